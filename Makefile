@@ -1,0 +1,39 @@
+# Entry points. Each target installs what is missing, configures and builds through the CMake presets.
+JOBS ?= $(shell nproc)
+DEPS_STAMP := build/.deps-installed
+
+.PHONY: play test bench fuzz format lint deps clean
+
+deps: $(DEPS_STAMP)
+$(DEPS_STAMP): scripts/install-deps.sh
+	scripts/install-deps.sh
+	@mkdir -p build && touch $@
+
+play: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target vantor -j $(JOBS)
+	build/release/vantor $(ARGS)
+
+test: deps
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci -j $(JOBS)
+
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzzers.sh build/fuzz
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+lint:
+	scripts/lint-host-calls.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,54 @@
+#include "foundation/hash/elf_hash.h"
+#include "foundation/hash/fnv.h"
+#include "foundation/hash/profiler_counter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Fnv1, MatchesKnownValues) {
+    static_assert(Hash::Fnv1("") == 0x811C9DC5u);
+    EXPECT_EQ(Hash::Fnv1("a"), 0x050C5D7Eu);
+    EXPECT_EQ(Hash::Fnv1("foobar"), 0x31F0B262u);
+    EXPECT_EQ(Hash::Fnv1Folded("FooBar"), Hash::Fnv1("foobar"));
+    // Bytes of 0x80 and above are sign-extended before the XOR.
+    EXPECT_EQ(Hash::Fnv1("\x80"), (0x811C9DC5u * 0x01000193u) ^ 0xFFFFFF80u);
+}
+
+TEST(ElfHash, FoldsCaseAndStops) {
+    EXPECT_EQ(ELFHASH::BuildHash("abc"), 0x6783u);
+    EXPECT_EQ(ELFHASH::BuildHash("ABC"), 0x6783u);
+    EXPECT_EQ(ELFHASH::BuildHash("a.b", '.'), 0x61u);
+    EXPECT_EQ(ELFHASH::BuildHash(""), 0u);
+    EXPECT_EQ(ELFHASH::BuildHash("Texture"), ELFHASH::BuildHash("TEXTURE"));
+    EXPECT_NE(ELFHASH::BuildHash("Texture"), ELFHASH::BuildHash("Textures"));
+    EXPECT_LT(ELFHASH::BuildHash("a long name of many characters"), 0x10000000u);
+    EXPECT_NE(ELFHASH::BuildHash("Ab", 'a'), ELFHASH::BuildHash("b"));  // the stop compares before folding
+}
+
+TEST(SdbmHash, HandlesEmptyInput) {
+    const std::uint8_t one = 0x41;
+    EXPECT_EQ(TOLV::Common::HashMem_SDBM(nullptr, 4), 0u);
+    EXPECT_EQ(TOLV::Common::HashMem_SDBM(&one, -1), 0u);
+    EXPECT_EQ(TOLV::Common::HashMem_SDBM(&one, 1), 0x41u);
+    const std::uint8_t two[] = {1, 2};
+    EXPECT_EQ(TOLV::Common::HashMem_SDBM(two, 2), 2u + 65599u);
+}
+
+TEST(ProfilerCounter, AccumulatesAndWraps) {
+    sProfilerCounter c;
+    c.Init();
+    c.Start(100);
+    c.Stop(130);
+    c.Start(10);
+    c.Stop(5);  // below the stamp: the wrapped difference
+    EXPECT_EQ(c.mHits, 2u);
+    EXPECT_EQ(c.mValue, 0xFFFFFFFBu);
+    EXPECT_EQ(c.mHighTide, 0xFFFFFFFBu);
+    EXPECT_EQ(c.mTotal, 30u + 0xFFFFFFFBull);
+    c.Update(7);
+    EXPECT_EQ(c.mStamp, 0u);
+    EXPECT_EQ(c.mHighTide, 0xFFFFFFFBu);
+}
+
+}  // namespace

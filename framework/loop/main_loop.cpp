@@ -1,0 +1,75 @@
+#include "framework/loop/main_loop.h"
+
+#include "framework/commandline/command_line.h"
+#include "framework/loop/loop_messages.h"
+#include "framework/loop/tick_messages.h"
+#include "framework/services/game_services.h"
+#include "render/framework/game_render.h"
+#include "render/shader/shader_core_services.h"
+
+cLoopDispatcher gLoopDispatch;
+
+namespace ZTS::MainLoop {
+
+bool g_EnableGameGSCTick = true;
+
+bool g_ShowFps = false;
+bool g_RecordMemoryLowWaterMark = false;
+
+void Open(int, int) {
+    const iShaderCoreServices* shader = Service<iShaderCoreServices>::Get();
+    KRELL::Clocks::Dispatcher::AppInit(20.0f, shader != nullptr ? shader->ScreenRefreshRate() : 59.94f);
+    KRELL::Clocks::Dispatcher::SetCallbacks(&gLoopDispatch);
+
+    CEventHandler::RegisterMsg(iMsgDeleteEventHandler, "iMsgDeleteEventHandler", nullptr);
+    CEventHandler::RegisterMsg(iMsgDeleteEntity, "iMsgDeleteEntity", nullptr);
+    CEventHandler::RegisterMsg(iMsgOnDeleteEntity, "iMsgOnDeleteEntity", "CEventHandler*");
+    Logic::Open();
+    SendMsg(iMsgSetRunningMode);
+    SelectActiveTriple(g_EnableGameGSCTick);
+    Render::Open();
+    Render::RegisterStreamChunkHandlers();
+    // Two frames are drawn before any module has been initialised.
+    Render::Poll();
+    Render::Poll();
+    CEventHandler::RegisterMsg(iMsgStartSystem, "iMsgStartSystem", nullptr);
+    CEventHandler::RegisterMsg(iMsgStopSystem, "iMsgStopSystem", nullptr);
+    if (GAMERENDER != nullptr) {
+        GAMERENDER->GameInit();
+    }
+    KRELL::GameServices_Create();
+    KRELL::GameServices_Open();
+    g_ShowFps = KRELL::Framework::CommandLine::FindOption("showfps");  // kept; nothing shows it
+    g_RecordMemoryLowWaterMark = KRELL::Framework::CommandLine::FindOption("memorylwm");
+}
+
+bool Poll() { return KRELL::Clocks::Dispatcher::Update(); }
+
+void Reset() {
+    cLoopDispatcher::sDoRender = true;
+    cLoopDispatcher::sDoRenderCount = 0;
+    Logic::ResetFrameNumber();
+    Render::ResetStatics();
+}
+
+}  // namespace ZTS::MainLoop
+
+void cLoopDispatcher::SimUpdate(const cTime&) { ZTS::MainLoop::Logic::Poll(); }
+
+void cLoopDispatcher::RenderUpdate(const cTime&) {
+    if (sDoRenderCount != 0) {
+        --sDoRenderCount;
+        sDoRender = sDoRenderCount == 0;
+        return;
+    }
+    if (sDoRender) {
+        ZTS::MainLoop::Render::Poll();
+    }
+}
+
+void cLoopDispatcher::SetDoRender(bool on) {
+    if (on) {
+        sDoRenderCount = 5;
+    }
+    sDoRender = false;
+}

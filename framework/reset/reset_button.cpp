@@ -1,0 +1,87 @@
+#include "framework/reset/reset_button.h"
+
+#include "audio/game/game_audio_services.h"
+#include "input/input_services.h"
+#include "platform/ai/ai.h"
+#include "platform/os/os_reset.h"
+#include "platform/vi/vi.h"
+#include "platform/wpad/wpad.h"
+#include "render/shader/shader_core_services.h"
+
+namespace {
+
+bool MayReset() {
+    return !NGCResetButton::ms_bInhibitReset &&
+           (NGCResetButton::pCanResetCallBack == nullptr || NGCResetButton::pCanResetCallBack());
+}
+
+}  // namespace
+
+void NGCResetButton::Init() { OSSetPowerCallback(&NGCResetButton::PowerButtonCallback); }
+
+void NGCResetButton::PowerButtonCallback() { ms_bPowerPressed = true; }
+
+void NGCResetButton::CheckResetStatus() {
+    if (ms_ShutdownStarted || ms_CheckResetStatusStarted) {
+        return;
+    }
+    // The in-progress flag is cleared on every return, so a press declined now is seen again later.
+    ms_CheckResetStatusStarted = true;
+    if (ms_bPowerPressed) {
+        if (MayReset()) {
+            PreResetShutdown();
+            OSShutdownSystem();
+        }
+    } else if (ms_bResetDepressed) {
+        if (!OSGetResetButtonState()) {
+            ms_bWantsToReset = true;
+            if (MayReset()) {
+                PreResetShutdown();
+                OSRestart(0);
+            }
+        }
+    } else {
+        ms_bResetDepressed = OSGetResetButtonState();
+    }
+    ms_CheckResetStatusStarted = false;
+}
+
+void NGCResetButton::Update() {
+    if (ms_bWantsToReset) {
+        PreResetShutdown();
+        OSRestart(0);
+    }
+}
+
+void NGCResetButton::PreResetShutdown() {
+    if (ms_ShutdownStarted) {
+        return;
+    }
+    ms_ShutdownStarted = true;
+    AIStopDMA();
+    if (iShaderCoreServices* shader = Service<iShaderCoreServices>::Get()) {
+        shader->SceneWaitRender(true);
+    }
+    VIWaitForRetrace();
+    VISetBlack(true);
+    VIFlush();
+    VIWaitForRetrace();
+    if (iInputServices* input = Service<iInputServices>::Get()) {
+        for (int controller = 3; controller >= 0; --controller) {
+            input->HardStopMotor(controller);
+        }
+    }
+    WPADShutdown();
+}
+
+void Reset_Callback() {
+    if (iInputServices* input = Service<iInputServices>::Get()) {
+        input->StopAllRumble();
+    }
+    if (iGameAudioServices* audio = Service<iGameAudioServices>::Get()) {
+        audio->HoldSnapshot(audio::helper::MakeHash("mute-all"), 0.0f);
+    }
+    if (iInputServices* input = Service<iInputServices>::Get()) {
+        input->SpeakerStopAllSounds();
+    }
+}

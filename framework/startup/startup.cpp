@@ -1,0 +1,141 @@
+#include "framework/startup/startup.h"
+
+#include <cstring>
+
+#include "animation/animation_services.h"
+#include "foundation/core/service.h"
+#include "framework/clocks/clocks.h"
+#include "framework/commandline/command_line.h"
+#include "framework/loop/main_loop.h"
+#include "framework/reset/reset_button.h"
+#include "game/rules/rules_engine_services.h"
+#include "input/input_services.h"
+#include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
+#include "platform/os/os_init.h"
+#include "platform/os/os_reset.h"
+#include "platform/os/os_time.h"
+#include "platform/pad/pad.h"
+#include "platform/sc/sc.h"
+#include "platform/vi/vi.h"
+#include "render/framework/game_render.h"
+#include "render/framework/render_framework_services.h"
+#include "world/world_services.h"
+
+namespace ZTS::StartUp {
+
+namespace {
+
+StartUpArgs gArgs;
+
+bool IsEuropeanDisc(const DVDDiskID* id) {
+    return id != nullptr && (std::memcmp(id->gameName, g_ProductCode_EU1, 4) == 0 ||
+                             std::memcmp(id->gameName, g_ProductCode_EU2, 4) == 0);
+}
+
+}  // namespace
+
+const StartUpArgs& GetStartUpArgs() { return gArgs; }
+
+void Main(int argc, char** argv) {
+    using KRELL::Framework::CommandLine;
+    gArgs = StartUpArgs{};
+
+    NGCResetButton::Init();
+    CommandLine::GetSingleton().Parse(argc, argv);  // on every start, also with no arguments
+    gArgs.discData = CommandLine::FindOption("discdata");
+    gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");
+    DVDInit();
+    gArgs.mode = IsEuropeanDisc(DVDGetCurrentDiskID()) ? &s_VideoModeInfos[0] : &s_VideoModeInfos[1];
+    gArgs.location = gArgs.discData ? Location_Disc : Location_Host;
+    gArgs.discType = gArgs.discData ? DiscType_DVD : DiscType_Unknown;
+    if (DVDConvertPathToEntrynum("data.big") != -1) {
+        gArgs.archives = true;
+    }
+    if (gArgs.archives) {
+        gArgs.flags |= kStartUpFlagBigArchives;
+    }
+
+    OSInit();
+    SCInit();
+    OSSetResetCallback(&Reset_Callback);
+    GXSetMisc(GX_MT_XF_FLUSH, 8);
+    VIInit();
+    VISetBlack(true);
+
+    PreOpen(gArgs.mode->screenWidth, gArgs.mode->screenHeight, gArgs.mode->tvMode, nullptr);
+    PADInit();
+    SISetSamplingRate(0);
+    if (iRenderFrameworkServices* render = Service<iRenderFrameworkServices>::Get()) {
+        render->StartScreenNext();
+    }
+    NGCResetButton::CheckResetStatus();  // a press that came during the steps above
+    PostOpen(gArgs.mode->screenWidth, gArgs.mode->screenHeight);
+
+    VISetBlack(false);
+    LoadGame();
+    DVDSetAutoFatalMessaging(false);
+}
+
+void RunOnePass() {
+    (void)MainLoop::Poll();
+    // Off the console the fixed busy wait becomes a short pause, so an idle loop does not spin.
+    Host::Clock::Pause();
+    NGCResetButton::CheckResetStatus();
+}
+
+void RunForever() {
+    for (;;) {
+        RunOnePass();
+    }
+}
+
+std::uint32_t PreOpen(int width, int height, int tvMode, void*) {
+    KRELL::Clocks::PreOpen();
+    if (iRenderFrameworkServices* render = Service<iRenderFrameworkServices>::Get()) {
+        render->HeapManagerInit();
+    }
+    if (iShaderCoreServices* shader = Service<iShaderCoreServices>::Get()) {
+        shader->ScreenOpen(width, height, static_cast<eTvSystemType>(tvMode));
+    }
+    if (GAMERENDER != nullptr) {
+        GAMERENDER->AppInit(0, nullptr);
+    }
+    return 0;
+}
+
+std::uint32_t PostOpen(int width, int height) {
+    KRELL::Runtime_Init();
+    if (iShaderCoreServices* shader = Service<iShaderCoreServices>::Get()) {
+        shader->SceneSetMaxDisplayRate(true, 2);
+    }
+    MainLoop::Open(width, height);
+    return 1;
+}
+
+bool LoadGame() {
+    if (KRELL::Framework::CommandLine::FindOption("NoStrap")) {
+        if (iRulesEngineServices* rules = Service<iRulesEngineServices>::Get()) {
+            rules->LoadLanguageSelect();
+        }
+    } else if (iWorldServices* world = Service<iWorldServices>::Get()) {
+        world->RunCommandString("TriggerBootupFlow");
+    }
+    return true;
+}
+
+}  // namespace ZTS::StartUp
+
+namespace KRELL {
+
+void Runtime_Init() {
+    if (iInputServices* input = Service<iInputServices>::Get()) {
+        input->InputManagerInit();
+    }
+    if (iAnimationServices* animation = Service<iAnimationServices>::Get()) {
+        animation->QRTInitialise(nullptr);
+        animation->QRTUtilsInit();
+    }
+}
+
+}  // namespace KRELL

@@ -1,0 +1,105 @@
+#include "framework/commandline/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using KRELL::Framework::CommandLine;
+
+CommandLine& ParseWords(std::vector<std::string> words) {
+    words.insert(words.begin(), "vantor");
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    CommandLine& line = CommandLine::GetSingleton();
+    line.Parse(static_cast<int>(argv.size()), argv.data());
+    return line;
+}
+
+TEST(CommandLine, OptionsAreFoundInAnyLetterCase) {
+    CommandLine& line = ParseWords({"-GameType=Classic", "-noaudio", "extra"});
+    const char* value = "unset";
+    EXPECT_TRUE(CommandLine::FindOption("gametype", &value));
+    EXPECT_STREQ(value, "Classic");
+    EXPECT_TRUE(CommandLine::FindOption("NOAUDIO", &value));
+    EXPECT_EQ(value, nullptr);
+    EXPECT_FALSE(CommandLine::FindOption("extra"));
+    ASSERT_EQ(line.m_ItemCount, 1);
+    EXPECT_STREQ(line.m_Items[0], "extra");
+    EXPECT_STREQ(line.m_CommandLineStringOriginal, "-GameType=Classic -noaudio extra ");
+}
+
+TEST(CommandLine, QuotesKeepSpacesAndUnquotedValuesEndAtTheSpace) {
+    ParseWords({"-theme='Big City'"});
+    const char* value = nullptr;
+    ASSERT_TRUE(CommandLine::FindOption("theme", &value));
+    EXPECT_STREQ(value, "Big City");
+
+    CommandLine& line = ParseWords({"-theme=Big City"});
+    ASSERT_TRUE(CommandLine::FindOption("theme", &value));
+    EXPECT_STREQ(value, "Big");
+    ASSERT_EQ(line.m_ItemCount, 1);
+    EXPECT_STREQ(line.m_Items[0], "City");
+
+    ParseWords({"-theme=\"it's\""});  // the other kind of quote is part of the string
+    ASSERT_TRUE(CommandLine::FindOption("theme", &value));
+    EXPECT_STREQ(value, "it's");
+
+    ParseWords({"-theme='open to the end"});  // an unterminated quote takes the rest
+    ASSERT_TRUE(CommandLine::FindOption("theme", &value));
+    EXPECT_STREQ(value, "open to the end ");
+}
+
+TEST(CommandLine, EmptyValueFirstMatchAndEmptyLine) {
+    ParseWords({"-seed=", "-mode=one", "-MODE=two"});
+    const char* value = nullptr;
+    ASSERT_TRUE(CommandLine::FindOption("seed", &value));
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "");
+    ASSERT_TRUE(CommandLine::FindOption("mode", &value));
+    EXPECT_STREQ(value, "one");
+
+    CommandLine& empty = ParseWords({});
+    EXPECT_EQ(empty.m_OptionCount, 0);
+    EXPECT_EQ(empty.m_ItemCount, 0);
+    EXPECT_FALSE(CommandLine::FindOption("mode"));
+}
+
+TEST(CommandLine, OverlongArgumentsAndExtraEntriesAreDropped) {
+    CommandLine& line = ParseWords({"-a", std::string(600, 'x'), "-b"});
+    EXPECT_TRUE(CommandLine::FindOption("a"));
+    EXPECT_FALSE(CommandLine::FindOption("b"));  // everything after the long one goes too
+    EXPECT_EQ(line.m_ItemCount, 0);
+
+    // Exactly 511 joined characters fit; one more does not.
+    ParseWords({std::string(509, 'y'), "-c"});
+    EXPECT_FALSE(CommandLine::FindOption("c"));
+    ParseWords({std::string(507, 'y'), "-c"});
+    EXPECT_TRUE(CommandLine::FindOption("c"));
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back("-o" + std::to_string(i));
+        many.push_back("i" + std::to_string(i));
+    }
+    CommandLine& full = ParseWords(many);
+    EXPECT_EQ(full.m_OptionCount, 32);
+    EXPECT_EQ(full.m_ItemCount, 32);
+    EXPECT_TRUE(CommandLine::FindOption("o31"));
+    EXPECT_FALSE(CommandLine::FindOption("o32"));
+}
+
+TEST(CommandLine, ALoneMinusAtTheEndAddsNothing) {
+    CommandLine& line = CommandLine::GetSingleton();
+    line.Clear();
+    std::snprintf(line.m_CommandLineString, sizeof line.m_CommandLineString, "item -");
+    line.Parse();
+    EXPECT_EQ(line.m_OptionCount, 0);
+    EXPECT_EQ(line.m_ItemCount, 1);
+}
+
+}  // namespace

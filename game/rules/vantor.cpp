@@ -1,0 +1,82 @@
+#include "game/rules/vantor.h"
+
+#include "game/rules/rules_engine_services.h"
+
+Vantor gVantor;
+
+namespace {
+
+class cRulesEngineServices final : public iRulesEngineServices {
+public:
+    cRulesEngineServices() { Service<iRulesEngineServices>::Install(this); }
+    void LoadLanguageSelect() override { gVantor.LoadLanguageSelect(); }
+    void LoadFrontEnd() override { gVantor.LoadFrontEnd(); }
+    void StreamLoadFinished(std::int32_t buffer) override { gVantor.StreamLoadFinished(buffer); }
+    void StreamUnloadFinished(std::int32_t buffer) override { gVantor.StreamUnloadFinished(buffer); }
+};
+
+cRulesEngineServices gRulesEngineServices;
+
+}  // namespace
+
+eCallResult Vantor::Init() {
+    ResetStreamLoadingInfo();
+    return eCALL_SUCCESS;
+}
+
+void Vantor::LoadLanguageSelect() {
+    ResetStreamLoadingInfo();
+    ++mLanguageSelectLoads;
+}
+
+void Vantor::LoadFrontEnd() {
+    ResetStreamLoadingInfo();
+    ++mFrontEndLoads;
+}
+
+void Vantor::ResetStreamLoadingInfo() {
+    for (StreamLoadInfo& record : m_StreamLoadInfo) {
+        record = StreamLoadInfo{};
+    }
+}
+
+void Vantor::SetStreamLoadInfo(std::int32_t buffer) {
+    for (StreamLoadInfo& record : m_StreamLoadInfo) {
+        if (record.buffer == buffer || record.buffer == -1 || record.state == StreamLoadInfo::NOT_LOADED) {
+            record.buffer = buffer;
+            record.state = StreamLoadInfo::LOADING;
+            return;
+        }
+    }
+}
+
+void Vantor::StreamLoadFinished(std::int32_t buffer) {
+    for (StreamLoadInfo& record : m_StreamLoadInfo) {
+        if (record.buffer == buffer) {
+            if (record.state == StreamLoadInfo::LOADING) {
+                record.state = StreamLoadInfo::LOADED;
+            }
+            return;
+        }
+    }
+}
+
+void Vantor::StreamUnloadFinished(std::int32_t buffer) {
+    for (StreamLoadInfo& record : m_StreamLoadInfo) {
+        if (record.buffer == buffer) {
+            if (record.state == StreamLoadInfo::UN_LOADING) {
+                record.state = StreamLoadInfo::NOT_LOADED;
+            }
+            return;
+        }
+    }
+}
+
+bool Vantor::AllStreamsHaveState(std::int32_t state) const {
+    for (const StreamLoadInfo& record : m_StreamLoadInfo) {
+        if (record.buffer != -1 && record.state != state) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,11 @@
+#include "platform/ai/ai.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> gRunning{false};
+}
+
+void AIStartDMA() { gRunning = true; }
+void AIStopDMA() { gRunning = false; }
+bool AIIsDMARunning() { return gRunning; }

@@ -1,0 +1,123 @@
+#include "platform/os/os_reset.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/os/os_interrupt_lock.h"
+#include "platform/os/os_report.h"
+
+namespace {
+
+std::atomic<OSResetCallback> gResetCallback{nullptr};
+std::atomic<OSPowerCallback> gPowerCallback{nullptr};
+std::atomic<int> gResetPresses{0};     // presses not yet seen down by a poll
+std::atomic<bool> gResetDown{false};   // the button reads down until the next poll
+std::atomic<int> gPowerRequests{0};
+std::vector<char*> gArguments;
+
+[[noreturn]] void EndProcess(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Static objects are not torn down: on the console nothing runs after the power goes.
+    _exit(status);
+}
+
+}  // namespace
+
+OSResetCallback OSSetResetCallback(OSResetCallback callback) { return gResetCallback.exchange(callback); }
+
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) { return gPowerCallback.exchange(callback); }
+
+bool OSGetResetButtonState() {
+    // A press reads down at exactly one poll and up at the next: the press-and-release of SIGHUP.
+    if (gResetDown.exchange(false)) {
+        return false;
+    }
+    int pending = gResetPresses.load();
+    while (pending > 0) {
+        if (gResetPresses.compare_exchange_weak(pending, pending - 1)) {
+            gResetDown.store(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void OSRestart(std::uint32_t resetCode) {
+    OSReport("OSRestart(%u)\n", resetCode);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!gArguments.empty()) {
+        execv("/proc/self/exe", gArguments.data());
+        OSReport("OSRestart - cannot start the program again; powering off\n");
+    }
+    EndProcess(0);
+}
+
+void OSShutdownSystem() {
+    OSReport("OSShutdownSystem\n");
+    EndProcess(0);
+}
+
+namespace Host {
+
+void SetRestartArguments(int argc, char** argv) {
+    gArguments.assign(argv, argv + argc);
+    gArguments.push_back(nullptr);
+}
+
+void RaisePowerRequest() {
+    // A second request while the first is still pending means the game is not polling: stop now.
+    if (gPowerRequests.fetch_add(1) > 0) {
+        OSShutdownSystem();
+    }
+    std::lock_guard guard(InterruptLock());
+    if (OSPowerCallback callback = gPowerCallback.load()) {
+        callback();
+    } else {
+        OSShutdownSystem();
+    }
+}
+
+void RaiseResetRequest() {
+    gResetPresses.fetch_add(1);
+    std::lock_guard guard(InterruptLock());
+    if (OSResetCallback callback = gResetCallback.load()) {
+        callback();
+    }
+}
+
+void ListenForSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        // Blocked here, so every thread started later leaves them to the listener.
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        std::thread([set] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&set, &signal) != 0) {
+                    continue;
+                }
+                if (signal == SIGHUP) {
+                    RaiseResetRequest();
+                } else {
+                    RaisePowerRequest();
+                }
+            }
+        }).detach();
+    });
+}
+
+}  // namespace Host

@@ -1,0 +1,34 @@
+// Reset and power. On the host a power request is SIGINT or SIGTERM and a reset request is SIGHUP
+// (a press and release of the reset button); both arrive through the callbacks below.
+#pragma once
+#include <cstdint>
+
+using OSResetCallback = void (*)();
+using OSPowerCallback = void (*)();
+
+// Install a callback and return the previous one.
+OSResetCallback OSSetResetCallback(OSResetCallback callback);
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
+
+// True while the reset button is down.
+[[nodiscard]] bool OSGetResetButtonState();
+
+// Restarts the program (the host runs it again with the same arguments).
+[[noreturn]] void OSRestart(std::uint32_t resetCode);
+// Powers off: the process ends with status 0.
+[[noreturn]] void OSShutdownSystem();
+
+namespace Host {
+
+// The program's arguments, used to start it again on a restart.
+void SetRestartArguments(int argc, char** argv);
+
+// Turns SIGINT, SIGTERM and SIGHUP into power and reset requests, delivered on a thread of their own
+// as the console delivers them from interrupt context. Call before any other thread starts.
+void ListenForSignals();
+
+// What the signals do; tests call them directly. The callbacks run with interrupts masked.
+void RaisePowerRequest();
+void RaiseResetRequest();
+
+}  // namespace Host

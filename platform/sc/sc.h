@@ -1,0 +1,5 @@
+// System configuration stand-in.
+#pragma once
+
+void SCInit();
+[[nodiscard]] bool SCIsInitialised();

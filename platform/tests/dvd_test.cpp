@@ -1,0 +1,52 @@
+#include "platform/dvd/dvd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class DiscTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mRoot = std::filesystem::temp_directory_path() /
+                ("vantor-disc-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(mRoot / "sub");
+        std::ofstream(mRoot / "data.big") << "x";
+        std::ofstream(mRoot / "disc.id") << "VNTPZZ";
+    }
+    void TearDown() override {
+        Host::Disc::SetRoot("");
+        std::filesystem::remove_all(mRoot);
+    }
+    std::filesystem::path mRoot;
+};
+
+TEST_F(DiscTest, FindsFilesAndReadsTheGameCode) {
+    Host::Disc::SetRoot(mRoot.string());
+    DVDInit();
+    EXPECT_EQ(std::string(DVDGetCurrentDiskID()->gameName, 4), "VNTP");
+    const std::int32_t entry = DVDConvertPathToEntrynum("data.big");
+    EXPECT_GE(entry, 0);
+    EXPECT_EQ(DVDConvertPathToEntrynum("data.big"), entry);
+    EXPECT_EQ(DVDConvertPathToEntrynum("data2.big"), -1);
+}
+
+TEST_F(DiscTest, PathsCannotLeaveTheDisc) {
+    Host::Disc::SetRoot((mRoot / "sub").string());
+    EXPECT_EQ(DVDConvertPathToEntrynum("../data.big"), -1);
+    EXPECT_EQ(DVDConvertPathToEntrynum("/etc/passwd"), -1);
+    EXPECT_EQ(Host::Disc::HostPath("a/../../x"), "");
+    EXPECT_NE(Host::Disc::HostPath("a..b/c"), "");  // dots inside a name are fine
+}
+
+TEST_F(DiscTest, NoDiscMeansNothingIsFound) {
+    Host::Disc::SetRoot("");
+    DVDInit();
+    EXPECT_EQ(DVDGetCurrentDiskID()->gameName[0], '\0');
+    EXPECT_EQ(DVDConvertPathToEntrynum("data.big"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "platform/os/os_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Report, CaptureCollectsAndNests) {
+    Host::ReportCapture outer;
+    OSReport("a=%d\n", 1);
+    {
+        Host::ReportCapture inner;
+        OSReport("%s", "inner");
+        EXPECT_EQ(inner.Text(), "inner");
+    }
+    OSReport("%s\n", std::string(600, 'x').c_str());  // longer than the fast buffer
+    EXPECT_EQ(outer.Text(), "a=1\n" + std::string(600, 'x') + "\n");
+}
+
+TEST(ReportDeathTest, PanicNamesTheFileAndLine) {
+    EXPECT_DEATH(OSPanic("heap.cpp", 42, "out of %s", "memory"), "out of memory in \"heap.cpp\" on line 42");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "platform/os/os_reset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int gResets = 0;
+int gPowers = 0;
+
+TEST(Reset, AResetRequestIsOnePressAndRelease) {
+    gResets = 0;
+    OSResetCallback previous = OSSetResetCallback([] { ++gResets; });
+    EXPECT_FALSE(OSGetResetButtonState());
+    Host::RaiseResetRequest();
+    EXPECT_EQ(gResets, 1);
+    EXPECT_TRUE(OSGetResetButtonState());   // seen down once
+    EXPECT_FALSE(OSGetResetButtonState());  // then up
+    EXPECT_FALSE(OSGetResetButtonState());
+    OSSetResetCallback(previous);
+}
+
+TEST(Reset, APowerRequestCallsThePowerCallback) {
+    gPowers = 0;
+    OSPowerCallback previous = OSSetPowerCallback([] { ++gPowers; });
+    Host::RaisePowerRequest();
+    EXPECT_EQ(gPowers, 1);
+    OSSetPowerCallback(previous);
+}
+
+TEST(ResetDeathTest, ShutdownEndsTheProcessWithStatusZero) {
+    EXPECT_EXIT(OSShutdownSystem(), testing::ExitedWithCode(0), "OSShutdownSystem");
+}
+
+TEST(ResetDeathTest, APowerRequestWithoutCallbackPowersOff) {
+    EXPECT_EXIT(
+        {
+            OSSetPowerCallback(nullptr);
+            Host::RaisePowerRequest();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

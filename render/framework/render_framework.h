@@ -1,0 +1,73 @@
+// The frame driver of the renderer: brings the module passes up at start-up and, every frame, has the
+// module manager call RenderUpdate once on every module and then Render once per view.
+#pragma once
+#include <cstdint>
+
+#include "foundation/maths/time.h"
+#include "framework/messages/event_handler.h"
+#include "render/framework/game_render.h"
+#include "render/framework/render_scene.h"
+
+struct cRenderViewPort {
+    enum : std::uint32_t { IN_USE = 0x1, SUSPENDED = 0x4, OWN_REGION = 0x8 };
+
+    void Reset();
+
+    const char* mpRegionName = nullptr;
+    std::uint32_t mFlags = 0;
+    std::int32_t mRegionX = 0, mRegionY = 0, mRegionWidth = 256, mRegionHeight = 128;
+    float mRegionAspect = 0.0f;
+    std::uint32_t mRegionFlags = 0;
+    std::uint32_t mWorldIndex = 0;
+    std::uint32_t mViewID = 0;
+    RENDERVIEW_TYPE mViewType = RENDERVIEW_NONE;
+};
+
+namespace ZTS {
+// Ties the render framework to the bus: the render message drives Update, the ticks the modules.
+class cRenderFrameWorkBridge final : public CEventHandler {
+public:
+    cRenderFrameWorkBridge();
+    ~cRenderFrameWorkBridge() override;
+    void HandleEvents(CMsg& msg) override;
+
+    CEventId mRenderMsgId;
+};
+}  // namespace ZTS
+
+class cRenderFrameWork final : public iGameRender {
+public:
+    static constexpr int kViewPorts = 16;
+
+    [[nodiscard]] static cRenderFrameWork* GetMe();
+
+    void AppInit(long argc, char** argv) override;
+    void AppDeInit() override;
+    void GameInit() override;
+    void GameDeInit() override;
+    void Update() override;
+
+    void ViewPortsUpdate();
+    void GameTimeHandler(const cTime& time) { mGameTime = time; }
+    void RenderTimeHandler(const cTime& time) { mRenderTime = time; }
+    cRenderViewPort* ViewPortCreate();
+    void ViewPortDestroy(cRenderViewPort* port);
+    [[nodiscard]] float GetRenderAspect() const { return mRenderAspect; }
+    void SetRenderAspect(float aspect) { mRenderAspect = aspect; }
+    [[nodiscard]] float GetDisplayAspect() const { return mDisplayAspect; }
+    void SetDisplayAspect(float aspect) { mDisplayAspect = aspect; }
+    [[nodiscard]] const sRenderScene& GetRenderScene() const { return mRenderScene; }
+
+    cRenderViewPort mViewPorts[kViewPorts];
+    cRenderViewPort* mpViewPortMain = nullptr;
+    sRenderScene mRenderScene;
+    cTime mGameTime{0};
+    cTime mRenderTime{0};
+    float mRenderAspect = 4.0f / 3.0f;
+    float mDisplayAspect = 4.0f / 3.0f;
+    bool mbLoading = false;
+    ZTS::cRenderFrameWorkBridge* mZTS_RenderFrameWorkBridge = nullptr;
+
+private:
+    cRenderFrameWork() = default;
+};

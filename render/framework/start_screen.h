@@ -1,0 +1,14 @@
+// The start screen: a row of dots counting up while the program is busy. Until drawing exists it
+// only counts the frames it was asked for.
+#pragma once
+#include <cstdint>
+
+class cStartScreen {
+public:
+    static cStartScreen* GetMe();
+    void Next() { ++mFrames; }
+    [[nodiscard]] std::uint32_t Frames() const { return mFrames; }
+
+private:
+    std::uint32_t mFrames = 0;
+};

@@ -1,0 +1,27 @@
+// Textures by name and handle. So far only textures without image data (render targets) exist.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class EngineTextureManager {
+public:
+    static constexpr std::int32_t INVALID_TEXTURE_HANDLE = -1;
+
+    // A name already registered returns its handle.
+    static std::int32_t Register_TextureUnBound(const char* name, std::uint32_t flags);
+    static void Bind_Texture(std::int32_t texture, std::int32_t region, std::uint32_t flags);
+    static void UnBind_Texture(std::int32_t texture);
+    static void ProcessFreeTextures();
+
+    struct Texture {
+        std::string name;
+        std::uint32_t flags = 0;
+        std::int32_t boundRegion = -1;
+    };
+    [[nodiscard]] static const Texture* Find(std::int32_t texture);
+    static void Reset();
+
+private:
+    static inline std::vector<Texture> s_Textures;
+};

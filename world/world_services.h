@@ -1,0 +1,11 @@
+// What lower subsystems call of the world services.
+#pragma once
+
+#include "foundation/core/service.h"
+
+class iWorldServices {
+public:
+    virtual ~iWorldServices() = default;
+    // Presentation::EventHandler::RunCommandString: 1 when a command of that name ran, else 0.
+    virtual int RunCommandString(const char* command) = 0;
+};
