@@ -11,17 +11,27 @@ std::uint32_t CycleCount() { return OSGetTick() * 12u; }
 
 bool Done(const iModule* module, int call) { return module->mFuncEntries[call].mCalledFlag; }
 
-// The one-shot calls come in pairs: each clears the done flag of its partner, and Init and DeInit
+constexpr int kNoPrerequisite = -1;
+
+// The one-shot calls come in pairs: each clears the done flag of its partner, and all but PreInit
 // refuse (and so disable) a module that skipped the step before.
+template <class Invoke>
+eCallResult OneShot(iModule* m, int call, int prerequisite, int partner, Invoke invoke) {
+    if (Done(m, call)) {
+        return eCALL_ALREADY_DONE;
+    }
+    if (prerequisite != kNoPrerequisite && !Done(m, prerequisite)) {
+        return eCALL_FAILURE;
+    }
+    const eCallResult r = invoke();
+    m->mFuncEntries[partner].mCalledFlag = false;
+    return r;
+}
+
 class cModuleManagerMci_PreInit final : public iModuleCallInterface {
 public:
     eCallResult CallModule(iModule* m) override {
-        if (Done(m, eMODULE_PREINIT)) {
-            return eCALL_ALREADY_DONE;
-        }
-        const eCallResult r = m->PreInit(mpAllocator);
-        m->mFuncEntries[eMODULE_POSTDEINIT].mCalledFlag = false;
-        return r;
+        return OneShot(m, eMODULE_PREINIT, kNoPrerequisite, eMODULE_POSTDEINIT, [&] { return m->PreInit(mpAllocator); });
     }
     int GetFuncIndex() const override { return eMODULE_PREINIT; }
     QV::Allocator::ITaggedAllocator* mpAllocator = nullptr;
@@ -30,15 +40,7 @@ public:
 class cModuleManagerMci_PostDeInit final : public iModuleCallInterface {
 public:
     eCallResult CallModule(iModule* m) override {
-        if (Done(m, eMODULE_POSTDEINIT)) {
-            return eCALL_ALREADY_DONE;
-        }
-        if (!Done(m, eMODULE_PREINIT)) {
-            return eCALL_FAILURE;
-        }
-        const eCallResult r = m->PostDeInit();
-        m->mFuncEntries[eMODULE_PREINIT].mCalledFlag = false;
-        return r;
+        return OneShot(m, eMODULE_POSTDEINIT, eMODULE_PREINIT, eMODULE_PREINIT, [&] { return m->PostDeInit(); });
     }
     int GetFuncIndex() const override { return eMODULE_POSTDEINIT; }
 };
@@ -46,15 +48,7 @@ public:
 class cModuleManagerMci_Init final : public iModuleCallInterface {
 public:
     eCallResult CallModule(iModule* m) override {
-        if (Done(m, eMODULE_INIT)) {
-            return eCALL_ALREADY_DONE;
-        }
-        if (!Done(m, eMODULE_PREINIT)) {
-            return eCALL_FAILURE;
-        }
-        const eCallResult r = m->Init();
-        m->mFuncEntries[eMODULE_DEINIT].mCalledFlag = false;
-        return r;
+        return OneShot(m, eMODULE_INIT, eMODULE_PREINIT, eMODULE_DEINIT, [&] { return m->Init(); });
     }
     int GetFuncIndex() const override { return eMODULE_INIT; }
 };
@@ -62,15 +56,7 @@ public:
 class cModuleManagerMci_DeInit final : public iModuleCallInterface {
 public:
     eCallResult CallModule(iModule* m) override {
-        if (Done(m, eMODULE_DEINIT)) {
-            return eCALL_ALREADY_DONE;
-        }
-        if (!Done(m, eMODULE_INIT)) {
-            return eCALL_FAILURE;
-        }
-        const eCallResult r = m->DeInit();
-        m->mFuncEntries[eMODULE_INIT].mCalledFlag = false;
-        return r;
+        return OneShot(m, eMODULE_DEINIT, eMODULE_INIT, eMODULE_INIT, [&] { return m->DeInit(); });
     }
     int GetFuncIndex() const override { return eMODULE_DEINIT; }
 };

@@ -51,21 +51,19 @@ void Vantor::SetStreamLoadInfo(std::int32_t buffer) {
 }
 
 void Vantor::StreamLoadFinished(std::int32_t buffer) {
-    for (StreamLoadInfo& record : m_StreamLoadInfo) {
-        if (record.buffer == buffer) {
-            if (record.state == StreamLoadInfo::LOADING) {
-                record.state = StreamLoadInfo::LOADED;
-            }
-            return;
-        }
-    }
+    Advance(buffer, StreamLoadInfo::LOADING, StreamLoadInfo::LOADED);
 }
 
 void Vantor::StreamUnloadFinished(std::int32_t buffer) {
+    Advance(buffer, StreamLoadInfo::UN_LOADING, StreamLoadInfo::NOT_LOADED);
+}
+
+void Vantor::Advance(std::int32_t buffer, StreamLoadInfo::State from, StreamLoadInfo::State to) {
+    // Only the first record of the buffer counts; one in another state stays as it is.
     for (StreamLoadInfo& record : m_StreamLoadInfo) {
         if (record.buffer == buffer) {
-            if (record.state == StreamLoadInfo::UN_LOADING) {
-                record.state = StreamLoadInfo::NOT_LOADED;
+            if (record.state == from) {
+                record.state = to;
             }
             return;
         }

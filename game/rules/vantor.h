@@ -30,6 +30,9 @@ public:
     StreamLoadInfo m_StreamLoadInfo[kStreamRecords];
     std::uint32_t mLanguageSelectLoads = 0;
     std::uint32_t mFrontEndLoads = 0;
+
+private:
+    void Advance(std::int32_t buffer, StreamLoadInfo::State from, StreamLoadInfo::State to);
 };
 
 extern Vantor gVantor;
