@@ -18,10 +18,12 @@ endif()
 set(VANTOR_PCH_STD ${VANTOR_ROOT}/cmake/pch/std.h)
 set(VANTOR_PCH_TEST ${VANTOR_ROOT}/cmake/pch/test.h)
 
-# vantor_library(<name> SOURCES ... [DEPS ...]): one static library per subsystem folder.
+# vantor_library(<name> SOURCES ... [DEPS ...]): one static library per subsystem folder. Libraries are
+# recorded in the order they are made (lowest first), which the program's whole-archive link reverses.
 function(vantor_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY VANTOR_LIBRARIES ${name})
     target_include_directories(${name} PUBLIC ${VANTOR_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_precompile_headers(${name} PRIVATE ${VANTOR_PCH_STD})
@@ -51,3 +53,14 @@ function(vantor_tests name)
     target_precompile_headers(${name} PRIVATE ${VANTOR_PCH_TEST})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT} PROPERTIES TIMEOUT 120)
 endfunction()
+
+# vantor_area_sources(<prefix>): includes every <area>/sources.cmake below the current folder. Each one
+# appends its files to <prefix>_SOURCES and its tests to <prefix>_TESTS, so that areas of one subsystem
+# are listed apart.
+macro(vantor_area_sources prefix)
+    file(GLOB _vantor_area_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/sources.cmake)
+    list(SORT _vantor_area_lists)
+    foreach(_list IN LISTS _vantor_area_lists)
+        include(${_list})
+    endforeach()
+endmacro()

@@ -1,0 +1,1 @@
+list(APPEND FOUNDATION_TESTS tests/time_test.cpp)

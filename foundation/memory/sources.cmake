@@ -1,0 +1,1 @@
+list(APPEND FOUNDATION_SOURCES memory/named_new.cpp)

@@ -1,0 +1,1 @@
+list(APPEND FRAMEWORK_SOURCES services/game_services.cpp)

@@ -1,0 +1,1 @@
+list(APPEND FRAMEWORK_SOURCES startup/startup.cpp)

@@ -1,0 +1,1 @@
+list(APPEND PLATFORM_SOURCES gx/gx.cpp)
