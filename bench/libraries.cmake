@@ -1,0 +1,1 @@
+# Libraries each benchmark links, by executable name.
