@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/maths/float_convert.h"
+
 class cTime {
 public:
     static constexpr std::int32_t kTicksPerSecond = 3000;
@@ -9,8 +11,8 @@ public:
     cTime() = default;  // deliberately uninitialised, as the value type always was
     constexpr explicit cTime(std::int32_t ticks) : mTicks(ticks) {}
 
-    // 3000 * s as a float product, truncated toward zero.
-    void SetTimeSeconds(float s) { mTicks = static_cast<std::int32_t>(static_cast<float>(kTicksPerSecond) * s); }
+    // 3000 * s as a float product, truncated toward zero (saturating beyond the 32-bit range).
+    void SetTimeSeconds(float s) { mTicks = TruncateToInt32(static_cast<float>(kTicksPerSecond) * s); }
 
     [[nodiscard]] constexpr cTime operator+(const cTime& b) const {
         return cTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(mTicks) + static_cast<std::uint32_t>(b.mTicks)));

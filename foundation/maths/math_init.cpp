@@ -1,0 +1,3 @@
+#include "foundation/maths/math_init.h"
+
+void Math_InitOnce() {}
