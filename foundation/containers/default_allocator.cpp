@@ -1,0 +1,25 @@
+#include "foundation/containers/default_allocator.h"
+
+#include <new>
+
+namespace TOLV::Common {
+
+DefaultIAllocator* DefaultIAllocator::GetSingletonPtr() {
+    static DefaultIAllocator instance;
+    return &instance;
+}
+
+void* DefaultIAllocator::Alloc(std::size_t size, const QV::TagValuePair*) { return ::operator new[](size, std::nothrow); }
+
+void DefaultIAllocator::Free(void* block, std::size_t) { ::operator delete[](block); }
+
+int DefaultIAllocator::AddRef() { return ++mRefCount; }
+
+int DefaultIAllocator::Release() {
+    if (mRefCount > 0) {
+        --mRefCount;
+    }
+    return mRefCount;
+}
+
+}  // namespace TOLV::Common
