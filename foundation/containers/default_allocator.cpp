@@ -5,8 +5,11 @@
 namespace TOLV::Common {
 
 DefaultIAllocator* DefaultIAllocator::GetSingletonPtr() {
-    static DefaultIAllocator instance;
-    return &instance;
+    // Never destroyed: holders released during static destruction (the string allocator among them)
+    // may still call it, and its destruction would have nothing to do.
+    alignas(DefaultIAllocator) static unsigned char storage[sizeof(DefaultIAllocator)];
+    static DefaultIAllocator* const instance = new (storage) DefaultIAllocator();
+    return instance;
 }
 
 void* DefaultIAllocator::Alloc(std::size_t size, const QV::TagValuePair*) { return ::operator new[](size, std::nothrow); }

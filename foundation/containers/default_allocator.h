@@ -7,7 +7,7 @@ namespace TOLV::Common {
 
 class DefaultIAllocator final : public QV::Allocator::IAllocator {
 public:
-    // Constructed on the first call; lives until program exit.
+    // Constructed on the first call; outlives every other static object.
     [[nodiscard]] static DefaultIAllocator* GetSingletonPtr();
 
     void* Alloc(std::size_t size, const QV::TagValuePair* tags) override;  // tags are ignored

@@ -1,6 +1,7 @@
 #include "foundation/resources/resource_allocator.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/resources/aligned_memory.h"
 
