@@ -1,0 +1,2 @@
+list(APPEND ASSETS_SOURCES archive/big_directory.cpp archive/big_endian.cpp)
+list(APPEND ASSETS_TESTS tests/big_directory_test.cpp)

@@ -1,0 +1,58 @@
+// Replays the saved corpus of every fuzz target, so that each input that ever found a fault keeps
+// being run by the ordinary tests (under the sanitizers of the CI build).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int FuzzBigTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzRpkTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzStreamTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+struct FuzzTarget {
+    const char* corpus;
+    int (*run)(const std::uint8_t*, std::size_t);
+};
+
+const FuzzTarget kTargets[] = {
+    {"big", FuzzBigTestOneInput},
+    {"rpk", FuzzRpkTestOneInput},
+    {"stream", FuzzStreamTestOneInput},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_replay CORPUS_ROOT\n");
+        return 2;
+    }
+    int failures = 0;
+    for (const FuzzTarget& target : kTargets) {
+        const std::filesystem::path dir = std::filesystem::path(argv[1]) / target.corpus;
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (entry.is_regular_file()) {
+                files.push_back(entry.path());
+            }
+        }
+        if (files.empty()) {
+            std::fprintf(stderr, "%s: no saved corpus in %s\n", target.corpus, dir.c_str());
+            ++failures;
+            continue;
+        }
+        for (const auto& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        }
+        std::printf("%s: replayed %zu inputs\n", target.corpus, files.size());
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,252 @@
+#include "tools/formats/pack_command.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "tools/formats/rpk_writer.h"
+#include "tools/formats/stream_image_writer.h"
+
+namespace Tools {
+
+namespace pack_command {
+
+[[nodiscard]] bool ParseNumber(std::string_view text, std::uint32_t& value) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    if (text.empty()) {
+        return false;
+    }
+    const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return result == std::errc{} && end == text.data() + text.size();
+}
+
+[[nodiscard]] bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+[[nodiscard]] bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool ParseInput(PackMode mode, std::string_view arg, PackInput& input, std::string& error) {
+    const std::size_t equals = arg.find('=');
+    std::string_view name = equals == std::string_view::npos ? std::string_view{} : arg.substr(0, equals);
+    input.path = std::string(equals == std::string_view::npos ? arg : arg.substr(equals + 1));
+    if (mode == PackMode::Stream) {
+        const std::size_t colon = arg.find(':');
+        if (colon == std::string_view::npos || colon == 0 || (equals != std::string_view::npos && colon > equals)) {
+            error = "stream input '" + std::string(arg) + "' needs TYPE:NAME=FILE";
+            return false;
+        }
+        input.type = std::string(arg.substr(0, colon));
+        if (equals == std::string_view::npos) {
+            input.path = std::string(arg.substr(colon + 1));
+            name = {};
+        } else {
+            name = arg.substr(colon + 1, equals - colon - 1);
+        }
+    }
+    if (input.path.empty()) {
+        error = "input '" + std::string(arg) + "' names no file";
+        return false;
+    }
+    input.name = name.empty() ? input.path : std::string(name);
+    return true;
+}
+
+[[nodiscard]] bool ParseLayout(std::string_view text, BigWriterOptions& options) {
+    if (text == "compact") {
+        options.layout = BigWriterLayout::Compact;
+    } else if (text == "standard") {
+        options.layout = BigWriterLayout::Standard;
+    } else if (text.size() == 4 && text.substr(0, 3) == "big" && text[3] >= '1' && text[3] <= '9') {
+        options.layout = BigWriterLayout::Widened;
+        options.offsetWidth = text[3] - '0';
+    } else {
+        return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool CheckBudget(const PackCommand& command, std::uint32_t needed, std::string& error) {
+    if (command.budget != 0 && needed > command.budget) {
+        error = "'" + command.output + "' needs a stream buffer of " + std::to_string(needed) +
+                " bytes to expand in place; the budget is " + std::to_string(command.budget);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pack_command
+
+const char* PackUsage() {
+    return "usage:\n"
+           "  vantor-pack big OUTPUT [--layout compact|standard|bigN] [--align N] [--no-trailer] [--version N] "
+           "NAME=FILE...\n"
+           "  vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...\n"
+           "  vantor-pack rpk OUTPUT [--budget N] INPUT\n";
+}
+
+bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
+    using namespace pack_command;
+    command = PackCommand{};
+    if (args.size() < 2) {
+        error = "a mode and an output are needed";
+        return false;
+    }
+    if (args[0] == "big") {
+        command.mode = PackMode::Big;
+    } else if (args[0] == "stream") {
+        command.mode = PackMode::Stream;
+    } else if (args[0] == "rpk") {
+        command.mode = PackMode::Rpk;
+    } else {
+        error = "unknown mode '" + std::string(args[0]) + "'";
+        return false;
+    }
+    command.output = std::string(args[1]);
+    if (command.output.empty() || command.output.starts_with("--")) {
+        error = "the output must come before the options";
+        return false;
+    }
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool big = command.mode == PackMode::Big;
+        const bool hasValue = i + 1 < args.size();
+        std::uint32_t number = 0;
+        if (!arg.starts_with("--")) {
+            PackInput input;
+            if (!ParseInput(command.mode, arg, input, error)) {
+                return false;
+            }
+            command.inputs.push_back(std::move(input));
+        } else if (arg == "--no-trailer" && big) {
+            command.big.trailer = false;
+        } else if (arg == "--raw" && command.mode == PackMode::Stream) {
+            command.raw = true;
+        } else if (arg == "--layout" && big) {
+            if (!hasValue || !ParseLayout(args[++i], command.big)) {
+                error = "--layout takes compact, standard or big1 to big9";
+                return false;
+            }
+        } else if (arg == "--align" && command.mode != PackMode::Rpk) {
+            if (!hasValue || !ParseNumber(args[++i], number) || number == 0) {
+                error = "--align takes a positive number";
+                return false;
+            }
+            (big ? command.big.alignment : command.alignment) = number;
+        } else if (arg == "--version" && big) {
+            if (!hasValue || !ParseNumber(args[++i], number) || number > 999) {
+                error = "--version takes a number from 0 to 999";
+                return false;
+            }
+            command.big.version = static_cast<int>(number);
+        } else if (arg == "--budget" && !big) {
+            if (!hasValue || !ParseNumber(args[++i], number)) {
+                error = "--budget takes a number of bytes";
+                return false;
+            }
+            command.budget = number;
+        } else {
+            error = "unknown option '" + std::string(arg) + "' for this mode";
+            return false;
+        }
+    }
+    if (command.inputs.empty()) {
+        error = "no inputs";
+        return false;
+    }
+    if (command.mode == PackMode::Rpk && command.inputs.size() != 1) {
+        error = "rpk takes exactly one input";
+        return false;
+    }
+    return true;
+}
+
+bool RunPack(const PackCommand& command, std::string& report, std::string& error) {
+    using namespace pack_command;
+    std::vector<std::uint8_t> output;
+    switch (command.mode) {
+        case PackMode::Big: {
+            BigWriter writer;
+            for (const PackInput& input : command.inputs) {
+                std::vector<std::uint8_t> bytes;
+                if (!ReadFile(input.path, bytes, error)) {
+                    return false;
+                }
+                writer.Add(input.name, std::move(bytes));
+            }
+            if (!writer.Build(command.big, output, error)) {
+                return false;
+            }
+            report = command.output + ": " + std::to_string(command.inputs.size()) + " entries, " +
+                     std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Stream:
+        case PackMode::Rpk: {
+            std::vector<std::uint8_t> image;
+            if (command.mode == PackMode::Rpk) {
+                if (!ReadFile(command.inputs[0].path, image, error)) {
+                    return false;
+                }
+            } else {
+                StreamImageWriter writer;
+                std::vector<std::pair<std::string, int>> groups;
+                for (const PackInput& input : command.inputs) {
+                    std::vector<std::uint8_t> bytes;
+                    if (!ReadFile(input.path, bytes, error)) {
+                        return false;
+                    }
+                    int group = -1;
+                    for (const auto& [type, number] : groups) {
+                        if (type == input.type) {
+                            group = number;
+                        }
+                    }
+                    if (group < 0) {
+                        group = writer.AddGroup(input.type, command.alignment);
+                        groups.emplace_back(input.type, group);
+                    }
+                    writer.AddAsset(group, input.name, std::move(bytes));
+                }
+                if (!writer.Build(image, error)) {
+                    return false;
+                }
+            }
+            if (command.raw) {
+                output = std::move(image);
+                report = command.output + ": image of " + std::to_string(output.size()) + " bytes\n";
+                break;
+            }
+            RpkOutput rpk;
+            if (!WriteRpk(image, RpkHeader::Long, rpk, error) || !CheckBudget(command, rpk.inPlaceBufferSize, error)) {
+                return false;
+            }
+            output = std::move(rpk.bytes);
+            report = command.output + ": " + std::to_string(image.size()) + " bytes compressed to " +
+                     std::to_string(output.size()) + "; stream buffer needed " +
+                     std::to_string(rpk.inPlaceBufferSize) + "\n";
+            break;
+        }
+    }
+    return WriteFile(command.output, output, error);
+}
+
+}  // namespace Tools

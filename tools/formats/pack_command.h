@@ -1,0 +1,44 @@
+// The command line of vantor-pack, which turns files into BIG archives, stream files and the
+// compressed ".rpk" form:
+//   vantor-pack big OUTPUT [--layout compact|standard|bigN] [--align N] [--no-trailer] [--version N] NAME=FILE...
+//   vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...
+//   vantor-pack rpk OUTPUT [--budget N] INPUT
+// A NAME may be left out (NAME= too): the file's path is then its name.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/formats/big_writer.h"
+
+namespace Tools {
+
+enum class PackMode : std::uint8_t { Big, Stream, Rpk };
+
+struct PackInput {
+    std::string type;  // stream files: the asset type
+    std::string name;  // the name inside the archive or stream
+    std::string path;  // the file on the host
+};
+
+struct PackCommand {
+    PackMode mode = PackMode::Big;
+    std::string output;
+    std::vector<PackInput> inputs;
+    BigWriterOptions big;
+    bool raw = false;               // stream: write the image uncompressed
+    std::uint32_t alignment = 16;   // stream: alignment of every group's data
+    std::uint32_t budget = 0;       // stream and rpk: largest stream buffer the file may need (0: any)
+};
+
+[[nodiscard]] const char* PackUsage();
+
+// False with a reason for an unknown mode or option, a missing or malformed value, or no inputs.
+[[nodiscard]] bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error);
+
+// Reads the inputs, writes the output; false with a reason. report receives what to print on success.
+[[nodiscard]] bool RunPack(const PackCommand& command, std::string& report, std::string& error);
+
+}  // namespace Tools

@@ -1,0 +1,96 @@
+#include "tools/formats/pack_command.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pack_command_test {
+
+Tools::PackCommand Parse(std::vector<std::string_view> args, bool ok, const char* error = "") {
+    Tools::PackCommand command;
+    std::string reason;
+    EXPECT_EQ(Tools::ParsePackCommand(args, command, reason), ok) << reason;
+    EXPECT_NE(reason.find(error), std::string::npos) << reason;
+    return command;
+}
+
+TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
+    const Tools::PackCommand big =
+        Parse({"big", "out.big", "--layout", "big5", "--no-trailer", "--align", "0x800", "a/b.txt=x.txt", "y.bin"}, true);
+    EXPECT_EQ(big.mode, Tools::PackMode::Big);
+    EXPECT_EQ(big.big.layout, Tools::BigWriterLayout::Widened);
+    EXPECT_EQ(big.big.offsetWidth, 5);
+    EXPECT_FALSE(big.big.trailer);
+    EXPECT_EQ(big.big.alignment, 0x800u);
+    ASSERT_EQ(big.inputs.size(), 2u);
+    EXPECT_EQ(big.inputs[0].name, "a/b.txt");
+    EXPECT_EQ(big.inputs[0].path, "x.txt");
+    EXPECT_EQ(big.inputs[1].name, "y.bin");
+
+    const Tools::PackCommand stream = Parse({"stream", "g.rpk", "--budget", "9216", "TX:hello.tx=h", "TGA:sky.tga"}, true);
+    EXPECT_EQ(stream.budget, 9216u);
+    ASSERT_EQ(stream.inputs.size(), 2u);
+    EXPECT_EQ(stream.inputs[0].type, "TX");
+    EXPECT_EQ(stream.inputs[0].name, "hello.tx");
+    EXPECT_EQ(stream.inputs[0].path, "h");
+    EXPECT_EQ(stream.inputs[1].name, "sky.tga");
+    EXPECT_EQ(stream.inputs[1].path, "sky.tga");
+
+    EXPECT_EQ(Parse({"rpk", "o.rpk", "in.bin"}, true).inputs[0].path, "in.bin");
+}
+
+TEST(PackCommand, RefusesMalformedCommandLines) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, "a mode and an output"},
+        {{"big"}, "a mode and an output"},
+        {{"zip", "o"}, "unknown mode 'zip'"},
+        {{"big", "--raw", "x"}, "output must come before"},
+        {{"big", "o"}, "no inputs"},
+        {{"big", "o", "--layout"}, "--layout takes"},
+        {{"big", "o", "--layout", "big0", "x"}, "--layout takes"},
+        {{"big", "o", "--align", "0", "x"}, "--align takes"},
+        {{"big", "o", "--align", "12abc", "x"}, "--align takes"},
+        {{"big", "o", "--version", "1000", "x"}, "--version takes"},
+        {{"big", "o", "--budget", "5", "x"}, "unknown option '--budget'"},
+        {{"rpk", "o", "--budget", "99999999999", "x"}, "--budget takes"},
+        {{"rpk", "o", "a", "b"}, "exactly one input"},
+        {{"stream", "o", "noType=x"}, "needs TYPE:NAME=FILE"},
+        {{"stream", "o", ":n=x"}, "needs TYPE:NAME=FILE"},
+        {{"big", "o", "name="}, "names no file"},
+    };
+    for (const Case& c : cases) {
+        Parse(c.args, false, c.error);
+    }
+}
+
+TEST(PackCommand, RefusesAStreamThatExceedsItsBudgetAndMissingFiles) {
+    const std::string dir = testing::TempDir();
+    const std::string input = dir + "/pack_budget.bin";
+    {
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 20000; ++i) {
+            std::fputc((i * 7919) % 251, f);
+        }
+        std::fclose(f);
+    }
+    std::string report;
+    std::string error;
+    Tools::PackCommand command = Parse({"rpk", "x", "--budget", "9216", "y"}, true);
+    command.output = dir + "/pack_budget.rpk";
+    command.inputs[0].path = input;
+    EXPECT_FALSE(Tools::RunPack(command, report, error));
+    EXPECT_NE(error.find("the budget is 9216"), std::string::npos) << error;
+    command.budget = 0;
+    EXPECT_TRUE(Tools::RunPack(command, report, error)) << error;
+    EXPECT_NE(report.find("stream buffer needed"), std::string::npos);
+    command.inputs[0].path = dir + "/missing.bin";
+    EXPECT_FALSE(Tools::RunPack(command, report, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+}  // namespace pack_command_test
