@@ -1,0 +1,15 @@
+#include "foundation/threads/system_mutex.h"
+
+namespace OrvikSystem {
+
+Mutex::Mutex() : mMutex{} {}
+
+void Mutex::Create() { OSInitMutex(&mMutex); }
+
+void Mutex::Lock() { OSLockMutex(&mMutex); }
+
+void Mutex::Unlock() { OSUnlockMutex(&mMutex); }
+
+void Mutex::Destroy() {}
+
+}  // namespace OrvikSystem

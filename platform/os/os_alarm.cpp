@@ -1,0 +1,278 @@
+#include "platform/os/os_alarm.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/os/os_interrupt_lock.h"
+#include "platform/os/os_kernel.h"
+
+namespace os_alarm {
+
+namespace Kernel = Host::Kernel;
+using Host::Clock;
+
+// Guarded by the kernel lock.
+struct AlarmState {
+    OSAlarm* head = nullptr;  // set alarms, by firing time; equal times in the order they were set
+    int handlersRunning = 0;
+    bool threadStarted = false;
+    bool seen = false;
+    OSTime lastSeen = 0;
+    Clock::Mode lastMode = Clock::Mode::Real;
+};
+
+AlarmState& Alarms() {
+    static AlarmState* const state = new AlarmState;  // the alarm thread outlives static destruction
+    return *state;
+}
+
+// The longest the alarm thread waits before it looks at the clock again: the clock may have been
+// switched or stepped without a word to it.
+constexpr auto kAlarmPoll = std::chrono::milliseconds(10);
+
+// Alarms keep the time they have left when the clock changes mode or goes back.
+void SyncEpoch() {
+    AlarmState& s = Alarms();
+    const Clock::Mode mode = Clock::GetMode();
+    const OSTime now = OSGetTime();
+    if (s.seen && (mode != s.lastMode || now < s.lastSeen)) {
+        const OSTime shift = now - s.lastSeen;
+        for (OSAlarm* a = s.head; a != nullptr; a = a->next) {
+            a->fire += shift;
+            a->start += shift;
+        }
+    }
+    s.seen = true;
+    s.lastSeen = now;
+    s.lastMode = mode;
+}
+
+void SetSimulatedTime(OSTime time) {
+    Clock::SetSimulated(time);
+    Alarms().lastSeen = time;
+}
+
+bool IsSet(const OSAlarm* alarm) {
+    for (const OSAlarm* a = Alarms().head; a != nullptr; a = a->next) {
+        if (a == alarm) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Insert(OSAlarm* alarm) {
+    AlarmState& s = Alarms();
+    OSAlarm* prev = nullptr;
+    OSAlarm* at = s.head;
+    while (at != nullptr && at->fire <= alarm->fire) {
+        prev = at;
+        at = at->next;
+    }
+    alarm->prev = prev;
+    alarm->next = at;
+    if (at != nullptr) {
+        at->prev = alarm;
+    }
+    if (prev != nullptr) {
+        prev->next = alarm;
+    } else {
+        s.head = alarm;
+    }
+}
+
+void Remove(OSAlarm* alarm) {
+    AlarmState& s = Alarms();
+    if (alarm->prev != nullptr) {
+        alarm->prev->next = alarm->next;
+    } else {
+        s.head = alarm->next;
+    }
+    if (alarm->next != nullptr) {
+        alarm->next->prev = alarm->prev;
+    }
+    alarm->next = nullptr;
+    alarm->prev = nullptr;
+}
+
+void RemoveIfSet(OSAlarm* alarm) {
+    if (IsSet(alarm)) {
+        Remove(alarm);
+    }
+}
+
+bool IsDue() {
+    const OSAlarm* head = Alarms().head;
+    return head != nullptr && head->fire <= OSGetTime();
+}
+
+// Fires the first alarm when it is due. The interrupt lock and the kernel lock are held; the kernel
+// lock is let go while the handler runs.
+bool FireDue(std::unique_lock<std::mutex>& lock) {
+    AlarmState& s = Alarms();
+    if (!IsDue()) {
+        return false;
+    }
+    OSAlarm* alarm = s.head;
+    Remove(alarm);
+    if (alarm->period > 0) {
+        alarm->fire += alarm->period;
+        Insert(alarm);
+    }
+    const OSAlarmHandler handler = alarm->handler;
+    ++s.handlersRunning;
+    lock.unlock();
+    if (handler != nullptr) {
+        handler(alarm, nullptr);  // the handler may cancel, set again or free its alarm
+    }
+    lock.lock();
+    --s.handlersRunning;
+    Kernel::WakeAll();
+    return true;
+}
+
+// Nothing can happen before the next alarm unless time moves.
+bool ShouldJumpToNextAlarm() {
+    const AlarmState& s = Alarms();
+    return Clock::IsSimulated() && s.head != nullptr && s.handlersRunning == 0 && !IsDue() &&
+           Kernel::ThreadsAtRest(nullptr);
+}
+
+void AlarmThreadMain() {
+    AlarmState& s = Alarms();
+    std::unique_lock lock(Kernel::Lock());
+    for (;;) {
+        SyncEpoch();
+        if (IsDue() || ShouldJumpToNextAlarm()) {
+            lock.unlock();
+            {
+                std::lock_guard interrupts(Host::InterruptLock());
+                lock.lock();
+                SyncEpoch();
+                if (ShouldJumpToNextAlarm()) {
+                    SetSimulatedTime(s.head->fire);
+                }
+                FireDue(lock);
+                lock.unlock();
+            }
+            lock.lock();
+            continue;
+        }
+        if (s.head == nullptr) {
+            Kernel::Condition().wait(lock);
+            continue;
+        }
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kAlarmPoll);
+        if (!Clock::IsSimulated()) {
+            const OSTime left = std::min<OSTime>(s.head->fire - OSGetTime(), OSMillisecondsToTicks(10));
+            wait = std::chrono::nanoseconds(left * 1000000000 / kOSTimerClock);
+        }
+        Kernel::Condition().wait_for(lock, wait);
+    }
+}
+
+void StartAlarmThread() {
+    AlarmState& s = Alarms();
+    if (!s.threadStarted) {
+        s.threadStarted = true;
+        std::thread(&AlarmThreadMain).detach();
+    }
+}
+
+void Arm(OSAlarm* alarm) {
+    Insert(alarm);
+    StartAlarmThread();
+    Kernel::WakeAll();
+}
+
+}  // namespace os_alarm
+
+void OSCreateAlarm(OSAlarm* alarm) {
+    std::lock_guard interrupts(Host::InterruptLock());
+    std::lock_guard lock(Host::Kernel::Lock());
+    os_alarm::RemoveIfSet(alarm);
+    *alarm = OSAlarm{};
+}
+
+void OSSetAlarm(OSAlarm* alarm, OSTime ticks, OSAlarmHandler handler) {
+    std::lock_guard interrupts(Host::InterruptLock());
+    std::lock_guard lock(Host::Kernel::Lock());
+    os_alarm::SyncEpoch();
+    os_alarm::RemoveIfSet(alarm);
+    alarm->handler = handler;
+    alarm->period = 0;
+    alarm->start = 0;
+    alarm->fire = OSGetTime() + ticks;
+    os_alarm::Arm(alarm);
+}
+
+void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler) {
+    if (period <= 0) {
+        return;
+    }
+    std::lock_guard interrupts(Host::InterruptLock());
+    std::lock_guard lock(Host::Kernel::Lock());
+    os_alarm::SyncEpoch();
+    os_alarm::RemoveIfSet(alarm);
+    const OSTime now = OSGetTime();
+    alarm->handler = handler;
+    alarm->period = period;
+    alarm->start = start;
+    alarm->fire = start > now ? start : start + period * ((now - start) / period + 1);
+    os_alarm::Arm(alarm);
+}
+
+void OSCancelAlarm(OSAlarm* alarm) {
+    std::lock_guard interrupts(Host::InterruptLock());
+    std::lock_guard lock(Host::Kernel::Lock());
+    os_alarm::RemoveIfSet(alarm);
+    Host::Kernel::WakeAll();
+}
+
+void OSSetAlarmUserData(OSAlarm* alarm, void* data) { alarm->userData = data; }
+
+void* OSGetAlarmUserData(const OSAlarm* alarm) { return alarm->userData; }
+
+namespace Host {
+
+bool Host::Kernel::AlarmsAtRest() {
+    os_alarm::SyncEpoch();
+    return os_alarm::Alarms().handlersRunning == 0 && !os_alarm::IsDue();
+}
+
+void AdvanceTime(OSTime ticks) {
+    if (!Host::Clock::IsSimulated() || ticks <= 0) {
+        return;
+    }
+    os_alarm::AlarmState& s = os_alarm::Alarms();
+    std::unique_lock lock(Host::Kernel::Lock());
+    os_alarm::SyncEpoch();
+    const OSTime target = OSGetTime() + ticks;
+    for (;;) {
+        Host::Kernel::Settle(lock);
+        lock.unlock();
+        bool fired = false;
+        {
+            std::lock_guard interrupts(InterruptLock());
+            lock.lock();
+            os_alarm::SyncEpoch();
+            if (s.head != nullptr && s.head->fire <= target) {
+                if (s.head->fire > OSGetTime()) {
+                    os_alarm::SetSimulatedTime(s.head->fire);
+                }
+                fired = os_alarm::FireDue(lock);
+            } else if (OSGetTime() < target) {
+                os_alarm::SetSimulatedTime(target);
+            }
+            lock.unlock();  // before the interrupt lock: the two are always taken in that order
+        }
+        lock.lock();
+        if (!fired) {
+            break;
+        }
+    }
+    Host::Kernel::Settle(lock);
+}
+
+}  // namespace Host

@@ -1,0 +1,187 @@
+#include "platform/os/os_kernel.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace os_kernel {
+
+struct KernelState {
+    std::mutex lock;
+    std::condition_variable condition;
+    OSThread* live = nullptr;  // threads that count for rest: the main thread and created threads
+    OSThread mainRecord{};
+    Host::HostThread mainHost;
+
+    KernelState() {
+        mainRecord.state = OS_THREAD_STATE_RUNNING;
+        mainRecord.attributes = OS_THREAD_ATTR_DETACH;
+        mainRecord.priority = 16;
+        mainRecord.host = &mainHost;
+        mainHost.record = &mainRecord;
+        live = &mainRecord;
+    }
+};
+
+KernelState& State() {
+    // Never destroyed: parked threads and the alarm thread outlive static destruction.
+    static KernelState* const state = new KernelState;
+    return *state;
+}
+
+thread_local Host::HostThread* tCurrentHost = nullptr;
+
+bool IsProcessMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
+[[noreturn]] void Park(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    static std::mutex* const parkLock = new std::mutex;
+    static std::condition_variable* const parkCondition = new std::condition_variable;
+    std::unique_lock parked(*parkLock);
+    for (;;) {
+        parkCondition->wait(parked);
+    }
+}
+
+bool IsAtRest(const OSThread* thread) {
+    return thread->state == OS_THREAD_STATE_WAITING && thread->waitSatisfied != nullptr &&
+           !thread->host->cancelled && !thread->waitSatisfied(thread->waitObject);
+}
+
+}  // namespace os_kernel
+
+namespace Host::Kernel {
+
+std::mutex& Lock() { return os_kernel::State().lock; }
+std::condition_variable& Condition() { return os_kernel::State().condition; }
+void WakeAll() { os_kernel::State().condition.notify_all(); }
+
+HostThread& CurrentHost() {
+    if (os_kernel::tCurrentHost == nullptr) {
+        if (os_kernel::IsProcessMainThread()) {
+            os_kernel::tCurrentHost = &os_kernel::State().mainHost;
+        } else {
+            // A thread the host started itself: it may wait, but it does not count for rest.
+            thread_local OSThread adoptedRecord{};
+            thread_local HostThread adoptedHost;
+            adoptedRecord.state = OS_THREAD_STATE_RUNNING;
+            adoptedRecord.priority = 16;
+            adoptedRecord.host = &adoptedHost;
+            adoptedHost.record = &adoptedRecord;
+            os_kernel::tCurrentHost = &adoptedHost;
+        }
+    }
+    return *os_kernel::tCurrentHost;
+}
+
+void SetCurrentHost(HostThread* host) { os_kernel::tCurrentHost = host; }
+
+void Link(OSThread* thread) {
+    os_kernel::KernelState& state = os_kernel::State();
+    thread->livePrev = nullptr;
+    thread->liveNext = state.live;
+    if (state.live != nullptr) {
+        state.live->livePrev = thread;
+    }
+    state.live = thread;
+}
+
+void Unlink(OSThread* thread) {
+    os_kernel::KernelState& state = os_kernel::State();
+    if (thread->livePrev != nullptr) {
+        thread->livePrev->liveNext = thread->liveNext;
+    } else if (state.live == thread) {
+        state.live = thread->liveNext;
+    }
+    if (thread->liveNext != nullptr) {
+        thread->liveNext->livePrev = thread->livePrev;
+    }
+    thread->liveNext = nullptr;
+    thread->livePrev = nullptr;
+}
+
+bool IsLive(const OSThread* thread) {
+    for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
+        if (t == thread) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EndRecord(OSThread* thread, void* exitValue) {
+    if (IsLive(thread)) {
+        Unlink(thread);
+    }
+    thread->state = (thread->attributes & OS_THREAD_ATTR_DETACH) != 0 ? OS_THREAD_STATE_EXITED : OS_THREAD_STATE_MORIBUND;
+    thread->exitValue = exitValue;
+    thread->waitSatisfied = nullptr;
+    thread->waitObject = nullptr;
+    if (thread->host != nullptr) {
+        thread->host->record = nullptr;
+    }
+    thread->host = nullptr;
+    WakeAll();
+}
+
+bool WaitOrCancel(std::unique_lock<std::mutex>& lock, Predicate predicate, const void* object) {
+    HostThread& self = CurrentHost();
+    if (self.cancelled) {
+        if (self.record != nullptr) {
+            EndRecord(self.record, nullptr);
+        }
+        return false;
+    }
+    OSThread* record = self.record;
+    record->waitSatisfied = predicate;
+    record->waitObject = object;
+    record->state = OS_THREAD_STATE_WAITING;
+    WakeAll();  // a settle or the alarm thread may be waiting for this thread to rest
+    while (!self.cancelled && !predicate(object)) {
+        os_kernel::State().condition.wait(lock);
+    }
+    if (self.cancelled) {
+        // The canceller has ended a waiting record already.
+        if (self.record != nullptr) {
+            EndRecord(self.record, nullptr);
+        }
+        return false;
+    }
+    record->waitSatisfied = nullptr;
+    record->waitObject = nullptr;
+    record->state = OS_THREAD_STATE_RUNNING;
+    return true;
+}
+
+void Wait(std::unique_lock<std::mutex>& lock, Predicate predicate, const void* object) {
+    if (!WaitOrCancel(lock, predicate, object)) {
+        os_kernel::Park(lock);
+    }
+}
+
+void TestCancel(std::unique_lock<std::mutex>& lock) {
+    HostThread& self = CurrentHost();
+    if (self.cancelled) {
+        if (self.record != nullptr) {
+            EndRecord(self.record, nullptr);
+        }
+        os_kernel::Park(lock);
+    }
+}
+
+void ParkForGood(std::unique_lock<std::mutex>& lock) { os_kernel::Park(lock); }
+
+bool ThreadsAtRest(const OSThread* except) {
+    for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
+        if (t != except && !os_kernel::IsAtRest(t)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Settle(std::unique_lock<std::mutex>& lock) {
+    const OSThread* self = CurrentHost().record;
+    os_kernel::State().condition.wait(lock, [self] { return ThreadsAtRest(self) && AlarmsAtRest(); });
+}
+
+}  // namespace Host::Kernel

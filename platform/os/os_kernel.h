@@ -1,0 +1,61 @@
+// The one lock and condition behind every operating-system wait (platform-internal).
+//
+// Threads, message queues and alarms share one mutex and one condition variable, as the console's
+// calls share one processor: every change a wait may depend on wakes all waiters, which look again.
+// Lock order: the interrupt lock (os_interrupt_lock.h) before the kernel lock, never the reverse.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/os/os_thread.h"
+
+namespace Host {
+
+// What the host keeps for one thread beside its record; it outlives the record's use.
+struct HostThread {
+    OSThread* record = nullptr;  // the live record; null once the record has ended
+    bool cancelled = false;
+    bool created = false;        // started by OSCreateThread
+};
+
+namespace Kernel {
+
+[[nodiscard]] std::mutex& Lock();
+[[nodiscard]] std::condition_variable& Condition();
+// Call after any change a wait may depend on, with the lock held.
+void WakeAll();
+
+using Predicate = bool (*)(const void* object);
+
+// Blocks the calling thread until predicate(object) holds; meanwhile the thread is WAITING and counts
+// as at rest while the predicate is false. False when the thread was cancelled: its record has then
+// ended and must not be touched.
+[[nodiscard]] bool WaitOrCancel(std::unique_lock<std::mutex>& lock, Predicate predicate, const void* object);
+// As above; a cancelled thread parks for good.
+void Wait(std::unique_lock<std::mutex>& lock, Predicate predicate, const void* object);
+// Parks the calling thread for good when it has been cancelled.
+void TestCancel(std::unique_lock<std::mutex>& lock);
+
+[[nodiscard]] HostThread& CurrentHost();
+// Makes `host` the calling thread's (the first thing a created thread does).
+void SetCurrentHost(HostThread* host);
+
+// The list of threads that count for rest (lock held).
+void Link(OSThread* thread);
+void Unlink(OSThread* thread);
+[[nodiscard]] bool IsLive(const OSThread* thread);
+// Marks a record ended: unlinked, EXITED when detached or MORIBUND, cut from its host thread.
+void EndRecord(OSThread* thread, void* exitValue);
+// Parks the calling thread for good, releasing the lock.
+[[noreturn]] void ParkForGood(std::unique_lock<std::mutex>& lock);
+
+// Every live thread but `except` waits for something that has not happened, or waits to be resumed.
+[[nodiscard]] bool ThreadsAtRest(const OSThread* except);
+// Waits (lock held) until the other threads and the alarms are at rest.
+void Settle(std::unique_lock<std::mutex>& lock);
+
+// Defined with the alarms (lock held): no alarm handler runs and none is due.
+[[nodiscard]] bool AlarmsAtRest();
+
+}  // namespace Kernel
+}  // namespace Host
