@@ -13,7 +13,11 @@ list(APPEND FOUNDATION_SOURCES
 )
 list(APPEND FOUNDATION_TESTS
     tests/maths_fast_trig_test.cpp
+    tests/maths_float_array_test.cpp
+    tests/maths_fpu_test.cpp
+    tests/maths_geometry_test.cpp
     tests/maths_matrix_test.cpp
+    tests/maths_quat_test.cpp
     tests/maths_value_types_test.cpp
     tests/time_test.cpp
 )
