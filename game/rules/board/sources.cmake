@@ -1,0 +1,9 @@
+list(APPEND RULES_SOURCES
+    board/game_options.cpp
+    board/game_state.cpp
+    board/player_state.cpp
+    board/property_values.cpp
+    board/tile.cpp
+    board/vantor_set.cpp)
+list(APPEND RULES_TESTS
+    tests/board_game_state_test.cpp)

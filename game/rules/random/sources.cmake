@@ -1,0 +1,3 @@
+list(APPEND RULES_SOURCES
+    random/random_channels.cpp
+    random/vant_print.cpp)

@@ -1,0 +1,2 @@
+list(APPEND RULES_SOURCES
+    transaction/packet_handler.cpp)

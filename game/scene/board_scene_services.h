@@ -1,0 +1,187 @@
+// What the rules engine calls of the board scene: the board and its 40 scene tiles, tokens, dice and
+// presenter, the scene event manager, the message box, the scene camera, the go-to-jail animation and
+// the end-of-game action. The scene answers through the simulator's call-backs (DiceRollFinished,
+// EndRound). Callers check the slot: with no scene installed nothing is shown and nothing waits.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "foundation/core/service.h"
+
+class cVNTile;
+class cVNPropertyTile;
+
+namespace Vant {
+class cVNSimulator;
+class cVNBasePlayer;
+class cVNPlayerState;
+namespace Locale {
+class Param;
+}  // namespace Locale
+
+enum eVNEvent : std::int32_t {
+    eVNE_BeginGame = 0,
+    eVNE_BeginRound = 1,
+    eVNE_EndRound = 2,
+    eVNE_ShowPodium = 3,
+    eVNE_HighlightPlayer = 4,
+    eVNE_ShowPlayerCardResult = 5,
+    eVNE_HideCurrentCardResult = 6,
+    eVNE_RollDice = 7,
+    eVNE_AllDicePicked = 8,
+    eVNE_BeginPlacingCounters = 9,
+    eVNE_UnownedPropertyTransferred = 10,
+    eVNE_PropertyTransferred = 11,
+    eVNE_PropertiesTransferred = 12,
+    eVNE_VantorDestroyed = 13,
+    eVNE_VantorFormed = 14,
+    eVNE_HouseOrHotelBuilt = 15,
+    eVNE_TakeUnownedProperty = 16,
+    eVNE_NoPropertiesToGiveAsRent = 17,
+    eVNE_MoveMrVant = 18,
+    eVNE_BeginTileProcessing = 19,
+    eVNE_EndTileProcessing = 20,
+    eVNE_MoveToken = 21,
+    eVNE_CommentaryTrigger = 22,
+    eVNE_PlayerIDCommentaryTrigger = 23,
+    eVNE_NumberCommentaryTrigger = 24,
+    eVNE_StartAuction = 25,
+    eVNE_FinishAuction = 26,
+    eVNE_StartAccounts = 27,
+    eVNE_StartTrading = 28,
+    eVNE_Bankrupt = 29,
+    eVNE_ZevaderizOdive = 30,
+    eVNE_NumEvents = 31,
+};
+
+enum eVN_GAME_MESSAGE_POS : std::int32_t {
+    eVNGMPos_DICE_ROLL_SCREEN = 0,
+    eVNGMPos_ZOOMED_OUT_BOARD_SCREEN = 1,
+    eVNGMPos_ZOOMED_IN_BOARD_SCREEN = 2,
+    eVNGMPos_NUM_POS = 3,
+};
+
+// The Classic popups the rules engine shows.
+enum eVNGamePopup : std::int32_t {
+    eCGP_PlayerOrderInstruction = 38,
+    eCGP_PlayerOrderTie = 39,
+};
+
+// The go-to-jail animation; the simulator arms it through these fields and polls the scene.
+struct GotoJainAnim {
+    enum eGJA_State : std::int32_t {
+        eGJA_State_Off = 0,
+        eGJA_State_PlayerOff = 1,
+        eGJA_State_PlayerOn = 2,
+        eGJA_State_PlayAnim = 3,
+    };
+    eGJA_State mReady = eGJA_State_Off;
+    float mMoveSpeed = 0.0f;
+    float mOrigYPos = 0.0f;
+    std::uint32_t mHybridRefJail = 0;  // handle of the jail model entity (entity services); 0 for none
+    std::int32_t mToken = -1;
+    cVNTile* mpDest = nullptr;
+    bool mIsOn = false;  // the animation switched the jail model on
+};
+
+}  // namespace Vant
+
+// One square of the 3-D board as the rules engine reads it.
+class cVNGameSceneTile {
+public:
+    enum eTagState : std::int32_t { EMPTY = 0, STARTREMOVING = 1, REMOVING = 2, STARTPLACING = 3, PLACING = 4, PLACED = 5 };
+    struct sTag {
+        eTagState state = EMPTY;
+    };
+
+    cVNGameSceneTile() = default;
+    cVNGameSceneTile(std::int32_t type, std::int32_t value, std::int32_t propertyType, std::int32_t group, std::string name)
+        : mType(type), mValue(value), mPropertyType(propertyType), mGroup(group), mName(std::move(name)) {}
+
+    [[nodiscard]] std::int32_t GetType() const { return mType; }  // an eTileType value
+    [[nodiscard]] std::int32_t GetValue() const { return mValue; }  // price, or tax amount
+    [[nodiscard]] std::int32_t GetPropertyType() const { return mPropertyType; }
+    [[nodiscard]] std::int32_t GetGroup() const { return mGroup; }
+    [[nodiscard]] const char* GetName() const { return mName.c_str(); }  // string-database key
+
+    std::int32_t mType = 0;
+    std::int32_t mValue = 0;
+    std::int32_t mPropertyType = 0;
+    std::int32_t mGroup = 0;
+    std::string mName;
+    sTag mTag;  // the ownership tag; PLACED once a purchase's stamp is down
+};
+
+struct cVNDie {
+    enum eDieState : std::int32_t { DIESTATE_WORLD = 0, DIESTATE_SELECTION = 2, DIESTATE_AT_CORNER = 5 };
+    static constexpr std::int32_t kNumDice = 16;
+};
+
+class iBoardSceneServices {
+public:
+    static constexpr std::int32_t kNumTiles = 40;
+    using Param = Vant::Locale::Param;
+
+    virtual ~iBoardSceneServices() = default;
+
+    // cVNGameSceneBoard
+    virtual cVNGameSceneTile* GetSceneTile(std::int32_t index) = 0;  // board order; null outside 0-39
+    [[nodiscard]] virtual bool IsQVEdition() const = 0;
+    virtual void SetSimulator(Vant::cVNSimulator* simulator) = 0;
+    virtual void PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* tile) = 0;
+    virtual void ShowPropertyVantorFlag(cVNPropertyTile* property) = 0;
+    virtual void ActivateToken(std::int32_t token, std::int32_t tile) = 0;
+    virtual void ClearAllDice() = 0;
+    virtual void TeleportMrVant(std::int32_t tile, bool teleport) = 0;
+    virtual void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) = 0;
+    virtual void TokenSwitchOff(std::int32_t token) = 0;
+    [[nodiscard]] virtual float TokenGetYPos(std::int32_t token) const = 0;
+    // Throws numDice dice starting at firstDie; when they rest the scene calls the simulator's
+    // DiceRollFinished(player, numDice, faces) from its own update.
+    virtual void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) = 0;
+    virtual void ChangeToOverheadCamera(bool a, bool b, std::int32_t tile) = 0;
+    [[nodiscard]] virtual const char* GetMrVantCameraName(std::int32_t tile) const = 0;
+    virtual void MrVantSayAuctionNewBid() = 0;
+    virtual void MrVantLeaveAuctionMode() = 0;
+    virtual void PutPlayerInJail(Vant::cVNBasePlayer* player) = 0;
+    virtual void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) = 0;
+    virtual void ActivateCounterPlanMarkers() = 0;
+
+    // cVNDie, over the board's sixteen dice
+    [[nodiscard]] virtual bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state, std::int32_t numDice) const = 0;
+    virtual void DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) = 0;  // die 0 or 1 of the seat's pair
+    virtual void DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t placementOffset) = 0;
+    virtual void DiceHide(std::int32_t firstDie, std::int32_t numDice) = 0;
+
+    // Vant::cVNGameSceneManager
+    virtual void ManagerInit(Vant::cVNSimulator* simulator) = 0;
+    virtual void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp, bool flag) = 0;
+    // eVNE_PropertiesTransferred with the owners of the 28 properties before and after.
+    virtual void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const* before, Vant::cVNBasePlayer* const* after) = 0;
+    // m_bPausedForEvent, or a speech element that holds the game.
+    [[nodiscard]] virtual bool IsPausedForEvent() const = 0;
+
+    // Vant::cVNGameSceneCamera
+    virtual void SwitchToScreen(std::uint32_t screen) = 0;
+    virtual void ChangeCamera(const char* name, bool a, float b) = 0;
+
+    // Vant::cVNGameSceneMessageBox
+    virtual void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus, std::uint32_t message,
+                                    std::uint32_t numParams, const Param* const* params) = 0;
+    virtual void ClearGameMessage() = 0;
+    virtual bool DisplayGamePopup(std::uint32_t popup, Vant::cVNBasePlayer* focus, std::int32_t value) = 0;
+    virtual void SetupMessagePopup(std::int32_t titleBar, std::int32_t cardType, std::int32_t cardColour, Vant::cVNBasePlayer* focus) = 0;
+    virtual void DisplayMessagePopupText(const char16_t* text) = 0;
+    virtual void DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) = 0;
+    virtual void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams, const Param* const* params) = 0;
+    // m_bPausedForMessage while the message is modal (m_bNonModal clear).
+    [[nodiscard]] virtual bool IsPausedForMessage() const = 0;
+
+    // gGotoJailAnim
+    virtual Vant::GotoJainAnim& GetGotoJailAnim() = 0;
+    virtual bool UpdateGotoJailAnim() = 0;  // true once the token stands in jail
+
+    // gEndGameAction through the action manager
+    virtual void StartEndGameAction(bool humanWinner) = 0;
+};
