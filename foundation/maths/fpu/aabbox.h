@@ -3,6 +3,7 @@
 #pragma once
 #include "foundation/maths/fpu/matrix44_affine.h"
 #include "foundation/maths/fpu/vector3.h"
+#include "foundation/serialization/archive_records.h"
 
 namespace zt::collision {
 
@@ -14,6 +15,13 @@ class AABBoxTemplate {
 public:
     AABBoxTemplate() = default;  // deliberately uninitialised
     constexpr AABBoxTemplate(const VectorT& min, const VectorT& max) : m_min(min), m_max(max) {}
+
+    // Archive form: m_min then m_max, each a class-typed 3-vector.
+    template <class Archive>
+    void Serialize(Archive& archive, unsigned int /*version*/) {
+        archive & QV::Serialization::MakeNamedValue(m_min, "m_min");
+        archive & QV::Serialization::MakeNamedValue(m_max, "m_max");
+    }
 
     VectorT m_min;
     VectorT m_max;
