@@ -9,6 +9,13 @@ namespace Vant {
 
 namespace packet_handler_detail {
 
+// Raw named blocks, paired with the plain delete; 16-byte alignment is the heap's default here.
+std::uint8_t* AllocateBlock(std::uint32_t size, const char* name) {
+    return static_cast<std::uint8_t*>(operator new(static_cast<std::size_t>(size), name));
+}
+
+void FreeBlock(std::uint8_t* block) { ::operator delete(block); }
+
 void WriteWord(std::uint8_t* at, std::uint32_t value) { std::memcpy(at, &value, 4); }
 
 std::uint32_t ReadWord(const std::uint8_t* at) {
@@ -28,7 +35,7 @@ void cSharedMemoryPacketHandler::CreateMessageBuffers(std::uint32_t size) {
         if (mailbox.m_pBuffer != nullptr) {
             continue;
         }
-        mailbox.m_pBuffer = new ("PacketHandler") std::uint8_t[size];
+        mailbox.m_pBuffer = packet_handler_detail::AllocateBlock(size, "PacketHandler");
         mailbox.m_uiBufferSize = size;
         mailbox.m_pWriteHead = mailbox.m_pBuffer;
         mailbox.m_pReadHead = nullptr;
@@ -39,7 +46,7 @@ void cSharedMemoryPacketHandler::CreateMessageBuffers(std::uint32_t size) {
 
 void cSharedMemoryPacketHandler::DestroyMessageBuffers() {
     for (sPacketBuffer& mailbox : ms_Buffers) {
-        delete[] mailbox.m_pBuffer;
+        packet_handler_detail::FreeBlock(mailbox.m_pBuffer);
         mailbox = sPacketBuffer{};
     }
 }
@@ -151,13 +158,14 @@ bool cSharedMemoryPacketHandler::ReceiveMsg(std::uint32_t& sender, sPacket* pack
 void cMessageBuffer::Init(std::int32_t size) {
     Deinit();
     if (size > 0) {
-        m_pBuffer = new ("MessageBuffer") std::uint8_t[static_cast<std::size_t>(size)]();
+        m_pBuffer = packet_handler_detail::AllocateBlock(static_cast<std::uint32_t>(size), "MessageBuffer");
+        std::memset(m_pBuffer, 0, static_cast<std::size_t>(size));
         m_Size = size;
     }
 }
 
 void cMessageBuffer::Deinit() {
-    delete[] m_pBuffer;
+    packet_handler_detail::FreeBlock(m_pBuffer);
     m_pBuffer = nullptr;
     m_Size = 0;
 }
