@@ -1,3 +1,5 @@
 list(APPEND RULES_SOURCES
     random/random_channels.cpp
     random/vant_print.cpp)
+list(APPEND RULES_TESTS
+    tests/random_channels_test.cpp)
