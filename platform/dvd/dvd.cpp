@@ -1,12 +1,17 @@
 #include "platform/dvd/dvd.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
+
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -15,7 +20,12 @@ struct DiscState {
     std::string root;
     DVDDiskID id{};
     std::map<std::string, std::int32_t> entries;
+    std::vector<std::string> entryPaths;  // by entry number
     bool autoFatal = true;
+    std::int32_t driveStatus = DVD_STATE_END;
+    int failReads = 0;
+    int alignmentViolations = 0;
+    std::vector<Host::Disc::Read> reads;
 };
 
 DiscState& State() {
@@ -74,8 +84,100 @@ std::int32_t DVDConvertPathToEntrynum(const char* path) {
     }
     DiscState& state = State();
     std::lock_guard guard(state.lock);
-    const auto [it, inserted] = state.entries.emplace(host, static_cast<std::int32_t>(state.entries.size()));
+    const auto [it, inserted] = state.entries.emplace(host, static_cast<std::int32_t>(state.entryPaths.size()));
+    if (inserted) {
+        state.entryPaths.push_back(host);
+    }
     return it->second;
+}
+
+bool DVDFastOpen(std::int32_t entrynum, DVDFileInfo* fileInfo) {
+    if (fileInfo == nullptr) {
+        return false;
+    }
+    *fileInfo = DVDFileInfo{0, 0, nullptr, entrynum, -1};
+    std::string path;
+    {
+        DiscState& state = State();
+        std::lock_guard guard(state.lock);
+        if (entrynum < 0 || static_cast<std::size_t>(entrynum) >= state.entryPaths.size()) {
+            return false;
+        }
+        path = state.entryPaths[static_cast<std::size_t>(entrynum)];
+    }
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 0x7FFFFFFF) {
+        ::close(file);
+        return false;
+    }
+    fileInfo->length = static_cast<std::uint32_t>(info.st_size);
+    fileInfo->hostFile = file;
+    return true;
+}
+
+bool DVDClose(DVDFileInfo* fileInfo) {
+    if (fileInfo == nullptr || fileInfo->hostFile < 0) {
+        return false;
+    }
+    ::close(fileInfo->hostFile);
+    fileInfo->hostFile = -1;
+    return true;
+}
+
+bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length, std::int32_t offset,
+                      DVDCallback callback, std::int32_t) {
+    DiscState& state = State();
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    if (fileInfo == nullptr || fileInfo->hostFile < 0 || address == nullptr || length <= 0 || offset < 0 ||
+        where % kDVDAlignment != 0 || static_cast<std::uint32_t>(length) % kDVDAlignment != 0 ||
+        static_cast<std::uint32_t>(offset) % kDVDAlignment != 0) {
+        std::lock_guard guard(state.lock);
+        ++state.alignmentViolations;
+        OSReport("DVDReadAsyncPrio: refused read of %d bytes at %d into %p (not 32-byte aligned or closed)\n", length,
+                 offset, address);
+        return false;
+    }
+    bool fail = false;
+    {
+        std::lock_guard guard(state.lock);
+        state.reads.push_back(Host::Disc::Read{fileInfo->entrynum, offset, length, where % kDVDAlignment});
+        if (state.failReads > 0) {
+            --state.failReads;
+            fail = true;
+        }
+    }
+    std::int32_t result = DVD_RESULT_FATAL_ERROR;
+    if (!fail) {
+        auto* bytes = static_cast<unsigned char*>(address);
+        std::int32_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(fileInfo->hostFile, bytes + done, static_cast<std::size_t>(length - done),
+                                      static_cast<off_t>(offset) + done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::int32_t>(n);
+        }
+        std::memset(bytes + done, 0, static_cast<std::size_t>(length - done));  // beyond the file's end
+        result = length;
+    }
+    fileInfo->callback = callback;
+    if (callback != nullptr) {
+        const bool level = OSDisableInterrupts();
+        callback(result, fileInfo);
+        OSRestoreInterrupts(level);
+    }
+    return true;
+}
+
+std::int32_t DVDGetDriveStatus() {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    return state.driveStatus;
 }
 
 void DVDSetAutoFatalMessaging(bool enable) { State().autoFatal = enable; }
@@ -87,6 +189,7 @@ void Disc::SetRoot(const std::string& root) {
     std::lock_guard guard(state.lock);
     state.root = root;
     state.entries.clear();
+    state.entryPaths.clear();
     ReadDiskId(state);
 }
 
@@ -108,5 +211,44 @@ std::string Disc::HostPath(const char* discPath) {
 }
 
 bool Disc::AutoFatalMessaging() { return State().autoFatal; }
+
+void Disc::SetDriveStatus(std::int32_t status) {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    state.driveStatus = status;
+}
+
+void Disc::FailNextReads(int count) {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    state.failReads = count > 0 ? count : 0;
+}
+
+std::vector<Disc::Read> Disc::Reads() {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    return state.reads;
+}
+
+void Disc::ClearReads() {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    state.reads.clear();
+}
+
+int Disc::AlignmentViolations() {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    return state.alignmentViolations;
+}
+
+void Disc::ResetDrive() {
+    DiscState& state = State();
+    std::lock_guard guard(state.lock);
+    state.driveStatus = DVD_STATE_END;
+    state.failReads = 0;
+    state.alignmentViolations = 0;
+    state.reads.clear();
+}
 
 }  // namespace Host

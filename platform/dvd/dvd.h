@@ -1,8 +1,10 @@
-// Disc stand-in: the disc is a directory on the host (the disc root). This file holds the calls that
-// start-up makes; reads come with the file system.
+// Disc stand-in: the disc is a directory on the host (the disc root). Files are opened by entry number
+// and read in 32-byte aligned pieces, as the drive takes them; tests can set the drive status, make
+// reads fail and see every read the drive was given.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DVDDiskID {
     char gameName[4];
@@ -23,6 +25,53 @@ void DVDInit();
 [[nodiscard]] std::int32_t DVDConvertPathToEntrynum(const char* path);
 void DVDSetAutoFatalMessaging(bool enable);
 
+// Drive states.
+enum DVDDriveState : std::int32_t {
+    DVD_STATE_FATAL_ERROR = -1,
+    DVD_STATE_END = 0,  // idle, no error
+    DVD_STATE_BUSY = 1,
+    DVD_STATE_WAITING = 2,
+    DVD_STATE_COVER_CLOSED = 3,
+    DVD_STATE_NO_DISK = 4,
+    DVD_STATE_COVER_OPEN = 5,
+    DVD_STATE_WRONG_DISK = 6,
+    DVD_STATE_MOTOR_STOPPED = 7,
+    DVD_STATE_PAUSING = 8,
+    DVD_STATE_IGNORED = 9,
+    DVD_STATE_CANCELED = 10,
+    DVD_STATE_RETRY = 11,
+};
+
+// Results a read callback receives besides a byte count.
+inline constexpr std::int32_t DVD_RESULT_FATAL_ERROR = -1;
+
+inline constexpr std::uint32_t kDVDAlignment = 32;  // of read addresses, lengths and disc offsets
+
+struct DVDFileInfo;
+// Called when a read has finished: the bytes read, or a negative result. It runs as the console runs
+// it, in interrupt context (with interrupts masked); it should only post a message.
+using DVDCallback = void (*)(std::int32_t result, DVDFileInfo* fileInfo);
+
+struct DVDFileInfo {
+    std::uint32_t startAddr;  // the file's place on the disc; 0 on the host
+    std::uint32_t length;     // bytes
+    DVDCallback callback;
+    std::int32_t entrynum;
+    std::int32_t hostFile;  // host descriptor while open, else -1
+};
+
+// Opens the file of an entry number; false for a directory or an entry that is not there.
+[[nodiscard]] bool DVDFastOpen(std::int32_t entrynum, DVDFileInfo* fileInfo);
+bool DVDClose(DVDFileInfo* fileInfo);
+// Reads length bytes at a disc offset of the file into address. Address, length and offset must be
+// multiples of 32 and the length positive: anything else is refused (false, no callback) and counted
+// (Host::Disc::AlignmentViolations). Bytes beyond the file's end read as zeros. The callback gets the
+// length, or DVD_RESULT_FATAL_ERROR for a failed read. On the host the drive finishes the read before
+// the call returns, on the calling thread.
+bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length, std::int32_t offset,
+                      DVDCallback callback, std::int32_t prio);
+[[nodiscard]] std::int32_t DVDGetDriveStatus();
+
 namespace Host {
 
 class Disc {
@@ -34,6 +83,24 @@ public:
     // (absolute, or with a ".." component) or for no disc.
     [[nodiscard]] static std::string HostPath(const char* discPath);
     [[nodiscard]] static bool AutoFatalMessaging();
+
+    // What the drive reports from now on (DVDDriveState); DVD_STATE_END by default.
+    static void SetDriveStatus(std::int32_t status);
+    // The next `count` reads fail (their callback gets DVD_RESULT_FATAL_ERROR, the buffer is untouched).
+    static void FailNextReads(int count);
+
+    struct Read {
+        std::int32_t entrynum;
+        std::int32_t offset;
+        std::int32_t length;
+        std::uintptr_t addressModulo;  // the destination address modulo 32
+    };
+    // Every read the drive was given since the last ClearReads (refused ones are not listed).
+    [[nodiscard]] static std::vector<Read> Reads();
+    static void ClearReads();
+    [[nodiscard]] static int AlignmentViolations();
+    // Drive status, injected failures, the read log and the violation count back to their start.
+    static void ResetDrive();
 };
 
 }  // namespace Host

@@ -1,0 +1,8 @@
+list(APPEND ASSETS_SOURCES
+    file/device_driver.cpp
+    file/dvd_driver.cpp
+    file/file_operations.cpp
+    file/file_options.cpp
+    file/file_system.cpp
+    file/null_driver.cpp)
+list(APPEND ASSETS_TESTS tests/file_system_test.cpp)

@@ -1,0 +1,68 @@
+// A temporary disc for the file tests: a directory under the test's own temp path served as the disc,
+// with the simulated clock and a fresh file layer (default options unless the test sets its own).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "assets/file/file_options.h"
+#include "assets/file/file_system.h"
+#include "foundation/threads/thread.h"
+#include "platform/dvd/dvd.h"
+#include "platform/os/os_time.h"
+
+namespace file_test {
+
+// Bytes 0, 1, 2, ... (mod 251, so that no pattern repeats at a power of two).
+inline std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed = 0) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i + seed) % 251);
+    }
+    return bytes;
+}
+
+class DiscFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        mRoot = std::filesystem::temp_directory_path() /
+                ("vantor-files-" + std::string(info->test_suite_name()) + "-" + info->name());
+        std::filesystem::remove_all(mRoot);
+        std::filesystem::create_directories(mRoot);
+        Host::Disc::SetRoot(mRoot.string());
+        Host::Disc::ResetDrive();
+        THREAD_init();
+        mSavedOptions = gFileSysOpts;
+    }
+
+    void TearDown() override {
+        if (FILE_isinitialised()) {
+            FILE_restore();
+        }
+        gFileSysOpts = mSavedOptions;
+        Host::Disc::ResetDrive();
+        Host::Disc::SetRoot("");
+        std::filesystem::remove_all(mRoot);
+    }
+
+    // Starts the file layer with the current options.
+    void Start() { ASSERT_EQ(FILE_init(nullptr, 0), 1); }
+
+    void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::filesystem::path path = mRoot / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+
+    Host::ScopedSimulatedClock mClock;
+    std::filesystem::path mRoot;
+    FILESYSOPTS mSavedOptions{};
+};
+
+}  // namespace file_test
