@@ -7,3 +7,6 @@ list(APPEND RULES_SOURCES
     board/vantor_set.cpp)
 list(APPEND RULES_TESTS
     tests/board_game_state_test.cpp)
+list(APPEND RULES_TESTS
+    tests/board_player_state_test.cpp
+    tests/board_rules_test.cpp)

@@ -9,6 +9,8 @@
 
 #include "framework/achievements/achievement_manager.h"
 #include "game/rules/board/game_state.h"
+#include "game/rules/classic/board_save_data.h"
+#include "game/rules/classic/classic_game_state.h"
 #include "game/scene/board_scene_services.h"
 #include "input/input_services.h"
 #include "save/save_services.h"
@@ -257,6 +259,32 @@ struct RulesWorld {
     ScopedService<iStringManagerServices> strings;
     ScopedService<iSaveServices> saveSlot;
     ScopedService<iInputServices> input;
+};
+
+// A Classic game on the standard board with the standard values, seated from a cleared save.
+struct LoadedGame {
+    explicit LoadedGame(cVantorProfile::LoadData::eTheme theme = cVantorProfile::LoadData::THEME_CLASSIC)
+        : table(MakeValuesTable(StandardValues())) {
+        world.SetTheme(theme);
+        rules.SetDefaults(theme);
+        state.Load(&world.board);
+        cVNBoardSaveData save;
+        save.ClearTurn();
+        state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &save, &rules);
+        world.controllers.TakeAwards();
+    }
+    ~LoadedGame() { state.Deinit(); }
+    LoadedGame(const LoadedGame&) = delete;
+    LoadedGame& operator=(const LoadedGame&) = delete;
+
+    // The property at a board position.
+    cVNPropertyTile* At(std::int32_t position) { return state.GetProperty(state.GetPropertyID(position)); }
+    Vant::cVNPlayerState* Seat(std::uint32_t seat) { return state.GetPlayer(seat); }
+
+    RulesWorld world;
+    ScopedValuesTable table;
+    cVantorProfile::ClassicRuleSet rules;
+    Vant::cVNCGameState state;
 };
 
 }  // namespace rules_test
