@@ -11,6 +11,7 @@
 extern "C" int FuzzBigTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzRpkTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzStreamTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzTxTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -23,6 +24,7 @@ const FuzzTarget kTargets[] = {
     {"big", FuzzBigTestOneInput},
     {"rpk", FuzzRpkTestOneInput},
     {"stream", FuzzStreamTestOneInput},
+    {"tx", FuzzTxTestOneInput},
 };
 
 }  // namespace
