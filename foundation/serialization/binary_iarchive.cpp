@@ -4,7 +4,9 @@
 
 namespace QV::Serialization {
 
-binary_stream_iarchive_impl::binary_stream_iarchive_impl(SimpleStream& stream) : mIstream(&stream) { Open(); }
+binary_stream_iarchive_impl::binary_stream_iarchive_impl(SimpleStream& stream) : mIstream(&stream) {
+    Open();
+}
 
 void binary_stream_iarchive_impl::Open() {
     mState = goodstate;
@@ -74,7 +76,7 @@ void basic_binary_stream_iarchive::ClassBegin(std::uint32_t& version, const char
 }
 
 void basic_binary_stream_iarchive::ArrayBegin(std::uint32_t& version, const char* name, const char* className,
-                                               std::uint32_t) {
+                                              std::uint32_t) {
     ClassBegin(version, name, className);
 }
 

@@ -108,8 +108,7 @@ public:
     void ElementEnd() {}
 
     template <class T>
-        requires(!Word32<T>)
-    void SerializeObject(T& object, const char* name = nullptr) {
+    requires(!Word32<T>) void SerializeObject(T& object, const char* name = nullptr) {
         std::uint32_t version = Traits::CurrentVersion<T>();
         ClassBegin(version, name, Traits::GetSerializedClassName<T>());
         if (IsGood()) {
@@ -118,8 +117,7 @@ public:
         ClassEnd();
     }
     template <class T>
-        requires(!Word32<T> && !std::is_pointer_v<T>)
-    basic_binary_stream_iarchive& operator&(const NamedValue<T>& value) {
+    requires(!Word32<T> && !std::is_pointer_v<T>) basic_binary_stream_iarchive& operator&(const NamedValue<T>& value) {
         if (IsGood()) {
             SerializeObject(value.member, value.name);
         }
@@ -128,8 +126,7 @@ public:
 
     // ---- fixed-length arrays; the length comes from the reader, never from the data
     template <class T>
-        requires(!Word32<T>)
-    void SerializeArray(T* elements, std::uint32_t count, const char* name = nullptr) {
+    requires(!Word32<T>) void SerializeArray(T* elements, std::uint32_t count, const char* name = nullptr) {
         std::uint32_t version = 1;
         ArrayBegin(version, name, Traits::GetSerializedClassName<T>(), count);
         for (std::uint32_t i = 0; i < count && IsGood(); ++i) {
@@ -138,8 +135,7 @@ public:
         ArrayEnd();
     }
     template <class T>
-        requires(!Word32<T>)
-    basic_binary_stream_iarchive& operator&(const NamedStaticArray<T>& array) {
+    requires(!Word32<T>) basic_binary_stream_iarchive& operator&(const NamedStaticArray<T>& array) {
         if (!IsGood()) {
             return *this;
         }
@@ -223,7 +219,7 @@ public:
             return;
         }
         std::uint32_t discarded = 0;
-        *this & MakeNamedValue(discarded);
+        *this& MakeNamedValue(discarded);
     }
 
     [[nodiscard]] static void* InternalPointerFromID(std::uint32_t id, void* base) {

@@ -56,7 +56,7 @@ struct HLSerializable {
 template <class Archive, class T>
 void Serialize(Archive& archive, HLSerializable<T>& holder, std::uint32_t /*version*/) {
     typename T::ObjectDescriptor descriptor;
-    archive & QV::Serialization::MakeNamedValue(descriptor, "ztphysics HLSerializable objectDescriptor");
+    archive& QV::Serialization::MakeNamedValue(descriptor, "ztphysics HLSerializable objectDescriptor");
     if (!archive.IsGood()) {
         return;
     }
@@ -76,7 +76,7 @@ void Serialize(Archive& archive, HLSerializable<T>& holder, std::uint32_t /*vers
         return;
     }
     archive.RegisterAddress(object);
-    archive & QV::Serialization::MakeNamedValue(*object, "ztphysics HLSerializable object");
+    archive& QV::Serialization::MakeNamedValue(*object, "ztphysics HLSerializable object");
 }
 
 }  // namespace zt::serialization

@@ -12,16 +12,16 @@ namespace zt::math::fpu {
 template <class Archive>
 void Serialize(Archive& archive, Vector3Template<float>& v, std::uint32_t /*version*/) {
     float xyz[3] = {v.x, v.y, v.z};
-    archive & QV::Serialization::MakeNamedStaticArray(xyz, 3, "xyz");
+    archive& QV::Serialization::MakeNamedStaticArray(xyz, 3, "xyz");
     v.Set(xyz[0], xyz[1], xyz[2]);
 }
 
 template <class Archive>
 void Serialize(Archive& archive, Matrix44AffineTemplate<float>& m, std::uint32_t /*version*/) {
-    archive & QV::Serialization::MakeNamedValue(m.xAxis, "xAxis");
-    archive & QV::Serialization::MakeNamedValue(m.yAxis, "yAxis");
-    archive & QV::Serialization::MakeNamedValue(m.zAxis, "zAxis");
-    archive & QV::Serialization::MakeNamedValue(m.wAxis, "wAxis");
+    archive& QV::Serialization::MakeNamedValue(m.xAxis, "xAxis");
+    archive& QV::Serialization::MakeNamedValue(m.yAxis, "yAxis");
+    archive& QV::Serialization::MakeNamedValue(m.zAxis, "zAxis");
+    archive& QV::Serialization::MakeNamedValue(m.wAxis, "wAxis");
 }
 
 }  // namespace zt::math::fpu

@@ -23,7 +23,8 @@ public:
 
     template <class T>
     Outcome Track(std::uint32_t id, T*& field) {
-        return DoTrack(id, &field, [](void* slot, void* address) { *static_cast<T**>(slot) = static_cast<T*>(address); });
+        return DoTrack(id, &field,
+                       [](void* slot, void* address) { *static_cast<T**>(slot) = static_cast<T*>(address); });
     }
 
     // Records the object under id and fills the fields waiting for it. False when id lies past the table.
@@ -31,7 +32,9 @@ public:
 
     [[nodiscard]] std::uint32_t AddressTableSizeNeeded() const { return mAddressTableSizeNeeded; }
     [[nodiscard]] std::size_t WaitingCount() const { return mWaiting.size(); }
-    [[nodiscard]] void* AddressOf(std::uint32_t id) const { return id < mMaxAddrID ? mAddressInfo[id].mAddress : nullptr; }
+    [[nodiscard]] void* AddressOf(std::uint32_t id) const {
+        return id < mMaxAddrID ? mAddressInfo[id].mAddress : nullptr;
+    }
 
 private:
     using Assign = void (*)(void* field, void* address);

@@ -21,8 +21,8 @@ struct Pair {
     void Serialize(Archive& archive, std::uint32_t version) {
         ++reads;
         seenVersion = version;
-        archive & MakeNamedValue(a, "a");
-        archive & MakeNamedValue(b, "b");
+        archive& MakeNamedValue(a, "a");
+        archive& MakeNamedValue(b, "b");
     }
     std::uint32_t a = 0xAAAA;
     float b = -1.0f;
@@ -36,7 +36,7 @@ struct Versioned2 {
     template <class Archive>
     void Serialize(Archive& archive, std::uint32_t) {
         ++reads;
-        archive & MakeNamedValue(value);
+        archive& MakeNamedValue(value);
     }
     std::uint32_t value = 0;
     int reads = 0;
@@ -112,7 +112,7 @@ TEST(BinaryArchive, FailedHeaderReadsNoFields) {
     // The third tag is wrong, so all twelve header bytes were consumed.
     Archive a(Bytes().Tag("BNRY").Raw({0, 0, 0, 1}).Tag("BIGE").Word(1).Word(7).Float(2.0f).Word(9));
     std::uint32_t target = 42;
-    a.archive & MakeNamedValue(target);
+    a.archive& MakeNamedValue(target);
     EXPECT_EQ(target, 42u);  // operator& does nothing on a failed archive
     Pair pair;
     a.archive.SerializeObject(pair);  // consumes the class version only
@@ -129,14 +129,14 @@ TEST(BinaryArchive, WordsAreLittleEndianAndShortReadsStoreNothing) {
     std::uint32_t u = 0;
     float f = 0;
     std::int32_t i = 0;
-    a.archive & MakeNamedValue(u) & MakeNamedValue(f) & MakeNamedValue(i);
+    a.archive& MakeNamedValue(u) & MakeNamedValue(f) & MakeNamedValue(i);
     EXPECT_EQ(u, 1u);
     EXPECT_EQ(f, -2.5f);
     EXPECT_EQ(i, -2);
     EXPECT_TRUE(a.archive.IsGood());
 
     std::uint32_t untouched = 77;
-    a.archive & MakeNamedValue(untouched);  // only two bytes left
+    a.archive& MakeNamedValue(untouched);  // only two bytes left
     EXPECT_EQ(untouched, 77u);
     EXPECT_TRUE(a.archive.State() & QV::Serialization::badbit);
     EXPECT_EQ(a.stream.State(), SimpleStream::kReadPastEnd);
@@ -146,7 +146,7 @@ TEST(BinaryArchive, HeaderOnlyThenARead) {
     Archive a(Bytes().Header(1));
     ASSERT_TRUE(a.archive.IsGood());
     std::uint32_t target = 5;
-    a.archive & MakeNamedValue(target);
+    a.archive& MakeNamedValue(target);
     EXPECT_EQ(target, 5u);
     EXPECT_EQ(a.archive.State(), QV::Serialization::badbit);
 }
@@ -159,7 +159,7 @@ TEST(BinaryArchive, ClassVersions) {
     for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
         Archive a(Bytes().Header().Word(c.stored).Word(3).Float(0.5f));
         Pair pair;
-        a.archive & MakeNamedValue(pair);
+        a.archive& MakeNamedValue(pair);
         EXPECT_EQ(a.archive.IsGood(), c.good) << c.stored;
         EXPECT_EQ(pair.reads, c.good ? 1 : 0) << c.stored;
         EXPECT_EQ(pair.a, c.good ? 3u : 0xAAAAu) << c.stored;
@@ -171,7 +171,7 @@ TEST(BinaryArchive, ClassVersions) {
     for (const Case c : {Case{2, true}, Case{3, false}}) {
         Archive a(Bytes().Header().Word(c.stored).Word(11));
         Versioned2 v;
-        a.archive & MakeNamedValue(v);
+        a.archive& MakeNamedValue(v);
         EXPECT_EQ(a.archive.IsGood(), c.good) << c.stored;
         EXPECT_EQ(v.reads, c.good ? 1 : 0) << c.stored;
     }
@@ -180,13 +180,13 @@ TEST(BinaryArchive, ClassVersions) {
 TEST(BinaryArchive, ArraysOfRecordsAndRunsOfWords) {
     Archive a(Bytes().Header().Word(1).Word(10).Float(1.0f).Word(20).Float(2.0f).Float(7.0f).Float(8.0f).Float(9.0f));
     Pair pairs[2];
-    a.archive & MakeNamedStaticArray(pairs, 2);
+    a.archive& MakeNamedStaticArray(pairs, 2);
     EXPECT_EQ(pairs[0].a, 10u);
     EXPECT_EQ(pairs[1].a, 20u);
     EXPECT_EQ(pairs[1].b, 2.0f);
     EXPECT_EQ(pairs[1].seenVersion, 1u);  // one version for the whole array
     float run[3] = {};
-    a.archive & MakeNamedStaticArray(run, 3);
+    a.archive& MakeNamedStaticArray(run, 3);
     EXPECT_EQ(run[0], 7.0f);
     EXPECT_EQ(run[2], 9.0f);
     EXPECT_TRUE(a.archive.IsGood());
@@ -194,7 +194,7 @@ TEST(BinaryArchive, ArraysOfRecordsAndRunsOfWords) {
     // A run that is not wholly there stores nothing at all.
     Archive shortRun(Bytes().Header().Float(1.0f).Float(2.0f));
     float three[3] = {5.0f, 5.0f, 5.0f};
-    shortRun.archive & MakeNamedStaticArray(three, 3);
+    shortRun.archive& MakeNamedStaticArray(three, 3);
     EXPECT_EQ(three[0], 5.0f);
     EXPECT_FALSE(shortRun.archive.IsGood());
 
@@ -212,7 +212,10 @@ TEST(BinaryArchive, MappedValues) {
         const char* expected;
         bool good;
     };
-    const Case cases[] = {{1, kEntryOne, true}, {2, kEntryTwo, true}, {3, nullptr, false}, {256, nullptr, false},
+    const Case cases[] = {{1, kEntryOne, true},
+                          {2, kEntryTwo, true},
+                          {3, nullptr, false},
+                          {256, nullptr, false},
                           {0xFFFFFFFF, nullptr, false}};
     for (const Case& c : cases) {
         Archive a(Bytes().Header().Word(c.id));
@@ -235,16 +238,16 @@ TEST(BinaryArchive, PointersResolveByIdInEitherOrder) {
     Pair target;
     Pair* p1 = reinterpret_cast<Pair*>(0x1);
     Pair* p2 = reinterpret_cast<Pair*>(0x1);
-    a.archive & MakeNamedValue(p1) & MakeNamedValue(p2);
+    a.archive& MakeNamedValue(p1) & MakeNamedValue(p2);
     EXPECT_EQ(p1, nullptr);  // waiting, never a chain link
     Pair* const targetPtr = &target;
     a.archive.RegisterAddress(targetPtr);
     EXPECT_EQ(p1, &target);
     EXPECT_EQ(p2, &target);
     Pair* p3 = nullptr;
-    a.archive & MakeNamedValue(p3);
+    a.archive& MakeNamedValue(p3);
     EXPECT_EQ(p3, &target);
-    a.archive & MakeNamedValue(null.link);
+    a.archive& MakeNamedValue(null.link);
     EXPECT_EQ(null.link, nullptr);
     a.archive.Close();
     EXPECT_TRUE(a.archive.IsGood());
@@ -253,14 +256,14 @@ TEST(BinaryArchive, PointersResolveByIdInEitherOrder) {
 TEST(BinaryArchive, BadPointerIdsFailTheArchive) {
     Archive big(Bytes().Header().Word(300));
     Node node;
-    big.archive & MakeNamedValue(node.link);
+    big.archive& MakeNamedValue(node.link);
     EXPECT_EQ(node.link, nullptr);
     EXPECT_EQ(big.archive.PointerTracker().AddressTableSizeNeeded(), 301u);
     EXPECT_EQ(big.archive.State(), QV::Serialization::failbit);
 
     Archive never(Bytes().Header().Word(7));
     Node waiting;
-    never.archive & MakeNamedValue(waiting.link);
+    never.archive& MakeNamedValue(waiting.link);
     EXPECT_TRUE(never.archive.IsGood());  // the object may still come
     never.archive.Close();
     EXPECT_EQ(waiting.link, nullptr);
@@ -284,7 +287,7 @@ TEST(BinaryArchive, InternalPointersKeepTheirValue) {
         EXPECT_EQ(internal, &anchor) << version;
         EXPECT_EQ(a.stream.Position(), version == 1 ? 16u : 12u) << version;
         std::uint32_t next = 0;
-        a.archive & MakeNamedValue(next);
+        a.archive& MakeNamedValue(next);
         EXPECT_EQ(next, version == 1 ? 9u : 64u);
     }
 }
@@ -299,10 +302,11 @@ TEST(BinaryArchive, EngineMathsRecords) {
     bytes.Word(1).Word(1).Float(-1).Float(-2).Float(-3).Word(0).Float(4).Float(5).Float(6);  // a box
     Archive a(bytes);
     zt::math::fpu::Matrix44AffineTemplate<float> m;
-    using Box = zt::collision::AABBoxTemplate<zt::math::fpu::Matrix44AffineTemplate<float>,
-                                              zt::math::fpu::Vector3Template<float>, zt::collision::AABBoxMemoryDumpPolicy>;
+    using Box =
+        zt::collision::AABBoxTemplate<zt::math::fpu::Matrix44AffineTemplate<float>,
+                                      zt::math::fpu::Vector3Template<float>, zt::collision::AABBoxMemoryDumpPolicy>;
     Box box;
-    a.archive & MakeNamedValue(m) & MakeNamedValue(box);
+    a.archive& MakeNamedValue(m) & MakeNamedValue(box);
     ASSERT_TRUE(a.archive.IsGood());
     EXPECT_EQ(m.xAxis.x, 1.0f);
     EXPECT_EQ(m.yAxis.y, 5.0f);
@@ -316,13 +320,13 @@ TEST(BinaryArchive, EngineMathsRecords) {
 struct Composite {
     template <class Archive>
     void Serialize(Archive& archive, std::uint32_t) {
-        archive & MakeNamedValue(count);
-        archive & MakeNamedStaticArray(pairs, 2);
+        archive& MakeNamedValue(count);
+        archive& MakeNamedStaticArray(pairs, 2);
         archive.SerializeMappedValue(MakeMappedValue(entry, &TablePtrToId, &TableIdToPtr));
-        archive & MakeNamedValue(self);
+        archive& MakeNamedValue(self);
         Composite* const me = this;
         archive.RegisterAddress(me);
-        archive & MakeNamedValue(box);
+        archive& MakeNamedValue(box);
     }
     std::uint32_t count = 0;
     Pair pairs[2];
@@ -340,7 +344,7 @@ TEST(BinaryArchive, TruncationSweep) {
     {
         Archive a(whole);
         Composite c;
-        a.archive & MakeNamedValue(c);
+        a.archive& MakeNamedValue(c);
         a.archive.Close();
         ASSERT_TRUE(a.archive.IsGood());
         EXPECT_EQ(c.self, &c);
@@ -352,7 +356,7 @@ TEST(BinaryArchive, TruncationSweep) {
         SimpleStream stream(prefix.data(), n);
         BinaryIArchive archive(stream);
         Composite c;
-        archive & MakeNamedValue(c);
+        archive& MakeNamedValue(c);
         archive.Close();
         EXPECT_FALSE(archive.IsGood()) << n;
         EXPECT_TRUE(c.self == nullptr || c.self == &c) << n;

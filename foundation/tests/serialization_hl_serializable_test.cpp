@@ -42,7 +42,7 @@ struct Table {
     struct ObjectDescriptor {
         template <class Archive>
         void Serialize(Archive& archive, std::uint32_t) {
-            archive & MakeNamedValue(m_numWords);
+            archive& MakeNamedValue(m_numWords);
         }
         std::uint32_t m_numWords = 0;
     };
@@ -63,8 +63,8 @@ struct Table {
     template <class Archive>
     void Serialize(Archive& archive, std::uint32_t) {
         ++reads;
-        archive & MakeNamedValue(first);
-        archive & MakeNamedValue(owner);
+        archive& MakeNamedValue(first);
+        archive& MakeNamedValue(owner);
     }
 
     std::uint32_t capacity = 0;
@@ -83,7 +83,7 @@ Bytes TableAsset(std::uint32_t count, std::uint32_t id = 3) {
 struct Read {
     explicit Read(const Bytes& bytes) : data(bytes.Get()), stream(data.data(), bytes.Size()), archive(stream) {}
     void Holder(HLSerializable<Table>& holder) {
-        archive & MakeNamedValue(holder);
+        archive& MakeNamedValue(holder);
         archive.Close();
     }
     std::vector<std::uint8_t> data;
@@ -188,7 +188,7 @@ TEST(HLSerializable, TruncatedAssetsAllocateNothingFromAPartDescriptor) {
         std::vector<std::uint8_t> prefix(whole.Get().begin(), whole.Get().begin() + n);
         SimpleStream stream(prefix.data(), n);
         BinaryIArchive archive(stream);
-        archive & MakeNamedValue(holder);
+        archive& MakeNamedValue(holder);
         archive.Close();
         EXPECT_FALSE(archive.IsGood()) << n;
         const bool descriptorComplete = n >= 24;

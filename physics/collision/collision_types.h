@@ -19,15 +19,16 @@ public:
     static constexpr std::uint32_t kSerializeVersion = 2;  // versions 0 to 2 are read
 
     struct ObjectDescriptor {
-        ObjectDescriptor() : m_bbox(zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0)) {}
+        ObjectDescriptor()
+            : m_bbox(zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0)) {}
 
         template <class Archive>
         void Serialize(Archive& archive, std::uint32_t /*version*/) {
-            archive & QV::Serialization::MakeNamedValue(m_maxClusters, "m_maxClusters");
-            archive & QV::Serialization::MakeNamedValue(m_clusterDataSize, "m_clusterDataSize");
-            archive & QV::Serialization::MakeNamedValue(m_numBranchNodes, "m_numBranchNodes");
-            archive & QV::Serialization::MakeNamedValue(m_maxUnits, "m_maxUnits");
-            archive & QV::Serialization::MakeNamedValue(m_bbox, "m_bbox");
+            archive& QV::Serialization::MakeNamedValue(m_maxClusters, "m_maxClusters");
+            archive& QV::Serialization::MakeNamedValue(m_clusterDataSize, "m_clusterDataSize");
+            archive& QV::Serialization::MakeNamedValue(m_numBranchNodes, "m_numBranchNodes");
+            archive& QV::Serialization::MakeNamedValue(m_maxUnits, "m_maxUnits");
+            archive& QV::Serialization::MakeNamedValue(m_bbox, "m_bbox");
         }
 
         std::uint32_t m_maxClusters = 0;
@@ -43,7 +44,7 @@ public:
     struct ObjectDescriptor {
         template <class Archive>
         void Serialize(Archive& archive, std::uint32_t /*version*/) {
-            archive & QV::Serialization::MakeNamedValue(m_numVols, "m_numVols");
+            archive& QV::Serialization::MakeNamedValue(m_numVols, "m_numVols");
         }
 
         std::uint32_t m_numVols = 0;

@@ -12,7 +12,7 @@ constexpr VolumeVTable kVolumeAggregateVTable{Volume::kTypeAggregate};
 }  // namespace
 
 const VolumeVTable* const Volume::vTableArray[kNumTypes] = {
-    nullptr,           &kVolumeSphereVTable,   &kVolumeCapsuleVTable, &kVolumeTriangleVTable,
+    nullptr,           &kVolumeSphereVTable,   &kVolumeCapsuleVTable,   &kVolumeTriangleVTable,
     &kVolumeBoxVTable, &kVolumeCylinderVTable, &kVolumeAggregateVTable,
 };
 

@@ -19,8 +19,8 @@ public:
     // Archive form: m_min then m_max, each a class-typed 3-vector.
     template <class Archive>
     void Serialize(Archive& archive, unsigned int /*version*/) {
-        archive & QV::Serialization::MakeNamedValue(m_min, "m_min");
-        archive & QV::Serialization::MakeNamedValue(m_max, "m_max");
+        archive& QV::Serialization::MakeNamedValue(m_min, "m_min");
+        archive& QV::Serialization::MakeNamedValue(m_max, "m_max");
     }
 
     VectorT m_min;

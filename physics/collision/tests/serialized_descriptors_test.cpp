@@ -24,7 +24,9 @@ std::vector<std::uint8_t> Archive(std::initializer_list<std::uint32_t> words) {
     }
     return bytes;
 }
-std::uint32_t F(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t F(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 TEST(CollisionDescriptors, ClusteredMeshDescriptorFieldOrder) {
     // version; clusters, cluster data size, branch nodes, units; box (version, min, max)
@@ -33,7 +35,7 @@ TEST(CollisionDescriptors, ClusteredMeshDescriptorFieldOrder) {
     BinaryIArchive archive(stream);
     zt::collision::ClusteredMesh::ObjectDescriptor d;
     EXPECT_EQ(d.m_maxClusters, 0u);
-    archive & MakeNamedValue(d);
+    archive& MakeNamedValue(d);
     ASSERT_TRUE(archive.IsGood());
     EXPECT_EQ(d.m_maxClusters, 3u);
     EXPECT_EQ(d.m_clusterDataSize, 4096u);
@@ -58,7 +60,7 @@ TEST(CollisionDescriptors, ClassVersionsOfTheMesh) {
     SimpleStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     BinaryIArchive archive(stream);
     zt::collision::SimpleMappedArray::ObjectDescriptor d;
-    archive & MakeNamedValue(d);
+    archive& MakeNamedValue(d);
     EXPECT_FALSE(archive.IsGood());
     EXPECT_EQ(d.m_numVols, 0u);
 }
