@@ -2,3 +2,6 @@ list(APPEND RULES_SOURCES
     classic/board_save_data.cpp
     classic/card_deck.cpp
     classic/classic_game_state.cpp)
+list(APPEND RULES_TESTS
+    tests/classic_board_save_test.cpp
+    tests/classic_game_state_test.cpp)
