@@ -235,10 +235,10 @@ TEST(FpuRotation, QueryRotateGivesAxisAndAngle) {
     Vec3 axis(9, 9, 9);
     float angle = 0.0f;
     const Vec3 unit(0.26726124f, 0.5345225f, 0.8017837f);
-    // The axis comes out of the skew part, which with row vectors points along -n for a turn about n.
+    // The skew part of the matrix that rotates row vectors by q is 4w (x, y, z): the axis comes back as n.
     fpu::QueryRotate(fpu::Matrix33FromQuaternion(AxisAngleQuat(unit, 1.2f)), axis, angle);
     EXPECT_NEAR(angle, 1.2f, 1e-6f);
-    EXPECT_NEAR(std::fabs(fpu::Dot(axis, unit)), 1.0f, 1e-6f);
+    ExpectVec3Near(axis, unit.x, unit.y, unit.z, 1e-6f);
 
     struct HalfTurn {
         Mat33 m;
@@ -259,9 +259,10 @@ TEST(FpuRotation, QueryRotateGivesAxisAndAngle) {
     EXPECT_EQ(angle, 0.0f);
     ExpectVec3Near(axis, 0, 0, 0, 0.0f);
 
-    // A half turn about a diagonal axis: the diagonal term enters squared.
+    // A half turn about a diagonal axis: with m11 the largest (ties go on), (m01 + m10, (1 + m11)^2, m12 + m21)
+    // = (2, 1, 0) normalised. The diagonal term enters squared, so this is not the true axis, deliberately.
     const Vec3 d = fpu::QueryRotateDegenerateUnitAxis(Mat33(0, 1, 0, 1, 0, 0, 0, 0, -1));
-    EXPECT_NEAR(fpu::MagnitudeSquared(d), 1.0f, 1e-6f);
+    ExpectVec3Near(d, 0.89442719f, 0.44721360f, 0.0f, 1e-6f);
 }
 
 TEST(FpuBox, CopiesBothCorners) {
