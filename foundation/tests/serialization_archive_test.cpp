@@ -361,6 +361,23 @@ TEST(BinaryArchive, TruncationSweep) {
         EXPECT_FALSE(archive.IsGood()) << n;
         EXPECT_TRUE(c.self == nullptr || c.self == &c) << n;
     }
+
+    // Every byte replaced by values that make ids, versions and tags go wrong: nothing is read outside the
+    // data, and the only addresses a pointer or mapping can take are registered objects and table entries.
+    for (std::uint32_t at = 0; at < whole.Size(); ++at) {
+        for (const std::uint8_t replacement : {0x00, 0x01, 0x03, 0x80, 0xFF}) {
+            std::vector<std::uint8_t> bytes = whole.Get();
+            bytes[at] = replacement;
+            SimpleStream stream(bytes.data(), whole.Size());
+            BinaryIArchive archive(stream);
+            Composite c;
+            archive& MakeNamedValue(c);
+            archive.Close();
+            EXPECT_TRUE(c.self == nullptr || c.self == &c) << at;
+            EXPECT_TRUE(c.entry == nullptr || c.entry == kEntryOne || c.entry == kEntryTwo) << at;
+            EXPECT_LE(stream.Position(), stream.Size());
+        }
+    }
 }
 
 }  // namespace serialization_test
