@@ -4,8 +4,8 @@
 
 #include "framework/commandline/command_line.h"
 #include "framework/text/language_codes.h"
+#include "framework/text/text_lines.h"
 #include "framework/text/wide_format.h"
-#include "platform/os/os_report.h"
 
 namespace KRELL::Modules {
 
@@ -85,30 +85,11 @@ bool cSKU::LoadSKUAsset(const void* data, std::uint32_t size, const char* name) 
     if (!m_bListCreated) {
         return true;
     }
-    const char* text = static_cast<const char*>(data);
-    if (text == nullptr) {
-        size = 0;
-    }
-    // Check every line first, so that a refused asset changes nothing.
-    for (std::uint32_t at = 0; at < size;) {
-        if (LocaleStartsWith(text + at, size - at, "EOF")) {
-            break;
-        }
-        const void* end = std::memchr(text + at, 0, size - at);
-        if (end == nullptr) {
-            OSReport("%s: SKU text refused: line at offset 0x%X runs past the end\n", name != nullptr ? name : "SKU",
-                     at);
-            return false;
-        }
-        at = static_cast<std::uint32_t>(static_cast<const char*>(end) - text) + 1;
+    if (!Text::CheckTextLines(data, size, name, "SKU text")) {
+        return false;  // changes nothing
     }
     m_SKULanguagesList.clear();
-    for (std::uint32_t at = 0; at < size;) {
-        const char* line = text + at;
-        if (LocaleStartsWith(line, size - at, "EOF")) {
-            break;
-        }
-        const std::size_t length = std::strlen(line);
+    Text::ForEachTextLine(static_cast<const char*>(data), size, [this](const char* line, std::size_t length) {
         if (LocaleStartsWith(line, length, "SKUKEY")) {
             LocaleCopyValue(sSKUKey, line, length, 7);
         }
@@ -118,8 +99,7 @@ bool cSKU::LoadSKUAsset(const void* data, std::uint32_t size, const char* name) 
         if (LocaleStartsWith(line, length, "LANGUAGE:")) {
             m_SKULanguagesList.push_back(line + 9);
         }
-        at += static_cast<std::uint32_t>(length) + 1;
-    }
+    });
     return true;
 }
 

@@ -12,6 +12,7 @@ extern "C" int FuzzBigTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzRpkTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzStreamTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTxTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzTtfTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -25,6 +26,7 @@ const FuzzTarget kTargets[] = {
     {"rpk", FuzzRpkTestOneInput},
     {"stream", FuzzStreamTestOneInput},
     {"tx", FuzzTxTestOneInput},
+    {"ttf", FuzzTtfTestOneInput},
 };
 
 }  // namespace
