@@ -110,6 +110,17 @@ int BigVfsImpl::AddArchiveFromFile(const char* path, int flags) {
     return static_cast<int>(archive - mArchives);
 }
 
+void BigVfsImpl::UnmountAll() {
+    while (BigFileStruct* archive = mMountedArchives.Pop()) {
+        FileSysFree(archive->directory);
+        if (FILE_isinitialised()) {
+            (void)FILESYS_closesync(archive->fileHandle, big_vfs::kMountPriority);
+        }
+        *archive = BigFileStruct{};
+        mFreeArchives.PushTail(archive);
+    }
+}
+
 MemberFileStruct* BigVfsImpl::Member(long handle) const {
     if (handle < 0 || handle >= mMemberCount || mMembers[handle].archive == nullptr) {
         return nullptr;
@@ -243,6 +254,11 @@ int BigVFS::AddArchiveFromFile(const char* path, int flags) {
 
 BigVfsImpl* BigVFS::Instance() { return big_vfs::gInstance; }
 
-void BigVFS::Reset() { big_vfs::gInstance = nullptr; }
+void BigVFS::Reset() {
+    if (big_vfs::gInstance != nullptr) {
+        big_vfs::gInstance->UnmountAll();
+    }
+    big_vfs::gInstance = nullptr;
+}
 
 }  // namespace OrvikFile

@@ -46,6 +46,7 @@ public:
     [[nodiscard]] std::uint64_t QueryLocation(long handle) override;
 
     int AddArchiveFromFile(const char* path, int flags);
+    void UnmountAll();
     [[nodiscard]] int MountedCount() const { return mMountedArchives.Count(); }
 
 private:
@@ -77,7 +78,8 @@ public:
     static int AddArchiveFromFile(const char* path, int flags);
     // The file system Create built last (null before).
     [[nodiscard]] static BigVfsImpl* Instance();
-    // Forgets the instance (tests, after the device is removed).
+    // Unmounts every archive (directory copies freed, archive files closed) and forgets the instance;
+    // for tests, before the file layer ends.
     static void Reset();
 };
 

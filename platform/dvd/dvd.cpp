@@ -24,6 +24,7 @@ struct DiscState {
     bool autoFatal = true;
     std::int32_t driveStatus = DVD_STATE_END;
     int failReads = 0;
+    int failSkip = 0;
     int alignmentViolations = 0;
     std::vector<Host::Disc::Read> reads;
 };
@@ -145,7 +146,9 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length,
     {
         std::lock_guard guard(state.lock);
         state.reads.push_back(Host::Disc::Read{fileInfo->entrynum, offset, length, where % kDVDAlignment});
-        if (state.failReads > 0) {
+        if (state.failSkip > 0) {
+            --state.failSkip;
+        } else if (state.failReads > 0) {
             --state.failReads;
             fail = true;
         }
@@ -218,10 +221,11 @@ void Disc::SetDriveStatus(std::int32_t status) {
     state.driveStatus = status;
 }
 
-void Disc::FailNextReads(int count) {
+void Disc::FailNextReads(int count, int skip) {
     DiscState& state = State();
     std::lock_guard guard(state.lock);
     state.failReads = count > 0 ? count : 0;
+    state.failSkip = skip > 0 ? skip : 0;
 }
 
 std::vector<Disc::Read> Disc::Reads() {
@@ -247,6 +251,7 @@ void Disc::ResetDrive() {
     std::lock_guard guard(state.lock);
     state.driveStatus = DVD_STATE_END;
     state.failReads = 0;
+    state.failSkip = 0;
     state.alignmentViolations = 0;
     state.reads.clear();
 }

@@ -86,8 +86,9 @@ public:
 
     // What the drive reports from now on (DVDDriveState); DVD_STATE_END by default.
     static void SetDriveStatus(std::int32_t status);
-    // The next `count` reads fail (their callback gets DVD_RESULT_FATAL_ERROR, the buffer is untouched).
-    static void FailNextReads(int count);
+    // After `skip` more good reads, the next `count` reads fail (their callback gets
+    // DVD_RESULT_FATAL_ERROR, the buffer is untouched).
+    static void FailNextReads(int count, int skip = 0);
 
     struct Read {
         std::int32_t entrynum;
