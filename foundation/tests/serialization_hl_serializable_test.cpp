@@ -132,6 +132,14 @@ TEST(HLSerializable, EachHolderReceivesTheObject) {
         ASSERT_NE(shared.Get(), nullptr);
         EXPECT_EQ(shared.UseCount(), 1u);
         EXPECT_EQ(shared.Get()->first, 0xBEEFu);
+        // A second read replaces the record; the first object and its record are given back.
+        const int liveAfterFirst = allocator.live;
+        Read again(TableAsset(4));
+        again.Holder(holder);
+        ASSERT_TRUE(again.archive.IsGood());
+        EXPECT_EQ(shared.Get()->capacity, 4u);
+        EXPECT_EQ(shared.UseCount(), 1u);
+        EXPECT_EQ(allocator.live, liveAfterFirst);
     }
     EXPECT_EQ(allocator.live, 0);
 }
