@@ -5,6 +5,7 @@
 namespace {
 std::mutex gLock;
 Host::VideoState gState;
+std::uint32_t gTvFormat = VI_NTSC;
 }  // namespace
 
 void VIInit() {
@@ -33,7 +34,17 @@ std::uint32_t VIGetRetraceCount() {
     return gState.retraces;
 }
 
+std::uint32_t VIGetTvFormat() {
+    std::lock_guard guard(gLock);
+    return gTvFormat;
+}
+
 namespace Host {
+
+void SetTvFormat(std::uint32_t format) {
+    std::lock_guard guard(gLock);
+    gTvFormat = format;
+}
 
 VideoState GetVideoState() {
     std::lock_guard guard(gLock);

@@ -8,6 +8,13 @@ void VIFlush();
 void VIWaitForRetrace();
 [[nodiscard]] std::uint32_t VIGetRetraceCount();
 
+// The television format: VI_NTSC unless a test or an option sets another.
+inline constexpr std::uint32_t VI_NTSC = 0;
+inline constexpr std::uint32_t VI_PAL = 1;
+inline constexpr std::uint32_t VI_MPAL = 2;
+inline constexpr std::uint32_t VI_EURGB60 = 5;
+[[nodiscard]] std::uint32_t VIGetTvFormat();
+
 namespace Host {
 
 struct VideoState {
@@ -20,5 +27,6 @@ struct VideoState {
 
 [[nodiscard]] VideoState GetVideoState();
 void ResetVideo();
+void SetTvFormat(std::uint32_t format);
 
 }  // namespace Host

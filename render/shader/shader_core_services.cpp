@@ -18,6 +18,7 @@ public:
     float ScreenRefreshRate() const override { return Screen::m_TVSystemRefreshRate; }
     std::uint16_t ScreenWidth() const override { return Screen::current_ScreenWidth; }
     std::uint16_t ScreenHeight() const override { return Screen::current_ScreenHeight; }
+    eTvAspectType ScreenTvAspectType() const override { return Screen::m_TVAspectType; }
 
     bool SceneBegin() override { return Scene::Begin(); }
     void SceneEnd(bool flag) override { Scene::End(flag); }

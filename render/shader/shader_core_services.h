@@ -26,6 +26,8 @@ public:
     [[nodiscard]] virtual float ScreenRefreshRate() const = 0;  // Screen::m_TVSystemRefreshRate
     [[nodiscard]] virtual std::uint16_t ScreenWidth() const = 0;
     [[nodiscard]] virtual std::uint16_t ScreenHeight() const = 0;
+    // Screen::m_TVAspectType.
+    [[nodiscard]] virtual eTvAspectType ScreenTvAspectType() const { return eTVASPECT_4_3; }
 
     // Scene: the frame.
     virtual bool SceneBegin() = 0;
