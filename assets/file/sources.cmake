@@ -6,3 +6,5 @@ list(APPEND ASSETS_SOURCES
     file/file_system.cpp
     file/null_driver.cpp)
 list(APPEND ASSETS_TESTS tests/file_system_test.cpp tests/file_queue_test.cpp tests/file_dvd_test.cpp)
+list(APPEND ASSETS_SOURCES file/async_file.cpp)
+list(APPEND ASSETS_TESTS tests/file_async_test.cpp)
