@@ -28,4 +28,13 @@ void cVantorProfileManager::SetDefaults() {
     for (cVNBoardSaveData::cPlayerInfo& player : slot.mSaveData.m_pPlayers) {
         player.m_Money = slot.mHouseRules.mStartCash;
     }
+    for (std::int32_t type = 0; type < 3; ++type) {
+        cVantorProfile::QuickPlayGameSlot& quick = mProfileSlot.mQuickPlayGameSlots[type];
+        quick.mFlags = 0;
+        quick.mLoadData = cVantorProfile::LoadData{};
+        quick.mMiniGameData = cVantorProfile::MiniGameData{};
+        quick.mHouseRules.SetDefaults(type);
+        quick.mSaveData.ClearTurn();
+    }
+    mProfileSlot.mMetaGame = cVantorProfile::MetaGame{};
 }
