@@ -163,6 +163,11 @@ TEST(TextFonts, OffsetsPastTheEndAreRefused) {
         {"shape past the end", 28, static_cast<std::uint32_t>(good.size()) - 8, 4},
         {"palette before the file", shape, 0x08800000, 4},  // offset -0x800000
         {"palette past the end", shape, 0x0807FFF0, 4},
+        // Loading writes the shape's flags and the palette ramp: they must not land on what is read later.
+        {"shape over the character table", 28, 32, 4},
+        {"shape over the header", 28, 8, 4},
+        {"palette ramp over the header", shape, 0x08000000u | ((0x1000000u - shape) & 0xFFFFFF), 4},
+        {"palette ramp over the shape", shape, 0x08FFFFF8u, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,6 +18,10 @@ std::int32_t FontPaletteOffset(const ShapeHeader& shape) {
     return static_cast<std::int32_t>(low << 8) >> 8;
 }
 
+bool FontOverlaps(std::uint64_t a, std::uint64_t aSize, std::uint64_t b, std::uint64_t bSize) {
+    return a < b + bSize && b < a + aSize;
+}
+
 bool FontRefuse(const char* name, std::uint64_t offset, const char* what) {
     OSReport("%s: font refused at offset 0x%llX: %s\n", name != nullptr ? name : "(font)",
              static_cast<unsigned long long>(offset), what);
@@ -44,18 +48,32 @@ bool Font::CheckFile(const void* data, std::int32_t size, const char* name) {
     const auto end = static_cast<std::uint64_t>(size);
     const auto* header = static_cast<const FILEHEADER*>(data);
     const std::uint64_t table = header->chartbl;
-    if (table < sizeof(FILEHEADER) || table + std::uint64_t{header->num} * FontRecordSize(*header) > end) {
+    const std::uint64_t tableBytes = std::uint64_t{header->num} * FontRecordSize(*header);
+    if (table < sizeof(FILEHEADER) || table + tableBytes > end) {
         return FontRefuse(name, offsetof(FILEHEADER, chartbl), "character table past the end");
     }
     const std::uint64_t shape = header->shape;
     if (shape + sizeof(ShapeHeader) > end) {
         return FontRefuse(name, offsetof(FILEHEADER, shape), "texture shape past the end");
     }
+    // Loading writes the shape's flag word and the palette ramp, so neither may lie over the header or
+    // the character table, which are read after them.
+    if (FontOverlaps(shape, sizeof(ShapeHeader), 0, sizeof(FILEHEADER)) ||
+        FontOverlaps(shape, sizeof(ShapeHeader), table, tableBytes)) {
+        return FontRefuse(name, offsetof(FILEHEADER, shape), "texture shape over the header or character table");
+    }
     const auto* shapeHeader = reinterpret_cast<const ShapeHeader*>(static_cast<const std::uint8_t*>(data) + shape);
-    const std::int64_t palette = static_cast<std::int64_t>(shape) + FontPaletteOffset(*shapeHeader);
-    if (FontPaletteOffset(*shapeHeader) != 0 &&
-        (palette < 0 || static_cast<std::uint64_t>(palette) + kPaletteEntriesOffset + kFontRampEntries * 2 > end)) {
-        return FontRefuse(name, shape, "palette outside the file");
+    if (FontPaletteOffset(*shapeHeader) != 0) {
+        const std::int64_t palette = static_cast<std::int64_t>(shape) + FontPaletteOffset(*shapeHeader);
+        const std::uint64_t rampBytes = kFontRampEntries * 2;
+        if (palette < 0 || static_cast<std::uint64_t>(palette) + kPaletteEntriesOffset + rampBytes > end) {
+            return FontRefuse(name, shape, "palette outside the file");
+        }
+        const std::uint64_t ramp = static_cast<std::uint64_t>(palette) + kPaletteEntriesOffset;
+        if (FontOverlaps(ramp, rampBytes, 0, sizeof(FILEHEADER)) || FontOverlaps(ramp, rampBytes, table, tableBytes) ||
+            FontOverlaps(ramp, rampBytes, shape, sizeof(ShapeHeader))) {
+            return FontRefuse(name, shape, "palette over the header, character table or shape");
+        }
     }
     return true;
 }
