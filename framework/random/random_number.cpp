@@ -2,8 +2,6 @@
 
 #include "framework/clocks/clocks.h"
 
-RandomNumberManager gRandomNumberManager;
-
 float RandomNumber::FRand() {
     for (;;) {
         std::int32_t x = m_Seed ^ kMask;

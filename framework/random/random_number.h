@@ -39,5 +39,3 @@ public:
     RandomNumber m_CriticalRand;
     RandomNumber m_NonCriticalRand;
 };
-
-extern RandomNumberManager gRandomNumberManager;

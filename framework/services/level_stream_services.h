@@ -1,0 +1,35 @@
+// What the level load uses of the zone manager and the stream slots; the zone streaming library
+// installs the implementation and calls the installed callbacks from its updates on the main thread.
+#pragma once
+#include <cstdint>
+
+#include "foundation/core/service.h"
+#include "foundation/maths/vector.h"
+
+struct LevelStreamCallbacks {
+    // Zone manager.
+    void (*mLevelStreamCallback)() = nullptr;
+    void (*mUnLoadLevelCallback)() = nullptr;
+    void (*mStreamUnloadPreStartCallback)(std::int32_t buffer) = nullptr;
+    void (*mStreamUnloadStartCallback)(std::int32_t buffer) = nullptr;
+    void (*mStreamUnloadCallback)(std::int32_t buffer) = nullptr;
+    void (*mStreamLoadedNotificationCallback)(std::int32_t buffer) = nullptr;
+    void (*mEnteredNewZoneCallback)() = nullptr;
+    void (*mEnteredNewVolatileZoneCallback)() = nullptr;
+    // Stream.
+    bool (*mAudioBankLoadProcessCallback)() = nullptr;
+    bool (*mIsSafeToFreeCallback)() = nullptr;
+};
+
+class iLevelStreamServices {
+public:
+    virtual ~iLevelStreamServices() = default;
+    virtual void InstallCallbacks(const LevelStreamCallbacks& callbacks) = 0;
+    // No slot has an unload in progress and no stream is pending.
+    [[nodiscard]] virtual bool StreamsQuiet() const = 0;
+    virtual void UnloadLevel(bool force) = 0;                                // SOV::ZoneManager::UnloadLevel
+    virtual void DeferredDestruction() = 0;                                  // SOV::ZoneManager::DeferredDestruction
+    [[nodiscard]] virtual bool GetUnloadLevelState() const = 0;              // an unload still runs
+    virtual void LoadLevel(const char* level, const char* language) = 0;     // SOV::ZoneManager::LoadLevel
+    virtual void SetTrackedPosition(const cVector& position) = 0;            // mTrackedPosition
+};

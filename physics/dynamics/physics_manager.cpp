@@ -1,0 +1,62 @@
+#include "physics/dynamics/physics_manager.h"
+
+#include "foundation/memory/named_new.h"
+#include "foundation/resources/creator.h"
+#include "framework/services/service_hooks.h"
+#include "physics/dynamics/physics_services.h"
+
+ZTPhysicsManager::~ZTPhysicsManager() {
+    if (m_world.m_ptr != nullptr) {
+        m_world.m_allocator->DoFree(m_world.m_resource);
+    }
+    if (m_workspace.m_ptr != nullptr) {
+        m_workspace.m_allocator->DoFree(m_workspace.m_resource);
+    }
+    if (zt::ResourceAllocatorRegistry::s_defaultAllocator == &m_allocator) {
+        zt::ResourceAllocatorRegistry::SetDefaultAllocator(nullptr);
+    }
+}
+
+void ZTPhysicsManager::Open(float value) {
+    zt::ResourceAllocatorRegistry::SetDefaultAllocator(&m_allocator);
+    ZTPWorldParameters parameters;
+    parameters.m_openValue = value;
+    CreateWorld(parameters);
+}
+
+void ZTPhysicsManager::CreateWorld(const ZTPWorldParameters& parameters) {
+    zt::IResourceAllocator* const allocator = zt::ResourceAllocatorRegistry::GetDefaultAllocator();
+    m_world = zt::Creator<ZTPWorld>(*allocator).New(parameters);
+    m_workspace = zt::Creator<ZTPWorldWorkspace>(*allocator).New(parameters);
+}
+
+namespace {
+
+ZTPhysicsManager* gPhysicsManager = nullptr;
+
+class PhysicsServices final : public iPhysicsServices {
+public:
+    PhysicsServices() { Service<iPhysicsServices>::Install(this); }
+    void ZTPhysicsManager_Open(float value) override { ::ZTPhysicsManager_Open(value); }
+    void PhysicsHelperInitialise() override { PhysicsHelper::Initialise(); }
+    void PhysicsHelperDeInitialise() override { PhysicsHelper::DeInitialise(); }
+};
+
+PhysicsServices gPhysicsServices;
+
+}  // namespace
+
+void ZTPhysicsManager_Open(float value) {
+    if (gPhysicsManager != nullptr) {
+        return;
+    }
+    gPhysicsManager = new ("ZTPhysicsManager") ZTPhysicsManager;
+    gPhysicsManager->Open(value);
+}
+
+void PhysicsHelper::DeInitialise() {
+    if (const KRELL::ServiceHook& clean = KRELL::GetServiceHook(KRELL::ExternalService::CameraManagerClean);
+        clean.open != nullptr) {
+        clean.open(nullptr);
+    }
+}

@@ -1,0 +1,36 @@
+// The physics manager, opened once at start-up: its own resource allocator becomes the process's
+// default, and the world and its workspace are created through it.
+#pragma once
+
+#include "foundation/core/singleton.h"
+#include "foundation/resources/allocated_resource.h"
+#include "foundation/resources/resource_allocator.h"
+#include "physics/dynamics/ztp_world.h"
+
+class ZTPhysicsManager : public BasicSingleton<ZTPhysicsManager> {
+public:
+    ZTPhysicsManager() { SetInstance(this); }
+    ~ZTPhysicsManager();
+
+    void Open(float value);
+    void CreateWorld(const ZTPWorldParameters& parameters);
+
+    [[nodiscard]] ZTPWorld* GetWorld() const { return m_world.m_ptr; }
+    [[nodiscard]] ZTPWorldWorkspace* GetWorkspace() const { return m_workspace.m_ptr; }
+    [[nodiscard]] zt::IResourceAllocator* GetAllocator() { return &m_allocator; }
+
+private:
+    zt::SystemAllocatorGeneric m_allocator;
+    zt::AllocatedResource<ZTPWorld> m_world;
+    zt::AllocatedResource<ZTPWorldWorkspace> m_workspace;
+};
+
+// Creates the manager, which opens the world; once.
+void ZTPhysicsManager_Open(float value);
+
+class PhysicsHelper {
+public:
+    static void Initialise() {}  // nothing in this game
+    // Its one action: cleaning the camera manager.
+    static void DeInitialise();
+};
