@@ -1,0 +1,161 @@
+// The registry between streamed asset bytes and the code that understands them. Handlers register by
+// type name; each asset arrives with its identity and its bytes inside a stream buffer and is handed to
+// the handler of its type, then to every client that asked for it by identity. Clients may attach
+// before the asset arrives. Two loaded copies of one identity are kept in a duplicate chain, and
+// clients move between copies when one leaves. Records live in fixed arrays: nothing is allocated.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "foundation/memory/allocator.h"
+
+// The identity of an asset: its file name (not owned) and the hashes of its base name and type name.
+class cVoskFileIdentifier {
+public:
+    static constexpr std::size_t kMaxBaseName = 57;  // characters of the base name that count
+
+    // Keeps the path; the name hash from its base name, the type hash from the type name. Nothing for
+    // a null path.
+    void SetFileName(const char* path, const char* typeName);
+    // Keeps the given name hash; the type hash from the type name (the path is left as it was).
+    void SetFileName(std::uint32_t nameHash, const char* typeName);
+    void SetFileName(const char* path, std::uint32_t nameHash, const char* typeName);
+
+    // The characters after the last slash or backslash, up to the first '.' or 57 characters, hashed.
+    [[nodiscard]] static std::uint32_t NameHashOf(const char* path);
+    // The type name without a leading '.', hashed.
+    [[nodiscard]] static std::uint32_t TypeHashOf(const char* typeName);
+
+    const char* mpFileName = nullptr;
+    std::uint32_t mNameHash = 0;
+    std::uint32_t mExtHash = 0;
+};
+
+class cVoskAssetHandler {
+public:
+    cVoskAssetHandler() = default;
+    virtual ~cVoskAssetHandler() = default;
+    cVoskAssetHandler(const cVoskAssetHandler&) = delete;
+    cVoskAssetHandler& operator=(const cVoskAssetHandler&) = delete;
+
+    // A handler answers true for the assets it accepts.
+    virtual bool IsType(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    virtual bool Relocate(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    virtual bool Delocate(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    virtual bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    virtual bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+
+    std::uint32_t mExtHash = 0;
+    cVoskAssetHandler* mpNext = nullptr;                  // in the list of all handlers
+    cVoskAssetHandler* mpHashAssetHandlerNext = nullptr;  // in its hash bucket
+};
+
+struct cVoskAsset;
+
+class cVoskAssetClient {
+public:
+    cVoskAssetClient() = default;
+    virtual ~cVoskAssetClient() = default;
+    cVoskAssetClient(const cVoskAssetClient&) = delete;
+    cVoskAssetClient& operator=(const cVoskAssetClient&) = delete;
+
+    virtual void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    virtual void OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    virtual void OnRelocate(void* data, std::uint32_t size, cVoskFileIdentifier* id);
+    [[nodiscard]] virtual bool IsLoaded() const { return mpData != nullptr; }
+
+    cVoskAsset* mpAsset = nullptr;
+    void* mpData = nullptr;
+    std::uint32_t mSize = 0;
+    cVoskAssetClient* mpNext = nullptr;
+};
+
+struct cVoskAsset {
+    static constexpr std::uint32_t kLoaded = 0x80000000u;
+
+    [[nodiscard]] bool IsFree() const { return mFileID.mNameHash == 0; }
+    [[nodiscard]] bool IsLoaded() const { return (mFlags & kLoaded) != 0; }
+
+    cVoskFileIdentifier mFileID;          // name hash 0: a free record
+    cVoskAsset* mpDuplicates = nullptr;   // further loaded copies, newest first
+    void* mpData = nullptr;
+    std::uint32_t mSize = 0;              // 0 also marks a copy being unloaded
+    cVoskAssetClient* mpClients = nullptr;
+    std::uint32_t mFlags = 0;
+};
+
+class cVoskAssetList {
+public:
+    static constexpr std::uint32_t kRecords = 4096;
+    static constexpr std::uint32_t kBuckets = 256;
+    static constexpr std::uint32_t kDuplicates = 256;
+
+    cVoskAssetList();
+
+    // The main record of an identity, or null.
+    [[nodiscard]] cVoskAsset* Find(const cVoskFileIdentifier& id);
+    // A new main record for an identity; null (with a report) when the table is full.
+    [[nodiscard]] cVoskAsset* Create(const cVoskFileIdentifier& id);
+    // A free duplicate record; null (with a report) when all are in use.
+    [[nodiscard]] cVoskAsset* CreateDuplicate(const cVoskFileIdentifier& id);
+    // Frees a record; a main record with duplicates is replaced by its first duplicate.
+    void Release(cVoskAsset* record);
+
+    // Every record free again (tests).
+    void Clear();
+
+    [[nodiscard]] bool IsDuplicate(const cVoskAsset* record) const;
+    [[nodiscard]] std::uint32_t Count() const { return mCount; }
+    [[nodiscard]] std::uint32_t DuplicateCount() const { return mDuplicateCount; }
+
+    [[nodiscard]] static std::uint32_t Bucket(const cVoskFileIdentifier& id);
+
+private:
+    void ReleaseMain(cVoskAsset* record);
+
+    std::array<cVoskAsset, kRecords> mArray{};
+    std::array<std::uint32_t, kBuckets> mLastEntryInBucket{};  // last record of each bucket in probe order
+    std::array<cVoskAsset, kDuplicates> mDuplicates{};
+    std::uint32_t mCount = 0;
+    std::uint32_t mDuplicateIndex = 0;
+    std::uint32_t mDuplicateCount = 0;
+};
+
+class cVoskAssetManager {
+public:
+    static constexpr std::uint32_t kHandlerBuckets = 256;
+
+    // Works over the given record table (the global manager has its own).
+    explicit cVoskAssetManager(cVoskAssetList* assets);
+    cVoskAssetManager(const cVoskAssetManager&) = delete;
+    cVoskAssetManager& operator=(const cVoskAssetManager&) = delete;
+
+    void Init(QV::Allocator::ITaggedAllocator* allocator);
+    void DeInit() {}
+
+    // The type name may start with '.', which is skipped. A second handler of one type is asked first.
+    void AssetHandlerAdd(cVoskAssetHandler* handler, const char* typeName);
+    void AssetHandlerRemove(cVoskAssetHandler* handler);
+    [[nodiscard]] cVoskAssetHandler* AssetHandlerFind(cVoskAsset* record);
+
+    void AssetClientAdd(cVoskAssetClient* client, const cVoskFileIdentifier& id);
+    void AssetClientRemove(cVoskAssetClient* client);
+    void AssetClientReload(cVoskAssetClient* client);
+
+    // An asset arrived; false when it could not be recorded (reported), so nothing was handed over.
+    bool AssetLoad(void* data, std::uint32_t size, const cVoskFileIdentifier& id);
+    void AssetUnLoad(void* data, std::uint32_t size, const cVoskFileIdentifier& id);
+
+    [[nodiscard]] cVoskAssetList& Assets() { return *mpAssets; }
+    [[nodiscard]] static std::uint32_t HandlerBucket(std::uint32_t typeHash);
+
+private:
+    [[nodiscard]] cVoskAsset* OtherLoadedCopy(cVoskAsset* main, const cVoskAsset* except) const;
+
+    cVoskAssetHandler* mpHandlers = nullptr;
+    cVoskAssetList* mpAssets;
+    QV::Allocator::ITaggedAllocator* mpAllocator = nullptr;
+    std::array<cVoskAssetHandler*, kHandlerBuckets> HashAssetHandlerTable{};
+};
+
+extern cVoskAssetManager gVoskAssetManager;
