@@ -21,6 +21,27 @@ struct TagValuePair {
     const TagValuePair* mNext = nullptr;
 };
 
+// How far a chain is read. Every heap reads to the last record (a record of tag 0 is skipped like any
+// unknown tag); the shape allocator stops at the first record of tag 0.
+enum class TagChainEnd { kLastRecord, kFirstEndTag };
+
+// The value of one tag in a chain: a chain whose first record has tag 0 carries none, and a later
+// record of the same tag overrides an earlier one. False (value untouched) when the tag is absent.
+bool FindTag(const TagValuePair* chain, std::uint32_t tag, std::uintptr_t* value,
+             TagChainEnd end = TagChainEnd::kLastRecord);
+
+// The common tags of a request, with the caller's defaults for those that are absent.
+struct TagRequest {
+    const char* mName = nullptr;
+    std::uint32_t mAlignment = 0;
+    std::uint32_t mAlignmentOffset = 0;
+    std::uint32_t mFlags = 0;
+    bool mSecondHeap = false;
+
+    // Reads tags 1 to 4 and 0x10000 over the defaults held in *this.
+    void Read(const TagValuePair* chain);
+};
+
 namespace Allocator {
 
 class ICoreAllocator {

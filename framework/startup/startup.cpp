@@ -4,6 +4,8 @@
 
 #include "animation/animation_services.h"
 #include "foundation/core/service.h"
+#include "foundation/memory/global_allocator.h"
+#include "foundation/memory/graphics_allocator.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "framework/loop/main_loop.h"
@@ -91,6 +93,9 @@ void RunForever() {
 }
 
 std::uint32_t PreOpen(int width, int height, int tvMode, void*) {
+    // The game heap and the graphics heap exist from here on.
+    KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
+    KRELL::GraphicsAllocator::GetSingleton()->InitAlloc();
     KRELL::Clocks::PreOpen();
     if (iRenderFrameworkServices* render = Service<iRenderFrameworkServices>::Get()) {
         render->HeapManagerInit();

@@ -1,0 +1,120 @@
+// Chunk arithmetic shared by the general heap's sources; not for other users.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/memory/general_allocator.h"
+#include "platform/os/os_mutex.h"
+
+namespace QV::Allocator::general_allocator_internal {
+
+using Chunk = GeneralAllocator::Chunk;
+
+inline constexpr std::uint32_t kPrevInUse = 1;
+inline constexpr std::uint32_t kMMapped = 2;
+inline constexpr std::uint32_t kInternalMark = 4;
+inline constexpr std::uint32_t kFastBinMark = 0x80000000u;
+inline constexpr std::uint32_t kSizeMask = 0x7FFFFFF8u;
+inline constexpr std::uint32_t kMinChunkSize = 16;
+inline constexpr std::uint32_t kSmallLimit = 512;
+inline constexpr unsigned kFastBinCount = 10;
+inline constexpr unsigned kBinCount = 128;
+inline constexpr std::uint32_t kDefaultMaxFastBinRequest = 64;
+inline constexpr std::uint32_t kMaxFastBinRequest = 80;
+inline constexpr std::uint32_t kPageSize = 4096;
+inline constexpr std::uint32_t kFencepostBytes = 16;
+inline constexpr std::uint32_t kTrimCheckSize = 0x10000;
+inline constexpr std::uint32_t kBlockOffset = 8;  // a block starts this far into its chunk
+// Requests beyond this cannot be held by a chunk header (sizes are 31 bits) with room for alignment.
+inline constexpr std::size_t kMaxRequest = 0x7FFF0000u;
+inline constexpr std::size_t kMaxAlignment = 0x01000000u;
+// Links below the reserved page name a bin of the heap object: this value plus the bin index.
+inline constexpr std::uint32_t kBinLinkBase = 0x800;
+// Where the first chunk of a core starts: past its CoreBlock, on an 8-byte boundary.
+inline constexpr std::uint32_t kCoreHeaderBytes = (sizeof(GeneralAllocator::CoreBlock) + 7) & ~7u;
+inline constexpr std::uint32_t kMinCoreSize = kCoreHeaderBytes + kMinChunkSize + kFencepostBytes;
+
+[[nodiscard]] inline constexpr std::uint32_t RoundUp(std::uint32_t value, std::uint32_t to) {
+    return (value + to - 1) / to * to;
+}
+
+// max(16, (n + 11) rounded down to 8): the data runs 4 bytes into the next chunk's prior-size word.
+[[nodiscard]] inline constexpr std::uint32_t RequestToChunkSize(std::uint32_t request) {
+    const std::uint32_t size = (request + 11) & ~7u;
+    return size < kMinChunkSize ? kMinChunkSize : size;
+}
+
+[[nodiscard]] inline constexpr unsigned BinIndex(std::uint32_t size) {
+    if (size < kSmallLimit) {
+        return size / 8;
+    }
+    if (size / 64 <= 32) {
+        return 56 + size / 64;
+    }
+    if (size / 512 <= 20) {
+        return 91 + size / 512;
+    }
+    if (size / 4096 <= 10) {
+        return 110 + size / 4096;
+    }
+    if (size / 32768 <= 4) {
+        return 119 + size / 32768;
+    }
+    if (size / 262144 <= 2) {
+        return 124 + size / 262144;
+    }
+    return 126;
+}
+
+[[nodiscard]] inline constexpr std::uint32_t FastBinIndex(std::uint32_t size) { return size / 8 - 2; }
+
+[[nodiscard]] inline std::uint32_t ChunkSize(const Chunk* chunk) { return chunk->mnSize & kSizeMask; }
+[[nodiscard]] inline Chunk* At(const Chunk* chunk, std::uint32_t offset) {
+    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(chunk) + offset);
+}
+[[nodiscard]] inline Chunk* Before(const Chunk* chunk, std::uint32_t offset) {
+    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(chunk) - offset);
+}
+[[nodiscard]] inline bool PrevInUse(const Chunk* chunk) { return (chunk->mnSize & kPrevInUse) != 0; }
+inline void SetPrevInUse(Chunk* chunk) { chunk->mnSize |= kPrevInUse; }
+inline void ClearPrevInUse(Chunk* chunk) { chunk->mnSize &= ~kPrevInUse; }
+// In use: the next chunk says so and the chunk is not cached in a fast bin.
+[[nodiscard]] inline bool InUse(const Chunk* chunk) {
+    return PrevInUse(At(chunk, ChunkSize(chunk))) && (chunk->mnSize & kFastBinMark) == 0;
+}
+[[nodiscard]] inline void* ChunkToMem(const Chunk* chunk) {
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(chunk) + kBlockOffset);
+}
+[[nodiscard]] inline Chunk* MemToChunk(const void* block) {
+    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) - kBlockOffset);
+}
+
+}  // namespace QV::Allocator::general_allocator_internal
+
+namespace QV::Allocator {
+
+// Holds the heap's mutex for a scope (nothing when thread safety is off). The mutex is captured, so that
+// switching thread safety off inside the scope still unlocks what was locked.
+class GeneralAllocator::LockScope {
+public:
+    explicit LockScope(GeneralAllocator& heap) : mHeap(heap), mMutex(heap.mpMutex) {
+        if (mMutex != nullptr) {
+            OSLockMutex(mMutex);
+            ++mHeap.mnLockDepth;
+        }
+    }
+    ~LockScope() {
+        if (mMutex != nullptr) {
+            --mHeap.mnLockDepth;
+            OSUnlockMutex(mMutex);
+        }
+    }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+private:
+    GeneralAllocator& mHeap;
+    OSMutex* mMutex;
+};
+
+}  // namespace QV::Allocator

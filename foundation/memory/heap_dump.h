@@ -1,0 +1,17 @@
+// The text of a heap dump: a header line, a column line, then one line per block of the heap's cores
+// (the heap's own internal blocks and blocks cached in fast bins get none).
+#pragma once
+
+namespace QV::Allocator {
+class GeneralAllocator;
+}
+
+namespace KRELL {
+
+// Receives each line as a format and its arguments.
+using HeapDumpPrintFunction = void (*)(void* context, const char* format, ...);
+
+void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, HeapDumpPrintFunction print,
+                   void* context);
+
+}  // namespace KRELL
