@@ -7,6 +7,8 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/startup/load_game.h"
+#include "framework/text/locale.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/rules_engine_services.h"
 
@@ -47,11 +49,12 @@ void ChapterManager::LoadChapter(const char* name) {
     }
 }
 
-void ChapterManager::LoadLocalizedResource() {
-    if (iFlowLocaleServices* locale = Service<iFlowLocaleServices>::Get()) {
-        locale->LoadGameLocalised(locale->LanguageCode());
-    }
+const char* ChapterManager::CurrentLanguageCode() {
+    KRELL::Modules::Locale* const locale = KRELL::Modules::Locale::GetSingletonPtr();
+    return locale != nullptr ? locale->Language().Get() : "";
 }
+
+void ChapterManager::LoadLocalizedResource() { ZTS::StartUp::LoadGameLocalised(CurrentLanguageCode()); }
 
 void ChapterManager::QuitGame(const char*) {
     iFlowFrontEndServices* const frontEnd = Service<iFlowFrontEndServices>::Get();

@@ -16,6 +16,8 @@ public:
     // By chapter-id name ("VANT_FRONTEND") or by level name ("Frontend"); an unknown name starts nothing.
     void LoadChapter(const char* name);
     void LoadLocalizedResource();
+    // The locale's current language code; empty before the locale exists.
+    [[nodiscard]] static const char* CurrentLanguageCode();
     void QuitGame(const char* text);
     // The current chapter's two-letter prefix into buffer (4 bytes); false when it has none.
     bool GetChapterPrefix(char* buffer) const;

@@ -192,8 +192,7 @@ bool LoadLevelState::RunStep() {
             return false;
         }
         case LOAD_STEP_START_LEVEL: {
-            const iFlowLocaleServices* locale = Service<iFlowLocaleServices>::Get();
-            const char* const language = locale != nullptr ? locale->LanguageCode() : "";
+            const char* const language = ChapterManager::CurrentLanguageCode();
             if (iLevelStreamServices* streams = Service<iLevelStreamServices>::Get()) {
                 streams->LoadLevel(m_pOwner->GetStateData().m_LoadLevelData.m_LevelName, language);
             }

@@ -84,19 +84,11 @@ public:
     virtual void ClearSubtitles() = 0;               // FE::Subtitles::Clear
 };
 
-// The movie player controller and the locale, which live in the framework but are built apart.
+// The movie player controller, which lives in the framework but is built apart.
 class iFlowMovieServices {
 public:
     using PlaybackAttemptedCallback = void (*)(std::int32_t status, const char* name);
     virtual ~iFlowMovieServices() = default;
     [[nodiscard]] virtual bool HasPlayer() const = 0;  // m_pMoviePlayer is set
     virtual void SetPlaybackAttemptedCallback(PlaybackAttemptedCallback callback) = 0;
-};
-
-class iFlowLocaleServices {
-public:
-    virtual ~iFlowLocaleServices() = default;
-    // KRELL::Modules::Locale::Language() then cLanguage::Get(): the current language code.
-    [[nodiscard]] virtual const char* LanguageCode() const = 0;
-    virtual void LoadGameLocalised(const char* languageCode) = 0;  // ZTS::StartUp::LoadGameLocalised
 };

@@ -32,4 +32,6 @@ public:
     [[nodiscard]] virtual bool GetUnloadLevelState() const = 0;              // an unload still runs
     virtual void LoadLevel(const char* level, const char* language) = 0;     // SOV::ZoneManager::LoadLevel
     virtual void SetTrackedPosition(const cVector& position) = 0;            // mTrackedPosition
+    // SOV::SlotLoad(slot, name, null, null): the slot's transaction id, 0 for a slot that does not exist.
+    virtual int SlotLoad(std::int32_t slot, const char* fileName) = 0;
 };

@@ -1,1 +1,2 @@
 list(APPEND FRAMEWORK_SOURCES startup/startup.cpp)
+list(APPEND FRAMEWORK_SOURCES startup/load_game.cpp)

@@ -96,6 +96,10 @@ TEST_F(ChapterTest, PrefixesQuitAndStartLocation) {
     EXPECT_STREQ(prefix, "FE");
     EXPECT_FALSE(chapters.SetZoneAndPlayerStartLocation());  // no active player in this game
 
+    chapters.LoadLocalizedResource();  // no locale yet: the empty code
+    EXPECT_EQ(log.Count("SlotLoad1:Game/Localised/.str"), 1);
+    log.entries.clear();
+
     chapters.QuitGame("ignored");
     EXPECT_EQ(log.entries, (std::vector<std::string>{"OSDHidden", "ResetGameState", "NotInMinigame",
                                                      "ResetInGamePrompts", "ClearSubtitles", "AudioReset"}));

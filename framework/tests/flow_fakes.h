@@ -37,7 +37,6 @@ class FakeNeighbours final : public iFlowAudioServices,
                              public iFlowRenderServices,
                              public iFlowEntityServices,
                              public iFlowMovieServices,
-                             public iFlowLocaleServices,
                              public iFlowFrontEndServices,
                              public iLevelStreamServices,
                              public iInputServices {
@@ -49,7 +48,6 @@ public:
           mRender(this),
           mEntity(this),
           mMovie(this),
-          mLocale(this),
           mFrontEnd(this),
           mStreams(this),
           mInput(this) {}
@@ -97,9 +95,6 @@ public:
     // Movie.
     bool HasPlayer() const override { return moviePlayer; }
     void SetPlaybackAttemptedCallback(PlaybackAttemptedCallback callback) override { movieCallback = callback; }
-    // Locale.
-    const char* LanguageCode() const override { return "EN-GB"; }
-    void LoadGameLocalised(const char* code) override { mLog->Add(std::string("LoadGameLocalised") + code); }
     // Front end.
     void SetGameOSDHidden(bool) override { mLog->Add("OSDHidden"); }
     void ResetInGamePrompts() override { mLog->Add("ResetInGamePrompts"); }
@@ -114,6 +109,10 @@ public:
         mLog->Add(std::string("LoadLevel:") + level + ":" + language);
     }
     void SetTrackedPosition(const cVector&) override { mLog->Add("SetTrackedPosition"); }
+    int SlotLoad(std::int32_t slot, const char* name) override {
+        mLog->Add("SlotLoad" + std::to_string(slot) + ":" + name);
+        return 1;
+    }
     // Input.
     void InputManagerInit() override {}
     void InputManagerUpdate() override { ++inputUpdates; }
@@ -143,7 +142,6 @@ private:
     ScopedService<iFlowRenderServices> mRender;
     ScopedService<iFlowEntityServices> mEntity;
     ScopedService<iFlowMovieServices> mMovie;
-    ScopedService<iFlowLocaleServices> mLocale;
     ScopedService<iFlowFrontEndServices> mFrontEnd;
     ScopedService<iLevelStreamServices> mStreams;
     ScopedService<iInputServices> mInput;

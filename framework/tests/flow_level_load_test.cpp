@@ -133,11 +133,11 @@ TEST_F(LevelLoadTest, AChapterLoadFromTheMenusRunsEveryStepAndRebuildsTheLevelSe
     EXPECT_FALSE(GameState::IsPaused());
 
     EXPECT_EQ(Only({"EndFade500", "UnloadLevel", "DeferredDestruction", "CloseFadable", "CloseGameCamera",
-                    "DefragFirstHeap", "OpenFadable", "CleanCameras", "OpenGameCamera", "LoadLevel:Frontend:EN-GB",
+                    "DefragFirstHeap", "OpenFadable", "CleanCameras", "OpenGameCamera", "LoadLevel:Frontend:",
                     "LevelStreamEnd", "CloseStream", "LevelStarting"}),
               (std::vector<std::string>{"EndFade500", "UnloadLevel", "DeferredDestruction", "CloseFadable",
                                         "CloseGameCamera", "DefragFirstHeap", "OpenFadable", "CleanCameras",
-                                        "OpenGameCamera", "LoadLevel:Frontend:EN-GB", "LevelStreamEnd",
+                                        "OpenGameCamera", "LoadLevel:Frontend:", "LevelStreamEnd",
                                         "CloseStream", "LevelStarting"}));
     // Loading steps send no running events: only the step before the load began did.
     EXPECT_EQ(log.Count("PreProcess"), 1);
