@@ -6,10 +6,13 @@
 #include "foundation/core/service.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/graphics_allocator.h"
+#include "foundation/memory/named_new.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
+#include "framework/commands/command_parser.h"
 #include "framework/loop/main_loop.h"
 #include "framework/reset/reset_button.h"
+#include "framework/text/locale.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_services.h"
 #include "platform/dvd/dvd.h"
@@ -93,6 +96,10 @@ void RunForever() {
 }
 
 std::uint32_t PreOpen(int width, int height, int tvMode, void*) {
+    // Without a root the parser registers nothing; a failed allocation leaves no parser.
+    if (KRELL::Modules::CLI::cCommandParser::GetSingletonPtr() == nullptr) {
+        (void)new ("CLI__CommandParser") KRELL::Modules::CLI::cCommandParser;
+    }
     // The game heap and the graphics heap exist from here on.
     KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
     KRELL::GraphicsAllocator::GetSingleton()->InitAlloc();
@@ -136,6 +143,11 @@ namespace KRELL {
 void Runtime_Init() {
     if (iInputServices* input = Service<iInputServices>::Get()) {
         input->InputManagerInit();
+    }
+    if (KRELL::Modules::Locale::GetSingletonPtr() == nullptr) {
+        if (auto* locale = new ("RuntimeInit::Locale") KRELL::Modules::Locale) {
+            locale->Initialise();
+        }
     }
     if (iAnimationServices* animation = Service<iAnimationServices>::Get()) {
         animation->QRTInitialise(nullptr);

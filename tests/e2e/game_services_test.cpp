@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/chapters/agent_manager.h"
+#include "framework/commands/command_parser.h"
+#include "framework/text/locale.h"
 #include "framework/chapters/chapter_manager.h"
 #include "framework/chapters/environment_manager.h"
 #include "framework/events/event_manager.h"
@@ -72,6 +74,8 @@ TEST(GameServicesDeathTest, StartUpCreatesAndOpensEveryGameService) {
             for (const EventManager::EventEntry& e : EventManager::kEvents) {
                 ServicesCheck(!e.id->IsNull());
             }
+            ServicesCheck(KRELL::Modules::CLI::cCommandParser::GetSingletonPtr() != nullptr);
+            ServicesCheck(KRELL::Modules::Locale::GetSingletonPtr() != nullptr);
             const iModule* office = cModuleManager::GetMe()->FindByName("PostOffice");
             ServicesCheck(office != nullptr && office->mFuncEntries[eMODULE_INIT].mCalledFlag);
             std::_Exit(gServicesFailures == 0 ? 0 : 1);
