@@ -64,6 +64,33 @@ TEST(TextFonts, CharacterLookupAndAdvances) {
     }
 }
 
+// Bytes assembled by hand: one 12-byte record for 'O' and a shape without a palette.
+TEST(TextFonts, ReadsAHandAssembledFont) {
+    TextFakeFontRender render;
+    Bytes bytes = {
+        0, 0, 0, 0, 0, 0, 0, 64, 0, 1, 0, 1, 0, 0, 0, 0,  // signature, size, version, one record, 12-byte records
+        1, 2, 12, 0xFE, 0, 0, 0, 32, 0, 0, 0, 44, 0, 0, 0, 48,  // centre, ascent, descent, table, kerning, shape
+        0, 0x4F, 7, 9, 0, 3, 0, 4, 6, 1, 0xFF, 0,  // 'O': 7x9 at (3, 4), advance 6, offsets 1 and -1
+        0, 0, 0, 0,
+        0x05, 0, 0, 0, 0, 8, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1,  // format 5, 8x4, flag word 1
+        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Font font;
+    ASSERT_EQ(font.Init("Hand.ttf", bytes.data(), static_cast<std::int32_t>(bytes.size())), 1);
+    const auto* o = font.GetUniCharacter(0x4F);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->width, 7);
+    EXPECT_EQ(o->v, 4);
+    EXPECT_EQ(o->yoffset, -1);
+    EXPECT_EQ(font.GetCharacterAdvance(0x4F), 6);
+    EXPECT_EQ(font.GetUniCharacter(0x41), nullptr);
+    EXPECT_EQ(font.TextureWidth(), 8);
+    EXPECT_EQ(font.TextureHeight(), 4);
+    EXPECT_EQ(render.log[0], "Texture Hand 8x4 fmt 105/105 flags 0x000C0000 count 1");
+    EXPECT_EQ(render.lastTexelBytes, 16u);
+    EXPECT_EQ(bytes[60], 0x20);  // the prepared bit is now set in the shape's flag word
+    EXPECT_EQ(bytes[63], 1);
+}
+
 TEST(TextFonts, TextureRegistrationPreparesTheFileOnce) {
     TextFakeFontRender render;
     Bytes bytes = Write(SampleFont(true, true));
