@@ -1,6 +1,8 @@
 #include "game/rules/vantor.h"
 
+#include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/rules_engine_services.h"
+#include "save/save_services.h"
 
 Vantor gVantor;
 
@@ -77,4 +79,28 @@ bool Vantor::AllStreamsHaveState(std::int32_t state) const {
         }
     }
     return true;
+}
+
+cVantorProfile::ClassicGameSlot* Vantor::GetClassicGameSlot() const {
+    iSaveServices* save = Service<iSaveServices>::Get();
+    cVantorProfile* profile = save != nullptr ? save->GetSlot() : nullptr;
+    return profile != nullptr ? &profile->mClassicGameSlot : nullptr;
+}
+
+cVantorProfile::LoadData* Vantor::GetProfileLoadOptions() const {
+    cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+    return slot != nullptr ? &slot->mLoadData : nullptr;
+}
+
+void Vantor::SaveProfile(bool bFinished) {
+    iSaveServices* save = Service<iSaveServices>::Get();
+    cVantorProfile* profile = save != nullptr ? save->GetSlot() : nullptr;
+    if (profile == nullptr || (profile->mOptions.mFlags & 2u) == 0 || (save->GetManagerFlags() & 2u) == 0) {
+        return;
+    }
+    cVantorProfile::ClassicGameSlot& slot = profile->mClassicGameSlot;
+    slot.mFlags = bFinished ? (slot.mFlags & ~1u) : (slot.mFlags | 1u);
+    if (m_pSimulator != nullptr) {
+        m_pSimulator->SaveGame(&slot.mSaveData);
+    }
 }

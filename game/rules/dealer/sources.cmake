@@ -1,0 +1,1 @@
+list(APPEND RULES_SOURCES dealer/classic_dealer.cpp)

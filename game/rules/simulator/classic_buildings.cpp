@@ -1,0 +1,251 @@
+// Building, selling, mortgaging and unmortgaging from the accounts screen, and the relays of trade
+// offers between the clients and the dealer. A request is carried out only for the owner's own
+// property, within the building rules and the owner's cash; anything else is refused and traced.
+#include "framework/achievements/achievement_manager.h"
+#include "game/rules/board/vantor_set.h"
+#include "game/rules/classic/classic_game_state.h"
+#include "game/rules/random/vant_print.h"
+#include "game/rules/simulator/classic_simulator.h"
+#include "game/rules/simulator/simulator_presentation.h"
+
+namespace Vant {
+
+namespace sim_buildings_detail {
+
+// The seat that owns the property, or null for the bank's properties.
+cVNPlayerState* SeatOwner(const cVNPropertyTile* property) {
+    cVNBasePlayer* owner = property->m_pOwnedPlayer;
+    return owner != nullptr && !owner->IsBanker() ? static_cast<cVNPlayerState*>(owner) : nullptr;
+}
+
+void MarkAccountsDirty(const cVNPlayerState* owner) {
+    if (owner->GetPlayerType() == ePT_Human) {
+        cFeAccounts::smAccountsData.mbDataDirty = true;
+    }
+}
+
+}  // namespace sim_buildings_detail
+
+// ---- Mortgages ----
+
+void cVNCSimulator::ProcessMortgageProperty(const sPacket& packet) {
+    sMortgageProperty body;
+    if (Read(packet, body)) {
+        SendPropertyMortgagedMessage(body.TileID, body.bMortgage);
+    }
+}
+
+void cVNCSimulator::ProcessPropertyMortgaged(const sPacket& packet) {
+    sMortgageProperty body;
+    if (!Read(packet, body)) {
+        return;
+    }
+    if (body.TileID >= static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
+        VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: no such property\n", body.TileID);
+        return;
+    }
+    cVNPropertyTile* property = m_pGameState->GetProperty(static_cast<std::int32_t>(body.TileID));
+    cVNPlayerState* owner = sim_buildings_detail::SeatOwner(property);
+    cVNPlayerState* banker = m_pGameState->GetBanker();
+    if (owner == nullptr) {
+        VantPrint(u"cVNCSimulator - WARNING mortgage of %ls refused: not a player's property\n", property->GetName());
+        return;
+    }
+    if (body.bMortgage) {
+        if (!property->CanMortgage()) {
+            VantPrint(u"cVNCSimulator - WARNING mortgage of %ls refused\n", property->GetName());
+            return;
+        }
+        property->m_Mortgaged = true;
+        banker->Pay(owner, property->m_MortgageValue);
+        SimPresentation::PlaySpeech(Sounds::Voice::Classic::Action::Mortgage);
+    } else {
+        const std::int32_t cost = property->GetUnMortgageValue(Rules().mMortgageRate);
+        if (!property->m_Mortgaged || owner->GetMoney() < cost) {
+            VantPrint(u"cVNCSimulator - WARNING unmortgage of %ls refused\n", property->GetName());
+            return;
+        }
+        VantPrint(u"Player %d is unmortgaging for %d\n", owner->GetPlayerID(), cost);
+        property->m_Mortgaged = false;
+        owner->Pay(banker, cost);
+        SimPresentation::PlaySpeech(Sounds::Voice::Classic::Action::Unmortgage);
+    }
+    sim_buildings_detail::MarkAccountsDirty(owner);
+}
+
+// ---- Single buildings ----
+
+void cVNCSimulator::ProcessBuySellHouse(const sPacket& packet) {
+    sBuySellHouse body;
+    if (Read(packet, body)) {
+        SendHouseBoughtSoldMessage(body.playerID, body.tile, body.number, body.bBuy);
+    }
+}
+
+void cVNCSimulator::ProcessHouseBoughtSold(const sPacket& packet) {
+    sBuySellHouse body;
+    if (!Read(packet, body)) {
+        return;
+    }
+    if (body.tile >= static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
+        VantPrint(u"cVNCSimulator - WARNING building on property %u refused: no such property\n", body.tile);
+        return;
+    }
+    cVNPropertyTile* property = m_pGameState->GetProperty(static_cast<std::int32_t>(body.tile));
+    cVNPlayerState* owner = sim_buildings_detail::SeatOwner(property);
+    cVNPlayerState* banker = m_pGameState->GetBanker();
+    if (owner == nullptr || static_cast<std::uint32_t>(owner->GetPlayerID()) != body.playerID) {
+        VantPrint(u"cVNCSimulator - WARNING building on %ls refused: not the player's property\n", property->GetName());
+        return;
+    }
+    const std::int32_t lock = Rules().mHotelLockLevel;
+    if (body.bBuy) {
+        const std::int32_t cost = property->GetCostOfNextUpgrade();
+        if (property->m_Mortgaged || !property->IsSetComplete() || !property->CanBuild() || owner->GetMoney() < cost) {
+            VantPrint(u"cVNCSimulator - WARNING building on %ls refused\n", property->GetName());
+            return;
+        }
+        if (property->AddBuilding()) {
+            VantPrint(u"Player %d is buying house for %d\n", owner->GetPlayerID(), cost);
+            owner->Pay(banker, cost);
+            const cVNVantor* set = property->m_pVantor;
+            bool allOne = set != nullptr;
+            bool allLock = set != nullptr;
+            for (std::int32_t i = 0; set != nullptr && i < set->m_NumProperties; ++i) {
+                const cVNPropertyTile* member = set->m_ppaProperties[i];
+                allOne = allOne && member != nullptr && member->m_PropertyCondition == 1;
+                allLock = allLock && member != nullptr && member->m_PropertyCondition == lock;
+            }
+            if (allOne) {
+                gAchievementManager.TriggerAchievement(owner->GetPlayerID(), 3, false);
+            } else if (allLock) {
+                gAchievementManager.TriggerAchievement(owner->GetPlayerID(), 4, false);
+            }
+            SimPresentation::PlaySpeech(property->m_PropertyCondition == lock ? Sounds::Voice::Classic::Action::Build::Hotel
+                                                                               : Sounds::Voice::Classic::Action::Build::House);
+        }
+    } else {
+        if (!property->CanSellHouse()) {
+            VantPrint(u"cVNCSimulator - WARNING sale on %ls refused\n", property->GetName());
+            return;
+        }
+        banker->Pay(owner, property->SellBuilding());
+        SimPresentation::PlaySpeech(Sounds::Voice::Classic::Action::Sell);
+    }
+    sim_buildings_detail::MarkAccountsDirty(owner);
+}
+
+// ---- Whole colour sets ----
+
+void cVNCSimulator::ProcessBuySellHouseSet(const sPacket& packet) {
+    sBuySellHouse body;
+    if (!Read(packet, body)) {
+        return;
+    }
+    if (body.tile >= static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
+        VantPrint(u"cVNCSimulator - WARNING building on property %u refused: no such property\n", body.tile);
+        return;
+    }
+    cVNPropertyTile* property = m_pGameState->GetProperty(static_cast<std::int32_t>(body.tile));
+    cVNPlayerState* owner = sim_buildings_detail::SeatOwner(property);
+    cVNPlayerState* banker = m_pGameState->GetBanker();
+    cVNVantor* set = property->m_pVantor;
+    if (owner == nullptr || static_cast<std::uint32_t>(owner->GetPlayerID()) != body.playerID || set == nullptr ||
+        !set->PlayerHoldsVantor(owner)) {
+        VantPrint(u"cVNCSimulator - WARNING building on the set of %ls refused: not the player's set\n", property->GetName());
+        return;
+    }
+    const std::int32_t lock = Rules().mHotelLockLevel;
+    if (body.bBuy) {
+        std::int32_t price = 0;
+        for (std::int32_t i = 0; i < set->m_NumProperties; ++i) {
+            price = AddMoney(price, set->m_ppaProperties[i]->GetCostOfNextUpgrade());
+        }
+        if (!property->CanBuySet() || owner->GetMoney() < price) {
+            VantPrint(u"cVNCSimulator - WARNING building on the set of %ls refused\n", property->GetName());
+            return;
+        }
+        std::int32_t total = 0;
+        bool hotelSet = true;
+        for (std::int32_t i = 0; i < set->m_NumProperties; ++i) {
+            cVNPropertyTile* member = set->m_ppaProperties[i];
+            const std::int32_t cost = member->GetCostOfNextUpgrade();
+            if (member->AddBuilding()) {
+                total += cost;
+            }
+            hotelSet = hotelSet && member->m_PropertyCondition == lock;
+        }
+        VantPrint(u"Player %d is buying a house for %d\n", owner->GetPlayerID(), total);
+        owner->Pay(banker, total);
+        gAchievementManager.TriggerAchievement(owner->GetPlayerID(), hotelSet ? 4 : 3, false);
+        const cVNPropertyTile* last = set->m_ppaProperties[set->m_NumProperties - 1];
+        SimPresentation::PlaySpeech(last->m_PropertyCondition == lock ? Sounds::Voice::Classic::Action::Build::Hotel
+                                                                       : Sounds::Voice::Classic::Action::Build::House);
+    } else {
+        std::int32_t total = 0;
+        for (std::int32_t i = 0; i < set->m_NumProperties; ++i) {
+            cVNPropertyTile* member = set->m_ppaProperties[i];
+            if (member->m_PropertyCondition >= 1) {
+                total += member->SellBuilding();
+            }
+        }
+        banker->Pay(owner, total);
+        SimPresentation::PlaySpeech(Sounds::Voice::Classic::Action::Sell);
+    }
+    sim_buildings_detail::MarkAccountsDirty(owner);
+}
+
+void cVNCSimulator::ProcessBuildHouses(const sPacket& packet) {
+    sHouseBuilt body;
+    if (!Read(packet, body)) {
+        return;
+    }
+    cVNPlayerState* player = Seat(static_cast<std::int32_t>(body.playerID));
+    if (player == nullptr || body.tile >= static_cast<std::uint32_t>(m_pGameState->GetNumTiles())) {
+        return;
+    }
+    const cVNTile* square = m_pGameState->GetTile(static_cast<std::int32_t>(body.tile));
+    const std::int32_t level =
+        square->m_TileType == eTT_Property ? static_cast<const cVNPropertyTile*>(square)->m_PropertyCondition : 0;
+    SimPresentation::ShowGameMessage(player, level < Rules().mHotelLockLevel ? 7 : 8,
+                                     {SimPresentation::MessageArg::Text(player->GetName()),
+                                      SimPresentation::MessageArg::Text(square->GetName())});
+    player->m_ePlayerState = ePTS_BuyHouse;
+    if (iBoardSceneServices* board = SimPresentation::Board()) {
+        board->ChangeCamera(board->GetMrVantCameraName(static_cast<std::int32_t>(body.tile)), false, 1.0f);
+    }
+}
+
+// ---- Trade relays ----
+
+void cVNCSimulator::ProcessProposeTradeOffer(const sPacket& packet) {
+    sCTradeOffer offer;
+    if (!Read(packet, offer)) {
+        return;
+    }
+    cVNPlayerState* from = Seat(static_cast<std::int32_t>(offer.FromPlayerID));
+    cVNPlayerState* to = Seat(static_cast<std::int32_t>(offer.ToPlayerID));
+    cVNPlayerState* human = from != nullptr && from->GetPlayerType() == ePT_Human ? from
+                            : to != nullptr && to->GetPlayerType() == ePT_Human ? to
+                                                                                 : nullptr;
+    offer.bOffer = offer.bOffer != 0 ? 1 : 0;
+    offer.bAccept = offer.bAccept != 0 ? 1 : 0;
+    if (offer.bAccept != 0) {
+        SendSendTradeOfferMessageToDealer(offer);
+        if (human != nullptr) {
+            SimPresentation::ShowGameMessage(human, 15, {}, eVNGMPos_DICE_ROLL_SCREEN);
+        }
+    } else if (offer.bOffer == 0 && human != nullptr) {
+        SimPresentation::ShowGameMessage(human, 16, {}, eVNGMPos_DICE_ROLL_SCREEN);
+    }
+    SendSendTradeOfferMessage(offer);
+}
+
+void cVNCSimulator::ProcessTradeOfferSent(const sPacket& packet) {
+    sCTradeOffer offer;
+    if (Read(packet, offer)) {
+        SendSendTradeOfferMessageToClient(offer);
+    }
+}
+
+}  // namespace Vant
