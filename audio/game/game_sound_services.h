@@ -29,6 +29,27 @@ public:
     virtual void PlayAmbience(const BrimboAudio::AudioEventDefinition* ambience) = 0;
     virtual void PlaySpeech(const BrimboAudio::AudioHash* line) = 0;
     virtual void PlaySpeechByPlayerId(const BrimboAudio::AudioHash* line, std::uint32_t player) = 0;
+
+    // BrimboAudio::AudioInterface, run by the game module.
+    virtual void Initialise() {}
+    virtual void SimUpdate(std::int32_t ticks) { (void)ticks; }
+    virtual void Update(std::int32_t ticks) { (void)ticks; }
+    virtual void PauseAll() {}
+    virtual void UnPauseAll() {}
+    // Vorble2Manager::Play with Vorble2GameInputData(player, number): a speech line naming a seat and a
+    // number (-1 for none); kept as the interface's current speech.
+    virtual void PlaySpeechLine(std::uint32_t line, std::uint32_t player, std::int32_t number) {
+        (void)line;
+        (void)player;
+        (void)number;
+    }
+    // AmbienceManager::StopStream.
+    virtual void StopAmbienceStream(std::uint32_t category, std::uint32_t event) {
+        (void)category;
+        (void)event;
+    }
+    // gAudioManager's module switch (iModule::mIsModuleDisabled).
+    virtual void SetAudioManagerDisabled(bool disabled) { (void)disabled; }
 };
 
 namespace Sounds {
@@ -119,4 +140,9 @@ inline constexpr Line BoughtVantor{"Classic-LandOn-UnownedProperty-BoughtVantor"
 }  // namespace UnownedProperty
 }  // namespace LandOn
 }  // namespace Voice::Classic
+namespace Voice::MiniGame {
+inline constexpr Line ResultsFirstTimeOnly{"MiniGame-Results-FirstTimeOnly"};
+inline constexpr Line ResultsPre{"MiniGame-Results-Pre"};
+inline constexpr Line ResultsPxWin{"MiniGame-Results-PxWin"};
+}  // namespace Voice::MiniGame
 }  // namespace Sounds

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "game/rules/classic/property_list.h"
 
 // The accounts screen's shared record.
 struct cAccountsData {
@@ -16,6 +17,7 @@ struct cAccountsData {
         mPlayerOwedID = -1;
         mTradingPlayerID = -1;
         mbTradingMode = false;
+        mPropertyList = Vant::cVNC_PropertyList{};
     }
     bool mbInitialised = false;
     bool mbLeavingTrading = false;
@@ -25,6 +27,7 @@ struct cAccountsData {
     std::int32_t mPlayerOwedID = -1;
     std::int32_t mTradingPlayerID = -1;
     bool mbTradingMode = false;
+    Vant::cVNC_PropertyList mPropertyList;  // properties picked on the screen
 };
 
 class cFeAccounts {
@@ -57,6 +60,36 @@ public:
     static inline cAuctionData smAuctionData;
 };
 
+// The trade screen's shared record.
+struct cTradingData {
+    void Clear() { *this = cTradingData{}; }
+    std::int32_t mFromPlayerID = -1;
+    std::int32_t mToPlayerID = -1;
+    Vant::cVNC_PropertyList mGiveList;
+    Vant::cVNC_PropertyList mWantList;
+    std::int32_t mMoney = 0;
+};
+
+class cFeTrading {
+public:
+    static inline cTradingData smTradingData;
+};
+
+class cFeTransition {
+public:
+    static inline bool sActive = false;  // a screen transition runs: no pause is accepted
+};
+
+class cFePodium {
+public:
+    static inline std::int32_t mCurrentCardResultIdx = -1;  // -1 while no seat's card result is shown
+};
+
+class cFeQVEditionLeaderboardKPW {
+public:
+    static inline bool sm_IsFinished = false;
+};
+
 class cFeBankruptcy {
 public:
     static inline bool ms_bScreenStarted = false;
@@ -87,4 +120,18 @@ public:
         (void)package;
         (void)controlMask;
     }
+    // cPlayerCorners: the counting animations, switched off before a list of property transfers.
+    virtual void DisableUpcount() {}
+    virtual void DisableDowncount() {}
+    virtual void DisablePlayerCorner(std::int32_t) {}  // does nothing, as on the console
+
+    // Pause::AllocateAndPush(mode, player): CONTINUE_OPTIONS_QUIT 0, CONTINUE_RESIGN 1, CONTINUE_QUIT 2,
+    // CONTINUE 3. The screen calls the game module's UnpauseGame, QuitGame or ResignPlayer.
+    virtual void PushPause(std::int32_t mode, std::int32_t player) {
+        (void)mode;
+        (void)player;
+    }
+    // cPauseScalableDialog::sm_PauseInstance, and its DialogBase::CloseDialog.
+    [[nodiscard]] virtual bool IsPauseOpen() const { return false; }
+    virtual void ClosePause() {}
 };

@@ -184,4 +184,66 @@ public:
 
     // gEndGameAction through the action manager
     virtual void StartEndGameAction(bool humanWinner) = 0;
+
+    // The board's life in a game (cVNGameSceneBoard): Init before, StartGame at the start, FinishGame at
+    // the end.
+    virtual void Init() {}
+    virtual void StartGame() {}
+    virtual void FinishGame() {}
+    virtual void SetMrVantActive(bool active) { (void)active; }
+    // Quick play's counters and dice.
+    virtual void PlaceCounter(std::int32_t player, std::int32_t tile, bool a, bool b) {
+        (void)player;
+        (void)tile;
+        (void)a;
+        (void)b;
+    }
+    virtual void ResetCounter(std::int32_t tile) { (void)tile; }
+    virtual void ResetDice() {}
+
+    // Vant::cVNGameSceneManager, camera, message box, camera system and selections: mode 0 Classic, 1
+    // quick play.
+    virtual void ManagerDeinit() {}
+    virtual void ShowingNonInGameScreen(bool showing) { (void)showing; }
+    virtual void CameraInit(std::int32_t gameMode) { (void)gameMode; }
+    virtual void CameraDeinit() {}
+    virtual void CameraUpdate() {}
+    virtual void MessageBoxInit(std::int32_t gameMode) { (void)gameMode; }
+    virtual void MessageBoxDeinit() {}
+    virtual void MessageBoxUpdate() {}
+    virtual void CameraSystemInit() {}
+    virtual void CameraSystemDeinit() {}  // also empties the shot-state stack
+    virtual void SelectionsReset() {}     // region selection, corner selection and tile selection
+    virtual void SetTileSelectionInputs(bool process) { (void)process; }  // cTileSelectionAction::mbProcessInputs
+
+    // The commentary events: plays the speech line (with the seat or number) and waits for it.
+    virtual void TriggerCommentary(Vant::eVNEvent event, std::uint32_t lineHash, std::int32_t value) {
+        (void)event;
+        (void)lineHash;
+        (void)value;
+    }
+    // eVNE_ShowPlayerCardResult: the podium shows the seat's card and deals its counters.
+    virtual void ShowPlayerCardResult(std::int32_t seat, std::int32_t numCounters, const std::int32_t* positions) {
+        (void)seat;
+        (void)numCounters;
+        (void)positions;
+    }
+    // A modal choice with one or two buttons (text keys; none for the second gives one button).
+    virtual void DisplayChoicePopup(Vant::cVNBasePlayer* focus, std::uint32_t message, const char* button1,
+                                    const char* button2, std::uint32_t numParams, const Param* const* params) {
+        (void)focus;
+        (void)message;
+        (void)button1;
+        (void)button2;
+        (void)numParams;
+        (void)params;
+    }
+    // The last answer (0 the first button, 1 the second), reset to kNoChoice.
+    static constexpr std::int32_t kNoChoice = -1000;
+    virtual std::int32_t GetChoicePopupResult() { return kNoChoice; }
+
+    // cVNActionManager: the intro fly-by (when it ends the game module goes IN_GAME) and the running action.
+    virtual void StartFlyByAction() {}
+    [[nodiscard]] virtual bool IsFlyByActionActive() const { return false; }
+    virtual void CancelCurrentAction() {}
 };

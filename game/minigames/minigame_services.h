@@ -1,0 +1,47 @@
+// What the rules engine uses of the mini-games: the one mini-game manager (its shared fields and its
+// calls) and the flow of a mini-games-only session. The mini-games install the implementation; with
+// none installed no mini-game runs.
+#pragma once
+#include <cstdint>
+
+#include "foundation/core/service.h"
+
+class cTime;
+
+enum eMiniGame : std::int32_t {
+    eMiniGame_NumGames = 12,
+    eMiniGame_Random = 12,  // the manager picks the game of the profile's rotation
+};
+
+// The manager's fields the rules read and write in place.
+struct cMiniGameManagerData {
+    void* mpCurrentMiniGame = nullptr;  // the running mini-game; none once it has ended
+    std::uint8_t mu8NumPlayers = 0;
+    bool mabIsPlayerHuman[4] = {};
+    bool mbIsPaused = false;
+    std::uint8_t mau8ResultIndicesForPlayer[4] = {};  // finishing position 0-3 of each seat, 0 the winner
+    std::int32_t manPlayerTotalWealth[4] = {};        // each seat's total wealth at the round's start
+};
+
+class iMiniGameServices {
+public:
+    virtual ~iMiniGameServices() = default;
+
+    // cMiniGameManager
+    virtual cMiniGameManagerData& GetManager() = 0;
+    virtual void Init() = 0;
+    virtual void Deinit() = 0;
+    virtual void Update(const cTime* time) = 0;
+    virtual void Render() = 0;
+    // Switches the game module to MINIGAMES; ExitMiniGame back to IN_GAME.
+    virtual void LaunchMiniGame(eMiniGame game) = 0;
+    virtual void ExitMiniGame(bool aborted) = 0;
+    [[nodiscard]] virtual bool CanPauseMinigame() const = 0;
+
+    // cMiniGameFlowManager: a session of mini-games only (MINIGAMES_ONLY, back to FRONTEND).
+    virtual void FlowCreate() = 0;
+    virtual void FlowUpdate(const cTime* time) = 0;
+
+    // cMiniGameFramework::OnUnpause: resumes the running mini-game.
+    virtual void OnUnpause() = 0;
+};
