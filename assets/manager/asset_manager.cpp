@@ -9,9 +9,23 @@ namespace {
 
 cVoskAssetList gAssetManagerRecords;
 
+// Lower subsystems register their handlers through the registry slot.
+class AssetManagerRegistry final : public iVoskAssetHandlerRegistry {
+public:
+    AssetManagerRegistry() { Service<iVoskAssetHandlerRegistry>::Install(this); }
+    void AssetHandlerAdd(cVoskAssetHandler* handler, const char* typeName) override {
+        gVoskAssetManager.AssetHandlerAdd(handler, typeName);
+    }
+    void AssetHandlerRemove(cVoskAssetHandler* handler) override { gVoskAssetManager.AssetHandlerRemove(handler); }
+};
+
 }  // namespace
 
 cVoskAssetManager gVoskAssetManager(&gAssetManagerRecords);
+
+namespace {
+const AssetManagerRegistry gAssetManagerRegistry;
+}  // namespace
 
 // ---- identifiers ----
 
@@ -62,13 +76,7 @@ void cVoskFileIdentifier::SetFileName(const char* path, std::uint32_t nameHash, 
     mExtHash = TypeHashOf(typeName);
 }
 
-// ---- handler and client defaults ----
-
-bool cVoskAssetHandler::IsType(void*, std::uint32_t, cVoskFileIdentifier*) { return false; }
-bool cVoskAssetHandler::Relocate(void*, std::uint32_t, cVoskFileIdentifier*) { return true; }
-bool cVoskAssetHandler::Delocate(void*, std::uint32_t, cVoskFileIdentifier*) { return true; }
-bool cVoskAssetHandler::Init(void*, std::uint32_t, cVoskFileIdentifier*) { return true; }
-bool cVoskAssetHandler::DeInit(void*, std::uint32_t, cVoskFileIdentifier*) { return true; }
+// ---- client defaults ----
 
 void cVoskAssetClient::OnLoad(void*, std::uint32_t, cVoskFileIdentifier*) {}
 void cVoskAssetClient::OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) {}

@@ -7,48 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "assets/manager/asset_handler.h"
 #include "foundation/memory/allocator.h"
-
-// The identity of an asset: its file name (not owned) and the hashes of its base name and type name.
-class cVoskFileIdentifier {
-public:
-    static constexpr std::size_t kMaxBaseName = 57;  // characters of the base name that count
-
-    // Keeps the path; the name hash from its base name, the type hash from the type name. Nothing for
-    // a null path.
-    void SetFileName(const char* path, const char* typeName);
-    // Keeps the given name hash; the type hash from the type name (the path is left as it was).
-    void SetFileName(std::uint32_t nameHash, const char* typeName);
-    void SetFileName(const char* path, std::uint32_t nameHash, const char* typeName);
-
-    // The characters after the last slash or backslash, up to the first '.' or 57 characters, hashed.
-    [[nodiscard]] static std::uint32_t NameHashOf(const char* path);
-    // The type name without a leading '.', hashed.
-    [[nodiscard]] static std::uint32_t TypeHashOf(const char* typeName);
-
-    const char* mpFileName = nullptr;
-    std::uint32_t mNameHash = 0;
-    std::uint32_t mExtHash = 0;
-};
-
-class cVoskAssetHandler {
-public:
-    cVoskAssetHandler() = default;
-    virtual ~cVoskAssetHandler() = default;
-    cVoskAssetHandler(const cVoskAssetHandler&) = delete;
-    cVoskAssetHandler& operator=(const cVoskAssetHandler&) = delete;
-
-    // A handler answers true for the assets it accepts.
-    virtual bool IsType(void* data, std::uint32_t size, cVoskFileIdentifier* id);
-    virtual bool Relocate(void* data, std::uint32_t size, cVoskFileIdentifier* id);
-    virtual bool Delocate(void* data, std::uint32_t size, cVoskFileIdentifier* id);
-    virtual bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id);
-    virtual bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id);
-
-    std::uint32_t mExtHash = 0;
-    cVoskAssetHandler* mpNext = nullptr;                  // in the list of all handlers
-    cVoskAssetHandler* mpHashAssetHandlerNext = nullptr;  // in its hash bucket
-};
 
 struct cVoskAsset;
 

@@ -1,4 +1,5 @@
 list(APPEND ASSETS_SOURCES
+    stream/archive_service.cpp
     stream/slot.cpp
     stream/slot_file_name.cpp
     stream/sov_file.cpp

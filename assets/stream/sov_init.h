@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/services/archive_services.h"
+
 enum Location : std::int32_t {
     Location_Host = 0,
     Location_Disc = 1,
@@ -15,7 +17,8 @@ enum DiscType : std::int32_t {
 };
 
 inline constexpr std::uint32_t kSovFlagBigVFS = 1;  // game data comes from BIG archives
-inline constexpr int kSovBigArchives = 8;
+// Room for every archive the game services mount (nine; a table of eight would refuse the last).
+inline constexpr int kSovBigArchives = KRELL::kArchiveMountCount;
 inline constexpr int kSovBigOpenMembers = 16;
 
 namespace SOV {

@@ -1,1 +1,1 @@
-list(APPEND ASSETS_SOURCES zone/nq_zone_manager.cpp zone/zone_manager.cpp)
+list(APPEND ASSETS_SOURCES zone/level_stream_service.cpp zone/nq_zone_manager.cpp zone/zone_manager.cpp)
