@@ -101,7 +101,7 @@ int BigVfsImpl::AddArchiveFromFile(const char* path, int flags) {
     archive->fileHandle = handle;
     archive->directory = directory;
     archive->directorySize = size;
-    std::strncpy(archive->path, path, BigFileStruct::kPathSize - 1);
+    std::snprintf(archive->path, sizeof archive->path, "%s", path);
     archive->location = location;
     archive->length = length;
     // Where the archive file stands after the directory reads.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "assets/file/file_operations.h"
+#include "assets/file/file_system.h"
 #include "foundation/threads/sync_task.h"
 #include "foundation/threads/system_mutex.h"
 #include "foundation/threads/thread.h"

@@ -1,6 +1,7 @@
 #include "assets/file/dvd_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "assets/file/file_options.h"
@@ -111,7 +112,7 @@ long RevDvdFileDeviceDriver::Open(const char* name, int, long*) {
     }
     file->position = 0;
     file->length = static_cast<std::int32_t>(file->fileInfo.length);
-    std::strncpy(file->name, rest, kPathSize - 1);
+    std::snprintf(file->name, sizeof file->name, "%s", rest);
     return handle;
 }
 
