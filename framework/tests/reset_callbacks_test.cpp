@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
+#include "framework/flow/game_state.h"
 #include "framework/reset/reset_button.h"
+#include "framework/reset/runtime_error_handler.h"
 #include "input/input_services.h"
 
 namespace reset_callbacks_test {
@@ -23,7 +25,10 @@ struct Recorder final : iInputServices, iGameAudioServices {
     void HoldSnapshot(std::uint32_t snapshot, float fade) override {
         calls.push_back(snapshot == audio::helper::MakeHash("mute-all") && fade == 0.0f ? "Hold mute-all" : "Hold ?");
     }
-    void ReleaseSnapshot(std::uint32_t, float) override { calls.push_back("Release"); }
+    void ReleaseSnapshot(std::uint32_t snapshot, float fade) override {
+        calls.push_back(snapshot == audio::helper::MakeHash("mute-all") && fade == 0.0f ? "Release mute-all"
+                                                                                        : "Release ?");
+    }
 
     std::vector<std::string> calls;
 };
@@ -50,7 +55,25 @@ TEST(ResetCallbacks, ShutdownStopsTheMotorsFromTheLastController) {
     NGCResetButton::ms_ShutdownStarted = false;
 }
 
+TEST(ResetCallbacks, ADiscErrorFreezesTheGameAndItsEndResumesIt) {
+    Recorder recorder;
+    ScopedService<iInputServices> input(&recorder);
+    ScopedService<iGameAudioServices> audio(&recorder);
+    GameState::ResetPauseFlags();
+    RunTimeErrorHandler_Begin();
+    EXPECT_TRUE(GameState::IsPlatformTRCPaused());
+    EXPECT_TRUE(GameState::IsPaused());
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"StopAllRumble", "Hold mute-all"}));
+    RunTimeErrorHandler_End();
+    EXPECT_FALSE(GameState::IsPaused());
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"StopAllRumble", "Hold mute-all", "Release mute-all"}));
+    GameState::ResetPauseFlags();
+}
+
 TEST(ResetCallbacks, NothingInstalledIsNotAFault) {
+    RunTimeErrorHandler_Begin();
+    RunTimeErrorHandler_End();
+    EXPECT_FALSE(GameState::IsPaused());
     Reset_Callback();
     NGCResetButton::ms_ShutdownStarted = false;
     NGCResetButton::PreResetShutdown();
