@@ -1,5 +1,6 @@
 #include "platform/dvd/dvd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,59 @@ bool EscapesRoot(std::string_view path) {
     return false;
 }
 
+[[nodiscard]] bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The console's disc finds names whatever their letter case. The host path of a disc path whose
+// components may differ in case from the files of the disc directory: each component that is not
+// there as written is matched ignoring ASCII case (the first match in name order); empty when a
+// component has no match.
+std::string ResolveIgnoringCase(const std::string& root, std::string_view path) {
+    std::string host = root;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        std::string exact = host + "/" + std::string(part);
+        struct stat info {};
+        if (stat(exact.c_str(), &info) == 0) {
+            host = std::move(exact);
+            continue;
+        }
+        DIR* directory = opendir(host.c_str());
+        if (directory == nullptr) {
+            return {};
+        }
+        std::string best;
+        while (const dirent* entry = readdir(directory)) {
+            const std::string_view name = entry->d_name;
+            if (SameIgnoringCase(name, part) && (best.empty() || name < best)) {
+                best = name;
+            }
+        }
+        closedir(directory);
+        if (best.empty()) {
+            return {};
+        }
+        host += "/" + best;
+    }
+    return host;
+}
+
 void ReadDiskId(DiscState& state) {
     state.id = DVDDiskID{};
     if (state.root.empty()) {
@@ -78,10 +132,16 @@ void DVDInit() {
 const DVDDiskID* DVDGetCurrentDiskID() { return &State().id; }
 
 std::int32_t DVDConvertPathToEntrynum(const char* path) {
-    const std::string host = Host::Disc::HostPath(path);
+    std::string host = Host::Disc::HostPath(path);
     struct stat info {};
-    if (host.empty() || stat(host.c_str(), &info) != 0) {
+    if (host.empty()) {
         return -1;
+    }
+    if (stat(host.c_str(), &info) != 0) {
+        host = ResolveIgnoringCase(Host::Disc::GetRoot(), path);
+        if (host.empty() || stat(host.c_str(), &info) != 0) {
+            return -1;
+        }
     }
     DiscState& state = State();
     std::lock_guard guard(state.lock);

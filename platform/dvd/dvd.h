@@ -21,7 +21,8 @@ void DVDInit();
 // The identity of the disc in the drive: read from "disc.id" at the disc root (at least six
 // characters: game code and maker); zeros when there is none.
 [[nodiscard]] const DVDDiskID* DVDGetCurrentDiskID();
-// The entry number of a file or directory on the disc, or -1 when it is not there.
+// The entry number of a file or directory on the disc, or -1 when it is not there. As on the console,
+// names match whatever their letter case (the exact name first).
 [[nodiscard]] std::int32_t DVDConvertPathToEntrynum(const char* path);
 void DVDSetAutoFatalMessaging(bool enable);
 

@@ -34,6 +34,17 @@ TEST_F(DiscTest, FindsFilesAndReadsTheGameCode) {
     EXPECT_EQ(DVDConvertPathToEntrynum("data2.big"), -1);
 }
 
+TEST_F(DiscTest, NamesMatchWhateverTheirCase) {
+    std::ofstream(mRoot / "sub" / "Game.RPK") << "y";
+    Host::Disc::SetRoot(mRoot.string());
+    const std::int32_t entry = DVDConvertPathToEntrynum("SUB/game.rpk");
+    EXPECT_GE(entry, 0);
+    EXPECT_EQ(DVDConvertPathToEntrynum("sub/Game.RPK"), entry);
+    EXPECT_EQ(DVDConvertPathToEntrynum("Data.Big"), DVDConvertPathToEntrynum("data.big"));
+    EXPECT_EQ(DVDConvertPathToEntrynum("sub/game.rpkx"), -1);
+    EXPECT_EQ(DVDConvertPathToEntrynum("SUB/../../x"), -1);
+}
+
 TEST_F(DiscTest, PathsCannotLeaveTheDisc) {
     Host::Disc::SetRoot((mRoot / "sub").string());
     EXPECT_EQ(DVDConvertPathToEntrynum("../data.big"), -1);
