@@ -256,6 +256,16 @@ void Disc::SetRoot(const std::string& root) {
     ReadDiskId(state);
 }
 
+std::string Disc::DefaultRoot() { return VANTOR_DEMO_DISC; }
+
+void Disc::ChooseRoot(const char* optionValue) {
+    if (optionValue != nullptr && optionValue[0] != '\0') {
+        SetRoot(optionValue);
+    } else if (GetRoot().empty()) {
+        SetRoot(DefaultRoot());
+    }
+}
+
 std::string Disc::GetRoot() {
     DiscState& state = State();
     std::lock_guard guard(state.lock);

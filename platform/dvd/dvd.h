@@ -79,6 +79,11 @@ class Disc {
 public:
     // An empty root means no disc is in the drive.
     static void SetRoot(const std::string& root);
+    // The project's demo disc, which the build writes (a directory of the build tree).
+    [[nodiscard]] static std::string DefaultRoot();
+    // Start-up's choice: the value of the command-line option "disc" when one is given, else the demo
+    // disc unless a root is set already (tests set theirs before start-up).
+    static void ChooseRoot(const char* optionValue);
     [[nodiscard]] static std::string GetRoot();
     // The host path of a disc path, or an empty string for a path that would leave the disc
     // (absolute, or with a ".." component) or for no disc.

@@ -45,6 +45,17 @@ TEST_F(DiscTest, NamesMatchWhateverTheirCase) {
     EXPECT_EQ(DVDConvertPathToEntrynum("SUB/../../x"), -1);
 }
 
+TEST_F(DiscTest, StartUpChoosesTheOptionOrTheDemoDisc) {
+    Host::Disc::SetRoot("");
+    Host::Disc::ChooseRoot(nullptr);
+    EXPECT_EQ(Host::Disc::GetRoot(), Host::Disc::DefaultRoot());
+    EXPECT_FALSE(Host::Disc::DefaultRoot().empty());
+    Host::Disc::ChooseRoot(mRoot.string().c_str());
+    EXPECT_EQ(Host::Disc::GetRoot(), mRoot.string());
+    Host::Disc::ChooseRoot("");  // a root set already stays
+    EXPECT_EQ(Host::Disc::GetRoot(), mRoot.string());
+}
+
 TEST_F(DiscTest, PathsCannotLeaveTheDisc) {
     Host::Disc::SetRoot((mRoot / "sub").string());
     EXPECT_EQ(DVDConvertPathToEntrynum("../data.big"), -1);
