@@ -28,11 +28,21 @@ void MarkAccountsDirty(const cVNPlayerState* owner) {
 
 // ---- Mortgages ----
 
-void cVNCSimulator::ProcessMortgageProperty(const sPacket& packet) {
+void cVNCSimulator::ProcessMortgageProperty(std::uint32_t senderID, const sPacket& packet) {
     sMortgageProperty body;
-    if (Read(packet, body)) {
-        SendPropertyMortgagedMessage(body.TileID, body.bMortgage);
+    if (!Read(packet, body)) {
+        return;
     }
+    // The request names no player: only the client of the owner's seat may make it.
+    if (body.TileID < static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
+        const cVNPlayerState* owner = sim_buildings_detail::SeatOwner(m_pGameState->GetProperty(static_cast<std::int32_t>(body.TileID)));
+        const sSimulatorPlayer* seat = owner != nullptr ? GetLocalSimPlayerByGlobalID(static_cast<std::uint32_t>(owner->GetPlayerID())) : nullptr;
+        if (seat == nullptr || static_cast<std::uint32_t>(seat->m_ClientID) != senderID) {
+            VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: not asked by its owner\n", body.TileID);
+            return;
+        }
+    }
+    SendPropertyMortgagedMessage(body.TileID, body.bMortgage);
 }
 
 void cVNCSimulator::ProcessPropertyMortgaged(const sPacket& packet) {

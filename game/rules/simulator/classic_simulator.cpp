@@ -244,7 +244,6 @@ bool cVNCSimulator::Update() {
 }
 
 bool cVNCSimulator::ProcessTransaction(std::uint32_t senderID, cPacketHandler::sPacket* packet) {
-    (void)senderID;
     if (packet == nullptr || m_pGameState == nullptr) {
         return true;
     }
@@ -265,7 +264,7 @@ bool cVNCSimulator::ProcessTransaction(std::uint32_t senderID, cPacketHandler::s
         case eVNT_RollDiceForIntroPrompt: m_pGameState->SetState(eVNC_IntroRollDicePrompt); break;
         case eVNT_BuyProperty: ProcessBuyProperty(p); break;
         case eVNT_PropertyBought: ProcessPropertyBought(p); break;
-        case eVNT_MortgageProperty: ProcessMortgageProperty(p); break;
+        case eVNT_MortgageProperty: ProcessMortgageProperty(senderID, p); break;
         case eVNT_BuySellHouse: ProcessBuySellHouse(p); break;
         case eVNT_BuySellHouseSet: ProcessBuySellHouseSet(p); break;
         case eVNT_HouseBoughtSold: ProcessHouseBoughtSold(p); break;

@@ -250,7 +250,7 @@ private:
     void ProcessWinningBid(const sPacket& packet);
     void ProcessDrawCard(const sPacket& packet);
     void ProcessChooseAccounts(const sPacket& packet);
-    void ProcessMortgageProperty(const sPacket& packet);
+    void ProcessMortgageProperty(std::uint32_t senderID, const sPacket& packet);
     void ProcessPropertyMortgaged(const sPacket& packet);
     void ProcessBuySellHouse(const sPacket& packet);
     void ProcessHouseBoughtSold(const sPacket& packet);

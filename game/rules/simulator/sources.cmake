@@ -14,4 +14,5 @@ list(APPEND RULES_TESTS
     tests/simulator_payments_test.cpp
     tests/simulator_jail_test.cpp
     tests/simulator_cards_test.cpp
-    tests/simulator_purchase_test.cpp)
+    tests/simulator_purchase_test.cpp
+    tests/simulator_buildings_test.cpp)

@@ -10,7 +10,7 @@ using sim_test::ClassicGame;
 using namespace Vant;  // NOLINT(google-build-using-namespace): test file
 
 // A game in seat 0's go, clients connected, nobody buying or bidding.
-void Prepare(ClassicGame& game) {
+void PreparePayments(ClassicGame& game) {
     game.Start();
     game.Connect();
     for (sim_test::ScriptedClient& client : game.mClients) {
@@ -33,7 +33,7 @@ TEST_P(SimulatorMoveTest, PassingOrReachingTheStartSquarePaysTheSalary) {
     const MoveCase& c = GetParam();
     ClassicGame game;
     game.mRules.mSalaryMultiplierOnGo = c.multiplier;
-    Prepare(game);
+    PreparePayments(game);
     game.Place(0, c.from);
     game.EnterGo(0, ePTS_Move);
     game.Player(0)->m_iDieValue = c.roll;
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, SimulatorMoveTest,
 
 TEST(SimulatorMoveTest, LandingOnEveryPropertyCountsOwnSquaresToo) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Give(0, 1);
     game.Place(0, 0);
     game.EnterGo(0, ePTS_Move);
@@ -78,7 +78,7 @@ class SimulatorRentTest : public ::testing::TestWithParam<RentCase> {};
 TEST_P(SimulatorRentTest, PaysTheOwner) {
     const RentCase& c = GetParam();
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     for (const std::int32_t square : c.ownedByOne) {
         game.Give(1, square);
     }
@@ -114,7 +114,7 @@ class SimulatorRentByRollTest : public ::testing::TestWithParam<RollRentCase> {}
 
 TEST_P(SimulatorRentByRollTest, AfterTheNearestUtilityCardTheRentIsANewRollTimesTen) {
     ClassicGame game(5, GetParam().theme);
-    Prepare(game);
+    PreparePayments(game);
     const std::int32_t start = game.Player(0)->GetMoney();
     game.Give(1, 12);
     game.Place(0, 12);
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Themes, SimulatorRentByRollTest,
 TEST(SimulatorTaxTest, TaxIsPaidToTheBankAndCollectedForFreeParking) {
     ClassicGame game;
     game.mRules.mFreeParkingPayout = -1;
-    Prepare(game);
+    PreparePayments(game);
     game.Place(0, 4);
     game.EnterGo(0, ePTS_PayTax);
     ASSERT_TRUE(game.RunGo());
@@ -164,7 +164,7 @@ TEST(SimulatorTaxTest, TaxIsPaidToTheBankAndCollectedForFreeParking) {
 TEST(SimulatorTaxTest, AFixedFreeParkingPayoutEmptiesTheBucketWithoutPayingIt) {
     ClassicGame game;
     game.mRules.mFreeParkingPayout = 25;
-    Prepare(game);
+    PreparePayments(game);
     game.mState.m_TaxBucket = 300;
     game.Place(0, 19);
     game.EnterGo(0, ePTS_Move);
@@ -176,7 +176,7 @@ TEST(SimulatorTaxTest, AFixedFreeParkingPayoutEmptiesTheBucketWithoutPayingIt) {
 
 TEST(SimulatorPaymentTest, AComputerShortOfRentRaisesCashAndThenPays) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Give(1, 39);
     game.PropertyAt(39)->m_PropertyCondition = 5;  // rent 6 x 40 = 240
     game.Give(1, 37);
@@ -195,7 +195,7 @@ TEST(SimulatorPaymentTest, AComputerShortOfRentRaisesCashAndThenPays) {
 
 TEST(SimulatorPaymentTest, AHumanShortOfRentIsShownTheDebtInTheAccounts) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Player(0)->SetPlayerType(ePT_Human);
     game.Give(1, 39);
     game.Player(0)->SetMoney(10);
@@ -213,7 +213,7 @@ TEST(SimulatorPaymentTest, AHumanShortOfRentIsShownTheDebtInTheAccounts) {
 
 TEST(SimulatorPaymentTest, AccountsOpenedFreelyCarryNoCreditor) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Place(0, 10);
     game.EnterGo(0, ePTS_BuyHouse);
     game.Tick();
@@ -233,7 +233,7 @@ class SimulatorBankruptcyTest : public ::testing::TestWithParam<BankruptCase> {}
 TEST_P(SimulatorBankruptcyTest, EverythingGoesToTheCreditor) {
     const BankruptCase& c = GetParam();
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Give(0, 1);
     game.Give(0, 3);
     game.PropertyAt(1)->m_PropertyCondition = 2;  // house cost 30: two houses sell for 15 each
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Creditors, SimulatorBankruptcyTest,
 
 TEST(SimulatorPaymentTest, ADebtorWhoseAssetsDoNotCoverGoesBankruptEvenOnAPurchase) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.mClients[0].mPolicy.buy = true;
     game.Player(0)->SetMoney(50);
     game.Place(0, 39);
@@ -283,7 +283,7 @@ TEST(SimulatorPaymentTest, ADebtorWhoseAssetsDoNotCoverGoesBankruptEvenOnAPurcha
 // goes bankrupt and hands everything to the collector; the debt does not vanish.
 TEST(SimulatorPaymentTest, ADebtorWhoIsNotTheCurrentPlayerRunsTheBankruptcySteps) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Player(1)->SetMoney(4);
     game.Give(1, 21);
     game.PropertyAt(21)->m_Mortgaged = true;  // nothing more to raise
@@ -300,7 +300,7 @@ TEST(SimulatorPaymentTest, ADebtorWhoIsNotTheCurrentPlayerRunsTheBankruptcySteps
 
 TEST(SimulatorPaymentTest, PayEveryoneSkipsPlayersOutOfTheGame) {
     ClassicGame game;
-    Prepare(game);
+    PreparePayments(game);
     game.Player(2)->m_CurrentPlayerStatus = ePS_Bankrupt;
     game.Place(0, 7);
     game.EnterGo(0, ePTS_CardPayEveryone);

@@ -9,7 +9,7 @@ namespace {
 using sim_test::ClassicGame;
 using namespace Vant;  // NOLINT(google-build-using-namespace): test file
 
-void Prepare(ClassicGame& game) {
+void PreparePurchase(ClassicGame& game) {
     game.Start();
     game.Connect();
     for (sim_test::ScriptedClient& client : game.mClients) {
@@ -29,7 +29,7 @@ class SimulatorBuyTest : public ::testing::TestWithParam<BuyCase> {};
 TEST_P(SimulatorBuyTest, AnAcceptedOfferBuysAtThePrice) {
     const BuyCase& c = GetParam();
     ClassicGame game;
-    Prepare(game);
+    PreparePurchase(game);
     game.mClients[0].mPolicy.buy = true;
     for (const std::int32_t square : c.alreadyOwned) {
         game.Give(0, square);
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Buys, SimulatorBuyTest,
 TEST(SimulatorAuctionTest, WithForcedAuctionsTheOfferIsNeverMade) {
     ClassicGame game;
     game.mRules.mForceAuctions = 1;
-    Prepare(game);
+    PreparePurchase(game);
     game.mClients[0].mPolicy.buy = true;
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
@@ -63,7 +63,7 @@ TEST(SimulatorAuctionTest, WithForcedAuctionsTheOfferIsNeverMade) {
 
 TEST(SimulatorAuctionTest, AnAuctionNobodyBidsInLeavesThePropertyWithTheBank) {
     ClassicGame game;
-    Prepare(game);
+    PreparePurchase(game);
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
     ASSERT_TRUE(game.RunGo(3000));
@@ -77,7 +77,7 @@ TEST(SimulatorAuctionTest, AnAuctionNobodyBidsInLeavesThePropertyWithTheBank) {
 
 TEST(SimulatorAuctionTest, TheHighestBidderPaysItsBidAndEveryOtherSeatHearsEachBid) {
     ClassicGame game;
-    Prepare(game);
+    PreparePurchase(game);
     game.mClients[2].mPolicy.maxBid = 45;
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
@@ -91,7 +91,7 @@ TEST(SimulatorAuctionTest, TheHighestBidderPaysItsBidAndEveryOtherSeatHearsEachB
 
 TEST(SimulatorAuctionTest, AWinnerShortOfCashPaysAfterRaisingItInTheStartersGo) {
     ClassicGame game;
-    Prepare(game);
+    PreparePurchase(game);
     game.mClients[1].mPolicy.maxBid = 100;
     game.Give(1, 31);
     game.Player(1)->SetMoney(5);
@@ -110,7 +110,7 @@ TEST(SimulatorAuctionTest, TurnBasedAuctionsSkipSeatsThatCannotAffordAndEndWhenO
     options.mPlayerTypes[0] = cVantorProfile::LoadData::ePT_Human;
     options.mPlayerTypes[1] = cVantorProfile::LoadData::ePT_Human;
     options.mControllerMode = 0;
-    Prepare(game);
+    PreparePurchase(game);
     game.mClients[0].mPolicy.maxBid = 20;
     game.Player(3)->SetMoney(5);
     game.Place(0, 1);
