@@ -46,10 +46,14 @@ const std::vector<Op>& Trace() {
             if (allocate) {
                 const std::uint32_t kind = pick(100);
                 std::uint32_t size;
-                if (kind < 62) size = 8 + pick(56);              // names, nodes, small strings
-                else if (kind < 88) size = 64 + pick(448);       // objects
-                else if (kind < 98) size = 512 + pick(7680);     // arrays and buffers
-                else size = 8192 + pick(120000);                 // textures, stream data
+                if (kind < 62)
+                    size = 8 + pick(56);  // names, nodes, small strings
+                else if (kind < 88)
+                    size = 64 + pick(448);  // objects
+                else if (kind < 98)
+                    size = 512 + pick(7680);  // arrays and buffers
+                else
+                    size = 8192 + pick(120000);  // textures, stream data
                 const std::uint16_t alignment = pick(100) < 6 ? static_cast<std::uint16_t>(16u << pick(5)) : 0;
                 std::uint32_t slot;
                 if (!freeSlots.empty()) {
@@ -69,7 +73,8 @@ const std::vector<Op>& Trace() {
             }
         }
         std::shuffle(live.begin(), live.end(), random);
-        for (std::uint32_t slot : live) ops.push_back(Op{slot, 0, 0, false});
+        for (std::uint32_t slot : live)
+            ops.push_back(Op{slot, 0, 0, false});
         return ops;
     }();
     return trace;
@@ -77,7 +82,8 @@ const std::vector<Op>& Trace() {
 
 std::size_t SlotCount() {
     std::uint32_t most = 0;
-    for (const Op& op : Trace()) most = std::max(most, op.slot + 1);
+    for (const Op& op : Trace())
+        most = std::max(most, op.slot + 1);
     return most;
 }
 
@@ -149,7 +155,8 @@ void* HeapAlloc(const Op& op) {
 }
 
 void* GlibcAlloc(const Op& op) {
-    if (op.alignment == 0) return std::malloc(op.size);
+    if (op.alignment == 0)
+        return std::malloc(op.size);
     void* block = nullptr;
     return posix_memalign(&block, op.alignment, op.size) == 0 ? block : nullptr;
 }
@@ -161,22 +168,25 @@ void MeasurePeaks() {
     std::vector<void*> blocks(SlotCount());
     Heap& heap = BenchHeap();
     heap.ClearCache();
-    Replay(blocks, HeapAlloc, [&](void* b) { heap.Free(b); }, [&] {
-        gHeapPeak = std::max(gHeapPeak, HeapFootprint(heap));
-    });
+    Replay(
+        blocks, HeapAlloc, [&](void* b) { heap.Free(b); },
+        [&] { gHeapPeak = std::max(gHeapPeak, HeapFootprint(heap)); });
     malloc_trim(0);
     const std::size_t before = GlibcFootprint();
-    Replay(blocks, GlibcAlloc, [](void* b) { std::free(b); }, [&] {
-        const std::size_t now = GlibcFootprint();
-        gGlibcPeak = std::max(gGlibcPeak, now > before ? now - before : 0);
-    });
+    Replay(
+        blocks, GlibcAlloc, [](void* b) { std::free(b); },
+        [&] {
+            const std::size_t now = GlibcFootprint();
+            gGlibcPeak = std::max(gGlibcPeak, now > before ? now - before : 0);
+        });
 }
 
 void BM_GeneralHeap(benchmark::State& state) {
     std::vector<void*> blocks(SlotCount());
     Heap& heap = BenchHeap();
     for (auto _ : state) {
-        Replay(blocks, HeapAlloc, [&](void* b) { heap.Free(b); }, [] {});
+        Replay(
+            blocks, HeapAlloc, [&](void* b) { heap.Free(b); }, [] {});
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Trace().size()));
     state.counters["peak_bytes"] = static_cast<double>(gHeapPeak);
@@ -185,7 +195,8 @@ void BM_GeneralHeap(benchmark::State& state) {
 void BM_GlibcMalloc(benchmark::State& state) {
     std::vector<void*> blocks(SlotCount());
     for (auto _ : state) {
-        Replay(blocks, GlibcAlloc, [](void* b) { std::free(b); }, [] {});
+        Replay(
+            blocks, GlibcAlloc, [](void* b) { std::free(b); }, [] {});
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Trace().size()));
     state.counters["peak_bytes"] = static_cast<double>(gGlibcPeak);
@@ -200,7 +211,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations == 0) continue;
+            if (run.iterations == 0)
+                continue;
             const double perOpNs = run.GetAdjustedRealTime() * 1e6 / static_cast<double>(Trace().size());
             mPerOp[run.benchmark_name()] = perOpNs;  // the unit is milliseconds
         }

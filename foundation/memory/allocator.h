@@ -66,8 +66,8 @@ public:
 // One Free serves both bases.
 class ITaggedAllocator : public ICoreAllocator, public IAllocator {
 public:
-    using ICoreAllocator::Alloc;
     using IAllocator::Alloc;
+    using ICoreAllocator::Alloc;
     void* Alloc(std::size_t size, const TagValuePair* tags) override = 0;
     void Free(void* block, std::size_t size) override = 0;
     int AddRef() override = 0;

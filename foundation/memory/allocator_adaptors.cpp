@@ -18,7 +18,9 @@ void* GenericGraphicsBlock(std::size_t size) {
     return KRELL::GraphicsAllocator::GetSingleton()->Alloc(size, &name);
 }
 
-void WriteWord(void* at, std::uint32_t value) { std::memcpy(at, &value, sizeof value); }
+void WriteWord(void* at, std::uint32_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
 std::uint32_t ReadWord(const void* at) {
     std::uint32_t value = 0;
     std::memcpy(&value, at, sizeof value);
@@ -40,18 +42,26 @@ void* cLeftismAllocator::Alloc(std::size_t size, const char*, unsigned int, unsi
 void* cLeftismAllocator::Alloc(std::size_t size, const QV::TagValuePair*) {
     return allocator_adaptors::GenericGraphicsBlock(size);
 }
-void cLeftismAllocator::Free(void* block, std::size_t) { KRELL::GraphicsAllocator::GetSingleton()->Free(block, 0); }
+void cLeftismAllocator::Free(void* block, std::size_t) {
+    KRELL::GraphicsAllocator::GetSingleton()->Free(block, 0);
+}
 
 // ---- SMemory ------------------------------------------------------------------------------------
 
 SMemory gSmem;
 
-void* SMemory::Alloc(std::size_t size, const char*, unsigned int) { return KRELL::malloc(size); }
+void* SMemory::Alloc(std::size_t size, const char*, unsigned int) {
+    return KRELL::malloc(size);
+}
 void* SMemory::Alloc(std::size_t size, const char*, unsigned int, unsigned int, unsigned int) {
     return KRELL::malloc(size);
 }
-void* SMemory::Alloc(std::size_t size, const QV::TagValuePair*) { return KRELL::malloc(size); }
-void SMemory::Free(void* block, std::size_t) { KRELL::free(block); }
+void* SMemory::Alloc(std::size_t size, const QV::TagValuePair*) {
+    return KRELL::malloc(size);
+}
+void SMemory::Free(void* block, std::size_t) {
+    KRELL::free(block);
+}
 
 // ---- DebugAllocator -----------------------------------------------------------------------------
 

@@ -72,8 +72,8 @@ public:
 
 namespace KRELL::FMV {
 // The movie player's memory hooks (name, size, and three arguments passed as 0); set by the movie player.
-using AllocMemFunction = void* (*)(const char* name, std::uint32_t size, std::uint32_t flags,
-                                   std::uint32_t alignment, std::uint32_t memoryKind);
+using AllocMemFunction = void* (*)(const char* name, std::uint32_t size, std::uint32_t flags, std::uint32_t alignment,
+                                   std::uint32_t memoryKind);
 using FreeMemFunction = void (*)(void* block);
 extern AllocMemFunction AllocMemFunc;
 extern FreeMemFunction FreeMemFunc;

@@ -20,7 +20,9 @@ void DefaultAssertionFailure(GeneralAllocator::AssertionFailureInfo* info, void*
     OSReport("GeneralAllocator: %s\n", info != nullptr && info->mpDescription != nullptr ? info->mpDescription : "");
 }
 
-void DefaultTrace(const char* text, void*) { OSReport("%s\n", text); }
+void DefaultTrace(const char* text, void*) {
+    OSReport("%s\n", text);
+}
 
 }  // namespace
 
@@ -233,9 +235,15 @@ void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
     SetBackward(position, chunk);
 }
 
-void GeneralAllocator::MarkBin(unsigned index) { mBinBitmap[index >> 5] |= 1u << (index & 31); }
-bool GeneralAllocator::IsBinMarked(unsigned index) const { return (mBinBitmap[index >> 5] >> (index & 31)) & 1u; }
-void GeneralAllocator::UnmarkBin(unsigned index) { mBinBitmap[index >> 5] &= ~(1u << (index & 31)); }
+void GeneralAllocator::MarkBin(unsigned index) {
+    mBinBitmap[index >> 5] |= 1u << (index & 31);
+}
+bool GeneralAllocator::IsBinMarked(unsigned index) const {
+    return (mBinBitmap[index >> 5] >> (index & 31)) & 1u;
+}
+void GeneralAllocator::UnmarkBin(unsigned index) {
+    mBinBitmap[index >> 5] &= ~(1u << (index & 31));
+}
 
 // Small sizes go to the back of their bin; large bins stay in ascending size order from the front.
 void GeneralAllocator::PlaceInBin(Chunk* chunk, std::uint32_t size) {
@@ -260,7 +268,9 @@ void GeneralAllocator::PlaceInBin(Chunk* chunk, std::uint32_t size) {
 
 // ---- top and fence --------------------------------------------------------------------------------
 
-std::uint32_t GeneralAllocator::TopSize() const { return HasTop() ? ChunkSize(mpTopChunk) : 0; }
+std::uint32_t GeneralAllocator::TopSize() const {
+    return HasTop() ? ChunkSize(mpTopChunk) : 0;
+}
 
 void GeneralAllocator::SetTop(Chunk* chunk) {
     mpTopChunk = chunk;
@@ -632,6 +642,8 @@ void GeneralAllocator::ClearCache() {
     ConsolidateFastBins();
 }
 
-bool GeneralAllocator::HasInternalMark(const Chunk* chunk) { return (chunk->mnSize & kInternalMark) != 0; }
+bool GeneralAllocator::HasInternalMark(const Chunk* chunk) {
+    return (chunk->mnSize & kInternalMark) != 0;
+}
 
 }  // namespace QV::Allocator

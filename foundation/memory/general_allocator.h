@@ -210,8 +210,7 @@ private:
     Chunk* SplitFront(Chunk* chunk, std::uint32_t size, std::uint32_t chunkSize);
     void FreeInternal(void* block);
     void ReleaseChunk(Chunk* chunk, bool mayTrim);
-    void* MallocAlignedInternal(std::size_t size, std::size_t alignment, std::size_t alignmentOffset,
-                                unsigned flags);
+    void* MallocAlignedInternal(std::size_t size, std::size_t alignment, std::size_t alignmentOffset, unsigned flags);
     Chunk* PlacementSearch(std::uint32_t chunkSize, std::uint32_t alignment, std::uint32_t offset, unsigned flags,
                            std::uint64_t overAllocation);
     Chunk* CarveFromFree(Chunk* chunk, std::uint32_t size, Chunk* block, std::uint32_t chunkSize, bool wasTop);

@@ -27,8 +27,7 @@ std::size_t ReleaseSystemCore(GeneralAllocator*, void* core, std::size_t size, v
 
 // The first chunk position at or after chunk whose block plus offset is aligned, leaving either no gap
 // or a gap that can be a chunk of its own.
-[[nodiscard]] std::uintptr_t FirstAlignedPosition(std::uintptr_t chunk, std::uint32_t alignment,
-                                                  std::uint32_t offset) {
+[[nodiscard]] std::uintptr_t FirstAlignedPosition(std::uintptr_t chunk, std::uint32_t alignment, std::uint32_t offset) {
     if (IsAlignedFor(chunk, alignment, offset)) {
         return chunk;
     }
@@ -403,8 +402,8 @@ GeneralAllocator::Chunk* GeneralAllocator::PlacementSearch(std::uint32_t chunkSi
 // part of 16 bytes or more joins the unsorted list, and a smaller one stays with the block.
 GeneralAllocator::Chunk* GeneralAllocator::CarveFromFree(Chunk* chunk, std::uint32_t size, Chunk* block,
                                                          std::uint32_t chunkSize, bool wasTop) {
-    const auto lead = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block) -
-                                                 reinterpret_cast<std::uintptr_t>(chunk));
+    const auto lead =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(chunk));
     std::uint32_t trail = size - lead - chunkSize;
     if (trail < kMinChunkSize) {
         chunkSize += trail;

@@ -66,18 +66,28 @@ inline constexpr std::uint32_t kMinCoreSize = kCoreHeaderBytes + kMinChunkSize +
     return 126;
 }
 
-[[nodiscard]] inline constexpr std::uint32_t FastBinIndex(std::uint32_t size) { return size / 8 - 2; }
+[[nodiscard]] inline constexpr std::uint32_t FastBinIndex(std::uint32_t size) {
+    return size / 8 - 2;
+}
 
-[[nodiscard]] inline std::uint32_t ChunkSize(const Chunk* chunk) { return chunk->mnSize & kSizeMask; }
+[[nodiscard]] inline std::uint32_t ChunkSize(const Chunk* chunk) {
+    return chunk->mnSize & kSizeMask;
+}
 [[nodiscard]] inline Chunk* At(const Chunk* chunk, std::uint32_t offset) {
     return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(chunk) + offset);
 }
 [[nodiscard]] inline Chunk* Before(const Chunk* chunk, std::uint32_t offset) {
     return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(chunk) - offset);
 }
-[[nodiscard]] inline bool PrevInUse(const Chunk* chunk) { return (chunk->mnSize & kPrevInUse) != 0; }
-inline void SetPrevInUse(Chunk* chunk) { chunk->mnSize |= kPrevInUse; }
-inline void ClearPrevInUse(Chunk* chunk) { chunk->mnSize &= ~kPrevInUse; }
+[[nodiscard]] inline bool PrevInUse(const Chunk* chunk) {
+    return (chunk->mnSize & kPrevInUse) != 0;
+}
+inline void SetPrevInUse(Chunk* chunk) {
+    chunk->mnSize |= kPrevInUse;
+}
+inline void ClearPrevInUse(Chunk* chunk) {
+    chunk->mnSize &= ~kPrevInUse;
+}
 // In use: the next chunk says so and the chunk is not cached in a fast bin.
 [[nodiscard]] inline bool InUse(const Chunk* chunk) {
     return PrevInUse(At(chunk, ChunkSize(chunk))) && (chunk->mnSize & kFastBinMark) == 0;

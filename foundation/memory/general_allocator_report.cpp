@@ -27,9 +27,8 @@ struct SnapshotHeader {
     std::uint32_t mnNextRecord;
 };
 
-constexpr std::size_t kRecordsOffset =
-    (sizeof(SnapshotHeader) + alignof(GeneralAllocator::BlockInfo) - 1) / alignof(GeneralAllocator::BlockInfo) *
-    alignof(GeneralAllocator::BlockInfo);
+constexpr std::size_t kRecordsOffset = (sizeof(SnapshotHeader) + alignof(GeneralAllocator::BlockInfo) - 1) /
+                                       alignof(GeneralAllocator::BlockInfo) * alignof(GeneralAllocator::BlockInfo);
 
 [[nodiscard]] std::size_t ContextSize(std::size_t records) {
     return kRecordsOffset + records * sizeof(GeneralAllocator::BlockInfo);
@@ -61,7 +60,9 @@ void FillCoreRecord(GeneralAllocator::BlockInfo* info, const GeneralAllocator::C
 
 namespace report = general_allocator_report;
 
-std::size_t GeneralAllocator::LiveReportContextSize() { return report::ContextSize(1); }
+std::size_t GeneralAllocator::LiveReportContextSize() {
+    return report::ContextSize(1);
+}
 
 void* GeneralAllocator::AllocateInternalBlock(std::size_t size) {
     void* block = MallocInternal(size, 0);
@@ -124,8 +125,7 @@ void* GeneralAllocator::TakeSnapshot(int typeMask, bool makeCopy, void* buffer, 
     ConsolidateFastBins();
     // Each pass walks every core to its end: blocks taken from high memory lie beyond the top.
     auto walk = [&](auto&& visit) {
-        for (CoreBlock* core = mHeadCoreBlock.mpNextCoreBlock; core != &mHeadCoreBlock;
-             core = core->mpNextCoreBlock) {
+        for (CoreBlock* core = mHeadCoreBlock.mpNextCoreBlock; core != &mHeadCoreBlock; core = core->mpNextCoreBlock) {
             if ((typeMask & kBlockTypeCore) != 0) {
                 visit(nullptr, core);
             }
@@ -169,8 +169,7 @@ void* GeneralAllocator::TakeSnapshot(int typeMask, bool makeCopy, void* buffer, 
     return memory;
 }
 
-void* GeneralAllocator::ReportBegin(void* context, int typeMask, bool makeCopy, void* buffer,
-                                    std::size_t bufferSize) {
+void* GeneralAllocator::ReportBegin(void* context, int typeMask, bool makeCopy, void* buffer, std::size_t bufferSize) {
     if (context != nullptr) {
         return report::Header(context);
     }

@@ -59,9 +59,13 @@ GlobalAllocator* GlobalAllocator::GetSingleton() {
     return instance;
 }
 
-GlobalAllocator::GlobalAllocator() { s_pInstance = this; }
+GlobalAllocator::GlobalAllocator() {
+    s_pInstance = this;
+}
 
-GlobalAllocator::~GlobalAllocator() { DestroyHeaps(); }
+GlobalAllocator::~GlobalAllocator() {
+    DestroyHeaps();
+}
 
 void GlobalAllocator::InitAlloc() {
     if (g_pAllocator != nullptr || g_pOptionalDebugAllocator != nullptr) {
@@ -80,9 +84,9 @@ void GlobalAllocator::InitAlloc() {
     // Without the block the heaps have no core and every request goes to the failure hooks.
     auto* main = new (global_allocator::g_AllocatorMemory)
         global_allocator::Heap(m_pMainHeap, m_pMainHeap != nullptr ? MainHeapSize : 0, true, false, nullptr, nullptr);
-    auto* second = new (global_allocator::g_OptionalDebugAllocatorMemory) global_allocator::Heap(
-        m_pOptionalDebugHeap, m_pOptionalDebugHeap != nullptr ? OptionalDebugHeapSize : 0, true, false, nullptr,
-        nullptr);
+    auto* second = new (global_allocator::g_OptionalDebugAllocatorMemory)
+        global_allocator::Heap(m_pOptionalDebugHeap, m_pOptionalDebugHeap != nullptr ? OptionalDebugHeapSize : 0, true,
+                               false, nullptr, nullptr);
     for (global_allocator::Heap* heap : {main, second}) {
         heap->SetOption(global_allocator::Heap::kOptionEnableHighAllocation, 1);
         heap->SetOption(global_allocator::Heap::kOptionEnableSystemAlloc, 0);
@@ -113,8 +117,8 @@ void GlobalAllocator::DestroyHeaps() {
 
 void* GlobalAllocator::AllocFrom(QV::Allocator::GeneralAllocator* heap, std::size_t size, const char* name,
                                  unsigned int align, unsigned int alignOffset, unsigned int flags) {
-    void* block = LightWeightContext::Alloc(heap, size, name != nullptr ? name : kUnnamedAllocation, align,
-                                            alignOffset, flags);
+    void* block =
+        LightWeightContext::Alloc(heap, size, name != nullptr ? name : kUnnamedAllocation, align, alignOffset, flags);
     TrackMemUsedHighTide(block, false);
     TrackLargestFreeLowTide();
     return block;
@@ -192,7 +196,8 @@ void GlobalAllocator::TrackMemUsedHighTide(const void* block, bool freeing) {
         return;
     }
     const auto size = static_cast<std::uint32_t>(g_pAllocator->GetBlockSize(block));
-    const std::uint32_t usage = freeing ? m_CurrentMemUsage.fetch_sub(size) - size : m_CurrentMemUsage.fetch_add(size) + size;
+    const std::uint32_t usage =
+        freeing ? m_CurrentMemUsage.fetch_sub(size) - size : m_CurrentMemUsage.fetch_add(size) + size;
     std::uint32_t high = m_MemUsageHighTide.load();
     while (usage > high) {
         if (m_MemUsageHighTide.compare_exchange_weak(high, usage)) {
@@ -263,9 +268,9 @@ void GlobalAllocator::FlushDumpBuffer() {
     if (m_DumpBuffer == nullptr || m_DumpBufferLength == 0 || m_ReportFileHandler == 0) {
         return;
     }
-    const std::int32_t written = OSWriteFile(m_ReportFileHandler, m_DumpBuffer,
-                                             static_cast<std::uint32_t>(m_DumpBufferLength),
-                                             static_cast<std::uint32_t>(m_ReportOffset));
+    const std::int32_t written =
+        OSWriteFile(m_ReportFileHandler, m_DumpBuffer, static_cast<std::uint32_t>(m_DumpBufferLength),
+                    static_cast<std::uint32_t>(m_ReportOffset));
     if (written > 0) {
         m_ReportOffset += written;
     }

@@ -101,7 +101,7 @@ extern std::uint32_t OptionalDebugHeapSize;
 // The failure hooks of the main heap (prints the report and halts) and the second heap (always retries).
 bool MallocFailureFunction(QV::Allocator::GeneralAllocator* heap, std::size_t requested, std::size_t required,
                            void* context);
-bool OptionalMallocFailureFunction(QV::Allocator::GeneralAllocator* heap, std::size_t requested,
-                                   std::size_t required, void* context);
+bool OptionalMallocFailureFunction(QV::Allocator::GeneralAllocator* heap, std::size_t requested, std::size_t required,
+                                   void* context);
 
 }  // namespace KRELL

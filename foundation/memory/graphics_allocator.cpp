@@ -36,9 +36,13 @@ GraphicsAllocator* GraphicsAllocator::GetSingleton() {
     return instance;
 }
 
-GraphicsAllocator::GraphicsAllocator() { s_pInstance = this; }
+GraphicsAllocator::GraphicsAllocator() {
+    s_pInstance = this;
+}
 
-GraphicsAllocator::~GraphicsAllocator() { DestroyHeap(); }
+GraphicsAllocator::~GraphicsAllocator() {
+    DestroyHeap();
+}
 
 void GraphicsAllocator::InitAlloc() {
     if (gGA_pAllocator != nullptr) {
@@ -51,7 +55,8 @@ void GraphicsAllocator::InitAlloc() {
     auto* lo = static_cast<std::byte*>(OSGetArenaLo());
     auto* hi = static_cast<std::byte*>(OSGetArenaHi());
     const std::ptrdiff_t arena = hi - lo;
-    GH_MainHeapSize = arena > kGraphicsPlatformReserve ? static_cast<std::uint32_t>(arena - kGraphicsPlatformReserve) : 0;
+    GH_MainHeapSize =
+        arena > kGraphicsPlatformReserve ? static_cast<std::uint32_t>(arena - kGraphicsPlatformReserve) : 0;
     void* tableEnd = OSInitAlloc(lo, hi, 1);
     OSSetArenaLo(tableEnd);
     const OSHeapHandle platformHeap = OSCreateHeap(tableEnd, hi);
@@ -124,11 +129,12 @@ bool GA_MallocFailureFunction(QV::Allocator::GeneralAllocator*, std::size_t, std
 // ---- the C allocation functions -----------------------------------------------------------------
 
 void* malloc(std::size_t size) {
-    const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(kGenericAllocName),
-                                nullptr};
+    const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(kGenericAllocName), nullptr};
     return GraphicsAllocator::GetSingleton()->Alloc(size, &name);
 }
 
-void free(void* block) { GraphicsAllocator::GetSingleton()->Free(block, 0); }
+void free(void* block) {
+    GraphicsAllocator::GetSingleton()->Free(block, 0);
+}
 
 }  // namespace KRELL

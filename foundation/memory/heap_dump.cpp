@@ -43,8 +43,8 @@ const char* TypeText(const QV::Allocator::GeneralAllocator::BlockInfo& info) {
 void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, HeapDumpPrintFunction print,
                    void* context) {
     using Heap = QV::Allocator::GeneralAllocator;
-    print(context, "QV Core Heap Dump\t%d.%02d.%02d\t%s\t%s\t%s\n", heap_dump::kVersionMajor,
-          heap_dump::kVersionMinor, heap_dump::kVersionPatch, "Release", "Wii", title);
+    print(context, "QV Core Heap Dump\t%d.%02d.%02d\t%s\t%s\t%s\n", heap_dump::kVersionMajor, heap_dump::kVersionMinor,
+          heap_dump::kVersionPatch, "Release", "Wii", title);
     print(context, "Address\tType\tData size\tBlock size\n");
     alignas(16) std::byte buffer[heap_dump::kContextBufferBytes];
     void* report = heap.ReportBegin(nullptr, Heap::kBlockTypeAll, false, buffer, sizeof buffer);

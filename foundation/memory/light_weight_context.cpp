@@ -25,8 +25,8 @@ void* LightWeightContext::Alloc(QV::Allocator::GeneralAllocator* heap, std::size
         return nullptr;
     }
     const std::size_t request = (size + 3) / 4 * 4 + light_weight_context::kNameSlotBytes;
-    void* block = alignment != 0 ? heap->MallocAligned(request, alignment, alignmentOffset, flags)
-                                 : heap->Malloc(request, flags);
+    void* block =
+        alignment != 0 ? heap->MallocAligned(request, alignment, alignmentOffset, flags) : heap->Malloc(request, flags);
     if (block != nullptr) {
         const std::size_t usable = heap->GetUsableSize(block);
         std::memcpy(static_cast<std::byte*>(block) + usable - light_weight_context::kNameSlotBytes,

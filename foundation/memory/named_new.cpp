@@ -38,8 +38,12 @@ void* Named(std::size_t size, const char* name, const QV::TagValuePair* rest, bo
 
 }  // namespace named_new
 
-void* operator new(std::size_t size, const char* name) { return named_new::Named(size, name, nullptr, false); }
-void* operator new[](std::size_t size, const char* name) { return named_new::Named(size, name, nullptr, true); }
+void* operator new(std::size_t size, const char* name) {
+    return named_new::Named(size, name, nullptr, false);
+}
+void* operator new[](std::size_t size, const char* name) {
+    return named_new::Named(size, name, nullptr, true);
+}
 
 void* operator new(std::size_t size, const char* name, const QV::TagValuePair& tags) {
     return named_new::Named(size, name, &tags, false);
@@ -60,10 +64,18 @@ void* operator new[](std::size_t size, std::size_t alignment, std::size_t alignm
     return named_new::Named(size, name, &align, true);
 }
 
-void operator delete(void* block, const char*) noexcept { ::operator delete(block); }
-void operator delete[](void* block, const char*) noexcept { ::operator delete[](block); }
-void operator delete(void* block, const char*, const QV::TagValuePair&) noexcept { ::operator delete(block); }
-void operator delete[](void* block, const char*, const QV::TagValuePair&) noexcept { ::operator delete[](block); }
+void operator delete(void* block, const char*) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, const char*) noexcept {
+    ::operator delete[](block);
+}
+void operator delete(void* block, const char*, const QV::TagValuePair&) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, const char*, const QV::TagValuePair&) noexcept {
+    ::operator delete[](block);
+}
 void operator delete[](void* block, const char*, int, unsigned int, const char*, int) noexcept {
     ::operator delete[](block);
 }

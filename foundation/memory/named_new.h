@@ -17,8 +17,8 @@ void* operator new[](std::size_t size, const char* name, int flags, unsigned int
 // The container library's aligned form: the block's address plus alignmentOffset is a multiple of
 // alignment. The standard heap cannot place an offset and honours the alignment alone; there a block
 // aligned beyond __STDCPP_DEFAULT_NEW_ALIGNMENT__ is released with ReleaseAligned.
-void* operator new[](std::size_t size, std::size_t alignment, std::size_t alignmentOffset, const char* name,
-                     int flags, unsigned int debugFlags, const char* file, int line);
+void* operator new[](std::size_t size, std::size_t alignment, std::size_t alignmentOffset, const char* name, int flags,
+                     unsigned int debugFlags, const char* file, int line);
 
 // Only called if a constructor fails, which nothing here does; present so the forms pair up.
 void operator delete(void* block, const char* name) noexcept;
@@ -27,8 +27,8 @@ void operator delete(void* block, const char* name, const QV::TagValuePair& tags
 void operator delete[](void* block, const char* name, const QV::TagValuePair& tags) noexcept;
 void operator delete[](void* block, const char* name, int flags, unsigned int debugFlags, const char* file,
                        int line) noexcept;
-void operator delete[](void* block, std::size_t alignment, std::size_t alignmentOffset, const char* name,
-                       int flags, unsigned int debugFlags, const char* file, int line) noexcept;
+void operator delete[](void* block, std::size_t alignment, std::size_t alignmentOffset, const char* name, int flags,
+                       unsigned int debugFlags, const char* file, int line) noexcept;
 
 namespace KRELL {
 // The function behind the named operators: the tag chain of the request (name first) and whether the

@@ -97,7 +97,8 @@ TEST_F(GameHeap, TaggedRequestsReadTheirChainAndTheSecondHeapServesTag0x10000) {
     void* low = mGame->Alloc(100, static_cast<const TagValuePair*>(nullptr));
     void* top = mGame->Alloc(100, &high);
     EXPECT_GT(top, low);
-    EXPECT_GT(static_cast<std::byte*>(top), static_cast<std::byte*>(mGame->GetMainHeapMemory()) + KRELL::kGameMainHeapSize / 2);
+    EXPECT_GT(static_cast<std::byte*>(top),
+              static_cast<std::byte*>(mGame->GetMainHeapMemory()) + KRELL::kGameMainHeapSize / 2);
     mGame->Free(low, 0);
     mGame->Free(top, 0);
 }
@@ -151,8 +152,7 @@ TEST_F(GameHeap, UsageFiguresTrackLiveBytesAndKeepThePeak) {
 
 class GameHeapDump : public GameHeap {
 protected:
-    GameHeapDump()
-        : mRoot(std::filesystem::path(testing::TempDir()) / ("heap-dump-" + std::to_string(::getpid()))) {
+    GameHeapDump() : mRoot(std::filesystem::path(testing::TempDir()) / ("heap-dump-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(mRoot);
         mPreviousRoot = Host::GetWriteRoot();
         Host::SetWriteRoot(mRoot.string());
@@ -191,16 +191,16 @@ TEST_F(GameHeapDump, TheDumpListsTheCoreBlocksAndFreeSpaceInItsFormat) {
         "QV Core Heap Dump\t1.06.02\tRelease\tWii\tGlobal Heap Memory Dump\n"
         "Address\tType\tData size\tBlock size\n"
         "00000000\tCore\t0\t53215232\n" +
-        Hex(a) + "\tCONTEXTREGISTRYUNAVAILABLE\t108\t112\n" + Hex(b) +
-        "\tCONTEXTREGISTRYUNAVAILABLE\t108\t112\n" + Hex(static_cast<std::byte*>(b) + 120) + "\tSPACE\t" +
-        std::to_string(top - 16) + "\t" + std::to_string(top) + "\n" + Hex(high) +
-        "\tCONTEXTREGISTRYUNAVAILABLE\t108\t112\n";
+        Hex(a) + "\tCONTEXTREGISTRYUNAVAILABLE\t108\t112\n" + Hex(b) + "\tCONTEXTREGISTRYUNAVAILABLE\t108\t112\n" +
+        Hex(static_cast<std::byte*>(b) + 120) + "\tSPACE\t" + std::to_string(top - 16) + "\t" + std::to_string(top) +
+        "\n" + Hex(high) + "\tCONTEXTREGISTRYUNAVAILABLE\t108\t112\n";
     EXPECT_EQ(Read("dump"), expected);
     // Merged, the cached block's space shows again (inside the top).
     KRELL::g_pAllocator->ClearCache();
     mGame->DumpHeap("merged");
     EXPECT_NE(Read("merged").find(Hex(static_cast<std::byte*>(cached) + 8) + "\tSPACE\t"), std::string::npos);
-    for (void* block : {a, b, high}) mGame->Free(block, 0);
+    for (void* block : {a, b, high})
+        mGame->Free(block, 0);
 }
 
 TEST_F(GameHeapDump, ADumpThatCannotBeOpenedFormatsAndDropsEveryLine) {
@@ -247,7 +247,8 @@ TEST_F(GameHeap, UnnamedNewIsAHighBlockAlignedForAnyType) {
     }
     void* wide = KRELL::GameHeapNew(24, false, 128);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 128, 0u);
-    for (void* block : {object, array, wide, low}) KRELL::GameHeapDelete(block);
+    for (void* block : {object, array, wide, low})
+        KRELL::GameHeapDelete(block);
     EXPECT_EQ(mGame->GetCurrentMemUsage(), 0u);
 }
 
@@ -261,7 +262,8 @@ TEST_F(GameHeap, TheContainerLibrarysAlignedNewHonoursItsAlignment) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0u);
     EXPECT_EQ((reinterpret_cast<std::uintptr_t>(offset) + 8) % 64, 0u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(named) % 16, 0u);
-    EXPECT_GT(static_cast<std::byte*>(tagged), static_cast<std::byte*>(mGame->GetMainHeapMemory()) + KRELL::kGameMainHeapSize / 2);
+    EXPECT_GT(static_cast<std::byte*>(tagged),
+              static_cast<std::byte*>(mGame->GetMainHeapMemory()) + KRELL::kGameMainHeapSize / 2);
     for (void* block : {aligned, offset, named, tagged}) {
         EXPECT_EQ(mGame->GetCorrectAllocator(block), KRELL::g_pAllocator);
         KRELL::GameHeapDelete(block);

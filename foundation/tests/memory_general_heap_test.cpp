@@ -210,17 +210,20 @@ TEST_F(GeneralHeap, PlacementSearchCarvesHighRequestsFromTheTopsEnd) {
 
 TEST_F(GeneralHeap, ReallocAndCallocKeepTheDataAndTheHeapSound) {
     auto* block = static_cast<unsigned char*>(mHeap.Malloc(40));
-    for (int i = 0; i < 40; ++i) block[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 40; ++i)
+        block[i] = static_cast<unsigned char>(i);
     void* fence = mHeap.Malloc(40);
     auto* moved = static_cast<unsigned char*>(mHeap.Realloc(block, 400));
     ASSERT_NE(moved, nullptr);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(moved[i], i);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(moved[i], i);
     auto* grown = static_cast<unsigned char*>(mHeap.Realloc(moved, 4000));  // into the top
     EXPECT_EQ(grown, moved);
     EXPECT_EQ(mHeap.Realloc(grown, 100), grown);  // shrinks in place
     EXPECT_EQ(mHeap.GetBlockSize(grown), 104u);
     auto* zeroed = static_cast<unsigned char*>(mHeap.Calloc(10, 10));
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(zeroed[i], 0);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(zeroed[i], 0);
     EXPECT_EQ(mHeap.Calloc(SIZE_MAX / 2, 4), nullptr);  // the product overflows
     mHeap.Free(fence);
     ExpectSound();

@@ -38,8 +38,9 @@ TEST_F(GraphicsHeap, TheHeapTakesTheMem1ArenaButThePlatformsReserve) {
     void* const hi = OSGetArenaHi();
     void* block = KRELL::malloc(1);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(KRELL::GH_MainHeapSize, static_cast<std::uint32_t>(static_cast<std::byte*>(hi) - static_cast<std::byte*>(lo)) -
-                                          KRELL::kGraphicsPlatformReserve);
+    EXPECT_EQ(KRELL::GH_MainHeapSize,
+              static_cast<std::uint32_t>(static_cast<std::byte*>(hi) - static_cast<std::byte*>(lo)) -
+                  KRELL::kGraphicsPlatformReserve);
     EXPECT_EQ(OSGetArenaLo(), hi);  // the arena is used up
     EXPECT_NE(OSGetCurrentHeap(), kOSNoHeap);
     EXPECT_NE(OSAllocFromHeap(OSGetCurrentHeap(), 0x30000), nullptr);  // the platform's own room

@@ -27,12 +27,18 @@ struct GeneralAllocatorTestAccess {
         return reinterpret_cast<const Chunk*>(reinterpret_cast<const std::byte*>(c) + offset);
     }
     static unsigned BinIndex(std::uint32_t s) {
-        if (s < 512) return s / 8;
-        if (s / 64 <= 32) return 56 + s / 64;
-        if (s / 512 <= 20) return 91 + s / 512;
-        if (s / 4096 <= 10) return 110 + s / 4096;
-        if (s / 32768 <= 4) return 119 + s / 32768;
-        if (s / 262144 <= 2) return 124 + s / 262144;
+        if (s < 512)
+            return s / 8;
+        if (s / 64 <= 32)
+            return 56 + s / 64;
+        if (s / 512 <= 20)
+            return 91 + s / 512;
+        if (s / 4096 <= 10)
+            return 110 + s / 4096;
+        if (s / 32768 <= 4)
+            return 119 + s / 32768;
+        if (s / 262144 <= 2)
+            return 124 + s / 262144;
         return 126;
     }
 
@@ -43,7 +49,8 @@ struct GeneralAllocatorTestAccess {
     static bool InUnsortedList(Heap& heap, const Chunk* chunk) {
         Chunk* bin = heap.BinAt(1);
         for (Chunk* c = heap.Forward(bin); c != bin; c = heap.Forward(c)) {
-            if (c == chunk) return true;
+            if (c == chunk)
+                return true;
         }
         return false;
     }
@@ -52,24 +59,28 @@ struct GeneralAllocatorTestAccess {
     static std::string Check(Heap& heap) {
         std::string errors;
         auto fail = [&](const std::string& what) {
-            if (errors.size() < 2000) errors += what + "\n";
+            if (errors.size() < 2000)
+                errors += what + "\n";
         };
         std::set<const Chunk*> freeChunks;  // free and not in a fast bin
         std::set<const Chunk*> fastChunks;
         // 1. Walk every core with the heap's own live report.
         alignas(16) std::byte buffer[256];
         void* report = heap.ReportBegin(nullptr, Heap::kBlockTypeAll, false, buffer, sizeof buffer);
-        if (report == nullptr) return "no report context\n";
+        if (report == nullptr)
+            return "no report context\n";
         const Chunk* expected = nullptr;
         const Chunk* coreEnd = nullptr;
         bool previousFree = false;
         bool previousUsedOrFast = true;
         auto closeCore = [&]() {
-            if (expected != nullptr && expected != coreEnd) fail("chunks do not reach the core's fenceposts");
+            if (expected != nullptr && expected != coreEnd)
+                fail("chunks do not reach the core's fenceposts");
             if (coreEnd != nullptr) {
                 if (Size(coreEnd) != 8 || ((coreEnd->mnSize & kPrevInUse) != 0) != previousUsedOrFast)
                     fail("bad first fencepost");
-                if (At(coreEnd, 8)->mnSize != 9) fail("bad second fencepost");
+                if (At(coreEnd, 8)->mnSize != 9)
+                    fail("bad second fencepost");
             }
         };
         while (const Heap::BlockInfo* info = heap.ReportNext(report, Heap::kBlockTypeAll)) {
@@ -84,7 +95,8 @@ struct GeneralAllocatorTestAccess {
                 coreEnd = reinterpret_cast<const Chunk*>(reinterpret_cast<const std::byte*>(core) + core->mnSize - 16);
                 previousFree = false;
                 previousUsedOrFast = true;
-                if ((expected->mnSize & kPrevInUse) == 0) fail("first chunk of a core without previous-in-use");
+                if ((expected->mnSize & kPrevInUse) == 0)
+                    fail("first chunk of a core without previous-in-use");
                 continue;
             }
             const Chunk* chunk = info->mpBlock;
@@ -93,24 +105,31 @@ struct GeneralAllocatorTestAccess {
                 break;
             }
             const std::uint32_t size = Size(chunk);
-            if (size < 16 || size % 8 != 0) fail("bad chunk size");
-            if (((chunk->mnSize & kPrevInUse) != 0) != previousUsedOrFast) fail("previous-in-use flag is wrong");
+            if (size < 16 || size % 8 != 0)
+                fail("bad chunk size");
+            if (((chunk->mnSize & kPrevInUse) != 0) != previousUsedOrFast)
+                fail("previous-in-use flag is wrong");
             const bool fast = (chunk->mnSize & kFast) != 0;
             const bool nextSaysUsed = (At(chunk, size)->mnSize & kPrevInUse) != 0;
             if (fast) {
-                if ((chunk->mnSize & kInternal) == 0) fail("fast chunk without the internal mark");
-                if (!nextSaysUsed) fail("fast chunk whose neighbour thinks it free");
+                if ((chunk->mnSize & kInternal) == 0)
+                    fail("fast chunk without the internal mark");
+                if (!nextSaysUsed)
+                    fail("fast chunk whose neighbour thinks it free");
                 fastChunks.insert(chunk);
                 previousFree = false;
                 previousUsedOrFast = true;
             } else if (info->mBlockType == Heap::kBlockTypeFree) {
-                if (previousFree) fail("two free chunks side by side");
-                if (At(chunk, size)->mnPriorSize != size) fail("free chunk without its footer");
+                if (previousFree)
+                    fail("two free chunks side by side");
+                if (At(chunk, size)->mnPriorSize != size)
+                    fail("free chunk without its footer");
                 freeChunks.insert(chunk);
                 previousFree = true;
                 previousUsedOrFast = false;
             } else {
-                if (!nextSaysUsed) fail("chunk in use whose neighbour thinks it free");
+                if (!nextSaysUsed)
+                    fail("chunk in use whose neighbour thinks it free");
                 if (info->mpData != reinterpret_cast<const std::byte*>(chunk) + 8 || info->mnDataSize != size - 4)
                     fail("bad record of a block in use");
                 previousFree = false;
@@ -126,8 +145,10 @@ struct GeneralAllocatorTestAccess {
         std::map<const Chunk*, int> listed;
         if (top != nullptr) {
             listed[top]++;
-            if (heap.Forward(top) != top || heap.Backward(top) != top) fail("top not linked to itself");
-            if (Fence(heap) != reinterpret_cast<const std::byte*>(top) + Size(top) / 2) fail("fence not in the top's middle");
+            if (heap.Forward(top) != top || heap.Backward(top) != top)
+                fail("top not linked to itself");
+            if (Fence(heap) != reinterpret_cast<const std::byte*>(top) + Size(top) / 2)
+                fail("fence not in the top's middle");
         }
         for (unsigned i = 1; i < 128; ++i) {
             Chunk* bin = heap.BinAt(i);
@@ -138,33 +159,45 @@ struct GeneralAllocatorTestAccess {
                     fail("list does not end");
                     break;
                 }
-                if (heap.Backward(heap.Forward(c)) != c) fail("broken links");
+                if (heap.Backward(heap.Forward(c)) != c)
+                    fail("broken links");
                 listed[c]++;
                 if (i >= 2) {
-                    if (BinIndex(Size(c)) != i) fail("chunk in the wrong bin");
-                    if (i >= 64 && Size(c) < previous) fail("large bin out of order");
+                    if (BinIndex(Size(c)) != i)
+                        fail("chunk in the wrong bin");
+                    if (i >= 64 && Size(c) < previous)
+                        fail("large bin out of order");
                     previous = Size(c);
-                    if (!heap.IsBinMarked(i)) fail("non-empty bin without its bitmap bit");
+                    if (!heap.IsBinMarked(i))
+                        fail("non-empty bin without its bitmap bit");
                 }
             }
         }
         for (const auto& [chunk, count] : listed) {
-            if (count != 1) fail("chunk listed twice");
-            if (freeChunks.count(chunk) == 0) fail("listed chunk is not a free chunk of a core");
+            if (count != 1)
+                fail("chunk listed twice");
+            if (freeChunks.count(chunk) == 0)
+                fail("listed chunk is not a free chunk of a core");
         }
-        if (listed.size() != freeChunks.size()) fail("free chunk in no list");
+        if (listed.size() != freeChunks.size())
+            fail("free chunk in no list");
         // 3. Fast bins hold exactly the fast chunks, each in the bin of its size.
         std::size_t fastCount = 0;
         for (unsigned i = 0; i < 10; ++i) {
             for (const Chunk* c = heap.mpFastBinArray[i]; c != nullptr; c = heap.DecodeLink(c->mpNextChunk)) {
                 ++fastCount;
-                if (Size(c) / 8 - 2 != i) fail("fast chunk in the wrong fast bin");
-                if (fastChunks.count(c) == 0) fail("fast bin holds a chunk that is not marked");
-                if (fastCount > 1000000) break;
+                if (Size(c) / 8 - 2 != i)
+                    fail("fast chunk in the wrong fast bin");
+                if (fastChunks.count(c) == 0)
+                    fail("fast bin holds a chunk that is not marked");
+                if (fastCount > 1000000)
+                    break;
             }
         }
-        if (fastCount != fastChunks.size()) fail("marked chunk in no fast bin");
-        if (fastCount != 0 && (heap.mnMaxFastBinChunkSize & 1u) == 0) fail("fast chunks without the limit's bit 0");
+        if (fastCount != fastChunks.size())
+            fail("marked chunk in no fast bin");
+        if (fastCount != 0 && (heap.mnMaxFastBinChunkSize & 1u) == 0)
+            fail("fast chunks without the limit's bit 0");
         return errors;
     }
 };

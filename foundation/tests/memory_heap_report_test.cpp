@@ -71,7 +71,8 @@ TEST_F(HeapReport, EveryCoreStartsWithItsCoreRecord) {
 
 TEST_F(HeapReport, ACopiedSnapshotListsAllocatedBlocksInAddressOrder) {
     std::vector<void*> blocks;
-    for (int i = 0; i < 10; ++i) blocks.push_back(mHeap.Malloc(40 + 8 * i, i % 3 == 0 ? unsigned{Heap::kAllocFlagHigh} : 0u));
+    for (int i = 0; i < 10; ++i)
+        blocks.push_back(mHeap.Malloc(40 + 8 * i, i % 3 == 0 ? unsigned{Heap::kAllocFlagHigh} : 0u));
     mHeap.Free(blocks[4]);  // waits in a fast bin, is merged by the snapshot and not listed
     alignas(16) std::byte small[100];
     void* snapshot = mHeap.ReportBegin(nullptr, Heap::kBlockTypeAllocated, true, small, sizeof small);
@@ -100,7 +101,8 @@ TEST_F(HeapReport, ASnapshotInCallerMemoryCanBeReadAgainAfterReportEnd) {
     EXPECT_EQ(mHeap.ReportBegin(snapshot, 0, false, nullptr, 0), snapshot);
     auto count = [&] {
         int n = 0;
-        while (mHeap.ReportNext(snapshot, Heap::kBlockTypeAll) != nullptr) ++n;
+        while (mHeap.ReportNext(snapshot, Heap::kBlockTypeAll) != nullptr)
+            ++n;
         return n;
     };
     EXPECT_EQ(count(), 3);  // core, a, top
@@ -135,14 +137,12 @@ TEST_F(HeapReport, ValidateAddressFindsTheBlockByMode) {
         const void* expected;
     };
     int outside = 0;
-    for (const Case c : {Case{block, Heap::kValidateBlockStart, block}, Case{block + 4, Heap::kValidateBlockStart, nullptr},
-                         Case{block + 4, Heap::kValidateAnyAddress, block},
-                         Case{block + 95, Heap::kValidateAnyAddress, block},
-                         Case{block + 96, Heap::kValidateAnyAddress, nullptr},  // the next chunk's header
-                         Case{block + 4, Heap::kValidateCoreOnly, block + 4},
-                         Case{cached, Heap::kValidateBlockStart, nullptr},
-                         Case{&outside, Heap::kValidateCoreOnly, nullptr},
-                         Case{&outside, Heap::kValidateAnyAddress, nullptr}}) {
+    for (const Case c :
+         {Case{block, Heap::kValidateBlockStart, block}, Case{block + 4, Heap::kValidateBlockStart, nullptr},
+          Case{block + 4, Heap::kValidateAnyAddress, block}, Case{block + 95, Heap::kValidateAnyAddress, block},
+          Case{block + 96, Heap::kValidateAnyAddress, nullptr},  // the next chunk's header
+          Case{block + 4, Heap::kValidateCoreOnly, block + 4}, Case{cached, Heap::kValidateBlockStart, nullptr},
+          Case{&outside, Heap::kValidateCoreOnly, nullptr}, Case{&outside, Heap::kValidateAnyAddress, nullptr}}) {
         EXPECT_EQ(mHeap.ValidateAddress(c.address, c.mode), c.expected);
     }
     mHeap.Free(block);

@@ -42,7 +42,8 @@ public:
     }
 
     void FreeAll() {
-        while (!mBlocks.empty()) FreeOne();
+        while (!mBlocks.empty())
+            FreeOne();
     }
 
     // The blocks are still the owner's: data intact, alignment kept, the heap agrees they are in use.
@@ -53,7 +54,8 @@ public:
             ASSERT_EQ(mHeap.ValidateAddress(address, Heap::kValidateBlockStart), address);
             if (block.alignment != 0) {
                 std::size_t alignment = 16;
-                while (alignment < block.alignment) alignment <<= 1;
+                while (alignment < block.alignment)
+                    alignment <<= 1;
                 const std::size_t offset = (block.offset + 7) / 8 * 8;
                 ASSERT_EQ((reinterpret_cast<std::uintptr_t>(address) + offset) % alignment, 0u);
             }
@@ -71,10 +73,13 @@ private:
 
     std::size_t PickSize() {
         const unsigned kind = Pick(100);
-        if (kind < 60) return Pick(72);           // fast-bin sizes
-        if (kind < 85) return 72 + Pick(440);     // small bins
-        if (kind < 97) return 512 + Pick(8000);   // large bins
-        return 8192 + Pick(60000);                // big blocks
+        if (kind < 60)
+            return Pick(72);  // fast-bin sizes
+        if (kind < 85)
+            return 72 + Pick(440);  // small bins
+        if (kind < 97)
+            return 512 + Pick(8000);  // large bins
+        return 8192 + Pick(60000);    // big blocks
     }
 
     void Allocate() {
@@ -86,9 +91,11 @@ private:
         if (Pick(5) == 0) {
             alignment = std::size_t{8} << Pick(7);  // 8 to 512
             offset = Pick(3) == 0 ? Pick(40) : 0;
-            if (Pick(6) == 0) flags |= Heap::kAllocFlagPlacement;
+            if (Pick(6) == 0)
+                flags |= Heap::kAllocFlagPlacement;
             address = mHeap.MallocAligned(size, alignment, offset, flags);
-            if (alignment <= 8 && offset == 0) alignment = 0;
+            if (alignment <= 8 && offset == 0)
+                alignment = 0;
         } else {
             address = mHeap.Malloc(size, flags);
         }
@@ -113,7 +120,8 @@ private:
 
     void Reallocate() {
         auto it = PickBlock();
-        if (it->second.alignment != 0) return;  // reallocation keeps no alignment
+        if (it->second.alignment != 0)
+            return;  // reallocation keeps no alignment
         Block block = it->second;
         const std::size_t size = PickSize();
         void* moved = mHeap.Realloc(it->first, size);
@@ -173,7 +181,8 @@ TEST(HeapTrace, ALongSingleThreadedTraceKeepsEveryBlockAndTheHeapSound) {
         ASSERT_EQ(errors, "") << "after step " << step;
         if (step % 50 == 0) {
             owner.ExpectIntact();
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
     }
     owner.ExpectIntact();
@@ -197,7 +206,8 @@ TEST(HeapTrace, SeveralThreadsShareOneHeapUnderItsMutex) {
     constexpr int kStepsPerRound = 3;
     std::vector<TraceOwner> owners;
     owners.reserve(kThreads);
-    for (int i = 0; i < kThreads; ++i) owners.emplace_back(heap, 1000u + static_cast<std::uint32_t>(i));
+    for (int i = 0; i < kThreads; ++i)
+        owners.emplace_back(heap, 1000u + static_cast<std::uint32_t>(i));
     std::string firstError;
     int badRound = -1;
     int round = 0;
@@ -216,12 +226,14 @@ TEST(HeapTrace, SeveralThreadsShareOneHeapUnderItsMutex) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int r = 0; r < kRounds; ++r) {
-                for (int s = 0; s < kStepsPerRound; ++s) owners[t].Step();
+                for (int s = 0; s < kStepsPerRound; ++s)
+                    owners[t].Step();
                 sync.arrive_and_wait();
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(firstError, "") << "after round " << badRound;
     for (TraceOwner& owner : owners) {
         owner.ExpectIntact();

@@ -15,14 +15,24 @@ struct InstallNamedAllocation {
 };
 const InstallNamedAllocation gInstall;
 
-std::size_t Alignment(std::align_val_t alignment) { return static_cast<std::size_t>(alignment); }
+std::size_t Alignment(std::align_val_t alignment) {
+    return static_cast<std::size_t>(alignment);
+}
 
 }  // namespace program_allocation
 
-void* operator new(std::size_t size) { return KRELL::GameHeapNew(size, false); }
-void* operator new[](std::size_t size) { return KRELL::GameHeapNew(size, true); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return KRELL::GameHeapNew(size, false); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return KRELL::GameHeapNew(size, true); }
+void* operator new(std::size_t size) {
+    return KRELL::GameHeapNew(size, false);
+}
+void* operator new[](std::size_t size) {
+    return KRELL::GameHeapNew(size, true);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return KRELL::GameHeapNew(size, false);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return KRELL::GameHeapNew(size, true);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return KRELL::GameHeapNew(size, false, program_allocation::Alignment(alignment));
 }
@@ -36,17 +46,39 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     return KRELL::GameHeapNew(size, true, program_allocation::Alignment(alignment));
 }
 
-void operator delete(void* block) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete[](void* block) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete(void* block, std::size_t) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete[](void* block, std::size_t) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete(void* block, std::align_val_t) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { KRELL::GameHeapDelete(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { KRELL::GameHeapDelete(block); }
+void operator delete(void* block) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete[](void* block) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    KRELL::GameHeapDelete(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    KRELL::GameHeapDelete(block);
+}
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
     KRELL::GameHeapDelete(block);
 }
