@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "world/strings/text_string_database.h"
+
+using StringManager::cTextStringDatabase;
+
+namespace {
+bool LoadText(cTextStringDatabase& db, const std::string& text, std::string* error = nullptr) {
+    return db.Load(text.data(), text.size(), error);
+}
+}  // namespace
+
+TEST(TextStringDatabase, ReadsKeysAndTextsSkippingCommentsAndBlankLines) {
+    cTextStringDatabase db;
+    ASSERT_TRUE(LoadText(db, "# comment\n\nGo00a\tStart\r\nCafe\tCaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB2\nEmpty\t\nLast\tno newline"));
+    EXPECT_EQ(db.Count(), 4u);
+    EXPECT_EQ(std::u16string(db.GetStringFromDatabase("Go00a")), u"Start");
+    EXPECT_EQ(std::u16string(db.GetString("Cafe")), u"Caf\u00E9 \u20AC \U0001F3B2");
+    EXPECT_EQ(std::u16string(db.GetString("Empty")), u"");
+    EXPECT_EQ(std::u16string(db.GetString("Last")), u"no newline");
+    EXPECT_EQ(db.GetString("Missing"), nullptr);
+    EXPECT_EQ(db.GetString(nullptr), nullptr);
+}
+
+TEST(TextStringDatabase, RefusesMalformedTablesAndKeepsWhatItHad) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no tab", "Good\tyes\nBad line\n", "line 2: no tab between key and text"},
+        {"empty key", "\ttext\n", "line 1: key empty or longer than 127 bytes"},
+        {"long key", std::string(128, 'k') + "\tx\n", "line 1: key empty or longer than 127 bytes"},
+        {"blank in key", "two words\tx\n", "line 1: key holds a blank, control or non-ASCII character"},
+        {"cut character", "Key\tCaf\xC3", "line 1: text is not valid UTF-8"},
+        {"stray continuation", "Key\t\x80\n", "line 1: text is not valid UTF-8"},
+        {"overlong", "Key\t\xC0\xAF\n", "line 1: text is not valid UTF-8"},
+        {"surrogate", "Key\t\xED\xA0\x80\n", "line 1: text is not valid UTF-8"},
+        {"nul", std::string("Key\tA\0B\n", 8), "line 1: text is not valid UTF-8"},
+        {"long text", "Key\t" + std::string(1024, 'x') + "\n", "line 1: text longer than 1023 characters"},
+        {"duplicate", "A\t1\nA\t2\n", "line 2: key given twice"},
+    };
+    for (const Case& c : cases) {
+        cTextStringDatabase db;
+        ASSERT_TRUE(LoadText(db, "Kept\tstill here\n"));
+        std::string error;
+        EXPECT_FALSE(LoadText(db, c.text, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        ASSERT_NE(db.GetString("Kept"), nullptr) << c.name;
+        EXPECT_EQ(db.Count(), 1u) << c.name;
+    }
+}
