@@ -22,10 +22,10 @@ public:
         // Blocks keep the alignment of the largest scalar.
         const std::size_t size = (blockSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         const std::size_t words = (blockCount + 31) / 32;
-        auto* blocks = static_cast<std::uint8_t*>(allocator->Alloc(size * blockCount, "cPyraBlockAlloc::Blocks", 0,
-                                                                   alignof(std::max_align_t), 0));
-        auto* used = static_cast<std::uint32_t*>(allocator->Alloc(words * sizeof(std::uint32_t),
-                                                                  "cPyraBlockAlloc::Usage", 0));
+        auto* blocks = static_cast<std::uint8_t*>(
+            allocator->Alloc(size * blockCount, "cPyraBlockAlloc::Blocks", 0, alignof(std::max_align_t), 0));
+        auto* used =
+            static_cast<std::uint32_t*>(allocator->Alloc(words * sizeof(std::uint32_t), "cPyraBlockAlloc::Usage", 0));
         if (blocks == nullptr || used == nullptr) {
             if (blocks != nullptr) {
                 allocator->Free(blocks, 0);

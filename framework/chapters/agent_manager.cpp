@@ -38,7 +38,9 @@ bool AgentInterface::DeAttachPlayerController() {
     return true;
 }
 
-AgentManager::~AgentManager() { Deinitialise(); }
+AgentManager::~AgentManager() {
+    Deinitialise();
+}
 
 void AgentManager::Initialise() {
     player_found = false;

@@ -14,7 +14,7 @@ const SChapterInfo gChapterFlow[kChapterFlowCount] = {
 };
 
 const char* const gChapterIdNames[eChapterId_LIMIT] = {
-    "NONE",      "CHAPTER_1", "CHAPTER_2",     "CHAPTER_3",    "CHAPTER_4",    "CHAPTER_5",
+    "NONE",      "CHAPTER_1", "CHAPTER_2", "CHAPTER_3",     "CHAPTER_4",     "CHAPTER_5",
     "CHAPTER_6", "CHAPTER_7", "FRONT_END", "VANT_FRONTEND", "VANT_STANDARD",
 };
 

@@ -54,7 +54,9 @@ const char* ChapterManager::CurrentLanguageCode() {
     return locale != nullptr ? locale->Language().Get() : "";
 }
 
-void ChapterManager::LoadLocalizedResource() { ZTS::StartUp::LoadGameLocalised(CurrentLanguageCode()); }
+void ChapterManager::LoadLocalizedResource() {
+    ZTS::StartUp::LoadGameLocalised(CurrentLanguageCode());
+}
 
 void ChapterManager::QuitGame(const char*) {
     iFlowFrontEndServices* const frontEnd = Service<iFlowFrontEndServices>::Get();

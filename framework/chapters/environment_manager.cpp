@@ -3,7 +3,9 @@
 #include "framework/commandline/command_line.h"
 #include "framework/services/flow_neighbour_services.h"
 
-void EnvironmentManager::Initialise() { mFadeDisabled = KRELL::Framework::CommandLine::FindOption("nofade"); }
+void EnvironmentManager::Initialise() {
+    mFadeDisabled = KRELL::Framework::CommandLine::FindOption("nofade");
+}
 
 void EnvironmentManager::Request(std::int32_t direction, float seconds, std::uint32_t colour) const {
     if (mFadeDisabled) {

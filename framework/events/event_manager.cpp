@@ -11,9 +11,17 @@ struct EventsNameEntry {
     const char* name;
 };
 constexpr EventsNameEntry kEventsKnownNames[] = {
-    {0, "NONE"},           {1, "PreProcess"},      {2, "Process"},         {3, "PausedPreProcess"},
-    {4, "PausedProcess"},  {9, "UpdateCameras"},   {37, "DebugRender"},    {73, "CloseStream"},
-    {82, "LevelStarting"}, {101, "LevelStreamEnd"}, {102, "OverlayInstantBlack"},
+    {0, "NONE"},
+    {1, "PreProcess"},
+    {2, "Process"},
+    {3, "PausedPreProcess"},
+    {4, "PausedProcess"},
+    {9, "UpdateCameras"},
+    {37, "DebugRender"},
+    {73, "CloseStream"},
+    {82, "LevelStarting"},
+    {101, "LevelStreamEnd"},
+    {102, "OverlayInstantBlack"},
 };
 }  // namespace
 
@@ -28,7 +36,9 @@ const char* gEventsEnumNames(int index) {
 
 }  // namespace Events
 
-EventManager::EventManager() { SetInstance(this); }
+EventManager::EventManager() {
+    SetInstance(this);
+}
 
 EventManager::~EventManager() {
     ZTS::CEventId* const ticks[] = {&ZTS::iMsgRunningPreTick, &ZTS::iMsgRunningTick, &ZTS::iMsgPausedPreTick,

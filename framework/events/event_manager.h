@@ -46,9 +46,9 @@ public:
     };
     // In registration order.
     static constexpr EventEntry kEvents[9] = {
-        {&ms_PreProcess, 1},  {&ms_Process, 2},      {&ms_PausedPreProcess, 3},
-        {&ms_PausedProcess, 4}, {&ms_UpdateCameras, 9}, {&ms_DebugRender, 37},
-        {&ms_CloseStream, 73}, {&ms_LevelStreamEnd, 101}, {&ms_LevelStarting, 82},
+        {&ms_PreProcess, 1},    {&ms_Process, 2},          {&ms_PausedPreProcess, 3},
+        {&ms_PausedProcess, 4}, {&ms_UpdateCameras, 9},    {&ms_DebugRender, 37},
+        {&ms_CloseStream, 73},  {&ms_LevelStreamEnd, 101}, {&ms_LevelStarting, 82},
     };
 
 private:

@@ -11,7 +11,9 @@ MessageDataManager::MessageDataManager() {
 
 MessageDataManager::~MessageDataManager() = default;
 
-void MessageDataManager::Initialise() { m_PotentiallyFreeMessage = &m_MessageArray[0]; }
+void MessageDataManager::Initialise() {
+    m_PotentiallyFreeMessage = &m_MessageArray[0];
+}
 
 bool MessageDataManager::RegisterBroadcast(ZTS::CEventId& id, int, const char* name) {
     return ZTS::CEventHandler::RegisterMsg(id, name, kPayloadType);

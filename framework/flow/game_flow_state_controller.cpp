@@ -66,7 +66,9 @@ void GameFlowStateController::LoadLevelStateInfo::SetDefaults() {
     m_HasFMVStartedPlaying = false;
 }
 
-GameFlowStateController::GameFlowStateController() { SetInstance(this); }
+GameFlowStateController::GameFlowStateController() {
+    SetInstance(this);
+}
 
 GameFlowStateController::~GameFlowStateController() {
     ZTS::CEventId* const ids[] = {&ZTS::iMsgGSCRunningTick, &ZTS::iMsgPausedTick, &ZTS::iMsgRunningTick,

@@ -9,13 +9,21 @@ namespace {
 bool m_Paused = false;
 bool m_PlatformTRCPaused = false;
 
-void GameStateAnnounceMode() { ZTS::SendMsg(IsPaused() ? ZTS::iMsgSetPausedMode : ZTS::iMsgSetRunningMode); }
+void GameStateAnnounceMode() {
+    ZTS::SendMsg(IsPaused() ? ZTS::iMsgSetPausedMode : ZTS::iMsgSetRunningMode);
+}
 
 }  // namespace
 
-bool IsPaused() { return m_Paused || m_PlatformTRCPaused; }
-bool IsGamePaused() { return m_Paused; }
-bool IsPlatformTRCPaused() { return m_PlatformTRCPaused; }
+bool IsPaused() {
+    return m_Paused || m_PlatformTRCPaused;
+}
+bool IsGamePaused() {
+    return m_Paused;
+}
+bool IsPlatformTRCPaused() {
+    return m_PlatformTRCPaused;
+}
 
 void SetPausedONLYCallFromGameFlowStateController(bool paused) {
     if (m_Paused != paused) {

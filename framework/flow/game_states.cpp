@@ -26,7 +26,9 @@ EnterLoadingState::~EnterLoadingState() {
     }
 }
 
-void EnterLoadingState::ResetStateFlags() { m_pOwner->GetLoadLevelState().SetDefaults(); }
+void EnterLoadingState::ResetStateFlags() {
+    m_pOwner->GetLoadLevelState().SetDefaults();
+}
 
 void EnterLoadingState::Enter() {
     ResetStateFlags();

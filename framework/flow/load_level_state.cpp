@@ -100,7 +100,9 @@ void LoadLevelState::Enter() {
     LoadFadeToBlack(0.0f);
 }
 
-void LoadLevelState::Exit() { LoadSetFastBatchUnloading(false); }
+void LoadLevelState::Exit() {
+    LoadSetFastBatchUnloading(false);
+}
 
 void LoadLevelState::SetStep(std::int32_t step) {
     m_pOwner->GetLoadLevelState().m_LoadLevelState = step;
@@ -156,8 +158,8 @@ bool LoadLevelState::RunStep() {
             }
             return false;
         case LOAD_STEP_WAIT_MOVIE: {
-            const bool far = load.m_HasFMVBegunPreparing ? load.m_HasFMVStartedPlaying
-                                                         : load.m_HasFMVPlaybackBeenAttempted;
+            const bool far =
+                load.m_HasFMVBegunPreparing ? load.m_HasFMVStartedPlaying : load.m_HasFMVPlaybackBeenAttempted;
             const iFlowMovieServices* movies = Service<iFlowMovieServices>::Get();
             if (load.m_IsLoadingFromMenu || far || movies == nullptr || !movies->HasPlayer()) {
                 SetStep(LOAD_STEP_REBUILD);

@@ -13,8 +13,8 @@ public:
     virtual void Update(const cTime& now) = 0;
     [[nodiscard]] virtual bool CanBeInterruptedByProd(ProdTypes::EProdTypes prod) const = 0;
 
-    bool Init(PossibleStates::EPossibleStates start, PossibleStates::EPossibleStates target,
-              ProdTypes::EProdTypes prod, PluginAnimate* animate, PluginState* statePlugin);
+    bool Init(PossibleStates::EPossibleStates start, PossibleStates::EPossibleStates target, ProdTypes::EProdTypes prod,
+              PluginAnimate* animate, PluginState* statePlugin);
     [[nodiscard]] bool HasErrorOccured() const { return m_ErrorOccured; }
     [[nodiscard]] PossibleStates::EPossibleStates GetTargetState() const { return m_TargetState; }
 

@@ -79,9 +79,13 @@ void cMailbox::Register(const char* name) {
     }
 }
 
-void cMailbox::Append(cMailMessageReference* reference) { MailLinkAtEnd(mpFirstMessage, mpLastMessage, reference); }
+void cMailbox::Append(cMailMessageReference* reference) {
+    MailLinkAtEnd(mpFirstMessage, mpLastMessage, reference);
+}
 
-void cMailbox::Unlink(cMailMessageReference* reference) { MailUnlink(mpFirstMessage, mpLastMessage, reference); }
+void cMailbox::Unlink(cMailMessageReference* reference) {
+    MailUnlink(mpFirstMessage, mpLastMessage, reference);
+}
 
 cMailMessageReference* cMailbox::FindFrom(std::uint32_t sequence) const {
     for (cMailMessageReference* r = mpFirstMessage; r != nullptr; r = r->mpNextMessage) {
@@ -203,7 +207,9 @@ void cPrivateMailbox::SetMailAsReadAndDelete() {
     DeleteMessage(mpFirstMessage);
 }
 
-void cPrivateMailbox::Unlink(cMailMessageReference* reference) { MailUnlink(mpFirstMessage, mpLastMessage, reference); }
+void cPrivateMailbox::Unlink(cMailMessageReference* reference) {
+    MailUnlink(mpFirstMessage, mpLastMessage, reference);
+}
 
 void cPrivateMailbox::DeleteMessage(cMailMessageReference* reference) {
     if (reference == nullptr) {

@@ -1,7 +1,7 @@
 #include "framework/mail/post_office.h"
 
-#include <new>
 #include <strings.h>
+#include <new>
 
 #include "framework/mail/mailbox.h"
 
@@ -20,7 +20,9 @@ cMailMessageClassInfo::~cMailMessageClassInfo() {
     }
 }
 
-cPostOffice::cPostOffice() { s_pInstance = this; }
+cPostOffice::cPostOffice() {
+    s_pInstance = this;
+}
 
 cPostOffice::~cPostOffice() {
     mBlockAllocator.DeInit();

@@ -21,17 +21,17 @@ public:
         eAudioFadeToGame = 7,
     };
     virtual ~iFlowAudioServices() = default;
-    [[nodiscard]] virtual AudioPauseState PauseState() const = 0;   // AudioManager::mPauseState
+    [[nodiscard]] virtual AudioPauseState PauseState() const = 0;  // AudioManager::mPauseState
     virtual void StartChapterEndFade(std::int32_t milliseconds) = 0;
     virtual void StartChapterBeginFade(std::int32_t milliseconds) = 0;
-    virtual void ChapterEnd() = 0;                 // AudioManager::ChapterEnd
-    virtual void Reset() = 0;                      // AudioManager::Reset
-    virtual void KillAllConversations() = 0;       // GameVorbleInterface::KillAllConversations
-    virtual void SpeechOnChapterLoad() = 0;        // SNDSpeechEmitter::OnChapterLoad
-    virtual void SpeechOnChapterUnload() = 0;      // SNDSpeechEmitter::OnChapterUnload
-    virtual void TrimStaticAllocators() = 0;       // AudioMain::TrimStaticAllocators
-    virtual void Update() = 0;                     // AudioMain::Update
-    virtual bool ProcessBankLoading() = 0;         // AudioMain::ProcessBankLoading
+    virtual void ChapterEnd() = 0;             // AudioManager::ChapterEnd
+    virtual void Reset() = 0;                  // AudioManager::Reset
+    virtual void KillAllConversations() = 0;   // GameVorbleInterface::KillAllConversations
+    virtual void SpeechOnChapterLoad() = 0;    // SNDSpeechEmitter::OnChapterLoad
+    virtual void SpeechOnChapterUnload() = 0;  // SNDSpeechEmitter::OnChapterUnload
+    virtual void TrimStaticAllocators() = 0;   // AudioMain::TrimStaticAllocators
+    virtual void Update() = 0;                 // AudioMain::Update
+    virtual bool ProcessBankLoading() = 0;     // AudioMain::ProcessBankLoading
     [[nodiscard]] virtual bool AllStopsComplete() const = 0;
 };
 
@@ -44,8 +44,8 @@ public:
     virtual void SetCurrentChapter(std::int32_t chapter) = 0;
     [[nodiscard]] virtual std::int32_t GetCurrentChapter() const = 0;  // m_GameState.m_CurrentChapterId
     virtual void ResetGameState() = 0;
-    virtual void SetInMinigame(bool inMinigame) = 0;                   // m_IsInMinigame
-    virtual void SetFastBatchUnloading(bool enable) = 0;               // CutsceneMemoryManager
+    virtual void SetInMinigame(bool inMinigame) = 0;      // m_IsInMinigame
+    virtual void SetFastBatchUnloading(bool enable) = 0;  // CutsceneMemoryManager
 };
 
 // Render framework: the fade renderer, the visibility module's level and the render heaps.
@@ -56,7 +56,7 @@ public:
     virtual void FadeRequest(std::int32_t direction, float seconds, bool flag, std::uint32_t colour) = 0;
     [[nodiscard]] virtual bool IsFadeActive() const = 0;
     [[nodiscard]] virtual bool IsFadeTransitioning() const = 0;
-    [[nodiscard]] virtual bool HasVisibilityLevel() const = 0;       // Visibility::VisibilityModule::mLevel
+    [[nodiscard]] virtual bool HasVisibilityLevel() const = 0;           // Visibility::VisibilityModule::mLevel
     [[nodiscard]] virtual std::int32_t VisibilityZoneCount() const = 0;  // its mNumZones
     virtual void DefragFirstHeap() = 0;  // DefragFreeSpace on the first of cHeapManager's heaps
 };

@@ -131,12 +131,22 @@ void GameServices_Open() {
     PAVLevelServicesOpen();
 }
 
-bool GameServices_Created() { return s_GlobalServicesCreated; }
+bool GameServices_Created() {
+    return s_GlobalServicesCreated;
+}
 
-int GetDataBIGFile(int index) { return index >= 0 && index < 5 ? s_DataBIGFile[index] : -1; }
-int GetMusicBIGFile() { return s_MusicBIGFile; }
-int GetMoviesBIGFile(int index) { return index >= 0 && index < 3 ? s_MoviesBIGFile[index] : -1; }
-int GetFailedArchiveMounts() { return s_FailedArchiveMounts; }
+int GetDataBIGFile(int index) {
+    return index >= 0 && index < 5 ? s_DataBIGFile[index] : -1;
+}
+int GetMusicBIGFile() {
+    return s_MusicBIGFile;
+}
+int GetMoviesBIGFile(int index) {
+    return index >= 0 && index < 3 ? s_MoviesBIGFile[index] : -1;
+}
+int GetFailedArchiveMounts() {
+    return s_FailedArchiveMounts;
+}
 
 void GameServices_ResetForTests() {
     PAVLevelServicesClose();
@@ -170,7 +180,8 @@ void PAVGameServicesCreate() {
     using KRELL::ExternalService;
     using KRELL::ServicesCreate;
     using KRELL::ServicesRunHook;
-    ServicesRunHook(ExternalService::PresentationSTLAllocator, "PAV::GameServicesCreate::PresentationSTLAllocatorModule");
+    ServicesRunHook(ExternalService::PresentationSTLAllocator,
+                    "PAV::GameServicesCreate::PresentationSTLAllocatorModule");
     ServicesRunHook(ExternalService::FontDataManager, nullptr);  // a static object, given the game heap
     ServicesRunHook(ExternalService::FMVDataManager, "PAV::GameServicesCreate::FMVDataManager");
     ServicesRunHook(ExternalService::StringTableDataManager, "PAV::GameServicesCreate::StringTableDataManager");

@@ -27,11 +27,11 @@ public:
     virtual void InstallCallbacks(const LevelStreamCallbacks& callbacks) = 0;
     // No slot has an unload in progress and no stream is pending.
     [[nodiscard]] virtual bool StreamsQuiet() const = 0;
-    virtual void UnloadLevel(bool force) = 0;                                // SOV::ZoneManager::UnloadLevel
-    virtual void DeferredDestruction() = 0;                                  // SOV::ZoneManager::DeferredDestruction
-    [[nodiscard]] virtual bool GetUnloadLevelState() const = 0;              // an unload still runs
-    virtual void LoadLevel(const char* level, const char* language) = 0;     // SOV::ZoneManager::LoadLevel
-    virtual void SetTrackedPosition(const cVector& position) = 0;            // mTrackedPosition
+    virtual void UnloadLevel(bool force) = 0;                             // SOV::ZoneManager::UnloadLevel
+    virtual void DeferredDestruction() = 0;                               // SOV::ZoneManager::DeferredDestruction
+    [[nodiscard]] virtual bool GetUnloadLevelState() const = 0;           // an unload still runs
+    virtual void LoadLevel(const char* level, const char* language) = 0;  // SOV::ZoneManager::LoadLevel
+    virtual void SetTrackedPosition(const cVector& position) = 0;         // mTrackedPosition
     // SOV::SlotLoad(slot, name, null, null): the slot's transaction id, 0 for a slot that does not exist.
     virtual int SlotLoad(std::int32_t slot, const char* fileName) = 0;
 };

@@ -10,6 +10,8 @@ void InstallServiceHook(ExternalService service, const ServiceHook& hook) {
     gServiceHooks[static_cast<int>(service)] = hook;
 }
 
-const ServiceHook& GetServiceHook(ExternalService service) { return gServiceHooks[static_cast<int>(service)]; }
+const ServiceHook& GetServiceHook(ExternalService service) {
+    return gServiceHooks[static_cast<int>(service)];
+}
 
 }  // namespace KRELL

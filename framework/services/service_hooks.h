@@ -7,8 +7,8 @@
 namespace KRELL {
 
 enum class ExternalService : std::uint8_t {
-    QRTDataManager,            // animation data manager
-    ResourceHandlers,          // the speech resource handler
+    QRTDataManager,    // animation data manager
+    ResourceHandlers,  // the speech resource handler
     PresentationSTLAllocator,
     FontDataManager,
     FMVDataManager,
@@ -22,7 +22,7 @@ enum class ExternalService : std::uint8_t {
     CameraManager,
     // Level services.
     FadableGeometryManager,
-    CameraManagerClean,        // open only: CameraManager::Clean
+    CameraManagerClean,  // open only: CameraManager::Clean
     GameCamera,
     // Level load: the character-animation runtime's local heap, defragmented when it exists.
     QRTHeapDefrag,

@@ -84,8 +84,8 @@ TEST_F(EventManagerTest, DebugRenderCanBeLinkedButIsNeverSent) {
     BusRecorder listener(&log);
     listener.LinkEvent(EventManager::ms_DebugRender);
     EXPECT_EQ(listener.IsLinked(EventManager::ms_DebugRender), 1u);
-    for (ZTS::CEventId* tick : {&ZTS::iMsgRunningPreTick, &ZTS::iMsgRunningTick, &ZTS::iMsgPausedPreTick,
-                                &ZTS::iMsgPausedTick}) {
+    for (ZTS::CEventId* tick :
+         {&ZTS::iMsgRunningPreTick, &ZTS::iMsgRunningTick, &ZTS::iMsgPausedPreTick, &ZTS::iMsgPausedTick}) {
         ZTS::SendMsg(*tick);
     }
     EXPECT_TRUE(log.entries.empty());

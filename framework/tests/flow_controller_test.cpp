@@ -97,7 +97,8 @@ TEST_F(FlowControllerTest, PauseRuleAndStateData) {
     GameState::SetPausedONLYCallFromGameFlowStateController(false);
     GameState::SetPausedONLYCallFromGameFlowStateController(false);  // no change, nothing sent
     GameState::SetPlatformTRCPaused(false);
-    EXPECT_EQ(modes.entries, (std::vector<std::string>{"iMsgSetPausedMode", "iMsgSetPausedMode", "iMsgSetRunningMode"}));
+    EXPECT_EQ(modes.entries,
+              (std::vector<std::string>{"iMsgSetPausedMode", "iMsgSetPausedMode", "iMsgSetRunningMode"}));
 }
 
 TEST_F(FlowControllerTest, TenTemporaryStatesUnwindInReverseAndAnEleventhSavesNothing) {
@@ -114,7 +115,7 @@ TEST_F(FlowControllerTest, TenTemporaryStatesUnwindInReverseAndAnEleventhSavesNo
     for (int i = 9; i >= 0; --i) {
         EXPECT_TRUE(controller.RestoreFromTemporaryState());
         // Entry i saved the state entered by the call before it.
-        const GameFlowStateId expected = i == 0                ? GAMESTATE_GAME_RUNNING
+        const GameFlowStateId expected = i == 0             ? GAMESTATE_GAME_RUNNING
                                          : (i - 1) % 2 == 0 ? GAMESTATE_GUI_CONTROL_GAME_PAUSED
                                                             : GAMESTATE_GAME_RUNNING;
         EXPECT_EQ(controller.GetState(), expected) << i;
@@ -154,7 +155,7 @@ TEST_F(FlowControllerTest, LoadStepsOutsideTwelveToFifteenSendNoTicks) {
     EXPECT_EQ(loadUpdate.calls, 3);
     EXPECT_EQ(controller.GetLoadLevelState().m_LoadLevelState, GameState::LOAD_STEP_FINISH);
     EXPECT_EQ(ticks.entries, (std::vector<std::string>{"iMsgPausedPreTick", "iMsgPausedTick", "iMsgPausedPostTick",
-                                                        "iMsgPausedPreTick", "iMsgPausedTick", "iMsgPausedPostTick"}));
+                                                       "iMsgPausedPreTick", "iMsgPausedTick", "iMsgPausedPostTick"}));
     EXPECT_EQ(GameFlowStateController::GetFrameNumber(), 2u);
 }
 

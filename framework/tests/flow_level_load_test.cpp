@@ -31,14 +31,23 @@ void LevelHookInstall(ExternalService service) {
     KRELL::ServiceHook hook;
     switch (service) {
         case ExternalService::FadableGeometryManager:
-            hook.open = [](const char*) { gLevelHookLog->Add("OpenFadable"); return true; };
+            hook.open = [](const char*) {
+                gLevelHookLog->Add("OpenFadable");
+                return true;
+            };
             hook.close = [] { gLevelHookLog->Add("CloseFadable"); };
             break;
         case ExternalService::CameraManagerClean:
-            hook.open = [](const char*) { gLevelHookLog->Add("CleanCameras"); return true; };
+            hook.open = [](const char*) {
+                gLevelHookLog->Add("CleanCameras");
+                return true;
+            };
             break;
         case ExternalService::GameCamera:
-            hook.open = [](const char*) { gLevelHookLog->Add("OpenGameCamera"); return true; };
+            hook.open = [](const char*) {
+                gLevelHookLog->Add("OpenGameCamera");
+                return true;
+            };
             hook.close = [] { gLevelHookLog->Add("CloseGameCamera"); };
             break;
         default:
@@ -132,13 +141,13 @@ TEST_F(LevelLoadTest, AChapterLoadFromTheMenusRunsEveryStepAndRebuildsTheLevelSe
     EXPECT_EQ(controller.GetState(), GAMESTATE_GAME_RUNNING);
     EXPECT_FALSE(GameState::IsPaused());
 
-    EXPECT_EQ(Only({"EndFade500", "UnloadLevel", "DeferredDestruction", "CloseFadable", "CloseGameCamera",
-                    "DefragFirstHeap", "OpenFadable", "CleanCameras", "OpenGameCamera", "LoadLevel:Frontend:",
-                    "LevelStreamEnd", "CloseStream", "LevelStarting"}),
-              (std::vector<std::string>{"EndFade500", "UnloadLevel", "DeferredDestruction", "CloseFadable",
-                                        "CloseGameCamera", "DefragFirstHeap", "OpenFadable", "CleanCameras",
-                                        "OpenGameCamera", "LoadLevel:Frontend:", "LevelStreamEnd",
-                                        "CloseStream", "LevelStarting"}));
+    EXPECT_EQ(
+        Only({"EndFade500", "UnloadLevel", "DeferredDestruction", "CloseFadable", "CloseGameCamera", "DefragFirstHeap",
+              "OpenFadable", "CleanCameras", "OpenGameCamera", "LoadLevel:Frontend:", "LevelStreamEnd", "CloseStream",
+              "LevelStarting"}),
+        (std::vector<std::string>{"EndFade500", "UnloadLevel", "DeferredDestruction", "CloseFadable", "CloseGameCamera",
+                                  "DefragFirstHeap", "OpenFadable", "CleanCameras", "OpenGameCamera",
+                                  "LoadLevel:Frontend:", "LevelStreamEnd", "CloseStream", "LevelStarting"}));
     // Loading steps send no running events: only the step before the load began did.
     EXPECT_EQ(log.Count("PreProcess"), 1);
     EXPECT_EQ(log.Count("PausedPreProcess"), 2);  // steps 12 and 15

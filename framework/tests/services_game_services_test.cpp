@@ -78,9 +78,8 @@ void ServicesTestClose() {
 
 template <int... I>
 void ServicesTestInstallAll(std::integer_sequence<int, I...>) {
-    (KRELL::InstallServiceHook(static_cast<ExternalService>(I),
-                               {&ServicesTestOpen<static_cast<ExternalService>(I)>,
-                                &ServicesTestClose<static_cast<ExternalService>(I)>}),
+    (KRELL::InstallServiceHook(static_cast<ExternalService>(I), {&ServicesTestOpen<static_cast<ExternalService>(I)>,
+                                                                 &ServicesTestClose<static_cast<ExternalService>(I)>}),
      ...);
 }
 
@@ -119,7 +118,8 @@ TEST_F(GameServicesTest, CreatesEveryServiceOnceInOrder) {
         "Physics",
         Row(ExternalService::QRTDataManager, "GameServices::QRTDataManager", "-----"),
         Row(ExternalService::ResourceHandlers, "PAV::ResourceHandlers::Vorble::Initialise", "-----"),
-        Row(ExternalService::PresentationSTLAllocator, "PAV::GameServicesCreate::PresentationSTLAllocatorModule", "-----"),
+        Row(ExternalService::PresentationSTLAllocator, "PAV::GameServicesCreate::PresentationSTLAllocatorModule",
+            "-----"),
         Row(ExternalService::FontDataManager, "-", "-----"),
         Row(ExternalService::FMVDataManager, "PAV::GameServicesCreate::FMVDataManager", "-----"),
         Row(ExternalService::StringTableDataManager, "PAV::GameServicesCreate::StringTableDataManager", "-----"),

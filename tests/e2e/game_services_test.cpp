@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "framework/chapters/agent_manager.h"
-#include "framework/commands/command_parser.h"
-#include "framework/text/locale.h"
 #include "framework/chapters/chapter_manager.h"
 #include "framework/chapters/environment_manager.h"
+#include "framework/commands/command_parser.h"
 #include "framework/events/event_manager.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/modules/module_manager.h"
 #include "framework/random/random_number.h"
 #include "framework/services/game_services.h"
 #include "framework/startup/startup.h"
+#include "framework/text/locale.h"
 #include "physics/dynamics/physics_manager.h"
 #include "physics/dynamics/physics_services.h"
 #include "platform/os/os_time.h"
@@ -94,7 +94,8 @@ TEST(GameServicesDeathTest, LoopStepsBecomeGameEvents) {
             }
             ServicesCheck(counter.names.size() >= 4);
             ServicesCheck(counter.names.size() % 2 == 0);
-            ServicesCheck(counter.names.size() > 1 && counter.names[0] == "PreProcess" && counter.names[1] == "Process");
+            ServicesCheck(counter.names.size() > 1 && counter.names[0] == "PreProcess" &&
+                          counter.names[1] == "Process");
             ServicesCheck(counter.nullBodies == static_cast<int>(counter.names.size()));
             ServicesCheck(GameFlowStateController::GetFrameNumber() == counter.names.size() / 2);
             ServicesCheck(MessageDataManager::GetInstance()->HeldCount() == 0);

@@ -23,6 +23,8 @@ TEST(PhysicsManager, OpensItsWorldThroughItsOwnDefaultAllocator) {
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
 }
 
-TEST(PhysicsManager, TheServiceIsInstalled) { EXPECT_NE(Service<iPhysicsServices>::Get(), nullptr); }
+TEST(PhysicsManager, TheServiceIsInstalled) {
+    EXPECT_NE(Service<iPhysicsServices>::Get(), nullptr);
+}
 
 }  // namespace
