@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/memory/global_allocator.h"
+
 namespace KRELL::Modules::CLI {
 
 namespace {
@@ -143,6 +145,10 @@ void cCommandErrorHandlerConsole::HandleParamError(const char* line, const CCLIP
 
 cCommandParser::~cCommandParser() { delete m_pRootCommand; }
 
+bool cCommandParser::ExtendedDebug() const {
+    return m_ExtendedDebug < 0 ? KRELL::GlobalAllocator::ExtendedDebug() : m_ExtendedDebug != 0;
+}
+
 void cCommandParser::CreateRoot() {
     if (m_pRootCommand == nullptr) {
         m_pRootCommand = new CCLICommandRegInfo();
@@ -152,7 +158,7 @@ void cCommandParser::CreateRoot() {
 CCLICommandRegInfo* cCommandParser::AddChild(CCLICommandRegInfo* parent, const char* name, CLIContext context,
                                              CLICallback callback, CLICallback2 callback2, const char* help,
                                              bool always) {
-    if (m_pRootCommand == nullptr || parent == nullptr || name == nullptr || (!always && !m_bExtendedDebug)) {
+    if (m_pRootCommand == nullptr || parent == nullptr || name == nullptr || (!always && !ExtendedDebug())) {
         return nullptr;
     }
     auto* command = new CCLICommandRegInfo(name);

@@ -74,8 +74,9 @@ public:
 
     // Gives the parser its nameless root, so that commands can be registered. The game never does.
     void CreateRoot();
-    // Commands registered with `always` false are added only with the extended debug heap.
-    void SetExtendedDebug(bool on) { m_bExtendedDebug = on; }
+    // Commands registered with `always` false are added only with the game heap's extended debug heap;
+    // tests may decide in its place.
+    void SetExtendedDebug(bool on) { m_ExtendedDebug = on ? 1 : 0; }
     [[nodiscard]] CCLICommandRegInfo* Root() const { return m_pRootCommand; }
 
     CCLICommandRegInfo* AddCommand(const char* name, CLIContext context, CLICallback callback, const char* help,
@@ -111,8 +112,10 @@ private:
     CCLICommandRegInfo* AddChild(CCLICommandRegInfo* parent, const char* name, CLIContext context,
                                  CLICallback callback, CLICallback2 callback2, const char* help, bool always);
 
+    [[nodiscard]] bool ExtendedDebug() const;
+
     CCLICommandRegInfo* m_pRootCommand = nullptr;
-    bool m_bExtendedDebug = false;
+    int m_ExtendedDebug = -1;  // -1: ask the game heap
 };
 
 }  // namespace KRELL::Modules::CLI

@@ -123,6 +123,7 @@ TEST_F(CommandsParser, RegistrationForms) {
     EXPECT_STREQ(add->FirstChild()->GetName(), "alpha");
     EXPECT_EQ(add->FirstChild()->m_Context, kValueNodeContext);
     // Debug-only commands need the extended debug heap.
+    parser.SetExtendedDebug(false);
     EXPECT_EQ(parser.AddCommand("heapdump", 0, Add, nullptr, false), nullptr);
     parser.SetExtendedDebug(true);
     EXPECT_NE(parser.AddCommand("heapdump", 0, Add, nullptr, false), nullptr);
