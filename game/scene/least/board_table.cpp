@@ -1,0 +1,138 @@
+#include "game/scene/least/board_table.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "game/rules/board/tile.h"
+
+namespace Vant {
+
+namespace {
+
+constexpr std::string_view kBoardTableHeader = "kind,value,property,group,key";
+constexpr std::string_view kBoardTableKinds[eTT_NumTileTypes] = {"Property", "Ziruru", "ZevaderizOdive", "Free",
+                                                                  "GoTo",     "Jail",   "Tax",            "Go"};
+constexpr std::string_view kBoardTablePropertyKinds[ePT_NumPropertyTypes] = {"Site", "Utility", "Station"};
+constexpr std::int32_t kBoardTableMaxValue = 1000000000;
+constexpr std::int32_t kBoardTableMaxGroup = 99;
+constexpr std::size_t kBoardTableMaxKey = 63;
+
+bool BoardTableFail(std::string* error, std::size_t line, const std::string& reason) {
+    if (error != nullptr) {
+        *error = "line " + std::to_string(line) + ": " + reason;
+    }
+    return false;
+}
+
+template <std::size_t N>
+int BoardTableIndexOf(const std::string_view (&names)[N], std::string_view name) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (names[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool BoardTableNumber(std::string_view text, std::int32_t max, std::int32_t& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= 0 && value <= max;
+}
+
+bool BoardTableKey(std::string_view key) {
+    if (key.empty() || key.size() > kBoardTableMaxKey) {
+        return false;
+    }
+    for (const char c : key) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadBoardTable(const char* data, std::size_t size, std::vector<cVNGameSceneTile>& tiles, std::string* error) {
+    const std::string_view all(data != nullptr ? data : "", data != nullptr ? size : 0);
+    std::vector<cVNGameSceneTile> read;
+    bool header = false;
+    std::size_t start = 0;
+    std::size_t lineNumber = 0;
+    while (start < all.size()) {
+        ++lineNumber;
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = all.size();
+        }
+        std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (!header) {
+            if (line != kBoardTableHeader) {
+                return BoardTableFail(error, lineNumber, "the header must be \"" + std::string(kBoardTableHeader) + "\"");
+            }
+            header = true;
+            continue;
+        }
+        std::vector<std::string_view> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            if (comma == std::string_view::npos) {
+                fields.push_back(line.substr(from));
+                break;
+            }
+            fields.push_back(line.substr(from, comma - from));
+            from = comma + 1;
+        }
+        if (fields.size() != 5) {
+            return BoardTableFail(error, lineNumber, "five fields are needed");
+        }
+        if (read.size() == kBoardTableSquares) {
+            return BoardTableFail(error, lineNumber, "more than 40 squares");
+        }
+        const int kind = BoardTableIndexOf(kBoardTableKinds, fields[0]);
+        if (kind < 0) {
+            return BoardTableFail(error, lineNumber, "unknown kind \"" + std::string(fields[0]) + "\"");
+        }
+        std::int32_t value = 0;
+        std::int32_t group = 0;
+        if (!BoardTableNumber(fields[1], kBoardTableMaxValue, value)) {
+            return BoardTableFail(error, lineNumber, "the value must be a number from 0 to 1000000000");
+        }
+        int propertyKind = 0;
+        if (kind == eTT_Property) {
+            propertyKind = BoardTableIndexOf(kBoardTablePropertyKinds, fields[2]);
+            if (propertyKind < 0) {
+                return BoardTableFail(error, lineNumber, "a property needs the kind Site, Utility or Station");
+            }
+        } else if (fields[2] != "-") {
+            return BoardTableFail(error, lineNumber, "only properties have a property kind");
+        }
+        if (!BoardTableNumber(fields[3], kBoardTableMaxGroup, group)) {
+            return BoardTableFail(error, lineNumber, "the group must be a number from 0 to 99");
+        }
+        if (!BoardTableKey(fields[4])) {
+            return BoardTableFail(error, lineNumber, "the key must be 1 to 63 letters, digits or '_'");
+        }
+        read.emplace_back(kind, value, propertyKind, group, std::string(fields[4]));
+    }
+    if (!header) {
+        return BoardTableFail(error, lineNumber, "no header");
+    }
+    if (read.size() != kBoardTableSquares) {
+        return BoardTableFail(error, lineNumber, "40 squares are needed, the table has " + std::to_string(read.size()));
+    }
+    tiles = std::move(read);
+    return true;
+}
+
+}  // namespace Vant

@@ -1,0 +1,1 @@
+list(APPEND SCENE_SOURCES message/game_message_table.cpp)
