@@ -85,6 +85,8 @@ private:
     void Allocate() {
         const std::size_t size = PickSize();
         unsigned flags = Pick(3) == 0 ? unsigned{Heap::kAllocFlagHigh} : 0u;
+        if (Pick(10) == 0)
+            flags |= Heap::kAllocFlagTopFirst;
         std::size_t alignment = 0;
         std::size_t offset = 0;
         void* address = nullptr;
@@ -92,9 +94,11 @@ private:
             alignment = std::size_t{8} << Pick(7);  // 8 to 512
             offset = Pick(3) == 0 ? Pick(40) : 0;
             if (Pick(6) == 0)
-                flags |= Heap::kAllocFlagPlacement;
+                flags |= Heap::kAllocFlagPlacement | (Pick(2) == 0 ? unsigned{Heap::kAllocFlagPreferLow} : 0u);
+            if (Pick(8) == 0)
+                flags |= Heap::kAllocFlagAlwaysAligned;
             address = mHeap.MallocAligned(size, alignment, offset, flags);
-            if (alignment <= 8 && offset == 0)
+            if (alignment <= 8 && offset == 0 && (flags & Heap::kAllocFlagAlwaysAligned) == 0)
                 alignment = 0;
         } else {
             address = mHeap.Malloc(size, flags);
@@ -171,8 +175,14 @@ TEST(HeapTrace, ALongSingleThreadedTraceKeepsEveryBlockAndTheHeapSound) {
         if (step == 1500) {
             ASSERT_TRUE(heap.AddCore(extra, kCore, true, false, &ReleasedCores::Release, &released));
         }
+        if (step == 3000) {
+            heap.SetOption(Heap::kOptionMaxFastBinRequestSize, 200);
+        }
         if (step == 4000) {
             heap.ClearCache();
+        }
+        if (step == 5000) {
+            heap.SetOption(Heap::kOptionMaxFastBinRequestSize, 64);
         }
         if (step % 1000 == 999) {
             (void)heap.TrimCore(0);
