@@ -5,19 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "assets/compression/resource_depacker.h"
+#include "assets/file/async_file.h"
 #include "assets/file/file_operations.h"
 #include "assets/file/file_records.h"
 #include "assets/file/file_system.h"
 #include "assets/tests/file_test_disc.h"
 #include "platform/os/os_report.h"
 #include "tools/formats/big_writer.h"
+#include "tools/formats/rpk_writer.h"
 
 namespace archive_vfs_test {
 
 using file_test::DiscFixture;
 using file_test::Pattern;
 
-std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The archive device "bf:" in front of the disc, as start-up sets it up.
 class ArchiveTest : public DiscFixture {
@@ -222,6 +227,55 @@ TEST_F(ArchiveTest, OpenMembersAreLimitedToTheirRecords) {
     for (const int handle : handles) {
         EXPECT_TRUE(FILESYS_closesync(handle, 100));
     }
+}
+
+TEST_F(ArchiveTest, AHandAssembledArchiveMounts) {
+    // The standard directory with a/b.txt (offset 4096, size 10) and c (offset 8192, size 0), 42 bytes.
+    Bytes archive = {'B', 'I', 'G', 'F', 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 42,
+                     0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x0A, 'a', '/', 'b', '.', 't', 'x', 't', 0,
+                     0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 'c', 0};
+    archive.resize(8192, 0xEE);
+    const Bytes text = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    std::copy(text.begin(), text.end(), archive.begin() + 4096);
+    Write("hand.big", archive);
+    ASSERT_EQ(OrvikFile::BigVFS::AddArchiveFromFile("hand.big", 0), 0);
+    EXPECT_EQ(Load("A/B.TXT"), text);
+    const int empty = FILESYS_opensync("c", kFileModeRead, 100);
+    ASSERT_NE(empty, 0);
+    EXPECT_EQ(FILESYS_sizesync(empty, 100), 0);
+    char byte = 0;
+    EXPECT_EQ(FILESYS_readsync(empty, 0, &byte, 1, 100), 0);
+    EXPECT_TRUE(FILESYS_closesync(empty, 100));
+}
+
+TEST_F(ArchiveTest, CompressedFilesInArchivesExpandAfterAWholeFileLoad) {
+    const Bytes source = Pattern(50000, 9);
+    Tools::RpkOutput rpk;
+    std::string error;
+    ASSERT_TRUE(Tools::WriteRpk(source, Tools::RpkHeader::Long, rpk, error)) << error;
+    Tools::BigWriter writer;
+    writer.Add("Chapters/board.rpk", rpk.bytes);
+    WriteArchive("data.big", writer);
+    ASSERT_EQ(OrvikFile::BigVFS::AddArchiveFromFile("data.big", 0), 0);
+    ASSERT_TRUE(ASYNCFILE_init(1));
+    const int id = ASYNCFILE_load("chapters/BOARD.rpk", kAsyncFileFlagAligned);
+    ASSERT_NE(id, 0);
+    void* buffer = nullptr;
+    int size = 0;
+    EXPECT_EQ(ASYNCFILE_release(id, &buffer, &size), 1);
+    ASSERT_EQ(static_cast<std::size_t>(size), rpk.bytes.size());
+    Bytes output(source.size());
+    auto depacker = std::make_unique<SOV::ResourceDePacker>();
+    depacker->Init(std::span<const std::byte>(static_cast<const std::byte*>(buffer), static_cast<std::size_t>(size)),
+                   std::as_writable_bytes(std::span(output)));
+    std::int32_t budget = 0x7FFFFFFF;
+    while (!depacker->Update(budget)) {
+        budget = 0x7FFFFFFF;
+    }
+    EXPECT_TRUE(depacker->Finish()) << depacker->Error();
+    EXPECT_EQ(output, source);
+    ASYNCFILE_freebuffer(buffer);
+    EXPECT_TRUE(ASYNCFILE_restore());
 }
 
 }  // namespace archive_vfs_test
