@@ -203,6 +203,15 @@ TEST_F(GameHeapDump, TheDumpListsTheCoreBlocksAndFreeSpaceInItsFormat) {
         mGame->Free(block, 0);
 }
 
+TEST_F(GameHeapDump, LinesAreWrittenInTurnAndCutAtTheFormatBuffer) {
+    ASSERT_TRUE(mGame->OpenFile("logs\\lines.txt"));
+    mGame->PrintToFile("%s-%d\n", "first", 1);
+    mGame->PrintToFile("%s", std::string(9000, 'x').c_str());
+    mGame->CloseFile();
+    const std::string text = Read("lines");
+    EXPECT_EQ(text, "first-1\n" + std::string(8191, 'x'));
+}
+
 TEST_F(GameHeapDump, ADumpThatCannotBeOpenedFormatsAndDropsEveryLine) {
     EXPECT_FALSE(mGame->OpenFile("../outside.txt"));
     mGame->PrintToFile("%s\n", "dropped");
