@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "assets/manager/asset_handler.h"
+#include "framework/text/font_asset_handlers.h"
 #include "platform/os/os_report.h"
 #include "render/framework/font_render_services.h"
 
@@ -283,6 +285,23 @@ FontDataManager::~FontDataManager() {
     for (const auto& font : m_Fonts) {
         font->Release();
     }
+    iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+    if (m_bRegistered && assets != nullptr) {
+        assets->AssetHandlerRemove(&gFontMapAssetHandler);
+        assets->AssetHandlerRemove(&gFontAssetHandler);
+        assets->AssetHandlerRemove(&gGlyphAssetHandler);
+    }
+}
+
+void FontDataManager::Init() {
+    iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+    if (m_bRegistered || assets == nullptr) {
+        return;
+    }
+    FontMapAssetHandlers_Init();
+    assets->AssetHandlerAdd(&gFontAssetHandler, "TTF");
+    assets->AssetHandlerAdd(&gGlyphAssetHandler, "GLY");
+    m_bRegistered = true;
 }
 
 bool FontDataManager::AssetLoad(void* data, std::int32_t size, const char* name) {

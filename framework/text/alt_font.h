@@ -100,6 +100,10 @@ public:
     FontDataManager();
     ~FontDataManager() override;
 
+    // Registers the "FMP", "TTF" and "GLY" handlers (once, from the game services); the destructor
+    // removes them.
+    void Init();
+
     // False when the font was refused (see Font::Init).
     bool AssetLoad(void* data, std::int32_t size, const char* name);
     void AssetUnLoad(const void* data);
@@ -112,6 +116,7 @@ private:
     GlyphSet m_GlyphSet;
     FEMaterialInfo m_MaterialInfos[kMaxMaterials] = {};
     std::uint32_t m_numMaterialInfos = 0;
+    bool m_bRegistered = false;
 };
 
 }  // namespace KRELL::alt

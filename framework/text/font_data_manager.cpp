@@ -1,5 +1,6 @@
 #include "framework/text/font_data_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/text/text_lines.h"

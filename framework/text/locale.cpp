@@ -1,5 +1,6 @@
 #include "framework/text/locale.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/commandline/command_line.h"
@@ -125,9 +126,21 @@ void cSKU::Clear() {
     std::memset(sSKUCode, 0, sizeof(sSKUCode));
 }
 
+Locale::~Locale() {
+    iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+    if (m_bSKURegistered && assets != nullptr) {
+        assets->AssetHandlerRemove(&m_SKU);
+    }
+}
+
 void Locale::Initialise() {
     m_SKU.Clear();
     m_SKU.CreateLanguageList();
+    iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+    if (!m_bSKURegistered && assets != nullptr) {
+        assets->AssetHandlerAdd(&m_SKU, "SKU");
+        m_bSKURegistered = true;
+    }
     m_Language.Initialise();
 }
 

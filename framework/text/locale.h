@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/manager/asset_handler.h"
 #include "foundation/core/singleton.h"
 
 namespace KRELL::Modules {
@@ -33,9 +34,19 @@ private:
 
 // The build's key, code and languages, read from the "SKU" asset. The language codes stay in the
 // asset's memory.
-class cSKU {
+class cSKU final : public cVoskAssetHandler {
 public:
     static constexpr std::size_t kTextSize = 32;
+
+    // The "SKU" handler: every asset of the type is this text.
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+    bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
+        return LoadSKUAsset(data, size, id != nullptr ? id->mpFileName : nullptr);
+    }
+    bool DeInit(void*, std::uint32_t, cVoskFileIdentifier*) override {
+        UnloadSKUAsset();
+        return true;
+    }
 
     // Reads the asset's lines. An asset whose lines up to "EOF" are not all terminated inside it is
     // refused with a diagnostic and changes nothing; returns false then.
@@ -63,6 +74,10 @@ class Locale : public Singleton<Locale> {
 public:
     static constexpr std::size_t kNumberWork = 32;
 
+    Locale() = default;
+    // Removes the SKU handler when Initialise registered it.
+    ~Locale() override;
+
     // Sets up the SKU record (and its language list), registers it for "SKU" assets and initialises
     // the language.
     void Initialise();
@@ -80,6 +95,7 @@ public:
 private:
     cLanguage m_Language;
     cSKU m_SKU;
+    bool m_bSKURegistered = false;
 };
 
 }  // namespace KRELL::Modules
