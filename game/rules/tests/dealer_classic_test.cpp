@@ -1,6 +1,8 @@
 // The Classic dealer: bid steps and the auction clock, carrying out trades, and the end of the game.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -13,6 +15,8 @@ struct StepCase {
     std::int32_t unit;
     std::int32_t step;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.highest << " in units of " << c.unit; }
 
 class DealerBidStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -139,6 +143,8 @@ struct TradeCase {
     std::int32_t fromCards;
     std::int32_t toCards;
 };
+
+void PrintTo(const TradeCase& c, std::ostream* os) { *os << c.name; }
 
 class DealerTradeTest : public ::testing::TestWithParam<TradeCase> {};
 

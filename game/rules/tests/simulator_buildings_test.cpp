@@ -3,6 +3,8 @@
 // owner's cash.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -55,6 +57,8 @@ struct RefusedCase {
     bool mortgaged;      // Sq01
     std::int32_t owner;  // seat that owns Sq01 and Sq03; -1 the bank
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorRefusedRequestTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -169,6 +173,8 @@ struct RelayCase {
     bool toDealer;
     std::int32_t message;  // shown to the human, 0 none
 };
+
+void PrintTo(const RelayCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorTradeRelayTest : public ::testing::TestWithParam<RelayCase> {};
 

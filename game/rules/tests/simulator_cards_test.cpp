@@ -2,6 +2,8 @@
 // seconds and applies it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -18,6 +20,8 @@ struct CardCase {
     std::int32_t others;  // each other seat's money after the go
     std::int32_t cards;   // get-out-of-jail cards after the go
 };
+
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorCardTest : public ::testing::TestWithParam<CardCase> {};
 
@@ -99,6 +103,8 @@ struct SpecialRentCase {
     std::int32_t to;
     std::int32_t money;
 };
+
+void PrintTo(const SpecialRentCase& c, std::ostream* os) { *os << "card " << c.card; }
 
 class SimulatorNearestCardTest : public ::testing::TestWithParam<SpecialRentCase> {};
 

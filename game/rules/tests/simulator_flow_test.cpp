@@ -2,6 +2,8 @@
 // go, the end of the game, pausing, and replays from one seed.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -52,6 +54,8 @@ struct StartRollCase {
     std::vector<std::uint32_t> throwers;  // who threw, in order
     bool tie;
 };
+
+void PrintTo(const StartRollCase& c, std::ostream* os) { *os << "starter " << c.starter << (c.tie ? " after a tie" : ""); }
 
 class SimulatorStartRollTest : public ::testing::TestWithParam<StartRollCase> {};
 
@@ -231,6 +235,53 @@ TEST(SimulatorFlowTest, AReplayFromOneSeedGivesTheSameGame) {
     const std::vector<std::int32_t> first = PlayFromSeed(77);
     EXPECT_EQ(PlayFromSeed(77), first);
     EXPECT_NE(PlayFromSeed(78), first);
+}
+
+}  // namespace
+
+namespace {
+
+struct DealCase {
+    std::int16_t perPlayer;
+    std::int32_t inGame;
+    std::int32_t each;
+    std::int32_t leftWithBank;
+};
+
+void PrintTo(const DealCase& c, std::ostream* os) { *os << c.perPlayer << " among " << c.inGame; }
+
+class SimulatorDealTest : public ::testing::TestWithParam<DealCase> {};
+
+TEST_P(SimulatorDealTest, PropertiesAreDealtAtTheStart) {
+    const DealCase& c = GetParam();
+    ClassicGame game;
+    game.mRules.mPropertiesDealtAtStart = c.perPlayer;
+    game.Start();
+    for (std::int32_t seat = c.inGame; seat < 4; ++seat) {
+        game.Player(seat)->m_CurrentPlayerStatus = ePS_Inactive;
+    }
+    game.Connect();
+    std::int32_t dealt = 0;
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        EXPECT_EQ(game.Player(seat)->GetNumOwnedProperties(), seat < c.inGame ? c.each : 0);
+        dealt += game.Player(seat)->GetNumOwnedProperties();
+    }
+    EXPECT_EQ(28 - dealt, c.leftWithBank);
+    EXPECT_EQ(game.mBoard.mTransfers, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deals, SimulatorDealTest,
+                         ::testing::Values(DealCase{-1, 3, 9, 1}, DealCase{-1, 4, 7, 0}, DealCase{-1, 2, 14, 0},
+                                           DealCase{3, 4, 3, 16}));
+
+TEST(SimulatorDealTest, AGameUnderWayIsNotDealtAgain) {
+    ClassicGame game;
+    game.mRules.mPropertiesDealtAtStart = 2;
+    game.Start();
+    game.Give(1, 39);
+    game.Connect();
+    EXPECT_EQ(game.Player(0)->GetNumOwnedProperties(), 0);
+    EXPECT_EQ(game.Player(1)->GetNumOwnedProperties(), 1);
 }
 
 }  // namespace

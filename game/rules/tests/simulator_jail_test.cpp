@@ -2,6 +2,8 @@
 // after the last allowed turn.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -22,6 +24,8 @@ struct JailCase {
     std::int32_t cardsLeft;
     std::int32_t turnsAfter;
 };
+
+void PrintTo(const JailCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorJailTest : public ::testing::TestWithParam<JailCase> {};
 

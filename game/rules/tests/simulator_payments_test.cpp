@@ -2,6 +2,8 @@
 // free parking, raising cash and bankruptcy with the hand-over of everything the bankrupt owns.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -26,6 +28,8 @@ struct MoveCase {
     std::int32_t moneyChange;  // salary less whatever the square costs
     bool passGoSpeech;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << "from " << c.from << " by " << c.roll; }
 
 class SimulatorMoveTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -73,6 +77,8 @@ struct RentCase {
     std::int32_t rent;
 };
 
+void PrintTo(const RentCase& c, std::ostream* os) { *os << c.name; }
+
 class SimulatorRentTest : public ::testing::TestWithParam<RentCase> {};
 
 TEST_P(SimulatorRentTest, PaysTheOwner) {
@@ -109,6 +115,8 @@ struct RollRentCase {
     std::int32_t theme;
     std::int32_t rent;
 };
+
+void PrintTo(const RollRentCase& c, std::ostream* os) { *os << "theme " << c.theme; }
 
 class SimulatorRentByRollTest : public ::testing::TestWithParam<RollRentCase> {};
 
@@ -227,6 +235,8 @@ struct BankruptCase {
     const char* name;
     std::int32_t creditor;  // seat, or -1 the bank
 };
+
+void PrintTo(const BankruptCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorBankruptcyTest : public ::testing::TestWithParam<BankruptCase> {};
 

@@ -2,6 +2,8 @@
 // every property goes to auction.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/rules/tests/simulator_test_support.h"
 
 namespace {
@@ -23,6 +25,8 @@ struct BuyCase {
     std::int32_t square;
     bool setFormed;
 };
+
+void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorBuyTest : public ::testing::TestWithParam<BuyCase> {};
 
