@@ -1,5 +1,6 @@
 list(APPEND ASSETS_SOURCES
     stream/archive_service.cpp
+    stream/error_handler.cpp
     stream/slot.cpp
     stream/slot_file_name.cpp
     stream/sov_file.cpp
@@ -8,6 +9,7 @@ list(APPEND ASSETS_SOURCES
     stream/stream.cpp
     stream/stream_file_name.cpp
     stream/stream_queue.cpp
-    stream/stream_reader.cpp)
+    stream/stream_reader.cpp
+    stream/zone_streaming_service.cpp)
 list(APPEND ASSETS_TESTS tests/stream_reader_test.cpp)
-list(APPEND ASSETS_TESTS tests/stream_load_test.cpp)
+list(APPEND ASSETS_TESTS tests/stream_load_test.cpp tests/stream_error_handler_test.cpp)

@@ -35,7 +35,7 @@ void SOV_init(const char* root, std::uint32_t flags, Location location, DiscType
 // the archive file system returns (-1 when refused).
 int SOV_addbigfile(const char* name, bool flag);
 [[nodiscard]] bool SOV_hasbigvfs();
-[[nodiscard]] SOV::ErrorHandler* SOV_geterrorhandler();
+[[nodiscard]] SOV::ErrorHandler* SOV_geterrorhandler();  // error_handler.h
 
 namespace SOV {
 // The path SOV_addbigfile mounts for a name under a root.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "animation/animation_services.h"
+#include "assets/stream/zone_streaming_services.h"
 #include "foundation/core/service.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/graphics_allocator.h"
@@ -48,6 +49,9 @@ void Main(int argc, char** argv) {
 
     NGCResetButton::Init();
     CommandLine::GetSingleton().Parse(argc, argv);  // on every start, also with no arguments
+    const char* disc = nullptr;
+    (void)CommandLine::FindOption("disc", &disc);
+    Host::Disc::ChooseRoot(disc);  // -disc=<dir>, else the build's demo disc unless a test set a root
     gArgs.discData = CommandLine::FindOption("discdata");
     gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");
     DVDInit();
@@ -60,6 +64,13 @@ void Main(int argc, char** argv) {
     if (gArgs.archives) {
         gArgs.flags |= kStartUpFlagBigArchives;
     }
+    iZoneStreamingServices* streaming = Service<iZoneStreamingServices>::Get();
+    void* bigVfsBuffer = nullptr;
+    if (gArgs.archives && streaming != nullptr) {
+        const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>("sBigVFSBuffer")};
+        bigVfsBuffer = KRELL::GlobalAllocator::GetSingleton()->Alloc(
+            static_cast<std::size_t>(streaming->GetBigVfsSize()), &name);
+    }
 
     OSInit();
     SCInit();
@@ -69,8 +80,14 @@ void Main(int argc, char** argv) {
     VISetBlack(true);
 
     PreOpen(gArgs.mode->screenWidth, gArgs.mode->screenHeight, gArgs.mode->tvMode, nullptr);
+    if (streaming != nullptr) {
+        streaming->Init("", gArgs.flags, gArgs.location, gArgs.discType, bigVfsBuffer);
+    }
     PADInit();
     SISetSamplingRate(0);
+    if (streaming != nullptr) {
+        streaming->StartErrorHandler();
+    }
     if (iRenderFrameworkServices* render = Service<iRenderFrameworkServices>::Get()) {
         render->StartScreenNext();
     }

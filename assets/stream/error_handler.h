@@ -1,0 +1,98 @@
+// Disc-error handling: a thread polls the drive; on an error it stops the game, shows the platform's
+// disc message in the game's language, waits for the drive to recover, shows a reading message while
+// it spins up again and resumes the game where it stopped. A fatal error is never left.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/os/os_thread.h"
+
+namespace SOV {
+
+// What the handler has drawn: the lines of the message now on screen (headless stand-in for the ROM
+// font display).
+struct DiscMessageLine {
+    std::string text;
+    int y;
+};
+
+class ErrorHandler {
+public:
+    static constexpr std::uint32_t kStackSize = 16384;
+    static constexpr std::int32_t kThreadPriority = 16;
+    static constexpr int kLanguages = 13;
+
+    // Drive states the handler acts on.
+    enum : std::int32_t {
+        kFatal = -1,
+        kBusy = 1,
+        kWaiting = 2,
+        kNoDisc = 4,
+        kCoverOpen = 5,
+        kWrongDisc = 6,
+        kRetry = 11,
+    };
+
+    // What stopping and resuming the game does besides the messages; the defaults act on the game.
+    struct Hooks {
+        std::int32_t (*mReadDriveStatus)() = nullptr;   // DVDGetDriveStatus
+        void (*mSleepMilliseconds)(int) = nullptr;      // the thread sleeps
+        void (*mStopGame)() = nullptr;                  // rendering drained, main thread held
+        void (*mResumeGame)() = nullptr;
+    };
+
+    ErrorHandler() = default;
+    ErrorHandler(const ErrorHandler&) = delete;
+    ErrorHandler& operator=(const ErrorHandler&) = delete;
+
+    // Remembers the calling thread as the main thread and starts the error thread (once).
+    void Init();
+    void SetHooks(const Hooks& hooks) { mHooks = hooks; }
+
+    // One pass of the error thread: handles an error until the drive has recovered, or resumes the
+    // game after an error; after a fatal error every later pass only shows the fatal message.
+    void Pass();
+    void BeginErrorHandler();
+    void PrintDVDErrorMsg(std::int32_t kind);
+    void PrintDVDReadingMessage();
+
+    // The message language of a language code (null or empty: the system's code).
+    [[nodiscard]] static int GetLanguage(const char* code);
+    // The fatal message's language from the console's language setting.
+    [[nodiscard]] static int GetConsoleLanguage(std::uint8_t setting);
+
+    [[nodiscard]] bool InError() const { return m_inError; }
+    [[nodiscard]] bool InFatalError() const { return mFatal; }
+    [[nodiscard]] bool AudioMuted() const { return m_bAudioMuted; }
+    [[nodiscard]] const std::vector<DiscMessageLine>& Screen() const { return mScreen; }
+
+    static inline int m_flagAudioDisc = 0;
+    static inline int m_flagAudioDiscRemote = 0;
+
+private:
+    static void* ThreadMain(void* handler);
+    [[nodiscard]] std::int32_t ReadStatus();
+    void Sleep(int milliseconds);
+    void ShowLines(std::initializer_list<const char*> lines, const int* heights, int language);
+    void HandleDiscMessageError(std::int32_t kind);
+
+    alignas(32) std::array<std::byte, kStackSize> mErrorThreadStack{};
+    OSThread mErrorThread{};
+    OSThread* mMainThread = nullptr;
+    bool mOldResetInhibitState = false;
+    void (*GameCubeErrorFunction)(long) = nullptr;  // set by the home-menu controller; not called here
+    bool m_bAudioMuted = false;
+    bool m_inError = false;
+    bool mStarted = false;
+    bool mFatal = false;
+    Hooks mHooks;
+    std::vector<DiscMessageLine> mScreen;
+    int mNumDots = 0;
+    int mDottyCounter = 0;
+};
+
+}  // namespace SOV
+
+[[nodiscard]] SOV::ErrorHandler* SOV_geterrorhandler();
