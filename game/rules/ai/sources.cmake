@@ -1,0 +1,7 @@
+list(APPEND RULES_SOURCES
+    ai/square_evaluator.cpp
+    ai/classic_ai_client.cpp
+    ai/classic_ai_trading.cpp
+    ai/classic_computer_game.cpp)
+list(APPEND RULES_TESTS
+    tests/ai_game_test.cpp)

@@ -1,0 +1,2 @@
+list(APPEND RULES_SOURCES
+    client/classic_client.cpp)
