@@ -1,0 +1,128 @@
+#include "foundation/memory/local_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/memory/general_allocator.h"
+#include "foundation/memory/light_weight_context.h"
+#include "platform/os/os_arena.h"
+
+namespace local_heap_test {
+
+// A parent that hands out console memory from one MEM1 block and records what it was asked for.
+class RecordingParent : public QV::Allocator::ITaggedAllocator {
+public:
+    explicit RecordingParent(std::size_t capacity) : mCapacity(capacity) {
+        mBase = static_cast<std::byte*>(OSAllocFromMEM1ArenaLo(static_cast<std::uint32_t>(capacity), 128));
+    }
+    ~RecordingParent() override { OSSetMEM1ArenaLo(mBase); }
+
+    void* Alloc(std::size_t size, const char* name, unsigned int, unsigned int align, unsigned int) override {
+        mRequests.push_back(std::string(name) + ":" + std::to_string(size) + "/" + std::to_string(align));
+        return Take(size, align);
+    }
+    void* Alloc(std::size_t size, const char* name, unsigned int flags) override { return Alloc(size, name, flags, 16, 0); }
+    void* Alloc(std::size_t size, const QV::TagValuePair* tags) override {
+        QV::TagRequest request;
+        request.Read(tags);
+        mRequests.push_back(std::string(request.mName) + ":" + std::to_string(size) + "/" +
+                            std::to_string(request.mAlignment));
+        return Take(size, request.mAlignment);
+    }
+    void Free(void*, std::size_t) override { mRequests.push_back("free"); }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+
+    std::vector<std::string> mRequests;
+
+private:
+    void* Take(std::size_t size, std::uint32_t align) {
+        const std::size_t alignment = align != 0 ? align : 16;
+        const std::size_t at = (mUsed + alignment - 1) / alignment * alignment;
+        if (mBase == nullptr || at + size > mCapacity) {
+            return nullptr;
+        }
+        mUsed = at + size;
+        return mBase + at;
+    }
+    std::byte* mBase = nullptr;
+    std::size_t mCapacity;
+    std::size_t mUsed = 0;
+};
+
+TEST(LocalHeap, GrowsByWholePagesFromItsParent) {
+    RecordingParent parent(256 * 1024);
+    KRELL::LocalAllocator heap(4096, "Grow", 0, 0, 0, 16 * 1024, &parent);
+    ASSERT_TRUE(heap.IsInitialised());
+    EXPECT_EQ(parent.mRequests, (std::vector<std::string>{"LocalAllocator::Grow::HeapMem:4096/16"}));
+
+    void* block = heap.Alloc(20000, "Board::Tiles", 0);
+    ASSERT_NE(block, nullptr);
+    // 20,004 bytes with the name slot, 64 more required, rounded up to two pages.
+    EXPECT_EQ(parent.mRequests.back(), "LocalAllocator::Grow::Core:32768/16");
+    EXPECT_TRUE(heap.IsPartOfCore(block));
+    std::int32_t total = 0;
+    std::int32_t largest = 0;
+    heap.GrabMemInfo(&total, &largest);
+    EXPECT_EQ(total, 4096) << "pages added later are not counted";
+    const char* name = KRELL::LightWeightContext::GetMemBlockName(block, heap.GetHeap()->GetUsableSize(block));
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, KRELL::kContextRegistryUnavailable);
+    EXPECT_GE(heap.GetCurrentMemUsage(), 20004u);
+    EXPECT_EQ(heap.GetMemUsageHighTide(), heap.GetCurrentMemUsage());
+    heap.Free(block, 0);
+    EXPECT_EQ(heap.GetCurrentMemUsage(), 0u);
+    heap.DefragFreeSpace();
+}
+
+TEST(LocalHeap, WithoutPagesAFailedRequestReturnsNull) {
+    for (const std::int32_t page : {0, -1}) {
+        RecordingParent parent(64 * 1024);
+        KRELL::LocalAllocator heap(4096, "NoGrow", 0, 32, 0, page, &parent);
+        EXPECT_EQ(heap.Alloc(20000, "Big", 0), nullptr) << page;
+        EXPECT_EQ(parent.mRequests.size(), 1u) << "nothing more was taken from the parent";
+        void* small = heap.Alloc(100, nullptr, 0);
+        ASSERT_NE(small, nullptr) << page;
+        const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>("tagged")};
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(heap.Alloc(64, &name)) % 32, 0u)
+            << "tagged requests default to the heap's alignment";
+    }
+}
+
+TEST(LocalHeap, BlockFormNeverGrows) {
+    auto* memory = static_cast<std::byte*>(OSAllocFromMEM1ArenaLo(8192, 32));
+    ASSERT_NE(memory, nullptr);
+    {
+        KRELL::LocalAllocator heap(8192, memory, "Over Block-1", 32, true);
+        EXPECT_STREQ(heap.GetName(), "Over_Block_1");
+        void* block = heap.Alloc(1000, "a", 0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(static_cast<std::byte*>(block), memory);
+        EXPECT_LT(static_cast<std::byte*>(block), memory + 8192);
+        EXPECT_EQ(heap.Alloc(16000, "b", 0), nullptr);
+    }
+    OSSetMEM1ArenaLo(memory);
+}
+
+TEST(LocalHeap, InitOnceDeInitOnceAndTheRegistry) {
+    RecordingParent parent(64 * 1024);
+    KRELL::LocalAllocator heap;
+    EXPECT_FALSE(heap.IsInitialised());
+    EXPECT_EQ(heap.GetHeapId(), -1);
+    ASSERT_TRUE(heap.Init(8192, "Once", 0, 0, 0, 0, &parent));
+    EXPECT_FALSE(heap.Init(8192, "Twice", 0, 0, 0, 0, &parent));
+    EXPECT_STREQ(heap.GetName(), "Once");
+    EXPECT_EQ(parent.mRequests.size(), 1u);
+    const auto& registry = KRELL::LocalAllocator::s_pLocalAllocators;
+    EXPECT_NE(std::find(registry.begin(), registry.end(), &heap), registry.end());
+    heap.DeInit();
+    EXPECT_EQ(std::find(registry.begin(), registry.end(), &heap), registry.end());
+    EXPECT_EQ(heap.GetHeap(), nullptr);
+    heap.DeInit();
+    EXPECT_FALSE(heap.IsInitialised());
+}
+
+}  // namespace local_heap_test
