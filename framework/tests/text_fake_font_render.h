@@ -1,6 +1,7 @@
 // A renderer for the font tests that records what the fonts ask of it.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
