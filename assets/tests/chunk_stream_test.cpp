@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,43 @@ TEST_F(ChunkStreamTest, BadChunkSizesEndTheRequestWithoutAHang) {
         EXPECT_TRUE(STREAM_isendofstream(tap));
     }
     EXPECT_NE(capture.Text().find("STREAM: invalid chunk"), std::string::npos);
+}
+
+TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunks) {
+    const Bytes file = Join({Chunk(kTypeA, 100, 1), Chunk(kTypeB, 2500, 2), Chunk(kTypeA, 7, 3), Chunk(kEnd, 4)});
+    STREAMHANDLE tap = Create(8192);
+    Write("whole.bin", file);
+    ASSERT_NE(STREAM_queuefile(tap, "whole.bin", 0, static_cast<int>(kEnd)), 0);
+    const std::vector<Seen> whole = Drain(tap);
+    ASSERT_EQ(whole.size(), 4U);
+    for (std::size_t length = 0; length < file.size(); length += length < 120 ? 1 : 97) {
+        SCOPED_TRACE(length);
+        Write("cut.bin", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
+        ASSERT_NE(STREAM_queuefile(tap, "cut.bin", 0, static_cast<int>(kEnd)), 0);
+        const std::vector<Seen> seen = Drain(tap);
+        ASSERT_LT(seen.size(), whole.size());
+        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), whole.begin()));
+        EXPECT_TRUE(STREAM_isendofstream(tap));
+    }
+}
+
+TEST_F(ChunkStreamTest, DamagedMemoryBlocksNeverHang) {
+    // Bytes of good chunks with some size fields overwritten, from a fixed seed.
+    const Bytes good = Join({Chunk(kTypeA, 40, 1), Chunk(kTypeB, 300, 2), Chunk(kTypeA, 7, 3), Chunk(kTypeB, 1000, 4),
+                             Chunk(kEnd, 4)});
+    STREAMHANDLE tap = Create(8192);
+    std::uint32_t state = 99;
+    for (int round = 0; round < 200; ++round) {
+        Bytes block = good;
+        for (int hit = 0; hit < 3; ++hit) {
+            state = state * 1664525U + 1013904223U;
+            block[(state >> 8) % block.size()] = static_cast<std::uint8_t>(state >> 24);
+        }
+        ASSERT_NE(STREAM_queuemem(tap, block.data(), static_cast<int>(block.size()), static_cast<int>(kEnd)), 0);
+        const std::vector<Seen> seen = Drain(tap);
+        EXPECT_LE(seen.size(), block.size() / 8);
+        EXPECT_TRUE(STREAM_isendofstream(tap));
+    }
 }
 
 TEST_F(ChunkStreamTest, GreedyReadingFollowsTheBufferedBytes) {
