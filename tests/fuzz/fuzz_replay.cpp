@@ -13,6 +13,7 @@ extern "C" int FuzzRpkTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzStreamTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTxTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTtfTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzLinesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzColassetTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -28,6 +29,7 @@ const FuzzTarget kTargets[] = {
     {"stream", FuzzStreamTestOneInput},
     {"tx", FuzzTxTestOneInput},
     {"ttf", FuzzTtfTestOneInput},
+    {"lines", FuzzLinesTestOneInput},
     {"colasset", FuzzColassetTestOneInput},
 };
 
