@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -16,12 +18,16 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/modules/module_manager.h"
 #include "framework/random/random_number.h"
+#include "framework/services/archive_services.h"
 #include "framework/services/game_services.h"
 #include "framework/startup/startup.h"
 #include "framework/text/locale.h"
 #include "physics/dynamics/physics_manager.h"
 #include "physics/dynamics/physics_services.h"
+#include "platform/dvd/dvd.h"
 #include "platform/os/os_time.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +61,80 @@ public:
     int nullBodies = 0;
 };
 
+// A disc directory holding the named archives, each a standard BIG archive of one small entry.
+class ServicesArchiveDisc {
+public:
+    explicit ServicesArchiveDisc(std::vector<std::string> archives) {
+        mRoot = std::filesystem::temp_directory_path() / ("vantor-services-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mRoot);
+        std::ofstream(mRoot / "disc.id") << "VNTEZZ";
+        for (const std::string& name : archives) {
+            std::ofstream(mRoot / name, std::ios::binary) << OneEntryBig(name + ".txt");
+        }
+        Host::Disc::SetRoot(mRoot.string());
+    }
+    ~ServicesArchiveDisc() { std::filesystem::remove_all(mRoot); }
+
+private:
+    // "BIGF", total size, count, directory size; then offset, size, name; the "L001" trailer; the data.
+    static std::string OneEntryBig(const std::string& entry) {
+        const std::uint32_t directory = 16 + 8 + static_cast<std::uint32_t>(entry.size()) + 1 + 8;
+        const std::string data = "hello";
+        std::string out = "BIGF";
+        const auto word = [&out](std::uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                out.push_back(static_cast<char>((v >> shift) & 0xFF));
+            }
+        };
+        word(directory + static_cast<std::uint32_t>(data.size()));
+        word(1);
+        word(directory);
+        word(directory);
+        word(static_cast<std::uint32_t>(data.size()));
+        out += entry;
+        out.push_back('\0');
+        out += "L001";
+        word(0);
+        return out + data;
+    }
+    std::filesystem::path mRoot;
+};
+
 using GameServicesDeathTest = testing::Test;
+
+TEST(GameServicesDeathTest, AllNineArchivesMountAtStartUp) {
+    EXPECT_EXIT(
+        {
+            std::vector<std::string> names(std::begin(KRELL::s_DataBIGFileName), std::end(KRELL::s_DataBIGFileName));
+            names.emplace_back(KRELL::s_MusicBIGFileName);
+            names.insert(names.end(), std::begin(KRELL::s_MoviesBIGFileName), std::end(KRELL::s_MoviesBIGFileName));
+            ServicesArchiveDisc disc(names);
+            ServicesStart();
+            ServicesCheck(KRELL::GetFailedArchiveMounts() == 0);
+            for (int i = 0; i < 5; ++i) {
+                ServicesCheck(KRELL::GetDataBIGFile(i) >= 0);
+            }
+            ServicesCheck(KRELL::GetMusicBIGFile() >= 0);
+            for (int i = 0; i < 3; ++i) {
+                ServicesCheck(KRELL::GetMoviesBIGFile(i) >= 0);  // the ninth, "movies3.big", too
+            }
+            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(GameServicesDeathTest, MissingArchivesAreReportedAndTheOthersStayMounted) {
+    EXPECT_EXIT(
+        {
+            ServicesArchiveDisc disc({"data.big", "music.big"});
+            ServicesStart();
+            ServicesCheck(KRELL::GetDataBIGFile(0) >= 0 && KRELL::GetMusicBIGFile() >= 0);
+            ServicesCheck(KRELL::GetDataBIGFile(1) == -1 && KRELL::GetMoviesBIGFile(2) == -1);
+            ServicesCheck(KRELL::GetFailedArchiveMounts() == 7);
+            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "could not be mounted");
+}
 
 TEST(GameServicesDeathTest, StartUpCreatesAndOpensEveryGameService) {
     EXPECT_EXIT(
