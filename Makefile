@@ -11,8 +11,8 @@ $(DEPS_STAMP): scripts/install-deps.sh
 
 play: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release --target vantor -j $(JOBS)
-	build/release/vantor $(ARGS)
+	cmake --build --preset release --target vantor vantor-classic -j $(JOBS)
+	build/release/game/play/vantor-classic $(ARGS)
 
 test: deps
 	cmake --preset ci >/dev/null

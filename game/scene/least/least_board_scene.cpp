@@ -1,5 +1,8 @@
 #include "game/scene/least/least_board_scene.h"
 
+#include <algorithm>
+
+#include "frontend/screens/screens_services.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/board/player_state.h"
@@ -42,6 +45,19 @@ cVNGameSceneTile* cVNLeastBoardScene::GetSceneTile(std::int32_t index) {
     return index >= 0 && index < static_cast<std::int32_t>(mTiles.size()) ? &mTiles[index] : nullptr;
 }
 
+// The ownership stamp is down at once.
+void cVNLeastBoardScene::PurchaseProperty(Vant::cVNBasePlayer*, cVNTile* tile) {
+    if (tile != nullptr) {
+        if (cVNGameSceneTile* scene = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID))) {
+            scene->mTag.state = cVNGameSceneTile::PLACED;
+        }
+    }
+}
+
+void cVNLeastBoardScene::CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) {
+    PurchaseProperty(player, property);
+}
+
 void cVNLeastBoardScene::SetDice(std::int32_t first, std::int32_t count, std::int32_t state) {
     for (std::int32_t i = first; i < first + count && i < cVNDie::kNumDice; ++i) {
         if (i >= 0) {
@@ -81,14 +97,21 @@ void cVNLeastBoardScene::DiceHide(std::int32_t firstDie, std::int32_t numDice) {
     SetDice(firstDie, numDice, kLeastSceneNoDie);
 }
 
-void cVNLeastBoardScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile*, bool, bool) {
-    if (event == Vant::eVNE_EndTileProcessing) {
-        mEndOfGoPending = true;
+void cVNLeastBoardScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile* tile, bool, bool) {
+    switch (event) {
+        case Vant::eVNE_EndTileProcessing: mEndOfGoPending = true; break;
+        case Vant::eVNE_PropertyTransferred: PurchaseProperty(nullptr, tile); break;
+        // No auction screen to wait for: it is up at once.
+        case Vant::eVNE_StartAuction: cFeAuction::smAuctionData.meState = EAS_Normal; break;
+        default: break;
     }
 }
 
 void cVNLeastBoardScene::Update() {
-    while (!mThrows.empty() && mSimulator != nullptr) {
+    // Dice thrown during this step's rules update rest on the next step, once the rules have moved on to
+    // waiting for them.
+    for (std::size_t resting = std::min(mThrowsBeforeThisStep, mThrows.size()); resting > 0 && mSimulator != nullptr;
+         --resting) {
         const Throw t = mThrows.front();
         mThrows.pop_front();
         std::int32_t faces[2];
@@ -105,6 +128,7 @@ void cVNLeastBoardScene::Update() {
         SetDice(t.firstDie, t.numDice, cVNDie::DIESTATE_WORLD);
         mSimulator->DiceRollFinished(static_cast<std::int32_t>(t.player), 2, faces);
     }
+    mThrowsBeforeThisStep = mThrows.size();
     if (mEndOfGoPending && mSimulator != nullptr && mSimulator->GetType() == Vant::cVNSimulator::eST_Classic) {
         mEndOfGoPending = false;
         PrintBoard();

@@ -3,6 +3,7 @@
 // showing the values the simulator drew; game messages and popups are printed as text lines, and at
 // the end of every go the board is printed by the board text device before the go ends.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -21,7 +22,7 @@ public:
     cVNGameSceneTile* GetSceneTile(std::int32_t index) override;
     [[nodiscard]] bool IsQVEdition() const override { return false; }
     void SetSimulator(Vant::cVNSimulator* simulator) override { mSimulator = simulator; }
-    void PurchaseProperty(Vant::cVNBasePlayer*, cVNTile*) override {}
+    void PurchaseProperty(Vant::cVNBasePlayer*, cVNTile* tile) override;
     void ShowPropertyVantorFlag(cVNPropertyTile*) override {}
     void ActivateToken(std::int32_t, std::int32_t) override {}
     void ClearAllDice() override;
@@ -35,7 +36,7 @@ public:
     void MrVantSayAuctionNewBid() override {}
     void MrVantLeaveAuctionMode() override {}
     void PutPlayerInJail(Vant::cVNBasePlayer*) override {}
-    void CollectStamp(cVNPropertyTile*, Vant::cVNBasePlayer*) override {}
+    void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) override;
     void ActivateCounterPlanMarkers() override {}
     [[nodiscard]] bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
                                            std::int32_t numDice) const override;
@@ -43,7 +44,7 @@ public:
     void DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t) override;
     void DiceHide(std::int32_t firstDie, std::int32_t numDice) override;
     void ManagerInit(Vant::cVNSimulator* simulator) override { mSimulator = simulator; }
-    void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile*, bool, bool) override;
+    void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile* tile, bool, bool) override;
     void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const*, Vant::cVNBasePlayer* const*) override {}
     [[nodiscard]] bool IsPausedForEvent() const override { return false; }
     void SwitchToScreen(std::uint32_t) override {}
@@ -76,6 +77,7 @@ private:
     std::vector<cVNGameSceneTile> mTiles;
     Vant::cVNSimulator* mSimulator = nullptr;
     std::deque<Throw> mThrows;
+    std::size_t mThrowsBeforeThisStep = 0;
     std::int32_t mDice[cVNDie::kNumDice];
     bool mEndOfGoPending = false;
     Vant::GotoJainAnim mGotoJail;

@@ -1,0 +1,215 @@
+#include "game/play/classic_play.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/core/service.h"
+#include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/board/game_state.h"
+#include "game/rules/format/locale.h"
+#include "game/rules/random/vant_print.h"
+#include "game/scene/least/board_table.h"
+#include "game/scene/least/least_board_scene.h"
+#include "platform/dvd/dvd.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_time.h"
+#include "save/save_services.h"
+#include "world/strings/text_string_database.h"
+
+namespace Vant {
+
+namespace {
+
+constexpr std::uint32_t kPlayDiscAlign = 32;
+
+// The profile of this program: one Classic slot, no memory card.
+class PlayProfile final : public iSaveServices {
+public:
+    cVantorProfile* GetSlot() override { return &mProfile; }
+    [[nodiscard]] std::uint32_t GetManagerFlags() const override { return 0; }
+    cVantorProfile mProfile;
+};
+
+// The property-values table handed to the board as the first injected asset.
+std::string* gPlayValues = nullptr;
+
+bool PlayFindValues(const char*, void** data, std::uint32_t& size, std::uint32_t& id) {
+    if (gPlayValues == nullptr) {
+        return false;
+    }
+    *data = gPlayValues->data();
+    size = static_cast<std::uint32_t>(gPlayValues->size());
+    id = 0;
+    return true;
+}
+
+std::int32_t gPlayReadResult = 0;
+
+void PlayReadDone(std::int32_t result, DVDFileInfo*) { gPlayReadResult = result; }
+
+struct PlayAlignedFree {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPlayDiscAlign}); }
+};
+
+bool PlayReadFile(const char* name, std::string& out, std::string* error) {
+    const std::int32_t entry = DVDConvertPathToEntrynum(name);
+    DVDFileInfo file{};
+    if (entry < 0 || !DVDFastOpen(entry, &file)) {
+        if (error != nullptr) {
+            *error = std::string("cannot open ") + name + " in " + Host::Disc::GetRoot();
+        }
+        return false;
+    }
+    bool ok = file.length <= ClassicPlayData::kMaxFileBytes;
+    if (!ok && error != nullptr) {
+        *error = std::string(name) + " is larger than 1 MiB";
+    }
+    if (ok && file.length > 0) {
+        const std::uint32_t padded = (file.length + kPlayDiscAlign - 1) / kPlayDiscAlign * kPlayDiscAlign;
+        std::unique_ptr<char, PlayAlignedFree> buffer(new (std::align_val_t{kPlayDiscAlign}) char[padded]);
+        gPlayReadResult = -1;
+        ok = DVDReadAsyncPrio(&file, buffer.get(), static_cast<std::int32_t>(padded), 0, &PlayReadDone, 2) &&
+             gPlayReadResult == static_cast<std::int32_t>(padded);
+        if (ok) {
+            out.assign(buffer.get(), file.length);
+        } else if (error != nullptr) {
+            *error = std::string("cannot read ") + name;
+        }
+    } else if (ok) {
+        out.clear();
+    }
+    DVDClose(&file);
+    return ok;
+}
+
+void PlayReport(const std::string& text) { OSReport("%s\n", text.c_str()); }
+
+// The order of the standings: seats still in the game by total wealth, then the bankrupt ones, the
+// last to go first.
+void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>& bankruptOrder) {
+    cVNCGameState& state = game.GetGameState();
+    std::vector<std::int32_t> order;
+    for (std::uint32_t seat = 0; seat < state.GetNumPlayers(); ++seat) {
+        const cVNPlayerState* player = state.GetPlayer(seat);
+        if (player->GetPlayerStatus() != ePS_Inactive && player->GetPlayerStatus() != ePS_Bankrupt) {
+            order.push_back(static_cast<std::int32_t>(seat));
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&state](std::int32_t a, std::int32_t b) {
+        return state.GetPlayer(static_cast<std::uint32_t>(a))->CalcTotalWealth() >
+               state.GetPlayer(static_cast<std::uint32_t>(b))->CalcTotalWealth();
+    });
+    order.insert(order.end(), bankruptOrder.rbegin(), bankruptOrder.rend());
+    VantPrint(u"Final standings\n");
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        const cVNPlayerState* player = state.GetPlayer(static_cast<std::uint32_t>(order[rank]));
+        if (player->GetPlayerStatus() == ePS_Bankrupt) {
+            VantPrint(u"%d. %s: bankrupt\n", static_cast<int>(rank + 1), player->GetName());
+        } else {
+            VantPrint(u"%d. %s: %d in cash, %d in all\n", static_cast<int>(rank + 1), player->GetName(),
+                      player->GetMoney(), player->CalcTotalWealth());
+        }
+    }
+}
+
+}  // namespace
+
+const char* ClassicStateName(std::uint32_t state) {
+    static constexpr const char* kNames[eVNC_NumStates] = {
+        "BeginGame", "IntroIntro", "IntroStart", "IntroRollDicePrompt", "IntroRollDice", "IntroDecideFirstPlayer",
+        "BeginRound", "CheckJailOptions", "RollDice", "ProcessBoard", "Trading", "Auction", "EndRound", "EndGame"};
+    return state < eVNC_NumStates ? kNames[state] : "unknown";
+}
+
+bool ReadClassicPlayData(ClassicPlayData& data, std::string* error) {
+    return PlayReadFile("board.csv", data.board, error) && PlayReadFile("property_values.csv", data.values, error) &&
+           PlayReadFile("strings_en.txt", data.strings, error);
+}
+
+int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver& observer) {
+    Host::Disc::SetRoot(options.disc.empty() ? std::string(VANTOR_DEMO_DATA) : options.disc);
+    ClassicPlayData data;
+    std::string error;
+    if (!ReadClassicPlayData(data, &error)) {
+        PlayReport("Board data: " + error);
+        return 2;
+    }
+    std::vector<cVNGameSceneTile> tiles;
+    if (!ReadBoardTable(data.board.data(), data.board.size(), tiles, &error)) {
+        PlayReport("board.csv: " + error);
+        return 2;
+    }
+    StringManager::cTextStringDatabase strings;
+    if (!strings.Load(data.strings.data(), data.strings.size(), &error)) {
+        PlayReport("strings_en.txt: " + error);
+        return 2;
+    }
+
+    cVNLeastBoardScene scene;
+    scene.SetTiles(std::move(tiles));
+    PlayProfile profile;
+    ScopedService<iBoardSceneServices> sceneSlot(&scene);
+    ScopedService<iStringManagerServices> stringSlot(&strings);
+    ScopedService<iSaveServices> saveSlot(&profile);
+    gPlayValues = &data.values;
+    const GameStateHelpers::InjectedAssetFinder previousFinder = GameStateHelpers::GetInjectedAssetFinder();
+    GameStateHelpers::SetInjectedAssetFinder(&PlayFindValues);
+
+    Locale::g_pDefaultCountryFormatting = &Locale::g_EN_US_CountryFormatting;
+    Locale::g_pDefaultNumberFormat = &Locale::sg_EN_US_NormalNumberFormat;
+    Locale::g_pDefaultCurrencySymbol = &Locale::g_USD_CurrencySymbol;
+
+    cVantorProfile::ClassicGameSlot& slot = profile.mProfile.mClassicGameSlot;
+    cVNCComputerGame::SetupSlot(slot, options.seats, options.levels, cVantorProfile::LoadData::THEME_CLASSIC);
+    for (std::int32_t seat = 0; seat < ClassicPlayOptions::kMaxSeats; ++seat) {
+        const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
+        std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
+    }
+
+    // The game module's seed: the clock in milliseconds unless a seed was named.
+    const std::int32_t seed = options.randomSeed
+                                  ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF)
+                                  : options.seed;
+    VantPrint(u"Classic game, seed %d, %d seats\n", seed, options.seats);
+
+    cVNCComputerGame game;
+    int status = 0;
+    if (!game.Start(seed)) {
+        PlayReport("The game could not start");
+        status = 2;
+    } else {
+        std::vector<std::int32_t> bankruptOrder;
+        std::int64_t step = 0;
+        for (; step < options.maxSteps && !game.IsOver(); ++step) {
+            game.Step();
+            scene.Update();
+            for (std::uint32_t seat = 0; seat < game.GetGameState().GetNumPlayers(); ++seat) {
+                const bool bankrupt = game.GetGameState().GetPlayer(seat)->GetPlayerStatus() == ePS_Bankrupt;
+                const bool known = std::find(bankruptOrder.begin(), bankruptOrder.end(),
+                                             static_cast<std::int32_t>(seat)) != bankruptOrder.end();
+                if (bankrupt && !known) {
+                    bankruptOrder.push_back(static_cast<std::int32_t>(seat));
+                }
+            }
+            if (observer) {
+                observer(game);
+            }
+        }
+        if (game.IsOver()) {
+            PlayPrintStandings(game, bankruptOrder);
+        } else {
+            PlayReport("The game did not end within " + std::to_string(options.maxSteps) + " steps; it is in state " +
+                       ClassicStateName(game.GetGameState().GetCurrentState()));
+            status = 1;
+        }
+        game.Stop();
+    }
+    GameStateHelpers::SetInjectedAssetFinder(previousFinder);
+    gPlayValues = nullptr;
+    return status;
+}
+
+}  // namespace Vant

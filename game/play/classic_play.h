@@ -1,0 +1,37 @@
+// The Classic text game: a complete game between computer seats on a board read from a directory,
+// printed as text lines through the console output (the game's messages, the board after every go and
+// the final standings).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/play/play_options.h"
+
+namespace Vant {
+
+class cVNCComputerGame;
+
+// The board data the game needs, read from the disc directory.
+struct ClassicPlayData {
+    static constexpr std::uint32_t kMaxFileBytes = 1u << 20;
+
+    std::string board;    // board.csv
+    std::string values;   // property_values.csv
+    std::string strings;  // strings_en.txt
+};
+
+// Reads the three files from the current disc root. False with the reason in *error.
+bool ReadClassicPlayData(ClassicPlayData& data, std::string* error);
+
+// Called after every simulation step with the game (tests check their invariants here).
+using ClassicPlayObserver = std::function<void(cVNCComputerGame&)>;
+
+// Plays one game; returns the program's exit status: 0 when the game ended, 1 when it did not end
+// within the step budget, 2 when the data cannot be used.
+int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver& observer = {});
+
+// The name of a Classic game state, for diagnostics.
+[[nodiscard]] const char* ClassicStateName(std::uint32_t state);
+
+}  // namespace Vant

@@ -1,0 +1,113 @@
+#include "game/play/play_options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "framework/commandline/command_line.h"
+
+namespace Vant {
+
+namespace {
+
+using KRELL::Framework::CommandLine;
+
+template <class Int>
+bool PlayNumber(const char* text, Int low, Int high, Int& value) {
+    if (text == nullptr) {
+        return false;
+    }
+    const char* end = text + std::strlen(text);
+    Int parsed = 0;
+    const auto result = std::from_chars(text, end, parsed);
+    if (result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool PlayFail(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+    return false;
+}
+
+bool PlayLevel(std::string_view word, std::int32_t& level) {
+    static constexpr std::string_view kNames[3] = {"easy", "medium", "hard"};
+    for (std::int32_t i = 0; i < 3; ++i) {
+        if (word.size() == kNames[i].size()) {
+            bool same = true;
+            for (std::size_t c = 0; c < word.size(); ++c) {
+                same = same && (word[c] | 0x20) == kNames[i][c];
+            }
+            if (same) {
+                level = i + 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
+    const char* value = nullptr;
+    if (CommandLine::FindOption("RandomNumberSeedRandom")) {
+        options.randomSeed = true;
+    }
+    // A seed given by name replaces the random one.
+    if (CommandLine::FindOption("RandomNumberSeed", &value)) {
+        if (!PlayNumber<std::int32_t>(value, INT32_MIN, INT32_MAX, options.seed)) {
+            return PlayFail(error, "RandomNumberSeed needs a whole number");
+        }
+        options.randomSeed = false;
+    }
+    if (CommandLine::FindOption("NumPlayers", &value)) {
+        std::int32_t humans = 0;
+        if (!PlayNumber<std::int32_t>(value, INT32_MIN, INT32_MAX, humans)) {
+            return PlayFail(error, "NumPlayers needs a whole number");
+        }
+        if (humans > 0) {
+            return PlayFail(error, "NumPlayers: human seats need the game's screens; this program plays computer seats only");
+        }
+    }
+    if (CommandLine::FindOption("Seats", &value) &&
+        !PlayNumber<std::int32_t>(value, 2, ClassicPlayOptions::kMaxSeats, options.seats)) {
+        return PlayFail(error, "Seats needs a number from 2 to 4");
+    }
+    if (CommandLine::FindOption("Levels", &value)) {
+        if (value == nullptr) {
+            return PlayFail(error, "Levels needs a list such as easy,medium,hard");
+        }
+        std::string_view list(value);
+        std::int32_t seat = 0;
+        while (true) {
+            const std::size_t comma = list.find(',');
+            const std::string_view word = list.substr(0, comma);
+            if (seat == ClassicPlayOptions::kMaxSeats || !PlayLevel(word, options.levels[seat])) {
+                return PlayFail(error, "Levels: give at most four of easy, medium and hard, separated by commas");
+            }
+            ++seat;
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            list.remove_prefix(comma + 1);
+        }
+    }
+    if (CommandLine::FindOption("disc", &value)) {
+        if (value == nullptr || *value == 0) {
+            return PlayFail(error, "disc needs a directory");
+        }
+        options.disc = value;
+    }
+    if (CommandLine::FindOption("MaxSteps", &value) &&
+        !PlayNumber<std::int64_t>(value, 1, INT64_MAX, options.maxSteps)) {
+        return PlayFail(error, "MaxSteps needs a positive whole number");
+    }
+    return true;
+}
+
+}  // namespace Vant

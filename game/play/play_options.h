@@ -1,0 +1,24 @@
+// The options of the Classic text game, read from the command line by the game's own option names
+// where the game has them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace Vant {
+
+struct ClassicPlayOptions {
+    static constexpr std::int32_t kMaxSeats = 4;
+
+    bool randomSeed = true;  // until "RandomNumberSeed" names one
+    std::int32_t seed = 5;
+    std::int32_t seats = kMaxSeats;
+    std::int32_t levels[kMaxSeats] = {2, 2, 2, 2};  // 1 easy, 2 medium, 3 hard
+    std::string disc;                               // the directory holding the board data
+    std::int64_t maxSteps = 200000;
+};
+
+// Reads the options from the parsed command line. False, with the reason in *error, for a value that
+// cannot be used; nothing is guessed.
+bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error);
+
+}  // namespace Vant
