@@ -9,7 +9,9 @@ namespace KRELL::Modules::CLI {
 
 namespace {
 
-bool CliIsWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool CliIsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 bool CliIsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -34,7 +36,9 @@ bool CliScanCommand(const char* text, std::size_t& length) {
     return true;
 }
 
-const char* CliName(const CCLICommandRegInfo* c) { return c->m_pName != nullptr ? c->m_pName : ""; }
+const char* CliName(const CCLICommandRegInfo* c) {
+    return c->m_pName != nullptr ? c->m_pName : "";
+}
 
 bool CliStartsWith(const CCLICommandRegInfo* c, const char* name, std::size_t length) {
     return std::strlen(CliName(c)) >= length && strncasecmp(CliName(c), name, length) == 0;
@@ -109,8 +113,7 @@ CCLICommandRegInfo* CCLICommandRegInfo::LinkCommand(CCLICommandRegInfo* child, b
     return child;
 }
 
-CCLIParamRegInfo* CCLICommandRegInfo::AddParam(const char* name, ECLIParamType type, bool optional,
-                                               const char* help) {
+CCLIParamRegInfo* CCLICommandRegInfo::AddParam(const char* name, ECLIParamType type, bool optional, const char* help) {
     CCLIParamRegInfo* param = CCLIParamRegInfo::Create(this, name, type, optional, help);
     if (param == nullptr) {
         return nullptr;
@@ -129,8 +132,8 @@ void CCLICommandRegInfo::CopyParams(const CCLIParamRegInfo* first) {
     }
 }
 
-CCLICommandRegInfo* CCLICommandRegInfo::AddShortcut(const char* name, CCLICommandRegInfo* target,
-                                                    CLICallback callback, const char* help, bool) {
+CCLICommandRegInfo* CCLICommandRegInfo::AddShortcut(const char* name, CCLICommandRegInfo* target, CLICallback callback,
+                                                    const char* help, bool) {
     if (target == nullptr) {
         return nullptr;
     }

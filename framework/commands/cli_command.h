@@ -87,8 +87,7 @@ public:
 // past the word and the character that ended it.
 class CCLIParamRegInfo {
 public:
-    CCLIParamRegInfo(CCLICommandRegInfo* command, const char* name, ECLIParamType type, bool optional,
-                     const char* help)
+    CCLIParamRegInfo(CCLICommandRegInfo* command, const char* name, ECLIParamType type, bool optional, const char* help)
         : m_pCommand(command), m_pName(name), m_Type(type), m_bOptional(optional), m_pHelpString(help) {}
     virtual ~CCLIParamRegInfo() = default;
     virtual bool Parse(const char*& cursor, CCLICallBackArg& arg) const;

@@ -10,10 +10,18 @@ namespace KRELL::Modules::CLI {
 
 namespace {
 
-bool ParamIsWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool ParamIsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool ParamIsDigit(char c) { return c >= '0' && c <= '9'; }
-bool ParamIsHex(char c) { return ParamIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool ParamIsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool ParamIsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool ParamIsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool ParamIsHex(char c) {
+    return ParamIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // The word at the cursor; 0 for an empty word or one too long for the word buffer.
 std::size_t ParamWord(const char* p) {
@@ -103,17 +111,25 @@ void CCLICallBackArg::SetText(const char* text, std::size_t length) {
 CCLIParamRegInfo* CCLIParamRegInfo::Create(CCLICommandRegInfo* command, const char* name, ECLIParamType type,
                                            bool optional, const char* help) {
     switch (type) {
-        case eParamInteger: return new CCLIIntegerParamRegInfo(command, name, type, optional, help);
-        case eParamFloat: return new CCLIFloatParamRegInfo(command, name, type, optional, help);
-        case eParamBool: return new CCLIBoolParamRegInfo(command, name, type, optional, help);
-        case eParamIdentifier: return new CCLIIdentifierParamRegInfo(command, name, type, optional, help);
-        case eParamString: return new CCLIStringParamRegInfo(command, name, type, optional, help);
-        case eParamEnum: return new CCLIEnumParamRegInfo(command, name, type, optional, help);
+        case eParamInteger:
+            return new CCLIIntegerParamRegInfo(command, name, type, optional, help);
+        case eParamFloat:
+            return new CCLIFloatParamRegInfo(command, name, type, optional, help);
+        case eParamBool:
+            return new CCLIBoolParamRegInfo(command, name, type, optional, help);
+        case eParamIdentifier:
+            return new CCLIIdentifierParamRegInfo(command, name, type, optional, help);
+        case eParamString:
+            return new CCLIStringParamRegInfo(command, name, type, optional, help);
+        case eParamEnum:
+            return new CCLIEnumParamRegInfo(command, name, type, optional, help);
     }
     return nullptr;
 }
 
-bool CCLIParamRegInfo::Parse(const char*&, CCLICallBackArg&) const { return false; }
+bool CCLIParamRegInfo::Parse(const char*&, CCLICallBackArg&) const {
+    return false;
+}
 
 bool CCLIIntegerParamRegInfo::Parse(const char*& cursor, CCLICallBackArg& arg) const {
     const char* p = cursor;
@@ -289,8 +305,7 @@ CCLIEnumParamRegInfo::~CCLIEnumParamRegInfo() {
     }
 }
 
-CCLIEnumParamRegInfo::CCLIEnumValue* CCLIEnumParamRegInfo::AddValue(const char* name, bool given,
-                                                                    std::int32_t value) {
+CCLIEnumParamRegInfo::CCLIEnumValue* CCLIEnumParamRegInfo::AddValue(const char* name, bool given, std::int32_t value) {
     auto* entry = new CCLIEnumValue{name, given ? value : (m_pValuesTail != nullptr ? m_pValuesTail->m_Value + 1 : 0)};
     entry->m_pPrev = m_pValuesTail;
     (m_pValuesTail != nullptr ? m_pValuesTail->m_pNext : m_pValuesHead) = entry;

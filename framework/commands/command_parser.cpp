@@ -17,8 +17,8 @@ public:
 
     std::int32_t OnSuccess(std::int32_t count, CCLICallBackArg* args, CCLIParamRegInfo*, std::int32_t,
                            const char*) override {
-        mResult = mCommand->m_pCallbackFunc != nullptr ? mCommand->m_pCallbackFunc(mCommand->m_Context, count, args)
-                                                       : -1;
+        mResult =
+            mCommand->m_pCallbackFunc != nullptr ? mCommand->m_pCallbackFunc(mCommand->m_Context, count, args) : -1;
         if (mCommand->m_pCallbackFunc2 != nullptr) {
             mResult = mCommand->m_pCallbackFunc2(mCommand, mCommand->m_Context, count, args);
         }
@@ -143,7 +143,9 @@ void cCommandErrorHandlerConsole::HandleParamError(const char* line, const CCLIP
     Print("%s", "Use the Help command for more information\n");
 }
 
-cCommandParser::~cCommandParser() { delete m_pRootCommand; }
+cCommandParser::~cCommandParser() {
+    delete m_pRootCommand;
+}
 
 bool cCommandParser::ExtendedDebug() const {
     return m_ExtendedDebug < 0 ? KRELL::GlobalAllocator::ExtendedDebug() : m_ExtendedDebug != 0;
@@ -179,9 +181,8 @@ CCLICommandRegInfo* cCommandParser::AddChildCommand(CCLICommandRegInfo* parent, 
     return AddChild(parent, name, context, callback, nullptr, help, always);
 }
 
-CCLICommandRegInfo* cCommandParser::AddChildCommand2(CCLICommandRegInfo* parent, const char* name,
-                                                     CLIContext context, CLICallback2 callback, const char* help,
-                                                     bool always) {
+CCLICommandRegInfo* cCommandParser::AddChildCommand2(CCLICommandRegInfo* parent, const char* name, CLIContext context,
+                                                     CLICallback2 callback, const char* help, bool always) {
     return AddChild(parent, name, context, nullptr, callback, help, always);
 }
 
@@ -285,7 +286,9 @@ std::int32_t cCommandParser::RunString(const char* line, ICommandErrorHandler& e
                : -1;
 }
 
-std::int32_t cCommandParser::RunFile(const char*, ICommandErrorHandler&) { return 1; }
+std::int32_t cCommandParser::RunFile(const char*, ICommandErrorHandler&) {
+    return 1;
+}
 
 std::int32_t cCommandParser::RunFileData(const char* data, std::size_t size, ICommandErrorHandler& errorHandler) {
     std::size_t start = 0;

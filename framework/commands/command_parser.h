@@ -43,14 +43,14 @@ public:
 class iCommandParser {
 public:
     virtual ~iCommandParser() = default;
-    virtual CCLICommandRegInfo* AddCommand(const char* name, CLIContext context, CLICallback callback,
-                                           const char* help, bool always) = 0;
+    virtual CCLICommandRegInfo* AddCommand(const char* name, CLIContext context, CLICallback callback, const char* help,
+                                           bool always) = 0;
     virtual CCLICommandRegInfo* AddChildCommand(CCLICommandRegInfo* parent, const char* name, CLIContext context,
                                                 CLICallback callback, const char* help, bool always) = 0;
     virtual CCLICommandRegInfo* AddChildCommand2(CCLICommandRegInfo* parent, const char* name, CLIContext context,
                                                  CLICallback2 callback, const char* help, bool always) = 0;
-    virtual CCLIParamRegInfo* AddParam(CCLICommandRegInfo* command, const char* name, ECLIParamType type,
-                                       bool optional, const char* help) = 0;
+    virtual CCLIParamRegInfo* AddParam(CCLICommandRegInfo* command, const char* name, ECLIParamType type, bool optional,
+                                       const char* help) = 0;
     virtual void AddParamDefaultStaticValues(CCLICommandRegInfo* command, const char* parameterName, char* values,
                                              bool flag, bool sorted) = 0;
     virtual void SetParamAutoComplete(CCLIParamRegInfo* parameter, CLIContext context,
@@ -87,14 +87,13 @@ public:
                                          CLICallback2 callback, const char* help, bool always) override;
     CCLIParamRegInfo* AddParam(CCLICommandRegInfo* command, const char* name, ECLIParamType type, bool optional,
                                const char* help) override;
-    void AddParamDefaultStaticValues(CCLICommandRegInfo* command, const char* parameterName, char* values,
-                                     bool flag, bool sorted) override;
+    void AddParamDefaultStaticValues(CCLICommandRegInfo* command, const char* parameterName, char* values, bool flag,
+                                     bool sorted) override;
     void SetParamAutoComplete(CCLIParamRegInfo* parameter, CLIContext context,
                               CLIAutoCompleteCallback callback) override;
     CCLIEnumParamRegInfo::CCLIEnumValue* RegisterParamEnum(CCLIParamRegInfo* parameter, const char* name, bool flag,
                                                            std::int32_t value) override;
-    CCLICommandRegInfo* AddShortcut(CCLICommandRegInfo* parent, const char* name,
-                                    CCLICommandRegInfo* target) override;
+    CCLICommandRegInfo* AddShortcut(CCLICommandRegInfo* parent, const char* name, CCLICommandRegInfo* target) override;
     bool RemoveCommand(const char* name) override;
     std::int32_t RunString(const char* line, ICommandErrorHandler& errorHandler) override;
     std::int32_t RunFile(const char* path, ICommandErrorHandler& errorHandler) override;
@@ -109,8 +108,8 @@ public:
     static std::int32_t PlayShortcut(CLIContext context, std::int32_t count, CCLICallBackArg* args);
 
 private:
-    CCLICommandRegInfo* AddChild(CCLICommandRegInfo* parent, const char* name, CLIContext context,
-                                 CLICallback callback, CLICallback2 callback2, const char* help, bool always);
+    CCLICommandRegInfo* AddChild(CCLICommandRegInfo* parent, const char* name, CLIContext context, CLICallback callback,
+                                 CLICallback2 callback2, const char* help, bool always);
 
     [[nodiscard]] bool ExtendedDebug() const;
 

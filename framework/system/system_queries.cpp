@@ -61,6 +61,8 @@ ETime GetTime(bool) {
     return eTime;
 }
 
-ESystemScreenDefinition GetScreenDefinition() { return eSystemScreenDefinition_Standard; }
+ESystemScreenDefinition GetScreenDefinition() {
+    return eSystemScreenDefinition_Standard;
+}
 
 }  // namespace KRELL::System

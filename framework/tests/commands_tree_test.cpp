@@ -14,16 +14,20 @@ struct ParseCase {
     ECLIParamType type;
     std::string word;
     bool ok;
-    std::string value;  // integer, float, bool or text as the test prints it
+    std::string value;    // integer, float, bool or text as the test prints it
     std::size_t advance;  // where the cursor stands afterwards
 };
 
 std::string Show(const CCLICallBackArg& arg) {
     switch (arg.Type()) {
-        case eParamInteger: return "i" + std::to_string(arg.Int());
-        case eParamFloat: return "f" + std::to_string(arg.Float());
-        case eParamBool: return arg.Bool() ? "true" : "false";
-        default: return arg.Text() != nullptr ? std::string("s:") + arg.Text() : "s:<null>";
+        case eParamInteger:
+            return "i" + std::to_string(arg.Int());
+        case eParamFloat:
+            return "f" + std::to_string(arg.Float());
+        case eParamBool:
+            return arg.Bool() ? "true" : "false";
+        default:
+            return arg.Text() != nullptr ? std::string("s:") + arg.Text() : "s:<null>";
     }
 }
 
@@ -183,7 +187,9 @@ TEST(CommandsTree, FullNamesAreBounded) {
     EXPECT_STREQ(whole, "render.fog");
 }
 
-std::int32_t TreeCallback(CLIContext, std::int32_t, CCLICallBackArg*) { return 0; }
+std::int32_t TreeCallback(CLIContext, std::int32_t, CCLICallBackArg*) {
+    return 0;
+}
 
 TEST(CommandsTree, ShortcutsMirrorParametersAndChildren) {
     CCLICommandRegInfo root;

@@ -47,12 +47,12 @@ TEST(SystemQueries, LanguageCodeFromDiscTelevisionAndSetting) {
         const char* const* expected;  // null: no code
     };
     const Case cases[] = {
-        {"VNTP", VI_NTSC, SC_LANG_GERMAN, &Modules::gpEnglish},     // European disc
+        {"VNTP", VI_NTSC, SC_LANG_GERMAN, &Modules::gpEnglish},  // European disc
         {"VNTX", VI_NTSC, SC_LANG_ENGLISH, &Modules::gpEnglish},
-        {"VNTE", VI_PAL, SC_LANG_GERMAN, &Modules::gpEnglishUS},    // US disc
+        {"VNTE", VI_PAL, SC_LANG_GERMAN, &Modules::gpEnglishUS},  // US disc
         {"VNTP", VI_PAL, SC_LANG_FRENCH, &Modules::gpFrench},
         {"VNTE", VI_NTSC, SC_LANG_FRENCH, &Modules::gpFrench},
-        {"ABCD", VI_PAL, SC_LANG_ENGLISH, &Modules::gpEnglish},     // any other disc: the TV decides
+        {"ABCD", VI_PAL, SC_LANG_ENGLISH, &Modules::gpEnglish},  // any other disc: the TV decides
         {"ABCD", VI_NTSC, SC_LANG_ENGLISH, &Modules::gpEnglishUS},
         {"VNTJ", VI_EURGB60, SC_LANG_JAPANESE, &Modules::gpEnglish},
         {"ABCD", VI_NTSC, SC_LANG_KOREAN, &Modules::gpEnglishUS},

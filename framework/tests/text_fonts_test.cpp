@@ -26,15 +26,17 @@ Tools::TtfFont SampleFont(bool wide, bool palette) {
     font.texels.assign(64, 0x11);
     // Out of order on purpose: the writer sorts by code.
     font.characters = {
-        {0x4F, 10, 12, 1, 2, 7, 1, 2, 0, 0, 11},   // O
-        {0x20, 4, 1, 0, 0, 3, 0, 0, 0, 0, 5},      // space
-        {0x41, 9, 12, 3, 4, 6, -1, 1, 0, 0, 10},   // A
+        {0x4F, 10, 12, 1, 2, 7, 1, 2, 0, 0, 11},    // O
+        {0x20, 4, 1, 0, 0, 3, 0, 0, 0, 0, 5},       // space
+        {0x41, 9, 12, 3, 4, 6, -1, 1, 0, 0, 10},    // A
         {0x263A, 12, 12, 5, 6, 9, 0, 0, 0, 0, 14},  // a smiley
     };
     return font;
 }
 
-Bytes Write(const Tools::TtfFont& font) { return Tools::WriteTtf(font); }
+Bytes Write(const Tools::TtfFont& font) {
+    return Tools::WriteTtf(font);
+}
 
 TEST(TextFonts, CharacterLookupAndAdvances) {
     TextFakeFontRender render;
@@ -68,12 +70,13 @@ TEST(TextFonts, CharacterLookupAndAdvances) {
 TEST(TextFonts, ReadsAHandAssembledFont) {
     TextFakeFontRender render;
     Bytes bytes = {
-        0, 0, 0, 0, 0, 0, 0, 64, 0, 1, 0, 1, 0, 0, 0, 0,  // signature, size, version, one record, 12-byte records
-        1, 2, 12, 0xFE, 0, 0, 0, 32, 0, 0, 0, 44, 0, 0, 0, 48,  // centre, ascent, descent, table, kerning, shape
-        0, 0x4F, 7, 9, 0, 3, 0, 4, 6, 1, 0xFF, 0,  // 'O': 7x9 at (3, 4), advance 6, offsets 1 and -1
-        0, 0, 0, 0,
-        0x05, 0, 0, 0, 0, 8, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1,  // format 5, 8x4, flag word 1
-        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        0, 0,    0,  0,    0,    0, 0, 64, 0, 1,  0,    1,  0,  0,  0,  0,   // signature, size, version, one record,
+                                                                             // 12-byte records
+        1, 2,    12, 0xFE, 0,    0, 0, 32, 0, 0,  0,    44, 0,  0,  0,  48,  // centre, ascent, descent, table, kerning,
+                                                                             // shape
+        0, 0x4F, 7,  9,    0,    3, 0, 4,  6, 1,  0xFF, 0,  // 'O': 7x9 at (3, 4), advance 6, offsets 1 and -1
+        0, 0,    0,  0,    0x05, 0, 0, 0,  0, 8,  0,    4,  0,  0,  0,  0,  0, 0, 0, 1,  // format 5, 8x4, flag word 1
+        1, 2,    3,  4,    5,    6, 7, 8,  9, 10, 11,   12, 13, 14, 15, 16};
     Font font;
     ASSERT_EQ(font.Init("Hand.ttf", bytes.data(), static_cast<std::int32_t>(bytes.size())), 1);
     const auto* o = font.GetUniCharacter(0x4F);
@@ -105,8 +108,8 @@ TEST(TextFonts, TextureRegistrationPreparesTheFileOnce) {
     EXPECT_EQ(render.lastPalette, ramp);
     // The default material: CHARS, layer 0, depth test 2, transparent, with the font's blend states.
     EXPECT_EQ(render.log[1], "Material 4 CHARS 0 2");
-    const std::vector<std::string> states = {"Set alpha 10 2",  "Set zwrite 10 0", "Set ztest 10 2", "Set wrap0 10 3",
-                                             "Set atest 10 1",  "Set aref 10 0",   "Set afunc 10 6"};
+    const std::vector<std::string> states = {"Set alpha 10 2", "Set zwrite 10 0", "Set ztest 10 2", "Set wrap0 10 3",
+                                             "Set atest 10 1", "Set aref 10 0",   "Set afunc 10 6"};
     EXPECT_EQ(std::vector<std::string>(render.log.begin() + 2, render.log.end()), states);
     Font* font = manager.GetNamedFont("Title");
     ASSERT_NE(font, nullptr);

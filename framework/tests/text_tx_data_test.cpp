@@ -23,7 +23,9 @@ Bytes Table(std::initializer_list<std::pair<const char*, const char16_t*>> strin
     return writer.Build();
 }
 
-std::u16string Text(const char16_t* text) { return text != nullptr ? std::u16string(text) : u"<null>"; }
+std::u16string Text(const char16_t* text) {
+    return text != nullptr ? std::u16string(text) : u"<null>";
+}
 std::u16string Find(const TxData& tx, const char* name) {
     return Text(tx.FindString(TxData::GetLocalizedStringHash(name)));
 }
@@ -45,9 +47,9 @@ TEST(TextTxData, Hashes) {
 
 // Bytes assembled by hand: a root with id 0x10 and a left child with id 0x08, texts "Hi" and "A".
 TEST(TextTxData, ReadsAHandAssembledTable) {
-    Bytes b = {0x20, 0x20, 0x58, 0x54, 0, 0, 0, 1,
-               0, 0, 0, 0x10, 0, 0, 0, 6, 0, 'H', 0, 'i', 0, 0, 0, 0, 0, 0x1E, 0xFF, 0xFF, 0xFF, 0xFF,
-               0, 0, 0, 0x08, 0, 0, 0, 4, 0, 'A', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes b = {0x20, 0x20, 0x58, 0x54, 0, 0,   0, 1, 0,    0,    0,    0x10, 0,    0,    0,    6,   0,
+               'H',  0,    'i',  0,    0, 0,   0, 0, 0x1E, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,   0x08,
+               0,    0,    0,    4,    0, 'A', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     TxData tx;
     ASSERT_EQ(tx.OnLoad(b.data(), static_cast<std::uint32_t>(b.size()), "data\\Hand.tx"), 0);
     EXPECT_STREQ(tx.Resource(0).Error(), "");
@@ -175,8 +177,9 @@ TEST(TextTxData, RefusesBrokenTreesWithADiagnostic) {
         {"overlapping nodes",
          [](TxTree& t) {
              // The root's text field holds a whole second node, whose fields share the root's links.
-             t.bytes = {0x20, 0x20, 0x58, 0x54, 0, 0, 0, 1, 0, 0, 0, 0x10, 0, 0, 0, 12, 0, 'H', 0, 0,
-                        0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0, 20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+             t.bytes = {0x20, 0x20, 0x58, 0x54, 0,    0,    0,    1,    0,    0,    0,    0x10, 0, 0,
+                        0,    12,   0,    'H',  0,    0,    0,    0,    0,    8,    0,    0,    0, 4,
+                        0,    0,    0,    20,   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
          },
          "nodes overlap"},
     };

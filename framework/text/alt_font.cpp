@@ -12,7 +12,9 @@ namespace KRELL::alt {
 
 namespace {
 
-std::uint32_t FontRecordSize(const FILEHEADER& header) { return (header.flags & kFontWideRecords) != 0 ? 16 : 12; }
+std::uint32_t FontRecordSize(const FILEHEADER& header) {
+    return (header.flags & kFontWideRecords) != 0 ? 16 : 12;
+}
 
 // The signed 24-bit palette offset of a shape's first word.
 std::int32_t FontPaletteOffset(const ShapeHeader& shape) {
@@ -195,9 +197,13 @@ std::int32_t Font::GetAdvance(const CHARACTER* record) const {
     return mFontCharStructSize == 16 ? record->advancex.Get() : record->advancey;
 }
 
-std::int32_t Font::GetCharacterAdvance(std::uint16_t code) const { return GetAdvance(GetUniCharacter(code)); }
+std::int32_t Font::GetCharacterAdvance(std::uint16_t code) const {
+    return GetAdvance(GetUniCharacter(code));
+}
 
-std::uint16_t Font::GetCharacterCount() const { return m_pData != nullptr ? Header()->num.Get() : 0; }
+std::uint16_t Font::GetCharacterCount() const {
+    return m_pData != nullptr ? Header()->num.Get() : 0;
+}
 
 const std::uint8_t* Font::GetCharacterTable() const {
     return m_pData != nullptr ? static_cast<const std::uint8_t*>(m_pData) + Header()->chartbl : nullptr;
@@ -206,8 +212,8 @@ const std::uint8_t* Font::GetCharacterTable() const {
 namespace {
 
 bool FontSameMaterial(const FEMaterialInfo& a, const FEMaterialInfo& b) {
-    const bool sameGroup = a.group == b.group || (a.group != nullptr && b.group != nullptr &&
-                                                  std::strcmp(a.group, b.group) == 0);
+    const bool sameGroup =
+        a.group == b.group || (a.group != nullptr && b.group != nullptr && std::strcmp(a.group, b.group) == 0);
     return sameGroup && a.layer == b.layer && a.ztestmode == b.ztestmode;
 }
 

@@ -11,7 +11,9 @@ cFontMapAssetHandler gFontMapAssetHandler;
 
 namespace {
 
-const char* FontHandlerName(const cVoskFileIdentifier* id) { return id != nullptr ? id->mpFileName : nullptr; }
+const char* FontHandlerName(const cVoskFileIdentifier* id) {
+    return id != nullptr ? id->mpFileName : nullptr;
+}
 
 }  // namespace
 

@@ -46,7 +46,9 @@ LocaleGrouping GroupingFor(const char* code) {
                              : LocaleGrouping::Comma;
 }
 
-void LocaleOverrun(char16_t* text, std::size_t size) { Text::Copy(text, size, u"_BUFFER OVERRUN_"); }
+void LocaleOverrun(char16_t* text, std::size_t size) {
+    Text::Copy(text, size, u"_BUFFER OVERRUN_");
+}
 
 }  // namespace
 

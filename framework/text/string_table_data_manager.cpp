@@ -36,6 +36,8 @@ void StringTableDataManager::AssetLoad(void* data, std::uint32_t size, const cha
     TxData::Instance().OnLoad(data, size, name);
 }
 
-void StringTableDataManager::AssetUnLoad(const void* data) { TxData::Instance().OnUnload(data); }
+void StringTableDataManager::AssetUnLoad(const void* data) {
+    TxData::Instance().OnUnload(data);
+}
 
 }  // namespace KRELL

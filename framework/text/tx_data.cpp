@@ -32,11 +32,17 @@ TxData gTxData;
 
 }  // namespace
 
-std::uint32_t TxData::GetLocalizedStringHash(const char* name) { return name == nullptr ? 0u : Hash::Fnv1Folded(name); }
+std::uint32_t TxData::GetLocalizedStringHash(const char* name) {
+    return name == nullptr ? 0u : Hash::Fnv1Folded(name);
+}
 
-TxData& TxData::Instance() { return gTxData; }
+TxData& TxData::Instance() {
+    return gTxData;
+}
 
-const char16_t* TxData::GetLocalizedString(std::uint32_t id) { return gTxData.FindString(id); }
+const char16_t* TxData::GetLocalizedString(std::uint32_t id) {
+    return gTxData.FindString(id);
+}
 
 int TxData::OnLoad(void* data, std::uint32_t size, const char* name) {
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -65,9 +71,8 @@ void TxData::OnUnload(const void* data) {
 }
 
 bool TxData::Ready(std::uint32_t fileNameHash) const {
-    return std::any_of(std::begin(m_Resources), std::end(m_Resources), [fileNameHash](const TxResource& r) {
-        return r.InUse() && r.FilenameHash() == fileNameHash;
-    });
+    return std::any_of(std::begin(m_Resources), std::end(m_Resources),
+                       [fileNameHash](const TxResource& r) { return r.InUse() && r.FilenameHash() == fileNameHash; });
 }
 
 const char16_t* TxData::FindString(std::uint32_t id) const {

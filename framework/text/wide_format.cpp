@@ -172,15 +172,28 @@ std::size_t VFormat(char16_t* dst, std::size_t capacity, const char16_t* format,
             case u'i': {
                 long long v = 0;
                 switch (size) {
-                    case Size::Long: v = va_arg(ap, long); break;
-                    case Size::LongLong: v = va_arg(ap, long long); break;
-                    case Size::SizeT: v = static_cast<long long>(va_arg(ap, std::size_t)); break;
-                    case Size::Short: v = static_cast<short>(va_arg(ap, int)); break;
-                    case Size::Char: v = static_cast<signed char>(va_arg(ap, int)); break;
-                    case Size::Int: v = va_arg(ap, int); break;
+                    case Size::Long:
+                        v = va_arg(ap, long);
+                        break;
+                    case Size::LongLong:
+                        v = va_arg(ap, long long);
+                        break;
+                    case Size::SizeT:
+                        v = static_cast<long long>(va_arg(ap, std::size_t));
+                        break;
+                    case Size::Short:
+                        v = static_cast<short>(va_arg(ap, int));
+                        break;
+                    case Size::Char:
+                        v = static_cast<signed char>(va_arg(ap, int));
+                        break;
+                    case Size::Int:
+                        v = va_arg(ap, int);
+                        break;
                 }
                 const bool negative = v < 0;
-                const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+                const std::uint64_t magnitude =
+                    negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
                 PutNumber(out, spec, magnitude, negative, 10, false);
                 break;
             }
@@ -190,12 +203,24 @@ std::size_t VFormat(char16_t* dst, std::size_t capacity, const char16_t* format,
             case u'o': {
                 std::uint64_t v = 0;
                 switch (size) {
-                    case Size::Long: v = va_arg(ap, unsigned long); break;
-                    case Size::LongLong: v = va_arg(ap, unsigned long long); break;
-                    case Size::SizeT: v = va_arg(ap, std::size_t); break;
-                    case Size::Short: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-                    case Size::Char: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-                    case Size::Int: v = va_arg(ap, unsigned); break;
+                    case Size::Long:
+                        v = va_arg(ap, unsigned long);
+                        break;
+                    case Size::LongLong:
+                        v = va_arg(ap, unsigned long long);
+                        break;
+                    case Size::SizeT:
+                        v = va_arg(ap, std::size_t);
+                        break;
+                    case Size::Short:
+                        v = static_cast<unsigned short>(va_arg(ap, unsigned));
+                        break;
+                    case Size::Char:
+                        v = static_cast<unsigned char>(va_arg(ap, unsigned));
+                        break;
+                    case Size::Int:
+                        v = va_arg(ap, unsigned);
+                        break;
                 }
                 const unsigned base = *p == u'u' ? 10 : *p == u'o' ? 8 : 16;
                 spec.plus = spec.space = false;

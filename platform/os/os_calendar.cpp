@@ -12,7 +12,9 @@ std::atomic<bool> gStartSet{false};
 
 constexpr std::int64_t kTicksPerSecond = kOSTimerClock;
 
-bool CalendarLeap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool CalendarLeap(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 constexpr int kCalendarMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 

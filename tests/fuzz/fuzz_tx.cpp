@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool taken = tx.Resource(0).HasTree();
     // Look up every 32-bit word of the input as an id: each text found lies inside the table.
     for (std::size_t at = 0; at + 4 <= size; at += 2) {
-        const std::uint32_t id = static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+        const std::uint32_t id = static_cast<std::uint32_t>(data[at]) << 24 |
+                                 static_cast<std::uint32_t>(data[at + 1]) << 16 |
                                  static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
         const char16_t* text = tx.FindString(id);
         if (text == nullptr) {

@@ -14,8 +14,7 @@ namespace Tools {
 [[nodiscard]] std::vector<std::uint8_t> WriteSkuAsset(const std::string& key, const std::string& code,
                                                       const std::vector<std::string>& languages);
 // One "<glyph name>:<image name>" line per glyph.
-[[nodiscard]] std::vector<std::uint8_t> WriteGlyphList(
-    const std::vector<std::pair<std::string, std::string>>& glyphs);
+[[nodiscard]] std::vector<std::uint8_t> WriteGlyphList(const std::vector<std::pair<std::string, std::string>>& glyphs);
 // One "<digit>:<font name>" line per entry; ids are 0 to 9.
 [[nodiscard]] std::vector<std::uint8_t> WriteFontMap(const std::vector<std::pair<int, std::string>>& fonts);
 

@@ -12,7 +12,9 @@ void TtfPut(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value,
     }
 }
 
-std::size_t TtfAlign(std::size_t n, std::size_t a) { return (n + a - 1) / a * a; }
+std::size_t TtfAlign(std::size_t n, std::size_t a) {
+    return (n + a - 1) / a * a;
+}
 
 }  // namespace
 

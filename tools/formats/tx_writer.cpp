@@ -15,8 +15,8 @@ void TxPut32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 }
 
 // Writes the middle entry of [first, last) and then its two halves; returns the node's offset.
-std::uint32_t TxWriteNode(std::vector<std::uint8_t>& out, const std::vector<const TxEntry*>& entries,
-                          std::size_t first, std::size_t last) {
+std::uint32_t TxWriteNode(std::vector<std::uint8_t>& out, const std::vector<const TxEntry*>& entries, std::size_t first,
+                          std::size_t last) {
     if (first >= last) {
         return 0xFFFFFFFFu;
     }
@@ -41,11 +41,17 @@ std::uint32_t TxWriteNode(std::vector<std::uint8_t>& out, const std::vector<cons
 
 }  // namespace
 
-std::uint32_t TxWriter::StringId(const std::string& name) { return Hash::Fnv1Folded(name.c_str()); }
+std::uint32_t TxWriter::StringId(const std::string& name) {
+    return Hash::Fnv1Folded(name.c_str());
+}
 
-void TxWriter::Add(const std::string& name, std::u16string text) { AddId(StringId(name), std::move(text)); }
+void TxWriter::Add(const std::string& name, std::u16string text) {
+    AddId(StringId(name), std::move(text));
+}
 
-void TxWriter::AddId(std::uint32_t id, std::u16string text) { mStrings[id] = std::move(text); }
+void TxWriter::AddId(std::uint32_t id, std::u16string text) {
+    mStrings[id] = std::move(text);
+}
 
 std::vector<std::uint8_t> TxWriter::Build() const {
     std::vector<std::uint8_t> out(8, 0);
