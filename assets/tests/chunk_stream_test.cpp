@@ -322,6 +322,57 @@ TEST_F(ChunkStreamTest, DamagedMemoryBlocksNeverHang) {
     }
 }
 
+TEST_F(ChunkStreamTest, ChunksSurviveWrapsWhateverTheReleaseOrder) {
+    // Chunks of many sizes through a small ring, released out of order: each arrives whole, in order.
+    std::uint32_t state = 7;
+    const auto next = [&state] {
+        state = state * 1664525U + 1013904223U;
+        return state >> 8;
+    };
+    Bytes file;
+    std::vector<std::uint32_t> sizes;
+    for (int i = 0; i < 300; ++i) {
+        const std::uint32_t data = next() % 9 == 0 ? 1500 + next() % 1500 : next() % 200;
+        sizes.push_back(data + 8);
+        file = Join({file, Chunk(kTypeA, data, static_cast<std::uint8_t>(i))});
+    }
+    file = Join({file, Chunk(kEnd, 0)});
+    Write("mixed.bin", file);
+    STREAMHANDLE tap = Create(8192);
+    ASSERT_NE(STREAM_queuefile(tap, "mixed.bin", 0, static_cast<int>(kEnd)), 0);
+    std::vector<STREAMCHUNKHDR*> held;
+    std::size_t received = 0;
+    for (int pass = 0; pass < 5000 && received < sizes.size(); ++pass) {
+        Host::SettleThreads();
+        while (STREAMCHUNKHDR* chunk = STREAM_get(tap)) {
+            if (chunk->type == kEnd) {
+                STREAM_release(tap, chunk);
+                continue;
+            }
+            ASSERT_LT(received, sizes.size());
+            EXPECT_EQ(chunk->size, sizes[received]);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(chunk + 1);
+            for (std::uint32_t i = 0; i + 8 < chunk->size; ++i) {
+                ASSERT_EQ(data[i], static_cast<std::uint8_t>(received + i)) << "chunk " << received;
+            }
+            ++received;
+            held.push_back(chunk);
+        }
+        // Give back some of what is held, not the oldest first.
+        while (!held.empty() && (next() % 3 != 0 || STREAM_state(tap) == kStreamStalled)) {
+            const std::size_t at = next() % held.size();
+            STREAM_release(tap, held[at]);
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    EXPECT_EQ(received, sizes.size());
+    for (STREAMCHUNKHDR* chunk : held) {
+        STREAM_release(tap, chunk);
+    }
+    (void)Drain(tap);
+    EXPECT_TRUE(STREAM_isendofstream(tap));
+}
+
 TEST_F(ChunkStreamTest, GreedyReadingFollowsTheBufferedBytes) {
     Write("a.bin", Join({Chunk(kTypeA, 100, 1), Chunk(kEnd, 0)}));
     STREAMHANDLE tap = Create(8192);
