@@ -324,3 +324,40 @@ TEST(SimulatorPaymentTest, PayEveryoneSkipsPlayersOutOfTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatorTaxTest, TaxCountsForFreeParkingEvenWhenThePaymentWaits) {
+    ClassicGame game;
+    PreparePayments(game);
+    game.Give(0, 31);
+    game.Give(0, 32);
+    game.Player(0)->SetMoney(20);
+    game.Place(0, 4);
+    game.EnterGo(0, ePTS_PayTax);
+    game.Tick();
+    EXPECT_EQ(game.mState.m_TaxBucket, 200);
+    EXPECT_EQ(game.Player(0)->m_ePlayerState, ePTS_GenerateCash);
+    ASSERT_TRUE(game.RunGo());
+    EXPECT_EQ(game.Player(0)->GetMoney(), 20 + 2 * 150 - 200);
+}
+
+TEST(SimulatorPaymentTest, ThePurchaseWaitsForTheOwnershipStamp) {
+    ClassicGame game;
+    PreparePayments(game);
+    game.mClients[0].mPolicy.buy = true;
+    game.Give(0, 1);
+    game.Place(0, 3);
+    game.EnterGo(0, ePTS_PostBuyProperty);
+    game.Player(0)->BuyProperty(game.PropertyAt(3));
+    for (std::int32_t i = 0; i < 10; ++i) {
+        game.Tick();
+    }
+    EXPECT_EQ(game.Player(0)->m_ePlayerState, ePTS_PostBuyProperty);
+    EXPECT_EQ(game.mBoard.CountEvents(eVNE_VantorFormed), 0);
+    game.mBoard.mTiles[3].mTag.state = cVNGameSceneTile::PLACED;
+    ASSERT_TRUE(game.RunGo());
+    EXPECT_EQ(game.mBoard.CountEvents(eVNE_VantorFormed), 1);
+}
+
+}  // namespace
