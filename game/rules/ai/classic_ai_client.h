@@ -87,6 +87,9 @@ public:
     bool DoTrade(cTradeOffer& offer, cTradeOffer& extra);
     bool CheckOffer(const TransactionHelper::sCTradeOffer& offer, bool& bCounter);
     [[nodiscard]] std::int32_t HandleTradeReply();
+    // The money of an offer: a multiple of the theme's small difference, toward zero, and a negative
+    // result one step higher.
+    [[nodiscard]] static std::int32_t RoundOfferMoney(std::int32_t amount);
 
     std::int32_t mNumHousesBuiltThisTurn = 0;
     cThisTradeInfo mThisTradeInfo;

@@ -55,6 +55,15 @@ bool SameSet(const cVNPropertyTile* a, const cVNPropertyTile* b) {
 
 }  // namespace ai_trading_detail
 
+std::int32_t cVNCAIClient::RoundOfferMoney(std::int32_t amount) {
+    const std::int32_t small = ai_trading_detail::Units().small;
+    std::int32_t money = ai_trading_detail::RoundAmount(amount, small);
+    if (money < 0) {
+        money += small;
+    }
+    return money;
+}
+
 bool cVNCAIClient::IsAcceptableTradeOffer(const cTradeOffer* offer) const {
     for (std::int32_t i = 0; i < kNumTradeOffers; ++i) {
         const cTradeOffer& old = maTradeOffers[i];
@@ -502,10 +511,7 @@ bool cVNCAIClient::DoTrade(cTradeOffer& offer, cTradeOffer& extra) {
         }
     }
     diff = Max(Min(diff, bMoney), -aMoney);
-    std::int32_t money = ai_trading_detail::RoundAmount(diff, units.small);
-    if (money < 0) {
-        money += units.small;
-    }
+    const std::int32_t money = RoundOfferMoney(diff);
     cVNC_PropertyList give;
     cVNC_PropertyList want;
     give.Add(PropertyBit(offer.mpPropertyToTrade));
