@@ -190,6 +190,56 @@ TEST_F(ParseStreamTest, BadLengthsAndMissingFilesEndTheirRequests) {
     EXPECT_NE(capture.Text().find("'missing.bin' does not open"), std::string::npos);
 }
 
+TEST_F(ParseStreamTest, ChunksSurviveWrapsWhateverTheReleaseOrder) {
+    std::uint32_t state = 11;
+    const auto next = [&state] {
+        state = state * 1664525U + 1013904223U;
+        return state >> 8;
+    };
+    Bytes file;
+    std::vector<std::uint8_t> lengths;
+    for (int i = 0; i < 600; ++i) {
+        lengths.push_back(static_cast<std::uint8_t>(3 + next() % 250));
+        file = Records({file, Record('A', lengths.back(), static_cast<std::uint8_t>(i))});
+    }
+    file = Records({file, Record('E', 2)});
+    Write("records.bin", file);
+    OrvikFile::TAPSTRUCT* tap = Create(32);
+    Stream::SetFilter(tap, 1, 'A', 0, 1);
+    Stream::SetFilter(tap, 2, 'E', 0, 1);
+    ASSERT_NE(Stream::QueueFile(tap, "records.bin", 0, nullptr, nullptr), 0);
+    std::vector<Stream::Chunk*> held;
+    std::size_t received = 0;
+    for (int pass = 0; pass < 5000 && received < lengths.size(); ++pass) {
+        Host::SettleThreads();
+        while (Stream::Chunk* chunk = Stream::Get(tap)) {
+            if (chunk->data[0] == 'E') {
+                Stream::Release(tap, chunk);
+                continue;
+            }
+            ASSERT_LT(received, lengths.size());
+            ASSERT_EQ(chunk->length, lengths[received]);
+            for (int i = 2; i < chunk->length; ++i) {
+                ASSERT_EQ(chunk->data[i], static_cast<std::uint8_t>(received + static_cast<std::size_t>(i)))
+                    << "record " << received;
+            }
+            ++received;
+            held.push_back(chunk);
+        }
+        while (!held.empty() && (next() % 3 != 0 || Stream::State(tap) == 2)) {
+            const std::size_t at = next() % held.size();
+            Stream::Release(tap, held[at]);
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    EXPECT_EQ(received, lengths.size());
+    for (Stream::Chunk* chunk : held) {
+        Stream::Release(tap, chunk);
+    }
+    (void)Drain(tap);
+    EXPECT_EQ(Stream::State(tap), 0);
+}
+
 TEST_F(ParseStreamTest, CreationChecksItsLimits) {
     Bytes block(20000);
     const int overhead = Stream::Overhead(4, 1, 1, 4);
