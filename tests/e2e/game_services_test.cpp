@@ -183,4 +183,40 @@ TEST(GameServicesDeathTest, LoopStepsBecomeGameEvents) {
         testing::ExitedWithCode(0), "");
 }
 
+class LevelEvents final : public ZTS::CEventHandler {
+public:
+    LevelEvents() {
+        for (ZTS::CEventId* id :
+             {&EventManager::ms_LevelStreamEnd, &EventManager::ms_CloseStream, &EventManager::ms_LevelStarting}) {
+            MessageDataManager::Link(this, *id, 1);
+        }
+    }
+    void HandleEvents(ZTS::CMsg& msg) override { names.emplace_back(ZTS::GetMsgName(msg.Id)); }
+    std::vector<std::string> names;
+};
+
+TEST(GameServicesDeathTest, AChapterLoadRunsToTheGame) {
+    EXPECT_EXIT(
+        {
+            ServicesStart();
+            LevelEvents events;
+            ChapterManager::GetInstance()->LoadChapter("Frontend");
+            ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_ENTER_LOADING);
+            int passes = 0;
+            // The default disc has no level streams: the load runs through every step without waiting long.
+            while (GameFlowStateController::GetInstance()->GetState() != GAMESTATE_GAME_RUNNING && passes < 2000) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+                ++passes;
+            }
+            const std::vector<std::string>& seen = events.names;
+            ServicesCheck(seen.size() >= 2 && seen[seen.size() - 2] == "CloseStream" && seen.back() == "LevelStarting");
+            ServicesCheck(GameFlowStateController::GetInstance()->GetLoadLevelState().m_LoadLevelState == 0);
+            ServicesCheck(AgentManager::GetInstance() != nullptr && EnvironmentManager::GetInstance() != nullptr);
+            ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_GAME_RUNNING);
+            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
