@@ -490,7 +490,8 @@ void cVNCDealer::BeginNextRound() {
     for (std::uint32_t seat = 0; seat < m_pGameState->GetNumPlayers(); ++seat) {
         count += IsInGame(seat) ? 1 : 0;
     }
-    if (count == 1) {
+    // One seat left has won; with none left there is nobody to play on.
+    if (count <= 1) {
         SendSimpleMessage(eVNT_FinishGame);
         m_eState = eGSSS_Waiting;
         return;

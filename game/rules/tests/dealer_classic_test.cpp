@@ -249,6 +249,16 @@ TEST(DealerRoundTest, WithOneSeatLeftTheGameEndsAndNoSeedIsDrawn) {
     EXPECT_EQ(g_RandomNumberChannelManager.GetSeed(RAND_DEALER), seed);
 }
 
+TEST(DealerRoundTest, WithNoSeatLeftTheGameEnds) {
+    ClassicGame game;
+    game.Start();
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        game.Player(seat)->m_CurrentPlayerStatus = ePS_Inactive;
+    }
+    game.mState.m_bGameStarted = true;  // a restored game goes straight to the next round
+    ASSERT_TRUE(game.RunUntil([&] { return game.mState.GetCurrentState() == eVNC_EndGame; }));
+}
+
 TEST(DealerRoundTest, TheTurnPassesOverSeatsOutOfTheGameAndCountsRounds) {
     ClassicGame game;
     game.Start();
