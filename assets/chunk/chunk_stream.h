@@ -39,6 +39,8 @@ enum StreamRequestState : int {
     kStreamRequestCancelled = 4,
 };
 
+// The calls have C linkage for the sound engine's streamed sounds.
+extern "C" {
 // Bytes of a stream block that are not ring.
 [[nodiscard]] int STREAM_overhead(int requests, int filters, int taps);
 // Builds a stream in the block; tap 1's handle, or null when the ring would be below 6144 bytes or the
@@ -65,6 +67,8 @@ void STREAM_destroy(STREAMHANDLE handle);
 [[nodiscard]] int STREAM_state(STREAMHANDLE handle);
 [[nodiscard]] bool STREAM_isendofstream(STREAMHANDLE handle);
 [[nodiscard]] int STREAM_buffersize(STREAMHANDLE handle);
+}
+
 // The state of a request (StreamRequestState), 0 when the id is not live.
 [[nodiscard]] int STREAM_requeststate(STREAMHANDLE handle, int requestId);
 // The size of every file read.

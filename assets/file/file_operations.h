@@ -27,18 +27,24 @@ inline constexpr int kFilePriorityNormal = 100;
 // Queueing calls; each returns the operation's id, or 0 when no record is free, the name selects no
 // device or the handle is not open.
 [[nodiscard]] int FILESYS_exists(const char* name, int priority, void* userData);
+// Open, close and read, and below status, completion and priority, have C linkage for the sound
+// engine's bank loader.
+extern "C" {
 [[nodiscard]] int FILESYS_open(const char* name, unsigned int mode, int priority, void* userData);
 [[nodiscard]] int FILESYS_close(int handle, int priority, void* userData);
 // A read of at most `size` bytes at `offset`; one piece, however long.
 [[nodiscard]] int FILESYS_read(int handle, int offset, void* buffer, int size, int priority, void* userData);
+}
 // A read in slices of at most the options' LargeReadSliceSize.
 [[nodiscard]] int FILESYS_readlarge(int handle, std::uint64_t offset, void* buffer, std::uint64_t size, int priority,
                                     void* userData);
 [[nodiscard]] int FILESYS_write(int handle, int offset, const void* buffer, int size, int priority, void* userData);
 [[nodiscard]] int FILESYS_size(int handle, int priority, void* userData);
 
+extern "C" {
 // 0 while queued or running, -3 when no device holds the id, -1 when cancelled, else the status.
 [[nodiscard]] int FILESYS_opstatus(int id);
+}
 // Waits until the operation is neither queued nor running and returns FILESYS_opstatus; -3 at once
 // for id 0 or a device that is not running. The main thread keeps its periodic tasks running.
 int FILESYS_waitop(int id);
@@ -46,11 +52,11 @@ int FILESYS_waitop(int id);
 // failed), 1 after a close, the bytes read or written, the size, 1 or 0 for exists. An id that is not
 // finished yet is waited for first; an id no device holds gives 0.
 std::uint64_t FILESYS_completeop64(int id);
-int FILESYS_completeop(int id);
+extern "C" int FILESYS_completeop(int id);
 // Sets the callback of an operation still queued or running; calls it at once for a finished one.
 void FILESYS_callbackop(int id, FILESYSCALLBACK callback);
 // Requeues a still queued operation at a new priority; nothing otherwise.
-void FILESYS_priorityop(int id, int priority);
+extern "C" void FILESYS_priorityop(int id, int priority);
 // Runs the function while the device's worker starts only operations whose priority is at most the
 // section's priority; returns the function's result.
 int FILESYS_atomic(FILESYSATOMICFN function, FILEDEVICE* device, int priority, void* argument);
