@@ -15,4 +15,5 @@ list(APPEND RULES_TESTS
     tests/simulator_jail_test.cpp
     tests/simulator_cards_test.cpp
     tests/simulator_purchase_test.cpp
-    tests/simulator_buildings_test.cpp)
+    tests/simulator_buildings_test.cpp
+    tests/simulator_core_test.cpp)
