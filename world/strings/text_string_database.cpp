@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/strings/text_lines.h"
+
 namespace StringManager {
 
 namespace {
@@ -68,46 +70,36 @@ bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* 
         return TextDbFail(error, 0, "no data");
     }
     std::unordered_map<std::string, std::u16string> texts;
-    const std::string_view all(data != nullptr ? data : "", size);
-    std::size_t start = 0;
-    std::size_t lineNumber = 0;
-    while (start < all.size()) {
-        ++lineNumber;
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = all.size();
-        }
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
+    bool ok = true;
+    KRELL::ForEachTableLine(std::string_view(data != nullptr ? data : "", size), [&](std::string_view line,
+                                                                                       std::size_t lineNumber) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
-            return TextDbFail(error, lineNumber, "no tab between key and text");
+            return ok = TextDbFail(error, lineNumber, "no tab between key and text");
         }
         const std::string_view key = line.substr(0, tab);
         if (key.empty() || key.size() > kMaxKeyBytes) {
-            return TextDbFail(error, lineNumber, "key empty or longer than 127 bytes");
+            return ok = TextDbFail(error, lineNumber, "key empty or longer than 127 bytes");
         }
         for (const char c : key) {
             if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) {
-                return TextDbFail(error, lineNumber, "key holds a blank, control or non-ASCII character");
+                return ok = TextDbFail(error, lineNumber, "key holds a blank, control or non-ASCII character");
             }
         }
         std::u16string text;
         if (!TextDbDecodeUtf8(line.substr(tab + 1), text)) {
-            return TextDbFail(error, lineNumber, "text is not valid UTF-8");
+            return ok = TextDbFail(error, lineNumber, "text is not valid UTF-8");
         }
         if (text.size() > kMaxTextUnits) {
-            return TextDbFail(error, lineNumber, "text longer than 1023 characters");
+            return ok = TextDbFail(error, lineNumber, "text longer than 1023 characters");
         }
         if (!texts.emplace(std::string(key), std::move(text)).second) {
-            return TextDbFail(error, lineNumber, "key given twice");
+            return ok = TextDbFail(error, lineNumber, "key given twice");
         }
+        return true;
+    });
+    if (!ok) {
+        return false;
     }
     mTexts = std::move(texts);
     return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/strings/text_lines.h"
 #include "game/rules/board/tile.h"
 
 namespace Vant {
@@ -54,76 +55,71 @@ bool BoardTableKey(std::string_view key) {
     return true;
 }
 
+// One line of the table: the header first, then a square.
+bool ReadBoardTableLine(std::string_view line, std::size_t number, bool& header, std::vector<cVNGameSceneTile>& read,
+                        std::string* error) {
+    if (!header) {
+        if (line != kBoardTableHeader) {
+            return BoardTableFail(error, number, "the header must be \"" + std::string(kBoardTableHeader) + "\"");
+        }
+        header = true;
+        return true;
+    }
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = line.find(',', from);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(from));
+            break;
+        }
+        fields.push_back(line.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (fields.size() != 5) {
+        return BoardTableFail(error, number, "five fields are needed");
+    }
+    if (read.size() == kBoardTableSquares) {
+        return BoardTableFail(error, number, "more than 40 squares");
+    }
+    const int kind = BoardTableIndexOf(kBoardTableKinds, fields[0]);
+    if (kind < 0) {
+        return BoardTableFail(error, number, "unknown kind \"" + std::string(fields[0]) + "\"");
+    }
+    std::int32_t value = 0;
+    std::int32_t group = 0;
+    if (!BoardTableNumber(fields[1], kBoardTableMaxValue, value)) {
+        return BoardTableFail(error, number, "the value must be a number from 0 to 1000000000");
+    }
+    int propertyKind = 0;
+    if (kind == eTT_Property) {
+        propertyKind = BoardTableIndexOf(kBoardTablePropertyKinds, fields[2]);
+        if (propertyKind < 0) {
+            return BoardTableFail(error, number, "a property needs the kind Site, Utility or Station");
+        }
+    } else if (fields[2] != "-") {
+        return BoardTableFail(error, number, "only properties have a property kind");
+    }
+    if (!BoardTableNumber(fields[3], kBoardTableMaxGroup, group)) {
+        return BoardTableFail(error, number, "the group must be a number from 0 to 99");
+    }
+    if (!BoardTableKey(fields[4])) {
+        return BoardTableFail(error, number, "the key must be 1 to 63 letters, digits or '_'");
+    }
+    read.emplace_back(kind, value, propertyKind, group, std::string(fields[4]));
+    return true;
+}
+
 }  // namespace
 
 bool ReadBoardTable(const char* data, std::size_t size, std::vector<cVNGameSceneTile>& tiles, std::string* error) {
-    const std::string_view all(data != nullptr ? data : "", data != nullptr ? size : 0);
     std::vector<cVNGameSceneTile> read;
     bool header = false;
-    std::size_t start = 0;
-    std::size_t lineNumber = 0;
-    while (start < all.size()) {
-        ++lineNumber;
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = all.size();
-        }
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (!header) {
-            if (line != kBoardTableHeader) {
-                return BoardTableFail(error, lineNumber, "the header must be \"" + std::string(kBoardTableHeader) + "\"");
-            }
-            header = true;
-            continue;
-        }
-        std::vector<std::string_view> fields;
-        for (std::size_t from = 0;;) {
-            const std::size_t comma = line.find(',', from);
-            if (comma == std::string_view::npos) {
-                fields.push_back(line.substr(from));
-                break;
-            }
-            fields.push_back(line.substr(from, comma - from));
-            from = comma + 1;
-        }
-        if (fields.size() != 5) {
-            return BoardTableFail(error, lineNumber, "five fields are needed");
-        }
-        if (read.size() == kBoardTableSquares) {
-            return BoardTableFail(error, lineNumber, "more than 40 squares");
-        }
-        const int kind = BoardTableIndexOf(kBoardTableKinds, fields[0]);
-        if (kind < 0) {
-            return BoardTableFail(error, lineNumber, "unknown kind \"" + std::string(fields[0]) + "\"");
-        }
-        std::int32_t value = 0;
-        std::int32_t group = 0;
-        if (!BoardTableNumber(fields[1], kBoardTableMaxValue, value)) {
-            return BoardTableFail(error, lineNumber, "the value must be a number from 0 to 1000000000");
-        }
-        int propertyKind = 0;
-        if (kind == eTT_Property) {
-            propertyKind = BoardTableIndexOf(kBoardTablePropertyKinds, fields[2]);
-            if (propertyKind < 0) {
-                return BoardTableFail(error, lineNumber, "a property needs the kind Site, Utility or Station");
-            }
-        } else if (fields[2] != "-") {
-            return BoardTableFail(error, lineNumber, "only properties have a property kind");
-        }
-        if (!BoardTableNumber(fields[3], kBoardTableMaxGroup, group)) {
-            return BoardTableFail(error, lineNumber, "the group must be a number from 0 to 99");
-        }
-        if (!BoardTableKey(fields[4])) {
-            return BoardTableFail(error, lineNumber, "the key must be 1 to 63 letters, digits or '_'");
-        }
-        read.emplace_back(kind, value, propertyKind, group, std::string(fields[4]));
+    bool ok = true;
+    const std::size_t lineNumber = KRELL::ForEachTableLine(
+        std::string_view(data != nullptr ? data : "", data != nullptr ? size : 0),
+        [&](std::string_view line, std::size_t number) { return ok = ReadBoardTableLine(line, number, header, read, error); });
+    if (!ok) {
+        return false;
     }
     if (!header) {
         return BoardTableFail(error, lineNumber, "no header");
