@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/pyra_module.h"
 #include "framework/chapters/agent_manager.h"
 #include "framework/chapters/chapter_manager.h"
 #include "framework/chapters/environment_manager.h"
@@ -157,6 +158,7 @@ TEST(GameServicesDeathTest, StartUpCreatesAndOpensEveryGameService) {
             ServicesCheck(KRELL::Modules::Locale::GetSingletonPtr() != nullptr);
             const iModule* office = cModuleManager::GetMe()->FindByName("PostOffice");
             ServicesCheck(office != nullptr && office->mFuncEntries[eMODULE_INIT].mCalledFlag);
+            ServicesCheck(cModuleManager::GetMe()->FindByName("PyraModule") == cPyraModule::mSingleton);
             std::_Exit(gServicesFailures == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
