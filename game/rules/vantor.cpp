@@ -1,7 +1,7 @@
 #include "game/rules/vantor.h"
 
-#include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/rules_engine_services.h"
+#include "game/rules/simulator/classic_simulator.h"
 #include "save/save_services.h"
 
 Vantor gVantor;

@@ -31,18 +31,23 @@ bool cVNCDealer::Init(cVNGameState* gameState) {
     return true;
 }
 
-void cVNCDealer::Deinit() { m_MessageBuffer.Deinit(); }
+void cVNCDealer::Deinit() {
+    m_MessageBuffer.Deinit();
+}
 
 cVNCSimulator* cVNCDealer::Simulator() const {
     if (m_pSimulator != nullptr) {
         return m_pSimulator;
     }
     cVNSimulator* simulator = gVantor.GetSimulator();
-    return simulator != nullptr && simulator->GetType() == cVNSimulator::eST_Classic ? static_cast<cVNCSimulator*>(simulator)
-                                                                                     : nullptr;
+    return simulator != nullptr && simulator->GetType() == cVNSimulator::eST_Classic
+               ? static_cast<cVNCSimulator*>(simulator)
+               : nullptr;
 }
 
-std::int32_t cVNCDealer::NowMilliseconds() { return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME].mTicks / 3; }
+std::int32_t cVNCDealer::NowMilliseconds() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME].mTicks / 3;
+}
 
 bool cVNCDealer::IsInGame(std::uint32_t seat) const {
     if (seat >= m_pGameState->GetNumPlayers()) {
@@ -97,8 +102,8 @@ void cVNCDealer::SendBytes(std::uint32_t receiver, std::uint32_t type, std::uint
 
 template <class Body>
 void cVNCDealer::Send(std::uint32_t receiver, std::uint32_t type, const Body& body) {
-    const std::uint32_t size =
-        TransactionHelper::SetMessage(body, m_MessageBuffer.m_pBuffer, static_cast<std::uint32_t>(m_MessageBuffer.m_Size));
+    const std::uint32_t size = TransactionHelper::SetMessage(body, m_MessageBuffer.m_pBuffer,
+                                                             static_cast<std::uint32_t>(m_MessageBuffer.m_Size));
     if (size == 0) {
         VantPrint(u"cVNCDealer - WARNING body of transaction %u does not fit the message buffer\n", type);
         return;
@@ -106,7 +111,9 @@ void cVNCDealer::Send(std::uint32_t receiver, std::uint32_t type, const Body& bo
     SendBytes(receiver, type, size);
 }
 
-void cVNCDealer::SendSimpleMessage(std::uint32_t type) { SendBytes(kSimulatorID, type, 0); }
+void cVNCDealer::SendSimpleMessage(std::uint32_t type) {
+    SendBytes(kSimulatorID, type, 0);
+}
 
 void cVNCDealer::SendBeginRoundMessage(const std::uint32_t* seats, std::uint32_t count, std::int32_t seed) {
     TransactionHelper::sCBeginRound body;
@@ -156,19 +163,44 @@ bool cVNCDealer::Update() {
     }
     m_PacketHandler.Drain([this](std::uint32_t sender, sPacket& packet) { ProcessTransaction(sender, &packet); });
     switch (m_pGameState->GetCurrentState()) {
-        case eVNC_BeginGame: StepBeginGame(); break;
-        case eVNC_IntroIntro: StepWaitThenSend(eVNT_IntroStart); break;
-        case eVNC_IntroStart: StepWaitThenSend(eVNT_RollDiceForIntroPrompt); break;
-        case eVNC_IntroRollDicePrompt: StepWaitThenSend(eVNT_IntroRollDice); break;
-        case eVNC_IntroRollDice: StepIntroRollDice(); break;
-        case eVNC_IntroDecideFirstPlayer: StepIntroDecideFirstPlayer(); break;
-        case eVNC_BeginRound: StepWaitThenSend(eVNT_CheckJailOptions); break;
-        case eVNC_CheckJailOptions: StepWaitThenSend(eVNT_RollDice); break;
-        case eVNC_RollDice: StepRollDice(); break;
-        case eVNC_ProcessBoard: m_eState = eGSSS_Ready; break;
-        case eVNC_Auction: StepAuction(); break;
-        case eVNC_EndRound: EndTurnState(); break;
-        default: break;
+        case eVNC_BeginGame:
+            StepBeginGame();
+            break;
+        case eVNC_IntroIntro:
+            StepWaitThenSend(eVNT_IntroStart);
+            break;
+        case eVNC_IntroStart:
+            StepWaitThenSend(eVNT_RollDiceForIntroPrompt);
+            break;
+        case eVNC_IntroRollDicePrompt:
+            StepWaitThenSend(eVNT_IntroRollDice);
+            break;
+        case eVNC_IntroRollDice:
+            StepIntroRollDice();
+            break;
+        case eVNC_IntroDecideFirstPlayer:
+            StepIntroDecideFirstPlayer();
+            break;
+        case eVNC_BeginRound:
+            StepWaitThenSend(eVNT_CheckJailOptions);
+            break;
+        case eVNC_CheckJailOptions:
+            StepWaitThenSend(eVNT_RollDice);
+            break;
+        case eVNC_RollDice:
+            StepRollDice();
+            break;
+        case eVNC_ProcessBoard:
+            m_eState = eGSSS_Ready;
+            break;
+        case eVNC_Auction:
+            StepAuction();
+            break;
+        case eVNC_EndRound:
+            EndTurnState();
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -178,7 +210,9 @@ bool cVNCDealer::ProcessTransaction(std::uint32_t sender, cPacketHandler::sPacke
         return true;
     }
     switch (packet->uiMessageID) {
-        case eVNT_NewPlayer: ProcessNewPlayer(sender, *packet); break;
+        case eVNT_NewPlayer:
+            ProcessNewPlayer(sender, *packet);
+            break;
         case eVNT_SimReady: {
             const std::int32_t simulator = GetSimulatorIDFromSenderID(sender);
             if (simulator >= 0 && simulator < kMaxSimulators) {
@@ -186,8 +220,12 @@ bool cVNCDealer::ProcessTransaction(std::uint32_t sender, cPacketHandler::sPacke
             }
             break;
         }
-        case eVNT_SendTradeOffer: ProcessTradeOffer(*packet); break;
-        case eVNT_NewBid: ProcessNewBid(*packet); break;
+        case eVNT_SendTradeOffer:
+            ProcessTradeOffer(*packet);
+            break;
+        case eVNT_NewBid:
+            ProcessNewBid(*packet);
+            break;
         case eVNT_BiddingComplete:
             cFeAuction::smAuctionData.meState = EAS_Gone;
             SendWinningBidMessage(m_AuctionData.pHighestBidder != nullptr
@@ -195,9 +233,14 @@ bool cVNCDealer::ProcessTransaction(std::uint32_t sender, cPacketHandler::sPacke
                                       : m_AuctionData.uiStartPlayer,
                                   m_AuctionData.iHighestBid);
             break;
-        case eVNT_ResetBiddingTimer: m_AuctionData.iStartTime = NowMilliseconds(); break;
-        case eVNT_DrawCard: ProcessDrawCard(*packet); break;
-        default: break;
+        case eVNT_ResetBiddingTimer:
+            m_AuctionData.iStartTime = NowMilliseconds();
+            break;
+        case eVNT_DrawCard:
+            ProcessDrawCard(*packet);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -227,7 +270,8 @@ void cVNCDealer::ProcessNewPlayer(std::uint32_t sender, const sPacket& packet) {
 
 void cVNCDealer::ProcessDrawCard(const sPacket& packet) {
     TransactionHelper::sReady body;
-    if (!TransactionHelper::GetReadyMessage(packet.pData, packet.uiSize, body) || body.id >= m_pGameState->GetNumPlayers()) {
+    if (!TransactionHelper::GetReadyMessage(packet.pData, packet.uiSize, body) ||
+        body.id >= m_pGameState->GetNumPlayers()) {
         return;
     }
     const cVNTile* square = m_pGameState->GetPlayer(body.id)->GetCurrentTile();
@@ -296,7 +340,8 @@ bool cVNCDealer::IsTradeValid(const TransactionHelper::sCTradeOffer& offer) cons
         return false;
     }
     const std::int64_t cards = offer.NumGOJ;
-    return !((cards > 0 && to->GetNumGetOutOfJailCards() < cards) || (cards < 0 && from->GetNumGetOutOfJailCards() < -cards));
+    return !((cards > 0 && to->GetNumGetOutOfJailCards() < cards) ||
+             (cards < 0 && from->GetNumGetOutOfJailCards() < -cards));
 }
 
 void cVNCDealer::ProcessTradeOffer(const sPacket& packet) {
@@ -316,7 +361,9 @@ void cVNCDealer::ProcessTradeOffer(const sPacket& packet) {
     m_pGameState->GetPropertyOwnership(before);
     for (std::int32_t i = 0; i < m_pGameState->GetNumProperties(); ++i) {
         cVNPropertyTile* property = m_pGameState->GetProperty(i);
-        cVNPlayerState* taker = offer.GivePropertyList.Contains(i) ? to : offer.WantPropertyList.Contains(i) ? from : nullptr;
+        cVNPlayerState* taker = offer.GivePropertyList.Contains(i)   ? to
+                                : offer.WantPropertyList.Contains(i) ? from
+                                                                     : nullptr;
         if (taker == nullptr) {
             continue;
         }
@@ -391,7 +438,8 @@ void cVNCDealer::StepIntroRollDice() {
     }
     const cVNCSimulator* simulator = Simulator();
     const std::int32_t active = simulator != nullptr ? simulator->GetActivePlayerID() : 0;
-    const bool decide = simulator == nullptr || static_cast<std::uint32_t>(active) == simulator->GetFirstPlayer() || active == 0;
+    const bool decide =
+        simulator == nullptr || static_cast<std::uint32_t>(active) == simulator->GetFirstPlayer() || active == 0;
     SendSimpleMessage(decide ? eVNT_IntroDecideFirstPlayer : eVNT_IntroStart);
     ClearReady();
     m_eState = eGSSS_Ready;
@@ -440,12 +488,14 @@ void cVNCDealer::StepAuction() {
         const sAuctionInfo& info = m_pGameState->GetCurrentAuctionInfo();
         m_AuctionData.uiStartPlayer = info.uiAuctionStarter;
         m_AuctionData.uiBiddingPlayer = info.uiAuctionStarter;
-        m_AuctionData.pHighestBidder =
-            info.uiAuctionStarter < m_pGameState->GetNumPlayers() ? m_pGameState->GetPlayer(info.uiAuctionStarter) : nullptr;
-        const cVNTile* square = m_AuctionData.pHighestBidder != nullptr ? m_AuctionData.pHighestBidder->GetCurrentTile() : nullptr;
-        m_AuctionData.mpAuctionTile =
-            square != nullptr && square->m_TileType == eTT_Property ? static_cast<cVNPropertyTile*>(const_cast<cVNTile*>(square))
-                                                                     : nullptr;
+        m_AuctionData.pHighestBidder = info.uiAuctionStarter < m_pGameState->GetNumPlayers()
+                                           ? m_pGameState->GetPlayer(info.uiAuctionStarter)
+                                           : nullptr;
+        const cVNTile* square =
+            m_AuctionData.pHighestBidder != nullptr ? m_AuctionData.pHighestBidder->GetCurrentTile() : nullptr;
+        m_AuctionData.mpAuctionTile = square != nullptr && square->m_TileType == eTT_Property
+                                          ? static_cast<cVNPropertyTile*>(const_cast<cVNTile*>(square))
+                                          : nullptr;
         m_AuctionData.iHighestBid = 0;
         m_AuctionData.iNextBid = 10 * GetMoneyUnit();
         m_AuctionData.iStartTime = NowMilliseconds();

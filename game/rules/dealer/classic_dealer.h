@@ -22,9 +22,9 @@ struct sAuctionData {
     cVNPlayerState* pHighestBidder = nullptr;
     cVNPropertyTile* mpAuctionTile = nullptr;
     std::int32_t iHighestBid = 0;
-    std::int32_t iNextBid = 0;       // what the next bid must offer
-    std::int32_t iStartTime = 0;     // milliseconds: the last bid or reset
-    std::int32_t iElapsedTime = 0;   // milliseconds since then
+    std::int32_t iNextBid = 0;      // what the next bid must offer
+    std::int32_t iStartTime = 0;    // milliseconds: the last bid or reset
+    std::int32_t iElapsedTime = 0;  // milliseconds since then
 };
 
 struct sAuctionPlayerState {

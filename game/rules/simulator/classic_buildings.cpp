@@ -35,10 +35,13 @@ void cVNCSimulator::ProcessMortgageProperty(std::uint32_t senderID, const sPacke
     }
     // The request names no player: only the client of the owner's seat may make it.
     if (body.TileID < static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
-        const cVNPlayerState* owner = sim_buildings_detail::SeatOwner(m_pGameState->GetProperty(static_cast<std::int32_t>(body.TileID)));
-        const sSimulatorPlayer* seat = owner != nullptr ? GetLocalSimPlayerByGlobalID(static_cast<std::uint32_t>(owner->GetPlayerID())) : nullptr;
+        const cVNPlayerState* owner =
+            sim_buildings_detail::SeatOwner(m_pGameState->GetProperty(static_cast<std::int32_t>(body.TileID)));
+        const sSimulatorPlayer* seat =
+            owner != nullptr ? GetLocalSimPlayerByGlobalID(static_cast<std::uint32_t>(owner->GetPlayerID())) : nullptr;
         if (seat == nullptr || static_cast<std::uint32_t>(seat->m_ClientID) != senderID) {
-            VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: not asked by its owner\n", body.TileID);
+            VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: not asked by its owner\n",
+                      body.TileID);
             return;
         }
     }
@@ -131,8 +134,9 @@ void cVNCSimulator::ProcessHouseBoughtSold(const sPacket& packet) {
             } else if (allLock) {
                 gAchievementManager.TriggerAchievement(owner->GetPlayerID(), 4, false);
             }
-            SimPresentation::PlaySpeech(property->m_PropertyCondition == lock ? Sounds::Voice::Classic::Action::Build::Hotel
-                                                                               : Sounds::Voice::Classic::Action::Build::House);
+            SimPresentation::PlaySpeech(property->m_PropertyCondition == lock
+                                            ? Sounds::Voice::Classic::Action::Build::Hotel
+                                            : Sounds::Voice::Classic::Action::Build::House);
         }
     } else {
         if (!property->CanSellHouse()) {
@@ -162,7 +166,8 @@ void cVNCSimulator::ProcessBuySellHouseSet(const sPacket& packet) {
     cVNVantor* set = property->m_pVantor;
     if (owner == nullptr || static_cast<std::uint32_t>(owner->GetPlayerID()) != body.playerID || set == nullptr ||
         !set->PlayerHoldsVantor(owner)) {
-        VantPrint(u"cVNCSimulator - WARNING building on the set of %ls refused: not the player's set\n", property->GetName());
+        VantPrint(u"cVNCSimulator - WARNING building on the set of %ls refused: not the player's set\n",
+                  property->GetName());
         return;
     }
     const std::int32_t lock = Rules().mHotelLockLevel;
@@ -190,7 +195,7 @@ void cVNCSimulator::ProcessBuySellHouseSet(const sPacket& packet) {
         gAchievementManager.TriggerAchievement(owner->GetPlayerID(), hotelSet ? 4 : 3, false);
         const cVNPropertyTile* last = set->m_ppaProperties[set->m_NumProperties - 1];
         SimPresentation::PlaySpeech(last->m_PropertyCondition == lock ? Sounds::Voice::Classic::Action::Build::Hotel
-                                                                       : Sounds::Voice::Classic::Action::Build::House);
+                                                                      : Sounds::Voice::Classic::Action::Build::House);
     } else {
         std::int32_t total = 0;
         for (std::int32_t i = 0; i < set->m_NumProperties; ++i) {
@@ -217,9 +222,9 @@ void cVNCSimulator::ProcessBuildHouses(const sPacket& packet) {
     const cVNTile* square = m_pGameState->GetTile(static_cast<std::int32_t>(body.tile));
     const std::int32_t level =
         square->m_TileType == eTT_Property ? static_cast<const cVNPropertyTile*>(square)->m_PropertyCondition : 0;
-    SimPresentation::ShowGameMessage(player, level < Rules().mHotelLockLevel ? 7 : 8,
-                                     {SimPresentation::MessageArg::Text(player->GetName()),
-                                      SimPresentation::MessageArg::Text(square->GetName())});
+    SimPresentation::ShowGameMessage(
+        player, level < Rules().mHotelLockLevel ? 7 : 8,
+        {SimPresentation::MessageArg::Text(player->GetName()), SimPresentation::MessageArg::Text(square->GetName())});
     player->m_ePlayerState = ePTS_BuyHouse;
     if (iBoardSceneServices* board = SimPresentation::Board()) {
         board->ChangeCamera(board->GetMrVantCameraName(static_cast<std::int32_t>(body.tile)), false, 1.0f);
@@ -236,8 +241,8 @@ void cVNCSimulator::ProcessProposeTradeOffer(const sPacket& packet) {
     cVNPlayerState* from = Seat(static_cast<std::int32_t>(offer.FromPlayerID));
     cVNPlayerState* to = Seat(static_cast<std::int32_t>(offer.ToPlayerID));
     cVNPlayerState* human = from != nullptr && from->GetPlayerType() == ePT_Human ? from
-                            : to != nullptr && to->GetPlayerType() == ePT_Human ? to
-                                                                                 : nullptr;
+                            : to != nullptr && to->GetPlayerType() == ePT_Human   ? to
+                                                                                  : nullptr;
     offer.bOffer = offer.bOffer != 0 ? 1 : 0;
     offer.bAccept = offer.bAccept != 0 ? 1 : 0;
     if (offer.bAccept != 0) {

@@ -10,7 +10,9 @@ namespace Vant {
 
 namespace sim_cards_detail {
 
-std::int32_t SimulationMilliseconds() { return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME].mTicks / 3; }
+std::int32_t SimulationMilliseconds() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME].mTicks / 3;
+}
 
 const char16_t* CardText(const char* key) {
     iStringManagerServices* strings = Service<iStringManagerServices>::Get();
@@ -57,21 +59,24 @@ void cVNCSimulator::ProcessDrawCard(const sPacket& packet) {
         }
         const char16_t* text = sim_cards_detail::CardText(card->m_DescriptionStringID);
         if (chance) {
-            SimPresentation::SetupMessagePopup(TitleBarType::Ziruru, card->m_DialogCardType, CardColour::Orange, player);
-            if (card->m_CardType == cVNCard::eCT_Move && card->m_Value != 40 && card->m_Value != -1 && card->m_Value >= 0 &&
-                card->m_Value < m_pGameState->GetNumTiles()) {
+            SimPresentation::SetupMessagePopup(TitleBarType::Ziruru, card->m_DialogCardType, CardColour::Orange,
+                                               player);
+            if (card->m_CardType == cVNCard::eCT_Move && card->m_Value != 40 && card->m_Value != -1 &&
+                card->m_Value >= 0 && card->m_Value < m_pGameState->GetNumTiles()) {
                 SimPresentation::ShowMessagePopupFormat(
                     text, {SimPresentation::MessageArg::Text(m_pGameState->GetTile(card->m_Value)->GetName()),
                            SimPresentation::MessageArg::Money(shown)});
             } else {
-                SimPresentation::ShowMessagePopupFormat(
-                    text, {SimPresentation::MessageArg::Money(shown), SimPresentation::MessageArg::Money(card->m_SecondaryValue)});
+                SimPresentation::ShowMessagePopupFormat(text,
+                                                        {SimPresentation::MessageArg::Money(shown),
+                                                         SimPresentation::MessageArg::Money(card->m_SecondaryValue)});
             }
             SimPresentation::PlaySpeech(Sounds::Voice::Classic::LandOn::Ziruru);
         } else {
-            SimPresentation::SetupMessagePopup(TitleBarType::ZevOdive, card->m_DialogCardType, CardColour::Pink, player);
-            SimPresentation::ShowMessagePopupFormat(
-                text, {SimPresentation::MessageArg::Money(shown), SimPresentation::MessageArg::Money(card->m_SecondaryValue)});
+            SimPresentation::SetupMessagePopup(TitleBarType::ZevOdive, card->m_DialogCardType, CardColour::Pink,
+                                               player);
+            SimPresentation::ShowMessagePopupFormat(text, {SimPresentation::MessageArg::Money(shown),
+                                                           SimPresentation::MessageArg::Money(card->m_SecondaryValue)});
             SimPresentation::PlaySpeech(Sounds::Voice::Classic::LandOn::ZevaderizOdive);
         }
     }
@@ -95,7 +100,9 @@ void cVNCSimulator::PlayerCardEffect(std::int32_t p) {
     bool clearCard = true;
     switch (card->m_CardType) {
         case cVNCard::eCT_Fine:
-        case cVNCard::eCT_Gamble: Pay(player, banker, card->m_Value, ePTS_StartAccounts, ePTS_Bankrupt, true, true); break;
+        case cVNCard::eCT_Gamble:
+            Pay(player, banker, card->m_Value, ePTS_StartAccounts, ePTS_Bankrupt, true, true);
+            break;
         case cVNCard::eCT_Collect:
             // The next state marks only the paying banker: the player moves on at its next step.
             Pay(banker, player, card->m_Value, ePTS_StartAccounts, ePTS_Bankrupt, true, false);
@@ -127,7 +134,8 @@ void cVNCSimulator::PlayerCardEffect(std::int32_t p) {
             break;
         }
         case cVNCard::eCT_Repair: {
-            const std::int32_t cost = player->GetNumHouses() * card->m_Value + player->GetNumHotels() * card->m_SecondaryValue;
+            const std::int32_t cost =
+                player->GetNumHouses() * card->m_Value + player->GetNumHotels() * card->m_SecondaryValue;
             if (cost > 0) {
                 Pay(player, banker, cost, ePTS_StartAccounts, ePTS_Bankrupt, true, true);
             }
@@ -147,7 +155,9 @@ void cVNCSimulator::PlayerCardEffect(std::int32_t p) {
             m_CardValue = card->m_Value;
             player->m_ePlayerState = ePTS_CardCollectEveryone;
             break;
-        default: player->m_ePlayerState = ePTS_StartAccounts; break;
+        default:
+            player->m_ePlayerState = ePTS_StartAccounts;
+            break;
     }
     if (clearCard) {
         player->m_pCurrentCard = nullptr;

@@ -78,7 +78,8 @@ void cVNCSimulator::PlayerJail(std::int32_t p) {
             }
             SimPresentation::ClearGameMessage();
             SimPresentation::SetupMessagePopup(TitleBarType::GoToJail, CardType::None, CardColour::None, player);
-            SimPresentation::ShowMessagePopupKey("CLA_GOTO_JAIL", {SimPresentation::MessageArg::Text(player->GetName())});
+            SimPresentation::ShowMessagePopupKey("CLA_GOTO_JAIL",
+                                                 {SimPresentation::MessageArg::Text(player->GetName())});
             player->m_CurrentPlayerStatus = ePS_InJail;
             player->m_TurnsInJail = 0;
             if (board != nullptr) {
@@ -259,7 +260,8 @@ void cVNCSimulator::ProcessPayFineTimeUp(const sPacket& packet) {
         return;
     }
     VantPrint(u"%ls paid to get out of jail\n", player->GetName());
-    const bool paid = Pay(player, m_pGameState->GetBanker(), Rules().mBailAmount, ePTS_PostJail, ePTS_Bankrupt, true, true);
+    const bool paid =
+        Pay(player, m_pGameState->GetBanker(), Rules().mBailAmount, ePTS_PostJail, ePTS_Bankrupt, true, true);
     SimPresentation::PlaySpeech(Sounds::Voice::Classic::InJail::Roll::LoosePay);
     m_pGameState->SetState(eVNC_ProcessBoard);
     ReleaseFromJail(player);
@@ -283,7 +285,8 @@ void cVNCSimulator::PutPlayerInJail(std::int32_t index, bool inJail) {
         return;
     }
     player->m_bInJail = inJail;
-    player->SetCurrentTile(inJail ? static_cast<cVNTile*>(&m_pGameState->m_JailTiles[0]) : &m_pGameState->m_FreeTiles[0]);
+    player->SetCurrentTile(inJail ? static_cast<cVNTile*>(&m_pGameState->m_JailTiles[0])
+                                  : &m_pGameState->m_FreeTiles[0]);
 }
 
 }  // namespace Vant

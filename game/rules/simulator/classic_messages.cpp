@@ -9,7 +9,8 @@ void cVNCSimulator::ReportShortBody(std::uint32_t type) {
     VantPrint(u"cVNCSimulator - WARNING body of transaction %u is short; ignored\n", type);
 }
 
-void cVNCSimulator::SendBytes(std::uint32_t receiver, std::uint32_t destination, std::uint32_t type, std::uint32_t size) {
+void cVNCSimulator::SendBytes(std::uint32_t receiver, std::uint32_t destination, std::uint32_t type,
+                              std::uint32_t size) {
     sPacket packet;
     packet.uiDestinationID = destination;
     packet.uiMessageID = type;
@@ -39,8 +40,12 @@ void cVNCSimulator::SendToClient(std::uint32_t player, std::uint32_t type, const
     Send(static_cast<std::uint32_t>(seat->m_ClientID), cPacketHandler::kNoDestination, type, body);
 }
 
-void cVNCSimulator::SendSimpleMessage(std::uint32_t type) { SendToDealer(type); }
-void cVNCSimulator::SendReadyMessage() { SendToDealer(eVNT_SimReady); }
+void cVNCSimulator::SendSimpleMessage(std::uint32_t type) {
+    SendToDealer(type);
+}
+void cVNCSimulator::SendReadyMessage() {
+    SendToDealer(eVNT_SimReady);
+}
 
 void cVNCSimulator::SendNewPlayerMessage() {
     Send(kDealerID, kDealerID, eVNT_NewPlayer, sReady{static_cast<std::uint32_t>(m_SimUID)});
@@ -56,7 +61,8 @@ void cVNCSimulator::SendBeginRoundMessage(std::uint32_t player) {
 void cVNCSimulator::SendCheckJailOptionsMessage(std::uint32_t player) {
     const sSimulatorPlayer* seat = GetLocalSimPlayerByGlobalID(player);
     if (seat != nullptr && seat->m_ClientID >= 0) {
-        SendBytes(static_cast<std::uint32_t>(seat->m_ClientID), cPacketHandler::kNoDestination, eVNT_CheckJailOptions, 0);
+        SendBytes(static_cast<std::uint32_t>(seat->m_ClientID), cPacketHandler::kNoDestination, eVNT_CheckJailOptions,
+                  0);
     }
 }
 
@@ -105,7 +111,8 @@ void cVNCSimulator::SendUseGetOutOfJailFreeCardMessage(std::uint32_t player) {
     SendToClient(player, eVNT_UseGetOutOfJailFree, sReady{player});
 }
 
-void cVNCSimulator::SendAccountsMessage(std::uint32_t player, std::int32_t owed, std::int32_t amount, bool canBankrupt) {
+void cVNCSimulator::SendAccountsMessage(std::uint32_t player, std::int32_t owed, std::int32_t amount,
+                                        bool canBankrupt) {
     SendToClient(player, eVNT_Accounts, sAccounts{player, owed, amount, canBankrupt ? 1u : 0u});
 }
 
@@ -117,7 +124,9 @@ void cVNCSimulator::SendCloseAccountsMessage(std::uint32_t player) {
     SendToClient(player, eVNT_CloseAccounts, sReady{player});
 }
 
-void cVNCSimulator::SendPayFineMessage(std::uint32_t player) { SendToClient(player, eVNT_PayFine, sReady{player}); }
+void cVNCSimulator::SendPayFineMessage(std::uint32_t player) {
+    SendToClient(player, eVNT_PayFine, sReady{player});
+}
 
 void cVNCSimulator::SendGetOutOfJailFreeCardUsedMessage(std::uint32_t player, bool accepted) {
     Send(kOwnMailboxID, kOwnMailboxID, eVNT_GetOutOfJailFreeUsed, sAccepted{player, accepted});
@@ -131,7 +140,8 @@ void cVNCSimulator::SendPropertyMortgagedMessage(std::uint32_t tileID, bool mort
     Send(kOwnMailboxID, kOwnMailboxID, eVNT_PropertyMortgaged, sMortgageProperty{tileID, mortgage});
 }
 
-void cVNCSimulator::SendHouseBoughtSoldMessage(std::uint32_t player, std::uint32_t tile, std::uint32_t number, bool buy) {
+void cVNCSimulator::SendHouseBoughtSoldMessage(std::uint32_t player, std::uint32_t tile, std::uint32_t number,
+                                               bool buy) {
     Send(kOwnMailboxID, kOwnMailboxID, eVNT_HouseBoughtSold, sBuySellHouse{player, tile, number, buy});
 }
 
@@ -159,7 +169,9 @@ void cVNCSimulator::SendBidToDealer(std::uint32_t player, bool accepted) {
     Send(kDealerID, kDealerID, eVNT_NewBid, sAccepted{player, accepted});
 }
 
-void cVNCSimulator::SendCancelMessage(std::uint32_t player) { SendToClient(player, eVNT_Cancel, sReady{player}); }
+void cVNCSimulator::SendCancelMessage(std::uint32_t player) {
+    SendToClient(player, eVNT_Cancel, sReady{player});
+}
 
 void cVNCSimulator::SendRestoreGameMessage(const void* data, std::uint32_t size) {
     sRestoreGame body;

@@ -14,7 +14,9 @@ namespace Vant {
 
 namespace sim_payments_detail {
 
-std::int32_t SeatOf(const cVNPlayerState* player) { return player != nullptr ? player->GetPlayerID() : -1; }
+std::int32_t SeatOf(const cVNPlayerState* player) {
+    return player != nullptr ? player->GetPlayerID() : -1;
+}
 
 }  // namespace sim_payments_detail
 
@@ -38,7 +40,8 @@ bool cVNCSimulator::Pay(cVNPlayerState* payer, cVNPlayerState* payee, std::int32
         return paid;
     }
     if (useAccounts && payer->GetPlayerType() == ePT_Human) {
-        SendAccountsMessage(static_cast<std::uint32_t>(payerSeat), sim_payments_detail::SeatOf(payee), amount, payOnBankrupt);
+        SendAccountsMessage(static_cast<std::uint32_t>(payerSeat), sim_payments_detail::SeatOf(payee), amount,
+                            payOnBankrupt);
         payer->m_ePlayerState = ePTS_Accounts;
         if (current != payerSeat) {
             SetPlayerTurnState(current, ePTS_Wait);
@@ -89,8 +92,8 @@ void cVNCSimulator::PlayerGenerateCash(std::int32_t p) {
         }
     } else if (cFeAccounts::smAccountsData.mbLeavingTrading) {
         const std::int32_t payer = sim_payments_detail::SeatOf(pending.m_pPayer);
-        SendAccountsMessage(static_cast<std::uint32_t>(payer), sim_payments_detail::SeatOf(pending.m_pPayee), pending.m_Amount,
-                            true);
+        SendAccountsMessage(static_cast<std::uint32_t>(payer), sim_payments_detail::SeatOf(pending.m_pPayee),
+                            pending.m_Amount, true);
         pending.m_pPayer->m_ePlayerState = ePTS_Accounts;
         if (p != payer) {
             SetPlayerTurnState(p, ePTS_Wait);
@@ -205,9 +208,9 @@ void cVNCSimulator::PayRent(cVNPlayerState* player, cVNPropertyTile* tile, std::
     TriggerPayRentSpeech(tile, player);
     SimPresentation::ClearGameMessage();
     SimPresentation::SetupMessagePopup(TitleBarType::PayRent, CardType::None, CardColour::None, player);
-    SimPresentation::ShowMessagePopupKey("PayRent",
-                                         {SimPresentation::MessageArg::Text(player->GetName()), SimPresentation::MessageArg::Money(rent),
-                                          SimPresentation::MessageArg::Text(owner->GetName())});
+    SimPresentation::ShowMessagePopupKey(
+        "PayRent", {SimPresentation::MessageArg::Text(player->GetName()), SimPresentation::MessageArg::Money(rent),
+                    SimPresentation::MessageArg::Text(owner->GetName())});
     Pay(player, owner, rent, ePTS_StartAccounts, ePTS_Bankrupt, true, true);
 }
 
@@ -225,13 +228,17 @@ void cVNCSimulator::TriggerPayRentSpeech(const cVNPropertyTile* tile, const cVNP
                 SimPresentation::PlaySpeech(LandOn::Houses);
             }
             break;
-        case ePT_Utility: SimPresentation::PlaySpeech(tile->IsSetComplete() ? LandOn::UtilityVantor : LandOn::Utility); break;
+        case ePT_Utility:
+            SimPresentation::PlaySpeech(tile->IsSetComplete() ? LandOn::UtilityVantor : LandOn::Utility);
+            break;
         case ePT_Station: {
-            const std::int32_t held = tile->m_pVantor != nullptr ? tile->m_pVantor->GetNumPropertiesHeldByPlayer(tile->m_pOwnedPlayer) : 1;
+            const std::int32_t held =
+                tile->m_pVantor != nullptr ? tile->m_pVantor->GetNumPropertiesHeldByPlayer(tile->m_pOwnedPlayer) : 1;
             SimPresentation::PlaySpeech(held <= 1 ? LandOn::Station : LandOn::StationMulti);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -276,12 +283,13 @@ void cVNCSimulator::PlayerPayTax(std::int32_t p) {
     cVNPlayerState* player = Seat(p);
     const cVNTile* square = player->GetCurrentTile();
     std::int32_t amount = Rules().mLuxuryTaxAmount;
-    if (square != nullptr && square->m_TileType == eTT_Tax && static_cast<const cVNTaxTile*>(square)->m_eTaxType == eTT_Income) {
+    if (square != nullptr && square->m_TileType == eTT_Tax &&
+        static_cast<const cVNTaxTile*>(square)->m_eTaxType == eTT_Income) {
         amount = Rules().mIncomeTaxAmount;
         SimPresentation::PlaySpeech(Sounds::Voice::Classic::LandOn::IncomeTax);
     }
-    SimPresentation::ShowGameMessage(player, 20,
-                                     {SimPresentation::MessageArg::Text(player->GetName()), SimPresentation::MessageArg::Money(amount)});
+    SimPresentation::ShowGameMessage(
+        player, 20, {SimPresentation::MessageArg::Text(player->GetName()), SimPresentation::MessageArg::Money(amount)});
     Pay(player, m_pGameState->GetBanker(), amount, ePTS_StartAccounts, ePTS_Bankrupt, true, true);
     m_pGameState->m_TaxBucket = AddMoney(m_pGameState->m_TaxBucket, amount);
 }
@@ -350,7 +358,8 @@ void cVNCSimulator::BankruptPlayer(cVNPlayerState* payer, cVNPlayerState* payee)
     }
     if (payer->GetPlayerType() == ePT_Human) {
         const std::int32_t seat = payer->GetPlayerID();
-        if (cVantorProfile::LoadData* options = gVantor.GetProfileLoadOptions(); options != nullptr && seat >= 0 && seat < 4) {
+        if (cVantorProfile::LoadData* options = gVantor.GetProfileLoadOptions();
+            options != nullptr && seat >= 0 && seat < 4) {
             options->mPlayerTypes[seat] = -1;
         }
         if (iInputMappingServices* input = Service<iInputMappingServices>::Get()) {

@@ -60,7 +60,7 @@ void cVNCSimulator::ProcessPropertyBought(const sPacket& packet) {
         return;
     }
     auto* owner = static_cast<cVNPlayerState*>(property->m_pOwnedPlayer != nullptr ? property->m_pOwnedPlayer
-                                                                                     : m_pGameState->GetBanker());
+                                                                                   : m_pGameState->GetBanker());
     if (Pay(player, owner, property->m_Value, ePTS_BuyPropertyTransaction, ePTS_FailedToBuy, false, true)) {
         if (iScreensServices* screens = SimPresentation::Screens()) {
             screens->PushMoveProperty(-1, player->GetPlayerID(), property->m_TileID);
@@ -108,8 +108,9 @@ void cVNCSimulator::PlayerPostBuyProperty(std::int32_t p) {
             board->TriggerEvent(eVNE_VantorFormed, player, property, false, false);
         }
     }
-    SimPresentation::PlaySpeech(property->IsSetComplete() ? Sounds::Voice::Classic::LandOn::UnownedProperty::BoughtVantor
-                                                          : Sounds::Voice::Classic::LandOn::UnownedProperty::Bought);
+    SimPresentation::PlaySpeech(property->IsSetComplete()
+                                    ? Sounds::Voice::Classic::LandOn::UnownedProperty::BoughtVantor
+                                    : Sounds::Voice::Classic::LandOn::UnownedProperty::Bought);
     if (property->m_pOwnedPlayer != nullptr) {
         CheckTakingSides(property->m_pOwnedPlayer->GetPlayerID(), property);
     }
@@ -119,7 +120,8 @@ void cVNCSimulator::PlayerPostBuyProperty(std::int32_t p) {
 void cVNCSimulator::PlayerFailedToBuy(std::int32_t p) {
     cVNPlayerState* player = Seat(p);
     const cVNPropertyTile* property = sim_purchase_detail::PropertyUnder(player);
-    VantPrint(u"%ls failed to buy %ls (not enough cash)\n", player->GetName(), property != nullptr ? property->GetName() : u"");
+    VantPrint(u"%ls failed to buy %ls (not enough cash)\n", player->GetName(),
+              property != nullptr ? property->GetName() : u"");
     player->m_ePlayerState = ePTS_Auction;
 }
 
@@ -196,7 +198,8 @@ bool cVNCSimulator::ResolveBidToClients(std::int32_t newBid, std::int32_t bidder
         const sSimulatorPlayer* seat = m_pLocalPlayers[m_iCurrentBiddingPlayer];
         if (!seat->m_bReady) {
             SendBidToClient(seat->m_GlobalPlayerID, newBid);
-            m_iCurrentBiddingPlayer = m_iCurrentBiddingPlayer + 1 >= m_NumLocalPlayers ? 0 : m_iCurrentBiddingPlayer + 1;
+            m_iCurrentBiddingPlayer =
+                m_iCurrentBiddingPlayer + 1 >= m_NumLocalPlayers ? 0 : m_iCurrentBiddingPlayer + 1;
             return false;
         }
         ++m_iCurrentBiddingPlayer;
@@ -285,15 +288,15 @@ void cVNCSimulator::ProcessWinningBid(const sPacket& packet) {
         m_pGameState->SetState(eVNC_ProcessBoard);
         return;
     }
-    SimPresentation::ShowGameMessage(winner, 25,
-                                     {SimPresentation::MessageArg::Text(winner->GetName()),
-                                      SimPresentation::MessageArg::Text(property->GetName()),
-                                      SimPresentation::MessageArg::Money(body.currentAmount)});
+    SimPresentation::ShowGameMessage(
+        winner, 25,
+        {SimPresentation::MessageArg::Text(winner->GetName()), SimPresentation::MessageArg::Text(property->GetName()),
+         SimPresentation::MessageArg::Money(body.currentAmount)});
     if (board != nullptr) {
         board->TriggerEvent(eVNE_FinishAuction, nullptr, nullptr, false, false);
     }
     auto* owner = static_cast<cVNPlayerState*>(property->m_pOwnedPlayer != nullptr ? property->m_pOwnedPlayer
-                                                                                     : m_pGameState->GetBanker());
+                                                                                   : m_pGameState->GetBanker());
     if (Pay(winner, owner, body.currentAmount, ePTS_BuyPropertyTransaction, ePTS_Bankrupt, true, true)) {
         winner->BuyProperty(property);
         if (board != nullptr) {

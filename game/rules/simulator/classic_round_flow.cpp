@@ -167,12 +167,13 @@ void cVNCSimulator::StateIntroRollDice() {
 void cVNCSimulator::StateIntroDecideFirstPlayer() {
     const std::uint32_t starter = CalculateStartPlayer();
     if (starter != 255) {
-        const char16_t* text = KRELL::TxData::GetLocalizedString(KRELL::TxData::GetLocalizedStringHash("IntroWinnerText"));
+        const char16_t* text =
+            KRELL::TxData::GetLocalizedString(KRELL::TxData::GetLocalizedStringHash("IntroWinnerText"));
         if (text != nullptr) {
             char16_t formatted[64];
             const cVNPlayerState* winner = Seat(static_cast<std::int32_t>(starter));
-            SimPresentation::FormatText(formatted, 64, text,
-                                        {SimPresentation::MessageArg::Text(winner != nullptr ? winner->GetName() : u"")});
+            SimPresentation::FormatText(
+                formatted, 64, text, {SimPresentation::MessageArg::Text(winner != nullptr ? winner->GetName() : u"")});
             SimPresentation::SetupMessagePopup(TitleBarType::Default, CardType::None, CardColour::None, Seat(0));
             if (iBoardSceneServices* board = SimPresentation::Board()) {
                 board->DisplayMessagePopupText(formatted);
@@ -239,7 +240,9 @@ std::uint32_t cVNCSimulator::GetFirstPlayer() const {
     return 0;  // an empty start roll: seat 0
 }
 
-bool cVNCSimulator::IsStartTied() const { return (m_PlayersInStartRoll & (m_PlayersInStartRoll - 1)) != 0; }
+bool cVNCSimulator::IsStartTied() const {
+    return (m_PlayersInStartRoll & (m_PlayersInStartRoll - 1)) != 0;
+}
 
 // ---- A round of one player's go ----
 
@@ -346,12 +349,14 @@ void cVNCSimulator::ProcessDiceRolled(const sPacket& packet) {
     if (!Read(packet, body) || body.numDice < 2) {
         return;
     }
-    m_pGameState->SetPlayerDice(body.playerID, static_cast<std::uint8_t>(body.dice[0]), static_cast<std::uint8_t>(body.dice[1]));
+    m_pGameState->SetPlayerDice(body.playerID, static_cast<std::uint8_t>(body.dice[0]),
+                                static_cast<std::uint8_t>(body.dice[1]));
     if (iBoardSceneServices* board = SimPresentation::Board()) {
         board->StartDiceRoll(body.playerID, 2, 0);
     } else {
         // No scene throws them: the drawn values rest as they are.
-        const std::int32_t faces[2] = {static_cast<std::int32_t>(body.dice[0]), static_cast<std::int32_t>(body.dice[1])};
+        const std::int32_t faces[2] = {static_cast<std::int32_t>(body.dice[0]),
+                                       static_cast<std::int32_t>(body.dice[1])};
         m_eDiceState = eDiceState_Rolling;
         DiceRollFinished(static_cast<std::int32_t>(body.playerID), 2, faces);
         return;
@@ -450,7 +455,9 @@ void cVNCSimulator::EndRound() {
     SimPresentation::ClearGameMessage();
 }
 
-void cVNCSimulator::StateTrading() { EndRound(); }
+void cVNCSimulator::StateTrading() {
+    EndRound();
+}
 
 void cVNCSimulator::ProcessFinishGame() {
     SimPresentation::ClearGameMessage();

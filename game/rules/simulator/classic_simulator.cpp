@@ -61,7 +61,9 @@ void cVNCSimulator::QueryGameState(void** state, std::uint32_t& size) {
     size = 0;
 }
 
-cVNGameState* cVNCSimulator::GetGameState() const { return m_pGameState; }
+cVNGameState* cVNCSimulator::GetGameState() const {
+    return m_pGameState;
+}
 
 void cVNCSimulator::SaveGame(cVNBoardSaveData* saveData) {
     if (m_pGameState != nullptr) {
@@ -81,7 +83,9 @@ cVNPlayerState* cVNCSimulator::Seat(std::int32_t player) const {
     return player >= 0 ? GetPlayerByGlobalID(static_cast<std::uint32_t>(player)) : nullptr;
 }
 
-std::int32_t cVNCSimulator::MoneyUnit() const { return GetMoneyUnit(); }
+std::int32_t cVNCSimulator::MoneyUnit() const {
+    return GetMoneyUnit();
+}
 
 const cVantorProfile::ClassicRuleSet& cVNCSimulator::Rules() const {
     return m_pGameState != nullptr ? m_pGameState->GetRuleSet() : GetClassicRules();
@@ -227,18 +231,41 @@ bool cVNCSimulator::Update() {
     m_PacketHandler.Drain([this](std::uint32_t sender, sPacket& packet) { ProcessTransaction(sender, &packet); });
 
     switch (m_pGameState->GetCurrentState()) {
-        case eVNC_BeginGame: StateBeginGame(); break;
-        case eVNC_IntroIntro: StateIntroIntro(); break;
-        case eVNC_IntroStart: StateIntroStart(); break;
-        case eVNC_IntroRollDicePrompt: StateIntroRollDicePrompt(); break;
-        case eVNC_IntroRollDice: StateIntroRollDice(); break;
-        case eVNC_IntroDecideFirstPlayer: StateIntroDecideFirstPlayer(); break;
-        case eVNC_BeginRound: StateBeginRound(); break;
-        case eVNC_CheckJailOptions: StateCheckJailOptions(); break;
-        case eVNC_RollDice: StateRollDice(); break;
-        case eVNC_ProcessBoard: StateProcessBoard(); break;
-        case eVNC_Trading: StateTrading(); break;
-        default: break;  // the auction, the end of a round and the end of the game wait for transactions
+        case eVNC_BeginGame:
+            StateBeginGame();
+            break;
+        case eVNC_IntroIntro:
+            StateIntroIntro();
+            break;
+        case eVNC_IntroStart:
+            StateIntroStart();
+            break;
+        case eVNC_IntroRollDicePrompt:
+            StateIntroRollDicePrompt();
+            break;
+        case eVNC_IntroRollDice:
+            StateIntroRollDice();
+            break;
+        case eVNC_IntroDecideFirstPlayer:
+            StateIntroDecideFirstPlayer();
+            break;
+        case eVNC_BeginRound:
+            StateBeginRound();
+            break;
+        case eVNC_CheckJailOptions:
+            StateCheckJailOptions();
+            break;
+        case eVNC_RollDice:
+            StateRollDice();
+            break;
+        case eVNC_ProcessBoard:
+            StateProcessBoard();
+            break;
+        case eVNC_Trading:
+            StateTrading();
+            break;
+        default:
+            break;  // the auction, the end of a round and the end of the game wait for transactions
     }
     return true;
 }
@@ -249,43 +276,116 @@ bool cVNCSimulator::ProcessTransaction(std::uint32_t senderID, cPacketHandler::s
     }
     const sPacket& p = *packet;
     switch (p.uiMessageID) {
-        case eVNT_SetPlayer: ProcessSetPlayer(p); break;
-        case eVNT_Ready: ProcessReady(p); break;
-        case eVNT_BeginReroll: ProcessBeginReroll(p); break;
-        case eVNT_CheckJailOptions: ProcessCheckJailOptions(); break;
-        case eVNT_RollDice: ProcessRollDice(); break;
-        case eVNT_DiceRolled: ProcessDiceRolled(p); break;
-        case eVNT_ProcessBoard: m_pGameState->SetState(eVNC_ProcessBoard); break;
-        case eVNT_C_BeginRound: ProcessBeginRound(p); break;
-        case eVNT_IntroIntro: m_pGameState->SetState(eVNC_IntroIntro); break;
-        case eVNT_IntroStart: m_pGameState->SetState(eVNC_IntroStart); break;
-        case eVNT_IntroRollDice: m_pGameState->SetState(eVNC_IntroRollDice); break;
-        case eVNT_IntroDecideFirstPlayer: m_pGameState->SetState(eVNC_IntroDecideFirstPlayer); break;
-        case eVNT_RollDiceForIntroPrompt: m_pGameState->SetState(eVNC_IntroRollDicePrompt); break;
-        case eVNT_BuyProperty: ProcessBuyProperty(p); break;
-        case eVNT_PropertyBought: ProcessPropertyBought(p); break;
-        case eVNT_MortgageProperty: ProcessMortgageProperty(senderID, p); break;
-        case eVNT_BuySellHouse: ProcessBuySellHouse(p); break;
-        case eVNT_BuySellHouseSet: ProcessBuySellHouseSet(p); break;
-        case eVNT_HouseBoughtSold: ProcessHouseBoughtSold(p); break;
-        case eVNT_PropertyMortgaged: ProcessPropertyMortgaged(p); break;
-        case eVNT_UseGetOutOfJailFree: ProcessUseGetOutOfJailFreeCard(p); break;
-        case eVNT_GetOutOfJailFreeUsed: ProcessGetOutOfJailFreeCardUsed(p); break;
-        case eVNT_PayFine: ProcessPayFine(p); break;
-        case eVNT_FinePaid: ProcessFinePaid(p); break;
-        case eVNT_UseGetOutOfJailFreeTimeUp: ProcessUseGetOutOfJailFreeCardTimeUp(p); break;
-        case eVNT_PayFineTimeUp: ProcessPayFineTimeUp(p); break;
-        case eVNT_ProposeTradeOffer: ProcessProposeTradeOffer(p); break;
-        case eVNT_SendTradeOffer: ProcessTradeOfferSent(p); break;
-        case eVNT_StartBidding: ProcessStartBidding(p); break;
-        case eVNT_NewBid: ProcessNewBid(p); break;
-        case eVNT_CurrentBid: ProcessCurrentBid(p); break;
-        case eVNT_WinningBid: ProcessWinningBid(p); break;
-        case eVNT_DrawCard: ProcessDrawCard(p); break;
-        case eVNT_BuildHouses: ProcessBuildHouses(p); break;
-        case eVNT_ChooseAccounts: ProcessChooseAccounts(p); break;
-        case eVNT_FinishGame: ProcessFinishGame(); break;
-        default: break;  // consumed and ignored, quick-play transactions included
+        case eVNT_SetPlayer:
+            ProcessSetPlayer(p);
+            break;
+        case eVNT_Ready:
+            ProcessReady(p);
+            break;
+        case eVNT_BeginReroll:
+            ProcessBeginReroll(p);
+            break;
+        case eVNT_CheckJailOptions:
+            ProcessCheckJailOptions();
+            break;
+        case eVNT_RollDice:
+            ProcessRollDice();
+            break;
+        case eVNT_DiceRolled:
+            ProcessDiceRolled(p);
+            break;
+        case eVNT_ProcessBoard:
+            m_pGameState->SetState(eVNC_ProcessBoard);
+            break;
+        case eVNT_C_BeginRound:
+            ProcessBeginRound(p);
+            break;
+        case eVNT_IntroIntro:
+            m_pGameState->SetState(eVNC_IntroIntro);
+            break;
+        case eVNT_IntroStart:
+            m_pGameState->SetState(eVNC_IntroStart);
+            break;
+        case eVNT_IntroRollDice:
+            m_pGameState->SetState(eVNC_IntroRollDice);
+            break;
+        case eVNT_IntroDecideFirstPlayer:
+            m_pGameState->SetState(eVNC_IntroDecideFirstPlayer);
+            break;
+        case eVNT_RollDiceForIntroPrompt:
+            m_pGameState->SetState(eVNC_IntroRollDicePrompt);
+            break;
+        case eVNT_BuyProperty:
+            ProcessBuyProperty(p);
+            break;
+        case eVNT_PropertyBought:
+            ProcessPropertyBought(p);
+            break;
+        case eVNT_MortgageProperty:
+            ProcessMortgageProperty(senderID, p);
+            break;
+        case eVNT_BuySellHouse:
+            ProcessBuySellHouse(p);
+            break;
+        case eVNT_BuySellHouseSet:
+            ProcessBuySellHouseSet(p);
+            break;
+        case eVNT_HouseBoughtSold:
+            ProcessHouseBoughtSold(p);
+            break;
+        case eVNT_PropertyMortgaged:
+            ProcessPropertyMortgaged(p);
+            break;
+        case eVNT_UseGetOutOfJailFree:
+            ProcessUseGetOutOfJailFreeCard(p);
+            break;
+        case eVNT_GetOutOfJailFreeUsed:
+            ProcessGetOutOfJailFreeCardUsed(p);
+            break;
+        case eVNT_PayFine:
+            ProcessPayFine(p);
+            break;
+        case eVNT_FinePaid:
+            ProcessFinePaid(p);
+            break;
+        case eVNT_UseGetOutOfJailFreeTimeUp:
+            ProcessUseGetOutOfJailFreeCardTimeUp(p);
+            break;
+        case eVNT_PayFineTimeUp:
+            ProcessPayFineTimeUp(p);
+            break;
+        case eVNT_ProposeTradeOffer:
+            ProcessProposeTradeOffer(p);
+            break;
+        case eVNT_SendTradeOffer:
+            ProcessTradeOfferSent(p);
+            break;
+        case eVNT_StartBidding:
+            ProcessStartBidding(p);
+            break;
+        case eVNT_NewBid:
+            ProcessNewBid(p);
+            break;
+        case eVNT_CurrentBid:
+            ProcessCurrentBid(p);
+            break;
+        case eVNT_WinningBid:
+            ProcessWinningBid(p);
+            break;
+        case eVNT_DrawCard:
+            ProcessDrawCard(p);
+            break;
+        case eVNT_BuildHouses:
+            ProcessBuildHouses(p);
+            break;
+        case eVNT_ChooseAccounts:
+            ProcessChooseAccounts(p);
+            break;
+        case eVNT_FinishGame:
+            ProcessFinishGame();
+            break;
+        default:
+            break;  // consumed and ignored, quick-play transactions included
     }
     return true;
 }

@@ -73,7 +73,9 @@ public:
     [[nodiscard]] cVNPlayerState* GetPlayerByGlobalID(std::uint32_t playerID) const;
     sSimulatorPlayer* GetGlobalSimPlayerByGlobalID(std::uint32_t playerID);
     sSimulatorPlayer* GetLocalSimPlayerByGlobalID(std::uint32_t playerID) const;
-    [[nodiscard]] bool IsPlayerLocal(std::uint32_t playerID) const { return GetLocalSimPlayerByGlobalID(playerID) != nullptr; }
+    [[nodiscard]] bool IsPlayerLocal(std::uint32_t playerID) const {
+        return GetLocalSimPlayerByGlobalID(playerID) != nullptr;
+    }
     [[nodiscard]] std::int32_t GetActivePlayerID() const;
 
     // Ready and active flags

@@ -20,35 +20,92 @@ void cVNCSimulator::StateProcessBoard() {
 
 void cVNCSimulator::RunTurnStep(std::int32_t p) {
     switch (Seat(p)->m_ePlayerState) {
-        case ePTS_BuyHouse: PlayerBuyHouse(p); break;
-        case ePTS_Move: PlayerBeginMove(p); break;
-        case ePTS_MoveEnd: PlayerEndMove(p); break;
-        case ePTS_EnterBuyProperty: PlayerBuyProperty(p); break;
-        case ePTS_BuyPropertyTransaction: PlayerBoughtPropertyTransaction(p); break;
-        case ePTS_PostBuyProperty: PlayerPostBuyProperty(p); break;
-        case ePTS_FailedToBuy: PlayerFailedToBuy(p); break;
-        case ePTS_Auction: PlayerAuction(p); break;
-        case ePTS_PayRent: PlayerPayRent(p); break;
-        case ePTS_PayTax: PlayerPayTax(p); break;
-        case ePTS_RollDiceForRentPrompt: PlayerRollDiceForRentPrompt(p); break;
-        case ePTS_RollDiceForRentStart: PlayerRollDiceForRentStart(p); break;
-        case ePTS_DrawCard: PlayerDrawCard(p); break;
-        case ePTS_CardEffect: PlayerCardEffect(p); break;
-        case ePTS_GoTo: PlayerGoTo(p); break;
-        case ePTS_Jail: PlayerJail(p); break;
-        case ePTS_PostJail: PlayerPostJail(p); break;
-        case ePTS_PaidJail: PlayerPaidJail(p); break;
-        case ePTS_StartAccounts: PlayerStartAccounts(p); break;
-        case ePTS_Accounts: PlayerAccounts(p); break;
-        case ePTS_WaitForTrade: PlayerWaitForTrade(p); break;
-        case ePTS_GenerateCash: PlayerGenerateCash(p); break;
-        case ePTS_Trade: PlayerTrade(p); break;
-        case ePTS_Bankrupt: PlayerBankrupt(p); break;
-        case ePTS_PostBankrupt: PlayerPostBankrupt(p); break;
-        case ePTS_CardPayEveryone: PlayerCardPayEveryone(p); break;
-        case ePTS_CardCollectEveryone: PlayerCardCollectEveryone(p); break;
-        case ePTS_EndTurn: PlayerEndTurn(p); break;
-        default: break;  // states that wait for a transaction, a client or another seat
+        case ePTS_BuyHouse:
+            PlayerBuyHouse(p);
+            break;
+        case ePTS_Move:
+            PlayerBeginMove(p);
+            break;
+        case ePTS_MoveEnd:
+            PlayerEndMove(p);
+            break;
+        case ePTS_EnterBuyProperty:
+            PlayerBuyProperty(p);
+            break;
+        case ePTS_BuyPropertyTransaction:
+            PlayerBoughtPropertyTransaction(p);
+            break;
+        case ePTS_PostBuyProperty:
+            PlayerPostBuyProperty(p);
+            break;
+        case ePTS_FailedToBuy:
+            PlayerFailedToBuy(p);
+            break;
+        case ePTS_Auction:
+            PlayerAuction(p);
+            break;
+        case ePTS_PayRent:
+            PlayerPayRent(p);
+            break;
+        case ePTS_PayTax:
+            PlayerPayTax(p);
+            break;
+        case ePTS_RollDiceForRentPrompt:
+            PlayerRollDiceForRentPrompt(p);
+            break;
+        case ePTS_RollDiceForRentStart:
+            PlayerRollDiceForRentStart(p);
+            break;
+        case ePTS_DrawCard:
+            PlayerDrawCard(p);
+            break;
+        case ePTS_CardEffect:
+            PlayerCardEffect(p);
+            break;
+        case ePTS_GoTo:
+            PlayerGoTo(p);
+            break;
+        case ePTS_Jail:
+            PlayerJail(p);
+            break;
+        case ePTS_PostJail:
+            PlayerPostJail(p);
+            break;
+        case ePTS_PaidJail:
+            PlayerPaidJail(p);
+            break;
+        case ePTS_StartAccounts:
+            PlayerStartAccounts(p);
+            break;
+        case ePTS_Accounts:
+            PlayerAccounts(p);
+            break;
+        case ePTS_WaitForTrade:
+            PlayerWaitForTrade(p);
+            break;
+        case ePTS_GenerateCash:
+            PlayerGenerateCash(p);
+            break;
+        case ePTS_Trade:
+            PlayerTrade(p);
+            break;
+        case ePTS_Bankrupt:
+            PlayerBankrupt(p);
+            break;
+        case ePTS_PostBankrupt:
+            PlayerPostBankrupt(p);
+            break;
+        case ePTS_CardPayEveryone:
+            PlayerCardPayEveryone(p);
+            break;
+        case ePTS_CardCollectEveryone:
+            PlayerCardCollectEveryone(p);
+            break;
+        case ePTS_EndTurn:
+            PlayerEndTurn(p);
+            break;
+        default:
+            break;  // states that wait for a transaction, a client or another seat
     }
 }
 
@@ -144,17 +201,22 @@ void cVNCSimulator::PlayerEndMove(std::int32_t p) {
             next = ePTS_StartAccounts;
             break;
         }
-        case eTT_GoTo: next = ePTS_GoTo; break;
+        case eTT_GoTo:
+            next = ePTS_GoTo;
+            break;
         case eTT_Jail:
             SimPresentation::PlaySpeech(Sounds::Voice::Classic::LandOn::JustVisiting);
             next = ePTS_StartAccounts;
             break;
-        case eTT_Tax: next = ePTS_PayTax; break;
+        case eTT_Tax:
+            next = ePTS_PayTax;
+            break;
         case eTT_Go:
             SimPresentation::PlaySpeech(Sounds::Voice::Classic::LandOn::Go);
             next = ePTS_StartAccounts;
             break;
-        default: break;
+        default:
+            break;
     }
     player->m_ePlayerState = next;
     if (iBoardSceneServices* board = SimPresentation::Board()) {
@@ -162,7 +224,9 @@ void cVNCSimulator::PlayerEndMove(std::int32_t p) {
     }
 }
 
-void cVNCSimulator::PlayerTrade(std::int32_t p) { SetPlayerTurnState(p, ePTS_EndTurn); }
+void cVNCSimulator::PlayerTrade(std::int32_t p) {
+    SetPlayerTurnState(p, ePTS_EndTurn);
+}
 
 void cVNCSimulator::PlayerEndTurn(std::int32_t p) {
     cVNPlayerState* player = Seat(p);

@@ -14,8 +14,12 @@ class cVNBasePlayer;
 
 namespace SimPresentation {
 
-[[nodiscard]] inline iBoardSceneServices* Board() { return Service<iBoardSceneServices>::Get(); }
-[[nodiscard]] inline iScreensServices* Screens() { return Service<iScreensServices>::Get(); }
+[[nodiscard]] inline iBoardSceneServices* Board() {
+    return Service<iBoardSceneServices>::Get();
+}
+[[nodiscard]] inline iScreensServices* Screens() {
+    return Service<iScreensServices>::Get();
+}
 
 inline void PlaySFX(const BrimboAudio::AudioEventDefinition& sound) {
     if (iGameSoundServices* sounds = Service<iGameSoundServices>::Get()) {

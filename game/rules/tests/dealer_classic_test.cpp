@@ -16,7 +16,9 @@ struct StepCase {
     std::int32_t step;
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.highest << " in units of " << c.unit; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.highest << " in units of " << c.unit;
+}
 
 class DealerBidStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -25,9 +27,9 @@ TEST_P(DealerBidStepTest, StepDependsOnTheHighestBid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DealerBidStepTest,
-                         ::testing::Values(StepCase{0, 1, 10}, StepCase{99, 1, 10}, StepCase{100, 1, 20}, StepCase{199, 1, 20},
-                                           StepCase{200, 1, 25}, StepCase{399, 1, 25}, StepCase{400, 1, 50},
-                                           StepCase{5000, 1, 50}, StepCase{990000, 10000, 100000},
+                         ::testing::Values(StepCase{0, 1, 10}, StepCase{99, 1, 10}, StepCase{100, 1, 20},
+                                           StepCase{199, 1, 20}, StepCase{200, 1, 25}, StepCase{399, 1, 25},
+                                           StepCase{400, 1, 50}, StepCase{5000, 1, 50}, StepCase{990000, 10000, 100000},
                                            StepCase{1000000, 10000, 200000}, StepCase{4000000, 10000, 500000}));
 
 TEST(DealerBidStepTest, SuccessiveBidsFromTheOpeningBid) {
@@ -144,7 +146,9 @@ struct TradeCase {
     std::int32_t toCards;
 };
 
-void PrintTo(const TradeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TradeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DealerTradeTest : public ::testing::TestWithParam<TradeCase> {};
 

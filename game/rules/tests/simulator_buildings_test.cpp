@@ -58,7 +58,9 @@ struct RefusedCase {
     std::int32_t owner;  // seat that owns Sq01 and Sq03; -1 the bank
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorRefusedRequestTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -89,20 +91,21 @@ TEST_P(SimulatorRefusedRequestTest, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, SimulatorRefusedRequestTest,
-    ::testing::Values(RefusedCase{"mortgage the bank's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, false, -1},
-                      RefusedCase{"mortgage another player's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, false, 1},
-                      RefusedCase{"mortgage twice", eVNT_MortgageProperty, kSq01, true, 1500, 0, true, 0},
-                      RefusedCase{"mortgage with houses on the set", eVNT_MortgageProperty, kSq01, true, 1500, 1, false, 0},
-                      RefusedCase{"unmortgage without the cash", eVNT_MortgageProperty, kSq01, false, 20, 0, true, 0},
-                      RefusedCase{"unmortgage what is not mortgaged", eVNT_MortgageProperty, kSq01, false, 1500, 0, false, 0},
-                      RefusedCase{"no such property", eVNT_MortgageProperty, 40, true, 1500, 0, false, 0},
-                      RefusedCase{"build on another player's set", eVNT_BuySellHouse, kSq01, true, 1500, 0, false, 1},
-                      RefusedCase{"build without the cash", eVNT_BuySellHouse, kSq01, true, 20, 0, false, 0},
-                      RefusedCase{"build on a mortgaged site", eVNT_BuySellHouse, kSq01, true, 1500, 0, true, 0},
-                      RefusedCase{"build past a hotel", eVNT_BuySellHouse, kSq01, true, 1500, 5, false, 0},
-                      RefusedCase{"sell where there is nothing", eVNT_BuySellHouse, kSq01, false, 1500, 0, false, 0},
-                      RefusedCase{"build a set without the cash", eVNT_BuySellHouseSet, kSq01, true, 50, 0, false, 0},
-                      RefusedCase{"build another player's set", eVNT_BuySellHouseSet, kSq01, true, 1500, 0, false, 1}));
+    ::testing::Values(
+        RefusedCase{"mortgage the bank's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, false, -1},
+        RefusedCase{"mortgage another player's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, false, 1},
+        RefusedCase{"mortgage twice", eVNT_MortgageProperty, kSq01, true, 1500, 0, true, 0},
+        RefusedCase{"mortgage with houses on the set", eVNT_MortgageProperty, kSq01, true, 1500, 1, false, 0},
+        RefusedCase{"unmortgage without the cash", eVNT_MortgageProperty, kSq01, false, 20, 0, true, 0},
+        RefusedCase{"unmortgage what is not mortgaged", eVNT_MortgageProperty, kSq01, false, 1500, 0, false, 0},
+        RefusedCase{"no such property", eVNT_MortgageProperty, 40, true, 1500, 0, false, 0},
+        RefusedCase{"build on another player's set", eVNT_BuySellHouse, kSq01, true, 1500, 0, false, 1},
+        RefusedCase{"build without the cash", eVNT_BuySellHouse, kSq01, true, 20, 0, false, 0},
+        RefusedCase{"build on a mortgaged site", eVNT_BuySellHouse, kSq01, true, 1500, 0, true, 0},
+        RefusedCase{"build past a hotel", eVNT_BuySellHouse, kSq01, true, 1500, 5, false, 0},
+        RefusedCase{"sell where there is nothing", eVNT_BuySellHouse, kSq01, false, 1500, 0, false, 0},
+        RefusedCase{"build a set without the cash", eVNT_BuySellHouseSet, kSq01, true, 50, 0, false, 0},
+        RefusedCase{"build another player's set", eVNT_BuySellHouseSet, kSq01, true, 1500, 0, false, 1}));
 
 TEST(SimulatorBuildingTest, OneAtATimeTheSetAwardsOneHouseEachThenHotels) {
     ClassicGame game;
@@ -174,7 +177,9 @@ struct RelayCase {
     std::int32_t message;  // shown to the human, 0 none
 };
 
-void PrintTo(const RelayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RelayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorTradeRelayTest : public ::testing::TestWithParam<RelayCase> {};
 

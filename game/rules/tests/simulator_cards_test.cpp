@@ -21,7 +21,9 @@ struct CardCase {
     std::int32_t cards;   // get-out-of-jail cards after the go
 };
 
-void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorCardTest : public ::testing::TestWithParam<CardCase> {};
 
@@ -49,21 +51,20 @@ TEST_P(SimulatorCardTest, AppliesTheCard) {
     EXPECT_EQ(game.Player(0)->GetNumGetOutOfJailCards(), c.cards) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cards, SimulatorCardTest,
-    ::testing::Values(CardCase{"collect", 7, 0, 7, 1550, 1500, 0},
-                      CardCase{"fine", 22, 4, 22, 1485, 1500, 0},
-                      CardCase{"go to jail", 36, 2, 10, 1500, 1500, 0},
-                      CardCase{"advance to go", 36, 5, 0, 1700, 1500, 0},
-                      CardCase{"advance behind goes round", 22, 7, 11, 1700, 1500, 0},
-                      CardCase{"advance ahead", 7, 8, 24, 1500, 1500, 0},
-                      CardCase{"move back onto the tax", 7, 14, 4, 1300, 1500, 0},
-                      CardCase{"repairs without buildings", 7, 13, 7, 1500, 1500, 0},
-                      CardCase{"get out of jail free", 22, 3, 22, 1500, 1500, 1},
-                      CardCase{"pay everyone", 36, 15, 36, 1350, 1550, 0},
-                      CardCase{"collect from everyone", 17, 15, 17, 1530, 1490, 0},
-                      CardCase{"chest advance to go", 33, 11, 0, 1700, 1500, 0},
-                      CardCase{"chest fine", 2, 1, 2, 1450, 1500, 0}));
+INSTANTIATE_TEST_SUITE_P(Cards, SimulatorCardTest,
+                         ::testing::Values(CardCase{"collect", 7, 0, 7, 1550, 1500, 0},
+                                           CardCase{"fine", 22, 4, 22, 1485, 1500, 0},
+                                           CardCase{"go to jail", 36, 2, 10, 1500, 1500, 0},
+                                           CardCase{"advance to go", 36, 5, 0, 1700, 1500, 0},
+                                           CardCase{"advance behind goes round", 22, 7, 11, 1700, 1500, 0},
+                                           CardCase{"advance ahead", 7, 8, 24, 1500, 1500, 0},
+                                           CardCase{"move back onto the tax", 7, 14, 4, 1300, 1500, 0},
+                                           CardCase{"repairs without buildings", 7, 13, 7, 1500, 1500, 0},
+                                           CardCase{"get out of jail free", 22, 3, 22, 1500, 1500, 1},
+                                           CardCase{"pay everyone", 36, 15, 36, 1350, 1550, 0},
+                                           CardCase{"collect from everyone", 17, 15, 17, 1530, 1490, 0},
+                                           CardCase{"chest advance to go", 33, 11, 0, 1700, 1500, 0},
+                                           CardCase{"chest fine", 2, 1, 2, 1450, 1500, 0}));
 
 TEST(SimulatorCardTest, AdvanceToGoShowsAndPaysTheMultipliedSalary) {
     ClassicGame game;
@@ -104,7 +105,9 @@ struct SpecialRentCase {
     std::int32_t money;
 };
 
-void PrintTo(const SpecialRentCase& c, std::ostream* os) { *os << "card " << c.card; }
+void PrintTo(const SpecialRentCase& c, std::ostream* os) {
+    *os << "card " << c.card;
+}
 
 class SimulatorNearestCardTest : public ::testing::TestWithParam<SpecialRentCase> {};
 
@@ -126,8 +129,9 @@ TEST_P(SimulatorNearestCardTest, MovesToTheNearestAndPaysTheSpecialRent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nearest, SimulatorNearestCardTest,
-                         ::testing::Values(SpecialRentCase{10, 36, 5, 1500 + 200 - 2 * 20},  // round the board, double rent
-                                           SpecialRentCase{12, 22, 28, 1500 - 70}));        // rent by a new roll
+                         ::testing::Values(SpecialRentCase{10, 36, 5,
+                                                           1500 + 200 - 2 * 20},      // round the board, double rent
+                                           SpecialRentCase{12, 22, 28, 1500 - 70}));  // rent by a new roll
 
 TEST(SimulatorCardTest, TheEffectWaitsThreeSecondsAfterTheCardIsShown) {
     ClassicGame game;

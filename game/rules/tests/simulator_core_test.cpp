@@ -36,7 +36,9 @@ struct PauseCase {
     bool paused;
 };
 
-void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorPauseTest : public ::testing::TestWithParam<PauseCase> {};
 
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Pauses, SimulatorPauseTest,
                          ::testing::Values(PauseCase{"nothing", false, false, false, false, false},
                                            PauseCase{"a modal message", true, false, false, false, true},
                                            PauseCase{"money moving", false, true, false, false, true},
-                                           PauseCase{"money moving under the accounts", false, true, true, false, false},
+                                           PauseCase{"money moving under the accounts", false, true, true, false,
+                                                     false},
                                            PauseCase{"the bankruptcy screen", false, false, false, true, true}));
 
 TEST(SimulatorCoreTest, QuickPlayTransactionsChangeNothing) {

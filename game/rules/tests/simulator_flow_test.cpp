@@ -55,7 +55,9 @@ struct StartRollCase {
     bool tie;
 };
 
-void PrintTo(const StartRollCase& c, std::ostream* os) { *os << "starter " << c.starter << (c.tie ? " after a tie" : ""); }
+void PrintTo(const StartRollCase& c, std::ostream* os) {
+    *os << "starter " << c.starter << (c.tie ? " after a tie" : "");
+}
 
 class SimulatorStartRollTest : public ::testing::TestWithParam<StartRollCase> {};
 
@@ -79,15 +81,16 @@ TEST_P(SimulatorStartRollTest, DecidesTheFirstPlayer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rolls, SimulatorStartRollTest,
-    ::testing::Values(StartRollCase{{{4, 4}, {5, 3}, {6, 4}, {1, 2}}, 2, {0, 1, 2, 3}, false},
-                      StartRollCase{{{1, 1}, {1, 2}, {1, 3}, {6, 6}}, 3, {0, 1, 2, 3}, false},
-                      // 9, 11, 11, 5: seats 1 and 2 tie and only they roll again
-                      StartRollCase{{{4, 5}, {5, 6}, {6, 5}, {2, 3}, {6, 6}, {1, 1}}, 1, {0, 1, 2, 3, 1, 2}, true},
-                      // all four tie twice, then seat 3 wins
-                      StartRollCase{{{3, 3}, {3, 3}, {3, 3}, {3, 3}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 2}, {1, 2}, {1, 2}, {2, 2}},
-                                    3,
-                                    {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
-                                    true}));
+    ::testing::Values(
+        StartRollCase{{{4, 4}, {5, 3}, {6, 4}, {1, 2}}, 2, {0, 1, 2, 3}, false},
+        StartRollCase{{{1, 1}, {1, 2}, {1, 3}, {6, 6}}, 3, {0, 1, 2, 3}, false},
+        // 9, 11, 11, 5: seats 1 and 2 tie and only they roll again
+        StartRollCase{{{4, 5}, {5, 6}, {6, 5}, {2, 3}, {6, 6}, {1, 1}}, 1, {0, 1, 2, 3, 1, 2}, true},
+        // all four tie twice, then seat 3 wins
+        StartRollCase{{{3, 3}, {3, 3}, {3, 3}, {3, 3}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 2}, {1, 2}, {1, 2}, {2, 2}},
+                      3,
+                      {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
+                      true}));
 
 TEST(SimulatorFlowTest, CalculateStartPlayerKeepsEveryTiedSeat) {
     ClassicGame game;
@@ -205,8 +208,10 @@ std::vector<std::int32_t> Snapshot(ClassicGame& game) {
     std::vector<std::int32_t> s;
     for (std::int32_t seat = 0; seat < 4; ++seat) {
         const cVNPlayerState* p = game.Player(seat);
-        s.insert(s.end(), {p->GetMoney(), p->GetCurrentTile() != nullptr ? static_cast<std::int32_t>(p->GetCurrentTile()->m_TileID) : -1,
-                           p->GetPlayerStatus(), p->GetNumOwnedProperties(), p->m_iDice[0], p->m_iDice[1]});
+        s.insert(s.end(),
+                 {p->GetMoney(),
+                  p->GetCurrentTile() != nullptr ? static_cast<std::int32_t>(p->GetCurrentTile()->m_TileID) : -1,
+                  p->GetPlayerStatus(), p->GetNumOwnedProperties(), p->m_iDice[0], p->m_iDice[1]});
     }
     for (std::int32_t i = 0; i < 28; ++i) {
         const cVNBasePlayer* owner = game.mState.GetProperty(i)->m_pOwnedPlayer;
@@ -248,7 +253,9 @@ struct DealCase {
     std::int32_t leftWithBank;
 };
 
-void PrintTo(const DealCase& c, std::ostream* os) { *os << c.perPlayer << " among " << c.inGame; }
+void PrintTo(const DealCase& c, std::ostream* os) {
+    *os << c.perPlayer << " among " << c.inGame;
+}
 
 class SimulatorDealTest : public ::testing::TestWithParam<DealCase> {};
 

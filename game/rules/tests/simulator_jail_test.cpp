@@ -25,7 +25,9 @@ struct JailCase {
     std::int32_t turnsAfter;
 };
 
-void PrintTo(const JailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const JailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorJailTest : public ::testing::TestWithParam<JailCase> {};
 

@@ -29,7 +29,9 @@ struct MoveCase {
     bool passGoSpeech;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) { *os << "from " << c.from << " by " << c.roll; }
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << "from " << c.from << " by " << c.roll;
+}
 
 class SimulatorMoveTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -49,7 +51,7 @@ TEST_P(SimulatorMoveTest, PassingOrReachingTheStartSquarePaysTheSalary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, SimulatorMoveTest,
-                         ::testing::Values(MoveCase{35, 5, 2, 0, 400, false},     // exactly on the start square
+                         ::testing::Values(MoveCase{35, 5, 2, 0, 400, false},  // exactly on the start square
                                            MoveCase{35, 5, 1, 0, 200, false},
                                            MoveCase{35, 9, 1, 4, 200 - 200, true},  // passes, then income tax
                                            MoveCase{0, 10, 1, 10, 0, false}));      // just visiting
@@ -69,7 +71,7 @@ TEST(SimulatorMoveTest, LandingOnEveryPropertyCountsOwnSquaresToo) {
 struct RentCase {
     const char* name;
     std::vector<std::int32_t> ownedByOne;  // squares seat 1 owns
-    std::int32_t square;                    // where seat 0 lands
+    std::int32_t square;                   // where seat 0 lands
     std::int32_t houses;
     bool mortgaged;
     bool specialRent;
@@ -77,7 +79,9 @@ struct RentCase {
     std::int32_t rent;
 };
 
-void PrintTo(const RentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorRentTest : public ::testing::TestWithParam<RentCase> {};
 
@@ -99,24 +103,26 @@ TEST_P(SimulatorRentTest, PaysTheOwner) {
     EXPECT_EQ(game.Player(1)->GetMoney(), 1500 + c.rent) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rents, SimulatorRentTest,
-    ::testing::Values(RentCase{"site", {1}, 1, 0, false, false, 5, 6},
-                      RentCase{"whole set doubles", {1, 3}, 1, 0, false, false, 5, 12},
-                      RentCase{"two houses", {1, 3}, 3, 2, false, false, 5, 18},
-                      RentCase{"mortgaged is free", {1, 3}, 1, 0, true, false, 5, 0},
-                      RentCase{"one station", {5}, 5, 0, false, false, 5, 20},
-                      RentCase{"two stations", {5, 15}, 15, 0, false, false, 5, 40},
-                      RentCase{"station after the card pays twice", {5, 15}, 15, 0, false, true, 5, 80},
-                      RentCase{"one utility, dice 7", {12}, 12, 0, false, false, 7, 28},
-                      RentCase{"both utilities, dice 7", {12, 28}, 28, 0, false, false, 7, 70}));
+INSTANTIATE_TEST_SUITE_P(Rents, SimulatorRentTest,
+                         ::testing::Values(RentCase{"site", {1}, 1, 0, false, false, 5, 6},
+                                           RentCase{"whole set doubles", {1, 3}, 1, 0, false, false, 5, 12},
+                                           RentCase{"two houses", {1, 3}, 3, 2, false, false, 5, 18},
+                                           RentCase{"mortgaged is free", {1, 3}, 1, 0, true, false, 5, 0},
+                                           RentCase{"one station", {5}, 5, 0, false, false, 5, 20},
+                                           RentCase{"two stations", {5, 15}, 15, 0, false, false, 5, 40},
+                                           RentCase{
+                                               "station after the card pays twice", {5, 15}, 15, 0, false, true, 5, 80},
+                                           RentCase{"one utility, dice 7", {12}, 12, 0, false, false, 7, 28},
+                                           RentCase{"both utilities, dice 7", {12, 28}, 28, 0, false, false, 7, 70}));
 
 struct RollRentCase {
     std::int32_t theme;
     std::int32_t rent;
 };
 
-void PrintTo(const RollRentCase& c, std::ostream* os) { *os << "theme " << c.theme; }
+void PrintTo(const RollRentCase& c, std::ostream* os) {
+    *os << "theme " << c.theme;
+}
 
 class SimulatorRentByRollTest : public ::testing::TestWithParam<RollRentCase> {};
 
@@ -236,7 +242,9 @@ struct BankruptCase {
     std::int32_t creditor;  // seat, or -1 the bank
 };
 
-void PrintTo(const BankruptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BankruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorBankruptcyTest : public ::testing::TestWithParam<BankruptCase> {};
 

@@ -26,7 +26,9 @@ struct BuyCase {
     bool setFormed;
 };
 
-void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BuyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimulatorBuyTest : public ::testing::TestWithParam<BuyCase> {};
 
@@ -45,12 +47,14 @@ TEST_P(SimulatorBuyTest, AnAcceptedOfferBuysAtThePrice) {
     EXPECT_EQ(game.Player(0)->GetMoney(), 1500 - game.PropertyAt(c.square)->m_Value) << c.name;
     EXPECT_EQ(game.mClients[0].Received(eVNT_BuyProperty), 1);
     EXPECT_EQ(game.mBoard.CountEvents(eVNE_VantorFormed), c.setFormed ? 1 : 0) << c.name;
-    EXPECT_EQ(game.mSounds.Played(Sounds::Voice::Classic::LandOn::UnownedProperty::BoughtVantor), c.setFormed) << c.name;
+    EXPECT_EQ(game.mSounds.Played(Sounds::Voice::Classic::LandOn::UnownedProperty::BoughtVantor), c.setFormed)
+        << c.name;
     EXPECT_EQ(game.mSounds.Played(Sounds::Voice::Classic::LandOn::UnownedProperty::Bought), !c.setFormed) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Buys, SimulatorBuyTest,
-                         ::testing::Values(BuyCase{"a single site", {}, 1, false}, BuyCase{"the last of a set", {1}, 3, true},
+                         ::testing::Values(BuyCase{"a single site", {}, 1, false},
+                                           BuyCase{"the last of a set", {1}, 3, true},
                                            BuyCase{"a station", {5}, 15, false}));
 
 TEST(SimulatorAuctionTest, WithForcedAuctionsTheOfferIsNeverMade) {

@@ -75,8 +75,12 @@ public:
         }
         return true;
     }
-    void DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) override { mDice[2 * seat + die] = cVNDie::DIESTATE_AT_CORNER; }
-    void DiceZoom(std::int32_t first, std::int32_t count, std::int32_t) override { SetDice(first, count, cVNDie::DIESTATE_SELECTION); }
+    void DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) override {
+        mDice[2 * seat + die] = cVNDie::DIESTATE_AT_CORNER;
+    }
+    void DiceZoom(std::int32_t first, std::int32_t count, std::int32_t) override {
+        SetDice(first, count, cVNDie::DIESTATE_SELECTION);
+    }
     void DiceHide(std::int32_t first, std::int32_t count) override { SetDice(first, count, -1); }
     void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool, bool) override {
         mEvents.push_back({event, player, tile});
@@ -93,9 +97,11 @@ public:
     void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer*) override {
         mTiles[property->m_TileID].mTag.state = cVNGameSceneTile::PLACED;
     }
-    void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const*, Vant::cVNBasePlayer* const*) override { ++mTransfers; }
-    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS, Vant::cVNBasePlayer* focus, std::uint32_t message, std::uint32_t count,
-                            const Param* const* params) override {
+    void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const*, Vant::cVNBasePlayer* const*) override {
+        ++mTransfers;
+    }
+    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS, Vant::cVNBasePlayer* focus, std::uint32_t message,
+                            std::uint32_t count, const Param* const* params) override {
         mMessages.push_back({message, focus, Texts(count, params)});
     }
     // The parameters of the last message of that number; empty when none was shown.
@@ -205,9 +211,13 @@ class SoundLog : public iGameSoundServices {
 public:
     void PlaySFX(const BrimboAudio::AudioEventDefinition* sound, bool) override { mPlayed.emplace_back(sound->mEvent); }
     void PlayMusic(const BrimboAudio::AudioEventDefinition* music) override { mPlayed.emplace_back(music->mEvent); }
-    void PlayAmbience(const BrimboAudio::AudioEventDefinition* ambience) override { mPlayed.emplace_back(ambience->mEvent); }
+    void PlayAmbience(const BrimboAudio::AudioEventDefinition* ambience) override {
+        mPlayed.emplace_back(ambience->mEvent);
+    }
     void PlaySpeech(const BrimboAudio::AudioHash* line) override { mPlayed.emplace_back(line->mName); }
-    void PlaySpeechByPlayerId(const BrimboAudio::AudioHash* line, std::uint32_t) override { mPlayed.emplace_back(line->mName); }
+    void PlaySpeechByPlayerId(const BrimboAudio::AudioHash* line, std::uint32_t) override {
+        mPlayed.emplace_back(line->mName);
+    }
     [[nodiscard]] bool Played(const BrimboAudio::AudioHash& line) const { return Count(line.mName) > 0; }
     [[nodiscard]] std::int32_t Count(const std::string& name) const {
         std::int32_t n = 0;
@@ -235,12 +245,12 @@ public:
 
 // How a scripted client answers.
 struct ClientPolicy {
-    bool buy = true;             // accept a buy offer
-    bool useCard = true;         // use a get-out-of-jail card when offered
-    bool payFine = false;        // pay the fine before rolling
-    std::int32_t maxBid = 0;     // bid while the offered amount is at most this
-    bool acceptTrades = false;   // accept a trade offer that reaches it
-    bool raiseCash = true;       // mortgage everything when asked to raise cash
+    bool buy = true;            // accept a buy offer
+    bool useCard = true;        // use a get-out-of-jail card when offered
+    bool payFine = false;       // pay the fine before rolling
+    std::int32_t maxBid = 0;    // bid while the offered amount is at most this
+    bool acceptTrades = false;  // accept a trade offer that reaches it
+    bool raiseCash = true;      // mortgage everything when asked to raise cash
 };
 
 // A client that answers every task of the simulator at once, by its policy, and logs what it got.
@@ -255,7 +265,8 @@ public:
     bool Init(cVNClient*) override { return Init(); }
     void Deinit() override { mBuffer.Deinit(); }
     void Update() override {
-        mHandler.Drain([this](std::uint32_t sender, cPacketHandler::sPacket& packet) { ProcessTransaction(sender, &packet); });
+        mHandler.Drain(
+            [this](std::uint32_t sender, cPacketHandler::sPacket& packet) { ProcessTransaction(sender, &packet); });
     }
     bool ProcessTransaction(std::uint32_t, cPacketHandler::sPacket* packet) override;
     [[nodiscard]] std::int32_t GetClientID() const override { return mClientID; }
@@ -278,7 +289,8 @@ public:
         cPacketHandler::sPacket packet;
         packet.uiDestinationID = 1;
         packet.uiMessageID = type;
-        packet.uiSize = Vant::TransactionHelper::SetMessage(body, mBuffer.m_pBuffer, static_cast<std::uint32_t>(mBuffer.m_Size));
+        packet.uiSize =
+            Vant::TransactionHelper::SetMessage(body, mBuffer.m_pBuffer, static_cast<std::uint32_t>(mBuffer.m_Size));
         packet.pData = mBuffer.m_pBuffer;
         mHandler.SendMsg(1, &packet, cPacketHandler::kNoDestination);
     }
@@ -305,16 +317,22 @@ private:
 };
 
 inline bool ScriptedClient::ProcessTransaction(std::uint32_t, cPacketHandler::sPacket* packet) {
-    using namespace Vant;  // NOLINT(google-build-using-namespace): transaction names in one function
+    using namespace Vant;                     // NOLINT(google-build-using-namespace): transaction names in one function
     using namespace Vant::TransactionHelper;  // NOLINT(google-build-using-namespace)
     const auto seat = static_cast<std::uint32_t>(mSeat);
     mReceived.push_back(packet->uiMessageID);
     switch (packet->uiMessageID) {
         case eVNT_RollDiceForIntroPrompt:
         case eVNT_C_BeginRound:
-        case eVNT_RollDiceForFinePrompt: Ready(); break;
-        case eVNT_BuyProperty: Send(eVNT_BuyProperty, sAccepted{seat, mPolicy.buy}); break;
-        case eVNT_ChooseAccounts: Send(eVNT_ChooseAccounts, sAccepted{seat, false}); break;
+        case eVNT_RollDiceForFinePrompt:
+            Ready();
+            break;
+        case eVNT_BuyProperty:
+            Send(eVNT_BuyProperty, sAccepted{seat, mPolicy.buy});
+            break;
+        case eVNT_ChooseAccounts:
+            Send(eVNT_ChooseAccounts, sAccepted{seat, false});
+            break;
         case eVNT_Accounts: {
             sAccounts body;
             GetAccountsMessage(packet->pData, packet->uiSize, body);
@@ -328,7 +346,8 @@ inline bool ScriptedClient::ProcessTransaction(std::uint32_t, cPacketHandler::sP
                 for (std::int32_t i = 0; i < player->GetNumOwnedProperties(); ++i) {
                     const cVNPropertyTile* property = player->GetOwnedProperties()[i];
                     if (!property->m_Mortgaged) {
-                        const std::int32_t index = mSimulator->GetGameState()->GetPropertyID(static_cast<std::int32_t>(property->m_TileID));
+                        const std::int32_t index =
+                            mSimulator->GetGameState()->GetPropertyID(static_cast<std::int32_t>(property->m_TileID));
                         Send(eVNT_MortgageProperty, sMortgageProperty{static_cast<std::uint32_t>(index), true});
                     }
                 }
@@ -336,10 +355,18 @@ inline bool ScriptedClient::ProcessTransaction(std::uint32_t, cPacketHandler::sP
             Ready();
             break;
         }
-        case eVNT_UseGetOutOfJailFree: Send(eVNT_UseGetOutOfJailFree, sAccepted{seat, mPolicy.useCard}); break;
-        case eVNT_PayFine: Send(eVNT_PayFine, sAccepted{seat, mPolicy.payFine}); break;
-        case eVNT_UseGetOutOfJailFreeTimeUp: Send(eVNT_UseGetOutOfJailFreeTimeUp, sAccepted{seat, true}); break;
-        case eVNT_PayFineTimeUp: Send(eVNT_PayFineTimeUp, sAccepted{seat, true}); break;
+        case eVNT_UseGetOutOfJailFree:
+            Send(eVNT_UseGetOutOfJailFree, sAccepted{seat, mPolicy.useCard});
+            break;
+        case eVNT_PayFine:
+            Send(eVNT_PayFine, sAccepted{seat, mPolicy.payFine});
+            break;
+        case eVNT_UseGetOutOfJailFreeTimeUp:
+            Send(eVNT_UseGetOutOfJailFreeTimeUp, sAccepted{seat, true});
+            break;
+        case eVNT_PayFineTimeUp:
+            Send(eVNT_PayFineTimeUp, sAccepted{seat, true});
+            break;
         case eVNT_NewBid: {
             sBid body;
             GetBidMessage(packet->pData, packet->uiSize, body);
@@ -358,7 +385,8 @@ inline bool ScriptedClient::ProcessTransaction(std::uint32_t, cPacketHandler::sP
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -434,7 +462,8 @@ public:
 
     // One simulation step: the game clock, the dealer, the simulator, the clients, then the scene.
     void Tick() {
-        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] + cTime(150);
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] =
+            KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] + cTime(150);
         mDealer.Update();
         mSimulator.Update();
         for (ScriptedClient& client : mClients) {
@@ -461,7 +490,9 @@ public:
     cVNPropertyTile* PropertyAt(std::int32_t square) { return static_cast<cVNPropertyTile*>(mState.GetTile(square)); }
     void Give(std::int32_t seat, std::int32_t square) { Player(seat)->BuyProperty(PropertyAt(square)); }
     void Place(std::int32_t seat, std::int32_t square) { Player(seat)->SetCurrentTile(mState.GetTile(square)); }
-    std::int32_t Square(std::int32_t seat) { return static_cast<std::int32_t>(Player(seat)->GetCurrentTile()->m_TileID); }
+    std::int32_t Square(std::int32_t seat) {
+        return static_cast<std::int32_t>(Player(seat)->GetCurrentTile()->m_TileID);
+    }
 
     // Puts the game in the middle of seat's go, in the given turn state, with the dealer waiting.
     void EnterGo(std::int32_t seat, Vant::eVNPlayerTurnState turnState) {
