@@ -86,7 +86,9 @@ void cVNCSimulator::PlayerGenerateCash(std::int32_t p) {
         return;
     }
     if (pending.m_pPayer->GetMoney() >= pending.m_Amount) {
-        pending.m_pPayer->Pay(pending.m_pPayee, pending.m_Amount);
+        // The accounts' own entry names no creditor: what it owes goes to the bank.
+        pending.m_pPayer->Pay(pending.m_pPayee != nullptr ? pending.m_pPayee : m_pGameState->GetBanker(),
+                              pending.m_Amount);
         if (pending.m_NextState != ePTS_None) {
             SetPlayerTurnState(p, pending.m_NextState);
         }

@@ -140,3 +140,23 @@ TEST(SimulatorCoreTest, AHumanDebtorWhoIsNotTheCurrentPlayerHoldsTheCurrentPlaye
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatorCoreTest, ClosingTheAccountsWithNoDebtSettlesNothing) {
+    ClassicGame game;
+    game.Start();
+    game.Connect();
+    game.Place(0, 10);
+    game.EnterGo(0, ePTS_GenerateCash);
+    // The accounts' own entry: no creditor, nothing owed.
+    game.mSimulator.m_MoneyTransaction =
+        sMoneyTransaction{game.Player(0), nullptr, 0, ePTS_StartAccounts, ePTS_Bankrupt};
+    game.mSimulator.SetPlayerReady(0, true);
+    game.Tick();
+    EXPECT_EQ(game.Player(0)->GetMoney(), 1500);
+    EXPECT_EQ(game.Player(0)->GetPlayerStatus(), ePS_OnBoard);
+    EXPECT_NE(game.Player(0)->m_ePlayerState, ePTS_GenerateCash);
+}
+
+}  // namespace
