@@ -39,8 +39,10 @@ bool cVNCComputerGame::Start(std::int32_t seed) {
     cSharedMemoryPacketHandler::DestroyMessageBuffers();
     cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
     cPacketHandler::ResetClientUIDs();
-    for (std::int32_t channel = 0; channel < RAND_NUMCHANNELS; ++channel) {
-        g_RandomNumberChannelManager.SetSeed(static_cast<eRandChannels>(channel), seed + channel);
+    // As the game module seeds a game: the dealer channel from the seed, the others from the dealer.
+    g_RandomNumberChannelManager.SetSeed(RAND_DEALER, seed);
+    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
+        g_RandomNumberChannelManager.SetSeed(channel, g_RandomNumberChannelManager.Rand(RAND_DEALER, 0, 32767));
     }
     if (KRELL::Clocks::Dispatcher::GetSimRate() <= 0.0f) {
         KRELL::Clocks::Dispatcher::SetSimRate(kSimulationStep);

@@ -34,8 +34,8 @@ public:
     cVNCComputerGame(const cVNCComputerGame&) = delete;
     cVNCComputerGame& operator=(const cVNCComputerGame&) = delete;
 
-    // Seeds the random channels from seed, creates the mailboxes and starts a game from the Classic
-    // slot of the installed profile on the installed board scene. False when there is no profile.
+    // Seeds the dealer channel with seed and the other channels from it, creates the mailboxes and starts a game from
+    // the Classic slot of the installed profile on the installed board scene. False when there is no profile.
     bool Start(std::int32_t seed);
     // One simulation step of the rules: dealer, simulator, then every ready client.
     void Tick();
