@@ -12,4 +12,4 @@ list(APPEND ASSETS_SOURCES
     stream/stream_reader.cpp
     stream/zone_streaming_service.cpp)
 list(APPEND ASSETS_TESTS tests/stream_reader_test.cpp)
-list(APPEND ASSETS_TESTS tests/stream_load_test.cpp tests/stream_error_handler_test.cpp)
+list(APPEND ASSETS_TESTS tests/stream_load_test.cpp tests/stream_error_handler_test.cpp tests/stream_sov_init_test.cpp)
