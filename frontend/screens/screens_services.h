@@ -18,6 +18,8 @@ struct cAccountsData {
         mTradingPlayerID = -1;
         mbTradingMode = false;
         mPropertyList = Vant::cVNC_PropertyList{};
+        mbRestart = false;
+        mbCanBankrupt = false;
     }
     bool mbInitialised = false;
     bool mbLeavingTrading = false;
@@ -28,6 +30,8 @@ struct cAccountsData {
     std::int32_t mTradingPlayerID = -1;
     bool mbTradingMode = false;
     Vant::cVNC_PropertyList mPropertyList;  // properties picked on the screen
+    bool mbRestart = false;
+    bool mbCanBankrupt = false;
 };
 
 class cFeAccounts {
@@ -68,11 +72,17 @@ struct cTradingData {
     Vant::cVNC_PropertyList mGiveList;
     Vant::cVNC_PropertyList mWantList;
     std::int32_t mMoney = 0;
+    bool mbDataDirty = false;
 };
 
 class cFeTrading {
 public:
     static inline cTradingData smTradingData;
+};
+
+class cFeAuctionTurnBased {
+public:
+    static inline std::int32_t ms_ActivePlayerID = -1;
 };
 
 class cFeTransition {
@@ -134,4 +144,15 @@ public:
     // cPauseScalableDialog::sm_PauseInstance, and its DialogBase::CloseDialog.
     [[nodiscard]] virtual bool IsPauseOpen() const { return false; }
     virtual void ClosePause() {}
+
+    // The computer player's screens: cFeAccounts2::Destroy, cFePropInfo::Create, VantorFEng::PushPackage
+    // (no callback) and the two ResignShutdown calls.
+    virtual void DestroyAccounts() {}
+    virtual void CreatePropInfo() {}
+    virtual void PushPackage(const char* package, std::uint32_t controlMask) {
+        (void)package;
+        (void)controlMask;
+    }
+    virtual void ResignShutdownAccounts() {}
+    virtual void ResignShutdownTradingPlayerSelect() {}
 };

@@ -242,6 +242,13 @@ public:
     static constexpr std::int32_t kNoChoice = -1000;
     virtual std::int32_t GetChoicePopupResult() { return kNoChoice; }
 
+    // gVNCameraSystem: the current shot-stack entry is idle.
+    [[nodiscard]] virtual bool IsCameraIdle() const { return true; }
+    // cVNActionManager: a scene action runs.
+    [[nodiscard]] virtual bool IsActionActive() const { return false; }
+    // gTileSelectionAction.mResult.
+    virtual void SetTileSelectionResult(std::int32_t value) { (void)value; }
+
     // cVNActionManager: the intro fly-by (when it ends the game module goes IN_GAME) and the running action.
     virtual void StartFlyByAction() {}
     [[nodiscard]] virtual bool IsFlyByActionActive() const { return false; }

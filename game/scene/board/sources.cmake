@@ -1,0 +1,4 @@
+list(APPEND SCENE_SOURCES
+    board/game_scene_board.cpp)
+list(APPEND SCENE_TESTS
+    tests/board_game_scene_board_test.cpp)
