@@ -4,5 +4,6 @@ list(APPEND RULES_SOURCES
     ai/classic_ai_trading.cpp
     ai/classic_computer_game.cpp)
 list(APPEND RULES_TESTS
+    tests/ai_decisions_test.cpp
     tests/ai_evaluator_test.cpp
     tests/ai_game_test.cpp)
