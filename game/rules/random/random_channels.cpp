@@ -2,6 +2,13 @@
 
 cRandomNumberChannelManager g_RandomNumberChannelManager;
 
+void cRandomNumberChannelManager::SeedGame(std::int32_t dealerSeed) {
+    SetSeed(RAND_DEALER, dealerSeed);
+    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
+        SetSeed(channel, Rand(RAND_DEALER, 0, 32767));
+    }
+}
+
 cRandomSelection::cRandomSelection(std::int32_t setSize, std::int32_t memory, eRandChannels channel)
     : mSetSize(setSize), mMemory(memory), mRandomChannel(channel) {
     if (mMemory > kMaxMemory) {

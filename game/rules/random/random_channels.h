@@ -28,6 +28,9 @@ public:
     }
     [[nodiscard]] std::int32_t GetSeed(eRandChannels channel) const { return m_Channels[channel].GetSeed(); }
     void SetSeed(eRandChannels channel, std::int32_t seed) { m_Channels[channel].SetSeed(seed); }
+    // A game's start: the dealer channel takes the seed, then the dice, simulator, client, scene and
+    // mini-game channels, in that order, each take a draw of the dealer channel in [0, 32767).
+    void SeedGame(std::int32_t dealerSeed);
 
 private:
     RandomNumber m_Channels[RAND_NUMCHANNELS];

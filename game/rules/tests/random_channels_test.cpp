@@ -29,6 +29,20 @@ TEST(RandomChannels, ASeededChannelIsReproducibleAndIndependentOfTheOthers) {
     }
 }
 
+TEST(RandomChannels, AGameSeedsEveryChannelFromTheDealerInOrder) {
+    cRandomNumberChannelManager random;
+    random.SetSeed(RAND_THEME, 77);
+    random.SeedGame(5);
+    cRandomNumberChannelManager reference;
+    reference.SetSeed(RAND_DEALER, 5);
+    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
+        const std::int32_t seed = reference.Rand(RAND_DEALER, 0, 32767);
+        EXPECT_EQ(random.GetSeed(channel), seed) << channel;
+    }
+    EXPECT_EQ(random.GetSeed(RAND_DEALER), reference.GetSeed(RAND_DEALER));
+    EXPECT_EQ(random.GetSeed(RAND_THEME), 77);
+}
+
 TEST(RandomChannels, RangesExcludeTheirUpperBound) {
     cRandomNumberChannelManager random;
     random.SetSeed(RAND_CLIENT, 7);
