@@ -17,6 +17,7 @@
 #include "framework/commands/command_parser.h"
 #include "framework/events/event_manager.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/flow/game_state.h"
 #include "framework/modules/module_manager.h"
 #include "framework/random/random_number.h"
 #include "framework/services/archive_services.h"
@@ -216,6 +217,53 @@ TEST(GameServicesDeathTest, AChapterLoadRunsToTheGame) {
             ServicesCheck(GameFlowStateController::GetInstance()->GetLoadLevelState().m_LoadLevelState == 0);
             ServicesCheck(AgentManager::GetInstance() != nullptr && EnvironmentManager::GetInstance() != nullptr);
             ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_GAME_RUNNING);
+            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+class PauseEvents final : public ZTS::CEventHandler {
+public:
+    PauseEvents() {
+        MessageDataManager::Link(this, EventManager::ms_Process, 1);
+        MessageDataManager::Link(this, EventManager::ms_PausedProcess, 1);
+    }
+    void HandleEvents(ZTS::CMsg& msg) override { names.emplace_back(ZTS::GetMsgName(msg.Id)); }
+    std::vector<std::string> names;
+};
+
+TEST(GameServicesDeathTest, ATemporaryPauseTicksThePausedEventsAndGivesTheGameBack) {
+    EXPECT_EXIT(
+        {
+            ServicesStart();
+            GameFlowStateController* flow = GameFlowStateController::GetInstance();
+            flow->SetState(GAMESTATE_GAME_RUNNING, nullptr);
+            PauseEvents events;
+            const auto pass = [] {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+            };
+            for (int i = 0; i < 4; ++i) {
+                pass();
+            }
+            GameFlowStateController::StateData pause;
+            pause.m_PauseData.m_JoypadId = 0;
+            ServicesCheck(flow->SetTemporaryState(GAMESTATE_GUI_CONTROL_GAME_PAUSED, &pause));
+            ServicesCheck(GameState::IsPaused());
+            const std::size_t running = events.names.size();
+            for (int i = 0; i < 4; ++i) {
+                pass();
+            }
+            ServicesCheck(running > 0 && events.names.size() > running);
+            for (std::size_t i = running; i < events.names.size(); ++i) {
+                ServicesCheck(events.names[i] == "PausedProcess");
+            }
+            ServicesCheck(flow->RestoreFromTemporaryState());
+            ServicesCheck(flow->GetState() == GAMESTATE_GAME_RUNNING && !GameState::IsPaused());
+            const std::size_t paused = events.names.size();
+            pass();
+            pass();
+            ServicesCheck(events.names.size() > paused && events.names.back() == "Process");
             std::_Exit(gServicesFailures == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
