@@ -2,6 +2,7 @@
 
 #include "assets/stream/stream.h"
 #include "foundation/core/service.h"
+#include "foundation/threads/thread.h"
 #include "render/framework/render_framework_services.h"
 
 namespace SOV {
@@ -230,8 +231,10 @@ void StreamQueueHandler::Free(StreamQueueEntry* entry) {
 
 int StreamQueueHandler::AddFileStream(const FileName& name, BufferId id, int priority, void* userData,
                                       cStreamCBs* callbacks) {
+    // The caller services the queue until an entry frees; the file worker needs the processor meanwhile.
     while (mFirstFreeEntry == nullptr) {
         AsyncStreamManager::It().Process();
+        THREAD_yield(0);
     }
     StreamQueueEntry* entry = mFirstFreeEntry;
     mFirstFreeEntry = entry->mNextEntry;

@@ -364,6 +364,24 @@ TEST_F(StreamLoadTest, HandAssembledStreamLoads) {
     EXPECT_EQ(GlobalSlotManager::It().GetSlot(SOV_SLOT_VANTOR_RULES)->GetState(), ssReady);
 }
 
+// With all 45 entries taken, a further request services the queue until the head finishes.
+TEST_F(StreamLoadTest, TheFortySixthRequestWaitsForTheHead) {
+    Tools::StreamImageWriter writer;
+    writer.AddAsset(writer.AddGroup("TX"), "a.tx", Bytes("AAAA"));
+    Write("game.rpk", Pack(writer));
+    RecordingCallbacks callbacks(mLog);
+    AsyncStreamManager& manager = AsyncStreamManager::It();
+    for (int i = 0; i < StreamQueueHandler::kMaxQueueSize; ++i) {
+        (void)manager.Load(FileName("game.str"), SOV_BUFFER_GLOBAL, -i, nullptr, &callbacks);
+    }
+    EXPECT_EQ(manager.GetQueue()->FreeCount(), 0);
+    (void)manager.Load(FileName("game.str"), SOV_BUFFER_GLOBAL, -100, nullptr, &callbacks);
+    ASSERT_FALSE(mLog.empty());
+    EXPECT_EQ(mLog[0], "cb.Cleared 0");
+    EXPECT_EQ(mLog[2], "cb.Loaded 0 game.str") << "the head finished before the request was queued";
+    ASSERT_TRUE(Settle());
+}
+
 TEST(StreamMemoryLayout, BuffersFollowEachOtherInIdOrder) {
     std::uint32_t sum = 0;
     for (const BufferBudget& entry : kBufferBudgets) {
