@@ -27,6 +27,16 @@ bool SceneHoldsGame() {
     return board != nullptr && board->IsPausedForEvent();
 }
 
+bool CameraIdle() {
+    const iBoardSceneServices* board = Board();
+    return board == nullptr || board->IsCameraIdle();
+}
+
+bool ActionRuns() {
+    const iBoardSceneServices* board = Board();
+    return board != nullptr && board->IsActionActive();
+}
+
 bool MessageHoldsGame() {
     const iBoardSceneServices* board = Board();
     return board != nullptr && board->IsPausedForMessage();
@@ -68,12 +78,17 @@ bool cVNCAIClient::Init(cVNClient* previous) {
     m_WaitingOnTimer = false;
     cAccountsData& record = cFeAccounts::smAccountsData;
     if (record.mbInitialised) {
+        if (iScreensServices* screens = Service<iScreensServices>::Get()) {
+            screens->ResignShutdownAccounts();
+            screens->ResignShutdownTradingPlayerSelect();
+        }
         m_AccountsSubState = EAS_CloseAccounts;
     } else if (m_CurrentTransaction == eVNT_Accounts) {
         TransactionHelper::sAccounts body;
-        if (TransactionHelper::GetMessage(m_CurrentPacket.pData, m_CurrentPacket.uiSize, body)) {
+        if (!record.mbRestart && TransactionHelper::GetMessage(m_CurrentPacket.pData, m_CurrentPacket.uiSize, body)) {
             record.mAmountOwed = body.amount;
             record.mPlayerOwedID = body.playerOwedID;
+            record.mbCanBankrupt = body.bCanBankrupt != 0;
         }
         m_AccountsSubState = EAS_CloseAccounts;
     }
@@ -132,6 +147,9 @@ std::int32_t cVNCAIClient::CashPlusMortgagePotential() const {
 }
 
 std::int32_t cVNCAIClient::TimedWait(float low, float high) {
+    if (!ai_client_detail::CameraIdle()) {
+        return -1;
+    }
     if (!m_WaitingOnTimer) {
         m_WaitingOnTimer = true;
         m_Timer.Start(g_RandomNumberChannelManager.FRand(RAND_CLIENT, low, high));
@@ -328,20 +346,28 @@ std::int32_t cVNCAIClient::DoAccounts() {
             m_AccountsSubState = EAS_CloseAccounts;
             return -1;
         case EAS_CloseAccounts: {
+            if (ai_client_detail::ActionRuns()) {
+                return -1;
+            }
             // Screens a human left open when the seat passed to the computer.
             const cAccountsData& record = cFeAccounts::smAccountsData;
+            const bool tradeDirty = cFeTrading::smTradingData.mbDataDirty;
             if (record.mbTradingMode) {
-                CloseTrading(true);
-            } else if (record.mbGoingTrading || m_pPlayer->m_ePlayerState == ePTS_WaitForTrade) {
+                CloseTrading(!tradeDirty);
+            } else if (record.mbGoingTrading || (m_pPlayer->m_ePlayerState == ePTS_WaitForTrade && tradeDirty)) {
                 CloseAccounts(false);
             } else {
                 CloseAccounts(true);
+            }
+            if (iBoardSceneServices* board = ai_client_detail::Board()) {
+                board->SetTileSelectionResult(-1);
             }
             m_AccountsSubState = EAS_Finished;
             return -1;
         }
         case EAS_Finished:
-            if (ai_client_detail::MessageHoldsGame() || cPlayerCorners::sm_bMoneyMoving) {
+            if (ai_client_detail::ActionRuns() || ai_client_detail::MessageHoldsGame() ||
+                cPlayerCorners::sm_bMoneyMoving) {
                 return -1;
             }
             return 1;

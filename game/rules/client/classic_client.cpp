@@ -186,8 +186,11 @@ bool cVNCClient::ProcessTransaction(std::uint32_t, cPacketHandler::sPacket* pack
             }
             break;
         }
-        case eVNT_NewBid:
-            break;  // the auction record stays in the game state
+        case eVNT_NewBid:  // the auction record stays in the game state
+            if (m_pPlayer != nullptr) {
+                cFeAuctionTurnBased::ms_ActivePlayerID = m_pPlayer->GetPlayerID();
+            }
+            break;
         case eVNT_Accounts: {
             TransactionHelper::sAccounts body;
             if (TransactionHelper::GetMessage(packet->pData, packet->uiSize, body) && body.amount > 0) {
@@ -223,6 +226,13 @@ void cVNCClient::OpenAccounts() {
 
 void cVNCClient::CloseAccounts(bool bSendReady) {
     cAccountsData& record = cFeAccounts::smAccountsData;
+    if (iScreensServices* screens = client_base_detail::Screens()) {
+        screens->DestroyAccounts();
+        if (record.mbGoingTrading) {
+            screens->CreatePropInfo();
+            screens->PushPackage("TradingPlayerSelect.fng", screens->DetermineControlMask());
+        }
+    }
     if (bSendReady) {
         SendReadyMessage();
     }
@@ -243,6 +253,9 @@ void cVNCClient::CloseAccounts(bool bSendReady) {
 
 void cVNCClient::CloseTrading(bool bSendReady) {
     cAccountsData& record = cFeAccounts::smAccountsData;
+    if (iScreensServices* screens = client_base_detail::Screens()) {
+        screens->DestroyAccounts();
+    }
     if (bSendReady) {
         SendReadyMessage();
     }
