@@ -10,6 +10,7 @@
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/classic_simulator.h"
+#include "game/rules/simulator/outgoing_message.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board_scene_services.h"
 
@@ -92,23 +93,12 @@ std::int32_t cVNCDealer::BidStep(std::int32_t highestBid, std::int32_t unit) {
 // ---- Messages ----
 
 void cVNCDealer::SendBytes(std::uint32_t receiver, std::uint32_t type, std::uint32_t size) {
-    sPacket packet;
-    packet.uiDestinationID = receiver;
-    packet.uiMessageID = type;
-    packet.uiSize = size;
-    packet.pData = size > 0 ? m_MessageBuffer.m_pBuffer : nullptr;
-    m_PacketHandler.SendMsg(receiver, &packet, cPacketHandler::kNoDestination);
+    OutgoingMessage::SendComposed(m_PacketHandler, m_MessageBuffer, receiver, receiver, type, size);
 }
 
 template <class Body>
 void cVNCDealer::Send(std::uint32_t receiver, std::uint32_t type, const Body& body) {
-    const std::uint32_t size = TransactionHelper::SetMessage(body, m_MessageBuffer.m_pBuffer,
-                                                             static_cast<std::uint32_t>(m_MessageBuffer.m_Size));
-    if (size == 0) {
-        VantPrint(u"cVNCDealer - WARNING body of transaction %u does not fit the message buffer\n", type);
-        return;
-    }
-    SendBytes(receiver, type, size);
+    OutgoingMessage::Send(m_PacketHandler, m_MessageBuffer, receiver, receiver, type, body);
 }
 
 void cVNCDealer::SendSimpleMessage(std::uint32_t type) {

@@ -18,6 +18,25 @@ cVNPlayerState* SeatOwner(const cVNPropertyTile* property) {
     return owner != nullptr && !owner->IsBanker() ? static_cast<cVNPlayerState*>(owner) : nullptr;
 }
 
+// The property of a request when the index names one and a seat owns it (that seat, unless seat is
+// negative); null, and traced, otherwise.
+cVNPropertyTile* RequestedProperty(cVNCGameState* state, std::uint32_t index, std::int64_t seat,
+                                   cVNPlayerState*& owner) {
+    owner = nullptr;
+    if (index >= static_cast<std::uint32_t>(state->GetNumProperties())) {
+        VantPrint(u"cVNCSimulator - WARNING request for property %u refused: no such property\n", index);
+        return nullptr;
+    }
+    cVNPropertyTile* property = state->GetProperty(static_cast<std::int32_t>(index));
+    owner = SeatOwner(property);
+    if (owner == nullptr || (seat >= 0 && owner->GetPlayerID() != seat)) {
+        VantPrint(u"cVNCSimulator - WARNING request for %ls refused: not the player's property\n", property->GetName());
+        owner = nullptr;
+        return nullptr;
+    }
+    return property;
+}
+
 void MarkAccountsDirty(const cVNPlayerState* owner) {
     if (owner->GetPlayerType() == ePT_Human) {
         cFeAccounts::smAccountsData.mbDataDirty = true;
@@ -34,16 +53,14 @@ void cVNCSimulator::ProcessMortgageProperty(std::uint32_t senderID, const sPacke
         return;
     }
     // The request names no player: only the client of the owner's seat may make it.
-    if (body.TileID < static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
-        const cVNPlayerState* owner =
-            sim_buildings_detail::SeatOwner(m_pGameState->GetProperty(static_cast<std::int32_t>(body.TileID)));
-        const sSimulatorPlayer* seat =
-            owner != nullptr ? GetLocalSimPlayerByGlobalID(static_cast<std::uint32_t>(owner->GetPlayerID())) : nullptr;
-        if (seat == nullptr || static_cast<std::uint32_t>(seat->m_ClientID) != senderID) {
-            VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: not asked by its owner\n",
-                      body.TileID);
-            return;
-        }
+    cVNPlayerState* owner = nullptr;
+    if (sim_buildings_detail::RequestedProperty(m_pGameState, body.TileID, -1, owner) == nullptr) {
+        return;
+    }
+    const sSimulatorPlayer* seat = GetLocalSimPlayerByGlobalID(static_cast<std::uint32_t>(owner->GetPlayerID()));
+    if (seat == nullptr || static_cast<std::uint32_t>(seat->m_ClientID) != senderID) {
+        VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: not asked by its owner\n", body.TileID);
+        return;
     }
     SendPropertyMortgagedMessage(body.TileID, body.bMortgage);
 }
@@ -53,17 +70,12 @@ void cVNCSimulator::ProcessPropertyMortgaged(const sPacket& packet) {
     if (!Read(packet, body)) {
         return;
     }
-    if (body.TileID >= static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
-        VantPrint(u"cVNCSimulator - WARNING mortgage of property %u refused: no such property\n", body.TileID);
+    cVNPlayerState* owner = nullptr;
+    cVNPropertyTile* property = sim_buildings_detail::RequestedProperty(m_pGameState, body.TileID, -1, owner);
+    if (property == nullptr) {
         return;
     }
-    cVNPropertyTile* property = m_pGameState->GetProperty(static_cast<std::int32_t>(body.TileID));
-    cVNPlayerState* owner = sim_buildings_detail::SeatOwner(property);
     cVNPlayerState* banker = m_pGameState->GetBanker();
-    if (owner == nullptr) {
-        VantPrint(u"cVNCSimulator - WARNING mortgage of %ls refused: not a player's property\n", property->GetName());
-        return;
-    }
     if (body.bMortgage) {
         if (!property->CanMortgage()) {
             VantPrint(u"cVNCSimulator - WARNING mortgage of %ls refused\n", property->GetName());
@@ -100,17 +112,12 @@ void cVNCSimulator::ProcessHouseBoughtSold(const sPacket& packet) {
     if (!Read(packet, body)) {
         return;
     }
-    if (body.tile >= static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
-        VantPrint(u"cVNCSimulator - WARNING building on property %u refused: no such property\n", body.tile);
+    cVNPlayerState* owner = nullptr;
+    cVNPropertyTile* property = sim_buildings_detail::RequestedProperty(m_pGameState, body.tile, body.playerID, owner);
+    if (property == nullptr) {
         return;
     }
-    cVNPropertyTile* property = m_pGameState->GetProperty(static_cast<std::int32_t>(body.tile));
-    cVNPlayerState* owner = sim_buildings_detail::SeatOwner(property);
     cVNPlayerState* banker = m_pGameState->GetBanker();
-    if (owner == nullptr || static_cast<std::uint32_t>(owner->GetPlayerID()) != body.playerID) {
-        VantPrint(u"cVNCSimulator - WARNING building on %ls refused: not the player's property\n", property->GetName());
-        return;
-    }
     const std::int32_t lock = Rules().mHotelLockLevel;
     if (body.bBuy) {
         const std::int32_t cost = property->GetCostOfNextUpgrade();
@@ -156,16 +163,14 @@ void cVNCSimulator::ProcessBuySellHouseSet(const sPacket& packet) {
     if (!Read(packet, body)) {
         return;
     }
-    if (body.tile >= static_cast<std::uint32_t>(m_pGameState->GetNumProperties())) {
-        VantPrint(u"cVNCSimulator - WARNING building on property %u refused: no such property\n", body.tile);
+    cVNPlayerState* owner = nullptr;
+    cVNPropertyTile* property = sim_buildings_detail::RequestedProperty(m_pGameState, body.tile, body.playerID, owner);
+    if (property == nullptr) {
         return;
     }
-    cVNPropertyTile* property = m_pGameState->GetProperty(static_cast<std::int32_t>(body.tile));
-    cVNPlayerState* owner = sim_buildings_detail::SeatOwner(property);
     cVNPlayerState* banker = m_pGameState->GetBanker();
     cVNVantor* set = property->m_pVantor;
-    if (owner == nullptr || static_cast<std::uint32_t>(owner->GetPlayerID()) != body.playerID || set == nullptr ||
-        !set->PlayerHoldsVantor(owner)) {
+    if (set == nullptr || !set->PlayerHoldsVantor(owner)) {
         VantPrint(u"cVNCSimulator - WARNING building on the set of %ls refused: not the player's set\n",
                   property->GetName());
         return;

@@ -68,6 +68,22 @@ void cVNCSimulator::PlayerGoTo(std::int32_t p) {
     }
 }
 
+void cVNCSimulator::LockUp(cVNPlayerState* player) {
+    player->m_CurrentPlayerStatus = ePS_InJail;
+    player->m_TurnsInJail = 0;
+    if (iBoardSceneServices* board = SimPresentation::Board()) {
+        board->PutPlayerInJail(player);
+    }
+    VantPrint(u"%ls is in jail\n", player->GetName());
+    player->m_ePlayerState = ePTS_StartAccounts;
+}
+
+void cVNCSimulator::AnnounceCardUsed(cVNPlayerState* player) {
+    VantPrint(u"%ls used Get Out Of Jail Free Card\n", player->GetName());
+    SimPresentation::ClearGameMessage();
+    SimPresentation::ShowGameMessage(player, 27, {SimPresentation::MessageArg::Text(player->GetName())});
+}
+
 void cVNCSimulator::PlayerJail(std::int32_t p) {
     cVNPlayerState* player = Seat(p);
     iBoardSceneServices* board = SimPresentation::Board();
@@ -80,13 +96,7 @@ void cVNCSimulator::PlayerJail(std::int32_t p) {
             SimPresentation::SetupMessagePopup(TitleBarType::GoToJail, CardType::None, CardColour::None, player);
             SimPresentation::ShowMessagePopupKey("CLA_GOTO_JAIL",
                                                  {SimPresentation::MessageArg::Text(player->GetName())});
-            player->m_CurrentPlayerStatus = ePS_InJail;
-            player->m_TurnsInJail = 0;
-            if (board != nullptr) {
-                board->PutPlayerInJail(player);
-            }
-            VantPrint(u"%ls is in jail\n", player->GetName());
-            player->m_ePlayerState = ePTS_StartAccounts;
+            LockUp(player);
             return;
         case ePS_InJail: {
             if (player->m_eJailState != eJS_Enter) {
@@ -117,13 +127,7 @@ void cVNCSimulator::PlayerJail(std::int32_t p) {
             return;
         }
         default:
-            player->m_CurrentPlayerStatus = ePS_InJail;
-            player->m_TurnsInJail = 0;
-            if (board != nullptr) {
-                board->PutPlayerInJail(player);
-            }
-            VantPrint(u"%ls is in jail\n", player->GetName());
-            player->m_ePlayerState = ePTS_StartAccounts;
+            LockUp(player);
             return;
     }
 }
@@ -163,10 +167,7 @@ void cVNCSimulator::ProcessPayFine(const sPacket& packet) {
 
 void cVNCSimulator::ProcessGetOutOfJailFreeCardUsed(const sPacket& packet) {
     sAccepted body;
-    if (!Read(packet, body)) {
-        return;
-    }
-    cVNPlayerState* player = Seat(static_cast<std::int32_t>(body.playerID));
+    cVNPlayerState* player = ReadSeatBody(packet, body, body.playerID);
     if (player == nullptr) {
         return;
     }
@@ -177,19 +178,14 @@ void cVNCSimulator::ProcessGetOutOfJailFreeCardUsed(const sPacket& packet) {
         release = false;
     }
     if (release) {
-        VantPrint(u"%ls used Get Out Of Jail Free Card\n", player->GetName());
-        SimPresentation::ClearGameMessage();
-        SimPresentation::ShowGameMessage(player, 27, {SimPresentation::MessageArg::Text(player->GetName())});
+        AnnounceCardUsed(player);
     }
     UpdateJail(static_cast<std::int32_t>(body.playerID), release);
 }
 
 void cVNCSimulator::ProcessFinePaid(const sPacket& packet) {
     sAccepted body;
-    if (!Read(packet, body)) {
-        return;
-    }
-    cVNPlayerState* player = Seat(static_cast<std::int32_t>(body.playerID));
+    cVNPlayerState* player = ReadSeatBody(packet, body, body.playerID);
     if (player == nullptr) {
         return;
     }
@@ -230,10 +226,7 @@ void cVNCSimulator::PlayerPaidJail(std::int32_t p) {
 
 void cVNCSimulator::ProcessUseGetOutOfJailFreeCardTimeUp(const sPacket& packet) {
     sReady body;
-    if (!Read(packet, body)) {
-        return;
-    }
-    cVNPlayerState* player = Seat(static_cast<std::int32_t>(body.id));
+    cVNPlayerState* player = ReadSeatBody(packet, body, body.id);
     if (player == nullptr) {
         return;
     }
@@ -243,19 +236,14 @@ void cVNCSimulator::ProcessUseGetOutOfJailFreeCardTimeUp(const sPacket& packet) 
         SendPayFineTimeUpMessage(body.id);
         return;
     }
-    VantPrint(u"%ls used Get Out Of Jail Free Card\n", player->GetName());
-    SimPresentation::ClearGameMessage();
-    SimPresentation::ShowGameMessage(player, 27, {SimPresentation::MessageArg::Text(player->GetName())});
+    AnnounceCardUsed(player);
     ReleaseFromJail(player);
     player->m_ePlayerState = ePTS_Move;
 }
 
 void cVNCSimulator::ProcessPayFineTimeUp(const sPacket& packet) {
     sReady body;
-    if (!Read(packet, body)) {
-        return;
-    }
-    cVNPlayerState* player = Seat(static_cast<std::int32_t>(body.id));
+    cVNPlayerState* player = ReadSeatBody(packet, body, body.id);
     if (player == nullptr) {
         return;
     }

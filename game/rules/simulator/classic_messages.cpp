@@ -2,6 +2,7 @@
 
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/classic_simulator.h"
+#include "game/rules/simulator/outgoing_message.h"
 
 namespace Vant {
 
@@ -11,24 +12,12 @@ void cVNCSimulator::ReportShortBody(std::uint32_t type) {
 
 void cVNCSimulator::SendBytes(std::uint32_t receiver, std::uint32_t destination, std::uint32_t type,
                               std::uint32_t size) {
-    sPacket packet;
-    packet.uiDestinationID = destination;
-    packet.uiMessageID = type;
-    packet.uiSize = size;
-    packet.pData = size > 0 ? m_MessageBuffer.m_pBuffer : nullptr;
-    // The mailbox layer reports a send that does not fit; the game goes on without it.
-    m_PacketHandler.SendMsg(receiver, &packet, cPacketHandler::kNoDestination);
+    OutgoingMessage::SendComposed(m_PacketHandler, m_MessageBuffer, receiver, destination, type, size);
 }
 
 template <class Body>
 void cVNCSimulator::Send(std::uint32_t receiver, std::uint32_t destination, std::uint32_t type, const Body& body) {
-    const std::uint32_t size = TransactionHelper::SetMessage(body, m_MessageBuffer.m_pBuffer,
-                                                             static_cast<std::uint32_t>(m_MessageBuffer.m_Size));
-    if (size == 0) {
-        VantPrint(u"cVNCSimulator - WARNING body of transaction %u does not fit the message buffer\n", type);
-        return;
-    }
-    SendBytes(receiver, destination, type, size);
+    OutgoingMessage::Send(m_PacketHandler, m_MessageBuffer, receiver, destination, type, body);
 }
 
 template <class Body>

@@ -246,11 +246,7 @@ bool cVNCSimulator::IsStartTied() const {
 
 // ---- A round of one player's go ----
 
-void cVNCSimulator::ProcessBeginRound(const sPacket& packet) {
-    sCBeginRound body;
-    if (!Read(packet, body)) {
-        return;
-    }
+void cVNCSimulator::ActivateRoundSeats(const sCBeginRound& body, bool newRound) {
     m_pGameState->SetState(eVNC_BeginRound);
     for (std::uint32_t i = 0; i < body.numPlayers; ++i) {
         const std::uint32_t seat = body.playerIDs[i];
@@ -260,11 +256,20 @@ void cVNCSimulator::ProcessBeginRound(const sPacket& packet) {
         } else {
             SetPlayerReady(static_cast<std::int32_t>(seat), true);
         }
-        if (cVNPlayerState* player = Seat(static_cast<std::int32_t>(seat))) {
+        cVNPlayerState* player = Seat(static_cast<std::int32_t>(seat));
+        if (newRound && player != nullptr) {
             player->ResetDice();
             m_pGameState->m_CurrentPlayer = static_cast<std::int32_t>(seat);
         }
     }
+}
+
+void cVNCSimulator::ProcessBeginRound(const sPacket& packet) {
+    sCBeginRound body;
+    if (!Read(packet, body)) {
+        return;
+    }
+    ActivateRoundSeats(body, true);
     if (iBoardSceneServices* board = SimPresentation::Board()) {
         board->SwitchToScreen(1);
         const bool anyActive = GetPlayerActive(GetActivePlayerID());
@@ -279,21 +284,14 @@ void cVNCSimulator::ProcessBeginRound(const sPacket& packet) {
     }
 }
 
+// Another go for the listed seats: their dice, the doubles count, the seeds and the current player
+// stay as they are, and nothing is saved.
 void cVNCSimulator::ProcessBeginReroll(const sPacket& packet) {
     sCBeginRound body;
     if (!Read(packet, body)) {
         return;
     }
-    m_pGameState->SetState(eVNC_BeginRound);
-    for (std::uint32_t i = 0; i < body.numPlayers; ++i) {
-        const std::uint32_t seat = body.playerIDs[i];
-        SetPlayerActive(static_cast<std::int32_t>(seat), true);
-        if (IsPlayerLocal(seat)) {
-            SendBeginRoundMessage(seat);
-        } else {
-            SetPlayerReady(static_cast<std::int32_t>(seat), true);
-        }
-    }
+    ActivateRoundSeats(body, false);
     if (iBoardSceneServices* board = SimPresentation::Board()) {
         board->SwitchToScreen(1);
     }

@@ -201,6 +201,12 @@ private:
         return false;
     }
     static void ReportShortBody(std::uint32_t type);
+    // Reads a body whose first field names a seat: that seat's player, or null for a short body or a
+    // seat that does not exist.
+    template <class Body>
+    cVNPlayerState* ReadSeatBody(const sPacket& packet, Body& body, const std::uint32_t& seat) {
+        return Read(packet, body) ? Seat(static_cast<std::int32_t>(seat)) : nullptr;
+    }
 
     [[nodiscard]] std::uint32_t NumSeats() const;
     cVNPlayerState* Seat(std::int32_t player) const;
@@ -232,6 +238,7 @@ private:
     // Transaction handlers
     void ProcessSetPlayer(const sPacket& packet);
     void ProcessReady(const sPacket& packet);
+    void ActivateRoundSeats(const sCBeginRound& body, bool newRound);
     void ProcessBeginRound(const sPacket& packet);
     void ProcessBeginReroll(const sPacket& packet);
     void ProcessRollDice();
@@ -296,6 +303,8 @@ private:
     void ArmGotoJailAnim(cVNPlayerState* player);
     void SwitchJailModelOff();
     void ReleaseFromJail(cVNPlayerState* player);
+    void LockUp(cVNPlayerState* player);
+    void AnnounceCardUsed(cVNPlayerState* player);
     void DeferPayment(cVNPlayerState* payer, cVNPlayerState* payee, std::int32_t amount, eVNPlayerTurnState nextState,
                       eVNPlayerTurnState nextStateIfBankrupt);
     void SetPlayerTurnState(std::int32_t player, eVNPlayerTurnState state);

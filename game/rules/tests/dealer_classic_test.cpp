@@ -55,11 +55,7 @@ TEST(DealerBidStepTest, SuccessiveBidsFromTheOpeningBid) {
 
 // Starts an auction of square 1 in seat 0's go, nobody bidding on their own.
 void StartAuction(ClassicGame& game) {
-    game.Start();
-    game.Connect();
-    for (sim_test::ScriptedClient& client : game.mClients) {
-        client.mPolicy.buy = false;
-    }
+    game.StartWithoutBuying();
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
     ASSERT_TRUE(game.RunUntil([&] { return game.mBoard.CountEvents(eVNE_StartAuction) == 1; }));
@@ -176,14 +172,10 @@ TEST_P(DealerTradeTest, CarriesOutBackedTradesOnly) {
     offer.Money = c.money;
     offer.NumGOJ = c.cards;
     offer.bAccept = 1;
-    std::uint8_t bytes[64];
-    cPacketHandler::sPacket packet;
-    packet.uiMessageID = eVNT_SendTradeOffer;
-    packet.uiSize = TransactionHelper::SetMessage(offer, bytes, sizeof bytes);
-    packet.pData = bytes;
+    sim_test::Composed trade(eVNT_SendTradeOffer, offer);
     cVNBasePlayer* before[28];
     game.mState.GetPropertyOwnership(before);
-    game.mDealer.ProcessTransaction(9, &packet);
+    game.mDealer.ProcessTransaction(9, trade.Get());
     cVNBasePlayer* after[28];
     game.mState.GetPropertyOwnership(after);
     for (std::int32_t p = 0; p < 28; ++p) {
@@ -227,12 +219,8 @@ TEST(DealerTradeTest, HandingOverASiteSellsEveryBuildingOfItsSetFirst) {
     offer.FromPlayerID = 0;
     offer.ToPlayerID = 1;
     offer.GivePropertyList.Add(0);
-    std::uint8_t bytes[64];
-    cPacketHandler::sPacket packet;
-    packet.uiMessageID = eVNT_SendTradeOffer;
-    packet.uiSize = TransactionHelper::SetMessage(offer, bytes, sizeof bytes);
-    packet.pData = bytes;
-    game.mDealer.ProcessTransaction(9, &packet);
+    sim_test::Composed trade(eVNT_SendTradeOffer, offer);
+    game.mDealer.ProcessTransaction(9, trade.Get());
     EXPECT_EQ(game.PropertyAt(1)->m_pOwnedPlayer, game.Player(1));
     EXPECT_EQ(game.PropertyAt(1)->m_PropertyCondition, 0);
     EXPECT_EQ(game.PropertyAt(3)->m_PropertyCondition, 0);

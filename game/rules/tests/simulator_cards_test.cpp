@@ -30,15 +30,10 @@ class SimulatorCardTest : public ::testing::TestWithParam<CardCase> {};
 TEST_P(SimulatorCardTest, AppliesTheCard) {
     const CardCase& c = GetParam();
     ClassicGame game;
-    game.Start();
-    game.Connect();
-    for (sim_test::ScriptedClient& client : game.mClients) {
-        client.mPolicy.buy = false;
-    }
+    game.StartWithoutBuying();
     cVNCCardDeck& deck = (c.square == 7 || c.square == 22 || c.square == 36) ? game.mState.m_ZiruruCards
                                                                              : game.mState.m_ZevaderizOdiveCards;
-    deck.m_Head = deck.m_NumCards - 1;  // the next draw takes play-order position 0
-    deck.m_CardDeck[0] = c.card;
+    ClassicGame::StackDeck(deck, c.card);
     game.Place(0, c.square);
     game.EnterGo(0, ePTS_DrawCard);
     ASSERT_TRUE(game.RunGo()) << c.name;
@@ -71,8 +66,7 @@ TEST(SimulatorCardTest, AdvanceToGoShowsAndPaysTheMultipliedSalary) {
     game.mRules.mSalaryMultiplierOnGo = 2;
     game.Start();
     game.Connect();
-    game.mState.m_ZiruruCards.m_Head = 15;
-    game.mState.m_ZiruruCards.m_CardDeck[0] = 5;
+    ClassicGame::StackDeck(game.mState.m_ZiruruCards, 5);
     game.Place(0, 36);
     game.EnterGo(0, ePTS_DrawCard);
     game.RunUntil([&] { return game.Player(0)->m_ePlayerState == ePTS_CardEffect; });
@@ -90,8 +84,7 @@ TEST(SimulatorCardTest, RepairsCostPerHouseAndPerHotel) {
     game.Give(0, 3);
     game.PropertyAt(1)->m_PropertyCondition = 2;
     game.PropertyAt(3)->m_PropertyCondition = 5;
-    game.mState.m_ZiruruCards.m_Head = 15;
-    game.mState.m_ZiruruCards.m_CardDeck[0] = 13;  // 25 a house, 100 a hotel
+    ClassicGame::StackDeck(game.mState.m_ZiruruCards, 13);  // 25 a house, 100 a hotel
     game.Place(0, 7);
     game.EnterGo(0, ePTS_DrawCard);
     ASSERT_TRUE(game.RunGo());
@@ -118,8 +111,7 @@ TEST_P(SimulatorNearestCardTest, MovesToTheNearestAndPaysTheSpecialRent) {
     game.Connect();
     game.Give(1, 5);
     game.Give(1, 28);
-    game.mState.m_ZiruruCards.m_Head = 15;
-    game.mState.m_ZiruruCards.m_CardDeck[0] = c.card;
+    ClassicGame::StackDeck(game.mState.m_ZiruruCards, c.card);
     game.mBoard.mFaces = {{4, 3}};  // the roll for utility rent
     game.Place(0, c.from);
     game.EnterGo(0, ePTS_DrawCard);
@@ -137,8 +129,7 @@ TEST(SimulatorCardTest, TheEffectWaitsThreeSecondsAfterTheCardIsShown) {
     ClassicGame game;
     game.Start();
     game.Connect();
-    game.mState.m_ZiruruCards.m_Head = 15;
-    game.mState.m_ZiruruCards.m_CardDeck[0] = 0;  // collect 50
+    ClassicGame::StackDeck(game.mState.m_ZiruruCards, 0);  // collect 50
     game.Place(0, 7);
     game.EnterGo(0, ePTS_DrawCard);
     ASSERT_TRUE(game.RunUntil([&] { return game.Player(0)->m_ePlayerState == ePTS_CardEffect; }));
@@ -155,12 +146,8 @@ TEST(SimulatorCardTest, ACardIndexOutsideTheDeckDrawsNothing) {
     game.Connect();
     game.Place(0, 7);
     game.EnterGo(0, ePTS_DrawCardEnd);
-    std::uint8_t bytes[16];
-    cPacketHandler::sPacket packet;
-    packet.uiMessageID = eVNT_DrawCard;
-    packet.uiSize = TransactionHelper::SetMessage(TransactionHelper::sDrawCard{0, 99}, bytes, sizeof bytes);
-    packet.pData = bytes;
-    game.mSimulator.ProcessTransaction(0, &packet);
+    sim_test::Composed draw(eVNT_DrawCard, TransactionHelper::sDrawCard{0, 99});
+    game.mSimulator.ProcessTransaction(0, draw.Get());
     EXPECT_EQ(game.Player(0)->m_pCurrentCard, nullptr);
     ASSERT_TRUE(game.RunGo());
     EXPECT_EQ(game.Player(0)->GetMoney(), 1500);

@@ -35,16 +35,10 @@ TEST(SimulatorFlowTest, SetPlayerForAnotherSimulatorOrWithNoClientWaitingIsIgnor
     game.Start();
     game.Connect();
     const std::int32_t bound = game.mSimulator.m_NumLocalPlayers;
-    TransactionHelper::sSetPlayer body{5, 0};
-    std::uint8_t bytes[64];
-    cPacketHandler::sPacket packet;
-    packet.uiMessageID = eVNT_SetPlayer;
-    packet.uiSize = TransactionHelper::SetMessage(body, bytes, sizeof bytes);
-    packet.pData = bytes;
-    game.mSimulator.ProcessTransaction(0, &packet);
-    body.simID = ClassicGame::kSimulatorID;
-    packet.uiSize = TransactionHelper::SetMessage(body, bytes, sizeof bytes);
-    game.mSimulator.ProcessTransaction(0, &packet);
+    sim_test::Composed otherSimulator(eVNT_SetPlayer, TransactionHelper::sSetPlayer{5, 0});
+    game.mSimulator.ProcessTransaction(0, otherSimulator.Get());
+    sim_test::Composed noneWaiting(eVNT_SetPlayer, TransactionHelper::sSetPlayer{ClassicGame::kSimulatorID, 0});
+    game.mSimulator.ProcessTransaction(0, noneWaiting.Get());
     EXPECT_EQ(game.mSimulator.m_NumLocalPlayers, bound);
 }
 

@@ -12,13 +12,6 @@ using sim_test::ClassicGame;
 using namespace Vant;  // NOLINT(google-build-using-namespace): test file
 
 // A game in seat 0's go, clients connected, nobody buying or bidding.
-void PreparePayments(ClassicGame& game) {
-    game.Start();
-    game.Connect();
-    for (sim_test::ScriptedClient& client : game.mClients) {
-        client.mPolicy.buy = false;
-    }
-}
 
 struct MoveCase {
     std::int32_t from;
@@ -39,7 +32,7 @@ TEST_P(SimulatorMoveTest, PassingOrReachingTheStartSquarePaysTheSalary) {
     const MoveCase& c = GetParam();
     ClassicGame game;
     game.mRules.mSalaryMultiplierOnGo = c.multiplier;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Place(0, c.from);
     game.EnterGo(0, ePTS_Move);
     game.Player(0)->m_iDieValue = c.roll;
@@ -58,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, SimulatorMoveTest,
 
 TEST(SimulatorMoveTest, LandingOnEveryPropertyCountsOwnSquaresToo) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Give(0, 1);
     game.Place(0, 0);
     game.EnterGo(0, ePTS_Move);
@@ -88,7 +81,7 @@ class SimulatorRentTest : public ::testing::TestWithParam<RentCase> {};
 TEST_P(SimulatorRentTest, PaysTheOwner) {
     const RentCase& c = GetParam();
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     for (const std::int32_t square : c.ownedByOne) {
         game.Give(1, square);
     }
@@ -128,7 +121,7 @@ class SimulatorRentByRollTest : public ::testing::TestWithParam<RollRentCase> {}
 
 TEST_P(SimulatorRentByRollTest, AfterTheNearestUtilityCardTheRentIsANewRollTimesTen) {
     ClassicGame game(5, GetParam().theme);
-    PreparePayments(game);
+    game.StartWithoutBuying();
     const std::int32_t start = game.Player(0)->GetMoney();
     game.Give(1, 12);
     game.Place(0, 12);
@@ -152,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Themes, SimulatorRentByRollTest,
 TEST(SimulatorTaxTest, TaxIsPaidToTheBankAndCollectedForFreeParking) {
     ClassicGame game;
     game.mRules.mFreeParkingPayout = -1;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Place(0, 4);
     game.EnterGo(0, ePTS_PayTax);
     ASSERT_TRUE(game.RunGo());
@@ -178,7 +171,7 @@ TEST(SimulatorTaxTest, TaxIsPaidToTheBankAndCollectedForFreeParking) {
 TEST(SimulatorTaxTest, AFixedFreeParkingPayoutEmptiesTheBucketWithoutPayingIt) {
     ClassicGame game;
     game.mRules.mFreeParkingPayout = 25;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.mState.m_TaxBucket = 300;
     game.Place(0, 19);
     game.EnterGo(0, ePTS_Move);
@@ -190,7 +183,7 @@ TEST(SimulatorTaxTest, AFixedFreeParkingPayoutEmptiesTheBucketWithoutPayingIt) {
 
 TEST(SimulatorPaymentTest, AComputerShortOfRentRaisesCashAndThenPays) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Give(1, 39);
     game.PropertyAt(39)->m_PropertyCondition = 5;  // rent 6 x 40 = 240
     game.Give(1, 37);
@@ -209,7 +202,7 @@ TEST(SimulatorPaymentTest, AComputerShortOfRentRaisesCashAndThenPays) {
 
 TEST(SimulatorPaymentTest, AHumanShortOfRentIsShownTheDebtInTheAccounts) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Player(0)->SetPlayerType(ePT_Human);
     game.Give(1, 39);
     game.Player(0)->SetMoney(10);
@@ -227,7 +220,7 @@ TEST(SimulatorPaymentTest, AHumanShortOfRentIsShownTheDebtInTheAccounts) {
 
 TEST(SimulatorPaymentTest, AccountsOpenedFreelyCarryNoCreditor) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Place(0, 10);
     game.EnterGo(0, ePTS_BuyHouse);
     game.Tick();
@@ -251,7 +244,7 @@ class SimulatorBankruptcyTest : public ::testing::TestWithParam<BankruptCase> {}
 TEST_P(SimulatorBankruptcyTest, EverythingGoesToTheCreditor) {
     const BankruptCase& c = GetParam();
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Give(0, 1);
     game.Give(0, 3);
     game.PropertyAt(1)->m_PropertyCondition = 2;  // house cost 30: two houses sell for 15 each
@@ -286,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Creditors, SimulatorBankruptcyTest,
 
 TEST(SimulatorPaymentTest, ADebtorWhoseAssetsDoNotCoverGoesBankruptEvenOnAPurchase) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.mClients[0].mPolicy.buy = true;
     game.Player(0)->SetMoney(50);
     game.Place(0, 39);
@@ -301,7 +294,7 @@ TEST(SimulatorPaymentTest, ADebtorWhoseAssetsDoNotCoverGoesBankruptEvenOnAPurcha
 // goes bankrupt and hands everything to the collector; the debt does not vanish.
 TEST(SimulatorPaymentTest, ADebtorWhoIsNotTheCurrentPlayerRunsTheBankruptcySteps) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Player(1)->SetMoney(4);
     game.Give(1, 21);
     game.PropertyAt(21)->m_Mortgaged = true;  // nothing more to raise
@@ -318,7 +311,7 @@ TEST(SimulatorPaymentTest, ADebtorWhoIsNotTheCurrentPlayerRunsTheBankruptcySteps
 
 TEST(SimulatorPaymentTest, PayEveryoneSkipsPlayersOutOfTheGame) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Player(2)->m_CurrentPlayerStatus = ePS_Bankrupt;
     game.Place(0, 7);
     game.EnterGo(0, ePTS_CardPayEveryone);
@@ -337,7 +330,7 @@ namespace {
 
 TEST(SimulatorTaxTest, TaxCountsForFreeParkingEvenWhenThePaymentWaits) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.Give(0, 31);
     game.Give(0, 32);
     game.Player(0)->SetMoney(20);
@@ -352,7 +345,7 @@ TEST(SimulatorTaxTest, TaxCountsForFreeParkingEvenWhenThePaymentWaits) {
 
 TEST(SimulatorPaymentTest, ThePurchaseWaitsForTheOwnershipStamp) {
     ClassicGame game;
-    PreparePayments(game);
+    game.StartWithoutBuying();
     game.mClients[0].mPolicy.buy = true;
     game.Give(0, 1);
     game.Place(0, 3);

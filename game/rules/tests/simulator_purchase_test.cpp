@@ -11,14 +11,6 @@ namespace {
 using sim_test::ClassicGame;
 using namespace Vant;  // NOLINT(google-build-using-namespace): test file
 
-void PreparePurchase(ClassicGame& game) {
-    game.Start();
-    game.Connect();
-    for (sim_test::ScriptedClient& client : game.mClients) {
-        client.mPolicy.buy = false;
-    }
-}
-
 struct BuyCase {
     const char* name;
     std::vector<std::int32_t> alreadyOwned;
@@ -35,7 +27,7 @@ class SimulatorBuyTest : public ::testing::TestWithParam<BuyCase> {};
 TEST_P(SimulatorBuyTest, AnAcceptedOfferBuysAtThePrice) {
     const BuyCase& c = GetParam();
     ClassicGame game;
-    PreparePurchase(game);
+    game.StartWithoutBuying();
     game.mClients[0].mPolicy.buy = true;
     for (const std::int32_t square : c.alreadyOwned) {
         game.Give(0, square);
@@ -60,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Buys, SimulatorBuyTest,
 TEST(SimulatorAuctionTest, WithForcedAuctionsTheOfferIsNeverMade) {
     ClassicGame game;
     game.mRules.mForceAuctions = 1;
-    PreparePurchase(game);
+    game.StartWithoutBuying();
     game.mClients[0].mPolicy.buy = true;
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
@@ -71,7 +63,7 @@ TEST(SimulatorAuctionTest, WithForcedAuctionsTheOfferIsNeverMade) {
 
 TEST(SimulatorAuctionTest, AnAuctionNobodyBidsInLeavesThePropertyWithTheBank) {
     ClassicGame game;
-    PreparePurchase(game);
+    game.StartWithoutBuying();
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
     ASSERT_TRUE(game.RunGo(3000));
@@ -85,7 +77,7 @@ TEST(SimulatorAuctionTest, AnAuctionNobodyBidsInLeavesThePropertyWithTheBank) {
 
 TEST(SimulatorAuctionTest, TheHighestBidderPaysItsBidAndEveryOtherSeatHearsEachBid) {
     ClassicGame game;
-    PreparePurchase(game);
+    game.StartWithoutBuying();
     game.mClients[2].mPolicy.maxBid = 45;
     game.Place(0, 1);
     game.EnterGo(0, ePTS_EnterBuyProperty);
@@ -99,7 +91,7 @@ TEST(SimulatorAuctionTest, TheHighestBidderPaysItsBidAndEveryOtherSeatHearsEachB
 
 TEST(SimulatorAuctionTest, AWinnerShortOfCashPaysAfterRaisingItInTheStartersGo) {
     ClassicGame game;
-    PreparePurchase(game);
+    game.StartWithoutBuying();
     game.mClients[1].mPolicy.maxBid = 100;
     game.Give(1, 31);
     game.Player(1)->SetMoney(5);
@@ -118,7 +110,7 @@ TEST(SimulatorAuctionTest, TurnBasedAuctionsSkipSeatsThatCannotAffordAndEndWhenO
     options.mPlayerTypes[0] = cVantorProfile::LoadData::ePT_Human;
     options.mPlayerTypes[1] = cVantorProfile::LoadData::ePT_Human;
     options.mControllerMode = 0;
-    PreparePurchase(game);
+    game.StartWithoutBuying();
     game.mClients[0].mPolicy.maxBid = 20;
     game.Player(3)->SetMoney(5);
     game.Place(0, 1);

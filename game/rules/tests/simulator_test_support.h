@@ -243,6 +243,24 @@ public:
     std::vector<std::int32_t> mRemoved;
 };
 
+// A transaction composed for handing straight to an endpoint's ProcessTransaction.
+class Composed {
+public:
+    template <class Body>
+    Composed(std::uint32_t type, const Body& body) {
+        mPacket.uiMessageID = type;
+        mPacket.uiSize = Vant::TransactionHelper::SetMessage(body, mBytes, sizeof mBytes);
+    }
+    cPacketHandler::sPacket* Get() {
+        mPacket.pData = mBytes;
+        return &mPacket;
+    }
+
+private:
+    std::uint8_t mBytes[128] = {};
+    cPacketHandler::sPacket mPacket;
+};
+
 // How a scripted client answers.
 struct ClientPolicy {
     bool buy = true;            // accept a buy offer
@@ -503,6 +521,19 @@ public:
         mSimulator.SetAllPlayerReady(false);
         Player(seat)->m_ePlayerState = turnState;
         mDealer.m_ActivePlayer = static_cast<std::uint32_t>(seat);
+    }
+    // Makes card index the next card drawn from the deck.
+    static void StackDeck(Vant::cVNCCardDeck& deck, std::int32_t card) {
+        deck.m_Head = deck.m_NumCards - 1;  // the next draw takes play-order position 0
+        deck.m_CardDeck[0] = card;
+    }
+    // Starts, binds the clients and makes every seat decline offers to buy.
+    void StartWithoutBuying() {
+        Start();
+        Connect();
+        for (ScriptedClient& client : mClients) {
+            client.mPolicy.buy = false;
+        }
     }
     // Steps until the seat's go has ended (the round is over) or the game waits elsewhere.
     bool RunGo(std::int32_t maxTicks = 2000) {
