@@ -6,4 +6,5 @@ list(APPEND RULES_SOURCES
 list(APPEND RULES_TESTS
     tests/ai_decisions_test.cpp
     tests/ai_evaluator_test.cpp
-    tests/ai_game_test.cpp)
+    tests/ai_game_test.cpp
+    tests/ai_trading_test.cpp)
