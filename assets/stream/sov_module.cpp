@@ -2,6 +2,7 @@
 
 #include "assets/manager/asset_manager.h"
 #include "assets/stream/slot.h"
+#include "assets/stream/sov_allocator.h"
 #include "assets/stream/stream.h"
 #include "assets/stream/stream_queue.h"
 #include "assets/zone/zone_manager.h"
@@ -38,6 +39,7 @@ eCallResult SOVModule::PostDeInit() {
 
 eCallResult SOVModule::Init() {
     ZoneManager::It().Init();
+    gSovAllocator.Clear();
     return eCALL_SUCCESS;
 }
 

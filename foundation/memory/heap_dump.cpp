@@ -41,7 +41,7 @@ const char* TypeText(const QV::Allocator::GeneralAllocator::BlockInfo& info) {
 }  // namespace heap_dump
 
 void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, HeapDumpPrintFunction print,
-                   void* context) {
+                   void* context, bool skipNullData) {
     using Heap = QV::Allocator::GeneralAllocator;
     print(context, "QV Core Heap Dump\t%d.%02d.%02d\t%s\t%s\t%s\n", heap_dump::kVersionMajor, heap_dump::kVersionMinor,
           heap_dump::kVersionPatch, "Release", "Wii", title);
@@ -49,7 +49,8 @@ void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, Hea
     alignas(16) std::byte buffer[heap_dump::kContextBufferBytes];
     void* report = heap.ReportBegin(nullptr, Heap::kBlockTypeAll, false, buffer, sizeof buffer);
     while (const Heap::BlockInfo* info = heap.ReportNext(report, Heap::kBlockTypeAll)) {
-        if (info->mBlockType != Heap::kBlockTypeCore && Heap::HasInternalMark(info->mpBlock)) {
+        if ((info->mBlockType != Heap::kBlockTypeCore && Heap::HasInternalMark(info->mpBlock)) ||
+            (skipNullData && info->mpData == nullptr)) {
             continue;
         }
         print(context, "%08x\t%s\t%d\t%d\n", heap_dump::DumpAddress(info->mpData), heap_dump::TypeText(*info),

@@ -11,7 +11,9 @@ namespace KRELL {
 // Receives each line as a format and its arguments.
 using HeapDumpPrintFunction = void (*)(void* context, const char* format, ...);
 
+// skipNullData leaves out the records whose data address is null (a local heap's dump has no line for
+// its first core).
 void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, HeapDumpPrintFunction print,
-                   void* context);
+                   void* context, bool skipNullData = false);
 
 }  // namespace KRELL

@@ -6,9 +6,9 @@
 
 #include "foundation/memory/general_allocator.h"
 #include "foundation/memory/global_allocator.h"
+#include "foundation/memory/heap_dump.h"
 #include "foundation/memory/light_weight_context.h"
 #include "foundation/memory/named_new.h"
-#include "platform/os/os_address_space.h"
 #include "platform/os/os_file.h"
 
 namespace KRELL {
@@ -19,33 +19,6 @@ LocalAllocator::HeapDeinitCallback LocalAllocator::ms_HeapDeinitCallback = nullp
 LocalAllocator::TideCallback LocalAllocator::ms_LowTideCallback = nullptr;
 LocalAllocator::TideCallback LocalAllocator::ms_HighTideCallback = nullptr;
 
-namespace local_heap {
-
-using Heap = QV::Allocator::GeneralAllocator;
-
-unsigned int DumpAddress(const void* address) {
-    const Host::ConsoleAddress console = Host::AddressSpace::ToConsole(address);
-    return console != 0 ? console : static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(address));
-}
-
-const char* TypeText(const Heap::BlockInfo& info) {
-    switch (info.mBlockType) {
-        case Heap::kBlockTypeCore:
-            return "Core";
-        case Heap::kBlockTypeAllocated: {
-            const char* name = LightWeightContext::GetMemBlockName(info.mpData, info.mnDataSize);
-            return name != nullptr ? name : "(no name)";
-        }
-        case Heap::kBlockTypeFree:
-            return "SPACE";
-        default:
-            return "Invalid";
-    }
-}
-
-constexpr std::size_t kReportContextBytes = 256;
-
-}  // namespace local_heap
 
 LocalAllocator::LocalAllocator() = default;
 
@@ -330,7 +303,6 @@ void LocalAllocator::DumpLine(void* context, const char* format, ...) {
 }
 
 void LocalAllocator::DumpHeap(const char* name) {
-    using local_heap::Heap;
     if (!m_bInitialised || m_pAllocator == nullptr) {
         return;
     }
@@ -347,19 +319,7 @@ void LocalAllocator::DumpHeap(const char* name) {
     m_ReportOffset = 0;
     m_DumpBuffer = new ("GlobalAllocator::DumpBuffer::") std::uint8_t[kDumpBufferSize];
     m_DumpBufferLength = 0;
-    DumpLine(this, "QV Core Heap Dump\t%d.%02d.%02d\t%s\t%s\t%s\n", 1, 6, 2, "Release", "Wii", name != nullptr ? name : "");
-    DumpLine(this, "Address\tType\tData size\tBlock size\n");
-    alignas(16) std::byte buffer[local_heap::kReportContextBytes];
-    void* report = m_pAllocator->ReportBegin(nullptr, Heap::kBlockTypeAll, false, buffer, sizeof buffer);
-    while (const Heap::BlockInfo* info = m_pAllocator->ReportNext(report, Heap::kBlockTypeAll)) {
-        if (info->mpData == nullptr ||
-            (info->mBlockType != Heap::kBlockTypeCore && Heap::HasInternalMark(info->mpBlock))) {
-            continue;
-        }
-        DumpLine(this, "%08x\t%s\t%d\t%d\n", local_heap::DumpAddress(info->mpData), local_heap::TypeText(*info),
-                 static_cast<int>(info->mnDataSize), static_cast<int>(info->mnBlockSize));
-    }
-    m_pAllocator->ReportEnd(report);
+    WriteHeapDump(*m_pAllocator, name != nullptr ? name : "", &LocalAllocator::DumpLine, this, true);
     Flush();
     OSCloseFile(m_ReportFileHandler);
     m_ReportFileHandler = 0;

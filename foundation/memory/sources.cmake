@@ -9,8 +9,10 @@ list(APPEND FOUNDATION_SOURCES
     memory/graphics_allocator.cpp
     memory/heap_dump.cpp
     memory/light_weight_context.cpp
+    memory/local_heap.cpp
     memory/named_new.cpp)
 list(APPEND FOUNDATION_TESTS
+    tests/local_heap_test.cpp
     tests/memory_game_heap_test.cpp
     tests/memory_general_heap_test.cpp
     tests/memory_graphics_heap_test.cpp
