@@ -17,7 +17,9 @@ cSaveServices gSaveServices;
 
 }  // namespace profile_manager_detail
 
-cVantorProfileManager::cVantorProfileManager() { SetDefaults(); }
+cVantorProfileManager::cVantorProfileManager() {
+    SetDefaults();
+}
 
 void cVantorProfileManager::SetDefaults() {
     cVantorProfile::ClassicGameSlot& slot = mProfileSlot.mClassicGameSlot;

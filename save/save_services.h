@@ -9,6 +9,6 @@ class cVantorProfile;
 class iSaveServices {
 public:
     virtual ~iSaveServices() = default;
-    virtual cVantorProfile* GetSlot() = 0;                   // cVantorProfileManager::GetSlot
+    virtual cVantorProfile* GetSlot() = 0;                            // cVantorProfileManager::GetSlot
     [[nodiscard]] virtual std::uint32_t GetManagerFlags() const = 0;  // bit value 2: the card can take the autosave
 };

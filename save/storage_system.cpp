@@ -18,14 +18,16 @@ bool OpenStorageSystem(const char* allocationName) {
 }
 
 // The game services create the storage system through this hook.
-const bool kHookInstalled = (KRELL::InstallServiceHook(KRELL::ExternalService::StorageSystem, {&OpenStorageSystem, nullptr}),
-                             true);
+const bool kHookInstalled =
+    (KRELL::InstallServiceHook(KRELL::ExternalService::StorageSystem, {&OpenStorageSystem, nullptr}), true);
 
 }  // namespace storage_system_detail
 
 namespace NStorage {
 
-System::System() { ms_pInstance = this; }
+System::System() {
+    ms_pInstance = this;
+}
 
 System::~System() {
     if (ms_pInstance == this) {

@@ -127,7 +127,9 @@ public:
                        ? m_MiniGamePlayOrder[m_CurrentMiniGameIndex]
                        : m_MiniGamePlayOrder[0];
         }
-        void NextRound() { m_CurrentMiniGameIndex = m_CurrentMiniGameIndex >= kNumMiniGames - 1 ? 0 : m_CurrentMiniGameIndex + 1; }
+        void NextRound() {
+            m_CurrentMiniGameIndex = m_CurrentMiniGameIndex >= kNumMiniGames - 1 ? 0 : m_CurrentMiniGameIndex + 1;
+        }
 
         std::int32_t m_MiniGamePlayOrder[kNumMiniGames] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         std::int32_t m_CurrentMiniGameIndex = 0;

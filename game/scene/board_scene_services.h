@@ -90,16 +90,24 @@ struct GotoJainAnim {
 // One square of the 3-D board as the rules engine reads it.
 class cVNGameSceneTile {
 public:
-    enum eTagState : std::int32_t { EMPTY = 0, STARTREMOVING = 1, REMOVING = 2, STARTPLACING = 3, PLACING = 4, PLACED = 5 };
+    enum eTagState : std::int32_t {
+        EMPTY = 0,
+        STARTREMOVING = 1,
+        REMOVING = 2,
+        STARTPLACING = 3,
+        PLACING = 4,
+        PLACED = 5
+    };
     struct sTag {
         eTagState state = EMPTY;
     };
 
     cVNGameSceneTile() = default;
-    cVNGameSceneTile(std::int32_t type, std::int32_t value, std::int32_t propertyType, std::int32_t group, std::string name)
+    cVNGameSceneTile(std::int32_t type, std::int32_t value, std::int32_t propertyType, std::int32_t group,
+                     std::string name)
         : mType(type), mValue(value), mPropertyType(propertyType), mGroup(group), mName(std::move(name)) {}
 
-    [[nodiscard]] std::int32_t GetType() const { return mType; }  // an eTileType value
+    [[nodiscard]] std::int32_t GetType() const { return mType; }    // an eTileType value
     [[nodiscard]] std::int32_t GetValue() const { return mValue; }  // price, or tax amount
     [[nodiscard]] std::int32_t GetPropertyType() const { return mPropertyType; }
     [[nodiscard]] std::int32_t GetGroup() const { return mGroup; }
@@ -149,16 +157,19 @@ public:
     virtual void ActivateCounterPlanMarkers() = 0;
 
     // cVNDie, over the board's sixteen dice
-    [[nodiscard]] virtual bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state, std::int32_t numDice) const = 0;
+    [[nodiscard]] virtual bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
+                                                   std::int32_t numDice) const = 0;
     virtual void DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) = 0;  // die 0 or 1 of the seat's pair
     virtual void DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t placementOffset) = 0;
     virtual void DiceHide(std::int32_t firstDie, std::int32_t numDice) = 0;
 
     // Vant::cVNGameSceneManager
     virtual void ManagerInit(Vant::cVNSimulator* simulator) = 0;
-    virtual void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp, bool flag) = 0;
+    virtual void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp,
+                              bool flag) = 0;
     // eVNE_PropertiesTransferred with the owners of the 28 properties before and after.
-    virtual void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const* before, Vant::cVNBasePlayer* const* after) = 0;
+    virtual void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const* before,
+                                              Vant::cVNBasePlayer* const* after) = 0;
     // m_bPausedForEvent, or a speech element that holds the game.
     [[nodiscard]] virtual bool IsPausedForEvent() const = 0;
 
@@ -167,14 +178,16 @@ public:
     virtual void ChangeCamera(const char* name, bool a, float b) = 0;
 
     // Vant::cVNGameSceneMessageBox
-    virtual void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus, std::uint32_t message,
-                                    std::uint32_t numParams, const Param* const* params) = 0;
+    virtual void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus,
+                                    std::uint32_t message, std::uint32_t numParams, const Param* const* params) = 0;
     virtual void ClearGameMessage() = 0;
     virtual bool DisplayGamePopup(std::uint32_t popup, Vant::cVNBasePlayer* focus, std::int32_t value) = 0;
-    virtual void SetupMessagePopup(std::int32_t titleBar, std::int32_t cardType, std::int32_t cardColour, Vant::cVNBasePlayer* focus) = 0;
+    virtual void SetupMessagePopup(std::int32_t titleBar, std::int32_t cardType, std::int32_t cardColour,
+                                   Vant::cVNBasePlayer* focus) = 0;
     virtual void DisplayMessagePopupText(const char16_t* text) = 0;
     virtual void DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) = 0;
-    virtual void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams, const Param* const* params) = 0;
+    virtual void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams,
+                                           const Param* const* params) = 0;
     // m_bPausedForMessage while the message is modal (m_bNonModal clear).
     [[nodiscard]] virtual bool IsPausedForMessage() const = 0;
 

@@ -21,7 +21,16 @@ enum Enum : std::int32_t {
 }  // namespace CardType
 
 namespace TitleBarType {
-enum Enum : std::int32_t { Default = 0, PayRent = 1, PayBail = 2, Ziruru = 3, ZevOdive = 4, GoToJail = 5, GetOutOfJail = 6, Count = 7 };
+enum Enum : std::int32_t {
+    Default = 0,
+    PayRent = 1,
+    PayBail = 2,
+    Ziruru = 3,
+    ZevOdive = 4,
+    GoToJail = 5,
+    GetOutOfJail = 6,
+    Count = 7
+};
 }  // namespace TitleBarType
 
 namespace CardColour {

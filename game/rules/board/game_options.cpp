@@ -16,16 +16,22 @@ cVantorProfile::LoadData& GetLoadOptions() {
     return profile != nullptr ? profile->mClassicGameSlot.mLoadData : defaults;
 }
 
-std::int32_t GetBoardTheme() { return GetLoadOptions().GetTheme(); }
+std::int32_t GetBoardTheme() {
+    return GetLoadOptions().GetTheme();
+}
 
-std::int32_t GetMoneyUnit() { return GetBoardTheme() == cVantorProfile::LoadData::THEME_TELLUS ? 10000 : 1; }
+std::int32_t GetMoneyUnit() {
+    return GetBoardTheme() == cVantorProfile::LoadData::THEME_TELLUS ? 10000 : 1;
+}
 
 const cVantorProfile::ClassicRuleSet& GetClassicRules() {
     static const cVantorProfile::ClassicRuleSet defaults;
     return game_options_detail::gClassicRules != nullptr ? *game_options_detail::gClassicRules : defaults;
 }
 
-void SetClassicRules(const cVantorProfile::ClassicRuleSet* rules) { game_options_detail::gClassicRules = rules; }
+void SetClassicRules(const cVantorProfile::ClassicRuleSet* rules) {
+    game_options_detail::gClassicRules = rules;
+}
 
 bool IsQVEdition() {
     const iBoardSceneServices* board = Service<iBoardSceneServices>::Get();

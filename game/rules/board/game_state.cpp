@@ -22,7 +22,9 @@ void SetNameOrKey(cVNTile* tile, const char* key, const char* suffixes) {
     }
 }
 
-void SetTwoLineName(cVNTile* tile, const char* key) { SetNameOrKey(tile, key, "ab"); }
+void SetTwoLineName(cVNTile* tile, const char* key) {
+    SetNameOrKey(tile, key, "ab");
+}
 
 }  // namespace game_state_detail
 
@@ -169,17 +171,30 @@ void cVNGameState::Load(iBoardSceneServices* board) {
     for (std::int32_t i = 0; i < kNumTiles; ++i) {
         cVNTile* tile = m_pTiles[i];
         switch (tile->m_TileType) {
-            case eTT_Ziruru: GameStateHelpers::SetTileNameFromDatabase(tile, "Ziruru00"); break;
-            case eTT_ZevaderizOdive: game_state_detail::SetTwoLineName(tile, "ZevaderizOdive00"); break;
-            case eTT_Free: game_state_detail::SetTwoLineName(tile, "FreeParking00"); break;
-            case eTT_GoTo: game_state_detail::SetTwoLineName(tile, "GoToJail00"); break;
-            case eTT_Jail: game_state_detail::SetTwoLineName(tile, "JustVisiting00"); break;
+            case eTT_Ziruru:
+                GameStateHelpers::SetTileNameFromDatabase(tile, "Ziruru00");
+                break;
+            case eTT_ZevaderizOdive:
+                game_state_detail::SetTwoLineName(tile, "ZevaderizOdive00");
+                break;
+            case eTT_Free:
+                game_state_detail::SetTwoLineName(tile, "FreeParking00");
+                break;
+            case eTT_GoTo:
+                game_state_detail::SetTwoLineName(tile, "GoToJail00");
+                break;
+            case eTT_Jail:
+                game_state_detail::SetTwoLineName(tile, "JustVisiting00");
+                break;
             case eTT_Tax:
                 GameStateHelpers::SetTileNameFromDatabase(
                     tile, static_cast<cVNTaxTile*>(tile)->m_eTaxType == eTT_Income ? "Tax00" : "Tax01");
                 break;
-            case eTT_Go: GameStateHelpers::SetTileNameFromDatabase(tile, "Go00"); break;
-            default: break;
+            case eTT_Go:
+                GameStateHelpers::SetTileNameFromDatabase(tile, "Go00");
+                break;
+            default:
+                break;
         }
     }
 
@@ -243,10 +258,15 @@ namespace game_state_helpers_detail {
 InjectedAssetFinder gFinder = nullptr;
 }  // namespace game_state_helpers_detail
 
-void SetInjectedAssetFinder(InjectedAssetFinder finder) { game_state_helpers_detail::gFinder = finder; }
-InjectedAssetFinder GetInjectedAssetFinder() { return game_state_helpers_detail::gFinder; }
+void SetInjectedAssetFinder(InjectedAssetFinder finder) {
+    game_state_helpers_detail::gFinder = finder;
+}
+InjectedAssetFinder GetInjectedAssetFinder() {
+    return game_state_helpers_detail::gFinder;
+}
 
-char16_t* GetConcatenatedStringFromDatabase(const char* key, char16_t* dst, std::int32_t capacity, const char* suffixes) {
+char16_t* GetConcatenatedStringFromDatabase(const char* key, char16_t* dst, std::int32_t capacity,
+                                            const char* suffixes) {
     if (dst == nullptr || capacity <= 0) {
         return dst;
     }
@@ -263,13 +283,16 @@ char16_t* GetConcatenatedStringFromDatabase(const char* key, char16_t* dst, std:
         if (s > 0 && capacity - length > 2) {
             dst[length++] = u' ';
         }
-        length += static_cast<std::int32_t>(KRELL::Text::Copy(dst + length, static_cast<std::size_t>(capacity - length), text));
+        length += static_cast<std::int32_t>(
+            KRELL::Text::Copy(dst + length, static_cast<std::size_t>(capacity - length), text));
     }
     dst[length < capacity ? length : capacity - 1] = 0;
     return dst;
 }
 
-void SetTileNameFromDatabase(cVNTile* tile, const char* key) { game_state_detail::SetNameOrKey(tile, key, "a"); }
+void SetTileNameFromDatabase(cVNTile* tile, const char* key) {
+    game_state_detail::SetNameOrKey(tile, key, "a");
+}
 
 cVNPropertyTile* FindPropertyBySceneName(const char* name, cVNPropertyTile* properties, std::int32_t count) {
     if (name == nullptr) {

@@ -103,7 +103,8 @@ namespace GameStateHelpers {
 
 // Joins the database texts of key + each suffix letter (a blank between them) into dst, within
 // capacity characters including the terminator; returns dst.
-char16_t* GetConcatenatedStringFromDatabase(const char* key, char16_t* dst, std::int32_t capacity, const char* suffixes);
+char16_t* GetConcatenatedStringFromDatabase(const char* key, char16_t* dst, std::int32_t capacity,
+                                            const char* suffixes);
 void SetTileNameFromDatabase(cVNTile* tile, const char* key);
 // The first property whose scene name starts with name (letter case ignored); null when none.
 cVNPropertyTile* FindPropertyBySceneName(const char* name, cVNPropertyTile* properties, std::int32_t count);

@@ -239,7 +239,8 @@ std::int32_t cVNPlayerState::CalcTotalWealth() const {
                 const cVNPropertyTile* property = set->m_ppaProperties[k];
                 sum += property != nullptr && property->m_pOwnedPlayer == this ? property->m_Value : 0;
             }
-            const std::int32_t factor = set->PlayerHoldsVantor(this) ? set->m_ppaProperties[0]->m_PropertyCondition + 2 : 1;
+            const std::int32_t factor =
+                set->PlayerHoldsVantor(this) ? set->m_ppaProperties[0]->m_PropertyCondition + 2 : 1;
             total = AddMoney(total, sum * factor);
         }
         return total;

@@ -118,13 +118,15 @@ bool cVNGameState::ParsePropertyValues(const char* data, std::int32_t size) {
             complete = ReadNumber(row.begin[field], row.end[field], numbers[field]);
         }
         if (!complete) {
-            VantPrint(u"Failed to parse property values for %hs: the row needs %d numeric fields\n", name, kRowFields - 3);
+            VantPrint(u"Failed to parse property values for %hs: the row needs %d numeric fields\n", name,
+                      kRowFields - 3);
             continue;
         }
         GameStateHelpers::SetTileNameFromDatabase(property, name);
         property->m_MortgageValue = numbers[3];
         property->m_Value = Clamp32(2 * static_cast<std::int64_t>(numbers[3]));
-        const std::int32_t rents[cVNPropertyTile::kLevels] = {numbers[4], numbers[5], numbers[6], numbers[7], numbers[8], numbers[9]};
+        const std::int32_t rents[cVNPropertyTile::kLevels] = {numbers[4], numbers[5], numbers[6],
+                                                              numbers[7], numbers[8], numbers[9]};
         property->SetRentLevels(rents);
         property->SetUpgradeCost(numbers[10]);
         ++matched;

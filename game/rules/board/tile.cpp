@@ -7,7 +7,9 @@
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/vantor_set.h"
 
-void cVNTile::SetName(const char16_t* name) { KRELL::Text::Copy(m_szDisplayName, kNameLength, name); }
+void cVNTile::SetName(const char16_t* name) {
+    KRELL::Text::Copy(m_szDisplayName, kNameLength, name);
+}
 
 void cVNPropertyTile::Create() {
     m_TileType = eTT_Property;
@@ -46,7 +48,9 @@ void cVNPropertyTile::SetUpgradeCost(std::int32_t cost) {
     }
 }
 
-bool cVNPropertyTile::IsSetComplete() const { return m_pVantor != nullptr && m_pVantor->AnyPlayerHoldsVantor(); }
+bool cVNPropertyTile::IsSetComplete() const {
+    return m_pVantor != nullptr && m_pVantor->AnyPlayerHoldsVantor();
+}
 
 bool cVNPropertyTile::IsConnected(const cVNPropertyTile* other) const {
     return m_pVantor != nullptr && m_pVantor->GetPropertyIndex(other) >= 0;
@@ -59,7 +63,8 @@ std::int32_t cVNPropertyTile::CountSameOwner(ePropertyType type) const {
     }
     for (std::int32_t i = 0; i < m_pVantor->m_NumProperties; ++i) {
         const cVNPropertyTile* member = m_pVantor->m_ppaProperties[i];
-        count += member != nullptr && member->m_PropertyType == type && member->m_pOwnedPlayer == m_pOwnedPlayer ? 1 : 0;
+        count +=
+            member != nullptr && member->m_PropertyType == type && member->m_pOwnedPlayer == m_pOwnedPlayer ? 1 : 0;
     }
     return count;
 }
@@ -97,7 +102,8 @@ std::int32_t cVNPropertyTile::CalcRentToPay(RentType& type, std::int32_t diceTot
     }
     bool wholeSet = m_pVantor != nullptr;
     for (std::int32_t i = 0; wholeSet && i < m_pVantor->m_NumProperties; ++i) {
-        wholeSet = m_pVantor->m_ppaProperties[i] != nullptr && m_pVantor->m_ppaProperties[i]->m_pOwnedPlayer == m_pOwnedPlayer;
+        wholeSet =
+            m_pVantor->m_ppaProperties[i] != nullptr && m_pVantor->m_ppaProperties[i]->m_pOwnedPlayer == m_pOwnedPlayer;
     }
     if (wholeSet) {
         if (m_PropertyType == ePT_Utility) {
@@ -108,11 +114,21 @@ std::int32_t cVNPropertyTile::CalcRentToPay(RentType& type, std::int32_t diceTot
             type = rtHotel;
         } else {
             switch (level) {
-                case 0: type = rtVantor; break;
-                case 1: type = rtOneHouse; break;
-                case 2: type = rtTwoHouses; break;
-                case 3: type = hotelLockLevel == 4 ? rtThreeHouses : rtHotel; break;
-                default: type = rtHotel; break;
+                case 0:
+                    type = rtVantor;
+                    break;
+                case 1:
+                    type = rtOneHouse;
+                    break;
+                case 2:
+                    type = rtTwoHouses;
+                    break;
+                case 3:
+                    type = hotelLockLevel == 4 ? rtThreeHouses : rtHotel;
+                    break;
+                default:
+                    type = rtHotel;
+                    break;
             }
         }
         return level + 2;
@@ -212,8 +228,8 @@ bool cVNPropertyTile::AddBuilding() {
     }
     ++m_PropertyCondition;
     if (Vant::IsQVEdition() && m_pOwnedPlayer != nullptr) {
-        Vant::gAchievementManager.TriggerAchievement(m_pOwnedPlayer->GetPlayerID(), m_PropertyCondition >= m_LockLevel ? 29 : 28,
-                                                     false);
+        Vant::gAchievementManager.TriggerAchievement(m_pOwnedPlayer->GetPlayerID(),
+                                                     m_PropertyCondition >= m_LockLevel ? 29 : 28, false);
     }
     return true;
 }

@@ -93,7 +93,7 @@ public:
 
 class cVNPropertyTile : public cVNTile {
 public:
-    static constexpr int kLevels = 6;   // no buildings, 1 to 4 houses, a hotel
+    static constexpr int kLevels = 6;  // no buildings, 1 to 4 houses, a hotel
     static constexpr int kMaxLevel = 5;
 
     enum RentType : std::int32_t {

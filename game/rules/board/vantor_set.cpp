@@ -37,7 +37,8 @@ bool cVNVantor::CanTrade() const {
 
 bool cVNVantor::FullyBuilt() const {
     for (std::int32_t i = 0; i < m_NumProperties; ++i) {
-        if (m_ppaProperties[i] == nullptr || m_ppaProperties[i]->m_PropertyCondition != m_ppaProperties[i]->m_LockLevel) {
+        if (m_ppaProperties[i] == nullptr ||
+            m_ppaProperties[i]->m_PropertyCondition != m_ppaProperties[i]->m_LockLevel) {
             return false;
         }
     }
@@ -85,7 +86,8 @@ bool cVNVantor::DoesAnotherPlayerOwnAProperty(const Vant::cVNBasePlayer* player)
 cVNPropertyTile* cVNVantor::GetFirstPropertyOwnedBy(std::int32_t playerID) const {
     for (std::int32_t i = 0; i < m_NumProperties; ++i) {
         cVNPropertyTile* property = m_ppaProperties[i];
-        if (property != nullptr && property->m_pOwnedPlayer != nullptr && property->m_pOwnedPlayer->GetPlayerID() == playerID) {
+        if (property != nullptr && property->m_pOwnedPlayer != nullptr &&
+            property->m_pOwnedPlayer->GetPlayerID() == playerID) {
             return property;
         }
     }
@@ -114,17 +116,46 @@ std::int32_t cVNVantor::GetVantorIndex() const {
         return -1;
     }
     switch (m_ppaProperties[0]->m_TileID) {
-        case 1: case 3: return 0;
-        case 6: case 8: case 9: return 1;
-        case 11: case 13: case 14: return 2;
-        case 16: case 18: case 19: return 3;
-        case 21: case 23: case 24: return 4;
-        case 26: case 27: case 29: return 5;
-        case 31: case 32: case 34: return 6;
-        case 37: case 39: return 7;
-        case 5: case 15: case 25: case 35: return 8;
-        case 12: case 28: return 9;
-        default: return -1;
+        case 1:
+        case 3:
+            return 0;
+        case 6:
+        case 8:
+        case 9:
+            return 1;
+        case 11:
+        case 13:
+        case 14:
+            return 2;
+        case 16:
+        case 18:
+        case 19:
+            return 3;
+        case 21:
+        case 23:
+        case 24:
+            return 4;
+        case 26:
+        case 27:
+        case 29:
+            return 5;
+        case 31:
+        case 32:
+        case 34:
+            return 6;
+        case 37:
+        case 39:
+            return 7;
+        case 5:
+        case 15:
+        case 25:
+        case 35:
+            return 8;
+        case 12:
+        case 28:
+            return 9;
+        default:
+            return -1;
     }
 }
 

@@ -59,8 +59,8 @@ std::int32_t Fix(const char* what, std::int32_t index, std::int32_t value, std::
     if (value >= low && value <= high) {
         return value;
     }
-    VantPrint(u"cVNBoardSaveData - WARNING %hs %d: saved value %d outside %d to %d, using %d\n", what, index, value, low, high,
-              fallback);
+    VantPrint(u"cVNBoardSaveData - WARNING %hs %d: saved value %d outside %d to %d, using %d\n", what, index, value,
+              low, high, fallback);
     ++replaced;
     return fallback;
 }
@@ -95,7 +95,8 @@ void cVNBoardSaveData::Create(Vant::cVNPlayerState* players, std::int32_t curren
         cPlayerInfo& info = m_pPlayers[i];
         info.m_Money = player.GetMoney();
         info.m_BoardStatus = player.GetPlayerStatus();
-        info.m_CurrentTileIdx = player.GetCurrentTile() != nullptr ? static_cast<std::int32_t>(player.GetCurrentTile()->m_TileID) : -1;
+        info.m_CurrentTileIdx =
+            player.GetCurrentTile() != nullptr ? static_cast<std::int32_t>(player.GetCurrentTile()->m_TileID) : -1;
         info.m_NumDoublesRolled = player.GetNumDoublesRolled();
         info.m_NumGetOutOfJailCards = player.GetNumGetOutOfJailCards();
         info.m_TurnsInJail = player.GetTurnsInJail();
@@ -138,8 +139,9 @@ void cVNBoardSaveData::RestoreMinigameWinners(std::int32_t* winners, std::int32_
 }
 
 void cVNBoardSaveData::RestoreTurn(Vant::cVNPlayerState* players, std::int32_t playerCount, Vant::cVNPlayerState*,
-                                   cVNTile* const* tiles, std::int32_t tileCount, cVNVantor* sets, std::int32_t setCount,
-                                   std::int32_t* currentPlayer, std::int32_t* turnIndex, bool* started) const {
+                                   cVNTile* const* tiles, std::int32_t tileCount, cVNVantor* sets,
+                                   std::int32_t setCount, std::int32_t* currentPlayer, std::int32_t* turnIndex,
+                                   bool* started) const {
     if (currentPlayer != nullptr) {
         *currentPlayer = m_CurrentPlayerIdx;
     }
@@ -162,7 +164,8 @@ void cVNBoardSaveData::RestoreTurn(Vant::cVNPlayerState* players, std::int32_t p
             }
         }
         property->m_Mortgaged = info.m_MortgageValue != 0;
-        for (std::int32_t level = 0; level < info.m_PropertyCondition && level < board_save_data_detail::kMaxLevel; ++level) {
+        for (std::int32_t level = 0; level < info.m_PropertyCondition && level < board_save_data_detail::kMaxLevel;
+             ++level) {
             property->AddBuilding();
         }
     }
@@ -210,12 +213,14 @@ void cVNBoardSaveData::ClearTurn() {
 std::int32_t cVNBoardSaveData::Validate() {
     using board_save_data_detail::Fix;
     std::int32_t replaced = 0;
-    m_CurrentPlayerIdx = static_cast<std::int16_t>(Fix("current player", 0, m_CurrentPlayerIdx, 0, kNumPlayers - 1, 0, replaced));
+    m_CurrentPlayerIdx =
+        static_cast<std::int16_t>(Fix("current player", 0, m_CurrentPlayerIdx, 0, kNumPlayers - 1, 0, replaced));
     m_CurrentTurnIdx = static_cast<std::int16_t>(Fix("turn", 0, m_CurrentTurnIdx, 0, 0x7FFF, 0, replaced));
     for (std::int32_t i = 0; i < kNumPlayers; ++i) {
         cPlayerInfo& p = m_pPlayers[i];
         p.m_BoardStatus = Fix("seat status", i, p.m_BoardStatus, 0, 3, 0, replaced);
-        p.m_CurrentTileIdx = Fix("seat position", i, p.m_CurrentTileIdx, -1, board_save_data_detail::kNumTiles - 1, 0, replaced);
+        p.m_CurrentTileIdx =
+            Fix("seat position", i, p.m_CurrentTileIdx, -1, board_save_data_detail::kNumTiles - 1, 0, replaced);
         p.m_NumGetOutOfJailCards =
             Fix("seat jail cards", i, p.m_NumGetOutOfJailCards, 0, board_save_data_detail::kMaxJailCards, 0, replaced);
     }
@@ -227,7 +232,8 @@ std::int32_t cVNBoardSaveData::Validate() {
     }
     sCardDeck* decks[2] = {&m_ZiruruCardDeck, &m_ZevaderizOdiveCardDeck};
     for (std::int32_t d = 0; d < 2; ++d) {
-        decks[d]->m_Head = Fix("deck head", d, decks[d]->m_Head, 0, board_save_data_detail::kDeckCards - 1, 0, replaced);
+        decks[d]->m_Head =
+            Fix("deck head", d, decks[d]->m_Head, 0, board_save_data_detail::kDeckCards - 1, 0, replaced);
     }
     return replaced;
 }
@@ -242,7 +248,8 @@ bool cVNBoardSaveData::Serialise(OutputStream& stream) const {
 bool cVNBoardSaveData::Deserialise(InputStream& stream) {
     std::uint8_t bytes[kStreamSize];
     if (stream.Read(bytes, static_cast<long>(kStreamSize)) != static_cast<long>(kStreamSize)) {
-        VantPrint(u"cVNBoardSaveData - ERROR the board save ends before %d bytes; not read\n", static_cast<int>(kStreamSize));
+        VantPrint(u"cVNBoardSaveData - ERROR the board save ends before %d bytes; not read\n",
+                  static_cast<int>(kStreamSize));
         return false;
     }
     board_save_data_detail::Reader reader(bytes);
@@ -265,4 +272,3 @@ bool cVNBoardSaveData::operator==(const cVNBoardSaveData& other) const {
     }
     return true;
 }
-

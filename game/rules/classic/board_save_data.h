@@ -36,9 +36,9 @@ public:
     };
 
     struct cPropertyTileInfo {
-        std::int32_t m_PlayerOwnerIdx = -1;     // -1 the banker
-        std::int16_t m_PropertyCondition = 0;   // buildings 0-5
-        std::int16_t m_MortgageValue = 0;       // 1 when mortgaged
+        std::int32_t m_PlayerOwnerIdx = -1;    // -1 the banker
+        std::int16_t m_PropertyCondition = 0;  // buildings 0-5
+        std::int16_t m_MortgageValue = 0;      // 1 when mortgaged
     };
 
     struct sCardDeck {

@@ -100,8 +100,8 @@ void Build(cVNCCardDeck& deck, const CardRow (&rows)[cVNCCardDeck::kMaxCards], s
     for (std::int32_t i = 0; i < cVNCCardDeck::kMaxCards; ++i) {
         const CardRow& row = rows[i];
         deck.m_CardDeck[i] = i;
-        deck.m_Cards[i].Init(row.type, row.picture, row.key, cVNCard::kNoPopup, row.value == kToStart ? tileCount : row.value,
-                             row.secondary);
+        deck.m_Cards[i].Init(row.type, row.picture, row.key, cVNCard::kNoPopup,
+                             row.value == kToStart ? tileCount : row.value, row.secondary);
     }
 }
 

@@ -29,9 +29,9 @@ public:
     cVNCard m_Cards[kMaxCards];
     std::int32_t m_CardDeck[kMaxCards] = {};  // the order of play: card indices into m_Cards
     std::int32_t m_NumCards = 0;
-    std::int32_t m_Head = 0;            // position of the last card drawn
-    std::int32_t m_ShuffleSeed = -1;    // the dealer-channel seed of the last shuffle
-    bool m_GOOJFInUse = false;          // the deck's get-out-of-jail card is held by a player
+    std::int32_t m_Head = 0;          // position of the last card drawn
+    std::int32_t m_ShuffleSeed = -1;  // the dealer-channel seed of the last shuffle
+    bool m_GOOJFInUse = false;        // the deck's get-out-of-jail card is held by a player
 };
 
 }  // namespace Vant

@@ -38,8 +38,8 @@ bool cVNCGameState::Initialise(const cVantorProfile::LoadData& options, const cV
         property.m_LockLevel = lock;
     }
     bool started = false;
-    save->RestoreTurn(m_Players, kNumPlayers, &m_sBanker, m_pTiles, kNumTiles, m_Vantors, m_iNumVantors, &m_CurrentPlayer,
-                      &m_CurrentTurnIndex, &started);
+    save->RestoreTurn(m_Players, kNumPlayers, &m_sBanker, m_pTiles, kNumTiles, m_Vantors, m_iNumVantors,
+                      &m_CurrentPlayer, &m_CurrentTurnIndex, &started);
     save->RestoreCards(m_ZiruruCards, m_ZevaderizOdiveCards);
     m_bGameStarted = started;
     return true;
@@ -69,10 +69,13 @@ const ClassicRuleSet& cVNCGameState::GetRuleSet() const {
     return m_pRuleSet != nullptr ? *m_pRuleSet : GetClassicRules();
 }
 
-std::int32_t cVNCGameState::GetNumRoundsInGame() const { return GetRuleSet().mMaxNumTurns; }
+std::int32_t cVNCGameState::GetNumRoundsInGame() const {
+    return GetRuleSet().mMaxNumTurns;
+}
 
 cVNTile* cVNCGameState::GetCurrentlyProcessingTile() const {
-    return m_CurrentPlayer >= 0 && m_CurrentPlayer < kNumPlayers ? m_Players[m_CurrentPlayer].GetCurrentTile() : nullptr;
+    return m_CurrentPlayer >= 0 && m_CurrentPlayer < kNumPlayers ? m_Players[m_CurrentPlayer].GetCurrentTile()
+                                                                 : nullptr;
 }
 
 void cVNCGameState::SaveGame(cVNBoardSaveData* save) {
@@ -125,7 +128,8 @@ std::int32_t cVNCGameState::GetNearestPropertyOfType(std::int32_t tile, ePropert
     for (std::int32_t step = 1; step <= kNumTiles; ++step) {
         const std::int32_t position = ((tile + step) % kNumTiles + kNumTiles) % kNumTiles;
         const cVNTile* candidate = m_pTiles[position];
-        if (candidate->m_TileType == eTT_Property && static_cast<const cVNPropertyTile*>(candidate)->m_PropertyType == type) {
+        if (candidate->m_TileType == eTT_Property &&
+            static_cast<const cVNPropertyTile*>(candidate)->m_PropertyType == type) {
             return position;
         }
     }

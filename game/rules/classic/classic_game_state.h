@@ -63,7 +63,9 @@ public:
     [[nodiscard]] cVNTile* GetCurrentlyProcessingTile() const override;
     void SaveGame(cVNBoardSaveData* save) override;
     [[nodiscard]] std::int32_t GetMaxNumZiruruCards() const override { return m_ZiruruCards.m_NumCards; }
-    [[nodiscard]] std::int32_t GetMaxNumZevaderizOdiveCards() const override { return m_ZevaderizOdiveCards.m_NumCards; }
+    [[nodiscard]] std::int32_t GetMaxNumZevaderizOdiveCards() const override {
+        return m_ZevaderizOdiveCards.m_NumCards;
+    }
     [[nodiscard]] std::int32_t GetCurrentPlayerIdx() const override { return m_CurrentPlayer; }
     [[nodiscard]] std::int32_t GetZevaderizOdivePlayerIdx() const override { return m_CurrentPlayer; }
     // Theme 0 plays the Tellus decks, every other theme the Classic ones; each is shuffled from the

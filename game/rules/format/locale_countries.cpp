@@ -32,15 +32,24 @@ const CurrencyFormat sg_ES_ES_CurrencyFormat{false, true};
 const CurrencyFormat sg_ES_MX_CurrencyFormat{true, false};
 const CurrencyFormat sg_SV_SE_CurrencyFormat{false, true};
 
-const CountryFormatting g_EN_GB_CountryFormatting{&sg_EN_GB_NormalNumberFormat, &sg_EN_GB_CompressedNumberFormat, &sg_EN_GB_CurrencyFormat};
-const CountryFormatting g_EN_US_CountryFormatting{&sg_EN_US_NormalNumberFormat, &sg_EN_US_CompressedNumberFormat, &sg_EN_US_CurrencyFormat};
-const CountryFormatting g_NL_NL_CountryFormatting{&sg_NL_NL_NormalNumberFormat, &sg_NL_NL_CompressedNumberFormat, &sg_NL_NL_CurrencyFormat};
-const CountryFormatting g_FI_FI_CountryFormatting{&sg_FI_FI_NormalNumberFormat, &sg_FI_FI_CompressedNumberFormat, &sg_FI_FI_CurrencyFormat};
-const CountryFormatting g_FR_FR_CountryFormatting{&sg_FR_FR_NormalNumberFormat, &sg_FR_FR_CompressedNumberFormat, &sg_FR_FR_CurrencyFormat};
-const CountryFormatting g_DE_DE_CountryFormatting{&sg_DE_DE_NormalNumberFormat, &sg_DE_DE_CompressedNumberFormat, &sg_DE_DE_CurrencyFormat};
-const CountryFormatting g_ES_ES_CountryFormatting{&sg_ES_ES_NormalNumberFormat, &sg_ES_ES_CompressedNumberFormat, &sg_ES_ES_CurrencyFormat};
-const CountryFormatting g_ES_MX_CountryFormatting{&sg_ES_MX_NormalNumberFormat, &sg_ES_MX_CompressedNumberFormat, &sg_ES_MX_CurrencyFormat};
-const CountryFormatting g_SV_SE_CountryFormatting{&sg_SV_SE_NormalNumberFormat, &sg_SV_SE_CompressedNumberFormat, &sg_SV_SE_CurrencyFormat};
+const CountryFormatting g_EN_GB_CountryFormatting{&sg_EN_GB_NormalNumberFormat, &sg_EN_GB_CompressedNumberFormat,
+                                                  &sg_EN_GB_CurrencyFormat};
+const CountryFormatting g_EN_US_CountryFormatting{&sg_EN_US_NormalNumberFormat, &sg_EN_US_CompressedNumberFormat,
+                                                  &sg_EN_US_CurrencyFormat};
+const CountryFormatting g_NL_NL_CountryFormatting{&sg_NL_NL_NormalNumberFormat, &sg_NL_NL_CompressedNumberFormat,
+                                                  &sg_NL_NL_CurrencyFormat};
+const CountryFormatting g_FI_FI_CountryFormatting{&sg_FI_FI_NormalNumberFormat, &sg_FI_FI_CompressedNumberFormat,
+                                                  &sg_FI_FI_CurrencyFormat};
+const CountryFormatting g_FR_FR_CountryFormatting{&sg_FR_FR_NormalNumberFormat, &sg_FR_FR_CompressedNumberFormat,
+                                                  &sg_FR_FR_CurrencyFormat};
+const CountryFormatting g_DE_DE_CountryFormatting{&sg_DE_DE_NormalNumberFormat, &sg_DE_DE_CompressedNumberFormat,
+                                                  &sg_DE_DE_CurrencyFormat};
+const CountryFormatting g_ES_ES_CountryFormatting{&sg_ES_ES_NormalNumberFormat, &sg_ES_ES_CompressedNumberFormat,
+                                                  &sg_ES_ES_CurrencyFormat};
+const CountryFormatting g_ES_MX_CountryFormatting{&sg_ES_MX_NormalNumberFormat, &sg_ES_MX_CompressedNumberFormat,
+                                                  &sg_ES_MX_CurrencyFormat};
+const CountryFormatting g_SV_SE_CountryFormatting{&sg_SV_SE_NormalNumberFormat, &sg_SV_SE_CompressedNumberFormat,
+                                                  &sg_SV_SE_CurrencyFormat};
 
 const CurrencySymbol g_VantorDollars_CurrencySymbol{u'~'};
 const CurrencySymbol g_GBP_CurrencySymbol{u'\u00A3'};

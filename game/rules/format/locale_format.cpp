@@ -210,7 +210,9 @@ char16_t* MoneyParam::FormatInto(char16_t* dst, std::uint32_t capacity) const {
     return CopyInto(dst, capacity, money);
 }
 
-char16_t* StringParam::FormatInto(char16_t* dst, std::uint32_t capacity) const { return CopyInto(dst, capacity, m_Value); }
+char16_t* StringParam::FormatInto(char16_t* dst, std::uint32_t capacity) const {
+    return CopyInto(dst, capacity, m_Value);
+}
 
 bool FormatParams(char16_t* dst, std::uint32_t capacity, const char16_t* format, std::uint32_t count,
                   const Param* const* params) {
@@ -227,7 +229,8 @@ bool FormatParams(char16_t* dst, std::uint32_t capacity, const char16_t* format,
             continue;
         }
         const char16_t digit = format[i + 1];
-        if (digit < u'1' || digit >= static_cast<char16_t>(u'1' + count) || params == nullptr || params[digit - u'1'] == nullptr) {
+        if (digit < u'1' || digit >= static_cast<char16_t>(u'1' + count) || params == nullptr ||
+            params[digit - u'1'] == nullptr) {
             return false;
         }
         ++i;

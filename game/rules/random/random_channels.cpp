@@ -29,7 +29,8 @@ std::int32_t cRandomSelection::Select() {
     std::int32_t value = 0;
     bool repeat = true;
     while (repeat) {
-        value = static_cast<std::int32_t>(g_RandomNumberChannelManager.FRand(mRandomChannel) * static_cast<float>(mSetSize));
+        value = static_cast<std::int32_t>(g_RandomNumberChannelManager.FRand(mRandomChannel) *
+                                          static_cast<float>(mSetSize));
         repeat = false;
         for (std::int32_t i = 0; i < mMemory; ++i) {
             repeat = repeat || mPrevious[i] == value;

@@ -56,8 +56,8 @@ TEST(BoardLoad, ColourSetsAreNumberedByTheirFirstBoardPosition) {
         std::int32_t colour;
         std::vector<std::uint32_t> positions;
     };
-    const Expect sets[] = {{0, {1, 3}},       {1, {6, 8, 9}},     {2, {11, 13, 14}}, {3, {16, 18, 19}},
-                           {4, {21, 23, 24}}, {5, {26, 27, 29}},  {6, {31, 32, 34}}, {7, {37, 39}},
+    const Expect sets[] = {{0, {1, 3}},          {1, {6, 8, 9}},    {2, {11, 13, 14}}, {3, {16, 18, 19}},
+                           {4, {21, 23, 24}},    {5, {26, 27, 29}}, {6, {31, 32, 34}}, {7, {37, 39}},
                            {8, {5, 15, 25, 35}}, {9, {12, 28}}};
     for (const Expect& e : sets) {
         const cVNVantor* set = state.GetVantor(e.colour);
@@ -124,7 +124,8 @@ TEST(DatabaseText, JoinsTextsWithABlankAndCutsToTheCapacity) {
     RulesWorld world;
     world.texts.mTexts = {{"Ka", u"Hello"}, {"Kb", u"World"}, {"Ea", u""}, {"Eb", u"Only"}};
     char16_t out[32];
-    EXPECT_EQ(std::u16string(Vant::GameStateHelpers::GetConcatenatedStringFromDatabase("K", out, 32, "ab")), u"Hello World");
+    EXPECT_EQ(std::u16string(Vant::GameStateHelpers::GetConcatenatedStringFromDatabase("K", out, 32, "ab")),
+              u"Hello World");
     EXPECT_EQ(std::u16string(Vant::GameStateHelpers::GetConcatenatedStringFromDatabase("E", out, 32, "ab")), u" Only");
     EXPECT_EQ(std::u16string(Vant::GameStateHelpers::GetConcatenatedStringFromDatabase("K", out, 8, "ab")), u"Hello W");
     // With 2 characters left no blank is written before the second text.

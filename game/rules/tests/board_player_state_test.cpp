@@ -13,7 +13,9 @@ using rules_test::LoadedGame;
 // The player corners' money animation, recorded.
 class FakeCorners : public iScreensServices {
 public:
-    void MoveMoney(std::int32_t from, std::int32_t to, std::int32_t amount) override { mMoves.push_back({from, to, amount}); }
+    void MoveMoney(std::int32_t from, std::int32_t to, std::int32_t amount) override {
+        mMoves.push_back({from, to, amount});
+    }
     void ShowCornerUpToPlayer(std::int32_t) override {}
     void SetCurrentPlayerHighlightIndex(std::int32_t) override {}
     void EnableText() override {}
@@ -158,7 +160,8 @@ TEST(Seat, InitDiceAndJailCards) {
     const std::pair<std::int32_t, std::int32_t> dice[] = {{3, 3}, {0, 0}, {2, 5}};
     const bool doubles[] = {true, false, false};
     for (int i = 0; i < 3; ++i) {
-        game.state.SetPlayerDice(0, static_cast<std::uint8_t>(dice[i].first), static_cast<std::uint8_t>(dice[i].second));
+        game.state.SetPlayerDice(0, static_cast<std::uint8_t>(dice[i].first),
+                                 static_cast<std::uint8_t>(dice[i].second));
         EXPECT_EQ(ann->WasDoubleRolled(), doubles[i]) << i;
         EXPECT_EQ(ann->m_iDieValue, dice[i].first + dice[i].second);
     }

@@ -74,9 +74,9 @@ TEST(Rent, QuickPlayMultiplesByOwnershipAndBuildings) {
         std::int32_t multiple;
         cVNPropertyTile::RentType type;
     };
-    const Case cases[] = {{0, 5, 2, cVNPropertyTile::rtVantor},     {1, 5, 3, cVNPropertyTile::rtOneHouse},
-                          {2, 5, 4, cVNPropertyTile::rtTwoHouses},  {3, 4, 5, cVNPropertyTile::rtThreeHouses},
-                          {3, 5, 5, cVNPropertyTile::rtHotel},      {4, 5, 6, cVNPropertyTile::rtHotel}};
+    const Case cases[] = {{0, 5, 2, cVNPropertyTile::rtVantor},    {1, 5, 3, cVNPropertyTile::rtOneHouse},
+                          {2, 5, 4, cVNPropertyTile::rtTwoHouses}, {3, 4, 5, cVNPropertyTile::rtThreeHouses},
+                          {3, 5, 5, cVNPropertyTile::rtHotel},     {4, 5, 6, cVNPropertyTile::rtHotel}};
     for (const Case& c : cases) {
         game.At(6)->m_PropertyCondition = c.level;
         EXPECT_EQ(game.At(6)->CalcRentToPay(type, 7, -1, c.lockArgument), c.multiple) << c.level;
@@ -182,8 +182,10 @@ TEST(Mortgage, LiftingCostsThePercentRoundedToTheMoneyUnit) {
         std::int32_t percent;
         std::int32_t cost;
     };
-    const Case cases[] = {{Theme::THEME_CLASSIC, 30, 10, 33},        {Theme::THEME_TELLUS, 300000, 10, 330000},
-                          {Theme::THEME_TELLUS, 305000, 0, 310000},  {Theme::THEME_TELLUS, 304999, 0, 300000},
+    const Case cases[] = {{Theme::THEME_CLASSIC, 30, 10, 33},
+                          {Theme::THEME_TELLUS, 300000, 10, 330000},
+                          {Theme::THEME_TELLUS, 305000, 0, 310000},
+                          {Theme::THEME_TELLUS, 304999, 0, 300000},
                           {Theme::THEME_CLASSIC, 45, 10, 49}};
     for (const Case& c : cases) {
         LoadedGame game(c.theme);

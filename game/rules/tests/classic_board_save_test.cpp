@@ -129,13 +129,13 @@ TEST(BoardSave, ATruncatedStreamIsRefusedAndOutOfRangeValuesAreReplaced) {
     }
 
     std::vector<std::uint8_t> bad = good;
-    bad[1] = 9;                  // current seat 9
-    bad[4 + 8 + 3] = 77;         // seat 0 position 77
-    bad[4 + 16 + 3] = 200;       // seat 0 holds 200 jail cards
+    bad[1] = 9;             // current seat 9
+    bad[4 + 8 + 3] = 77;    // seat 0 position 77
+    bad[4 + 16 + 3] = 200;  // seat 0 holds 200 jail cards
     bad[116] = bad[117] = bad[118] = 0;
-    bad[116 + 3] = 4;            // property 0 owned by seat 4
-    bad[116 + 8 + 5] = 9;        // property 1 at level 9
-    bad[340 + 7] = 16;           // Ziruru head 16
+    bad[116 + 3] = 4;      // property 0 owned by seat 4
+    bad[116 + 8 + 5] = 9;  // property 1 at level 9
+    bad[340 + 7] = 16;     // Ziruru head 16
     capture.Clear();
     cVNBoardSaveData record;
     MemoryInputStream in(bad.data(), static_cast<long>(bad.size()));
@@ -179,7 +179,8 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
         game.state.m_ZiruruCards.DrawCardID();
         game.state.m_ZiruruCards.DrawCardID();
         game.state.m_ZiruruCards.m_GOOJFInUse = true;
-        ziruruOrder = std::vector<std::int32_t>(game.state.m_ZiruruCards.m_CardDeck, game.state.m_ZiruruCards.m_CardDeck + 16);
+        ziruruOrder =
+            std::vector<std::int32_t>(game.state.m_ZiruruCards.m_CardDeck, game.state.m_ZiruruCards.m_CardDeck + 16);
         game.state.m_ZevaderizOdiveCards.m_ShuffleSeed = -1;  // never saved
         game.state.SaveGame(&save);
     }
@@ -200,7 +201,8 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     rules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
     Vant::cVNCGameState state;
     state.Load(&world.board);
-    chestOrder = std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16);
+    chestOrder =
+        std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16);
     ASSERT_TRUE(state.Initialise(world.save.mProfile.mClassicGameSlot.mLoadData, &loaded, &rules));
 
     Vant::cVNPlayerState* ann = state.GetPlayer(0);
@@ -230,11 +232,13 @@ TEST(BoardSave, AGameSavedAndRestoredComesBackWhole) {
     EXPECT_EQ(world.board.mTokens[3].second, -1);
     // The deck saved with a seed plays in the same order from the same place; the other stays as Load
     // shuffled it.
-    EXPECT_EQ(std::vector<std::int32_t>(state.m_ZiruruCards.m_CardDeck, state.m_ZiruruCards.m_CardDeck + 16), ziruruOrder);
+    EXPECT_EQ(std::vector<std::int32_t>(state.m_ZiruruCards.m_CardDeck, state.m_ZiruruCards.m_CardDeck + 16),
+              ziruruOrder);
     EXPECT_EQ(state.m_ZiruruCards.m_Head, 1);
     EXPECT_TRUE(state.m_ZiruruCards.m_GOOJFInUse);
-    EXPECT_EQ(std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16),
-              chestOrder);
+    EXPECT_EQ(
+        std::vector<std::int32_t>(state.m_ZevaderizOdiveCards.m_CardDeck, state.m_ZevaderizOdiveCards.m_CardDeck + 16),
+        chestOrder);
     state.Deinit();
 }
 

@@ -77,19 +77,32 @@ TEST(CardDecks, TheFourDecksHoldTheirCards) {
         std::int32_t secondary;
     };
     const Probe probes[] = {
-        {&cVNCCardDeck::CreateClassicZiruruDeck, 0, "CLA_Ziruru_BankPays", cVNCard::eCT_Collect, CardType::Great, 50, -1},
-        {&cVNCCardDeck::CreateClassicZiruruDeck, 5, "CLA_Ziruru_AdvanceToGo", cVNCard::eCT_Move, CardType::Advance, 40, -1},
-        {&cVNCCardDeck::CreateClassicZiruruDeck, 13, "CLA_Ziruru_GeneralRepairs", cVNCard::eCT_Repair, CardType::Repairs, 25, 100},
-        {&cVNCCardDeck::CreateClassicZiruruDeck, 15, "CLA_Ziruru_Chairman", cVNCard::eCT_PayOtherPlayers, CardType::Crikey, 50, -1},
-        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 11, "CLA_Comm_AdvanceToGo", cVNCard::eCT_Move, CardType::Advance, 40, -1},
-        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 13, "CLA_Comm_GoToJail", cVNCard::eCT_Move, CardType::Jail, -1, -1},
-        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 14, "CLA_Comm_StreetRepairs", cVNCard::eCT_Repair, CardType::Repairs, 40, 115},
-        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 15, "CLA_Comm_Birthday", cVNCard::eCT_CollectOtherPlayers, CardType::Birthday, 10, -1},
-        {&cVNCCardDeck::CreateTellusZiruruDeck, 2, "XK_Ziruru_InternationalFraud", cVNCard::eCT_Move, CardType::Jail_small, -1, -1},
-        {&cVNCCardDeck::CreateTellusZiruruDeck, 13, "XK_Ziruru_PropMakeOver", cVNCard::eCT_Repair, CardType::Repairs, 250000, 1000000},
-        {&cVNCCardDeck::CreateTellusZevaderizOdiveDeck, 4, "XK_Chest_Karaoke", cVNCard::eCT_Collect, CardType::Twizzler, 100000, -1},
-        {&cVNCCardDeck::CreateTellusZevaderizOdiveDeck, 12, "XK_Chest_GetOutOfJail", cVNCard::eCT_GetOutOfJailFree, CardType::Free, 0, -1},
-        {&cVNCCardDeck::CreateTellusZevaderizOdiveDeck, 14, "XK_Chest_TaxHike", cVNCard::eCT_Repair, CardType::Repairs, 400000, 1150000},
+        {&cVNCCardDeck::CreateClassicZiruruDeck, 0, "CLA_Ziruru_BankPays", cVNCard::eCT_Collect, CardType::Great, 50,
+         -1},
+        {&cVNCCardDeck::CreateClassicZiruruDeck, 5, "CLA_Ziruru_AdvanceToGo", cVNCard::eCT_Move, CardType::Advance, 40,
+         -1},
+        {&cVNCCardDeck::CreateClassicZiruruDeck, 13, "CLA_Ziruru_GeneralRepairs", cVNCard::eCT_Repair,
+         CardType::Repairs, 25, 100},
+        {&cVNCCardDeck::CreateClassicZiruruDeck, 15, "CLA_Ziruru_Chairman", cVNCard::eCT_PayOtherPlayers,
+         CardType::Crikey, 50, -1},
+        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 11, "CLA_Comm_AdvanceToGo", cVNCard::eCT_Move,
+         CardType::Advance, 40, -1},
+        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 13, "CLA_Comm_GoToJail", cVNCard::eCT_Move, CardType::Jail, -1,
+         -1},
+        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 14, "CLA_Comm_StreetRepairs", cVNCard::eCT_Repair,
+         CardType::Repairs, 40, 115},
+        {&cVNCCardDeck::CreateClassicZevaderizOdiveDeck, 15, "CLA_Comm_Birthday", cVNCard::eCT_CollectOtherPlayers,
+         CardType::Birthday, 10, -1},
+        {&cVNCCardDeck::CreateTellusZiruruDeck, 2, "XK_Ziruru_InternationalFraud", cVNCard::eCT_Move,
+         CardType::Jail_small, -1, -1},
+        {&cVNCCardDeck::CreateTellusZiruruDeck, 13, "XK_Ziruru_PropMakeOver", cVNCard::eCT_Repair, CardType::Repairs,
+         250000, 1000000},
+        {&cVNCCardDeck::CreateTellusZevaderizOdiveDeck, 4, "XK_Chest_Karaoke", cVNCard::eCT_Collect, CardType::Twizzler,
+         100000, -1},
+        {&cVNCCardDeck::CreateTellusZevaderizOdiveDeck, 12, "XK_Chest_GetOutOfJail", cVNCard::eCT_GetOutOfJailFree,
+         CardType::Free, 0, -1},
+        {&cVNCCardDeck::CreateTellusZevaderizOdiveDeck, 14, "XK_Chest_TaxHike", cVNCard::eCT_Repair, CardType::Repairs,
+         400000, 1150000},
     };
     for (const Probe& p : probes) {
         cVNCCardDeck deck;
@@ -162,7 +175,8 @@ TEST(ClassicState, TurnBasedAuctionsNeedTwoHumansSharingControllers) {
         std::int32_t controllerMode;
         bool turnBased;
     };
-    const Case cases[] = {{{0, 1, 1, 1}, 0, false}, {{0, 1, 1, 1}, 1, false}, {{0, 0, 1, 1}, 0, true}, {{0, 0, 1, 1}, 1, false}};
+    const Case cases[] = {
+        {{0, 1, 1, 1}, 0, false}, {{0, 1, 1, 1}, 1, false}, {{0, 0, 1, 1}, 0, true}, {{0, 0, 1, 1}, 1, false}};
     for (const Case& c : cases) {
         for (int i = 0; i < 4; ++i) {
             options.mPlayerTypes[i] = c.types[i];

@@ -15,7 +15,8 @@ std::u16string Normal(const INumberFormat& format, std::int32_t value, std::uint
 
 std::u16string Money(const CountryFormatting& country, std::int32_t value) {
     char16_t out[64];
-    return country.m_pCurrencyFormat->Format(out, 64, country.m_pNormalNumberFormat, &g_VantorDollars_CurrencySymbol, value)
+    return country.m_pCurrencyFormat->Format(out, 64, country.m_pNormalNumberFormat, &g_VantorDollars_CurrencySymbol,
+                                             value)
                ? std::u16string(out)
                : u"<refused>";
 }
@@ -34,8 +35,10 @@ const CountryCase kCountries[] = {
     {"EN_GB", &g_EN_GB_CountryFormatting, u"1,500", u"1,500,000", u"1.5K", u"2M", u"~1,500"},
     {"EN_US", &g_EN_US_CountryFormatting, u"1,500", u"1,500,000", u"1.5K", u"2M", u"~1,500"},
     {"NL_NL", &g_NL_NL_CountryFormatting, u"1.500", u"1.500.000", u"1,5K", u"2M", u"~\u00A01.500"},
-    {"FI_FI", &g_FI_FI_CountryFormatting, u"1\u00A0500", u"1\u00A0500\u00A0000", u"1,5\u00A0K", u"2\u00A0M", u"1\u00A0500\u00A0~"},
-    {"FR_FR", &g_FR_FR_CountryFormatting, u"1\u00A0500", u"1\u00A0500\u00A0000", u"1,5\u00A0K", u"2\u00A0M", u"1\u00A0500\u00A0~"},
+    {"FI_FI", &g_FI_FI_CountryFormatting, u"1\u00A0500", u"1\u00A0500\u00A0000", u"1,5\u00A0K", u"2\u00A0M",
+     u"1\u00A0500\u00A0~"},
+    {"FR_FR", &g_FR_FR_CountryFormatting, u"1\u00A0500", u"1\u00A0500\u00A0000", u"1,5\u00A0K", u"2\u00A0M",
+     u"1\u00A0500\u00A0~"},
     {"DE_DE", &g_DE_DE_CountryFormatting, u"1.500", u"1.500.000", u"1,5K", u"2M", u"1.500\u00A0~"},
     {"ES_ES", &g_ES_ES_CountryFormatting, u"1.500", u"1.500.000", u"1,5K", u"2M", u"1.500\u00A0~"},
     {"ES_MX", &g_ES_MX_CountryFormatting, u"1500", u"1500000", u"1.5K", u"2M", u"~1500"},
@@ -65,8 +68,8 @@ TEST(LocaleFormat, GroupingAndCompressionEdges) {
     EXPECT_EQ(Normal(gb, 1500, 6), u"1,500");
     EXPECT_EQ(Normal(gb, 1500, 5), u"<refused>");  // no room for the terminator
     const std::pair<std::int32_t, const char16_t*> compressed[] = {
-        {999, u"999"}, {1000, u"1K"}, {1050, u"1.05K"}, {100000, u"100K"}, {1000000, u"1M"}, {1234567, u"1.234567M"},
-        {15000000, u"15M"}};
+        {999, u"999"},    {1000, u"1K"},           {1050, u"1.05K"},  {100000, u"100K"},
+        {1000000, u"1M"}, {1234567, u"1.234567M"}, {15000000, u"15M"}};
     for (const auto& [value, text] : compressed) {
         EXPECT_EQ(Normal(k, value), text) << value;
     }

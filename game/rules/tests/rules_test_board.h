@@ -197,8 +197,8 @@ inline std::string MakeValuesTable(const std::vector<ValuesRow>& rows) {
     std::string text = "Name,Group,Price,Mortgage,Rent,House1,House2,House3,House4,Hotel,Building\n";
     for (const ValuesRow& r : rows) {
         char line[256];
-        std::snprintf(line, sizeof line, "%s,x,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", r.name.c_str(), 2 * r.mortgage, r.mortgage,
-                      r.rents[0], r.rents[1], r.rents[2], r.rents[3], r.rents[4], r.rents[5], r.building);
+        std::snprintf(line, sizeof line, "%s,x,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", r.name.c_str(), 2 * r.mortgage,
+                      r.mortgage, r.rents[0], r.rents[1], r.rents[2], r.rents[3], r.rents[4], r.rents[5], r.building);
         text += line;
     }
     return text;
@@ -213,7 +213,8 @@ inline std::vector<ValuesRow> StandardValues() {
             continue;
         }
         const std::int32_t tenth = s.value / 10;
-        rows.push_back({s.name, s.value / 2, {tenth, 2 * tenth, 3 * tenth, 4 * tenth, 5 * tenth, 6 * tenth}, s.value / 2});
+        rows.push_back(
+            {s.name, s.value / 2, {tenth, 2 * tenth, 3 * tenth, 4 * tenth, 5 * tenth, 6 * tenth}, s.value / 2});
     }
     return rows;
 }

@@ -36,7 +36,8 @@ TEST_F(Mailboxes, EndpointsReadTheirOwnMailbox) {
         EXPECT_TRUE(handler.Init(false, id));
         EXPECT_EQ(handler.m_uiBufferIndex, mailbox) << id;
     }
-    const std::pair<std::uint32_t, std::uint32_t> destinations[] = {{0, 0}, {1, 1}, {5, 5}, {8, 0}, {9, 1}, {10, 1}, {13, 1}};
+    const std::pair<std::uint32_t, std::uint32_t> destinations[] = {{0, 0}, {1, 1},  {5, 5}, {8, 0},
+                                                                    {9, 1}, {10, 1}, {13, 1}};
     for (const auto& [id, mailbox] : destinations) {
         EXPECT_EQ(cSharedMemoryPacketHandler::ResolveDestination(id), mailbox) << id;
     }

@@ -14,9 +14,13 @@ std::uint8_t* AllocateBlock(std::uint32_t size, const char* name) {
     return static_cast<std::uint8_t*>(operator new(static_cast<std::size_t>(size), name));
 }
 
-void FreeBlock(std::uint8_t* block) { ::operator delete(block); }
+void FreeBlock(std::uint8_t* block) {
+    ::operator delete(block);
+}
 
-void WriteWord(std::uint8_t* at, std::uint32_t value) { std::memcpy(at, &value, 4); }
+void WriteWord(std::uint8_t* at, std::uint32_t value) {
+    std::memcpy(at, &value, 4);
+}
 
 std::uint32_t ReadWord(const std::uint8_t* at) {
     std::uint32_t value = 0;
@@ -26,9 +30,13 @@ std::uint32_t ReadWord(const std::uint8_t* at) {
 
 }  // namespace packet_handler_detail
 
-void cPacketHandler::ResetClientUIDs() { ms_NextClientUID = 2; }
+void cPacketHandler::ResetClientUIDs() {
+    ms_NextClientUID = 2;
+}
 
-std::uint32_t cPacketHandler::AllocClientUID() { return ms_NextClientUID++; }
+std::uint32_t cPacketHandler::AllocClientUID() {
+    return ms_NextClientUID++;
+}
 
 void cSharedMemoryPacketHandler::CreateMessageBuffers(std::uint32_t size) {
     for (sPacketBuffer& mailbox : ms_Buffers) {
@@ -102,9 +110,11 @@ bool cSharedMemoryPacketHandler::SendMsg(std::uint32_t destination, sPacket* pac
     const std::uint64_t needed = std::uint64_t{kRecordHeader} + packet->uiSize;
     if (used + needed > mailbox.m_uiBufferSize || (packet->uiSize > 0 && packet->pData == nullptr)) {
         VantPrint(u"Message exceeds buffer size!\n");
-        VantPrint(u"cSharedMemoryPacketHandler::SendMsg - ERROR message %u from %u to mailbox %u dropped: %u bytes, %u free\n",
-                  packet->uiMessageID, from, index, static_cast<std::uint32_t>(needed),
-                  static_cast<std::uint32_t>(mailbox.m_uiBufferSize - used));
+        VantPrint(
+            u"cSharedMemoryPacketHandler::SendMsg - ERROR message %u from %u to mailbox %u dropped: %u bytes, %u "
+            u"free\n",
+            packet->uiMessageID, from, index, static_cast<std::uint32_t>(needed),
+            static_cast<std::uint32_t>(mailbox.m_uiBufferSize - used));
         return false;
     }
     std::uint8_t* at = mailbox.m_pWriteHead;

@@ -91,26 +91,43 @@ namespace TransactionHelper {
 
 struct sReady {
     std::uint32_t id = 0;
-    template <class V> void Visit(V& v) { v.Word(id); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(id);
+    }
 };
 struct sSetPlayer {
     std::uint32_t simID = 0;
     std::uint32_t playerID = 0;
-    template <class V> void Visit(V& v) { v.Word(simID); v.Word(playerID); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(simID);
+        v.Word(playerID);
+    }
 };
 struct sCBeginRound {
     std::uint32_t numPlayers = 0;
     std::uint32_t playerIDs[4] = {};
     std::int32_t simSeed = 0;
-    template <class V> void Visit(V& v) { v.List(numPlayers, playerIDs, 4); v.Word(simSeed); }
+    template <class V>
+    void Visit(V& v) {
+        v.List(numPlayers, playerIDs, 4);
+        v.Word(simSeed);
+    }
 };
 struct sQPBeginRound {
     std::int32_t roundIndex = 0;
-    template <class V> void Visit(V& v) { v.Word(roundIndex); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(roundIndex);
+    }
 };
 struct sQPBeginTrading {
     std::uint32_t playerID = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+    }
 };
 struct sMultiSelectProperties {
     std::uint32_t selectingPlayerID = 0;
@@ -119,8 +136,12 @@ struct sMultiSelectProperties {
     std::uint32_t numPropertiesToPick = 0;
     std::uint32_t numProperties = 0;
     std::uint32_t tile[28] = {};
-    template <class V> void Visit(V& v) {
-        v.Word(selectingPlayerID); v.Word(targetPlayerID); v.Word(message); v.Word(numPropertiesToPick);
+    template <class V>
+    void Visit(V& v) {
+        v.Word(selectingPlayerID);
+        v.Word(targetPlayerID);
+        v.Word(message);
+        v.Word(numPropertiesToPick);
         v.List(numProperties, tile, 28);
     }
 };
@@ -129,73 +150,129 @@ struct sQPTradeProposed {
     std::uint32_t targetPlayerID = 0;
     std::uint32_t numTiles = 0;
     std::uint32_t tile[56] = {};
-    template <class V> void Visit(V& v) { v.Word(sourcePlayerID); v.Word(targetPlayerID); v.List(numTiles, tile, 56); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(sourcePlayerID);
+        v.Word(targetPlayerID);
+        v.List(numTiles, tile, 56);
+    }
 };
 struct sDiceRoll {
     std::uint32_t playerID = 0;
     std::uint32_t numDice = 0;
     std::uint32_t dice[4] = {};
-    template <class V> void Visit(V& v) { v.Word(playerID); v.List(numDice, dice, 4); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.List(numDice, dice, 4);
+    }
 };
 struct sPickedDie {
     std::uint32_t playerID = 0;
     std::uint32_t die = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(die); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(die);
+    }
 };
 struct sSelectedProperty {
     std::uint32_t playerID = 0;
     std::uint32_t tile = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(tile); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(tile);
+    }
 };
 struct sDrawCard {
     std::uint32_t playerID = 0;
     std::uint32_t card = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(card); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(card);
+    }
 };
 struct sAccepted {
     std::uint32_t playerID = 0;
     bool bAccepted = false;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Flag(bAccepted); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Flag(bAccepted);
+    }
 };
 struct sBid {
     std::uint32_t playerID = 0;
     std::int32_t currentAmount = 0;
     std::int32_t newAmount = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(currentAmount); v.Word(newAmount); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(currentAmount);
+        v.Word(newAmount);
+    }
 };
 struct sCounterLayout {
     std::uint32_t playerID = 0;
     std::uint32_t numCounters = 0;
     std::uint32_t counters[40] = {};
-    template <class V> void Visit(V& v) { v.Word(playerID); v.List(numCounters, counters, 40); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.List(numCounters, counters, 40);
+    }
 };
 struct sHouseBuilt {
     std::uint32_t playerID = 0;
     std::uint32_t tile = 0;
     std::uint32_t number = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(tile); v.Word(number); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(tile);
+        v.Word(number);
+    }
 };
 struct sBuySellHouse {
     std::uint32_t playerID = 0;
     std::uint32_t tile = 0;
     std::uint32_t number = 0;
     bool bBuy = false;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(tile); v.Word(number); v.Flag(bBuy); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(tile);
+        v.Word(number);
+        v.Flag(bBuy);
+    }
 };
 struct sGenerateCash {
     std::uint32_t playerID = 0;
     std::int32_t amount = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(amount); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(amount);
+    }
 };
 struct sMortgageProperty {
     std::uint32_t TileID = 0;
     bool bMortgage = false;
-    template <class V> void Visit(V& v) { v.Word(TileID); v.Flag(bMortgage); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(TileID);
+        v.Flag(bMortgage);
+    }
 };
 struct sRestoreGame {
     std::uint32_t uiSize = 0;
     std::uint8_t pData[1024] = {};
-    template <class V> void Visit(V& v) { v.Bytes(uiSize, pData, 1024); }
+    template <class V>
+    void Visit(V& v) {
+        v.Bytes(uiSize, pData, 1024);
+    }
 };
 struct sCTradeOffer {
     std::uint32_t FromPlayerID = 0;
@@ -206,9 +283,16 @@ struct sCTradeOffer {
     std::int32_t NumGOJ = 0;
     std::uint32_t bOffer = 0;
     std::uint32_t bAccept = 0;
-    template <class V> void Visit(V& v) {
-        v.Word(FromPlayerID); v.Word(ToPlayerID); v.Word(GivePropertyList.m_PropertyList);
-        v.Word(WantPropertyList.m_PropertyList); v.Word(Money); v.Word(NumGOJ); v.Word(bOffer); v.Word(bAccept);
+    template <class V>
+    void Visit(V& v) {
+        v.Word(FromPlayerID);
+        v.Word(ToPlayerID);
+        v.Word(GivePropertyList.m_PropertyList);
+        v.Word(WantPropertyList.m_PropertyList);
+        v.Word(Money);
+        v.Word(NumGOJ);
+        v.Word(bOffer);
+        v.Word(bAccept);
     }
 };
 struct sAccounts {
@@ -216,7 +300,13 @@ struct sAccounts {
     std::int32_t playerOwedID = 0;
     std::int32_t amount = 0;
     std::uint32_t bCanBankrupt = 0;
-    template <class V> void Visit(V& v) { v.Word(playerID); v.Word(playerOwedID); v.Word(amount); v.Word(bCanBankrupt); }
+    template <class V>
+    void Visit(V& v) {
+        v.Word(playerID);
+        v.Word(playerOwedID);
+        v.Word(amount);
+        v.Word(bCanBankrupt);
+    }
 };
 
 namespace transactions_detail {
@@ -224,9 +314,13 @@ namespace transactions_detail {
 class Writer {
 public:
     Writer(std::uint8_t* dst, std::uint32_t size) : mDst(dst), mSize(size) {}
-    template <class T> void Word(const T& value) { Put(static_cast<std::uint32_t>(value)); }
+    template <class T>
+    void Word(const T& value) {
+        Put(static_cast<std::uint32_t>(value));
+    }
     void Flag(const bool& value) { Put(value ? 1u : 0u); }
-    template <std::size_t N> void List(const std::uint32_t& count, const std::uint32_t (&items)[N], std::uint32_t max) {
+    template <std::size_t N>
+    void List(const std::uint32_t& count, const std::uint32_t (&items)[N], std::uint32_t max) {
         const std::uint32_t n = count < max ? count : max;
         Put(n);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -263,10 +357,14 @@ private:
 class Reader {
 public:
     Reader(const std::uint8_t* src, std::uint32_t size) : mSrc(src), mSize(src != nullptr ? size : 0) {}
-    template <class T> void Word(T& value) { value = static_cast<T>(Take()); }
+    template <class T>
+    void Word(T& value) {
+        value = static_cast<T>(Take());
+    }
     void Flag(bool& value) { value = Take() != 0; }
     // The count is clamped to the array; entries beyond it are skipped.
-    template <std::size_t N> void List(std::uint32_t& count, std::uint32_t (&items)[N], std::uint32_t max) {
+    template <std::size_t N>
+    void List(std::uint32_t& count, std::uint32_t (&items)[N], std::uint32_t max) {
         const std::uint32_t n = Take();
         if (!mOk || n > (mSize - mUsed) / 4) {
             mOk = false;
@@ -330,51 +428,135 @@ bool GetMessage(const void* src, std::uint32_t size, Body& body) {
     return reader.Ok();
 }
 
-
 // The operations by body kind: SetReadyMessage (record, buffer, buffer size) and GetReadyMessage (body,
 // body size, record), and so on.
-inline std::uint32_t SetReadyMessage(const sReady& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetReadyMessage(const void* src, std::uint32_t size, sReady& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetSetPlayerMessage(const sSetPlayer& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetSetPlayerMessage(const void* src, std::uint32_t size, sSetPlayer& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetCBeginRoundMessage(const sCBeginRound& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetCBeginRoundMessage(const void* src, std::uint32_t size, sCBeginRound& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetQPBeginRoundMessage(const sQPBeginRound& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetQPBeginRoundMessage(const void* src, std::uint32_t size, sQPBeginRound& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetQPBeginTradingMessage(const sQPBeginTrading& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetQPBeginTradingMessage(const void* src, std::uint32_t size, sQPBeginTrading& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetMultiSelectPropertiesMessage(const sMultiSelectProperties& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetMultiSelectPropertiesMessage(const void* src, std::uint32_t size, sMultiSelectProperties& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetQPTradeProposedMessage(const sQPTradeProposed& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetQPTradeProposedMessage(const void* src, std::uint32_t size, sQPTradeProposed& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetDiceRollMessage(const sDiceRoll& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetDiceRollMessage(const void* src, std::uint32_t size, sDiceRoll& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetPickedDieMessage(const sPickedDie& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetPickedDieMessage(const void* src, std::uint32_t size, sPickedDie& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetSelectedPropertyMessage(const sSelectedProperty& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetSelectedPropertyMessage(const void* src, std::uint32_t size, sSelectedProperty& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetDrawCardMessage(const sDrawCard& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetDrawCardMessage(const void* src, std::uint32_t size, sDrawCard& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetAcceptedMessage(const sAccepted& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetAcceptedMessage(const void* src, std::uint32_t size, sAccepted& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetBidMessage(const sBid& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetBidMessage(const void* src, std::uint32_t size, sBid& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetCounterLayoutMessage(const sCounterLayout& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetCounterLayoutMessage(const void* src, std::uint32_t size, sCounterLayout& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetHouseBuiltMessage(const sHouseBuilt& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetHouseBuiltMessage(const void* src, std::uint32_t size, sHouseBuilt& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetBuySellHouseMessage(const sBuySellHouse& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetBuySellHouseMessage(const void* src, std::uint32_t size, sBuySellHouse& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetGenerateCashMessage(const sGenerateCash& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetGenerateCashMessage(const void* src, std::uint32_t size, sGenerateCash& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetMortgagePropertyMessage(const sMortgageProperty& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetMortgagePropertyMessage(const void* src, std::uint32_t size, sMortgageProperty& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetRestoreGameMessage(const sRestoreGame& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetRestoreGameMessage(const void* src, std::uint32_t size, sRestoreGame& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetCTradeOfferMessage(const sCTradeOffer& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetCTradeOfferMessage(const void* src, std::uint32_t size, sCTradeOffer& body) { return GetMessage(src, size, body); }
-inline std::uint32_t SetAccountsMessage(const sAccounts& body, void* dst, std::uint32_t size) { return SetMessage(body, dst, size); }
-inline bool GetAccountsMessage(const void* src, std::uint32_t size, sAccounts& body) { return GetMessage(src, size, body); }
+inline std::uint32_t SetReadyMessage(const sReady& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetReadyMessage(const void* src, std::uint32_t size, sReady& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetSetPlayerMessage(const sSetPlayer& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetSetPlayerMessage(const void* src, std::uint32_t size, sSetPlayer& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetCBeginRoundMessage(const sCBeginRound& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetCBeginRoundMessage(const void* src, std::uint32_t size, sCBeginRound& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetQPBeginRoundMessage(const sQPBeginRound& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetQPBeginRoundMessage(const void* src, std::uint32_t size, sQPBeginRound& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetQPBeginTradingMessage(const sQPBeginTrading& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetQPBeginTradingMessage(const void* src, std::uint32_t size, sQPBeginTrading& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetMultiSelectPropertiesMessage(const sMultiSelectProperties& body, void* dst,
+                                                     std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetMultiSelectPropertiesMessage(const void* src, std::uint32_t size, sMultiSelectProperties& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetQPTradeProposedMessage(const sQPTradeProposed& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetQPTradeProposedMessage(const void* src, std::uint32_t size, sQPTradeProposed& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetDiceRollMessage(const sDiceRoll& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetDiceRollMessage(const void* src, std::uint32_t size, sDiceRoll& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetPickedDieMessage(const sPickedDie& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetPickedDieMessage(const void* src, std::uint32_t size, sPickedDie& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetSelectedPropertyMessage(const sSelectedProperty& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetSelectedPropertyMessage(const void* src, std::uint32_t size, sSelectedProperty& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetDrawCardMessage(const sDrawCard& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetDrawCardMessage(const void* src, std::uint32_t size, sDrawCard& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetAcceptedMessage(const sAccepted& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetAcceptedMessage(const void* src, std::uint32_t size, sAccepted& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetBidMessage(const sBid& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetBidMessage(const void* src, std::uint32_t size, sBid& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetCounterLayoutMessage(const sCounterLayout& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetCounterLayoutMessage(const void* src, std::uint32_t size, sCounterLayout& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetHouseBuiltMessage(const sHouseBuilt& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetHouseBuiltMessage(const void* src, std::uint32_t size, sHouseBuilt& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetBuySellHouseMessage(const sBuySellHouse& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetBuySellHouseMessage(const void* src, std::uint32_t size, sBuySellHouse& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetGenerateCashMessage(const sGenerateCash& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetGenerateCashMessage(const void* src, std::uint32_t size, sGenerateCash& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetMortgagePropertyMessage(const sMortgageProperty& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetMortgagePropertyMessage(const void* src, std::uint32_t size, sMortgageProperty& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetRestoreGameMessage(const sRestoreGame& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetRestoreGameMessage(const void* src, std::uint32_t size, sRestoreGame& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetCTradeOfferMessage(const sCTradeOffer& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetCTradeOfferMessage(const void* src, std::uint32_t size, sCTradeOffer& body) {
+    return GetMessage(src, size, body);
+}
+inline std::uint32_t SetAccountsMessage(const sAccounts& body, void* dst, std::uint32_t size) {
+    return SetMessage(body, dst, size);
+}
+inline bool GetAccountsMessage(const void* src, std::uint32_t size, sAccounts& body) {
+    return GetMessage(src, size, body);
+}
 
 }  // namespace TransactionHelper
 

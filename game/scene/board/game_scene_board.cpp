@@ -1,8 +1,8 @@
 #include "game/scene/board/game_scene_board.h"
 
+#include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
-#include "game/rules/board/game_state.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/simulator/classic_simulator.h"
@@ -14,7 +14,8 @@ constexpr std::int32_t kJailSquare = 10;
 void cVNGameSceneBoard::SetSquares(const SquareData (&squares)[kNumTiles]) {
     for (std::int32_t i = 0; i < kNumTiles; ++i) {
         const SquareData& s = squares[i];
-        mTiles[static_cast<std::size_t>(i)] = cVNGameSceneTile(s.type, s.value, s.propertyType, s.group, s.name != nullptr ? s.name : "");
+        mTiles[static_cast<std::size_t>(i)] =
+            cVNGameSceneTile(s.type, s.value, s.propertyType, s.group, s.name != nullptr ? s.name : "");
     }
     mTokenTiles.fill(-1);
 }
@@ -52,7 +53,9 @@ void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer*, cVNTile* tile) {
     }
 }
 
-void cVNGameSceneBoard::CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) { PurchaseProperty(player, property); }
+void cVNGameSceneBoard::CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) {
+    PurchaseProperty(player, property);
+}
 
 void cVNGameSceneBoard::ShowPropertyVantorFlag(cVNPropertyTile* property) {
     if (property != nullptr) {
@@ -102,7 +105,8 @@ void cVNGameSceneBoard::RestDice(const PendingThrow& thrown, std::int32_t* faces
                            state->GetCurrentState() != Vant::eVNC_IntroRollDice &&
                            thrown.player < state->GetNumPlayers();
     for (std::int32_t i = 0; i < thrown.numDice; ++i) {
-        faces[i] = classicGo ? state->GetPlayer(thrown.player)->m_iDice[i] : g_RandomNumberChannelManager.Rand(RAND_DICE, 1, 7);
+        faces[i] = classicGo ? state->GetPlayer(thrown.player)->m_iDice[i]
+                             : g_RandomNumberChannelManager.Rand(RAND_DICE, 1, 7);
     }
 }
 
@@ -133,7 +137,8 @@ void cVNGameSceneBoard::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*
     }
 }
 
-bool cVNGameSceneBoard::AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state, std::int32_t numDice) const {
+bool cVNGameSceneBoard::AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
+                                            std::int32_t numDice) const {
     for (std::int32_t d = firstDie; d < firstDie + numDice; ++d) {
         if (d < 0 || d >= cVNDie::kNumDice || mDieStates[static_cast<std::size_t>(d)] != state) {
             return false;

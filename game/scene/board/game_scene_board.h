@@ -56,7 +56,8 @@ public:
     void PutPlayerInJail(Vant::cVNBasePlayer* player) override;
     void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) override;
     void ActivateCounterPlanMarkers() override {}
-    [[nodiscard]] bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state, std::int32_t numDice) const override;
+    [[nodiscard]] bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
+                                           std::int32_t numDice) const override;
     void DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) override;
     void DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t) override;
     void DiceHide(std::int32_t firstDie, std::int32_t numDice) override;
