@@ -112,6 +112,11 @@ private:
     std::int32_t DisposalOrder(cVNPropertyTile** list) const;
     [[nodiscard]] std::int32_t PropertyBit(const cVNPropertyTile* property) const;
     [[nodiscard]] cVNPropertyTile* PropertyFromBit(std::int32_t bit) const;
+    [[nodiscard]] cVNPropertyTile* FirstOwnedIn(std::int32_t setNumber, std::int32_t seat) const;
+    // The searches through a third player q who holds what the partner lacks in a set of list: an
+    // offer to q of a property of a set q could complete (or, with threesomes, of q's even splits).
+    bool ThroughThirdPlayer(std::int32_t partnerID, std::int32_t wantedSet, const std::int32_t* list, std::int32_t n,
+                            bool threesomes, cTradeOffer& offer);
 };
 
 }  // namespace Vant

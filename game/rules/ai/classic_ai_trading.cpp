@@ -246,14 +246,6 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
     if (wanted == nullptr) {
         return false;
     }
-    auto firstOf = [this](std::int32_t setNumber, std::int32_t seat) -> cVNPropertyTile* {
-        const cVNVantor* set = m_pGameState->GetVantor(setNumber);
-        return set != nullptr ? set->GetFirstPropertyOwnedBy(seat) : nullptr;
-    };
-    auto seatPlayer = [this](std::int32_t seat) -> cVNPlayerState* {
-        return seat >= 0 && seat < cVNGameState::kNumPlayers ? m_pGameState->GetPlayer(static_cast<std::uint32_t>(seat))
-                                                             : nullptr;
-    };
     auto selfOwnsIn = [this, self](std::int32_t setNumber) { return m_Evaluator.m_VantorValue[setNumber][self] > 0; };
 
     std::int32_t list[cVNCSquareEvaluator::kNumSets];
@@ -274,7 +266,7 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
             if (wantedProperty == nullptr) {
                 continue;
             }
-            offer = cTradeOffer{partner, wantedProperty, firstOf(list[i], self)};
+            offer = cTradeOffer{partner, wantedProperty, FirstOwnedIn(list[i], self)};
             if (IsAcceptableTradeOffer(&offer)) {
                 return true;
             }
@@ -294,74 +286,68 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
         if (wantedProperty == nullptr) {
             continue;
         }
-        offer = cTradeOffer{partner, wantedProperty, firstOf(list[i], self)};
+        offer = cTradeOffer{partner, wantedProperty, FirstOwnedIn(list[i], self)};
         if (IsAcceptableTradeOffer(&offer)) {
             return true;
         }
         VantPrint(u"Recent trade attempt, IGNORE....\n");
         offer.Clear();
     }
-    bool found = false;
-    // A swap through a third player who holds what the partner lacks.
+    // A swap through a third player who holds what the partner lacks, then anyone else with something
+    // of interest to that third player.
     VantPrint(u"Checking other players possibles\n");
-    for (std::int32_t i = 0; i < n && !found; ++i) {
+    if (ThroughThirdPlayer(partnerID, wantedSet, list, n, false, offer)) {
+        return true;
+    }
+    VantPrint(u"Checking to see if anyone else has anything interesting for him\n");
+    return ThroughThirdPlayer(partnerID, wantedSet, list, n, true, offer);
+}
+
+bool cVNCAIClient::ThroughThirdPlayer(std::int32_t partnerID, std::int32_t wantedSet, const std::int32_t* list,
+                                      std::int32_t n, bool threesomes, cTradeOffer& offer) {
+    const std::int32_t self = Seat();
+    for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t s = list[i];
         const std::int32_t q = m_Evaluator.GetOtherPlayer(partnerID, s);
-        if (s == wantedSet || q == self || seatPlayer(q) == nullptr) {
+        if (s == wantedSet || q == self || q < 0 || q >= cVNGameState::kNumPlayers) {
             continue;
         }
-        std::int32_t list2[cVNCSquareEvaluator::kNumSets];
-        const std::int32_t n2 = m_Evaluator.GetListPossibleVantors(q, list2, cVNCSquareEvaluator::kNumSets);
-        if (n2 == 0) {
-            found = FindBestValueProperty(q, s, offer);
+        std::int32_t wants[cVNCSquareEvaluator::kNumSets];
+        const std::int32_t numWants = threesomes
+                                          ? m_Evaluator.GetListThreesomes(q, wants, cVNCSquareEvaluator::kNumSets)
+                                          : m_Evaluator.GetListPossibleVantors(q, wants, cVNCSquareEvaluator::kNumSets);
+        if (numWants == 0) {
+            if (FindBestValueProperty(q, s, offer)) {
+                return true;
+            }
             continue;
         }
-        SortVantList(list2, n2);
-        for (std::int32_t j = 0; j < n2; ++j) {
-            const std::int32_t t = list2[j];
-            if (t == s || m_Evaluator.GetOtherPlayer(q, t) != self) {
+        SortVantList(wants, numWants);
+        for (std::int32_t j = 0; j < numWants; ++j) {
+            const std::int32_t t = wants[j];
+            // Of q's possible sets, those this player completes; of its threesomes, those it is in.
+            const bool fits =
+                threesomes ? m_Evaluator.m_VantorValue[t][self] > 0 : m_Evaluator.GetOtherPlayer(q, t) == self;
+            if (t == s || !fits) {
                 continue;
             }
-            offer = cTradeOffer{seatPlayer(q), firstOf(s, q), firstOf(t, self)};
-            if (offer.mpTradeProperty == nullptr || !IsAcceptableTradeOffer(&offer)) {
-                offer.Clear();
-                break;
+            offer = cTradeOffer{m_pGameState->GetPlayer(static_cast<std::uint32_t>(q)), FirstOwnedIn(s, q),
+                                FirstOwnedIn(t, self)};
+            if (offer.mpTradeProperty != nullptr && IsAcceptableTradeOffer(&offer)) {
+                return true;
             }
-            found = true;
-            break;
+            offer.Clear();
+            if (!threesomes) {
+                break;  // the first fitting set decides for this third player
+            }
         }
     }
-    // Anyone else with something of interest to that third player.
-    if (!found) {
-        VantPrint(u"Checking to see if anyone else has anything interesting for him\n");
-    }
-    for (std::int32_t i = 0; i < n && !found; ++i) {
-        const std::int32_t s = list[i];
-        const std::int32_t q = m_Evaluator.GetOtherPlayer(partnerID, s);
-        if (s == wantedSet || q == self || seatPlayer(q) == nullptr) {
-            continue;
-        }
-        std::int32_t list3[cVNCSquareEvaluator::kNumSets];
-        const std::int32_t n3 = m_Evaluator.GetListThreesomes(q, list3, cVNCSquareEvaluator::kNumSets);
-        if (n3 == 0) {
-            found = FindBestValueProperty(q, s, offer);
-            continue;
-        }
-        SortVantList(list3, n3);
-        for (std::int32_t j = 0; j < n3 && !found; ++j) {
-            const std::int32_t t = list3[j];
-            if (t == s || !selfOwnsIn(t)) {
-                continue;
-            }
-            offer = cTradeOffer{seatPlayer(q), firstOf(s, q), firstOf(t, self)};
-            if (offer.mpTradeProperty == nullptr || !IsAcceptableTradeOffer(&offer)) {
-                offer.Clear();
-                continue;
-            }
-            found = true;
-        }
-    }
-    return found;
+    return false;
+}
+
+cVNPropertyTile* cVNCAIClient::FirstOwnedIn(std::int32_t setNumber, std::int32_t seat) const {
+    const cVNVantor* set = m_pGameState->GetVantor(setNumber);
+    return set != nullptr ? set->GetFirstPropertyOwnedBy(seat) : nullptr;
 }
 
 bool cVNCAIClient::FindBestValueProperty(std::int32_t partnerID, std::int32_t wantedSet, cTradeOffer& offer) {

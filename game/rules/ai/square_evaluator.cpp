@@ -245,15 +245,24 @@ std::int32_t cVNCSquareEvaluator::GetListPossibleVantors(std::int32_t playerID, 
     return n;
 }
 
+std::int32_t cVNCSquareEvaluator::CountOwners(std::int32_t setNumber, std::int32_t skippedSlot) const {
+    std::int32_t owners = 0;
+    for (std::int32_t j = 0; j < 5; ++j) {
+        owners += j != skippedSlot && m_VantorValue[setNumber][j] > 0 ? 1 : 0;
+    }
+    return owners;
+}
+
+// Every property of the set has a different player owner (none is unsold).
+bool cVNCSquareEvaluator::IsSplitEvenly(std::int32_t setNumber, std::int32_t owners) const {
+    return SetSize(setNumber) > 0 && owners == SetSize(setNumber) && m_VantorValue[setNumber][kBankerSlot] == 0;
+}
+
 std::int32_t cVNCSquareEvaluator::GetListThreesomes(std::int32_t playerID, std::int32_t* list, std::int32_t) const {
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < kNumSets; ++i) {
-        std::int32_t owners = 0;
-        for (std::int32_t j = 0; j < 5; ++j) {
-            owners += m_VantorValue[i][j] > 0 ? 1 : 0;
-        }
         const bool holds = playerID >= 0 && playerID < 5 && m_VantorValue[i][playerID] > 0;
-        if (SetSize(i) > 0 && owners == SetSize(i) && m_VantorValue[i][kBankerSlot] == 0 && holds) {
+        if (holds && IsSplitEvenly(i, CountOwners(i, -1))) {
             list[n++] = i;
         }
     }
@@ -264,11 +273,7 @@ std::int32_t cVNCSquareEvaluator::GetListNonOwnedThreesomes(std::int32_t playerI
                                                             std::int32_t) const {
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < kNumSets; ++i) {
-        std::int32_t owners = 0;
-        for (std::int32_t j = 0; j < 5; ++j) {
-            owners += j != playerID && m_VantorValue[i][j] > 0 ? 1 : 0;
-        }
-        if (SetSize(i) > 0 && owners == SetSize(i) && m_VantorValue[i][kBankerSlot] == 0) {
+        if (IsSplitEvenly(i, CountOwners(i, playerID))) {
             list[n++] = i;
         }
     }

@@ -54,6 +54,9 @@ public:
 private:
     [[nodiscard]] cVNCGameState* State() const;
     [[nodiscard]] std::int32_t SetSize(std::int32_t setNumber) const;
+    // Owner slots holding a property of the set, leaving one slot out (-1 for none).
+    [[nodiscard]] std::int32_t CountOwners(std::int32_t setNumber, std::int32_t skippedSlot) const;
+    [[nodiscard]] bool IsSplitEvenly(std::int32_t setNumber, std::int32_t owners) const;
     void Combine(std::int32_t square, float chance);
 
     cVNCGameState* m_pGameStateOverride = nullptr;
