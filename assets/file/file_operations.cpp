@@ -187,6 +187,37 @@ FILEOPERATION* Find(FILEDEVICE* device, int id, Where& where) {
     return nullptr;
 }
 
+// The operation of an id and where it is, under its device's queue lock for the life of the object.
+class LockedOperation {
+public:
+    explicit LockedOperation(int id) : mDevice(id != 0 ? FILEOPERATION::GetDevice(id) : nullptr) {
+        if (mDevice != nullptr) {
+            mDevice->queueLock.Lock();
+            mOperation = Find(mDevice, id, mWhere);
+        }
+    }
+    ~LockedOperation() { Unlock(); }
+    LockedOperation(const LockedOperation&) = delete;
+    LockedOperation& operator=(const LockedOperation&) = delete;
+
+    void Unlock() {
+        if (mDevice != nullptr && !mUnlocked) {
+            mDevice->queueLock.Unlock();
+            mUnlocked = true;
+        }
+    }
+    [[nodiscard]] FILEDEVICE* Device() const { return mDevice; }
+    [[nodiscard]] FILEOPERATION* Operation() const { return mOperation; }
+    [[nodiscard]] Where Place() const { return mWhere; }
+    [[nodiscard]] bool Unfinished() const { return mWhere == Where::Pending || mWhere == Where::Running; }
+
+private:
+    FILEDEVICE* mDevice;
+    FILEOPERATION* mOperation = nullptr;
+    Where mWhere = Where::Nowhere;
+    bool mUnlocked = false;
+};
+
 template <class Kind>
 Kind* MakeOperation(int priority, void* userData, FILEDEVICE* device) {
     void* record = TakeRecord();
@@ -194,6 +225,21 @@ Kind* MakeOperation(int priority, void* userData, FILEDEVICE* device) {
         return nullptr;
     }
     return new (record) Kind(priority, userData, device);
+}
+
+// An operation of a kind on an open file's device, its handle set; null when the handle is not open or
+// no record is free.
+template <class Kind>
+Kind* MakeForHandle(int handle, int priority, void* userData) {
+    FILESYSHANDLE* record = FILESYSHANDLE::FromHandle(handle);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    Kind* op = MakeOperation<Kind>(priority, userData, record->device);
+    if (op != nullptr) {
+        op->handle = handle;
+    }
+    return op;
 }
 
 void FreeRecord(FILEOPERATION* op) {
@@ -399,31 +445,20 @@ int FILESYS_open(const char* name, unsigned int mode, int priority, void* userDa
 }
 
 int FILESYS_close(int handle, int priority, void* userData) {
-    FILESYSHANDLE* record = FILESYSHANDLE::FromHandle(handle);
-    if (record == nullptr) {
-        return 0;
-    }
-    auto* op = file_operations::MakeOperation<file_operations::CloseOperation>(priority, userData, record->device);
-    if (op == nullptr) {
-        return 0;
-    }
-    op->handle = handle;
-    return file_operations::QueueByHandle(op);
+    auto* op = file_operations::MakeForHandle<file_operations::CloseOperation>(handle, priority, userData);
+    return op != nullptr ? file_operations::QueueByHandle(op) : 0;
 }
 
 int FILESYS_readlarge(int handle, std::uint64_t offset, void* buffer, std::uint64_t size, int priority,
                       void* userData) {
-    FILESYSHANDLE* record = FILESYSHANDLE::FromHandle(handle);
-    if (record == nullptr || (buffer == nullptr && size != 0)) {
+    if (buffer == nullptr && size != 0) {
         return 0;
     }
-    auto* op =
-        file_operations::MakeOperation<file_operations::ReadOperation>(priority, userData, record->device);
+    auto* op = file_operations::MakeForHandle<file_operations::ReadOperation>(handle, priority, userData);
     if (op == nullptr) {
         return 0;
     }
     op->sliced = 1;
-    op->handle = handle;
     op->first = offset;
     op->second = size;
     op->pointer = buffer;
@@ -432,16 +467,13 @@ int FILESYS_readlarge(int handle, std::uint64_t offset, void* buffer, std::uint6
 
 int FILESYS_read(int handle, int offset, void* buffer, int size, int priority, void* userData) {
     // Negative offsets and sizes would turn into huge unsigned ones: refused.
-    FILESYSHANDLE* record = FILESYSHANDLE::FromHandle(handle);
-    if (record == nullptr || offset < 0 || size < 0 || (buffer == nullptr && size != 0)) {
+    if (offset < 0 || size < 0 || (buffer == nullptr && size != 0)) {
         return 0;
     }
-    auto* op =
-        file_operations::MakeOperation<file_operations::ReadOperation>(priority, userData, record->device);
+    auto* op = file_operations::MakeForHandle<file_operations::ReadOperation>(handle, priority, userData);
     if (op == nullptr) {
         return 0;
     }
-    op->handle = handle;
     op->first = static_cast<std::uint64_t>(offset);
     op->second = static_cast<std::uint64_t>(size);
     op->pointer = buffer;
@@ -449,15 +481,13 @@ int FILESYS_read(int handle, int offset, void* buffer, int size, int priority, v
 }
 
 int FILESYS_write(int handle, int offset, const void* buffer, int size, int priority, void* userData) {
-    FILESYSHANDLE* record = FILESYSHANDLE::FromHandle(handle);
-    if (record == nullptr || offset < 0 || size < 0 || (buffer == nullptr && size != 0)) {
+    if (offset < 0 || size < 0 || (buffer == nullptr && size != 0)) {
         return 0;
     }
-    auto* op = file_operations::MakeOperation<file_operations::WriteOperation>(priority, userData, record->device);
+    auto* op = file_operations::MakeForHandle<file_operations::WriteOperation>(handle, priority, userData);
     if (op == nullptr) {
         return 0;
     }
-    op->handle = handle;
     op->first = static_cast<std::uint64_t>(offset);
     op->second = static_cast<std::uint64_t>(size);
     op->pointer = const_cast<void*>(buffer);
@@ -465,36 +495,21 @@ int FILESYS_write(int handle, int offset, const void* buffer, int size, int prio
 }
 
 int FILESYS_size(int handle, int priority, void* userData) {
-    FILESYSHANDLE* record = FILESYSHANDLE::FromHandle(handle);
-    if (record == nullptr) {
-        return 0;
-    }
-    auto* op = file_operations::MakeOperation<file_operations::SizeOperation>(priority, userData, record->device);
-    if (op == nullptr) {
-        return 0;
-    }
-    op->handle = handle;
-    return file_operations::QueueByHandle(op);
+    auto* op = file_operations::MakeForHandle<file_operations::SizeOperation>(handle, priority, userData);
+    return op != nullptr ? file_operations::QueueByHandle(op) : 0;
 }
 
 // ---- control ----
 
 int FILESYS_opstatus(int id) {
-    FILEDEVICE* device = id != 0 ? FILEOPERATION::GetDevice(id) : nullptr;
-    if (device == nullptr) {
-        return kFileOpUnknown;
+    const file_operations::LockedOperation found(id);
+    if (found.Unfinished()) {
+        return kFileOpPending;
     }
-    device->queueLock.Lock();
-    file_operations::Where where;
-    const FILEOPERATION* op = file_operations::Find(device, id, where);
-    int result = kFileOpUnknown;
-    if (where == file_operations::Where::Running || where == file_operations::Where::Pending) {
-        result = kFileOpPending;
-    } else if (where == file_operations::Where::Finished) {
-        result = op->cancelled != 0 ? kFileOpCancelled : op->status;
+    if (found.Place() == file_operations::Where::Finished) {
+        return found.Operation()->cancelled != 0 ? kFileOpCancelled : found.Operation()->status;
     }
-    device->queueLock.Unlock();
-    return result;
+    return kFileOpUnknown;
 }
 
 int FILESYS_waitop(int id) {
@@ -502,14 +517,7 @@ int FILESYS_waitop(int id) {
     if (device == nullptr || device->running == 0) {
         return kFileOpUnknown;
     }
-    for (;;) {
-        device->queueLock.Lock();
-        file_operations::Where where;
-        (void)file_operations::Find(device, id, where);
-        device->queueLock.Unlock();
-        if (where != file_operations::Where::Pending && where != file_operations::Where::Running) {
-            break;
-        }
+    while (file_operations::LockedOperation(id).Unfinished()) {
         // Every thread polls: the main thread keeps its periodic tasks running meanwhile; a one-slot
         // done signal could be taken by another waiter.
         if (file_operations::OnMainThread()) {
@@ -521,25 +529,19 @@ int FILESYS_waitop(int id) {
 }
 
 std::uint64_t FILESYS_completeop64(int id) {
-    FILEDEVICE* device = id != 0 ? FILEOPERATION::GetDevice(id) : nullptr;
-    if (device == nullptr) {
-        return 0;
-    }
     for (;;) {
-        device->queueLock.Lock();
-        file_operations::Where where;
-        FILEOPERATION* op = file_operations::Find(device, id, where);
-        if (where == file_operations::Where::Finished) {
-            device->finished.Unlink(op);
-            device->queueLock.Unlock();
-            const std::uint64_t result = op->Complete();
-            file_operations::FreeRecord(op);
+        file_operations::LockedOperation found(id);
+        if (found.Place() == file_operations::Where::Finished) {
+            found.Device()->finished.Unlink(found.Operation());
+            found.Unlock();
+            const std::uint64_t result = found.Operation()->Complete();
+            file_operations::FreeRecord(found.Operation());
             return result;
         }
-        device->queueLock.Unlock();
-        if (where == file_operations::Where::Nowhere || device->running == 0) {
+        if (!found.Unfinished() || found.Device()->running == 0) {
             return 0;
         }
+        found.Unlock();
         (void)FILESYS_waitop(id);
     }
 }
@@ -547,39 +549,24 @@ std::uint64_t FILESYS_completeop64(int id) {
 int FILESYS_completeop(int id) { return static_cast<int>(FILESYS_completeop64(id)); }
 
 void FILESYS_callbackop(int id, FILESYSCALLBACK callback) {
-    FILEDEVICE* device = id != 0 ? FILEOPERATION::GetDevice(id) : nullptr;
-    if (device == nullptr) {
+    const file_operations::LockedOperation found(id);
+    FILEOPERATION* op = found.Operation();
+    if (op == nullptr) {
         return;
     }
-    if (callback == nullptr) {
-        callback = &file_operations::DefaultCallback;
+    op->callback = callback != nullptr ? callback : &file_operations::DefaultCallback;
+    if (found.Place() == file_operations::Where::Finished) {
+        op->callback(id, op->cancelled != 0 ? kFileOpCancelled : op->status, op->userData);
     }
-    device->queueLock.Lock();
-    file_operations::Where where;
-    FILEOPERATION* op = file_operations::Find(device, id, where);
-    if (where == file_operations::Where::Pending || where == file_operations::Where::Running) {
-        op->callback = callback;
-    } else if (where == file_operations::Where::Finished) {
-        op->callback = callback;
-        callback(id, op->cancelled != 0 ? kFileOpCancelled : op->status, op->userData);
-    }
-    device->queueLock.Unlock();
 }
 
 void FILESYS_priorityop(int id, int priority) {
-    FILEDEVICE* device = id != 0 ? FILEOPERATION::GetDevice(id) : nullptr;
-    if (device == nullptr) {
-        return;
+    const file_operations::LockedOperation found(id);
+    if (found.Place() == file_operations::Where::Pending) {
+        found.Device()->pending.Unlink(found.Operation());
+        found.Operation()->priority = static_cast<std::uint8_t>(priority);
+        found.Operation()->AddToQueue();
     }
-    device->queueLock.Lock();
-    file_operations::Where where;
-    FILEOPERATION* op = file_operations::Find(device, id, where);
-    if (where == file_operations::Where::Pending) {
-        device->pending.Unlink(op);
-        op->priority = static_cast<std::uint8_t>(priority);
-        op->AddToQueue();
-    }
-    device->queueLock.Unlock();
 }
 
 int FILESYS_atomic(FILESYSATOMICFN function, FILEDEVICE* device, int priority, void* argument) {

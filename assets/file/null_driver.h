@@ -6,13 +6,11 @@
 class NullFileDriver final : public OrvikFile::DeviceDriver {
 public:
     NullFileDriver() : DeviceDriver("null:") {}
-    long Open(const char* name, int mode, long* parent) override;
-    void Close(long handle) override;
-    unsigned long Read(long handle, void* buffer, unsigned long size, OrvikFile::DeviceDriver* parentDriver,
-                       long parentHandle) override;
-    std::uint64_t Seek(long handle, std::uint64_t position, int origin, OrvikFile::DeviceDriver* parentDriver,
-                       long parentHandle) override;
-    [[nodiscard]] std::uint64_t Getsize(long handle) override;
+    long Open(const char*, int, long*) override { return -1; }
+    void Close(long) override {}
+    unsigned long Read(long, void*, unsigned long, DeviceDriver*, long) override { return 0; }
+    std::uint64_t Seek(long, std::uint64_t, int, DeviceDriver*, long) override { return 0; }
+    [[nodiscard]] std::uint64_t Getsize(long) override { return 0; }
 };
 
 extern NullFileDriver nulldrv;

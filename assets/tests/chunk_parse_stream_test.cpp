@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 
 namespace chunk_parse_stream_test {
 
-using file_test::DiscFixture;
 using OrvikFile::Stream;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -42,20 +42,11 @@ Bytes Record(char kind, std::uint8_t length, std::uint8_t fill = 0) {
     return bytes;
 }
 
-Bytes Records(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
+// Records in file order.
+Bytes Records(std::initializer_list<Bytes> parts) { return file_test::Join(parts); }
 
-class ParseStreamTest : public DiscFixture {
+class ParseStreamTest : public file_test::StartedDiscFixture {
 protected:
-    void SetUp() override {
-        DiscFixture::SetUp();
-        Start();
-    }
     void TearDown() override {
         if (mHandle != nullptr) {
             Stream::Destroy(mHandle);
@@ -160,11 +151,14 @@ TEST_F(ParseStreamTest, CancellingDropsOnlyWaitingChunks) {
     OrvikFile::TAPSTRUCT* tap = Create(16);
     Stream::SetFilter(tap, 1, 'A', 0, 1);
     Stream::SetFilter(tap, 2, 'E', 0, 1);
+    Host::Disc::SetDriveStatus(DVD_STATE_COVER_OPEN);  // the first read waits: the requests behind it stay queued
     const int a = Stream::QueueFile(tap, "a.bin", 0, nullptr, nullptr);
     const int queued = Stream::QueueFile(tap, "b.bin", 0, nullptr, nullptr);
     const int b = Stream::QueueFile(tap, "b.bin", 0, nullptr, nullptr);
     Stream::CancelRequest(tap, queued);
     EXPECT_EQ(Stream::GetRequestState(tap, queued), 0);  // freed
+    Host::Disc::SetDriveStatus(DVD_STATE_END);
+    Host::AdvanceTimeMilliseconds(200);
     Host::SettleThreads();
     Stream::Chunk* taken = Stream::Get(tap);
     ASSERT_NE(taken, nullptr);

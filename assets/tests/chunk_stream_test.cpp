@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 
 namespace chunk_stream_test {
 
-using file_test::DiscFixture;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kTypeA = 0x41414141;
@@ -46,13 +46,7 @@ Bytes BadChunk(std::uint32_t type, std::uint32_t sizeField, std::uint32_t data =
     return bytes;
 }
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
+using file_test::Join;
 
 // What the consumer saw of one chunk: its type, its size as delivered and its first data byte.
 struct Seen {
@@ -62,12 +56,8 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-class ChunkStreamTest : public DiscFixture {
+class ChunkStreamTest : public file_test::StartedDiscFixture {
 protected:
-    void SetUp() override {
-        DiscFixture::SetUp();
-        Start();
-    }
     void TearDown() override {
         if (mHandle != nullptr) {
             STREAM_destroy(mHandle);
@@ -227,11 +217,14 @@ TEST_F(ChunkStreamTest, CancellingDropsWaitingChunksAndMovesOn) {
     Write("a.bin", Join({Chunk(kTypeA, 100, 1), Chunk(kTypeA, 100, 2), Chunk(kEnd, 0)}));
     Write("b.bin", Join({Chunk(kTypeB, 100, 3), Chunk(kEnd, 0)}));
     STREAMHANDLE tap = Create(8192);
+    Host::Disc::SetDriveStatus(DVD_STATE_COVER_OPEN);  // the first read waits: the requests behind it stay queued
     const int a = STREAM_queuefile(tap, "a.bin", 0, static_cast<int>(kEnd));
     const int queued = STREAM_queuefile(tap, "a.bin", 0, static_cast<int>(kEnd));
     const int b = STREAM_queuefile(tap, "b.bin", 0, static_cast<int>(kEnd));
     STREAM_cancelrequest(tap, queued);  // queued: freed at once
     EXPECT_EQ(STREAM_requeststate(tap, queued), 0);
+    Host::Disc::SetDriveStatus(DVD_STATE_END);
+    Host::AdvanceTimeMilliseconds(200);
     Host::SettleThreads();
     STREAMCHUNKHDR* taken = STREAM_get(tap);  // the first chunk of a stays with the consumer
     ASSERT_NE(taken, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ inline std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed = 0
         bytes[i] = static_cast<std::uint8_t>((i + seed) % 251);
     }
     return bytes;
+}
+
+// Byte strings joined in order.
+inline std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> all;
+    for (const std::vector<std::uint8_t>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
 }
 
 class DiscFixture : public testing::Test {
@@ -63,6 +73,15 @@ protected:
     Host::ScopedSimulatedClock mClock;
     std::filesystem::path mRoot;
     FILESYSOPTS mSavedOptions{};
+};
+
+// A disc with the file layer started on default options.
+class StartedDiscFixture : public DiscFixture {
+protected:
+    void SetUp() override {
+        DiscFixture::SetUp();
+        Start();
+    }
 };
 
 }  // namespace file_test
