@@ -483,17 +483,10 @@ void STREAM_cancelrequest(STREAMHANDLE handle, int requestId) {
         return;
     }
     s->lock.Lock();
-    auto* r = static_cast<REQUESTSTRUCTtag*>(s->FindRequest(requestId));
-    if (r == nullptr || r->state == StreamFeed::kCancelled) {
-        s->lock.Unlock();
+    FeedRequest* r = s->MarkCancelled(requestId);
+    if (r == nullptr) {
         return;
     }
-    if (r->state == StreamFeed::kQueued) {
-        s->FreeRequest(r);
-        s->lock.Unlock();
-        return;
-    }
-    r->state = StreamFeed::kCancelled;
     std::uint8_t* from = r == s->oldest ? s->consumed : r->dataStart;
     std::uint8_t* to = r->newer != nullptr && r->newer->state != StreamFeed::kQueued ? r->newer->dataStart : s->parse;
     for (int i = 0; i < s->tapCount; ++i) {

@@ -392,17 +392,9 @@ void Stream::CancelRequest(TAPSTRUCT* handle, int requestId) {
         return;
     }
     s->lock.Lock();
-    FeedRequest* r = s->FindRequest(requestId);
-    if (r == nullptr || r->state == StreamFeed::kCancelled) {
-        s->lock.Unlock();
+    if (s->MarkCancelled(requestId) == nullptr) {
         return;
     }
-    if (r->state == StreamFeed::kQueued) {
-        s->FreeRequest(r);
-        s->lock.Unlock();
-        return;
-    }
-    r->state = StreamFeed::kCancelled;
     bool dropped = false;
     for (Chunk* c = s->deliveryHead; c != nullptr; c = c->next) {
         if (c->requestId == requestId && c->state == kChunkWaiting) {

@@ -103,6 +103,19 @@ void FeedStream::FreeRequest(FeedRequest* r) {
     freeRequests = r;
 }
 
+FeedRequest* FeedStream::MarkCancelled(int id) {
+    FeedRequest* r = FindRequest(id);
+    if (r == nullptr || r->state == StreamFeed::kCancelled || r->state == StreamFeed::kQueued) {
+        if (r != nullptr && r->state == StreamFeed::kQueued) {
+            FreeRequest(r);
+        }
+        lock.Unlock();
+        return nullptr;
+    }
+    r->state = StreamFeed::kCancelled;
+    return r;
+}
+
 void FeedStream::AddBufferUsage(int bytes) {
     const bool wasBelow = buffered < greedyLevel;
     buffered += bytes;

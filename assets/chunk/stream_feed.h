@@ -50,6 +50,10 @@ public:
     void FreeRequest(FeedRequest* request);
     void AddBufferUsage(int bytes);
     void DecBufferUsage(int bytes);
+    // Lock held on entry. A queued request is freed; an unknown or cancelled one is left alone; both give
+    // null with the lock released. An active or finished one is marked cancelled and returned, the lock
+    // still held.
+    FeedRequest* MarkCancelled(int id);
     // Frees finished requests at the old end whose data the consumer has passed.
     void FreePassedRequests();
 
