@@ -93,7 +93,7 @@ void cVNGameSceneBoard::StartDiceRoll(std::uint32_t player, std::int32_t numDice
     if (numDice < 1 || firstDie < 0 || firstDie + numDice > cVNDie::kNumDice) {
         return;
     }
-    mThrow = PendingThrow{true, player, numDice, firstDie};
+    mThrow = PendingThrow{true, false, player, numDice, firstDie};
     for (std::int32_t d = firstDie; d < firstDie + numDice; ++d) {
         mDieStates[static_cast<std::size_t>(d)] = cVNDie::DIESTATE_WORLD;
     }
@@ -111,7 +111,7 @@ void cVNGameSceneBoard::RestDice(const PendingThrow& thrown, std::int32_t* faces
 }
 
 void cVNGameSceneBoard::Update() {
-    if (mThrow.active) {
+    if (mThrow.active && mThrow.rolling) {
         const PendingThrow thrown = mThrow;
         mThrow.active = false;
         std::int32_t faces[cVNDie::kNumDice] = {};
@@ -129,6 +129,8 @@ void cVNGameSceneBoard::Update() {
             static_cast<Vant::cVNCSimulator*>(mpSimulator)->EndRound();
         }
     }
+    // A throw started before or during this step rolls until the next one.
+    mThrow.rolling = mThrow.active;
 }
 
 void cVNGameSceneBoard::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile*, bool, bool) {

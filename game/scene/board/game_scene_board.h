@@ -1,7 +1,9 @@
 // The board scene as the rules engine sees it, without pictures: the 40 scene squares, the tokens and
 // the thrown dice, the ownership tags and the complete-set flags. Presentation finishes at once (stamps
-// are down as soon as they are placed, nothing holds the rules). Thrown dice come to rest on the next
-// update: the dice of a go show the faces the simulator drew, other throws draw from the dice channel.
+// are down as soon as they are placed, nothing holds the rules). Thrown dice never rest in the step
+// they were thrown: a throw rests in the first update that begins with it already rolling (pending at
+// the end of an earlier update). The dice of a go show the faces the simulator drew, other throws draw
+// from the dice channel.
 // The end-of-go event, once presented, ends the Classic simulator's round on the next update.
 #pragma once
 #include <array>
@@ -27,8 +29,8 @@ public:
     void SetSquares(const SquareData (&squares)[kNumTiles]);
     bool SetSquares(std::vector<cVNGameSceneTile> tiles);
     void SetQVEdition(bool quickPlay) { mbIsQVEdition = quickPlay; }
-    // The scene's step, once per simulation step after the simulator's: rests the dice of a pending
-    // throw and reports them, then ends a presented go.
+    // The scene's step, once per simulation step after the simulator's: rests the dice of a throw that
+    // was already rolling and reports them, then ends a presented go.
     virtual void Update();
 
     // Where a token stands (-1 when it is off the board).
@@ -89,6 +91,7 @@ public:
 private:
     struct PendingThrow {
         bool active = false;
+        bool rolling = false;  // already pending when an update ended: rests in the next one
         std::uint32_t player = 0;
         std::int32_t numDice = 0;
         std::int32_t firstDie = 0;

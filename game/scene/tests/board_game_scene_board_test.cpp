@@ -87,6 +87,7 @@ TEST(GameSceneBoard, ThrownDiceRestOnTheNextUpdateWithFacesOfTheDiceChannel) {
     board.SetSimulator(&sink);
     g_RandomNumberChannelManager.SetSeed(RAND_DICE, 12345);
     board.StartDiceRoll(2, 2, 4);
+    board.Update();  // the step it was thrown in: still rolling
     EXPECT_TRUE(sink.mFaces.empty());
     board.Update();
     EXPECT_EQ(sink.mPlayer, 2);
@@ -97,6 +98,7 @@ TEST(GameSceneBoard, ThrownDiceRestOnTheNextUpdateWithFacesOfTheDiceChannel) {
     board.Update();  // one report per throw
     EXPECT_TRUE(sink.mFaces.empty());
     board.StartDiceRoll(0, 2, 15);  // past the sixteen dice: refused
+    board.Update();
     board.Update();
     EXPECT_TRUE(sink.mFaces.empty());
 
@@ -123,14 +125,38 @@ TEST(GameSceneBoard, TheDiceOfAClassicGoShowWhatTheSimulatorDrew) {
     state.SetState(Vant::eVNC_RollDice);
     board.StartDiceRoll(3, 2, 0);
     board.Update();
+    board.Update();
     EXPECT_EQ(sink.mFaces, (std::vector<std::int32_t>{4, 4}));
 
     // The start roll draws its own faces.
     g_RandomNumberChannelManager.SetSeed(RAND_DICE, 12345);
+    state.SetState(Vant::eVNC_IntroRollDicePrompt);
+    board.StartDiceRoll(3, 2, 0);  // thrown while the prompt is still the state
+    board.Update();
     state.SetState(Vant::eVNC_IntroRollDice);
-    board.StartDiceRoll(3, 2, 0);
     board.Update();
     EXPECT_EQ(sink.mFaces, (std::vector<std::int32_t>{2, 6}));
+}
+
+TEST(GameSceneBoard, AThrowStartedAfterAnUpdateRestsInTheSecondUpdateAfterIt) {
+    cVNGameSceneBoard board;
+    SetStandard(board);
+    DiceSink sink;
+    board.SetSimulator(&sink);
+    board.Update();
+    board.StartDiceRoll(1, 2, 0);  // between two steps
+    board.Update();
+    EXPECT_TRUE(sink.mFaces.empty());
+    board.Update();
+    EXPECT_EQ(sink.mFaces.size(), 2u);
+    // A second throw in the step the first rested in waits its own turn.
+    sink.mFaces.clear();
+    board.StartDiceRoll(2, 2, 0);
+    board.Update();
+    EXPECT_TRUE(sink.mFaces.empty());
+    board.Update();
+    EXPECT_EQ(sink.mPlayer, 2);
+    board.ClearAllDice();
 }
 
 TEST(GameSceneBoard, SquaresComeAsFortyOrNotAtAll) {
