@@ -590,14 +590,7 @@ int STREAM_buffersize(STREAMHANDLE handle) {
 
 int STREAM_requeststate(STREAMHANDLE handle, int requestId) {
     STREAMHEADERtag* s = chunk_stream::StreamOf(handle);
-    if (s == nullptr) {
-        return 0;
-    }
-    s->lock.Lock();
-    const FeedRequest* r = s->FindRequest(requestId);
-    const int state = r != nullptr ? r->state : 0;
-    s->lock.Unlock();
-    return state;
+    return s != nullptr ? s->RequestState(requestId) : 0;
 }
 
 int STREAM_readsize(STREAMHANDLE handle) {

@@ -416,14 +416,7 @@ void Stream::CancelRequest(TAPSTRUCT* handle, int requestId) {
 
 int Stream::GetRequestState(TAPSTRUCT* handle, int requestId) {
     STREAMHEADER* s = parse_stream::StreamOf(handle);
-    if (s == nullptr) {
-        return 0;
-    }
-    s->lock.Lock();
-    const FeedRequest* r = s->FindRequest(requestId);
-    const int state = r != nullptr ? r->state : 0;
-    s->lock.Unlock();
-    return state;
+    return s != nullptr ? s->RequestState(requestId) : 0;
 }
 
 Stream::Chunk* Stream::Get(TAPSTRUCT* handle) {

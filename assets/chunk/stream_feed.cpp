@@ -103,6 +103,14 @@ void FeedStream::FreeRequest(FeedRequest* r) {
     freeRequests = r;
 }
 
+int FeedStream::RequestState(int id) {
+    lock.Lock();
+    const FeedRequest* r = FindRequest(id);
+    const int result = r != nullptr ? r->state : StreamFeed::kFree;
+    lock.Unlock();
+    return result;
+}
+
 FeedRequest* FeedStream::MarkCancelled(int id) {
     FeedRequest* r = FindRequest(id);
     if (r == nullptr || r->state == StreamFeed::kCancelled || r->state == StreamFeed::kQueued) {

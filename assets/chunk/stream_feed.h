@@ -47,6 +47,8 @@ public:
     int Submit(FeedRequest* request);
     // Lock held.
     [[nodiscard]] FeedRequest* FindRequest(int id);
+    // Takes the lock: a request's state, 0 when the id is not live.
+    [[nodiscard]] int RequestState(int id);
     void FreeRequest(FeedRequest* request);
     void AddBufferUsage(int bytes);
     void DecBufferUsage(int bytes);
