@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/clocks/clocks.h"
 #include "game/rules/tests/ai_test_support.h"
@@ -299,6 +300,38 @@ TEST_F(AiDecisionTest, RoundStartWaitsOnTheGameClock) {
     EXPECT_EQ(mAI.GetPlayerInput(), 1);
     EXPECT_EQ(mAI.mNumHousesBuiltThisTurn, 0);
     EXPECT_FALSE(mAI.m_WaitingOnTimer);
+}
+
+}  // namespace
+
+namespace {
+
+// A seat passing to a computer client in the middle of a task: the task and its data go with it.
+TEST_F(AiDecisionTest, TakingOverASeatKeepsItsTask) {
+    Seat(0)->SetPlayerType(Vant::ePT_Human);
+    Seat(0)->SetMoney(1500);
+    Task(Vant::eVNT_BuyProperty, TH::sSelectedProperty{0, 39});
+    Vant::cVNCAIClient next;
+    next.Init(&mAI);
+    EXPECT_EQ(Seat(0)->GetPlayerType(), Vant::ePT_AI);
+    EXPECT_EQ(next.GetCurrentTransaction(), Vant::eVNT_BuyProperty);
+    next.Update();
+    const std::vector<ai_test::SentRecord> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, Vant::eVNT_BuyProperty);
+    EXPECT_TRUE(sent[0].As<TH::sAccepted>().bAccepted);
+    next.Deinit();
+}
+
+TEST_F(AiDecisionTest, TakingOverAnAccountsTurnClosesItWithTheDebt) {
+    Task(Vant::eVNT_Accounts, TH::sAccounts{0, 2, 30, 1});
+    Vant::cVNCAIClient next;
+    next.Init(&mAI);
+    EXPECT_EQ(next.GetAccountsSubState(), Vant::cVNCClient::EAS_CloseAccounts);
+    EXPECT_EQ(cFeAccounts::smAccountsData.mAmountOwed, 30);
+    EXPECT_EQ(cFeAccounts::smAccountsData.mPlayerOwedID, 2);
+    EXPECT_TRUE(cFeAccounts::smAccountsData.mbCanBankrupt);
+    next.Deinit();
 }
 
 }  // namespace

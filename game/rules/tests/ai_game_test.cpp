@@ -176,6 +176,37 @@ TEST_P(AiWholeGame, FourComputerSeatsPlayToOneWinner) {
     EXPECT_EQ(SeatsLeft(world.mGame.GetGameState()), 1);
 }
 
+// With no human player every seat has no type (-1): the computer clients play them all, and the game
+// still ends with one seat left.
+TEST(AiGameNoHumans, SeatsWithoutATypeArePlayedByTheComputer) {
+    AiGameWorld world;
+    cVNCComputerGame::SetupSlot(world.Slot(), 4, nullptr, LoadData::THEME_CLASSIC);
+    for (std::int32_t& type : world.Slot().mLoadData.mPlayerTypes) {
+        type = LoadData::ePT_Invalid;
+    }
+    world.Start(11);
+    for (std::int32_t i = 0; i < 50; ++i) {
+        world.Step();
+    }
+    for (std::uint32_t seat = 0; seat < 4; ++seat) {
+        EXPECT_NE(world.mGame.GetGameState().GetPlayer(seat)->GetPlayerStatus(), Vant::ePS_Inactive) << seat;
+        EXPECT_EQ(world.Slot().mLoadData.mPlayerTypes[seat], LoadData::ePT_MediumAI) << seat;
+    }
+    EXPECT_TRUE(world.RunToEnd(400000));
+    EXPECT_EQ(SeatsLeft(world.mGame.GetGameState()), 1);
+}
+
+// Two computer seats and two empty ones: the empty seats sit out from the start.
+TEST(AiGameTwoSeats, TwoSeatsPlayToTheEnd) {
+    AiGameWorld world;
+    const std::int32_t levels[2] = {LoadData::ePT_HardAI, LoadData::ePT_EasyAI};
+    cVNCComputerGame::SetupSlot(world.Slot(), 2, levels, LoadData::THEME_CLASSIC);
+    world.Start(12);
+    EXPECT_TRUE(world.RunToEnd(400000));
+    EXPECT_EQ(world.mGame.GetGameState().GetPlayer(2)->GetPlayerStatus(), Vant::ePS_Inactive);
+    EXPECT_EQ(SeatsLeft(world.mGame.GetGameState()), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, AiWholeGame,
                          ::testing::Values(AiGameCase{1, {1, 1, 1, 1}}, AiGameCase{2, {2, 2, 2, 2}},
                                            AiGameCase{3, {3, 3, 3, 3}}, AiGameCase{4, {1, 2, 3, 2}},
