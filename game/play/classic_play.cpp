@@ -12,7 +12,7 @@
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
 #include "game/scene/least/board_table.h"
-#include "game/scene/least/least_board_scene.h"
+#include "game/scene/least/text_board_scene.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
@@ -148,8 +148,8 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         return 2;
     }
 
-    cVNLeastBoardScene scene;
-    scene.SetTiles(std::move(tiles));
+    cVNTextBoardScene scene;
+    (void)scene.SetSquares(std::move(tiles));  // the table reader gives exactly 40
     PlayProfile profile;
     ScopedService<iBoardSceneServices> sceneSlot(&scene);
     ScopedService<iStringManagerServices> stringSlot(&strings);

@@ -1,4 +1,4 @@
 list(APPEND SCENE_SOURCES
     least/board_table.cpp
-    least/least_board_scene.cpp)
+    least/text_board_scene.cpp)
 list(APPEND SCENE_TESTS tests/least_board_table_test.cpp)

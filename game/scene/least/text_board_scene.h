@@ -1,0 +1,36 @@
+// The headless board scene with a text view: game messages and popups are printed as text lines, and
+// at the end of every go the board is printed by the board text device. The auction screen that the
+// rules wait for is taken as up at once.
+#pragma once
+#include <cstdint>
+
+#include "game/scene/board/game_scene_board.h"
+#include "game/scene/cli/text_render_device.h"
+
+class cVNTextBoardScene : public cVNGameSceneBoard {
+public:
+    cVNTextBoardScene();
+
+    void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool showStamp,
+                      bool flag) override;
+    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus, std::uint32_t message,
+                            std::uint32_t numParams, const Param* const* params) override;
+    void DisplayMessagePopupText(const char16_t* text) override;
+    void DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) override;
+    void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams, const Param* const* params) override;
+
+    // Prints the board and the seats in play now.
+    void PrintBoard();
+
+private:
+    void PrintTemplate(const char16_t* format, std::uint32_t numParams, const Param* const* params);
+
+    Vant::cVNSimulator* mTextSimulator = nullptr;
+    cVNBoardCLIRenderDevice mBoardDevice;
+
+public:
+    void SetSimulator(Vant::cVNSimulator* simulator) override {
+        mTextSimulator = simulator;
+        cVNGameSceneBoard::SetSimulator(simulator);
+    }
+};
