@@ -194,6 +194,7 @@ TEST(AiGameNoHumans, SeatsWithoutATypeArePlayedByTheComputer) {
     }
     EXPECT_TRUE(world.RunToEnd(400000));
     EXPECT_EQ(SeatsLeft(world.mGame.GetGameState()), 1);
+    EXPECT_GT(world.mBoard.mTransfers, 0);  // trades between the computer seats were carried out
 }
 
 // Two computer seats and two empty ones: the empty seats sit out from the start.
