@@ -34,24 +34,18 @@ const char* const kAiGameStateNames[] = {
     "BeginRound", "CheckJailOptions", "RollDice",   "ProcessBoard",        "Trading",       "Auction",
     "EndRound",   "EndGame"};
 
-// The fixture world around a computer game: board scene, texts, profile, controllers, sounds, corners.
+// The fixture world around a computer game: the simulator tests' scene, texts, profile, controllers,
+// sounds and corners (their own dealer, simulator and clients stay unused), with steeper rents.
 class AiGameWorld {
 public:
-    AiGameWorld()
-        : mTableSlot(rules_test::MakeValuesTable(AiGameValues())),
-          mScene(&mBoard),
-          mStrings(&mTexts),
-          mSaveSlot(&mSave),
-          mInput(&mControllers),
-          mSoundSlot(&mSounds),
-          mScreenSlot(&mCorners) {
+    AiGameWorld() {
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
         const char16_t* names[4] = {u"Ann", u"Bob", u"Cat", u"Dan"};
         for (std::int32_t i = 0; i < 4; ++i) {
             KRELL::Text::Copy(Slot().mLoadData.mPlayerNames[i], LoadData::kNameLength, names[i]);
         }
     }
-    cVantorProfile::ClassicGameSlot& Slot() { return mSave.mProfile.mClassicGameSlot; }
+    cVantorProfile::ClassicGameSlot& Slot() { return mFixture.mSave.mProfile.mClassicGameSlot; }
 
     // Starts the game and wires the scene to its simulator.
     void Start(std::int32_t seed) {
@@ -135,19 +129,9 @@ public:
 
     static constexpr std::int32_t kStuckTicks = 4000;  // 200 s of game time in one place
 
-    rules_test::ScopedValuesTable mTableSlot;
-    sim_test::ScriptedScene mBoard;
-    rules_test::FakeStrings mTexts;
-    rules_test::FakeSave mSave;
-    rules_test::FakeControllers mControllers;
-    sim_test::SoundLog mSounds;
-    sim_test::CornerLog mCorners;
-    ScopedService<iBoardSceneServices> mScene;
-    ScopedService<iStringManagerServices> mStrings;
-    ScopedService<iSaveServices> mSaveSlot;
-    ScopedService<iInputServices> mInput;
-    ScopedService<iGameSoundServices> mSoundSlot;
-    ScopedService<iScreensServices> mScreenSlot;
+    sim_test::ClassicGame mFixture;
+    rules_test::ScopedValuesTable mValues{rules_test::MakeValuesTable(AiGameValues())};
+    sim_test::ScriptedScene& mBoard = mFixture.mBoard;
     cVNCComputerGame mGame;
     std::int32_t mTicks = 0;
 };
