@@ -84,7 +84,9 @@ void cVoskAssetClient::OnRelocate(void*, std::uint32_t, cVoskFileIdentifier*) {}
 
 // ---- the record table ----
 
-cVoskAssetList::cVoskAssetList() { Clear(); }
+cVoskAssetList::cVoskAssetList() {
+    Clear();
+}
 
 void cVoskAssetList::Clear() {
     mArray.fill(cVoskAsset{});
@@ -212,7 +214,9 @@ void cVoskAssetList::ReleaseMain(cVoskAsset* record) {
 
 cVoskAssetManager::cVoskAssetManager(cVoskAssetList* assets) : mpAssets(assets) {}
 
-std::uint32_t cVoskAssetManager::HandlerBucket(std::uint32_t h) { return (h ^ (h >> 8) ^ (h >> 16) ^ (h >> 24)) & 0xFF; }
+std::uint32_t cVoskAssetManager::HandlerBucket(std::uint32_t h) {
+    return (h ^ (h >> 8) ^ (h >> 16) ^ (h >> 24)) & 0xFF;
+}
 
 void cVoskAssetManager::Init(QV::Allocator::ITaggedAllocator* allocator) {
     mpHandlers = nullptr;

@@ -36,10 +36,10 @@ struct cVoskAsset {
     [[nodiscard]] bool IsFree() const { return mFileID.mNameHash == 0; }
     [[nodiscard]] bool IsLoaded() const { return (mFlags & kLoaded) != 0; }
 
-    cVoskFileIdentifier mFileID;          // name hash 0: a free record
-    cVoskAsset* mpDuplicates = nullptr;   // further loaded copies, newest first
+    cVoskFileIdentifier mFileID;         // name hash 0: a free record
+    cVoskAsset* mpDuplicates = nullptr;  // further loaded copies, newest first
     void* mpData = nullptr;
-    std::uint32_t mSize = 0;              // 0 also marks a copy being unloaded
+    std::uint32_t mSize = 0;  // 0 also marks a copy being unloaded
     cVoskAssetClient* mpClients = nullptr;
     std::uint32_t mFlags = 0;
 };

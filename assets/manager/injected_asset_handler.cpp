@@ -6,9 +6,13 @@
 
 InjectedAssetAssetHandler g_InjectedAssetAssetHandler;
 
-void InjectedAssetAssetHandler_Init() { gVoskAssetManager.AssetHandlerAdd(&g_InjectedAssetAssetHandler, "InjectedAsset"); }
+void InjectedAssetAssetHandler_Init() {
+    gVoskAssetManager.AssetHandlerAdd(&g_InjectedAssetAssetHandler, "InjectedAsset");
+}
 
-void InjectedAssetAssetHandler_DeInit() { gVoskAssetManager.AssetHandlerRemove(&g_InjectedAssetAssetHandler); }
+void InjectedAssetAssetHandler_DeInit() {
+    gVoskAssetManager.AssetHandlerRemove(&g_InjectedAssetAssetHandler);
+}
 
 bool InjectedAssetAssetHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) {
     for (sData& record : m_Assets) {

@@ -31,10 +31,10 @@ struct Texts {
 };
 
 const Texts& TextsFor(int language) {
-    static const Texts kEnglish = {{"An error has occurred. Press the EJECT Button,",
-                                    "remove the disc, and turn off the power to the console.",
-                                    "Please read the Wii Operations Manual for further instructions."},
-                                   "Reading the Game Disc... "};
+    static const Texts kEnglish = {
+        {"An error has occurred. Press the EJECT Button,", "remove the disc, and turn off the power to the console.",
+         "Please read the Wii Operations Manual for further instructions."},
+        "Reading the Game Disc... "};
     static const Texts kFrench = {{"Une erreur est survenue.", kEnglish.fatal[1], kEnglish.fatal[2]},
                                   "Lecture du disque..."};
     static const Texts kGerman = {{"Ein Fehler ist aufgetreten.", kEnglish.fatal[1], kEnglish.fatal[2]},
@@ -42,10 +42,14 @@ const Texts& TextsFor(int language) {
     static const Texts kItalian = {{"Si \xC3\xA8 verificato un errore.", kEnglish.fatal[1], kEnglish.fatal[2]},
                                    "Lettura del disco in corso..."};
     switch (language) {
-        case 2: return kFrench;
-        case 3: return kGerman;
-        case 4: return kItalian;
-        default: return kEnglish;
+        case 2:
+            return kFrench;
+        case 3:
+            return kGerman;
+        case 4:
+            return kItalian;
+        default:
+            return kEnglish;
     }
 }
 
@@ -53,7 +57,7 @@ struct LanguageCode {
     const char* code;
     int index;
 };
-constexpr LanguageCode kLanguageCodes[] = {{"EN-GB", 0}, {"FR-FR", 2}, {"DE-DE", 3}, {"IT-IT", 4}, {"ES-ES", 5},
+constexpr LanguageCode kLanguageCodes[] = {{"EN-GB", 0}, {"FR-FR", 2}, {"DE-DE", 3},  {"IT-IT", 4}, {"ES-ES", 5},
                                            {"ES-MX", 6}, {"SV-SE", 9}, {"NL-NL", 11}, {"JA-JP", 12}};
 
 // The console's language setting: 0 Japanese, 1 English, 2 German, 3 French, 4 Spanish, 5 Italian,
@@ -71,11 +75,17 @@ bool AmericanEdition() {
     return VIGetTvFormat() == VI_NTSC;
 }
 
-void DefaultSleep(int milliseconds) { OSSleepTicks(static_cast<OSTime>(OSGetBusClock() / 4 / 1000) * milliseconds); }
+void DefaultSleep(int milliseconds) {
+    OSSleepTicks(static_cast<OSTime>(OSGetBusClock() / 4 / 1000) * milliseconds);
+}
 
 // Without a way to hold another thread, stopping the game is the runtime freeze alone.
-void DefaultStopGame() { RunTimeErrorHandler_Begin(); }
-void DefaultResumeGame() { RunTimeErrorHandler_End(); }
+void DefaultStopGame() {
+    RunTimeErrorHandler_Begin();
+}
+void DefaultResumeGame() {
+    RunTimeErrorHandler_End();
+}
 
 }  // namespace error_handler
 
@@ -273,4 +283,6 @@ void ErrorHandler::Pass() {
 
 }  // namespace SOV
 
-SOV::ErrorHandler* SOV_geterrorhandler() { return &SOV::error_handler::sErrorHandler; }
+SOV::ErrorHandler* SOV_geterrorhandler() {
+    return &SOV::error_handler::sErrorHandler;
+}

@@ -37,9 +37,9 @@ public:
 
     // What stopping and resuming the game does besides the messages; the defaults act on the game.
     struct Hooks {
-        std::int32_t (*mReadDriveStatus)() = nullptr;   // DVDGetDriveStatus
-        void (*mSleepMilliseconds)(int) = nullptr;      // the thread sleeps
-        void (*mStopGame)() = nullptr;                  // rendering drained, main thread held
+        std::int32_t (*mReadDriveStatus)() = nullptr;  // DVDGetDriveStatus
+        void (*mSleepMilliseconds)(int) = nullptr;     // the thread sleeps
+        void (*mStopGame)() = nullptr;                 // rendering drained, main thread held
         void (*mResumeGame)() = nullptr;
     };
 

@@ -105,7 +105,9 @@ void Slot::OnStreamFailed(BufferId id, void* userData, const char* fileName, Str
 
 // ---- the slot manager ----
 
-GlobalSlotManager& GlobalSlotManager::It() { return stream_slot::gGlobalSlotManager; }
+GlobalSlotManager& GlobalSlotManager::It() {
+    return stream_slot::gGlobalSlotManager;
+}
 
 void GlobalSlotManager::Reset() {
     mFrameCount = 0;
@@ -182,7 +184,9 @@ Slot* iSlotGroupManager::GetSlotRef(int index) const {
     return mSlotGroupHandle->mSlotRefList[static_cast<std::size_t>(index)];
 }
 
-int iSlotGroupManager::GetSlotNum() const { return mSlotGroupHandle != nullptr ? mSlotGroupHandle->mGroupSize : 0; }
+int iSlotGroupManager::GetSlotNum() const {
+    return mSlotGroupHandle != nullptr ? mSlotGroupHandle->mGroupSize : 0;
+}
 
 int iSlotGroupManager::Reset(void* userData) {
     if (!IsManagerInitialised()) {
@@ -265,6 +269,8 @@ int SlotUnload(SlotId id) {
     return slot != nullptr ? slot->LoadFile(FileName(), kUnloadPriority, nullptr) : 0;
 }
 
-int SlotFlush(SlotId id) { return SlotUnload(id); }
+int SlotFlush(SlotId id) {
+    return SlotUnload(id);
+}
 
 }  // namespace SOV

@@ -26,7 +26,7 @@ void cSovAllocator::Activate(bool flag) {
             OSReport("cSovAllocator::Activate - WARNING stream buffer %d is in use, not lent\n", id);
             continue;
         }
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "SovZoneAlloc%d", i);
         zone.mpLocalAllocator = new ("Visibility::ZoneAllocator")
             KRELL::LocalAllocator(static_cast<std::int32_t>(size), memory, name, 32, flag);

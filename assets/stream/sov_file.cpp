@@ -30,21 +30,35 @@ bool WaitCurrent() {
 
 }  // namespace sov_file
 
-int SOV_getstatus() { return FILESYS_opstatus(sov_file::mOpHandle); }
+int SOV_getstatus() {
+    return FILESYS_opstatus(sov_file::mOpHandle);
+}
 
-void SOV_open(const char* name) { sov_file::mOpHandle = FILESYS_open(name, kSovOpenMode, kSovFilePriority, nullptr); }
+void SOV_open(const char* name) {
+    sov_file::mOpHandle = FILESYS_open(name, kSovOpenMode, kSovFilePriority, nullptr);
+}
 
-void SOV_close(int handle) { sov_file::mOpHandle = FILESYS_close(handle, kSovFilePriority, nullptr); }
+void SOV_close(int handle) {
+    sov_file::mOpHandle = FILESYS_close(handle, kSovFilePriority, nullptr);
+}
 
 void SOV_read(int handle, int offset, void* buffer, int length) {
     sov_file::mOpHandle = FILESYS_read(handle, offset, buffer, length, kSovFilePriority, nullptr);
 }
 
-void SOV_startfilesizeop(int handle) { sov_file::mOpHandle = FILESYS_size(handle, kSovFilePriority, nullptr); }
+void SOV_startfilesizeop(int handle) {
+    sov_file::mOpHandle = FILESYS_size(handle, kSovFilePriority, nullptr);
+}
 
-int SOV_gethandle() { return sov_file::mOpHandle != 0 ? FILESYS_completeop(sov_file::mOpHandle) : 0; }
-int SOV_getsize() { return SOV_gethandle(); }
-int SOV_closed() { return SOV_gethandle(); }
+int SOV_gethandle() {
+    return sov_file::mOpHandle != 0 ? FILESYS_completeop(sov_file::mOpHandle) : 0;
+}
+int SOV_getsize() {
+    return SOV_gethandle();
+}
+int SOV_closed() {
+    return SOV_gethandle();
+}
 
 int SOV_SYNC_open(const char* name) {
     SOV_open(name);

@@ -53,18 +53,30 @@ void SOV_init(const char* root, std::uint32_t flags, Location location, DiscType
     }
 }
 
-const char* SOV_getfileroot() { return sov_init::sFileRoot; }
-DiscType SOV_getdisctype() { return sov_init::sDiscType; }
-Location SOV_getlocation() { return sov_init::sLocation; }
-bool SOV_usingbigvfs() { return (sov_init::sConfigurationFlags & kSovFlagBigVFS) != 0; }
-bool SOV_hasbigvfs() { return sov_init::sBigVFS != nullptr; }
-int SOV_getbigvfssize() { return OrvikFile::BigVFS::GetInstanceSize(kSovBigArchives, kSovBigOpenMembers); }
+const char* SOV_getfileroot() {
+    return sov_init::sFileRoot;
+}
+DiscType SOV_getdisctype() {
+    return sov_init::sDiscType;
+}
+Location SOV_getlocation() {
+    return sov_init::sLocation;
+}
+bool SOV_usingbigvfs() {
+    return (sov_init::sConfigurationFlags & kSovFlagBigVFS) != 0;
+}
+bool SOV_hasbigvfs() {
+    return sov_init::sBigVFS != nullptr;
+}
+int SOV_getbigvfssize() {
+    return OrvikFile::BigVFS::GetInstanceSize(kSovBigArchives, kSovBigOpenMembers);
+}
 
 namespace SOV {
 
 bool BigFilePath(const char* root, const char* name, char (&path)[268]) {
     const int written = root != nullptr && root[0] != 0 ? std::snprintf(path, sizeof path, "%s\\%s", root, name)
-                                                         : std::snprintf(path, sizeof path, "%s", name);
+                                                        : std::snprintf(path, sizeof path, "%s", name);
     return written >= 0 && static_cast<std::size_t>(written) < sizeof path;
 }
 

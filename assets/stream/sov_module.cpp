@@ -18,7 +18,9 @@ SOVModule gSOVModule;
 
 }  // namespace sov_module
 
-SOVModule& GetSOVModule() { return sov_module::gSOVModule; }
+SOVModule& GetSOVModule() {
+    return sov_module::gSOVModule;
+}
 
 eCallResult SOVModule::PreInit(QV::Allocator::ITaggedAllocator* allocator) {
     ZoneManager::It().AppInit(allocator);

@@ -71,24 +71,35 @@ Stream gStream;
 }
 
 // An operation status that is neither done nor pending is a failure (open failed, cancelled, unknown).
-[[nodiscard]] bool OpFailed(int status) { return status != 1 && status != 0; }
+[[nodiscard]] bool OpFailed(int status) {
+    return status != 1 && status != 0;
+}
 
 }  // namespace stream_sm
 
 const char* StreamErrorName(StreamError error) {
     switch (error) {
-        case StreamError::None: return "none";
-        case StreamError::BadName: return "bad name";
-        case StreamError::OpenFailed: return "open failed";
-        case StreamError::OverBudget: return "over budget";
-        case StreamError::ReadFailed: return "read failed";
-        case StreamError::BadCompression: return "bad compression";
-        case StreamError::BadImage: return "bad image";
+        case StreamError::None:
+            return "none";
+        case StreamError::BadName:
+            return "bad name";
+        case StreamError::OpenFailed:
+            return "open failed";
+        case StreamError::OverBudget:
+            return "over budget";
+        case StreamError::ReadFailed:
+            return "read failed";
+        case StreamError::BadCompression:
+            return "bad compression";
+        case StreamError::BadImage:
+            return "bad image";
     }
     return "unknown";
 }
 
-Stream& Stream::It() { return stream_sm::gStream; }
+Stream& Stream::It() {
+    return stream_sm::gStream;
+}
 
 void Stream::AppInit(QV::Allocator::ITaggedAllocator* allocator) {
     Stream& s = It();
@@ -187,7 +198,9 @@ void Stream::SetSleepState(BufferId id, SleepState state) {
     }
 }
 
-void Stream::WakeAll() { mSleepState.fill(SLEEPSTATE_AWAKE); }
+void Stream::WakeAll() {
+    mSleepState.fill(SLEEPSTATE_AWAKE);
+}
 
 bool Stream::Load(const char* path) {
     if (mState != STREAMSTATE_NULL) {
@@ -213,7 +226,8 @@ bool Stream::Load(const char* path) {
     std::string discName;
     if (path == nullptr || !StreamDiscName(path, discName)) {
         // Ends at once as a failed load: the queue sees the stream idle with the failure.
-        OSReport("SOV::Stream::Load - ERROR no disc file name for '%s'! Stream cancelled!!\n", path != nullptr ? path : "");
+        OSReport("SOV::Stream::Load - ERROR no disc file name for '%s'! Stream cancelled!!\n",
+                 path != nullptr ? path : "");
         mError = StreamError::BadName;
         EndFailed();
         return true;
@@ -403,7 +417,8 @@ void Stream::BeginDecompression() {
              static_cast<int>(length), static_cast<int>(read.mAllocLength));
         return;
     }
-    mDePacker.Init(std::span<const std::byte>(compressed, compressedLength), std::span<std::byte>(read.mBuffer, length));
+    mDePacker.Init(std::span<const std::byte>(compressed, compressedLength),
+                   std::span<std::byte>(read.mBuffer, length));
     read.mLength = length;
     mState = STREAMSTATE_DECOMPRESSING;
 }

@@ -14,9 +14,12 @@ AsyncStreamManager gAsyncStreamManager;
 // Targets other than FINISHED and CANCELED use the SLOTCLEAN column.
 int TargetColumn(StreamQueueState target) {
     switch (target) {
-        case STREAMQUEUE_FINISHED: return 1;
-        case STREAMQUEUE_CANCELED: return 2;
-        default: return 0;
+        case STREAMQUEUE_FINISHED:
+            return 1;
+        case STREAMQUEUE_CANCELED:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -85,7 +88,8 @@ void StreamQueueEntry::Process() {
     static constexpr Handler kTable[STREAMQUEUE_STATE_NUM][3] = {
         /* NULL */ {nullptr, nullptr, nullptr},
         /* WAITING */
-        {&StreamQueueEntry::StartSlotPreparation, &StreamQueueEntry::StartSlotPreparation, &StreamQueueEntry::StartCancel},
+        {&StreamQueueEntry::StartSlotPreparation, &StreamQueueEntry::StartSlotPreparation,
+         &StreamQueueEntry::StartCancel},
         /* PREPARINGSLOT */
         {&StreamQueueEntry::PreparingSlot, &StreamQueueEntry::PreparingSlot, &StreamQueueEntry::PreparingSlot},
         /* DEFERREDPRING */
@@ -174,7 +178,9 @@ void StreamQueueEntry::StartCancel() {
 
 // ---- the queue ----
 
-StreamQueueHandler::StreamQueueHandler() { Reset(); }
+StreamQueueHandler::StreamQueueHandler() {
+    Reset();
+}
 
 void StreamQueueHandler::Reset() {
     mFirstStreamQueueEntry = nullptr;
@@ -311,7 +317,9 @@ void StreamQueueHandler::Process() {
 
 // ---- the manager ----
 
-AsyncStreamManager& AsyncStreamManager::It() { return stream_queue::gAsyncStreamManager; }
+AsyncStreamManager& AsyncStreamManager::It() {
+    return stream_queue::gAsyncStreamManager;
+}
 
 void AsyncStreamManager::Reset(StreamQueueHandler* handler) {
     mStreamState = StreamStateIdle;

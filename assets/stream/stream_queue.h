@@ -123,7 +123,9 @@ public:
     void StopServicing() { mTaskPending = false; }
     [[nodiscard]] bool IsServicing() const { return mTaskPending; }
     [[nodiscard]] bool IsStreaming() const { return mStreamState != StreamStateIdle; }
-    [[nodiscard]] bool StreamsPending() const { return mStreamQueueHandler != nullptr && !mStreamQueueHandler->IsEmpty(); }
+    [[nodiscard]] bool StreamsPending() const {
+        return mStreamQueueHandler != nullptr && !mStreamQueueHandler->IsEmpty();
+    }
     [[nodiscard]] StreamQueueHandler* GetQueue() const { return mStreamQueueHandler; }
 
     EStreamState mStreamState = StreamStateIdle;

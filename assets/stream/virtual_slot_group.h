@@ -27,7 +27,9 @@ public:
 
     void SetVSlotChanged(int index, bool changed);
     [[nodiscard]] bool HasVSlotChanged(int index) const;
-    [[nodiscard]] const sVirtualSlot& GetVirtualSlot(int index) const { return mVirtualSlotList[static_cast<std::size_t>(index)]; }
+    [[nodiscard]] const sVirtualSlot& GetVirtualSlot(int index) const {
+        return mVirtualSlotList[static_cast<std::size_t>(index)];
+    }
 
 private:
     [[nodiscard]] Slot* FindFreeSlot() const;

@@ -16,8 +16,8 @@ using Log = std::vector<std::string>;
 
 std::string Event(const char* who, const char* what, const void* data, std::uint32_t size) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s.%s(%s,%u)", who, what, data == nullptr ? "null" : static_cast<const char*>(data),
-                  size);
+    std::snprintf(text, sizeof text, "%s.%s(%s,%u)", who, what,
+                  data == nullptr ? "null" : static_cast<const char*>(data), size);
     return text;
 }
 

@@ -16,10 +16,16 @@ std::vector<std::int32_t> gStates;
 std::size_t gNext = 0;
 std::vector<std::string> gGame;  // stop and resume of the game
 
-std::int32_t ScriptedStatus() { return gNext < gStates.size() ? gStates[gNext++] : 0; }
+std::int32_t ScriptedStatus() {
+    return gNext < gStates.size() ? gStates[gNext++] : 0;
+}
 void NoSleep(int) {}
-void Stop() { gGame.push_back("stop"); }
-void Resume() { gGame.push_back("resume"); }
+void Stop() {
+    gGame.push_back("stop");
+}
+void Resume() {
+    gGame.push_back("resume");
+}
 
 class ErrorHandlerTest : public testing::Test {
 protected:
@@ -48,9 +54,9 @@ TEST_F(ErrorHandlerTest, CoverOpenStopsTheGameUntilTheCoverCloses) {
     gStates = {ErrorHandler::kCoverOpen, ErrorHandler::kCoverOpen, ErrorHandler::kWaiting, 0};
     mHandler.Pass();
     EXPECT_EQ(gGame, (std::vector<std::string>{"stop"}));
-    EXPECT_EQ(ScreenText(), (std::vector<std::string>{"The Disc Cover is open.@256",
-                                                      "If you want to continue the game,@274",
-                                                      "please close the Disc Cover.@292"}));
+    EXPECT_EQ(ScreenText(),
+              (std::vector<std::string>{"The Disc Cover is open.@256", "If you want to continue the game,@274",
+                                        "please close the Disc Cover.@292"}));
     EXPECT_TRUE(mHandler.InError());
     EXPECT_TRUE(mHandler.AudioMuted());
     EXPECT_FALSE(NGCResetButton::ms_bDVDCoverOpen);

@@ -20,12 +20,16 @@ using stream_test::RecordingCallbacks;
 using stream_test::RecordingHandler;
 using namespace SOV;
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 // A stream file of literal runs only, assembled by hand: the 0x16FB header with its 4-byte length,
 // runs of up to 112 literals (first byte 0xE0 + (n - 4) / 4) and an end command carrying 0 to 3.
 std::vector<std::uint8_t> LiteralRpk(const std::vector<std::uint8_t>& data, std::uint32_t claimedLength) {
-    std::vector<std::uint8_t> out = {0x16, 0xFB, static_cast<std::uint8_t>(claimedLength >> 24),
+    std::vector<std::uint8_t> out = {0x16,
+                                     0xFB,
+                                     static_cast<std::uint8_t>(claimedLength >> 24),
                                      static_cast<std::uint8_t>(claimedLength >> 16),
                                      static_cast<std::uint8_t>(claimedLength >> 8),
                                      static_cast<std::uint8_t>(claimedLength)};
@@ -132,8 +136,8 @@ TEST_F(StreamLoadTest, QueueNotifiesInOrderAndUnloadsInTwoPasses) {
     (void)manager.Load(FileName("Chapters/Board.str"), SOV_BUFFER_CHAPTER, 0, nullptr, &callbacks);
     EXPECT_TRUE(manager.IsStreaming());
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(mLog, (Log{"cb.Cleared 2", "cb.StartLoad 2 chapters/board.str", "TX.Init a.tx AAAA", "TGA.Init b.tga BBBB",
-                         "cb.Loaded 2 chapters/board.str"}));
+    EXPECT_EQ(mLog, (Log{"cb.Cleared 2", "cb.StartLoad 2 chapters/board.str", "TX.Init a.tx AAAA",
+                         "TGA.Init b.tga BBBB", "cb.Loaded 2 chapters/board.str"}));
 
     // Unload by hand: first pass withdraws all but the engine types; they go on the fourth deferred
     // call and the buffer is free on the sixth.

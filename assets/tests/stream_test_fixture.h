@@ -87,8 +87,9 @@ public:
     bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
         // Long assets are logged by their size and first and last bytes.
         const std::string bytes(static_cast<const char*>(data), size);
-        mLog.push_back(std::string(mType) + ".Init " + id->mpFileName + " " +
-                       (size <= 16 ? bytes : std::to_string(size) + ":" + bytes.substr(0, 4) + ".." + bytes.substr(size - 4)));
+        mLog.push_back(
+            std::string(mType) + ".Init " + id->mpFileName + " " +
+            (size <= 16 ? bytes : std::to_string(size) + ":" + bytes.substr(0, 4) + ".." + bytes.substr(size - 4)));
         mData.push_back(data);
         return true;
     }

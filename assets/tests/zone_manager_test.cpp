@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "assets/tests/stream_test_fixture.h"
@@ -28,9 +28,7 @@ using namespace SOV;
 
 class FakeVisibility : public iZoneVisibility {
 public:
-    FakeVisibility() {
-        mLevel.mZones = {{"start", {1}, {0, 1}}, {"hall", {0, 2}, {2}}, {"yard", {1}, {3, 64}}};
-    }
+    FakeVisibility() { mLevel.mZones = {{"start", {1}, {0, 1}}, {"hall", {0, 2}, {2}}, {"yard", {1}, {3, 64}}}; }
     [[nodiscard]] const Visibility::Level* GetCurrentLevel() const override { return mCurrent; }
     void SetCurrentLevel(const Visibility::Level* level) override { mCurrent = level; }
     [[nodiscard]] const Visibility::Level* LoadLevel(void* data, std::uint32_t size) override {
@@ -84,11 +82,15 @@ bool LoadDatabase(const char* path, SlotId slot, long index) {
     gCalls.push_back(std::string(path) + " " + std::to_string(slot) + " " + std::to_string(index));
     return SlotLoad(static_cast<SlotId>(slot + index), path, nullptr, nullptr) != 0;
 }
-void LevelStream(ZoneManager*, BufferId id) { gCalls.push_back("level stream " + std::to_string(id)); }
+void LevelStream(ZoneManager*, BufferId id) {
+    gCalls.push_back("level stream " + std::to_string(id));
+}
 void Failed(BufferId id, StreamError error) {
     gCalls.push_back("failed " + std::to_string(id) + " " + StreamErrorName(error));
 }
-void Sleep(BufferId id, SleepState state) { gCalls.push_back("sleep " + std::to_string(id) + " " + std::to_string(state)); }
+void Sleep(BufferId id, SleepState state) {
+    gCalls.push_back("sleep " + std::to_string(id) + " " + std::to_string(state));
+}
 
 class ZoneManagerTest : public stream_test::StreamFixture {
 protected:

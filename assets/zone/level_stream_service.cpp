@@ -58,14 +58,17 @@ public:
         ZoneManager& zones = ZoneManager::It();
         zones.mLevelStreamCallback = callbacks.mLevelStreamCallback != nullptr ? &LevelStream : nullptr;
         zones.mUnLoadLevelCallback = callbacks.mUnLoadLevelCallback;
-        zones.mStreamUnloadPreStartCallback = callbacks.mStreamUnloadPreStartCallback != nullptr ? &UnloadPreStart : nullptr;
+        zones.mStreamUnloadPreStartCallback =
+            callbacks.mStreamUnloadPreStartCallback != nullptr ? &UnloadPreStart : nullptr;
         zones.mStreamUnloadStartCallback = callbacks.mStreamUnloadStartCallback != nullptr ? &UnloadStart : nullptr;
         zones.mStreamUnloadCallback = callbacks.mStreamUnloadCallback != nullptr ? &Unload : nullptr;
-        zones.mStreamLoadedNotificationCallback = callbacks.mStreamLoadedNotificationCallback != nullptr ? &Loaded : nullptr;
+        zones.mStreamLoadedNotificationCallback =
+            callbacks.mStreamLoadedNotificationCallback != nullptr ? &Loaded : nullptr;
         zones.mEnteredNewZoneCallback = callbacks.mEnteredNewZoneCallback != nullptr ? &EnteredNewZone : nullptr;
         zones.mEnteredNewVolatileZoneCallback = callbacks.mEnteredNewVolatileZoneCallback;
         Stream& stream = Stream::It();
-        stream.mAudioBankLoadProcessCallback = callbacks.mAudioBankLoadProcessCallback != nullptr ? &AudioBankLoadProcess : nullptr;
+        stream.mAudioBankLoadProcessCallback =
+            callbacks.mAudioBankLoadProcessCallback != nullptr ? &AudioBankLoadProcess : nullptr;
         stream.mIsSafeToFreeCallback = callbacks.mIsSafeToFreeCallback != nullptr ? &IsSafeToFree : nullptr;
     }
 

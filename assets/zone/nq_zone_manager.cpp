@@ -13,9 +13,13 @@ bool NqZoneManager::Init() {
     return true;
 }
 
-void NqZoneManager::UnInit() { iSlotGroupManager::UnInit(); }
+void NqZoneManager::UnInit() {
+    iSlotGroupManager::UnInit();
+}
 
-void NqZoneManager::ClearDesiredZones() { mDesiredZoneList.fill(DesiredZone{}); }
+void NqZoneManager::ClearDesiredZones() {
+    mDesiredZoneList.fill(DesiredZone{});
+}
 
 int NqZoneManager::Reset(void* userData) {
     const int count = iSlotGroupManager::Reset(userData);
@@ -23,7 +27,9 @@ int NqZoneManager::Reset(void* userData) {
     return count;
 }
 
-bool NqZoneManager::IsSlotBusy(int index) const { return iSlotGroupManager::IsSlotBusy(index); }
+bool NqZoneManager::IsSlotBusy(int index) const {
+    return iSlotGroupManager::IsSlotBusy(index);
+}
 
 int NqZoneManager::SetSlot(int index, const char* fileName, int priority) {
     return iSlotGroupManager::SetSlot(index, fileName, priority, nullptr);

@@ -1,8 +1,8 @@
 #include "assets/zone/zone_manager.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "assets/manager/asset_manager.h"
 #include "assets/stream/slot.h"
@@ -48,7 +48,9 @@ LevelHandler gLevelHandler;
 StreamDirectoryHandler gStreamDirectoryHandler;
 NqZoneManager gNqZoneManager;
 
-iZoneVisibility* Vis() { return Service<iZoneVisibility>::Get(); }
+iZoneVisibility* Vis() {
+    return Service<iZoneVisibility>::Get();
+}
 
 bool PrepareComplete() {
     const iRenderFrameworkServices* render = Service<iRenderFrameworkServices>::Get();
@@ -76,7 +78,9 @@ ZoneInformation& ZoneInformation::operator=(const ZoneInformation& other) {
     return *this;
 }
 
-ZoneManager& ZoneManager::It() { return zone_manager::gZoneManager; }
+ZoneManager& ZoneManager::It() {
+    return zone_manager::gZoneManager;
+}
 
 void ZoneManager::Init() {
     mpLevelHandler = &zone_manager::gLevelHandler;
@@ -303,8 +307,9 @@ const char* ZoneManager::GetZoneFileSubstitute(const Visibility::Zone* zone) con
         return nullptr;
     }
     const int index = vis->ZoneIndex(zone);
-    return index >= 0 && index < NqZoneManager::kMaxZones ? mSlotManager->mZoneSubstitute[static_cast<std::size_t>(index)]
-                                                          : nullptr;
+    return index >= 0 && index < NqZoneManager::kMaxZones
+               ? mSlotManager->mZoneSubstitute[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 const char* ZoneManager::GetZoneFileSubstitute(const char* zoneName) const {
@@ -352,9 +357,8 @@ void ZoneManager::DisableCutsceneManagingZones() {
 }
 
 const ZoneInformation* ZoneManager::GetActiveZones(int& count) {
-    const Visibility::Zone* zone = mSlotManager != nullptr && mSlotManager->GetSlotNum() > 0
-                                       ? mSlotManager->mActiveZoneList[0]
-                                       : nullptr;
+    const Visibility::Zone* zone =
+        mSlotManager != nullptr && mSlotManager->GetSlotNum() > 0 ? mSlotManager->mActiveZoneList[0] : nullptr;
     ZoneInformation& info = mActiveZones[0];
     info.mpZone = zone;
     if (mCurrentLevelName != nullptr) {
@@ -555,6 +559,9 @@ void ZoneManager::ProcessStreamLoadedNotifications(BufferId id) {
             mLevelStreamCallback(this, id);
         }
     } else if (id == SOV_BUFFER_ZONE) {
+        // The slot manager has just taken the zone that loaded: read it before the masks.
+        int count = 0;
+        (void)GetActiveZones(count);
         UpdateResidentCells();
         const iZoneVisibility* vis = zone_manager::Vis();
         if (vis != nullptr && ActiveZone() != nullptr) {

@@ -11,6 +11,8 @@ bool SharedBuffer::Lock() {
     return true;
 }
 
-void SharedBuffer::UnLock() { SOV::Stream::It().mStreamLocked = SOV::SOV_BUFFER_INVALID_ID; }
+void SharedBuffer::UnLock() {
+    SOV::Stream::It().mStreamLocked = SOV::SOV_BUFFER_INVALID_ID;
+}
 
 }  // namespace audio

@@ -19,7 +19,6 @@ LocalAllocator::HeapDeinitCallback LocalAllocator::ms_HeapDeinitCallback = nullp
 LocalAllocator::TideCallback LocalAllocator::ms_LowTideCallback = nullptr;
 LocalAllocator::TideCallback LocalAllocator::ms_HighTideCallback = nullptr;
 
-
 LocalAllocator::LocalAllocator() = default;
 
 LocalAllocator::LocalAllocator(std::int32_t size, const char* name, unsigned int flags, std::int32_t alignment,
@@ -32,7 +31,9 @@ LocalAllocator::LocalAllocator(std::int32_t size, void* block, const char* name,
     (void)Init(size, block, name, alignment, true, console);
 }
 
-LocalAllocator::~LocalAllocator() { DeInit(); }
+LocalAllocator::~LocalAllocator() {
+    DeInit();
+}
 
 bool LocalAllocator::CreateHeap(void* block, std::int32_t size) {
     char name[kNameLength + 32];
@@ -61,10 +62,10 @@ bool LocalAllocator::Init(std::int32_t size, const char* name, unsigned int flag
 
     char blockName[kNameLength + 32];
     std::snprintf(blockName, sizeof blockName, "LocalAllocator::%s::HeapMem", m_strHeapName.data());
-    void* block = parent != nullptr && size > 0
-                      ? parent->Alloc(static_cast<std::size_t>(size), blockName, flags,
-                                      static_cast<unsigned int>(m_Alignment), static_cast<unsigned int>(alignmentOffset))
-                      : nullptr;
+    void* block = parent != nullptr && size > 0 ? parent->Alloc(static_cast<std::size_t>(size), blockName, flags,
+                                                                static_cast<unsigned int>(m_Alignment),
+                                                                static_cast<unsigned int>(alignmentOffset))
+                                                : nullptr;
     const bool ok = block != nullptr && CreateHeap(block, size);
     if (m_pAllocator != nullptr) {
         if (extraPageSize >= 0) {
@@ -263,7 +264,9 @@ void LocalAllocator::InitCLI() {
     }
 }
 
-void LocalAllocator::DeinitCLI() { (void)GlobalAllocator::GetSingleton(); }
+void LocalAllocator::DeinitCLI() {
+    (void)GlobalAllocator::GetSingleton();
+}
 
 // ---- heap dump ----
 
@@ -271,9 +274,9 @@ void LocalAllocator::Flush() {
     if (m_DumpBuffer == nullptr || m_DumpBufferLength == 0 || m_ReportFileHandler == 0) {
         return;
     }
-    const std::int32_t written = OSWriteFile(m_ReportFileHandler, m_DumpBuffer,
-                                             static_cast<std::uint32_t>(m_DumpBufferLength),
-                                             static_cast<std::uint32_t>(m_ReportOffset));
+    const std::int32_t written =
+        OSWriteFile(m_ReportFileHandler, m_DumpBuffer, static_cast<std::uint32_t>(m_DumpBufferLength),
+                    static_cast<std::uint32_t>(m_ReportOffset));
     if (written > 0) {
         m_ReportOffset += written;
     }
@@ -286,8 +289,8 @@ void LocalAllocator::PrintLine(const char* format, std::va_list args) {
     if (formatted <= 0 || m_DumpBuffer == nullptr) {
         return;
     }
-    const auto length = static_cast<std::int32_t>(static_cast<std::size_t>(formatted) < sizeof text ? formatted
-                                                                                                      : sizeof text - 1);
+    const auto length =
+        static_cast<std::int32_t>(static_cast<std::size_t>(formatted) < sizeof text ? formatted : sizeof text - 1);
     if (m_DumpBufferLength + length > static_cast<std::int32_t>(kDumpBufferSize)) {
         Flush();
     }

@@ -24,7 +24,9 @@ public:
         mRequests.push_back(std::string(name) + ":" + std::to_string(size) + "/" + std::to_string(align));
         return Take(size, align);
     }
-    void* Alloc(std::size_t size, const char* name, unsigned int flags) override { return Alloc(size, name, flags, 16, 0); }
+    void* Alloc(std::size_t size, const char* name, unsigned int flags) override {
+        return Alloc(size, name, flags, 16, 0);
+    }
     void* Alloc(std::size_t size, const QV::TagValuePair* tags) override {
         QV::TagRequest request;
         request.Read(tags);
