@@ -51,7 +51,10 @@ function(vantor_tests name)
     endif()
     target_include_directories(${name} PRIVATE ${VANTOR_ROOT})
     target_precompile_headers(${name} PRIVATE ${VANTOR_PCH_TEST})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT} PROPERTIES TIMEOUT 120)
+    # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}
+        PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
 endfunction()
 
 # vantor_area_sources(<prefix>): includes every <area>/sources.cmake below the current folder. Each one

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "assets/file/file_options.h"
 #include "assets/file/file_system.h"
 #include "foundation/threads/thread.h"
@@ -41,7 +43,7 @@ protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         mRoot = std::filesystem::temp_directory_path() /
-                ("vantor-files-" + std::string(info->test_suite_name()) + "-" + info->name());
+                ("vantor-files-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(mRoot);
         std::filesystem::create_directories(mRoot);
         Host::Disc::SetRoot(mRoot.string());

@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 class DiscTest : public testing::Test {
 protected:
     void SetUp() override {
         mRoot = std::filesystem::temp_directory_path() /
-                ("vantor-disc-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("vantor-disc-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(::getpid()));
         std::filesystem::create_directories(mRoot / "sub");
         std::ofstream(mRoot / "data.big") << "x";
         std::ofstream(mRoot / "disc.id") << "VNTPZZ";
