@@ -310,7 +310,10 @@ void LocalAllocator::DumpHeap(const char* name) {
         return;
     }
     char path[kNameLength + 16];
-    std::snprintf(path, sizeof path, "logs\\%s.txt", name != nullptr ? name : "");
+    const int length = std::snprintf(path, sizeof path, "logs\\%s.txt", name != nullptr ? name : "");
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        return;  // a cut name would write some other heap's file
+    }
     OSFileHandle handle = OSOpenFile(path, kOSFileModeCreate);
     if (handle == 0) {
         handle = OSOpenFile(path, kOSFileModeWrite);
