@@ -3,14 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/memory/general_allocator.h"
 #include "foundation/memory/light_weight_context.h"
 #include "platform/os/os_arena.h"
+#include "platform/os/os_file.h"
 
 namespace local_heap_test {
+
+// Failure dumps go to a directory of the test's own, not the working directory.
+class LocalHeap : public testing::Test {
+protected:
+    LocalHeap() : mRoot(std::filesystem::path(testing::TempDir()) / ("local-heap-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(mRoot);
+        mPreviousRoot = Host::GetWriteRoot();
+        Host::SetWriteRoot(mRoot.string());
+    }
+    ~LocalHeap() override {
+        Host::SetWriteRoot(mPreviousRoot);
+        std::filesystem::remove_all(mRoot);
+    }
+    std::filesystem::path mRoot;
+    std::string mPreviousRoot;
+};
 
 // A parent that hands out console memory from one MEM1 block and records what it was asked for.
 class RecordingParent : public QV::Allocator::ITaggedAllocator {
@@ -55,7 +75,7 @@ private:
     std::size_t mUsed = 0;
 };
 
-TEST(LocalHeap, GrowsByWholePagesFromItsParent) {
+TEST_F(LocalHeap, GrowsByWholePagesFromItsParent) {
     RecordingParent parent(256 * 1024);
     KRELL::LocalAllocator heap(4096, "Grow", 0, 0, 0, 16 * 1024, &parent);
     ASSERT_TRUE(heap.IsInitialised());
@@ -80,12 +100,14 @@ TEST(LocalHeap, GrowsByWholePagesFromItsParent) {
     heap.DefragFreeSpace();
 }
 
-TEST(LocalHeap, WithoutPagesAFailedRequestReturnsNull) {
+TEST_F(LocalHeap, WithoutPagesAFailedRequestReturnsNull) {
     for (const std::int32_t page : {0, -1}) {
         RecordingParent parent(64 * 1024);
         KRELL::LocalAllocator heap(4096, "NoGrow", 0, 32, 0, page, &parent);
         EXPECT_EQ(heap.Alloc(20000, "Big", 0), nullptr) << page;
         EXPECT_EQ(parent.mRequests.size(), 1u) << "nothing more was taken from the parent";
+        EXPECT_TRUE(std::filesystem::exists(mRoot / "logs" / "local_allocator_malloc_failure_dump_NoGrow.txt"))
+            << "a failed request dumps the heap";
         void* small = heap.Alloc(100, nullptr, 0);
         ASSERT_NE(small, nullptr) << page;
         const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>("tagged")};
@@ -94,7 +116,7 @@ TEST(LocalHeap, WithoutPagesAFailedRequestReturnsNull) {
     }
 }
 
-TEST(LocalHeap, BlockFormNeverGrows) {
+TEST_F(LocalHeap, BlockFormNeverGrows) {
     auto* memory = static_cast<std::byte*>(OSAllocFromMEM1ArenaLo(8192, 32));
     ASSERT_NE(memory, nullptr);
     {
@@ -109,7 +131,7 @@ TEST(LocalHeap, BlockFormNeverGrows) {
     OSSetMEM1ArenaLo(memory);
 }
 
-TEST(LocalHeap, InitOnceDeInitOnceAndTheRegistry) {
+TEST_F(LocalHeap, InitOnceDeInitOnceAndTheRegistry) {
     RecordingParent parent(64 * 1024);
     KRELL::LocalAllocator heap;
     EXPECT_FALSE(heap.IsInitialised());
