@@ -265,16 +265,7 @@ void GlobalAllocator::VPrintToFile(const char* format, std::va_list args) {
 }
 
 void GlobalAllocator::FlushDumpBuffer() {
-    if (m_DumpBuffer == nullptr || m_DumpBufferLength == 0 || m_ReportFileHandler == 0) {
-        return;
-    }
-    const std::int32_t written =
-        OSWriteFile(m_ReportFileHandler, m_DumpBuffer, static_cast<std::uint32_t>(m_DumpBufferLength),
-                    static_cast<std::uint32_t>(m_ReportOffset));
-    if (written > 0) {
-        m_ReportOffset += written;
-    }
-    m_DumpBufferLength = 0;
+    FlushHeapDumpBuffer(m_ReportFileHandler, m_DumpBuffer, m_DumpBufferLength, m_ReportOffset);
 }
 
 void GlobalAllocator::CloseFile() {

@@ -6,6 +6,7 @@
 #include "foundation/memory/general_allocator.h"
 #include "foundation/memory/light_weight_context.h"
 #include "platform/os/os_address_space.h"
+#include "platform/os/os_file.h"
 
 namespace KRELL {
 
@@ -57,6 +58,18 @@ void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, Hea
               static_cast<int>(info->mnDataSize), static_cast<int>(info->mnBlockSize));
     }
     heap.ReportEnd(report);
+}
+
+void FlushHeapDumpBuffer(std::int32_t file, const std::uint8_t* buffer, std::int32_t& length, std::int32_t& offset) {
+    if (buffer == nullptr || length == 0 || file == 0) {
+        return;
+    }
+    const std::int32_t written =
+        OSWriteFile(file, buffer, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(offset));
+    if (written > 0) {
+        offset += written;
+    }
+    length = 0;
 }
 
 }  // namespace KRELL

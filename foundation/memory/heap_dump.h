@@ -1,6 +1,7 @@
 // The text of a heap dump: a header line, a column line, then one line per block of the heap's cores
 // (the heap's own internal blocks and blocks cached in fast bins get none).
 #pragma once
+#include <cstdint>
 
 namespace QV::Allocator {
 class GeneralAllocator;
@@ -15,5 +16,9 @@ using HeapDumpPrintFunction = void (*)(void* context, const char* format, ...);
 // its first core).
 void WriteHeapDump(QV::Allocator::GeneralAllocator& heap, const char* title, HeapDumpPrintFunction print,
                    void* context, bool skipNullData = false);
+
+// Writes the buffered text of a dump at the file's offset, advances the offset by what was written and
+// empties the buffer. Nothing happens without a file, a buffer or buffered text.
+void FlushHeapDumpBuffer(std::int32_t file, const std::uint8_t* buffer, std::int32_t& length, std::int32_t& offset);
 
 }  // namespace KRELL

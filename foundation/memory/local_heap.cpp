@@ -271,16 +271,7 @@ void LocalAllocator::DeinitCLI() {
 // ---- heap dump ----
 
 void LocalAllocator::Flush() {
-    if (m_DumpBuffer == nullptr || m_DumpBufferLength == 0 || m_ReportFileHandler == 0) {
-        return;
-    }
-    const std::int32_t written =
-        OSWriteFile(m_ReportFileHandler, m_DumpBuffer, static_cast<std::uint32_t>(m_DumpBufferLength),
-                    static_cast<std::uint32_t>(m_ReportOffset));
-    if (written > 0) {
-        m_ReportOffset += written;
-    }
-    m_DumpBufferLength = 0;
+    FlushHeapDumpBuffer(m_ReportFileHandler, m_DumpBuffer, m_DumpBufferLength, m_ReportOffset);
 }
 
 void LocalAllocator::PrintLine(const char* format, std::va_list args) {
