@@ -56,6 +56,17 @@ void FillCoreRecord(GeneralAllocator::BlockInfo* info, const GeneralAllocator::C
     info->mbMemoryMapped = false;
 }
 
+// Clears a snapshot's memory and fills its header.
+SnapshotHeader* InitSnapshot(void* memory, std::size_t size, int typeMask, bool callerMemory) {
+    std::memset(memory, 0, size);
+    auto* header = static_cast<SnapshotHeader*>(memory);
+    header->mnMagic = GeneralAllocator::kSnapshotMagic;
+    header->mnSize = static_cast<std::uint32_t>(size);
+    header->mnTypeMask = static_cast<std::uint32_t>(typeMask);
+    header->mbCallerMemory = callerMemory ? 1 : 0;
+    return header;
+}
+
 }  // namespace general_allocator_report
 
 namespace report = general_allocator_report;
@@ -111,12 +122,7 @@ void* GeneralAllocator::TakeSnapshot(int typeMask, bool makeCopy, void* buffer, 
         if (memory == nullptr) {
             return nullptr;
         }
-        std::memset(memory, 0, needed);
-        auto* header = static_cast<report::SnapshotHeader*>(memory);
-        header->mnMagic = kSnapshotMagic;
-        header->mnSize = static_cast<std::uint32_t>(needed);
-        header->mnTypeMask = static_cast<std::uint32_t>(typeMask);
-        header->mbCallerMemory = callerMemory ? 1 : 0;
+        auto* header = report::InitSnapshot(memory, needed, typeMask, callerMemory);
         header->mbLive = 1;
         header->mpCurrentCore = mHeadCoreBlock.mpNextCoreBlock;
         return memory;
@@ -146,12 +152,7 @@ void* GeneralAllocator::TakeSnapshot(int typeMask, bool makeCopy, void* buffer, 
     if (memory == nullptr) {
         return nullptr;
     }
-    std::memset(memory, 0, needed);
-    auto* header = static_cast<report::SnapshotHeader*>(memory);
-    header->mnMagic = kSnapshotMagic;
-    header->mnSize = static_cast<std::uint32_t>(needed);
-    header->mnTypeMask = static_cast<std::uint32_t>(typeMask);
-    header->mbCallerMemory = callerMemory ? 1 : 0;
+    auto* header = report::InitSnapshot(memory, needed, typeMask, callerMemory);
     BlockInfo* records = report::Records(header);
     std::size_t written = 0;
     walk([&](const Chunk* chunk, const CoreBlock* core) {
