@@ -146,6 +146,8 @@ TEST_F(ZoneManagerTest, LevelLoadStreamsTheChapterThenTheTrackedZone) {
 
     zones.SetTrackedPosition(cVector(5.0f, 0.0f, 0.0f));
     ASSERT_TRUE(Step());
+    // The hand-over runs in time slices, so on a busy machine the zone turns resident some passes later.
+    ASSERT_TRUE(Pump([&zones] { return zones.mResidentZonesMask.Test(0); }));
     const Slot* zoneSlot = GlobalSlotManager::It().GetSlot(SOV_SLOT_ZONE);
     EXPECT_EQ(zoneSlot->GetState(), ssReady);
     EXPECT_EQ(zoneSlot->mFileName.mHashCode, FileName("Chapters/Board/Zones/start.str").mHashCode);
