@@ -34,7 +34,7 @@ private:
     std::size_t mCount = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool plus = false;
@@ -43,7 +43,7 @@ struct Spec {
     int precision = -1;
 };
 
-void PutNumber(Writer& out, const Spec& spec, std::uint64_t magnitude, bool negative, unsigned base, bool upper) {
+void PutNumber(Writer& out, const Conversion& conv, std::uint64_t magnitude, bool negative, unsigned base, bool upper) {
     char16_t digits[24];
     int n = 0;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -51,15 +51,15 @@ void PutNumber(Writer& out, const Spec& spec, std::uint64_t magnitude, bool nega
         digits[n++] = static_cast<char16_t>(set[magnitude % base]);
         magnitude /= base;
     } while (magnitude != 0);
-    int zeros = spec.precision > n ? spec.precision - n : 0;
-    const char16_t sign = negative ? u'-' : spec.plus ? u'+' : spec.space ? u' ' : 0;
+    int zeros = conv.precision > n ? conv.precision - n : 0;
+    const char16_t sign = negative ? u'-' : conv.plus ? u'+' : conv.space ? u' ' : 0;
     int length = n + zeros + (sign != 0 ? 1 : 0);
-    if (spec.zero && !spec.left && spec.precision < 0 && spec.width > length) {
-        zeros += spec.width - length;
-        length = spec.width;
+    if (conv.zero && !conv.left && conv.precision < 0 && conv.width > length) {
+        zeros += conv.width - length;
+        length = conv.width;
     }
-    if (!spec.left) {
-        out.Pad(u' ', spec.width - length);
+    if (!conv.left) {
+        out.Pad(u' ', conv.width - length);
     }
     if (sign != 0) {
         out.Put(sign);
@@ -68,30 +68,30 @@ void PutNumber(Writer& out, const Spec& spec, std::uint64_t magnitude, bool nega
     while (n > 0) {
         out.Put(digits[--n]);
     }
-    if (spec.left) {
-        out.Pad(u' ', spec.width - length);
+    if (conv.left) {
+        out.Pad(u' ', conv.width - length);
     }
 }
 
 template <class Char>
-void PutText(Writer& out, const Spec& spec, const Char* text) {
+void PutText(Writer& out, const Conversion& conv, const Char* text) {
     static constexpr char16_t kNull[] = u"(null)";
     std::size_t length = 0;
     if (text == nullptr) {
-        PutText(out, spec, kNull);
+        PutText(out, conv, kNull);
         return;
     }
-    while (text[length] != 0 && (spec.precision < 0 || length < static_cast<std::size_t>(spec.precision))) {
+    while (text[length] != 0 && (conv.precision < 0 || length < static_cast<std::size_t>(conv.precision))) {
         ++length;
     }
-    const int pad = spec.width - static_cast<int>(length);
-    if (!spec.left) {
+    const int pad = conv.width - static_cast<int>(length);
+    if (!conv.left) {
         out.Pad(u' ', pad);
     }
     for (std::size_t i = 0; i < length; ++i) {
         out.Put(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(text[i])));
     }
-    if (spec.left) {
+    if (conv.left) {
         out.Pad(u' ', pad);
     }
 }
@@ -118,41 +118,41 @@ std::size_t VFormat(char16_t* dst, std::size_t capacity, const char16_t* format,
             out.Put(u'%');
             continue;
         }
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
             if (*p == u'-') {
-                spec.left = true;
+                conv.left = true;
             } else if (*p == u'0') {
-                spec.zero = true;
+                conv.zero = true;
             } else if (*p == u'+') {
-                spec.plus = true;
+                conv.plus = true;
             } else if (*p == u' ') {
-                spec.space = true;
+                conv.space = true;
             } else {
                 break;
             }
         }
         if (*p == u'*') {
-            spec.width = va_arg(ap, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            conv.width = va_arg(ap, int);
+            if (conv.width < 0) {
+                conv.left = true;
+                conv.width = -conv.width;
             }
             ++p;
         } else {
-            while (*p >= u'0' && *p <= u'9' && spec.width < 100000) {
-                spec.width = spec.width * 10 + (*p++ - u'0');
+            while (*p >= u'0' && *p <= u'9' && conv.width < 100000) {
+                conv.width = conv.width * 10 + (*p++ - u'0');
             }
         }
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(ap, int);
+                conv.precision = va_arg(ap, int);
                 ++p;
             } else {
-                while (*p >= u'0' && *p <= u'9' && spec.precision < 100000) {
-                    spec.precision = spec.precision * 10 + (*p++ - u'0');
+                while (*p >= u'0' && *p <= u'9' && conv.precision < 100000) {
+                    conv.precision = conv.precision * 10 + (*p++ - u'0');
                 }
             }
         }
@@ -194,7 +194,7 @@ std::size_t VFormat(char16_t* dst, std::size_t capacity, const char16_t* format,
                 const bool negative = v < 0;
                 const std::uint64_t magnitude =
                     negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-                PutNumber(out, spec, magnitude, negative, 10, false);
+                PutNumber(out, conv, magnitude, negative, 10, false);
                 break;
             }
             case u'u':
@@ -223,22 +223,22 @@ std::size_t VFormat(char16_t* dst, std::size_t capacity, const char16_t* format,
                         break;
                 }
                 const unsigned base = *p == u'u' ? 10 : *p == u'o' ? 8 : 16;
-                spec.plus = spec.space = false;
-                PutNumber(out, spec, v, false, base, *p == u'X');
+                conv.plus = conv.space = false;
+                PutNumber(out, conv, v, false, base, *p == u'X');
                 break;
             }
             case u'c': {
                 const char16_t c[2] = {static_cast<char16_t>(va_arg(ap, int)), 0};
-                Spec one = spec;
+                Conversion one = conv;
                 one.precision = -1;
                 PutText(out, one, c);
                 break;
             }
             case u's':
                 if (size == Size::Short || size == Size::Char) {
-                    PutText(out, spec, va_arg(ap, const char*));
+                    PutText(out, conv, va_arg(ap, const char*));
                 } else {
-                    PutText(out, spec, va_arg(ap, const char16_t*));
+                    PutText(out, conv, va_arg(ap, const char16_t*));
                 }
                 break;
             default:

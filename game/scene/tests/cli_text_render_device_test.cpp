@@ -18,16 +18,16 @@ namespace {
 struct CliBoard {
     CliBoard() {
         for (int i = 0; i < 40; ++i) {
-            const rules_test::SquareSpec& spec = rules_test::kStandardBoard[i];
+            const rules_test::SquareSpec& square = rules_test::kStandardBoard[i];
             std::unique_ptr<cVNTile> tile;
-            if (spec.type == eTT_Property) {
+            if (square.type == eTT_Property) {
                 tile = std::make_unique<cVNPropertyTile>();
             } else {
                 tile = std::make_unique<cVNTile>();
             }
-            tile->m_TileType = static_cast<eTileType>(spec.type);
+            tile->m_TileType = static_cast<eTileType>(square.type);
             tile->m_TileID = static_cast<std::uint32_t>(i);
-            const std::u16string name(spec.name, spec.name + std::char_traits<char>::length(spec.name));
+            const std::u16string name(square.name, square.name + std::char_traits<char>::length(square.name));
             tile->SetName(name.c_str());
             tiles.push_back(std::move(tile));
         }
