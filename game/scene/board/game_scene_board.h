@@ -37,6 +37,7 @@ public:
     [[nodiscard]] std::int32_t GetTokenTile(std::int32_t token) const;
     [[nodiscard]] std::int32_t GetDieFace(std::int32_t die) const;
     [[nodiscard]] const cVNPropertyTile* GetLastPurchase() const { return mpLastPurchase; }
+    [[nodiscard]] Vant::cVNSimulator* GetSimulator() const { return mpSimulator; }
     [[nodiscard]] std::int32_t GetNumVantorFlags() const { return static_cast<std::int32_t>(mVantorFlags.size()); }
 
     cVNGameSceneTile* GetSceneTile(std::int32_t index) override;

@@ -46,7 +46,8 @@ void cVNTextBoardScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*
 }
 
 void cVNTextBoardScene::PrintBoard() {
-    Vant::cVNGameState* state = mTextSimulator != nullptr ? mTextSimulator->GetGameState() : nullptr;
+    Vant::cVNSimulator* simulator = GetSimulator();
+    Vant::cVNGameState* state = simulator != nullptr ? simulator->GetGameState() : nullptr;
     if (state == nullptr) {
         return;
     }

@@ -25,12 +25,5 @@ public:
 private:
     void PrintTemplate(const char16_t* format, std::uint32_t numParams, const Param* const* params);
 
-    Vant::cVNSimulator* mTextSimulator = nullptr;
     cVNBoardCLIRenderDevice mBoardDevice;
-
-public:
-    void SetSimulator(Vant::cVNSimulator* simulator) override {
-        mTextSimulator = simulator;
-        cVNGameSceneBoard::SetSimulator(simulator);
-    }
 };
