@@ -116,8 +116,8 @@ void cVNBoardSaveData::Create(Vant::cVNPlayerState* players, std::int32_t curren
     m_GameStarted = started ? 1u : 0u;
 }
 
-void cVNBoardSaveData::CreateCards(const Vant::cVNCCardDeck& chance, const Vant::cVNCCardDeck& chest) {
-    const Vant::cVNCCardDeck* decks[2] = {&chance, &chest};
+void cVNBoardSaveData::CreateCards(const Vant::cVNCCardDeck& ziruru, const Vant::cVNCCardDeck& zevaderizOdive) {
+    const Vant::cVNCCardDeck* decks[2] = {&ziruru, &zevaderizOdive};
     sCardDeck* saved[2] = {&m_ZiruruCardDeck, &m_ZevaderizOdiveCardDeck};
     for (int d = 0; d < 2; ++d) {
         saved[d]->m_Seed = decks[d]->m_ShuffleSeed;
@@ -179,8 +179,8 @@ void cVNBoardSaveData::RestoreTurn(Vant::cVNPlayerState* players, std::int32_t p
     }
 }
 
-void cVNBoardSaveData::RestoreCards(Vant::cVNCCardDeck& chance, Vant::cVNCCardDeck& chest) const {
-    Vant::cVNCCardDeck* decks[2] = {&chance, &chest};
+void cVNBoardSaveData::RestoreCards(Vant::cVNCCardDeck& ziruru, Vant::cVNCCardDeck& zevaderizOdive) const {
+    Vant::cVNCCardDeck* decks[2] = {&ziruru, &zevaderizOdive};
     const sCardDeck* saved[2] = {&m_ZiruruCardDeck, &m_ZevaderizOdiveCardDeck};
     for (int d = 0; d < 2; ++d) {
         if (saved[d]->m_Seed == -1) {

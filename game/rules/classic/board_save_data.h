@@ -49,13 +49,13 @@ public:
 
     void Create(Vant::cVNPlayerState* players, std::int32_t currentPlayer, Vant::cVNPlayerState* banker,
                 cVNTile* const* tiles, std::int32_t tileCount, std::int32_t turnIndex, bool started);
-    void CreateCards(const Vant::cVNCCardDeck& chance, const Vant::cVNCCardDeck& chest);
+    void CreateCards(const Vant::cVNCCardDeck& ziruru, const Vant::cVNCCardDeck& zevaderizOdive);
     void CreateMinigameWinners(const std::int32_t* winners, std::int32_t count);
     void RestoreMinigameWinners(std::int32_t* winners, std::int32_t count) const;
     void RestoreTurn(Vant::cVNPlayerState* players, std::int32_t playerCount, Vant::cVNPlayerState* banker,
                      cVNTile* const* tiles, std::int32_t tileCount, cVNVantor* sets, std::int32_t setCount,
                      std::int32_t* currentPlayer, std::int32_t* turnIndex, bool* started) const;
-    void RestoreCards(Vant::cVNCCardDeck& chance, Vant::cVNCCardDeck& chest) const;
+    void RestoreCards(Vant::cVNCCardDeck& ziruru, Vant::cVNCCardDeck& zevaderizOdive) const;
     void ClearTurn();
 
     // Replaces every value that cannot index the board, the seats or a deck (seat, positions, owners,

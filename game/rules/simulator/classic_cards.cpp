@@ -40,9 +40,11 @@ void cVNCSimulator::ProcessDrawCard(const sPacket& packet) {
         return;
     }
     SimPresentation::ClearGameMessage();
-    const bool chance = square->m_TileType == eTT_Ziruru;
-    const bool chest = square->m_TileType == eTT_ZevaderizOdive;
-    cVNCCardDeck* deck = chance ? &m_pGameState->m_ZiruruCards : chest ? &m_pGameState->m_ZevaderizOdiveCards : nullptr;
+    const bool ziruru = square->m_TileType == eTT_Ziruru;
+    const bool zevaderizOdive = square->m_TileType == eTT_ZevaderizOdive;
+    cVNCCardDeck* deck = ziruru           ? &m_pGameState->m_ZiruruCards
+                         : zevaderizOdive ? &m_pGameState->m_ZevaderizOdiveCards
+                                          : nullptr;
     cVNCard* card = nullptr;
     if (deck != nullptr) {
         // The card index comes from another endpoint: one outside the deck draws nothing.
@@ -58,7 +60,7 @@ void cVNCSimulator::ProcessDrawCard(const sPacket& packet) {
             shown = Rules().mSalary * (card->m_Value == 40 ? Rules().mSalaryMultiplierOnGo : 1);
         }
         const char16_t* text = sim_cards_detail::CardText(card->m_DescriptionStringID);
-        if (chance) {
+        if (ziruru) {
             SimPresentation::SetupMessagePopup(TitleBarType::Ziruru, card->m_DialogCardType, CardColour::Orange,
                                                player);
             if (card->m_CardType == cVNCard::eCT_Move && card->m_Value != 40 && card->m_Value != -1 &&

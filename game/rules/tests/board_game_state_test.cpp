@@ -96,28 +96,28 @@ TEST(BoardLoad, TheBankerOwnsEveryPropertyAfterLoad) {
 
 TEST(BoardLoad, SquareNamesComeFromTheStringDatabase) {
     RulesWorld world;
-    world.texts.mTexts = {{"Ziruru00a", u"Chance"},         {"ZevaderizOdive00a", u"Community"},
-                          {"ZevaderizOdive00b", u"Chest"},  {"FreeParking00a", u"Free"},
-                          {"FreeParking00b", u"Parking"},   {"Tax00a", u"Income Tax"},
-                          {"Tax01a", u"Super Tax"},         {"Go00a", u"Start"},
-                          {"JustVisiting00b", u"Visiting"}, {"Sq01a", u"First Street"}};
+    world.texts.mTexts = {{"Ziruru00a", u"Lantern Draw"},  {"ZevaderizOdive00a", u"Guild"},
+                          {"ZevaderizOdive00b", u"Purse"}, {"FreeParking00a", u"Market"},
+                          {"FreeParking00b", u"Fountain"}, {"Tax00a", u"Harbour Toll"},
+                          {"Tax01a", u"Lamp Levy"},        {"Go00a", u"Town Gate"},
+                          {"JustVisiting00b", u"Yard"},    {"Sq01a", u"Tallow Lane"}};
     ScopedValuesTable table(rules_test::MakeValuesTable(rules_test::StandardValues()));
     cVNCGameState state;
     state.Load(&world.board);
 
     for (std::int32_t i : {7, 22, 36}) {
-        EXPECT_EQ(std::u16string(state.GetTile(i)->GetName()), u"Chance");
+        EXPECT_EQ(std::u16string(state.GetTile(i)->GetName()), u"Lantern Draw");
     }
     for (std::int32_t i : {2, 17, 33}) {
-        EXPECT_EQ(std::u16string(state.GetTile(i)->GetName()), u"Community Chest");
+        EXPECT_EQ(std::u16string(state.GetTile(i)->GetName()), u"Guild Purse");
     }
-    EXPECT_EQ(std::u16string(state.GetTile(20)->GetName()), u"Free Parking");
-    EXPECT_EQ(std::u16string(state.GetTile(4)->GetName()), u"Income Tax");
-    EXPECT_EQ(std::u16string(state.GetTile(38)->GetName()), u"Super Tax");
-    EXPECT_EQ(std::u16string(state.GetTile(0)->GetName()), u"Start");
+    EXPECT_EQ(std::u16string(state.GetTile(20)->GetName()), u"Market Fountain");
+    EXPECT_EQ(std::u16string(state.GetTile(4)->GetName()), u"Harbour Toll");
+    EXPECT_EQ(std::u16string(state.GetTile(38)->GetName()), u"Lamp Levy");
+    EXPECT_EQ(std::u16string(state.GetTile(0)->GetName()), u"Town Gate");
     // A missing first text is skipped; the blank before the second letter's text stays.
-    EXPECT_EQ(std::u16string(state.GetTile(10)->GetName()), u" Visiting");
-    EXPECT_EQ(std::u16string(state.GetProperty(0)->GetName()), u"First Street");
+    EXPECT_EQ(std::u16string(state.GetTile(10)->GetName()), u" Yard");
+    EXPECT_EQ(std::u16string(state.GetProperty(0)->GetName()), u"Tallow Lane");
 }
 
 TEST(DatabaseText, JoinsTextsWithABlankAndCutsToTheCapacity) {
