@@ -77,7 +77,7 @@ TEST(SystemQueries, LanguageCodeFromDiscTelevisionAndSetting) {
 
 TEST(SystemQueries, TimeFromTheCalendar) {
     Host::ScopedSimulatedClock clock;
-    Host::Calendar::SetStart(2024, 12, 31, 23, 59, 58);
+    Host::Clock::SetSimulated(Host::Calendar::Ticks(2024, 12, 31, 23, 59, 58));
     Host::Clock::AdvanceMilliseconds(1500);
     const KRELL::System::ETime time = KRELL::System::GetTime(true);
     EXPECT_EQ(time.Year, 2024);
@@ -94,10 +94,9 @@ TEST(SystemQueries, TimeFromTheCalendar) {
     EXPECT_EQ(next.Year, 2025);
     EXPECT_EQ(next.Month, 1);
     EXPECT_EQ(next.Day, 1);
-    Host::Calendar::SetStart(2024, 2, 29, 12, 0, 0);
+    Host::Clock::SetSimulated(Host::Calendar::Ticks(2024, 2, 29, 12, 0, 0));
     EXPECT_EQ(KRELL::System::GetTime().Month, 2);
     EXPECT_EQ(KRELL::System::eTime.Day, 29);
-    Host::Calendar::SetStart(0);
 }
 
 class SystemAspectShader final : public iShaderCoreServices {

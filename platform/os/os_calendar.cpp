@@ -1,14 +1,8 @@
 #include "platform/os/os_calendar.h"
 
-#include <atomic>
-#include <ctime>
-
 #include "platform/os/os_time.h"
 
 namespace {
-
-std::atomic<OSTime> gStart{0};
-std::atomic<bool> gStartSet{false};
 
 constexpr std::int64_t kTicksPerSecond = kOSTimerClock;
 
@@ -24,16 +18,7 @@ void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* td) {
     if (td == nullptr) {
         return;
     }
-    if (!gStartSet.load() && !Host::Clock::IsSimulated()) {
-        // A real run takes the host's local date and time at its first calendar query.
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        Host::Calendar::SetStart(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                 local.tm_sec);
-        gStart.fetch_sub(OSGetTime());
-    }
-    std::int64_t total = ticks + gStart.load();
+    std::int64_t total = ticks;
     if (total < 0) {
         total = 0;
     }
@@ -69,12 +54,7 @@ void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* td) {
 
 namespace Host {
 
-void Calendar::SetStart(OSTime ticksSince2000) {
-    gStart.store(ticksSince2000);
-    gStartSet.store(true);
-}
-
-void Calendar::SetStart(int year, int month, int day, int hour, int minute, int second) {
+OSTime Calendar::Ticks(int year, int month, int day, int hour, int minute, int second) {
     std::int64_t days = 0;
     for (int y = 2000; y < year; ++y) {
         days += CalendarLeap(y) ? 366 : 365;
@@ -84,7 +64,7 @@ void Calendar::SetStart(int year, int month, int day, int hour, int minute, int 
     }
     days += day - 1;
     const std::int64_t seconds = ((days * 24 + hour) * 60 + minute) * 60 + second;
-    SetStart(seconds * kTicksPerSecond);
+    return seconds * kTicksPerSecond;
 }
 
 }  // namespace Host

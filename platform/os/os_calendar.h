@@ -1,6 +1,5 @@
-// Calendar time from the time base. On the console the time base counts from 2000-01-01; here it
-// counts from the start of the run, so the host adds the date the run started: the host's local time
-// in a real run, 2000-01-01 00:00:00 under the simulated clock unless a test sets it.
+// Calendar time from the time base, which counts from 2000-01-01 00:00:00 (os_time.h): the host's local
+// date in a real run; under the simulated clock the date the test set the clock to.
 #pragma once
 #include <cstdint>
 
@@ -25,10 +24,8 @@ namespace Host {
 
 class Calendar {
 public:
-    // The time-base ticks from 2000-01-01 00:00:00 to the start of the run.
-    static void SetStart(OSTime ticksSince2000);
-    // The same from a calendar date and time (year 2000 or later).
-    static void SetStart(int year, int month, int day, int hour, int minute, int second);
+    // The time-base ticks of a calendar date and time (year 2000 or later), for setting the simulated clock.
+    [[nodiscard]] static OSTime Ticks(int year, int month, int day, int hour, int minute, int second);
 };
 
 }  // namespace Host

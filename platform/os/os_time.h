@@ -1,5 +1,6 @@
-// The time base. It runs from a real steady clock in the program and from a simulated clock in tests
-// and headless runs, which the caller steps exactly.
+// The time base: ticks since the console's epoch, 2000-01-01 00:00:00 local time. In the program it
+// runs from the host's clock; in tests and headless runs from a simulated clock, which the caller steps
+// exactly.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +15,15 @@ inline constexpr std::uint32_t kOSTimerClock = kOSBusClock / 4;
 // The bus clock rate the boot information reports.
 [[nodiscard]] std::uint32_t OSGetBusClock();
 
-[[nodiscard]] constexpr OSTime OSMillisecondsToTicks(std::int64_t ms) { return ms * (kOSTimerClock / 1000); }
-[[nodiscard]] constexpr OSTime OSMicrosecondsToTicks(std::int64_t us) { return us * (kOSTimerClock / 125000) / 8; }
-[[nodiscard]] constexpr std::int64_t OSTicksToMilliseconds(OSTime ticks) { return ticks / (kOSTimerClock / 1000); }
+[[nodiscard]] constexpr OSTime OSMillisecondsToTicks(std::int64_t ms) {
+    return ms * (kOSTimerClock / 1000);
+}
+[[nodiscard]] constexpr OSTime OSMicrosecondsToTicks(std::int64_t us) {
+    return us * (kOSTimerClock / 125000) / 8;
+}
+[[nodiscard]] constexpr std::int64_t OSTicksToMilliseconds(OSTime ticks) {
+    return ticks / (kOSTimerClock / 1000);
+}
 
 namespace Host {
 
@@ -24,7 +31,7 @@ class Clock {
 public:
     enum class Mode { Real, Simulated };
 
-    // Switches the time base; the simulated clock starts at 0 ticks.
+    // Switches the time base; the simulated clock starts at 0 ticks (the epoch itself).
     static void SetMode(Mode mode);
     [[nodiscard]] static Mode GetMode();
     [[nodiscard]] static bool IsSimulated() { return GetMode() == Mode::Simulated; }

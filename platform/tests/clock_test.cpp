@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <tuple>
+
+#include "platform/os/os_calendar.h"
+
 namespace {
 
 TEST(Clock, SimulatedClockMovesOnlyWhenStepped) {
@@ -26,6 +33,57 @@ TEST(Clock, RealClockNeverGoesBack) {
     const OSTime a = OSGetTime();
     const OSTime b = OSGetTime();
     EXPECT_LE(a, b);
+}
+
+using CalendarKey = std::tuple<int, int, int, int, int, int>;
+
+CalendarKey HostLocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+// The real time base counts from the console's epoch, so its calendar date is the host's local date and
+// seeds taken from it differ between runs.
+TEST(Clock, RealClockCountsFromTheEpochInLocalTime) {
+    Host::Clock::SetMode(Host::Clock::Mode::Real);
+    const CalendarKey before = HostLocalNow();
+    OSCalendarTime calendar{};
+    OSTicksToCalendarTime(OSGetTime(), &calendar);
+    const CalendarKey after = HostLocalNow();
+    const CalendarKey clock{calendar.year, calendar.mon, calendar.mday, calendar.hour, calendar.min, calendar.sec};
+    EXPECT_LE(before, clock);
+    EXPECT_LE(clock, after);
+
+    const std::int64_t first = OSTicksToMilliseconds(OSGetTime());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::int64_t second = OSTicksToMilliseconds(OSGetTime());
+    EXPECT_NE(first & 0x7FFFFFFF, second & 0x7FFFFFFF);
+}
+
+TEST(Calendar, TicksFromTheEpochGiveTheirDate) {
+    struct Case {
+        OSTime ticks;
+        OSCalendarTime expected;  // sec, min, hour, mday, mon, year, wday, yday, msec, usec
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0, 1, 0, 2000, 6, 0, 0, 0}},
+        // 60 days in: 2000 is a leap year, so this is the first of March, a Wednesday.
+        {OSTime{60} * 86400 * 60750000, {0, 0, 0, 1, 2, 2000, 3, 60, 0, 0}},
+        {Host::Calendar::Ticks(2024, 2, 29, 13, 45, 30) + OSMillisecondsToTicks(250) + OSMicrosecondsToTicks(8),
+         {30, 45, 13, 29, 1, 2024, 4, 59, 250, 8}},
+        {Host::Calendar::Ticks(2024, 12, 31, 23, 59, 59), {59, 59, 23, 31, 11, 2024, 2, 365, 0, 0}},
+        {Host::Calendar::Ticks(2025, 1, 1, 0, 0, 0), {0, 0, 0, 1, 0, 2025, 3, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        OSCalendarTime t{};
+        OSTicksToCalendarTime(c.ticks, &t);
+        const OSCalendarTime& e = c.expected;
+        EXPECT_EQ(std::tie(t.year, t.mon, t.mday, t.hour, t.min, t.sec, t.wday, t.yday, t.msec, t.usec),
+                  std::tie(e.year, e.mon, e.mday, e.hour, e.min, e.sec, e.wday, e.yday, e.msec, e.usec))
+            << "ticks " << c.ticks;
+    }
 }
 
 }  // namespace
