@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "game/play/classic_play.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
 #include "platform/os/os_report.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -101,7 +101,9 @@ ClassicRun PlayClassic(std::int32_t seed) {
 TEST(ClassicPlay, ComputerGamesEndWithTheirInvariantsKept) {
     for (const std::int32_t seed : {1, 2, 3, 99}) {
         const ClassicRun run = PlayClassic(seed);
-        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n" << run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000 : 0);
+        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n"
+                                 << run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000
+                                                                                       : 0);
         EXPECT_EQ(run.broken, "") << "seed " << seed;
         EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << seed;
     }
@@ -112,10 +114,7 @@ TEST(ClassicPlay, OneSeedPrintsOneTranscript) {
     const ClassicRun second = PlayClassic(7);
     ASSERT_EQ(first.status, 0);
     EXPECT_EQ(first.transcript, second.transcript);
-    std::ifstream in("tests/e2e/golden/classic_seed_7.txt", std::ios::binary);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(first.transcript, golden.str());
+    EXPECT_TRUE(golden::Matches("tests/e2e/golden/classic_seed_7.txt", first.transcript));
 }
 
 TEST(ClassicPlay, BadBoardDataIsRefused) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "game/rules/tests/rules_test_board.h"
 #include "game/scene/cli/text_render_device.h"
 #include "platform/os/os_report.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -54,13 +54,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string Golden(const char* name) {
-    std::ifstream in(std::string("game/scene/tests/golden/") + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 TEST(BoardCLIRenderDevice, DrawsTheFortyTileRingWithOwnersAndOccupants) {
@@ -91,7 +84,7 @@ TEST(BoardCLIRenderDevice, DrawsTheFortyTileRingWithOwnersAndOccupants) {
         EXPECT_EQ(lines[i].size(), 66u) << "line " << i;
     }
     EXPECT_EQ(lines[55], "Name: Player 1, Money: 1500");
-    EXPECT_EQ(text, Golden("board_40.txt"));
+    EXPECT_TRUE(golden::Matches("game/scene/tests/golden/board_40.txt", text));
     // Both lists are emptied: the next frame prints nothing without new input.
     capture.Clear();
     device.PostRender();
