@@ -6,6 +6,7 @@
 
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/stream_image_writer.h"
+#include "tools/formats/tx_source.h"
 
 namespace Tools {
 
@@ -100,7 +101,8 @@ const char* PackUsage() {
            "  vantor-pack big OUTPUT [--layout compact|standard|bigN] [--align N] [--no-trailer] [--version N] "
            "NAME=FILE...\n"
            "  vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...\n"
-           "  vantor-pack rpk OUTPUT [--budget N] INPUT\n";
+           "  vantor-pack rpk OUTPUT [--budget N] INPUT\n"
+           "  vantor-pack tx OUTPUT INPUT (key, tab, text lines)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -116,6 +118,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Stream;
     } else if (args[0] == "rpk") {
         command.mode = PackMode::Rpk;
+    } else if (args[0] == "tx") {
+        command.mode = PackMode::Tx;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -145,7 +149,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                 error = "--layout takes compact, standard or big1 to big9";
                 return false;
             }
-        } else if (arg == "--align" && command.mode != PackMode::Rpk) {
+        } else if (arg == "--align" && (big || command.mode == PackMode::Stream)) {
             if (!hasValue || !ParseNumber(args[++i], number) || number == 0) {
                 error = "--align takes a positive number";
                 return false;
@@ -157,7 +161,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                 return false;
             }
             command.big.version = static_cast<int>(number);
-        } else if (arg == "--budget" && !big) {
+        } else if (arg == "--budget" && (command.mode == PackMode::Stream || command.mode == PackMode::Rpk)) {
             if (!hasValue || !ParseNumber(args[++i], number)) {
                 error = "--budget takes a number of bytes";
                 return false;
@@ -172,8 +176,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         error = "no inputs";
         return false;
     }
-    if (command.mode == PackMode::Rpk && command.inputs.size() != 1) {
-        error = "rpk takes exactly one input";
+    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx) && command.inputs.size() != 1) {
+        error = std::string(command.mode == PackMode::Rpk ? "rpk" : "tx") + " takes exactly one input";
         return false;
     }
     return true;
@@ -197,6 +201,21 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             report = command.output + ": " + std::to_string(command.inputs.size()) + " entries, " +
                      std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Tx: {
+            std::vector<std::uint8_t> text;
+            TxWriter writer;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            if (!ReadTxSource(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), writer,
+                              error)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            output = writer.Build();
+            report = command.output + ": string table of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Stream:
@@ -241,8 +260,8 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             output = std::move(rpk.bytes);
             report = command.output + ": " + std::to_string(image.size()) + " bytes compressed to " +
-                     std::to_string(output.size()) + "; stream buffer needed " +
-                     std::to_string(rpk.inPlaceBufferSize) + "\n";
+                     std::to_string(output.size()) + "; stream buffer needed " + std::to_string(rpk.inPlaceBufferSize) +
+                     "\n";
             break;
         }
     }

@@ -1,8 +1,9 @@
-// The command line of vantor-pack, which turns files into BIG archives, stream files and the
-// compressed ".rpk" form:
+// The command line of vantor-pack, which turns files into BIG archives, stream files, the compressed
+// ".rpk" form and string tables:
 //   vantor-pack big OUTPUT [--layout compact|standard|bigN] [--align N] [--no-trailer] [--version N] NAME=FILE...
 //   vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...
 //   vantor-pack rpk OUTPUT [--budget N] INPUT
+//   vantor-pack tx OUTPUT INPUT (key, tab, text lines)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx };
 
 struct PackInput {
     std::string type;  // stream files: the asset type
@@ -28,9 +29,9 @@ struct PackCommand {
     std::string output;
     std::vector<PackInput> inputs;
     BigWriterOptions big;
-    bool raw = false;               // stream: write the image uncompressed
-    std::uint32_t alignment = 16;   // stream: alignment of every group's data
-    std::uint32_t budget = 0;       // stream and rpk: largest stream buffer the file may need (0: any)
+    bool raw = false;              // stream: write the image uncompressed
+    std::uint32_t alignment = 16;  // stream: alignment of every group's data
+    std::uint32_t budget = 0;      // stream and rpk: largest stream buffer the file may need (0: any)
 };
 
 [[nodiscard]] const char* PackUsage();

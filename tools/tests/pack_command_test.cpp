@@ -15,8 +15,8 @@ Tools::PackCommand Parse(std::vector<std::string_view> args, bool ok, const char
 }
 
 TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
-    const Tools::PackCommand big =
-        Parse({"big", "out.big", "--layout", "big5", "--no-trailer", "--align", "0x800", "a/b.txt=x.txt", "y.bin"}, true);
+    const Tools::PackCommand big = Parse(
+        {"big", "out.big", "--layout", "big5", "--no-trailer", "--align", "0x800", "a/b.txt=x.txt", "y.bin"}, true);
     EXPECT_EQ(big.mode, Tools::PackMode::Big);
     EXPECT_EQ(big.big.layout, Tools::BigWriterLayout::Widened);
     EXPECT_EQ(big.big.offsetWidth, 5);
@@ -27,7 +27,8 @@ TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
     EXPECT_EQ(big.inputs[0].path, "x.txt");
     EXPECT_EQ(big.inputs[1].name, "y.bin");
 
-    const Tools::PackCommand stream = Parse({"stream", "g.rpk", "--budget", "9216", "TX:hello.tx=h", "TGA:sky.tga"}, true);
+    const Tools::PackCommand stream =
+        Parse({"stream", "g.rpk", "--budget", "9216", "TX:hello.tx=h", "TGA:sky.tga"}, true);
     EXPECT_EQ(stream.budget, 9216u);
     ASSERT_EQ(stream.inputs.size(), 2u);
     EXPECT_EQ(stream.inputs[0].type, "TX");
@@ -37,6 +38,7 @@ TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
     EXPECT_EQ(stream.inputs[1].path, "sky.tga");
 
     EXPECT_EQ(Parse({"rpk", "o.rpk", "in.bin"}, true).inputs[0].path, "in.bin");
+    EXPECT_EQ(Parse({"tx", "o.tx", "strings.txt"}, true).mode, Tools::PackMode::Tx);
 }
 
 TEST(PackCommand, RefusesMalformedCommandLines) {
@@ -58,6 +60,8 @@ TEST(PackCommand, RefusesMalformedCommandLines) {
         {{"big", "o", "--budget", "5", "x"}, "unknown option '--budget'"},
         {{"rpk", "o", "--budget", "99999999999", "x"}, "--budget takes"},
         {{"rpk", "o", "a", "b"}, "exactly one input"},
+        {{"tx", "o", "a", "b"}, "exactly one input"},
+        {{"tx", "o", "--budget", "5", "a"}, "unknown option '--budget'"},
         {{"stream", "o", "noType=x"}, "needs TYPE:NAME=FILE"},
         {{"stream", "o", ":n=x"}, "needs TYPE:NAME=FILE"},
         {{"big", "o", "name="}, "names no file"},

@@ -4,57 +4,11 @@
 #include <string_view>
 
 #include "foundation/strings/text_lines.h"
+#include "foundation/strings/utf8.h"
 
 namespace StringManager {
 
 namespace {
-
-// Decodes UTF-8 into 16-bit text; false on a malformed, overlong or surrogate sequence.
-bool TextDbDecodeUtf8(std::string_view in, std::u16string& out) {
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const auto lead = static_cast<unsigned char>(in[i]);
-        std::uint32_t cp = 0;
-        std::size_t extra = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (extra > in.size() - i - 1) {
-            return false;  // cut inside a character
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(in[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0) {
-            return false;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += extra + 1;
-    }
-    return true;
-}
 
 bool TextDbFail(std::string* error, std::size_t line, const char* reason) {
     if (error != nullptr) {
@@ -71,33 +25,33 @@ bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* 
     }
     std::unordered_map<std::string, std::u16string> texts;
     bool ok = true;
-    KRELL::ForEachTableLine(std::string_view(data != nullptr ? data : "", size), [&](std::string_view line,
-                                                                                       std::size_t lineNumber) {
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) {
-            return ok = TextDbFail(error, lineNumber, "no tab between key and text");
-        }
-        const std::string_view key = line.substr(0, tab);
-        if (key.empty() || key.size() > kMaxKeyBytes) {
-            return ok = TextDbFail(error, lineNumber, "key empty or longer than 127 bytes");
-        }
-        for (const char c : key) {
-            if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) {
-                return ok = TextDbFail(error, lineNumber, "key holds a blank, control or non-ASCII character");
+    KRELL::ForEachTableLine(
+        std::string_view(data != nullptr ? data : "", size), [&](std::string_view line, std::size_t lineNumber) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos) {
+                return ok = TextDbFail(error, lineNumber, "no tab between key and text");
             }
-        }
-        std::u16string text;
-        if (!TextDbDecodeUtf8(line.substr(tab + 1), text)) {
-            return ok = TextDbFail(error, lineNumber, "text is not valid UTF-8");
-        }
-        if (text.size() > kMaxTextUnits) {
-            return ok = TextDbFail(error, lineNumber, "text longer than 1023 characters");
-        }
-        if (!texts.emplace(std::string(key), std::move(text)).second) {
-            return ok = TextDbFail(error, lineNumber, "key given twice");
-        }
-        return true;
-    });
+            const std::string_view key = line.substr(0, tab);
+            if (key.empty() || key.size() > kMaxKeyBytes) {
+                return ok = TextDbFail(error, lineNumber, "key empty or longer than 127 bytes");
+            }
+            for (const char c : key) {
+                if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) {
+                    return ok = TextDbFail(error, lineNumber, "key holds a blank, control or non-ASCII character");
+                }
+            }
+            std::u16string text;
+            if (!KRELL::DecodeUtf8(line.substr(tab + 1), text)) {
+                return ok = TextDbFail(error, lineNumber, "text is not valid UTF-8");
+            }
+            if (text.size() > kMaxTextUnits) {
+                return ok = TextDbFail(error, lineNumber, "text longer than 1023 characters");
+            }
+            if (!texts.emplace(std::string(key), std::move(text)).second) {
+                return ok = TextDbFail(error, lineNumber, "key given twice");
+            }
+            return true;
+        });
     if (!ok) {
         return false;
     }

@@ -1,0 +1,42 @@
+#include "tools/formats/tx_source.h"
+
+#include <cstdint>
+#include <map>
+
+#include "foundation/strings/text_lines.h"
+#include "foundation/strings/utf8.h"
+
+namespace Tools {
+
+bool ReadTxSource(std::string_view text, TxWriter& writer, std::string& error) {
+    std::map<std::uint32_t, std::string> keys;  // by string id, so that a hash shared by two keys is caught
+    bool ok = true;
+    KRELL::ForEachTableLine(text, [&](std::string_view line, std::size_t number) {
+        const auto fail = [&](const std::string& reason) {
+            error = "line " + std::to_string(number) + ": " + reason;
+            return ok = false;
+        };
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            return fail("no tab between key and text");
+        }
+        const std::string key(line.substr(0, tab));
+        if (key.empty()) {
+            return fail("empty key");
+        }
+        std::u16string decoded;
+        if (!KRELL::DecodeUtf8(line.substr(tab + 1), decoded)) {
+            return fail("text is not valid UTF-8");
+        }
+        const auto [at, added] = keys.emplace(TxWriter::StringId(key), key);
+        if (!added) {
+            return fail(at->second == key ? "key '" + key + "' given twice"
+                                          : "keys '" + at->second + "' and '" + key + "' share one string id");
+        }
+        writer.Add(key, std::move(decoded));
+        return true;
+    });
+    return ok;
+}
+
+}  // namespace Tools

@@ -1,0 +1,15 @@
+// Reads the text form of a string table: one string a line, its key, a tab, then its UTF-8 text; blank
+// lines and lines starting with '#' are skipped.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "tools/formats/tx_writer.h"
+
+namespace Tools {
+
+// Adds every string to the writer; false with "line N: reason" for a line without a tab, an empty key,
+// text that is not valid UTF-8, a key given twice or two keys with one string id.
+[[nodiscard]] bool ReadTxSource(std::string_view text, TxWriter& writer, std::string& error);
+
+}  // namespace Tools
