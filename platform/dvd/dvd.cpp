@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -129,7 +130,9 @@ void DVDInit() {
     ReadDiskId(state);
 }
 
-const DVDDiskID* DVDGetCurrentDiskID() { return &State().id; }
+const DVDDiskID* DVDGetCurrentDiskID() {
+    return &State().id;
+}
 
 std::int32_t DVDConvertPathToEntrynum(const char* path) {
     std::string host = Host::Disc::HostPath(path);
@@ -243,7 +246,9 @@ std::int32_t DVDGetDriveStatus() {
     return state.driveStatus;
 }
 
-void DVDSetAutoFatalMessaging(bool enable) { State().autoFatal = enable; }
+void DVDSetAutoFatalMessaging(bool enable) {
+    State().autoFatal = enable;
+}
 
 namespace Host {
 
@@ -256,7 +261,9 @@ void Disc::SetRoot(const std::string& root) {
     ReadDiskId(state);
 }
 
-std::string Disc::DefaultRoot() { return VANTOR_DEMO_DISC; }
+std::string Disc::DefaultRoot() {
+    return VANTOR_DEMO_DISC;
+}
 
 void Disc::ChooseRoot(const char* optionValue) {
     if (optionValue != nullptr && optionValue[0] != '\0') {
@@ -272,6 +279,35 @@ std::string Disc::GetRoot() {
     return state.root;
 }
 
+std::string Disc::RootProblem() {
+    const std::string root = GetRoot();
+    if (root.empty()) {
+        return {};
+    }
+    struct stat info {};
+    if (::stat(root.c_str(), &info) != 0) {
+        return "the disc directory '" + root + "' " +
+               (errno == ENOENT ? std::string("does not exist")
+                                : "cannot be reached: " + std::string(std::strerror(errno)));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return "the disc '" + root + "' is not a directory";
+    }
+    DIR* dir = ::opendir(root.c_str());
+    if (dir == nullptr) {
+        return "the disc directory '" + root + "' cannot be read: " + std::strerror(errno);
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty ? "the disc directory '" + root + "' is empty" : std::string{};
+}
+
 std::string Disc::HostPath(const char* discPath) {
     if (discPath == nullptr || EscapesRoot(discPath)) {
         return {};
@@ -283,7 +319,9 @@ std::string Disc::HostPath(const char* discPath) {
     return root + "/" + discPath;
 }
 
-bool Disc::AutoFatalMessaging() { return State().autoFatal; }
+bool Disc::AutoFatalMessaging() {
+    return State().autoFatal;
+}
 
 void Disc::SetDriveStatus(std::int32_t status) {
     DiscState& state = State();

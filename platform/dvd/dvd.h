@@ -85,6 +85,9 @@ public:
     // disc unless a root is set already (tests set theirs before start-up).
     static void ChooseRoot(const char* optionValue);
     [[nodiscard]] static std::string GetRoot();
+    // What is wrong with the root as a disc, naming it: missing, not a directory, unreadable or empty.
+    // Empty when the root is a directory holding something, or when no disc is in the drive.
+    [[nodiscard]] static std::string RootProblem();
     // The host path of a disc path, or an empty string for a path that would leave the disc
     // (absolute, or with a ".." component) or for no disc.
     [[nodiscard]] static std::string HostPath(const char* discPath);

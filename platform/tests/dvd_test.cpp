@@ -59,6 +59,38 @@ TEST_F(DiscTest, StartUpChoosesTheOptionOrTheDemoDisc) {
     EXPECT_EQ(Host::Disc::GetRoot(), mRoot.string());
 }
 
+TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
+    std::ofstream(mRoot / "plain") << "x";
+    std::filesystem::create_directories(mRoot / "empty");
+    struct Case {
+        std::filesystem::path root;
+        const char* problem;  // empty: none
+    };
+    const Case cases[] = {
+        {mRoot, ""},
+        {mRoot / "missing", "' does not exist"},
+        {mRoot / "plain", "' is not a directory"},
+        {mRoot / "empty", "' is empty"},
+    };
+    for (const Case& c : cases) {
+        Host::Disc::SetRoot(c.root.string());
+        const std::string problem = Host::Disc::RootProblem();
+        if (c.problem[0] == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find("'" + c.root.string() + c.problem), std::string::npos) << problem;
+        }
+    }
+    if (::geteuid() != 0) {  // the superuser reads any directory
+        std::filesystem::permissions(mRoot / "sub", std::filesystem::perms::none);
+        Host::Disc::SetRoot((mRoot / "sub").string());
+        EXPECT_NE(Host::Disc::RootProblem().find("cannot be read"), std::string::npos);
+        std::filesystem::permissions(mRoot / "sub", std::filesystem::perms::owner_all);
+    }
+    Host::Disc::SetRoot("");
+    EXPECT_EQ(Host::Disc::RootProblem(), "");
+}
+
 TEST_F(DiscTest, PathsCannotLeaveTheDisc) {
     Host::Disc::SetRoot((mRoot / "sub").string());
     EXPECT_EQ(DVDConvertPathToEntrynum("../data.big"), -1);
