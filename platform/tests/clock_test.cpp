@@ -35,26 +35,24 @@ TEST(Clock, RealClockNeverGoesBack) {
     EXPECT_LE(a, b);
 }
 
-using CalendarKey = std::tuple<int, int, int, int, int, int>;
-
-CalendarKey HostLocalNow() {
+// The host's local date and time now, in time-base ticks from 2000-01-01 00:00:00.
+OSTime HostLocalTicks() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return Host::Calendar::Ticks(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                 local.tm_sec);
 }
 
-// The real time base counts from the console's epoch, so its calendar date is the host's local date and
-// seeds taken from it differ between runs.
+// The real time base counts from the console's epoch in local time, so seeds taken from it differ
+// between runs, and between two draws a few milliseconds apart.
 TEST(Clock, RealClockCountsFromTheEpochInLocalTime) {
     Host::Clock::SetMode(Host::Clock::Mode::Real);
-    const CalendarKey before = HostLocalNow();
-    OSCalendarTime calendar{};
-    OSTicksToCalendarTime(OSGetTime(), &calendar);
-    const CalendarKey after = HostLocalNow();
-    const CalendarKey clock{calendar.year, calendar.mon, calendar.mday, calendar.hour, calendar.min, calendar.sec};
+    const OSTime before = HostLocalTicks();
+    const OSTime clock = OSGetTime();
+    const OSTime after = HostLocalTicks() + OSMillisecondsToTicks(1000);  // the host's seconds are whole
     EXPECT_LE(before, clock);
-    EXPECT_LE(clock, after);
+    EXPECT_LT(clock, after);
 
     const std::int64_t first = OSTicksToMilliseconds(OSGetTime());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
