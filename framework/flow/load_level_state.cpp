@@ -298,8 +298,9 @@ void LoadLevelState::EnteredNewZoneCallback() {}
 void LoadLevelState::EnteredNewVolatileZoneCallback() {}
 
 bool LoadLevelState::AudioBankLoadProcessCallback() {
+    // Without an audio module no bank is loading: a true here would hold every stream in its parse.
     iFlowAudioServices* audio = Service<iFlowAudioServices>::Get();
-    return audio == nullptr || audio->ProcessBankLoading();
+    return audio != nullptr && audio->ProcessBankLoading();
 }
 
 bool LoadLevelState::IsSafeToFreeCallback() {

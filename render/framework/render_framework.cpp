@@ -1,5 +1,6 @@
 #include "render/framework/render_framework.h"
 
+#include "foundation/memory/global_allocator.h"
 #include "foundation/memory/named_new.h"
 #include "framework/clocks/clocks.h"
 #include "framework/loop/loop_messages.h"
@@ -28,7 +29,8 @@ cRenderFrameWork* cRenderFrameWork::GetMe() {
 }
 
 void cRenderFrameWork::AppInit(long, char**) {
-    cModuleManager::GetMe()->PreInit(nullptr);
+    // The modules take their memory from the game heap: without an allocator the streams get no buffers.
+    cModuleManager::GetMe()->PreInit(KRELL::GlobalAllocator::GetSingleton());
     mpViewPortMain = ViewPortCreate();
     if (mpViewPortMain != nullptr) {
         mpViewPortMain->mViewType = RENDERVIEW_FULL;
