@@ -11,6 +11,7 @@ namespace SOV {
 namespace level_stream_service {
 
 LevelStreamCallbacks gCallbacks;
+iLevelStreamServices::GameDatabaseLoader gGameDatabaseLoader = nullptr;
 
 void LevelStream(ZoneManager*, BufferId) {
     if (gCallbacks.mLevelStreamCallback != nullptr) {
@@ -44,6 +45,9 @@ void EnteredNewZone(const Visibility::Zone*) {
 }
 int AudioBankLoadProcess() {
     return gCallbacks.mAudioBankLoadProcessCallback != nullptr && gCallbacks.mAudioBankLoadProcessCallback() ? 1 : 0;
+}
+bool LoadGameDatabase(const char* path, SlotId baseSlot, long index) {
+    return gGameDatabaseLoader != nullptr && gGameDatabaseLoader(path, baseSlot, index);
 }
 int IsSafeToFree() {
     return gCallbacks.mIsSafeToFreeCallback == nullptr || gCallbacks.mIsSafeToFreeCallback() ? 1 : 0;
@@ -87,6 +91,10 @@ public:
     void SetTrackedPosition(const cVector& position) override { ZoneManager::It().SetTrackedPosition(position); }
     int SlotLoad(std::int32_t slot, const char* fileName) override {
         return SOV::SlotLoad(static_cast<SlotId>(slot), fileName, nullptr, nullptr);
+    }
+    void SetGameDatabaseLoader(GameDatabaseLoader loader) override {
+        gGameDatabaseLoader = loader;
+        ZoneManager::It().mLoadGameDatabaseFileFunction = loader != nullptr ? &LoadGameDatabase : nullptr;
     }
 };
 

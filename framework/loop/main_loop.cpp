@@ -1,5 +1,6 @@
 #include "framework/loop/main_loop.h"
 
+#include "foundation/memory/global_allocator.h"
 #include "framework/commandline/command_line.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/tick_messages.h"
@@ -43,7 +44,13 @@ void Open(int, int) {
     g_RecordMemoryLowWaterMark = KRELL::Framework::CommandLine::FindOption("memorylwm");
 }
 
-bool Poll() { return KRELL::Clocks::Dispatcher::Update(); }
+bool Poll() {
+    const bool updated = KRELL::Clocks::Dispatcher::Update();
+    if (g_RecordMemoryLowWaterMark) {
+        KRELL::GlobalAllocator::GetSingleton()->TrackLargestFreeLowTide();
+    }
+    return updated;
+}
 
 void Reset() {
     cLoopDispatcher::sDoRender = true;
@@ -54,7 +61,9 @@ void Reset() {
 
 }  // namespace ZTS::MainLoop
 
-void cLoopDispatcher::SimUpdate(const cTime&) { ZTS::MainLoop::Logic::Poll(); }
+void cLoopDispatcher::SimUpdate(const cTime&) {
+    ZTS::MainLoop::Logic::Poll();
+}
 
 void cLoopDispatcher::RenderUpdate(const cTime&) {
     if (sDoRenderCount != 0) {

@@ -23,6 +23,10 @@ struct LevelStreamCallbacks {
 
 class iLevelStreamServices {
 public:
+    // Loads a game-database stream into slot baseSlot + index; the zone manager calls it for a level's
+    // chapter streams.
+    using GameDatabaseLoader = bool (*)(const char* fileName, std::int32_t baseSlot, long index);
+
     virtual ~iLevelStreamServices() = default;
     virtual void InstallCallbacks(const LevelStreamCallbacks& callbacks) = 0;
     // No slot has an unload in progress and no stream is pending.
@@ -34,4 +38,6 @@ public:
     virtual void SetTrackedPosition(const cVector& position) = 0;         // mTrackedPosition
     // SOV::SlotLoad(slot, name, null, null): the slot's transaction id, 0 for a slot that does not exist.
     virtual int SlotLoad(std::int32_t slot, const char* fileName) = 0;
+    // Installs the zone manager's game-database loader (null: none).
+    virtual void SetGameDatabaseLoader(GameDatabaseLoader loader) = 0;
 };

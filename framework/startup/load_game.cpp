@@ -6,9 +6,9 @@
 
 namespace ZTS::StartUp {
 
-bool LoadGameDatabaseFile(const char* fileName, int baseSlot, int index) {
+bool LoadGameDatabaseFile(const char* fileName, std::int32_t baseSlot, long index) {
     if (iLevelStreamServices* streams = Service<iLevelStreamServices>::Get()) {
-        streams->SlotLoad(baseSlot + index, fileName);
+        streams->SlotLoad(static_cast<std::int32_t>(baseSlot + index), fileName);
     }
     return true;
 }

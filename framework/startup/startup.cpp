@@ -1,10 +1,12 @@
 #include "framework/startup/startup.h"
 
 #include <cstring>
+#include <string>
 
 #include "animation/animation_services.h"
 #include "assets/stream/zone_streaming_services.h"
 #include "foundation/core/service.h"
+#include "foundation/maths/math_init.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/graphics_allocator.h"
 #include "foundation/memory/named_new.h"
@@ -13,12 +15,15 @@
 #include "framework/commands/command_parser.h"
 #include "framework/loop/main_loop.h"
 #include "framework/reset/reset_button.h"
+#include "framework/services/level_stream_services.h"
+#include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_services.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os_init.h"
+#include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
@@ -41,7 +46,9 @@ bool IsEuropeanDisc(const DVDDiskID* id) {
 
 }  // namespace
 
-const StartUpArgs& GetStartUpArgs() { return gArgs; }
+const StartUpArgs& GetStartUpArgs() {
+    return gArgs;
+}
 
 void Main(int argc, char** argv) {
     using KRELL::Framework::CommandLine;
@@ -52,6 +59,9 @@ void Main(int argc, char** argv) {
     const char* disc = nullptr;
     (void)CommandLine::FindOption("disc", &disc);
     Host::Disc::ChooseRoot(disc);  // -disc=<dir>, else the build's demo disc unless a test set a root
+    if (const std::string problem = Host::Disc::RootProblem(); !problem.empty()) {
+        OSReport("vantor: %s; the game reads nothing from it\n", problem.c_str());
+    }
     gArgs.discData = CommandLine::FindOption("discdata");
     gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");
     DVDInit();
@@ -68,8 +78,8 @@ void Main(int argc, char** argv) {
     void* bigVfsBuffer = nullptr;
     if (gArgs.archives && streaming != nullptr) {
         const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>("sBigVFSBuffer")};
-        bigVfsBuffer = KRELL::GlobalAllocator::GetSingleton()->Alloc(
-            static_cast<std::size_t>(streaming->GetBigVfsSize()), &name);
+        bigVfsBuffer =
+            KRELL::GlobalAllocator::GetSingleton()->Alloc(static_cast<std::size_t>(streaming->GetBigVfsSize()), &name);
     }
 
     OSInit();
@@ -143,6 +153,10 @@ std::uint32_t PostOpen(int width, int height) {
 }
 
 bool LoadGame() {
+    if (iLevelStreamServices* streams = Service<iLevelStreamServices>::Get()) {
+        streams->SetGameDatabaseLoader(&LoadGameDatabaseFile);
+        (void)streams->SlotLoad(0, "Game.str");
+    }
     if (KRELL::Framework::CommandLine::FindOption("NoStrap")) {
         if (iRulesEngineServices* rules = Service<iRulesEngineServices>::Get()) {
             rules->LoadLanguageSelect();
@@ -158,6 +172,7 @@ bool LoadGame() {
 namespace KRELL {
 
 void Runtime_Init() {
+    Math_InitOnce();
     if (iInputServices* input = Service<iInputServices>::Get()) {
         input->InputManagerInit();
     }

@@ -113,6 +113,7 @@ public:
         mLog->Add("SlotLoad" + std::to_string(slot) + ":" + name);
         return 1;
     }
+    void SetGameDatabaseLoader(GameDatabaseLoader loader) override { databaseLoader = loader; }
     // Input.
     void InputManagerInit() override {}
     void InputManagerUpdate() override { ++inputUpdates; }
@@ -122,6 +123,7 @@ public:
     void SpeakerStopAllSounds() override {}
 
     AudioPauseState pauseState = eAudioUnPaused;
+    GameDatabaseLoader databaseLoader = nullptr;
     std::int32_t scriptChapter = 0;
     bool fadeActive = false;
     bool visibilityLevel = false;

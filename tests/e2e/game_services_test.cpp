@@ -8,6 +8,7 @@
 #include <fstream>
 #include <source_location>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/pyra_module.h"
@@ -206,10 +207,12 @@ TEST(GameServicesDeathTest, AChapterLoadRunsToTheGame) {
             ChapterManager::GetInstance()->LoadChapter("Frontend");
             ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_ENTER_LOADING);
             int passes = 0;
-            // The default disc has no level streams: the load runs through every step without waiting long.
+            // The demo disc has the game database and no level streams: the load waits for the database's
+            // stream, which the file device reads on its own thread, then runs through every step.
             while (GameFlowStateController::GetInstance()->GetState() != GAMESTATE_GAME_RUNNING && passes < 2000) {
                 ZTS::StartUp::RunOnePass();
                 Host::Clock::AdvanceMilliseconds(50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 ++passes;
             }
             const std::vector<std::string>& seen = events.names;

@@ -5,17 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <source_location>
 #include <fstream>
+#include <source_location>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "animation/qrt_runtime.h"
+#include "assets/zone/zone_manager.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/main_loop.h"
+#include "framework/services/level_stream_services.h"
 #include "framework/startup/startup.h"
+#include "framework/text/tx_data.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
@@ -37,7 +41,9 @@ void Check(bool ok, std::source_location where = std::source_location::current()
     }
 }
 
-[[noreturn]] void Finish() { std::_Exit(gFailures == 0 ? 0 : 1); }
+[[noreturn]] void Finish() {
+    std::_Exit(gFailures == 0 ? 0 : 1);
+}
 
 void Start(std::vector<std::string> words) {
     words.insert(words.begin(), "vantor");
@@ -67,6 +73,17 @@ private:
 };
 
 using StartUpDeathTest = testing::Test;
+
+// Runs passes of the loop until the game's tables hold the text of the key, or gives up after a while.
+const char16_t* WaitForText(const char* key) {
+    const std::uint32_t id = KRELL::TxData::GetLocalizedStringHash(key);
+    for (int pass = 0; pass < 400 && KRELL::TxData::GetLocalizedString(id) == nullptr; ++pass) {
+        ZTS::StartUp::RunOnePass();
+        Host::Clock::AdvanceMilliseconds(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the file device reads on its own thread
+    }
+    return KRELL::TxData::GetLocalizedString(id);
+}
 
 TEST(StartUpDeathTest, NoArgumentsStartOnTheHostInNtsc) {
     EXPECT_EXIT(
@@ -156,6 +173,45 @@ TEST(StartUpDeathTest, NoStrapLoadsTheLanguageSelectionInsteadOfTheBootFlow) {
             Finish();
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The game database of the build's demo disc reaches the game's string tables through the start-up's
+// own request; a disc without it, or no disc at all, says so.
+TEST(StartUpDeathTest, TheGameDatabaseArrivesFromTheDemoDisc) {
+    EXPECT_EXIT(
+        {
+            Start({});
+            Check(Host::Disc::GetRoot() == Host::Disc::DefaultRoot());
+            Check(SOV::ZoneManager::It().mLoadGameDatabaseFileFunction != nullptr);  // for the chapter streams
+            const char16_t* text = WaitForText("TurnBegins");
+            Check(text != nullptr && std::u16string(text) == u"A new turn begins.");
+            Check(WaitForText("Go00a") != nullptr);
+            // The stream then closes: nothing holds it in its parse.
+            const iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
+            for (int pass = 0; pass < 400 && !streams->StreamsQuiet(); ++pass) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            Check(streams->StreamsQuiet());
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            DiscDir disc("VNTE", false);
+            Start({});
+            Check(WaitForText("TurnBegins") == nullptr);
+            Finish();
+        },
+        testing::ExitedWithCode(0), "could not open game.rpk");
+    EXPECT_EXIT(
+        {
+            const std::string missing = std::filesystem::temp_directory_path() / "vantor-no-such-disc";
+            Start({"-disc=" + missing});
+            Finish();
+        },
+        testing::ExitedWithCode(0), "disc directory '.*vantor-no-such-disc' does not exist");
 }
 
 // A tick handler linked after start-up, as a game service would be.
