@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <source_location>
 #include <fstream>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,8 @@
 #include "animation/qrt_runtime.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/main_loop.h"
+#include "framework/mail/mailbox.h"
+#include "framework/mail/post_office.h"
 #include "framework/startup/startup.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
@@ -37,7 +39,9 @@ void Check(bool ok, std::source_location where = std::source_location::current()
     }
 }
 
-[[noreturn]] void Finish() { std::_Exit(gFailures == 0 ? 0 : 1); }
+[[noreturn]] void Finish() {
+    std::_Exit(gFailures == 0 ? 0 : 1);
+}
 
 void Start(std::vector<std::string> words) {
     words.insert(words.begin(), "vantor");
@@ -181,6 +185,32 @@ TEST(StartUpDeathTest, TheLoopRunsOneStepAndOneRenderPerSimulationPeriod) {
             }
             Check(counter.steps == 60);
             Check(counter.renders == 60);
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The post office gets its allocator with the other modules, so mail posted after start-up arrives.
+TEST(StartUpDeathTest, MailIsDeliveredAfterStartUp) {
+    EXPECT_EXIT(
+        {
+            Start({});
+            cPostOffice* office = cPostOffice::GetMe();
+            Check(office != nullptr);
+            cMailbox box("StartUpMail");
+            cMailboxHandle reader;
+            cMailboxHandle writer;
+            Check(reader.Init(&box, true, false) && writer.Init(&box, false, false));
+            auto* message = static_cast<cMailMessage*>(office->AllocateMessageData(sizeof(cMailMessage)));
+            Check(message != nullptr);
+            if (message != nullptr) {
+                message->muID = 7;
+                message->muSize = sizeof(cMailMessage);
+                writer.SendMail(message);
+            }
+            Check(reader.GetMail() == message && office->ReferencesInUse() == 1);
+            reader.SetMailAsReadAndDelete();
+            Check(office->ReferencesInUse() == 0);
             Finish();
         },
         testing::ExitedWithCode(0), "");
