@@ -374,6 +374,9 @@ TEST(StreamReader, WriterImagesCarryTheLoadersHashesAndAlignments) {
     EXPECT_EQ(reader->seen[0].data, std::string(300, '\x05'));
     EXPECT_EQ(reader->seen[0].extra, "\x09\x09");
     EXPECT_EQ(reader->seen[2].type, ".TX");
+    // Names travel with the disc's separator, which string tables and fonts take their names after.
+    EXPECT_EQ(reader->seen[0].file, "Textures\\Board.Main.tga");
+    EXPECT_EQ(reader->seen[1].file, "Textures\\sky.tga");
 }
 
 TEST(StreamFile, PackedFileLoadsThroughDecompressionAndParsing) {

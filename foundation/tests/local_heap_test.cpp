@@ -97,19 +97,51 @@ TEST_F(LocalHeap, GrowsByWholePagesFromItsParent) {
     EXPECT_EQ(heap.GetMemUsageHighTide(), heap.GetCurrentMemUsage());
     heap.Free(block, 0);
     EXPECT_EQ(heap.GetCurrentMemUsage(), 0u);
+}
+
+// Freed small blocks wait apart in the fast bins; defragmenting merges neighbours into one free block.
+TEST_F(LocalHeap, DefragmentingMergesFreedSmallBlocks) {
+    RecordingParent parent(64 * 1024);
+    KRELL::LocalAllocator heap(4096, "Defrag", 0, 0, 0, 0, &parent);
+    ASSERT_TRUE(heap.IsInitialised());
+    std::vector<void*> small;
+    for (int i = 0; i < 12; ++i) {
+        small.push_back(heap.Alloc(40, "small", 0));
+        ASSERT_NE(small.back(), nullptr);
+    }
+    void* guard = heap.Alloc(40, "guard", 0);  // keeps the small blocks from the top
+    std::int32_t largest = 0;
+    heap.GrabMemInfo(nullptr, &largest);
+    void* rest = heap.Alloc(static_cast<std::size_t>(largest) - 128, "rest", 0);  // the top is nearly used up
+    ASSERT_NE(rest, nullptr);
+    for (void* block : small) {
+        heap.Free(block, 0);
+    }
+    std::int32_t before = 0;
+    heap.GrabMemInfo(nullptr, &before);
     heap.DefragFreeSpace();
+    std::int32_t after = 0;
+    heap.GrabMemInfo(nullptr, &after);
+    EXPECT_LT(before, 12 * 40);
+    EXPECT_GE(after, 12 * 40) << "the twelve small blocks are one free block now";
+    heap.Free(guard, 0);
+    heap.Free(rest, 0);
 }
 
 TEST_F(LocalHeap, WithoutPagesAFailedRequestReturnsNull) {
     for (const std::int32_t page : {0, -1}) {
+        SCOPED_TRACE(page);
+        // Each case starts without a dump, so none can be left over from the one before.
+        std::filesystem::remove_all(mRoot / "logs");
         RecordingParent parent(64 * 1024);
         KRELL::LocalAllocator heap(4096, "NoGrow", 0, 32, 0, page, &parent);
-        EXPECT_EQ(heap.Alloc(20000, "Big", 0), nullptr) << page;
+        EXPECT_EQ(heap.Alloc(20000, "Big", 0), nullptr);
         EXPECT_EQ(parent.mRequests.size(), 1u) << "nothing more was taken from the parent";
-        EXPECT_TRUE(std::filesystem::exists(mRoot / "logs" / "local_allocator_malloc_failure_dump_NoGrow.txt"))
-            << "a failed request dumps the heap";
+        // Page size 0 keeps the failure hook, which dumps the heap; a negative one installs no hook.
+        EXPECT_EQ(std::filesystem::exists(mRoot / "logs" / "local_allocator_malloc_failure_dump_NoGrow.txt"),
+                  page == 0);
         void* small = heap.Alloc(100, nullptr, 0);
-        ASSERT_NE(small, nullptr) << page;
+        ASSERT_NE(small, nullptr);
         const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>("tagged")};
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(heap.Alloc(64, &name)) % 32, 0u)
             << "tagged requests default to the heap's alignment";

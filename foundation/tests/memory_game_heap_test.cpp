@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -263,17 +264,28 @@ TEST_F(GameHeap, UnnamedNewIsAHighBlockAlignedForAnyType) {
 
 TEST_F(GameHeap, TheContainerLibrarysAlignedNewHonoursItsAlignment) {
     KRELL::SetNamedAllocFunction(&KRELL::GameHeapNamedAlloc);
-    void* aligned = ::operator new[](100, 64, 0, "Test::Aligned", 0, 0u, nullptr, 0);
-    void* offset = ::operator new[](100, 64, 8, "Test::Offset", 0, 0u, nullptr, 0);
+    std::vector<void*> blocks;
+    // Blocks of odd sizes in between move the heap's next free address through every 16-byte step, so
+    // a heap that kept only its default alignment would hand out a misaligned block here.
+    for (std::size_t step = 0; step < 8; ++step) {
+        blocks.push_back(::operator new[](16 * step + 1, "Test::Filler", 0, 0u, nullptr, 0));
+        for (const std::size_t alignment : {64u, 128u}) {
+            SCOPED_TRACE(std::to_string(step) + " / " + std::to_string(alignment));
+            void* aligned = ::operator new[](100, alignment, 0, "Test::Aligned", 0, 0u, nullptr, 0);
+            void* offset = ::operator new[](100, alignment, 8, "Test::Offset", 0, 0u, nullptr, 0);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % alignment, 0u);
+            EXPECT_EQ((reinterpret_cast<std::uintptr_t>(offset) + 8) % alignment, 0u);
+            blocks.insert(blocks.end(), {aligned, offset});
+        }
+    }
     void* named = ::operator new[](100, "Test::Named", 0, 0u, nullptr, 0);
     const TagValuePair flags{TagValuePair::kFlags, 1, nullptr};
     void* tagged = ::operator new(100, "Test::Tagged", flags);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0u);
-    EXPECT_EQ((reinterpret_cast<std::uintptr_t>(offset) + 8) % 64, 0u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(named) % 16, 0u);
     EXPECT_GT(static_cast<std::byte*>(tagged),
               static_cast<std::byte*>(mGame->GetMainHeapMemory()) + KRELL::kGameMainHeapSize / 2);
-    for (void* block : {aligned, offset, named, tagged}) {
+    blocks.insert(blocks.end(), {named, tagged});
+    for (void* block : blocks) {
         EXPECT_EQ(mGame->GetCorrectAllocator(block), KRELL::g_pAllocator);
         KRELL::GameHeapDelete(block);
     }

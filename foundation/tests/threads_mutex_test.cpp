@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace threads_mutex_test {
 
 using QV::Thread::kLockFailed;
@@ -65,13 +69,25 @@ TEST(QvMutex, TimeOutsAgainstAnotherOwner) {
     SIGNAL_destroy(&holder.release);
 }
 
+// The owner may lock again without blocking, and another thread gets the mutex only once every lock
+// of the owner has been undone.
 TEST(SystemMutex, IsRecursiveForItsOwner) {
     OrvikSystem::Mutex mutex;
     mutex.Create();
     mutex.Lock();
     mutex.Lock();
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        mutex.Lock();
+        taken = true;
+        mutex.Unlock();
+    });
     mutex.Unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong hand-over to show
+    EXPECT_FALSE(taken.load()) << "one lock is still held";
     mutex.Unlock();
+    other.join();
+    EXPECT_TRUE(taken.load());
     mutex.Destroy();
 }
 

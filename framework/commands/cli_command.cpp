@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace KRELL::Modules::CLI {
@@ -63,6 +65,14 @@ CCLICommandRegInfo* CliFindBelow(CCLICommandRegInfo* first, const char* name) {
         }
     }
     return nullptr;
+}
+
+// Every command of the lists from `first` down, the subtrees included.
+void CliCollect(CCLICommandRegInfo* first, std::vector<CCLICommandRegInfo*>& out) {
+    for (CCLICommandRegInfo* c = first; c != nullptr; c = c->m_pNextCommand) {
+        out.push_back(c);
+        CliCollect(c->m_pChildren, out);
+    }
 }
 
 void CliAppend(char* output, std::size_t size, const char* text) {
@@ -147,6 +157,7 @@ CCLICommandRegInfo* CCLICommandRegInfo::AddShortcut(const char* name, CCLIComman
     shortcut->m_pCallbackFunc = callback;
     shortcut->m_pHelpString = help;
     shortcut->m_Context = reinterpret_cast<CLIContext>(target);
+    shortcut->m_bShortcut = true;
     CCLICommandRegInfo* linked = LinkCommand(shortcut, false);
     if (linked != shortcut) {
         return linked;
@@ -182,6 +193,27 @@ bool CCLICommandRegInfo::RemoveCommand(const char* name) {
     }
     *place = found->m_pNextCommand;
     found->m_pNextCommand = nullptr;
+
+    // Shortcuts elsewhere in the tree may point at the removed commands; playing one would read
+    // freed memory, so they lose their target and callbacks first.
+    std::vector<CCLICommandRegInfo*> removed{found};
+    CliCollect(found->m_pChildren, removed);
+    std::sort(removed.begin(), removed.end(), std::less<>());
+    CCLICommandRegInfo* top = this;
+    while (top->m_pParentCommand != nullptr) {
+        top = top->m_pParentCommand;
+    }
+    std::vector<CCLICommandRegInfo*> kept{top};
+    CliCollect(top->m_pChildren, kept);
+    for (CCLICommandRegInfo* c : kept) {
+        auto* target = reinterpret_cast<CCLICommandRegInfo*>(c->m_Context);
+        if (c->m_bShortcut && std::binary_search(removed.begin(), removed.end(), target, std::less<>())) {
+            c->m_Context = 0;
+            c->m_pCallbackFunc = nullptr;
+            c->m_pCallbackFunc2 = nullptr;
+            c->m_bShortcut = false;
+        }
+    }
     delete found;
     return true;
 }

@@ -167,6 +167,8 @@ public:
     // arguments and sub-commands; null when target is null.
     CCLICommandRegInfo* AddShortcut(const char* name, CCLICommandRegInfo* target, CLICallback callback,
                                     const char* help, bool flag);
+    // Removes the first command of that name below this one with its subtree. Every shortcut of the
+    // tree that points into the removed subtree is disarmed: it keeps its place but runs nothing.
     bool RemoveCommand(const char* name);
 
     std::int32_t ParseCommand(std::int32_t remaining, const char* text, ICLICommandParserCallback& callback);
@@ -197,6 +199,8 @@ private:
     [[nodiscard]] CCLICommandRegInfo* ResolveCommand(const char* name, std::size_t length) const;
     [[nodiscard]] CCLICommandRegInfo* FirstStartingWith(const char* name, std::size_t length) const;
     void MirrorChildren(const CCLICommandRegInfo* target);
+
+    bool m_bShortcut = false;  // m_Context holds a target command
 };
 
 }  // namespace KRELL::Modules::CLI

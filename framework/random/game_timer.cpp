@@ -1,5 +1,7 @@
 #include "framework/random/game_timer.h"
 
+#include <limits>
+
 #include "framework/clocks/clocks.h"
 
 std::uint32_t GameTimeMilliseconds() {
@@ -17,7 +19,16 @@ void GameTimer::Reset() {
 
 void GameTimer::CountDownSeconds(float seconds) {
     m_State = STATE_COUNTING_DOWN;
-    m_Time = static_cast<std::uint32_t>(1000.0f * seconds);
+    // A negative or not-a-number time counts down from 0, and a huge one is capped: converting
+    // either to unsigned directly is undefined.
+    const float ms = 1000.0f * seconds;
+    if (!(ms > 0.0f)) {
+        m_Time = 0;
+    } else if (ms >= 4294967295.0f) {
+        m_Time = std::numeric_limits<std::uint32_t>::max();
+    } else {
+        m_Time = static_cast<std::uint32_t>(ms);
+    }
     m_TimeOut = 0;
     m_TimedOut = false;
     m_bPaused = false;
@@ -25,7 +36,9 @@ void GameTimer::CountDownSeconds(float seconds) {
     m_LastTickTime = GameTimeMilliseconds();
 }
 
-void GameTimer::Update() { UpdateMilliseconds(GameTimeMilliseconds() - m_LastTickTime); }
+void GameTimer::Update() {
+    UpdateMilliseconds(GameTimeMilliseconds() - m_LastTickTime);
+}
 
 void GameTimer::UpdateMilliseconds(std::uint32_t ms) {
     m_LastTickTime = GameTimeMilliseconds();

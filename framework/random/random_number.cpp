@@ -37,5 +37,14 @@ void RandomNumberManager::Initialise() {
 }
 
 std::int32_t RandomNumberManager::NonCriticalRand(std::int32_t min, std::int32_t max) {
-    return min + static_cast<std::int32_t>(m_NonCriticalRand.FRand() * static_cast<float>(max - min));
+    // The span is taken as a float from its exact 64-bit value, so wide ranges do not overflow.
+    const std::int64_t span = std::int64_t{max} - min;
+    std::int64_t offset = static_cast<std::int64_t>(m_NonCriticalRand.FRand() * static_cast<float>(span));
+    // Rounding the product to single precision can reach the span itself; max stays excluded.
+    if (span > 0 && offset >= span) {
+        offset = span - 1;
+    } else if (span < 0 && offset <= span) {
+        offset = span + 1;
+    }
+    return static_cast<std::int32_t>(min + offset);
 }

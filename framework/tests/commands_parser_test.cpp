@@ -147,6 +147,26 @@ TEST_F(CommandsParser, ShortcutsRunTheTargetWithItsArguments) {
     EXPECT_NE(printed.find("Parameter name:a"), std::string::npos);
 }
 
+// Removing a command disarms every shortcut into it: the shortcut itself and the children mirrored
+// below other shortcuts, which point at the removed command's children.
+TEST_F(CommandsParser, RemovingATargetDisarmsItsShortcuts) {
+    CCLICommandRegInfo* tools = parser.AddCommand("tools", 0, nullptr, nullptr, true);
+    ASSERT_NE(parser.AddShortcut(tools, "go", add), nullptr);
+    ASSERT_NE(parser.AddShortcut(parser.Root(), "t", tools), nullptr);  // mirrors "go" as t.go
+    ASSERT_NE(parser.AddShortcut(parser.Root(), "a", add), nullptr);
+    EXPECT_EQ(parser.RunString("t.go 1", console), 0);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"add 1 = 101"}));
+
+    ASSERT_TRUE(parser.RemoveCommand("tools"));
+    EXPECT_EQ(parser.RunString("t", console), -1);  // disarmed: nothing runs
+    EXPECT_EQ(parser.RunString("t.go 1", console), -1);
+    EXPECT_EQ(parser.RunString("a 1", console), 0);  // untouched: still plays add
+    ASSERT_TRUE(parser.RemoveCommand("add"));
+    EXPECT_EQ(parser.RunString("a 1", console), -1);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"add 1 = 101", "add 1 = 101"}));
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(CommandsParser, CompletesNamesThroughTheParser) {
     char out[64];
     EXPECT_EQ(parser.AutoComplete("de", 0, out, sizeof(out)), 1);

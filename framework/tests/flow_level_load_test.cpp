@@ -92,6 +92,27 @@ protected:
         }
     }
     [[nodiscard]] std::int32_t LoadStep() { return controller.GetLoadLevelState().m_LoadLevelState; }
+    // Every fade of the picture and the audio, in order.
+    [[nodiscard]] std::vector<std::string> Fades() const {
+        std::vector<std::string> out;
+        for (const std::string& e : log.entries) {
+            if (e.find("Fade") != std::string::npos) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    // Runs a chapter load from the menus to the running game, the zone manager streaming the level.
+    void LoadFromTheMenus() {
+        chapters.LoadChapter("Frontend");
+        Step(2);
+        for (int i = 0; i < 8 && controller.GetState() == GAMESTATE_LOAD_LEVEL; ++i) {
+            if (LoadStep() == 12) {
+                neighbours.callbacks.mLevelStreamCallback();
+            }
+            Step();
+        }
+    }
     [[nodiscard]] std::vector<std::string> Only(std::initializer_list<const char*> names) const {
         std::vector<std::string> out;
         for (const std::string& e : log.entries) {
@@ -158,6 +179,36 @@ TEST_F(LevelLoadTest, AChapterLoadFromTheMenusRunsEveryStepAndRebuildsTheLevelSe
     ASSERT_NE(EnvironmentManager::GetInstance(), nullptr);
     EXPECT_EQ(ZTS::GetMsgLinkCount(EventManager::ms_Process.pEventId), 2u);  // the agents and this test
     EXPECT_EQ(data.HeldCount(), 0);
+}
+
+// The picture goes black at once on entering and stays black through the load; the audio's
+// chapter-begin fades start only while the audio is held, and the picture fades back in at the end.
+TEST_F(LevelLoadTest, ALevelLoadFadesThePictureAndTheHeldAudio) {
+    struct Case {
+        iFlowAudioServices::AudioPauseState audio;
+        std::vector<std::string> fades;
+    };
+    const std::string black = "Fade1:0.000000:0";
+    const Case cases[] = {
+        {iFlowAudioServices::eAudioPaused,
+         {black, "EndFade500", black, black, "BeginFade1000", "BeginFade500", "BeginFade1000", "Fade0:1.000000:0",
+          "Fade0:0.500000:0"}},
+        {iFlowAudioServices::eAudioUnPaused,
+         {black, "EndFade500", black, black, "Fade0:1.000000:0", "Fade0:0.500000:0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audio);
+        log.entries.clear();
+        neighbours.pauseState = c.audio;
+        LoadFromTheMenus();
+        ASSERT_EQ(controller.GetState(), GAMESTATE_GAME_RUNNING);
+        EXPECT_EQ(Fades(), c.fades);
+        // The level is announced before the picture fades in.
+        const auto at = [this](const char* name) {
+            return std::find(log.entries.begin(), log.entries.end(), name) - log.entries.begin();
+        };
+        EXPECT_LT(at("LevelStarting"), at("Fade0:1.000000:0"));
+    }
 }
 
 TEST_F(LevelLoadTest, ALoadFromARunningChapterWaitsForTheAudio) {

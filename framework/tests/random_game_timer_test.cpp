@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "framework/clocks/clocks.h"
 
 namespace random_game_timer_test {
@@ -25,6 +27,24 @@ TEST_F(GameTimers, CountDownTimesOutOnceAndStops) {
     EXPECT_FALSE(t.TimedOut());
     EXPECT_EQ(t.m_Time, 0u);
     EXPECT_EQ(t.m_State, GameTimer::STATE_STOPPED);
+}
+
+// Times that do not convert to milliseconds as they are: below zero or not a number count down from
+// 0 and time out on the next update; beyond the counter's range they are capped.
+TEST_F(GameTimers, CountDownOfAnUnrepresentableTime) {
+    for (const float seconds : {-1.0f, -0.001f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(seconds);
+        GameTimer t;
+        t.CountDownSeconds(seconds);
+        EXPECT_EQ(t.m_Time, 0u);
+        t.UpdateMilliseconds(1);
+        EXPECT_TRUE(t.TimedOut());
+    }
+    GameTimer t;
+    t.CountDownSeconds(1e9f);
+    EXPECT_EQ(t.m_Time, std::numeric_limits<std::uint32_t>::max());
+    t.UpdateMilliseconds(1000);
+    EXPECT_FALSE(t.TimedOut());
 }
 
 TEST_F(GameTimers, PausedTimerSkipsTimeButFollowsTheClock) {

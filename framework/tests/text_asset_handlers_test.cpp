@@ -102,12 +102,19 @@ TEST(TextAssetHandlers, FontsGlyphsAndMapsArriveThroughTheirHandlers) {
         EXPECT_EQ(fonts.GetResourceCount(), 1);
         EXPECT_NE(altFonts.GetNamedFont("Body"), nullptr);
 
-        auto bad = font;
-        bad[23] = 0xF0;  // character table past the end
-        Host::ReportCapture quiet;
-        EXPECT_FALSE(registry.Load("TTF", bad, "Fonts\\Bad.ttf"));
-        EXPECT_EQ(fonts.GetResourceCount(), 1);  // reached neither manager
-        EXPECT_EQ(altFonts.FontCount(), 1);
+        // A refused font reaches neither manager, so the two never disagree about it.
+        auto pastTheEnd = font;
+        pastTheEnd[23] = 0xF0;  // character table past the end
+        Tools::TtfFont unsized = description;
+        unsized.characters = {{0x41, 8, 8, 0, 0, 0, 0, 0, 0, 0, 9}};  // no 'O', 'M' or space
+        auto noSize = Tools::WriteTtf(unsized);
+        for (auto* bad : {&pastTheEnd, &noSize}) {
+            Host::ReportCapture capture;
+            EXPECT_FALSE(registry.Load("TTF", *bad, "Fonts\\Bad.ttf"));
+            EXPECT_NE(capture.Text().find("Bad.ttf: font refused"), std::string::npos);
+            EXPECT_EQ(fonts.GetResourceCount(), 1);
+            EXPECT_EQ(altFonts.FontCount(), 1);
+        }
 
         auto map = Tools::WriteFontMap({{2, "Body"}});
         EXPECT_TRUE(registry.Load("FMP", map, "Fonts.fmp"));

@@ -43,6 +43,28 @@ std::string FontBaseName(const char* name) {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
+// Binary search of a character table; null when the code is missing.
+const CHARACTER* FontFind(const std::uint8_t* table, std::uint16_t count, std::uint32_t recordSize,
+                          std::uint16_t code) {
+    std::int32_t low = 0;
+    std::int32_t high = static_cast<std::int32_t>(count) - 1;
+    while (low <= high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        const auto* record =
+            reinterpret_cast<const CHARACTER*>(table + static_cast<std::uint32_t>(middle) * recordSize);
+        const std::uint16_t found = record->code;
+        if (found == code) {
+            return record;
+        }
+        if (code > found) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool Font::CheckFile(const void* data, std::int32_t size, const char* name) {
@@ -79,6 +101,15 @@ bool Font::CheckFile(const void* data, std::int32_t size, const char* name) {
             return FontRefuse(name, shape, "palette over the header, character table or shape");
         }
     }
+    // The largest glyph sizes the text boxes: O (or space when there is no O), else M. A font with none
+    // of them cannot be measured; both font managers must refuse it alike, so it is refused here.
+    const auto* records = static_cast<const std::uint8_t*>(data) + table;
+    const std::uint32_t recordSize = FontRecordSize(*header);
+    if (FontFind(records, header->num, recordSize, 0x4F) == nullptr &&
+        FontFind(records, header->num, recordSize, 0x20) == nullptr &&
+        FontFind(records, header->num, recordSize, 0x4D) == nullptr) {
+        return FontRefuse(name, table, "no 'O', 'M' or space to size the font by");
+    }
     return true;
 }
 
@@ -91,16 +122,10 @@ int Font::Init(const char* name, void* data, std::int32_t size) {
     }
     auto* bytes = static_cast<std::uint8_t*>(data);
     mFontCharStructSize = static_cast<std::int32_t>(FontRecordSize(*Header()));
-    // The largest glyph sizes the text boxes: O (or space when there is no O), else M. A font with none
-    // of them cannot be measured and is refused before anything in it changes.
+    // O, or space when there is no O, else M: CheckFile made sure one of them exists.
     const CHARACTER* largest = GetUniCharacter(0x4F);
     if (largest == nullptr) {
         largest = GetUniCharacter(0x4D);
-    }
-    if (largest == nullptr) {
-        FontRefuse(name, Header()->chartbl, "no 'O', 'M' or space to size the font by");
-        m_pData = nullptr;
-        return 0;
     }
     MaxCharacter = CHARACTER{};
     std::memcpy(&MaxCharacter, largest, static_cast<std::size_t>(mFontCharStructSize));
@@ -163,23 +188,7 @@ void Font::Release() {
 }
 
 const CHARACTER* Font::Find(std::uint16_t code) const {
-    const auto* table = GetCharacterTable();
-    std::int32_t low = 0;
-    std::int32_t high = static_cast<std::int32_t>(GetCharacterCount()) - 1;
-    while (low <= high) {
-        const std::int32_t middle = low + (high - low) / 2;
-        const auto* record = reinterpret_cast<const CHARACTER*>(table + middle * mFontCharStructSize);
-        const std::uint16_t found = record->code;
-        if (found == code) {
-            return record;
-        }
-        if (code > found) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    return nullptr;
+    return FontFind(GetCharacterTable(), GetCharacterCount(), static_cast<std::uint32_t>(mFontCharStructSize), code);
 }
 
 const CHARACTER* Font::GetUniCharacter(std::uint16_t code) const {

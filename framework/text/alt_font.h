@@ -23,11 +23,11 @@ inline constexpr int kMaxMaterials = 10;
 class Font {
 public:
     // Checks a font file before anything reads or changes it: the header, the character table, the
-    // texture shape and the palette must lie inside it. Prints a diagnostic naming the file when not.
+    // texture shape and the palette must lie inside it, and the table must hold 'O', 'M' or space to
+    // size the largest glyph from. Prints a diagnostic naming the file when not.
     [[nodiscard]] static bool CheckFile(const void* data, std::int32_t size, const char* name);
 
-    // Returns 1 on success, 0 when the data or name is missing, the file fails its check, or the font
-    // has none of 'O', 'M' and space to size its largest glyph from.
+    // Returns 1 on success, 0 when the data or name is missing or the file fails its check.
     int Init(const char* name, void* data, std::int32_t size);
     // Releases the materials and the texture.
     void Release();

@@ -5,6 +5,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
+#include "render/framework/heap_manager.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/screen.h"
 
@@ -29,8 +30,13 @@ cRenderFrameWork* cRenderFrameWork::GetMe() {
 }
 
 void cRenderFrameWork::AppInit(long, char**) {
-    // The modules take their memory from the game heap: without an allocator the streams get no buffers.
-    cModuleManager::GetMe()->PreInit(KRELL::GlobalAllocator::GetSingleton());
+    // Every module takes its memory from the first render heap; until the render heaps exist the game
+    // heap stands in, so that no module (the post office among them) is left without an allocator.
+    QV::Allocator::ITaggedAllocator* allocator = cHeapManager::GetMe()->GetHeap(0);
+    if (allocator == nullptr) {
+        allocator = KRELL::GlobalAllocator::GetSingleton();
+    }
+    cModuleManager::GetMe()->PreInit(allocator);
     mpViewPortMain = ViewPortCreate();
     if (mpViewPortMain != nullptr) {
         mpViewPortMain->mViewType = RENDERVIEW_FULL;

@@ -17,6 +17,8 @@
 #include "assets/zone/zone_manager.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/main_loop.h"
+#include "framework/mail/mailbox.h"
+#include "framework/mail/post_office.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/startup/startup.h"
 #include "framework/text/tx_data.h"
@@ -237,6 +239,32 @@ TEST(StartUpDeathTest, TheLoopRunsOneStepAndOneRenderPerSimulationPeriod) {
             }
             Check(counter.steps == 60);
             Check(counter.renders == 60);
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The post office gets its allocator with the other modules, so mail posted after start-up arrives.
+TEST(StartUpDeathTest, MailIsDeliveredAfterStartUp) {
+    EXPECT_EXIT(
+        {
+            Start({});
+            cPostOffice* office = cPostOffice::GetMe();
+            Check(office != nullptr);
+            cMailbox box("StartUpMail");
+            cMailboxHandle reader;
+            cMailboxHandle writer;
+            Check(reader.Init(&box, true, false) && writer.Init(&box, false, false));
+            auto* message = static_cast<cMailMessage*>(office->AllocateMessageData(sizeof(cMailMessage)));
+            Check(message != nullptr);
+            if (message != nullptr) {
+                message->muID = 7;
+                message->muSize = sizeof(cMailMessage);
+                writer.SendMail(message);
+            }
+            Check(reader.GetMail() == message && office->ReferencesInUse() == 1);
+            reader.SetMailAsReadAndDelete();
+            Check(office->ReferencesInUse() == 0);
             Finish();
         },
         testing::ExitedWithCode(0), "");

@@ -45,7 +45,11 @@ int StreamImageWriter::AddGroup(std::string typeName, std::uint32_t alignment) {
 
 void StreamImageWriter::AddAsset(int group, std::string fileName, std::vector<std::uint8_t> data,
                                  std::vector<std::uint8_t> extraData) {
-    mGroups.at(static_cast<std::size_t>(group)).assets.push_back(Asset{std::move(fileName), std::move(data), std::move(extraData)});
+    // Names are written as the disc spells them, with backslashes between folders: string tables and
+    // fonts take their names from the part after the last backslash.
+    std::replace(fileName.begin(), fileName.end(), '/', '\\');
+    mGroups.at(static_cast<std::size_t>(group))
+        .assets.push_back(Asset{std::move(fileName), std::move(data), std::move(extraData)});
 }
 
 std::uint32_t StreamImageWriter::NameHash(const std::string& fileName) {

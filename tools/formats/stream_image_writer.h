@@ -13,7 +13,8 @@ public:
     // A group of assets of one type (the type name without a leading '.'); the alignment of their data
     // from the image start, a power of two up to 128. Returns the group's number.
     int AddGroup(std::string typeName, std::uint32_t alignment = 16);
-    // An asset of a group, named by its file name (its base name gives the name hash).
+    // An asset of a group, named by its file name (its base name gives the name hash). Slashes in the
+    // name are written as backslashes, the disc's separator.
     void AddAsset(int group, std::string fileName, std::vector<std::uint8_t> data,
                   std::vector<std::uint8_t> extraData = {});
 
