@@ -72,7 +72,7 @@ class StreamLoadTest : public stream_test::StreamFixture {};
 TEST_F(StreamLoadTest, SlotLoadHandsEveryAssetOverInPlace) {
     Tools::StreamImageWriter writer;
     const int tx = writer.AddGroup("TX", 16);
-    writer.AddAsset(tx, "Game/Strings/menu.tx", Bytes("menu text"));
+    writer.AddAsset(tx, "Game\\Strings\\menu.tx", Bytes("menu text"));
     writer.AddAsset(tx, "credits.tx", Bytes(std::string(3000, 'c')), Bytes("extra"));
     const int tga = writer.AddGroup("TGA", 128);
     writer.AddAsset(tga, "Textures\\sky.tga", Bytes(std::string(40000, 's')));
@@ -90,7 +90,7 @@ TEST_F(StreamLoadTest, SlotLoadHandsEveryAssetOverInPlace) {
     EXPECT_EQ(slot->GetState(), ssLoading);
     ASSERT_TRUE(Settle());
 
-    EXPECT_EQ(mLog, (Log{"TX.Init Game/Strings/menu.tx menu text", "TX.Init credits.tx 3000:cccc..cccc",
+    EXPECT_EQ(mLog, (Log{"TX.Init Game\\Strings\\menu.tx menu text", "TX.Init credits.tx 3000:cccc..cccc",
                          "TGA.Init Textures\\sky.tga 40000:ssss..ssss", "cb.Loaded 0 game.str"}));
     EXPECT_EQ(slot->GetState(), ssReady);
     EXPECT_EQ(slot->GetUserData(), &userData);

@@ -426,7 +426,7 @@ TEST(StreamFile, PackedFileLoadsThroughDecompressionAndParsing) {
     ASSERT_TRUE(reader->ParseData(Image::ImageView::InConsoleMemory(disc, buffer, length), true));
     HandAll(*reader);
     ASSERT_EQ(reader->seen.size(), 2u);
-    EXPECT_EQ(reader->seen[0].file, "Game/hello.tx");
+    EXPECT_EQ(reader->seen[0].file, "Game\\hello.tx");  // written with the disc's separator
     EXPECT_EQ(reader->seen[0].data, std::string(5000, 'h') + "end");
     EXPECT_EQ(reader->seen[1].type, "TGA");
     EXPECT_EQ(reader->seen[1].data, std::string(40000, 'p'));

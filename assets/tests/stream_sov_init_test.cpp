@@ -18,7 +18,7 @@ class SovInitTest : public stream_test::StreamFixture {};
 
 TEST_F(SovInitTest, StreamFilesLoadFromAMountedArchive) {
     Tools::StreamImageWriter writer;
-    writer.AddAsset(writer.AddGroup("TX"), "in/big.tx", {'B', 'I', 'G'});
+    writer.AddAsset(writer.AddGroup("TX"), "in\\big.tx", {'B', 'I', 'G'});
     Tools::BigWriter big;
     big.Add("Game.rpk", Pack(writer));
     std::vector<std::uint8_t> archive;
@@ -39,7 +39,7 @@ TEST_F(SovInitTest, StreamFilesLoadFromAMountedArchive) {
     gVoskAssetManager.AssetHandlerAdd(&texts, "TX");
     (void)SlotLoad(SOV_SLOT_GLOBAL, "Game.str", nullptr, nullptr);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(mLog, (stream_test::Log{"TX.Init in/big.tx BIG"}));
+    EXPECT_EQ(mLog, (stream_test::Log{"TX.Init in\\big.tx BIG"}));
 
     FILE_restore();
     OrvikFile::BigVFS::Reset();
