@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "foundation/core/service.h"
+#include "frontend/screens/screens_services.h"
 #include "game/play/classic_play.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
@@ -16,6 +20,7 @@ namespace {
 using Vant::cVNCComputerGame;
 
 constexpr std::int64_t kStepBudget = 200000;
+constexpr std::int32_t kBankerID = -1;
 
 Vant::ClassicPlayOptions SeededOptions(std::int32_t seed) {
     Vant::ClassicPlayOptions options;
@@ -24,6 +29,75 @@ Vant::ClassicPlayOptions SeededOptions(std::int32_t seed) {
     options.maxSteps = kStepBudget;
     return options;
 }
+
+// The player corners, which see every payment: the money the bank paid out and took in since the
+// last look.
+class BankLedger final : public iScreensServices {
+public:
+    void MoveMoney(std::int32_t fromID, std::int32_t toID, std::int32_t amount) override {
+        if (fromID == kBankerID && toID != kBankerID) {
+            mNet += amount;
+        } else if (toID == kBankerID && fromID != kBankerID) {
+            mNet -= amount;
+        }
+    }
+    void ShowCornerUpToPlayer(std::int32_t) override {}
+    void SetCurrentPlayerHighlightIndex(std::int32_t) override {}
+    void EnableText() override {}
+    void PushMoveProperty(std::int32_t, std::int32_t, std::uint32_t) override {}
+    void RemoveCorner(std::int32_t) override {}
+    void PopPackage(const char*) override {}
+    void PopDialogPackage(const char*) override {}
+
+    // The bank's payments minus the payments to it since the last call.
+    std::int64_t TakeNet() {
+        const std::int64_t net = mNet;
+        mNet = 0;
+        return net;
+    }
+
+private:
+    std::int64_t mNet = 0;
+};
+
+// Money is conserved: at every step the cash of the seats in the game changes by exactly what the bank
+// paid out less what it took in. (The free-parking bucket is a tally of taxes the bank already holds;
+// it pays the bucket out of its own cash, so that payment is one of the bank's.) The banker's own cash
+// is not counted: it never goes down.
+class MoneyCheck {
+public:
+    std::string Step(cVNCComputerGame& game, BankLedger& ledger) {
+        Vant::cVNCGameState& state = game.GetGameState();
+        const std::int64_t net = ledger.TakeNet();
+        const std::int32_t banker = state.GetBanker()->GetMoney();
+        std::int64_t change = 0;
+        for (std::uint32_t seat = 0; seat < state.GetNumPlayers() && seat < 4; ++seat) {
+            const Vant::cVNPlayerState* player = state.GetPlayer(seat);
+            // A seat without a player leaves the game with no money when the clients are bound.
+            if (mStarted && player->GetPlayerStatus() != Vant::ePS_Inactive) {
+                change += player->GetMoney() - mCash[seat];
+            }
+            mCash[seat] = player->GetMoney();
+        }
+        std::string broken;
+        if (mStarted && change != net) {
+            broken = "the seats' cash changed by " + std::to_string(change) + " but the bank paid out a net " +
+                     std::to_string(net);
+        } else if (mStarted && banker < mBanker) {
+            broken = "the banker's cash went down from " + std::to_string(mBanker) + " to " + std::to_string(banker);
+        } else if (state.m_TaxBucket < 0) {
+            broken = "the tax bucket holds " + std::to_string(state.m_TaxBucket);
+        }
+        mBanker = banker;
+        mStarted = true;
+        return broken;
+    }
+
+private:
+    bool mStarted = false;
+    std::int32_t mBanker = 0;
+    std::int32_t mCash[4] = {};
+};
 
 // What must hold after every step: one owner per property and owners that list what they own, levels
 // within bounds and buildings within the bank's stock, no money below zero.
@@ -83,27 +157,53 @@ struct ClassicRun {
     std::int64_t steps = 0;
 };
 
-ClassicRun PlayClassic(std::int32_t seed) {
+ClassicRun PlayClassic(const Vant::ClassicPlayOptions& options) {
     ClassicRun run;
     Host::ReportCapture capture;
-    run.status = Vant::RunClassicPlay(SeededOptions(seed), [&run](cVNCComputerGame& game) {
+    BankLedger ledger;
+    ScopedService<iScreensServices> corners(&ledger);
+    MoneyCheck money;
+    run.status = Vant::RunClassicPlay(options, [&run, &ledger, &money](cVNCComputerGame& game) {
         ++run.steps;
-        if (run.broken.empty()) {
-            run.broken = ClassicInvariantBroken(game);
+        std::string broken = money.Step(game, ledger);
+        if (broken.empty()) {
+            broken = ClassicInvariantBroken(game);
+        }
+        if (run.broken.empty() && !broken.empty()) {
+            run.broken = broken + " at step " + std::to_string(run.steps);
         }
     });
     run.transcript = capture.Text();
     return run;
 }
 
+ClassicRun PlayClassic(std::int32_t seed) {
+    return PlayClassic(SeededOptions(seed));
+}
+
+struct ClassicMix {
+    std::int32_t seed;
+    std::int32_t seats;
+    std::int32_t levels[4];  // 1 easy, 2 medium, 3 hard
+};
+
 }  // namespace
 
+// Every number of seats, every level alone and mixed.
 TEST(ClassicPlay, ComputerGamesEndWithTheirInvariantsKept) {
-    for (const std::int32_t seed : {1, 2, 3, 99}) {
-        const ClassicRun run = PlayClassic(seed);
-        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n" << run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000 : 0);
-        EXPECT_EQ(run.broken, "") << "seed " << seed;
-        EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << seed;
+    constexpr ClassicMix kMixes[] = {
+        {1, 4, {2, 2, 2, 2}},  {2, 4, {1, 1, 1, 1}}, {3, 4, {3, 3, 3, 3}}, {99, 4, {3, 1, 2, 1}},
+        {78, 3, {3, 1, 1, 0}}, {5, 3, {1, 2, 3, 0}}, {6, 2, {3, 1, 0, 0}}, {8, 2, {2, 2, 0, 0}},
+    };
+    for (const ClassicMix& mix : kMixes) {
+        Vant::ClassicPlayOptions options = SeededOptions(mix.seed);
+        options.seats = mix.seats;
+        std::copy(std::begin(mix.levels), std::end(mix.levels), std::begin(options.levels));
+        const ClassicRun run = PlayClassic(options);
+        const std::string tail = run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000 : 0);
+        EXPECT_EQ(run.status, 0) << "seed " << mix.seed << "\n" << tail;
+        EXPECT_EQ(run.broken, "") << "seed " << mix.seed;
+        EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << mix.seed;
     }
 }
 
