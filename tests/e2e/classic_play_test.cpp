@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/core/service.h"
 #include "frontend/screens/screens_services.h"
@@ -181,31 +182,48 @@ ClassicRun PlayClassic(std::int32_t seed) {
     return PlayClassic(SeededOptions(seed));
 }
 
-struct ClassicMix {
-    std::int32_t seed;
-    std::int32_t seats;
-    std::int32_t levels[4];  // 1 easy, 2 medium, 3 hard
-};
+// Every mix of levels for a number of seats (each multiset once, turned round so that no level keeps
+// the same seat), each from its own seed.
+std::vector<std::vector<std::int32_t>> LevelMixes(std::int32_t seats) {
+    std::vector<std::vector<std::int32_t>> mixes;
+    std::vector<std::int32_t> levels(static_cast<std::size_t>(seats), 1);  // 1 easy, 2 medium, 3 hard
+    while (true) {
+        std::vector<std::int32_t> mix = levels;
+        std::rotate(mix.begin(), mix.begin() + static_cast<std::ptrdiff_t>(mixes.size() % mix.size()), mix.end());
+        mixes.push_back(mix);
+        std::size_t i = levels.size();
+        while (i > 0 && levels[i - 1] == 3) {
+            --i;
+        }
+        if (i == 0) {
+            return mixes;
+        }
+        const std::int32_t next = levels[i - 1] + 1;
+        std::fill(levels.begin() + static_cast<std::ptrdiff_t>(i - 1), levels.end(), next);
+    }
+}
 
 }  // namespace
 
-// Every number of seats, every level alone and mixed.
-TEST(ClassicPlay, ComputerGamesEndWithTheirInvariantsKept) {
-    constexpr ClassicMix kMixes[] = {
-        {1, 4, {2, 2, 2, 2}},  {2, 4, {1, 1, 1, 1}}, {3, 4, {3, 3, 3, 3}}, {99, 4, {3, 1, 2, 1}},
-        {78, 3, {3, 1, 1, 0}}, {5, 3, {1, 2, 3, 0}}, {6, 2, {3, 1, 0, 0}}, {8, 2, {2, 2, 0, 0}},
-    };
-    for (const ClassicMix& mix : kMixes) {
-        Vant::ClassicPlayOptions options = SeededOptions(mix.seed);
-        options.seats = mix.seats;
-        std::copy(std::begin(mix.levels), std::end(mix.levels), std::begin(options.levels));
+class ClassicPlaySeats : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(ClassicPlaySeats, EveryLevelMixEndsWithItsInvariantsKept) {
+    const std::int32_t seats = GetParam();
+    const std::vector<std::vector<std::int32_t>> mixes = LevelMixes(seats);
+    for (std::size_t m = 0; m < mixes.size(); ++m) {
+        const std::int32_t seed = seats * 100 + static_cast<std::int32_t>(m);
+        Vant::ClassicPlayOptions options = SeededOptions(seed);
+        options.seats = seats;
+        std::copy(mixes[m].begin(), mixes[m].end(), std::begin(options.levels));
         const ClassicRun run = PlayClassic(options);
         const std::string tail = run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000 : 0);
-        EXPECT_EQ(run.status, 0) << "seed " << mix.seed << "\n" << tail;
-        EXPECT_EQ(run.broken, "") << "seed " << mix.seed;
-        EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << mix.seed;
+        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n" << tail;
+        EXPECT_EQ(run.broken, "") << "seed " << seed;
+        EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << seed;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seats, ClassicPlaySeats, ::testing::Values(2, 3, 4));
 
 TEST(ClassicPlay, OneSeedPrintsOneTranscript) {
     const ClassicRun first = PlayClassic(7);
