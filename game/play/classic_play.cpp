@@ -9,6 +9,7 @@
 #include "foundation/core/service.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/game_state.h"
+#include "game/rules/board/player_state.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
 #include "game/scene/least/board_table.h"
@@ -48,7 +49,9 @@ bool PlayFindValues(const char*, void** data, std::uint32_t& size, std::uint32_t
 
 std::int32_t gPlayReadResult = 0;
 
-void PlayReadDone(std::int32_t result, DVDFileInfo*) { gPlayReadResult = result; }
+void PlayReadDone(std::int32_t result, DVDFileInfo*) {
+    gPlayReadResult = result;
+}
 
 struct PlayAlignedFree {
     void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPlayDiscAlign}); }
@@ -85,10 +88,17 @@ bool PlayReadFile(const char* name, std::string& out, std::string* error) {
     return ok;
 }
 
-void PlayReport(const std::string& text) { OSReport("%s\n", text.c_str()); }
+void PlayReport(const std::string& text) {
+    OSReport("%s\n", text.c_str());
+}
 
-// The order of the standings: seats still in the game by total wealth, then the bankrupt ones, the
-// last to go first.
+// What a seat is worth in all: its cash and what its properties and buildings are worth.
+std::int32_t PlayWorth(const cVNPlayerState* player) {
+    return AddMoney(player->GetMoney(), player->CalcTotalWealth());
+}
+
+// The order of the standings: seats still in the game by what they are worth in all, then the
+// bankrupt ones, the last to go first.
 void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>& bankruptOrder) {
     cVNCGameState& state = game.GetGameState();
     std::vector<std::int32_t> order;
@@ -99,8 +109,8 @@ void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>&
         }
     }
     std::stable_sort(order.begin(), order.end(), [&state](std::int32_t a, std::int32_t b) {
-        return state.GetPlayer(static_cast<std::uint32_t>(a))->CalcTotalWealth() >
-               state.GetPlayer(static_cast<std::uint32_t>(b))->CalcTotalWealth();
+        return PlayWorth(state.GetPlayer(static_cast<std::uint32_t>(a))) >
+               PlayWorth(state.GetPlayer(static_cast<std::uint32_t>(b)));
     });
     order.insert(order.end(), bankruptOrder.rbegin(), bankruptOrder.rend());
     VantPrint(u"Final standings\n");
@@ -110,7 +120,7 @@ void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>&
             VantPrint(u"%d. %s: bankrupt\n", static_cast<int>(rank + 1), player->GetName());
         } else {
             VantPrint(u"%d. %s: %d in cash, %d in all\n", static_cast<int>(rank + 1), player->GetName(),
-                      player->GetMoney(), player->CalcTotalWealth());
+                      player->GetMoney(), PlayWorth(player));
         }
     }
 }
@@ -118,9 +128,13 @@ void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>&
 }  // namespace
 
 const char* ClassicStateName(std::uint32_t state) {
-    static constexpr const char* kNames[eVNC_NumStates] = {
-        "BeginGame", "IntroIntro", "IntroStart", "IntroRollDicePrompt", "IntroRollDice", "IntroDecideFirstPlayer",
-        "BeginRound", "CheckJailOptions", "RollDice", "ProcessBoard", "Trading", "Auction", "EndRound", "EndGame"};
+    static constexpr const char* kNames[eVNC_NumStates] = {"BeginGame",     "IntroIntro",
+                                                           "IntroStart",    "IntroRollDicePrompt",
+                                                           "IntroRollDice", "IntroDecideFirstPlayer",
+                                                           "BeginRound",    "CheckJailOptions",
+                                                           "RollDice",      "ProcessBoard",
+                                                           "Trading",       "Auction",
+                                                           "EndRound",      "EndGame"};
     return state < eVNC_NumStates ? kNames[state] : "unknown";
 }
 
@@ -170,9 +184,8 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     }
 
     // The game module's seed: the clock in milliseconds unless a seed was named.
-    const std::int32_t seed = options.randomSeed
-                                  ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF)
-                                  : options.seed;
+    const std::int32_t seed =
+        options.randomSeed ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF) : options.seed;
     VantPrint(u"Classic game, seed %d, %d seats\n", seed, options.seats);
 
     cVNCComputerGame game;

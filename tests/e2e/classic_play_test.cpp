@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "foundation/core/service.h"
+#include "frontend/screens/screens_services.h"
 #include "game/play/classic_play.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
@@ -16,6 +22,7 @@ namespace {
 using Vant::cVNCComputerGame;
 
 constexpr std::int64_t kStepBudget = 200000;
+constexpr std::int32_t kBankerID = -1;
 
 Vant::ClassicPlayOptions SeededOptions(std::int32_t seed) {
     Vant::ClassicPlayOptions options;
@@ -24,6 +31,75 @@ Vant::ClassicPlayOptions SeededOptions(std::int32_t seed) {
     options.maxSteps = kStepBudget;
     return options;
 }
+
+// The player corners, which see every payment: the money the bank paid out and took in since the
+// last look.
+class BankLedger final : public iScreensServices {
+public:
+    void MoveMoney(std::int32_t fromID, std::int32_t toID, std::int32_t amount) override {
+        if (fromID == kBankerID && toID != kBankerID) {
+            mNet += amount;
+        } else if (toID == kBankerID && fromID != kBankerID) {
+            mNet -= amount;
+        }
+    }
+    void ShowCornerUpToPlayer(std::int32_t) override {}
+    void SetCurrentPlayerHighlightIndex(std::int32_t) override {}
+    void EnableText() override {}
+    void PushMoveProperty(std::int32_t, std::int32_t, std::uint32_t) override {}
+    void RemoveCorner(std::int32_t) override {}
+    void PopPackage(const char*) override {}
+    void PopDialogPackage(const char*) override {}
+
+    // The bank's payments minus the payments to it since the last call.
+    std::int64_t TakeNet() {
+        const std::int64_t net = mNet;
+        mNet = 0;
+        return net;
+    }
+
+private:
+    std::int64_t mNet = 0;
+};
+
+// Money is conserved: at every step the cash of the seats in the game changes by exactly what the bank
+// paid out less what it took in. (The free-parking bucket is a tally of taxes the bank already holds;
+// it pays the bucket out of its own cash, so that payment is one of the bank's.) The banker's own cash
+// is not counted: it never goes down.
+class MoneyCheck {
+public:
+    std::string Step(cVNCComputerGame& game, BankLedger& ledger) {
+        Vant::cVNCGameState& state = game.GetGameState();
+        const std::int64_t net = ledger.TakeNet();
+        const std::int32_t banker = state.GetBanker()->GetMoney();
+        std::int64_t change = 0;
+        for (std::uint32_t seat = 0; seat < state.GetNumPlayers() && seat < 4; ++seat) {
+            const Vant::cVNPlayerState* player = state.GetPlayer(seat);
+            // A seat without a player leaves the game with no money when the clients are bound.
+            if (mStarted && player->GetPlayerStatus() != Vant::ePS_Inactive) {
+                change += player->GetMoney() - mCash[seat];
+            }
+            mCash[seat] = player->GetMoney();
+        }
+        std::string broken;
+        if (mStarted && change != net) {
+            broken = "the seats' cash changed by " + std::to_string(change) + " but the bank paid out a net " +
+                     std::to_string(net);
+        } else if (mStarted && banker < mBanker) {
+            broken = "the banker's cash went down from " + std::to_string(mBanker) + " to " + std::to_string(banker);
+        } else if (state.m_TaxBucket < 0) {
+            broken = "the tax bucket holds " + std::to_string(state.m_TaxBucket);
+        }
+        mBanker = banker;
+        mStarted = true;
+        return broken;
+    }
+
+private:
+    bool mStarted = false;
+    std::int32_t mBanker = 0;
+    std::int32_t mCash[4] = {};
+};
 
 // What must hold after every step: one owner per property and owners that list what they own, levels
 // within bounds and buildings within the bank's stock, no money below zero.
@@ -83,31 +159,72 @@ struct ClassicRun {
     std::int64_t steps = 0;
 };
 
-ClassicRun PlayClassic(std::int32_t seed) {
+ClassicRun PlayClassic(const Vant::ClassicPlayOptions& options) {
     ClassicRun run;
     Host::ReportCapture capture;
-    run.status = Vant::RunClassicPlay(SeededOptions(seed), [&run](cVNCComputerGame& game) {
+    BankLedger ledger;
+    ScopedService<iScreensServices> corners(&ledger);
+    MoneyCheck money;
+    run.status = Vant::RunClassicPlay(options, [&run, &ledger, &money](cVNCComputerGame& game) {
         ++run.steps;
-        if (run.broken.empty()) {
-            run.broken = ClassicInvariantBroken(game);
+        std::string broken = money.Step(game, ledger);
+        if (broken.empty()) {
+            broken = ClassicInvariantBroken(game);
+        }
+        if (run.broken.empty() && !broken.empty()) {
+            run.broken = broken + " at step " + std::to_string(run.steps);
         }
     });
     run.transcript = capture.Text();
     return run;
 }
 
+ClassicRun PlayClassic(std::int32_t seed) {
+    return PlayClassic(SeededOptions(seed));
+}
+
+// Every mix of levels for a number of seats (each multiset once, turned round so that no level keeps
+// the same seat), each from its own seed.
+std::vector<std::vector<std::int32_t>> LevelMixes(std::int32_t seats) {
+    std::vector<std::vector<std::int32_t>> mixes;
+    std::vector<std::int32_t> levels(static_cast<std::size_t>(seats), 1);  // 1 easy, 2 medium, 3 hard
+    while (true) {
+        std::vector<std::int32_t> mix = levels;
+        std::rotate(mix.begin(), mix.begin() + static_cast<std::ptrdiff_t>(mixes.size() % mix.size()), mix.end());
+        mixes.push_back(mix);
+        std::size_t i = levels.size();
+        while (i > 0 && levels[i - 1] == 3) {
+            --i;
+        }
+        if (i == 0) {
+            return mixes;
+        }
+        const std::int32_t next = levels[i - 1] + 1;
+        std::fill(levels.begin() + static_cast<std::ptrdiff_t>(i - 1), levels.end(), next);
+    }
+}
+
 }  // namespace
 
-TEST(ClassicPlay, ComputerGamesEndWithTheirInvariantsKept) {
-    for (const std::int32_t seed : {1, 2, 3, 99}) {
-        const ClassicRun run = PlayClassic(seed);
-        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n"
-                                 << run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000
-                                                                                       : 0);
+class ClassicPlaySeats : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(ClassicPlaySeats, EveryLevelMixEndsWithItsInvariantsKept) {
+    const std::int32_t seats = GetParam();
+    const std::vector<std::vector<std::int32_t>> mixes = LevelMixes(seats);
+    for (std::size_t m = 0; m < mixes.size(); ++m) {
+        const std::int32_t seed = seats * 100 + static_cast<std::int32_t>(m);
+        Vant::ClassicPlayOptions options = SeededOptions(seed);
+        options.seats = seats;
+        std::copy(mixes[m].begin(), mixes[m].end(), std::begin(options.levels));
+        const ClassicRun run = PlayClassic(options);
+        const std::string tail = run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000 : 0);
+        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n" << tail;
         EXPECT_EQ(run.broken, "") << "seed " << seed;
         EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << seed;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seats, ClassicPlaySeats, ::testing::Values(2, 3, 4));
 
 TEST(ClassicPlay, OneSeedPrintsOneTranscript) {
     const ClassicRun first = PlayClassic(7);

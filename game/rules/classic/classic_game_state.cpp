@@ -2,6 +2,7 @@
 
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/board_save_data.h"
+#include "game/rules/classic/classic_rules_check.h"
 #include "game/scene/board_scene_services.h"
 
 namespace Vant {
@@ -11,6 +12,9 @@ bool cVNCGameState::Initialise(const cVantorProfile::LoadData& options, const cV
     m_CurrentPlayer = 0;
     m_TaxBucket = 0;
     m_pRuleSet = static_cast<ClassicRuleSet*>(ruleSet);
+    if (m_pRuleSet != nullptr) {
+        CheckClassicRules(*m_pRuleSet, options.GetTheme());
+    }
     SetClassicRules(m_pRuleSet);
     m_bGameStarted = false;
 

@@ -44,7 +44,8 @@ class cVNCGameState : public cVNGameState {
 public:
     [[nodiscard]] std::uint32_t GetType() const override { return 0; }
     // Seats the players of the set-up options and restores the position of the save (a new game passes
-    // a cleared save holding the start cash). ruleSet is the game's ClassicRuleSet.
+    // a cleared save holding the start cash). ruleSet is the game's ClassicRuleSet; values it holds that
+    // the rules cannot use are replaced by the theme's defaults first (CheckClassicRules).
     bool Initialise(const cVantorProfile::LoadData& options, const cVNBoardSaveData* save, void* ruleSet) override;
     void Deinit() override;
     [[nodiscard]] std::uint32_t GetCurrentState() const override { return m_State; }

@@ -1,4 +1,5 @@
 list(APPEND RULES_SOURCES
+    random/program_selections.cpp
     random/random_channels.cpp
     random/vant_print.cpp)
 list(APPEND RULES_TESTS

@@ -308,7 +308,14 @@ void cVNCSimulator::PlayerBankrupt(std::int32_t p) {
 void cVNCSimulator::PlayerPostBankrupt(std::int32_t p) {
     cVNPlayerState* payer = m_MoneyTransaction.m_pPayer;
     BankruptPlayer(payer, m_MoneyTransaction.m_pPayee);
-    SetPlayerTurnState(p, payer == Seat(p) ? ePTS_EndTurn : ePTS_StartAccounts);
+    eVNPlayerTurnState next = ePTS_StartAccounts;  // a creditor's go goes on
+    if (payer == Seat(p)) {
+        next = ePTS_EndTurn;
+    } else if (m_MoneyTransaction.m_NextState == ePTS_CardCollectEveryone) {
+        // One payer of a collect-from-everyone card went bankrupt: the others still pay.
+        next = ePTS_CardCollectEveryone;
+    }
+    SetPlayerTurnState(p, next);
 }
 
 void cVNCSimulator::BankruptPlayer(cVNPlayerState* payer, cVNPlayerState* payee) {

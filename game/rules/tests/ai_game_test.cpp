@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,7 +85,6 @@ public:
         for (std::int32_t tick = 0; tick < budget; ++tick) {
             if (mGame.IsOver()) {
                 mTicks = tick;
-                std::printf("over after %d ticks, %s\n", tick, Where().c_str());
                 return ::testing::AssertionSuccess();
             }
             Step();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "framework/clocks/clocks.h"
+#include "game/rules/random/program_selections.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
 #include "platform/os/os_report.h"
@@ -93,6 +96,73 @@ TEST(RandomSelection, NeverRepeatsItsRecentValues) {
         ASSERT_NE(v, last);
         last = v;
     }
+}
+
+// The board scene's shared selections: each draws from the scene channel only, within its set, and
+// never one of its recent values.
+TEST(RandomSelection, TheProgramWideSceneSelectionsDrawFromTheSceneChannel) {
+    const struct {
+        cRandomSelection* selection;
+        std::int32_t size;
+        std::size_t memory;
+    } selections[] = {{&g_TransitionCutSceneSelection, 8, 6},
+                      {&g_IdleAnimationSelection, 4, 1},
+                      {&g_PresenterTwoWaySelection, 2, 1},
+                      {&g_PresenterThreeWaySelection, 3, 1}};
+    for (const auto& s : selections) {
+        g_RandomNumberChannelManager.SetSeed(RAND_SCENE, 99);
+        g_RandomNumberChannelManager.SetSeed(RAND_DICE, 5);
+        std::vector<std::int32_t> history;
+        std::vector<bool> seen(static_cast<std::size_t>(s.size), false);
+        for (int i = 0; i < 200; ++i) {
+            const std::int32_t v = s.selection->Select();
+            ASSERT_GE(v, 0) << s.size;
+            ASSERT_LT(v, s.size) << s.size;
+            for (std::size_t back = 1; back <= s.memory && back <= history.size(); ++back) {
+                ASSERT_NE(v, history[history.size() - back]) << s.size << " draw " << i;
+            }
+            history.push_back(v);
+            seen[static_cast<std::size_t>(v)] = true;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), s.size);
+        EXPECT_NE(g_RandomNumberChannelManager.GetSeed(RAND_SCENE), 99);
+        EXPECT_EQ(g_RandomNumberChannelManager.GetSeed(RAND_DICE), 5);
+    }
+}
+
+// The property-package variant is seeded from the engine clock before each pick, yet successive picks
+// in one run avoid the last four: five picks at the same instant give five different variants.
+TEST(RandomSelection, PropertyPackageVariantsAvoidTheLastFourPicked) {
+    cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL];
+    const cTime saved = clock;
+    clock = cTime(3 * 123456);
+    std::vector<std::int32_t> picks;
+    for (int i = 0; i < 5; ++i) {
+        picks.push_back(SelectPropertyPackageVariant());
+        ASSERT_GE(picks.back(), 0);
+        ASSERT_LT(picks.back(), 6);
+    }
+    std::vector<std::int32_t> distinct = picks;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // Each pick starts from the clock in milliseconds: the channel is a few draws past that seed, however
+    // it stood before.
+    g_RandomNumberChannelManager.SetSeed(RAND_THEME, 0);
+    clock = cTime(3 * 123456 + 2);  // the same millisecond
+    const std::int32_t pick = SelectPropertyPackageVariant();
+    cRandomNumberChannelManager walk;
+    walk.SetSeed(RAND_THEME, 123456);
+    std::int32_t draws = 0;
+    while (walk.GetSeed(RAND_THEME) != g_RandomNumberChannelManager.GetSeed(RAND_THEME) && draws < 100) {
+        walk.FRand(RAND_THEME);
+        ++draws;
+    }
+    EXPECT_GE(draws, 1);
+    EXPECT_LT(draws, 100);
+    for (std::size_t back = 1; back <= 4; ++back) {
+        EXPECT_NE(pick, picks[picks.size() - back]);
+    }
+    clock = saved;
 }
 
 TEST(BubbleSort, SortsAscendingAndLeavesShortListsAlone) {

@@ -53,9 +53,11 @@ struct RefusedCase {
     std::uint32_t property;
     bool buyOrMortgage;
     std::int32_t money;
-    std::int32_t level;  // of Sq01 and Sq03, both owned by the owner seat
-    bool mortgaged;      // Sq01
-    std::int32_t owner;  // seat that owns Sq01 and Sq03; -1 the bank
+    std::int32_t level;    // of Sq01
+    std::int32_t level03;  // of Sq03
+    bool mortgaged;        // Sq01
+    std::int32_t owner;    // seat that owns Sq01 (and Sq03 when wholeSet); -1 the bank
+    bool wholeSet;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) {
@@ -70,10 +72,10 @@ TEST_P(SimulatorRefusedRequestTest, ChangesNothing) {
     PrepareBuildings(game);
     if (c.owner >= 0) {
         game.Give(c.owner, 1);
-        game.Give(c.owner, 3);
+        game.Give(c.wholeSet ? c.owner : (c.owner + 1) % 4, 3);
     }
     game.PropertyAt(1)->m_PropertyCondition = c.level;
-    game.PropertyAt(3)->m_PropertyCondition = c.level;
+    game.PropertyAt(3)->m_PropertyCondition = c.level03;
     game.PropertyAt(1)->m_Mortgaged = c.mortgaged;
     game.Player(0)->SetMoney(c.money);
     const std::int32_t bank = game.mState.GetBanker()->GetMoney();
@@ -85,27 +87,33 @@ TEST_P(SimulatorRefusedRequestTest, ChangesNothing) {
     EXPECT_EQ(game.Player(0)->GetMoney(), c.money) << c.name;
     EXPECT_EQ(game.mState.GetBanker()->GetMoney(), bank) << c.name;
     EXPECT_EQ(game.PropertyAt(1)->m_PropertyCondition, c.level) << c.name;
-    EXPECT_EQ(game.PropertyAt(3)->m_PropertyCondition, c.level) << c.name;
+    EXPECT_EQ(game.PropertyAt(3)->m_PropertyCondition, c.level03) << c.name;
     EXPECT_EQ(game.PropertyAt(1)->m_Mortgaged, c.mortgaged) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, SimulatorRefusedRequestTest,
     ::testing::Values(
-        RefusedCase{"mortgage the bank's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, false, -1},
-        RefusedCase{"mortgage another player's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, false, 1},
-        RefusedCase{"mortgage twice", eVNT_MortgageProperty, kSq01, true, 1500, 0, true, 0},
-        RefusedCase{"mortgage with houses on the set", eVNT_MortgageProperty, kSq01, true, 1500, 1, false, 0},
-        RefusedCase{"unmortgage without the cash", eVNT_MortgageProperty, kSq01, false, 20, 0, true, 0},
-        RefusedCase{"unmortgage what is not mortgaged", eVNT_MortgageProperty, kSq01, false, 1500, 0, false, 0},
-        RefusedCase{"no such property", eVNT_MortgageProperty, 40, true, 1500, 0, false, 0},
-        RefusedCase{"build on another player's set", eVNT_BuySellHouse, kSq01, true, 1500, 0, false, 1},
-        RefusedCase{"build without the cash", eVNT_BuySellHouse, kSq01, true, 20, 0, false, 0},
-        RefusedCase{"build on a mortgaged site", eVNT_BuySellHouse, kSq01, true, 1500, 0, true, 0},
-        RefusedCase{"build past a hotel", eVNT_BuySellHouse, kSq01, true, 1500, 5, false, 0},
-        RefusedCase{"sell where there is nothing", eVNT_BuySellHouse, kSq01, false, 1500, 0, false, 0},
-        RefusedCase{"build a set without the cash", eVNT_BuySellHouseSet, kSq01, true, 50, 0, false, 0},
-        RefusedCase{"build another player's set", eVNT_BuySellHouseSet, kSq01, true, 1500, 0, false, 1}));
+        RefusedCase{"mortgage the bank's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, 0, false, -1, true},
+        RefusedCase{"mortgage another player's property", eVNT_MortgageProperty, kSq01, true, 1500, 0, 0, false, 1,
+                    true},
+        RefusedCase{"mortgage twice", eVNT_MortgageProperty, kSq01, true, 1500, 0, 0, true, 0, true},
+        RefusedCase{"mortgage with houses on the set", eVNT_MortgageProperty, kSq01, true, 1500, 1, 1, false, 0, true},
+        RefusedCase{"unmortgage without the cash", eVNT_MortgageProperty, kSq01, false, 20, 0, 0, true, 0, true},
+        RefusedCase{"unmortgage what is not mortgaged", eVNT_MortgageProperty, kSq01, false, 1500, 0, 0, false, 0,
+                    true},
+        RefusedCase{"no such property", eVNT_MortgageProperty, 40, true, 1500, 0, 0, false, 0, true},
+        RefusedCase{"build on another player's set", eVNT_BuySellHouse, kSq01, true, 1500, 0, 0, false, 1, true},
+        RefusedCase{"build on an incomplete set", eVNT_BuySellHouse, kSq01, true, 1500, 0, 0, false, 0, false},
+        RefusedCase{"build ahead of the set", eVNT_BuySellHouse, kSq01, true, 1500, 1, 0, false, 0, true},
+        RefusedCase{"sell behind the set", eVNT_BuySellHouse, kSq01, false, 1500, 1, 2, false, 0, true},
+        RefusedCase{"build without the cash", eVNT_BuySellHouse, kSq01, true, 20, 0, 0, false, 0, true},
+        RefusedCase{"build on a mortgaged site", eVNT_BuySellHouse, kSq01, true, 1500, 0, 0, true, 0, true},
+        RefusedCase{"build past a hotel", eVNT_BuySellHouse, kSq01, true, 1500, 5, 5, false, 0, true},
+        RefusedCase{"sell where there is nothing", eVNT_BuySellHouse, kSq01, false, 1500, 0, 0, false, 0, true},
+        RefusedCase{"build a set without the cash", eVNT_BuySellHouseSet, kSq01, true, 50, 0, 0, false, 0, true},
+        RefusedCase{"build another player's set", eVNT_BuySellHouseSet, kSq01, true, 1500, 0, 0, false, 1, true},
+        RefusedCase{"build an incomplete set", eVNT_BuySellHouseSet, kSq01, true, 1500, 0, 0, false, 0, false}));
 
 TEST(SimulatorBuildingTest, OneAtATimeTheSetAwardsOneHouseEachThenHotels) {
     ClassicGame game;

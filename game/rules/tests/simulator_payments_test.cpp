@@ -291,22 +291,29 @@ TEST(SimulatorPaymentTest, ADebtorWhoseAssetsDoNotCoverGoesBankruptEvenOnAPurcha
 }
 
 // A collect-from-everyone card whose payer is not the current player and cannot cover it: the payer
-// goes bankrupt and hands everything to the collector; the debt does not vanish.
+// goes bankrupt and hands everything to the collector, and the players after it still pay.
 TEST(SimulatorPaymentTest, ADebtorWhoIsNotTheCurrentPlayerRunsTheBankruptcySteps) {
-    ClassicGame game;
-    game.StartWithoutBuying();
-    game.Player(1)->SetMoney(4);
-    game.Give(1, 21);
-    game.PropertyAt(21)->m_Mortgaged = true;  // nothing more to raise
-    game.Place(0, 17);
-    game.EnterGo(0, ePTS_CardCollectEveryone);
-    game.mSimulator.m_CardPlayer = 0;
-    game.mSimulator.m_CardValue = 10;
-    ASSERT_TRUE(game.RunGo());
-    EXPECT_EQ(game.Player(1)->GetPlayerStatus(), ePS_Bankrupt);
-    EXPECT_EQ(game.PropertyAt(21)->m_pOwnedPlayer, game.Player(0));
-    EXPECT_EQ(game.Player(0)->GetMoney(), 1500 + 4);
-    EXPECT_EQ(game.Player(0)->m_ePlayerState, ePTS_EndTurn);
+    for (const std::int32_t bankrupt : {1, 3}) {  // the first payer and the last
+        ClassicGame game;
+        game.StartWithoutBuying();
+        game.Player(bankrupt)->SetMoney(4);
+        game.Give(bankrupt, 21);
+        game.PropertyAt(21)->m_Mortgaged = true;  // nothing more to raise
+        game.Place(0, 17);
+        game.EnterGo(0, ePTS_CardCollectEveryone);
+        game.mSimulator.m_CardPlayer = 0;
+        game.mSimulator.m_CardValue = 10;
+        ASSERT_TRUE(game.RunGo()) << bankrupt;
+        EXPECT_EQ(game.Player(bankrupt)->GetPlayerStatus(), ePS_Bankrupt) << bankrupt;
+        EXPECT_EQ(game.PropertyAt(21)->m_pOwnedPlayer, game.Player(0)) << bankrupt;
+        EXPECT_EQ(game.Player(0)->GetMoney(), 1500 + 4 + 2 * 10) << bankrupt;
+        for (std::int32_t seat = 1; seat < 4; ++seat) {
+            if (seat != bankrupt) {
+                EXPECT_EQ(game.Player(seat)->GetMoney(), 1500 - 10) << bankrupt << " seat " << seat;
+            }
+        }
+        EXPECT_EQ(game.Player(0)->m_ePlayerState, ePTS_EndTurn) << bankrupt;
+    }
 }
 
 TEST(SimulatorPaymentTest, PayEveryoneSkipsPlayersOutOfTheGame) {

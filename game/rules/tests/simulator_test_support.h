@@ -28,8 +28,8 @@ using Vant::cPacketHandler;
 using Vant::cSharedMemoryPacketHandler;
 
 // The board scene as the simulator sees it: thrown dice come to rest on the next scene update with
-// the faces queued by the test (or the values the simulator drew, or the scene's own channel in the
-// start roll), and the end-of-go event calls EndRound once presented.
+// the faces queued by the test (or, for the roll of a go, the values the simulator drew; any other
+// throw draws from the scene's own channel), and the end-of-go event calls EndRound once presented.
 class ScriptedScene : public rules_test::FakeBoardScene {
 public:
     struct Event {
@@ -140,7 +140,7 @@ public:
                 faces[0] = mFaces.front().first;
                 faces[1] = mFaces.front().second;
                 mFaces.pop_front();
-            } else if (t.firstDie == 0 && mSimulator->GetGameState()->GetCurrentState() != Vant::eVNC_IntroRollDice) {
+            } else if (t.firstDie == 0 && mSimulator->GetGameState()->GetCurrentState() == Vant::eVNC_RollDice) {
                 const Vant::cVNPlayerState* player = mSimulator->GetGameState()->GetPlayer(t.player);
                 faces[0] = player->m_iDice[0];
                 faces[1] = player->m_iDice[1];

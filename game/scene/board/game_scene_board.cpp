@@ -101,9 +101,10 @@ void cVNGameSceneBoard::StartDiceRoll(std::uint32_t player, std::int32_t numDice
 
 void cVNGameSceneBoard::RestDice(const PendingThrow& thrown, std::int32_t* faces) const {
     const Vant::cVNGameState* state = mpSimulator != nullptr ? mpSimulator->GetGameState() : nullptr;
+    // Only the roll of a go rests at the values the simulator drew; the start roll and the roll for
+    // utility rent are throws of their own.
     const bool classicGo = state != nullptr && state->GetType() == 0 && thrown.firstDie == 0 && thrown.numDice <= 2 &&
-                           state->GetCurrentState() != Vant::eVNC_IntroRollDice &&
-                           thrown.player < state->GetNumPlayers();
+                           state->GetCurrentState() == Vant::eVNC_RollDice && thrown.player < state->GetNumPlayers();
     for (std::int32_t i = 0; i < thrown.numDice; ++i) {
         faces[i] = classicGo ? state->GetPlayer(thrown.player)->m_iDice[i]
                              : g_RandomNumberChannelManager.Rand(RAND_DICE, 1, 7);

@@ -2,8 +2,8 @@
 // the thrown dice, the ownership tags and the complete-set flags. Presentation finishes at once (stamps
 // are down as soon as they are placed, nothing holds the rules). Thrown dice never rest in the step
 // they were thrown: a throw rests in the first update that begins with it already rolling (pending at
-// the end of an earlier update). The dice of a go show the faces the simulator drew, other throws draw
-// from the dice channel.
+// the end of an earlier update). The dice of a go (thrown while the game is in its dice-roll step) show
+// the faces the simulator drew; every other throw draws from the dice channel.
 // The end-of-go event, once presented, ends the Classic simulator's round on the next update.
 #pragma once
 #include <array>
@@ -98,7 +98,7 @@ private:
         std::int32_t firstDie = 0;
     };
 
-    // The faces of a throw: the simulator's drawn dice for a go, else the dice channel.
+    // The faces of a throw: the simulator's drawn dice for the roll of a go, else the dice channel.
     void RestDice(const PendingThrow& thrown, std::int32_t* faces) const;
 
     std::array<cVNGameSceneTile, kNumTiles> mTiles{};

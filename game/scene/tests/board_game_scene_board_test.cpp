@@ -6,7 +6,9 @@
 #include "game/rules/random/random_channels.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
+#include "game/rules/tests/simulator_test_support.h"
 #include "game/scene/board/game_scene_board.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -136,6 +138,42 @@ TEST(GameSceneBoard, TheDiceOfAClassicGoShowWhatTheSimulatorDrew) {
     state.SetState(Vant::eVNC_IntroRollDice);
     board.Update();
     EXPECT_EQ(sink.mFaces, (std::vector<std::int32_t>{2, 6}));
+}
+
+// After the nearest-utility card the rent is paid by a new throw of this scene: its faces come from the
+// dice channel, not from the roll that brought the player to the card.
+TEST(GameSceneBoard, TheRollForUtilityRentShowsItsOwnDice) {
+    Host::ReportCapture trace;
+    sim_test::ClassicGame game;
+    cVNGameSceneBoard board;
+    SetStandard(board);
+    ScopedService<iBoardSceneServices> scene(&board);
+    game.StartWithoutBuying();
+    board.SetSimulator(&game.mSimulator);
+    game.Give(1, 28);
+    sim_test::ClassicGame::StackDeck(game.mState.m_ZiruruCards, 12);  // advance to the nearest utility
+    game.Place(0, 22);
+    game.mState.SetPlayerDice(0, 3, 3);  // the go's roll
+    game.EnterGo(0, Vant::ePTS_DrawCard);
+    g_RandomNumberChannelManager.SetSeed(RAND_DICE, 12345);  // the next two faces: 2 and 6
+    for (std::int32_t tick = 0; tick < 2000 && game.mState.GetCurrentState() != Vant::eVNC_EndRound; ++tick) {
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] =
+            KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] + cTime(150);
+        game.mDealer.Update();
+        game.mSimulator.Update();
+        for (sim_test::ScriptedClient& client : game.mClients) {
+            client.Update();
+        }
+        board.Update();
+    }
+    ASSERT_EQ(game.mState.GetCurrentState(), Vant::eVNC_EndRound);
+    EXPECT_EQ(game.Square(0), 28);
+    EXPECT_EQ(board.GetDieFace(0), 2);
+    EXPECT_EQ(board.GetDieFace(1), 6);
+    EXPECT_EQ(game.Player(0)->GetMoney(), 1500 - (2 + 6) * 10);
+    EXPECT_EQ(game.Player(1)->GetMoney(), 1500 + (2 + 6) * 10);
+    EXPECT_EQ(game.Player(0)->m_iDice[0], 3);  // the go's dice are back
+    EXPECT_EQ(game.Player(0)->m_iDieValue, 6);
 }
 
 TEST(GameSceneBoard, AThrowStartedAfterAnUpdateRestsInTheSecondUpdateAfterIt) {
