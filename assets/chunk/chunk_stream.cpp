@@ -294,11 +294,10 @@ void STREAMHEADERtag::Refill(int filePriority) {
             SetChunk(marker, kStreamChunkWrap, kHeaderSize, 0);
         }
     }
-    // 4. No room: wait for a release.
+    // 4. No room: wait for a release. Either way the lock is released.
     if (!RoomOrStall(room)) {
         return;
     }
-    lock.Unlock();
     if (!file) {
         // 5. A memory block is copied at once.
         const std::ptrdiff_t left = r->size - readPosition;
@@ -360,7 +359,8 @@ STREAMHANDLE STREAM_create(int requests, int filters, int taps, void* block, int
 
 void STREAM_setfilter(STREAMHANDLE handle, int entry, int mask, int value, int tap) {
     STREAMHEADERtag* s = chunk_stream::StreamOf(handle);
-    if (s == nullptr || s->state != StreamFeed::kIdle || entry < 1 || entry > s->filterCount) {
+    if (s == nullptr || s->LockedRead([s] { return s->state; }) != StreamFeed::kIdle || entry < 1 ||
+        entry > s->filterCount) {
         return;
     }
     if (!((tap >= 1 && tap <= s->tapCount) || tap == -1 || tap == -2)) {
@@ -571,16 +571,19 @@ void STREAM_destroy(STREAMHANDLE handle) {
     s->tag = 0;  // the object stays in the block, so that later calls on the handle see the cleared tag
 }
 
-int STREAM_gettable(STREAMHANDLE handle) { return chunk_stream::StreamOf(handle) != nullptr ? handle->bytes : 0; }
+int STREAM_gettable(STREAMHANDLE handle) {
+    STREAMHEADERtag* s = chunk_stream::StreamOf(handle);
+    return s != nullptr ? s->LockedRead([handle] { return handle->bytes; }) : 0;
+}
 
 int STREAM_state(STREAMHANDLE handle) {
     STREAMHEADERtag* s = chunk_stream::StreamOf(handle);
-    return s != nullptr ? s->state : 0;
+    return s != nullptr ? s->LockedRead([s] { return s->state; }) : 0;
 }
 
 bool STREAM_isendofstream(STREAMHANDLE handle) {
     STREAMHEADERtag* s = chunk_stream::StreamOf(handle);
-    return s != nullptr && s->state == StreamFeed::kIdle && handle->bytes == 0;
+    return s != nullptr && s->LockedRead([s, handle] { return s->state == StreamFeed::kIdle && handle->bytes == 0; });
 }
 
 int STREAM_buffersize(STREAMHANDLE handle) {

@@ -342,7 +342,8 @@ TAPSTRUCT* Stream::Create(int requests, int filters, int taps, int descriptors, 
 
 void Stream::SetFilter(TAPSTRUCT* handle, int entry, std::uint32_t value1, std::uint32_t value2, int tap) {
     STREAMHEADER* s = parse_stream::StreamOf(handle);
-    if (s == nullptr || s->state != StreamFeed::kIdle || entry < 1 || entry > s->filterCount) {
+    if (s == nullptr || s->LockedRead([s] { return s->state; }) != StreamFeed::kIdle || entry < 1 ||
+        entry > s->filterCount) {
         return;
     }
     s->filters[entry - 1] = PARSEFILTER{value1, value2, tap, 0};
@@ -469,9 +470,12 @@ void Stream::Destroy(TAPSTRUCT* handle) {
 
 int Stream::State(TAPSTRUCT* handle) {
     STREAMHEADER* s = parse_stream::StreamOf(handle);
-    return s != nullptr ? s->state : 0;
+    return s != nullptr ? s->LockedRead([s] { return s->state; }) : 0;
 }
 
-int Stream::WaitingBytes(TAPSTRUCT* handle) { return parse_stream::StreamOf(handle) != nullptr ? handle->bytes : 0; }
+int Stream::WaitingBytes(TAPSTRUCT* handle) {
+    STREAMHEADER* s = parse_stream::StreamOf(handle);
+    return s != nullptr ? s->LockedRead([handle] { return handle->bytes; }) : 0;
+}
 
 }  // namespace OrvikFile

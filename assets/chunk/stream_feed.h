@@ -76,6 +76,14 @@ public:
     bool QueueRead(int filePriority);
     // Waits until no file operation is in flight and the stream is not reading, then closes the file.
     void WaitAndClose();
+    // What read() returns, read under the lock: the worker thread changes the stream's state.
+    template <class Read>
+    [[nodiscard]] auto LockedRead(Read read) {
+        lock.Lock();
+        const auto value = read();
+        lock.Unlock();
+        return value;
+    }
 
     OrvikSystem::Mutex lock;
     int requestCount = 0;

@@ -549,15 +549,22 @@ std::uint64_t FILESYS_completeop64(int id) {
 int FILESYS_completeop(int id) { return static_cast<int>(FILESYS_completeop64(id)); }
 
 void FILESYS_callbackop(int id, FILESYSCALLBACK callback) {
-    const file_operations::LockedOperation found(id);
+    file_operations::LockedOperation found(id);
     FILEOPERATION* op = found.Operation();
     if (op == nullptr) {
         return;
     }
     op->callback = callback != nullptr ? callback : &file_operations::DefaultCallback;
-    if (found.Place() == file_operations::Where::Finished) {
-        op->callback(id, op->cancelled != 0 ? kFileOpCancelled : op->status, op->userData);
+    if (found.Place() != file_operations::Where::Finished) {
+        return;
     }
+    // Called outside the queue lock, as the worker does: a callback may take its caller's own lock,
+    // and those callers take that lock before the queue lock.
+    FILESYSCALLBACK const function = op->callback;
+    const int status = op->cancelled != 0 ? kFileOpCancelled : op->status;
+    void* const userData = op->userData;
+    found.Unlock();
+    function(id, status, userData);
 }
 
 void FILESYS_priorityop(int id, int priority) {

@@ -1,6 +1,7 @@
 // The records of the file layer: operations, devices, handles and the state block. Internal to the
 // file layer and its drivers; callers use file_system.h and file_operations.h.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,8 +60,9 @@ public:
 
 struct FILEDEVICE {
     FILEDEVICE* next = nullptr;
-    int running = 0;
-    int stop = 0;
+    // Written by the worker and read by callers on any thread.
+    std::atomic<int> running{0};
+    std::atomic<int> stop{0};
     FILEOPERATION* current = nullptr;
     OrvikStd::ListSingle<FILEOPERATION> pending;
     OrvikStd::ListSingle<FILEOPERATION> finished;  // newest first

@@ -171,21 +171,25 @@ void cVoskAssetList::Release(cVoskAsset* record) {
         return;
     }
     if (record->mpDuplicates != nullptr) {
-        // The first duplicate takes over as the main record of the identity.
+        // The first duplicate takes over as the main record of the identity. With the table full no
+        // new record can be made: the record being released takes the copy over itself instead, so
+        // the duplicate and its clients are never orphaned.
         cVoskAsset* first = record->mpDuplicates;
-        cVoskAsset* main = Create(first->mFileID);
-        if (main != nullptr) {
-            main->mpData = first->mpData;
-            main->mSize = first->mSize;
-            main->mpClients = first->mpClients;
-            main->mFlags = first->mFlags;
-            main->mpDuplicates = first->mpDuplicates;
-            for (cVoskAssetClient* client = main->mpClients; client != nullptr; client = client->mpNext) {
-                client->mpAsset = main;
-                client->mpData = main->mpData;
-                client->mSize = main->mSize;
-            }
-            Release(first);
+        const bool inPlace = mCount >= kRecords;
+        cVoskAsset* main = inPlace ? record : Create(first->mFileID);
+        main->mpData = first->mpData;
+        main->mSize = first->mSize;
+        main->mpClients = first->mpClients;
+        main->mFlags = first->mFlags;
+        main->mpDuplicates = first->mpDuplicates;
+        for (cVoskAssetClient* client = main->mpClients; client != nullptr; client = client->mpNext) {
+            client->mpAsset = main;
+            client->mpData = main->mpData;
+            client->mSize = main->mSize;
+        }
+        Release(first);
+        if (inPlace) {
+            return;
         }
     }
     ReleaseMain(record);

@@ -2,14 +2,17 @@
 
 #include <cstring>
 
+#include "foundation/core/service.h"
 #include "framework/reset/reset_button.h"
 #include "framework/reset/runtime_error_handler.h"
 #include "framework/system/system_queries.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
+#include "platform/pad/pad.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
+#include "render/shader/shader_core_services.h"
 
 namespace SOV {
 
@@ -79,14 +82,6 @@ void DefaultSleep(int milliseconds) {
     OSSleepTicks(static_cast<OSTime>(OSGetBusClock() / 4 / 1000) * milliseconds);
 }
 
-// Without a way to hold another thread, stopping the game is the runtime freeze alone.
-void DefaultStopGame() {
-    RunTimeErrorHandler_Begin();
-}
-void DefaultResumeGame() {
-    RunTimeErrorHandler_End();
-}
-
 }  // namespace error_handler
 
 int ErrorHandler::GetLanguage(const char* code) {
@@ -144,7 +139,43 @@ void ErrorHandler::BeginErrorHandler() {
     while (NGCResetButton::ms_bInhibitReset) {
         Sleep(10);
     }
-    (mHooks.mStopGame != nullptr ? mHooks.mStopGame : &error_handler::DefaultStopGame)();
+    if (mHooks.mStopGame != nullptr) {
+        mHooks.mStopGame();
+    } else {
+        StopGame();
+    }
+}
+
+// Rendering drained before the main thread is held, so that no frame is half drawn while the message
+// owns the screen; then the pads' motors stop.
+void ErrorHandler::StopGame() {
+    RunTimeErrorHandler_Begin();
+    iShaderCoreServices* shader = Service<iShaderCoreServices>::Get();
+    if (shader != nullptr && shader->SceneIsInitialised()) {
+        shader->SceneSetRenderingEnabled(false);
+        Sleep(120);
+        shader->SceneWaitRender(true);
+        shader->SceneWaitRender(true);
+        Sleep(120);
+    }
+    // Held at the next safe point of its loop (a host thread cannot be stopped wherever it is).
+    if (mMainThread != nullptr) {
+        (void)OSSuspendThread(mMainThread);
+    }
+    Sleep(50);
+    for (std::int32_t chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
+        PADControlMotor(chan, PAD_MOTOR_STOP);
+    }
+}
+
+void ErrorHandler::ResumeGame() {
+    RunTimeErrorHandler_End();
+    if (mMainThread != nullptr) {
+        (void)OSResumeThread(mMainThread);
+    }
+    if (iShaderCoreServices* shader = Service<iShaderCoreServices>::Get()) {
+        shader->SceneSetRenderingEnabled(true);
+    }
 }
 
 void ErrorHandler::ShowLines(std::initializer_list<const char*> lines, const int* heights, int) {
@@ -169,6 +200,9 @@ void ErrorHandler::ShowLines(std::initializer_list<const char*> lines, const int
 void ErrorHandler::PrintDVDErrorMsg(std::int32_t kind) {
     using namespace error_handler;
     NGCResetButton::CheckResetStatus();
+    for (std::int32_t chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
+        PADControlMotor(chan, PAD_MOTOR_STOP);
+    }
     const int language = kind == kFatal ? GetConsoleLanguage(SCGetLanguage()) : GetLanguage(nullptr);
     switch (kind) {
         case kNoDisc:
@@ -275,7 +309,11 @@ void ErrorHandler::Pass() {
     m_bAudioMuted = false;
     if (m_inError) {
         mScreen.clear();
-        (mHooks.mResumeGame != nullptr ? mHooks.mResumeGame : &error_handler::DefaultResumeGame)();
+        if (mHooks.mResumeGame != nullptr) {
+            mHooks.mResumeGame();
+        } else {
+            ResumeGame();
+        }
         m_inError = false;
     }
     Sleep(10);

@@ -3,6 +3,7 @@
 // it spins up again and resumes the game where it stopped. A fatal error is never left.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ public:
     struct Hooks {
         std::int32_t (*mReadDriveStatus)() = nullptr;  // DVDGetDriveStatus
         void (*mSleepMilliseconds)(int) = nullptr;     // the thread sleeps
-        void (*mStopGame)() = nullptr;                 // rendering drained, main thread held
-        void (*mResumeGame)() = nullptr;
+        void (*mStopGame)() = nullptr;                 // null: StopGame
+        void (*mResumeGame)() = nullptr;               // null: ResumeGame
     };
 
     ErrorHandler() = default;
@@ -55,6 +56,10 @@ public:
     // game after an error; after a fatal error every later pass only shows the fatal message.
     void Pass();
     void BeginErrorHandler();
+    // Freezes the game: runtime hooks, rendering switched off and drained, the main thread held at its
+    // next safe point, the pads' motors stopped. ResumeGame undoes it.
+    void StopGame();
+    void ResumeGame();
     void PrintDVDErrorMsg(std::int32_t kind);
     void PrintDVDReadingMessage();
 
@@ -83,10 +88,10 @@ private:
     OSThread* mMainThread = nullptr;
     bool mOldResetInhibitState = false;
     void (*GameCubeErrorFunction)(long) = nullptr;  // set by the home-menu controller; not called here
-    bool m_bAudioMuted = false;
-    bool m_inError = false;
+    std::atomic<bool> m_bAudioMuted{false};
+    std::atomic<bool> m_inError{false};  // read by other threads
     bool mStarted = false;
-    bool mFatal = false;
+    std::atomic<bool> mFatal{false};
     Hooks mHooks;
     std::vector<DiscMessageLine> mScreen;
     int mNumDots = 0;

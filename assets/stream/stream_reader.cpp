@@ -1,6 +1,8 @@
 #include "assets/stream/stream_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/hash/elf_hash.h"
 #include "framework/clocks/clocks.h"
@@ -65,6 +67,7 @@ bool OOPChunkedStreamReaderBase::ParseData(const Image::ImageView& image, bool b
     mpGroupHdr = nullptr;
     mDepth = 0;
     mCheckedAssets = 0;
+    mDataRangeCount = 0;
 
     bool ok = mView.Ok();
     if (ok && (mView.Address() == 0 || std::uint64_t{mView.Address()} + mSize > 0xFFFFFFFFu)) {
@@ -75,6 +78,11 @@ bool OOPChunkedStreamReaderBase::ParseData(const Image::ImageView& image, bool b
     // asset of it is handed over.
     mPass = Pass::Check;
     ok = ok && Parse(mView, 0, mSize);
+    if (ok) {
+        SortDataRanges();
+        mPass = Pass::Overlap;
+        ok = Parse(mView, 0, mSize);
+    }
     if (!ok) {
         OSReport("%s\n", mView.Error().c_str());
         GoIdle();
@@ -126,6 +134,58 @@ void OOPChunkedStreamReaderBase::GoIdle() {
 
 std::uint32_t OOPChunkedStreamReaderBase::Base() const { return Relocates() ? 0 : mView.Address(); }
 
+void OOPChunkedStreamReaderBase::SortDataRanges() {
+    const auto begin = mDataRanges.begin();
+    const auto end = begin + mDataRangeCount;
+    std::sort(begin, end, [](const DataRange& a, const DataRange& b) { return a.begin < b.begin; });
+    std::uint32_t maxEnd = 0;
+    for (auto it = begin; it != end; ++it) {
+        maxEnd = std::max(maxEnd, it->end);
+        it->maxEnd = maxEnd;
+    }
+}
+
+// Whether [first, last) shares a byte with any asset's data.
+bool OOPChunkedStreamReaderBase::OverlapsData(std::uint32_t first, std::uint32_t last) const {
+    const auto begin = mDataRanges.begin();
+    const auto end = begin + mDataRangeCount;
+    // Ranges starting before `last`; the furthest-reaching of them decides.
+    const auto after =
+        std::lower_bound(begin, end, last, [](const DataRange& range, std::uint32_t at) { return range.begin < at; });
+    return after != begin && (after - 1)->maxEnd > first;
+}
+
+// Bytes read after a handler may have run: every chunk header, whole records and string chunks, and the
+// names the records point at.
+bool OOPChunkedStreamReaderBase::CheckOverlap(Image::ImageView& image, const StreamChunk& chunk,
+                                              const ChunkType& type) const {
+    using stream_reader::FailAt;
+    const bool whole = type.kind == ChunkKind::GroupHeader || type.kind == ChunkKind::Asset || type.magic == kChunkSTRS;
+    const std::uint32_t size = whole ? chunk.mSize : static_cast<std::uint32_t>(sizeof(ChunkHeader));
+    if (OverlapsData(chunk.mOffset, chunk.mOffset + size)) {
+        FailAt(image, chunk.mOffset, "asset data covers the chunk record at 0x%X (magic 0x%08X)", chunk.mOffset,
+               chunk.mMagic);
+        return false;
+    }
+    const std::uint32_t payload = chunk.mOffset + sizeof(ChunkHeader);
+    std::uint32_t name = 0;
+    if (type.kind == ChunkKind::GroupHeader) {
+        name = image.At<GroupHeader>(payload)->mTypename.Address() - Base();
+    } else if (type.kind == ChunkKind::Asset) {
+        name = image.At<ResourceHeader>(payload)->mFilename.Address() - Base();
+    } else {
+        return true;
+    }
+    // The check pass found the terminating zero inside the image.
+    const char* text = reinterpret_cast<const char*>(image.Data() + name);
+    const auto length = static_cast<std::uint32_t>(std::strlen(text));
+    if (OverlapsData(name, name + length + 1)) {
+        FailAt(image, chunk.mOffset, "asset data covers the name at 0x%X of the record at 0x%X", name, chunk.mOffset);
+        return false;
+    }
+    return true;
+}
+
 bool OOPChunkedStreamReaderBase::CheckString(Image::ImageView& image, std::uint32_t field, std::uint32_t value,
                                              const char* what) const {
     using stream_reader::FailAt;
@@ -164,6 +224,10 @@ bool OOPChunkedStreamReaderBase::CheckResource(Image::ImageView& image, std::uin
         FailAt(image, at + 0x10, "asset data 0x%X (0x%X bytes) lies outside the image", data, size);
         return false;
     }
+    if (size != 0) {
+        const auto begin = static_cast<std::uint32_t>(dataOffset);
+        mDataRanges[static_cast<std::size_t>(mDataRangeCount++)] = DataRange{begin, begin + size, 0};
+    }
     if (!CheckString(image, at + 0x18, header->mFilename.Address(), "file name")) {
         return false;
     }
@@ -184,6 +248,12 @@ bool OOPChunkedStreamReaderBase::OnChunk(Image::ImageView& image, const StreamCh
     }
     const std::uint32_t payload = chunk.mOffset + sizeof(ChunkHeader);
     const std::uint32_t payloadSize = chunk.mSize - static_cast<std::uint32_t>(sizeof(ChunkHeader));
+    if (mPass == Pass::Overlap) {
+        if (!CheckOverlap(image, chunk, *type)) {
+            return false;
+        }
+        return type->kind != ChunkKind::Container || Parse(image, payload, payloadSize);
+    }
     switch (type->kind) {
         case ChunkKind::Container: {
             if (mDepth >= kMaxDepth) {
@@ -216,7 +286,8 @@ bool OOPChunkedStreamReaderBase::OnChunk(Image::ImageView& image, const StreamCh
                 return false;
             }
             if (mPass == Pass::Check) {
-                if (mBuildAssetList && mCheckedAssets >= kMaxAssets) {
+                // The unloader walks only images the loader took, so the cap holds for both.
+                if (mCheckedAssets >= kMaxAssets) {
                     FailAt(image, chunk.mOffset, "more than %u assets in one stream", kMaxAssets);
                     return false;
                 }

@@ -51,7 +51,9 @@ public:
     // Walks a whole image. The loader relocates every header by the image's console address and, with
     // buildList, collects the assets for ProcessAssets; without it, each asset goes to OnResource during
     // the walk. The image is checked completely first: a bad one is refused (reported, false) with
-    // nothing relocated and no asset handed over.
+    // nothing relocated and no asset handed over. Asset data may not cover any chunk header, group or
+    // asset record, string chunk or name a record points at, since handlers may rewrite their data in
+    // place before a later record is read.
     [[nodiscard]] bool ParseData(const Image::ImageView& image, bool buildList);
 
     // Hands collected assets to OnResource, in list order or in reverse, for as long as no more than
@@ -80,10 +82,20 @@ protected:
     bool OnChunk(Image::ImageView& image, const StreamChunk& chunk) override;
 
 private:
-    enum class Pass : std::uint8_t { Check, Apply };
+    enum class Pass : std::uint8_t { Check, Overlap, Apply };
+
+    // Bytes of one asset's data, as image offsets; maxEnd is the largest end up to this one in start order.
+    struct DataRange {
+        std::uint32_t begin;
+        std::uint32_t end;
+        std::uint32_t maxEnd;
+    };
 
     [[nodiscard]] bool CheckGroup(Image::ImageView& image, std::uint32_t at);
     [[nodiscard]] bool CheckResource(Image::ImageView& image, std::uint32_t at);
+    [[nodiscard]] bool OverlapsData(std::uint32_t first, std::uint32_t last) const;
+    [[nodiscard]] bool CheckOverlap(Image::ImageView& image, const StreamChunk& chunk, const ChunkType& type) const;
+    void SortDataRanges();
     [[nodiscard]] bool CheckString(Image::ImageView& image, std::uint32_t field, std::uint32_t value,
                                    const char* what) const;
     [[nodiscard]] std::uint32_t Base() const;
@@ -99,6 +111,8 @@ private:
     Pass mPass = Pass::Check;
     int mDepth = 0;
     int mCheckedAssets = 0;
+    std::array<DataRange, kMaxAssets> mDataRanges{};
+    int mDataRangeCount = 0;
 };
 
 // Walks an image whose headers are already relocated, in one of two unload passes: pass 0 withdraws

@@ -281,6 +281,21 @@ TEST_F(AssetManagerTest, FullTablesAndEmptyNamesAreRefusedWithADiagnostic) {
     EXPECT_FALSE(mManager.AssetLoad(&data[300], 1, id));
     EXPECT_NE(capture.Text().find("no free duplicate record"), std::string::npos);
 
+    // Unloading the main copy with the table full still promotes a duplicate, and its client stays told.
+    RecordingClient client("c", mLog);
+    mManager.AssetClientAdd(&client, id);
+    ASSERT_EQ(client.mpData, &data[cVoskAssetList::kDuplicates]);
+    mManager.AssetUnLoad(&data[0], 1, id);
+    const cVoskAsset* main = mList->Find(id);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(mList->IsDuplicate(main));
+    EXPECT_EQ(main->mpData, &data[cVoskAssetList::kDuplicates]);
+    EXPECT_EQ(client.mpAsset, main);
+    EXPECT_EQ(mList->Count(), cVoskAssetList::kRecords);
+    EXPECT_EQ(mList->DuplicateCount(), cVoskAssetList::kDuplicates - 1);
+    mManager.AssetUnLoad(&data[cVoskAssetList::kDuplicates], 1, id);
+    EXPECT_EQ(client.mpData, &data[cVoskAssetList::kDuplicates - 1]);  // moved on to the next copy
+
     cVoskFileIdentifier empty;
     empty.mExtHash = 1;
     EXPECT_FALSE(mManager.AssetLoad(&data[0], 1, empty));

@@ -241,8 +241,11 @@ TEST_F(ChunkStreamTest, CancellingDropsWaitingChunksAndMovesOn) {
 TEST_F(ChunkStreamTest, MemoryBlocksAreReadLikeFiles) {
     const Bytes block = Join({Chunk(kTypeA, 8, 1), Chunk(kTypeB, 16, 2), Chunk(kEnd, 0), Chunk(kTypeX, 30)});
     STREAMHANDLE tap = Create(8192);
+    Host::ReportCapture capture;
     ASSERT_NE(STREAM_queuemem(tap, block.data(), 0, static_cast<int>(kEnd)), 0);  // sized by its chunks: 48
     const std::vector<Seen> seen = Drain(tap);
+    // The copy runs on this thread: the stream's lock is let go exactly as often as it was taken.
+    EXPECT_EQ(capture.Text().find("unlock refused"), std::string::npos) << capture.Text();
     ASSERT_EQ(seen.size(), 3U);
     EXPECT_EQ(seen[0], (Seen{kTypeA, 16, 1}));
     EXPECT_EQ(seen[1], (Seen{kTypeB, 24, 2}));

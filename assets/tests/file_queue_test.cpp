@@ -186,9 +186,12 @@ TEST_F(FileQueueTest, ShortReadsEndNormallyAndBadArgumentsAreRefused) {
 
 int gCallbackId = 0;
 int gCallbackStatus = 0;
+bool gCallbackUnderQueueLock = false;
 void RememberCallback(int id, int status, void*) {
     gCallbackId = id;
     gCallbackStatus = status;
+    // Callbacks take their callers' locks, which are taken before the queue lock elsewhere.
+    gCallbackUnderQueueLock = FILEOPERATION::GetDevice(id)->queueLock.IsHeldByCaller();
 }
 
 TEST_F(FileQueueTest, CallbacksOnFinishedOperationsRunAtOnce) {
@@ -199,6 +202,7 @@ TEST_F(FileQueueTest, CallbacksOnFinishedOperationsRunAtOnce) {
     FILESYS_callbackop(id, &RememberCallback);
     EXPECT_EQ(gCallbackId, id);
     EXPECT_EQ(gCallbackStatus, kFileOpDone);
+    EXPECT_FALSE(gCallbackUnderQueueLock);
     FILESYS_priorityop(id, 10);  // finished: nothing changes
     EXPECT_EQ(FILESYS_completeop(id), static_cast<int>(TestDriver::kSize));
 }

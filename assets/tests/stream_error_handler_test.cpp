@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/reset/reset_button.h"
+#include "framework/tests/fake_render_services.h"
+#include "platform/pad/pad.h"
 
 namespace stream_error_handler_test {
 
@@ -108,6 +110,34 @@ TEST_F(ErrorHandlerTest, FatalErrorNeverResumes) {
     EXPECT_EQ(gGame, (std::vector<std::string>{"stop"}));
     ASSERT_EQ(mHandler.Screen().size(), 3u);
     EXPECT_EQ(mHandler.Screen()[2].text, "Please read the Wii Operations Manual for further instructions.");
+}
+
+FakeRenderServices* gRender = nullptr;
+void LoggedSleep(int milliseconds) {
+    gRender->log.push_back("sleep " + std::to_string(milliseconds));
+}
+
+TEST_F(ErrorHandlerTest, StoppingDrainsRenderingAndStopsThePadsAndResumingDrawsAgain) {
+    FakeRenderServices render;
+    render.sceneInitialised = true;
+    gRender = &render;
+    Host::ResetPadMotors();
+    PADControlMotor(2, PAD_MOTOR_RUMBLE);
+    mHandler.SetHooks({&ScriptedStatus, &LoggedSleep, nullptr, nullptr});  // the game's own stop and resume
+    gStates = {ErrorHandler::kCoverOpen, 0};
+    mHandler.Pass();
+    const std::vector<std::string> stopped = {"RenderingOff", "sleep 120", "WaitRender", "WaitRender", "sleep 120",
+                                              "sleep 50"};
+    ASSERT_GE(render.log.size(), stopped.size());
+    EXPECT_EQ(std::vector<std::string>(render.log.begin(), render.log.begin() + 6), stopped);
+    for (std::int32_t chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
+        EXPECT_EQ(Host::PadMotor(chan).lastCommand, PAD_MOTOR_STOP) << chan;
+    }
+    render.log.clear();
+    mHandler.Pass();
+    EXPECT_EQ(render.log, (std::vector<std::string>{"RenderingOn", "sleep 10"}));
+    EXPECT_FALSE(mHandler.InError());
+    gRender = nullptr;
 }
 
 TEST(ErrorHandlerLanguage, CodesAndConsoleSettingsPickTheMessageLanguage) {

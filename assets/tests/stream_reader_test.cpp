@@ -213,6 +213,13 @@ TEST(StreamReader, RefusesABadImageWholeNamingImageAndOffset) {
         {"extra data outside", 108, 200, "at offset 0x6C: extra data 0xC8 lies outside the image"},
         {"type name outside", 28, 0xFFFFFFFF, "at offset 0x1C: type name 0xFFFFFFFF lies outside the image"},
         {"image shorter than its container", 4, 168, "at offset 0x0: chunk of 0xA8 bytes runs past its container"},
+        // Data a handler may rewrite in place must leave every record read after it alone.
+        {"data over a later asset record", 56, 80, "at offset 0x48: asset data covers the chunk record at 0x48"},
+        {"data over a chunk header", 56, 112, "at offset 0x70: asset data covers the chunk record at 0x70"},
+        {"data over the group header", 56, 24, "at offset 0x10: asset data covers the chunk record at 0x10"},
+        {"data over the type name", 56, 150,
+         "at offset 0x10: asset data covers the name at 0x94 of the record at 0x10"},
+        {"file name inside asset data", 104, 120, "at offset 0x48: asset data covers the name at 0x78"},
     };
     for (const Case& c : cases) {
         std::vector<std::byte> image = HandImage();

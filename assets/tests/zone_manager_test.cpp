@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <strings.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "assets/tests/stream_test_fixture.h"
 #include "assets/zone/nq_zone_manager.h"
+#include "foundation/maths/fast_trig.h"
 #include "render/framework/render_scene.h"
 
 namespace Visibility {
@@ -173,6 +176,65 @@ TEST_F(ZoneManagerTest, LevelLoadStreamsTheChapterThenTheTrackedZone) {
     ASSERT_TRUE(Step());
     EXPECT_EQ(zoneSlot->mFileName.mHashCode, FileName("chapters/board/zones/alt.str").mHashCode);
     EXPECT_EQ(zoneSlot->GetState(), ssReady);
+}
+
+// The render framework's camera slots, as the debug camera sees them.
+class FakeCameras : public iCameraManServices {
+public:
+    std::int32_t CameraCreate() override {
+        mLog.push_back("create");
+        return 7;
+    }
+    void CameraDestroy(std::int32_t slot) override { mLog.push_back("destroy " + std::to_string(slot)); }
+    void CameraUpdate(std::int32_t slot, const sCameraUpdate& update, const cTime& time, bool teleport) override {
+        mLog.push_back("update " + std::to_string(slot) + " at " + std::to_string(time.mTicks) +
+                       (teleport ? " cut" : ""));
+        mLast = update;
+    }
+    void CameraSelect(std::int32_t camera, std::int32_t view, const cTime&) override {
+        mLog.push_back("select " + std::to_string(camera) + " view " + std::to_string(view));
+    }
+    std::vector<std::string> mLog;
+    sCameraUpdate mLast;
+};
+
+class ZoneDebugCameraTest : public ZoneManagerTest {
+protected:
+    FakeCameras mCameras;
+    ScopedService<iCameraManServices> mInstalledCameras{&mCameras};  // before the zone manager's Init
+};
+
+TEST_F(ZoneDebugCameraTest, TheDebugCameraLivesWithTheZoneManagerAndDrivesViewZeroWhileEnabled) {
+    ZoneManager& zones = ZoneManager::It();
+    EXPECT_EQ(mCameras.mLog, (std::vector<std::string>{"create"}));
+    sRenderScene scene;
+    zones.RenderUpdate(scene, cTime{0});
+    EXPECT_EQ(mCameras.mLog.size(), 1u) << "disabled: the game's cameras keep the view";
+
+    zones.GetDebugCamera().Reset(cVector(1.0f, 2.0f, 3.0f), 0.0f, 0.0f);
+    zones.GetDebugCamera().SetControls({.mForward = 1.0f, .mUp = 4.0f});  // up is clamped to 1
+    zones.SetDebugCameraEnable(true);
+    zones.RenderUpdate(scene, cTime{3000});
+    zones.RenderUpdate(scene, cTime{4500});  // half a second later
+    EXPECT_EQ(mCameras.mLog, (std::vector<std::string>{"create", "update 7 at 3000", "select 7 view 0",
+                                                       "update 7 at 4500", "select 7 view 0"}));
+    const float step = DebugCamera::kMetresPerSecond * 0.5f;
+    EXPECT_NEAR(mCameras.mLast.mPosition.GetX(), 1.0f, 1e-4f);
+    EXPECT_NEAR(mCameras.mLast.mPosition.GetY(), 2.0f + step, 1e-4f);
+    EXPECT_NEAR(mCameras.mLast.mPosition.GetZ(), 3.0f + step, 1e-4f);
+    EXPECT_NEAR(mCameras.mLast.mTarget.GetZ(), 4.0f + step, 1e-4f);
+
+    // Turning a quarter turn to the right at full rate, then moving forward, goes along +x.
+    zones.GetDebugCamera().SetControls({.mYaw = 1.0f});
+    const auto quarter = static_cast<std::int32_t>(qtrig::kHalfPi / DebugCamera::kRadiansPerSecond * 3000.0f);
+    zones.RenderUpdate(scene, cTime{4500 + quarter});
+    EXPECT_NEAR(zones.GetDebugCamera().GetYaw(), qtrig::kHalfPi, 1e-3f);
+    EXPECT_NEAR(mCameras.mLast.mTarget.GetX() - mCameras.mLast.mPosition.GetX(), 1.0f, 1e-3f);
+
+    zones.DeInit();
+    EXPECT_EQ(mCameras.mLog.back(), "destroy 7");
+    zones.DeInit();  // the camera goes once
+    EXPECT_EQ(std::count(mCameras.mLog.begin(), mCameras.mLog.end(), "destroy 7"), 1);
 }
 
 TEST_F(ZoneManagerTest, AZoneStreamThatFailsLeavesTheZoneUnresidentAndSaysSo) {

@@ -96,6 +96,9 @@ void ZoneManager::Init() {
     mRenderVisibleZoneState = 0;
     mNumActiveZones = 0;
     mUpdateActive = false;
+    if (iCameraManServices* cameras = Service<iCameraManServices>::Get(); cameras != nullptr) {
+        mDebugCam = cameras->CameraCreate();
+    }
     mPreloadZone = nullptr;
     mForceZoneUpdate = false;
     GlobalSlotManager::It().LoadSlotLayoutFromFile(nullptr);
@@ -111,6 +114,11 @@ void ZoneManager::DeInit() {
     mpStreamDirectoryHandler = nullptr;
     mActiveZonesMask.Reset();
     mResidentZonesMask.Reset();
+    if (iCameraManServices* cameras = Service<iCameraManServices>::Get();
+        cameras != nullptr && mDebugCam != iCameraManServices::kNoCamera) {
+        cameras->CameraDestroy(mDebugCam);
+    }
+    mDebugCam = iCameraManServices::kNoCamera;
     if (mSlotManager != nullptr) {
         mSlotManager->UnInit();
         mSlotManager = nullptr;
@@ -520,7 +528,13 @@ void ZoneManager::Update(const cTime&) {
     UpdateCurrentZone();
 }
 
-void ZoneManager::RenderUpdate(sRenderScene&, const cTime&) {
+void ZoneManager::RenderUpdate(sRenderScene&, const cTime& time) {
+    iCameraManServices* cameras = Service<iCameraManServices>::Get();
+    if (mDebugCameraEnable && cameras != nullptr && mDebugCam != iCameraManServices::kNoCamera) {
+        mDebugCamera.Update(time);
+        cameras->CameraUpdate(mDebugCam, mDebugCamera.GetUpdate(), time, false);
+        cameras->CameraSelect(mDebugCam, 0, time);
+    }
     const iZoneVisibility* vis = zone_manager::Vis();
     if (!s_SleepZoneEnabled || vis == nullptr || vis->GetCurrentLevel() == nullptr || ActiveZone() == nullptr) {
         return;

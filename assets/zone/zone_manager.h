@@ -8,6 +8,7 @@
 
 #include "assets/stream/stream_buffer.h"
 #include "assets/stream/stream_callbacks.h"
+#include "assets/zone/debug_camera.h"
 #include "assets/zone/zone_visibility.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
@@ -94,6 +95,10 @@ public:
 
     [[nodiscard]] NqZoneManager* GetSlotManager() const { return mSlotManager; }
 
+    // While enabled, the debug camera is moved each render pass and feeds view slot 0.
+    void SetDebugCameraEnable(bool enable) { mDebugCameraEnable = enable; }
+    [[nodiscard]] DebugCamera& GetDebugCamera() { return mDebugCamera; }
+
     CellMask mResidentCells;
     cVector mTrackedPosition{0.0f, 0.0f, 0.01f};
     const Visibility::Zone* mTrackedZone = nullptr;
@@ -138,6 +143,9 @@ public:
     bool mCutsceneManagingZones = false;
     bool mUpdateActive = false;
     bool mUnloadLevel = false;
+    bool mDebugCameraEnable = false;
+    std::int32_t mDebugCam = iCameraManServices::kNoCamera;  // its camera slot
+    DebugCamera mDebugCamera;
     CellMask mPendingZoneMask;
     char mLevelNameBuffer[kNameLength] = {};
     char mLocalisedLevelNameBuffer[kNameLength] = {};

@@ -12,4 +12,8 @@ void Mutex::Unlock() { OSUnlockMutex(&mMutex); }
 
 void Mutex::Destroy() {}
 
+bool Mutex::IsHeldByCaller() const {
+    return OSIsMutexHeldByCaller(&mMutex);
+}
+
 }  // namespace OrvikSystem

@@ -15,6 +15,7 @@ public:
     void Lock();
     void Unlock();
     void Destroy();  // nothing to do on this platform
+    [[nodiscard]] bool IsHeldByCaller() const;
 
 private:
     OSMutex mMutex;

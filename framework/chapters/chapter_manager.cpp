@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "entities/flow_entity_services.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/services/flow_neighbour_services.h"

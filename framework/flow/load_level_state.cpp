@@ -1,5 +1,6 @@
 #include "framework/flow/load_level_state.h"
 
+#include "entities/flow_entity_services.h"
 #include "framework/chapters/chapter_manager.h"
 #include "framework/chapters/environment_manager.h"
 #include "framework/commandline/command_line.h"

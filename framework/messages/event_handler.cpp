@@ -12,6 +12,41 @@ namespace {
 
 bool FormatsDiffer(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) != 0; }
 
+// Drops the handler's first link to the message; false when there was none to drop.
+bool UnLinkFirst(const CEventHandler* handler, CEventId& id) {
+    CRegisteredMsgs* message = id.pEventId;
+    if (message == nullptr || id.m_linked_count == 0) {
+        return false;
+    }
+    LinkNode* node = message->Erm.next;
+    while (node != &message->Erm && node->handler != handler) {
+        node = node->next;
+    }
+    if (node == &message->Erm) {
+        return false;
+    }
+    --id.m_linked_count;
+    if (--node->linkCount > 0) {
+        return true;
+    }
+    if (message->HandlingEvent > 0) {
+        node->handler = nullptr;  // skipped until the outermost delivery ends
+        message->PendingUnlink = 1;
+        return true;
+    }
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    MessageRegistry::Get().ReturnLinkNode(node);
+    return true;
+}
+
+// A message whose last registration went while it still had links leaves once the links are gone.
+void RemoveIfUnused(CRegisteredMsgs* message) {
+    if (message->iCountRegistered == 0 && message->HandlingEvent == 0 && !message->HasLinks()) {
+        MessageRegistry::Get().Remove(message);
+    }
+}
+
 }  // namespace
 
 CEventHandler::CEventHandler() { ++refCountEventHandlersCreated; }
@@ -21,8 +56,12 @@ CEventHandler::~CEventHandler() {
         SendMsg(iMsgOnDeleteEntity, this);
     }
     --refCountEventHandlersCreated;
-    UnLinkMsg(iMsgDeleteEventHandler);
-    UnLinkMsg(iMsgDeleteEntity);
+    // Every link, not just one: a handler linked twice must not stay behind for the deferred deletion
+    // to destroy a second time.
+    while (UnLinkFirst(this, iMsgDeleteEventHandler)) {
+    }
+    while (UnLinkFirst(this, iMsgDeleteEntity)) {
+    }
 }
 
 bool CEventHandler::RegisterMsg(CEventId& id, const char* name, const char* format) {
@@ -61,9 +100,7 @@ void CEventHandler::UnRegisterMsg(CEventId& id) {
         id.pEventId = nullptr;
     }
     // While handlers are still linked the message stays, and a later registration finds its links.
-    if (message->iCountRegistered == 0 && !message->HasLinks()) {
-        MessageRegistry::Get().Remove(message);
-    }
+    RemoveIfUnused(message);
 }
 
 void CEventHandler::LinkMsg(CEventId& id, const char* format, std::uint16_t priority) {
@@ -103,29 +140,7 @@ std::uint32_t CEventHandler::LinkMsgToEventHandler(CEventHandler* handler, CEven
 }
 
 void CEventHandler::UnLinkMsg(CEventId& id) {
-    CRegisteredMsgs* message = id.pEventId;
-    if (message == nullptr || id.m_linked_count == 0) {
-        return;
-    }
-    LinkNode* node = message->Erm.next;
-    while (node != &message->Erm && node->handler != this) {
-        node = node->next;
-    }
-    if (node == &message->Erm) {
-        return;
-    }
-    --id.m_linked_count;
-    if (--node->linkCount > 0) {
-        return;
-    }
-    if (message->HandlingEvent > 0) {
-        node->handler = nullptr;  // skipped until the outermost delivery ends
-        message->PendingUnlink = 1;
-        return;
-    }
-    node->prev->next = node->next;
-    node->next->prev = node->prev;
-    MessageRegistry::Get().ReturnLinkNode(node);
+    UnLinkFirst(this, id);
 }
 
 std::uint32_t CEventHandler::IsLinked(const CEventId& id) const {
@@ -167,6 +182,8 @@ std::uint32_t _SendMsg(CMsg& msg) {
     if (--message->HandlingEvent == 0 && message->PendingUnlink != 0) {
         CEventHandler::ProcessPendingUnlinks(message);
         message->PendingUnlink = 0;
+        // Unregistered during its own delivery: only now can it leave the registry.
+        RemoveIfUnused(message);
     }
     return 1;
 }

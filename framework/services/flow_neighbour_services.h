@@ -1,11 +1,11 @@
 // What the game flow, the level load and the chapter managers use of the subsystems above the
-// framework. Each owner installs its part; an empty slot means the neighbour is absent and the call is
-// skipped (a query then answers as the absent neighbour would: nothing playing, nothing loaded).
+// framework (the entity object model's part is entities/flow_entity_services.h). Each owner installs its part; an empty
+// slot means the neighbour is absent and the call is skipped (a query then answers as the absent neighbour would:
+// nothing playing, nothing loaded).
 #pragma once
 #include <cstdint>
 
 #include "foundation/core/service.h"
-#include "foundation/maths/vector.h"
 
 // Game audio and the audio runtime.
 class iFlowAudioServices {
@@ -59,20 +59,6 @@ public:
     [[nodiscard]] virtual bool HasVisibilityLevel() const = 0;           // Visibility::VisibilityModule::mLevel
     [[nodiscard]] virtual std::int32_t VisibilityZoneCount() const = 0;  // its mNumZones
     virtual void DefragFirstHeap() = 0;  // DefragFreeSpace on the first of cHeapManager's heaps
-};
-
-// Entity object model.
-class iFlowEntityServices {
-public:
-    virtual ~iFlowEntityServices() = default;
-    [[nodiscard]] virtual std::int32_t GetCurrentChapter() const = 0;  // cHybridScriptBase::GetCurrentChapter
-    [[nodiscard]] virtual bool HasActivePlayer() const = 0;            // GetActivePlayer refers to an entity
-    virtual void DeferrForUnload_Hybrids(std::int32_t buffer) = 0;
-    // HybridManager::GetpHybridFromEntityName: a handle of the live entity of that name, 0 when none.
-    [[nodiscard]] virtual std::uint32_t FindHybrid(const char* name) const = 0;
-    [[nodiscard]] virtual cVector GetHybridPosition(std::uint32_t hybrid) const = 0;
-    virtual void TeleportParty(std::uint32_t locator) = 0;   // to the locator's transform
-    virtual void TeleportPlayer(std::uint32_t locator) = 0;  // Teleport(player, transform, 0, 0, 0, false, true, false)
 };
 
 // Front-end engine.

@@ -25,6 +25,7 @@
 #include "platform/os/os_init.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
 #include "platform/sc/sc.h"
@@ -110,6 +111,8 @@ void Main(int argc, char** argv) {
 }
 
 void RunOnePass() {
+    // The disc-error thread holds the main thread here, between two passes, while an error lasts.
+    OSSafePoint();
     (void)MainLoop::Poll();
     // Off the console the fixed busy wait becomes a short pause, so an idle loop does not spin.
     Host::Clock::Pause();

@@ -15,6 +15,7 @@ public:
     int lastAntiAlias = 4;
     bool beginResult = true;
     int maxDisplayRate = 2;
+    bool sceneInitialised = false;
 
     void ScreenOpen(int, int, eTvSystemType) override { log.push_back("ScreenOpen"); }
     float ScreenRefreshRate() const override { return 59.94f; }
@@ -26,6 +27,8 @@ public:
     }
     void SceneEnd(bool) override { log.push_back("End"); }
     void SceneWaitRender(bool) override { log.push_back("WaitRender"); }
+    bool SceneIsInitialised() const override { return sceneInitialised; }
+    void SceneSetRenderingEnabled(bool on) override { log.push_back(on ? "RenderingOn" : "RenderingOff"); }
     void SceneSetMaxDisplayRate(bool, int rate) override { maxDisplayRate = rate; }
     bool SceneMaxDisplayRateEnabled() const override { return true; }
     int GetMaxDisplayRate() const override { return maxDisplayRate; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/flow_entity_services.h"
 #include "framework/events/message_data.h"
 #include "framework/messages/event_handler.h"
 #include "framework/services/flow_neighbour_services.h"
@@ -92,6 +93,9 @@ public:
     cVector GetHybridPosition(std::uint32_t) const override { return cVector(0.0f, 0.0f, 0.0f); }
     void TeleportParty(std::uint32_t) override {}
     void TeleportPlayer(std::uint32_t) override {}
+    void StreamPrepared(std::int32_t buffer) override { mLog->Add("StreamPrepared" + std::to_string(buffer)); }
+    void Sleep_Hybrids(std::int32_t buffer) override { mLog->Add("Sleep" + std::to_string(buffer)); }
+    void Wake_Hybrids(std::int32_t buffer) override { mLog->Add("Wake" + std::to_string(buffer)); }
     // Movie.
     bool HasPlayer() const override { return moviePlayer; }
     void SetPlaybackAttemptedCallback(PlaybackAttemptedCallback callback) override { movieCallback = callback; }

@@ -109,6 +109,16 @@ TEST_F(MainLoopTest, HandlersAskingForDeletionGoAtTheEndOfTheStep) {
     EXPECT_EQ(FirstLinkedHandler(iMsgDeleteEntity), nullptr);
 }
 
+TEST_F(MainLoopTest, AHandlerLinkedTwiceForDeletionIsDeletedOnce) {
+    std::vector<std::string> log;
+    auto* twice = new DeleteMe(&log);
+    twice->LinkMsg(iMsgDeleteEntity, nullptr, 0);
+    MainLoop::Poll();
+    Pass();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted"), 1);
+    EXPECT_EQ(FirstLinkedHandler(iMsgDeleteEntity), nullptr);
+}
+
 TEST_F(MainLoopTest, AntiAliasChangeWaitsDropsSurfacesAndUnbinds) {
     MainLoop::Poll();
     EXPECT_EQ(fake.log, (std::vector<std::string>{"Begin", "Region:fullscreen:2102:800x450", "Bind", "Resolve", "End"}));

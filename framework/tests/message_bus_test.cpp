@@ -175,6 +175,27 @@ TEST(MessageBus, RegistrationsShareOneMessageAndLiveWhileCountedOrLinked) {
     EXPECT_EQ(GetBusStatistics().registeredMessages, before);
 }
 
+TEST(MessageBus, AMessageUnregisteredDuringItsOwnDeliveryLeavesWhenTheDeliveryEnds) {
+    const BusStatistics before = GetBusStatistics();
+    CEventId id;
+    ASSERT_TRUE(CEventHandler::RegisterMsg(id, "Test::GoneInDelivery", nullptr));
+    std::vector<std::string> log;
+    BusRecorder r(&log, "r");
+    r.LinkMsg(id, nullptr, 1);
+    CEventId link = id;
+    r.mOnEvent = [&](CMsg&) {
+        r.UnLinkMsg(link);
+        CEventHandler::UnRegisterMsg(id);
+    };
+    SendMsg(link);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(FindRegisteredMsg("Test::GoneInDelivery"), nullptr);
+    const BusStatistics after = GetBusStatistics();
+    EXPECT_EQ(after.registeredMessages, before.registeredMessages);
+    EXPECT_EQ(after.registryNodesFree, before.registryNodesFree);
+    EXPECT_EQ(after.nameBytes, before.nameBytes);
+}
+
 TEST(MessageBus, ALinkWithAnotherPayloadTypeFails) {
     ScopedMsg msg("Test::Format", "ZtUInt32");
     std::vector<std::string> log;

@@ -113,6 +113,26 @@ std::int32_t OSResumeThread(OSThread* thread) {
     return previous;
 }
 
+std::int32_t OSSuspendThread(OSThread* thread) {
+    std::unique_lock lock(Host::Kernel::Lock());
+    if (!Host::Kernel::IsLive(thread)) {
+        return 0;
+    }
+    const std::int32_t previous = thread->suspendCount++;
+    if (thread == Host::Kernel::CurrentHost().record) {
+        Host::Kernel::Wait(lock, &os_thread::IsResumed, thread);
+    }
+    return previous;
+}
+
+void OSSafePoint() {
+    std::unique_lock lock(Host::Kernel::Lock());
+    OSThread* self = Host::Kernel::CurrentHost().record;
+    if (self != nullptr && self->suspendCount > 0) {
+        Host::Kernel::Wait(lock, &os_thread::IsResumed, self);
+    }
+}
+
 void OSCancelThread(OSThread* thread) {
     std::unique_lock lock(Host::Kernel::Lock());
     Host::HostThread& self = Host::Kernel::CurrentHost();
@@ -184,6 +204,12 @@ namespace Host {
 void SettleThreads() {
     std::unique_lock lock(Host::Kernel::Lock());
     Host::Kernel::Settle(lock);
+}
+
+bool IsThreadHeld(const OSThread* thread) {
+    std::lock_guard lock(Host::Kernel::Lock());
+    return Host::Kernel::IsLive(thread) && thread->suspendCount > 0 && thread->state == OS_THREAD_STATE_WAITING &&
+           thread->waitSatisfied == &os_thread::IsResumed;
 }
 
 }  // namespace Host

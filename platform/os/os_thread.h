@@ -65,6 +65,13 @@ struct OSThread {
                                   std::uint32_t stackSize, std::int32_t priority, std::uint16_t attributes);
 // Lowers the suspend count by one; the thread runs when it reaches 0. Returns the previous count.
 std::int32_t OSResumeThread(OSThread* thread);
+// Raises the suspend count by one and returns the previous count. The calling thread's own record
+// waits here until it is resumed. Another thread cannot be stopped wherever it is on the host: it is
+// held at its next safe point (OSSafePoint) until its count is back at 0.
+std::int32_t OSSuspendThread(OSThread* thread);
+// A point of the calling thread's loop where it may be held: waits, at rest, while its record's
+// suspend count is above 0 (see OSSuspendThread).
+void OSSafePoint();
 // Ends the thread (see above); the calling thread's own record ends it at once.
 void OSCancelThread(OSThread* thread);
 [[nodiscard]] bool OSIsThreadTerminated(OSThread* thread);
@@ -84,5 +91,8 @@ namespace Host {
 // Waits until every operating-system thread other than the caller is waiting, suspended or ended,
 // and no alarm is due or running. A thread blocked on a mutex counts as running.
 void SettleThreads();
+
+// Whether the thread is held at a safe point (or in OSSuspendThread) right now.
+[[nodiscard]] bool IsThreadHeld(const OSThread* thread);
 
 }  // namespace Host

@@ -1,6 +1,7 @@
 // The frame of the low-level renderer: one scene for the whole run, static members only. Until the
 // drawing path exists a frame records only that it was begun and ended.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 class Scene {
@@ -13,8 +14,9 @@ public:
     static void SetMaxDisplayRate(bool enable, int rate);
     static void AddResolvePrimitive(std::int16_t material);
 
-    static inline bool init = false;
-    static inline bool rendering_enabled = true;
+    static inline std::atomic<bool> init{false};
+    // Switched by the disc-error thread while the main thread draws.
+    static inline std::atomic<bool> rendering_enabled{true};
     static inline bool MaxDisplayRate_Enable = false;
     static inline int MaxDisplayRate = 1;
     static inline std::int32_t s_AntiAlias = 4;

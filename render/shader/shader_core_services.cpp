@@ -23,6 +23,8 @@ public:
     bool SceneBegin() override { return Scene::Begin(); }
     void SceneEnd(bool flag) override { Scene::End(flag); }
     void SceneWaitRender(bool abortAfterTimeout) override { Scene::WaitRender(abortAfterTimeout); }
+    bool SceneIsInitialised() const override { return Scene::init; }
+    void SceneSetRenderingEnabled(bool enabled) override { Scene::rendering_enabled = enabled; }
     void SceneSetMaxDisplayRate(bool enable, int rate) override { Scene::SetMaxDisplayRate(enable, rate); }
     bool SceneMaxDisplayRateEnabled() const override { return Scene::MaxDisplayRate_Enable; }
     int GetMaxDisplayRate() const override { return Scene::MaxDisplayRate; }

@@ -33,6 +33,9 @@ public:
     virtual bool SceneBegin() = 0;
     virtual void SceneEnd(bool flag) = 0;
     virtual void SceneWaitRender(bool abortAfterTimeout) = 0;
+    // Scene::init and Scene::rendering_enabled; the disc-error thread switches rendering off and on.
+    [[nodiscard]] virtual bool SceneIsInitialised() const { return false; }
+    virtual void SceneSetRenderingEnabled(bool) {}
     virtual void SceneSetMaxDisplayRate(bool enable, int rate) = 0;
     [[nodiscard]] virtual bool SceneMaxDisplayRateEnabled() const = 0;
     [[nodiscard]] virtual int GetMaxDisplayRate() const = 0;

@@ -2,6 +2,8 @@
 // case runs in a child process of its own and reports its failures through its exit status.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "animation/qrt_runtime.h"
+#include "assets/stream/error_handler.h"
 #include "assets/zone/zone_manager.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/loop/main_loop.h"
@@ -26,7 +29,9 @@
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_reset.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
+#include "platform/pad/pad.h"
 #include "platform/vi/vi.h"
 #include "render/framework/render_framework.h"
 #include "render/shader/scene.h"
@@ -265,6 +270,50 @@ TEST(StartUpDeathTest, MailIsDeliveredAfterStartUp) {
             Check(reader.GetMail() == message && office->ReferencesInUse() == 1);
             reader.SetMailAsReadAndDelete();
             Check(office->ReferencesInUse() == 0);
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(StartUpDeathTest, ADiscErrorHoldsTheLoopUntilTheDriveRecovers) {
+    EXPECT_EXIT(
+        {
+            Start({});
+            StepCounter counter;
+            ZTS::StartUp::RunOnePass();
+            OSThread* const main = OSGetCurrentThread();
+            std::atomic<bool> recovered{false};
+            Host::Disc::SetDriveStatus(DVD_STATE_COVER_OPEN);
+            // The drive, as a user would: the cover stays open for a while after the game has stopped.
+            std::thread drive([&] {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!Host::IsThreadHeld(main) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                Check(Host::IsThreadHeld(main));
+                const int held = counter.steps;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                Check(Host::IsThreadHeld(main));
+                Check(counter.steps == held);
+                Check(SOV_geterrorhandler()->InError());
+                for (int chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
+                    Check(Host::PadMotor(chan).commands > 0 && Host::PadMotor(chan).lastCommand == PAD_MOTOR_STOP);
+                }
+                Host::Disc::SetDriveStatus(DVD_STATE_END);
+                recovered = true;
+            });
+            while (!recovered) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+            }
+            drive.join();
+            const int before = counter.steps;
+            for (int i = 0; i < 3; ++i) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+            }
+            Check(counter.steps > before);
+            Check(!SOV_geterrorhandler()->InError());
             Finish();
         },
         testing::ExitedWithCode(0), "");

@@ -11,12 +11,14 @@ namespace fuzz_stream {
 
 class TouchingReader : public SOV::OOPChunkedStreamReaderBase {
 protected:
-    // Reads every byte a handler would be given, so that a pointer outside the image shows.
+    // Reads every byte a handler would be given, so that a pointer outside the image shows, and then
+    // rewrites the data in place as some handlers do, so that data covering a later record shows.
     void OnResource(SOV::GroupHeader* group, SOV::ResourceHeader* header) override {
         volatile std::uint32_t sum = 0;
-        const std::byte* data = DataOf(*header);
+        std::byte* data = DataOf(*header);
         for (std::uint32_t i = 0; i < header->mDataSize.Get(); ++i) {
             sum = sum + std::to_integer<std::uint32_t>(data[i]);
+            data[i] = std::byte{0xFF};
         }
         sum = sum + static_cast<std::uint32_t>(std::strlen(FileNameOf(*header)));
         if (const std::byte* extra = ExtraDataOf(*header)) {
