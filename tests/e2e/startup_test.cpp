@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <source_location>
 #include <fstream>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
@@ -37,7 +38,12 @@ void Check(bool ok, std::source_location where = std::source_location::current()
     }
 }
 
-[[noreturn]] void Finish() { std::_Exit(gFailures == 0 ? 0 : 1); }
+// The child ends without its exit handlers (start-up's threads are still running), so the leak check
+// that they would run is run here.
+[[noreturn]] void Finish() {
+    Host::CheckForLeaks();
+    std::_Exit(gFailures == 0 ? 0 : 1);
+}
 
 void Start(std::vector<std::string> words) {
     words.insert(words.begin(), "vantor");
