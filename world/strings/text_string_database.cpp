@@ -56,6 +56,16 @@ bool TextDbDecodeUtf8(std::string_view in, std::u16string& out) {
     return true;
 }
 
+// The game fills %1 to %9 and formats nothing else: any other '%' would make the message fail to show.
+bool PlaceholdersFit(const std::u16string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && (i + 1 == text.size() || text[i + 1] < u'1' || text[i + 1] > u'9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TextDbFail(std::string* error, std::size_t line, const char* reason) {
     if (error != nullptr) {
         *error = "line " + std::to_string(line) + ": " + reason;
@@ -71,35 +81,41 @@ bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* 
     }
     std::unordered_map<std::string, std::u16string> texts;
     bool ok = true;
-    KRELL::ForEachTableLine(std::string_view(data != nullptr ? data : "", size), [&](std::string_view line,
-                                                                                       std::size_t lineNumber) {
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) {
-            return ok = TextDbFail(error, lineNumber, "no tab between key and text");
-        }
-        const std::string_view key = line.substr(0, tab);
-        if (key.empty() || key.size() > kMaxKeyBytes) {
-            return ok = TextDbFail(error, lineNumber, "key empty or longer than 127 bytes");
-        }
-        for (const char c : key) {
-            if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) {
-                return ok = TextDbFail(error, lineNumber, "key holds a blank, control or non-ASCII character");
+    const std::size_t lineNumber = KRELL::ForEachTableLine(
+        std::string_view(data != nullptr ? data : "", size), [&](std::string_view line, std::size_t lineNumber) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos) {
+                return ok = TextDbFail(error, lineNumber, "no tab between key and text");
             }
-        }
-        std::u16string text;
-        if (!TextDbDecodeUtf8(line.substr(tab + 1), text)) {
-            return ok = TextDbFail(error, lineNumber, "text is not valid UTF-8");
-        }
-        if (text.size() > kMaxTextUnits) {
-            return ok = TextDbFail(error, lineNumber, "text longer than 1023 characters");
-        }
-        if (!texts.emplace(std::string(key), std::move(text)).second) {
-            return ok = TextDbFail(error, lineNumber, "key given twice");
-        }
-        return true;
-    });
+            const std::string_view key = line.substr(0, tab);
+            if (key.empty() || key.size() > kMaxKeyBytes) {
+                return ok = TextDbFail(error, lineNumber, "key empty or longer than 127 bytes");
+            }
+            for (const char c : key) {
+                if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) {
+                    return ok = TextDbFail(error, lineNumber, "key holds a blank, control or non-ASCII character");
+                }
+            }
+            std::u16string text;
+            if (!TextDbDecodeUtf8(line.substr(tab + 1), text)) {
+                return ok = TextDbFail(error, lineNumber, "text is not valid UTF-8");
+            }
+            if (text.size() > kMaxTextUnits) {
+                return ok = TextDbFail(error, lineNumber, "text longer than 1023 characters");
+            }
+            if (!PlaceholdersFit(text)) {
+                return ok = TextDbFail(error, lineNumber, "a '%' in the text is not one of the placeholders %1 to %9");
+            }
+            if (!texts.emplace(std::string(key), std::move(text)).second) {
+                return ok = TextDbFail(error, lineNumber, "key given twice");
+            }
+            return true;
+        });
     if (!ok) {
         return false;
+    }
+    if (texts.empty()) {
+        return TextDbFail(error, lineNumber > 0 ? lineNumber : 1, "the table holds no texts");
     }
     mTexts = std::move(texts);
     return true;

@@ -14,7 +14,8 @@ bool LoadText(cTextStringDatabase& db, const std::string& text, std::string* err
 
 TEST(TextStringDatabase, ReadsKeysAndTextsSkippingCommentsAndBlankLines) {
     cTextStringDatabase db;
-    ASSERT_TRUE(LoadText(db, "# comment\n\nGo00a\tStart\r\nCafe\tCaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB2\nEmpty\t\nLast\tno newline"));
+    ASSERT_TRUE(LoadText(
+        db, "# comment\n\nGo00a\tStart\r\nCafe\tCaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB2\nEmpty\t\nLast\tno newline"));
     EXPECT_EQ(db.Count(), 4u);
     EXPECT_EQ(std::u16string(db.GetStringFromDatabase("Go00a")), u"Start");
     EXPECT_EQ(std::u16string(db.GetString("Cafe")), u"Caf\u00E9 \u20AC \U0001F3B2");
@@ -42,6 +43,12 @@ TEST(TextStringDatabase, RefusesMalformedTablesAndKeepsWhatItHad) {
         {"nul", std::string("Key\tA\0B\n", 8), "line 1: text is not valid UTF-8"},
         {"long text", "Key\t" + std::string(1024, 'x') + "\n", "line 1: text longer than 1023 characters"},
         {"duplicate", "A\t1\nA\t2\n", "line 2: key given twice"},
+        {"empty", "", "line 1: the table holds no texts"},
+        {"comments only", "# texts\n\n", "line 2: the table holds no texts"},
+        {"lone percent", "Ok\t%1 of %2\nSale\t10% off\n",
+         "line 2: a '%' in the text is not one of the placeholders %1 to %9"},
+        {"percent zero", "Key\tpays %0\n", "line 1: a '%' in the text is not one of the placeholders %1 to %9"},
+        {"trailing percent", "Key\tpays %\n", "line 1: a '%' in the text is not one of the placeholders %1 to %9"},
     };
     for (const Case& c : cases) {
         cTextStringDatabase db;
