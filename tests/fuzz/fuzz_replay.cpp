@@ -15,6 +15,11 @@ extern "C" int FuzzTxTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTtfTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLinesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzColassetTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzArchiveTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzBoardsaveTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzBoardtableTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzStringsTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -31,6 +36,11 @@ const FuzzTarget kTargets[] = {
     {"ttf", FuzzTtfTestOneInput},
     {"lines", FuzzLinesTestOneInput},
     {"colasset", FuzzColassetTestOneInput},
+    {"archive", FuzzArchiveTestOneInput},
+    {"boardsave", FuzzBoardsaveTestOneInput},
+    {"boardtable", FuzzBoardtableTestOneInput},
+    {"strings", FuzzStringsTestOneInput},
+    {"values", FuzzValuesTestOneInput},
 };
 
 }  // namespace
