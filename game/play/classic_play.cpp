@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/core/service.h"
+#include "game/play/classic_texts.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/property_value_table.h"
@@ -193,7 +194,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         return 2;
     }
     StringManager::cTextStringDatabase strings;
-    if (!strings.Load(data.strings.data(), data.strings.size(), &error)) {
+    if (!strings.Load(data.strings.data(), data.strings.size(), &error, ClassicTextArguments())) {
         PlayReport("strings_en.txt: " + error);
         return 2;
     }

@@ -154,6 +154,8 @@ TEST(ClassicPlay, BadBoardDataIsRefusedWithItsFileAndReason) {
          },
          "cannot open strings_en.txt in "},
         {"empty strings", cut("strings_en.txt", 0), "strings_en.txt: line 1: the table holds no texts"},
+        {"text asks too much", append("strings_en.txt", "\nPayTax\t%1 pays %2 and %3.\n"),
+         "uses %3 but the game gives this message 2 values"},
         {"empty values", cut("property_values.csv", 0), "property_values.csv: line 1: the table is empty"},
         {"cut values", cut("property_values.csv", 400), "property_values.csv: line "},
         {"huge building cost",

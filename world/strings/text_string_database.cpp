@@ -1,5 +1,6 @@
 #include "world/strings/text_string_database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -66,6 +67,17 @@ bool PlaceholdersFit(const std::u16string& text) {
     return true;
 }
 
+// The highest N of the placeholders %N in a text whose placeholders fit.
+std::int32_t HighestPlaceholder(const std::u16string& text) {
+    std::int32_t highest = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'%') {
+            highest = std::max(highest, static_cast<std::int32_t>(text[i + 1] - u'0'));
+        }
+    }
+    return highest;
+}
+
 bool TextDbFail(std::string* error, std::size_t line, const char* reason) {
     if (error != nullptr) {
         *error = "line " + std::to_string(line) + ": " + reason;
@@ -75,7 +87,8 @@ bool TextDbFail(std::string* error, std::size_t line, const char* reason) {
 
 }  // namespace
 
-bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* error) {
+bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* error,
+                               std::span<const TextArgumentCount> arguments) {
     if (data == nullptr && size != 0) {
         return TextDbFail(error, 0, "no data");
     }
@@ -105,6 +118,14 @@ bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* 
             }
             if (!PlaceholdersFit(text)) {
                 return ok = TextDbFail(error, lineNumber, "a '%' in the text is not one of the placeholders %1 to %9");
+            }
+            for (const TextArgumentCount& given : arguments) {
+                if (given.key == key && HighestPlaceholder(text) > given.count) {
+                    const std::string reason = "the text uses %" + std::to_string(HighestPlaceholder(text)) +
+                                               " but the game gives this message " + std::to_string(given.count) +
+                                               " value" + (given.count == 1 ? "" : "s");
+                    return ok = TextDbFail(error, lineNumber, reason.c_str());
+                }
             }
             if (!texts.emplace(std::string(key), std::move(text)).second) {
                 return ok = TextDbFail(error, lineNumber, "key given twice");

@@ -60,3 +60,24 @@ TEST(TextStringDatabase, RefusesMalformedTablesAndKeepsWhatItHad) {
         EXPECT_EQ(db.Count(), 1u) << c.name;
     }
 }
+
+TEST(TextStringDatabase, APlaceholderBeyondTheValuesOfItsMessageIsRefused) {
+    using StringManager::TextArgumentCount;
+    const TextArgumentCount arguments[] = {{"Paid", 2}, {"Ready", 0}};
+    cTextStringDatabase db;
+    std::string error;
+    const std::string good = "Paid\t%2 from %1\nReady\tGo.\nFree\t%9\n";
+    ASSERT_TRUE(db.Load(good.data(), good.size(), &error, arguments)) << error;
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"Paid\t%1 pays %3\n", "line 1: the text uses %3 but the game gives this message 2 values"},
+        {"Other\tx\nReady\tGo %1\n", "line 2: the text uses %1 but the game gives this message 0 values"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(db.Load(c.text.data(), c.text.size(), &error, arguments)) << c.text;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(std::u16string(db.GetString("Paid")), u"%2 from %1");  // the earlier table stays
+    }
+}
