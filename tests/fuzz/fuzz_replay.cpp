@@ -20,6 +20,7 @@ extern "C" int FuzzBoardsaveTestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzBoardtableTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzStringsTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -41,6 +42,7 @@ const FuzzTarget kTargets[] = {
     {"boardtable", FuzzBoardtableTestOneInput},
     {"strings", FuzzStringsTestOneInput},
     {"values", FuzzValuesTestOneInput},
+    {"chunks", FuzzChunksTestOneInput},
 };
 
 }  // namespace
