@@ -18,6 +18,9 @@ constexpr std::uint32_t kChunksEnd = 0x444E4521;
 void StartChunkStreams() {
     static const bool started = [] {
         Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+        if (FILE_isinitialised()) {
+            return true;  // the corpus replay runs every target in one process
+        }
         THREAD_init();
         return FILE_init(nullptr, 0) == 1;
     }();

@@ -21,6 +21,7 @@ extern "C" int FuzzBoardtableTestOneInput(const std::uint8_t* data, std::size_t 
 extern "C" int FuzzStringsTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -43,6 +44,7 @@ const FuzzTarget kTargets[] = {
     {"strings", FuzzStringsTestOneInput},
     {"values", FuzzValuesTestOneInput},
     {"chunks", FuzzChunksTestOneInput},
+    {"parse", FuzzParseTestOneInput},
 };
 
 }  // namespace
