@@ -3,6 +3,7 @@
 #include "audio/game/game_audio_services.h"
 #include "input/input_services.h"
 #include "platform/ai/ai.h"
+#include "platform/os/os_interrupt.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
 #include "platform/wpad/wpad.h"
@@ -17,16 +18,20 @@ bool MayReset() {
 
 }  // namespace
 
-void NGCResetButton::Init() { OSSetPowerCallback(&NGCResetButton::PowerButtonCallback); }
+void NGCResetButton::Init() {
+    OSSetPowerCallback(&NGCResetButton::PowerButtonCallback);
+}
 
-void NGCResetButton::PowerButtonCallback() { ms_bPowerPressed = true; }
+void NGCResetButton::PowerButtonCallback() {
+    ms_bPowerPressed = true;
+}
 
 void NGCResetButton::CheckResetStatus() {
-    if (ms_ShutdownStarted || ms_CheckResetStatusStarted) {
+    // The in-progress flag is claimed in one step, so two threads polling at once never both get in.
+    // It is cleared on every return, so a press declined now is seen again later.
+    if (ms_ShutdownStarted || ms_CheckResetStatusStarted.exchange(true)) {
         return;
     }
-    // The in-progress flag is cleared on every return, so a press declined now is seen again later.
-    ms_CheckResetStatusStarted = true;
     if (ms_bPowerPressed) {
         if (MayReset()) {
             PreResetShutdown();
@@ -54,10 +59,9 @@ void NGCResetButton::Update() {
 }
 
 void NGCResetButton::PreResetShutdown() {
-    if (ms_ShutdownStarted) {
+    if (ms_ShutdownStarted.exchange(true)) {
         return;
     }
-    ms_ShutdownStarted = true;
     AIStopDMA();
     if (iShaderCoreServices* shader = Service<iShaderCoreServices>::Get()) {
         shader->SceneWaitRender(true);
@@ -67,9 +71,12 @@ void NGCResetButton::PreResetShutdown() {
     VIFlush();
     VIWaitForRetrace();
     if (iInputServices* input = Service<iInputServices>::Get()) {
+        // The reset callback stops the same motors from the signal listener with interrupts masked.
+        const bool level = OSDisableInterrupts();
         for (int controller = 3; controller >= 0; --controller) {
             input->HardStopMotor(controller);
         }
+        OSRestoreInterrupts(level);
     }
     WPADShutdown();
 }

@@ -1,6 +1,7 @@
 // Reset and power: the poll of the reset button, the power callback, and the orderly shutdown of audio,
 // video and rumble before the platform restarts or powers off.
 #pragma once
+#include <atomic>
 
 class NGCResetButton {
 public:
@@ -16,13 +17,15 @@ public:
     // Runs once, whoever calls it.
     static void PreResetShutdown();
 
-    static inline bool ms_bDVDCoverOpen = false;
-    static inline bool ms_bResetDepressed = false;
-    static inline bool ms_bInhibitReset = false;
-    static inline bool ms_bWantsToReset = false;
-    static inline bool ms_bPowerPressed = false;
-    static inline bool ms_ShutdownStarted = false;
-    static inline bool ms_CheckResetStatusStarted = false;
+    // Atomic: the main thread, the disc-error thread and the signal listener all reach these, and the
+    // shutdown and the check must each be claimed by exactly one of them.
+    static inline std::atomic<bool> ms_bDVDCoverOpen = false;
+    static inline std::atomic<bool> ms_bResetDepressed = false;
+    static inline std::atomic<bool> ms_bInhibitReset = false;
+    static inline std::atomic<bool> ms_bWantsToReset = false;
+    static inline std::atomic<bool> ms_bPowerPressed = false;
+    static inline std::atomic<bool> ms_ShutdownStarted = false;
+    static inline std::atomic<bool> ms_CheckResetStatusStarted = false;
     static inline bool (*pCanResetCallBack)() = nullptr;
 };
 

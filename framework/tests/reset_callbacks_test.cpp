@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
@@ -8,6 +9,7 @@
 #include "framework/reset/reset_button.h"
 #include "framework/reset/runtime_error_handler.h"
 #include "input/input_services.h"
+#include "platform/os/os_interrupt_lock.h"
 
 namespace reset_callbacks_test {
 
@@ -19,6 +21,13 @@ struct Recorder final : iInputServices, iGameAudioServices {
     int GetControllerIndexFromPlayerIndex(int) const override { return -1; }
     bool HardStopMotor(int controller) override {
         calls.push_back("HardStopMotor " + std::to_string(controller));
+        // The signal listener stops the same motors with interrupts masked: so must everyone else.
+        std::thread([this] {
+            if (Host::InterruptLock().try_lock()) {
+                Host::InterruptLock().unlock();
+                ++unmaskedStops;
+            }
+        }).join();
         return true;
     }
     void SpeakerStopAllSounds() override { calls.push_back("SpeakerStopAllSounds"); }
@@ -31,6 +40,7 @@ struct Recorder final : iInputServices, iGameAudioServices {
     }
 
     std::vector<std::string> calls;
+    int unmaskedStops = 0;
 };
 
 TEST(ResetCallbacks, APressQuietsRumbleAudioAndSpeakerInThatOrder) {
@@ -52,6 +62,7 @@ TEST(ResetCallbacks, ShutdownStopsTheMotorsFromTheLastController) {
     const std::vector<std::string> expected = {"HardStopMotor 3", "HardStopMotor 2", "HardStopMotor 1",
                                                "HardStopMotor 0"};
     EXPECT_EQ(recorder.calls, expected);
+    EXPECT_EQ(recorder.unmaskedStops, 0);
     NGCResetButton::ms_ShutdownStarted = false;
 }
 

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "foundation/core/service.h"
+#include "game/play/classic_texts.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/board/property_value_table.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
 #include "game/scene/least/board_table.h"
@@ -32,6 +36,28 @@ public:
     cVantorProfile* GetSlot() override { return &mProfile; }
     [[nodiscard]] std::uint32_t GetManagerFlags() const override { return 0; }
     cVantorProfile mProfile;
+};
+
+// The table's texts; a key the game asks for and the table lacks is remembered, and the game shows what
+// it shows for a missing text.
+class PlayStrings final : public iStringManagerServices {
+public:
+    explicit PlayStrings(StringManager::cTextStringDatabase& table) : mTable(table) {}
+    const char16_t* GetStringFromDatabase(const char* key) override {
+        return Note(key, mTable.GetStringFromDatabase(key));
+    }
+    const char16_t* GetString(const char* key) override { return Note(key, mTable.GetString(key)); }
+
+    std::set<std::string> mMissing;
+
+private:
+    const char16_t* Note(const char* key, const char16_t* text) {
+        if (text == nullptr && key != nullptr) {
+            mMissing.insert(key);
+        }
+        return text;
+    }
+    StringManager::cTextStringDatabase& mTable;
 };
 
 // The property-values table handed to the board as the first injected asset.
@@ -62,7 +88,8 @@ bool PlayReadFile(const char* name, std::string& out, std::string* error) {
     DVDFileInfo file{};
     if (entry < 0 || !DVDFastOpen(entry, &file)) {
         if (error != nullptr) {
-            *error = std::string("cannot open ") + name + " in " + Host::Disc::GetRoot();
+            *error = std::string("cannot open ") + name + " in " + Host::Disc::GetRoot() + ": " +
+                     Host::Disc::LastOpenFailure();
         }
         return false;
     }
@@ -86,6 +113,18 @@ bool PlayReadFile(const char* name, std::string& out, std::string* error) {
     }
     DVDClose(&file);
     return ok;
+}
+
+// The values table must give every property of the board before a game is played on it.
+bool CheckPlayValues(const std::vector<cVNGameSceneTile>& tiles, const std::string& values, std::string* error) {
+    std::vector<std::string_view> names;
+    for (const cVNGameSceneTile& tile : tiles) {
+        if (tile.GetType() == eTT_Property) {
+            names.emplace_back(tile.GetName());
+        }
+    }
+    PropertyValueTable table;
+    return ReadPropertyValueTable(values.data(), values.size(), names, table, error);
 }
 
 void PlayReport(const std::string& text) {
@@ -156,8 +195,12 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         PlayReport("board.csv: " + error);
         return 2;
     }
+    if (!CheckPlayValues(tiles, data.values, &error)) {
+        PlayReport("property_values.csv: " + error);
+        return 2;
+    }
     StringManager::cTextStringDatabase strings;
-    if (!strings.Load(data.strings.data(), data.strings.size(), &error)) {
+    if (!strings.Load(data.strings.data(), data.strings.size(), &error, ClassicTextArguments())) {
         PlayReport("strings_en.txt: " + error);
         return 2;
     }
@@ -166,7 +209,8 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     (void)scene.SetSquares(std::move(tiles));  // the table reader gives exactly 40
     PlayProfile profile;
     ScopedService<iBoardSceneServices> sceneSlot(&scene);
-    ScopedService<iStringManagerServices> stringSlot(&strings);
+    PlayStrings playStrings(strings);
+    ScopedService<iStringManagerServices> stringSlot(&playStrings);
     ScopedService<iSaveServices> saveSlot(&profile);
     gPlayValues = &data.values;
     const GameStateHelpers::InjectedAssetFinder previousFinder = GameStateHelpers::GetInjectedAssetFinder();
@@ -222,6 +266,14 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     }
     GameStateHelpers::SetInjectedAssetFinder(previousFinder);
     gPlayValues = nullptr;
+    if (!playStrings.mMissing.empty()) {
+        std::string keys;
+        for (const std::string& key : playStrings.mMissing) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        PlayReport("strings_en.txt: no text for " + std::to_string(playStrings.mMissing.size()) +
+                   " keys the game used: " + keys);
+    }
     return status;
 }
 

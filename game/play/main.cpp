@@ -6,9 +6,16 @@
 #include "platform/os/os_report.h"
 
 int main(int argc, char** argv) {
-    KRELL::Framework::CommandLine::GetSingleton().Parse(argc, argv);
-    Vant::ClassicPlayOptions options;
     std::string error;
+    if (!Vant::ClassicCommandLineFits(argc, argv, &error)) {
+        OSReport("%s\n", error.c_str());
+        return 2;
+    }
+    KRELL::Framework::CommandLine::GetSingleton().Parse(argc, argv);
+    for (const std::string& name : Vant::UnknownClassicPlayOptions()) {
+        OSReport("unknown option -%s ignored\n", name.c_str());
+    }
+    Vant::ClassicPlayOptions options;
     if (!Vant::ReadClassicPlayOptions(options, &error)) {
         OSReport("%s\n", error.c_str());
         return 2;

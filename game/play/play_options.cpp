@@ -1,5 +1,6 @@
 #include "game/play/play_options.h"
 
+#include <strings.h>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -26,6 +27,9 @@ bool PlayNumber(const char* text, Int low, Int high, Int& value) {
     value = parsed;
     return true;
 }
+
+constexpr const char* kPlayOptionNames[] = {
+    "RandomNumberSeedRandom", "RandomNumberSeed", "NumPlayers", "Seats", "Levels", "disc", "MaxSteps"};
 
 bool PlayFail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -71,7 +75,8 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
             return PlayFail(error, "NumPlayers needs a whole number");
         }
         if (humans > 0) {
-            return PlayFail(error, "NumPlayers: human seats need the game's screens; this program plays computer seats only");
+            return PlayFail(error,
+                            "NumPlayers: human seats need the game's screens; this program plays computer seats only");
         }
     }
     if (CommandLine::FindOption("Seats", &value) &&
@@ -106,6 +111,37 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
     if (CommandLine::FindOption("MaxSteps", &value) &&
         !PlayNumber<std::int64_t>(value, 1, INT64_MAX, options.maxSteps)) {
         return PlayFail(error, "MaxSteps needs a positive whole number");
+    }
+    return true;
+}
+
+std::vector<std::string> UnknownClassicPlayOptions() {
+    const CommandLine& line = CommandLine::GetSingleton();
+    std::vector<std::string> unknown;
+    for (std::int32_t i = 0; i < line.m_OptionCount; ++i) {
+        bool known = false;
+        for (const char* name : kPlayOptionNames) {
+            known = known || strcasecmp(line.m_Options[i], name) == 0;
+        }
+        if (!known) {
+            unknown.emplace_back(line.m_Options[i]);
+        }
+    }
+    return unknown;
+}
+
+bool ClassicCommandLineFits(int argc, const char* const* argv, std::string* error) {
+    if (argc - 1 > CommandLine::kMaxEntries) {
+        return PlayFail(error, "too many arguments: at most " + std::to_string(CommandLine::kMaxEntries) + " are read");
+    }
+    // The arguments are joined with a blank after each; the line holds kMaxText - 1 characters.
+    std::size_t length = 0;
+    for (int i = 1; i < argc; ++i) {
+        length += std::strlen(argv[i]) + 1;
+    }
+    if (length > CommandLine::kMaxText - 1) {
+        return PlayFail(error, "the command line is " + std::to_string(length) + " characters long; at most " +
+                                   std::to_string(CommandLine::kMaxText - 1) + " are read");
     }
     return true;
 }

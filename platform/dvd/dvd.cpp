@@ -36,6 +36,27 @@ DiscState& State() {
     return state;
 }
 
+thread_local const char* tLastOpenFailure = "";
+
+// False, with the reason kept for Host::Disc::LastOpenFailure.
+bool OpenFailed(const char* reason) {
+    tLastOpenFailure = reason;
+    return false;
+}
+
+const char* ErrnoReason(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "missing";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        default:
+            return std::strerror(error);
+    }
+}
+
 bool EscapesRoot(std::string_view path) {
     if (!path.empty() && path.front() == '/') {
         return true;
@@ -138,13 +159,17 @@ std::int32_t DVDConvertPathToEntrynum(const char* path) {
     std::string host = Host::Disc::HostPath(path);
     struct stat info {};
     if (host.empty()) {
+        OpenFailed(Host::Disc::GetRoot().empty() ? "no disc" : "outside the disc");
         return -1;
     }
     if (stat(host.c_str(), &info) != 0) {
-        host = ResolveIgnoringCase(Host::Disc::GetRoot(), path);
-        if (host.empty() || stat(host.c_str(), &info) != 0) {
+        const int exactError = errno;
+        const std::string folded = ResolveIgnoringCase(Host::Disc::GetRoot(), path);
+        if (folded.empty() || stat(folded.c_str(), &info) != 0) {
+            OpenFailed(ErrnoReason(folded.empty() ? exactError : errno));
             return -1;
         }
+        host = folded;
     }
     DiscState& state = State();
     std::lock_guard guard(state.lock);
@@ -165,22 +190,35 @@ bool DVDFastOpen(std::int32_t entrynum, DVDFileInfo* fileInfo) {
         DiscState& state = State();
         std::lock_guard guard(state.lock);
         if (entrynum < 0 || static_cast<std::size_t>(entrynum) >= state.entryPaths.size()) {
-            return false;
+            return OpenFailed("no such entry");
         }
         path = state.entryPaths[static_cast<std::size_t>(entrynum)];
     }
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would wait here for a writer; only regular files are kept open.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
-        return false;
+        return OpenFailed(ErrnoReason(errno));
     }
     struct stat info {};
-    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 0x7FFFFFFF) {
+    const char* refusal = nullptr;
+    if (::fstat(file, &info) != 0) {
+        refusal = ErrnoReason(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = "not a regular file";
+    } else if (info.st_size > 0x7FFFFFFF) {
+        refusal = "larger than 2 GiB";
+    }
+    if (refusal != nullptr) {
         ::close(file);
-        return false;
+        return OpenFailed(refusal);
     }
     fileInfo->length = static_cast<std::uint32_t>(info.st_size);
     fileInfo->hostFile = file;
     return true;
+}
+
+const char* Host::Disc::LastOpenFailure() {
+    return tLastOpenFailure;
 }
 
 bool DVDClose(DVDFileInfo* fileInfo) {

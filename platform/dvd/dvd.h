@@ -92,6 +92,9 @@ public:
     // (absolute, or with a ".." component) or for no disc.
     [[nodiscard]] static std::string HostPath(const char* discPath);
     [[nodiscard]] static bool AutoFatalMessaging();
+    // Why the last DVDConvertPathToEntrynum or DVDFastOpen of this thread failed: "missing",
+    // "not a regular file", "permission denied", ...
+    [[nodiscard]] static const char* LastOpenFailure();
 
     // What the drive reports from now on (DVDDriveState); DVD_STATE_END by default.
     static void SetDriveStatus(std::int32_t status);

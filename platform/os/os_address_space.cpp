@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/os/os_leak_check.h"
+
 namespace Host {
 
 namespace {
@@ -18,6 +20,7 @@ std::byte* Reserve() {
     }
     // The reserved page traps every use of console address 0.
     mprotect(p, kReservedPage, PROT_NONE);
+    AddLeakRoots(static_cast<std::byte*>(p) + kReservedPage, kRegionSize - kReservedPage);
     return static_cast<std::byte*>(p);
 }
 

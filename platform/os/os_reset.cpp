@@ -11,29 +11,46 @@
 #include <vector>
 
 #include "platform/os/os_interrupt_lock.h"
+#include "platform/os/os_leak_check.h"
 #include "platform/os/os_report.h"
 
 namespace {
 
 std::atomic<OSResetCallback> gResetCallback{nullptr};
 std::atomic<OSPowerCallback> gPowerCallback{nullptr};
-std::atomic<int> gResetPresses{0};     // presses not yet seen down by a poll
-std::atomic<bool> gResetDown{false};   // the button reads down until the next poll
+std::atomic<int> gResetPresses{0};    // presses not yet seen down by a poll
+std::atomic<bool> gResetDown{false};  // the button reads down until the next poll
 std::atomic<int> gPowerRequests{0};
 std::vector<char*> gArguments;
+std::atomic<bool> gEnding{false};  // a restart or power-off is under way
+
+// One restart or power-off, whichever threads ask: a later caller waits for the first to end the process.
+void ClaimTheEnd() {
+    if (gEnding.exchange(true)) {
+        for (;;) {
+            pause();
+        }
+    }
+}
 
 [[noreturn]] void EndProcess(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
-    // Static objects are not torn down: on the console nothing runs after the power goes.
+    // Static objects are not torn down: on the console nothing runs after the power goes. The
+    // sanitizer build still checks for leaks, which its own exit handler would have done.
+    Host::CheckForLeaks();
     _exit(status);
 }
 
 }  // namespace
 
-OSResetCallback OSSetResetCallback(OSResetCallback callback) { return gResetCallback.exchange(callback); }
+OSResetCallback OSSetResetCallback(OSResetCallback callback) {
+    return gResetCallback.exchange(callback);
+}
 
-OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) { return gPowerCallback.exchange(callback); }
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
+    return gPowerCallback.exchange(callback);
+}
 
 bool OSGetResetButtonState() {
     // A press reads down at exactly one poll and up at the next: the press-and-release of SIGHUP.
@@ -51,6 +68,7 @@ bool OSGetResetButtonState() {
 }
 
 void OSRestart(std::uint32_t resetCode) {
+    ClaimTheEnd();
     OSReport("OSRestart(%u)\n", resetCode);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -62,6 +80,7 @@ void OSRestart(std::uint32_t resetCode) {
 }
 
 void OSShutdownSystem() {
+    ClaimTheEnd();
     OSReport("OSShutdownSystem\n");
     EndProcess(0);
 }

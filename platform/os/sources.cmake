@@ -5,6 +5,7 @@ list(APPEND PLATFORM_SOURCES
     os/os_mutex.cpp
     os/os_interrupt.cpp
     os/os_interrupt_lock.cpp
+    os/os_leak_check.cpp
     os/os_report.cpp
     os/os_reset.cpp
     os/os_time.cpp)

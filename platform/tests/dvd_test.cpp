@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,40 @@ TEST_F(DiscTest, NamesMatchWhateverTheirCase) {
     EXPECT_EQ(DVDConvertPathToEntrynum("Data.Big"), DVDConvertPathToEntrynum("data.big"));
     EXPECT_EQ(DVDConvertPathToEntrynum("sub/game.rpkx"), -1);
     EXPECT_EQ(DVDConvertPathToEntrynum("SUB/../../x"), -1);
+}
+
+TEST_F(DiscTest, OnlyRegularFilesOpenAndARefusalSaysWhy) {
+    ASSERT_EQ(::mkfifo((mRoot / "pipe").c_str(), 0600), 0);
+    std::ofstream(mRoot / "locked") << "z";
+    std::filesystem::permissions(mRoot / "locked", std::filesystem::perms::none);
+    std::filesystem::create_symlink("/dev/null", mRoot / "device");
+    Host::Disc::SetRoot(mRoot.string());
+    struct Case {
+        const char* path;
+        const char* failure;  // null when it opens
+    };
+    const bool root = ::geteuid() == 0;  // the superuser reads a file whatever its permissions
+    const Case cases[] = {
+        {"data.big", nullptr},
+        {"nothing.csv", "missing"},
+        {"data.big/x", "missing"},
+        {"sub", "not a regular file"},
+        {"pipe", "not a regular file"},  // never waits for a writer
+        {"device", "not a regular file"},
+        {"locked", root ? nullptr : "permission denied"},
+    };
+    for (const Case& c : cases) {
+        DVDFileInfo file{};
+        const std::int32_t entry = DVDConvertPathToEntrynum(c.path);
+        const bool opened = entry >= 0 && DVDFastOpen(entry, &file);
+        EXPECT_EQ(opened, c.failure == nullptr) << c.path;
+        if (opened) {
+            EXPECT_TRUE(DVDClose(&file));
+        } else {
+            EXPECT_STREQ(Host::Disc::LastOpenFailure(), c.failure) << c.path;
+            EXPECT_TRUE(entry < 0 || file.hostFile == -1) << c.path;
+        }
+    }
 }
 
 TEST_F(DiscTest, StartUpChoosesTheOptionOrTheDemoDisc) {

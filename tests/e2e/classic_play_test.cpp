@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "game/rules/board/tile.h"
 #include "platform/os/os_report.h"
 #include "tests/support/golden.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -234,21 +237,94 @@ TEST(ClassicPlay, OneSeedPrintsOneTranscript) {
     EXPECT_TRUE(golden::Matches("tests/e2e/golden/classic_seed_7.txt", first.transcript));
 }
 
-TEST(ClassicPlay, BadBoardDataIsRefused) {
-    const std::string dir = testing::TempDir() + "classic_play_bad";
+TEST(ClassicPlay, BadBoardDataIsRefusedWithItsFileAndReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* report;
+    };
+    const auto append = [](const char* file, const char* text) {
+        return [file, text](const std::filesystem::path& dir) {
+            std::ofstream(dir / file, std::ios::binary | std::ios::app) << text;
+        };
+    };
+    const auto cut = [](const char* file, std::uintmax_t keep) {
+        return [file, keep](const std::filesystem::path& dir) { std::filesystem::resize_file(dir / file, keep); };
+    };
+    const Case cases[] = {
+        {"extra square", append("board.csv", "Free,0,-,0,Extra\n"), "board.csv: line 43: more than 40 squares"},
+        {"missing", [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "board.csv"); },
+         "cannot open board.csv in "},
+        {"fifo",
+         [](const std::filesystem::path& dir) {
+             std::filesystem::remove(dir / "board.csv");
+             ASSERT_EQ(::mkfifo((dir / "board.csv").c_str(), 0600), 0);
+         },
+         ": not a regular file"},
+        {"directory",
+         [](const std::filesystem::path& dir) {
+             std::filesystem::remove(dir / "strings_en.txt");
+             std::filesystem::create_directory(dir / "strings_en.txt");
+         },
+         "cannot open strings_en.txt in "},
+        {"empty strings", cut("strings_en.txt", 0), "strings_en.txt: line 1: the table holds no texts"},
+        {"text asks too much", append("strings_en.txt", "\nPayTax\t%1 pays %2 and %3.\n"),
+         "uses %3 but the game gives this message 2 values"},
+        {"empty values", cut("property_values.csv", 0), "property_values.csv: line 1: the table is empty"},
+        {"cut values", cut("property_values.csv", 400), "property_values.csv: line "},
+        {"huge building cost",
+         [](const std::filesystem::path& dir) {
+             std::ifstream in(dir / "property_values.csv", std::ios::binary);
+             std::stringstream text;
+             text << in.rdbuf();
+             std::string table = text.str();
+             const std::size_t rowEnd = table.find('\n', table.find('\n') + 1);
+             table.replace(table.rfind(',', rowEnd) + 1, rowEnd - table.rfind(',', rowEnd) - 1, "2147483647");
+             std::ofstream(dir / "property_values.csv", std::ios::binary | std::ios::trunc) << table;
+         },
+         "property_values.csv: line 2: the building cost must be a whole number from 0 to 1000000"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path dir = testing::TempDir() + "classic_play_bad";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const char* name : {"board.csv", "property_values.csv", "strings_en.txt"}) {
+            std::filesystem::copy_file(std::string("data/demo/") + name, dir / name);
+        }
+        c.spoil(dir);
+        Vant::ClassicPlayOptions options = SeededOptions(1);
+        options.disc = dir.string();
+        Host::ReportCapture capture;
+        EXPECT_EQ(Vant::RunClassicPlay(options), 2) << c.name;
+        EXPECT_NE(capture.Text().find(c.report), std::string::npos) << c.name << ": " << capture.Text();
+    }
+}
+
+TEST(ClassicPlay, TextsTheTableLacksAreListedOnceAndTheGamePlaysOn) {
+    const std::filesystem::path dir = testing::TempDir() + "classic_play_texts";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (const char* name : {"board.csv", "property_values.csv", "strings_en.txt"}) {
-        std::ifstream in(std::string("data/demo/") + name, std::ios::binary);
-        std::ofstream out(dir + "/" + name, std::ios::binary);
-        out << in.rdbuf();
+    for (const char* name : {"board.csv", "property_values.csv"}) {
+        std::filesystem::copy_file(std::string("data/demo/") + name, dir / name);
     }
-    {
-        std::ofstream out(dir + "/board.csv", std::ios::binary | std::ios::app);
-        out << "Free,0,-,0,Extra\n";
+    std::ifstream in("data/demo/strings_en.txt", std::ios::binary);
+    std::ofstream out(dir / "strings_en.txt", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Go00a\t", 0) != 0 && line.rfind("Tax00a\t", 0) != 0) {
+            out << line << '\n';
+        }
     }
+    out.close();
     Vant::ClassicPlayOptions options = SeededOptions(1);
-    options.disc = dir;
+    options.disc = dir.string();
+    options.maxSteps = 30;
     Host::ReportCapture capture;
-    EXPECT_EQ(Vant::RunClassicPlay(options), 2);
-    EXPECT_NE(capture.Text().find("board.csv: line 43: more than 40 squares"), std::string::npos) << capture.Text();
+    EXPECT_EQ(Vant::RunClassicPlay(options), 1);
+    const std::string text = capture.Text();
+    const std::size_t warning = text.find("strings_en.txt: no text for ");
+    ASSERT_NE(warning, std::string::npos) << text;
+    EXPECT_EQ(text.find("strings_en.txt: no text for ", warning + 1), std::string::npos);  // once
+    const std::string line = text.substr(warning, text.find('\n', warning) - warning);
+    EXPECT_NE(line.find("Go00a"), std::string::npos) << line;
+    EXPECT_NE(line.find("Tax00a"), std::string::npos) << line;
 }

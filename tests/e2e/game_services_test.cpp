@@ -28,6 +28,7 @@
 #include "physics/dynamics/physics_manager.h"
 #include "physics/dynamics/physics_services.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_leak_check.h"
 #include "platform/os/os_time.h"
 
 #include <unistd.h>
@@ -40,6 +41,13 @@ void ServicesCheck(bool ok, std::source_location where = std::source_location::c
         std::fprintf(stderr, "FAILED: %s line %u\n", where.file_name(), static_cast<unsigned>(where.line()));
         ++gServicesFailures;
     }
+}
+
+// The child ends without its exit handlers (start-up's threads are still running), so the leak check
+// that they would run is run here.
+[[noreturn]] void ServicesFinish() {
+    Host::CheckForLeaks();
+    std::_Exit(gServicesFailures == 0 ? 0 : 1);
 }
 
 void ServicesStart() {
@@ -121,7 +129,7 @@ TEST(GameServicesDeathTest, AllNineArchivesMountAtStartUp) {
             for (int i = 0; i < 3; ++i) {
                 ServicesCheck(KRELL::GetMoviesBIGFile(i) >= 0);  // the ninth, "movies3.big", too
             }
-            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+            ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
 }
@@ -134,7 +142,7 @@ TEST(GameServicesDeathTest, MissingArchivesAreReportedAndTheOthersStayMounted) {
             ServicesCheck(KRELL::GetDataBIGFile(0) >= 0 && KRELL::GetMusicBIGFile() >= 0);
             ServicesCheck(KRELL::GetDataBIGFile(1) == -1 && KRELL::GetMoviesBIGFile(2) == -1);
             ServicesCheck(KRELL::GetFailedArchiveMounts() == 7);
-            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+            ServicesFinish();
         },
         testing::ExitedWithCode(0), "could not be mounted");
 }
@@ -161,7 +169,7 @@ TEST(GameServicesDeathTest, StartUpCreatesAndOpensEveryGameService) {
             const iModule* office = cModuleManager::GetMe()->FindByName("PostOffice");
             ServicesCheck(office != nullptr && office->mFuncEntries[eMODULE_INIT].mCalledFlag);
             ServicesCheck(cModuleManager::GetMe()->FindByName("PyraModule") == cPyraModule::mSingleton);
-            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+            ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
 }
@@ -182,7 +190,7 @@ TEST(GameServicesDeathTest, LoopStepsBecomeGameEvents) {
             ServicesCheck(counter.nullBodies == static_cast<int>(counter.names.size()));
             ServicesCheck(GameFlowStateController::GetFrameNumber() == counter.names.size() / 2);
             ServicesCheck(MessageDataManager::GetInstance()->HeldCount() == 0);
-            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+            ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
 }
@@ -220,7 +228,7 @@ TEST(GameServicesDeathTest, AChapterLoadRunsToTheGame) {
             ServicesCheck(GameFlowStateController::GetInstance()->GetLoadLevelState().m_LoadLevelState == 0);
             ServicesCheck(AgentManager::GetInstance() != nullptr && EnvironmentManager::GetInstance() != nullptr);
             ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_GAME_RUNNING);
-            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+            ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
 }
@@ -267,7 +275,7 @@ TEST(GameServicesDeathTest, ATemporaryPauseTicksThePausedEventsAndGivesTheGameBa
             pass();
             pass();
             ServicesCheck(events.names.size() > paused && events.names.back() == "Process");
-            std::_Exit(gServicesFailures == 0 ? 0 : 1);
+            ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
 }

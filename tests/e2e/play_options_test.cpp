@@ -1,5 +1,3 @@
-// The Classic text game's command line: each option read, a named seed replacing the random one, and
-// values that cannot be used refused with the reason.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,80 +10,109 @@ namespace {
 
 using KRELL::Framework::CommandLine;
 
-struct OptionsRead {
-    bool ok = false;
-    std::string error;
-    Vant::ClassicPlayOptions options;
-};
-
-OptionsRead ReadWords(std::vector<std::string> words) {
+void ParseWords(std::vector<std::string> words) {
     words.insert(words.begin(), "vantor-classic");
     std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
+    for (std::string& word : words) {
+        argv.push_back(word.data());
     }
     CommandLine::GetSingleton().Parse(static_cast<int>(argv.size()), argv.data());
-    OptionsRead read;
-    read.ok = Vant::ReadClassicPlayOptions(read.options, &read.error);
-    CommandLine::GetSingleton().Clear();
-    return read;
 }
 
-TEST(ClassicPlayOptions, ANamedSeedClearsTheRandomSeed) {
-    const OptionsRead none = ReadWords({});
-    ASSERT_TRUE(none.ok);
-    EXPECT_TRUE(none.options.randomSeed);
+struct OptionsCase {
+    std::vector<std::string> words;
+    std::int32_t seed;
+    bool randomSeed;
+    std::int32_t seats;
+    std::vector<std::int32_t> levels;
+    std::int64_t maxSteps;
+    std::string disc;
+};
 
-    const OptionsRead named = ReadWords({"-RandomNumberSeed=-42"});
-    ASSERT_TRUE(named.ok) << named.error;
-    EXPECT_FALSE(named.options.randomSeed);
-    EXPECT_EQ(named.options.seed, -42);
-
-    // A named seed wins over asking for a random one, whatever the order.
-    const OptionsRead both = ReadWords({"-randomnumberseed=7", "-RandomNumberSeedRandom"});
-    ASSERT_TRUE(both.ok) << both.error;
-    EXPECT_FALSE(both.options.randomSeed);
-    EXPECT_EQ(both.options.seed, 7);
-
-    const OptionsRead random = ReadWords({"-RandomNumberSeedRandom"});
-    ASSERT_TRUE(random.ok);
-    EXPECT_TRUE(random.options.randomSeed);
-}
-
-TEST(ClassicPlayOptions, SeatsAndLevelsAreRead) {
-    const OptionsRead read = ReadWords({"-Seats=3", "-Levels=HARD,easy,Medium", "-MaxSteps=500", "-disc=/tmp/d"});
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.options.seats, 3);
-    EXPECT_EQ(read.options.levels[0], 3);
-    EXPECT_EQ(read.options.levels[1], 1);
-    EXPECT_EQ(read.options.levels[2], 2);
-    EXPECT_EQ(read.options.levels[3], 2);
-    EXPECT_EQ(read.options.maxSteps, 500);
-    EXPECT_EQ(read.options.disc, "/tmp/d");
-}
-
-TEST(ClassicPlayOptions, UnusableValuesAreRefusedWithTheReason) {
-    const struct {
-        const char* word;
-        const char* reason;
-    } cases[] = {
-        {"-RandomNumberSeed", "RandomNumberSeed needs a whole number"},
-        {"-RandomNumberSeed=12x", "RandomNumberSeed needs a whole number"},
-        {"-RandomNumberSeed=2147483648", "RandomNumberSeed needs a whole number"},
-        {"-NumPlayers=1", "NumPlayers: human seats"},
-        {"-Seats=1", "Seats needs a number from 2 to 4"},
-        {"-Seats=5", "Seats needs a number from 2 to 4"},
-        {"-Levels=easy,,hard", "Levels: give at most four"},
-        {"-Levels=easy,easy,easy,easy,easy", "Levels: give at most four"},
-        {"-disc=", "disc needs a directory"},
-        {"-MaxSteps=0", "MaxSteps needs a positive whole number"},
+TEST(ClassicPlayOptions, ReadFromTheCommandLine) {
+    const std::vector<std::int32_t> medium = {2, 2, 2, 2};
+    const OptionsCase cases[] = {
+        {{}, 5, true, 4, medium, 200000, ""},
+        {{"-RandomNumberSeed=-12", "-seats=3"}, -12, false, 3, medium, 200000, ""},
+        {{"-RANDOMNUMBERSEED=7", "-RandomNumberSeedRandom"}, 7, false, 4, medium, 200000, ""},
+        {{"-Levels=Hard,easy", "-MaxSteps=9", "-disc=/x y"}, 5, true, 4, {3, 1, 2, 2}, 9, "/x"},
+        {{"-disc=\"/x y\""}, 5, true, 4, medium, 200000, "/x y"},
+        {{"-NumPlayers=0"}, 5, true, 4, medium, 200000, ""},
     };
-    for (const auto& c : cases) {
-        const OptionsRead read = ReadWords({c.word});
-        EXPECT_FALSE(read.ok) << c.word;
-        EXPECT_EQ(read.error.rfind(c.reason, 0), 0u) << c.word << ": " << read.error;
+    for (const OptionsCase& c : cases) {
+        const std::string label = c.words.empty() ? "(none)" : c.words.front();
+        ParseWords(c.words);
+        Vant::ClassicPlayOptions options;
+        std::string error;
+        ASSERT_TRUE(Vant::ReadClassicPlayOptions(options, &error)) << label << ": " << error;
+        EXPECT_EQ(options.seed, c.seed) << label;
+        EXPECT_EQ(options.randomSeed, c.randomSeed) << label;
+        EXPECT_EQ(options.seats, c.seats) << label;
+        EXPECT_EQ(std::vector<std::int32_t>(options.levels, options.levels + 4), c.levels) << label;
+        EXPECT_EQ(options.maxSteps, c.maxSteps) << label;
+        EXPECT_EQ(options.disc, c.disc) << label;
     }
-    EXPECT_TRUE(ReadWords({"-NumPlayers=0"}).ok);  // every seat a computer seat
+    // A value that cannot be used is refused with the option's name; nothing is guessed.
+    const struct {
+        std::vector<std::string> words;
+        const char* error;
+    } refused[] = {
+        {{"-NumPlayers=1"}, "computer seats only"},
+        {{"-NumPlayers=x"}, "NumPlayers needs a whole number"},
+        {{"-RandomNumberSeed=2147483648"}, "RandomNumberSeed needs a whole number"},
+        {{"-RandomNumberSeed=12abc"}, "RandomNumberSeed needs a whole number"},
+        {{"-RandomNumberSeed"}, "RandomNumberSeed needs a whole number"},
+        {{"-Seats=1"}, "Seats needs a number from 2 to 4"},
+        {{"-Seats=5"}, "Seats needs a number from 2 to 4"},
+        {{"-Levels=easy,medium,hard,easy,hard"}, "at most four"},
+        {{"-Levels=easy,,hard"}, "at most four"},
+        {{"-Levels=expert"}, "at most four"},
+        {{"-Levels"}, "Levels needs a list"},
+        {{"-disc="}, "disc needs a directory"},
+        {{"-MaxSteps=0"}, "MaxSteps needs a positive whole number"},
+    };
+    for (const auto& c : refused) {
+        ParseWords(c.words);
+        Vant::ClassicPlayOptions options;
+        std::string error;
+        EXPECT_FALSE(Vant::ReadClassicPlayOptions(options, &error)) << c.words.front();
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.words.front() << ": " << error;
+    }
+    CommandLine::GetSingleton().Clear();
+}
+
+TEST(ClassicPlayOptions, OptionsTheProgramDoesNotReadAreNamed) {
+    ParseWords({"-Seat=2", "-seats=3", "-disc=d", "item", "-Levls=easy", "-maxsteps=4"});
+    EXPECT_EQ(Vant::UnknownClassicPlayOptions(), (std::vector<std::string>{"Seat", "Levls"}));
+    CommandLine::GetSingleton().Clear();
+}
+
+TEST(ClassicPlayOptions, ACommandLineThatCannotBeHeldWholeIsRefused) {
+    struct Case {
+        std::vector<std::string> words;
+        bool fits;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{std::string(510, 'a')}, true},  // 510 characters and the blank after them
+        {{std::string(511, 'a')}, false},
+        {{std::string(300, 'a'), std::string(209, 'b')}, true},
+        {{std::string(300, 'a'), std::string(210, 'b')}, false},
+        {std::vector<std::string>(32, "-x"), true},
+        {std::vector<std::string>(33, "-x"), false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vantor-classic"};
+        std::size_t length = 0;
+        for (const std::string& word : c.words) {
+            argv.push_back(word.c_str());
+            length += word.size() + 1;
+        }
+        std::string error;
+        EXPECT_EQ(Vant::ClassicCommandLineFits(static_cast<int>(argv.size()), argv.data(), &error), c.fits)
+            << c.words.size() << " words, " << length << " characters";
+        EXPECT_EQ(error.empty(), c.fits) << error;
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
@@ -48,7 +49,10 @@ void Check(bool ok, std::source_location where = std::source_location::current()
     }
 }
 
+// The child ends without its exit handlers (start-up's threads are still running), so the leak check
+// that they would run is run here.
 [[noreturn]] void Finish() {
+    Host::CheckForLeaks();
     std::_Exit(gFailures == 0 ? 0 : 1);
 }
 

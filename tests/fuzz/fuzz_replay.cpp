@@ -15,6 +15,13 @@ extern "C" int FuzzTxTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTtfTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLinesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzColassetTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzArchiveTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzBoardsaveTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzBoardtableTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzStringsTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -31,6 +38,13 @@ const FuzzTarget kTargets[] = {
     {"ttf", FuzzTtfTestOneInput},
     {"lines", FuzzLinesTestOneInput},
     {"colasset", FuzzColassetTestOneInput},
+    {"archive", FuzzArchiveTestOneInput},
+    {"boardsave", FuzzBoardsaveTestOneInput},
+    {"boardtable", FuzzBoardtableTestOneInput},
+    {"strings", FuzzStringsTestOneInput},
+    {"values", FuzzValuesTestOneInput},
+    {"chunks", FuzzChunksTestOneInput},
+    {"parse", FuzzParseTestOneInput},
 };
 
 }  // namespace

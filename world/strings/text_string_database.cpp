@@ -1,5 +1,6 @@
 #include "world/strings/text_string_database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,27 @@ namespace StringManager {
 
 namespace {
 
+// The game fills %1 to %9 and formats nothing else: any other '%' would make the message fail to show.
+bool PlaceholdersFit(const std::u16string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && (i + 1 == text.size() || text[i + 1] < u'1' || text[i + 1] > u'9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The highest N of the placeholders %N in a text whose placeholders fit.
+std::int32_t HighestPlaceholder(const std::u16string& text) {
+    std::int32_t highest = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'%') {
+            highest = std::max(highest, static_cast<std::int32_t>(text[i + 1] - u'0'));
+        }
+    }
+    return highest;
+}
+
 bool TextDbFail(std::string* error, std::size_t line, const char* reason) {
     if (error != nullptr) {
         *error = "line " + std::to_string(line) + ": " + reason;
@@ -19,13 +41,14 @@ bool TextDbFail(std::string* error, std::size_t line, const char* reason) {
 
 }  // namespace
 
-bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* error) {
+bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* error,
+                               std::span<const TextArgumentCount> arguments) {
     if (data == nullptr && size != 0) {
         return TextDbFail(error, 0, "no data");
     }
     std::unordered_map<std::string, std::u16string> texts;
     bool ok = true;
-    KRELL::ForEachTableLine(
+    const std::size_t lineNumber = KRELL::ForEachTableLine(
         std::string_view(data != nullptr ? data : "", size), [&](std::string_view line, std::size_t lineNumber) {
             const std::size_t tab = line.find('\t');
             if (tab == std::string_view::npos) {
@@ -47,6 +70,17 @@ bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* 
             if (text.size() > kMaxTextUnits) {
                 return ok = TextDbFail(error, lineNumber, "text longer than 1023 characters");
             }
+            if (!PlaceholdersFit(text)) {
+                return ok = TextDbFail(error, lineNumber, "a '%' in the text is not one of the placeholders %1 to %9");
+            }
+            for (const TextArgumentCount& given : arguments) {
+                if (given.key == key && HighestPlaceholder(text) > given.count) {
+                    const std::string reason = "the text uses %" + std::to_string(HighestPlaceholder(text)) +
+                                               " but the game gives this message " + std::to_string(given.count) +
+                                               " value" + (given.count == 1 ? "" : "s");
+                    return ok = TextDbFail(error, lineNumber, reason.c_str());
+                }
+            }
             if (!texts.emplace(std::string(key), std::move(text)).second) {
                 return ok = TextDbFail(error, lineNumber, "key given twice");
             }
@@ -54,6 +88,9 @@ bool cTextStringDatabase::Load(const char* data, std::size_t size, std::string* 
         });
     if (!ok) {
         return false;
+    }
+    if (texts.empty()) {
+        return TextDbFail(error, lineNumber > 0 ? lineNumber : 1, "the table holds no texts");
     }
     mTexts = std::move(texts);
     return true;

@@ -76,7 +76,8 @@ public:
     [[nodiscard]] bool DoesPlayerOwnTileRange(std::int32_t player, std::int32_t first, std::int32_t end) const;
     // The owner of each of the 28 properties in property order (the banker for unowned ones).
     void GetPropertyOwnership(cVNBasePlayer** owners) const;
-    // Reads the property-values table; true when the data was present. Reads stay within size bytes.
+    // Reads the property-values table; true when it was taken. A table that is absent, cut, garbled or
+    // lacks a property is refused whole (traced) and changes nothing. Reads stay within size bytes.
     bool ParsePropertyValues(const char* data, std::int32_t size);
 
     cVNPlayerState m_Players[kNumPlayers];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/rules/board/property_value_table.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "platform/os/os_report.h"
@@ -133,6 +134,15 @@ TEST(DatabaseText, JoinsTextsWithABlankAndCutsToTheCapacity) {
     EXPECT_EQ(std::u16string(Vant::GameStateHelpers::GetConcatenatedStringFromDatabase("Missing", out, 32, "ab")), u"");
 }
 
+// The standard table with the row of one property replaced by the given rows (before all others).
+std::string TableWithRowsFor(const char* property, const std::string& rows) {
+    std::vector<rules_test::ValuesRow> standard = rules_test::StandardValues();
+    std::erase_if(standard, [property](const rules_test::ValuesRow& row) { return row.name == property; });
+    const std::string table = rules_test::MakeValuesTable(standard);
+    const std::size_t header = table.find('\n') + 1;
+    return table.substr(0, header) + rows + table.substr(header);
+}
+
 TEST(PropertyValues, RowsFillPriceMortgageRentsAndBuildingCost) {
     RulesWorld world;
     ScopedValuesTable table(rules_test::MakeValuesTable({}));
@@ -140,7 +150,7 @@ TEST(PropertyValues, RowsFillPriceMortgageRentsAndBuildingCost) {
     state.Load(&world.board);
 
     // Letter case ignored, one trailing blank dropped; field 3 is not used.
-    const std::string text = "header\nsQ06 ,x,999,30,2,10,30,90,160,250,50\n";
+    const std::string text = TableWithRowsFor("Sq06", "sQ06 ,x,999,30,2,10,30,90,160,250,50\n");
     EXPECT_TRUE(state.ParsePropertyValues(text.data(), static_cast<std::int32_t>(text.size())));
     const cVNPropertyTile* p = state.GetProperty(state.GetPropertyID(6));
     EXPECT_EQ(p->m_MortgageValue, 30);
@@ -159,10 +169,10 @@ TEST(PropertyValues, APrefixMatchesTheEarlierPropertyAndUnknownRowsDoNotCount) {
     state.Load(&world.board);
 
     // "Sq0" is a prefix of Sq01, Sq03, ...: the first in board order takes it.
-    std::string text = "header\nSq0,x,0,11,1,2,3,4,5,6,7\n";
-    state.ParsePropertyValues(text.data(), static_cast<std::int32_t>(text.size()));
+    std::string text = TableWithRowsFor("Sq01", "Sq0,x,0,11,1,2,3,4,5,6,7\n");
+    EXPECT_TRUE(state.ParsePropertyValues(text.data(), static_cast<std::int32_t>(text.size())));
     EXPECT_EQ(state.GetProperty(0)->m_MortgageValue, 11);
-    EXPECT_EQ(state.GetProperty(1)->m_MortgageValue, 0);
+    EXPECT_EQ(state.GetProperty(1)->m_MortgageValue, state.GetProperty(1)->m_pSceneTile->GetValue() / 2);
 
     // 29 rows, one naming no property: all 28 are still filled; rows after the 28th match are not read.
     std::vector<rules_test::ValuesRow> rows = rules_test::StandardValues();
@@ -170,7 +180,7 @@ TEST(PropertyValues, APrefixMatchesTheEarlierPropertyAndUnknownRowsDoNotCount) {
     rows.push_back({"Sq01", 999, {9, 9, 9, 9, 9, 9}, 9});
     text = rules_test::MakeValuesTable(rows);
     Host::ReportCapture capture;
-    state.ParsePropertyValues(text.data(), static_cast<std::int32_t>(text.size()));
+    EXPECT_TRUE(state.ParsePropertyValues(text.data(), static_cast<std::int32_t>(text.size())));
     EXPECT_NE(capture.Text().find("Failed to find matching property for Nowhere from database\n"), std::string::npos);
     for (std::int32_t i = 0; i < 28; ++i) {
         const cVNPropertyTile* p = state.GetProperty(i);
@@ -192,32 +202,64 @@ TEST(PropertyValues, AbsentDataKeepsScenePricesAndZeroRents) {
     EXPECT_EQ(capture.Text(), "Failed to parse property values; data is null");
 }
 
-TEST(PropertyValues, TruncatedOversizedAndMalformedTablesAreRefusedRowByRow) {
+TEST(PropertyValues, ACutGarbledOrIncompleteTableIsRefusedWholeWithItsLineAndReason) {
     RulesWorld world;
     ScopedValuesTable table(rules_test::MakeValuesTable({}));
     cVNCGameState state;
     state.Load(&world.board);
-    Host::ReportCapture capture;
+    for (std::int32_t i = 0; i < 28; ++i) {
+        state.GetProperty(i)->m_MortgageValue = 5;
+    }
+    const auto unchanged = [&state] {
+        for (std::int32_t i = 0; i < 28; ++i) {
+            if (state.GetProperty(i)->m_MortgageValue != 5 || state.GetProperty(i)->m_aRentLevels[0] != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
 
-    // Every prefix of a good table parses within its bounds (the sanitizers watch the reads).
+    // Every cut of a good table is refused (the sanitizers watch the reads).
     const std::string good = rules_test::MakeValuesTable(rules_test::StandardValues());
-    for (std::size_t n = 0; n <= good.size(); n += 7) {
-        const std::string copy = good.substr(0, n);
-        EXPECT_TRUE(state.ParsePropertyValues(copy.data(), static_cast<std::int32_t>(copy.size())));
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const std::string cut = good.substr(0, n);
+        Host::ReportCapture capture;
+        ASSERT_FALSE(state.ParsePropertyValues(cut.data(), static_cast<std::int32_t>(cut.size()))) << n;
+        ASSERT_TRUE(unchanged()) << n;
     }
 
-    // A row cut short or holding no digits leaves the property as it was.
-    state.GetProperty(0)->m_MortgageValue = 5;
-    for (const std::string bad : {"h\nSq01,x,1,30,2,10\n", "h\nSq01,x,1,abc,2,10,30,90,160,250,50\n",
-                                  "h\nSq01,x,1,99999999999,2,10,30,90,160,250,50\n"}) {
-        EXPECT_TRUE(state.ParsePropertyValues(bad.data(), static_cast<std::int32_t>(bad.size())));
-        EXPECT_EQ(state.GetProperty(0)->m_MortgageValue, 5) << bad;
+    const std::string row = ",x,1,30,2,10,30,90,160,250,50\n";
+    const std::string limit = std::to_string(Vant::kMaxPropertyTableAmount);
+    const struct {
+        std::string text;
+        const char* trace;
+    } cases[] = {
+        {"", "line 1: the table is empty"},
+        {"header\n", "line 1: no row for the property Sq01"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10\n"), "line 2: 11 fields are needed, the row has 6"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,abc,2,10,30,90,160,250,50\n"), "line 2: the mortgage value must be"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30x,2,10,30,90,160,250,50\n"), "line 2: the mortgage value must be"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30,-2,10,30,90,160,250,50\n"), "line 2: the rent must be"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,2147483648,50\n"), "line 2: the rent with a hotel"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,250,1000001\n"), "line 2: the building cost must"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,250,\n"), "line 2: the building cost must"},
+        {TableWithRowsFor("Sq01", "," + row.substr(1)), "line 2: the row has no name"},
+        {TableWithRowsFor("Sq01", std::string(400, 'S') + row), "line 29: no row for the property Sq01"},
+        {TableWithRowsFor("Sq05", "Sq0" + row), "line 29: no row for the property Sq05"},  // the prefix takes Sq01
+    };
+    for (const auto& c : cases) {
+        Host::ReportCapture capture;
+        EXPECT_FALSE(state.ParsePropertyValues(c.text.data(), static_cast<std::int32_t>(c.text.size()))) << c.trace;
+        EXPECT_NE(capture.Text().find(std::string("Failed to parse property values: ") + c.trace), std::string::npos)
+            << capture.Text();
+        EXPECT_TRUE(unchanged()) << c.trace;
     }
 
-    // A name longer than 127 characters is cut and matches nothing.
-    const std::string longName = "h\n" + std::string(400, 'S') + ",x,1,30,2,10,30,90,160,250,50\n";
-    EXPECT_TRUE(state.ParsePropertyValues(longName.data(), static_cast<std::int32_t>(longName.size())));
-    EXPECT_EQ(state.GetProperty(0)->m_MortgageValue, 5);
+    // The largest amount is taken, blanks and a carriage return around a number too.
+    const std::string largest = TableWithRowsFor("Sq01", "Sq01,x,1, " + limit + " ,2,10,30,90,160,250,50\r\n");
+    EXPECT_TRUE(state.ParsePropertyValues(largest.data(), static_cast<std::int32_t>(largest.size())));
+    EXPECT_EQ(state.GetProperty(0)->m_MortgageValue, Vant::kMaxPropertyTableAmount);
+    EXPECT_EQ(state.GetProperty(0)->m_Value, 2 * Vant::kMaxPropertyTableAmount);
 }
 
 TEST(LandedProperties, CountEachPropertyOnceUntilAllTwentyEight) {
