@@ -11,18 +11,20 @@
 #include <vector>
 
 #include "platform/os/os_interrupt_lock.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 
 namespace {
 
 std::atomic<OSResetCallback> gResetCallback{nullptr};
 std::atomic<OSPowerCallback> gPowerCallback{nullptr};
-std::atomic<int> gResetPresses{0};     // presses not yet seen down by a poll
-std::atomic<bool> gResetDown{false};   // the button reads down until the next poll
+std::atomic<int> gResetPresses{0};    // presses not yet seen down by a poll
+std::atomic<bool> gResetDown{false};  // the button reads down until the next poll
 std::atomic<int> gPowerRequests{0};
 std::vector<char*> gArguments;
 
 [[noreturn]] void EndProcess(int status) {
+    Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
     // Static objects are not torn down: on the console nothing runs after the power goes.
@@ -31,9 +33,13 @@ std::vector<char*> gArguments;
 
 }  // namespace
 
-OSResetCallback OSSetResetCallback(OSResetCallback callback) { return gResetCallback.exchange(callback); }
+OSResetCallback OSSetResetCallback(OSResetCallback callback) {
+    return gResetCallback.exchange(callback);
+}
 
-OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) { return gPowerCallback.exchange(callback); }
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
+    return gPowerCallback.exchange(callback);
+}
 
 bool OSGetResetButtonState() {
     // A press reads down at exactly one poll and up at the next: the press-and-release of SIGHUP.
@@ -52,6 +58,7 @@ bool OSGetResetButtonState() {
 
 void OSRestart(std::uint32_t resetCode) {
     OSReport("OSRestart(%u)\n", resetCode);
+    Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
     if (!gArguments.empty()) {
