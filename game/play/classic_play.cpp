@@ -48,7 +48,9 @@ bool PlayFindValues(const char*, void** data, std::uint32_t& size, std::uint32_t
 
 std::int32_t gPlayReadResult = 0;
 
-void PlayReadDone(std::int32_t result, DVDFileInfo*) { gPlayReadResult = result; }
+void PlayReadDone(std::int32_t result, DVDFileInfo*) {
+    gPlayReadResult = result;
+}
 
 struct PlayAlignedFree {
     void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPlayDiscAlign}); }
@@ -85,7 +87,9 @@ bool PlayReadFile(const char* name, std::string& out, std::string* error) {
     return ok;
 }
 
-void PlayReport(const std::string& text) { OSReport("%s\n", text.c_str()); }
+void PlayReport(const std::string& text) {
+    OSReport("%s\n", text.c_str());
+}
 
 // The order of the standings: seats still in the game by total wealth, then the bankrupt ones, the
 // last to go first.
@@ -118,9 +122,13 @@ void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>&
 }  // namespace
 
 const char* ClassicStateName(std::uint32_t state) {
-    static constexpr const char* kNames[eVNC_NumStates] = {
-        "BeginGame", "IntroIntro", "IntroStart", "IntroRollDicePrompt", "IntroRollDice", "IntroDecideFirstPlayer",
-        "BeginRound", "CheckJailOptions", "RollDice", "ProcessBoard", "Trading", "Auction", "EndRound", "EndGame"};
+    static constexpr const char* kNames[eVNC_NumStates] = {"BeginGame",     "IntroIntro",
+                                                           "IntroStart",    "IntroRollDicePrompt",
+                                                           "IntroRollDice", "IntroDecideFirstPlayer",
+                                                           "BeginRound",    "CheckJailOptions",
+                                                           "RollDice",      "ProcessBoard",
+                                                           "Trading",       "Auction",
+                                                           "EndRound",      "EndGame"};
     return state < eVNC_NumStates ? kNames[state] : "unknown";
 }
 
@@ -170,9 +178,10 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     }
 
     // The game module's seed: the clock in milliseconds unless a seed was named.
-    const std::int32_t seed = options.randomSeed
-                                  ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF)
-                                  : options.seed;
+    const std::int32_t seed =
+        options.randomSeed ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF) : options.seed;
+    // The trace of the rules is this program's transcript: it goes to standard output.
+    const eVantPrintTarget previousTarget = SetVantPrintTarget(eVantPrintTarget::Output);
     VantPrint(u"Classic game, seed %d, %d seats\n", seed, options.seats);
 
     cVNCComputerGame game;
@@ -207,6 +216,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         }
         game.Stop();
     }
+    SetVantPrintTarget(previousTarget);
     GameStateHelpers::SetInjectedAssetFinder(previousFinder);
     gPlayValues = nullptr;
     return status;

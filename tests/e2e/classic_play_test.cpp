@@ -9,6 +9,7 @@
 #include "game/play/classic_play.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 
 namespace {
@@ -78,14 +79,16 @@ std::string ClassicInvariantBroken(cVNCComputerGame& game) {
 
 struct ClassicRun {
     int status = -1;
-    std::string transcript;
+    std::string transcript;   // standard output
+    std::string diagnostics;  // the console output
     std::string broken;
     std::int64_t steps = 0;
 };
 
 ClassicRun PlayClassic(std::int32_t seed) {
     ClassicRun run;
-    Host::ReportCapture capture;
+    Host::OutputCapture capture;
+    Host::ReportCapture diagnostics;
     run.status = Vant::RunClassicPlay(SeededOptions(seed), [&run](cVNCComputerGame& game) {
         ++run.steps;
         if (run.broken.empty()) {
@@ -93,6 +96,7 @@ ClassicRun PlayClassic(std::int32_t seed) {
         }
     });
     run.transcript = capture.Text();
+    run.diagnostics = diagnostics.Text();
     return run;
 }
 
@@ -101,9 +105,12 @@ ClassicRun PlayClassic(std::int32_t seed) {
 TEST(ClassicPlay, ComputerGamesEndWithTheirInvariantsKept) {
     for (const std::int32_t seed : {1, 2, 3, 99}) {
         const ClassicRun run = PlayClassic(seed);
-        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n" << run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000 : 0);
+        EXPECT_EQ(run.status, 0) << "seed " << seed << "\n"
+                                 << run.transcript.substr(run.transcript.size() > 2000 ? run.transcript.size() - 2000
+                                                                                       : 0);
         EXPECT_EQ(run.broken, "") << "seed " << seed;
         EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << seed;
+        EXPECT_EQ(run.diagnostics, "") << "seed " << seed;
     }
 }
 
@@ -132,7 +139,9 @@ TEST(ClassicPlay, BadBoardDataIsRefused) {
     }
     Vant::ClassicPlayOptions options = SeededOptions(1);
     options.disc = dir;
+    Host::OutputCapture output;
     Host::ReportCapture capture;
     EXPECT_EQ(Vant::RunClassicPlay(options), 2);
+    EXPECT_EQ(output.Text(), "");
     EXPECT_NE(capture.Text().find("board.csv: line 43: more than 40 squares"), std::string::npos) << capture.Text();
 }
