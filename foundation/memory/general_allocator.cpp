@@ -422,10 +422,7 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
                         }
                     }
                 }
-                for (unsigned i = index + 1; i < kBinCount; ++i) {
-                    if (!IsBinMarked(i)) {
-                        continue;
-                    }
+                for (unsigned i = NextMarkedBin(index + 1); i < kBinCount; i = NextMarkedBin(i + 1)) {
                     Chunk* bin = BinAt(i);
                     if (Forward(bin) == bin) {
                         UnmarkBin(i);

@@ -189,6 +189,7 @@ private:
     void PlaceInBin(Chunk* chunk, std::uint32_t size);
     void MarkBin(unsigned index);
     [[nodiscard]] bool IsBinMarked(unsigned index) const;
+    [[nodiscard]] unsigned NextMarkedBin(unsigned from) const;  // the bin count when none is marked
     void UnmarkBin(unsigned index);
     // Per-bin counts of free chunks below and above the top, upper bounds that let a search skip a bin
     // whose chunks all lie on the wrong side of the fence.

@@ -1,5 +1,6 @@
 // Chunk arithmetic shared by the general heap's sources; not for other users.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -162,6 +163,21 @@ inline void GeneralAllocator::MarkBin(unsigned index) {
 }
 inline bool GeneralAllocator::IsBinMarked(unsigned index) const {
     return (mBinBitmap[index >> 5] >> (index & 31)) & 1u;
+}
+inline unsigned GeneralAllocator::NextMarkedBin(unsigned from) const {
+    using namespace general_allocator_internal;
+    if (from >= kBinCount) {
+        return kBinCount;
+    }
+    unsigned word = from >> 5;
+    std::uint32_t bits = mBinBitmap[word] & (~0u << (from & 31));
+    while (bits == 0) {
+        if (++word == kBinCount / 32) {
+            return kBinCount;
+        }
+        bits = mBinBitmap[word];
+    }
+    return word * 32 + static_cast<unsigned>(std::countr_zero(bits));
 }
 inline void GeneralAllocator::UnmarkBin(unsigned index) {
     mBinBitmap[index >> 5] &= ~(1u << (index & 31));

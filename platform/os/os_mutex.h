@@ -7,7 +7,8 @@
 namespace Host {
 
 // A recursive lock whose uncontended lock and unlock are one atomic operation each and whose re-lock by
-// the holder is none; a contended lock sleeps on the owner word until the holder lets go.
+// the holder is none. The state word is 0 when free, 1 when held and 2 when held with a thread asleep on
+// it, so that only an unlock with a sleeper wakes anyone.
 class RecursiveLock {
 public:
     void lock() {
@@ -16,20 +17,23 @@ public:
             ++mDepth;
             return;
         }
-        const void* expected = nullptr;
-        while (!mOwner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-            if (expected != nullptr) {
-                mOwner.wait(expected, std::memory_order_relaxed);
+        std::uint32_t state = 0;
+        if (!mState.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            // Contended: mark a sleeper and wait until the holder lets go.
+            while (mState.exchange(2, std::memory_order_acquire) != 0) {
+                mState.wait(2, std::memory_order_relaxed);
             }
-            expected = nullptr;
         }
+        mOwner.store(self, std::memory_order_relaxed);
         mDepth = 1;
     }
 
     void unlock() {
         if (--mDepth == 0) {
-            mOwner.store(nullptr, std::memory_order_release);
-            mOwner.notify_one();
+            mOwner.store(nullptr, std::memory_order_relaxed);
+            if (mState.exchange(0, std::memory_order_release) == 2) {
+                mState.notify_one();
+            }
         }
     }
 
@@ -39,10 +43,11 @@ public:
             ++mDepth;
             return true;
         }
-        const void* expected = nullptr;
-        if (!mOwner.compare_exchange_strong(expected, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        std::uint32_t state = 0;
+        if (!mState.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
             return false;
         }
+        mOwner.store(self, std::memory_order_relaxed);
         mDepth = 1;
         return true;
     }
@@ -54,8 +59,9 @@ private:
         return &token;
     }
 
-    std::atomic<const void*> mOwner{nullptr};
-    std::uint32_t mDepth = 0;  // touched only by the holder
+    std::atomic<std::uint32_t> mState{0};
+    std::atomic<const void*> mOwner{nullptr};  // read by other threads only to see that it is not theirs
+    std::uint32_t mDepth = 0;                  // touched only by the holder
 };
 
 }  // namespace Host
