@@ -1,32 +1,126 @@
-// Whole Classic games between four computer seats on the demo board, played as fast as they go.
+// Whole Classic games between four medium computer seats on the demo board, played as fast as they go:
+// in this process with the transcript thrown away, and as separate vantor-classic programs, one after
+// the other, each writing its transcript to a file, beside the start of an empty program as the floor of
+// the second. Prints the rates.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/play/classic_play.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+
+extern char** environ;
 
 namespace {
 
 void DiscardReport(void*, const char*) {}
+void DiscardOutput(void*, std::string_view) {}
 
-void BM_ClassicComputerGame(benchmark::State& state) {
+void BM_ClassicGameInProcess(benchmark::State& state) {
     Host::SetReportSink(&DiscardReport, nullptr);
+    Host::SetOutputSink(&DiscardOutput, nullptr);
     std::int32_t seed = 1;
-    std::int64_t games = 0;
     for (auto _ : state) {
         Vant::ClassicPlayOptions options;
         options.randomSeed = false;
         options.seed = seed++;
         const int status = Vant::RunClassicPlay(options);
-        benchmark::DoNotOptimize(status);
-        ++games;
+        if (status != 0) {
+            state.SkipWithError("a game did not end");
+            break;
+        }
     }
+    Host::SetOutputSink(nullptr, nullptr);
     Host::SetReportSink(nullptr, nullptr);
-    state.counters["games_per_second"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ClassicComputerGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassicGameInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs the program with these arguments, its standard output to the file; true when it ends with 0.
+bool RunProgram(const char* program, const std::string& argument, const std::string& output) {
+    char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const std::string& TranscriptFile() {
+    static const std::string path = std::string(VANTOR_BENCH_OUTPUT_DIR) + "/classic_game_bench.txt";
+    return path;
+}
+
+void BM_ClassicGameProcesses(benchmark::State& state) {
+    std::int32_t seed = 1;
+    for (auto _ : state) {
+        if (!RunProgram(VANTOR_BENCH_PROGRAM, "-RandomNumberSeed=" + std::to_string(seed++), TranscriptFile())) {
+            state.SkipWithError("vantor-classic did not play a whole game");
+            break;
+        }
+    }
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ClassicGameProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the rate above: starting a program that does nothing, the same way.
+void BM_EmptyProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!RunProgram("/bin/true", "", TranscriptFile())) {
+            state.SkipWithError("/bin/true did not run");
+            break;
+        }
+    }
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EmptyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, then the two rates side by side.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("games_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                mRates[run.run_name.function_name] = it->second.value;
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf(
+            "whole games a second: %.1f in process, %.1f as vantor-classic processes writing to a file "
+            "(empty programs started the same way: %.1f a second)\n",
+            mRates["BM_ClassicGameInProcess"], mRates["BM_ClassicGameProcesses"], mRates["BM_EmptyProcess"]);
+    }
+
+private:
+    std::map<std::string, double> mRates;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,8 @@
-// Stream decompression: our ".rpk" expander (SOV::ResourceDePacker) against zlib's inflate, on the same
-// source bytes compressed by each (our writer for ".rpk", zlib's compress2 at its default level).
-// Prints the output rate of both and their ratio.
+// Stream decompression: our ".rpk" expander (SOV::ResourceDePacker) against zlib's inflate and LZ4's
+// decoder, on the same source bytes compressed by each (our writer for ".rpk", zlib's compress2 at its
+// default level, LZ4's default compressor). Prints the output rate of each and ours against the others.
 #include <benchmark/benchmark.h>
+#include <lz4.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -12,64 +13,18 @@
 #include <vector>
 
 #include "assets/compression/resource_depacker.h"
+#include "tools/formats/rpk_sample.h"
 #include "tools/formats/rpk_writer.h"
 
 namespace decompress_bench {
 
 constexpr std::size_t kSourceSize = 4 * 1024 * 1024;
 
-// Asset-like bytes: runs of repeated records with small changes, text and some noise, from a fixed seed.
-std::vector<std::uint8_t> MakeSource() {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(kSourceSize);
-    std::uint32_t state = 12345;
-    const auto next = [&state] {
-        state = state * 1664525U + 1013904223U;
-        return state >> 8;
-    };
-    static const char* const kWords[] = {"board", "tile", "house", "hotel", "token", "card", "dice", "rent",
-                                         "Texture", "Model", "Entity", "Group"};
-    while (bytes.size() < kSourceSize) {
-        switch (next() % 4) {
-            case 0: {  // a record of floats that changes slowly
-                const std::uint32_t base = next() % 64;
-                for (int i = 0; i < 64; ++i) {
-                    const std::uint32_t value = base + static_cast<std::uint32_t>(i / 8);
-                    for (int b = 0; b < 4; ++b) {
-                        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
-                    }
-                }
-                break;
-            }
-            case 1: {  // names
-                for (int i = 0; i < 16; ++i) {
-                    const std::string word = kWords[next() % 12];
-                    bytes.insert(bytes.end(), word.begin(), word.end());
-                    bytes.push_back(static_cast<std::uint8_t>('0' + next() % 10));
-                    bytes.push_back(0);
-                }
-                break;
-            }
-            case 2: {  // noise
-                for (int i = 0; i < 48; ++i) {
-                    bytes.push_back(static_cast<std::uint8_t>(next()));
-                }
-                break;
-            }
-            default: {  // padding
-                bytes.insert(bytes.end(), 32 + next() % 96, 0);
-                break;
-            }
-        }
-    }
-    bytes.resize(kSourceSize);
-    return bytes;
-}
-
 struct Data {
-    std::vector<std::uint8_t> source = MakeSource();
+    std::vector<std::uint8_t> source = Tools::MakeAssetLikeBytes(kSourceSize);
     std::vector<std::uint8_t> rpk;
     std::vector<std::uint8_t> zlib;
+    std::vector<std::uint8_t> lz4;
 
     Data() {
         Tools::RpkOutput out;
@@ -86,6 +41,14 @@ struct Data {
             std::abort();
         }
         zlib.resize(length);
+        lz4.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(source.size()))));
+        const int lz4Length =
+            LZ4_compress_default(reinterpret_cast<const char*>(source.data()), reinterpret_cast<char*>(lz4.data()),
+                                 static_cast<int>(source.size()), static_cast<int>(lz4.size()));
+        if (lz4Length <= 0) {
+            std::abort();
+        }
+        lz4.resize(static_cast<std::size_t>(lz4Length));
     }
 };
 
@@ -137,6 +100,27 @@ void BM_ZlibInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
+void BM_Lz4Decompress(benchmark::State& state) {
+    const Data& data = TheData();
+    std::vector<std::uint8_t> output(data.source.size());
+    for (auto _ : state) {
+        const int length =
+            LZ4_decompress_safe(reinterpret_cast<const char*>(data.lz4.data()), reinterpret_cast<char*>(output.data()),
+                                static_cast<int>(data.lz4.size()), static_cast<int>(output.size()));
+        if (length != static_cast<int>(output.size())) {
+            state.SkipWithError("LZ4 decompression failed");
+            break;
+        }
+        benchmark::DoNotOptimize(output.data());
+    }
+    if (output != data.source) {
+        state.SkipWithError("LZ4 output differs from the source");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(output.size()));
+    state.counters["ratio"] = static_cast<double>(data.lz4.size()) / static_cast<double>(data.source.size());
+}
+BENCHMARK(BM_Lz4Decompress)->Unit(benchmark::kMillisecond);
+
 // The console report, plus the output rate of each in MB/s and ours against zlib's.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
@@ -151,13 +135,14 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto ours = mRates.find("BM_RpkDepack");
-        const auto zlib = mRates.find("BM_ZlibInflate");
-        if (ours == mRates.end() || zlib == mRates.end() || zlib->second <= 0) {
+        const double ours = mRates["BM_RpkDepack"];
+        const double zlib = mRates["BM_ZlibInflate"];
+        const double lz4 = mRates["BM_Lz4Decompress"];
+        if (zlib <= 0 || lz4 <= 0) {
             return;
         }
-        std::printf("rpk depack: %.1f MB/s, zlib inflate: %.1f MB/s, rpk/zlib: %.2f\n", ours->second, zlib->second,
-                    ours->second / zlib->second);
+        std::printf("rpk depack: %.1f MB/s, zlib inflate: %.1f MB/s, LZ4: %.1f MB/s; rpk/zlib: %.2f, rpk/LZ4: %.2f\n",
+                    ours, zlib, lz4, ours / zlib, ours / lz4);
     }
 
 private:

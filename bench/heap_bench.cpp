@@ -1,6 +1,7 @@
 // The general heap against glibc malloc/free: one game-like allocation trace (many small blocks, some
 // large, high and aligned requests, frees out of order) is recorded once from a fixed seed and replayed
-// through both in the same run. Prints time per operation and peak footprint of each, and the ratios.
+// through both in the same run. Prints time per operation and peak footprint of each, and the ratios, and
+// checks that the general heap hands out the same addresses for the trace as the reference heap did.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/memory/general_allocator.h"
+#include "platform/os/os_address_space.h"
 #include "platform/os/os_arena.h"
 
 namespace {
@@ -164,13 +166,31 @@ void* GlibcAlloc(const Op& op) {
 std::size_t gHeapPeak = 0;
 std::size_t gGlibcPeak = 0;
 
+// FNV-1a over the offsets from the console region of every block of the first replay on a fresh heap.
+// The placement rules fix these addresses: a faster heap must give the same hash as the reference.
+constexpr std::uint64_t kReferenceAddressHash = 0x8488D5CB1C0ADFF2ull;
+std::uint64_t gAddressHash = 0xCBF29CE484222325ull;
+
+void HashAddress(const void* block) {
+    auto offset = static_cast<std::uint32_t>(static_cast<const std::byte*>(block) - Host::AddressSpace::Base());
+    for (int i = 0; i < 4; ++i) {
+        gAddressHash = (gAddressHash ^ (offset & 0xFFu)) * 0x100000001B3ull;
+        offset >>= 8;
+    }
+}
+
 void MeasurePeaks() {
     std::vector<void*> blocks(SlotCount());
     Heap& heap = BenchHeap();
     heap.ClearCache();
     Replay(
-        blocks, HeapAlloc, [&](void* b) { heap.Free(b); },
-        [&] { gHeapPeak = std::max(gHeapPeak, HeapFootprint(heap)); });
+        blocks,
+        [](const Op& op) {
+            void* block = HeapAlloc(op);
+            HashAddress(block);
+            return block;
+        },
+        [&](void* b) { heap.Free(b); }, [&] { gHeapPeak = std::max(gHeapPeak, HeapFootprint(heap)); });
     malloc_trim(0);
     const std::size_t before = GlibcFootprint();
     Replay(
@@ -202,8 +222,9 @@ void BM_GlibcMalloc(benchmark::State& state) {
     state.counters["peak_bytes"] = static_cast<double>(gGlibcPeak);
 }
 
-BENCHMARK(BM_GeneralHeap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlibcMalloc)->Unit(benchmark::kMillisecond);
+// Medians of five runs each.
+BENCHMARK(BM_GeneralHeap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GlibcMalloc)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The console output plus a summary: time per operation and peak footprint of both, and the ratios.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -211,10 +232,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations == 0)
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
                 continue;
             const double perOpNs = run.GetAdjustedRealTime() * 1e6 / static_cast<double>(Trace().size());
-            mPerOp[run.benchmark_name()] = perOpNs;  // the unit is milliseconds
+            mPerOp[run.run_name.function_name] = perOpNs;  // the unit is milliseconds
         }
     }
     void Finalize() override {
@@ -222,7 +243,9 @@ public:
         const double heap = mPerOp["BM_GeneralHeap"];
         const double glibc = mPerOp["BM_GlibcMalloc"];
         std::printf("\ntrace: %zu operations\n", Trace().size());
-        std::printf("general heap : %8.1f ns/op, peak footprint %10zu bytes\n", heap, gHeapPeak);
+        std::printf("general heap : %8.1f ns/op, peak footprint %10zu bytes, address hash %016llx (%s)\n", heap,
+                    gHeapPeak, static_cast<unsigned long long>(gAddressHash),
+                    gAddressHash == kReferenceAddressHash ? "the reference addresses" : "ADDRESSES DIFFER");
         std::printf("glibc malloc : %8.1f ns/op, peak footprint %10zu bytes\n", glibc, gGlibcPeak);
         if (glibc > 0 && gGlibcPeak > 0) {
             std::printf("ratio (general heap / glibc): time %.2f, footprint %.2f\n", heap / glibc,

@@ -1,5 +1,9 @@
 # Libraries each benchmark links, by executable name.
 set(VANTOR_BENCH_LIBRARIES_heap_bench vantor_foundation)
 find_package(ZLIB REQUIRED)
-set(VANTOR_BENCH_LIBRARIES_decompress_bench vantor_assets vantor_tool_formats ZLIB::ZLIB)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+set(VANTOR_BENCH_LIBRARIES_decompress_bench vantor_assets vantor_tool_formats ZLIB::ZLIB PkgConfig::LZ4)
 set(VANTOR_BENCH_LIBRARIES_classic_game_bench vantor_play)
+# The games benchmark also runs the text game as a program of its own.
+set(VANTOR_BENCH_PROGRAM_classic_game_bench vantor-classic)

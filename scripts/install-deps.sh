@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ lld clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev
+  zlib1g-dev liblz4-dev
 )
 
 missing=()

@@ -40,6 +40,50 @@ enum Step : std::uint32_t {
     return aStart < bStart + bSize && bStart < aStart + aSize;
 }
 
+// Copies n bytes as memmove does, with fixed-size moves for short runs: every byte of the source is
+// read before any is written, so a source ahead of an overlapping destination is copied correctly.
+template <std::size_t N>
+inline void MoveEnds(std::byte* dst, const std::byte* src, std::size_t n) {
+    std::byte head[N];
+    std::byte tail[N];
+    std::memcpy(head, src, N);
+    std::memcpy(tail, src + n - N, N);
+    std::memcpy(dst, head, N);
+    std::memcpy(dst + n - N, tail, N);
+}
+
+inline void MoveShort(std::byte* dst, const std::byte* src, std::size_t n) {
+    if (n >= 16) {
+        if (n <= 32) {
+            MoveEnds<16>(dst, src, n);
+        } else {
+            std::memmove(dst, src, n);
+        }
+    } else if (n >= 8) {
+        MoveEnds<8>(dst, src, n);
+    } else if (n >= 4) {
+        MoveEnds<4>(dst, src, n);
+    } else if (n >= 2) {
+        MoveEnds<2>(dst, src, n);
+    } else if (n == 1) {
+        *dst = *src;
+    }
+}
+
+// Repeats the last `distance` bytes before dst until n bytes are written (distance < n): each copy
+// reads only bytes already written and doubles the repeated span.
+inline void RepeatPattern(std::byte* dst, std::uint32_t distance, std::uint32_t n) {
+    if (distance == 1) {
+        std::memset(dst, std::to_integer<int>(dst[-1]), n);
+        return;
+    }
+    for (std::uint32_t done = 0; done < n;) {
+        const std::uint32_t piece = std::min(done + distance, n - done);
+        MoveShort(dst + done, dst - distance, piece);
+        done += piece;
+    }
+}
+
 }  // namespace resource_depacker
 
 void ResourceDePacker::Init(std::span<const std::byte> source, std::span<std::byte> destination) {
@@ -95,7 +139,9 @@ std::uint8_t ResourceDePacker::Take() {
     return value;
 }
 
-bool ResourceDePacker::OutputFits(std::uint32_t count) { return count <= DepackLength - mProduced; }
+bool ResourceDePacker::OutputFits(std::uint32_t count) {
+    return count <= DepackLength - mProduced;
+}
 
 bool ResourceDePacker::FlushWindow() {
     using namespace resource_depacker;
@@ -176,11 +222,95 @@ bool ResourceDePacker::Update(std::int32_t& budget) {
     return over;
 }
 
+// Whole commands, each taken only when nothing in it can fail or stop: all its bytes are there, the
+// budget and the header's length cover its output, its back-reference lies inside the window and the
+// output so far without wrapping, and the window block does not fill (block writes and their in-place
+// check stay with the command-at-a-time path). Anything else, and the end command, is left to that path
+// with the state exactly as it would have left it.
+void ResourceDePacker::RunWholeCommands(std::uint32_t& left) {
+    using namespace resource_depacker;
+    const std::byte* src = pSrc;
+    std::uint32_t available = AvailableBytes;
+    std::uint32_t write = RefData_WriteOffset;
+    std::uint32_t read = RefData_ReadOffset;
+    std::uint32_t produced = mProduced;
+    std::uint32_t budget = left;
+    std::byte* const window = ReferenceData.data();
+    const auto at = [&src](std::uint32_t i) { return std::to_integer<std::uint32_t>(src[i]); };
+
+    while (available >= 4) {
+        const std::uint32_t command = at(0);
+        std::uint32_t header = 1;
+        std::uint32_t literals = 0;
+        std::uint32_t copy = 0;
+        std::uint32_t distance = 0;
+        if (command < 0x80) {
+            header = 2;
+            literals = command & 3u;
+            copy = ((command >> 2) & 7u) + 3;
+            distance = ((command & 0x60u) << 3) + at(1) + 1;
+        } else if (command < 0xC0) {
+            header = 3;
+            literals = at(1) >> 6;
+            copy = (command & 0x3Fu) + 4;
+            distance = ((at(1) & 0x3Fu) << 8) + at(2) + 1;
+        } else if (command < 0xE0) {
+            header = 4;
+            literals = command & 3u;
+            copy = (((command >> 2) & 3u) << 8) + at(3) + 5;
+            distance = (((command >> 4) & 1u) << 16) + (at(1) << 8) + at(2) + 1;
+        } else if (command < 0xFC) {
+            literals = ((command & 0x1Fu) * 4) + 4;
+        } else {
+            break;
+        }
+        const std::uint32_t total = literals + copy;
+        if (available - header < literals || total > budget || total > DepackLength - produced ||
+            total >= kWindowSize - write) {
+            break;
+        }
+        const std::uint32_t target = write + literals;
+        std::uint32_t from = 0;
+        if (copy != 0) {
+            if (distance > kWindowSize || distance > produced + literals) {
+                break;
+            }
+            from = distance <= target ? target - distance : target + kWindowSize - distance;
+            if (from > target && from + copy > kWindowSize) {
+                break;  // the reference wraps around the window's end
+            }
+        }
+        MoveShort(window + write, src + header, literals);
+        src += header + literals;
+        available -= header + literals;
+        if (copy != 0) {
+            if (from > target || distance >= copy) {
+                MoveShort(window + target, window + from, copy);
+            } else {
+                RepeatPattern(window + target, distance, copy);
+            }
+            read = (from + copy) % kWindowSize;
+        }
+        write = target + copy;
+        produced += total;
+        budget -= total;
+    }
+    pSrc = src;
+    AvailableBytes = available;
+    RefData_WriteOffset = write;
+    RefData_ReadOffset = read;
+    mProduced = produced;
+    left = budget;
+}
+
 bool ResourceDePacker::Run(std::uint32_t& left) {
     using namespace resource_depacker;
     for (;;) {
         if (mStatus != DepackStatus::Running) {
             return true;
+        }
+        if (State == kCommand && mFastPath) {
+            RunWholeCommands(left);
         }
         if (AvailableBytes < NeededBytes) {
             // A cut file is refused rather than taken as ended.
@@ -303,7 +433,7 @@ bool ResourceDePacker::Run(std::uint32_t& left) {
                     mStatus = DepackStatus::Finished;
                 } else {
                     NeededBytes = 0;
-                    State += 1;  // to the copy step
+                    State += 1;                  // to the copy step
                     (void)StartBackReference();  // a refusal ends the run at the top of the loop
                 }
                 break;

@@ -17,7 +17,7 @@
 namespace SOV {
 
 // Header magics (big-endian, the first two bytes of the file).
-inline constexpr std::uint32_t kDepackMagicSkip = 0x11FB;   // three skipped bytes before a 3-byte length
+inline constexpr std::uint32_t kDepackMagicSkip = 0x11FB;    // three skipped bytes before a 3-byte length
 inline constexpr std::uint32_t kDepackMagicLong15 = 0x15FB;  // 4-byte length
 inline constexpr std::uint32_t kDepackMagicLong16 = 0x16FB;  // 4-byte length
 
@@ -51,12 +51,18 @@ public:
     [[nodiscard]] std::uint32_t GetDepackLength() const { return DepackLength; }
     [[nodiscard]] std::uint32_t Produced() const { return mProduced; }
 
+    // The fast path decodes whole commands at a time while input, budget, output length and window room
+    // allow, and leaves every other command to the command-at-a-time path; with it off that path runs
+    // alone (tests hold the two to the same results).
+    void SetFastPath(bool enabled) { mFastPath = enabled; }
+
     // The uncompressed length a stream file carries in bytes 2 to 5 (big-endian); false when the file
     // is shorter than that.
     [[nodiscard]] static bool ReadStreamLength(std::span<const std::byte> file, std::uint32_t& length);
 
 private:
     [[nodiscard]] bool Run(std::uint32_t& left);
+    void RunWholeCommands(std::uint32_t& left);
     bool Fail(const char* what);
     [[nodiscard]] std::uint8_t Take();
     void CopyLiterals(std::uint32_t count);
@@ -67,7 +73,7 @@ private:
 
     std::uint32_t State = 0;
     std::uint32_t NeededBytes = 0;
-    std::uint32_t RunLength2 = 0;    // bytes still to copy for the current back-reference
+    std::uint32_t RunLength2 = 0;  // bytes still to copy for the current back-reference
     std::uint32_t AvailableBytes = 0;
     const std::byte* pSrc = nullptr;
     std::byte* pDst = nullptr;
@@ -86,6 +92,7 @@ private:
     const std::byte* mSourceStart = nullptr;
     std::byte* mDestinationEnd = nullptr;
     DepackStatus mStatus = DepackStatus::Running;
+    bool mFastPath = true;
     std::string mError;
 
     std::array<std::byte, kWindowSize> ReferenceData{};

@@ -62,6 +62,10 @@ void GeneralAllocator::ResetBins() {
     for (std::uint32_t& word : mBinBitmap) {
         word = 0;
     }
+    for (unsigned i = 0; i < kBinCount; ++i) {
+        mBinBelowTop[i] = 0;
+        mBinAboveTop[i] = 0;
+    }
     mpTopChunk = mpInitialTopChunk;
     mpLastRemainderChunk = nullptr;
     mpHighFence = nullptr;
@@ -183,68 +187,6 @@ void GeneralAllocator::SetAutoHeapValidation(HeapValidationLevel level, unsigned
 
 // ---- links and bins ------------------------------------------------------------------------------
 
-std::uint32_t GeneralAllocator::EncodeLink(const Chunk* chunk) const {
-    if (chunk == nullptr) {
-        return 0;
-    }
-    const auto address = reinterpret_cast<std::uintptr_t>(chunk);
-    const auto region = reinterpret_cast<std::uintptr_t>(mpRegionBase);
-    if (address - region < Host::kRegionSize) {
-        return static_cast<std::uint32_t>(address - region);
-    }
-    // A bin's pseudo-chunk inside the heap object, which may live outside the region.
-    const std::uintptr_t bins = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8;
-    return kBinLinkBase + static_cast<std::uint32_t>((address - bins) / 8);
-}
-
-GeneralAllocator::Chunk* GeneralAllocator::DecodeLink(std::uint32_t link) const {
-    if (link == 0) {
-        return nullptr;
-    }
-    if (link < Host::kReservedPage) {
-        const std::uintptr_t bins = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8;
-        return reinterpret_cast<Chunk*>(bins + std::uintptr_t{link - kBinLinkBase} * 8);
-    }
-    return reinterpret_cast<Chunk*>(mpRegionBase + link);
-}
-
-GeneralAllocator::Chunk* GeneralAllocator::BinAt(unsigned index) {
-    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(&mpBinArray[2 * index]) - 8);
-}
-
-void GeneralAllocator::Unlink(Chunk* chunk) {
-    Chunk* forward = Forward(chunk);
-    Chunk* backward = Backward(chunk);
-    SetBackward(forward, backward);
-    SetForward(backward, forward);
-}
-
-void GeneralAllocator::InsertBack(Chunk* bin, Chunk* chunk) {
-    Chunk* last = Backward(bin);
-    SetForward(chunk, bin);
-    SetBackward(chunk, last);
-    SetForward(last, chunk);
-    SetBackward(bin, chunk);
-}
-
-void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
-    Chunk* before = Backward(position);
-    SetForward(chunk, position);
-    SetBackward(chunk, before);
-    SetForward(before, chunk);
-    SetBackward(position, chunk);
-}
-
-void GeneralAllocator::MarkBin(unsigned index) {
-    mBinBitmap[index >> 5] |= 1u << (index & 31);
-}
-bool GeneralAllocator::IsBinMarked(unsigned index) const {
-    return (mBinBitmap[index >> 5] >> (index & 31)) & 1u;
-}
-void GeneralAllocator::UnmarkBin(unsigned index) {
-    mBinBitmap[index >> 5] &= ~(1u << (index & 31));
-}
-
 // Small sizes go to the back of their bin; large bins stay in ascending size order from the front.
 void GeneralAllocator::PlaceInBin(Chunk* chunk, std::uint32_t size) {
     const unsigned index = BinIndex(size);
@@ -264,6 +206,14 @@ void GeneralAllocator::PlaceInBin(Chunk* chunk, std::uint32_t size) {
         }
     }
     MarkBin(index);
+    CountBinned(index, chunk);
+}
+
+void GeneralAllocator::ForgetBinSides() {
+    for (unsigned i = 0; i < kBinCount; ++i) {
+        mBinBelowTop[i] = kUnknownBinSide;
+        mBinAboveTop[i] = kUnknownBinSide;
+    }
 }
 
 // ---- top and fence --------------------------------------------------------------------------------
@@ -430,11 +380,13 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
                 }
             }
             if (small) {
-                Chunk* bin = BinAt(BinIndex(chunkSize));
+                const unsigned index = BinIndex(chunkSize);
+                Chunk* bin = BinAt(index);
                 Chunk* chunk = Forward(bin);
                 if (chunk != bin && PassesFence(chunk, ChunkSize(chunk), high)) {
                     SetPrevInUse(At(chunk, ChunkSize(chunk)));
                     Unlink(chunk);
+                    UncountBinned(index, chunk);
                     return chunk;
                 }
             } else if (HaveFastChunks()) {
@@ -459,31 +411,40 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
                     PlaceInBin(chunk, size);
                 }
                 const unsigned index = BinIndex(chunkSize);
-                if (!small) {
+                if (!small && BinMayPassFence(index, high)) {
                     Chunk* bin = BinAt(index);
                     for (Chunk* chunk = Forward(bin); chunk != bin; chunk = Forward(chunk)) {
                         const std::uint32_t size = ChunkSize(chunk);
                         if (size >= chunkSize && PassesFence(chunk, size, high)) {
                             Unlink(chunk);
+                            UncountBinned(index, chunk);
                             return SplitFront(chunk, size, chunkSize);
                         }
                     }
                 }
-                for (unsigned i = index + 1; i < kBinCount; ++i) {
-                    if (!IsBinMarked(i)) {
-                        continue;
-                    }
+                for (unsigned i = NextMarkedBin(index + 1); i < kBinCount; i = NextMarkedBin(i + 1)) {
                     Chunk* bin = BinAt(i);
                     if (Forward(bin) == bin) {
                         UnmarkBin(i);
+                        SetBinSides(i, 0, 0);
                         continue;
                     }
+                    if (!BinMayPassFence(i, high)) {
+                        continue;
+                    }
+                    std::uint32_t walked = 0;
                     for (Chunk* chunk = Forward(bin); chunk != bin; chunk = Forward(chunk)) {
                         const std::uint32_t size = ChunkSize(chunk);
                         if (PassesFence(chunk, size, high)) {
                             Unlink(chunk);
+                            UncountBinned(i, chunk);
                             return SplitFront(chunk, size, chunkSize);
                         }
+                        ++walked;
+                    }
+                    // Every chunk failed the fence, so all lie on the other side of the top.
+                    if (mpHighFence != nullptr) {
+                        SetBinSides(i, high ? walked : 0, high ? 0 : walked);
                     }
                 }
             }

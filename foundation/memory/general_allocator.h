@@ -189,7 +189,15 @@ private:
     void PlaceInBin(Chunk* chunk, std::uint32_t size);
     void MarkBin(unsigned index);
     [[nodiscard]] bool IsBinMarked(unsigned index) const;
+    [[nodiscard]] unsigned NextMarkedBin(unsigned from) const;  // the bin count when none is marked
     void UnmarkBin(unsigned index);
+    // Per-bin counts of free chunks below and above the top, upper bounds that let a search skip a bin
+    // whose chunks all lie on the wrong side of the fence.
+    void CountBinned(unsigned index, const Chunk* chunk);
+    void UncountBinned(unsigned index, const Chunk* chunk);
+    void SetBinSides(unsigned index, std::uint32_t below, std::uint32_t above);
+    void ForgetBinSides();
+    [[nodiscard]] bool BinMayPassFence(unsigned index, bool high) const;
 
     // Top and fence.
     [[nodiscard]] bool HasTop() const { return mpTopChunk != mpInitialTopChunk; }
@@ -242,6 +250,8 @@ private:
     Chunk* mpFastBinArray[10] = {};
     std::uint32_t mpBinArray[256] = {};  // bin i: backward link 2i, forward link 2i + 1
     std::uint32_t mBinBitmap[4] = {};
+    std::uint32_t mBinBelowTop[128] = {};
+    std::uint32_t mBinAboveTop[128] = {};
     Chunk* mpTopChunk = nullptr;
     Chunk* mpLastRemainderChunk = nullptr;
     CoreBlock mHeadCoreBlock;

@@ -108,6 +108,7 @@ bool GeneralAllocator::AddCoreLocked(void* core, std::size_t size, bool shouldFr
         InsertBack(UnsortedList(), mpTopChunk);
     }
     SetTop(first);
+    ForgetBinSides();  // a new top: every binned chunk may now lie on the other side of it
     return true;
 }
 
@@ -238,6 +239,7 @@ void GeneralAllocator::FindAndSetNewTopChunk() {
         Unlink(best);
         SetTop(best);
     }
+    ForgetBinSides();  // a new top, or none
 }
 
 bool GeneralAllocator::Shutdown() {

@@ -1,9 +1,11 @@
 // Chunk arithmetic shared by the general heap's sources; not for other users.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "foundation/memory/general_allocator.h"
+#include "platform/os/os_address_space.h"
 #include "platform/os/os_mutex.h"
 
 namespace QV::Allocator::general_allocator_internal {
@@ -33,6 +35,8 @@ inline constexpr std::uint32_t kBinLinkBase = 0x800;
 // Where the first chunk of a core starts: past its CoreBlock, on an 8-byte boundary.
 inline constexpr std::uint32_t kCoreHeaderBytes = (sizeof(GeneralAllocator::CoreBlock) + 7) & ~7u;
 inline constexpr std::uint32_t kMinCoreSize = kCoreHeaderBytes + kMinChunkSize + kFencepostBytes;
+// A bin side count after the top has moved elsewhere: nothing is known, so the bin is searched.
+inline constexpr std::uint32_t kUnknownBinSide = 0x40000000u;
 
 [[nodiscard]] inline constexpr std::uint32_t RoundUp(std::uint32_t value, std::uint32_t to) {
     return (value + to - 1) / to * to;
@@ -102,6 +106,104 @@ inline void ClearPrevInUse(Chunk* chunk) {
 }  // namespace QV::Allocator::general_allocator_internal
 
 namespace QV::Allocator {
+
+// ---- links and bins: inline, as every allocation and release walks them ----------------------------
+
+// A link is an offset into the console region, or for a bin's pseudo-chunk inside the heap object (which
+// may live outside the region) kBinLinkBase plus its distance from the bin array in 8-byte steps, or 0.
+// Both forms are a base plus a scaled link, chosen without a branch.
+inline std::uint32_t GeneralAllocator::EncodeLink(const Chunk* chunk) const {
+    using namespace general_allocator_internal;
+    const auto address = reinterpret_cast<std::uintptr_t>(chunk);
+    const std::uintptr_t inRegion = address - reinterpret_cast<std::uintptr_t>(mpRegionBase);
+    const std::uintptr_t bins = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8;
+    const std::uintptr_t inBins = kBinLinkBase + ((address - bins) >> 3);
+    const std::uintptr_t link = inRegion < Host::kRegionSize ? inRegion : inBins;
+    return static_cast<std::uint32_t>(link & (0 - static_cast<std::uintptr_t>(chunk != nullptr)));
+}
+
+inline GeneralAllocator::Chunk* GeneralAllocator::DecodeLink(std::uint32_t link) const {
+    using namespace general_allocator_internal;
+    const bool bin = link < Host::kReservedPage;
+    const std::uintptr_t binBase = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8 - std::uintptr_t{kBinLinkBase} * 8;
+    const std::uintptr_t base = bin ? binBase : reinterpret_cast<std::uintptr_t>(mpRegionBase);
+    const std::uintptr_t address = base + (std::uintptr_t{link} << (bin ? 3 : 0));
+    return reinterpret_cast<Chunk*>(address & (0 - static_cast<std::uintptr_t>(link != 0)));
+}
+
+inline GeneralAllocator::Chunk* GeneralAllocator::BinAt(unsigned index) {
+    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(&mpBinArray[2 * index]) - 8);
+}
+
+inline void GeneralAllocator::Unlink(Chunk* chunk) {
+    Chunk* forward = Forward(chunk);
+    Chunk* backward = Backward(chunk);
+    SetBackward(forward, backward);
+    SetForward(backward, forward);
+}
+
+inline void GeneralAllocator::InsertBack(Chunk* bin, Chunk* chunk) {
+    Chunk* last = Backward(bin);
+    SetForward(chunk, bin);
+    SetBackward(chunk, last);
+    SetForward(last, chunk);
+    SetBackward(bin, chunk);
+}
+
+inline void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
+    Chunk* before = Backward(position);
+    SetForward(chunk, position);
+    SetBackward(chunk, before);
+    SetForward(before, chunk);
+    SetBackward(position, chunk);
+}
+
+inline void GeneralAllocator::MarkBin(unsigned index) {
+    mBinBitmap[index >> 5] |= 1u << (index & 31);
+}
+inline bool GeneralAllocator::IsBinMarked(unsigned index) const {
+    return (mBinBitmap[index >> 5] >> (index & 31)) & 1u;
+}
+inline unsigned GeneralAllocator::NextMarkedBin(unsigned from) const {
+    using namespace general_allocator_internal;
+    if (from >= kBinCount) {
+        return kBinCount;
+    }
+    unsigned word = from >> 5;
+    std::uint32_t bits = mBinBitmap[word] & (~0u << (from & 31));
+    while (bits == 0) {
+        if (++word == kBinCount / 32) {
+            return kBinCount;
+        }
+        bits = mBinBitmap[word];
+    }
+    return word * 32 + static_cast<unsigned>(std::countr_zero(bits));
+}
+inline void GeneralAllocator::UnmarkBin(unsigned index) {
+    mBinBitmap[index >> 5] &= ~(1u << (index & 31));
+}
+
+// With a top, a chunk below it passes the fence of ordinary requests and fails that of high ones, and a
+// chunk above it the reverse (the fence lies inside the top, and no free chunk touches the top). The
+// counts are only kept while there is a top; a new top forgets them.
+inline void GeneralAllocator::CountBinned(unsigned index, const Chunk* chunk) {
+    if (HasTop()) {
+        ++(chunk < mpTopChunk ? mBinBelowTop : mBinAboveTop)[index];
+    }
+}
+inline void GeneralAllocator::UncountBinned(unsigned index, const Chunk* chunk) {
+    if (HasTop()) {
+        std::uint32_t& count = (chunk < mpTopChunk ? mBinBelowTop : mBinAboveTop)[index];
+        count -= count != 0 ? 1 : 0;
+    }
+}
+inline void GeneralAllocator::SetBinSides(unsigned index, std::uint32_t below, std::uint32_t above) {
+    mBinBelowTop[index] = below;
+    mBinAboveTop[index] = above;
+}
+inline bool GeneralAllocator::BinMayPassFence(unsigned index, bool high) const {
+    return mpHighFence == nullptr || (high ? mBinAboveTop : mBinBelowTop)[index] != 0;
+}
 
 // Holds the heap's mutex for a scope (nothing when thread safety is off). The mutex is captured, so that
 // switching thread safety off inside the scope still unlocks what was locked.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/memory/general_allocator.h"
+#include "foundation/memory/general_allocator_internal.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_arena.h"
 
@@ -154,7 +155,10 @@ struct GeneralAllocatorTestAccess {
             Chunk* bin = heap.BinAt(i);
             std::uint32_t previous = 0;
             int guard = 0;
+            std::uint32_t below = 0;
+            std::uint32_t above = 0;
             for (Chunk* c = heap.Forward(bin); c != bin; c = heap.Forward(c)) {
+                ++(c < top ? below : above);
                 if (++guard > 1000000) {
                     fail("list does not end");
                     break;
@@ -172,6 +176,9 @@ struct GeneralAllocatorTestAccess {
                         fail("non-empty bin without its bitmap bit");
                 }
             }
+            // A search skips a bin by its side counts: they may be high, never low.
+            if (top != nullptr && i >= 2 && (heap.mBinBelowTop[i] < below || heap.mBinAboveTop[i] < above))
+                fail("a bin's side counts are below its chunks on that side of the top");
         }
         for (const auto& [chunk, count] : listed) {
             if (count != 1)

@@ -230,6 +230,8 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     // The game module's seed: the clock in milliseconds unless a seed was named.
     const std::int32_t seed =
         options.randomSeed ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF) : options.seed;
+    // The trace of the rules is this program's transcript: it goes to standard output.
+    const eVantPrintTarget previousTarget = SetVantPrintTarget(eVantPrintTarget::Output);
     VantPrint(u"Classic game, seed %d, %d seats\n", seed, options.seats);
 
     cVNCComputerGame game;
@@ -264,6 +266,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         }
         game.Stop();
     }
+    SetVantPrintTarget(previousTarget);
     GameStateHelpers::SetInjectedAssetFinder(previousFinder);
     gPlayValues = nullptr;
     if (!playStrings.mMissing.empty()) {

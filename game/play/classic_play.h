@@ -1,6 +1,6 @@
 // The Classic text game: a complete game between computer seats on a board read from a directory,
-// printed as text lines through the console output (the game's messages, the board after every go and
-// the final standings).
+// printed as text lines on standard output (the game's messages, the board after every go and the
+// final standings); diagnostics go to the console output (standard error).
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -3,9 +3,11 @@
 
 #include "framework/commandline/command_line.h"
 #include "game/play/classic_play.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 
 int main(int argc, char** argv) {
+    Host::FlushOutputOnFatalSignals();
     std::string error;
     if (!Vant::ClassicCommandLineFits(argc, argv, &error)) {
         OSReport("%s\n", error.c_str());

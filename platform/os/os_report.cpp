@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os/os_output.h"
+
 namespace {
 
 struct Output {
@@ -24,6 +26,7 @@ void Emit(const char* text) {
     if (out.sink != nullptr) {
         out.sink(out.context, text);
     } else {
+        Host::FlushOutput();  // a diagnostic follows the output that came before it
         std::fputs(text, stderr);
     }
 }
@@ -48,7 +51,9 @@ void EmitFormatted(const char* format, std::va_list args) {
 
 }  // namespace
 
-void OSVReport(const char* format, std::va_list args) { EmitFormatted(format, args); }
+void OSVReport(const char* format, std::va_list args) {
+    EmitFormatted(format, args);
+}
 
 void OSReport(const char* format, ...) {
     std::va_list args;
@@ -63,6 +68,7 @@ void OSPanic(const char* file, int line, const char* format, ...) {
     EmitFormatted(format, args);
     va_end(args);
     OSReport(" in \"%s\" on line %d.\n", file, line);
+    Host::FlushOutput();
     std::fflush(stderr);
     std::abort();
 }
@@ -85,7 +91,9 @@ ReportCapture::ReportCapture() {
     out.context = this;
 }
 
-ReportCapture::~ReportCapture() { SetReportSink(mPreviousSink, mPreviousContext); }
+ReportCapture::~ReportCapture() {
+    SetReportSink(mPreviousSink, mPreviousContext);
+}
 
 std::string ReportCapture::Text() const {
     std::lock_guard guard(GetOutput().lock);
@@ -97,6 +105,8 @@ void ReportCapture::Clear() {
     mText.clear();
 }
 
-void ReportCapture::Receive(void* context, const char* text) { static_cast<ReportCapture*>(context)->mText += text; }
+void ReportCapture::Receive(void* context, const char* text) {
+    static_cast<ReportCapture*>(context)->mText += text;
+}
 
 }  // namespace Host

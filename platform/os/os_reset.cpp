@@ -12,6 +12,7 @@
 
 #include "platform/os/os_interrupt_lock.h"
 #include "platform/os/os_leak_check.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 
 namespace {
@@ -34,6 +35,7 @@ void ClaimTheEnd() {
 }
 
 [[noreturn]] void EndProcess(int status) {
+    Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
     // Static objects are not torn down: on the console nothing runs after the power goes. The
@@ -70,6 +72,7 @@ bool OSGetResetButtonState() {
 void OSRestart(std::uint32_t resetCode) {
     ClaimTheEnd();
     OSReport("OSRestart(%u)\n", resetCode);
+    Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
     if (!gArguments.empty()) {

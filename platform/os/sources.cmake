@@ -6,12 +6,14 @@ list(APPEND PLATFORM_SOURCES
     os/os_interrupt.cpp
     os/os_interrupt_lock.cpp
     os/os_leak_check.cpp
+    os/os_output.cpp
     os/os_report.cpp
     os/os_reset.cpp
     os/os_time.cpp)
 list(APPEND PLATFORM_TESTS
     tests/address_space_test.cpp
     tests/clock_test.cpp
+    tests/output_test.cpp
     tests/report_test.cpp
     tests/reset_test.cpp)
 list(APPEND PLATFORM_SOURCES

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "game/play/classic_play.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/tile.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "tests/support/golden.h"
 
@@ -157,14 +158,16 @@ std::string ClassicInvariantBroken(cVNCComputerGame& game) {
 
 struct ClassicRun {
     int status = -1;
-    std::string transcript;
+    std::string transcript;   // standard output
+    std::string diagnostics;  // the console output
     std::string broken;
     std::int64_t steps = 0;
 };
 
 ClassicRun PlayClassic(const Vant::ClassicPlayOptions& options) {
     ClassicRun run;
-    Host::ReportCapture capture;
+    Host::OutputCapture capture;
+    Host::ReportCapture diagnostics;
     BankLedger ledger;
     ScopedService<iScreensServices> corners(&ledger);
     MoneyCheck money;
@@ -179,6 +182,7 @@ ClassicRun PlayClassic(const Vant::ClassicPlayOptions& options) {
         }
     });
     run.transcript = capture.Text();
+    run.diagnostics = diagnostics.Text();
     return run;
 }
 
@@ -224,6 +228,7 @@ TEST_P(ClassicPlaySeats, EveryLevelMixEndsWithItsInvariantsKept) {
         EXPECT_EQ(run.status, 0) << "seed " << seed << "\n" << tail;
         EXPECT_EQ(run.broken, "") << "seed " << seed;
         EXPECT_NE(run.transcript.find("Final standings\n1. "), std::string::npos) << "seed " << seed;
+        EXPECT_EQ(run.diagnostics, "") << "seed " << seed;
     }
 }
 
@@ -294,8 +299,10 @@ TEST(ClassicPlay, BadBoardDataIsRefusedWithItsFileAndReason) {
         c.spoil(dir);
         Vant::ClassicPlayOptions options = SeededOptions(1);
         options.disc = dir.string();
+        Host::OutputCapture output;
         Host::ReportCapture capture;
         EXPECT_EQ(Vant::RunClassicPlay(options), 2) << c.name;
+        EXPECT_EQ(output.Text(), "") << c.name;
         EXPECT_NE(capture.Text().find(c.report), std::string::npos) << c.name << ": " << capture.Text();
     }
 }
@@ -318,6 +325,7 @@ TEST(ClassicPlay, TextsTheTableLacksAreListedOnceAndTheGamePlaysOn) {
     Vant::ClassicPlayOptions options = SeededOptions(1);
     options.disc = dir.string();
     options.maxSteps = 30;
+    Host::OutputCapture output;
     Host::ReportCapture capture;
     EXPECT_EQ(Vant::RunClassicPlay(options), 1);
     const std::string text = capture.Text();

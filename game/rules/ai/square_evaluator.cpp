@@ -28,6 +28,34 @@ void cVNCSquareEvaluator::ResetProbability() {
     for (float& p : m_fSquareProbability) {
         p = 0.0f;
     }
+    m_bLandingKnown = false;
+}
+
+cVNCSquareEvaluator::LandingInputs cVNCSquareEvaluator::ReadLandingInputs(const cVNCGameState* state,
+                                                                          std::int32_t playerID) {
+    LandingInputs inputs;
+    inputs.state = state;
+    inputs.playerID = playerID;
+    for (std::int32_t i = 0; i < LandingInputs::kMaxSeats; ++i) {
+        inputs.squares[i] = -1;
+        if (static_cast<std::uint32_t>(i) >= state->GetNumPlayers()) {
+            continue;
+        }
+        const cVNPlayerState* player = state->GetPlayer(static_cast<std::uint32_t>(i));
+        if (i != playerID && player->GetPlayerStatus() != ePS_Inactive && player->GetPlayerStatus() != ePS_Bankrupt &&
+            player->GetCurrentTile() != nullptr) {
+            inputs.squares[i] = static_cast<std::int32_t>(player->GetCurrentTile()->m_TileID);
+        }
+    }
+    const cVNCCardDeck& deck = state->m_ZiruruCards;
+    inputs.numZiruruCards = deck.m_NumCards;
+    inputs.numZevaderizOdiveCards = state->m_ZevaderizOdiveCards.m_NumCards;
+    for (std::int32_t i = 0; i < deck.m_NumCards && i < LandingInputs::kMaxCards; ++i) {
+        const cVNCard* card = deck.GetCard(i);
+        inputs.cards[i][0] = card != nullptr ? static_cast<std::int32_t>(card->m_CardType) : -1;
+        inputs.cards[i][1] = card != nullptr ? card->m_Value : 0;
+    }
+    return inputs;
 }
 
 void cVNCSquareEvaluator::ResetValue() {
@@ -51,11 +79,23 @@ void cVNCSquareEvaluator::Combine(std::int32_t square, float chance) {
 }
 
 void cVNCSquareEvaluator::EvaluateProbabilityOfLanding(std::int32_t playerID) {
-    ResetProbability();
     cVNCGameState* state = State();
+    // More seats or cards than the inputs hold are not kept; such a game is evaluated every time.
+    const bool keepable = state != nullptr && state->GetNumPlayers() <= LandingInputs::kMaxSeats &&
+                          state->m_ZiruruCards.m_NumCards <= LandingInputs::kMaxCards;
+    LandingInputs inputs;
+    if (keepable) {
+        inputs = ReadLandingInputs(state, playerID);
+        if (m_bLandingKnown && inputs == m_LandingInputs) {
+            return;
+        }
+    }
+    ResetProbability();
     if (state == nullptr) {
         return;
     }
+    m_LandingInputs = inputs;
+    m_bLandingKnown = keepable;
     std::int32_t count = 0;
     for (std::uint32_t i = 0; i < state->GetNumPlayers(); ++i) {
         const cVNPlayerState* player = state->GetPlayer(i);

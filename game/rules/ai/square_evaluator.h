@@ -59,7 +59,25 @@ private:
     [[nodiscard]] bool IsSplitEvenly(std::int32_t setNumber, std::int32_t owners) const;
     void Combine(std::int32_t square, float chance);
 
+    // What the landing chances depend on besides the board, which does not change: the game state, the
+    // evaluated player, each seat's square (-1 for seats that do not count) and both decks in their
+    // order. Equal inputs give the same chances, so they are kept until one of these changes.
+    struct LandingInputs {
+        static constexpr std::int32_t kMaxSeats = 4;
+        static constexpr std::int32_t kMaxCards = 16;
+        const cVNCGameState* state = nullptr;
+        std::int32_t playerID = -1;
+        std::int32_t squares[kMaxSeats] = {};
+        std::int32_t numZiruruCards = 0;
+        std::int32_t numZevaderizOdiveCards = 0;
+        std::int32_t cards[kMaxCards][2] = {};  // type and value of each Ziruru card in play order
+        bool operator==(const LandingInputs&) const = default;
+    };
+    [[nodiscard]] static LandingInputs ReadLandingInputs(const cVNCGameState* state, std::int32_t playerID);
+
     cVNCGameState* m_pGameStateOverride = nullptr;
+    LandingInputs m_LandingInputs;
+    bool m_bLandingKnown = false;
 };
 
 }  // namespace Vant

@@ -109,6 +109,7 @@ void cVNCGameState::CreateChestCards() {
 }
 
 bool cVNCGameState::CustomLoad() {
+    ForgetNearestProperties();
     m_GoTiles[0].m_AwardedAmount = 200;
     return true;
 }
@@ -128,16 +129,33 @@ void cVNCGameState::ResetBoard() {
     }
 }
 
-std::int32_t cVNCGameState::GetNearestPropertyOfType(std::int32_t tile, ePropertyType type) const {
-    for (std::int32_t step = 1; step <= kNumTiles; ++step) {
-        const std::int32_t position = ((tile + step) % kNumTiles + kNumTiles) % kNumTiles;
-        const cVNTile* candidate = m_pTiles[position];
-        if (candidate->m_TileType == eTT_Property &&
-            static_cast<const cVNPropertyTile*>(candidate)->m_PropertyType == type) {
-            return position;
+void cVNCGameState::BuildNearestProperties() const {
+    for (std::int32_t type = 0; type < ePT_NumPropertyTypes; ++type) {
+        for (std::int32_t tile = 0; tile < kNumTiles; ++tile) {
+            std::int32_t found = -1;
+            for (std::int32_t step = 1; step <= kNumTiles && found < 0; ++step) {
+                const std::int32_t position = (tile + step) % kNumTiles;
+                const cVNTile* candidate = m_pTiles[position];
+                if (candidate != nullptr && candidate->m_TileType == eTT_Property &&
+                    static_cast<const cVNPropertyTile*>(candidate)->m_PropertyType == type) {
+                    found = position;
+                }
+            }
+            m_NearestOfType[type][tile] = static_cast<std::int8_t>(found);
         }
     }
-    return -1;
+    m_bNearestKnown = true;
+}
+
+std::int32_t cVNCGameState::GetNearestPropertyOfType(std::int32_t tile, ePropertyType type) const {
+    if (type < 0 || type >= ePT_NumPropertyTypes) {
+        return -1;
+    }
+    if (!m_bNearestKnown) {
+        BuildNearestProperties();
+    }
+    const std::int32_t square = tile >= 0 && tile < kNumTiles ? tile : (tile % kNumTiles + kNumTiles) % kNumTiles;
+    return m_NearestOfType[type][square];
 }
 
 std::int32_t cVNCGameState::GetNumHousesLeft() const {

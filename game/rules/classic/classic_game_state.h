@@ -82,12 +82,22 @@ public:
     // The first board position after tile, going round, that holds a property of that type; -1 when
     // the board has none.
     [[nodiscard]] std::int32_t GetNearestPropertyOfType(std::int32_t tile, ePropertyType type) const;
+    // Forgets the table behind GetNearestPropertyOfType; loading a board does it.
+    void ForgetNearestProperties() { m_bNearestKnown = false; }
     [[nodiscard]] std::int32_t GetNumHousesLeft() const;
     [[nodiscard]] std::int32_t GetNumHotelsLeft() const;
     // At least two human players sharing controllers (controller mode 0).
     [[nodiscard]] bool IsTurnBasedAuction() const;
     [[nodiscard]] const ClassicRuleSet& GetRuleSet() const;
 
+private:
+    void BuildNearestProperties() const;
+    // The answers of GetNearestPropertyOfType for every square, built at the first query after a load:
+    // the board does not change during a game.
+    mutable std::int8_t m_NearestOfType[ePT_NumPropertyTypes][kNumTiles] = {};
+    mutable bool m_bNearestKnown = false;
+
+public:
     eVNCState m_State = eVNC_BeginGame;
     eVNCState m_LastState = eVNC_BeginGame;
     eVNCGameMode m_GameMode = eVNC_Classic;

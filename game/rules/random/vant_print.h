@@ -2,5 +2,14 @@
 // conversions), cut to 512 bytes of UTF-8 and handed to the console output, the same path as the
 // platform trace (render/shader/platform_trace.h), which the rules engine cannot link below it.
 #pragma once
+#include <string_view>
 
 void VantPrint(const char16_t* format, ...);
+
+// Finished UTF-8 text handed to the trace as it is: nothing formatted, nothing cut (a whole board).
+void VantPrintText(std::string_view text);
+
+// Where the trace goes: the console's diagnostics (standard error), or standard output for a program
+// whose trace is what it exists to show (the text game).
+enum class eVantPrintTarget { Report, Output };
+eVantPrintTarget SetVantPrintTarget(eVantPrintTarget target);  // returns the previous target

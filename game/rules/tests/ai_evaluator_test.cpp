@@ -93,6 +93,35 @@ TEST_F(EvaluatorTest, LandingChancesStayWithinThreeAndSkipTheEvaluatedPlayer) {
     }
 }
 
+// An evaluator that keeps its chances between updates gives, after each change it depends on, what a
+// fresh evaluator gives.
+TEST_F(EvaluatorTest, KeptLandingChancesFollowSeatsSquaresAndDecks) {
+    OnlySeats({0, 1, 2});
+    Seat(1)->SetCurrentTile(mGame.state.GetTile(5));
+    Seat(2)->SetCurrentTile(mGame.state.GetTile(17));
+    cVNCSquareEvaluator kept;
+    const auto expectFresh = [&](const char* what, std::int32_t player) {
+        kept.EvaluateProbabilityOfLanding(player);
+        cVNCSquareEvaluator fresh;
+        fresh.EvaluateProbabilityOfLanding(player);
+        for (std::int32_t square = 0; square < cVNCSquareEvaluator::kNumSquares; ++square) {
+            ASSERT_EQ(kept.m_fSquareProbability[square], fresh.m_fSquareProbability[square])
+                << what << ", square " << square;
+        }
+    };
+    expectFresh("first", 0);
+    expectFresh("unchanged", 0);
+    expectFresh("another player", 1);
+    Seat(2)->SetCurrentTile(mGame.state.GetTile(30));
+    expectFresh("a seat moved", 1);
+    Seat(0)->m_CurrentPlayerStatus = Vant::ePS_Bankrupt;
+    expectFresh("a seat went bankrupt", 1);
+    --mGame.state.m_ZiruruCards.m_NumCards;  // a card held out of the deck
+    expectFresh("a card left the deck", 1);
+    mGame.state.m_ZiruruCards.ShuffleDeck(7);
+    expectFresh("the deck was shuffled", 1);
+}
+
 TEST_F(EvaluatorTest, ARollEndingOnGoToJailDoesNotRollOn) {
     // One opponent on 28: a double one lands on 30. Were 30 an ordinary square, the double would roll
     // on and add to 32 (30 + 2).

@@ -1,17 +1,21 @@
 #include "game/scene/cli/text_render_device.h"
 
+#include <string_view>
+
+#include "framework/text/wide_format.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/random/vant_print.h"
 
 namespace {
 
-const char16_t* const gcpaBoardCLIRenderDevice_Internal_TileTopBtmChars_Exists = u"----- ";
-const char16_t* const gcpaBoardCLIRenderDevice_Internal_TileTopBtmChars_DoesntExist = u"      ";
-const char16_t* const gcpaBoardCLIRenderDevice_Internal_TileLeftChars_Exists = u"|";
-const char16_t* const gcpaBoardCLIRenderDevice_Internal_TileLeftChars_DoesntExist = u" ";
-const char16_t* const gcpaBoardCLIRenderDevice_Internal_TileRightChars_Exists = u"| ";
-const char16_t* const gcpaBoardCLIRenderDevice_Internal_TileRightChars_DoesntExist = u"  ";
+constexpr std::string_view kCliTileTopBottomExists = "----- ";
+constexpr std::string_view kCliTileTopBottomMissing = "      ";
+constexpr std::string_view kCliTileLeftExists = "|";
+constexpr std::string_view kCliTileLeftMissing = " ";
+constexpr std::string_view kCliTileRightExists = "| ";
+constexpr std::string_view kCliTileRightMissing = "  ";
+constexpr std::size_t kCliLineBytes = 512;  // the trace's cut of one printed line
 
 // Only properties have owners; other squares are never owned.
 bool CliOwns(const Vant::cVNBasePlayer& player, const cVNTile& tile) {
@@ -55,37 +59,42 @@ void BoardCLIRenderDevice_Internal_TileInfo::SetProperties(const cVNTile* tile,
     }
 }
 
-void VN_CLIBoardRenderDevice_DrawChars_Internal(char16_t c, std::uint32_t n) {
-    const char16_t text[2] = {c, 0};
+void VN_CLIBoardRenderDevice_DrawChars_Internal(std::string& out, char16_t c, std::uint32_t n) {
+    if (c < 0x80) {
+        out.append(n, static_cast<char>(c));
+        return;
+    }
+    const char16_t wide[2] = {c, 0};
+    char bytes[8];
+    const std::size_t count = KRELL::Text::ToUtf8(bytes, sizeof bytes, wide);
     for (std::uint32_t i = 0; i < n; ++i) {
-        VantPrint(u"%s", text);
+        out.append(bytes, count);
     }
 }
 
-void VN_CLIBoardRenderDevice_SpaceTile_Internal(std::uint32_t n) { VN_CLIBoardRenderDevice_DrawChars_Internal(u' ', n); }
+void VN_CLIBoardRenderDevice_SpaceTile_Internal(std::string& out, std::uint32_t n) {
+    out.append(n, ' ');
+}
 
-void VN_CLIBoardRenderDevice_EndTileLine_Internal() { VantPrint(u"\n"); }
+void VN_CLIBoardRenderDevice_EndTileLine_Internal(std::string& out) {
+    out.push_back('\n');
+}
 
-void VN_CLIBoardRenderDevice_DrawTileSide_Internal(eCLITileSide side, bool exists) {
-    const char16_t* text = nullptr;
+void VN_CLIBoardRenderDevice_DrawTileSide_Internal(std::string& out, eCLITileSide side, bool exists) {
     switch (side) {
         case eCLITileSide::TopBottom:
-            text = exists ? gcpaBoardCLIRenderDevice_Internal_TileTopBtmChars_Exists
-                          : gcpaBoardCLIRenderDevice_Internal_TileTopBtmChars_DoesntExist;
+            out += exists ? kCliTileTopBottomExists : kCliTileTopBottomMissing;
             break;
         case eCLITileSide::Left:
-            text = exists ? gcpaBoardCLIRenderDevice_Internal_TileLeftChars_Exists
-                          : gcpaBoardCLIRenderDevice_Internal_TileLeftChars_DoesntExist;
+            out += exists ? kCliTileLeftExists : kCliTileLeftMissing;
             break;
         case eCLITileSide::Right:
-            text = exists ? gcpaBoardCLIRenderDevice_Internal_TileRightChars_Exists
-                          : gcpaBoardCLIRenderDevice_Internal_TileRightChars_DoesntExist;
+            out += exists ? kCliTileRightExists : kCliTileRightMissing;
             break;
     }
-    VantPrint(u"%s", text);
 }
 
-void VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(const Vant::cVNBasePlayer* player) {
+void VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(std::string& out, const Vant::cVNBasePlayer* player) {
     char16_t c = u' ';
     if (player != nullptr) {
         const char16_t* name = player->GetName();
@@ -93,70 +102,75 @@ void VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(const Vant::cVNBasePla
             c = *p;
         }
     }
-    VN_CLIBoardRenderDevice_DrawChars_Internal(c, 1);
+    VN_CLIBoardRenderDevice_DrawChars_Internal(out, c, 1);
 }
 
-void VN_CLIBoardRenderDevice_DrawTileType_Internal(const cVNTile* tile) {
+void VN_CLIBoardRenderDevice_DrawTileType_Internal(std::string& out, const cVNTile* tile) {
     if (tile == nullptr) {
-        VN_CLIBoardRenderDevice_SpaceTile_Internal(1);
+        VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 1);
     } else {
-        VantPrint(u"%d", static_cast<int>(tile->m_TileType));
+        out += std::to_string(static_cast<int>(tile->m_TileType));
     }
 }
 
-void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(const BoardCLIRenderDevice_Internal_TileInfo& cell,
+void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(std::string& out,
+                                                        const BoardCLIRenderDevice_Internal_TileInfo& cell,
                                                         std::uint32_t line) {
     if (!cell.IsValid() || line > 2) {
-        VN_CLIBoardRenderDevice_SpaceTile_Internal(3);
+        VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 3);
         return;
     }
     switch (line) {
         case 0:
-            VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(cell.m_uNumPlayersOnTile > 0 ? cell.m_cpPlayersOnTile[0]
-                                                                                              : nullptr);
-            VN_CLIBoardRenderDevice_SpaceTile_Internal(1);
-            VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(cell.m_uNumPlayersOnTile > 1 ? cell.m_cpPlayersOnTile[1]
-                                                                                              : nullptr);
+            VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(
+                out, cell.m_uNumPlayersOnTile > 0 ? cell.m_cpPlayersOnTile[0] : nullptr);
+            VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 1);
+            VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(
+                out, cell.m_uNumPlayersOnTile > 1 ? cell.m_cpPlayersOnTile[1] : nullptr);
             break;
         case 1:
-            VN_CLIBoardRenderDevice_SpaceTile_Internal(1);
-            VN_CLIBoardRenderDevice_DrawTileType_Internal(cell.m_cpTile);
-            VN_CLIBoardRenderDevice_SpaceTile_Internal(1);
+            VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 1);
+            VN_CLIBoardRenderDevice_DrawTileType_Internal(out, cell.m_cpTile);
+            VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 1);
             break;
         default:
-            VN_CLIBoardRenderDevice_SpaceTile_Internal(1);
-            VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(cell.m_cpOwner);
-            VN_CLIBoardRenderDevice_SpaceTile_Internal(1);
+            VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 1);
+            VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(out, cell.m_cpOwner);
+            VN_CLIBoardRenderDevice_SpaceTile_Internal(out, 1);
             break;
     }
 }
 
-void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(const Vant::cVNBasePlayer* player) {
-    VantPrint(u"Name: %s, Money: %d\n", player->GetName(), player->GetMoney());
+void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player) {
+    // The trace's own line, formatted and cut as every traced line is.
+    char16_t wide[kCliLineBytes];
+    KRELL::Text::Format(wide, kCliLineBytes, u"Name: %s, Money: %d\n", player->GetName(), player->GetMoney());
+    char text[kCliLineBytes];
+    out.append(text, KRELL::Text::ToUtf8(text, sizeof text, wide));
 }
 
-void VN_CLIBoardRenderDevice_DrawTileList_Internal(std::uint32_t& counter,
+void VN_CLIBoardRenderDevice_DrawTileList_Internal(std::string& out, std::uint32_t& counter,
                                                    const BoardCLIRenderDevice_Internal_TileInfo* cells,
                                                    std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) {
-        VN_CLIBoardRenderDevice_DrawTileSide_Internal(eCLITileSide::TopBottom, cells[i].IsValid());
+        VN_CLIBoardRenderDevice_DrawTileSide_Internal(out, eCLITileSide::TopBottom, cells[i].IsValid());
     }
-    VN_CLIBoardRenderDevice_EndTileLine_Internal();
+    VN_CLIBoardRenderDevice_EndTileLine_Internal(out);
     for (std::uint32_t line = 0; line < 3; ++line) {
         for (std::uint32_t i = 0; i < n; ++i) {
-            VN_CLIBoardRenderDevice_DrawTileSide_Internal(eCLITileSide::Left, cells[i].IsValid());
-            VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(cells[i], line);
-            VN_CLIBoardRenderDevice_DrawTileSide_Internal(eCLITileSide::Right, cells[i].IsValid());
+            VN_CLIBoardRenderDevice_DrawTileSide_Internal(out, eCLITileSide::Left, cells[i].IsValid());
+            VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(out, cells[i], line);
+            VN_CLIBoardRenderDevice_DrawTileSide_Internal(out, eCLITileSide::Right, cells[i].IsValid());
         }
-        VN_CLIBoardRenderDevice_EndTileLine_Internal();
+        VN_CLIBoardRenderDevice_EndTileLine_Internal(out);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-        VN_CLIBoardRenderDevice_DrawTileSide_Internal(eCLITileSide::TopBottom, cells[i].IsValid());
+        VN_CLIBoardRenderDevice_DrawTileSide_Internal(out, eCLITileSide::TopBottom, cells[i].IsValid());
         if (cells[i].IsValid()) {
             ++counter;
         }
     }
-    VN_CLIBoardRenderDevice_EndTileLine_Internal();
+    VN_CLIBoardRenderDevice_EndTileLine_Internal(out);
 }
 
 void cVNBoardCLIRenderDevice::Init() {
@@ -165,7 +179,9 @@ void cVNBoardCLIRenderDevice::Init() {
     m_uNumPlayers = 0;
 }
 
-void cVNBoardCLIRenderDevice::Deinit() { cVNCLIRenderDevice::Deinit(); }
+void cVNBoardCLIRenderDevice::Deinit() {
+    cVNCLIRenderDevice::Deinit();
+}
 
 void cVNBoardCLIRenderDevice::DrawTile(const cVNTile* tile) {
     if (tile != nullptr && m_uNumTiles < kMaxTiles) {
@@ -180,6 +196,7 @@ void cVNBoardCLIRenderDevice::DrawPlayer(const Vant::cVNBasePlayer* player) {
 }
 
 void cVNBoardCLIRenderDevice::PostRender() {
+    m_Text.clear();
     const std::uint32_t n = m_uNumTiles;
     const std::uint32_t side = (n + 3) / 4;
     // The layout reads tiles up to 3 * side - 1 and leaves at most side for the bottom row; with fewer
@@ -196,7 +213,7 @@ void cVNBoardCLIRenderDevice::PostRender() {
         for (std::uint32_t c = 0; c < width; ++c) {
             fill(c, side + c);
         }
-        VN_CLIBoardRenderDevice_DrawTileList_Internal(drawn, cells, width);
+        VN_CLIBoardRenderDevice_DrawTileList_Internal(m_Text, drawn, cells, width);
 
         for (std::uint32_t r = 0; r + 2 <= side; ++r) {
             for (std::uint32_t c = 0; c < width; ++c) {
@@ -204,7 +221,7 @@ void cVNBoardCLIRenderDevice::PostRender() {
             }
             fill(0, side - 1 - r);
             fill(side, 2 * side + 1 + r);
-            VN_CLIBoardRenderDevice_DrawTileList_Internal(drawn, cells, width);
+            VN_CLIBoardRenderDevice_DrawTileList_Internal(m_Text, drawn, cells, width);
         }
 
         for (std::uint32_t c = 0; c < width; ++c) {
@@ -216,13 +233,14 @@ void cVNBoardCLIRenderDevice::PostRender() {
         for (std::uint32_t c = side - left + 1; c < width; ++c) {
             fill(c, tile--);
         }
-        VN_CLIBoardRenderDevice_DrawTileList_Internal(drawn, cells, width);
+        VN_CLIBoardRenderDevice_DrawTileList_Internal(m_Text, drawn, cells, width);
     }
     for (std::uint32_t i = 0; i < m_uNumPlayers; ++i) {
         if (m_acpPlayers[i] != nullptr) {
-            VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(m_acpPlayers[i]);
+            VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(m_Text, m_acpPlayers[i]);
         }
     }
+    VantPrintText(m_Text);
     m_uNumTiles = 0;
     m_uNumPlayers = 0;
 }

@@ -2,6 +2,7 @@
 // frame; the device prints in its post-render step. Nothing in the game creates one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class cVNTile;
 namespace Vant {
@@ -55,19 +56,24 @@ public:
     std::uint32_t m_uNumTiles = 0;
     const Vant::cVNBasePlayer* m_acpPlayers[kMaxPlayers] = {};
     std::uint32_t m_uNumPlayers = 0;
+
+private:
+    std::string m_Text;  // the frame being built, kept to reuse its storage
 };
 
-// The pieces of the board device's output.
-void VN_CLIBoardRenderDevice_DrawChars_Internal(char16_t c, std::uint32_t n);
-void VN_CLIBoardRenderDevice_SpaceTile_Internal(std::uint32_t n);
-void VN_CLIBoardRenderDevice_EndTileLine_Internal();
+// The pieces of the board device's output, each appended as UTF-8 to the text of the frame, which the
+// post-render step hands to the trace whole.
+void VN_CLIBoardRenderDevice_DrawChars_Internal(std::string& out, char16_t c, std::uint32_t n);
+void VN_CLIBoardRenderDevice_SpaceTile_Internal(std::string& out, std::uint32_t n);
+void VN_CLIBoardRenderDevice_EndTileLine_Internal(std::string& out);
 enum class eCLITileSide : std::uint8_t { TopBottom, Left, Right };
-void VN_CLIBoardRenderDevice_DrawTileSide_Internal(eCLITileSide side, bool exists);
-void VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(const Vant::cVNBasePlayer* player);
-void VN_CLIBoardRenderDevice_DrawTileType_Internal(const cVNTile* tile);
-void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(const BoardCLIRenderDevice_Internal_TileInfo& cell,
+void VN_CLIBoardRenderDevice_DrawTileSide_Internal(std::string& out, eCLITileSide side, bool exists);
+void VN_CLIBoardRenderDevice_DrawShortPlayerName_Internal(std::string& out, const Vant::cVNBasePlayer* player);
+void VN_CLIBoardRenderDevice_DrawTileType_Internal(std::string& out, const cVNTile* tile);
+void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(std::string& out,
+                                                        const BoardCLIRenderDevice_Internal_TileInfo& cell,
                                                         std::uint32_t line);
-void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(const Vant::cVNBasePlayer* player);
-void VN_CLIBoardRenderDevice_DrawTileList_Internal(std::uint32_t& counter,
+void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player);
+void VN_CLIBoardRenderDevice_DrawTileList_Internal(std::string& out, std::uint32_t& counter,
                                                    const BoardCLIRenderDevice_Internal_TileInfo* cells,
                                                    std::uint32_t n);

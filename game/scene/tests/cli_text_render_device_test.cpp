@@ -94,16 +94,16 @@ TEST(BoardCLIRenderDevice, DrawsTheFortyTileRingWithOwnersAndOccupants) {
 TEST(BoardCLIRenderDevice, ACellShowsTheFirstTwoOccupantsInPlayerOrder) {
     CliBoard board;
     CliPlayer a(u"Ann", 0, board.tiles[5].get(), 0);
-    CliPlayer b(u"Bob", 1, board.tiles[5].get(), 0);
+    CliPlayer b(u"Zo\u00e9", 1, board.tiles[5].get(), 0);
     CliPlayer c(u"Cyd", 2, board.tiles[5].get(), 0);
     const Vant::cVNBasePlayer* players[] = {&a.state, &b.state, &c.state};
     BoardCLIRenderDevice_Internal_TileInfo cell;
     cell.SetProperties(board.tiles[5].get(), players, 3);
     ASSERT_EQ(cell.m_uNumPlayersOnTile, 2u);
 
-    Host::ReportCapture capture;
-    VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(cell, 0);
-    EXPECT_EQ(capture.Text(), "n b");
+    std::string text;
+    VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(text, cell, 0);
+    EXPECT_EQ(text, "n \u00e9");
 }
 
 TEST(BoardCLIRenderDevice, DropsTilesAndPlayersBeyondItsLists) {
