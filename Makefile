@@ -1,4 +1,5 @@
 # Entry points. Each target installs what is missing, configures and builds through the CMake presets.
+# make fuzz FUZZ_ARGS=--merge also merges what the fuzzers found into the tracked corpus.
 JOBS ?= $(shell nproc)
 DEPS_STAMP := build/.deps-installed
 
@@ -14,10 +15,15 @@ play: deps
 	cmake --build --preset release --target vantor vantor-classic -j $(JOBS)
 	build/release/game/play/vantor-classic $(ARGS)
 
+# The sanitizer build (with every header compiled on its own) and its tests, then the tests of threaded
+# code built and run with ThreadSanitizer.
 test: deps
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	cmake --preset bench >/dev/null
@@ -27,7 +33,7 @@ bench: deps
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
-	scripts/run-fuzzers.sh build/fuzz
+	scripts/run-fuzzers.sh $(FUZZ_ARGS) build/fuzz
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

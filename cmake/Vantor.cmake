@@ -5,9 +5,25 @@ set(VANTOR_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
 # Single-precision results must match the reference arithmetic: no contraction into fused operations.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-exceptions)
 
+if(VANTOR_SANITIZE AND VANTOR_TSAN)
+    message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer: choose one")
+endif()
 if(VANTOR_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(VANTOR_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+if(VANTOR_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VANTOR_FUZZ needs clang (libFuzzer)")
+    endif()
+    # Coverage for libFuzzer in every library: a target sees the foundation and host code it reaches,
+    # not only the parser it calls.
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 find_program(VANTOR_LLD ld.lld)
@@ -16,6 +32,11 @@ if(VANTOR_LLD)
 endif()
 
 set(VANTOR_PCH_STD ${VANTOR_ROOT}/cmake/pch/std.h)
+# Test code is compiled without optimisation and in small unity batches: optimising GoogleTest's
+# expansions was most of the build's time, and a batch of a dozen test files held up the end of the build.
+# The code under test keeps the build's optimisation and sanitizers.
+set(VANTOR_TEST_COMPILE_OPTIONS -O0)
+set(VANTOR_TEST_UNITY_BATCH_SIZE 4)
 set(VANTOR_PCH_TEST ${VANTOR_ROOT}/cmake/pch/test.h)
 
 # vantor_library(<name> SOURCES ... [DEPS ...]): one static library per subsystem folder. Libraries are
@@ -26,8 +47,23 @@ function(vantor_library name)
     set_property(GLOBAL APPEND PROPERTY VANTOR_LIBRARIES ${name})
     target_include_directories(${name} PUBLIC ${VANTOR_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(${name} PRIVATE ${VANTOR_PCH_STD})
+    target_precompile_headers(${name} REUSE_FROM vantor_pch_std)
 endfunction()
+
+# The precompiled headers are built once each and shared: every library reuses the standard one, every
+# test executable the test one. All targets share the global compile options, so one header fits all.
+# (Written only when it changes, so that configuring again rebuilds nothing.)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/empty.cpp CONTENT "// Carries a shared precompiled header.\n")
+add_library(vantor_pch_std OBJECT ${CMAKE_BINARY_DIR}/pch/empty.cpp)
+set_target_properties(vantor_pch_std PROPERTIES UNITY_BUILD OFF)
+target_precompile_headers(vantor_pch_std PRIVATE ${VANTOR_PCH_STD})
+if(VANTOR_BUILD_TESTS)
+    add_library(vantor_pch_test OBJECT ${CMAKE_BINARY_DIR}/pch/empty.cpp)
+    set_target_properties(vantor_pch_test PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(vantor_pch_test PRIVATE GTest::gmock GTest::gtest)
+    target_compile_options(vantor_pch_test PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(vantor_pch_test PRIVATE ${VANTOR_PCH_TEST})
+endif()
 
 # vantor_link_whole(<target> libs...): keeps every object of the libraries, so static registrations survive.
 # The override also covers the same libraries reached through other libraries' links.
@@ -38,19 +74,31 @@ function(vantor_link_whole target)
     endforeach()
 endfunction()
 
-# vantor_tests(<name> SOURCES ... [DEPS ...] [WHOLE ...]): one GoogleTest executable, registered with CTest.
+# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...]): one GoogleTest executable,
+# registered with CTest. THREADED lists the sources whose tests run code on several threads: the
+# ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other.
 function(vantor_tests name)
     if(NOT VANTOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WHOLE" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(VANTOR_TSAN)
+        if(NOT ARG_THREADED)
+            return()
+        endif()
+        set(sources ${ARG_THREADED})
+        set_property(GLOBAL APPEND PROPERTY VANTOR_THREADED_TESTS ${name})
+    endif()
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     if(ARG_WHOLE)
         vantor_link_whole(${name} ${ARG_WHOLE})
     endif()
     target_include_directories(${name} PRIVATE ${VANTOR_ROOT})
-    target_precompile_headers(${name} PRIVATE ${VANTOR_PCH_TEST})
+    target_compile_options(${name} PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VANTOR_TEST_UNITY_BATCH_SIZE})
+    target_precompile_headers(${name} REUSE_FROM vantor_pch_test)
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}

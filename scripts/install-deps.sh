@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing. Fuzzing needs clang's
+# runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
+# llvm-symbolizer (llvm) for readable reports.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ lld clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblz4-dev
+  libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
+#include "platform/os/os_alarm.h"
 
 namespace file_async_test {
 
@@ -49,7 +50,9 @@ void CountFinish(int id) {
     ++gFinished;
     gFinishedId = id;
 }
-void OtherFinish(int) { gFinished += 100; }
+void OtherFinish(int) {
+    gFinished += 100;
+}
 
 TEST_F(AsyncFileTest, WholeFilesLoadInSlices) {
     for (const std::size_t size : {std::size_t{70000}, std::size_t{65536}, std::size_t{0}, std::size_t{10}}) {

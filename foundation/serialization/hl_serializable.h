@@ -8,6 +8,7 @@
 #include "foundation/resources/creator.h"
 #include "foundation/resources/resource_allocator.h"
 #include "foundation/serialization/archive_records.h"
+#include "foundation/serialization/binary_iarchive.h"
 
 namespace zt::serialization {
 
