@@ -1,1 +1,1 @@
-list(APPEND PLATFORM_SOURCES wpad/wpad.cpp)
+list(APPEND PLATFORM_SOURCES wpad/wpad.cpp wpad/wenc.cpp)
