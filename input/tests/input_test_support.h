@@ -43,6 +43,12 @@ public:
     void RegionSetClearColour(std::int32_t, std::uint32_t) override {}
     void RegionSetActive(std::int32_t) override {}
     void DestroySurfaceList() override {}
+    void MaterialSetTexturingEnable(std::int16_t material, bool enable) override {
+        texturingMaterial = material;
+        texturing = enable;
+    }
+    std::int16_t texturingMaterial = -1;
+    bool texturing = true;
     bool ActiveRegionVirtualSize(int& w, int& h) const override {
         w = width;
         h = height;
