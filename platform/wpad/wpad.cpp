@@ -49,9 +49,10 @@ struct State {
     std::vector<std::int32_t> disconnectLog;
 };
 
+// Never destroyed: static objects of the game still call in while statics go.
 State& S() {
-    static State state;
-    return state;
+    static State* const state = new State;
+    return *state;
 }
 
 std::atomic<bool> gShutDown{false};
