@@ -15,6 +15,7 @@ extern "C" int FuzzTxTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTtfTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLinesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzColassetTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -31,6 +32,7 @@ const FuzzTarget kTargets[] = {
     {"ttf", FuzzTtfTestOneInput},
     {"lines", FuzzLinesTestOneInput},
     {"colasset", FuzzColassetTestOneInput},
+    {"terminal", FuzzTerminalTestOneInput},
 };
 
 }  // namespace
