@@ -82,7 +82,7 @@ TEST_F(PadManagerTest, NunchukRecordIsClampedScaledAndBigEndian) {
     EXPECT_EQ(PlatformPadManager::GetPadData(1)->button.Get(), WPAD_BUTTON_A | WPAD_BUTTON_UP);
 }
 
-TEST_F(PadManagerTest, BadSamplesAreDroppedAndAFailedLastChannelClearsTheFrame) {
+TEST_F(PadManagerTest, BadSamplesAreDroppedAndFramesWithoutReadsKeepTheRecords) {
     Plug(0, WPAD_DEV_CORE);
     Plug(1, WPAD_DEV_CORE);
     Sample good = Buttons(WPAD_BUTTON_B);
