@@ -6,6 +6,13 @@ namespace {
 std::atomic<bool> gRunning{false};
 }
 
-void AIStartDMA() { gRunning = true; }
-void AIStopDMA() { gRunning = false; }
-bool AIIsDMARunning() { return gRunning; }
+void AIInit(void*) {}
+void AIStartDMA() {
+    gRunning = true;
+}
+void AIStopDMA() {
+    gRunning = false;
+}
+bool AIIsDMARunning() {
+    return gRunning;
+}

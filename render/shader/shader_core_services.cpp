@@ -41,10 +41,21 @@ public:
     }
     void UnBindTexture(std::int32_t texture) override { EngineTextureManager::UnBind_Texture(texture); }
     void ProcessFreeTextures() override { EngineTextureManager::ProcessFreeTextures(); }
-    void MaterialSetTextureMode(std::int16_t m, std::int32_t mode) override { EngineMaterialManager::SetTextureMode(m, mode); }
-    void MaterialSetZCompareEnable(std::int16_t m, bool on) override { EngineMaterialManager::SetZCompareEnable(m, on); }
-    void MaterialSetZTestMode(std::int16_t m, std::int32_t mode) override { EngineMaterialManager::SetZTestMode(m, mode); }
-    void MaterialSetAlphaMode(std::int16_t m, std::int32_t mode) override { EngineMaterialManager::SetAlphaMode(m, mode); }
+    void MaterialSetTextureMode(std::int16_t m, std::int32_t mode) override {
+        EngineMaterialManager::SetTextureMode(m, mode);
+    }
+    void MaterialSetZCompareEnable(std::int16_t m, bool on) override {
+        EngineMaterialManager::SetZCompareEnable(m, on);
+    }
+    void MaterialSetZTestMode(std::int16_t m, std::int32_t mode) override {
+        EngineMaterialManager::SetZTestMode(m, mode);
+    }
+    void MaterialSetAlphaMode(std::int16_t m, std::int32_t mode) override {
+        EngineMaterialManager::SetAlphaMode(m, mode);
+    }
+    void MaterialSetTexturingEnable(std::int16_t m, bool on) override {
+        EngineMaterialManager::SetTexturingEnable(m, on);
+    }
 
     std::int32_t RegionCreate(const char* name, int x, int y, int width, int height, std::uint32_t flags,
                               std::int32_t parent, int pixelFormat, int depthFormat, int virtualWidth,
@@ -56,6 +67,15 @@ public:
         RenderRegionManager::SetClearColour(region, colour);
     }
     void RegionSetActive(std::int32_t region) override { RenderRegionManager::SetActiveRenderRegion(region); }
+    bool ActiveRegionVirtualSize(int& width, int& height) const override {
+        const RenderRegionManager::Region* region = RenderRegionManager::Find(RenderRegionManager::active_RenderRegion);
+        if (region == nullptr) {
+            return false;
+        }
+        width = region->VirtualWidth;
+        height = region->VirtualHeight;
+        return true;
+    }
     void DestroySurfaceList() override { RenderSurfaceManager::DestroySurfaceList(); }
 };
 

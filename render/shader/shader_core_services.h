@@ -53,6 +53,8 @@ public:
     virtual void MaterialSetZCompareEnable(std::int16_t material, bool enable) = 0;
     virtual void MaterialSetZTestMode(std::int16_t material, std::int32_t mode) = 0;
     virtual void MaterialSetAlphaMode(std::int16_t material, std::int32_t mode) = 0;
+    // EngineMaterialManager::SetTexturingEnable.
+    virtual void MaterialSetTexturingEnable(std::int16_t /*material*/, bool /*enable*/) {}
 
     // Render regions and surfaces.
     virtual std::int32_t RegionCreate(const char* name, int x, int y, int width, int height, std::uint32_t flags,
@@ -60,5 +62,8 @@ public:
                                       int virtualHeight) = 0;
     virtual void RegionSetClearColour(std::int32_t region, std::uint32_t colour) = 0;
     virtual void RegionSetActive(std::int32_t region) = 0;
+    // VirtualWidth and VirtualHeight of the active render region; false (and nothing written) when
+    // no region is active.
+    virtual bool ActiveRegionVirtualSize(int& /*width*/, int& /*height*/) const { return false; }
     virtual void DestroySurfaceList() = 0;
 };

@@ -6,6 +6,7 @@
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
 #include "game/rules/rules_engine_services.h"
+#include "input/input_mapping_services.h"
 #include "input/input_services.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
@@ -15,7 +16,7 @@
 namespace {
 
 TEST(Registry, EveryModuleIsRegistered) {
-    const char* const modules[] = {"Vantor"};
+    const char* const modules[] = {"Vantor", "WiiPointer", "Pointer", "Motion", "WiiMotion"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -26,6 +27,7 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iShaderCoreServices>::Get(), nullptr);
     EXPECT_NE(Service<iRenderFrameworkServices>::Get(), nullptr);
     EXPECT_NE(Service<iInputServices>::Get(), nullptr);
+    EXPECT_NE(Service<iInputMappingServices>::Get(), nullptr);
     EXPECT_NE(Service<iRulesEngineServices>::Get(), nullptr);
     EXPECT_NE(Service<iWorldServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);

@@ -22,6 +22,7 @@ extern "C" int FuzzStringsTestOneInput(const std::uint8_t* data, std::size_t siz
 extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -45,6 +46,7 @@ const FuzzTarget kTargets[] = {
     {"values", FuzzValuesTestOneInput},
     {"chunks", FuzzChunksTestOneInput},
     {"parse", FuzzParseTestOneInput},
+    {"terminal", FuzzTerminalTestOneInput},
 };
 
 }  // namespace

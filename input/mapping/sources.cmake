@@ -1,0 +1,1 @@
+list(APPEND INPUT_SOURCES mapping/control_mapper.cpp mapping/remapper.cpp)

@@ -1,0 +1,1 @@
+list(APPEND INPUT_SOURCES pointer/wii_pointer.cpp)

@@ -1,0 +1,1 @@
+list(APPEND INPUT_SOURCES rumble/device_ffb.cpp)

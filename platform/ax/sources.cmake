@@ -1,0 +1,1 @@
+list(APPEND PLATFORM_SOURCES ax/ax.cpp)
