@@ -8,41 +8,13 @@
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/shader_core_services.h"
+#include "tests/support/null_shader_core.h"
 
 // Answers only the active region's size; the pointer reads nothing else of the shader core.
-class FakeRegion final : public iShaderCoreServices {
+class FakeRegion final : public NullShaderCore {
 public:
     int width = 640;
     int height = 448;
-    void ScreenOpen(int, int, eTvSystemType) override {}
-    float ScreenRefreshRate() const override { return 60.0f; }
-    std::uint16_t ScreenWidth() const override { return 640; }
-    std::uint16_t ScreenHeight() const override { return 448; }
-    bool SceneBegin() override { return true; }
-    void SceneEnd(bool) override {}
-    void SceneWaitRender(bool) override {}
-    void SceneSetMaxDisplayRate(bool, int) override {}
-    bool SceneMaxDisplayRateEnabled() const override { return false; }
-    int GetMaxDisplayRate() const override { return 0; }
-    void SceneAddResolvePrimitive(std::int16_t) override {}
-    std::int32_t GetAntiAlias() const override { return 0; }
-    std::int32_t GetLastAntiAlias() const override { return 0; }
-    void SetLastAntiAlias(std::int32_t) override {}
-    std::int32_t RegisterTextureUnBound(const char*, std::uint32_t) override { return 0; }
-    void BindTexture(std::int32_t, std::int32_t, std::uint32_t) override {}
-    void UnBindTexture(std::int32_t) override {}
-    void ProcessFreeTextures() override {}
-    void MaterialSetTextureMode(std::int16_t, std::int32_t) override {}
-    void MaterialSetZCompareEnable(std::int16_t, bool) override {}
-    void MaterialSetZTestMode(std::int16_t, std::int32_t) override {}
-    void MaterialSetAlphaMode(std::int16_t, std::int32_t) override {}
-    std::int32_t RegionCreate(const char*, int, int, int, int, std::uint32_t, std::int32_t, int, int, int,
-                              int) override {
-        return 0;
-    }
-    void RegionSetClearColour(std::int32_t, std::uint32_t) override {}
-    void RegionSetActive(std::int32_t) override {}
-    void DestroySurfaceList() override {}
     void MaterialSetTexturingEnable(std::int16_t material, bool enable) override {
         texturingMaterial = material;
         texturing = enable;

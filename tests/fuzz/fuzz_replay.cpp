@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
             const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         }
-        std::printf("%s: replayed %zu inputs\n", target.corpus, files.size());
     }
     return failures == 0 ? 0 : 1;
 }
