@@ -6,6 +6,7 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/property_value_table.h"
 #include "game/rules/random/vant_print.h"
+#include "game/scene/board_scene_services.h"
 
 namespace Vant {
 
