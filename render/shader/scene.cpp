@@ -257,14 +257,20 @@ bool Scene::Begin() {
     return true;
 }
 
+std::uint8_t* Scene::FrameDataLimit() {
+    if (!in_scene || !init) {
+        return nullptr;
+    }
+    return PrimDmaDataBase + (PrimBufferSize - kTailBytes - kGapBytes - 32 - kMinCommandFifo);
+}
+
 std::uint8_t* Scene::AllocFrameData(std::uint32_t size, std::uint32_t alignment) {
-    if (!in_scene || PrimDmaDataPtr == nullptr) {
+    std::uint8_t* const end = FrameDataLimit();
+    if (end == nullptr) {
         return nullptr;
     }
     std::uint8_t* at = RoundUp(PrimDmaDataPtr, alignment);
-    const std::uint64_t limit = PrimBufferSize - kTailBytes - kGapBytes - 32 - kMinCommandFifo;
-    const std::uint64_t used = static_cast<std::uint64_t>(at - PrimDmaDataBase);
-    if (used > limit || limit - used < size) {
+    if (at > end || static_cast<std::uint64_t>(end - at) < size) {
         ++frame_data_dropped;
         return nullptr;
     }

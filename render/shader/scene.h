@@ -48,6 +48,9 @@ public:
     // The frame's bump allocator: size bytes at the given power-of-two alignment from the slot's base,
     // or null (counted in frame_data_dropped) when they would eat into the command FIFO's room.
     [[nodiscard]] static std::uint8_t* AllocFrameData(std::uint32_t size, std::uint32_t alignment);
+    // Where frame data must end, or null outside a frame: writers that bump PrimDmaDataPtr themselves
+    // (the primitive builder) check against it.
+    [[nodiscard]] static std::uint8_t* FrameDataLimit();
     static void SetMaxDisplayRate(bool enable, int rate);
     static void SetLayerRemapTable(const std::int8_t* table, std::uint32_t size);
     static void SetEnvmapTexture(std::int32_t handle) { mEnvmapTexHandle = handle; }
