@@ -172,6 +172,11 @@ void GXInitLightColor(GXLightObj* light, GXColor colour) {
     light->bytes[0x0F] = colour.a;
 }
 
+void GXInitLightPos(GXLightObj* light, float x, float y, float z) {
+    const float position[3] = {x, y, z};
+    std::memcpy(light->bytes + 0x28, position, sizeof position);
+}
+
 namespace Host {
 
 std::uint32_t GetGXFlushSize() {

@@ -65,6 +65,8 @@ inline constexpr std::uint32_t GX_PERF0_NONE = 0x23;
 inline constexpr std::uint32_t GX_PERF1_NONE = 0x16;
 
 void GXInitLightColor(GXLightObj* light, GXColor colour);
+// The position goes at 0x28 as three host floats.
+void GXInitLightPos(GXLightObj* light, float x, float y, float z);
 
 namespace Host {
 [[nodiscard]] std::uint32_t GetGXFlushSize();

@@ -6,8 +6,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/maths/matrix.h"
 #include "foundation/memory/allocator.h"
 #include "platform/gx/gx.h"
+#include "render/framework/scene_lights.h"
+
+// A morph stream: runs of a 32-bit header (vertices in bits 26-31, step in bits 20-25, offset of the
+// first position from the primitive's start in bits 0-19) followed by one delta per vertex.
+struct PRIMITIVE_BLENDSHAPE {
+    const std::uint8_t* data;
+    std::uint32_t size;
+};
 
 class Scene {
 public:
@@ -56,6 +65,25 @@ public:
     static void SetEnvmapTexture(std::int32_t handle) { mEnvmapTexHandle = handle; }
     static void SetNrmmapTexture(std::int32_t handle) { mNrmmapTexHandle = handle; }
     static void AddResolvePrimitive(std::int16_t material);
+
+    // Frame data. Each returns its address in the frame (valid until the frame is shown), or null when
+    // the frame has no room for it (counted in frame_data_dropped).
+    // A matrix as the chip reads it: three rows of four floats, the Z column negated, in 64 bytes.
+    [[nodiscard]] static std::uint8_t* Add_Matrix(const cMatrix* m);
+    // 128 bytes a bone: the chip matrix of bone x render, then the bone's 3 x 3 normal matrix.
+    [[nodiscard]] static std::uint8_t* Add_MatrixPalette(long matrix_count, const cMatrix* p, const cMatrix& rendermat);
+    // Ambient colour and light mask, then one light object per directional light, 64 bytes each.
+    [[nodiscard]] static std::uint8_t* Add_Lights(const cSceneLights* lights, float scale);
+    [[nodiscard]] static std::uint8_t* Add_EnvReflection(const cVector& eye, const cMatrix* m, const cVector& v, bool);
+    // A copy of the primitive whose patch offsets follow it into the frame.
+    [[nodiscard]] static std::uint32_t* CopyPrimitive(const std::uint32_t* primitive);
+    // Adds the weighted deltas to the primitive's positions; false (primitive unchanged from the first
+    // bad run on) when a run is truncated or reaches outside the primitive.
+    static bool ApplyBlendshape(std::uint32_t* primitive, const PRIMITIVE_BLENDSHAPE* bs, float weight);
+    // v's x and y projected through m into the active region's virtual coordinates.
+    static cVector Get2D_Coord(const cMatrix& m, cVector& v);
+    // The engine's colour conversion of a light: 1.0 is 128 for red, green and blue, 255 for alpha.
+    [[nodiscard]] static GXColor LightColour(const cVector& c);
 
     // Platform callbacks.
     static void PreReTraceCallback(std::uint32_t retrace);
