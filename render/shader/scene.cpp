@@ -10,6 +10,7 @@
 #include "render/shader/platform_trace.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/screen.h"
+#include "render/shader/simple_rectangle_manager.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ bool Scene::Begin() {
     modulatergba_lightind = static_cast<std::int32_t>((PrimDmaDataPtr - PrimDmaDataBase) / 64);
     PrimDmaDataPtr += 64;
 
+    SimpleRectangleManager::Reset();
     std::memset(RenderRegionManager::RenderRegionList_MaterialMask, 0,
                 sizeof RenderRegionManager::RenderRegionList_MaterialMask);
     for (std::uint32_t i = 0; i < kLayers; ++i) {
