@@ -172,6 +172,13 @@ void GXInitLightColor(GXLightObj* light, GXColor colour) {
     light->bytes[0x0F] = colour.a;
 }
 
+std::uint32_t GXGetTexBufferSize(std::uint16_t width, std::uint16_t height, std::uint32_t format, bool, std::uint8_t) {
+    if (format != GX_TF_RGBA8) {
+        return 0;
+    }
+    return ((width + 3u) / 4u) * ((height + 3u) / 4u) * 64u;
+}
+
 void GXInitLightPos(GXLightObj* light, float x, float y, float z) {
     const float position[3] = {x, y, z};
     std::memcpy(light->bytes + 0x28, position, sizeof position);

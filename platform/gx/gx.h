@@ -64,6 +64,12 @@ void GXSetGPMetric(std::uint32_t perf0, std::uint32_t perf1);
 inline constexpr std::uint32_t GX_PERF0_NONE = 0x23;
 inline constexpr std::uint32_t GX_PERF1_NONE = 0x16;
 
+inline constexpr std::uint32_t GX_TF_RGBA8 = 6;
+// Bytes of a texture of the given size and format; only RGBA8 (4 x 4 texel tiles of 64 bytes) is
+// provided: other formats give 0.
+[[nodiscard]] std::uint32_t GXGetTexBufferSize(std::uint16_t width, std::uint16_t height, std::uint32_t format,
+                                               bool mipmap, std::uint8_t maxLod);
+
 void GXInitLightColor(GXLightObj* light, GXColor colour);
 // The position goes at 0x28 as three host floats.
 void GXInitLightPos(GXLightObj* light, float x, float y, float z);

@@ -9,6 +9,7 @@
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/platform_trace.h"
 #include "render/shader/render_region_manager.h"
+#include "render/shader/render_surface_manager.h"
 #include "render/shader/screen.h"
 #include "render/shader/simple_rectangle_manager.h"
 
@@ -191,6 +192,7 @@ void Scene::Close() {
         ISceneMem->Free(displaylist_mem, displaylist_mem_size);
     }
     displaylist_mem = nullptr;
+    RenderSurfaceManager::DestroySurfaceList();
     TextureCopyBuffer = ZTextureCopyBuffer = nullptr;
     PrimDmaDataBase = PrimDmaDataPtr = PrimDmaDataEnd = nullptr;
     for (std::uint32_t i = 0; i < kMaxSlots; ++i) {
@@ -250,6 +252,7 @@ bool Scene::Begin() {
     modulatergba_lightind = static_cast<std::int32_t>((PrimDmaDataPtr - PrimDmaDataBase) / 64);
     PrimDmaDataPtr += 64;
 
+    RenderSurfaceManager::AgeEntries();
     SimpleRectangleManager::Reset();
     std::memset(RenderRegionManager::RenderRegionList_MaterialMask, 0,
                 sizeof RenderRegionManager::RenderRegionList_MaterialMask);
@@ -351,6 +354,7 @@ void Scene::End(bool wait) {
         gNumTiles = s_AntiAlias == ANTIALIAS_MSAA_4X ? 4 : (s_AntiAlias == ANTIALIAS_MSAA_2X ? 2 : 1);
         GXSetDrawSync(kTokenFrameStart);
     }
+    RenderSurfaceManager::FreeUnused();
     if (msPreDrawDoneCallback != nullptr) {
         msPreDrawDoneCallback();
     }

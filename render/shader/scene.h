@@ -60,6 +60,8 @@ public:
     // Where frame data must end, or null outside a frame: writers that bump PrimDmaDataPtr themselves
     // (the primitive builder) check against it.
     [[nodiscard]] static std::uint8_t* FrameDataLimit();
+    // The scene memory: render surfaces are allocated from it.
+    [[nodiscard]] static QV::Allocator::ITaggedAllocator* SceneMem() { return ISceneMem; }
     static void SetMaxDisplayRate(bool enable, int rate);
     static void SetLayerRemapTable(const std::int8_t* table, std::uint32_t size);
     static void SetEnvmapTexture(std::int32_t handle) { mEnvmapTexHandle = handle; }
