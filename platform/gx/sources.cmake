@@ -1,1 +1,2 @@
 list(APPEND PLATFORM_SOURCES gx/gx.cpp)
+list(APPEND PLATFORM_TESTS tests/gx_test.cpp)

@@ -6,6 +6,8 @@ namespace {
 std::mutex gLock;
 Host::VideoState gState;
 std::uint32_t gTvFormat = VI_NTSC;
+VIRetraceCallback gPreRetrace = nullptr;
+VIRetraceCallback gPostRetrace = nullptr;
 }  // namespace
 
 void VIInit() {
@@ -22,11 +24,52 @@ void VIFlush() {
     std::lock_guard guard(gLock);
     gState.black = gState.blackPending;
     ++gState.flushes;
+    if (gState.frameBuffer != gState.nextFrameBuffer) {
+        gState.frameBuffer = gState.nextFrameBuffer;
+        ++gState.frameBufferFlushes;
+    }
 }
 
 void VIWaitForRetrace() {
+    VIRetraceCallback pre = nullptr;
+    VIRetraceCallback post = nullptr;
+    std::uint32_t count = 0;
+    {
+        std::lock_guard guard(gLock);
+        pre = gPreRetrace;
+        post = gPostRetrace;
+        count = gState.retraces;
+    }
+    // The callbacks run unlocked: they may call back into the video interface.
+    if (pre != nullptr) {
+        pre(count);
+    }
+    {
+        std::lock_guard guard(gLock);
+        count = ++gState.retraces;
+    }
+    if (post != nullptr) {
+        post(count);
+    }
+}
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback callback) {
     std::lock_guard guard(gLock);
-    ++gState.retraces;
+    const VIRetraceCallback old = gPreRetrace;
+    gPreRetrace = callback;
+    return old;
+}
+
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback) {
+    std::lock_guard guard(gLock);
+    const VIRetraceCallback old = gPostRetrace;
+    gPostRetrace = callback;
+    return old;
+}
+
+void VISetNextFrameBuffer(void* frameBuffer) {
+    std::lock_guard guard(gLock);
+    gState.nextFrameBuffer = frameBuffer;
 }
 
 std::uint32_t VIGetRetraceCount() {
@@ -54,6 +97,8 @@ VideoState GetVideoState() {
 void ResetVideo() {
     std::lock_guard guard(gLock);
     gState = VideoState{};
+    gPreRetrace = nullptr;
+    gPostRetrace = nullptr;
 }
 
 }  // namespace Host

@@ -5,7 +5,14 @@
 void VIInit();
 void VISetBlack(bool black);
 void VIFlush();
+// One retrace passes: the pre-retrace callback, the count, then the post-retrace callback, all on
+// the calling thread.
 void VIWaitForRetrace();
+using VIRetraceCallback = void (*)(std::uint32_t retraceCount);
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback callback);
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback);
+// The external frame buffer shown from the next VIFlush on.
+void VISetNextFrameBuffer(void* frameBuffer);
 [[nodiscard]] std::uint32_t VIGetRetraceCount();
 
 // The television format: VI_NTSC unless a test or an option sets another.
@@ -23,6 +30,9 @@ struct VideoState {
     bool blackPending = false;  // as last set
     std::uint32_t flushes = 0;
     std::uint32_t retraces = 0;
+    void* nextFrameBuffer = nullptr;       // as last set
+    void* frameBuffer = nullptr;           // as last flushed
+    std::uint32_t frameBufferFlushes = 0;  // flushes that changed the frame buffer
 };
 
 [[nodiscard]] VideoState GetVideoState();

@@ -7,6 +7,7 @@ std::int32_t EngineTextureManager::Register_TextureUnBound(const char* name, std
         }
     }
     s_Textures.push_back(Texture{name, flags, -1});
+    TextureList_HWM = static_cast<std::uint32_t>(s_Textures.size() - 1);
     return static_cast<std::int32_t>(s_Textures.size() - 1);
 }
 
@@ -31,4 +32,7 @@ const EngineTextureManager::Texture* EngineTextureManager::Find(std::int32_t tex
     return &s_Textures[static_cast<std::size_t>(texture)];
 }
 
-void EngineTextureManager::Reset() { s_Textures.clear(); }
+void EngineTextureManager::Reset() {
+    s_Textures.clear();
+    TextureList_HWM = 0;
+}

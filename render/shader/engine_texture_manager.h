@@ -22,6 +22,9 @@ public:
     [[nodiscard]] static const Texture* Find(std::int32_t texture);
     static void Reset();
 
+    // The highest texture id handed out: the frame's texture-use table has one byte per id up to it.
+    static inline std::uint32_t TextureList_HWM = 0;
+
 private:
     static inline std::vector<Texture> s_Textures;
 };

@@ -26,6 +26,9 @@ public:
     static void Reset();
 
     static inline std::int32_t active_RenderRegion = -1;
+    static constexpr std::uint32_t kMaxMaterials = 5632;
+    // One byte per material: marked when a region of the frame uses it.
+    static inline std::uint8_t RenderRegionList_MaterialMask[kMaxMaterials] = {};
 
 private:
     static inline std::vector<Region> s_Regions;

@@ -7,6 +7,11 @@
 class Screen {
 public:
     static void Open(int width, int height, eTvSystemType tvSystem);
+    // Flushes the video settings and waits for the next retrace.
+    static int WaitVSync();
+
+    // The external frame buffer the video interface shows.
+    static inline void* CurrentBuffer = nullptr;
 
     static inline std::uint16_t current_ScreenWidth = 0;
     static inline std::uint16_t current_ScreenHeight = 0;
