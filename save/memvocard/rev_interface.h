@@ -1,0 +1,85 @@
+// The save-storage core: one reference-counted object per program whose task thread advances the
+// current task one step every 5 ms under the core's lock. Each step may post one message, which the
+// game thread collects with GetMessage before the task advances again; the game answers questions
+// with SendMessage.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "save/memvocard/memvo_task.h"
+#include "save/memvocard/memvo_types.h"
+
+namespace Memvo {
+
+class REVInterface;
+
+extern REVInterface* gInterface;
+extern IThread* gInterfaceThread;
+extern IMutex* gInterfaceMutex;
+
+struct REVMessage : Message {
+    virtual ~REVMessage() = default;
+};
+
+class REVInterface {
+public:
+    static constexpr int kSectorSize = 16384;
+    static constexpr int kStackSize = 4096;
+    static constexpr int kThreadPriority = -2;
+    static constexpr int kStepMilliseconds = 5;
+
+    // The one core: built on the first call (gAllocator must be set), else referenced once more.
+    // Null when there is no memory for it.
+    [[nodiscard]] static REVInterface* Create(const SystemInterface& system);
+
+    REVInterface(const REVInterface&) = delete;
+    REVInterface& operator=(const REVInterface&) = delete;
+
+    int AddRef();
+    // Clears the task; at 0 destroys the core (joining its thread) and returns 0.
+    int Release();
+
+    // Game thread. The waiting message, or null; the record stays valid until the next call.
+    // `elapsed` milliseconds count towards the busy-text timer.
+    [[nodiscard]] const Message* GetMessage(int elapsed);
+    void SendMessage(UserMessage message, int unused);
+    [[nodiscard]] bool IsBusy() const { return mTaskManager.CurrentTask() != nullptr; }
+    [[nodiscard]] int GetBlockSize(const CardID&) const { return kSectorSize; }
+    [[nodiscard]] bool CheckForAutosaveCardRemoval() const { return false; }
+    // Drops every task and any waiting message.
+    void ClearTask();
+    // Makes `task` current (suspending the running one) from its first step, under the core's lock.
+    void StartTask(Task& task);
+
+    // The answer bit a user message picks among the options of `mask` (listed from the lowest bit),
+    // or IO_NONE. IO_MANAGE is offered by the start-game task only.
+    [[nodiscard]] static std::uint32_t ConvertUmsgToOption(UserMessage message, std::uint32_t mask, TaskID task);
+
+    // Task thread, inside a step: the message the step posts, the player's last answer, the timer.
+    [[nodiscard]] Message& TaskMsg() { return mTaskMsg; }
+    [[nodiscard]] UserMessage UserMsg() const { return mUserMsg; }
+    void SetUserMsg(UserMessage message) { mUserMsg = message; }
+    [[nodiscard]] MessageTimer& Timer() { return mMsgTimer; }
+    [[nodiscard]] TaskManager& Tasks() { return mTaskManager; }
+    [[nodiscard]] const SystemInterface& System() const { return mISystem; }
+
+private:
+    explicit REVInterface(const SystemInterface& system);
+    ~REVInterface();
+    static int TaskThread(void* unused);
+    void Step();
+
+    SystemInterface mISystem;
+    IMutex* mMutex = nullptr;
+    int mRefcount = 1;
+    TaskManager mTaskManager;
+    REVMessage mTaskMsg;
+    // Set by the task thread when a message waits; tested without the lock first.
+    std::atomic<REVMessage*> mpNewTaskMsg{nullptr};
+    REVMessage mCollected;  // what GetMessage hands out
+    UserMessage mUserMsg = UMSG_NONE;
+    MessageTimer mMsgTimer;
+    std::atomic<bool> mExitThread{false};
+};
+
+}  // namespace Memvo
