@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -564,7 +565,10 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(host, error)) {
-        names.push_back(entry.path().filename().string());
+        // Host files whose names the flash could not hold are not shown.
+        if (std::string name = entry.path().filename().string(); ValidComponent(name)) {
+            names.push_back(std::move(name));
+        }
     }
     if (error) {
         return NAND_RESULT_UNKNOWN;

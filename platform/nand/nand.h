@@ -96,7 +96,8 @@ std::int32_t NANDDelete(const char* path);
 // Replaces `to` with the file `from` in one step (both absolute or relative file paths): afterwards
 // the flash holds either the old `to` or the whole of `from`, never neither.
 std::int32_t NANDRename(const char* from, const char* to);
-// The names in a directory, sorted, each zero-terminated, one after the other. With a null list only
+// The names in a directory, sorted, each zero-terminated, one after the other, each of at most
+// kNANDMaxName characters (host files with longer or unusable names are not listed). With a null list only
 // *count is set; otherwise at most *count names are written and *count becomes that number.
 std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count);
 // Whether blocks and files more would fit: *answer gets the NAND_CHECK_* bits of every limit passed.

@@ -104,6 +104,7 @@ TEST_F(FlashTest, ListingsAreSortedAndBounded) {
     Put("b", "1");
     Put("banner.bin", "2");
     Put("a", "3");
+    std::ofstream(Home() / "a-name-too-long-for-the-flash") << "4";  // put there by the host
     std::uint32_t count = 0;
     ASSERT_EQ(NANDReadDir(Host::Flash::HomeDir(), nullptr, &count), NAND_RESULT_OK);
     EXPECT_EQ(count, 3u);

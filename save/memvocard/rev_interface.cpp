@@ -78,10 +78,20 @@ REVInterface::REVInterface(const SystemInterface& system) : mISystem(system) {
     mCollected = {};
     Clear(mCollected);
     mMsgTimer.mNumSecondsDefaultDelay = 3;
+    if (void* memory = AllocMem(sizeof(REVDriver), 0, nullptr)) {
+        mpDriver = new (memory) REVDriver(&mISystem);
+        if (!mpDriver->IsReady()) {
+            mpDriver->~REVDriver();
+            FreeMemSize(mpDriver, sizeof(REVDriver));
+            mpDriver = nullptr;
+        }
+    }
 
     gInterfaceMutex = mMutex != nullptr ? mMutex->CreateInstance() : nullptr;
     gInterfaceThread = mISystem.mThread != nullptr ? mISystem.mThread->CreateInstance() : nullptr;
     gThreadCore.store(this, std::memory_order_release);
+    mBlockCalculator.Clear();
+    mBlockCalculator.SetDriver(mpDriver);
     if (gInterfaceThread != nullptr) {
         gInterfaceThread->SetStackSize(kStackSize);
         gInterfaceThread->Begin(&REVInterface::TaskThread);
@@ -104,6 +114,11 @@ REVInterface::~REVInterface() {
     if (gInterfaceMutex != nullptr) {
         gInterfaceMutex->Release();
         gInterfaceMutex = nullptr;
+    }
+    if (mpDriver != nullptr) {
+        mpDriver->~REVDriver();
+        FreeMemSize(mpDriver, sizeof(REVDriver));
+        mpDriver = nullptr;
     }
     if (mMutex != nullptr) {
         mMutex->Release();
@@ -164,6 +179,11 @@ void REVInterface::SendMessage(UserMessage message, int) {
 
 void REVInterface::ClearTask() {
     const ScopedLock lock(gInterfaceMutex);
+    if (mTaskManager.CurrentTask() != nullptr && REVDriver::mMounted) {
+        REVDriver::mMounted = false;
+        REVDriver::mIsCardPresent = false;
+        REVDriver::mWasCardPresent = true;
+    }
     mpNewTaskMsg.store(nullptr, std::memory_order_release);
     Clear(mTaskMsg);
     while (Task* const current = mTaskManager.CurrentTask()) {

@@ -8,6 +8,7 @@
 
 #include "save/memvocard/memvo_task.h"
 #include "save/memvocard/memvo_types.h"
+#include "save/memvocard/rev_driver.h"
 
 namespace Memvo {
 
@@ -46,6 +47,10 @@ public:
     [[nodiscard]] bool IsBusy() const { return mTaskManager.CurrentTask() != nullptr; }
     [[nodiscard]] int GetBlockSize(const CardID&) const { return kSectorSize; }
     [[nodiscard]] bool CheckForAutosaveCardRemoval() const { return false; }
+    void ResetAutosaveCardDetection() { REVDriver::mWasCardPresent = false; }
+    [[nodiscard]] BlockCalculatorImp* GetBlockCalculator() { return &mBlockCalculator; }
+    // Null when there was no memory for it: then no task can work.
+    [[nodiscard]] REVDriver* Driver() { return mpDriver; }
     // Drops every task and any waiting message.
     void ClearTask();
     // Makes `task` current (suspending the running one) from its first step, under the core's lock.
@@ -71,6 +76,8 @@ private:
 
     SystemInterface mISystem;
     IMutex* mMutex = nullptr;
+    REVDriver* mpDriver = nullptr;
+    BlockCalculatorImp mBlockCalculator;
     int mRefcount = 1;
     TaskManager mTaskManager;
     REVMessage mTaskMsg;
