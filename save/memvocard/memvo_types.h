@@ -302,6 +302,13 @@ struct Message {
     DetailInfo info;
 };
 
+struct REVMessage : Message {
+    REVMessage() = default;
+    REVMessage(const REVMessage&) = default;
+    REVMessage& operator=(const REVMessage&) = default;
+    virtual ~REVMessage() = default;
+};
+
 // The task thread the host hands in; reference counted (Release destroys at 0 and returns 0).
 class IThread {
 public:

@@ -192,6 +192,9 @@ void REVInterface::ClearTask() {
 }
 
 void REVInterface::StartTask(Task& task) {
+    if (mpDriver == nullptr) {
+        return;
+    }
     const ScopedLock lock(mMutex);
     mTaskManager.StartTask(&task);
 }

@@ -8,6 +8,7 @@
 
 #include "save/memvocard/memvo_task.h"
 #include "save/memvocard/memvo_types.h"
+#include "save/memvocard/plain_tasks.h"
 #include "save/memvocard/rev_driver.h"
 
 namespace Memvo {
@@ -17,10 +18,6 @@ class REVInterface;
 extern REVInterface* gInterface;
 extern IThread* gInterfaceThread;
 extern IMutex* gInterfaceMutex;
-
-struct REVMessage : Message {
-    virtual ~REVMessage() = default;
-};
 
 class REVInterface {
 public:
@@ -54,7 +51,29 @@ public:
     // Drops every task and any waiting message.
     void ClearTask();
     // Makes `task` current (suspending the running one) from its first step, under the core's lock.
+    // Nothing starts without a driver.
     void StartTask(Task& task);
+
+    // The plain operations: each starts its task, which posts one result message. The file info of
+    // OpenFile, and the buffers of Read and Write, stay the caller's until the task has ended.
+    // Names and patterns longer than 35 characters are refused by the task (STATUS_FAILED, or none
+    // found).
+    void CardExists(const CardID& card);
+    void GetCardInfo(const CardID& card);
+    void Mount(const CardID& card);
+    void Unmount(const CardID& card);
+    void OpenFile(const CardID& card, const FileInfo& info, FileOpenMode mode);
+    void CloseFile(OpenFileDescriptor* handle);
+    void Read(OpenFileDescriptor* handle, void* buffer, int size);
+    void Write(OpenFileDescriptor* handle, const void* buffer, int size);
+    void Seek(OpenFileDescriptor* handle, int offset, SeekFrom from);
+    void Flush(OpenFileDescriptor* handle);
+    void DeleteFile(const CardID& card, const char* directory, const char* name);
+    void SetFileAttribute(const CardID& card, const char* directory, const char* name, FileAttribute attribute);
+    void FindFile(const CardID& card, const char* directory, const char* pattern);
+    // One step of a directory search: the next file matching `pattern` (STATUS_OK, its name and size),
+    // or STATUS_ENTRY_NOT_FOUND once the listing is exhausted.
+    [[nodiscard]] const Message* Find(const CardID& card, const char* pattern, bool first);
 
     // The answer bit a user message picks among the options of `mask` (listed from the lowest bit),
     // or IO_NONE. IO_MANAGE is offered by the start-game task only.
@@ -87,6 +106,24 @@ private:
     UserMessage mUserMsg = UMSG_NONE;
     MessageTimer mMsgTimer;
     std::atomic<bool> mExitThread{false};
+    FindResult mFindResult;
+    FindInfoStruct mFindInfo;
+
+public:
+    // The tasks, reused for every run.
+    TaskCardExists mTaskCardExists{&mTaskManager};
+    TaskGetCardInfo mTaskGetCardInfo{&mTaskManager};
+    TaskMount mTaskMount{&mTaskManager};
+    TaskUnmount mTaskUnmount{&mTaskManager};
+    TaskOpen mTaskOpen{&mTaskManager};
+    TaskClose mTaskClose{&mTaskManager};
+    TaskRead mTaskRead{&mTaskManager};
+    TaskWrite mTaskWrite{&mTaskManager};
+    TaskSeek mTaskSeek{&mTaskManager};
+    TaskFlush mTaskFlush{&mTaskManager};
+    TaskDelete mTaskDelete{&mTaskManager};
+    TaskSetAttribute mTaskSetAttribute{&mTaskManager};
+    TaskFind mTaskFind{&mTaskManager};
 };
 
 }  // namespace Memvo
