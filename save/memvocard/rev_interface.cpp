@@ -165,6 +165,10 @@ const Message* REVInterface::GetMessage(int elapsed) {
         return nullptr;  // cleared meanwhile
     }
     static_cast<Message&>(mCollected) = *waiting;
+    if (mCollected.info.fileInfo.fileName != nullptr) {
+        (void)CopyTaskName(mCollectedFileName, mCollected.info.fileInfo.fileName);
+        mCollected.info.fileInfo.fileName = mCollectedFileName;
+    }
     mpNewTaskMsg.store(nullptr, std::memory_order_release);
     return &mCollected;
 }

@@ -10,6 +10,7 @@
 #include "save/memvocard/memvo_types.h"
 #include "save/memvocard/plain_tasks.h"
 #include "save/memvocard/rev_driver.h"
+#include "save/memvocard/trc_tasks.h"
 
 namespace Memvo {
 
@@ -71,6 +72,12 @@ public:
     void DeleteFile(const CardID& card, const char* directory, const char* name);
     void SetFileAttribute(const CardID& card, const char* directory, const char* name, FileAttribute attribute);
     void FindFile(const CardID& card, const char* directory, const char* pattern);
+    // The guideline-check operations: each runs its task to one done message.
+    void TrcCardExists(const CardID& card);
+    void TrcGetCardInfo(const CardID& card);
+    // The file name of `info` is a pattern (at most 35 characters, else nothing is found).
+    void TrcListFiles(const CardID& card, const FileInfo& info);
+
     // One step of a directory search: the next file matching `pattern` (STATUS_OK, its name and size),
     // or STATUS_ENTRY_NOT_FOUND once the listing is exhausted.
     [[nodiscard]] const Message* Find(const CardID& card, const char* pattern, bool first);
@@ -103,6 +110,9 @@ private:
     // Set by the task thread when a message waits; tested without the lock first.
     std::atomic<REVMessage*> mpNewTaskMsg{nullptr};
     REVMessage mCollected;  // what GetMessage hands out
+    // The found file's name, copied under the lock: the task thread reuses its own copy at its next
+    // step, which may run as soon as the message is collected.
+    char mCollectedFileName[kTaskNameSize] = {};
     UserMessage mUserMsg = UMSG_NONE;
     MessageTimer mMsgTimer;
     std::atomic<bool> mExitThread{false};
@@ -124,6 +134,13 @@ public:
     TaskDelete mTaskDelete{&mTaskManager};
     TaskSetAttribute mTaskSetAttribute{&mTaskManager};
     TaskFind mTaskFind{&mTaskManager};
+    TaskTrcMount mTaskTrcMount{&mTaskManager};
+    TaskTrcFormat mTaskTrcFormat{&mTaskManager};
+    TaskShowCardStatusMsg mTaskShowCardStatusMsg{&mTaskManager};
+    TaskTrcCheckSpace mTaskTrcCheckSpace{&mTaskManager};
+    TaskTrcCardCheck mTaskTrcCardExists{&mTaskManager, TID_TRC_CARDEXISTS};
+    TaskTrcCardCheck mTaskTrcGetCardInfo{&mTaskManager, TID_TRC_GETCARDINFO};
+    TaskTrcListFiles mTaskTrcListFiles{&mTaskManager};
 };
 
 }  // namespace Memvo
