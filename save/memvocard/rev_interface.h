@@ -73,6 +73,9 @@ public:
     void SetFileAttribute(const CardID& card, const char* directory, const char* name, FileAttribute attribute);
     void FindFile(const CardID& card, const char* directory, const char* pattern);
     // The guideline-check operations: each runs its task to one done message.
+    // The boot-time check: space for the request's files, asking the player about each listed file
+    // that matches the request's name (a pattern of at most 35 characters).
+    void TrcStartGame(const StartGameInfo& info);
     void TrcCardExists(const CardID& card);
     void TrcGetCardInfo(const CardID& card);
     // The file name of `info` is a pattern (at most 35 characters, else nothing is found).
@@ -141,6 +144,7 @@ public:
     TaskTrcCardCheck mTaskTrcCardExists{&mTaskManager, TID_TRC_CARDEXISTS};
     TaskTrcCardCheck mTaskTrcGetCardInfo{&mTaskManager, TID_TRC_GETCARDINFO};
     TaskTrcListFiles mTaskTrcListFiles{&mTaskManager};
+    TaskTrcStartGame mTaskTrcStartGame{&mTaskManager};
 };
 
 }  // namespace Memvo

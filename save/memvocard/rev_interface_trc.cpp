@@ -2,6 +2,15 @@
 
 namespace Memvo {
 
+void REVInterface::TrcStartGame(const StartGameInfo& info) {
+    mTaskTrcStartGame.Init(true);
+    mTaskTrcStartGame.mInfo = info;
+    mTaskTrcStartGame.mNameFits = CopyTaskName(mTaskTrcStartGame.mFileName, info.fileInfo.fileName);
+    mTaskTrcStartGame.mInfo.fileInfo.fileName = mTaskTrcStartGame.mFileName;
+    mTaskTrcStartGame.mSlotStatus = STATUS_UNKNOWN;
+    StartTask(mTaskTrcStartGame);
+}
+
 void REVInterface::TrcCardExists(const CardID&) {
     mTaskTrcCardExists.Init(true);
     StartTask(mTaskTrcCardExists);

@@ -340,6 +340,183 @@ void TaskTrcCardCheck::Update(REVInterface& core) {
     }
 }
 
+void TaskTrcStartGame::Clear() {
+    mInfo = StartGameInfo{};
+    mFileName[0] = 0;
+    mNameFits = true;
+    mSlotStatus = STATUS_UNKNOWN;
+    TaskTrc::Clear();
+}
+
+void TaskTrcStartGame::Update(REVInterface& core) {
+    if (core.Timer().Holding()) {
+        return;
+    }
+    TaskTrcMount& mount = core.mTaskTrcMount;
+    TaskTrcCheckSpace& space = core.mTaskTrcCheckSpace;
+    switch (mState) {
+        case TS_START:
+            mMounted = false;
+            mTaskResult = RESULT_UNKNOWN;
+            mCardStatus = STATUS_UNKNOWN;
+            mState = TS_MOUNT;
+            mSubstate = TS_START;
+            break;
+        case TS_MOUNT:
+            if (mSubstate == TS_START) {
+                Unmount(*this);
+                mount.mTrcTaskID = ID();
+                StartSubTask(core, mount, false, RESULT_UNKNOWN, STATUS_UNKNOWN);
+                mSubstate = TS_CHECK_MOUNT_RESULT;
+            } else if (mount.mTaskResult == RESULT_SUCCESS) {
+                mMounted = true;
+                mState = TS_CHECK_SPACE;
+                mSubstate = TS_START;
+            } else if (mount.mTaskResult == RESULT_RETRY) {
+                mState = TS_START;
+            } else if (mount.mTaskResult == RESULT_CANCELLED) {
+                mTaskResult = mount.mTaskResult;
+                mCardStatus = mount.mCardStatus;
+                mState = TS_DONE;
+            } else {
+                mMounted = false;
+                if (mount.mCardStatus == STATUS_CARD_CHANGED) {
+                    mState = TS_START;
+                } else {
+                    mCardStatus = mount.mCardStatus;
+                    mState = TS_CHECK_NEXT_CARD;
+                }
+            }
+            break;
+        case TS_CHECK_SPACE:
+            if (mSubstate == TS_START) {
+                space.Init(true);
+                space.mFileInfo = mInfo.fileInfo;
+                space.mFileInfo.fileName = mNameFits ? mFileName : nullptr;
+                space.mTaskID = ID();
+                space.mBlocksNeeded = mInfo.totalBlocksNeeded;
+                space.mFilesNeeded = mInfo.totalFilesNeeded;
+                core.Tasks().StartTask(&space);
+                mSubstate = TS_CHECK_SPACE_RESULT;
+                break;
+            }
+            mCardStatus = space.mCardStatus;
+            if (space.mTaskResult == RESULT_SUCCESS) {
+                mState = TS_CHECK_NEXT_CARD;
+            } else if (space.mTaskResult == RESULT_RETRY) {
+                mState = TS_START;
+            } else {
+                mTaskResult = RESULT_FAILED;
+                mState = TS_DONE;
+            }
+            mSubstate = TS_START;
+            break;
+        case TS_CHECK_NEXT_CARD:
+            Unmount(*this);
+            mSlotStatus = mCardStatus;
+            mState = TS_DISPLAY_RESULT;
+            mSubstate = TS_START;
+            break;
+        case TS_DISPLAY_RESULT:
+            DisplayResult(core);
+            break;
+        default:
+            PostDone(core, *this, LMSG_TRC_STARTGAME_DONE);
+            break;
+    }
+}
+
+void TaskTrcStartGame::DisplayResult(REVInterface& core) {
+    const std::uint32_t blocks = ShownBlocks(core.mTaskTrcCheckSpace.mBlocksNeeded);
+    const char16_t* const unit = Locale::GetString(blocks == 1 ? LC_BLOCK : LC_BLOCKS, nullptr);
+    const FileInfo& file = mInfo.fileInfo;
+    const auto ask = [&](std::uint32_t text, const char16_t* shown, std::initializer_list<std::uint32_t> options) {
+        core.SetUserMsg(UMSG_NONE);
+        PostTrcText(core, text, shown, options);
+        mSubstate = TS_WAIT_FOR_USER_REPLY;
+    };
+    switch (mSubstate) {
+        case TS_START:
+            switch (mSlotStatus) {
+                case STATUS_OK:
+                    mTaskResult = RESULT_SUCCESS;
+                    mState = TS_DONE;
+                    break;
+                case STATUS_INSUFFICIENT_SYS_BLOCK:
+                    mSubstate = TS_INSUFFICIENT_SYSTEM_BLOCK_ASK_USER;
+                    break;
+                case STATUS_INSUFFICIENT_SYS_FILE:
+                    mSubstate = TS_INSUFFICIENT_SYSTEM_INODE_ASK_USER;
+                    break;
+                case STATUS_INSUFFICIENT_HOME_BLOCK:
+                    mSubstate = TS_INSUFFICIENT_HOME_BLOCK_ASK_USER;
+                    break;
+                case STATUS_INSUFFICIENT_HOME_FILE:
+                    mSubstate = TS_INSUFFICIENT_HOME_INODE_ASK_USER;
+                    break;
+                default:
+                    core.mTaskShowCardStatusMsg.mTrcTaskID = ID();
+                    StartSubTask(core, core.mTaskShowCardStatusMsg, false, mTaskResult, mSlotStatus);
+                    mSubstate = TS_CHECK_RESULT;
+                    break;
+            }
+            break;
+        case TS_INSUFFICIENT_SYSTEM_BLOCK_ASK_USER:
+            ask(LC_SAVE_SYSBLOCK, Locale::GetString(LC_SAVE_SYSBLOCK, "ds", {static_cast<int>(blocks), unit}),
+                {LC_CONTINUE_WITHOUT_SAVE, LC_RETURN_TO_MENU});
+            break;
+        case TS_INSUFFICIENT_SYSTEM_INODE_ASK_USER:
+            ask(LC_SAVE_SYSINODE, Locale::GetString(LC_SAVE_SYSINODE, "s", {file.gameTitle}),
+                {LC_CONTINUE_WITHOUT_SAVE, LC_RETURN_TO_MENU});
+            break;
+        case TS_INSUFFICIENT_HOME_BLOCK_ASK_USER:
+            ask(LC_BOOTUP_HOMEBLOCK_SINGLE_FILE_TYPE,
+                Locale::GetString(LC_BOOTUP_HOMEBLOCK_SINGLE_FILE_TYPE, "ssds",
+                                  {file.fileTypeName, file.deleteScreen, static_cast<int>(blocks), unit}),
+                {LC_CONTINUE_WITHOUT_SAVE});
+            break;
+        case TS_INSUFFICIENT_HOME_INODE_ASK_USER:
+            ask(LC_BOOTUP_HOMEINODE_SINGLE_FILE_TYPE,
+                Locale::GetString(LC_BOOTUP_HOMEINODE_SINGLE_FILE_TYPE, "ss", {file.fileTypeName, file.deleteScreen}),
+                {LC_CONTINUE_WITHOUT_SAVE});
+            break;
+        case TS_CHECK_RESULT: {
+            const TaskShowCardStatusMsg& status = core.mTaskShowCardStatusMsg;
+            if (status.mTaskResult == RESULT_RETRY) {
+                mState = TS_START;
+            } else if (status.mTaskResult == RESULT_FAILED) {
+                mSlotStatus = status.mCardStatus;
+                mSubstate = TS_START;
+            } else if (status.mTaskResult == RESULT_SUCCESS) {
+                REVDriver::mMounted = false;
+                REVDriver::mIsCardPresent = false;
+                mTaskResult = status.mTaskResult;
+                mCardStatus = status.mCardStatus;
+                mState = TS_START;
+            } else {
+                mTaskResult = status.mTaskResult;
+                mCardStatus = status.mCardStatus;
+                mState = TS_DONE;
+            }
+            break;
+        }
+        case TS_WAIT_FOR_USER_REPLY:
+            if (core.UserMsg() != UMSG_NONE) {
+                const std::uint32_t answer = REVInterface::ConvertUmsgToOption(core.UserMsg(), 0x204, ID());
+                if (answer == IO_CONTINUE) {
+                    mTaskResult = RESULT_CANCELLED;
+                } else if (answer == IO_MENU_SCREEN) {
+                    core.SetUserMsg(UMSG_NONE);
+                    mTaskResult = RESULT_MENU_SCREEN;
+                }
+                mState = TS_DONE;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 void TaskTrcListFiles::Clear() {
     mFileInfo = FileInfo{};
     mPattern[0] = 0;

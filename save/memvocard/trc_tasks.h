@@ -89,6 +89,20 @@ public:
     } mCardInfo;
 };
 
+class TaskTrcStartGame final : public TaskTrc {
+public:
+    explicit TaskTrcStartGame(TaskManager* parent) : TaskTrc(parent, TID_TRC_STARTGAME) {}
+    void Update(REVInterface& core) override;
+    void Clear() override;
+    StartGameInfo mInfo;
+    char mFileName[36] = {};  // the request's pattern, copied
+    bool mNameFits = true;
+    CardStatus mSlotStatus = STATUS_UNKNOWN;
+
+private:
+    void DisplayResult(REVInterface& core);
+};
+
 class TaskTrcListFiles final : public TaskTrc {
 public:
     explicit TaskTrcListFiles(TaskManager* parent) : TaskTrc(parent, TID_TRC_LISTFILES) {}

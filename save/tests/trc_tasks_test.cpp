@@ -261,4 +261,50 @@ TEST_F(TrcTaskTest, CardStatusTextsAskAndTheAnswerDecides) {
     }
 }
 
+TEST_F(TrcTaskTest, StartGameAsksAboutEachListedFileAndFindsRoom) {
+    PutHostFile("banner.bin", 100);
+    PutHostFile("KSTRBQ0", 16384);
+    PutHostFile("KSTRBQ1", 16384);
+    StartGameInfo request;
+    request.fileInfo.fileName = "KSTRBQ#";
+    request.totalBlocksNeeded = 1;
+    request.totalFilesNeeded = 1;
+    mCore->TrcStartGame(request);
+    for (const UserMessage answer : {UMSG_YES, UMSG_NO}) {
+        const std::vector<Message> asked = Until(LMSG_IS_IT_YOUR_FILE);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].info.fileInfo.fileSize, 16384);
+        mCore->SendMessage(answer, 0);
+    }
+    const std::vector<Message> done = Until(LMSG_TRC_STARTGAME_DONE);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].mTaskResult, RESULT_SUCCESS);
+    EXPECT_EQ(done[0].mCardStatus, STATUS_OK);
+    EXPECT_EQ(mCore->mTaskTrcCheckSpace.mBlocksUsed, 1u);  // only the file the player owned
+    EXPECT_FALSE(REVDriver::mMounted);
+}
+
+TEST_F(TrcTaskTest, StartGameWithTooFewHomeBlocksOffersToGoOn) {
+    Host::Flash::SetLimits({.homeBlocks = 8, .homeFiles = 10, .systemBlocks = 100, .systemFiles = 100});
+    gNumBannerIcons = 8;
+    StartGameInfo request;
+    request.fileInfo.fileName = "KSTRBQ0";
+    request.fileInfo.fileTypeName = u"Profile";
+    request.fileInfo.deleteScreen = u"Data";
+    request.totalBlocksNeeded = 9;
+    request.totalFilesNeeded = 1;
+    mCore->TrcStartGame(request);
+    const std::vector<Message> asked = Until(LMSG_TRC);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].info.trc.mMsgId, 10u);
+    EXPECT_EQ(asked[0].info.trc.mNumOptions, 1u);
+    EXPECT_EQ(mCore->mTaskTrcCheckSpace.mBlocksNeeded, 9u + 4u);  // and the missing banner's
+    EXPECT_FALSE(REVDriver::mMounted);                            // unmounted before the text
+    mCore->SendMessage(UMSG_OPTION1, 0);
+    const std::vector<Message> done = Until(LMSG_TRC_STARTGAME_DONE);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].mTaskResult, RESULT_CANCELLED);
+    EXPECT_EQ(done[0].mCardStatus, STATUS_INSUFFICIENT_HOME_BLOCK);
+}
+
 }  // namespace trc_tasks_test
