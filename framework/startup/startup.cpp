@@ -22,6 +22,7 @@
 #include "input/input_services.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
+#include "platform/nand/nand.h"
 #include "platform/os/os_init.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
@@ -63,6 +64,9 @@ void Main(int argc, char** argv) {
     if (const std::string problem = Host::Disc::RootProblem(); !problem.empty()) {
         OSReport("vantor: %s; the game reads nothing from it\n", problem.c_str());
     }
+    const char* saveRoot = nullptr;
+    (void)CommandLine::FindOption("saveroot", &saveRoot);
+    Host::Flash::ChooseRoot(saveRoot);  // -saveroot=<dir>, else "vantor-save" unless a test set a root
     gArgs.discData = CommandLine::FindOption("discdata");
     gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");
     DVDInit();

@@ -1,0 +1,67 @@
+#include "save/Storage/memcard_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/core/service.h"
+
+namespace memcard_icon_test {
+
+using namespace KRELL::MEMCARD;
+
+class RecordingRegistry final : public iVoskAssetHandlerRegistry {
+public:
+    void AssetHandlerAdd(cVoskAssetHandler* handler, const char* typeName) override {
+        mHandler = handler;
+        mType = typeName;
+    }
+    void AssetHandlerRemove(cVoskAssetHandler* handler) override {
+        if (handler == mHandler) {
+            mHandler = nullptr;
+        }
+    }
+    cVoskAssetHandler* mHandler = nullptr;
+    std::string mType;
+};
+
+TEST(MemcardIcons, AssetsOfTypeIcoAreListedByTheirNameAndUnlistedByTheirBytes) {
+    RecordingRegistry registry;
+    const ScopedService<iVoskAssetHandlerRegistry> installed(&registry);
+    std::vector<std::uint8_t> frame1(kIconFrameBytes), frame2(kIconFrameBytes), banner(kBannerImageBytes);
+    {
+        Icon icons;
+        ASSERT_EQ(registry.mHandler, &gICOAssetHandler);
+        EXPECT_EQ(registry.mType, "ICO");
+        cVoskFileIdentifier id;
+        const auto load = [&](std::vector<std::uint8_t>& bytes, const char* path) {
+            id.mpFileName = path;
+            return registry.mHandler->Init(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &id);
+        };
+        EXPECT_TRUE(load(frame1, "Data\\Icons\\icon1.ico"));
+        EXPECT_TRUE(load(frame2, "icon1.ico"));  // a second image of the same name
+        EXPECT_TRUE(load(banner, "banner.ico"));
+        ASSERT_NE(icons.Find("icon1.ico"), nullptr);
+        EXPECT_EQ(icons.Find("icon1.ico")->mIconData, frame1.data());
+        EXPECT_EQ(icons.Find("Icons\\icon1.ico"), nullptr);
+        EXPECT_EQ(icons.Find("banner.ico")->mIconDataSize, kBannerImageBytes);
+
+        // Bad assets are refused whole: names that do not fit, sizes of neither image.
+        const std::string longName = "Data\\" + std::string(kIconNameSize, 'n');
+        EXPECT_FALSE(load(frame1, longName.c_str()));
+        EXPECT_TRUE(load(frame1, ("Data\\" + std::string(kIconNameSize - 1, 'n')).c_str()));
+        std::vector<std::uint8_t> odd(kIconFrameBytes - 1);
+        EXPECT_FALSE(load(odd, "icon2.ico"));
+        EXPECT_EQ(icons.Find("icon2.ico"), nullptr);
+        EXPECT_EQ(icons.Count(), 4u);
+
+        EXPECT_TRUE(registry.mHandler->DeInit(frame1.data(), kIconFrameBytes, &id));
+        EXPECT_EQ(icons.Find("icon1.ico")->mIconData, frame2.data());  // the other one stays
+        EXPECT_EQ(icons.Count(), 3u);
+    }
+    EXPECT_EQ(registry.mHandler, nullptr);
+    EXPECT_EQ(Icon::GetSingletonPtr(), nullptr);
+}
+
+}  // namespace memcard_icon_test
