@@ -300,9 +300,19 @@ TEST(StartUpDeathTest, ADiscErrorHoldsTheLoopUntilTheDriveRecovers) {
                 Check(Host::IsThreadHeld(main));
                 Check(counter.steps == held);
                 Check(SOV_geterrorhandler()->InError());
-                for (int chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
-                    Check(Host::PadMotor(chan).commands > 0 && Host::PadMotor(chan).lastCommand == PAD_MOTOR_STOP);
+                // The error thread stops the motors a moment after it holds the loop: wait for it, within reason.
+                const auto motorsStopped = [] {
+                    for (int chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
+                        if (Host::PadMotor(chan).commands == 0 || Host::PadMotor(chan).lastCommand != PAD_MOTOR_STOP) {
+                            return false;
+                        }
+                    }
+                    return true;
+                };
+                while (!motorsStopped() && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
+                Check(motorsStopped());
                 Host::Disc::SetDriveStatus(DVD_STATE_END);
                 recovered = true;
             });
