@@ -65,12 +65,22 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
     at[2] = static_cast<std::uint8_t>(value >> 16);
     at[3] = static_cast<std::uint8_t>(value >> 24);
 }
-[[nodiscard]] std::uint32_t TypeAt(const std::uint8_t* chunk) { return Get32(chunk); }
-[[nodiscard]] std::uint32_t SizeAt(const std::uint8_t* chunk) { return Get32(chunk + 4) & kSizeMask; }
-[[nodiscard]] int TapAt(const std::uint8_t* chunk) { return static_cast<int>(Get32(chunk + 4) >> 24); }
+[[nodiscard]] std::uint32_t TypeAt(const std::uint8_t* chunk) {
+    return Get32(chunk);
+}
+[[nodiscard]] std::uint32_t SizeAt(const std::uint8_t* chunk) {
+    return Get32(chunk + 4) & kSizeMask;
+}
+[[nodiscard]] int TapAt(const std::uint8_t* chunk) {
+    return static_cast<int>(Get32(chunk + 4) >> 24);
+}
 void SetChunk(std::uint8_t* chunk, std::uint32_t type, std::uint32_t size, int tap) {
     Put32(chunk, type);
     Put32(chunk + 4, (size & kSizeMask) | (static_cast<std::uint32_t>(tap) << 24));
+}
+
+[[nodiscard]] bool IsRingMarker(std::uint32_t type) {
+    return type == kStreamChunkWrap || type == kStreamChunkFree;
 }
 
 [[nodiscard]] STREAMHEADERtag* StreamOf(STREAMHANDLE handle) {
@@ -105,8 +115,10 @@ bool ParseChunks(STREAMHEADERtag* s, REQUESTSTRUCTtag* r, bool& cancelled) {
         std::uint32_t size = raw;
         std::uint32_t type = TypeAt(chunk);
         // Sizes from the data: one at or above 2^24, below the header or beyond what the ring can ever
-        // hold ends the request here.
-        if (raw > kSizeMask || raw < kHeaderSize || raw > static_cast<std::uint32_t>(s->maxChunk)) {
+        // hold ends the request here. So does a type the ring keeps for its own markers: delivered, it
+        // would read as a wrap or a free chunk, and walks over the ring would loop or lose it.
+        if (raw > kSizeMask || raw < kHeaderSize || raw > static_cast<std::uint32_t>(s->maxChunk) ||
+            IsRingMarker(type)) {
             OSReport("STREAM: invalid chunk (type 0x%08X, size 0x%08X) in '%s'; request ended\n", type, raw,
                      r->kind == StreamFeed::kFile ? r->name : "memory");
             type = r->endType;
@@ -154,6 +166,11 @@ int Queue(STREAMHANDLE handle, int kind, const char* name, const std::uint8_t* m
           std::uint32_t endType) {
     STREAMHEADERtag* s = StreamOf(handle);
     if (s == nullptr) {
+        return 0;
+    }
+    if (IsRingMarker(endType)) {
+        // Bad data is turned into an end chunk: that chunk must not be a ring marker.
+        OSReport("STREAM: end type 0x%08X is kept for the ring; request refused\n", endType);
         return 0;
     }
     s->lock.Lock();
@@ -400,8 +417,7 @@ int STREAM_queuefile(STREAMHANDLE handle, const char* name, int offset, int endT
     if (name == nullptr || offset < 0) {
         return 0;
     }
-    return chunk_stream::Queue(handle, StreamFeed::kFile, name, nullptr, offset,
-                               static_cast<std::uint32_t>(endType));
+    return chunk_stream::Queue(handle, StreamFeed::kFile, name, nullptr, offset, static_cast<std::uint32_t>(endType));
 }
 
 int STREAM_queuemem(STREAMHANDLE handle, const void* block, int size, int endType) {
@@ -538,11 +554,12 @@ void STREAM_kill(STREAMHANDLE handle) {
     }
     s->DecBufferUsage(s->buffered);
     std::uint8_t* last = nullptr;
-    std::uint8_t* const at = WalkChunks(s, s->consumed, s->parse, [&](std::uint8_t* chunk, std::uint32_t, std::uint32_t size) {
-        SetChunk(chunk, kStreamChunkFree, size, 0);
-        last = chunk;
-        return false;
-    });
+    std::uint8_t* const at =
+        WalkChunks(s, s->consumed, s->parse, [&](std::uint8_t* chunk, std::uint32_t, std::uint32_t size) {
+            SetChunk(chunk, kStreamChunkFree, size, 0);
+            last = chunk;
+            return false;
+        });
     if (s->operation == 0) {
         if (s->state == StreamFeed::kStalled) {
             if (at == s->ringStart || last == nullptr) {

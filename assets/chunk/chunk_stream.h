@@ -7,7 +7,8 @@
 // Chunks are two little-endian words, type and total size (header included, below 2^24), then data.
 // A request ends after its first chunk of the request's end type. Chunk sizes from the file are
 // checked: a size below the header, at or above 2^24, or larger than the ring can hold ends the
-// request at that point.
+// request at that point, and so does a chunk of one of the two types the ring keeps for its markers.
+// A request whose end type is one of those is refused.
 #pragma once
 #include <cstdint>
 
@@ -52,7 +53,7 @@ void STREAM_setfilter(STREAMHANDLE handle, int entry, int mask, int value, int t
 void STREAM_setpriority(STREAMHANDLE handle, int priority, int urgentPriority);
 void STREAM_setgreedylevel(STREAMHANDLE handle, int bytes);
 void STREAM_setgreedystate(STREAMHANDLE handle, int greedy);
-// Queues a request; its id, or 0 when no request record is free.
+// Queues a request; its id, or 0 when no request record is free or the end type is a ring marker's.
 [[nodiscard]] int STREAM_queuefile(STREAMHANDLE handle, const char* name, int offset, int endType);
 // A size of 0 is found by walking the block's chunk headers up to and including the first chunk of the
 // end type (0 is returned when no such chunk is found within a bounded walk).

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/tests/file_test_disc.h"
@@ -47,6 +52,22 @@ Bytes BadChunk(std::uint32_t type, std::uint32_t sizeField, std::uint32_t data =
 }
 
 using file_test::Join;
+
+// Runs `work` on this thread (the stream's consumer) while a watchdog waits: a call that never returns
+// fails the run instead of blocking it.
+template <class Work>
+void FinishesInTime(Work work) {
+    std::promise<void> done;
+    std::thread watchdog([finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "FAILED: the stream never came to its end\n");
+            std::_Exit(1);  // the hung call holds the stream's lock: nothing can be torn down
+        }
+    });
+    work();
+    done.set_value();
+    watchdog.join();
+}
 
 // What the consumer saw of one chunk: its type, its size as delivered and its first data byte.
 struct Seen {
@@ -281,6 +302,25 @@ TEST_F(ChunkStreamTest, BadChunkSizesEndTheRequestWithoutAHang) {
     EXPECT_NE(capture.Text().find("STREAM: invalid chunk"), std::string::npos);
 }
 
+TEST_F(ChunkStreamTest, ChunksOfTheRingsMarkerTypesEndTheRequest) {
+    Host::ReportCapture capture;
+    STREAMHANDLE tap = Create(8192);
+    for (const std::uint32_t marker : {kStreamChunkWrap, kStreamChunkFree}) {
+        SCOPED_TRACE(marker);
+        const Bytes block = Join({Chunk(kTypeA, 40, 1), Chunk(marker, 300, 2), Chunk(kTypeB, 8, 3), Chunk(kEnd, 0)});
+        ASSERT_NE(STREAM_queuemem(tap, block.data(), static_cast<int>(block.size()), static_cast<int>(kEnd)), 0);
+        std::vector<Seen> seen;
+        FinishesInTime([&] { seen = Drain(tap); });
+        ASSERT_EQ(seen.size(), 2U);
+        EXPECT_EQ(seen[0], (Seen{kTypeA, 48, 1}));
+        EXPECT_EQ(seen[1].type, kEnd);  // what the marker-typed chunk became
+        EXPECT_TRUE(STREAM_isendofstream(tap));
+        // Bad data becomes an end chunk, so a marker type cannot be the end type.
+        EXPECT_EQ(STREAM_queuemem(tap, block.data(), static_cast<int>(block.size()), static_cast<int>(marker)), 0);
+    }
+    EXPECT_NE(capture.Text().find("STREAM: invalid chunk (type 0xFFFFFFFF"), std::string::npos);
+}
+
 TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunks) {
     const Bytes file = Join({Chunk(kTypeA, 100, 1), Chunk(kTypeB, 2500, 2), Chunk(kTypeA, 7, 3), Chunk(kEnd, 4)});
     STREAMHANDLE tap = Create(8192);
@@ -301,8 +341,8 @@ TEST_F(ChunkStreamTest, EveryCutOfAFileDeliversAPrefixOfItsChunks) {
 
 TEST_F(ChunkStreamTest, DamagedMemoryBlocksNeverHang) {
     // Bytes of good chunks with some size fields overwritten, from a fixed seed.
-    const Bytes good = Join({Chunk(kTypeA, 40, 1), Chunk(kTypeB, 300, 2), Chunk(kTypeA, 7, 3), Chunk(kTypeB, 1000, 4),
-                             Chunk(kEnd, 4)});
+    const Bytes good = Join(
+        {Chunk(kTypeA, 40, 1), Chunk(kTypeB, 300, 2), Chunk(kTypeA, 7, 3), Chunk(kTypeB, 1000, 4), Chunk(kEnd, 4)});
     STREAMHANDLE tap = Create(8192);
     std::uint32_t state = 99;
     for (int round = 0; round < 200; ++round) {
