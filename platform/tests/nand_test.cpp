@@ -1,4 +1,5 @@
 #include "platform/nand/nand.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@ namespace fs = std::filesystem;
 class FlashTest : public testing::Test {
 protected:
     void SetUp() override {
-        mRoot = fs::temp_directory_path() /
-                ("vantor-flash-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(::getpid()));
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-        Host::Flash::SetRoot(mRoot.string());
-        Host::Flash::ResetFaults();
+        mRoot = test_directory::FreshFlash("flash");
         ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
     }
     void TearDown() override {

@@ -78,9 +78,11 @@ TEST(Output, BufferedTextSurvivesEveryWayOfEnding) {
 
 TEST(Output, DiagnosticsFollowTheOutputBeforeThem) {
     const Ended ended = RunChild("first\n", [] {
+        const int stderrCopy = dup(STDERR_FILENO);
         dup2(STDOUT_FILENO, STDERR_FILENO);  // both streams into one pipe, to see their order
         OSReport("second\n");
         Host::WriteOutput("third\n");
+        dup2(stderrCopy, STDERR_FILENO);  // the sanitizers' own words at exit stay out of the pipe
         std::exit(0);
     });
     EXPECT_EQ(ended.text, "first\nsecond\nthird\n");

@@ -3,6 +3,7 @@
 #include "save/Storage/memcard_thread.h"
 #include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/rev_interface.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ namespace fs = std::filesystem;
 class PlainTaskTest : public testing::Test {
 protected:
     void SetUp() override {
-        mRoot = fs::temp_directory_path() /
-                ("vantor-plain-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(::getpid()));
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-        Host::Flash::SetRoot(mRoot.string());
-        Host::Flash::ResetFaults();
+        mRoot = test_directory::FreshFlash("plain");
         gAllocator = TOLV::Common::DefaultIAllocator::GetSingletonPtr();
         mMutex = KRELL::MEMCARD::Mutex::Create();
         mThreads = KRELL::MEMCARD::Thread::Create();

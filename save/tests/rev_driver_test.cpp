@@ -2,6 +2,7 @@
 #include "foundation/containers/default_allocator.h"
 #include "platform/nand/nand.h"
 #include "save/memvocard/memvo_memory.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,7 @@ constexpr int kSector = REVDriver::MEMCARD_SECTOR_SIZE;
 class DriverTest : public testing::Test {
 protected:
     void SetUp() override {
-        mRoot = fs::temp_directory_path() /
-                ("vantor-driver-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(::getpid()));
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-        Host::Flash::SetRoot(mRoot.string());
-        Host::Flash::ResetFaults();
+        mRoot = test_directory::FreshFlash("driver");
         gAllocator = TOLV::Common::DefaultIAllocator::GetSingletonPtr();
     }
     void TearDown() override {

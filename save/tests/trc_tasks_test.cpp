@@ -4,6 +4,7 @@
 #include "save/memvocard/memvo_locale.h"
 #include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/rev_interface.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,7 @@ private:
 class TrcTaskTest : public testing::Test {
 protected:
     void SetUp() override {
-        mRoot = fs::temp_directory_path() /
-                ("vantor-trc-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(::getpid()));
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-        Host::Flash::SetRoot(mRoot.string());
-        Host::Flash::ResetFaults();
+        mRoot = test_directory::FreshFlash("trc");
         gAllocator = TOLV::Common::DefaultIAllocator::GetSingletonPtr();
         mMutex = KRELL::MEMCARD::Mutex::Create();
         mThreads = KRELL::MEMCARD::Thread::Create();
