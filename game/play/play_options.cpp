@@ -1,10 +1,10 @@
 #include "game/play/play_options.h"
 
 #include <strings.h>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
+#include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 
 namespace Vant {
@@ -13,19 +13,10 @@ namespace {
 
 using KRELL::Framework::CommandLine;
 
+// An option's value as a whole number in a range; an option given without a value has none.
 template <class Int>
 bool PlayNumber(const char* text, Int low, Int high, Int& value) {
-    if (text == nullptr) {
-        return false;
-    }
-    const char* end = text + std::strlen(text);
-    Int parsed = 0;
-    const auto result = std::from_chars(text, end, parsed);
-    if (result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high) {
-        return false;
-    }
-    value = parsed;
-    return true;
+    return text != nullptr && KRELL::ParseWholeNumber(std::string_view(text), low, high, value);
 }
 
 constexpr const char* kPlayOptionNames[] = {

@@ -1,76 +1,25 @@
-#include "foundation/containers/default_allocator.h"
 #include "platform/nand/nand.h"
-#include "save/Storage/memcard_thread.h"
-#include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/rev_interface.h"
-#include "tests/support/test_directory.h"
+#include "save/tests/core_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace plain_tasks_test {
 
 using namespace Memvo;
-namespace fs = std::filesystem;
 
-// A game thread over a fresh flash: starts operations and collects their messages.
-class PlainTaskTest : public testing::Test {
+// Each plain task has ended by the time its last message arrives.
+class PlainTaskTest : public save_test::CoreTest {
 protected:
-    void SetUp() override {
-        mRoot = test_directory::FreshFlash("plain");
-        gAllocator = TOLV::Common::DefaultIAllocator::GetSingletonPtr();
-        mMutex = KRELL::MEMCARD::Mutex::Create();
-        mThreads = KRELL::MEMCARD::Thread::Create();
-        mCore = REVInterface::Create(SystemInterface{gAllocator, mThreads, mMutex, nullptr});
-        ASSERT_NE(mCore, nullptr);
-    }
-    void TearDown() override {
-        EXPECT_EQ(mCore->Release(), 0);
-        mThreads->Release();
-        mMutex->Release();
-        Host::Flash::ResetFaults();
-        Host::Flash::SetRoot("");
-        fs::remove_all(mRoot);
-    }
-    // The messages of the running task up to and including the first of kind `last`.
-    std::vector<Message> Until(LibMessage last) {
-        std::vector<Message> messages;
-        for (int i = 0; i < 4000; ++i) {
-            if (const Message* message = mCore->GetMessage(1)) {
-                messages.push_back(*message);
-                if (message->mMsg == last) {
-                    EXPECT_FALSE(mCore->IsBusy());
-                    return messages;
-                }
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ADD_FAILURE() << "no message " << last;
-        return messages;
-    }
+    PlainTaskTest() : CoreTest("plain", nullptr) { mIdleAtLast = true; }
     Message One(LibMessage kind) {
         const std::vector<Message> messages = Until(kind);
         EXPECT_EQ(messages.size(), 1u);
         return messages.empty() ? Message{} : messages.back();
     }
-    void PutHostFile(const char* name, const std::string& bytes) const {
-        std::ofstream(mRoot / "title/vantor/data" / name, std::ios::binary) << bytes;
-    }
-    [[nodiscard]] bool HostHas(const char* name) const { return fs::exists(mRoot / "title/vantor/data" / name); }
-
-    fs::path mRoot;
-    KRELL::MEMCARD::Mutex* mMutex = nullptr;
-    IThread* mThreads = nullptr;
-    REVInterface* mCore = nullptr;
 };
 
 TEST_F(PlainTaskTest, OpenWriteCloseThenReadBack) {

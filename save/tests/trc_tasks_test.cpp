@@ -1,22 +1,14 @@
-#include "foundation/containers/default_allocator.h"
 #include "platform/nand/nand.h"
-#include "save/Storage/memcard_thread.h"
 #include "save/memvocard/memvo_locale.h"
-#include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/rev_interface.h"
-#include "tests/support/test_directory.h"
+#include "save/tests/core_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace trc_tasks_test {
 
@@ -54,45 +46,12 @@ private:
     std::function<void()> mStart;
 };
 
-class TrcTaskTest : public testing::Test {
+class TrcTaskTest : public save_test::CoreTest {
 protected:
-    void SetUp() override {
-        mRoot = test_directory::FreshFlash("trc");
-        gAllocator = TOLV::Common::DefaultIAllocator::GetSingletonPtr();
-        mMutex = KRELL::MEMCARD::Mutex::Create();
-        mThreads = KRELL::MEMCARD::Thread::Create();
-        mCore = REVInterface::Create(SystemInterface{gAllocator, mThreads, mMutex, &Texts});
-        ASSERT_NE(mCore, nullptr);
-    }
+    TrcTaskTest() : CoreTest("trc", &Texts) {}
     void TearDown() override {
-        EXPECT_EQ(mCore->Release(), 0);
-        mThreads->Release();
-        mMutex->Release();
+        CoreTest::TearDown();
         gNumBannerIcons = 0;
-        Host::Flash::ResetFaults();
-        Host::Flash::SetRoot("");
-        fs::remove_all(mRoot);
-    }
-    std::vector<Message> Until(LibMessage last) {
-        std::vector<Message> messages;
-        for (int i = 0; i < 4000; ++i) {
-            if (const Message* message = mCore->GetMessage(1)) {
-                messages.push_back(*message);
-                // Names live in the core until its next step.
-                const char* name = message->info.fileInfo.fileName;
-                mNames.emplace_back(name != nullptr ? name : "");
-                if (message->mMsg == last) {
-                    return messages;
-                }
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ADD_FAILURE() << "no message " << last;
-        return messages;
-    }
-    void PutHostFile(const char* name, std::size_t size) const {
-        std::ofstream(mRoot / "title/vantor/data" / name, std::ios::binary) << std::string(size, 'x');
     }
     // Runs the space check for a save of `bytes` bytes of user data.
     TaskTrcCheckSpace& CheckSpace(int bytes) {
@@ -108,12 +67,6 @@ protected:
         EXPECT_EQ(Until(LMSG_TASK_UNKNOWN).size(), 1u);  // the check itself says nothing
         return check;
     }
-
-    fs::path mRoot;
-    std::vector<std::string> mNames;
-    KRELL::MEMCARD::Mutex* mMutex = nullptr;
-    IThread* mThreads = nullptr;
-    REVInterface* mCore = nullptr;
 };
 
 TEST_F(TrcTaskTest, CardChecksMountAnswerAndLeaveTheFlashUnmounted) {
@@ -143,9 +96,9 @@ TEST_F(TrcTaskTest, ListingsReportEachMatchOrThatNoneWasFound) {
     EXPECT_EQ(messages[0].mTaskResult, RESULT_SUCCESS);
     EXPECT_EQ(messages[0].mCardStatus, STATUS_FILE_NOT_FOUND);
 
-    PutHostFile("banner.bin", 10);
-    PutHostFile("KSTRBQ0", 20);
-    PutHostFile("KSTRBQ1", 30);
+    PutHostFile("banner.bin", std::string(10, 'x'));
+    PutHostFile("KSTRBQ0", std::string(20, 'x'));
+    PutHostFile("KSTRBQ1", std::string(30, 'x'));
     mCore->TrcListFiles(0, info);
     mNames.clear();
     messages = Until(LMSG_TRC_LISTFILES_DONE);
@@ -177,13 +130,13 @@ TEST_F(TrcTaskTest, SpaceCheckCountsTheBannerOnlyWhenItIsMissingAndSomethingIsNe
         {1, true, false, 1, 1},      {1, false, true, 0, 0},
     };
     for (const Case& c : cases) {
-        fs::remove_all(mRoot / "title/vantor/data");
-        fs::create_directories(mRoot / "title/vantor/data");
+        fs::remove_all(SaveFolder());
+        fs::create_directories(SaveFolder());
         if (c.banner) {
-            PutHostFile("banner.bin", 100);
+            PutHostFile("banner.bin", std::string(100, 'x'));
         }
         if (c.fileExists) {
-            PutHostFile("KSTRBQ0", 16384);
+            PutHostFile("KSTRBQ0", std::string(16384, 'x'));
         }
         gNumBannerIcons = c.icons;
         const TaskTrcCheckSpace& check = CheckSpace(8192);
@@ -257,9 +210,9 @@ TEST_F(TrcTaskTest, CardStatusTextsAskAndTheAnswerDecides) {
 }
 
 TEST_F(TrcTaskTest, StartGameAsksAboutEachListedFileAndFindsRoom) {
-    PutHostFile("banner.bin", 100);
-    PutHostFile("KSTRBQ0", 16384);
-    PutHostFile("KSTRBQ1", 16384);
+    PutHostFile("banner.bin", std::string(100, 'x'));
+    PutHostFile("KSTRBQ0", std::string(16384, 'x'));
+    PutHostFile("KSTRBQ1", std::string(16384, 'x'));
     StartGameInfo request;
     request.fileInfo.fileName = "KSTRBQ#";
     request.totalBlocksNeeded = 1;

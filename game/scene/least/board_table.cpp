@@ -1,10 +1,10 @@
 #include "game/scene/least/board_table.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
 #include "foundation/strings/text_lines.h"
+#include "foundation/strings/whole_number.h"
 #include "game/rules/board/tile.h"
 
 namespace Vant {
@@ -12,8 +12,8 @@ namespace Vant {
 namespace {
 
 constexpr std::string_view kBoardTableHeader = "kind,value,property,group,key";
-constexpr std::string_view kBoardTableKinds[eTT_NumTileTypes] = {"Property", "Ziruru", "ZevaderizOdive", "Free",
-                                                                  "GoTo",     "Jail",   "Tax",            "Go"};
+constexpr std::string_view kBoardTableKinds[eTT_NumTileTypes] = {
+    "Property", "Ziruru", "ZevaderizOdive", "Free", "GoTo", "Jail", "Tax", "Go"};
 constexpr std::string_view kBoardTablePropertyKinds[ePT_NumPropertyTypes] = {"Site", "Utility", "Station"};
 constexpr std::int32_t kBoardTableMaxValue = 1000000000;
 constexpr std::int32_t kBoardTableMaxGroup = 99;
@@ -34,12 +34,6 @@ int BoardTableIndexOf(const std::string_view (&names)[N], std::string_view name)
         }
     }
     return -1;
-}
-
-bool BoardTableNumber(std::string_view text, std::int32_t max, std::int32_t& value) {
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= 0 && value <= max;
 }
 
 bool BoardTableKey(std::string_view key) {
@@ -87,7 +81,7 @@ bool ReadBoardTableLine(std::string_view line, std::size_t number, bool& header,
     }
     std::int32_t value = 0;
     std::int32_t group = 0;
-    if (!BoardTableNumber(fields[1], kBoardTableMaxValue, value)) {
+    if (!KRELL::ParseWholeNumber<std::int32_t>(fields[1], 0, kBoardTableMaxValue, value)) {
         return BoardTableFail(error, number, "the value must be a number from 0 to 1000000000");
     }
     int propertyKind = 0;
@@ -99,7 +93,7 @@ bool ReadBoardTableLine(std::string_view line, std::size_t number, bool& header,
     } else if (fields[2] != "-") {
         return BoardTableFail(error, number, "only properties have a property kind");
     }
-    if (!BoardTableNumber(fields[3], kBoardTableMaxGroup, group)) {
+    if (!KRELL::ParseWholeNumber<std::int32_t>(fields[3], 0, kBoardTableMaxGroup, group)) {
         return BoardTableFail(error, number, "the group must be a number from 0 to 99");
     }
     if (!BoardTableKey(fields[4])) {
@@ -115,9 +109,11 @@ bool ReadBoardTable(const char* data, std::size_t size, std::vector<cVNGameScene
     std::vector<cVNGameSceneTile> read;
     bool header = false;
     bool ok = true;
-    const std::size_t lineNumber = KRELL::ForEachTableLine(
-        std::string_view(data != nullptr ? data : "", data != nullptr ? size : 0),
-        [&](std::string_view line, std::size_t number) { return ok = ReadBoardTableLine(line, number, header, read, error); });
+    const std::size_t lineNumber =
+        KRELL::ForEachTableLine(std::string_view(data != nullptr ? data : "", data != nullptr ? size : 0),
+                                [&](std::string_view line, std::size_t number) {
+                                    return ok = ReadBoardTableLine(line, number, header, read, error);
+                                });
     if (!ok) {
         return false;
     }
