@@ -11,6 +11,7 @@
 #include "render/shader/scene.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "render/shader/texture_image_tiling.h"
+#include "tools/formats/texture_image_writer.h"
 
 namespace texture_image_test {
 
@@ -164,6 +165,33 @@ TEST_F(TextureImageTest, LinearDataIsTiledIntoItsOwnCopyOrInPlace) {
     EXPECT_EQ(image.memory_address, room.data());
     EXPECT_FALSE(image.mem_alloced);
     EXPECT_EQ(room, expected);
+}
+
+TEST_F(TextureImageTest, RowOrderImagesComeOutAsTheFixtureWriterTilesThem) {
+    using Tools::TexelFormat;
+    struct Case {
+        TexelFormat format;
+        std::uint32_t psm;
+    };
+    const Case cases[] = {{TexelFormat::kRGBA8, 6}, {TexelFormat::kRGB5A3, 5}, {TexelFormat::kIA8, 3},
+                          {TexelFormat::kI8, 1},    {TexelFormat::kC8, 9},     {TexelFormat::kC4, 8}};
+    for (const auto& [w, h] : {std::pair{5u, 3u}, std::pair{9u, 9u}, std::pair{16u, 4u}}) {
+        std::vector<Tools::Rgba> pixels;
+        for (std::uint32_t i = 0; i < w * h; ++i) {
+            pixels.push_back({static_cast<std::uint8_t>(i * 7 + 1), static_cast<std::uint8_t>(i * 13),
+                              static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 29)});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.psm << " " << w << "x" << h);
+            std::vector<std::uint8_t> linear = Tools::WriteLinearTexels(c.format, pixels, w, h);
+            const std::vector<std::uint8_t> tiled = Tools::WriteTexels(c.format, pixels, w, h);
+            ASSERT_TRUE(image.Set(c.psm, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0, linear, 0, 0,
+                                  0, {}, TEXFLAG_LINEAR, 0, 0));
+            ASSERT_EQ(image.DataSize(), tiled.size());
+            EXPECT_EQ(std::vector<std::uint8_t>(image.memory_address, image.memory_address + tiled.size()), tiled);
+            image.ReleaseTextureData();
+        }
+    }
 }
 
 TEST_F(TextureImageTest, TooFewBytesForTheFormatAreRefused) {

@@ -1,0 +1,90 @@
+#include "tools/formats/shape_writer.h"
+
+namespace Tools {
+
+namespace {
+
+void PutBe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out[at + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+    }
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::size_t Align16(std::size_t value) {
+    return (value + 15) & ~std::size_t{15};
+}
+
+}  // namespace
+
+ShapeItem ShapeItem::Image(std::uint8_t type, std::uint16_t width, std::uint16_t height,
+                           std::vector<std::vector<std::uint8_t>> levels, bool twiddled) {
+    ShapeItem item;
+    item.type = type;
+    item.width = width;
+    item.height = height;
+    const auto mipMaps = static_cast<std::uint32_t>(levels.empty() ? 0 : levels.size() - 1);
+    item.lastWord = (twiddled ? 1u << 29 : 0u) | (mipMaps & 0xFu) << 12;
+    item.blocks = std::move(levels);
+    return item;
+}
+
+ShapeItem ShapeItem::Palette(std::uint8_t type, std::uint16_t width, std::uint16_t height,
+                             std::vector<std::uint8_t> entries) {
+    ShapeItem item;
+    item.type = type;
+    item.width = width;
+    item.height = height;
+    item.blocks.push_back(std::move(entries));
+    return item;
+}
+
+std::vector<std::uint8_t> ShapeWriter::Build() const {
+    const auto put = [this](std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
+        (mLittle ? PutLe : PutBe)(out, at, value, bytes);
+    };
+    std::vector<std::uint8_t> out(16 + 8 * mEntries.size(), 0);
+    const char* magic = mLittle ? "SPHS" : "SHPG";
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<std::uint8_t>(magic[i]);
+    }
+    put(out, 8, static_cast<std::uint32_t>(mEntries.size()), 4);
+    PutBe(out, 12, 0x56414E54, 4);  // creator: ours
+    for (std::size_t e = 0; e < mEntries.size(); ++e) {
+        out.resize(Align16(out.size()), 0);
+        PutBe(out, 16 + 8 * e, static_cast<std::uint32_t>(e), 4);
+        put(out, 16 + 8 * e + 4, static_cast<std::uint32_t>(out.size()), 4);
+        const std::vector<ShapeItem>& items = mEntries[e];
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const ShapeItem& item = items[i];
+            const std::size_t at = out.size();
+            out.resize(at + 16, 0);
+            out[at] = item.type;
+            PutBe(out, at + 4, item.width, 2);
+            PutBe(out, at + 6, item.height, 2);
+            PutBe(out, at + 12, item.lastWord, 4);
+            for (const std::vector<std::uint8_t>& block : item.blocks) {
+                out.resize(Align16(out.size()), 0);
+                out.insert(out.end(), block.begin(), block.end());
+            }
+            out.resize(Align16(out.size()), 0);
+            if (i + 1 < items.size()) {
+                const std::uint32_t link = static_cast<std::uint32_t>(out.size() - at);
+                if (mLittle) {
+                    PutLe(out, at + 1, link, 3);
+                } else {
+                    PutBe(out, at + 1, link, 3);
+                }
+            }
+        }
+    }
+    PutBe(out, 4, static_cast<std::uint32_t>(out.size()), 4);
+    return out;
+}
+
+}  // namespace Tools
