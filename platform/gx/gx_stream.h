@@ -11,6 +11,44 @@ enum class GXOp : std::uint16_t {
     DrawDone = 2,  //
     ClearGPMetric = 3,
     SetGPMetric = 4,  // perf0, perf1
+
+    // Drawing (gx_draw.h). Floats travel as their bits, host pointers as two words (low, high).
+    Viewport = 0x100,      // x, y, width, height, near, far
+    Scissor = 0x101,       // x, y, width, height
+    Projection = 0x102,    // 16 matrix elements by rows, type
+    PosMtx = 0x103,        // 12 matrix elements by rows, id
+    CurrentMtx = 0x104,    // id
+    Begin = 0x105,         // primitive, format, vertices
+    Position = 0x106,      // x, y, z
+    Colour = 0x107,        // r | g << 8 | b << 16 | a << 24
+    TexCoord = 0x108,      // s, t
+    End = 0x109,           //
+    LoadTexObj = 0x10A,    // map, image (2), width, height, format, wrap s, wrap t, palette slot
+    LoadTlut = 0x10B,      // slot, palette (2), format, entries
+    NumChans = 0x10C,      // count
+    NumTevStages = 0x10D,  // count
+    TevOrder = 0x10E,      // stage, coordinate, map, channel
+    TevColorIn = 0x10F,    // stage, a, b, c, d
+    TevAlphaIn = 0x110,    // stage, a, b, c, d
+    TevColorOp = 0x111,    // stage, op, bias, scale, clamp, register
+    TevAlphaOp = 0x112,    // stage, op, bias, scale, clamp, register
+    TevColor = 0x113,      // register, colour
+    TevKColor = 0x114,     // id, colour
+    TevKColorSel = 0x115,  // stage, selection
+    TevKAlphaSel = 0x116,  // stage, selection
+    TevSwapMode = 0x117,   // stage, rasterised table, texture table
+    TevSwapTable = 0x118,  // table, red, green, blue, alpha
+    BlendMode = 0x119,     // type, source, destination, logic op
+    ZMode = 0x11A,         // compare, function, update
+    AlphaCompare = 0x11B,  // comparison 0, reference 0, op, comparison 1, reference 1
+    ColorUpdate = 0x11C,   // enable
+    AlphaUpdate = 0x11D,   // enable
+    CopyClear = 0x11E,     // colour, z
+    TexCopySrc = 0x11F,    // x, y, width, height
+    TexCopyDst = 0x120,    // width, height, format, mipmap
+    CopyTex = 0x121,       // destination (2), clear
+    DispCopySrc = 0x122,   // x, y, width, height
+    CopyDisp = 0x123,      // destination (2), clear
 };
 
 struct GXCall {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/texel_decode.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
 #include "render/shader/scene.h"
@@ -191,6 +193,67 @@ TEST_F(TextureImageTest, RowOrderImagesComeOutAsTheFixtureWriterTilesThem) {
             EXPECT_EQ(std::vector<std::uint8_t>(image.memory_address, image.memory_address + tiled.size()), tiled);
             image.ReleaseTextureData();
         }
+    }
+}
+
+TEST_F(TextureImageTest, TheHostTextureUnitReadsConvertedImagesBack) {
+    // Row-order texels set by the engine and read by the host GPU: every texel comes back.
+    struct Case {
+        std::uint32_t psm, gxFormat, bits;
+    };
+    const Case cases[] = {{6, GX_TF_RGBA8, 32}, {5, GX_TF_RGB5A3, 16}, {4, GX_TF_RGB565, 16}, {3, GX_TF_IA8, 16},
+                          {1, GX_TF_I8, 8},     {9, GX_TF_C8, 8},      {8, GX_TF_C4, 4}};
+    constexpr std::uint16_t w = 11, h = 7;
+    std::vector<std::uint8_t> palette;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        palette.push_back(static_cast<std::uint8_t>(0x80 | (i & 0x7F)));
+        palette.push_back(static_cast<std::uint8_t>(i * 3));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.psm);
+        const std::vector<std::uint8_t> linear = Pattern((w * c.bits + 7) / 8 * h);
+        std::vector<std::uint8_t> source = linear;
+        ASSERT_TRUE(image.Set(c.psm, w, h, 0, source, 0, 0, 0, {}, TEXFLAG_LINEAR, 0, 0));
+        const Host::GXPaletteView view{palette.data(), GX_TL_RGB5A3, 256};
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const Host::GXRgba got = Host::GXReadTexel(c.gxFormat, image.memory_address, w, x, y, view);
+                const std::size_t row = static_cast<std::size_t>(y) * ((w * c.bits + 7) / 8);
+                Host::GXRgba want{};
+                switch (c.bits) {
+                    case 32: {
+                        const std::uint8_t* p = &linear[row + 4 * x];  // A R G B
+                        want = {p[1], p[2], p[3], p[0]};
+                        break;
+                    }
+                    case 16: {
+                        const auto e = static_cast<std::uint16_t>(linear[row + 2 * x] << 8 | linear[row + 2 * x + 1]);
+                        want = Host::GXDecodeEntry(c.psm == 3   ? GX_TL_IA8
+                                                   : c.psm == 4 ? GX_TL_RGB565
+                                                                : GX_TL_RGB5A3,
+                                                   e);
+                        break;
+                    }
+                    case 8: {
+                        const std::uint8_t v = linear[row + x];
+                        want = c.psm == 1
+                                   ? Host::GXRgba{v, v, v, v}
+                                   : Host::GXDecodeEntry(GX_TL_RGB5A3, static_cast<std::uint16_t>(palette[2 * v] << 8 |
+                                                                                                  palette[2 * v + 1]));
+                        break;
+                    }
+                    default: {
+                        const std::uint8_t b = linear[row + x / 2];
+                        const std::uint32_t v = x % 2 == 0 ? b >> 4 : b & 0xF;
+                        want = Host::GXDecodeEntry(
+                            GX_TL_RGB5A3, static_cast<std::uint16_t>(palette[2 * v] << 8 | palette[2 * v + 1]));
+                        break;
+                    }
+                }
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+        }
+        image.ReleaseTextureData();
     }
 }
 

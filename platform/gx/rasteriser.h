@@ -1,0 +1,119 @@
+// The host GPU's drawing: a software rasteriser for the part of the GX state the renderer uses. It runs
+// a decoded command stream (gx_stream.h) over an embedded frame buffer of colour and 24-bit depth:
+// triangles, strips, fans and quads with vertex colour and one texture coordinate, the TEV stages,
+// alpha and depth tests, blending, and the copies to textures and to the display picture.
+//
+// Simplifications, all deterministic: lighting is off (a colour channel passes the vertex colour),
+// textures are sampled nearest without mip maps, the frame buffer keeps 8 bits a channel whatever its
+// pixel format, and the display copy keeps the frame buffer's colours (no video encoding or filter).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gx/gx_stream.h"
+#include "platform/gx/texel_decode.h"
+
+namespace Host {
+
+// Rows top to bottom, four bytes a pixel (R, G, B, A).
+struct GXPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    [[nodiscard]] GXRgba At(std::uint32_t x, std::uint32_t y) const;
+};
+
+class GXRasteriser {
+public:
+    static constexpr std::uint32_t kEfbWidth = 640;
+    static constexpr std::uint32_t kEfbHeight = 528;
+    static constexpr std::uint32_t kMaxDepth = 0xFFFFFF;
+
+    explicit GXRasteriser(std::uint32_t width = kEfbWidth, std::uint32_t height = kEfbHeight);
+
+    // Runs the calls in order. Calls of other kinds are passed over; false when a drawing call has too
+    // few arguments (it is passed over too).
+    bool Run(const std::vector<GXCall>& calls);
+
+    [[nodiscard]] const GXPicture& FrameBuffer() const { return mColour; }
+    // The picture of the last display copy; empty before the first.
+    [[nodiscard]] const GXPicture& Display() const { return mDisplay; }
+    [[nodiscard]] std::uint32_t DepthAt(std::uint32_t x, std::uint32_t y) const {
+        return mDepth[y * mColour.width + x];
+    }
+    [[nodiscard]] std::uint32_t TrianglesDrawn() const { return mTriangles; }
+
+    struct Vertex {
+        float pos[3];
+        GXRgba colour;
+        float st[2];
+    };
+    struct Stage {
+        std::uint32_t coord = 0xFF, map = 0xFF, channel = 4;    // untextured, vertex colour
+        std::array<std::uint32_t, 4> colourIn{15, 15, 15, 10};  // zero, zero, zero, rasterised colour
+        std::array<std::uint32_t, 4> alphaIn{7, 7, 7, 5};
+        std::array<std::uint32_t, 5> colourOp{0, 0, 0, 1, 0};  // op, bias, scale, clamp, register
+        std::array<std::uint32_t, 5> alphaOp{0, 0, 0, 1, 0};
+        std::uint32_t kcsel = 0, kasel = 0, rasSwap = 0, texSwap = 0;
+    };
+    struct Texture {
+        const std::uint8_t* image = nullptr;
+        std::uint32_t width = 0, height = 0, format = 0, wrapS = 0, wrapT = 0, tlut = 0xFFFFFFFFu;
+    };
+    struct Tlut {
+        const std::uint8_t* entries = nullptr;
+        std::uint32_t format = 0, count = 0;
+    };
+
+private:
+    bool Execute(const GXCall& call);
+    void Flush();
+    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    void ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba colour, float s, float t);
+    [[nodiscard]] GXRgba Sample(std::uint32_t map, float s, float t) const;
+    void CopyTex(std::uint8_t* dest);
+    void ClearRect(const std::array<std::uint32_t, 4>& rect);
+
+    GXPicture mColour;
+    GXPicture mDisplay;
+    std::vector<std::uint32_t> mDepth;
+    std::uint32_t mTriangles = 0;
+
+    float mViewport[6];
+    std::array<std::uint32_t, 4> mScissor;
+    float mProjection[4][4];
+    bool mPerspective = false;
+    std::array<std::array<float, 12>, 256> mPosMtx{};
+    std::uint32_t mCurrentMtx = 0;
+
+    std::uint32_t mPrimitive = 0;
+    bool mInPrimitive = false;
+    std::vector<Vertex> mVertices;
+
+    std::array<Texture, 8> mTextures{};
+    std::array<Tlut, 16> mTluts{};
+    std::uint32_t mNumChans = 1;
+    std::uint32_t mNumStages = 1;
+    std::array<Stage, 16> mStages{};
+    std::array<std::array<std::int32_t, 4>, 4> mRegisters{};
+    std::array<GXRgba, 4> mKColours{};
+    std::array<std::array<std::uint32_t, 4>, 4> mSwapTables{};
+    std::array<std::uint32_t, 4> mBlend{0, 1, 0, 3};
+    std::array<std::uint32_t, 3> mZMode{1, 3, 1};
+    std::array<std::uint32_t, 5> mAlphaCompare{7, 0, 0, 7, 0};
+    bool mColourUpdate = true;
+    bool mAlphaUpdate = true;
+    GXRgba mClearColour{0, 0, 0, 0};
+    std::uint32_t mClearZ = kMaxDepth;
+    std::array<std::uint32_t, 4> mTexCopySrc{};
+    std::array<std::uint32_t, 4> mTexCopyDst{};
+    std::array<std::uint32_t, 4> mDispCopySrc{};
+};
+
+// Draws what a FIFO's bytes record onto a fresh rasteriser's frame buffer; false when the bytes do not
+// decode or a call is malformed (what came before is drawn).
+bool GXRasterise(const std::uint8_t* begin, const std::uint8_t* end, GXRasteriser& rasteriser);
+
+}  // namespace Host

@@ -1,0 +1,314 @@
+#include "platform/gx/rasteriser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/png_image.h"
+#include "tests/support/golden.h"
+
+namespace rasteriser_test {
+
+using Host::GXPicture;
+using Host::GXRasteriser;
+using Host::GXRgba;
+
+constexpr std::uint32_t kWidth = 64;
+constexpr std::uint32_t kHeight = 48;
+constexpr std::uint32_t kTolerance = 2;
+
+// The picture matches its golden PNG within the tolerance; a mismatch leaves the actual picture and a
+// difference map in the build tree's temporary directory.
+testing::AssertionResult MatchesGolden(const std::string& name, const GXPicture& actual) {
+    const std::string path = "platform/tests/golden/" + name + ".png";
+    if (golden::Updating()) {
+        return Host::WritePng(path, actual) ? testing::AssertionSuccess()
+                                            : testing::AssertionFailure() << "cannot write " << path;
+    }
+    GXPicture expected;
+    if (!Host::ReadPng(path, expected)) {
+        return testing::AssertionFailure()
+               << "no golden picture " << path << " (VANTOR_UPDATE_GOLDEN=1 writes it from this run)";
+    }
+    const Host::PictureDifference d = Host::ComparePictures(expected, actual, kTolerance);
+    if (d.pixels == 0) {
+        return testing::AssertionSuccess();
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
+    (void)Host::WritePng(out + ".actual.png", actual);
+    (void)Host::WritePng(out + ".diff.png", d.map);
+    return testing::AssertionFailure() << d.pixels << " pixels of " << path << " differ (largest by " << d.largest
+                                       << "); see " << out << ".actual.png and .diff.png";
+}
+
+// RGBA8 texels in 4 x 4 tiles of 64 bytes: A R pairs, then G B pairs.
+std::vector<std::uint8_t> TileRgba8(const std::vector<GXRgba>& pixels, std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> out(((w + 3) / 4) * ((h + 3) / 4) * 64, 0);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* tile = &out[((y / 4) * ((w + 3) / 4) + x / 4) * 64];
+            const std::uint32_t at = 2 * ((y % 4) * 4 + x % 4);
+            const GXRgba c = pixels[y * w + x];
+            tile[at] = c.a, tile[at + 1] = c.r, tile[32 + at] = c.g, tile[32 + at + 1] = c.b;
+        }
+    }
+    return out;
+}
+
+// 4-bit indices in 8 x 8 tiles, the first texel of a pair in the high nibble.
+std::vector<std::uint8_t> TileC4(const std::vector<std::uint8_t>& indices, std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> out(((w + 7) / 8) * ((h + 7) / 8) * 32, 0);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t& byte = out[((y / 8) * ((w + 7) / 8) + x / 8) * 32 + (y % 8) * 4 + (x % 8) / 2];
+            byte = static_cast<std::uint8_t>(byte | (x % 2 == 0 ? indices[y * w + x] << 4 : indices[y * w + x]));
+        }
+    }
+    return out;
+}
+
+class RasteriserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Host::ResetGX();
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        // Screen coordinates: x and y in pixels; clip-space z runs from -1 (near) to 0 (far).
+        const float ortho[4][4] = {{2.0f / kWidth, 0, 0, -1}, {0, -2.0f / kHeight, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+        GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
+    }
+    void TearDown() override { Host::ResetGX(); }
+
+    GXRasteriser& Draw() {
+        EXPECT_EQ(GXGetOverflowCount(), 0u);
+        EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, rasteriser));
+        return rasteriser;
+    }
+
+    static void Quad(float x0, float y0, float x1, float y1, float z, GXRgba c0, GXRgba c1, GXRgba c2, GXRgba c3) {
+        GXBegin(GX_QUADS, 0, 4);
+        const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+        const GXRgba colours[4] = {c0, c1, c2, c3};
+        for (int i = 0; i < 4; ++i) {
+            GXPosition3f32(corners[i][0], corners[i][1], z);
+            GXColor4u8(colours[i].r, colours[i].g, colours[i].b, colours[i].a);
+            GXTexCoord2f32(corners[i][2], corners[i][3]);
+        }
+        GXEnd();
+    }
+    static void Quad(float x0, float y0, float x1, float y1, float z, GXRgba c) { Quad(x0, y0, x1, y1, z, c, c, c, c); }
+
+    // Coloured bars for the copy passes.
+    static void Bars() {
+        GXSetNumTevStages(1);
+        GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(0, GX_PASSCLR);
+        const GXRgba colours[4] = {{240, 30, 30, 255}, {30, 200, 60, 255}, {40, 60, 230, 255}, {250, 220, 40, 255}};
+        for (int i = 0; i < 4; ++i) {
+            Quad(16.0f * i, 0, 16.0f * (i + 1), kHeight, -0.5f, colours[i]);
+        }
+    }
+
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(1 << 16);
+    GXFifoObj fifo{};
+    GXRasteriser rasteriser{kWidth, kHeight};
+};
+
+TEST_F(RasteriserTest, VertexColoursAndTheDepthTest) {
+    GXSetZMode(true, GX_LEQUAL, true);
+    // A far quad across the whole picture, a near one in front of it, then one behind that is hidden.
+    Quad(0, 0, kWidth, kHeight, -0.1f, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255});
+    Quad(8, 8, 40, 40, -0.8f, {250, 200, 0, 255});
+    Quad(24, 24, 56, 44, -0.5f, {0, 0, 0, 255});
+    GXBegin(GX_TRIANGLES, 0, 3);
+    GXPosition3f32(48, 2, -0.95f);
+    GXColor4u8(255, 0, 255, 255);
+    GXPosition3f32(62, 20, -0.95f);
+    GXColor4u8(255, 0, 255, 255);
+    GXPosition3f32(40, 20, -0.95f);
+    GXColor4u8(0, 255, 255, 255);
+    GXEnd();
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(r.TrianglesDrawn(), 7u);
+    EXPECT_EQ(r.FrameBuffer().At(30, 30), (GXRgba{250, 200, 0, 255}));  // the near quad wins
+    EXPECT_EQ(r.FrameBuffer().At(50, 42), (GXRgba{0, 0, 0, 255}));
+    EXPECT_EQ(r.DepthAt(30, 30), static_cast<std::uint32_t>(0.2f * GXRasteriser::kMaxDepth + 0.5f));
+    EXPECT_TRUE(MatchesGolden("vertex_colour_depth", r.FrameBuffer()));
+}
+
+TEST_F(RasteriserTest, SharedEdgesAreDrawnOnce) {
+    // Added twice, a pixel would show 2 x 100.
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 0);
+    GXSetZMode(false, GX_ALWAYS, false);
+    Quad(3, 5, 37, 29, -0.5f, {100, 100, 100, 100});
+    GXBegin(GX_TRIANGLEFAN, 0, 5);
+    for (const auto& [x, y] :
+         {std::pair{50.0f, 24.0f}, {60.0f, 24.0f}, {50.0f, 40.0f}, {40.0f, 24.0f}, {50.0f, 8.0f}}) {
+        GXPosition3f32(x, y, -0.5f);
+        GXColor4u8(100, 100, 100, 100);
+    }
+    GXEnd();
+    const GXPicture& picture = Draw().FrameBuffer();
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const GXRgba c = picture.At(x, y);
+            ASSERT_TRUE(c.r == 0 || c.r == 100) << x << "," << y << " " << int{c.r};
+        }
+    }
+    EXPECT_EQ(picture.At(3, 5).r, 100);
+    EXPECT_EQ(picture.At(36, 28).r, 100);
+    EXPECT_EQ(picture.At(37, 28).r, 0);
+    EXPECT_EQ(picture.At(50, 24).r, 100);  // the fan's centre
+}
+
+TEST_F(RasteriserTest, ATiledTextureWithAlphaTestAndBlending) {
+    std::vector<GXRgba> pixels;
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const bool check = (x / 2 + y / 2) % 2 == 0;
+            pixels.push_back(check
+                                 ? GXRgba{static_cast<std::uint8_t>(x * 32), 64, static_cast<std::uint8_t>(y * 32), 255}
+                                 : GXRgba{255, 255, 255, static_cast<std::uint8_t>(y < 4 ? 40 : 160)});
+        }
+    }
+    const std::vector<std::uint8_t> texels = TileRgba8(pixels, 8, 8);
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, false);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+
+    Bars();
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(0, GX_MODULATE);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0);
+    GXSetAlphaCompare(GX_GREATER, 64, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetZMode(false, GX_ALWAYS, false);
+    // Two repeats across, clamped downwards: texel t runs 0 to 1.5.
+    GXBegin(GX_QUADS, 0, 4);
+    const float corners[4][4] = {{4, 4, 0, 0}, {60, 4, 2, 0}, {60, 44, 2, 1.5f}, {4, 44, 0, 1.5f}};
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+    const GXPicture& picture = Draw().FrameBuffer();
+    EXPECT_EQ(picture.At(5, 5), (GXRgba{0, 64, 0, 255}));      // texel (0, 0) over the first bar
+    EXPECT_EQ(picture.At(12, 5), (GXRgba{240, 30, 30, 255}));  // texel (2, 0) has alpha 40: the bar shows
+    EXPECT_EQ(picture.At(18, 5), (GXRgba{128, 64, 0, 255}));
+    EXPECT_TRUE(MatchesGolden("tiled_texture", picture));
+}
+
+TEST_F(RasteriserTest, APaletteTexture) {
+    std::vector<std::uint8_t> indices(16 * 16);
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            indices[y * 16 + x] = static_cast<std::uint8_t>((x / 4 + (y / 4) * 4) % 16);
+        }
+    }
+    const std::vector<std::uint8_t> texels = TileC4(indices, 16, 16);
+    std::vector<std::uint8_t> palette;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        // RGB5A3: opaque entries with bit 15, and two translucent ones.
+        const std::uint16_t e =
+            i < 14 ? static_cast<std::uint16_t>(0x8000 | (i * 2) << 10 | (31 - i * 2) << 5 | (i % 3) * 15)
+                   : static_cast<std::uint16_t>((i == 14 ? 3 : 6) << 12 | 0x0F0);
+        palette.push_back(static_cast<std::uint8_t>(e >> 8));
+        palette.push_back(static_cast<std::uint8_t>(e));
+    }
+    GXTlutObj tlut;
+    GXInitTlutObj(&tlut, palette.data(), GX_TL_RGB5A3, 16);
+    GXLoadTlut(&tlut, 2);
+    GXTexObj texture;
+    GXInitTexObjCI(&texture, texels.data(), 16, 16, GX_TF_C4, GX_CLAMP, GX_CLAMP, false, 2);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    Bars();
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(0, GX_REPLACE);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0);
+    Quad(8, 0, 56, 48, -0.5f, {255, 255, 255, 255});
+    const GXPicture& picture = Draw().FrameBuffer();
+    EXPECT_EQ(picture.At(9, 1), (GXRgba{0, 255, 0, 255}));  // entry 0: no red, full green
+    EXPECT_TRUE(MatchesGolden("palette_texture", picture));
+}
+
+TEST_F(RasteriserTest, GreyscaleAndTintCopies) {
+    Bars();
+    std::vector<std::uint8_t> copy(kWidth * kHeight * 4, 0);
+    // Greyscale: the picture copied to a texture, then drawn back through three stages that spread red,
+    // green and blue in turn, each by a third.
+    GXSetTexCopySrc(0, 0, kWidth, kHeight);
+    GXSetTexCopyDst(kWidth, kHeight, GX_TF_RGBA8, false);
+    GXCopyTex(copy.data(), false);
+    GXTexObj texture;
+    GXInitTexObj(&texture, copy.data(), kWidth, kHeight, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetTevSwapModeTable(1, GX_CH_RED, GX_CH_RED, GX_CH_RED, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(3, GX_CH_BLUE, GX_CH_BLUE, GX_CH_BLUE, GX_CH_ALPHA);
+    GXSetNumChans(0);
+    GXSetNumTevStages(3);
+    GXSetTevKColor(0, GXColor{85, 85, 85, 85});
+    for (std::uint32_t s = 0; s < 3; ++s) {
+        GXSetTevOrder(s, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevSwapMode(s, 0, s + 1);
+        GXSetTevKColorSel(s, GX_TEV_KCSEL_K0);
+        GXSetTevKAlphaSel(s, GX_TEV_KASEL_K0_A);
+        GXSetTevColorIn(s, GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, s == 0 ? GX_CC_ZERO : GX_CC_CPREV);
+        GXSetTevAlphaIn(s, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, s == 2, GX_TEVPREV);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    }
+    GXSetZMode(false, GX_ALWAYS, false);
+    Quad(0, 0, kWidth, kHeight, -0.5f, {255, 255, 255, 255});
+    GXSetDispCopySrc(0, 0, kWidth, kHeight);
+    GXCopyDisp(nullptr, false);
+    const GXPicture grey = Draw().Display();
+    const GXRgba first = grey.At(2, 2);
+    EXPECT_EQ(first.r, first.g);
+    EXPECT_EQ(first.g, first.b);
+    EXPECT_NEAR(first.r, (240 + 30 + 30) / 3, 2);
+    EXPECT_TRUE(MatchesGolden("greyscale_copy", grey));
+
+    // Tint: twice texture x vertex colour over the grey picture, the vertex colour a warm 0x80-based tint.
+    fifo.write = fifo.flushed = 0;
+    GXSetTexCopySrc(0, 0, kWidth, kHeight);
+    GXSetTexCopyDst(kWidth, kHeight, GX_TF_RGBA8, false);
+    GXCopyTex(copy.data(), false);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetNumChans(1);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevSwapMode(0, 0, 0);
+    GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+    GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, true, GX_TEVPREV);
+    GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    Quad(0, 0, kWidth, kHeight, -0.5f, {160, 128, 96, 255});
+    GXCopyDisp(nullptr, true);
+    const GXRasteriser& r = Draw();
+    const GXRgba tinted = r.Display().At(2, 2);
+    EXPECT_NEAR(tinted.r, std::min(255, first.r * 160 * 2 / 255), 2);
+    EXPECT_NEAR(tinted.g, first.g * 128 * 2 / 255, 2);
+    EXPECT_EQ(r.FrameBuffer().At(2, 2), (GXRgba{0, 0, 0, 0}));  // the display copy cleared the frame buffer
+    EXPECT_TRUE(MatchesGolden("tinted_copy", r.Display()));
+}
+
+TEST_F(RasteriserTest, MalformedCallsAreRefusedAndPassedOver) {
+    Quad(0, 0, 8, 8, -0.5f, {9, 9, 9, 255});
+    std::vector<Host::GXCall> calls;
+    ASSERT_TRUE(Host::GXDecode(fifo.base, fifo.base + fifo.write, calls));
+    calls.insert(calls.begin(), Host::GXCall{Host::GXOp::Projection, {1, 2, 3}});
+    calls.insert(calls.begin(), Host::GXCall{Host::GXOp::LoadTexObj, {0}});
+    EXPECT_FALSE(rasteriser.Run(calls));
+    EXPECT_EQ(rasteriser.FrameBuffer().At(1, 1), (GXRgba{9, 9, 9, 255}));  // the rest was drawn
+    // A truncated stream draws what it holds and reports the cut.
+    GXRasteriser cut(kWidth, kHeight);
+    EXPECT_FALSE(Host::GXRasterise(fifo.base, fifo.base + fifo.write - 2, cut));
+}
+
+}  // namespace rasteriser_test
