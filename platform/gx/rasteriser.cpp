@@ -104,19 +104,27 @@ namespace {
     }
 }
 
-[[nodiscard]] float Wrap(float coord, std::uint32_t size, std::uint32_t mode) {
-    const float texel = std::floor(coord * static_cast<float>(size));
+// A texel index inside [0, size), whatever the coordinate.
+[[nodiscard]] std::uint32_t Wrap(float coord, std::uint32_t size, std::uint32_t mode) {
     const auto n = static_cast<float>(size);
+    const float texel = std::floor(coord * n);
+    if (!std::isfinite(texel)) {
+        return 0;
+    }
+    float wrapped = texel;
     switch (mode) {
         case GX_REPEAT:
-            return texel - n * std::floor(texel / n);
+            wrapped = texel - n * std::floor(texel / n);
+            break;
         case GX_MIRROR: {
             const float period = texel - 2 * n * std::floor(texel / (2 * n));
-            return period < n ? period : 2 * n - 1 - period;
+            wrapped = period < n ? period : 2 * n - 1 - period;
+            break;
         }
         default:
-            return std::clamp(texel, 0.0f, n - 1);
+            break;
     }
+    return static_cast<std::uint32_t>(std::clamp(wrapped, 0.0f, n - 1));  // far coordinates lose precision
 }
 
 // A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
@@ -442,6 +450,10 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
         // Clip-space depth runs from -w (near) to 0 (far).
         p[i].depth = mViewport[4] + (mViewport[5] - mViewport[4]) * (nz + 1.0f);
         p[i].invW = 1.0f / w;
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(p[i].depth) ||
+            !std::isfinite(p[i].invW)) {
+            return;
+        }
     }
     float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
     int order[3] = {0, 1, 2};
@@ -527,8 +539,8 @@ GXRgba GXRasteriser::Sample(std::uint32_t map, float s, float t) const {
     if (tex.image == nullptr || tex.width == 0 || tex.height == 0) {
         return {0, 0, 0, 0};
     }
-    const auto x = static_cast<std::uint32_t>(Wrap(s, tex.width, tex.wrapS));
-    const auto y = static_cast<std::uint32_t>(Wrap(t, tex.height, tex.wrapT));
+    const std::uint32_t x = Wrap(s, tex.width, tex.wrapS);
+    const std::uint32_t y = Wrap(t, tex.height, tex.wrapT);
     GXPaletteView palette;
     if (tex.tlut < mTluts.size()) {
         palette = {mTluts[tex.tlut].entries, mTluts[tex.tlut].format, mTluts[tex.tlut].count};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,35 @@ TEST_F(RasteriserTest, GreyscaleAndTintCopies) {
     EXPECT_NEAR(tinted.g, first.g * 128 * 2 / 255, 2);
     EXPECT_EQ(r.FrameBuffer().At(2, 2), (GXRgba{0, 0, 0, 0}));  // the display copy cleared the frame buffer
     EXPECT_TRUE(MatchesGolden("tinted_copy", r.Display()));
+}
+
+TEST_F(RasteriserTest, FarAndNonFiniteValuesStayInside) {
+    std::vector<std::uint8_t> texels(64, 0xFF);  // one 4 x 4 RGBA8 tile
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 4, 4, GX_TF_RGBA8, GX_REPEAT, GX_MIRROR, false);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(0, GX_MODULATE);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A triangle far larger than the frame with coordinates that overflow or lose all precision, then one
+    // with a corner that is not a number.
+    const float corners[][4] = {{-1e6f, -1e6f, 1e30f, -3e9f},
+                                {1e6f, 0, inf, 1},
+                                {0, 1e6f, 1e20f, -1e20f},
+                                {nan, 5, 0, 0},
+                                {5, 5, 0, 0},
+                                {5, 9, 0, 0}};
+    GXBegin(GX_TRIANGLES, 0, 6);
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXColor4u8(10, 20, 30, 255);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(r.TrianglesDrawn(), 1u);  // the one with a NaN corner is dropped
+    EXPECT_EQ(r.FrameBuffer().At(0, 0), (GXRgba{10, 20, 30, 255}));
 }
 
 TEST_F(RasteriserTest, MalformedCallsAreRefusedAndPassedOver) {

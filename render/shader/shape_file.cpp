@@ -154,7 +154,9 @@ int cSHAPE_FILE::Load(std::uint8_t* buffer, std::uint32_t size) {
         ShapeCount = 0;
         return Refuse("Table of contents is outside of ShapeData", sizeof(sSHAPE_HEADER));
     }
-    for (std::uint32_t i = 0; i < ShapeCount; ++i) {
+    // Every slot, not only the first ShapeCount: a chain of images may fill slots beyond the count, and
+    // none may keep level pointers into an earlier file.
+    for (std::uint32_t i = 0; i < kSlots; ++i) {
         std::fill(std::begin(pImages[i].pTexture), std::end(pImages[i].pTexture), nullptr);
         std::fill(std::begin(pImages[i].TextureSize), std::end(pImages[i].TextureSize), 0u);
         pImages[i].pClut = nullptr;

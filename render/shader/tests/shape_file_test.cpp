@@ -80,16 +80,143 @@ TEST_F(ShapeFileTest, AHandMadeFileOfTwoEntries) {
     // Entry 0: a palette, then a 4 x 4 4-bit image (8 bytes a level, next level 16 bytes on).
     // Entry 1: a 2 x 2 IA8 image. Big-endian, built byte by byte.
     std::vector<std::uint8_t> file = {
-        'S',  'H',  'P',  'G',  0,    0,    0,    0x90, 0, 0, 0, 2,    0, 0,    0, 0,     // header
-        0,    0,    0,    0,    0,    0,    0,    0x20, 0, 0, 0, 1,    0, 0,    0, 0x70,  // table of contents
-        0x31, 0,    0,    0x20, 0,    4,    0,    1,    0, 0, 0, 0,    0, 0,    0, 0,     // palette: 4 x 1 RGB565, link
-                                                                                          // 0x20
-        0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0, 0, 0, 0,    0, 0,    0, 0,    0x18,
-        0,    0,    0,    0,    4,    0,    4,    0,    0, 0, 0, 0x20, 0, 0x10, 0,     // image: twiddled, one mip map
-        1,    2,    3,    4,    5,    6,    7,    8,    0, 0, 0, 0,    0, 0,    0, 0,  // level 0
-        9,    10,   0,    0,    0,    0,    0,    0,    0, 0, 0, 0,    0, 0,    0, 0,  // level 1: 2 x 2 at 4 bits
-        0x13, 0,    0,    0,    0,    2,    0,    2,    0, 0, 0, 0,    0, 0,    0, 0,  // entry 1's image
-        0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8,
+        'S',
+        'H',
+        'P',
+        'G',
+        0,
+        0,
+        0,
+        0x90,
+        0,
+        0,
+        0,
+        2,
+        0,
+        0,
+        0,
+        0,  // header
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0x20,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0x70,  // table of contents
+        0x31,
+        0,
+        0,
+        0x20,
+        0,
+        4,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,  // palette: 4 x 1 RGB565, link
+            // 0x20
+        0xA1,
+        0xA2,
+        0xA3,
+        0xA4,
+        0xA5,
+        0xA6,
+        0xA7,
+        0xA8,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0x18,
+        0,
+        0,
+        0,
+        0,
+        4,
+        0,
+        4,
+        0,
+        0,
+        0,
+        0,
+        0x20,
+        0,
+        0x10,
+        0,  // image: twiddled, one mip map
+        1,
+        2,
+        3,
+        4,
+        5,
+        6,
+        7,
+        8,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,  // level 0
+        9,
+        10,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,  // level 1: 2 x 2 at 4 bits
+        0x13,
+        0,
+        0,
+        0,
+        0,
+        2,
+        0,
+        2,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,  // entry 1's image
+        0xB1,
+        0xB2,
+        0xB3,
+        0xB4,
+        0xB5,
+        0xB6,
+        0xB7,
+        0xB8,
     };
     ASSERT_EQ(Load(file), 1);
     const cSHAPE_IMAGE& first = shapes->pImages[0];
@@ -158,6 +285,25 @@ TEST_F(ShapeFileTest, ImagesFillSlotsInOrderAndOtherDataIsSkipped) {
     palettes.AddEntry({ShapeItem::Palette(0x30, 4, 1, Bytes(8))});
     std::vector<std::uint8_t> noImage = palettes.Build();
     EXPECT_EQ(Load(noImage), 0);
+}
+
+TEST_F(ShapeFileTest, AReloadKeepsNothingOfTheEarlierFile) {
+    ShapeWriter first;
+    for (int e = 0; e < 2; ++e) {
+        first.AddEntry({ShapeItem::Image(0x14, 8, 8, {Bytes(128), Bytes(32), Bytes(8)})});
+    }
+    std::vector<std::uint8_t> a = first.Build();
+    ASSERT_EQ(Load(a), 1);
+    // One entry whose chain fills a second slot, beyond the count, with a single level.
+    ShapeWriter second;
+    second.AddEntry({ShapeItem::Image(0x14, 4, 4, {Bytes(32)}), ShapeItem::Image(0x14, 4, 4, {Bytes(32)})});
+    std::vector<std::uint8_t> b = second.Build();
+    ASSERT_EQ(Load(b), 1);
+    EXPECT_EQ(shapes->ShapeCount, 1u);
+    EXPECT_NE(shapes->pImages[1].pTexture[0], nullptr);
+    EXPECT_EQ(shapes->pImages[1].pTexture[1], nullptr);
+    EXPECT_EQ(shapes->pImages[1].pTexture[2], nullptr);
+    ExpectInside(b, 2);
 }
 
 TEST_F(ShapeFileTest, UnknownCategoriesAndBackwardLinksEndTheirEntry) {
