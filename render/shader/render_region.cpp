@@ -5,6 +5,7 @@
 #include "render/shader/platform_trace.h"
 #include "render/shader/primitive_builder.h"
 #include "render/shader/render_surface_manager.h"
+#include "render/shader/scene.h"
 #include "render/shader/simple_rectangle_manager.h"
 
 namespace {
@@ -85,12 +86,16 @@ void RenderRegion::SetupSurfaceData(unsigned long psm, unsigned long zpsm, const
         zPSM = zpsm;
         parent_region = nullptr;
     }
+    MSAAresolve_primitive[0] = MSAAresolve_primitive[1] = nullptr;
+    pSurfaceInfoMSAA = pSurfaceInfo = nullptr;
+    overlay_memory_address = overlaysave_memory_address = nullptr;
+    if (Scene::SceneMem() == nullptr) {
+        return;  // no scene memory yet: the region draws into nothing
+    }
     const std::uint32_t depth = DepthCode(zpsm);
     const auto colour = static_cast<std::uint32_t>(psm);
     const auto w = static_cast<std::uint32_t>(Width);
     const auto h = static_cast<std::uint32_t>(Height);
-    MSAAresolve_primitive[0] = MSAAresolve_primitive[1] = nullptr;
-    pSurfaceInfoMSAA = nullptr;
     if ((m_dFlags & (RR_FLAG_AA2 | RR_FLAG_AA4)) != 0) {
         pSurfaceInfoMSAA = RenderSurfaceManager::AddEntry(m_Name, m_dFlags, w, h, colour, depth);
         const float vw = static_cast<float>(VirtualWidth);

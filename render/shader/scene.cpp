@@ -256,6 +256,7 @@ bool Scene::Begin() {
 
     RenderSurfaceManager::AgeEntries();
     SimpleRectangleManager::Reset();
+    RenderRegionManager::BeginFrame();
     std::memset(RenderRegionManager::RenderRegionList_MaterialMask, 0,
                 sizeof RenderRegionManager::RenderRegionList_MaterialMask);
     EngineMaterialManager::pMaterialList = EngineMaterialManager::MaterialList;
