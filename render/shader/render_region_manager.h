@@ -1,6 +1,7 @@
 // The eight render regions of a frame: created by name each frame, one active at a time, each with its
 // placement, virtual 2D space, projections, 2D screen matrices, cull matrices and primitive lists.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/maths/matrix.h"

@@ -134,6 +134,7 @@ TEST(FastPrim, WritesWhatTheBuilderWritesForAQuad) {
 
 class EnvReflectionTest : public testing::Test {
 protected:
+    Host::ReportCapture capture;  // the full frame's warnings
     void SetUp() override {
         const std::uint32_t size = 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize;
         memory.assign(size + 128, 0);
@@ -216,6 +217,15 @@ TEST_F(EnvReflectionTest, SixteenBitSourcesWithAnIndexedSecondSetGetOnlyANewArra
     EXPECT_EQ(St(out + 64), std::make_pair(4096, 2048));
     EXPECT_EQ(St(out + 68), std::make_pair(2048, 2048));
     EXPECT_EQ(Scene::PrimDmaDataPtr, out + 96);
+
+    // A full frame refuses the reflection and counts it; the frame is left as it was.
+    while (Scene::AllocFrameData(64, 32) != nullptr) {
+    }
+    std::uint8_t* const end = Scene::PrimDmaDataPtr;
+    const std::uint32_t dropped = Scene::frame_data_dropped;
+    EXPECT_EQ(EnvReflectionPrimitive(reinterpret_cast<const std::uint32_t*>(bytes), false, nullptr, env), nullptr);
+    EXPECT_EQ(Scene::frame_data_dropped, dropped + 1);
+    EXPECT_EQ(Scene::PrimDmaDataPtr, end);
 
     h->prim_format = 0x2 | 0x20000;  // a matrix index per vertex is not supported
     EXPECT_EQ(EnvReflectionPrimitive(reinterpret_cast<const std::uint32_t*>(bytes), false, nullptr, env), nullptr);
