@@ -6,6 +6,7 @@ namespace {
 std::mutex gLock;
 Host::VideoState gState;
 std::uint32_t gTvFormat = VI_NTSC;
+std::uint32_t gDtvStatus = 0;
 VIRetraceCallback gPreRetrace = nullptr;
 VIRetraceCallback gPostRetrace = nullptr;
 }  // namespace
@@ -82,7 +83,36 @@ std::uint32_t VIGetTvFormat() {
     return gTvFormat;
 }
 
+void VIConfigure(const GXRenderModeObj* mode) {
+    std::lock_guard guard(gLock);
+    gState.mode = *mode;
+    ++gState.configures;
+}
+
+std::uint32_t VIGetScanMode() {
+    std::lock_guard guard(gLock);
+    if (gState.configures == 0) {
+        return VI_INTERLACE;
+    }
+    return gState.mode.viTVmode & 3u;
+}
+
+std::uint32_t VIGetDTVStatus() {
+    std::lock_guard guard(gLock);
+    return gDtvStatus;
+}
+
+void VIEnableDimming(bool enable) {
+    std::lock_guard guard(gLock);
+    gState.dimming = enable;
+}
+
 namespace Host {
+
+void SetDTVStatus(std::uint32_t status) {
+    std::lock_guard guard(gLock);
+    gDtvStatus = status;
+}
 
 void SetTvFormat(std::uint32_t format) {
     std::lock_guard guard(gLock);
@@ -97,6 +127,7 @@ VideoState GetVideoState() {
 void ResetVideo() {
     std::lock_guard guard(gLock);
     gState = VideoState{};
+    gDtvStatus = 0;
     gPreRetrace = nullptr;
     gPostRetrace = nullptr;
 }

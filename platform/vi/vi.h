@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gx/gx_display.h"
+
 void VIInit();
 void VISetBlack(bool black);
 void VIFlush();
@@ -22,6 +24,25 @@ inline constexpr std::uint32_t VI_MPAL = 2;
 inline constexpr std::uint32_t VI_EURGB60 = 5;
 [[nodiscard]] std::uint32_t VIGetTvFormat();
 
+// Video modes: the format times 4 plus the scan (0 interlaced, 1 double-strike, 2 progressive).
+inline constexpr std::uint32_t VI_TVMODE_NTSC_INT = 0;
+inline constexpr std::uint32_t VI_TVMODE_NTSC_PROG = 2;
+inline constexpr std::uint32_t VI_TVMODE_PAL_INT = 4;
+inline constexpr std::uint32_t VI_TVMODE_EURGB60_INT = 20;
+inline constexpr std::uint32_t VI_TVMODE_EURGB60_PROG = 22;
+inline constexpr std::uint32_t VI_XFBMODE_SF = 0;
+inline constexpr std::uint32_t VI_XFBMODE_DF = 1;
+inline constexpr std::uint32_t VI_INTERLACE = 0;
+inline constexpr std::uint32_t VI_NON_INTERLACE = 1;
+inline constexpr std::uint32_t VI_PROGRESSIVE = 2;
+
+// Takes the render mode's video mode and sizes; the scan mode follows it.
+void VIConfigure(const GXRenderModeObj* mode);
+[[nodiscard]] std::uint32_t VIGetScanMode();
+// Non-zero when a cable that carries progressive scan is connected.
+[[nodiscard]] std::uint32_t VIGetDTVStatus();
+void VIEnableDimming(bool enable);
+
 namespace Host {
 
 struct VideoState {
@@ -33,10 +54,15 @@ struct VideoState {
     void* nextFrameBuffer = nullptr;       // as last set
     void* frameBuffer = nullptr;           // as last flushed
     std::uint32_t frameBufferFlushes = 0;  // flushes that changed the frame buffer
+    GXRenderModeObj mode{};                // as last configured
+    std::uint32_t configures = 0;
+    bool dimming = false;
 };
 
 [[nodiscard]] VideoState GetVideoState();
 void ResetVideo();
 void SetTvFormat(std::uint32_t format);
+// No progressive cable until a test sets one.
+void SetDTVStatus(std::uint32_t status);
 
 }  // namespace Host

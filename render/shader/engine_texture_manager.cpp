@@ -6,7 +6,7 @@ std::int32_t EngineTextureManager::Register_TextureUnBound(const char* name, std
             return static_cast<std::int32_t>(i);
         }
     }
-    s_Textures.push_back(Texture{name, flags, -1});
+    s_Textures.push_back(Texture{name, flags, -1, static_cast<std::uint16_t>(s_Textures.size()), 0, -1});
     TextureList_HWM = static_cast<std::uint32_t>(s_Textures.size() - 1);
     return static_cast<std::int32_t>(s_Textures.size() - 1);
 }
@@ -30,6 +30,10 @@ const EngineTextureManager::Texture* EngineTextureManager::Find(std::int32_t tex
         return nullptr;
     }
     return &s_Textures[static_cast<std::size_t>(texture)];
+}
+
+EngineTextureManager::Texture* EngineTextureManager::FindMutable(std::int32_t texture) {
+    return const_cast<Texture*>(Find(texture));
 }
 
 void EngineTextureManager::Reset() {

@@ -18,8 +18,18 @@ public:
         std::string name;
         std::uint32_t flags = 0;
         std::int32_t boundRegion = -1;
+        std::uint16_t texture_id = 0;
+        std::uint8_t NoMipMapLevels = 0;
+        std::int16_t FirstMatUsesTexture = -1;  // first material whose pass 0 uses it; kept by the materials
     };
     [[nodiscard]] static const Texture* Find(std::int32_t texture);
+    [[nodiscard]] static Texture* FindMutable(std::int32_t texture);
+
+    // The built-in textures; invalid until they are registered.
+    static inline std::int32_t NOTEXTURE_HANDLE = INVALID_TEXTURE_HANDLE;
+    static inline std::int32_t INVALIDTEXTURE_HANDLE = INVALID_TEXTURE_HANDLE;
+    static inline std::int32_t NONETEXTURE_HANDLE = INVALID_TEXTURE_HANDLE;
+    static inline std::int32_t PSMCHANGE_TEXTURE_HANDLE = INVALID_TEXTURE_HANDLE;
     static void Reset();
 
     // The highest texture id handed out: the frame's texture-use table has one byte per id up to it.

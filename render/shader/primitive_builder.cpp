@@ -216,6 +216,37 @@ void PRIMITIVE_BUILDER::AddStrip(int count, const PRIM_VERTEX* v) {
     }
 }
 
+void PRIMITIVE_BUILDER::BeginRawStrip() {
+    patch_strip_addr = nullptr;
+    raw_strip_verts = 0;
+    if (!begun || !Room(3)) {
+        return;
+    }
+    Byte(PDC_TRIANGLE_STRIP);
+    patch_strip_addr = bufferaddr;
+    U16(0);
+}
+
+void PRIMITIVE_BUILDER::AddRawVertex(const std::uint8_t* bytes, std::uint32_t bytesSize) {
+    if (patch_strip_addr == nullptr || raw_strip_verts == 0xFFFF || !Room(bytesSize)) {
+        overflowed = true;
+        return;
+    }
+    std::memcpy(bufferaddr, bytes, bytesSize);
+    bufferaddr += bytesSize;
+    ++raw_strip_verts;
+}
+
+void PRIMITIVE_BUILDER::FinishRawStrip() {
+    if (patch_strip_addr != nullptr && !overflowed) {
+        patch_strip_addr[0] = static_cast<std::uint8_t>(raw_strip_verts >> 8);
+        patch_strip_addr[1] = static_cast<std::uint8_t>(raw_strip_verts);
+    }
+    verts += raw_strip_verts;
+    raw_strip_verts = 0;
+    patch_strip_addr = nullptr;
+}
+
 std::uint32_t* PRIMITIVE_BUILDER::End() {
     if (!begun) {
         PlatformTrace("PRIMITIVE_BUILDER::END called with no BEGIN!\n");

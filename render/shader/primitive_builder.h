@@ -54,6 +54,11 @@ public:
     // The primitive, or null: nothing added, no builder begun, or the primitive did not fit in its
     // buffer (then it is dropped and counted; nothing beyond the buffer is written).
     std::uint32_t* End();
+    // Raw strips, for code that rewrites an existing primitive: a triangle-strip command whose vertices
+    // the caller gives already in the format's layout. FinishRawStrip writes the count into the command.
+    void BeginRawStrip();
+    void AddRawVertex(const std::uint8_t* bytes, std::uint32_t size);
+    void FinishRawStrip();
 
     PrimitiveBufferType buffer_type = PBT_STATIC;
     std::uint8_t* bufferaddr = nullptr;
@@ -81,4 +86,5 @@ private:
     std::uint8_t* limit = nullptr;
     bool begun = false;
     bool overflowed = false;
+    std::uint32_t raw_strip_verts = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
+#include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/platform_trace.h"
 #include "render/shader/render_region_manager.h"
@@ -143,6 +144,7 @@ bool Scene::Init(std::uint8_t* displaylist_memory, std::uint32_t displaylistsize
     }
     Screen::WaitVSync();
     renderdone = true;
+    EngineMaterialManager::GlobalMipmapBias = -1.0f;
     PrimNumDmaBuffers = buffers;
     PrimBufferSize = static_cast<std::uint32_t>((displaylistsize - copies) / buffers) & ~127u;
     std::uint8_t* next = displaylist_memory;
@@ -254,8 +256,10 @@ bool Scene::Begin() {
 
     RenderSurfaceManager::AgeEntries();
     SimpleRectangleManager::Reset();
+    RenderRegionManager::BeginFrame();
     std::memset(RenderRegionManager::RenderRegionList_MaterialMask, 0,
                 sizeof RenderRegionManager::RenderRegionList_MaterialMask);
+    EngineMaterialManager::pMaterialList = EngineMaterialManager::MaterialList;
     for (std::uint32_t i = 0; i < kLayers; ++i) {
         LayerRemap[i] = static_cast<std::int8_t>(i);
     }
@@ -355,6 +359,7 @@ void Scene::End(bool wait) {
         GXSetDrawSync(kTokenFrameStart);
     }
     RenderSurfaceManager::FreeUnused();
+    EngineMaterialManager::GarbageCollect();
     if (msPreDrawDoneCallback != nullptr) {
         msPreDrawDoneCallback();
     }

@@ -193,7 +193,7 @@ bool Scene::ApplyBlendshape(std::uint32_t* primitive, const PRIMITIVE_BLENDSHAPE
 }
 
 cVector Scene::Get2D_Coord(const cMatrix& m, cVector& v) {
-    const RenderRegionManager::Region* region = RenderRegionManager::Find(RenderRegionManager::active_RenderRegion);
+    const RenderRegion* region = RenderRegionManager::Find(RenderRegionManager::active_RenderRegion);
     if (region == nullptr) {
         return v;  // no region to project into
     }

@@ -60,20 +60,21 @@ public:
     std::int32_t RegionCreate(const char* name, int x, int y, int width, int height, std::uint32_t flags,
                               std::int32_t parent, int pixelFormat, int depthFormat, int virtualWidth,
                               int virtualHeight) override {
-        return RenderRegionManager::Create(name, x, y, width, height, flags, parent, pixelFormat, depthFormat,
-                                           virtualWidth, virtualHeight);
+        return static_cast<std::int32_t>(RenderRegionManager::Create(
+            name, x, y, width, height, flags, parent, static_cast<unsigned long>(pixelFormat),
+            static_cast<unsigned long>(depthFormat), virtualWidth, virtualHeight));
     }
     void RegionSetClearColour(std::int32_t region, std::uint32_t colour) override {
-        RenderRegionManager::SetClearColour(region, colour);
+        static_cast<void>(RenderRegionManager::SetClearColour(region, colour));
     }
     void RegionSetActive(std::int32_t region) override { RenderRegionManager::SetActiveRenderRegion(region); }
     bool ActiveRegionVirtualSize(int& width, int& height) const override {
-        const RenderRegionManager::Region* region = RenderRegionManager::Find(RenderRegionManager::active_RenderRegion);
+        const RenderRegion* region = RenderRegionManager::Find(RenderRegionManager::active_RenderRegion);
         if (region == nullptr) {
             return false;
         }
-        width = region->VirtualWidth;
-        height = region->VirtualHeight;
+        width = static_cast<int>(region->VirtualWidth);
+        height = static_cast<int>(region->VirtualHeight);
         return true;
     }
     void DestroySurfaceList() override { RenderSurfaceManager::DestroySurfaceList(); }

@@ -151,7 +151,7 @@ TEST_F(FrameDataTest, SixteenBitBlendShapesRoundTowardsMinusInfinity) {
 }
 
 TEST_F(FrameDataTest, PointsProjectIntoTheActiveRegionsVirtualCoordinates) {
-    const std::int32_t region = RenderRegionManager::Create("r", 0, 0, 640, 448, 0, 0, 0, 0, 800, 450);
+    const std::int32_t region = RenderRegionManager::Create("r", 0, 0, 640, 448, 0x20, 0, 0, 0, 800, 450);
     RenderRegionManager::SetActiveRenderRegion(region);
     cMatrix m;
     m.BuildIdentity();

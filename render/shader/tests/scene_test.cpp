@@ -8,6 +8,8 @@
 #include "platform/gx/gx_stream.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
+#include "render/shader/engine_material_manager.h"
+#include "render/shader/render_region_manager.h"
 
 namespace scene_test {
 
@@ -176,6 +178,40 @@ TEST_F(SceneTest, InitRefusesMemoryTooSmallForItsSlots) {
     EXPECT_FALSE(Scene::Init(nullptr, nullptr, 1 << 22, 1));
     EXPECT_FALSE(Scene::init);
     EXPECT_NE(capture.Text().find("Scene::Init() - FAILED"), std::string::npos);
+}
+
+// A frame's regions live until the next frame start; materials unregistered during it stay drawable
+// until its end collects them.
+TEST_F(SceneTest, RegionsLastAFrameAndUnregisteredMaterialsGoAtItsEnd) {
+    ASSERT_TRUE(Open(1));
+    EngineMaterialManager::Init(nullptr);
+    std::int16_t material = EngineMaterialManager::_Register_Material(-1, 10, 0, 0, nullptr, 0);
+    ASSERT_TRUE(Scene::Begin());
+    Host::ReportCapture capture;
+    const long region = RenderRegionManager::Create("fullscreen", 0, 0, 640, 448, 0x36, 0, 7, 0x30, 800, 450);
+    ASSERT_EQ(region, 0);
+    RenderRegionManager::SetActiveRenderRegion(region);
+    // The region's 2D matrix lies in the frame as the chip reads it.
+    const std::uint8_t* ref = RenderRegionManager::Screen2DMatrixRefs[region];
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ((ref - Scene::PrimDmaDataBase) % 32, 0);
+    float chip[4];
+    std::memcpy(chip, ref, sizeof chip);
+    EXPECT_FLOAT_EQ(chip[0], 2.0f / 800.0f);
+    EXPECT_EQ(chip[1], 0.0f);
+    const std::int16_t kept = material;
+    EXPECT_TRUE(EngineMaterialManager::_UnRegister_Material(material));
+    EXPECT_NE(EngineMaterialManager::Find(kept), nullptr);
+    Scene::End(true);
+    EXPECT_EQ(EngineMaterialManager::Find(kept), nullptr);
+    EXPECT_EQ(RenderRegionManager::GetRegionHandle("fullscreen"), region);
+
+    ASSERT_TRUE(Scene::Begin());
+    EXPECT_EQ(RenderRegionManager::GetRegionHandle("fullscreen"), -1);
+    EXPECT_EQ(RenderRegionManager::Create("fullscreen", 0, 0, 640, 448, 0x36, 0, 7, 0x30, 800, 450), region);
+    EXPECT_EQ(RenderRegionManager::Find(region)->x, 0);  // the frame buffer's rectangles start afresh
+    Scene::End(true);
+    EngineMaterialManager::Close();
 }
 
 }  // namespace scene_test

@@ -1,0 +1,89 @@
+#include "platform/gx/gx_display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gx/gx_stream.h"
+
+namespace {
+Host::DisplayCopyState gDisplay;
+GXFifoObj gDefaultFifo;
+}  // namespace
+
+GXFifoObj* GXInit(void* base, std::uint32_t size) {
+    GXInitFifoBase(&gDefaultFifo, base, size);
+    GXSetCPUFifo(&gDefaultFifo);
+    GXSetGPFifo(&gDefaultFifo);
+    return &gDefaultFifo;
+}
+
+void GXSetViewport(float left, float top, float width, float height, float nearZ, float farZ) {
+    const float v[6] = {left, top, width, height, nearZ, farZ};
+    std::copy(v, v + 6, gDisplay.viewport);
+}
+
+void GXSetScissor(std::uint32_t left, std::uint32_t top, std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t s[4] = {left, top, width, height};
+    std::copy(s, s + 4, gDisplay.scissor);
+}
+
+void GXSetDispCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height) {
+    const std::uint16_t s[4] = {left, top, width, height};
+    std::copy(s, s + 4, gDisplay.copySrc);
+}
+
+void GXSetDispCopyDst(std::uint16_t width, std::uint16_t height) {
+    gDisplay.copyDst[0] = width;
+    gDisplay.copyDst[1] = height;
+}
+
+std::uint32_t GXSetDispCopyYScale(float scale) {
+    gDisplay.yScale = scale;
+    return static_cast<std::uint32_t>(std::floor(static_cast<float>(gDisplay.copySrc[3]) * scale));
+}
+
+void GXSetCopyFilter(bool aa, const std::uint8_t (*)[2], bool, const std::uint8_t vfilter[7]) {
+    gDisplay.copyFilterAa = aa;
+    std::memcpy(gDisplay.vfilter, vfilter, sizeof gDisplay.vfilter);
+}
+
+void GXSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t) {
+    gDisplay.pixelFormat = pixelFormat;
+}
+
+void GXSetCopyClear(GXColor colour, std::uint32_t depth) {
+    gDisplay.clearColour = colour;
+    gDisplay.clearDepth = depth;
+}
+
+void GXCopyDisp(void* destination, bool) {
+    gDisplay.lastCopy = destination;
+    ++gDisplay.copies;
+}
+
+void GXSetDispCopyGamma(std::uint32_t gamma) {
+    gDisplay.gamma = gamma;
+}
+
+void GXDisableBreakPt() {
+    gDisplay.breakPtDisabled = true;
+}
+
+void GXDrawDone() {
+    GXSetDrawDone();
+    GXFlush();
+    Host::GXRunGpu();
+}
+
+namespace Host {
+
+DisplayCopyState GetDisplayCopyState() {
+    return gDisplay;
+}
+
+void ResetDisplayCopy() {
+    gDisplay = DisplayCopyState{};
+}
+
+}  // namespace Host
