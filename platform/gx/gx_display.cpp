@@ -18,21 +18,6 @@ GXFifoObj* GXInit(void* base, std::uint32_t size) {
     return &gDefaultFifo;
 }
 
-void GXSetViewport(float left, float top, float width, float height, float nearZ, float farZ) {
-    const float v[6] = {left, top, width, height, nearZ, farZ};
-    std::copy(v, v + 6, gDisplay.viewport);
-}
-
-void GXSetScissor(std::uint32_t left, std::uint32_t top, std::uint32_t width, std::uint32_t height) {
-    const std::uint32_t s[4] = {left, top, width, height};
-    std::copy(s, s + 4, gDisplay.scissor);
-}
-
-void GXSetDispCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height) {
-    const std::uint16_t s[4] = {left, top, width, height};
-    std::copy(s, s + 4, gDisplay.copySrc);
-}
-
 void GXSetDispCopyDst(std::uint16_t width, std::uint16_t height) {
     gDisplay.copyDst[0] = width;
     gDisplay.copyDst[1] = height;
@@ -52,16 +37,6 @@ void GXSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t) {
     gDisplay.pixelFormat = pixelFormat;
 }
 
-void GXSetCopyClear(GXColor colour, std::uint32_t depth) {
-    gDisplay.clearColour = colour;
-    gDisplay.clearDepth = depth;
-}
-
-void GXCopyDisp(void* destination, bool) {
-    gDisplay.lastCopy = destination;
-    ++gDisplay.copies;
-}
-
 void GXSetDispCopyGamma(std::uint32_t gamma) {
     gDisplay.gamma = gamma;
 }
@@ -77,6 +52,10 @@ void GXDrawDone() {
 }
 
 namespace Host {
+
+DisplayCopyState& DisplayCopyStateForCalls() {
+    return gDisplay;
+}
 
 DisplayCopyState GetDisplayCopyState() {
     return gDisplay;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_draw.h"
 
 // The render mode: the video mode and the sizes and filters of the frame buffers.
 struct GXRenderModeObj {
@@ -28,18 +29,12 @@ inline constexpr std::uint32_t GX_GM_1_0 = 0;
 
 // Starts the library over a FIFO of the given memory, which becomes the CPU and the GPU FIFO.
 GXFifoObj* GXInit(void* base, std::uint32_t size);
-void GXSetViewport(float left, float top, float width, float height, float nearZ, float farZ);
-void GXSetScissor(std::uint32_t left, std::uint32_t top, std::uint32_t width, std::uint32_t height);
-void GXSetDispCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height);
 void GXSetDispCopyDst(std::uint16_t width, std::uint16_t height);
 // The lines the copy writes for the scale.
 std::uint32_t GXSetDispCopyYScale(float scale);
 void GXSetCopyFilter(bool aa, const std::uint8_t samplePattern[12][2], bool verticalFilter,
                      const std::uint8_t vfilter[7]);
 void GXSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t depthFormat);
-void GXSetCopyClear(GXColor colour, std::uint32_t depth);
-// Copies the embedded frame buffer to an external one; the host counts the copies.
-void GXCopyDisp(void* destination, bool clear);
 void GXSetDispCopyGamma(std::uint32_t gamma);
 void GXDisableBreakPt();
 // Waits until the GPU has run everything written so far.
@@ -63,7 +58,11 @@ struct DisplayCopyState {
     std::uint32_t gamma = 0;
     bool breakPtDisabled = false;
 };
+// What the viewport, scissor, clear and display-copy calls last set (they also go into the command
+// stream, for the rasteriser); the display copies are counted.
 [[nodiscard]] DisplayCopyState GetDisplayCopyState();
+// The record those calls write.
+[[nodiscard]] DisplayCopyState& DisplayCopyStateForCalls();
 void ResetDisplayCopy();
 
 }  // namespace Host

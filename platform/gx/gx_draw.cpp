@@ -1,9 +1,11 @@
 #include "platform/gx/gx_draw.h"
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
 #include <vector>
 
+#include "platform/gx/gx_display.h"
 #include "platform/gx/gx_stream.h"
 
 namespace {
@@ -32,10 +34,14 @@ std::uint32_t Pack(GXColor c) {
 
 void GXSetViewport(float x, float y, float width, float height, float nearZ, float farZ) {
     Put(GXOp::Viewport, {F(x), F(y), F(width), F(height), F(nearZ), F(farZ)});
+    const float v[6] = {x, y, width, height, nearZ, farZ};
+    std::copy(v, v + 6, Host::DisplayCopyStateForCalls().viewport);
 }
 
 void GXSetScissor(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
     Put(GXOp::Scissor, {x, y, width, height});
+    const std::uint32_t r[4] = {x, y, width, height};
+    std::copy(r, r + 4, Host::DisplayCopyStateForCalls().scissor);
 }
 
 void GXSetProjection(const float m[4][4], GXProjectionType type) {
@@ -190,6 +196,8 @@ void GXSetAlphaUpdate(bool enable) {
 
 void GXSetCopyClear(GXColor colour, std::uint32_t z) {
     Put(GXOp::CopyClear, {Pack(colour), z});
+    Host::DisplayCopyStateForCalls().clearColour = colour;
+    Host::DisplayCopyStateForCalls().clearDepth = z;
 }
 void GXSetTexCopySrc(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) {
     Put(GXOp::TexCopySrc, {x, y, width, height});
@@ -202,7 +210,11 @@ void GXCopyTex(void* dest, bool clear) {
 }
 void GXSetDispCopySrc(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) {
     Put(GXOp::DispCopySrc, {x, y, width, height});
+    const std::uint16_t r[4] = {x, y, width, height};
+    std::copy(r, r + 4, Host::DisplayCopyStateForCalls().copySrc);
 }
 void GXCopyDisp(void* dest, bool clear) {
     Put(GXOp::CopyDisp, {Low(dest), High(dest), clear ? 1u : 0u});
+    Host::DisplayCopyStateForCalls().lastCopy = dest;
+    ++Host::DisplayCopyStateForCalls().copies;
 }

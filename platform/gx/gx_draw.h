@@ -11,7 +11,11 @@ enum GXPrimitive : std::uint8_t {
     GX_TRIANGLES = 0x90,
     GX_TRIANGLESTRIP = 0x98,
     GX_TRIANGLEFAN = 0xA0,
+    GX_LINES = 0xA8,
+    GX_LINESTRIP = 0xB0,
+    GX_POINTS = 0xB8,
 };
+enum GXVtxFmt : std::uint8_t { GX_VTXFMT0 = 0 };
 enum GXProjectionType : std::uint32_t { GX_PERSPECTIVE = 0, GX_ORTHOGRAPHIC = 1 };
 
 // Texel formats (GX_TF_RGBA8 is in gx.h) and palette formats.

@@ -84,7 +84,8 @@ TEST_F(FlashTest, FilesRoundTripInTheHomeDirectory) {
 TEST_F(FlashTest, NamesThatWouldLeaveTheFlashOrAreTooLongAreInvalid) {
     NANDStatus status{};
     const std::string longPath = "/" + std::string(40, 'a') + "/" + std::string(30, 'b');
-    for (const char* name : {"", "../x", "a/../../x", "/title/./x", "abcdefghijklm", "a\\b", longPath.c_str()}) {
+    for (const char* name :
+         {"", "../vfescape", "a/../../vfescape", "/title/./x", "abcdefghijklm", "a\\b", longPath.c_str()}) {
         EXPECT_EQ(NANDCreate(name, 0x30, 0), NAND_RESULT_INVALID) << name;
         EXPECT_EQ(NANDGetStatus(name, &status), NAND_RESULT_INVALID) << name;
     }
@@ -92,7 +93,7 @@ TEST_F(FlashTest, NamesThatWouldLeaveTheFlashOrAreTooLongAreInvalid) {
     EXPECT_EQ(NANDChangeDir("/nothere"), NAND_RESULT_NOEXISTS);
     ASSERT_EQ(NANDChangeDir("/title"), NAND_RESULT_OK);
     EXPECT_EQ(NANDGetStatus("vantor/data/abcdefghijkl", &status), NAND_RESULT_OK);
-    EXPECT_FALSE(fs::exists(mRoot.parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(mRoot.parent_path() / "vfescape"));
 }
 
 TEST_F(FlashTest, ListingsAreSortedAndBounded) {

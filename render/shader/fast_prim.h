@@ -4,16 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-enum _GXPrimitive : std::uint8_t {
-    GX_QUADS = 0x80,
-    GX_TRIANGLES = 0x90,
-    GX_TRIANGLESTRIP = 0x98,
-    GX_TRIANGLEFAN = 0xA0,
-    GX_LINES = 0xA8,
-    GX_LINESTRIP = 0xB0,
-    GX_POINTS = 0xB8,
-};
-enum _GXVtxFmt : std::uint8_t { GX_VTXFMT0 = 0 };
+#include "platform/gx/gx_draw.h"
 
 namespace FastPrim {
 inline void Put16(std::uint8_t*& p, std::uint16_t v) {
@@ -27,7 +18,7 @@ inline void Put32(std::uint8_t*& p, std::uint32_t v) {
 }
 }  // namespace FastPrim
 
-inline void FGDBegin(std::uint8_t*& p, _GXPrimitive type, _GXVtxFmt format, std::uint16_t count) {
+inline void FGDBegin(std::uint8_t*& p, GXPrimitive type, GXVtxFmt format, std::uint16_t count) {
     *p++ = static_cast<std::uint8_t>(static_cast<std::uint8_t>(type) | static_cast<std::uint8_t>(format));
     FastPrim::Put16(p, count);
 }
