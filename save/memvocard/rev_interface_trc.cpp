@@ -29,4 +29,26 @@ void REVInterface::TrcListFiles(const CardID&, const FileInfo& info) {
     StartTask(mTaskTrcListFiles);
 }
 
+void REVInterface::TrcLoadFile(const CardID&, const FileInfo& info) {
+    mTaskTrcLoadFile.Init(true);
+    mTaskTrcLoadFile.mRequest.Set(info);
+    StartTask(mTaskTrcLoadFile);
+}
+
+void REVInterface::TrcSaveFile(const CardID&, const FileInfo& info, SaveTaskType type, std::uint32_t blocks,
+                               std::uint32_t files) {
+    mTaskTrcSaveFile.Init(true);
+    mTaskTrcSaveFile.mRequest.Set(info);
+    mTaskTrcSaveFile.mSaveType = type;
+    mTaskTrcSaveFile.mBlocksNeeded = blocks;
+    mTaskTrcSaveFile.mFilesNeeded = files;
+    StartTask(mTaskTrcSaveFile);
+}
+
+void REVInterface::TrcDeleteFile(const CardID&, const FileInfo& info) {
+    mTaskTrcDeleteFile.Init(true);
+    mTaskTrcDeleteFile.mRequest.Set(info);
+    StartTask(mTaskTrcDeleteFile);
+}
+
 }  // namespace Memvo

@@ -11,8 +11,6 @@ namespace Memvo {
 
 std::uint32_t gNumBannerIcons = 0;
 
-namespace {
-
 void Unmount(TaskTrc& task) {
     if (task.mMounted) {
         REVDriver::mMounted = false;
@@ -97,8 +95,6 @@ void Remount(REVInterface& core, TaskTrc& task) {
     task.mState = TS_DONE;
     task.mSubstate = TS_START;
 }
-
-}  // namespace
 
 void PostTrcText(REVInterface& core, std::uint32_t textId, const char16_t* text,
                  std::initializer_list<std::uint32_t> options) {
