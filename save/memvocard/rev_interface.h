@@ -55,6 +55,18 @@ public:
     // Makes `task` current (suspending the running one) from its first step, under the core's lock.
     // Nothing starts without a driver.
     void StartTask(Task& task);
+    // The same, with the task's fields set under the lock too: the task thread may be stepping the
+    // task beneath it, which reads them.
+    template <class Setup>
+    void StartTaskWith(Task& task, Setup setup) {
+        if (mpDriver == nullptr) {
+            return;
+        }
+        LockCore();
+        setup();
+        mTaskManager.StartTask(&task);
+        UnlockCore();
+    }
 
     // The plain operations: each starts its task, which posts one result message. The file info of
     // OpenFile, and the buffers of Read and Write, stay the caller's until the task has ended.
@@ -110,6 +122,8 @@ private:
     ~REVInterface();
     static int TaskThread(void* unused);
     void Step();
+    void LockCore();
+    void UnlockCore();
 
     SystemInterface mISystem;
     IMutex* mMutex = nullptr;

@@ -194,6 +194,7 @@ void TaskTrcCheckSpace::Clear() {
     mBlocksFree = mBlocksUsed = mBlocksNeeded = 0;
     mFilesFree = mFilesUsed = mFilesNeeded = 0;
     mFileExists = false;
+    mAreaAttempts = 0;
     TaskTrc::Clear();
 }
 
@@ -208,6 +209,7 @@ void TaskTrcCheckSpace::Update(REVInterface& core) {
             mTaskResult = RESULT_UNKNOWN;
             mCardStatus = STATUS_UNKNOWN;
             mSectorSize = 16384;
+            mAreaAttempts = 0;
             mState = TS_CHECK_CARD;
             break;
         case TS_CHECK_CARD: {
@@ -215,7 +217,12 @@ void TaskTrcCheckSpace::Update(REVInterface& core) {
             int files = 0;
             (void)core.Driver()->GetOccupiedSpace(&bytes, &files);
             if (NANDGetAvailableArea(&mBlocksFree, &mFilesFree) != NAND_RESULT_OK) {
-                mTaskResult = RESULT_RETRY;
+                // Asked again at the next steps; a flash that never answers fails the check instead of
+                // having its callers start over without end.
+                if (++mAreaAttempts < kAreaAttempts) {
+                    break;
+                }
+                mTaskResult = RESULT_FAILED;
                 mCardStatus = STATUS_FAILED;
                 mState = TS_DONE;
                 break;

@@ -107,6 +107,8 @@ public:
     std::uint32_t mBlocksFree = 0, mBlocksUsed = 0, mBlocksNeeded = 0;
     std::uint32_t mFilesFree = 0, mFilesUsed = 0, mFilesNeeded = 0;
     bool mFileExists = false;
+    static constexpr std::uint32_t kAreaAttempts = 3;  // questions of the free area before failing
+    std::uint32_t mAreaAttempts = 0;
 };
 
 // The card-exists and card-information tasks.

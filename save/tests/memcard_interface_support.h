@@ -47,6 +47,10 @@ public:
             return;
         }
         const auto answer = mAnswers.find(id);
+        if (answer == mAnswers.end() && mGoOn) {
+            mImpl->MessageDone(numOptions >= 2 ? MemvoIface::CHOICE_OPTION2 : MemvoIface::CHOICE_OPTION1);
+            return;
+        }
         if (answer == mAnswers.end()) {
             Record("unanswered " + std::to_string(id));
             mImpl->MessageDone(MemvoIface::CHOICE_OPTION1);
@@ -107,7 +111,38 @@ public:
     std::vector<std::string> mCalls;
     MemvoIface::BootupCheckResults mBootupResults;
     bool mGiveBuffers = true;
+    bool mGoOn = false;  // unlisted texts take their second answer (never a retry), else their only one
     std::vector<char> mHeader, mBody;
+};
+
+// A task thread that steps without pausing, so that sweeps of many runs stay quick.
+class FastThread final : public Memvo::IThread {
+public:
+    [[nodiscard]] IThread* CreateInstance() override { return new FastThread(); }
+    int AddRef() override { return ++mRefcount; }
+    int Release() override {
+        if (--mRefcount > 0) {
+            return mRefcount;
+        }
+        delete this;
+        return 0;
+    }
+    void SetStackSize(unsigned int) override {}
+    void Begin(EntryFunction entry) override {
+        mThread = std::thread([this, entry] { (void)entry(this); });
+    }
+    void WaitForEnd(int) override {
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+    }
+    void Sleep(int) override { std::this_thread::yield(); }
+    void SetPriority(int) override {}
+
+private:
+    ~FastThread() override { WaitForEnd(0); }
+    int mRefcount = 1;
+    std::thread mThread;
 };
 
 class InterfaceTest : public testing::Test {
@@ -116,7 +151,7 @@ protected:
         mRoot = test_directory::FreshFlash("iface");
         Memvo::gAllocator = TOLV::Common::DefaultIAllocator::GetSingletonPtr();
         mMutex = KRELL::MEMCARD::Mutex::Create();
-        mThreads = KRELL::MEMCARD::Thread::Create();
+        mThreads = mFast ? static_cast<Memvo::IThread*>(new FastThread()) : KRELL::MEMCARD::Thread::Create();
         for (int i = 0; i < MemvoIface::kMaxIconFrames; ++i) {
             mFrames[i].assign(kNANDBannerIconSize, static_cast<char>(0x10 + i));
             mIcons.imageData[i] = mFrames[i].data();
@@ -129,10 +164,7 @@ protected:
         std::u16string title = u"Vantor";
         title.copy(mInfo.mGameTitle, title.size());
         mInfo.mSaveBanner = &mBanner;
-        Memvo::SystemInterface system{Memvo::gAllocator, mThreads, mMutex, &IdTexts};
-        mImpl = std::make_unique<MemvoIface::MemcardInterfaceImpl>(&system, &mGame, &mInfo);
-        mGame.mImpl = mImpl.get();
-        ASSERT_TRUE(mImpl->Ready());
+        MakeImpl();
         mSaveInfo.mHeaderSize = 56;
         mSaveInfo.mBodySize = 8192;
         mSaveInfo.mTypeName = u"Profile";
@@ -149,6 +181,15 @@ protected:
         std::filesystem::remove_all(mRoot);
     }
 
+    // A fresh library interface over a fresh core, as after a restart.
+    void MakeImpl() {
+        mImpl.reset();
+        Memvo::SystemInterface system{Memvo::gAllocator, mThreads, mMutex, &IdTexts};
+        mImpl = std::make_unique<MemvoIface::MemcardInterfaceImpl>(&system, &mGame, &mInfo);
+        mGame.mImpl = mImpl.get();
+        ASSERT_TRUE(mImpl->Ready());
+    }
+
     void Fill(int seed) {
         mHeader.resize(mSaveInfo.mHeaderSize);
         mBody.resize(mSaveInfo.mBodySize);
@@ -162,13 +203,18 @@ protected:
 
     // Runs game updates until the library and the task manager are idle; false when they never are.
     bool RunToIdle() {
-        for (int i = 0; i < 6000; ++i) {
+        const int limit = mFast ? 400000 : 6000;
+        for (int i = 0; i < limit; ++i) {
             (void)mImpl->Update(300);
             if (mImpl->ActiveTask() == MemvoIface::TASK_NONE &&
                 mImpl->GetTaskManager()->MainTask() == MemvoIface::TASK_NONE) {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (mFast) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
         }
         ADD_FAILURE() << "the request never completed";
         return false;
@@ -197,6 +243,7 @@ protected:
     }
     [[nodiscard]] bool HostHas(const char* name) const { return std::filesystem::exists(SaveFolder() / name); }
 
+    bool mFast = false;  // set by a derived fixture's constructor
     std::filesystem::path mRoot;
     KRELL::MEMCARD::Mutex* mMutex = nullptr;
     Memvo::IThread* mThreads = nullptr;
