@@ -449,15 +449,18 @@ void MemcardInterfaceImpl::HandleSave(const Memvo::Message& message) {
     }
 }
 
-bool MemcardInterfaceImpl::HeaderValid() const {
-    if (mFileHeader.mFileHeaderVersion != kFileHeaderVersion || mFileHeader.mFileSize != mFileSize ||
-        mFileHeader.mFileHeaderSignature != _CalcSignature(&mFileHeader, kSignedHeaderBytes)) {
+bool CheckFileHeader(const FileHeader& header, std::uint32_t fileSize) {
+    if (header.mFileHeaderVersion != kFileHeaderVersion || header.mFileSize != fileSize ||
+        header.mFileHeaderSignature != _CalcSignature(&header, kSignedHeaderBytes)) {
         return false;
     }
     // The parts must lie inside the file's user data (the flash's own header takes 8 bytes).
-    const std::uint64_t parts =
-        std::uint64_t{kFileHeaderSize} + mFileHeader.mUserHeaderSize + mFileHeader.mUserBodySize;
-    return parts + Memvo::kFileHeaderSize <= mFileSize;
+    const std::uint64_t parts = std::uint64_t{kFileHeaderSize} + header.mUserHeaderSize + header.mUserBodySize;
+    return parts + Memvo::kFileHeaderSize <= fileSize;
+}
+
+bool MemcardInterfaceImpl::HeaderValid() const {
+    return CheckFileHeader(mFileHeader, mFileSize);
 }
 
 void MemcardInterfaceImpl::EndRead() {

@@ -12,6 +12,11 @@ namespace MemvoIface {
 
 class TaskManager;
 
+// Whether a file header read from the flash describes a file of `fileSize` bytes (the flash's length):
+// version, recorded size, its own signature, and user parts that fit inside the file. Only such a
+// header's sizes reach the game.
+[[nodiscard]] bool CheckFileHeader(const FileHeader& header, std::uint32_t fileSize);
+
 class MemcardInterfaceImpl {
 public:
     // Takes a reference on the one core (creating it on first use); null members of `system` mean
