@@ -61,10 +61,10 @@ MemcardInterfaceImpl::MemcardInterfaceImpl(const Memvo::SystemInterface* system,
         mISystem = *system;
     }
     mCardInfo = {CARD_UNKNOWN, STATUS_UNKNOWN, 0, 0};
+    Memvo::gAllocator = mISystem.mAllocator;  // before the task manager, which it allocates
     if (void* memory = Memvo::AllocMem(sizeof(TaskManager), 0, "MemvoIface::TaskManager")) {
         mTaskManager = new (memory) TaskManager(this, game);
     }
-    Memvo::gAllocator = mISystem.mAllocator;
     mIMemcard = Memvo::REVInterface::Create(mISystem);
     SetActiveCard(REV_FLASHMEMORY_PORT);
 }

@@ -65,8 +65,9 @@ TEST_F(TaskManagerTest, RequestsQueueInOrderAndEachCompletesOnce) {
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(TakeCalls(), Strings{"CardChecked 0"});
 
-    mImpl->SetAutosave(AUTOSAVE_DISABLE, 0, nullptr, nullptr, REV_FLASHMEMORY_PORT);
-    EXPECT_EQ(TakeCalls(), Strings{});  // not queued: nothing to report to
+    manager.SetAutosave(AUTOSAVE_DISABLE, nullptr, nullptr);  // done at once
+    EXPECT_EQ(TakeCalls(), Strings{"SetAutosaveDone 0 0 0"});
+    EXPECT_EQ(manager.MainTask(), TASK_NONE);
 }
 
 TEST_F(TaskManagerTest, TheBannerHoldsTheFramesPresentAndNeedsItsImage) {
