@@ -13,8 +13,9 @@
 
 namespace signature_bench {
 
-const std::vector<std::uint8_t>& Buffer(std::size_t size) {
-    static std::vector<std::uint8_t> bytes = [] {
+// One megabyte of random bytes; each run reads its first `size`.
+const std::vector<std::uint8_t>& Bytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
         std::vector<std::uint8_t> data(1 << 20);
         std::mt19937 random(41);
         for (std::uint8_t& b : data) {
@@ -22,13 +23,12 @@ const std::vector<std::uint8_t>& Buffer(std::size_t size) {
         }
         return data;
     }();
-    (void)size;
     return bytes;
 }
 
 void Signature(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::uint8_t>& bytes = Buffer(size);
+    const std::vector<std::uint8_t>& bytes = Bytes();
     for (auto _ : state) {
         benchmark::DoNotOptimize(MemvoIface::_CalcSignature(bytes.data(), size));
     }
@@ -37,7 +37,7 @@ void Signature(benchmark::State& state) {
 
 void BoostCrc32Bzip2(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::uint8_t>& bytes = Buffer(size);
+    const std::vector<std::uint8_t>& bytes = Bytes();
     for (auto _ : state) {
         boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0xFFFFFFFF, false, false> crc;
         crc.process_bytes(bytes.data(), size);
