@@ -138,6 +138,10 @@ TEST_F(CoreTest, ATaskAdvancesOnlyOnceItsMessageIsCollected) {
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->info.fileInfo.fileSize, expected);
         if (expected == 1) {
+            // The second step comes (however busy the machine), and then no third until collection.
+            for (int wait = 0; wait < 2000 && task.mSteps < 2; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             EXPECT_EQ(task.mSteps, 2);  // the second message waits for collection
         }
