@@ -104,6 +104,7 @@ void REVFileDescriptor::Clear() {
     mFileSectorOffset = 0;
     mNeedFlush = 0;
     readNextSector = true;
+    mWriteFailed = false;
     mName[0] = 0;
     mTempPath[0] = 0;
 }
@@ -358,10 +359,12 @@ ICardResult REVDriver::WriteFile(OpenFileDescriptor* handle, const void* source,
             continue;
         }
         if (NANDSeek(&file->mRevFileInfo, file->mFileSectorOffset, NAND_SEEK_SET) != file->mFileSectorOffset) {
+            file->mWriteFailed = true;
             return CR_ERROR;
         }
         const std::int32_t put = NANDWrite(&file->mRevFileInfo, mpIOBuffer, kSector);
         if (put != kSector) {
+            file->mWriteFailed = true;
             return put == NAND_RESULT_CORRUPT ? CR_DAMAGED : CR_ERROR;
         }
         file->mNeedFlush = 0;
@@ -388,6 +391,7 @@ ICardResult REVDriver::FlushWriteBuffer(OpenFileDescriptor* handle) {
         } else if (const std::int32_t put = NANDWrite(&file->mRevFileInfo, mpIOBuffer, kSector); put != kSector) {
             result = put == NAND_RESULT_CORRUPT ? CR_DAMAGED : CR_ERROR;
         }
+        file->mWriteFailed = file->mWriteFailed || result != CR_SUCCESS;
     }
     file->mNeedFlush = 0;
     return result;
@@ -436,6 +440,9 @@ ICardResult REVDriver::CloseFile(OpenFileDescriptor* handle) {
     ICardResult flushed = CR_SUCCESS;
     if ((file->mMode & FOM_CREATE) != 0) {
         flushed = FlushWriteBuffer(file);
+    }
+    if (flushed == CR_SUCCESS && file->mWriteFailed) {
+        flushed = CR_ERROR;  // an earlier sector is missing
     }
     const std::int32_t closed = NANDClose(&file->mRevFileInfo);
     ICardResult result = closed == NAND_RESULT_OK ? flushed : closed == NAND_RESULT_CORRUPT ? CR_DAMAGED : CR_ERROR;

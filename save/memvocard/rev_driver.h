@@ -72,6 +72,7 @@ public:
     FileHeader mFileHeader;
     int mNeedFlush = 0;
     bool readNextSector = true;
+    bool mWriteFailed = false;  // a sector did not reach the flash: the file is never committed
     // The entry's name, copied; while a second copy is written, the temporary file's path, which
     // replaces the entry when the file is closed.
     char mName[kNANDMaxPath] = {};

@@ -195,6 +195,18 @@ void REVInterface::ClearTask() {
     }
 }
 
+void REVInterface::LockCore() {
+    if (mMutex != nullptr) {
+        mMutex->Lock();
+    }
+}
+
+void REVInterface::UnlockCore() {
+    if (mMutex != nullptr) {
+        mMutex->Unlock();
+    }
+}
+
 void REVInterface::StartTask(Task& task) {
     if (mpDriver == nullptr) {
         return;

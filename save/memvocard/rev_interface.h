@@ -10,6 +10,7 @@
 #include "save/memvocard/memvo_types.h"
 #include "save/memvocard/plain_tasks.h"
 #include "save/memvocard/rev_driver.h"
+#include "save/memvocard/trc_file_tasks.h"
 #include "save/memvocard/trc_tasks.h"
 
 namespace Memvo {
@@ -54,6 +55,18 @@ public:
     // Makes `task` current (suspending the running one) from its first step, under the core's lock.
     // Nothing starts without a driver.
     void StartTask(Task& task);
+    // The same, with the task's fields set under the lock too: the task thread may be stepping the
+    // task beneath it, which reads them.
+    template <class Setup>
+    void StartTaskWith(Task& task, Setup setup) {
+        if (mpDriver == nullptr) {
+            return;
+        }
+        LockCore();
+        setup();
+        mTaskManager.StartTask(&task);
+        UnlockCore();
+    }
 
     // The plain operations: each starts its task, which posts one result message. The file info of
     // OpenFile, and the buffers of Read and Write, stay the caller's until the task has ended.
@@ -80,6 +93,13 @@ public:
     void TrcGetCardInfo(const CardID& card);
     // The file name of `info` is a pattern (at most 35 characters, else nothing is found).
     void TrcListFiles(const CardID& card, const FileInfo& info);
+    // The file's load, save check (space for `blocks` and `files` more), save and delete. The file
+    // name is copied (at most 35 characters, else the file cannot be opened or deleted); the texts of
+    // the file info stay the caller's until the task has ended.
+    void TrcLoadFile(const CardID& card, const FileInfo& info);
+    void TrcSaveFile(const CardID& card, const FileInfo& info, SaveTaskType type, std::uint32_t blocks,
+                     std::uint32_t files);
+    void TrcDeleteFile(const CardID& card, const FileInfo& info);
 
     // One step of a directory search: the next file matching `pattern` (STATUS_OK, its name and size),
     // or STATUS_ENTRY_NOT_FOUND once the listing is exhausted.
@@ -102,6 +122,8 @@ private:
     ~REVInterface();
     static int TaskThread(void* unused);
     void Step();
+    void LockCore();
+    void UnlockCore();
 
     SystemInterface mISystem;
     IMutex* mMutex = nullptr;
@@ -145,6 +167,9 @@ public:
     TaskTrcCardCheck mTaskTrcGetCardInfo{&mTaskManager, TID_TRC_GETCARDINFO};
     TaskTrcListFiles mTaskTrcListFiles{&mTaskManager};
     TaskTrcStartGame mTaskTrcStartGame{&mTaskManager};
+    TaskTrcLoadFile mTaskTrcLoadFile{&mTaskManager};
+    TaskTrcSaveFile mTaskTrcSaveFile{&mTaskManager};
+    TaskTrcDeleteFile mTaskTrcDeleteFile{&mTaskManager};
 };
 
 }  // namespace Memvo

@@ -16,88 +16,93 @@ void Arm(REVTask& task) {
 }  // namespace
 
 void REVInterface::CardExists(const CardID&) {
-    Arm(mTaskCardExists);
-    StartTask(mTaskCardExists);
+    StartTaskWith(mTaskCardExists, [&] { Arm(mTaskCardExists); });
 }
 
 void REVInterface::GetCardInfo(const CardID&) {
-    Arm(mTaskGetCardInfo);
-    StartTask(mTaskGetCardInfo);
+    StartTaskWith(mTaskGetCardInfo, [&] { Arm(mTaskGetCardInfo); });
 }
 
 void REVInterface::Mount(const CardID&) {
-    Arm(mTaskMount);
-    StartTask(mTaskMount);
+    StartTaskWith(mTaskMount, [&] { Arm(mTaskMount); });
 }
 
 void REVInterface::Unmount(const CardID&) {
-    Arm(mTaskUnmount);
-    StartTask(mTaskUnmount);
+    StartTaskWith(mTaskUnmount, [&] { Arm(mTaskUnmount); });
 }
 
 void REVInterface::OpenFile(const CardID&, const FileInfo& info, FileOpenMode mode) {
-    Arm(mTaskOpen);
-    mTaskOpen.mFileInfo = &info;
-    mTaskOpen.mMode = mode;
-    StartTask(mTaskOpen);
+    StartTaskWith(mTaskOpen, [&] {
+        Arm(mTaskOpen);
+        mTaskOpen.mFileInfo = &info;
+        mTaskOpen.mMode = mode;
+    });
 }
 
 void REVInterface::CloseFile(OpenFileDescriptor* handle) {
-    Arm(mTaskClose);
-    mTaskClose.mFileHandle = handle;
-    StartTask(mTaskClose);
+    StartTaskWith(mTaskClose, [&] {
+        Arm(mTaskClose);
+        mTaskClose.mFileHandle = handle;
+    });
 }
 
 void REVInterface::Read(OpenFileDescriptor* handle, void* buffer, int size) {
-    Arm(mTaskRead);
-    mTaskRead.mFileHandle = handle;
-    mTaskRead.mBuffer = buffer;
-    mTaskRead.mBufferSize = size;
-    mTaskRead.mBytesRead = 0;
-    StartTask(mTaskRead);
+    StartTaskWith(mTaskRead, [&] {
+        Arm(mTaskRead);
+        mTaskRead.mFileHandle = handle;
+        mTaskRead.mBuffer = buffer;
+        mTaskRead.mBufferSize = size;
+        mTaskRead.mBytesRead = 0;
+    });
 }
 
 void REVInterface::Write(OpenFileDescriptor* handle, const void* buffer, int size) {
-    Arm(mTaskWrite);
-    mTaskWrite.mFileHandle = handle;
-    mTaskWrite.mBuffer = buffer;
-    mTaskWrite.mBufferSize = size;
-    mTaskWrite.mBytesWritten = 0;
-    StartTask(mTaskWrite);
+    StartTaskWith(mTaskWrite, [&] {
+        Arm(mTaskWrite);
+        mTaskWrite.mFileHandle = handle;
+        mTaskWrite.mBuffer = buffer;
+        mTaskWrite.mBufferSize = size;
+        mTaskWrite.mBytesWritten = 0;
+    });
 }
 
 void REVInterface::Seek(OpenFileDescriptor* handle, int offset, SeekFrom from) {
-    Arm(mTaskSeek);
-    mTaskSeek.mFileHandle = handle;
-    mTaskSeek.mOffset = offset;
-    mTaskSeek.mSeekFrom = from;
-    StartTask(mTaskSeek);
+    StartTaskWith(mTaskSeek, [&] {
+        Arm(mTaskSeek);
+        mTaskSeek.mFileHandle = handle;
+        mTaskSeek.mOffset = offset;
+        mTaskSeek.mSeekFrom = from;
+    });
 }
 
 void REVInterface::Flush(OpenFileDescriptor* handle) {
-    Arm(mTaskFlush);
-    mTaskFlush.mFileHandle = handle;
-    StartTask(mTaskFlush);
+    StartTaskWith(mTaskFlush, [&] {
+        Arm(mTaskFlush);
+        mTaskFlush.mFileHandle = handle;
+    });
 }
 
 void REVInterface::DeleteFile(const CardID&, const char*, const char* name) {
-    Arm(mTaskDelete);
-    mTaskDelete.mNameFits = CopyTaskName(mTaskDelete.mFileName, name);
-    StartTask(mTaskDelete);
+    StartTaskWith(mTaskDelete, [&] {
+        Arm(mTaskDelete);
+        mTaskDelete.mNameFits = CopyTaskName(mTaskDelete.mFileName, name);
+    });
 }
 
 void REVInterface::SetFileAttribute(const CardID&, const char*, const char* name, FileAttribute attribute) {
-    Arm(mTaskSetAttribute);
-    mTaskSetAttribute.mNameFits = CopyTaskName(mTaskSetAttribute.mFileName, name);
-    mTaskSetAttribute.mAttribute = attribute;
-    StartTask(mTaskSetAttribute);
+    StartTaskWith(mTaskSetAttribute, [&] {
+        Arm(mTaskSetAttribute);
+        mTaskSetAttribute.mNameFits = CopyTaskName(mTaskSetAttribute.mFileName, name);
+        mTaskSetAttribute.mAttribute = attribute;
+    });
 }
 
 void REVInterface::FindFile(const CardID&, const char*, const char* pattern) {
-    Arm(mTaskFind);
-    mTaskFind.mNameFits = CopyTaskName(mTaskFind.mFileName, pattern);
-    mTaskFind.mNumFilesFound = 0;
-    StartTask(mTaskFind);
+    StartTaskWith(mTaskFind, [&] {
+        Arm(mTaskFind);
+        mTaskFind.mNameFits = CopyTaskName(mTaskFind.mFileName, pattern);
+        mTaskFind.mNumFilesFound = 0;
+    });
 }
 
 const Message* REVInterface::Find(const CardID&, const char* pattern, bool first) {

@@ -3,30 +3,55 @@
 namespace Memvo {
 
 void REVInterface::TrcStartGame(const StartGameInfo& info) {
-    mTaskTrcStartGame.Init(true);
-    mTaskTrcStartGame.mInfo = info;
-    mTaskTrcStartGame.mNameFits = CopyTaskName(mTaskTrcStartGame.mFileName, info.fileInfo.fileName);
-    mTaskTrcStartGame.mInfo.fileInfo.fileName = mTaskTrcStartGame.mFileName;
-    mTaskTrcStartGame.mSlotStatus = STATUS_UNKNOWN;
-    StartTask(mTaskTrcStartGame);
+    StartTaskWith(mTaskTrcStartGame, [&] {
+        mTaskTrcStartGame.Init(true);
+        mTaskTrcStartGame.mInfo = info;
+        mTaskTrcStartGame.mNameFits = CopyTaskName(mTaskTrcStartGame.mFileName, info.fileInfo.fileName);
+        mTaskTrcStartGame.mInfo.fileInfo.fileName = mTaskTrcStartGame.mFileName;
+        mTaskTrcStartGame.mSlotStatus = STATUS_UNKNOWN;
+    });
 }
 
 void REVInterface::TrcCardExists(const CardID&) {
-    mTaskTrcCardExists.Init(true);
-    StartTask(mTaskTrcCardExists);
+    StartTaskWith(mTaskTrcCardExists, [&] { mTaskTrcCardExists.Init(true); });
 }
 
 void REVInterface::TrcGetCardInfo(const CardID&) {
-    mTaskTrcGetCardInfo.Init(true);
-    StartTask(mTaskTrcGetCardInfo);
+    StartTaskWith(mTaskTrcGetCardInfo, [&] { mTaskTrcGetCardInfo.Init(true); });
 }
 
 void REVInterface::TrcListFiles(const CardID&, const FileInfo& info) {
-    mTaskTrcListFiles.Init(true);
-    mTaskTrcListFiles.mFileInfo = info;
-    mTaskTrcListFiles.mPatternFits = CopyTaskName(mTaskTrcListFiles.mPattern, info.fileName);
-    mTaskTrcListFiles.mFileInfo.fileName = mTaskTrcListFiles.mPattern;
-    StartTask(mTaskTrcListFiles);
+    StartTaskWith(mTaskTrcListFiles, [&] {
+        mTaskTrcListFiles.Init(true);
+        mTaskTrcListFiles.mFileInfo = info;
+        mTaskTrcListFiles.mPatternFits = CopyTaskName(mTaskTrcListFiles.mPattern, info.fileName);
+        mTaskTrcListFiles.mFileInfo.fileName = mTaskTrcListFiles.mPattern;
+    });
+}
+
+void REVInterface::TrcLoadFile(const CardID&, const FileInfo& info) {
+    StartTaskWith(mTaskTrcLoadFile, [&] {
+        mTaskTrcLoadFile.Init(true);
+        mTaskTrcLoadFile.mRequest.Set(info);
+    });
+}
+
+void REVInterface::TrcSaveFile(const CardID&, const FileInfo& info, SaveTaskType type, std::uint32_t blocks,
+                               std::uint32_t files) {
+    StartTaskWith(mTaskTrcSaveFile, [&] {
+        mTaskTrcSaveFile.Init(true);
+        mTaskTrcSaveFile.mRequest.Set(info);
+        mTaskTrcSaveFile.mSaveType = type;
+        mTaskTrcSaveFile.mBlocksNeeded = blocks;
+        mTaskTrcSaveFile.mFilesNeeded = files;
+    });
+}
+
+void REVInterface::TrcDeleteFile(const CardID&, const FileInfo& info) {
+    StartTaskWith(mTaskTrcDeleteFile, [&] {
+        mTaskTrcDeleteFile.Init(true);
+        mTaskTrcDeleteFile.mRequest.Set(info);
+    });
 }
 
 }  // namespace Memvo

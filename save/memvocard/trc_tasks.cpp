@@ -11,8 +11,6 @@ namespace Memvo {
 
 std::uint32_t gNumBannerIcons = 0;
 
-namespace {
-
 void Unmount(TaskTrc& task) {
     if (task.mMounted) {
         REVDriver::mMounted = false;
@@ -97,8 +95,6 @@ void Remount(REVInterface& core, TaskTrc& task) {
     task.mState = TS_DONE;
     task.mSubstate = TS_START;
 }
-
-}  // namespace
 
 void PostTrcText(REVInterface& core, std::uint32_t textId, const char16_t* text,
                  std::initializer_list<std::uint32_t> options) {
@@ -198,6 +194,7 @@ void TaskTrcCheckSpace::Clear() {
     mBlocksFree = mBlocksUsed = mBlocksNeeded = 0;
     mFilesFree = mFilesUsed = mFilesNeeded = 0;
     mFileExists = false;
+    mAreaAttempts = 0;
     TaskTrc::Clear();
 }
 
@@ -212,6 +209,7 @@ void TaskTrcCheckSpace::Update(REVInterface& core) {
             mTaskResult = RESULT_UNKNOWN;
             mCardStatus = STATUS_UNKNOWN;
             mSectorSize = 16384;
+            mAreaAttempts = 0;
             mState = TS_CHECK_CARD;
             break;
         case TS_CHECK_CARD: {
@@ -219,7 +217,12 @@ void TaskTrcCheckSpace::Update(REVInterface& core) {
             int files = 0;
             (void)core.Driver()->GetOccupiedSpace(&bytes, &files);
             if (NANDGetAvailableArea(&mBlocksFree, &mFilesFree) != NAND_RESULT_OK) {
-                mTaskResult = RESULT_RETRY;
+                // Asked again at the next steps; a flash that never answers fails the check instead of
+                // having its callers start over without end.
+                if (++mAreaAttempts < kAreaAttempts) {
+                    break;
+                }
+                mTaskResult = RESULT_FAILED;
                 mCardStatus = STATUS_FAILED;
                 mState = TS_DONE;
                 break;

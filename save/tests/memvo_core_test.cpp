@@ -138,9 +138,8 @@ TEST_F(CoreTest, ATaskAdvancesOnlyOnceItsMessageIsCollected) {
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->info.fileInfo.fileSize, expected);
         if (expected == 1) {
-            // The second step may come late on a loaded machine; once it has, no third may follow
-            // until the second message is collected.
-            for (int waited = 0; task.mSteps < 2 && waited < 5000; ++waited) {
+            // The second step comes (however busy the machine), and then no third until collection.
+            for (int wait = 0; wait < 2000 && task.mSteps < 2; ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(30));

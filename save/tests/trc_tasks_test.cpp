@@ -164,11 +164,17 @@ TEST_F(TrcTaskTest, SpaceCheckNamesTheFirstLimitPassed) {
         Host::Flash::SetLimits(c.limits);
         EXPECT_EQ(CheckSpace(8192).mCardStatus, c.status);
     }
+    // A free-area question that fails is asked again; one that never succeeds fails the check rather
+    // than have it started over for ever.
     Host::Flash::ResetFaults();
     Host::Flash::InjectAnswer(Host::NandCall::GetAvailableArea, NAND_RESULT_UNKNOWN);
+    EXPECT_EQ(CheckSpace(8192).mTaskResult, RESULT_SUCCESS);
+    Host::Flash::CutPowerAfter(0);
     const TaskTrcCheckSpace& failed = CheckSpace(8192);
-    EXPECT_EQ(failed.mTaskResult, RESULT_RETRY);
+    EXPECT_EQ(failed.mTaskResult, RESULT_FAILED);
     EXPECT_EQ(failed.mCardStatus, STATUS_FAILED);
+    EXPECT_EQ(Host::Flash::Calls(Host::NandCall::GetAvailableArea), 2 + 3);  // asked again once, then three times
+    Host::Flash::ResetFaults();
 }
 
 TEST_F(TrcTaskTest, CardStatusTextsAskAndTheAnswerDecides) {

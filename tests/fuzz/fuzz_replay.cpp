@@ -24,6 +24,7 @@ extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzShapeTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSavefileTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -49,6 +50,7 @@ const FuzzTarget kTargets[] = {
     {"parse", FuzzParseTestOneInput},
     {"terminal", FuzzTerminalTestOneInput},
     {"shape", FuzzShapeTestOneInput},
+    {"savefile", FuzzSavefileTestOneInput},
 };
 
 }  // namespace

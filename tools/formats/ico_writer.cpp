@@ -1,0 +1,67 @@
+#include "tools/formats/ico_writer.h"
+
+#include <png.h>
+
+namespace Tools {
+
+std::uint16_t ToRGB5A3(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    if (a == 0xFF) {
+        return static_cast<std::uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    }
+    return static_cast<std::uint16_t>((a >> 5) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+}
+
+std::vector<std::uint8_t> EncodeIco(const RgbaImage& image, std::string& error) {
+    const bool icon = image.width == 48 && image.height == 48;
+    const bool banner = image.width == 192 && image.height == 64;
+    if (!icon && !banner) {
+        error = "an icon frame is 48 x 48 and the banner 192 x 64, not " + std::to_string(image.width) + " x " +
+                std::to_string(image.height);
+        return {};
+    }
+    if (image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+        error = "the pixels do not match the size";
+        return {};
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(std::size_t{image.width} * image.height * 2);
+    for (std::uint32_t ty = 0; ty < image.height; ty += 4) {
+        for (std::uint32_t tx = 0; tx < image.width; tx += 4) {
+            for (std::uint32_t y = ty; y < ty + 4; ++y) {
+                for (std::uint32_t x = tx; x < tx + 4; ++x) {
+                    const std::uint8_t* p = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+                    const std::uint16_t value = ToRGB5A3(p[0], p[1], p[2], p[3]);
+                    out.push_back(static_cast<std::uint8_t>(value >> 8));
+                    out.push_back(static_cast<std::uint8_t>(value));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+bool ReadPng(const std::string& path, RgbaImage& image, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        error = path + ": " + png.message;
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    if (png.width > 4096 || png.height > 4096) {
+        png_image_free(&png);
+        error = path + ": too large";
+        return false;
+    }
+    image.width = png.width;
+    image.height = png.height;
+    image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
+    if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+        error = path + ": " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Tools
