@@ -7,3 +7,4 @@ set(VANTOR_BENCH_LIBRARIES_decompress_bench vantor_assets vantor_tool_formats ZL
 set(VANTOR_BENCH_LIBRARIES_classic_game_bench vantor_play)
 # The games benchmark also runs the text game as a program of its own.
 set(VANTOR_BENCH_PROGRAM_classic_game_bench vantor-classic)
+set(VANTOR_BENCH_LIBRARIES_value_channel_bench vantor_render_framework)
