@@ -6,6 +6,7 @@
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
 #include "render/framework/heap_manager.h"
+#include "render/framework/layer_manager.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/screen.h"
 
@@ -30,6 +31,7 @@ cRenderFrameWork* cRenderFrameWork::GetMe() {
 }
 
 void cRenderFrameWork::AppInit(long, char**) {
+    LayerManager::Init();
     // Every module takes its memory from the first render heap; until the render heaps exist the game
     // heap stands in, so that no module (the post office among them) is left without an allocator.
     QV::Allocator::ITaggedAllocator* allocator = cHeapManager::GetMe()->GetHeap(0);
