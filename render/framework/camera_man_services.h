@@ -33,7 +33,7 @@ class iCameraManServices {
 public:
     static constexpr std::int32_t kNoCamera = -1;
     static constexpr std::int32_t kCameraSlots = 16;
-    static constexpr std::int32_t kViewSlots = 4;
+    static constexpr std::int32_t kViewSlots = 16;  // camera selections
 
     virtual ~iCameraManServices() = default;
     // CameraMan::CameraCreate: a free slot's number, kNoCamera when all are taken.

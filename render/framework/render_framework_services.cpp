@@ -1,8 +1,8 @@
 // The render framework's side of its service slot.
 #include "render/framework/render_framework_services.h"
 
-#include "render/framework/heap_manager.h"
 #include "render/framework/layer_manager.h"
+#include "render/framework/memory/heap_manager.h"
 #include "render/framework/model_render.h"
 #include "render/framework/start_screen.h"
 
