@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/zone/zone_visibility.h"
+#include "framework/services/flow_neighbour_services.h"
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/visibility.h"
 #include "tools/formats/level_writer.h"
@@ -217,6 +218,13 @@ TEST_F(VisibilityTest, TheZoneServiceReadsTheLevel) {
     EXPECT_EQ(zones->Override(front, 1), 2);
     EXPECT_EQ(zones->Override(front, 2), SOV::kNoZoneOverride);
     EXPECT_EQ(zones->ZoneFromPoint(cVector(0, 0, 35)), 1);
+
+    const iFlowRenderServices* flow = Service<iFlowRenderServices>::Get();
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(flow->HasVisibilityLevel());
+    EXPECT_EQ(flow->VisibilityZoneCount(), 2);
+    zones->SetCurrentLevel(nullptr);
+    EXPECT_FALSE(flow->HasVisibilityLevel());
 }
 
 // Bad images are refused whole, whatever part of them is wrong.
