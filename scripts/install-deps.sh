@@ -2,14 +2,15 @@
 # Installs the Debian packages the build needs, only those that are missing. Fuzzing needs clang's
 # runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
-# signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks.
+# signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
+# glm is the peer of the value-channel interpolation benchmark.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ lld clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
-  libavcodec-dev libavutil-dev libjemalloc-dev
+  libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev
   libclang-rt-14-dev llvm
 )
 

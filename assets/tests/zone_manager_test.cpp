@@ -219,17 +219,17 @@ TEST_F(ZoneDebugCameraTest, TheDebugCameraLivesWithTheZoneManagerAndDrivesViewZe
     EXPECT_EQ(mCameras.mLog, (std::vector<std::string>{"create", "update 7 at 3000", "select 7 view 0",
                                                        "update 7 at 4500", "select 7 view 0"}));
     const float step = DebugCamera::kMetresPerSecond * 0.5f;
-    EXPECT_NEAR(mCameras.mLast.mPosition.GetX(), 1.0f, 1e-4f);
-    EXPECT_NEAR(mCameras.mLast.mPosition.GetY(), 2.0f + step, 1e-4f);
-    EXPECT_NEAR(mCameras.mLast.mPosition.GetZ(), 3.0f + step, 1e-4f);
-    EXPECT_NEAR(mCameras.mLast.mTarget.GetZ(), 4.0f + step, 1e-4f);
+    EXPECT_NEAR(mCameras.mLast.Pos.GetX(), 1.0f, 1e-4f);
+    EXPECT_NEAR(mCameras.mLast.Pos.GetY(), 2.0f + step, 1e-4f);
+    EXPECT_NEAR(mCameras.mLast.Pos.GetZ(), 3.0f + step, 1e-4f);
+    EXPECT_NEAR((mCameras.mLast.Pos + mCameras.mLast.Dir).GetZ(), 4.0f + step, 1e-4f);
 
     // Turning a quarter turn to the right at full rate, then moving forward, goes along +x.
     zones.GetDebugCamera().SetControls({.mYaw = 1.0f});
     const auto quarter = static_cast<std::int32_t>(qtrig::kHalfPi / DebugCamera::kRadiansPerSecond * 3000.0f);
     zones.RenderUpdate(scene, cTime{4500 + quarter});
     EXPECT_NEAR(zones.GetDebugCamera().GetYaw(), qtrig::kHalfPi, 1e-3f);
-    EXPECT_NEAR(mCameras.mLast.mTarget.GetX() - mCameras.mLast.mPosition.GetX(), 1.0f, 1e-3f);
+    EXPECT_NEAR(mCameras.mLast.Dir.GetX(), 1.0f, 1e-3f);
 
     zones.DeInit();
     EXPECT_EQ(mCameras.mLog.back(), "destroy 7");

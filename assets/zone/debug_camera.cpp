@@ -49,8 +49,8 @@ void DebugCamera::Update(const cTime& time) {
 
 sCameraUpdate DebugCamera::GetUpdate() const {
     sCameraUpdate update;
-    update.mPosition = mPosition;
-    update.mTarget = mPosition + Heading();
+    update.Pos = mPosition;
+    update.Dir = Heading();
     return update;
 }
 

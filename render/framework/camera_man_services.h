@@ -1,24 +1,39 @@
 // What lower subsystems call of the render framework's camera slots: a camera is taken, written each
 // frame and made the source of a view slot. The zone manager's debug camera is the one caller.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/core/service.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 
-// One camera as written into its slot: where it is, where it looks and its vertical field of view.
+enum eProjectionType : std::uint32_t { ORTHOGRAPHIC = 0, PERSPECTIVE = 1 };
+
+// One camera as written into its slot and carried by the value channels ("sCameraUpdate", 96 bytes).
 struct sCameraUpdate {
-    cVector mPosition{0.0f, 0.0f, 0.0f};
-    cVector mTarget{0.0f, 0.0f, 1.0f};
-    float mFieldOfView = 1.0f;  // radians
+    cVector Pos{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector Up{0.0f, 1.0f, 0.0f, 0.0f};
+    cVector Dir{0.0f, 0.0f, 1.0f, 0.0f};
+    cVector Right{1.0f, 0.0f, 0.0f, 0.0f};
+    float FovV = 60.0f;  // full vertical angle, degrees
+    float Near = 0.1f;
+    float Far = 1000.0f;
+    float FocusDistance = 0.0f;
+    float FocusRange = 0.0f;
+    std::uint32_t Index = 0;
+    bool CutFlag = false;  // not a member: interpolated reads always see false
+    eProjectionType ProjectionType = PERSPECTIVE;
 };
+static_assert(sizeof(sCameraUpdate) == 96);
+static_assert(offsetof(sCameraUpdate, FovV) == 64 && offsetof(sCameraUpdate, Index) == 84 &&
+              offsetof(sCameraUpdate, CutFlag) == 88 && offsetof(sCameraUpdate, ProjectionType) == 92);
 
 class iCameraManServices {
 public:
     static constexpr std::int32_t kNoCamera = -1;
     static constexpr std::int32_t kCameraSlots = 16;
-    static constexpr std::int32_t kViewSlots = 4;
+    static constexpr std::int32_t kViewSlots = 16;  // camera selections
 
     virtual ~iCameraManServices() = default;
     // CameraMan::CameraCreate: a free slot's number, kNoCamera when all are taken.

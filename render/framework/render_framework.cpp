@@ -5,7 +5,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
-#include "render/framework/heap_manager.h"
+#include "render/framework/layer_manager.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/screen.h"
 
@@ -30,13 +30,10 @@ cRenderFrameWork* cRenderFrameWork::GetMe() {
 }
 
 void cRenderFrameWork::AppInit(long, char**) {
-    // Every module takes its memory from the first render heap; until the render heaps exist the game
-    // heap stands in, so that no module (the post office among them) is left without an allocator.
-    QV::Allocator::ITaggedAllocator* allocator = cHeapManager::GetMe()->GetHeap(0);
-    if (allocator == nullptr) {
-        allocator = KRELL::GlobalAllocator::GetSingleton();
-    }
-    cModuleManager::GetMe()->PreInit(allocator);
+    LayerManager::Init();
+    // The modules' PreInit takes the game heap for now: the stream module's buffers alone are larger than
+    // the first render heap, which the modules are handed once the frame's start-up is complete.
+    cModuleManager::GetMe()->PreInit(KRELL::GlobalAllocator::GetSingleton());
     mpViewPortMain = ViewPortCreate();
     if (mpViewPortMain != nullptr) {
         mpViewPortMain->mViewType = RENDERVIEW_FULL;
@@ -71,23 +68,24 @@ void cRenderFrameWork::Update() {
     ViewPortsUpdate();
     cModuleManager* manager = cModuleManager::GetMe();
     manager->RenderUpdate(mRenderScene, mGameTime);
-    for (std::int32_t i = mRenderScene.mViewCount - 1; i >= 0; --i) {
+    for (auto i = static_cast<std::int32_t>(mRenderScene.mViewCount) - 1; i >= 0; --i) {
         sRenderView& view = mRenderScene.mViews[i];
-        RenderRegionManager::SetActiveRenderRegion(view.mRegion);
+        RenderRegionManager::SetActiveRenderRegion(view.mRegionHandle);
         manager->Render(view, mGameTime);
     }
 }
 
 void cRenderFrameWork::ViewPortsUpdate() {
     mRenderScene.mViewCount = 0;
-    for (int i = 0; i < kViewPorts && mRenderScene.mViewCount < sRenderScene::kMaxViews; ++i) {
+    for (int i = 0; i < kViewPorts && mRenderScene.mViewCount < static_cast<std::uint32_t>(sRenderScene::kMaxViews);
+         ++i) {
         const cRenderViewPort& port = mViewPorts[i];
         if ((port.mFlags & cRenderViewPort::IN_USE) == 0 || (port.mFlags & cRenderViewPort::SUSPENDED) != 0) {
             continue;
         }
         sRenderView& view = mRenderScene.mViews[mRenderScene.mViewCount];
         view.mTime = KRELL::Clocks::m_Clocks[i == 0 ? KRELL::Clocks::CLOCK_GAME_RENDER : KRELL::Clocks::CLOCK_RENDER];
-        view.mRegion = RenderRegionManager::active_RenderRegion;
+        view.mRegionHandle = RenderRegionManager::active_RenderRegion;
         view.mViewType = port.mViewType;
         view.mViewID = port.mViewID;
         view.mWorldIndex = port.mWorldIndex;

@@ -1,8 +1,8 @@
 // The render framework's side of its service slot.
 #include "render/framework/render_framework_services.h"
 
-#include "render/framework/heap_manager.h"
 #include "render/framework/layer_manager.h"
+#include "render/framework/memory/heap_manager.h"
 #include "render/framework/model_render.h"
 #include "render/framework/start_screen.h"
 
@@ -16,13 +16,14 @@ public:
     void StartScreenNext() override { cStartScreen::GetMe()->Next(); }
     void ModelRenderUpdate() override { cModelRender::Update(); }
     bool ModelRenderIsPrepareComplete() const override { return cModelRender::IsPrepareComplete(); }
-    std::int16_t RegisterMaterial(std::int32_t texture, const char* group, std::int16_t uid, std::uint32_t flags,
-                                  std::uint32_t layerFlags, std::int32_t layerType, const char* layerName,
-                                  int sortKey) override {
-        return LayerManager::_Register_Material(texture, group, uid, flags, layerFlags,
-                                                static_cast<LayerManager::LayerType>(layerType), layerName, sortKey);
+    std::int16_t RegisterMaterial(std::int32_t texture, const char* group, std::int16_t layer, std::uint32_t uniqueId,
+                                  std::uint32_t flags, std::int32_t layerType, const char* file, int line) override {
+        return LayerManager::_Register_Material(texture, group, layer, uniqueId, flags,
+                                                static_cast<LayerManager::LayerType>(layerType), file, line);
     }
+    bool UnRegisterMaterial(std::int16_t& material) override { return LayerManager::UnRegister_Material(material); }
     void UpdateLayerMapping() override { LayerManager::UpdateLayerMapping(); }
+    long GetLayerGroup(std::uint16_t engineLayer) const override { return LayerManager::GetGroup(engineLayer); }
 };
 
 cRenderFrameworkServices gRenderFrameworkServices;

@@ -8,14 +8,21 @@ class iRenderFrameworkServices {
 public:
     virtual ~iRenderFrameworkServices() = default;
 
-    virtual void HeapManagerInit() = 0;      // cHeapManager::Init
-    virtual void StartScreenNext() = 0;      // cStartScreen::Next
-    virtual void ModelRenderUpdate() = 0;    // cModelRender::Update
+    virtual void HeapManagerInit() = 0;    // cHeapManager::Init
+    virtual void StartScreenNext() = 0;    // cStartScreen::Next
+    virtual void ModelRenderUpdate() = 0;  // cModelRender::Update
     [[nodiscard]] virtual bool ModelRenderIsPrepareComplete() const = 0;
 
     // LayerManager::_Register_Material: a material for a texture on a layer of a named group.
-    virtual std::int16_t RegisterMaterial(std::int32_t texture, const char* group, std::int16_t uid,
-                                          std::uint32_t flags, std::uint32_t layerFlags, std::int32_t layerType,
-                                          const char* layerName, int sortKey) = 0;
+    virtual std::int16_t RegisterMaterial(std::int32_t texture, const char* group, std::int16_t layer,
+                                          std::uint32_t uniqueId, std::uint32_t flags, std::int32_t layerType,
+                                          const char* file, int line) = 0;
+    // LayerManager::UnRegister_Material: sets the handle to invalid; true when it was registered.
+    virtual bool UnRegisterMaterial(std::int16_t& material) {
+        material = -1;
+        return false;
+    }
     virtual void UpdateLayerMapping() = 0;  // LayerManager::UpdateLayerMapping
+    // LayerManager::GetGroup: the group index of an engine layer at the last mapping, or -1.
+    [[nodiscard]] virtual long GetLayerGroup(std::uint16_t /*engineLayer*/) const { return -1; }
 };

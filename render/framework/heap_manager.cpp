@@ -1,6 +1,0 @@
-#include "render/framework/heap_manager.h"
-
-cHeapManager* cHeapManager::GetMe() {
-    static cHeapManager manager;
-    return &manager;
-}

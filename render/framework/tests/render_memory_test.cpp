@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "foundation/memory/global_allocator.h"
+#include "foundation/memory/graphics_allocator.h"
+#include "platform/os/os_arena.h"
+#include "platform/os/os_heap.h"
+#include "render/framework/memory/heap_manager.h"
+#include "render/framework/memory/resources.h"
+#include "render/framework/memory/slot_allocator.h"
+
+namespace {
+
+class ParentAllocator final : public QV::Allocator::ITaggedAllocator {
+public:
+    void* Alloc(std::size_t size, const char*, unsigned int) override { return Take(size); }
+    void* Alloc(std::size_t size, const char*, unsigned int, unsigned int, unsigned int) override { return Take(size); }
+    void* Alloc(std::size_t size, const QV::TagValuePair*) override { return Take(size); }
+    void Free(void* block, std::size_t) override {
+        EXPECT_EQ(mLive.erase(block), 1u);
+        std::free(block);
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    void* Take(std::size_t size) {
+        void* block = std::malloc(size);
+        mLive.insert(block);
+        return block;
+    }
+    std::set<void*> mLive;
+};
+
+TEST(SlotAllocator, RunsTakeTheLowestFreeSlotsAndFreeWhole) {
+    ParentAllocator parent;
+    {
+        cSlotAllocator slots;
+        ASSERT_TRUE(slots.Init(64, 10, nullptr, &parent, SFB_FAIL));
+        void* s0 = slots.Alloc(10, nullptr, 0);
+        void* s1 = slots.Alloc(64, nullptr, 0);
+        void* s2 = slots.Alloc(1, nullptr, 0);
+        EXPECT_EQ(s0, slots.SlotAddress(0));
+        EXPECT_EQ(s2, slots.SlotAddress(2));
+        slots.Free(s1, 0);
+        void* pair = slots.Alloc(100, nullptr, 0);
+        EXPECT_EQ(pair, slots.SlotAddress(3)) << "a 100-byte request needs two slots in a row";
+        EXPECT_EQ(slots.Alloc(8, nullptr, 0), slots.SlotAddress(1));
+        EXPECT_EQ(slots.AllocCount(), 5);
+        slots.Free(pair, 0);
+        EXPECT_FALSE(slots.IsSlotUsed(3) || slots.IsSlotUsed(4));
+        EXPECT_EQ(slots.AllocCount(), 3);
+        EXPECT_EQ(slots.AllocHighTide(), 5);
+        // A run may cross a bitmap word.
+        cSlotAllocator wide;
+        ASSERT_TRUE(wide.Init(16, 40, nullptr, &parent, SFB_FAIL));
+        for (int i = 0; i < 30; ++i) {
+            (void)wide.Alloc(16, nullptr, 0);
+        }
+        EXPECT_EQ(wide.Alloc(16 * 6, nullptr, 0), wide.SlotAddress(30));
+        EXPECT_EQ(wide.Alloc(16 * 5, nullptr, 0), nullptr);
+    }
+    EXPECT_TRUE(parent.mLive.empty()) << "tables go back to the parent";
+}
+
+TEST(SlotAllocator, AFullTableFailsOrFallsBackToTheParent) {
+    for (const eSlotFullBehaviour behaviour : {SFB_FAIL, SFB_HEAPALLOC}) {
+        ParentAllocator parent;
+        cSlotAllocator slots;
+        alignas(16) static std::uint8_t memory[10 * 32];
+        ASSERT_TRUE(slots.Init(32, 10, memory, &parent, behaviour));
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_NE(slots.Alloc(32, nullptr, 0), nullptr);
+        }
+        const std::size_t tables = parent.mLive.size();
+        void* eleventh = slots.Alloc(32, nullptr, 0);
+        EXPECT_TRUE(slots.SlotsFull());
+        EXPECT_EQ(slots.AllocCount(), 10);
+        if (behaviour == SFB_FAIL) {
+            EXPECT_EQ(eleventh, nullptr);
+        } else {
+            ASSERT_NE(eleventh, nullptr);
+            EXPECT_EQ(parent.mLive.count(eleventh), 1u);
+            slots.Free(eleventh, 0);
+            EXPECT_EQ(parent.mLive.size(), tables);
+        }
+    }
+    cSlotAllocator refused;
+    ParentAllocator parent;
+    EXPECT_FALSE(refused.Init(0, 10, nullptr, &parent, SFB_FAIL));
+    EXPECT_FALSE(refused.Init(16, 0x10000, nullptr, &parent, SFB_FAIL));
+    EXPECT_EQ(refused.Alloc(16, nullptr, 0), nullptr);
+}
+
+TEST(RenderHeaps, BothHeapsLieInOneGraphicsBlock) {
+    Host::ResetOSHeaps();
+    Host::ResetArenas();
+    cHeapManager heaps;
+    heaps.Init();
+    ASSERT_NE(heaps.GetHeap(0), nullptr);
+    ASSERT_NE(heaps.GetHeap(1), nullptr);
+    auto* base = static_cast<std::uint8_t*>(heaps.GetHeapMemBase());
+    EXPECT_EQ(heaps.GetHeapAddr(0), base);
+    EXPECT_EQ(heaps.GetHeapAddr(1), base + 0x1C1000);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(base) % 128, 0u);
+    EXPECT_EQ(heaps.GetHeapSize(1), 0x780000u);
+    EXPECT_STREQ(heaps.GetHeap(1)->GetName(), "ShaderCore__Scene_Allocator");
+    auto* block = static_cast<std::uint8_t*>(heaps.GetHeap(1)->Alloc(1000, "test", 0));
+    EXPECT_GE(block, base + 0x1C1000);
+    EXPECT_LT(block, base + 0x1C1000 + 0x780000);
+    heaps.GetHeap(1)->Free(block, 0);
+    heaps.DeInit();
+    EXPECT_EQ(heaps.GetHeap(0), nullptr);
+    KRELL::GraphicsAllocator::GetSingleton()->DestroyHeap();
+    Host::ResetOSHeaps();
+    Host::ResetArenas();
+}
+
+TEST(Resources, IdentifiersAndContext) {
+    ResourceIdentifier id;
+    EXPECT_TRUE(id.IsNull());
+    for (int word = 0; word < 4; ++word) {
+        ResourceIdentifier one;
+        one.m_Data[word] = 1;
+        EXPECT_FALSE(one.IsNull()) << word;
+        id = one;
+        EXPECT_EQ(id, one);
+        id.Clear();
+        EXPECT_TRUE(id.IsNull());
+    }
+    PlatformResource::SetCurrentContext(7);
+    EXPECT_EQ(PlatformResource::GetCurrentContext(), 7ul);
+    PlatformResource::SetCurrentContext(0);
+    SOV::TextureHandler texture;
+    EXPECT_TRUE(texture.IsType(nullptr, 0, nullptr) && texture.Init(nullptr, 0, nullptr) &&
+                texture.DeInit(nullptr, 0, nullptr));
+}
+
+}  // namespace
