@@ -99,10 +99,36 @@ function(vantor_tests name)
     target_compile_options(${name} PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VANTOR_TEST_UNITY_BATCH_SIZE})
     target_precompile_headers(${name} REUSE_FROM vantor_pch_test)
+    vantor_add_test_shards(${name} ${sources})
+endfunction()
+
+# A few CTest entries per test executable, each running a share of its tests in one process: starting a
+# sanitizer process costs more than most tests, so one process per test made start-up most of the run.
+# GoogleTest deals the tests out to the shards in turn; an executable gets one shard per source file, up
+# to eight, so that the long tests of the big executables still run side by side. A failure shows the shard's
+# output, which names each test as it starts and lists the failed ones at the end.
+set(VANTOR_TEST_MAX_SHARDS 8)
+function(vantor_add_test_shards name)
+    list(LENGTH ARGN files)
+    set(shards ${files})
+    if(shards GREATER VANTOR_TEST_MAX_SHARDS)
+        set(shards ${VANTOR_TEST_MAX_SHARDS})
+    endif()
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}
-        PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
+    if(VANTOR_TSAN)
+        # ThreadSanitizer does not follow a fork made after other threads have run, and tests of threaded
+        # code fork: there each test keeps a process of its own.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}
+            PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
+        return()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${VANTOR_ROOT})
+        set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
+            ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
 
 # vantor_area_sources(<prefix>): includes every <area>/sources.cmake below the current folder. Each one
