@@ -1,7 +1,9 @@
 // The general heap against glibc malloc/free: one game-like allocation trace (many small blocks, some
 // large, high and aligned requests, frees out of order) is recorded once from a fixed seed and replayed
 // through both in the same run. Prints time per operation and peak footprint of each, and the ratios, and
-// checks that the general heap hands out the same addresses for the trace as the reference heap did.
+// checks that the general heap hands out the same addresses for the trace as the reference heap did. The
+// ratio comes from paired rounds, each replaying the trace through both heaps back to back in alternating
+// order and timed in thread CPU time, so that load from other programs on the machine falls on both sides.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,10 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <ctime>
 #include <new>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "foundation/memory/general_allocator.h"
@@ -226,36 +227,66 @@ void BM_GlibcMalloc(benchmark::State& state) {
 BENCHMARK(BM_GeneralHeap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GlibcMalloc)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The console output plus a summary: time per operation and peak footprint of both, and the ratios.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            const double perOpNs = run.GetAdjustedRealTime() * 1e6 / static_cast<double>(Trace().size());
-            mPerOp[run.run_name.function_name] = perOpNs;  // the unit is milliseconds
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double heap = mPerOp["BM_GeneralHeap"];
-        const double glibc = mPerOp["BM_GlibcMalloc"];
-        std::printf("\ntrace: %zu operations\n", Trace().size());
-        std::printf("general heap : %8.1f ns/op, peak footprint %10zu bytes, address hash %016llx (%s)\n", heap,
-                    gHeapPeak, static_cast<unsigned long long>(gAddressHash),
-                    gAddressHash == kReferenceAddressHash ? "the reference addresses" : "ADDRESSES DIFFER");
-        std::printf("glibc malloc : %8.1f ns/op, peak footprint %10zu bytes\n", glibc, gGlibcPeak);
-        if (glibc > 0 && gGlibcPeak > 0) {
-            std::printf("ratio (general heap / glibc): time %.2f, footprint %.2f\n", heap / glibc,
-                        static_cast<double>(gHeapPeak) / static_cast<double>(gGlibcPeak));
-        }
-    }
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
-private:
-    std::map<std::string, double> mPerOp;
-};
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+constexpr int kPairedRounds = 15;
+
+// Time per operation of each heap and their ratio, as medians over the paired rounds.
+void ReportPairedRounds() {
+    std::vector<void*> blocks(SlotCount());
+    Heap& heap = BenchHeap();
+    auto timeHeap = [&] {
+        const double start = ThreadCpuSeconds();
+        Replay(
+            blocks, HeapAlloc, [&](void* b) { heap.Free(b); }, [] {});
+        return ThreadCpuSeconds() - start;
+    };
+    auto timeGlibc = [&] {
+        const double start = ThreadCpuSeconds();
+        Replay(
+            blocks, GlibcAlloc, [](void* b) { std::free(b); }, [] {});
+        return ThreadCpuSeconds() - start;
+    };
+    std::vector<double> heapTimes;
+    std::vector<double> glibcTimes;
+    std::vector<double> ratios;
+    for (int round = 0; round < kPairedRounds; ++round) {
+        double heapTime = 0;
+        double glibcTime = 0;
+        if (round % 2 == 0) {
+            heapTime = timeHeap();
+            glibcTime = timeGlibc();
+        } else {
+            glibcTime = timeGlibc();
+            heapTime = timeHeap();
+        }
+        heapTimes.push_back(heapTime);
+        glibcTimes.push_back(glibcTime);
+        ratios.push_back(heapTime / glibcTime);
+    }
+    const double perOp = 1e9 / static_cast<double>(Trace().size());
+    const double heapNs = Median(heapTimes) * perOp;
+    const double glibcNs = Median(glibcTimes) * perOp;
+    std::printf("\ntrace: %zu operations; medians of %d paired rounds in thread CPU time\n", Trace().size(),
+                kPairedRounds);
+    std::printf("general heap : %8.1f ns/op, peak footprint %10zu bytes, address hash %016llx (%s)\n", heapNs,
+                gHeapPeak, static_cast<unsigned long long>(gAddressHash),
+                gAddressHash == kReferenceAddressHash ? "the reference addresses" : "ADDRESSES DIFFER");
+    std::printf("glibc malloc : %8.1f ns/op, peak footprint %10zu bytes\n", glibcNs, gGlibcPeak);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio (general heap / glibc): time %.2f (rounds from %.2f to %.2f), footprint %.3f\n", Median(ratios),
+                ratios.front(), ratios.back(), static_cast<double>(gHeapPeak) / static_cast<double>(gGlibcPeak));
+}
 
 }  // namespace
 
@@ -263,8 +294,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     (void)Trace();
     MeasurePeaks();
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    ReportPairedRounds();
     return 0;
 }

@@ -74,14 +74,16 @@ function(vantor_link_whole target)
     endforeach()
 endfunction()
 
-# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...]): one GoogleTest executable,
-# registered with CTest. THREADED lists the sources whose tests run code on several threads: the
-# ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other.
+# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED]): one GoogleTest
+# executable, registered with CTest. THREADED lists the sources whose tests run code on several threads:
+# the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other. ISOLATED
+# gives each test a process of its own, for tests that fork (safe only before any other test has started
+# threads in the process).
 function(vantor_tests name)
     if(NOT VANTOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
+    cmake_parse_arguments(ARG "ISOLATED" "" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
     set(sources ${ARG_SOURCES})
     if(VANTOR_TSAN)
         if(NOT ARG_THREADED)
@@ -99,10 +101,40 @@ function(vantor_tests name)
     target_compile_options(${name} PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VANTOR_TEST_UNITY_BATCH_SIZE})
     target_precompile_headers(${name} REUSE_FROM vantor_pch_test)
+    if(ARG_ISOLATED)
+        set(VANTOR_TEST_ISOLATED ON)
+    endif()
+    vantor_add_test_shards(${name} ${sources})
+endfunction()
+
+# A few CTest entries per test executable, each running a share of its tests in one process: starting a
+# sanitizer process costs more than most tests, so one process per test made start-up most of the run.
+# GoogleTest deals the tests out to the shards in turn; an executable gets one shard per source file, up
+# to eight, so that the long tests of the big executables still run side by side. A failure shows the shard's
+# output, which names each test as it starts and lists the failed ones at the end. Death tests start a
+# fresh process of their own, as a fork of a process whose earlier tests left threads may hang.
+set(VANTOR_TEST_MAX_SHARDS 8)
+function(vantor_add_test_shards name)
+    list(LENGTH ARGN files)
+    set(shards ${files})
+    if(shards GREATER VANTOR_TEST_MAX_SHARDS)
+        set(shards ${VANTOR_TEST_MAX_SHARDS})
+    endif()
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}
-        PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
+    if(VANTOR_TSAN OR VANTOR_TEST_ISOLATED)
+        # A fork is safe only before other threads have run (and ThreadSanitizer does not follow one made
+        # after), so there each test keeps a process of its own.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}
+            PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
+        return()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${VANTOR_ROOT})
+        set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
+            ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_DEATH_TEST_STYLE=threadsafe")
+    endforeach()
 endfunction()
 
 # vantor_area_sources(<prefix>): includes every <area>/sources.cmake below the current folder. Each one

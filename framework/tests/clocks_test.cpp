@@ -44,6 +44,10 @@ public:
 class DispatcherTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Tests share the process: one that ran the game services may have left the time manager paused.
+        if (s_pTM != nullptr) {
+            s_pTM->state = TIMESTATE_RUNNING;
+        }
         PreOpen();
         Time::Reset();
         Dispatcher::AppInit(20.0f, 59.94f / 2.0f);  // a render period of two refreshes

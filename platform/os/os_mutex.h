@@ -5,11 +5,16 @@
 #include <condition_variable>
 #include <cstdint>
 
+#include <sys/single_threaded.h>
+
 namespace Host {
 
 // A recursive lock whose uncontended lock and unlock are one atomic operation each and whose re-lock by
 // the holder is none. The state word is 0 when free, 1 when held and 2 when held with a thread asleep on
-// it, so that only an unlock with a sleeper wakes anyone.
+// it, so that only an unlock with a sleeper wakes anyone. While the process has only ever had one thread
+// nobody else can hold or wait for the lock, so the state is set with plain stores; creating a thread
+// orders those stores before anything the new thread does, and from then on every call takes the atomic
+// path.
 class RecursiveLock {
 public:
     void lock() {
@@ -19,7 +24,9 @@ public:
             return;
         }
         std::uint32_t state = 0;
-        if (!mState.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+        if (__libc_single_threaded != 0) {
+            mState.store(1, std::memory_order_relaxed);
+        } else if (!mState.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
             // Contended: mark a sleeper and wait until the holder lets go.
             while (mState.exchange(2, std::memory_order_acquire) != 0) {
                 mState.wait(2, std::memory_order_relaxed);
@@ -32,7 +39,9 @@ public:
     void unlock() {
         if (--mDepth == 0) {
             mOwner.store(nullptr, std::memory_order_relaxed);
-            if (mState.exchange(0, std::memory_order_release) == 2) {
+            if (__libc_single_threaded != 0) {
+                mState.store(0, std::memory_order_release);
+            } else if (mState.exchange(0, std::memory_order_release) == 2) {
                 mState.notify_one();
             }
         }

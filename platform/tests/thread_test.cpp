@@ -1,11 +1,16 @@
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_message_queue.h"
+#include "platform/os/os_mutex.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace thread_test {
 
@@ -111,6 +116,36 @@ TEST(Thread, SleepsFollowTheSimulatedClock) {
     const OSTime before = OSGetTime();
     OSSleepTicks(OSMillisecondsToTicks(250));
     EXPECT_EQ(OSGetTime(), before + OSMillisecondsToTicks(250));
+}
+
+// A mutex taken while the process had one thread (plain stores) still holds off a thread started later,
+// through every nested hold. Run in a fresh process, which starts with one thread.
+TEST(MutexDeathTest, AThreadStartedWhileTheMutexIsHeldWaitsForItsRelease) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static OSMutex mutex;
+            OSInitMutex(&mutex);
+            OSLockMutex(&mutex);
+            OSLockMutex(&mutex);
+            std::atomic<bool> entered{false};
+            std::thread other([&] {
+                OSLockMutex(&mutex);
+                entered = true;
+                OSUnlockMutex(&mutex);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const bool early = entered;
+            OSUnlockMutex(&mutex);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const bool whileNested = entered;
+            OSUnlockMutex(&mutex);
+            other.join();
+            std::exit(!early && !whileNested && entered ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace thread_test
