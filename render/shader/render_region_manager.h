@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/maths/matrix.h"
+#include "render/shader/projection_type.h"
 #include "render/shader/render_region.h"
 
 // A region's lists: per material the last and the first entry queued this frame.
@@ -13,8 +14,6 @@ struct PrimitiveDmaList {
     std::uint8_t* curr[kMaterials];
     std::uint8_t* start[kMaterials];
 };
-
-enum eProjectionType : std::int32_t { ORTHOGRAPHIC = 0, PERSPECTIVE = 1 };
 
 // The graphics library's orthographic projection of the box from (left, top), width by height; y grows
 // downward. The last argument takes no part.
