@@ -1,0 +1,369 @@
+// The game module running a Classic game under its flow states: a human seat answering through its
+// controller's game record and the message box's choices, against computer seats.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/client/classic_player_client.h"
+#include "game/rules/tests/simulator_test_support.h"
+#include "framework/clocks/dispatcher.h"
+#include "game/rules/vantor.h"
+
+namespace {
+
+using LoadData = cVantorProfile::LoadData;
+using Vant::cVNCPlayerClient;
+
+// The remote of controller 0 as the game record shows it: a press lasts one step.
+class ScriptedRemote final : public rules_test::FakeControllers {
+public:
+    const sLocalGameInput* GetControllerGameInput(int controller) const override {
+        return controller >= 0 && controller < 4 ? &mRecords[controller] : nullptr;
+    }
+    int GetControllerIndexFromPlayerIndex(int player) const override { return player == 0 ? 0 : -1; }
+    int GetPlayerIndicesFromControllerIndex(int controller, int* out) const override {
+        if (controller != 0) {
+            return 0;
+        }
+        out[0] = 0;
+        return 1;
+    }
+    void Press(bool accept, bool decline) {
+        mRecords[0].Accept = mRecords[0].AcceptPressed = accept;
+        mRecords[0].Decline = mRecords[0].DeclinePressed = decline;
+    }
+    void PressPause(int controller) { mRecords[controller].PauseState = mRecords[controller].PauseStateChanged = true; }
+    void Release() {
+        for (sLocalGameInput& record : mRecords) {
+            record = sLocalGameInput{};
+        }
+    }
+    sLocalGameInput mRecords[4];
+};
+
+// The message box's choice dialogs and the tile selection, answered by the person at the remote.
+class PersonScene final : public sim_test::ScriptedScene {
+public:
+    struct Dialog {
+        std::uint32_t message;
+        std::vector<std::string> buttons;
+    };
+    void DisplayChoiceDialog(Vant::cVNBasePlayer*, std::int32_t, std::uint32_t message, const char* const* buttons,
+                             std::int32_t count, std::uint32_t, const Param* const*) override {
+        mDialogs.push_back({message, std::vector<std::string>(buttons, buttons + count)});
+        mOpen = true;
+    }
+    bool IsModalDialogUp() const override { return mOpen; }
+    std::int32_t GetChoicePopupResult() override {
+        const std::int32_t choice = mChoice;
+        mChoice = kNoChoice;
+        return choice;
+    }
+    void Answer(std::int32_t choice) {
+        mOpen = false;
+        mChoice = choice;
+    }
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
+        mSelecting = true;
+    }
+    bool IsTileSelectionActive() const override { return mSelecting; }
+    std::int32_t TakeTileSelectionResult() override {
+        const std::int32_t result = mSelection;
+        mSelection = -1;
+        return result;
+    }
+
+    std::vector<Dialog> mDialogs;
+    bool mOpen = false;
+    std::int32_t mChoice = kNoChoice;
+    bool mSelecting = false;
+    std::int32_t mSelection = -1;
+};
+
+// The accounts screen: counts its openings; the pause screen: remembers what it was pushed with.
+class Screens final : public sim_test::CornerLog {
+public:
+    void CreateAccounts() override { ++mAccountsOpened; }
+    void PushPause(std::int32_t mode, std::int32_t player) override { mPauses.push_back({mode, player}); }
+    std::int32_t mAccountsOpened = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mPauses;
+};
+
+class GameModuleWorld {
+public:
+    GameModuleWorld()
+        : mTable(rules_test::MakeValuesTable(rules_test::StandardValues())),
+          mSceneSlot(&mScene),
+          mStringSlot(&mTexts),
+          mSaveSlot(&mSave),
+          mInputSlot(&mRemote),
+          mSoundSlot(&mSounds),
+          mScreenSlot(&mScreens) {
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
+        KRELL::Clocks::Dispatcher::SetSimRate(Vant::cVNCComputerGame::kSimulationStep);
+        Vant::cPacketHandler::ResetClientUIDs();  // as a previous game's end leaves them
+        cFeAuction::smAuctionData = cAuctionData{};
+        cFeAccounts::smAccountsData.Clear();
+        cVantorProfile::ClassicGameSlot& slot = mSave.mProfile.mClassicGameSlot;
+        Vant::cVNCComputerGame::SetupSlot(slot, 4, nullptr, LoadData::THEME_CLASSIC);
+        const char16_t* names[4] = {u"Ann", u"Bob", u"Cat", u"Dan"};
+        for (std::int32_t i = 0; i < 4; ++i) {
+            KRELL::Text::Copy(slot.mLoadData.mPlayerNames[i], LoadData::kNameLength, names[i]);
+        }
+        slot.mLoadData.mPlayerTypes[0] = LoadData::ePT_Human;
+        Vantor::sbRandomNumberSeedRandom = false;
+        Vantor::sRandomNumberSeed = 21;
+    }
+    ~GameModuleWorld() {
+        gVantor.DeInit();
+        gVantor.Init();
+    }
+
+    cVantorProfile::ClassicGameSlot& Slot() { return mSave.mProfile.mClassicGameSlot; }
+
+    // From the front end through loading to the game; the fly-by ends at once.
+    void StartGame() {
+        gVantor.Init();
+        gVantor.SimUpdate(Now());
+        ASSERT_EQ(gVantor.m_State, Vantor::LANGUAGESELECT);
+        gVantor.LoadFrontEnd();
+        gVantor.LoadGame();
+        for (int i = 0; i < 10 && gVantor.m_State != Vantor::GAME_INTRO; ++i) {
+            gVantor.SimUpdate(Now());
+        }
+        ASSERT_EQ(gVantor.m_State, Vantor::GAME_INTRO);
+        mScene.mSimulator = static_cast<Vant::cVNCSimulator*>(gVantor.GetSimulator());
+        gVantor.m_State = Vantor::IN_GAME;
+    }
+
+    static cTime Now() { return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]; }
+
+    void Step() {
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = Now() + cTime(150);
+        gVantor.SimUpdate(Now());
+        mScene.Update();
+        mRemote.Release();
+    }
+
+    cVNCPlayerClient* Human() { return static_cast<cVNCPlayerClient*>(gVantor.GetClient(0)); }
+    Vant::cVNCGameState* State() { return static_cast<Vant::cVNCGameState*>(gVantor.GetGameState()); }
+
+    rules_test::ScopedValuesTable mTable;
+    PersonScene mScene;
+    rules_test::FakeStrings mTexts;
+    rules_test::FakeSave mSave;
+    ScriptedRemote mRemote;
+    sim_test::SoundLog mSounds;
+    Screens mScreens;
+    ScopedService<iBoardSceneServices> mSceneSlot;
+    ScopedService<iStringManagerServices> mStringSlot;
+    ScopedService<iSaveServices> mSaveSlot;
+    ScopedService<iInputServices> mInputSlot;
+    ScopedService<iGameSoundServices> mSoundSlot;
+    ScopedService<iScreensServices> mScreenSlot;
+};
+
+// The person at controller 0: rolls with A, auctions the first property offered and buys the rest,
+// bids once in each auction and then passes, pays to leave jail, opens the accounts once (building on a
+// complete set and mortgaging a lone property there) and proposes one trade.
+class Person {
+public:
+    explicit Person(GameModuleWorld& world) : w(world) {}
+
+    void Act() {
+        cVNCPlayerClient* human = w.Human();
+        const Vant::eVNTransaction task = human->GetCurrentTransaction();
+        mTasks.insert(task);
+        if (w.mScene.mOpen) {
+            const PersonScene::Dialog& dialog = w.mScene.mDialogs.back();
+            switch (dialog.message) {
+                case cVNCPlayerClient::kMsgBuyProperty:
+                    w.mScene.Answer(mAuctioned ? 1 : 0);
+                    mBought += mAuctioned ? 1 : 0;
+                    mAuctioned = true;
+                    break;
+                case cVNCPlayerClient::kMsgChooseAccounts:
+                    w.mScene.Answer(mAccountsDone ? 1 : 0);
+                    break;
+                default:  // the jail choices: pay the bail, the first button
+                    mJailChoices += 1;
+                    w.mScene.Answer(0);
+                    break;
+            }
+            return;
+        }
+        switch (task) {
+            case Vant::eVNT_C_BeginRound:
+            case Vant::eVNT_RollDiceForIntroPrompt:
+            case Vant::eVNT_RollDiceForFinePrompt:
+                if (human->m_iDialogBoxHandle == 1) {
+                    w.mRemote.Press(true, false);
+                    ++mRolls;
+                }
+                break;
+            case Vant::eVNT_NewBid:
+                w.mRemote.Press(!mBidThisAuction, mBidThisAuction);
+                mBids += mBidThisAuction ? 0 : 1;
+                mBidThisAuction = true;
+                break;
+            case Vant::eVNT_Accounts:
+                if (w.mScene.mSelecting && cFeAccounts::smAccountsData.mbTradingMode) {
+                    AnswerOffer(human);
+                } else if (w.mScene.mSelecting && !mAccountsDone) {
+                    DoAccounts(human);
+                }
+                break;
+            default:
+                mBidThisAuction = task == Vant::eVNT_NewBid;
+                break;
+        }
+    }
+
+    // An offer made to the person is accepted on the trading screen.
+    void AnswerOffer(cVNCPlayerClient* human) {
+        const cTradingData& offer = cFeTrading::smTradingData;
+        human->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mGiveList, offer.mWantList,
+                                       offer.mMoney, offer.mNumGOJ, false, true);
+        ++mOffersAnswered;
+        w.mScene.mSelecting = false;
+        w.mScene.mSelection = -2;
+    }
+
+    void DoAccounts(cVNCPlayerClient* human) {
+        Vant::cVNPlayerState* me = human->GetPlayer();
+        for (std::int32_t i = 0; i < me->GetNumOwnedProperties(); ++i) {
+            cVNPropertyTile* property = me->m_apOwnedProperties[i];
+            if (property->IsSetComplete() && property->CanBuySet()) {
+                human->BuyHouseSet(static_cast<std::int32_t>(property->m_TileID));
+                mBuilt = true;
+            } else if (!property->IsSetComplete() && !property->m_Mortgaged && !mMortgaged) {
+                human->MortgageProperty(static_cast<std::int32_t>(property->m_TileID), true);
+                mMortgaged = true;
+            }
+        }
+        // Offer money for a property of the next seat that owns one.
+        for (std::int32_t seat = 1; seat < 4 && !mTraded; ++seat) {
+            Vant::cVNPlayerState* other = w.State()->GetPlayer(static_cast<std::uint32_t>(seat));
+            if (other->GetNumOwnedProperties() > 0 && other->GetPlayerStatus() != Vant::ePS_Bankrupt) {
+                Vant::cVNC_PropertyList want;
+                want.Add(w.State()->GetPropertyIDFromTileID(
+                    static_cast<std::int32_t>(other->m_apOwnedProperties[0]->m_TileID)));
+                human->SendProposeTradeMessage(0, seat, Vant::cVNC_PropertyList{}, want, 50, 0, true, false);
+                mTraded = true;
+            }
+        }
+        mAccountsDone = true;
+        w.mScene.mSelecting = false;
+        w.mScene.mSelection = -2;  // the person leaves the accounts
+    }
+
+    GameModuleWorld& w;
+    std::set<std::int32_t> mTasks;
+    bool mAuctioned = false;
+    bool mBidThisAuction = false;
+    bool mAccountsDone = false;
+    bool mBuilt = false;
+    bool mMortgaged = false;
+    bool mTraded = false;
+    std::int32_t mRolls = 0;
+    std::int32_t mBids = 0;
+    std::int32_t mBought = 0;
+    std::int32_t mJailChoices = 0;
+    std::int32_t mOffersAnswered = 0;
+};
+
+TEST(GameModule, FlowCreatesStepsAndEndsAClassicGame) {
+    GameModuleWorld world;
+    world.Slot().mLoadData.mPlayerTypes[0] = LoadData::ePT_MediumAI;
+    world.StartGame();
+    ASSERT_NE(world.State(), nullptr);
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        EXPECT_EQ(gVantor.GetClient(seat), gVantor.m_AIClients[seat]) << seat;
+    }
+    for (int i = 0; i < 3000; ++i) {
+        world.Step();
+    }
+    EXPECT_GT(world.State()->GetCurrentTurnIndex(), 2);
+    gVantor.QuitGame();
+    for (int i = 0; i < 5 && gVantor.m_State != Vantor::FRONTEND; ++i) {
+        gVantor.SimUpdate(GameModuleWorld::Now());
+    }
+    EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND);
+    EXPECT_EQ(gVantor.GetGameState(), nullptr);
+    EXPECT_EQ(gVantor.GetClient(0), nullptr);
+}
+
+TEST(GameModule, LoadGameDuringAFrontEndReloadIsIgnoredAndAQuitWaitsForTheStreams) {
+    GameModuleWorld world;
+    gVantor.m_State = Vantor::RELOADING_FRONTEND;
+    gVantor.LoadGame();
+    EXPECT_EQ(gVantor.m_State, Vantor::RELOADING_FRONTEND);
+
+    gVantor.m_State = Vantor::WAIT_STREAMS_LOADING;
+    gVantor.ResetStreamLoadingInfo();
+    gVantor.SetStreamLoadInfo(7);
+    gVantor.WantToQuitGame();
+    gVantor.SimUpdate(GameModuleWorld::Now());
+    EXPECT_EQ(gVantor.m_State, Vantor::WAIT_STREAMS_LOADING);
+    gVantor.StreamLoadFinished(7);
+    gVantor.SimUpdate(GameModuleWorld::Now());
+    EXPECT_EQ(gVantor.m_State, Vantor::DEINIT_GAME);  // the start steps never ran
+    EXPECT_FALSE(gVantor.m_WantToQuitGame);
+}
+
+TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
+    GameModuleWorld world;
+    world.StartGame();
+    ASSERT_EQ(world.Human(), gVantor.m_HumanClients[0]);
+    Person person(world);
+    for (int i = 0; i < 40000 && !(person.mAccountsDone && person.mBids > 0 && person.mBought > 0); ++i) {
+        person.Act();
+        world.Step();
+    }
+    EXPECT_GT(person.mRolls, 0);
+    EXPECT_GT(person.mBought, 0);
+    EXPECT_GT(person.mBids, 0);
+    EXPECT_TRUE(person.mAccountsDone);
+    EXPECT_TRUE(person.mMortgaged);
+    EXPECT_TRUE(person.mTraded);
+    EXPECT_GT(world.mScreens.mAccountsOpened, 0);
+    EXPECT_EQ(world.Human()->GetPlayer()->m_ePlayerType, Vant::ePT_Human);
+}
+
+// A seat that resigns before its client is bound passes to the computer through the simulator.
+TEST(GameModule, AResignationHandsTheSeatToTheComputer) {
+    GameModuleWorld world;
+    world.StartGame();
+    gVantor.ResignPlayer(0);
+    EXPECT_EQ(gVantor.GetClient(0), gVantor.m_AIClients[0]);
+    EXPECT_EQ(world.Slot().mLoadData.mPlayerTypes[0], LoadData::ePT_MediumAI);
+}
+
+// In controller mode 0 the pause is for the player whose go it is: the Classic dealer's active player
+// when that seat is human, the lead player otherwise; other controllers cannot pause.
+TEST(GameModule, PauseIsForTheActiveHumanPlayerAndRefusedWhereItMustBe) {
+    GameModuleWorld world;
+    world.Slot().mLoadData.mControllerMode = 0;
+    world.StartGame();
+    gVantor.PauseGameForController(1);
+    gVantor.PauseGameForController(4);
+    EXPECT_EQ(gVantor.m_State, Vantor::IN_GAME);
+    world.mRemote.PressPause(0);
+    world.Step();
+    ASSERT_EQ(gVantor.m_State, Vantor::PAUSE_GAME);
+    ASSERT_EQ(world.mScreens.mPauses.size(), 1u);
+    EXPECT_EQ(world.mScreens.mPauses[0], std::make_pair(static_cast<std::int32_t>(Vantor::CONTINUE_OPTIONS_QUIT), 0));
+    gVantor.PauseGameForController(0);  // already paused
+    EXPECT_EQ(world.mScreens.mPauses.size(), 1u);
+    gVantor.UnpauseGame();
+    EXPECT_EQ(gVantor.m_State, Vantor::IN_GAME);
+    gVantor.m_State = Vantor::GAME_OVER;
+    gVantor.PauseGameForController(0);
+    EXPECT_EQ(world.mScreens.mPauses.size(), 1u);
+}
+
+}  // namespace
