@@ -353,6 +353,7 @@ void Vantor::InitGameUpdate() {
     TearDownGame();
     Vant::cSharedMemoryPacketHandler::DestroyMessageBuffers();
     Vant::cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
+    Vant::cPacketHandler::ResetClientUIDs();  // new mailboxes: the clients number from the first again
     if (iBoardSceneServices* board = ModuleBoard()) {
         board->Init();
     }

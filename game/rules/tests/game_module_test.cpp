@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/clocks/dispatcher.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
 #include "game/rules/tests/simulator_test_support.h"
-#include "framework/clocks/dispatcher.h"
 #include "game/rules/vantor.h"
 
 namespace {
@@ -237,12 +237,14 @@ public:
         Vant::cVNPlayerState* me = human->GetPlayer();
         for (std::int32_t i = 0; i < me->GetNumOwnedProperties(); ++i) {
             cVNPropertyTile* property = me->m_apOwnedProperties[i];
+            const std::int32_t index =
+                w.State()->GetPropertyIDFromTileID(static_cast<std::int32_t>(property->m_TileID));
             if (property->IsSetComplete() && property->CanBuySet()) {
-                human->BuyHouseSet(static_cast<std::int32_t>(property->m_TileID));
+                human->BuyHouseSet(index);
                 mBuilt = true;
-            } else if (!property->IsSetComplete() && !property->m_Mortgaged && !mMortgaged) {
-                human->MortgageProperty(static_cast<std::int32_t>(property->m_TileID), true);
-                mMortgaged = true;
+            } else if (!property->IsSetComplete() && !property->m_Mortgaged && mMortgaged == nullptr) {
+                human->MortgageProperty(index, true);
+                mMortgaged = property;
             }
         }
         // Offer money for a property of the next seat that owns one.
@@ -267,7 +269,7 @@ public:
     bool mBidThisAuction = false;
     bool mAccountsDone = false;
     bool mBuilt = false;
-    bool mMortgaged = false;
+    cVNPropertyTile* mMortgaged = nullptr;
     bool mTraded = false;
     std::int32_t mRolls = 0;
     std::int32_t mBids = 0;
@@ -328,7 +330,11 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
     EXPECT_GT(person.mBought, 0);
     EXPECT_GT(person.mBids, 0);
     EXPECT_TRUE(person.mAccountsDone);
-    EXPECT_TRUE(person.mMortgaged);
+    ASSERT_NE(person.mMortgaged, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        world.Step();
+    }
+    EXPECT_TRUE(person.mMortgaged->m_Mortgaged);
     EXPECT_TRUE(person.mTraded);
     EXPECT_GT(world.mScreens.mAccountsOpened, 0);
     EXPECT_EQ(world.Human()->GetPlayer()->m_ePlayerType, Vant::ePT_Human);
