@@ -69,6 +69,7 @@ public:
     }
     void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
         mSelecting = true;
+        mSelection = -1;
     }
     bool IsTileSelectionActive() const override { return mSelecting; }
     std::int32_t TakeTileSelectionResult() override {
@@ -215,6 +216,9 @@ public:
                     AnswerOffer(human);
                 } else if (w.mScene.mSelecting && !mAccountsDone) {
                     DoAccounts(human);
+                } else if (w.mScene.mSelecting) {
+                    w.mScene.mSelecting = false;
+                    w.mScene.mSelection = -2;  // the person leaves the accounts
                 }
                 break;
             default:
@@ -258,9 +262,9 @@ public:
                 mTraded = true;
             }
         }
+        // The accounts stay open (over the reply to the offer) until the person's next look leaves them.
         mAccountsDone = true;
         w.mScene.mSelecting = false;
-        w.mScene.mSelection = -2;  // the person leaves the accounts
     }
 
     GameModuleWorld& w;
@@ -322,10 +326,20 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
     world.StartGame();
     ASSERT_EQ(world.Human(), gVantor.m_HumanClients[0]);
     Person person(world);
-    for (int i = 0; i < 40000 && !(person.mAccountsDone && person.mBids > 0 && person.mBought > 0); ++i) {
+    bool jailed = false;
+    for (int i = 0; i < 40000 && !(person.mAccountsDone && person.mBids > 0 && person.mBought > 0 &&
+                                   person.mJailChoices > 0 && person.mOffersAnswered > 0);
+         ++i) {
         person.Act();
         world.Step();
+        // Once the person has bought, seat 0 is sent to jail during another seat's go.
+        if (!jailed && person.mBought > 0 && world.State()->GetCurrentPlayerIdx() == 2) {
+            world.mScene.mSimulator->PutPlayerInJail(0, true);
+            jailed = true;
+        }
     }
+    EXPECT_GT(person.mJailChoices, 0);
+    EXPECT_GT(person.mOffersAnswered, 0);
     EXPECT_GT(person.mRolls, 0);
     EXPECT_GT(person.mBought, 0);
     EXPECT_GT(person.mBids, 0);
@@ -338,6 +352,13 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
     EXPECT_TRUE(person.mTraded);
     EXPECT_GT(world.mScreens.mAccountsOpened, 0);
     EXPECT_EQ(world.Human()->GetPlayer()->m_ePlayerType, Vant::ePT_Human);
+    // The game goes on after all of it.
+    const std::int32_t turn = world.State()->GetCurrentTurnIndex();
+    for (int i = 0; i < 4000; ++i) {
+        person.Act();
+        world.Step();
+    }
+    EXPECT_GT(world.State()->GetCurrentTurnIndex(), turn);
 }
 
 // A seat that resigns before its client is bound passes to the computer through the simulator.
