@@ -235,8 +235,13 @@ int RunHumanGame(const ClassicPlayOptions& options, cVNTextHumanScene& scene, st
     }
     PlayKeyScript script(options.keyScript);
 
+    // The module reads its own options at Init; this program's seats, levels and seed hold.
+    cVantorProfile::LoadData* setUp = gVantor.GetProfileLoadOptions();
+    std::int32_t types[ClassicPlayOptions::kMaxSeats] = {};
+    std::copy(std::begin(setUp->mPlayerTypes), std::end(setUp->mPlayerTypes), types);
     gVantor.Init();
-    // The module's own options have been read; this program's seats and seed hold.
+    std::copy(std::begin(types), std::end(types), setUp->mPlayerTypes);
+    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
     Vantor::sbRandomNumberSeedRandom = false;
     Vantor::sRandomNumberSeed = seed;
     gVantor.LoadFrontEnd();

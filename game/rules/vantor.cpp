@@ -754,14 +754,7 @@ void Vantor::PauseGameForController(std::uint8_t controller) {
         for (std::int32_t p = 2; p >= 0; --p) {
             leadPlayer = playing(p) ? p : leadPlayer;
         }
-        // Whose turn it is: the Classic dealer's active player, or the current player of a game of
-        // another type (its dealer is not a Classic one).
-        std::int32_t active = -1;
-        if (m_pClassicDealer != nullptr) {
-            active = static_cast<std::int32_t>(m_pClassicDealer->m_ActivePlayer);
-        } else if (m_pGameState != nullptr) {
-            active = m_pGameState->GetCurrentPlayerIdx();
-        }
+        const std::int32_t active = PauseTurnPlayer(m_pClassicDealer, m_pGameState);
         player = active >= 0 && active < kSeats && playing(active) ? active : leadPlayer;
         lead = player == leadPlayer;
     } else {
@@ -802,6 +795,13 @@ void Vantor::PauseGameForController(std::uint8_t controller) {
     if (iGameSoundServices* sounds = ModuleSounds()) {
         sounds->PauseAll();
     }
+}
+
+std::int32_t Vantor::PauseTurnPlayer(const Vant::cVNCDealer* classicDealer, const Vant::cVNGameState* state) {
+    if (classicDealer != nullptr) {
+        return static_cast<std::int32_t>(classicDealer->m_ActivePlayer);
+    }
+    return state != nullptr ? state->GetCurrentPlayerIdx() : -1;
 }
 
 void Vantor::UnpauseGame() {

@@ -120,6 +120,10 @@ public:
 
     // Applies the command-line options to the module and to the profile's set-up data (once, at Init).
     void DoCommandLineOverrides();
+    // Whose go a pause in controller mode 0 is for: the Classic dealer's active player in a Classic game,
+    // else the game state's current player (the quick-play state's; its dealer is not a Classic one).
+    [[nodiscard]] static std::int32_t PauseTurnPlayer(const Vant::cVNCDealer* classicDealer,
+                                                      const Vant::cVNGameState* state);
 
     State m_State = SET_CONTROLLER_MAPPING;
     State m_TempState = SET_CONTROLLER_MAPPING;

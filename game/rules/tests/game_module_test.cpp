@@ -2,12 +2,16 @@
 // controller's game record and the message box's choices, against computer seats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/clocks/dispatcher.h"
+#include "framework/commandline/command_line.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
 #include "game/rules/tests/simulator_test_support.h"
@@ -391,6 +395,114 @@ TEST(GameModule, PauseIsForTheActiveHumanPlayerAndRefusedWhereItMustBe) {
     gVantor.m_State = Vantor::GAME_OVER;
     gVantor.PauseGameForController(0);
     EXPECT_EQ(world.mScreens.mPauses.size(), 1u);
+}
+
+// A game of another type has no Classic dealer: its pause is for the game state's current player.
+TEST(GameModule, APauseOutsideAClassicGameIsForTheStatesCurrentPlayer) {
+    GameModuleWorld world;
+    world.StartGame();
+    Vant::cVNCGameState* state = world.State();
+    state->m_CurrentPlayer = 3;
+    EXPECT_EQ(Vantor::PauseTurnPlayer(nullptr, state), 3);
+    Vant::cVNCDealer dealer;
+    dealer.m_ActivePlayer = 1;
+    EXPECT_EQ(Vantor::PauseTurnPlayer(&dealer, state), 1);
+    EXPECT_EQ(Vantor::PauseTurnPlayer(nullptr, nullptr), -1);
+}
+
+struct OptionsCase {
+    std::vector<std::string> words;
+    std::function<bool(const GameModuleWorld&)> holds;
+    const char* what;
+};
+
+bool AllSlots(const GameModuleWorld& world, const std::function<bool(const LoadData&)>& check) {
+    const cVantorProfile& profile = world.mSave.mProfile;
+    bool all = check(profile.mClassicGameSlot.mLoadData);
+    for (const cVantorProfile::QuickPlayGameSlot& slot : profile.mQuickPlayGameSlots) {
+        all = all && check(slot.mLoadData);
+    }
+    return all;
+}
+
+bool Seats(const LoadData& data, std::initializer_list<std::int32_t> types) {
+    return std::equal(types.begin(), types.end(), data.mPlayerTypes);
+}
+
+TEST(GameModule, CommandLineOptionsTakeEffectAndUnknownWordsChangeNothing) {
+    const OptionsCase cases[] = {
+        {{"-NumPlayers=2"},
+         [](const GameModuleWorld& w) {
+             return AllSlots(w, [](const LoadData& d) { return Seats(d, {0, 0, -1, -1}); });
+         },
+         "two humans"},
+        {{"-NumPlayers=0"},
+         [](const GameModuleWorld& w) {
+             return AllSlots(w, [](const LoadData& d) { return Seats(d, {-1, -1, -1, -1}); });
+         },
+         "none"},
+        {{"-NumPlayers=-3"},
+         [](const GameModuleWorld& w) {
+             return AllSlots(w, [](const LoadData& d) { return Seats(d, {-1, -1, -1, -1}); });
+         },
+         "negative"},
+        {{"-NumPlayers=9"},
+         [](const GameModuleWorld& w) { return AllSlots(w, [](const LoadData& d) {
+                                            return Seats(d, {0, 0, 0, 0});
+                                        }); },
+         "many"},
+        {{"-GameType=quickplay"},
+         [](const GameModuleWorld&) { return gVantor.m_StartGameOptions.m_GameType == Vantor::EGT_QuickPlay; },
+         "quick play"},
+        {{"-GameType=Chess"},
+         [](const GameModuleWorld&) { return gVantor.m_StartGameOptions.m_GameType == Vantor::EGT_Classic; },
+         "unknown type"},
+        {{"-QPGameMode=fast"},
+         [](const GameModuleWorld&) { return gVantor.m_StartGameOptions.m_GameMode == 1; },
+         "fast"},
+        {{"-QPGameMode=slow"},
+         [](const GameModuleWorld&) { return gVantor.m_StartGameOptions.m_GameMode == 2; },
+         "unknown mode"},
+        {{"-RandomNumberSeed=77"},
+         [](const GameModuleWorld&) { return Vantor::sRandomNumberSeed == 77 && !Vantor::sbRandomNumberSeedRandom; },
+         "seed"},
+        {{"-RandomNumberSeedRandom"},
+         [](const GameModuleWorld&) { return Vantor::sbRandomNumberSeedRandom; },
+         "random seed"},
+        {{"-theme=JUNGLE"},
+         [](const GameModuleWorld& w) {
+             return gbAutoSetTheme &&
+                    AllSlots(w, [](const LoadData& d) { return d.GetTheme() == LoadData::THEME_JUNGLE; });
+         },
+         "theme"},
+        {{"-theme=../Jungle"},
+         [](const GameModuleWorld& w) {
+             return !gbAutoSetTheme &&
+                    AllSlots(w, [](const LoadData& d) { return d.GetTheme() == LoadData::THEME_TELLUS; });
+         },
+         "not a theme"},
+        {{"-nostorage"}, [](const GameModuleWorld&) { return !gVantor.m_bStorageOperations; }, "no storage"},
+        {{"-artistpreview"}, [](const GameModuleWorld&) { return gVantor.m_bArtistOverride; }, "artist preview"},
+    };
+    for (const OptionsCase& c : cases) {
+        GameModuleWorld world;
+        for (cVantorProfile::QuickPlayGameSlot& slot : world.mSave.mProfile.mQuickPlayGameSlots) {
+            slot.mLoadData.SetTheme(LoadData::THEME_TELLUS);
+        }
+        world.Slot().mLoadData.SetTheme(LoadData::THEME_TELLUS);
+        gbAutoSetTheme = false;
+        std::vector<std::string> words = c.words;
+        words.insert(words.begin(), "rules_tests");
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        KRELL::Framework::CommandLine::GetSingleton().Parse(static_cast<int>(argv.size()), argv.data());
+        gVantor.Init();
+        EXPECT_TRUE(c.holds(world)) << c.what;
+        KRELL::Framework::CommandLine::GetSingleton().Clear();
+    }
+    gbAutoSetTheme = false;
 }
 
 }  // namespace
