@@ -16,6 +16,7 @@
 #include "game/rules/client/classic_player_client.h"
 #include "game/rules/tests/simulator_test_support.h"
 #include "game/rules/vantor.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -503,6 +504,46 @@ TEST(GameModule, CommandLineOptionsTakeEffectAndUnknownWordsChangeNothing) {
         KRELL::Framework::CommandLine::GetSingleton().Clear();
     }
     gbAutoSetTheme = false;
+}
+
+// The memory card that the autosave writes to.
+class CardLog final : public iWorldServices {
+public:
+    int RunCommandString(const char*) override { return 0; }
+    void StartSaveLoad(int mode) override { mSaves += mode == 0 ? 1 : 0; }
+    std::int32_t mSaves = 0;
+};
+
+// Every call writes the game into the profile's slot; the card is written at most once a minute, and
+// nothing is saved while the profile's autosave is off.
+TEST(GameModule, SavingWritesTheSlotEveryTimeAndTheCardOnceAMinute) {
+    GameModuleWorld world;
+    CardLog card;
+    ScopedService<iWorldServices> cardSlot(&card);
+    world.Slot().mLoadData.mPlayerTypes[0] = LoadData::ePT_MediumAI;
+    world.StartGame();
+    for (int i = 0; i < 600; ++i) {
+        world.Step();
+    }
+    world.mSave.mProfile.mOptions.mFlags = 0;
+    gVantor.SaveProfile(false);
+    EXPECT_EQ(world.Slot().mFlags, 0u);
+    EXPECT_EQ(card.mSaves, 0);
+
+    world.mSave.mProfile.mOptions.mFlags = 2;
+    world.Slot().mSaveData.ClearTurn();
+    gVantor.SaveProfile(false);
+    EXPECT_EQ(world.Slot().mFlags & 1u, 1u);  // a game is in progress
+    const std::int32_t money = world.State()->GetPlayer(1)->GetMoney();
+    EXPECT_EQ(world.Slot().mSaveData.m_pPlayers[1].m_Money, money);
+    gVantor.SaveProfile(true);
+    EXPECT_EQ(world.Slot().mFlags & 1u, 0u);
+    EXPECT_EQ(card.mSaves, 1);
+    for (int i = 0; i < 20 * 61; ++i) {
+        world.Step();
+    }
+    gVantor.SaveProfile(false);
+    EXPECT_EQ(card.mSaves, 2);
 }
 
 }  // namespace
