@@ -34,6 +34,28 @@ public:
             speaker->StopAllSounds();
         }
     }
+    const sLocalGameInput* GetControllerGameInput(int controller) const override {
+        if (controller < 0 || controller >= InputManager::kControllers) {
+            return nullptr;
+        }
+        return &InputManager::GetControllerGameInput(static_cast<std::uint8_t>(controller));
+    }
+    int GetPlayerIndicesFromControllerIndex(int controller, int* out) const override {
+        std::int32_t players[InputManager::kPlayers] = {};
+        const std::int32_t count = InputManager::GetPlayerIndicesFromControllerIndex(controller, players);
+        for (std::int32_t i = 0; i < count && i < InputManager::kPlayers; ++i) {
+            out[i] = players[i];
+        }
+        return count;
+    }
+    void SetPresetIndices(int controller, int menu, int game) override {
+        InputManager::SetMenuPresetIndex(static_cast<std::uint8_t>(controller), static_cast<std::uint8_t>(menu));
+        InputManager::SetGamePresetIndex(static_cast<std::uint8_t>(controller), static_cast<std::uint8_t>(game));
+    }
+    void SetControllersAssigned(bool assigned) override { InputManager::mControllersAssigned = assigned; }
+    void DoRumble(int controller, float seconds, float strength) override {
+        InputManager::DoRumble(controller, seconds, strength);
+    }
     void ClearPlayerToControllerInputMapping(int player) override {
         InputManager::ClearPlayerToControllerInputMapping(player);
     }

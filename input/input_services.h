@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "input/input_records.h"
 
 class iInputServices {
 public:
@@ -16,4 +17,29 @@ public:
     // cPlatformInput::GetDeviceFFB(controller)->HardStopMotor(); false when there is no such device.
     virtual bool HardStopMotor(int controller) = 0;
     virtual void SpeakerStopAllSounds() = 0;  // WiimoteSpeaker::StopAllSounds
+    // InputManager::mGameStruct of the controller; null outside 0-3 or with no input.
+    [[nodiscard]] virtual const sLocalGameInput* GetControllerGameInput(int controller) const {
+        (void)controller;
+        return nullptr;
+    }
+    // InputManager::GetPlayerIndicesFromControllerIndex: how many players the controller serves (at most 4
+    // written to out).
+    virtual int GetPlayerIndicesFromControllerIndex(int controller, int* out) const {
+        (void)controller;
+        (void)out;
+        return 0;
+    }
+    // InputManager::SetMenuPresetIndex and SetGamePresetIndex, and mControllersAssigned.
+    virtual void SetPresetIndices(int controller, int menu, int game) {
+        (void)controller;
+        (void)menu;
+        (void)game;
+    }
+    virtual void SetControllersAssigned(bool assigned) { (void)assigned; }
+    // InputManager::DoRumble(controller, seconds, strength).
+    virtual void DoRumble(int controller, float seconds, float strength) {
+        (void)controller;
+        (void)seconds;
+        (void)strength;
+    }
 };

@@ -20,6 +20,14 @@ struct cAccountsData {
         mPropertyList = Vant::cVNC_PropertyList{};
         mbRestart = false;
         mbCanBankrupt = false;
+        mpClient = nullptr;
+        mbActive = false;
+    }
+    // cAccountsData::Initialise: the record belongs to the client from now on.
+    void Initialise(void* client) {
+        mpClient = client;
+        mbInitialised = true;
+        mbActive = true;
     }
     bool mbInitialised = false;
     bool mbLeavingTrading = false;
@@ -32,6 +40,8 @@ struct cAccountsData {
     Vant::cVNC_PropertyList mPropertyList;  // properties picked on the screen
     bool mbRestart = false;
     bool mbCanBankrupt = false;
+    void* mpClient = nullptr;  // the client the screen was opened for
+    bool mbActive = false;
 };
 
 class cFeAccounts {
@@ -73,6 +83,19 @@ struct cTradingData {
     Vant::cVNC_PropertyList mWantList;
     std::int32_t mMoney = 0;
     bool mbDataDirty = false;
+    std::int32_t mNumGOJ = 0;
+    void* mpClient = nullptr;
+    // cTradingData::Initialise: an offer seen from the side of the player it is made to.
+    void Initialise(std::int32_t from, std::int32_t to, Vant::cVNC_PropertyList give, Vant::cVNC_PropertyList want,
+                    std::int32_t money, std::int32_t numGOJ, void* client) {
+        mFromPlayerID = from;
+        mToPlayerID = to;
+        mGiveList = give;
+        mWantList = want;
+        mMoney = money;
+        mNumGOJ = numGOJ;
+        mpClient = client;
+    }
 };
 
 class cFeTrading {
@@ -83,6 +106,7 @@ public:
 class cFeAuctionTurnBased {
 public:
     static inline std::int32_t ms_ActivePlayerID = -1;
+    static inline std::int32_t ms_Result = 0;  // 0 no answer, 1 bid, 2 pass
 };
 
 class cFeTransition {
@@ -152,6 +176,18 @@ public:
     virtual void PushPackage(const char* package, std::uint32_t controlMask) {
         (void)package;
         (void)controlMask;
+    }
+    // The human player's accounts screen: cFeAccounts2::Create, EnableButtons and IsTradingMode, and the
+    // calculator's shutdown on resignation.
+    virtual void CreateAccounts() {}
+    virtual void EnableAccountsButtons() {}
+    [[nodiscard]] virtual bool IsAccountsTradingMode() const { return false; }
+    virtual void ShutdownCalculator() {}
+    // cFeSmallScalableDialog::sm_DialogData for the player: closes it after the milliseconds when it is
+    // open for the player without a time-out (the human client's tidy-up when no task is current).
+    virtual void TimeOutSmallDialogFor(std::int32_t player, std::int32_t milliseconds) {
+        (void)player;
+        (void)milliseconds;
     }
     virtual void ResignShutdownAccounts() {}
     virtual void ResignShutdownTradingPlayerSelect() {}

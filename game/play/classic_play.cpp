@@ -9,18 +9,28 @@
 #include <vector>
 
 #include "foundation/core/service.h"
+#include "framework/clocks/clocks.h"
+#include "framework/clocks/dispatcher.h"
 #include "game/play/classic_texts.h"
+#include "game/play/human_text_scene.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/property_value_table.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
+#include "game/rules/vantor.h"
 #include "game/scene/least/board_table.h"
 #include "game/scene/least/text_board_scene.h"
+#include "input/input_manager.h"
+#include "input/pad/pad_manager.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
+#include "platform/wpad/terminal_keys.h"
+#include "platform/wpad/terminal_remote.h"
+#include "platform/wpad/wpad_host.h"
 #include "save/save_services.h"
 #include "world/strings/text_string_database.h"
 
@@ -138,8 +148,7 @@ std::int32_t PlayWorth(const cVNPlayerState* player) {
 
 // The order of the standings: seats still in the game by what they are worth in all, then the
 // bankrupt ones, the last to go first.
-void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>& bankruptOrder) {
-    cVNCGameState& state = game.GetGameState();
+void PlayPrintStandings(cVNCGameState& state, const std::vector<std::int32_t>& bankruptOrder) {
     std::vector<std::int32_t> order;
     for (std::uint32_t seat = 0; seat < state.GetNumPlayers(); ++seat) {
         const cVNPlayerState* player = state.GetPlayer(seat);
@@ -162,6 +171,132 @@ void PlayPrintStandings(cVNCComputerGame& game, const std::vector<std::int32_t>&
                       player->GetMoney(), PlayWorth(player));
         }
     }
+}
+
+void NoteBankrupt(cVNCGameState& state, std::vector<std::int32_t>& bankruptOrder) {
+    for (std::uint32_t seat = 0; seat < state.GetNumPlayers(); ++seat) {
+        const bool bankrupt = state.GetPlayer(seat)->GetPlayerStatus() == ePS_Bankrupt;
+        const bool known = std::find(bankruptOrder.begin(), bankruptOrder.end(), static_cast<std::int32_t>(seat)) !=
+                           bankruptOrder.end();
+        if (bankrupt && !known) {
+            bankruptOrder.push_back(static_cast<std::int32_t>(seat));
+        }
+    }
+}
+
+// Feeds the remote of controller 0 from a script of terminal keys: a key is held for one simulation step,
+// then the remote rests for kScriptRest steps, so that each key is one press.
+class PlayKeyScript {
+public:
+    static constexpr std::int32_t kScriptRest = 3;
+    explicit PlayKeyScript(const std::string& keys) : mKeys(keys) {}
+
+    [[nodiscard]] Host::Wpad::Sample Next() {
+        Host::Wpad::Sample sample;
+        if (mRest > 0) {
+            --mRest;
+            return sample;
+        }
+        while (mAt < mKeys.size()) {
+            const Host::Wpad::TerminalEvent event = mParser.Feed(static_cast<std::uint8_t>(mKeys[mAt++]));
+            if (event.kind == Host::Wpad::TerminalEvent::Kind::Buttons) {
+                sample.buttons = event.buttons;
+                mRest = kScriptRest;
+                break;
+            }
+        }
+        return sample;
+    }
+    [[nodiscard]] bool Done() const { return mAt >= mKeys.size() && mRest == 0; }
+
+private:
+    std::string mKeys;
+    std::size_t mAt = 0;
+    std::int32_t mRest = 0;
+    Host::Wpad::TerminalKeyParser mParser;
+};
+
+// A game with human seats, run by the game module: the human seats share controller 0, whose keys come
+// from the terminal (in real time) or from the key script (on the simulated clock).
+int RunHumanGame(const ClassicPlayOptions& options, cVNTextHumanScene& scene, std::int32_t seed) {
+    Host::Wpad::Reset();
+    PlatformPadManager::Init();
+    InputManager::Init();
+    const bool live = options.keyScript.empty() && Host::Wpad::TerminalRemote::Start(0);
+    if (!live) {
+        Host::Wpad::Connect(0, WPAD_DEV_CORE);
+    }
+    while (Host::Wpad::RunCallbacks() > 0) {
+    }
+    PlatformPadManager::Update();
+    InputManager::Update();
+    for (std::int32_t seat = 1; seat < options.humans; ++seat) {
+        (void)InputManager::AssignControllerToPlayer(seat, InputManager::eSharePlayer0);
+    }
+    PlayKeyScript script(options.keyScript);
+
+    // The module reads its own options at Init; this program's seats, levels and seed hold.
+    cVantorProfile::LoadData* setUp = gVantor.GetProfileLoadOptions();
+    std::int32_t types[ClassicPlayOptions::kMaxSeats] = {};
+    std::copy(std::begin(setUp->mPlayerTypes), std::end(setUp->mPlayerTypes), types);
+    gVantor.Init();
+    std::copy(std::begin(types), std::end(types), setUp->mPlayerTypes);
+    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
+    Vantor::sbRandomNumberSeedRandom = false;
+    Vantor::sRandomNumberSeed = seed;
+    gVantor.LoadFrontEnd();
+    gVantor.LoadGame();
+    cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+    if (KRELL::Clocks::Dispatcher::GetSimRate() <= 0.0f) {
+        KRELL::Clocks::Dispatcher::SetSimRate(cVNCComputerGame::kSimulationStep);
+    }
+    const cTime step(static_cast<std::int32_t>(KRELL::Clocks::Dispatcher::GetSimRate() * 3000.0f + 0.5f));
+    for (int i = 0; i < 16 && gVantor.m_State != Vantor::GAME_INTRO; ++i) {
+        gVantor.SimUpdate(clock);
+    }
+    if (gVantor.m_State != Vantor::GAME_INTRO || gVantor.GetGameState() == nullptr) {
+        PlayReport("The game could not start");
+        Host::Wpad::TerminalRemote::Stop();
+        return 2;
+    }
+    gVantor.m_State = Vantor::IN_GAME;  // there is no fly-by to wait for
+    auto& state = *static_cast<cVNCGameState*>(gVantor.GetGameState());
+    std::vector<std::int32_t> bankruptOrder;
+    int status = 0;
+    std::int64_t n = 0;
+    for (; n < options.maxSteps && state.GetCurrentState() != eVNC_EndGame; ++n) {
+        const OSTime start = OSGetTime();
+        if (!live) {
+            if (script.Done()) {
+                break;  // nobody is left to answer
+            }
+            Host::Wpad::PushSample(0, script.Next());
+        }
+        Host::Wpad::RunCallbacks();
+        PlatformPadManager::Update();
+        InputManager::Update();
+        clock = clock + step;
+        gVantor.SimUpdate(clock);
+        scene.Update();
+        scene.ReadKeys();
+        NoteBankrupt(state, bankruptOrder);
+        while (live && OSTicksToMilliseconds(OSGetTime() - start) < 50) {
+            OSYieldThread();
+        }
+    }
+    Host::Wpad::TerminalRemote::Stop();
+    if (state.GetCurrentState() == eVNC_EndGame) {
+        PlayPrintStandings(state, bankruptOrder);
+    } else {
+        PlayReport("The game did not end after " + std::to_string(n) + " steps; it is in state " +
+                   ClassicStateName(state.GetCurrentState()));
+        status = 1;
+    }
+    gVantor.QuitGame();
+    for (int i = 0; i < 4 && gVantor.GetGameState() != nullptr; ++i) {
+        gVantor.SimUpdate(clock);
+    }
+    return status;
 }
 
 }  // namespace
@@ -205,7 +340,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         return 2;
     }
 
-    cVNTextBoardScene scene;
+    cVNTextHumanScene scene;
     (void)scene.SetSquares(std::move(tiles));  // the table reader gives exactly 40
     PlayProfile profile;
     ScopedService<iBoardSceneServices> sceneSlot(&scene);
@@ -221,7 +356,16 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     Locale::g_pDefaultCurrencySymbol = &Locale::g_USD_CurrencySymbol;
 
     cVantorProfile::ClassicGameSlot& slot = profile.mProfile.mClassicGameSlot;
-    cVNCComputerGame::SetupSlot(slot, options.seats, options.levels, cVantorProfile::LoadData::THEME_CLASSIC);
+    // Human seats first, then the computer seats at their levels.
+    std::int32_t levels[ClassicPlayOptions::kMaxSeats] = {};
+    for (std::int32_t seat = 0; seat < ClassicPlayOptions::kMaxSeats; ++seat) {
+        levels[seat] =
+            seat < options.humans ? cVantorProfile::LoadData::ePT_MediumAI : options.levels[seat - options.humans];
+    }
+    cVNCComputerGame::SetupSlot(slot, options.seats, levels, cVantorProfile::LoadData::THEME_CLASSIC);
+    for (std::int32_t seat = 0; seat < options.humans; ++seat) {
+        slot.mLoadData.mPlayerTypes[seat] = cVantorProfile::LoadData::ePT_Human;
+    }
     for (std::int32_t seat = 0; seat < ClassicPlayOptions::kMaxSeats; ++seat) {
         const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
         std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
@@ -233,10 +377,15 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     // The trace of the rules is this program's transcript: it goes to standard output.
     const eVantPrintTarget previousTarget = SetVantPrintTarget(eVantPrintTarget::Output);
     VantPrint(u"Classic game, seed %d, %d seats\n", seed, options.seats);
+    if (options.humans > 0) {
+        VantPrint(u"%d human seats on controller 0\n", options.humans);
+    }
 
     cVNCComputerGame game;
     int status = 0;
-    if (!game.Start(seed)) {
+    if (options.humans > 0) {
+        status = RunHumanGame(options, scene, seed);
+    } else if (!game.Start(seed)) {
         PlayReport("The game could not start");
         status = 2;
     } else {
@@ -245,20 +394,13 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         for (; step < options.maxSteps && !game.IsOver(); ++step) {
             game.Step();
             scene.Update();
-            for (std::uint32_t seat = 0; seat < game.GetGameState().GetNumPlayers(); ++seat) {
-                const bool bankrupt = game.GetGameState().GetPlayer(seat)->GetPlayerStatus() == ePS_Bankrupt;
-                const bool known = std::find(bankruptOrder.begin(), bankruptOrder.end(),
-                                             static_cast<std::int32_t>(seat)) != bankruptOrder.end();
-                if (bankrupt && !known) {
-                    bankruptOrder.push_back(static_cast<std::int32_t>(seat));
-                }
-            }
+            NoteBankrupt(game.GetGameState(), bankruptOrder);
             if (observer) {
                 observer(game);
             }
         }
         if (game.IsOver()) {
-            PlayPrintStandings(game, bankruptOrder);
+            PlayPrintStandings(game.GetGameState(), bankruptOrder);
         } else {
             PlayReport("The game did not end within " + std::to_string(options.maxSteps) + " steps; it is in state " +
                        ClassicStateName(game.GetGameState().GetCurrentState()));

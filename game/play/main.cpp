@@ -5,6 +5,11 @@
 #include "game/play/classic_play.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "platform/wpad/terminal_remote.h"
+
+namespace {
+constexpr std::size_t kMaxKeyScript = 1u << 20;
+}
 
 int main(int argc, char** argv) {
     Host::FlushOutputOnFatalSignals();
@@ -20,6 +25,13 @@ int main(int argc, char** argv) {
     Vant::ClassicPlayOptions options;
     if (!Vant::ReadClassicPlayOptions(options, &error)) {
         OSReport("%s\n", error.c_str());
+        return 2;
+    }
+    // Human seats play from the terminal's keys, or from a script of keys on standard input.
+    if (options.humans > 0 && !Host::Wpad::TerminalRemote::ReadScript(options.keyScript, kMaxKeyScript) &&
+        !options.keyScript.empty()) {
+        OSReport("the key script on standard input is unreadable or longer than %u bytes\n",
+                 static_cast<unsigned>(kMaxKeyScript));
         return 2;
     }
     return Vant::RunClassicPlay(options);

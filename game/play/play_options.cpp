@@ -65,10 +65,8 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
         if (!PlayNumber<std::int32_t>(value, INT32_MIN, INT32_MAX, humans)) {
             return PlayFail(error, "NumPlayers needs a whole number");
         }
-        if (humans > 0) {
-            return PlayFail(error,
-                            "NumPlayers: human seats need the game's screens; this program plays computer seats only");
-        }
+        options.humans =
+            humans < 0 ? 0 : (humans > ClassicPlayOptions::kMaxSeats ? ClassicPlayOptions::kMaxSeats : humans);
     }
     if (CommandLine::FindOption("Seats", &value) &&
         !PlayNumber<std::int32_t>(value, 2, ClassicPlayOptions::kMaxSeats, options.seats)) {
@@ -98,6 +96,9 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
             return PlayFail(error, "disc needs a directory");
         }
         options.disc = value;
+    }
+    if (options.seats < options.humans) {
+        options.seats = options.humans;
     }
     if (CommandLine::FindOption("MaxSteps", &value) &&
         !PlayNumber<std::int64_t>(value, 1, INT64_MAX, options.maxSteps)) {

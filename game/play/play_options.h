@@ -16,6 +16,8 @@ struct ClassicPlayOptions {
     std::int32_t levels[kMaxSeats] = {2, 2, 2, 2};  // 1 easy, 2 medium, 3 hard
     std::string disc;                               // the directory holding the board data
     std::int64_t maxSteps = 200000;
+    std::int32_t humans = 0;  // the first seats are played by people ("NumPlayers")
+    std::string keyScript;    // terminal keys that play controller 0 instead of the terminal
 };
 
 // Reads the options from the parsed command line. False, with the reason in *error, for a value that

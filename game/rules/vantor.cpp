@@ -1,8 +1,32 @@
 #include "game/rules/vantor.h"
 
+#include <strings.h>
+
+#include <new>
+
+#include "audio/game/game_sound_services.h"
+#include "foundation/memory/global_allocator.h"
+#include "foundation/strings/whole_number.h"
+#include "framework/clocks/clocks.h"
+#include "framework/commandline/command_line.h"
+#include "framework/flow/game_flow_state_controller.h"
+#include "frontend/engine/frontend_engine_services.h"
+#include "frontend/screens/screens_services.h"
+#include "game/minigames/minigame_services.h"
+#include "game/rules/ai/classic_ai_client.h"
+#include "game/rules/classic/classic_game_state.h"
+#include "game/rules/client/classic_player_client.h"
+#include "game/rules/dealer/classic_dealer.h"
+#include "game/rules/random/random_channels.h"
+#include "game/rules/random/vant_print.h"
 #include "game/rules/rules_engine_services.h"
 #include "game/rules/simulator/classic_simulator.h"
+#include "game/rules/transaction/packet_handler.h"
+#include "game/scene/board_scene_services.h"
+#include "input/input_mapping_services.h"
+#include "input/input_services.h"
 #include "save/save_services.h"
+#include "world/world_services.h"
 
 Vantor gVantor;
 
@@ -19,21 +43,512 @@ public:
 
 cRulesEngineServices gRulesEngineServices;
 
+using LoadData = cVantorProfile::LoadData;
+
+// The board-stream names of the themes, by theme number; only these name a theme.
+constexpr const char* kThemeNames[LoadData::THEME_NUMBOARDS] = {"Tellus", "Cardboard", "Classic", "Cheese", "Deco",
+                                                                "Ice",    "Jungle",    "Ruzuz",   "Sweet"};
+
+iBoardSceneServices* ModuleBoard() {
+    return Service<iBoardSceneServices>::Get();
+}
+iInputServices* ModuleInput() {
+    return Service<iInputServices>::Get();
+}
+iFrontEndEngineServices* ModuleFrontEnd() {
+    return Service<iFrontEndEngineServices>::Get();
+}
+iGameSoundServices* ModuleSounds() {
+    return Service<iGameSoundServices>::Get();
+}
+iMiniGameServices* ModuleMiniGames() {
+    return Service<iMiniGameServices>::Get();
+}
+
+void UnmapPlayer(std::int32_t player) {
+    if (iInputMappingServices* mapping = Service<iInputMappingServices>::Get()) {
+        mapping->ClearPlayerToControllerInputMapping(player);
+    }
+}
+
+void UnmapGuests() {
+    for (std::int32_t player = 1; player < Vantor::kSeats; ++player) {
+        UnmapPlayer(player);
+    }
+    if (iInputServices* input = ModuleInput()) {
+        input->SetControllersAssigned(false);
+    }
+}
+
+void ModuleFade(std::uint32_t milliseconds) {
+    if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
+        fe->Fade(1.0f, milliseconds, true);
+    }
+}
+
+bool ModuleMiniGameRunning() {
+    iMiniGameServices* games = ModuleMiniGames();
+    return games != nullptr && games->GetManager().mpCurrentMiniGame != nullptr;
+}
+
+// The endpoints of a game live on the game heap, named after the module.
+template <class T>
+T* NewEndpoint() {
+    void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(T), "Vantor", 0, 16, 0);
+    return block != nullptr ? new (block) T() : nullptr;
+}
+
+template <class T>
+void DeleteEndpoint(T*& object) {
+    if (object != nullptr) {
+        object->~T();
+        KRELL::GlobalAllocator::GetSingleton()->Free(object, sizeof(T));
+        object = nullptr;
+    }
+}
+
 }  // namespace
 
+Vantor::~Vantor() {
+    TearDownGame();
+}
+
 eCallResult Vantor::Init() {
+    m_State = SET_CONTROLLER_MAPPING;
+    m_pDealer = nullptr;
+    m_pClassicDealer = nullptr;
+    m_pSimulator = nullptr;
+    m_pGameState = nullptr;
+    m_NumClients = kSeats;
+    m_SimID = kDefaultSimID;
+    m_bStorageOperations = true;
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->CameraSystemInit();
+    }
+    m_bArtistOverride = false;
+    m_ClassicBoardName = "Harbourton";
+    m_LoadedTheme[0] = '\0';
+    m_WantToQuitGame = false;
+    for (Vant::cVNClient*& client : m_pClients) {
+        client = nullptr;
+    }
+    m_StartGameOptions = StartGameOptions{};
+    DoCommandLineOverrides();
+    if (iMiniGameServices* games = ModuleMiniGames()) {
+        games->Init();
+        games->FlowCreate();
+    }
+    if (iGameSoundServices* sounds = ModuleSounds()) {
+        sounds->Initialise();
+    }
     ResetStreamLoadingInfo();
     return eCALL_SUCCESS;
+}
+
+eCallResult Vantor::DeInit() {
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->CameraSystemDeinit();
+    }
+    if (iGameSoundServices* sounds = ModuleSounds()) {
+        sounds->SetAudioManagerDisabled(true);
+    }
+    if (iMiniGameServices* games = ModuleMiniGames()) {
+        games->Deinit();
+    }
+    TearDownGame();
+    return eCALL_SUCCESS;
+}
+
+eCallResult Vantor::SimUpdate(const cTime& now) {
+    const auto audio = [&now] {
+        if (iGameSoundServices* sounds = ModuleSounds()) {
+            sounds->SimUpdate(now.mTicks);
+        }
+    };
+    const auto miniGames = [&now] {
+        if (iMiniGameServices* games = ModuleMiniGames()) {
+            games->Update(&now);
+        }
+    };
+    const bool allFree = AllStreamsHaveState(StreamLoadInfo::NOT_LOADED);
+    const bool allLoaded = AllStreamsHaveState(StreamLoadInfo::LOADED);
+    switch (m_State) {
+        case SET_CONTROLLER_MAPPING:
+            if (iInputServices* input = ModuleInput()) {
+                for (int c = 0; c < kSeats; ++c) {
+                    input->SetPresetIndices(c, 0, 0);
+                }
+            }
+            m_State = LANGUAGESELECT;
+            break;
+        case LANGUAGESELECT:
+        case FRONTEND:
+            audio();
+            break;
+        case MINIGAMES:
+            audio();
+            miniGames();
+            if (!ModuleMiniGameRunning()) {
+                InGameUpdate(false);
+            }
+            break;
+        case MINIGAMES_ONLY:
+            audio();
+            miniGames();
+            if (iMiniGameServices* games = ModuleMiniGames()) {
+                games->FlowUpdate(&now);
+            }
+            break;
+        case LOAD_GAME:
+            if (iInputMappingServices* mapping = Service<iInputMappingServices>::Get()) {
+                mapping->DisconnectNonmappedControllers();
+            }
+            if (m_StartGameOptions.m_GameType == EGT_MiniGames) {
+                // Mini-games only need the quick-play rules, which this program does not hold.
+                VantPrint(u"Vantor: a game of mini-games only cannot be played; back to the front end\n");
+                m_State = FRONTEND;
+            } else {
+                m_State = WAIT_FRONTEND_STREAMS_UNLOADING_TO_GAME;
+                UnloadAllStreams();
+            }
+            break;
+        case GAME_OVER:
+        case PAUSE_GAME:
+            break;
+        case RELOADING_FRONTEND:
+            ModuleFade(500);
+            UnloadAllStreams();
+            m_State = WAIT_FRONTEND_STREAMS_UNLOADING_TO_FRONTEND;
+            break;
+        case WAIT_FRONTEND_STREAMS_UNLOADING_TO_GAME:
+            if (allFree) {
+                m_State = INIT_GAME;
+            }
+            break;
+        case WAIT_FRONTEND_STREAMS_UNLOADING_TO_FRONTEND:
+            if (allFree) {
+                PopOffAllScreens();
+                LoadFrontEnd();
+            }
+            break;
+        case INIT_GAME:
+            InitGameUpdate();
+            if (m_pGameState == nullptr) {
+                m_State = FRONTEND;  // the game could not be created; InitGameUpdate said why
+                break;
+            }
+            m_State = LOAD_STREAMS;
+            if (iBoardSceneServices* board = ModuleBoard()) {
+                board->ShowingNonInGameScreen(true);
+            }
+            break;
+        case LOAD_STREAMS:
+            LoadStreamsUpdate();
+            m_LoadStartTime = now;
+            m_State = WAIT_STREAMS_LOADING;
+            break;
+        case WAIT_STREAMS_LOADING:
+            if (allLoaded) {
+                if (m_WantToQuitGame) {
+                    QuitGame();
+                } else {
+                    m_State = STREAMS_LOADED;
+                }
+            }
+            break;
+        case STREAMS_LOADED:
+            StartSteps();
+            m_State = GAME_INTRO;
+            if (iBoardSceneServices* board = ModuleBoard()) {
+                board->ShowingNonInGameScreen(false);
+                board->StartFlyByAction();
+            }
+            break;
+        case GAME_INTRO:
+        case FLYBY:
+        case POPUP:
+            audio();
+            InGameUpdate(true);
+            break;
+        case IN_GAME:
+            audio();
+            miniGames();
+            m_AutoSaveTimer.Update();
+            if (!ModuleMiniGameRunning()) {
+                InGameUpdate(false);
+            }
+            break;
+        case DEINIT_GAME:
+            DeinitGameUpdate();
+            m_State = WAIT_GAME_STREAMS_UNLOADING;
+            break;
+        case WAIT_GAME_STREAMS_UNLOADING:
+            if (allFree) {
+                TearDownGame();
+                PopOffAllScreens();
+                LoadFrontEnd();
+            }
+            break;
+        case FLYBY_WAIT_FRONTEND_STREAMS_UNLOADING:
+        case POPUP_WAIT_FRONTEND_STREAMS_UNLOADING:
+            if (allFree) {
+                m_State = m_State == FLYBY_WAIT_FRONTEND_STREAMS_UNLOADING ? FLYBY_INIT : POPUP_INIT;
+                InitGameUpdate();
+            }
+            break;
+        case FLYBY_INIT:
+        case POPUP_INIT:
+            LoadStreamsUpdate();
+            m_State = m_State == FLYBY_INIT ? FLYBY_WAIT_STREAMS_LOADING : POPUP_WAIT_STREAMS_LOADING;
+            break;
+        case FLYBY_WAIT_STREAMS_LOADING:
+        case POPUP_WAIT_STREAMS_LOADING:
+            if (allLoaded) {
+                m_State = m_State == FLYBY_WAIT_STREAMS_LOADING ? FLYBY : POPUP;
+                StartSteps();
+                if (iBoardSceneServices* board = ModuleBoard()) {
+                    board->StartFlyByAction();
+                }
+            }
+            break;
+    }
+    return eCALL_SUCCESS;
+}
+
+void Vantor::LoadGame() {
+    if (m_State != RELOADING_FRONTEND) {
+        m_State = LOAD_GAME;
+    }
+}
+
+void Vantor::QuitGame() {
+    m_WantToQuitGame = false;
+    UnpauseGame();
+    UnmapGuests();
+    m_State = DEINIT_GAME;
+}
+
+void Vantor::ReloadFrontend() {
+    UnpauseGame();
+    UnmapGuests();
+    m_State = RELOADING_FRONTEND;
+}
+
+void Vantor::PopOffAllScreens() {
+    if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
+        fe->PopAllDialogPackages();
+    }
+}
+
+void Vantor::InitGameUpdate() {
+    if (m_StartGameOptions.m_GameType != EGT_Classic) {
+        VantPrint(u"Vantor: only Classic games can be played; the game is not created\n");
+        return;
+    }
+    cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+    if (slot == nullptr) {
+        VantPrint(u"Vantor: no profile to take the game's set-up from; the game is not created\n");
+        return;
+    }
+    TearDownGame();
+    Vant::cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    Vant::cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
+    Vant::cPacketHandler::ResetClientUIDs();  // new mailboxes: the clients number from the first again
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->Init();
+    }
+    m_NumClients = kSeats;
+    for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+        m_AIClients[seat] = NewEndpoint<Vant::cVNCAIClient>();
+        m_HumanClients[seat] = NewEndpoint<Vant::cVNCPlayerClient>();
+        m_pClients[seat] =
+            slot->mLoadData.mPlayerTypes[seat] == LoadData::ePT_Human ? m_HumanClients[seat] : m_AIClients[seat];
+    }
+    m_pClassicDealer = NewEndpoint<Vant::cVNCDealer>();
+    m_pDealer = m_pClassicDealer;
+    m_pSimulator = NewEndpoint<Vant::cVNCSimulator>();
+    m_pGameState = NewEndpoint<Vant::cVNCGameState>();
+    m_pClassicDealer->SetSimulator(static_cast<Vant::cVNCSimulator*>(m_pSimulator));
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->SetMrVantActive(true);
+        board->CameraInit(0);
+        board->MessageBoxInit(0);
+    }
+    if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
+        fe->SetCurrentPointerEnabled(false);
+    }
+    const std::int32_t seed =
+        sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
+    g_RandomNumberChannelManager.SetSeed(RAND_DEALER, seed);
+    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
+        g_RandomNumberChannelManager.SetSeed(channel, g_RandomNumberChannelManager.Rand(RAND_DEALER, 0, 32767));
+    }
+    m_bAllReady = false;
+}
+
+void Vantor::SetupGame() {
+    cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+    if (slot == nullptr || m_pGameState == nullptr) {
+        return;
+    }
+    auto* state = static_cast<Vant::cVNCGameState*>(m_pGameState);
+    state->Initialise(slot->mLoadData, &slot->mSaveData, &slot->mHouseRules);
+    m_pDealer->Init(m_pGameState);
+    m_pSimulator->Init(m_pGameState, m_SimID);
+    m_pSimulator->SetGameMode(static_cast<std::uint32_t>(m_StartGameOptions.m_GameMode));
+    for (std::int32_t seat = 0; seat < m_NumClients; ++seat) {
+        m_pClients[seat]->Init();
+        m_pSimulator->AddClient(m_pClients[seat], seat);
+    }
+}
+
+void Vantor::StartSteps() {
+    iBoardSceneServices* board = ModuleBoard();
+    if (board != nullptr) {
+        board->StartGame();
+    }
+    if (m_pGameState == nullptr) {
+        return;
+    }
+    static_cast<Vant::cVNCGameState*>(m_pGameState)->Load(board);
+    SetupGame();
+    if (board != nullptr) {
+        board->SetSimulator(m_pSimulator);
+        board->ManagerInit(m_pSimulator);
+    }
+}
+
+void Vantor::InGameUpdate(bool bIntroOnly) {
+    if (!m_bAllReady) {
+        bool ready = true;
+        for (std::int32_t seat = 0; seat < m_NumClients; ++seat) {
+            ready = ready && m_pClients[seat] != nullptr && m_pClients[seat]->Ready();
+        }
+        m_bAllReady = ready;
+    }
+    bool paused = false;
+    if (const iInputServices* input = ModuleInput()) {
+        for (int c = 0; c < kSeats && !paused; ++c) {
+            const sLocalGameInput* record = input->GetControllerGameInput(c);
+            if (record != nullptr && record->PauseState && record->PauseStateChanged) {
+                PauseGameForController(static_cast<std::uint8_t>(c));
+                paused = true;
+            }
+        }
+    }
+    if (!bIntroOnly && !paused && m_pDealer != nullptr) {
+        m_pDealer->Update();
+        m_pSimulator->Update();
+        if (m_bAllReady) {
+            for (std::int32_t seat = 0; seat < m_NumClients; ++seat) {
+                m_pClients[seat]->Update();
+            }
+        }
+    }
+    if (m_StartGameOptions.m_GameType != EGT_MiniGames) {
+        if (iBoardSceneServices* board = ModuleBoard()) {
+            board->CameraUpdate();
+            board->MessageBoxUpdate();
+        }
+    }
+}
+
+void Vantor::DeinitGameUpdate() {
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->FinishGame();
+        board->CameraDeinit();
+        board->MessageBoxDeinit();
+    }
+    Vant::cPacketHandler::ResetClientUIDs();
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->CancelCurrentAction();
+        board->CameraSystemDeinit();
+        board->SelectionsReset();
+    }
+    if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
+        fe->SetModuleDisabled(false);
+    }
+    cAccountsData& accounts = cFeAccounts::smAccountsData;
+    accounts.Clear();
+    accounts.mbTradingMode = false;
+    accounts.mTradingPlayerID = -1;
+    accounts.mPropertyList = Vant::cVNC_PropertyList{};
+    cFeTrading::smTradingData.Clear();
+    if (iInputServices* input = ModuleInput()) {
+        input->SetControllersAssigned(false);
+    }
+    if (ModuleMiniGameRunning()) {
+        ModuleMiniGames()->ExitMiniGame(false);
+        ModuleFade(0);
+    } else {
+        ModuleFade(500);
+    }
+    UnloadAllStreams();
+}
+
+void Vantor::TearDownGame() {
+    if (m_pDealer != nullptr) {
+        m_pDealer->Deinit();
+    }
+    if (m_pSimulator != nullptr) {
+        m_pSimulator->Deinit();
+    }
+    if (m_pGameState != nullptr) {
+        m_pGameState->Deinit();
+    }
+    auto* dealer = m_pClassicDealer;
+    auto* simulator = static_cast<Vant::cVNCSimulator*>(m_pSimulator);
+    auto* state = static_cast<Vant::cVNCGameState*>(m_pGameState);
+    const bool owned = dealer != nullptr;
+    if (owned) {
+        DeleteEndpoint(dealer);
+        DeleteEndpoint(simulator);
+        DeleteEndpoint(state);
+        if (iBoardSceneServices* board = ModuleBoard()) {
+            board->ManagerDeinit();
+        }
+    }
+    m_pClassicDealer = nullptr;
+    m_pDealer = nullptr;
+    if (owned) {
+        m_pSimulator = nullptr;
+        m_pGameState = nullptr;
+    }
+    for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+        auto* ai = static_cast<Vant::cVNCAIClient*>(m_AIClients[seat]);
+        auto* human = static_cast<Vant::cVNCPlayerClient*>(m_HumanClients[seat]);
+        if (ai != nullptr) {
+            ai->Deinit();
+            DeleteEndpoint(ai);
+        }
+        if (human != nullptr) {
+            human->Deinit();
+            DeleteEndpoint(human);
+        }
+        m_AIClients[seat] = nullptr;
+        m_HumanClients[seat] = nullptr;
+        m_pClients[seat] = nullptr;
+    }
+    if (owned) {
+        Vant::cPacketHandler::ResetClientUIDs();
+        Vant::cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    }
+}
+
+void Vantor::LoadStreamsUpdate() {
+    ResetStreamLoadingInfo();
 }
 
 void Vantor::LoadLanguageSelect() {
     ResetStreamLoadingInfo();
     ++mLanguageSelectLoads;
+    m_State = LANGUAGESELECT;
 }
 
 void Vantor::LoadFrontEnd() {
     ResetStreamLoadingInfo();
     ++mFrontEndLoads;
+    m_State = FRONTEND;
 }
 
 void Vantor::ResetStreamLoadingInfo() {
@@ -81,15 +596,289 @@ bool Vantor::AllStreamsHaveState(std::int32_t state) const {
     return true;
 }
 
+void Vantor::UnloadAllStreams() {
+    for (StreamLoadInfo& record : m_StreamLoadInfo) {
+        if (record.buffer != -1 && record.state != StreamLoadInfo::NOT_LOADED) {
+            record.state = StreamLoadInfo::UN_LOADING;
+        }
+    }
+    m_LoadedTheme[0] = '\0';
+}
+
 cVantorProfile::ClassicGameSlot* Vantor::GetClassicGameSlot() const {
     iSaveServices* save = Service<iSaveServices>::Get();
     cVantorProfile* profile = save != nullptr ? save->GetSlot() : nullptr;
     return profile != nullptr ? &profile->mClassicGameSlot : nullptr;
 }
 
+cVantorProfile::QuickPlayGameSlot* Vantor::GetQuickPlayGameSlot() const {
+    iSaveServices* save = Service<iSaveServices>::Get();
+    cVantorProfile* profile = save != nullptr ? save->GetSlot() : nullptr;
+    const std::int32_t mode = m_StartGameOptions.m_GameMode;
+    return profile != nullptr && mode >= 0 && mode < 3 ? &profile->mQuickPlayGameSlots[mode] : nullptr;
+}
+
 cVantorProfile::LoadData* Vantor::GetProfileLoadOptions() const {
-    cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+    return CurrentLoadData();
+}
+
+cVNBoardSaveData* Vantor::GetProfileSaveData() const {
+    if (m_StartGameOptions.m_GameType == EGT_Classic) {
+        cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+        return slot != nullptr ? &slot->mSaveData : nullptr;
+    }
+    cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
+    return slot != nullptr ? &slot->mSaveData : nullptr;
+}
+
+cVantorProfile::LoadData* Vantor::CurrentLoadData() const {
+    if (m_StartGameOptions.m_GameType == EGT_Classic) {
+        cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+        return slot != nullptr ? &slot->mLoadData : nullptr;
+    }
+    cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
     return slot != nullptr ? &slot->mLoadData : nullptr;
+}
+
+std::uint32_t* Vantor::CurrentSlotFlags() const {
+    if (m_StartGameOptions.m_GameType == EGT_Classic) {
+        cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
+        return slot != nullptr ? &slot->mFlags : nullptr;
+    }
+    cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
+    return slot != nullptr ? &slot->mFlags : nullptr;
+}
+
+void Vantor::DoCommandLineOverrides() {
+    using KRELL::Framework::CommandLine;
+    iSaveServices* save = Service<iSaveServices>::Get();
+    cVantorProfile* profile = save != nullptr ? save->GetSlot() : nullptr;
+    const auto forEachSlot = [profile](auto&& apply) {
+        if (profile != nullptr) {
+            apply(profile->mClassicGameSlot.mLoadData);
+            for (cVantorProfile::QuickPlayGameSlot& slot : profile->mQuickPlayGameSlots) {
+                apply(slot.mLoadData);
+            }
+        }
+    };
+    const char* value = nullptr;
+    if (CommandLine::FindOption("RandomNumberSeed", &value) && value != nullptr) {
+        std::int32_t seed = 0;
+        if (KRELL::ParseWholeNumber(std::string_view(value), INT32_MIN, INT32_MAX, seed)) {
+            sRandomNumberSeed = seed;
+        } else {
+            VantPrint(u"Vantor: RandomNumberSeed needs a whole number; ignored\n");
+        }
+    }
+    if (CommandLine::FindOption("RandomNumberSeedRandom")) {
+        sbRandomNumberSeedRandom = true;
+    }
+    if (CommandLine::FindOption("theme", &value) && value != nullptr) {
+        // Only a known theme's name is taken: the name goes into package paths.
+        std::int32_t theme = -1;
+        for (std::int32_t i = 0; i < LoadData::THEME_NUMBOARDS; ++i) {
+            if (strcasecmp(value, kThemeNames[i]) == 0) {
+                theme = i;
+            }
+        }
+        if (theme < 0) {
+            VantPrint(u"Vantor: no theme of that name; the theme option is ignored\n");
+        } else {
+            gbAutoSetTheme = true;
+            forEachSlot([theme](LoadData& data) { data.SetTheme(static_cast<LoadData::eTheme>(theme)); });
+        }
+    }
+    if (CommandLine::FindOption("NumPlayers", &value) && value != nullptr) {
+        std::int32_t humans = 0;
+        if (KRELL::ParseWholeNumber(std::string_view(value), INT32_MIN, INT32_MAX, humans)) {
+            forEachSlot([humans](LoadData& data) {
+                for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+                    data.mPlayerTypes[seat] = seat < humans ? LoadData::ePT_Human : LoadData::ePT_Invalid;
+                }
+            });
+        } else {
+            VantPrint(u"Vantor: NumPlayers needs a whole number; ignored\n");
+        }
+    }
+    if (CommandLine::FindOption("GameType", &value) && value != nullptr) {
+        if (strcasecmp(value, "Classic") == 0) {
+            m_StartGameOptions.m_GameType = EGT_Classic;
+        } else if (strcasecmp(value, "QuickPlay") == 0) {
+            m_StartGameOptions.m_GameType = EGT_QuickPlay;
+        }
+    }
+    if (CommandLine::FindOption("QPGameMode", &value) && value != nullptr) {
+        constexpr const char* kModes[3] = {"SuperQuick", "Fast", "Richest"};
+        for (std::int32_t mode = 0; mode < 3; ++mode) {
+            if (strcasecmp(value, kModes[mode]) == 0) {
+                m_StartGameOptions.m_GameMode = mode;
+            }
+        }
+    }
+    if (CommandLine::FindOption("nostorage")) {
+        m_bStorageOperations = false;
+    }
+    if (CommandLine::FindOption("artistpreview")) {
+        m_bArtistOverride = true;
+    }
+}
+
+void Vantor::PauseGameForController(std::uint8_t controller) {
+    iMiniGameServices* games = ModuleMiniGames();
+    const bool miniGameState = m_State == MINIGAMES || m_State == MINIGAMES_ONLY;
+    if (m_State == PAUSE_GAME || controller >= kSeats || m_State == GAME_OVER ||
+        (miniGameState && games != nullptr && !games->CanPauseMinigame()) || !CheckChapterLocalisationLoaded() ||
+        cFeTransition::sActive) {
+        return;
+    }
+    iInputServices* input = ModuleInput();
+    const cVantorProfile::LoadData* data = CurrentLoadData();
+    const auto controllerOf = [input](int player) {
+        return input != nullptr ? input->GetControllerIndexFromPlayerIndex(player) : (player == 0 ? 0 : -1);
+    };
+    std::int32_t player = 0;
+    bool lead = false;
+    if (data != nullptr && data->mControllerMode == 0 && m_State != MINIGAMES_ONLY) {
+        if (controllerOf(0) != controller) {
+            return;
+        }
+        const auto playing = [this, data](std::int32_t p) {
+            if (m_pGameState == nullptr || data->mPlayerTypes[p] != LoadData::ePT_Human) {
+                return false;
+            }
+            const Vant::ePlayerStatus status =
+                m_pGameState->GetPlayer(static_cast<std::uint32_t>(p))->GetPlayerStatus();
+            return status != Vant::ePS_Bankrupt && status != Vant::ePS_Inactive;
+        };
+        std::int32_t leadPlayer = 0;
+        for (std::int32_t p = 2; p >= 0; --p) {
+            leadPlayer = playing(p) ? p : leadPlayer;
+        }
+        const std::int32_t active = PauseTurnPlayer(m_pClassicDealer, m_pGameState);
+        player = active >= 0 && active < kSeats && playing(active) ? active : leadPlayer;
+        lead = player == leadPlayer;
+    } else {
+        int players[kSeats] = {};
+        if (input == nullptr || input->GetPlayerIndicesFromControllerIndex(controller, players) != 1) {
+            return;
+        }
+        player = players[0];
+        lead = controllerOf(0) == controller;
+    }
+    if (GameFlowStateController* flow = GameFlowStateController::GetInstance()) {
+        GameFlowStateController::StateData stateData;
+        stateData.m_PauseData.m_JoypadId = 0;
+        stateData.m_PauseData.m_ControllerId = controller;
+        stateData.m_PauseData.m_IsDropIn = false;
+        flow->SetTemporaryState(GAMESTATE_GUI_CONTROL_GAME_PAUSED, &stateData);
+    }
+    iFrontEndEngineServices* fe = ModuleFrontEnd();
+    for (std::int32_t i = 0; i < kSeats; ++i) {
+        mPausePointers.wasActive[i] = fe != nullptr && fe->GetPointerEnabled(i);
+    }
+    PauseMode mode = lead ? CONTINUE_OPTIONS_QUIT : CONTINUE_RESIGN;
+    if (miniGameState) {
+        if (games != nullptr) {
+            games->GetManager().mbIsPaused = true;
+        }
+        mode = lead ? CONTINUE_QUIT : CONTINUE;
+    }
+    m_TempState = m_State;
+    m_State = PAUSE_GAME;
+    if (iScreensServices* screens = Service<iScreensServices>::Get()) {
+        screens->PushPause(mode, player);
+    }
+    m_bTileSelectionInputStatus = true;
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->SetTileSelectionInputs(false);
+    }
+    if (iGameSoundServices* sounds = ModuleSounds()) {
+        sounds->PauseAll();
+    }
+}
+
+std::int32_t Vantor::PauseTurnPlayer(const Vant::cVNCDealer* classicDealer, const Vant::cVNGameState* state) {
+    if (classicDealer != nullptr) {
+        return static_cast<std::int32_t>(classicDealer->m_ActivePlayer);
+    }
+    return state != nullptr ? state->GetCurrentPlayerIdx() : -1;
+}
+
+void Vantor::UnpauseGame() {
+    if (iScreensServices* screens = Service<iScreensServices>::Get(); screens != nullptr && screens->IsPauseOpen()) {
+        screens->ClosePause();
+    }
+    if (m_State != PAUSE_GAME) {
+        return;  // nothing is paused: the flow state stays as it is
+    }
+    m_State = m_TempState;
+    if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
+        for (std::int32_t i = 0; i < kSeats; ++i) {
+            fe->SetPointerEnabled(i, mPausePointers.wasActive[i]);
+        }
+    }
+    if (iMiniGameServices* games = ModuleMiniGames()) {
+        games->GetManager().mbIsPaused = false;
+        if (games->GetManager().mpCurrentMiniGame != nullptr) {
+            games->OnUnpause();
+        }
+    }
+    if (GameFlowStateController* flow = GameFlowStateController::GetInstance()) {
+        flow->RestoreFromTemporaryState();
+    }
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->SetTileSelectionInputs(m_bTileSelectionInputStatus);
+    }
+    if (iGameSoundServices* sounds = ModuleSounds()) {
+        sounds->UnPauseAll();
+    }
+}
+
+void Vantor::ResignPlayer(std::int32_t player) {
+    if (player < 0 || player >= kSeats) {
+        return;
+    }
+    UnmapPlayer(player);
+    if (iInputMappingServices* mapping = Service<iInputMappingServices>::Get()) {
+        mapping->DisconnectNonmappedControllers();
+    }
+    if (cVantorProfile::LoadData* data = CurrentLoadData()) {
+        data->mPlayerTypes[player] = LoadData::ePT_MediumAI;
+    }
+    const auto notHuman = [player] {
+        if (iMiniGameServices* games = ModuleMiniGames()) {
+            games->GetManager().mabIsPlayerHuman[player] = false;
+        }
+    };
+    for (std::int32_t seat = 0; seat < m_NumClients; ++seat) {
+        Vant::cVNClient* client = m_pClients[seat];
+        if (client != nullptr && client->Ready() && client->GetPlayer()->GetPlayerID() == player) {
+            client->Resign();
+            m_AIClients[seat]->Init(client);
+            m_pClients[seat] = m_AIClients[seat];
+            m_AIClients[seat]->GetPlayer()->SetPlayerType(Vant::ePT_AI);
+            notHuman();
+            return;
+        }
+    }
+    if (m_AIClients[player] == nullptr || m_pClients[player] == nullptr) {
+        return;  // no game
+    }
+    m_AIClients[player]->Init(m_pClients[player]);
+    m_pClients[player] = m_AIClients[player];
+    if (m_pSimulator != nullptr) {
+        m_pSimulator->ChangeClient(m_AIClients[player], player);
+    }
+    notHuman();
+}
+
+void Vantor::BankruptPlayer(std::int32_t player) {
+    if (m_pSimulator == nullptr || m_pGameState == nullptr ||
+        m_pSimulator->GetType() != Vant::cVNSimulator::eST_Classic || player < 0 || player >= kSeats) {
+        return;
+    }
+    static_cast<Vant::cVNCSimulator*>(m_pSimulator)
+        ->BankruptPlayer(m_pGameState->GetPlayer(static_cast<std::uint32_t>(player)), nullptr);
 }
 
 void Vantor::SaveProfile(bool bFinished) {
@@ -98,9 +887,20 @@ void Vantor::SaveProfile(bool bFinished) {
     if (profile == nullptr || (profile->mOptions.mFlags & 2u) == 0 || (save->GetManagerFlags() & 2u) == 0) {
         return;
     }
-    cVantorProfile::ClassicGameSlot& slot = profile->mClassicGameSlot;
-    slot.mFlags = bFinished ? (slot.mFlags & ~1u) : (slot.mFlags | 1u);
+    std::uint32_t* flags = CurrentSlotFlags();
+    cVNBoardSaveData* saveData = GetProfileSaveData();
+    if (flags == nullptr || saveData == nullptr) {
+        return;
+    }
+    *flags = bFinished ? (*flags & ~1u) : (*flags | 1u);
     if (m_pSimulator != nullptr) {
-        m_pSimulator->SaveGame(&slot.mSaveData);
+        m_pSimulator->SaveGame(saveData);
+    }
+    if (!m_AutoSaveTimer.IsRunning()) {
+        if (iWorldServices* world = Service<iWorldServices>::Get()) {
+            world->StartSaveLoad(0);
+        }
+        ++mMemoryCardSaves;
+        m_AutoSaveTimer.Start(60.0f);
     }
 }

@@ -255,6 +255,36 @@ public:
     static constexpr std::int32_t kNoChoice = -1000;
     virtual std::int32_t GetChoicePopupResult() { return kNoChoice; }
 
+    // The choice dialog of a human seat: a title bar (TitleBarType), a game message and one to three
+    // buttons (text keys). The answer comes back through GetChoicePopupResult: 0 the first button, 1 the
+    // second, -1 the third.
+    virtual void DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int32_t titleBar, std::uint32_t message,
+                                     const char* const* buttons, std::int32_t numButtons, std::uint32_t numParams,
+                                     const Param* const* params) {
+        (void)titleBar;
+        DisplayChoicePopup(focus, message, numButtons > 0 ? buttons[0] : nullptr, numButtons > 1 ? buttons[1] : nullptr,
+                           numParams, params);
+    }
+    // The message box shows a modal dialog (m_bShowingDialog or m_bShowingDialogLastFrame, m_bNonModal clear).
+    [[nodiscard]] virtual bool IsModalDialogUp() const { return false; }
+    // m_bPausedForMessage = false and no focus player.
+    virtual void ClearMessagePause() {}
+    // cVNGameSceneBoard: the seat may throw the dice by shaking its controller.
+    virtual void EnableDiceShaking(std::int32_t player) { (void)player; }
+    virtual void DisableDiceShaking() {}
+    // gTileSelectionAction: starts the selection of one of the properties for the player (accounts mode,
+    // may exit); the result is taken (and reset to -1) with TakeTileSelectionResult: -1 nothing yet, -2 the
+    // player left, else the board position chosen.
+    virtual void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                                    cVNTile* const* properties) {
+        (void)player;
+        (void)targetPlayer;
+        (void)count;
+        (void)properties;
+    }
+    virtual std::int32_t TakeTileSelectionResult() { return -1; }
+    [[nodiscard]] virtual bool IsTileSelectionActive() const { return false; }
+
     // gVNCameraSystem: the current shot-stack entry is idle.
     [[nodiscard]] virtual bool IsCameraIdle() const { return true; }
     // cVNActionManager: a scene action runs.

@@ -167,4 +167,25 @@ bool TerminalRemote::IsRunning() {
     return terminal_remote::R().running;
 }
 
+bool TerminalRemote::ReadScript(std::string& out, std::size_t max) {
+    if (isatty(STDIN_FILENO) != 0) {
+        return false;
+    }
+    out.clear();
+    char bytes[4096];
+    while (true) {
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof(bytes));
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (out.size() + static_cast<std::size_t>(n) > max) {
+            return false;
+        }
+        out.append(bytes, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace Host::Wpad

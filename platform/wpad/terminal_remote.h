@@ -3,6 +3,8 @@
 // keys 100 times a second; Stop puts the terminal back. Nothing happens when standard input is not a
 // terminal.
 #pragma once
+#include <cstddef>
+#include <string>
 
 namespace Host::Wpad {
 
@@ -12,6 +14,9 @@ public:
     static bool Start(int chan = 0);
     static void Stop();
     [[nodiscard]] static bool IsRunning();
+    // When standard input is not a terminal: reads it whole into out (a script of terminal keys). False
+    // when it is a terminal, cannot be read or holds more than max bytes.
+    static bool ReadScript(std::string& out, std::size_t max);
 };
 
 }  // namespace Host::Wpad

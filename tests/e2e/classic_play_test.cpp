@@ -336,3 +336,40 @@ TEST(ClassicPlay, TextsTheTableLacksAreListedOnceAndTheGamePlaysOn) {
     EXPECT_NE(line.find("Go00a"), std::string::npos) << line;
     EXPECT_NE(line.find("Tax00a"), std::string::npos) << line;
 }
+
+// One human seat played from a script of terminal keys against three computer seats: the seat is asked
+// to roll, to buy or auction, to bid, to choose its accounts, and its keys answer; the game plays on.
+TEST(ClassicPlay, AHumanSeatPlaysFromTerminalKeys) {
+    Vant::ClassicPlayOptions options = SeededOptions(9);
+    options.humans = 1;
+    options.maxSteps = 8000;
+    for (int i = 0; i < 300; ++i) {
+        options.keyScript += i % 3 == 0 ? "aab1b" : "abab\x1b[Cb1";
+    }
+    Host::OutputCapture capture;
+    Host::ReportCapture diagnostics;
+    const int status = Vant::RunClassicPlay(options);
+    const std::string transcript = capture.Text();
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    for (const char* shown :
+         {"1 human seats on controller 0", "Player 1:\nBuy this property?", "[A] Auction   [B] Buy",
+          "Auction: [A] bid  [B] pass", "Manage your accounts?", "Accounts: [Left]/[Right] choose a property"}) {
+        EXPECT_NE(transcript.find(shown), std::string::npos) << shown;
+    }
+    // The seat's answers took effect: it got a property, by purchase or at auction, and passed in bidding.
+    EXPECT_TRUE(transcript.find("Player 1 buys ") != std::string::npos ||
+                transcript.find("Player 1 wins ") != std::string::npos);
+    EXPECT_NE(transcript.find("Player 1 passed"), std::string::npos);
+    EXPECT_EQ(diagnostics.Text().find("could not start"), std::string::npos);
+}
+
+// Without keys to play it, a human seat's game stops at once and says how far it got.
+TEST(ClassicPlay, AHumanSeatWithoutKeysStops) {
+    Vant::ClassicPlayOptions options = SeededOptions(9);
+    options.humans = 2;
+    options.keyScript = "\x1b[A";  // an arrow only: no answer
+    Host::OutputCapture capture;
+    Host::ReportCapture diagnostics;
+    EXPECT_EQ(Vant::RunClassicPlay(options), 1);
+    EXPECT_NE(diagnostics.Text().find("The game did not end after"), std::string::npos);
+}

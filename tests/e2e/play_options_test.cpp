@@ -57,7 +57,6 @@ TEST(ClassicPlayOptions, ReadFromTheCommandLine) {
         std::vector<std::string> words;
         const char* error;
     } refused[] = {
-        {{"-NumPlayers=1"}, "computer seats only"},
         {{"-NumPlayers=x"}, "NumPlayers needs a whole number"},
         {{"-RandomNumberSeed=2147483648"}, "RandomNumberSeed needs a whole number"},
         {{"-RandomNumberSeed=12abc"}, "RandomNumberSeed needs a whole number"},

@@ -1,4 +1,6 @@
 list(APPEND RULES_SOURCES
-    client/classic_client.cpp)
+    client/classic_client.cpp
+    client/classic_player_client.cpp)
 list(APPEND RULES_TESTS
-    tests/client_base_test.cpp)
+    tests/client_base_test.cpp
+    tests/game_module_test.cpp)

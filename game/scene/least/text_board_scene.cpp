@@ -31,10 +31,16 @@ std::u16string TextSceneText(const char* key) {
 
 }  // namespace
 
-cVNTextBoardScene::cVNTextBoardScene() { mBoardDevice.Init(); }
+cVNTextBoardScene::cVNTextBoardScene() {
+    mBoardDevice.Init();
+}
 
-void cVNTextBoardScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile,
-                                     bool showStamp, bool flag) {
+std::u16string cVNTextBoardScene::Text(const char* key) {
+    return TextSceneText(key);
+}
+
+void cVNTextBoardScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool showStamp,
+                                     bool flag) {
     if (event == Vant::eVNE_EndTileProcessing) {
         PrintBoard();
     } else if (event == Vant::eVNE_StartAuction) {

@@ -3,6 +3,7 @@
 // rules wait for is taken as up at once.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/cli/text_render_device.h"
@@ -17,13 +18,17 @@ public:
                             std::uint32_t numParams, const Param* const* params) override;
     void DisplayMessagePopupText(const char16_t* text) override;
     void DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) override;
-    void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams, const Param* const* params) override;
+    void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams,
+                                   const Param* const* params) override;
 
     // Prints the board and the seats in play now.
     void PrintBoard();
 
-private:
+protected:
     void PrintTemplate(const char16_t* format, std::uint32_t numParams, const Param* const* params);
+    // The text of a key; a key without a text shows the key itself, as the message box does.
+    [[nodiscard]] static std::u16string Text(const char* key);
 
+private:
     cVNBoardCLIRenderDevice mBoardDevice;
 };

@@ -1,0 +1,153 @@
+#include "game/play/human_text_scene.h"
+
+#include <string>
+
+#include "frontend/screens/screens_services.h"
+#include "game/rules/board/player_state.h"
+#include "game/rules/board/tile.h"
+#include "game/rules/classic/classic_game_state.h"
+#include "game/rules/client/classic_client.h"
+#include "game/rules/random/vant_print.h"
+#include "game/rules/simulator/simulator.h"
+#include "game/scene/message/game_message_table.h"
+#include "input/input_services.h"
+
+namespace Vant {
+
+void cVNTextHumanScene::DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int32_t, std::uint32_t message,
+                                            const char* const* buttons, std::int32_t numButtons,
+                                            std::uint32_t numParams, const Param* const* params) {
+    if (focus != nullptr) {
+        VantPrint(u"%s:\n", focus->GetName());
+    }
+    if (const char* key = GetClassicGameMessageKey(message)) {
+        PrintTemplate(Text(key).c_str(), numParams, params);
+    }
+    static constexpr const char16_t* kKeys[3] = {u"A", u"B", u"1"};
+    std::u16string line;
+    for (std::int32_t i = 0; i < numButtons && i < 3; ++i) {
+        line += (i == 0 ? u"  [" : u"   [") + std::u16string(kKeys[i]) + u"] " + Text(buttons[i]);
+    }
+    VantPrint(u"%s\n", line.c_str());
+    mDialogButtons = numButtons < 1 ? 1 : (numButtons > 3 ? 3 : numButtons);
+}
+
+std::int32_t cVNTextHumanScene::GetChoicePopupResult() {
+    const std::int32_t choice = mChoice;
+    mChoice = kNoChoice;
+    return choice;
+}
+
+void cVNTextHumanScene::Answer(std::int32_t choice) {
+    mDialogButtons = 0;
+    mChoice = choice;
+}
+
+void cVNTextHumanScene::StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count,
+                                           cVNTile* const* properties) {
+    mProperties.assign(properties, properties + (count > 0 ? count : 0));
+    mSelecting = true;
+    mIndex = 0;
+    mSelection = -1;
+    if (cFeAccounts::smAccountsData.mbTradingMode) {
+        const cTradingData& offer = cFeTrading::smTradingData;
+        VantPrint(
+            u"Trade offer from seat %d: you give %d properties, you get %d properties and %d; [A] accept  [B] "
+            u"refuse\n",
+            offer.mToPlayerID + 1, offer.mGiveList.GetCount(), offer.mWantList.GetCount(), -offer.mMoney);
+        return;
+    }
+    VantPrint(u"Accounts: [Left]/[Right] choose a property, [A] build a house, [B] mortgage or unmortgage, [1] done\n");
+    ShowSelected();
+}
+
+void cVNTextHumanScene::ShowSelected() {
+    if (mProperties.empty()) {
+        VantPrint(u"  you own no property\n");
+        return;
+    }
+    const auto* property = static_cast<const cVNPropertyTile*>(mProperties[mIndex]);
+    VantPrint(u"  %s: %d buildings%s\n", property->GetName(), property->m_PropertyCondition,
+              property->m_Mortgaged ? u", mortgaged" : u"");
+}
+
+std::int32_t cVNTextHumanScene::TakeTileSelectionResult() {
+    const std::int32_t result = mSelection;
+    mSelection = -1;
+    return result;
+}
+
+void cVNTextHumanScene::Leave() {
+    mSelecting = false;
+    mSelection = -2;
+}
+
+void cVNTextHumanScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool showStamp,
+                                     bool flag) {
+    if (event == Vant::eVNE_StartAuction) {
+        VantPrint(u"Auction: [A] bid  [B] pass\n");
+    }
+    cVNTextBoardScene::TriggerEvent(event, player, tile, showStamp, flag);
+}
+
+void cVNTextHumanScene::ReadKeys() {
+    const iInputServices* input = Service<iInputServices>::Get();
+    const sLocalGameInput* keys = input != nullptr ? input->GetControllerGameInput(0) : nullptr;
+    if (keys == nullptr) {
+        return;
+    }
+    const bool a = keys->Accept && keys->AcceptPressed;
+    const bool b = keys->Decline && keys->DeclinePressed;
+    const bool one = keys->Finish && keys->FinishPressed;
+    if (mDialogButtons > 0) {
+        if (a) {
+            Answer(0);
+        } else if (b && mDialogButtons > 1) {
+            Answer(1);
+        } else if (one && mDialogButtons > 2) {
+            Answer(-1);
+        }
+        return;
+    }
+    if (!mSelecting) {
+        return;
+    }
+    cAccountsData& record = cFeAccounts::smAccountsData;
+    auto* client = static_cast<cVNCClient*>(record.mpClient);
+    if (client == nullptr) {
+        return;
+    }
+    if (record.mbTradingMode) {
+        if (a || b) {
+            const cTradingData& offer = cFeTrading::smTradingData;
+            client->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mGiveList, offer.mWantList,
+                                            offer.mMoney, offer.mNumGOJ, false, a);
+            Leave();
+        }
+        return;
+    }
+    if (one) {
+        Leave();
+        return;
+    }
+    if (mProperties.empty()) {
+        return;
+    }
+    const bool left = keys->PanLeft && keys->PanLeftPressed;
+    const bool right = keys->PanRight && keys->PanRightPressed;
+    if (left || right) {
+        mIndex = (mIndex + (right ? 1 : mProperties.size() - 1)) % mProperties.size();
+        ShowSelected();
+    }
+    auto* property = static_cast<cVNPropertyTile*>(mProperties[mIndex]);
+    // The screens name a property by its index, not by its board square.
+    const auto* state = static_cast<const cVNCGameState*>(GetSimulator()->GetGameState());
+    const std::int32_t index = state->GetPropertyIDFromTileID(static_cast<std::int32_t>(property->m_TileID));
+    if (a) {
+        client->BuyHouse(index);
+    } else if (b) {
+        client->MortgageProperty(index, !property->m_Mortgaged);
+    }
+}
+
+}  // namespace Vant
