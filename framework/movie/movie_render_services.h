@@ -1,7 +1,8 @@
-// What the movie video driver calls of the shader core and the render framework beyond the shader
-// core's own services: the picture's texture, its material on a layer group, the textured quad and the
-// anti-alias setting. The render libraries install the implementation; with the slot empty the driver
-// keeps its picture in memory and draws nothing.
+// What the movie library calls of the shader core and the render framework: the picture's texture, its
+// material on a layer group and the textured quad (the video driver); the scene's wait for the GPU, its
+// display-rate cap and anti-alias setting, the refresh rate, the active region's virtual size and the
+// television's aspect (the playback loop). The render libraries install the implementation; with the
+// slot empty a movie still plays, keeping its picture in memory and drawing nothing.
 #pragma once
 #include <cstdint>
 
@@ -39,4 +40,18 @@ public:
     // material; false when no primitive was built.
     virtual bool AddQuad2D(std::int16_t material, std::uint32_t flags, const MovieVertex (&quad)[4]) = 0;
     virtual void SetAntiAlias(std::int32_t mode) = 0;  // Scene::s_AntiAlias
+
+    virtual void SceneWaitRender(bool waitForFlipToo) = 0;         // Scene::WaitRender
+    [[nodiscard]] virtual bool MaxDisplayRateEnabled() const = 0;  // Scene::MaxDisplayRate_Enable
+    [[nodiscard]] virtual int MaxDisplayRate() const = 0;          // Scene::MaxDisplayRate
+    virtual void SetMaxDisplayRate(bool enable, int rate) = 0;     // Scene::SetMaxDisplayRate
+    [[nodiscard]] virtual float RefreshRate() const = 0;           // Screen::m_TVSystemRefreshRate
+    // The active render region's VirtualWidth and VirtualHeight; false when none is active.
+    [[nodiscard]] virtual bool ActiveRegionVirtualSize(int& width, int& height) const = 0;
+    [[nodiscard]] virtual bool IsWideScreen() const = 0;  // Screen::m_TVAspectType is 16:9
 };
+
+// The installed render services, or null.
+[[nodiscard]] inline iMovieRenderServices* MovieRender() {
+    return Service<iMovieRenderServices>::Get();
+}

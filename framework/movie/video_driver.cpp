@@ -6,7 +6,6 @@
 
 #include "framework/movie/movie_render_services.h"
 #include "framework/movie/movie_system.h"
-#include "render/shader/shader_core_services.h"
 
 namespace MOVRA {
 
@@ -18,7 +17,7 @@ constexpr int kBlockTiles = 4;  // a 128-byte block: four tiles side by side
 constexpr int kBorderY = 48;
 constexpr int kBorderUV = 24;
 
-iMovieRenderServices* RenderServices() {
+iMovieRenderServices* MovieRender() {
     return Service<iMovieRenderServices>::Get();
 }
 
@@ -114,7 +113,7 @@ SHADERCORE_SINGLEDRAW_YUV_RENDERER::SHADERCORE_SINGLEDRAW_YUV_RENDERER(const FRA
         const auto at = reinterpret_cast<std::uintptr_t>(slice.m_TextureDataUnaligned);
         slice.m_TextureData = reinterpret_cast<std::uint8_t*>((at + 127) & ~std::uintptr_t{127});
         std::memset(slice.m_TextureData, 0, slice.m_TextureBytes);
-        if (iMovieRenderServices* render = RenderServices()) {
+        if (iMovieRenderServices* render = MovieRender()) {
             char name[32];
             std::snprintf(name, sizeof name, "movietexture%d_%d", 0, 0);
             slice.m_Texture =
@@ -149,7 +148,7 @@ SHADERCORE_SINGLEDRAW_YUV_RENDERER::SHADERCORE_SINGLEDRAW_YUV_RENDERER(const FRA
 
 SHADERCORE_SINGLEDRAW_YUV_RENDERER::~SHADERCORE_SINGLEDRAW_YUV_RENDERER() {
     for (sFrame& slice : m_Frame) {
-        if (iMovieRenderServices* render = RenderServices()) {
+        if (iMovieRenderServices* render = MovieRender()) {
             if (slice.m_Material != iMovieRenderServices::kInvalidMaterial) {
                 render->UnRegisterMaterial(slice.m_Material);
             }
@@ -163,8 +162,8 @@ SHADERCORE_SINGLEDRAW_YUV_RENDERER::~SHADERCORE_SINGLEDRAW_YUV_RENDERER() {
 }
 
 void SHADERCORE_SINGLEDRAW_YUV_RENDERER::Convert(const FRAME* frame) {
-    if (iShaderCoreServices* core = Service<iShaderCoreServices>::Get()) {
-        core->SceneWaitRender(false);
+    if (iMovieRenderServices* render = MovieRender()) {
+        render->SceneWaitRender(false);
     }
     const MovieFrameTexture* picture = FRAME::m_Shp;
     sFrame& slice = m_Frame[m_BufferToUse];
@@ -185,7 +184,7 @@ void SHADERCORE_SINGLEDRAW_YUV_RENDERER::Convert(const FRAME* frame) {
 
 void SHADERCORE_SINGLEDRAW_YUV_RENDERER::Render(const cVector& c0, const cVector& c1, const cVector& c2,
                                                 const cVector& c3, std::uint32_t colour) const {
-    iMovieRenderServices* render = RenderServices();
+    iMovieRenderServices* render = MovieRender();
     const sFrame& slice = m_Frame[0];
     if (render == nullptr || slice.m_Material == iMovieRenderServices::kInvalidMaterial) {
         return;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "framework/movie/movie_render_services.h"
-#include "render/shader/shader_core_services.h"
 
 namespace movie_test {
 
@@ -49,11 +48,27 @@ public:
         return true;
     }
     void SetAntiAlias(std::int32_t mode) override { antiAlias = mode; }
+    void SceneWaitRender(bool flipToo) override { log.push_back(flipToo ? "wait flip" : "wait"); }
+    bool MaxDisplayRateEnabled() const override { return capEnabled; }
+    int MaxDisplayRate() const override { return cap; }
+    void SetMaxDisplayRate(bool enable, int rate) override { capEnabled = enable, cap = rate; }
+    float RefreshRate() const override { return refreshRate; }
+    bool ActiveRegionVirtualSize(int& width, int& height) const override {
+        width = regionWidth, height = regionHeight;
+        return true;
+    }
+    bool IsWideScreen() const override { return wide; }
 
     std::vector<std::string> log;
     std::vector<std::vector<MovieVertex>> quads;
     const std::uint8_t* texels = nullptr;
     std::int32_t antiAlias = 4;
+    bool capEnabled = true;
+    int cap = 2;
+    float refreshRate = 59.94f;
+    int regionWidth = 640;
+    int regionHeight = 448;
+    bool wide = false;
 
 private:
     ScopedService<iMovieRenderServices> mSlot;

@@ -146,7 +146,9 @@ TEST_F(MovieDriver, UploadsTheDecodedPictureIntoItsTexture) {
     const auto* renderer = static_cast<MOVRA::SHADERCORE_VD_ONE_TEXTURE*>(driver)->Renderer();
     EXPECT_EQ(renderer->Slice().m_TextureBytes, 640u * 480u * 4u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(render.texels) % 128, 0u);
+    render.log.clear();
     driver->Draw(frame);
+    EXPECT_EQ(render.log, std::vector<std::string>{"wait"});  // the GPU is done with the texture first
     EXPECT_EQ(static_cast<MOVRA::VP6_CODEC_INTERNAL*>(decoder.Codec())->FramesInUse(), 0u);  // released at once
     const std::uint8_t* t = render.texels;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {639, 0}, {33, 5}, {0, 479}, {639, 479}}) {
