@@ -9,6 +9,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/movie/movie_header.h"
 #include "framework/movie/movie_system.h"
+#include "framework/movie/subtitles.h"
 #include "framework/movie/vp6_codec.h"
 
 namespace MOVRA {
@@ -285,6 +286,16 @@ std::int32_t AV_PLAYER::SyncedAudioTime() {
     m_refms -= e / 8;  // the picture jumps toward the sound
     m_filterederror = 0;
     return now - m_refms;
+}
+
+const AV_SUBTITLE* AV_PLAYER::GetSubtitle() const {
+    if (m_SubtitleArray == nullptr) {
+        return nullptr;
+    }
+    const bool goalFits = m_GoalFrame > 0.0f && m_GoalFrame < 4294967040.0f;
+    const std::uint32_t frame =
+        m_CurMOVRAFrame != nullptr ? m_CurFrame : (goalFits ? static_cast<std::uint32_t>(m_GoalFrame) : 0u);
+    return m_SubtitleArray->Find(frame);
 }
 
 bool AV_PLAYER::IsTimeForDecode() {

@@ -9,6 +9,9 @@
 
 namespace MOVRA {
 
+struct AV_SUBTITLE;
+struct AV_SUBTITLE_ARRAY;
+
 enum LOAD_ENUM : std::int32_t { STREAM = 0, PRELOAD = 1, FROM_MEM = 2 };
 enum SOUND_ENUM : std::int32_t { SOUND_ON = 0, SOUND_OFF = 1 };
 
@@ -70,6 +73,9 @@ public:
     void SetSpeed(int speed);
     // Plays a memory movie again from its start.
     void restart();
+    // The subtitle entry in force for the frame on screen (the goal frame before any is decoded), or
+    // null without a table. No table is built in this system.
+    [[nodiscard]] const AV_SUBTITLE* GetSubtitle() const;
 
     [[nodiscard]] DECODER* Decoder() const { return m_pdecoder; }
     [[nodiscard]] SOUND_ENUM SoundMode() const { return m_SndMode; }
@@ -115,6 +121,7 @@ private:
     std::int32_t m_trackingaudio = 0;
     std::int32_t m_filterederror = 0;
     DECODER* m_pdecoder = nullptr;
+    AV_SUBTITLE_ARRAY* m_SubtitleArray = nullptr;
     FRAME* m_CurMOVRAFrame = nullptr;
     CHUNK m_ChunkPool[2];
     int m_CurChunk = 0;

@@ -15,6 +15,7 @@ namespace MOVRA {
 int g_IsRestartMovie = 0;
 bool g_ifPassTheFirstTwoMovie = false;
 VIDEO_DRIVER* SMPlayer::mVD = nullptr;
+const AV_SUBTITLE* SMPlayer::sLastSubtitle = nullptr;
 SMPlayer gSMPlayer;
 
 namespace {
@@ -140,8 +141,15 @@ int SMPlayer::Process() {
         if (mVD != nullptr) {
             mVD->ReDraw();
         }
-    } else if (mCurFrame != nullptr && mVD != nullptr) {
-        mVD->Draw(mCurFrame);
+    } else if (mCurFrame != nullptr) {
+        const AV_SUBTITLE* subtitle = mAVPlayer->GetSubtitle();
+        if (subtitle != sLastSubtitle) {
+            sLastSubtitle = subtitle;
+            mVDs.SetCurrentSubtitle(subtitle);
+        }
+        if (mVD != nullptr) {
+            mVD->Draw(mCurFrame);
+        }
     }
     if (mAVPlayer->IsPaused()) {
         reDraw = true;

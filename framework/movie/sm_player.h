@@ -9,6 +9,7 @@
 #include "foundation/maths/vector.h"
 #include "framework/movie/av_player.h"
 #include "framework/movie/movie_system.h"
+#include "framework/movie/subtitles.h"
 #include "framework/movie/video_driver.h"
 
 namespace MOVRA {
@@ -65,14 +66,17 @@ public:
     [[nodiscard]] bool IsPaused() const;
     [[nodiscard]] bool IsMoviePlaying() const { return mIsMoviePlaying; }
     [[nodiscard]] const AV_PLAYER* Player() const { return mAVPlayer; }
+    [[nodiscard]] const SHADERCORESUBTITLE& Subtitles() const { return mVDs; }
 
-    static VIDEO_DRIVER* mVD;  // shared by all movies
+    static VIDEO_DRIVER* mVD;                 // shared by all movies
+    static const AV_SUBTITLE* sLastSubtitle;  // the last entry handed to the subtitle state
 
 private:
     void Ending();
 
     AV_PLAYER* mAVPlayer = nullptr;
     FRAME* mCurFrame = nullptr;
+    SHADERCORESUBTITLE mVDs;
     bool reDraw = false;
     bool mIsMoviePlaying = false;
     bool mOldMaxDisplayRateEnable = false;

@@ -102,6 +102,7 @@ TEST_F(MoviePlayback, AMovieTakesTheRenderAndGivesItBackAtItsEnd) {
         ASSERT_LT(shown.size(), 10u);
     }
     EXPECT_EQ(shown, (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(player.Subtitles().mCurSubtitle, nullptr);  // no table: no subtitle is ever handed over
     EXPECT_FALSE(player.IsMoviePlaying());
     EXPECT_TRUE(render.capEnabled);
     EXPECT_EQ(render.cap, 3);

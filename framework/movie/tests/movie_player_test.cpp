@@ -75,6 +75,7 @@ TEST_F(MoviePlayer, StreamsVideoToTheDecoderAndSoundToTheSoundEngine) {
         MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(player.CurrentFrame(), 2u);
+        EXPECT_EQ(player.GetSubtitle(), nullptr);  // nothing builds a table
         ASSERT_NE(player.AudioPlayer(), nullptr);
         // The sound stream on the audio tap, queued held and released at once.
         ASSERT_GE(sound.log.size(), 3u);
