@@ -23,6 +23,7 @@ extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -47,6 +48,7 @@ const FuzzTarget kTargets[] = {
     {"chunks", FuzzChunksTestOneInput},
     {"parse", FuzzParseTestOneInput},
     {"terminal", FuzzTerminalTestOneInput},
+    {"movie", FuzzMovieTestOneInput},
 };
 
 }  // namespace
