@@ -1,5 +1,5 @@
-// The VP6 calls over libavcodec's decoder. No VP6 encoder exists here, so the real decoder is fed only
-// frames it must reject; the picture it keeps and its layout are what the movie library relies on.
+// The VP6 calls over libavcodec's decoder: the bordered picture, its memory and the frames it must
+// refuse. (The movie tests decode a key frame of our own through the same calls.)
 #include "platform/vp6/vp6.h"
 
 #include <gtest/gtest.h>

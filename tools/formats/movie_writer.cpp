@@ -36,4 +36,19 @@ MovieWriter& MovieWriter::Chunk(std::string_view tag, const std::vector<std::uin
     return *this;
 }
 
+std::vector<std::uint8_t> Vp6FlatKeyFrame(std::uint8_t mbCols, std::uint8_t mbRows) {
+    constexpr std::uint8_t kQuantizer = 10;
+    constexpr std::uint8_t kVersion = 6;
+    std::vector<std::uint8_t> frame = {
+        static_cast<std::uint8_t>(kQuantizer << 1),         // bit 7 clear: a key frame; one coefficient partition
+        static_cast<std::uint8_t>(kVersion << 3 | 1 << 1),  // version, loop-filter header present, progressive
+        mbRows,
+        mbCols,
+        mbRows,
+        mbCols,  // stored, then displayed
+    };
+    frame.resize(frame.size() + 16, 0);
+    return frame;
+}
+
 }  // namespace Tools
