@@ -3,6 +3,7 @@
 // close, fixed-size reads through the file operations), the stream state, the greedy level and the
 // buffered byte count. Each reader adds how it finds chunks in the ring and hands them out.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/threads/system_mutex.h"
@@ -22,7 +23,7 @@ inline constexpr int kMinReadSize = 2048;
 
 // The part of a request record both readers keep.
 struct FeedRequest {
-    int id;     // bits 0 to 7 the record's index, above it a serial shared by all streams
+    int id;  // bits 0 to 7 the record's index, above it a serial shared by all streams
     int index;
     int state;  // StreamFeed::RequestState
     FeedRequest* older;
@@ -59,7 +60,7 @@ public:
     // Frees finished requests at the old end whose data the consumer has passed.
     void FreePassedRequests();
 
-    [[nodiscard]] int ReadyPriority() const { return greedy != 0 ? urgentPriority : priority; }
+    [[nodiscard]] int ReadyPriority() const { return greedy != 0 ? urgentPriority.load() : priority.load(); }
     void SetGreedyLevel(int bytes);
     void SetGreedyState(int greedyState);
     void Stall();
@@ -91,8 +92,9 @@ public:
     std::uint8_t* ringStart = nullptr;
     std::uint8_t* ringEnd = nullptr;
     int state = StreamFeed::kIdle;
-    int priority = 150;
-    int urgentPriority = 50;
+    // Set by the consumer while the device's worker reads them.
+    std::atomic<int> priority = 150;
+    std::atomic<int> urgentPriority = 50;
     int greedyLevel = 0;
     int greedy = 0;
     int buffered = 0;

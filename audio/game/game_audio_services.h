@@ -4,12 +4,18 @@
 
 #include "foundation/core/service.h"
 #include "foundation/hash/fnv.h"
+#include "framework/movie/av_player.h"
 
 class iGameAudioServices {
 public:
     virtual ~iGameAudioServices() = default;
     virtual void HoldSnapshot(std::uint32_t snapshot, float fade) = 0;     // audio::helper::HoldSnapshot
     virtual void ReleaseSnapshot(std::uint32_t snapshot, float fade) = 0;  // audio::helper::ReleaseSnapshot
+    // CutscenePlayer::PlayByMovieName: plays the cut-scene sound of a movie; true when it took the movie.
+    virtual bool CutscenePlayByMovieName(const char* /*movieName*/) { return false; }
+    virtual void CutsceneStop() {}  // CutscenePlayer::Stop
+    // The cut-scene player's audio clock (m_CutScene_AudioSync), which a movie's picture follows.
+    [[nodiscard]] virtual MOVRA::iAV_PLAYER_ExternalAudioSync* CutsceneAudioClock() { return nullptr; }
 };
 
 namespace audio::helper {

@@ -1,0 +1,237 @@
+#include "framework/movie/movie_player_controller.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "assets/file/file_operations.h"
+#include "assets/stream/sov_allocator.h"
+#include "assets/stream/sov_file.h"
+#include "foundation/memory/named_new.h"
+#include "foundation/threads/sync_task.h"
+#include "foundation/threads/thread.h"
+#include "framework/commandline/command_line.h"
+#include "framework/movie/movie_data_manager.h"
+#include "framework/text/locale.h"
+
+int g_currentMovieName = 0;
+
+namespace KRELL::FMV {
+
+namespace {
+
+constexpr int kFileExistsPriority = 100;
+
+const char* LanguageCode() {
+    Modules::Locale* locale = Modules::Locale::GetSingletonPtr();
+    return locale != nullptr ? locale->Language().Get() : "EN-GB";
+}
+
+bool IsBackgroundMovie(const char* name) {
+    return std::strcmp(name, "BG_loop") == 0 || std::strcmp(name, "BG") == 0;
+}
+
+}  // namespace
+
+void* AllocMem(const char* name, std::uint32_t size, int flag1, int flag2, int alignment, int kind) {
+    return MOVRA::MoviePlayer_AllocMemFunc(name, size, flag1, flag2, alignment, kind);
+}
+
+void FreeMem(void* block, MOVRA::MOVRA_SYSTEM* system) {
+    MOVRA::MoviePlayer_FreeMemFunc(block, system);
+}
+
+CMoviePlayerController::~CMoviePlayerController() {
+    Stop();
+    // A read still in flight keeps its memory: the device may be writing into it.
+    if (m_PreloadMovies.m_IsLoadComplete) {
+        if (FMVDataManager* manager = FMVDataManager::GetSingletonPtr()) {
+            manager->RemoveAsset(m_PreloadMovies.m_Data);
+        }
+        delete[] static_cast<std::uint8_t*>(m_PreloadMovies.m_Data);
+    }
+}
+
+void CMoviePlayerController::Initialise() {
+    m_AudioVolume = 127;
+    MOVRA::movra_sys.AllocMemFunc = AllocMem;
+    MOVRA::movra_sys.FreeMemFunc = FreeMem;
+    m_Disable = Framework::CommandLine::FindOption("nofmv");
+}
+
+void CMoviePlayerController::Play(const SPlayMovieInfo& info, MOVRA::iAV_PLAYER_ExternalAudioSync* audioClock) {
+    const char* name = info.pParamMovieName;
+    char fileName[200];
+    std::snprintf(fileName, sizeof fileName, info.bStreamFromMem ? "%s.mem" : "%s.vp6", name != nullptr ? name : "");
+    if (m_PlaybackAttemptedCallback != nullptr) {
+        m_PlaybackAttemptedCallback(kMovieAttempted, fileName);
+    }
+    if (m_Disable || name == nullptr) {
+        return;
+    }
+    if (IsBackgroundMovie(name)) {
+        g_currentMovieName = 1;
+    }
+    if (m_pMoviePlayer != nullptr) {
+        return;  // a second movie never interrupts the first
+    }
+    gSovAllocator.Activate(false);
+    m_pBigSubtitleBuffer = gSovAllocator.Alloc(kSubtitleBlockBytes);
+    m_pMoviePlayer = &MOVRA::gSMPlayer;
+
+    MOVRA::SPlayBackConfig config;
+    config.isLoop = info.bLoopPlayMovie;
+    bool haveVideo = false;
+    if (info.bStreamFromMem) {
+        config.loadMode = MOVRA::FROM_MEM;
+        const FMVDataManager* manager = FMVDataManager::GetSingletonPtr();
+        const FMVAsset* asset = manager != nullptr ? manager->FindByPrefix(fileName) : nullptr;
+        if (asset != nullptr) {
+            config.Memory = {asset->m_pAsset, static_cast<int>(asset->m_AssetSize)};
+            haveVideo = true;
+        }
+    } else {
+        config.loadMode = MOVRA::STREAM;
+        std::snprintf(m_VideoPath, sizeof m_VideoPath, "%s/%s/%s", "Movies",
+                      info.bCheckForLocalisedData ? LanguageCode() : "Neutral", fileName);
+        config.videoFile = m_VideoPath;
+        haveVideo = true;
+    }
+    if (info.pAudioStreamName != nullptr && info.pAudioStreamName[0] != '\0') {
+        bool localised = false;
+        if (info.bCheckForLocalisedData) {
+            std::snprintf(m_AudioPath, sizeof m_AudioPath, "%s/%s/%s/%s", "Movies", "Audio", LanguageCode(),
+                          info.pAudioStreamName);
+            localised = FILESYS_existssync(m_AudioPath, kFileExistsPriority);
+        }
+        if (!localised) {
+            std::snprintf(m_AudioPath, sizeof m_AudioPath, "%s/%s/%s/%s", "Movies", "Audio", "Neutral",
+                          info.pAudioStreamName);
+        }
+        config.audioFile = m_AudioPath;
+    }
+    config.texformat = MOVRA::VD_ARGB_8888;
+    config.pRenderGroup = info.pRenderGroup;
+    config.pExternalAudioSync = audioClock;
+    if (!haveVideo) {
+        return;  // nothing starts; the next Update finds the player not playing and stops it
+    }
+    m_pMoviePlayer->Play(config);
+    if (m_pMoviePlayer->IsMoviePlaying()) {
+        if (m_PlaybackAttemptedCallback != nullptr) {
+            m_PlaybackAttemptedCallback(kMovieStarted, fileName);
+        }
+    } else {
+        Stop();
+    }
+}
+
+void CMoviePlayerController::Stop() {
+    if (m_pMoviePlayer == nullptr) {
+        return;
+    }
+    m_pMoviePlayer->Stop();
+    m_pMoviePlayer = nullptr;
+    gSovAllocator.DeAlloc(m_pBigSubtitleBuffer);
+    m_pBigSubtitleBuffer = nullptr;
+    gSovAllocator.DeActivate();
+}
+
+void CMoviePlayerController::Update() {
+    if (m_pMoviePlayer == nullptr) {
+        return;
+    }
+    if (!m_pMoviePlayer->IsMoviePlaying()) {
+        Stop();
+    } else if (m_PlaybackAttemptedCallback != nullptr) {
+        m_PlaybackAttemptedCallback(kMovieRunning, nullptr);
+    }
+}
+
+void CMoviePlayerController::RenderUpdate() {
+    if (m_pMoviePlayer != nullptr && m_pMoviePlayer->IsMoviePlaying()) {
+        (void)m_pMoviePlayer->Process();
+    }
+    MOVRA::gSMPlayer.RenderUpdate();
+}
+
+void CMoviePlayerController::Pause() {
+    if (m_pMoviePlayer != nullptr) {
+        m_pMoviePlayer->Pause();
+    }
+}
+
+void CMoviePlayerController::UnPause() {
+    if (m_pMoviePlayer != nullptr) {
+        m_pMoviePlayer->UnPause();
+    }
+}
+
+bool CMoviePlayerController::IsPaused() const {
+    return m_pMoviePlayer != nullptr && m_pMoviePlayer->IsPaused();
+}
+
+void CMoviePlayerController::requestAsyncLoad(const char* name) {
+    MovieData& slot = m_PreloadMovies;
+    if (slot.m_IsReadyLoad || name == nullptr) {
+        return;
+    }
+    std::snprintf(slot.m_FileName, sizeof slot.m_FileName, "%s", name);
+    slot.m_IsReadyLoad = true;
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/%s/%s.vp6", "Movies", LanguageCode(), slot.m_FileName);
+    slot.m_AsyncFileHandle = SOV_SYNC_open(path);
+    if (slot.m_AsyncFileHandle == 0) {
+        slot.m_IsLoadFailed = true;  // no read was started
+        return;
+    }
+    const int size = SOV_SYNC_getsize(slot.m_AsyncFileHandle);
+    // A named block: the game executable takes named blocks from the game heap.
+    std::uint8_t* memory =
+        size > 0 ? new ("CMoviePlayerController::waitAsyncLoad") std::uint8_t[static_cast<std::size_t>(size)] : nullptr;
+    if (memory == nullptr) {
+        (void)SOV_SYNC_close(slot.m_AsyncFileHandle);
+        slot.m_AsyncFileHandle = 0;
+        slot.m_IsLoadFailed = true;
+        return;
+    }
+    SOV_read(slot.m_AsyncFileHandle, 0, memory, size);
+    slot.m_Data = memory;
+    slot.m_DataSize = static_cast<std::uint32_t>(size);
+    // Registered with the data manager only once every byte is read (waitAsyncLoad).
+}
+
+int CMoviePlayerController::waitAsyncLoad() {
+    MovieData& slot = m_PreloadMovies;
+    if (!slot.m_IsReadyLoad || slot.m_IsLoadComplete) {
+        return kPreloadDone;
+    }
+    if (slot.m_IsLoadFailed) {
+        return kPreloadFailed;
+    }
+    const int status = SOV_getstatus();
+    if (status == kFileOpPending) {
+        THREAD_yield(0);
+        SYNCTASK_run();
+        return kPreloadLoading;
+    }
+    // The read is over: complete it, then close the file.
+    const int bytesRead = SOV_getsize();
+    (void)SOV_SYNC_close(slot.m_AsyncFileHandle);
+    slot.m_AsyncFileHandle = 0;
+    if (status != kFileOpDone || bytesRead != static_cast<int>(slot.m_DataSize)) {
+        delete[] static_cast<std::uint8_t*>(slot.m_Data);
+        slot.m_Data = nullptr;
+        slot.m_DataSize = 0;
+        slot.m_IsLoadFailed = true;
+        return kPreloadFailed;
+    }
+    slot.m_IsLoadComplete = true;
+    if (FMVDataManager* manager = FMVDataManager::GetSingletonPtr()) {
+        char memName[64];
+        std::snprintf(memName, sizeof memName, "%s.mem", slot.m_FileName);
+        manager->AddAsset(slot.m_Data, slot.m_DataSize, memName);
+    }
+    return kPreloadDone;
+}
+
+}  // namespace KRELL::FMV
