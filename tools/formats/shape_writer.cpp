@@ -46,7 +46,11 @@ ShapeItem ShapeItem::Palette(std::uint8_t type, std::uint16_t width, std::uint16
 
 std::vector<std::uint8_t> ShapeWriter::Build() const {
     const auto put = [this](std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
-        (mLittle ? PutLe : PutBe)(out, at, value, bytes);
+        if (mLittle) {
+            PutLe(out, at, value, bytes);
+        } else {
+            PutBe(out, at, value, bytes);
+        }
     };
     std::vector<std::uint8_t> out(16 + 8 * mEntries.size(), 0);
     const char* magic = mLittle ? "SPHS" : "SHPG";
