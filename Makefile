@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEPS_STAMP := build/.deps-installed
 
-.PHONY: play test bench fuzz format lint deps clean
+.PHONY: play test tsan bench fuzz format lint deps clean
 
 deps: $(DEPS_STAMP)
 $(DEPS_STAMP): scripts/install-deps.sh
@@ -21,6 +21,12 @@ test: deps
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+# The threaded tests alone (save loops, the host layer, streaming) under ThreadSanitizer.
+tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
