@@ -99,28 +99,24 @@ void ArrangeVertices(BeVector* v, std::uint32_t n) {
 
 }  // namespace
 
-Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
-    const char* name = imageName != nullptr ? imageName : "level";
-    if (data == nullptr || size < sizeof(Level)) {
-        OSReport("Visibility::Level::Load - %s: %u bytes is too short for a level\n", name, size);
-        return nullptr;
-    }
-    Checker check(static_cast<std::uint8_t*>(data), size, name);
-    auto* level = static_cast<Level*>(data);
+namespace {
+
+// Every offset, count and extent of the image lies inside it and lands on its records.
+[[nodiscard]] bool Validate(Checker& check, Level* level) {
     const std::uint32_t numCells = level->mNumCells;
     const std::uint32_t numZones = level->mNumZones;
-    if (numCells > kMaxCells) {
+    if (numCells > Level::kMaxCells) {
         check.Fail("cell count", offsetof(Level, mNumCells), numCells);
-        return nullptr;
+        return false;
     }
-    if (numZones > kMaxZones) {
+    if (numZones > Level::kMaxZones) {
         check.Fail("zone count", offsetof(Level, mNumZones), numZones);
-        return nullptr;
+        return false;
     }
     if (!check.Name(level->mName, offsetof(Level, mName)) ||
         !check.Array(level->mZones, numZones, sizeof(Zone), "zone array", offsetof(Level, mZones)) ||
         !check.Array(level->mCells, numCells, sizeof(Cell), "cell array", offsetof(Level, mCells))) {
-        return nullptr;
+        return false;
     }
     const std::uint32_t zonesAt = level->mZones;
     const std::uint32_t cellsAt = level->mCells;
@@ -131,20 +127,20 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
             !check.Array(zone.mNeighbours, zone.mNumNeighbours, 4, "neighbour array",
                          at + offsetof(Zone, mNeighbours)) ||
             !check.Array(zone.mCells, zone.mNumCells, 4, "zone cell array", at + offsetof(Zone, mCells))) {
-            return nullptr;
+            return false;
         }
         for (std::uint32_t i = 0; i < zone.mNumNeighbours; ++i) {
             const std::uint32_t entryAt = zone.mNeighbours + 4 * i;
             const std::uint32_t entry = *check.At<BeU32>(entryAt);
             if (entry != 0 && !check.RecordOf(entry, zonesAt, numZones, sizeof(Zone), "neighbour", entryAt)) {
-                return nullptr;
+                return false;
             }
         }
         for (std::uint32_t i = 0; i < zone.mNumCells; ++i) {
             const std::uint32_t entryAt = zone.mCells + 4 * i;
             const std::uint32_t entry = *check.At<BeU32>(entryAt);
             if (entry != 0 && !check.RecordOf(entry, cellsAt, numCells, sizeof(Cell), "zone cell", entryAt)) {
-                return nullptr;
+                return false;
             }
         }
     }
@@ -158,14 +154,14 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
                          at + offsetof(Cell, mPortals)) ||
             !check.Array(cell.mOccluders, cell.mNumOccluders, sizeof(Occluder), "occluder array",
                          at + offsetof(Cell, mOccluders))) {
-            return nullptr;
+            return false;
         }
         for (std::uint32_t i = 0; i < cell.mNumVolumes; ++i) {
             const std::uint32_t vAt = cell.mVolumes + i * static_cast<std::uint32_t>(sizeof(Volume));
             const Volume& v = *check.At<Volume>(vAt);
             if (!check.Array(v.mPlanes, v.mNumPlanes, sizeof(BeVector), "plane array",
                              vAt + offsetof(Volume, mPlanes))) {
-                return nullptr;
+                return false;
             }
         }
         for (std::uint32_t i = 0; i < cell.mNumPortals; ++i) {
@@ -175,7 +171,7 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
                              pAt + offsetof(Portal, mVertices)) ||
                 (p.mConnectedCell != 0 && !check.RecordOf(p.mConnectedCell, cellsAt, numCells, sizeof(Cell),
                                                           "connected cell", pAt + offsetof(Portal, mConnectedCell)))) {
-                return nullptr;
+                return false;
             }
         }
         for (std::uint32_t i = 0; i < cell.mNumOccluders; ++i) {
@@ -183,12 +179,29 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
             const Occluder& o = *check.At<Occluder>(oAt);
             if (!check.Array(o.mEdgePlanes, o.mNumPlanes, sizeof(BeVector), "edge plane array",
                              oAt + offsetof(Occluder, mEdgePlanes))) {
-                return nullptr;
+                return false;
             }
         }
     }
+    return true;
+}
+
+}  // namespace
+
+Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
+    const char* name = imageName != nullptr ? imageName : "level";
+    if (data == nullptr || size < sizeof(Level)) {
+        OSReport("Visibility::Level::Load - %s: %u bytes is too short for a level\n", name, size);
+        return nullptr;
+    }
+    Checker check(static_cast<std::uint8_t*>(data), size, name);
+    auto* level = static_cast<Level*>(data);
+    if (!Validate(check, level)) {
+        return nullptr;
+    }
     // Everything is inside: now the vertices may be rearranged.
-    for (std::uint32_t c = 0; c < numCells; ++c) {
+    const std::uint32_t cellsAt = level->mCells;
+    for (std::uint32_t c = 0; c < level->mNumCells; ++c) {
         const Cell& cell = *check.At<Cell>(cellsAt + c * static_cast<std::uint32_t>(sizeof(Cell)));
         for (std::uint32_t i = 0; i < cell.mNumPortals; ++i) {
             const Portal& p = *check.At<Portal>(cell.mPortals + i * static_cast<std::uint32_t>(sizeof(Portal)));
@@ -196,6 +209,10 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
                 ArrangeVertices(check.At<BeVector>(p.mVertices), p.mNumVertices);
             }
         }
+    }
+    // A vertex array laid over other records has just moved their fields: check the image again.
+    if (!Validate(check, level)) {
+        return nullptr;
     }
     return level;
 }
