@@ -3,13 +3,13 @@
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_memory.h"
 
-void* FEMinNode::operator new(const std::size_t size, const char* name) {
+void* FEMinNode::operator new(const std::size_t size, const char* name) noexcept {
     return FEngMallocImpl(size, name, __FILE__, __LINE__);
 }
 void FEMinNode::operator delete(void* block) {
     FEngFree(block);
 }
-void FEMinNode::operator delete(void* block, const char*) {
+void FEMinNode::operator delete(void* block, const char*) noexcept {
     FEngFree(block);
 }
 

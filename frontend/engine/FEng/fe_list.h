@@ -17,9 +17,10 @@ public:
     [[nodiscard]] FEMinNode* GetNext() const { return next; }
     [[nodiscard]] FEMinNode* GetPrev() const { return prev; }
 
-    static void* operator new(std::size_t size, const char* name);
+    // noexcept, so that a new-expression yields null when the heap refuses.
+    static void* operator new(std::size_t size, const char* name) noexcept;
     static void operator delete(void* block);
-    static void operator delete(void* block, const char* name);
+    static void operator delete(void* block, const char* name) noexcept;
 
     FEMinNode* next = kPoison;
     FEMinNode* prev = kPoison;
