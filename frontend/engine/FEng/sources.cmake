@@ -11,6 +11,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_response.cpp
     FEng/fe_ring_buffer.cpp
     FEng/fe_script.cpp
+    FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
     tests/fe_key_track_test.cpp
@@ -19,4 +20,5 @@ list(APPEND FRONTEND_ENGINE_TESTS
     tests/fe_object_test.cpp
     tests/fe_pools_test.cpp
     tests/fe_script_test.cpp
+    tests/fe_type_lib_test.cpp
     tests/fe_wide_string_test.cpp)
