@@ -75,6 +75,7 @@ public:
     std::int32_t CurTime = 0;
     std::uint32_t Flags = 0;
     FEScript* pChainTo = nullptr;
+    std::uint32_t ChainToID = 0;  // the chained script's ID while a package loads
     std::uint32_t TrackCount = 0;
     FEKeyTrack* pTracks = nullptr;
     FEEventList Events;
