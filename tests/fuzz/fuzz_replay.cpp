@@ -23,6 +23,8 @@ extern "C" int FuzzValuesTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int FuzzChunksTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -47,6 +49,8 @@ const FuzzTarget kTargets[] = {
     {"chunks", FuzzChunksTestOneInput},
     {"parse", FuzzParseTestOneInput},
     {"terminal", FuzzTerminalTestOneInput},
+    {"fepackage", FuzzFepackageTestOneInput},
+    {"fewidestring", FuzzFewidestringTestOneInput},
 };
 
 }  // namespace

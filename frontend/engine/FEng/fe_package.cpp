@@ -83,7 +83,7 @@ FEPackage::~FEPackage() {
     FEngFree(pMsgTargets);
     FEngFree(pResourceNames);
     FEngFree(pLibRefs);
-    FEngFree(pButtonMap);
+    FEngFree(MouseObjectStates);
     LibrariesUsed.DeleteAll();
     Responses.DeleteAll();
     Objects.DeleteAll();
@@ -107,6 +107,7 @@ bool FEPackage::SetFilename(const char* name) {
 bool FEPackage::Startup(FEGameInterface* iface) {
     const bool loaded = (iface == nullptr) || iface->LoadResources(this, NumRequests, pRequests);
     ConnectObjectResources();
+    BuildMouseObjectStateList();
     return loaded;
 }
 
@@ -216,11 +217,4 @@ bool FEPackage::SetNumMsgTargets(const std::uint32_t n) {
     pMsgTargets = (n != 0) ? NewArray<FEMsgTargetList>(n, "FEPackage::MsgTargets") : nullptr;
     NumMsgTargets = (pMsgTargets != nullptr) ? n : 0;
     return n == 0 || pMsgTargets != nullptr;
-}
-
-bool FEPackage::SetButtonMapSize(const std::uint32_t n) {
-    FEngFree(pButtonMap);
-    pButtonMap = (n != 0) ? NewArray<FEObject*>(n, "FEButtonMap") : nullptr;
-    NumButtons = (pButtonMap != nullptr) ? n : 0;
-    return n == 0 || pButtonMap != nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/engine/FEng/fe_input.h"
 #include "frontend/engine/FEng/fe_list.h"
 #include "frontend/engine/FEng/fe_object.h"
 
@@ -68,7 +69,16 @@ public:
     bool SetNumLibraryRefs(std::uint32_t n);
     bool SetNumRequests(std::uint32_t n);
     bool SetNumMsgTargets(std::uint32_t n);
-    bool SetButtonMapSize(std::uint32_t n);
+
+    // Buttons and pointers.
+    bool BuildButtonMap();
+    [[nodiscard]] FEObject* GetCurrentButton() const { return pCurrentButton; }
+    // Focus messages go to sink when enabled and a sink is given; the new button becomes current anyway.
+    void SetCurrentButton(FEObject* button, bool bEnabled, bool select, FEMessageSink* sink);
+    bool BuildMouseObjectStateList();
+    void AddMouseObjectState(FEObject* object);
+    [[nodiscard]] FEObjectMouseState* GetMouseObjectState(const FEObject* object) const;
+    void UpdateMouseObjectOffsets(FEObject* object);
 
     bool bExecuting = false;
     bool bUseIdleList = false;
@@ -93,9 +103,10 @@ public:
     std::uint32_t NumLibRefs = 0;
     FELibraryRef* pLibRefs = nullptr;
     FEObject* pCurrentButton = nullptr;
-    std::uint32_t NumButtons = 0;
-    FEObject** pButtonMap = nullptr;  // the package's buttons by slot, empty slots null
+    FEButtonMap ButtonMap;
     char* pResourceNames = nullptr;
     std::uint32_t ResourceNamesSize = 0;
+    FEObjectMouseState* MouseObjectStates = nullptr;
+    std::int32_t NumMouseObjects = 0;
     PLATFORM mePlatform = PLATFORM_UNKNOWN;
 };

@@ -463,7 +463,7 @@ struct FEPackageReader::Impl {
                     if (CurButton >= ButtonCount) {
                         return false;  // more buttons than the package declared
                     }
-                    pPack->pButtonMap[CurButton++] = pObj;
+                    pPack->ButtonMap.pList[CurButton++] = pObj;
                 }
                 return true;
             }
@@ -897,10 +897,10 @@ struct FEPackageReader::Impl {
             if (c.id == FEChunk::kButtons) {
                 std::uint32_t count = 0;
                 if (!in.U32(c.data, count) || c.end - c.data < 4 || count > (objects.end - objects.data) / 8 ||
-                    !pPack->SetButtonMapSize(count)) {
+                    !pPack->ButtonMap.SetCount(count)) {
                     return Fail("bad button count", c.data);
                 }
-                ButtonCount = pPack->NumButtons;
+                ButtonCount = pPack->ButtonMap.Count;
             }
             at = c.end;
         }
@@ -965,9 +965,9 @@ struct FEPackageReader::Impl {
     }
 
     void ForgetButton(const FEObject* object) {
-        for (std::uint32_t i = 0; i < pPack->NumButtons; ++i) {
-            if (pPack->pButtonMap[i] == object) {
-                pPack->pButtonMap[i] = nullptr;
+        for (std::uint32_t i = 0; i < pPack->ButtonMap.Count; ++i) {
+            if (pPack->ButtonMap.pList[i] == object) {
+                pPack->ButtonMap.pList[i] = nullptr;
             }
         }
     }

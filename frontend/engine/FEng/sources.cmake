@@ -1,6 +1,7 @@
 list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_color.cpp
     FEng/fe_hash.cpp
+    FEng/fe_input.cpp
     FEng/fe_key_track.cpp
     FEng/fe_list.cpp
     FEng/fe_maths.cpp
@@ -8,6 +9,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_multi_pool.cpp
     FEng/fe_object.cpp
     FEng/fe_package.cpp
+    FEng/fe_package_input.cpp
     FEng/fe_package_reader.cpp
     FEng/fe_ref_list.cpp
     FEng/fe_response.cpp
@@ -16,6 +18,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
+    tests/fe_input_test.cpp
     tests/fe_key_track_test.cpp
     tests/fe_list_test.cpp
     tests/fe_maths_test.cpp

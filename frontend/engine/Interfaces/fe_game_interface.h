@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/engine/FEng/fe_maths.h"
+
 class FEPackage;
 struct FEResourceRequest;
 
@@ -27,6 +29,12 @@ public:
         (void)count;
         (void)requests;
         return true;
+    }
+    // The transform of a render context; false when the context has none.
+    virtual bool GetContextTransform(std::uint32_t context, FEMatrix4& matrix) {
+        (void)context;
+        (void)matrix;
+        return false;
     }
     virtual void UnloadResources(FEPackage* package, std::uint32_t count, FEResourceRequest* requests) {
         (void)package;

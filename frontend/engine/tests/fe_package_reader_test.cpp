@@ -35,7 +35,7 @@ TEST_F(FEPackageReaderTest, ReadsTheObjectTreeScriptsAndResponses) {
     EXPECT_EQ(p->FindObjectByGUID(1)->Type, FE_Group);
     EXPECT_EQ(static_cast<FEGroup*>(p->FindObjectByGUID(1))->GetFirstChild(), button);
     EXPECT_EQ(button->DisplayMode, FEImageDisplayMode_Sprite);  // 3 reads as 2
-    EXPECT_EQ(p->pButtonMap[0], button);
+    EXPECT_EQ(p->ButtonMap.pList[0], button);
 
     // "Kd" of three keys: the first is the base, two delta keys follow; the Init values are applied.
     const FEKeyTrack& track = button->pCurrentScript->pTracks[0];
