@@ -84,6 +84,7 @@ FEPackage::~FEPackage() {
     FEngFree(pResourceNames);
     FEngFree(pLibRefs);
     FEngFree(MouseObjectStates);
+    Comments.DeleteAll();
     LibrariesUsed.DeleteAll();
     Responses.DeleteAll();
     Objects.DeleteAll();

@@ -35,6 +35,25 @@ struct FELibraryRef {
     std::uint32_t LibGUID = 0;
 };
 
+struct FELoadPackageDesc {
+    const char* pPackageName = nullptr;
+    std::uint32_t Type = 0;  // the loading response's ID
+};
+
+// One block: the entries, then the names they point at.
+struct alignas(FELoadPackageDesc) FELoadPackageDescArray {
+    std::uint32_t Num = 0;
+    FELoadPackageDesc* Entries() { return reinterpret_cast<FELoadPackageDesc*>(this + 1); }
+};
+
+class FEObjectComment : public FEMinNode {
+public:
+    ~FEObjectComment() override;
+    std::uint32_t ObjectGUID = 0;
+    char* pStr = nullptr;
+    std::size_t Capacity = 0;
+};
+
 enum PLATFORM : std::uint32_t {
     PLATFORM_UNKNOWN = 0,
     PLATFORM_PSP,
@@ -67,6 +86,18 @@ public:
     [[nodiscard]] FEMsgTargetList* GetMessageTargets(std::uint32_t msgID) const;
     [[nodiscard]] FELibraryRef* FindLibraryReference(std::uint32_t guid) const;
     bool SetNumLibraryRefs(std::uint32_t n);
+    // False when the placeholder already has an entry (or no memory).
+    bool AddLibraryReference(std::uint32_t objGUID, std::uint32_t libGUID, const FEPackage* library);
+    bool RemoveLibraryReference(std::uint32_t objGUID);
+    void PurgeUnusedPackageLibraries();
+
+    void SetComment(std::uint32_t guid, const char* text);  // an empty text removes the comment
+    [[nodiscard]] const char* FindComment(std::uint32_t guid) const;
+
+    // The package-loading responses (512, 513, 514, 516) of the package, then of its objects; null for none.
+    [[nodiscard]] FELoadPackageDescArray* GetLoadPackageDescArray() const;
+    static void FreeLoadPackageDescArray(FELoadPackageDescArray* array);
+    [[nodiscard]] static const char* StripPackagePath(const char* name) { return name; }
     bool SetNumRequests(std::uint32_t n);
     bool SetNumMsgTargets(std::uint32_t n);
 
@@ -104,6 +135,7 @@ public:
     FELibraryRef* pLibRefs = nullptr;
     FEObject* pCurrentButton = nullptr;
     FEButtonMap ButtonMap;
+    FEMinList Comments;
     char* pResourceNames = nullptr;
     std::uint32_t ResourceNamesSize = 0;
     FEObjectMouseState* MouseObjectStates = nullptr;

@@ -9,6 +9,8 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_multi_pool.cpp
     FEng/fe_object.cpp
     FEng/fe_package.cpp
+    FEng/fe_package_extras.cpp
+    FEng/fe_package_list.cpp
     FEng/fe_package_input.cpp
     FEng/fe_package_reader.cpp
     FEng/fe_ref_list.cpp
@@ -24,6 +26,7 @@ list(APPEND FRONTEND_ENGINE_TESTS
     tests/fe_maths_test.cpp
     tests/fe_object_test.cpp
     tests/fe_package_reader_test.cpp
+    tests/fe_package_test.cpp
     tests/fe_pools_test.cpp
     tests/fe_script_test.cpp
     tests/fe_type_lib_test.cpp
