@@ -27,6 +27,8 @@ extern "C" int FuzzShapeTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzSavefileTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLevelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -55,6 +57,8 @@ const FuzzTarget kTargets[] = {
     {"savefile", FuzzSavefileTestOneInput},
     {"level", FuzzLevelTestOneInput},
     {"movie", FuzzMovieTestOneInput},
+    {"fepackage", FuzzFepackageTestOneInput},
+    {"fewidestring", FuzzFewidestringTestOneInput},
 };
 
 }  // namespace

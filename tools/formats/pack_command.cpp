@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/formats/fng_writer.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/stream_image_writer.h"
 #include "tools/formats/tx_source.h"
@@ -102,7 +103,8 @@ const char* PackUsage() {
            "NAME=FILE...\n"
            "  vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...\n"
            "  vantor-pack rpk OUTPUT [--budget N] INPUT\n"
-           "  vantor-pack tx OUTPUT INPUT (key, tab, text lines)\n";
+           "  vantor-pack tx OUTPUT INPUT (key, tab, text lines)\n"
+           "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -120,6 +122,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Rpk;
     } else if (args[0] == "tx") {
         command.mode = PackMode::Tx;
+    } else if (args[0] == "fng") {
+        command.mode = PackMode::Fng;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -176,8 +180,12 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         error = "no inputs";
         return false;
     }
-    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx) && command.inputs.size() != 1) {
-        error = std::string(command.mode == PackMode::Rpk ? "rpk" : "tx") + " takes exactly one input";
+    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx || command.mode == PackMode::Fng) &&
+        command.inputs.size() != 1) {
+        error = std::string(command.mode == PackMode::Rpk  ? "rpk"
+                            : command.mode == PackMode::Tx ? "tx"
+                                                           : "fng") +
+                " takes exactly one input";
         return false;
     }
     return true;
@@ -216,6 +224,19 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             output = writer.Build();
             report = command.output + ": string table of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Fng: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            output = WriteFng(std::string(text.begin(), text.end()), error);
+            if (!error.empty()) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            report = command.output + ": front-end package of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Stream:

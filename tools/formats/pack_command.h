@@ -4,6 +4,7 @@
 //   vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...
 //   vantor-pack rpk OUTPUT [--budget N] INPUT
 //   vantor-pack tx OUTPUT INPUT (key, tab, text lines)
+//   vantor-pack fng OUTPUT INPUT (a front-end package from our text description)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -16,7 +17,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

@@ -1,5 +1,7 @@
 #include "tools/formats/pack_command.h"
 
+#include "tools/formats/fng_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -95,6 +97,34 @@ TEST(PackCommand, RefusesAStreamThatExceedsItsBudgetAndMissingFiles) {
     command.inputs[0].path = dir + "/missing.bin";
     EXPECT_FALSE(Tools::RunPack(command, report, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(PackCommand, WritesFrontEndPackagesFromTheirDescription) {
+    const std::string dir = testing::TempDir();
+    const std::string input = dir + "/pack_fng.txt";
+    {
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("chunk FEn\\xE7 {\n  chunk PkHd { u32 0x00020000 }\n  tag Ot u32 1\n}\n", f);
+        std::fclose(f);
+    }
+    Tools::PackCommand command = Parse({"fng", "x", "y"}, true);
+    command.output = dir + "/pack_fng.fng";
+    command.inputs[0].path = input;
+    std::string report;
+    std::string error;
+    ASSERT_TRUE(Tools::RunPack(command, report, error)) << error;
+    // Root (8) + header chunk (8 + 4) + tag (4 + 4).
+    EXPECT_NE(report.find("front-end package of 28 bytes"), std::string::npos) << report;
+    Parse({"fng", "x", "y", "z"}, false, "fng takes exactly one input");
+
+    std::string writerError;
+    EXPECT_TRUE(Tools::WriteFng("chunk ABCD {\n", writerError).empty());
+    EXPECT_NE(writerError.find("left open"), std::string::npos);
+    EXPECT_TRUE(Tools::WriteFng("tag Ot u64 1\n", writerError).empty());
+    EXPECT_NE(writerError.find("line 1"), std::string::npos);
+    const std::vector<std::uint8_t> bytes = Tools::WriteFng("chunk AB\\x01C { u16 0x0201 str \"a\" }\n", writerError);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'A', 'B', 1, 'C', 4, 0, 0, 0, 1, 2, 'a', 0}));
 }
 
 }  // namespace pack_command_test
