@@ -13,7 +13,9 @@ void PutBig(std::vector<std::uint8_t>& out, std::size_t at, std::uint64_t value,
     }
 }
 
-[[nodiscard]] bool Fits(std::uint64_t value, int width) { return width >= 8 || value < (std::uint64_t{1} << (8 * width)); }
+[[nodiscard]] bool Fits(std::uint64_t value, int width) {
+    return width >= 8 || value < (std::uint64_t{1} << (8 * width));
+}
 
 }  // namespace big_writer
 
@@ -89,8 +91,9 @@ bool BigWriter::Build(const BigWriterOptions& options, std::vector<std::uint8_t>
             archive[0] = 'B';
             archive[1] = 'I';
             archive[2] = 'G';
-            archive[3] = options.layout == BigWriterLayout::Standard ? 'F' : static_cast<std::uint8_t>('0' + offsetWidth);
-            PutBig(archive, 4, end, 4);  // not read
+            archive[3] =
+                options.layout == BigWriterLayout::Standard ? 'F' : static_cast<std::uint8_t>('0' + offsetWidth);
+            PutBig(archive, 4, end, 4);              // not read
             PutBig(archive, 8, mEntries.size(), 4);  // not read
             PutBig(archive, 12, directorySize, 4);
             break;

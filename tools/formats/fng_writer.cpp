@@ -4,20 +4,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "tools/formats/byte_put.h"
+
 namespace Tools {
 namespace {
-
-void PutLe(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-}
-
-void PatchLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
 
 // An identifier with \xNN escapes, which must come to exactly length bytes.
 bool ParseId(const std::string& text, std::size_t length, std::vector<std::uint8_t>& out) {
@@ -84,9 +74,9 @@ bool ParseValues(std::istringstream& in, std::vector<std::uint8_t>& out, std::st
                 out.push_back(0);
             } else if (kind == "wstr") {
                 for (const char c : text) {
-                    PutLe(out, static_cast<unsigned char>(c), 2);
+                    AppendLe(out, static_cast<unsigned char>(c), 2);
                 }
-                PutLe(out, 0, 2);
+                AppendLe(out, 0, 2);
             } else {
                 for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
                     out.push_back(static_cast<std::uint8_t>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
@@ -103,7 +93,7 @@ bool ParseValues(std::istringstream& in, std::vector<std::uint8_t>& out, std::st
             const float f = std::strtof(text.c_str(), &end);
             std::uint32_t bits = 0;
             std::memcpy(&bits, &f, 4);
-            PutLe(out, bits, 4);
+            AppendLe(out, bits, 4);
         } else {
             const long long v = std::strtoll(text.c_str(), &end, 0);
             const int bytes = kind == "u8" ? 1 : kind == "u16" ? 2 : (kind == "u32" || kind == "i32") ? 4 : 0;
@@ -111,7 +101,7 @@ bool ParseValues(std::istringstream& in, std::vector<std::uint8_t>& out, std::st
                 error = "unknown value kind " + kind;
                 return false;
             }
-            PutLe(out, static_cast<std::uint64_t>(v), bytes);
+            AppendLe(out, static_cast<std::uint64_t>(v), bytes);
         }
         if (end == nullptr || *end != '\0') {
             error = "bad number " + text;
@@ -147,7 +137,7 @@ std::vector<std::uint8_t> WriteFng(const std::string& description, std::string& 
                 return fail("expected: chunk <4-byte id> {");
             }
             open.push_back(out.size());
-            PutLe(out, 0, 4);
+            AppendLe(out, 0, 4);
             // The rest of the line: values, and a closing brace for a chunk written on one line.
             std::string rest;
             std::getline(in, rest);
@@ -176,7 +166,7 @@ std::vector<std::uint8_t> WriteFng(const std::string& description, std::string& 
                 return fail("expected: tag <2-byte id> values");
             }
             const std::size_t sizeAt = out.size();
-            PutLe(out, 0, 2);
+            AppendLe(out, 0, 2);
             if (!ParseValues(in, out, error)) {
                 return fail(error);
             }

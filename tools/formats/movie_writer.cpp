@@ -1,28 +1,21 @@
 #include "tools/formats/movie_writer.h"
 
 #include <cstdlib>
+#include "tools/formats/byte_put.h"
 
 namespace Tools {
-
-namespace {
-void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-}  // namespace
 
 MovieWriter& MovieWriter::Header(std::uint16_t width, std::uint16_t height, std::uint32_t rateNumerator,
                                  std::uint16_t rateDenominator) {
     std::vector<std::uint8_t> payload;
-    PutLe(payload, 0, 4);  // offset 8
-    PutLe(payload, width, 2);
-    PutLe(payload, height, 2);
-    PutLe(payload, 0, 4);  // offset 16
-    PutLe(payload, 0, 4);
-    PutLe(payload, rateNumerator, 4);  // offset 24
-    PutLe(payload, rateDenominator, 2);
-    PutLe(payload, 0, 2);
+    AppendLe(payload, 0, 4);  // offset 8
+    AppendLe(payload, width, 2);
+    AppendLe(payload, height, 2);
+    AppendLe(payload, 0, 4);  // offset 16
+    AppendLe(payload, 0, 4);
+    AppendLe(payload, rateNumerator, 4);  // offset 24
+    AppendLe(payload, rateDenominator, 2);
+    AppendLe(payload, 0, 2);
     return Chunk("MVhd", payload);
 }
 
@@ -31,7 +24,7 @@ MovieWriter& MovieWriter::Chunk(std::string_view tag, const std::vector<std::uin
         std::abort();  // a tool's own misuse
     }
     mBytes.insert(mBytes.end(), tag.begin(), tag.end());
-    PutLe(mBytes, static_cast<std::uint32_t>(payload.size() + 8), 4);
+    AppendLe(mBytes, static_cast<std::uint32_t>(payload.size() + 8), 4);
     mBytes.insert(mBytes.end(), payload.begin(), payload.end());
     return *this;
 }

@@ -88,7 +88,8 @@ public:
 
 private:
     [[nodiscard]] std::uint32_t Hash(std::uint32_t pos) const {
-        const std::uint32_t v = (std::uint32_t{mData[pos]} << 16) | (std::uint32_t{mData[pos + 1]} << 8) | mData[pos + 2];
+        const std::uint32_t v =
+            (std::uint32_t{mData[pos]} << 16) | (std::uint32_t{mData[pos + 1]} << 8) | mData[pos + 2];
         return (v * 2654435761u) >> (32 - 15);
     }
 

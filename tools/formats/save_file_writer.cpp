@@ -6,6 +6,7 @@
 #include "save/memvocard/memcard_interface_impl.h"
 #include "save/memvocard/memvo_iface.h"
 #include "save/memvocard/memvo_signature.h"
+#include "tools/formats/byte_put.h"
 
 namespace Tools {
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr std::uint32_t kBlock = 16384;
 constexpr std::uint32_t kFlashHeader = 8;
-
-void PutBe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    }
-}
 
 [[nodiscard]] std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
@@ -38,8 +33,8 @@ std::vector<std::uint8_t> WriteSaveFile(std::span<const std::uint8_t> header, st
                                    static_cast<std::uint32_t>(body.size());
     const std::uint32_t blocks = (userData + kFlashHeader + kBlock - 1) / kBlock;
     std::vector<std::uint8_t> file(std::size_t{blocks} * kBlock, 0);
-    PutBe32(file, 0, userData + kFlashHeader);
-    PutBe32(file, 4, userData);
+    PatchBe(file, 0, userData + kFlashHeader, 4);
+    PatchBe(file, 4, userData, 4);
     MemvoIface::FileHeader library;
     library.mFileHeaderVersion = MemvoIface::kFileHeaderVersion;
     library.mFileSize = blocks * kBlock;

@@ -1,20 +1,9 @@
 #include "tools/formats/shape_writer.h"
 
+#include "tools/formats/byte_put.h"
 namespace Tools {
 
 namespace {
-
-void PutBe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out[at + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
-    }
-}
-
-void PutLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
 
 std::size_t Align16(std::size_t value) {
     return (value + 15) & ~std::size_t{15};
@@ -47,9 +36,9 @@ ShapeItem ShapeItem::Palette(std::uint8_t type, std::uint16_t width, std::uint16
 std::vector<std::uint8_t> ShapeWriter::Build() const {
     const auto put = [this](std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
         if (mLittle) {
-            PutLe(out, at, value, bytes);
+            PatchLe(out, at, value, bytes);
         } else {
-            PutBe(out, at, value, bytes);
+            PatchBe(out, at, value, bytes);
         }
     };
     std::vector<std::uint8_t> out(16 + 8 * mEntries.size(), 0);
@@ -58,10 +47,10 @@ std::vector<std::uint8_t> ShapeWriter::Build() const {
         out[i] = static_cast<std::uint8_t>(magic[i]);
     }
     put(out, 8, static_cast<std::uint32_t>(mEntries.size()), 4);
-    PutBe(out, 12, 0x56414E54, 4);  // creator: ours
+    PatchBe(out, 12, 0x56414E54, 4);  // creator: ours
     for (std::size_t e = 0; e < mEntries.size(); ++e) {
         out.resize(Align16(out.size()), 0);
-        PutBe(out, 16 + 8 * e, static_cast<std::uint32_t>(e), 4);
+        PatchBe(out, 16 + 8 * e, static_cast<std::uint32_t>(e), 4);
         put(out, 16 + 8 * e + 4, static_cast<std::uint32_t>(out.size()), 4);
         const std::vector<ShapeItem>& items = mEntries[e];
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -69,9 +58,9 @@ std::vector<std::uint8_t> ShapeWriter::Build() const {
             const std::size_t at = out.size();
             out.resize(at + 16, 0);
             out[at] = item.type;
-            PutBe(out, at + 4, item.width, 2);
-            PutBe(out, at + 6, item.height, 2);
-            PutBe(out, at + 12, item.lastWord, 4);
+            PatchBe(out, at + 4, item.width, 2);
+            PatchBe(out, at + 6, item.height, 2);
+            PatchBe(out, at + 12, item.lastWord, 4);
             for (const std::vector<std::uint8_t>& block : item.blocks) {
                 out.resize(Align16(out.size()), 0);
                 out.insert(out.end(), block.begin(), block.end());
@@ -80,14 +69,14 @@ std::vector<std::uint8_t> ShapeWriter::Build() const {
             if (i + 1 < items.size()) {
                 const std::uint32_t link = static_cast<std::uint32_t>(out.size() - at);
                 if (mLittle) {
-                    PutLe(out, at + 1, link, 3);
+                    PatchLe(out, at + 1, link, 3);
                 } else {
-                    PutBe(out, at + 1, link, 3);
+                    PatchBe(out, at + 1, link, 3);
                 }
             }
         }
     }
-    PutBe(out, 4, static_cast<std::uint32_t>(out.size()), 4);
+    PatchBe(out, 4, static_cast<std::uint32_t>(out.size()), 4);
     return out;
 }
 
