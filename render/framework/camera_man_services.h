@@ -7,8 +7,7 @@
 #include "foundation/core/service.h"
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
-
-enum eProjectionType : std::uint32_t { ORTHOGRAPHIC = 0, PERSPECTIVE = 1 };
+#include "render/shader/render_region_manager.h"  // eProjectionType, which the camera carries
 
 // One camera as written into its slot and carried by the value channels ("sCameraUpdate", 96 bytes).
 struct sCameraUpdate {
