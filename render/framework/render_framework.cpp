@@ -6,7 +6,12 @@
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
 #include "render/framework/layer_manager.h"
+#include "render/framework/memory/heap_manager.h"
+#include "render/framework/memory/resources.h"
+#include "render/shader/engine_material_manager.h"
+#include "render/shader/platform_trace.h"
 #include "render/shader/render_region_manager.h"
+#include "render/shader/scene.h"
 #include "render/shader/screen.h"
 
 namespace {
@@ -30,6 +35,7 @@ cRenderFrameWork* cRenderFrameWork::GetMe() {
 }
 
 void cRenderFrameWork::AppInit(long, char**) {
+    EngineInit();
     LayerManager::Init();
     // The modules' PreInit takes the game heap for now: the stream module's buffers alone are larger than
     // the first render heap, which the modules are handed once the frame's start-up is complete.
@@ -43,8 +49,27 @@ void cRenderFrameWork::AppInit(long, char**) {
     mRenderAspect = aspect;
 }
 
+void cRenderFrameWork::EngineInit() {
+    PlatformResource::SetCurrentContext(0);
+    cHeapManager* heaps = cHeapManager::GetMe();
+    KRELL::LocalAllocator* first = heaps->GetHeap(0);
+    KRELL::LocalAllocator* second = heaps->GetHeap(1);
+    // The second heap keeps this much beside the display lists.
+    constexpr std::uint32_t kSceneHeapReserve = 0x280400;
+    const std::uint32_t secondSize = heaps->GetHeapSize(1);
+    if (second == nullptr || secondSize <= kSceneHeapReserve ||
+        !Scene::Init(first, second, secondSize - kSceneHeapReserve, 2)) {
+        PlatformTrace("cRenderFrameWork::EngineInit - the scene could not start\n");
+    }
+    // The texture manager starts empty: its records live in the host's heap and need no start-up.
+    EngineMaterialManager::Init(first);
+    SetColourScale(cVector(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
 void cRenderFrameWork::AppDeInit() {
     cModuleManager::GetMe()->PostDeInit();
+    EngineMaterialManager::Close();
+    Scene::Close();
     ViewPortDestroy(mpViewPortMain);
     mpViewPortMain = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
+#include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_scene.h"
@@ -47,9 +48,12 @@ public:
     void GameDeInit() override;
     void Update() override;
 
+    // Brings the scene and the material manager up on the render heaps.
+    void EngineInit();
     void ViewPortsUpdate();
     void GameTimeHandler(const cTime& time) { mGameTime = time; }
     void RenderTimeHandler(const cTime& time) { mRenderTime = time; }
+    void SetColourScale(const cVector& scale) { mColourScale = scale; }
     cRenderViewPort* ViewPortCreate();
     void ViewPortDestroy(cRenderViewPort* port);
     [[nodiscard]] float GetRenderAspect() const { return mRenderAspect; }
@@ -63,6 +67,7 @@ public:
     sRenderScene mRenderScene;
     cTime mGameTime{0};
     cTime mRenderTime{0};
+    cVector mColourScale{1.0f, 1.0f, 1.0f, 1.0f};
     float mRenderAspect = 4.0f / 3.0f;
     float mDisplayAspect = 4.0f / 3.0f;
     bool mbLoading = false;
