@@ -6,6 +6,7 @@
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
 #include "render/framework/layer_manager.h"
+#include "render/framework/lights/lights.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/memory/resources.h"
 #include "render/shader/engine_material_manager.h"
@@ -87,17 +88,17 @@ void cRenderFrameWork::GameDeInit() {
 
 void cRenderFrameWork::Update() {
     GameTimeHandler(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME_RENDER]);
-    if (mbLoading) {
-        return;
+    if (!mbLoading) {
+        ViewPortsUpdate();
+        cModuleManager* manager = cModuleManager::GetMe();
+        manager->RenderUpdate(mRenderScene, mGameTime);
+        for (auto i = static_cast<std::int32_t>(mRenderScene.mViewCount) - 1; i >= 0; --i) {
+            sRenderView& view = mRenderScene.mViews[i];
+            RenderRegionManager::SetActiveRenderRegion(view.mRegionHandle);
+            manager->Render(view, mGameTime);
+        }
     }
-    ViewPortsUpdate();
-    cModuleManager* manager = cModuleManager::GetMe();
-    manager->RenderUpdate(mRenderScene, mGameTime);
-    for (auto i = static_cast<std::int32_t>(mRenderScene.mViewCount) - 1; i >= 0; --i) {
-        sRenderView& view = mRenderScene.mViews[i];
-        RenderRegionManager::SetActiveRenderRegion(view.mRegionHandle);
-        manager->Render(view, mGameTime);
-    }
+    cLights::Singleton.has_changed = false;  // light changes are picked up once a frame
 }
 
 void cRenderFrameWork::ViewPortsUpdate() {
