@@ -6,6 +6,7 @@
 #include "foundation/maths/time.h"
 #include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
+#include "render/framework/camera_man_services.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_scene.h"
 
@@ -22,6 +23,7 @@ struct cRenderViewPort {
     std::uint32_t mWorldIndex = 0;
     std::uint32_t mViewID = 0;
     RENDERVIEW_TYPE mViewType = RENDERVIEW_NONE;
+    sCameraUpdate mUpdate;  // the camera built for the port, kept while its selection has none
 };
 
 namespace ZTS {
@@ -51,6 +53,10 @@ public:
     // Brings the scene and the material manager up on the render heaps.
     void EngineInit();
     void ViewPortsUpdate();
+    // Fills a view's camera, projection and culling matrices from a camera update.
+    void ViewInit(sRenderView& view, const sCameraUpdate* update);
+    // The colour scale as the region's copy colour: each component x 128, clamped to a byte.
+    [[nodiscard]] static std::uint32_t CopyColour(const cVector& scale);
     void GameTimeHandler(const cTime& time) { mGameTime = time; }
     void RenderTimeHandler(const cTime& time) { mRenderTime = time; }
     void SetColourScale(const cVector& scale) { mColourScale = scale; }
