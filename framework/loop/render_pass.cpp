@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int32_t kNoTexture = -1;
 std::int32_t gMsaaTexture = kNoTexture;
-std::int16_t gResolveMaterial = -1;
+std::int16_t gResolveMaterial = LayerManager::kInvalidMaterial;
 bool gFirstPass = true;
 
 }  // namespace
@@ -71,7 +71,7 @@ void Poll() {
 
 void ResetStatics() {
     gMsaaTexture = kNoTexture;
-    gResolveMaterial = -1;
+    gResolveMaterial = LayerManager::kInvalidMaterial;
     gFirstPass = true;
 }
 

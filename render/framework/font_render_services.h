@@ -9,9 +9,9 @@
 
 class iFontRenderServices {
 public:
-    static constexpr std::int32_t kInvalidTextureHandle = -1;   // EngineTextureManager::INVALID_TEXTURE_HANDLE
-    static constexpr std::int16_t kInvalidMaterialHandle = -1;  // EngineMaterialManager::INVALID_MATERIAL_HANDLE
-    static constexpr std::int32_t kLayerTransparent = 2;        // LayerManager::LT_TRANSPARENT
+    static constexpr std::int32_t kInvalidTextureHandle = -1;  // EngineTextureManager::INVALID_TEXTURE_HANDLE
+    static constexpr std::int16_t kInvalidMaterialHandle = 0;  // EngineMaterialManager::INVALID_MATERIAL_HANDLE
+    static constexpr std::int32_t kLayerTransparent = 2;       // LayerManager::LT_TRANSPARENT
 
     virtual ~iFontRenderServices() = default;
 

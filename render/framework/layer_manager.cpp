@@ -1,8 +1,8 @@
 #include "render/framework/layer_manager.h"
 
-#include <array>
 #include <cstring>
 
+#include "render/shader/engine_material_manager.h"
 #include "render/shader/scene.h"
 
 namespace {
@@ -34,22 +34,16 @@ constexpr StandardGroup kStandardGroups[] = {
     {LayerManager::GROUP_DEFAULT_MSAA_DOWNSAMPLE, LayerManager::LT_NONE},
 };
 
-// The materials registered through the layer manager and the engine layer of each. The shader core's
-// material records take this over once its own registration exists.
-struct MaterialRecord {
-    bool mInUse;
-    std::int32_t mTexture;
-    std::uint16_t mLayer;
-    std::uint32_t mUniqueId;
-    std::uint32_t mFlags;
-};
-constexpr int kMaxMaterials = 2048;
-std::array<MaterialRecord, kMaxMaterials> gMaterials{};
-
-[[nodiscard]] int LayerMaterialCount(std::uint16_t layer) {
-    int count = 0;
-    for (const MaterialRecord& m : gMaterials) {
-        count += m.mInUse && m.mLayer == layer ? 1 : 0;
+// Materials on an engine layer still in use: the material manager counts a released material until
+// its garbage collection at the frame end, so the ones waiting for it are taken off.
+[[nodiscard]] long LiveMaterials(std::uint16_t layer) {
+    if (layer >= EngineMaterialManager::kLayers) {
+        return 0;
+    }
+    long count = EngineMaterialManager::LayerMaterialCount[layer];
+    for (std::int16_t h = EngineMaterialManager::MaterialGarbageCollectHead;
+         h >= 0 && h < EngineMaterialManager::kMaxMaterials; h = EngineMaterialManager::MaterialGarbageCollectNext[h]) {
+        count -= EngineMaterialManager::Materials[h].layer == layer ? 1 : 0;
     }
     return count;
 }
@@ -81,7 +75,6 @@ void LayerManager::Init() {
         group_remap[i] = nullptr;
     }
     remapped_groups = 0;
-    gMaterials.fill(MaterialRecord{});
     for (const StandardGroup& s : kStandardGroups) {
         RegisterGroup(s.mName, s.mForced);
     }
@@ -165,8 +158,8 @@ void LayerManager::LayerGroup::UnRegisterLayer(LayerMap* map) {
 }
 
 std::int16_t LayerManager::_Register_Material(std::int32_t texture_id, const char* groupName, std::int16_t layer,
-                                              std::uint32_t unique_id, std::uint32_t flags, LayerType type, const char*,
-                                              int) {
+                                              std::uint32_t unique_id, std::uint32_t flags, LayerType type,
+                                              const char* file, int line) {
     LayerGroup* g = RegisterGroup(groupName, LT_NONE);
     if (g == nullptr) {
         return kInvalidMaterial;
@@ -179,17 +172,14 @@ std::int16_t LayerManager::_Register_Material(std::int32_t texture_id, const cha
     map.group = g;
     map.layer_offset = layer;
     map.type = type;
-    for (std::size_t h = 0; h < gMaterials.size(); ++h) {
-        if (!gMaterials[h].mInUse) {
-            gMaterials[h] = MaterialRecord{true, texture_id, engineLayer, unique_id, flags};
-            return static_cast<std::int16_t>(h);
-        }
+    const std::int16_t material =
+        EngineMaterialManager::init
+            ? EngineMaterialManager::_Register_Material(texture_id, engineLayer, unique_id, flags, file, line)
+            : kInvalidMaterial;
+    if (material == kInvalidMaterial && LiveMaterials(engineLayer) == 0) {
+        g->UnRegisterLayer(&map);  // made for this material alone
     }
-    // No material record: the layer goes again if nothing else uses it.
-    if (LayerMaterialCount(engineLayer) == 0) {
-        g->UnRegisterLayer(&map);
-    }
-    return kInvalidMaterial;
+    return material;
 }
 
 bool LayerManager::UnRegister_Material(std::int16_t& material) {
@@ -198,20 +188,22 @@ bool LayerManager::UnRegister_Material(std::int16_t& material) {
         material = kInvalidMaterial;
         return false;
     }
-    gMaterials[static_cast<std::size_t>(material)] = MaterialRecord{};
+    const bool released = EngineMaterialManager::_UnRegister_Material(material);
+    // The caller's reference is gone either way, also when another holder keeps the material.
     material = kInvalidMaterial;
     LayerMap& map = layer_map[engineLayer];
-    if (engineLayer < assigned_layer && map.group != nullptr && LayerMaterialCount(engineLayer) == 0) {
+    if (released && engineLayer < assigned_layer && map.group != nullptr && LiveMaterials(engineLayer) == 0) {
         map.group->UnRegisterLayer(&map);
     }
-    return true;
+    return released;
 }
 
 std::uint16_t LayerManager::MaterialLayer(std::int16_t material) {
-    if (material < 0 || material >= kMaxMaterials || !gMaterials[static_cast<std::size_t>(material)].mInUse) {
+    if (!EngineMaterialManager::init || material == kInvalidMaterial) {
         return kInvalidLayer;
     }
-    return gMaterials[static_cast<std::size_t>(material)].mLayer;
+    const EngineMaterial* m = EngineMaterialManager::Find(material);
+    return m != nullptr && m->refcount != 0 ? static_cast<std::uint16_t>(m->layer) : kInvalidLayer;
 }
 
 void LayerManager::UpdateLayerMapping() {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/shader/engine_material_manager.h"
+
 class LayerManager {
 public:
     enum LayerType : std::int32_t { LT_NONE = -1, LT_OPAQUE = 0, LT_PRIORITY = 1, LT_TRANSPARENT = 2, LT_LIMIT = 3 };
@@ -13,7 +15,7 @@ public:
     static constexpr int kAssignableLayers = 111;  // engine layers 0 to 110
     static constexpr int kGroupNameSize = 32;
     static constexpr std::uint16_t kInvalidLayer = 0xFFFF;
-    static constexpr std::int16_t kInvalidMaterial = -1;  // EngineMaterialManager::INVALID_MATERIAL_HANDLE
+    static constexpr std::int16_t kInvalidMaterial = EngineMaterialManager::INVALID_MATERIAL_HANDLE;
 
     static constexpr const char* GROUP_DEFAULT_SHADOWMAP = "SHADOWMAP";
     static constexpr const char* GROUP_DEFAULT_BACKDROP = "BACKDROP";
@@ -66,12 +68,13 @@ public:
     // The group of that name (exact comparison), made with the forced type when absent; null when all
     // groups exist or the name does not fit.
     static LayerGroup* RegisterGroup(const char* name, LayerType forced);
-    // A material on a group layer; kInvalidMaterial when its group or engine layer cannot be had.
+    // A material of the material manager on a group layer; kInvalidMaterial when its group, engine layer
+    // or material cannot be had (also before the material manager is up).
     static std::int16_t _Register_Material(std::int32_t texture_id, const char* group, std::int16_t layer,
                                            std::uint32_t unique_id, std::uint32_t flags, LayerType type,
                                            const char* file, int line);
-    // Sets the handle to invalid; the engine layer goes when its last material does. True when the
-    // material was registered.
+    // Drops the caller's reference and sets the handle to invalid; the engine layer leaves its group when
+    // this released the material and no live material is left on it. True when the material was released.
     static bool UnRegister_Material(std::int16_t& material);
     static void UpdateLayerMapping();
     // Index of the group an engine layer belonged to at the last mapping, or -1.

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
+#include "foundation/maths/vector.h"
 #include "framework/messages/event_handler.h"
+#include "render/framework/camera_man_services.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_scene.h"
 
@@ -21,6 +23,7 @@ struct cRenderViewPort {
     std::uint32_t mWorldIndex = 0;
     std::uint32_t mViewID = 0;
     RENDERVIEW_TYPE mViewType = RENDERVIEW_NONE;
+    sCameraUpdate mUpdate;  // the camera built for the port, kept while its selection has none
 };
 
 namespace ZTS {
@@ -47,9 +50,16 @@ public:
     void GameDeInit() override;
     void Update() override;
 
+    // Brings the scene and the material manager up on the render heaps.
+    void EngineInit();
     void ViewPortsUpdate();
+    // Fills a view's camera, projection and culling matrices from a camera update.
+    void ViewInit(sRenderView& view, const sCameraUpdate* update);
+    // The colour scale as the region's copy colour: each component x 128, clamped to a byte.
+    [[nodiscard]] static std::uint32_t CopyColour(const cVector& scale);
     void GameTimeHandler(const cTime& time) { mGameTime = time; }
     void RenderTimeHandler(const cTime& time) { mRenderTime = time; }
+    void SetColourScale(const cVector& scale) { mColourScale = scale; }
     cRenderViewPort* ViewPortCreate();
     void ViewPortDestroy(cRenderViewPort* port);
     [[nodiscard]] float GetRenderAspect() const { return mRenderAspect; }
@@ -63,6 +73,7 @@ public:
     sRenderScene mRenderScene;
     cTime mGameTime{0};
     cTime mRenderTime{0};
+    cVector mColourScale{1.0f, 1.0f, 1.0f, 1.0f};
     float mRenderAspect = 4.0f / 3.0f;
     float mDisplayAspect = 4.0f / 3.0f;
     bool mbLoading = false;

@@ -17,9 +17,9 @@ public:
     virtual std::int16_t RegisterMaterial(std::int32_t texture, const char* group, std::int16_t layer,
                                           std::uint32_t uniqueId, std::uint32_t flags, std::int32_t layerType,
                                           const char* file, int line) = 0;
-    // LayerManager::UnRegister_Material: sets the handle to invalid; true when it was registered.
+    // LayerManager::UnRegister_Material: sets the handle to invalid (0); true when it released the material.
     virtual bool UnRegisterMaterial(std::int16_t& material) {
-        material = -1;
+        material = 0;
         return false;
     }
     virtual void UpdateLayerMapping() = 0;  // LayerManager::UpdateLayerMapping

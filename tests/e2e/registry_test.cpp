@@ -16,7 +16,7 @@
 namespace {
 
 TEST(Registry, EveryModuleIsRegistered) {
-    const char* const modules[] = {"Vantor", "WiiPointer", "Pointer", "Motion", "WiiMotion", "ScubiModule"};
+    const char* const modules[] = {"Vantor", "WiiPointer", "Pointer", "Motion", "WiiMotion", "ScubiModule", "Lights"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }

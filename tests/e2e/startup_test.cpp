@@ -34,7 +34,9 @@
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
 #include "platform/vi/vi.h"
+#include "render/framework/memory/heap_manager.h"
 #include "render/framework/render_framework.h"
+#include "render/shader/engine_material_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "world/presentation_event_handler.h"
@@ -117,6 +119,10 @@ TEST(StartUpDeathTest, NoArgumentsStartOnTheHostInNtsc) {
             Check(boot.size() == 1 && boot[0] == "TriggerBootupFlow");
             Check(gVantor.mLanguageSelectLoads == 0);
             Check(Scene::s_Counters.ended == 2);  // the two frames of the loop's opening
+            // The scene and the material manager came up on the render heaps before any material.
+            Check(Scene::init && Scene::PrimNumDmaBuffers == 2 && EngineMaterialManager::init);
+            Check(EngineMaterialManager::Mem == cHeapManager::GetMe()->GetHeap(0));
+            Check(EngineMaterialManager::NumMaterialsRegistered > 2);  // the built-in two and the program's
             Finish();
         },
         testing::ExitedWithCode(0), "");

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "render/framework/layer_manager.h"
+#include "render/shader/engine_material_manager.h"
 #include "render/shader/scene.h"
 
 namespace {
 
 class LayerManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { LayerManager::Init(); }
+    void SetUp() override {
+        EngineMaterialManager::Init(nullptr);
+        LayerManager::Init();
+    }
+    void TearDown() override { EngineMaterialManager::Close(); }
 
     static std::int16_t Reg(const char* group, std::int16_t layer, LayerManager::LayerType type) {
         return LayerManager::_Register_Material(0, group, layer, 0, 0, type, __FILE__, __LINE__);
@@ -74,6 +79,43 @@ TEST_F(LayerManagerTest, MaterialsShareALayerUntilTheLastGoes) {
     const std::uint16_t reused = LayerManager::MaterialLayer(Reg("FOG", 0, LayerManager::LT_OPAQUE));
     EXPECT_EQ(LayerManager::ActiveLayers(), active);
     EXPECT_EQ(reused, layerA);
+}
+
+TEST_F(LayerManagerTest, MaterialsAreTheMaterialManagersAndTheLayerGoesBeforeTheirCollection) {
+    std::int16_t a = Reg("GLASS", 4, LayerManager::LT_TRANSPARENT);
+    const std::uint16_t layer = LayerManager::MaterialLayer(a);
+    const EngineMaterial* m = EngineMaterialManager::Find(a);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->layer, layer);
+    const int active = LayerManager::ActiveLayers();
+
+    // A second reference through the manager's sharing: the first release keeps the layer.
+    std::int16_t b = Reg("GLASS", 4, LayerManager::LT_TRANSPARENT);
+    ASSERT_EQ(EngineMaterialManager::Reduce_Material(b), a);
+    std::int16_t shared = a;
+    EXPECT_FALSE(LayerManager::UnRegister_Material(shared));
+    EXPECT_EQ(shared, LayerManager::kInvalidMaterial);
+    EXPECT_EQ(LayerManager::ActiveLayers(), active);
+    EXPECT_EQ(LayerManager::MaterialLayer(a), layer);
+
+    // The last release takes the layer at once, although the material waits for the frame end.
+    EXPECT_TRUE(LayerManager::UnRegister_Material(a));
+    EXPECT_EQ(LayerManager::ActiveLayers(), active - 1);
+    EXPECT_EQ(EngineMaterialManager::LayerMaterialCount[layer], 2) << "collected at the frame end only";
+    EXPECT_EQ(LayerManager::MaterialLayer(b), LayerManager::kInvalidLayer);
+    EngineMaterialManager::GarbageCollect();
+    EXPECT_EQ(EngineMaterialManager::LayerMaterialCount[layer], 0);
+}
+
+TEST_F(LayerManagerTest, WithoutTheMaterialManagerNothingIsRegisteredNorKept) {
+    EngineMaterialManager::Close();
+    const int active = LayerManager::ActiveLayers();
+    EXPECT_EQ(Reg("WORLD", 3, LayerManager::LT_OPAQUE), LayerManager::kInvalidMaterial);
+    EXPECT_EQ(LayerManager::ActiveLayers(), active);
+    std::int16_t none = 7;
+    EXPECT_FALSE(LayerManager::UnRegister_Material(none));
+    EXPECT_EQ(none, LayerManager::kInvalidMaterial);
+    EngineMaterialManager::Init(nullptr);
 }
 
 TEST_F(LayerManagerTest, LimitsFailInAnOrderlyWay) {
