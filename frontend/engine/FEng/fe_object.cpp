@@ -182,22 +182,6 @@ const std::uint8_t* FEObject::DataAt(const std::uint32_t offset, const std::uint
     return const_cast<FEObject*>(this)->DataAt(offset, size);
 }
 
-template <typename T>
-T FEObject::Get(const std::uint32_t offset) const {
-    T out{};
-    if (const std::uint8_t* p = DataAt(offset, sizeof(T))) {
-        std::memcpy(&out, p, sizeof(T));
-    }
-    return out;
-}
-
-template <typename T>
-void FEObject::Put(const std::uint32_t offset, const T& value) {
-    if (std::uint8_t* p = DataAt(offset, sizeof(T))) {
-        std::memcpy(p, &value, sizeof(T));
-    }
-}
-
 FEScript* FEObject::FindScript(const std::uint32_t id) const {
     for (auto* s = static_cast<FEScript*>(Scripts.GetHead()); s != nullptr; s = s->GetNext()) {
         if (s->ID == id) {

@@ -2,6 +2,7 @@
 // lists and a flag word the engine's input, navigation and rendering consult.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "frontend/engine/FEng/fe_color.h"
 #include "frontend/engine/FEng/fe_list.h"
@@ -135,6 +136,23 @@ private:
     void SetTrackValueImpl(std::uint32_t index, const T& value, bool bRelative);
     void SetVectorWithTest(std::uint32_t index, const FEVector3& v, bool bRelative);
 };
+
+// The data block is read and written through copies: its fields need not be aligned for their types.
+template <typename T>
+T FEObject::Get(const std::uint32_t offset) const {
+    T out{};
+    if (const std::uint8_t* p = DataAt(offset, sizeof(T))) {
+        std::memcpy(&out, p, sizeof(T));
+    }
+    return out;
+}
+
+template <typename T>
+void FEObject::Put(const std::uint32_t offset, const T& value) {
+    if (std::uint8_t* p = DataAt(offset, sizeof(T))) {
+        std::memcpy(p, &value, sizeof(T));
+    }
+}
 
 class FEGroup : public FEObject {
 public:
