@@ -66,6 +66,7 @@ protected:
         mLocale.Language().Set("EN-GB");
     }
     ~PackageLoading() override {
+        gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
         gVantor.ResetStreamLoadingInfo();
         gVantor.m_LoadedTheme[0] = '\0';
         gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;
@@ -294,6 +295,8 @@ TEST_F(PackageLoading, LanguageSelectTakesTheConsoleLanguage) {
         {200, eTVSYSTEM_PAL, "EN-GB", "London"},  // no code: the first entry
     };
     const eTvSystemType tv = Screen::m_TVSystemType;
+    const Vant::Locale::CountryFormatting* formatting = Vant::Locale::g_pDefaultCountryFormatting;
+    const Vant::Locale::INumberFormat* number = Vant::Locale::g_pDefaultNumberFormat;
     for (const auto& c : cases) {
         Host::SystemConfig::SetLanguage(c.setting);
         Screen::m_TVSystemType = c.tv;
@@ -305,6 +308,8 @@ TEST_F(PackageLoading, LanguageSelectTakesTheConsoleLanguage) {
     }
     Screen::m_TVSystemType = tv;
     Host::SystemConfig::SetLanguage(SC_LANG_ENGLISH);
+    Vant::Locale::g_pDefaultCountryFormatting = formatting;
+    Vant::Locale::g_pDefaultNumberFormat = number;
     EXPECT_STREQ(VantorPackages::LanguageEntry("ES-MX").m_pClassicBoardName, "Harbourton");
     EXPECT_STREQ(VantorPackages::LanguageEntry("IT-IT").m_Language, "EN-GB");
 }
