@@ -38,6 +38,11 @@ void Loaded(BufferId id) {
         gCallbacks.mStreamLoadedNotificationCallback(id);
     }
 }
+void Failed(BufferId id, StreamError) {
+    if (gCallbacks.mStreamFailedNotificationCallback != nullptr) {
+        gCallbacks.mStreamFailedNotificationCallback(id);
+    }
+}
 void EnteredNewZone(const Visibility::Zone*) {
     if (gCallbacks.mEnteredNewZoneCallback != nullptr) {
         gCallbacks.mEnteredNewZoneCallback();
@@ -68,6 +73,8 @@ public:
         zones.mStreamUnloadCallback = callbacks.mStreamUnloadCallback != nullptr ? &Unload : nullptr;
         zones.mStreamLoadedNotificationCallback =
             callbacks.mStreamLoadedNotificationCallback != nullptr ? &Loaded : nullptr;
+        zones.mStreamFailedNotificationCallback =
+            callbacks.mStreamFailedNotificationCallback != nullptr ? &Failed : nullptr;
         zones.mEnteredNewZoneCallback = callbacks.mEnteredNewZoneCallback != nullptr ? &EnteredNewZone : nullptr;
         zones.mEnteredNewVolatileZoneCallback = callbacks.mEnteredNewVolatileZoneCallback;
         Stream& stream = Stream::It();
@@ -91,6 +98,11 @@ public:
     void SetTrackedPosition(const cVector& position) override { ZoneManager::It().SetTrackedPosition(position); }
     int SlotLoad(std::int32_t slot, const char* fileName) override {
         return SOV::SlotLoad(static_cast<SlotId>(slot), fileName, nullptr, nullptr);
+    }
+    int SlotUnload(std::int32_t slot) override { return SOV::SlotUnload(static_cast<SlotId>(slot)); }
+    [[nodiscard]] bool BufferParsed(std::int32_t slot) const override {
+        return slot >= 0 && slot < kNumBuffers &&
+               Stream::It().Buffer(static_cast<BufferId>(slot)).mParseState == PARSESTATE_READ;
     }
     void SetGameDatabaseLoader(GameDatabaseLoader loader) override {
         gGameDatabaseLoader = loader;

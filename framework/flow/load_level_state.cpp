@@ -76,6 +76,7 @@ LoadLevelState::LoadLevelState(GameFlowStateController* owner) : m_pOwner(owner)
     callbacks.mStreamUnloadStartCallback = &StreamUnloadStartCallback;
     callbacks.mStreamUnloadCallback = &StreamUnloadCallback;
     callbacks.mStreamLoadedNotificationCallback = &StreamLoadedNotificationCallback;
+    callbacks.mStreamFailedNotificationCallback = &StreamFailedNotificationCallback;
     callbacks.mEnteredNewZoneCallback = &EnteredNewZoneCallback;
     callbacks.mEnteredNewVolatileZoneCallback = &EnteredNewVolatileZoneCallback;
     callbacks.mAudioBankLoadProcessCallback = &AudioBankLoadProcessCallback;
@@ -292,6 +293,12 @@ void LoadLevelState::StreamUnloadCallback(std::int32_t buffer) {
 void LoadLevelState::StreamLoadedNotificationCallback(std::int32_t buffer) {
     if (iRulesEngineServices* rules = Service<iRulesEngineServices>::Get()) {
         rules->StreamLoadFinished(buffer);
+    }
+}
+
+void LoadLevelState::StreamFailedNotificationCallback(std::int32_t buffer) {
+    if (iRulesEngineServices* rules = Service<iRulesEngineServices>::Get()) {
+        rules->StreamLoadFailed(buffer);
     }
 }
 

@@ -51,6 +51,7 @@ public:
     static void StreamUnloadStartCallback(std::int32_t buffer);
     static void StreamUnloadCallback(std::int32_t buffer);
     static void StreamLoadedNotificationCallback(std::int32_t buffer);
+    static void StreamFailedNotificationCallback(std::int32_t buffer);
     static void EnteredNewZoneCallback();
     static void EnteredNewVolatileZoneCallback();
     static bool AudioBankLoadProcessCallback();

@@ -14,6 +14,7 @@ struct LevelStreamCallbacks {
     void (*mStreamUnloadStartCallback)(std::int32_t buffer) = nullptr;
     void (*mStreamUnloadCallback)(std::int32_t buffer) = nullptr;
     void (*mStreamLoadedNotificationCallback)(std::int32_t buffer) = nullptr;
+    void (*mStreamFailedNotificationCallback)(std::int32_t buffer) = nullptr;  // a load that could not be done
     void (*mEnteredNewZoneCallback)() = nullptr;
     void (*mEnteredNewVolatileZoneCallback)() = nullptr;
     // Stream.
@@ -38,6 +39,10 @@ public:
     virtual void SetTrackedPosition(const cVector& position) = 0;         // mTrackedPosition
     // SOV::SlotLoad(slot, name, null, null): the slot's transaction id, 0 for a slot that does not exist.
     virtual int SlotLoad(std::int32_t slot, const char* fileName) = 0;
+    // SOV::SlotUnload(slot): the transaction id, 0 for a slot that does not exist.
+    virtual int SlotUnload(std::int32_t slot) = 0;
+    // The buffer of the slot holds parsed content (its parse state is PARSESTATE_READ).
+    [[nodiscard]] virtual bool BufferParsed(std::int32_t slot) const = 0;
     // Installs the zone manager's game-database loader (null: none).
     virtual void SetGameDatabaseLoader(GameDatabaseLoader loader) = 0;
 };

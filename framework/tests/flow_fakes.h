@@ -117,6 +117,11 @@ public:
         mLog->Add("SlotLoad" + std::to_string(slot) + ":" + name);
         return 1;
     }
+    int SlotUnload(std::int32_t slot) override {
+        mLog->Add("SlotUnload" + std::to_string(slot));
+        return 1;
+    }
+    [[nodiscard]] bool BufferParsed(std::int32_t) const override { return false; }
     void SetGameDatabaseLoader(GameDatabaseLoader loader) override { databaseLoader = loader; }
     // Input.
     void InputManagerInit() override {}

@@ -60,6 +60,7 @@ public:
     [[nodiscard]] const char* GetLanguage(int index) const;
     [[nodiscard]] bool HasLanguage(const char* code) const;
     [[nodiscard]] bool IsUSSKU() const { return m_USSKU; }
+    void SetUSSKU(bool us) { m_USSKU = us; }
     void Clear();
 
 private:

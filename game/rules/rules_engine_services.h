@@ -12,4 +12,5 @@ public:
     virtual void LoadFrontEnd() = 0;                             // Vantor::LoadFrontEnd
     virtual void StreamLoadFinished(std::int32_t buffer) = 0;    // Vantor::StreamLoadFinished
     virtual void StreamUnloadFinished(std::int32_t buffer) = 0;  // Vantor::StreamUnloadFinished
+    virtual void StreamLoadFailed(std::int32_t buffer) = 0;      // Vantor::StreamLoadFailed
 };

@@ -2,14 +2,22 @@
 
 #include <strings.h>
 
+#include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
+#include "assets/stream/stream_buffer.h"
 #include "audio/game/game_sound_services.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/strings/whole_number.h"
+#include "framework/chapters/chapter_manager.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/services/level_stream_services.h"
+#include "framework/system/system_queries.h"
+#include "framework/text/locale.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/screens/screens_services.h"
 #include "game/minigames/minigame_services.h"
@@ -17,14 +25,17 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/classic_player_client.h"
 #include "game/rules/dealer/classic_dealer.h"
+#include "game/rules/random/program_selections.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/rules_engine_services.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/transaction/packet_handler.h"
+#include "game/rules/vantor_packages.h"
 #include "game/scene/board_scene_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
+#include "render/shader/screen.h"
 #include "save/save_services.h"
 #include "world/world_services.h"
 
@@ -39,15 +50,12 @@ public:
     void LoadFrontEnd() override { gVantor.LoadFrontEnd(); }
     void StreamLoadFinished(std::int32_t buffer) override { gVantor.StreamLoadFinished(buffer); }
     void StreamUnloadFinished(std::int32_t buffer) override { gVantor.StreamUnloadFinished(buffer); }
+    void StreamLoadFailed(std::int32_t buffer) override { gVantor.StreamLoadFailed(buffer); }
 };
 
 cRulesEngineServices gRulesEngineServices;
 
 using LoadData = cVantorProfile::LoadData;
-
-// The board-stream names of the themes, by theme number; only these name a theme.
-constexpr const char* kThemeNames[LoadData::THEME_NUMBOARDS] = {"Tellus", "Cardboard", "Classic", "Cheese", "Deco",
-                                                                "Ice",    "Jungle",    "Ruzuz",   "Sweet"};
 
 iBoardSceneServices* ModuleBoard() {
     return Service<iBoardSceneServices>::Get();
@@ -535,20 +543,142 @@ void Vantor::TearDownGame() {
     }
 }
 
+void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* variant, bool localised) {
+    const bool themeSlot = slot == SOV::SOV_BUFFER_VANTOR_THEME || slot == SOV::SOV_BUFFER_VANTOR_THEME_LOCALISED;
+    if (themeSlot && variant != nullptr && std::strcmp(m_LoadedTheme, variant) == 0) {
+        return;  // that theme is loaded already
+    }
+    const char* language = localised ? ChapterManager::CurrentLanguageCode() : nullptr;
+    char fileName[VantorPackages::kFileNameSize];
+    if (!VantorPackages::PackageFileName(fileName, kind, variant, language)) {
+        VantPrintText(
+            std::string("Vantor: no package named from '") + (kind != nullptr ? kind : "") + "', '" +
+            (variant != nullptr ? variant : "") + "'" +
+            (localised ? std::string(" in language '") + (language != nullptr ? language : "") + "'" : std::string()) +
+            "; not requested\n");
+        return;
+    }
+    iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
+    if (streams == nullptr || streams->SlotLoad(slot, fileName) == 0) {
+        VantPrintText(std::string("Vantor: the stream system refused ") + fileName + "; going on without it\n");
+        return;
+    }
+    SetStreamLoadInfo(slot);
+    if (slot == SOV::SOV_BUFFER_VANTOR_THEME_LOCALISED) {
+        std::snprintf(m_LoadedTheme, sizeof m_LoadedTheme, "%s", variant);
+    }
+}
+
+void Vantor::LoadChapter(const char* name) {
+    // The chapter's record is only kept where a stream system can report on it.
+    ChapterManager* chapters = ChapterManager::GetInstance();
+    if (chapters == nullptr || Service<iLevelStreamServices>::Get() == nullptr) {
+        return;
+    }
+    SetStreamLoadInfo(SOV::SOV_BUFFER_CHAPTER);
+    chapters->LoadChapter(name);
+}
+
+std::int32_t Vantor::CurrentTheme() const {
+    const LoadData* data = CurrentLoadData();
+    const std::int32_t theme = data != nullptr ? data->GetTheme() : LoadData::THEME_TELLUS;
+    if (VantorPackages::ThemeStreamName(theme) == nullptr) {
+        VantPrint(u"Vantor: the profile names no known theme; the main board's packages are used\n");
+        return LoadData::THEME_TELLUS;
+    }
+    return theme;
+}
+
+void Vantor::LoadThemePackages(const char* theme) {
+    if (std::strcmp(m_LoadedTheme, theme) != 0) {
+        LoadSubStream(SOV::SOV_BUFFER_VANTOR_THEME, "THEME", theme, false);
+        LoadSubStream(SOV::SOV_BUFFER_VANTOR_THEME_LOCALISED, "THEME", theme, true);
+    }
+}
+
 void Vantor::LoadStreamsUpdate() {
     ResetStreamLoadingInfo();
+    const std::int32_t themeId = CurrentTheme();
+    const char* theme = VantorPackages::ThemeStreamName(themeId);
+    LoadData* data = CurrentLoadData();
+    if (data != nullptr) {
+        // The names stream follows the theme; only a known name is kept.
+        const char* names = VantorPackages::NamesStreamOfTheme(themeId, m_ClassicBoardName);
+        std::snprintf(data->mBoardNamesStream, sizeof data->mBoardNamesStream, "%s", names != nullptr ? names : theme);
+    }
+    LoadChapter("Standard");
+    const char* rules = m_StartGameOptions.m_GameType == EGT_Classic     ? "Classic"
+                        : m_StartGameOptions.m_GameType == EGT_QuickPlay ? "QVEdition"
+                                                                         : nullptr;
+    if (rules != nullptr) {
+        LoadSubStream(SOV::SOV_BUFFER_VANTOR_RULES, "RULES", rules, false);
+        LoadSubStream(SOV::SOV_BUFFER_VANTOR_RULES_LOCALISED, "RULES", rules, true);
+    }
+    LoadSubStream(SOV::SOV_BUFFER_VANTOR_ENVIRONMENT, "ENV", theme, false);
+    LoadSubStream(SOV::SOV_BUFFER_VANTOR_BOARD, "BOARD", theme, true);
+    LoadSubStream(SOV::SOV_BUFFER_VANTOR_PIECES, "PIECES", theme, false);
+    const char* names = data != nullptr ? VantorPackages::KnownNamesStream(data->mBoardNamesStream) : theme;
+    LoadSubStream(SOV::SOV_BUFFER_VANTOR_NAMES_LOCALISED, "NAMES", names, true);
+    for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+        const std::int32_t token = data != nullptr ? data->mPlayerTokenID[seat] : seat;
+        char kind[64];
+        if (token < 0 || token >= 99) {
+            VantPrint(u"Vantor: a seat's token is out of range; its piece is not requested\n");
+            continue;
+        }
+        std::snprintf(kind, sizeof kind, "PIECES_%s/PIECE_%d", theme, static_cast<int>(token + 1));
+        LoadSubStream(SOV::SOV_BUFFER_VANTOR_PIECE1 + seat, kind, theme, false);
+    }
+    LoadThemePackages(theme);
+    char property[32];
+    if (themeId == LoadData::THEME_TELLUS) {
+        std::snprintf(property, sizeof property, "%s_%c", theme,
+                      static_cast<char>('1' + SelectPropertyPackageVariant()));
+    } else {
+        std::snprintf(property, sizeof property, "%s", theme);
+    }
+    LoadSubStream(SOV::SOV_BUFFER_VANTOR_PROPERTY, "PROPERTY", property, false);
 }
 
 void Vantor::LoadLanguageSelect() {
     ResetStreamLoadingInfo();
+    const FlagMapping& entry = VantorPackages::LanguageEntry(KRELL::System::GetLanguageCode());
+    KRELL::Modules::Locale* locale = KRELL::Modules::Locale::GetSingletonPtr();
+    if (locale != nullptr) {
+        locale->Language().Set(entry.m_Language);
+    }
+    Vant::Locale::g_pDefaultCountryFormatting = entry.m_pCountryFormatting;
+    Vant::Locale::g_pDefaultNumberFormat = entry.m_pCountryFormatting->m_pNormalNumberFormat;
+    const bool usSku = Screen::m_TVSystemType == eTVSYSTEM_NTSC;
+    if (locale != nullptr) {
+        locale->SKU().SetUSSKU(usSku);
+    }
+    m_ClassicBoardName =
+        usSku && entry.m_ObjectHash == VantorPackages::kFrenchFlagHash ? "Harbourton" : entry.m_pClassicBoardName;
+    if (ChapterManager* chapters = ChapterManager::GetInstance()) {
+        chapters->LoadLocalizedResource();
+    }
+    LoadChapter("LanguageSelect");
     ++mLanguageSelectLoads;
     m_State = LANGUAGESELECT;
 }
 
 void Vantor::LoadFrontEnd() {
     ResetStreamLoadingInfo();
+    LoadChapter("Frontend");
+    // The front end always shows the main board's look.
+    LoadThemePackages(VantorPackages::ThemeStreamName(LoadData::THEME_TELLUS));
     ++mFrontEndLoads;
     m_State = FRONTEND;
+}
+
+void Vantor::LoadGUITheme() {
+    LoadThemePackages(VantorPackages::ThemeStreamName(CurrentTheme()));
+}
+
+bool Vantor::CheckThemeLoaded() const {
+    const iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
+    return streams != nullptr && streams->BufferParsed(SOV::SOV_BUFFER_VANTOR_THEME);
 }
 
 void Vantor::ResetStreamLoadingInfo() {
@@ -575,6 +705,19 @@ void Vantor::StreamUnloadFinished(std::int32_t buffer) {
     Advance(buffer, StreamLoadInfo::UN_LOADING, StreamLoadInfo::NOT_LOADED);
 }
 
+void Vantor::StreamLoadFailed(std::int32_t buffer) {
+    for (StreamLoadInfo& record : m_StreamLoadInfo) {
+        if (record.buffer == buffer) {
+            if (record.state == StreamLoadInfo::LOADING) {
+                VantPrintText("Vantor: a package could not be loaded into buffer " + std::to_string(buffer) +
+                              "; going on without it\n");
+                record = StreamLoadInfo{};
+            }
+            return;
+        }
+    }
+}
+
 void Vantor::Advance(std::int32_t buffer, StreamLoadInfo::State from, StreamLoadInfo::State to) {
     // Only the first record of the buffer counts; one in another state stays as it is.
     for (StreamLoadInfo& record : m_StreamLoadInfo) {
@@ -597,9 +740,12 @@ bool Vantor::AllStreamsHaveState(std::int32_t state) const {
 }
 
 void Vantor::UnloadAllStreams() {
+    iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
     for (StreamLoadInfo& record : m_StreamLoadInfo) {
         if (record.buffer != -1 && record.state != StreamLoadInfo::NOT_LOADED) {
-            record.state = StreamLoadInfo::UN_LOADING;
+            // An unload the stream system does not take leaves nothing to wait for.
+            const bool taken = streams != nullptr && streams->SlotUnload(record.buffer) != 0;
+            record.state = taken ? StreamLoadInfo::UN_LOADING : StreamLoadInfo::NOT_LOADED;
         }
     }
     m_LoadedTheme[0] = '\0';
@@ -676,8 +822,8 @@ void Vantor::DoCommandLineOverrides() {
     if (CommandLine::FindOption("theme", &value) && value != nullptr) {
         // Only a known theme's name is taken: the name goes into package paths.
         std::int32_t theme = -1;
-        for (std::int32_t i = 0; i < LoadData::THEME_NUMBOARDS; ++i) {
-            if (strcasecmp(value, kThemeNames[i]) == 0) {
+        for (std::int32_t i = LoadData::THEME_NUMBOARDS - 1; i >= 0; --i) {
+            if (strcasecmp(value, VantorPackages::ThemeStreamName(i)) == 0) {
                 theme = i;
             }
         }

@@ -96,6 +96,8 @@ public:
 
     void LoadLanguageSelect();
     void LoadFrontEnd();
+    // The current game's theme package, for the loading screen; the flow state does not change.
+    void LoadGUITheme();
 
     // The profile's game slots and the current game's set-up data and save; null when there is no profile.
     [[nodiscard]] cVantorProfile::ClassicGameSlot* GetClassicGameSlot() const;
@@ -110,13 +112,23 @@ public:
     // Whether the localised chapter stream (the texts the game shows) is loaded; the stream system
     // reports it through m_bChapterLocalisationLoaded.
     [[nodiscard]] bool CheckChapterLocalisationLoaded() const { return m_bChapterLocalisationLoaded; }
+    // Whether the theme package's buffer holds parsed content.
+    [[nodiscard]] bool CheckThemeLoaded() const;
 
     void ResetStreamLoadingInfo();
     void SetStreamLoadInfo(std::int32_t buffer);
     void StreamLoadFinished(std::int32_t buffer);
     void StreamUnloadFinished(std::int32_t buffer);
+    // A package the disc does not hold: its request is dropped so that the flow does not wait for it.
+    void StreamLoadFailed(std::int32_t buffer);
     [[nodiscard]] bool AllStreamsHaveState(std::int32_t state) const;
     void UnloadAllStreams();
+    void DiagnoseStreamState() {}
+    // Requests one package into a slot and records it; a request the stream system or the disc refuses
+    // is reported and not recorded.
+    void LoadSubStream(std::int32_t slot, const char* kind, const char* variant, bool localised);
+    // Requests every package of the current game (its rule set, theme, names and tokens).
+    void LoadStreamsUpdate();
 
     // Applies the command-line options to the module and to the profile's set-up data (once, at Init).
     void DoCommandLineOverrides();
@@ -163,7 +175,11 @@ private:
     void DeinitGameUpdate();
     void TearDownGame();
     void StartSteps();
-    void LoadStreamsUpdate();
+    // The current game's theme, its board-stream name; theme 0's when the profile holds another number.
+    [[nodiscard]] std::int32_t CurrentTheme() const;
+    void LoadThemePackages(const char* theme);
+    // The chapter manager's load of a chapter, recorded against the chapter buffer.
+    void LoadChapter(const char* name);
     void PopOffAllScreens();
     [[nodiscard]] cVantorProfile::LoadData* CurrentLoadData() const;
     [[nodiscard]] std::uint32_t* CurrentSlotFlags() const;
