@@ -261,6 +261,7 @@ bool Scene::Begin() {
                 sizeof RenderRegionManager::RenderRegionList_MaterialMask);
     EngineMaterialManager::pMaterialList = EngineMaterialManager::MaterialList;
     for (std::uint32_t i = 0; i < kLayers; ++i) {
+        m_UnsortedPrim_Start[i] = m_UnsortedPrim_Curr[i] = nullptr;
         LayerRemap[i] = static_cast<std::int8_t>(i);
     }
     return true;
@@ -357,6 +358,7 @@ void Scene::End(bool wait) {
     if (gEnableRenderer) {
         gNumTiles = s_AntiAlias == ANTIALIAS_MSAA_4X ? 4 : (s_AntiAlias == ANTIALIAS_MSAA_2X ? 2 : 1);
         GXSetDrawSync(kTokenFrameStart);
+        DrawFrame();
     }
     RenderSurfaceManager::FreeUnused();
     EngineMaterialManager::GarbageCollect();
