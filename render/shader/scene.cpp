@@ -330,6 +330,9 @@ void Scene::End(bool wait) {
         GXInitFifoLimits(&RenderTargetCopyFifo[slot], 0xFC00, 0xA000);
         GXSetCPUFifo(&RenderTargetCopyFifo[slot]);
     }
+    if (gEnableRenderer) {
+        RecordRegionOutputs();
+    }
     GXFlush();
     GXSetDrawSync(kTokenCopyDone);
     GXFlush();
@@ -520,8 +523,4 @@ void Scene::SetLayerRemapTable(const std::int8_t* table, std::uint32_t size) {
     }
     std::memcpy(LayerRemap, table, size);
     LayerRemapSize = size;
-}
-
-void Scene::AddResolvePrimitive(std::int16_t) {
-    ++s_Counters.resolvePrimitives;
 }

@@ -97,6 +97,22 @@ public:
     // memory cannot hold it, no region is active or the material is not registered.
     static PrimitiveParameters* AddPrimitiveEntry(std::int16_t material, const std::uint32_t* prim,
                                                   const PrimitiveParameters& fields);
+    // 2D primitives (drawn with the region's screen 2D projection) and region commands, queued for the
+    // active region. The NP2T forms scale the texture coordinates of a first texture whose sides are
+    // not powers of two.
+    static void Add2DPrimitive(std::int16_t id, const std::uint32_t* prim, std::uint32_t flags);
+    static void Add2DPrimitive(std::int16_t id, const std::uint32_t* prim, const std::uint8_t* matrix,
+                               std::uint32_t flags);
+    static void AddFlat2DPrimitive(std::int16_t id, const std::uint32_t* prim, std::uint32_t rgba, std::uint32_t flags);
+    static void Add2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, std::uint32_t flags);
+    static void Add2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, const std::uint8_t* matrix,
+                                   std::uint32_t flags);
+    static void AddFlat2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, std::uint32_t rgba,
+                                       std::uint32_t flags);
+    static void AddFlat2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, const std::uint8_t* matrix,
+                                       std::uint32_t rgba, std::uint32_t flags);
+    static void AddTextureBindingResetPrimitive(std::int16_t id);
+    static void AddTextureResolvePrimitive(std::int16_t id);
     // The entry that switches region rh's pixel format at this point of its drawing.
     static void AddChangeRegionPSMPrimitive(std::int16_t id, long rh, unsigned long psm, bool copybuffer);
 
@@ -107,8 +123,10 @@ public:
     static void ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uint32_t region,
                                           const EngineMaterial* material);
 
-    // Region selection.
+    // Region selection, the frame-start clearing and the display outputs (recorded into the copy FIFO).
     static void SetRegion(const RenderRegion* region);
+    static void ClearRegions();
+    static void RecordRegionOutputs();
 
     // Material, texture and colour-combiner state.
     static void ProcessMaterialState(const EngineMaterial* material);

@@ -462,6 +462,8 @@ void Scene::DrawFrame() {
     GXSetDispCopyGamma(0);
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
 
+    ClearRegions();
+
     // The tiles.
     sBegunTiling = 0;
     sEndedTiling = 0;

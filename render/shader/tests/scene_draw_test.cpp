@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/gx/gx_display.h"
 #include "platform/gx/gx_stream.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
@@ -12,6 +14,7 @@
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/primitive_builder.h"
+#include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/tests/texture_test_memory.h"
@@ -85,12 +88,14 @@ protected:
             Scene::End(true);
         }
         Scene::WaitRender(true);
+        RenderRegionManager::Reset();  // no display region is left for the next test's frames
         MM::Close();
         TM::Close();
         Scene::Close();
         Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
         Host::ResetGX();
         Host::ResetVideo();
+        Host::ResetDisplayCopy();
     }
     std::int16_t Material(std::int32_t texture, unsigned short layer) {
         const std::int16_t m = MM::_Register_Material(texture, layer, 0, 0, nullptr, 0);
@@ -145,6 +150,40 @@ TEST_F(DrawLoopTest, ATiledTextureAndAFlatColourDrawnThroughTheLoop) {
     EXPECT_EQ(Scene::MipMapsUsedMask[TM::Find(texture)->texture_id], 0xFF);
 }
 
+TEST_F(DrawLoopTest, ADisplayRegionIsClearedThenCopiedOutGreyTintedAndSqueezed) {
+    using namespace RegionFlags;
+    const long screen = RenderRegionManager::Create(
+        "screen", 0, 0, kWidth, kHeight,
+        RR_FLAG_DISPLAY | RR_FLAG_CLEAR_COLOUR | RR_FLAG_CLEAR_DEPTH | RR_FLAG_GREYSCALE, 0, 1, 0, kWidth, kHeight);
+    ASSERT_GE(screen, 0);
+    RenderRegionManager::SetClearColour(screen, 0x80402010);  // red 0x10, green 0x20, blue 0x40
+    RenderRegionManager::SetCopyRGBA(screen, 0x80806080);     // green scaled by 0x60 / 0x80
+    RenderRegionManager::SetActiveRenderRegion(screen);
+    RenderRegionManager::SetScreen2DMatrix(screen);
+    const std::int16_t flat = Material(0, 3);
+    Add(flat, Quad(8, 8, 40, 40, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x80000090);  // red 0x90
+    const float squeeze = Copy_YScale;
+    Copy_YScale = 0.75f;  // a border of (48 - 36) / 2 = 6 rows
+    Scene::End(false);
+    Copy_YScale = squeeze;
+
+    Host::GXRasteriser rasteriser;  // the whole frame buffer: the rectangle manager places the region
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    const GXFifoObj& copy = Scene::RenderTargetCopyFifo[0];
+    ASSERT_TRUE(Host::GXRasterise(copy.base, copy.base + copy.write, rasteriser));
+    const Host::GXPicture& shown = rasteriser.Display();
+    ASSERT_EQ(shown.width, kWidth);
+    ASSERT_EQ(shown.height, kHeight);
+    EXPECT_EQ(shown.At(20, 2), (Host::GXRgba{0, 0, 0, 0}));  // the squeeze's border
+    const Host::GXRgba grey = shown.At(20, 24);              // the quad's red (doubled to 255) spread over three
+    EXPECT_NEAR(grey.r, 85, 3);
+    EXPECT_EQ(grey.r, grey.b);
+    EXPECT_NEAR(grey.g, grey.r * 0x60 / 0x80, 3);
+    const Host::GXRgba cleared = shown.At(60, 24);
+    EXPECT_NEAR(cleared.r, (0x10 + 0x20 + 0x40) / 3, 3);
+    EXPECT_TRUE(MatchesGolden("draw_loop_grey_tint_squeeze", shown));
+}
+
 TEST_F(DrawLoopTest, MaterialsSharingATextureAreDrawnTogetherAndStateIsSentOnce) {
     std::vector<std::uint8_t> texels(8 * 8 * 2, 0xFF);
     const std::int32_t shared = TM::Register_Texture("shared", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
@@ -178,7 +217,7 @@ TEST_F(DrawLoopTest, MaterialsSharingATextureAreDrawnTogetherAndStateIsSentOnce)
     }
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order.back(), 1);  // b comes after both materials of the shared texture
-    EXPECT_EQ(projections, 2);   // once, and again for b's depth bias
+    EXPECT_EQ(projections, 3);   // the clearing's restore, then once, and again for b's depth bias
 }
 
 TEST_F(DrawLoopTest, EntriesAreRefusedWhenTheFrameIsFullOrTheMaterialIsUnknown) {
@@ -196,6 +235,75 @@ TEST_F(DrawLoopTest, EntriesAreRefusedWhenTheFrameIsFullOrTheMaterialIsUnknown) 
     EXPECT_EQ(Scene::PrimDmaDataPtr, before);
     EXPECT_GT(Scene::frame_data_dropped, dropped);
     EXPECT_EQ(Scene::AddPrimitiveEntry(12345, prim, fields), nullptr);  // not a material
+}
+
+TEST_F(DrawLoopTest, TwoDAddersWriteShortOrLongEntriesOnTheRightLists) {
+    std::uint32_t* prim = Quad(0, 0, 8, 8, 1, 0x808080FF);
+    const std::int16_t m = Material(0, 4);
+    struct Case {
+        const char* what;
+        void (*add)(std::int16_t, std::uint32_t*);
+        std::size_t bytes;
+        std::uint32_t flags;
+    };
+    const std::size_t shortBytes = (kShortEntryBytes + kEntryAlignment - 1) & ~(kEntryAlignment - 1);
+    const std::size_t longBytes = (sizeof(PrimitiveParameters) + kEntryAlignment - 1) & ~(kEntryAlignment - 1);
+    const Case cases[] = {
+        {"plain", [](std::int16_t id, std::uint32_t* p) { Scene::Add2DPrimitive(id, p, 0); }, shortBytes, PPFLAG_2D},
+        {"skinned flag", [](std::int16_t id, std::uint32_t* p) { Scene::Add2DPrimitive(id, p, PPFLAG_SKINNED); },
+         longBytes, PPFLAG_2D | PPFLAG_SKINNED},
+        {"flat", [](std::int16_t id, std::uint32_t* p) { Scene::AddFlat2DPrimitive(id, p, 0x80FFFFFF, 0); }, longBytes,
+         PPFLAG_2D | PPFLAG_FLAT_COLOUR},
+        {"power-of-two NP2T", [](std::int16_t id, std::uint32_t* p) { Scene::Add2DPrimitiveNP2T(id, p, 0); },
+         shortBytes, PPFLAG_2D},
+        {"binding reset", [](std::int16_t id, std::uint32_t*) { Scene::AddTextureBindingResetPrimitive(id); },
+         longBytes, PPFLAG_BINDING_RESET},
+    };
+    const PrimitiveParameters* previous = nullptr;
+    for (const Case& c : cases) {
+        std::uint8_t* const before = Scene::PrimDmaDataPtr;
+        c.add(m, prim);
+        const auto* entry = reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->curr[m]);
+        ASSERT_NE(entry, nullptr) << c.what;
+        EXPECT_EQ(Scene::PrimDmaDataPtr - reinterpret_cast<const std::uint8_t*>(entry),
+                  static_cast<std::ptrdiff_t>(c.bytes))
+            << c.what;
+        EXPECT_GE(reinterpret_cast<const std::uint8_t*>(entry), before) << c.what;
+        EXPECT_EQ(entry->flags, c.flags) << c.what;
+        if (previous != nullptr) {
+            EXPECT_EQ(previous->next, entry) << c.what;  // linked behind the one before
+        }
+        previous = entry;
+    }
+    EXPECT_EQ(RenderRegionManager::RenderRegionList_MaterialMask[m], 1u << region);
+
+    // A non-power-of-two texture gets its coordinate scale.
+    std::vector<std::uint8_t> texels(12 * 8 * 2, 0);
+    const std::int32_t odd = TM::Register_Texture("odd", 12, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    const std::int16_t scaled = Material(odd, 4);
+    Scene::Add2DPrimitiveNP2T(scaled, prim, 0);
+    const auto* entry = reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->curr[scaled]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags, PPFLAG_2D | PPFLAG_TEXMTX);
+    ASSERT_NE(entry->matref2, 0u);
+    float scale[16];
+    std::memcpy(scale, reinterpret_cast<const void*>(entry->matref2), sizeof scale);
+    EXPECT_FLOAT_EQ(scale[0], 0.75f);
+
+    // Unsorted entries of two regions share their layer's list in call order, each naming its region.
+    const std::int16_t unsorted = MM::_Register_Material(0, 6, 0, 1, nullptr, 0);
+    const long second = RenderRegionManager::Create("second", 0, 0, 16, 16, 0, 0, 1, 0, 16, 16);
+    Scene::AddTextureResolvePrimitive(unsorted);
+    RenderRegionManager::SetActiveRenderRegion(second);
+    Scene::Add2DPrimitive(unsorted, prim, 0);
+    const auto* first = static_cast<const UnsortedPrimitiveParameters*>(Scene::m_UnsortedPrim_Start[6]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->region, region);
+    EXPECT_EQ(first->mipmapmask, 0x1000);
+    const auto* next = static_cast<const UnsortedPrimitiveParameters*>(first->next);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->region, second);
+    EXPECT_EQ(RenderRegionManager::RenderRegionList_MaterialMask[unsorted], (1u << region) | (1u << second));
 }
 
 }  // namespace scene_draw_test
