@@ -23,6 +23,7 @@ struct GXRenderModeObj {
     std::uint8_t vfilter[7];
 };
 
+inline constexpr std::uint32_t GX_PF_RGB8_Z24 = 0;
 inline constexpr std::uint32_t GX_PF_RGBA6_Z24 = 1;
 inline constexpr std::uint32_t GX_ZC_LINEAR = 0;
 inline constexpr std::uint32_t GX_GM_1_0 = 0;

@@ -49,6 +49,28 @@ enum class GXOp : std::uint16_t {
     CopyTex = 0x121,       // destination (2), clear
     DispCopySrc = 0x122,   // x, y, width, height
     CopyDisp = 0x123,      // destination (2), clear
+
+    // The draw loop's calls (gx_vertex.h).
+    ClearVtxDesc = 0x140,     //
+    VtxDesc = 0x141,          // attribute, type
+    VtxAttrFmt = 0x142,       // format, attribute, count, type, fraction bits
+    Array = 0x143,            // attribute, base (2), stride
+    CallDisplayList = 0x144,  // list (2), size
+    PosMtxIndx = 0x145,       // index, id
+    NrmMtxIndx = 0x146,       // index, id
+    TexMtxIndx = 0x147,       // index, id, type
+    LightObjIndx = 0x148,     // index, light
+    ChanCtrl = 0x149,         // channel, enable, ambient source, material source, lights, diffuse, attenuation
+    ChanAmbColor = 0x14A,     // channel, colour
+    ChanMatColor = 0x14B,     // channel, colour
+    CullMode = 0x14C,         // mode
+    ClipMode = 0x14D,         // mode
+    NumTexGens = 0x14E,       // count
+    TexCoordGen = 0x14F,      // coordinate, type, source, matrix
+    Dither = 0x150,           // enable
+    ZCompLoc = 0x151,         // before texturing
+    InvalidateVtxCache = 0x152,
+    InvalidateTexAll = 0x153,
 };
 
 struct GXCall {

@@ -40,6 +40,21 @@ namespace {
             return 4;
         case GXOp::Projection:
             return 17;
+        case GXOp::ChanCtrl:
+            return 7;
+        case GXOp::VtxAttrFmt:
+            return 5;
+        case GXOp::Array:
+        case GXOp::TexCoordGen:
+            return 4;
+        case GXOp::CallDisplayList:
+        case GXOp::TexMtxIndx:
+            return 3;
+        case GXOp::VtxDesc:
+        case GXOp::PosMtxIndx:
+        case GXOp::ChanAmbColor:
+        case GXOp::ChanMatColor:
+            return 2;
         case GXOp::PosMtx:
             return 13;
         case GXOp::CurrentMtx:
@@ -282,6 +297,50 @@ bool GXRasteriser::Execute(const GXCall& call) {
         case GXOp::End:
             Flush();
             break;
+        case GXOp::ClearVtxDesc:
+            for (Attribute& attribute : mAttributes) {
+                attribute.type = 0;
+            }
+            break;
+        case GXOp::VtxDesc:
+            if (a[0] < mAttributes.size()) {
+                mAttributes[a[0]].type = a[1];
+            }
+            break;
+        case GXOp::VtxAttrFmt:
+            if (a[1] < mAttributes.size()) {
+                mAttributes[a[1]].count = a[2];
+                mAttributes[a[1]].comp = a[3];
+                mAttributes[a[1]].frac = a[4] & 31u;
+            }
+            break;
+        case GXOp::Array:
+            if (a[0] < mArrays.size()) {
+                mArrays[a[0]] = Array{Pointer(a[1], a[2]), a[3]};
+            }
+            break;
+        case GXOp::CallDisplayList:
+            CallDisplayList(Pointer(a[0], a[1]), a[2]);
+            break;
+        case GXOp::PosMtxIndx:
+            LoadPosMtxIndx(a[0], a[1]);
+            break;
+        case GXOp::ChanCtrl:
+            if (a[0] == 0 || a[0] == 2) {  // colour 0 and alpha 0 are set together by the renderer
+                mChannels[a[0] / 2].enable = a[1] != 0;
+                mChannels[a[0] / 2].matSrc = a[3];
+            }
+            break;
+        case GXOp::ChanAmbColor:
+            if (a[0] == 0 || a[0] == 2) {
+                mChannels[0].amb = mChannels[1].amb = Unpack(a[1]);
+            }
+            break;
+        case GXOp::ChanMatColor:
+            if (a[0] == 0 || a[0] == 2) {
+                mChannels[0].mat = mChannels[1].mat = Unpack(a[1]);
+            }
+            break;
         case GXOp::LoadTexObj:
             mTextures[a[0] & 7u] = Texture{Pointer(a[1], a[2]), a[3], a[4], a[5], a[6], a[7], a[8]};
             break;
@@ -392,6 +451,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
 
 void GXRasteriser::Flush() {
     mInPrimitive = false;
+    for (Vertex& vertex : mVertices) {
+        vertex.colour = ChannelColour(vertex.colour);
+    }
     const std::vector<Vertex>& v = mVertices;
     switch (mPrimitive) {
         case GX_QUADS:

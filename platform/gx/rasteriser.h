@@ -3,7 +3,12 @@
 // triangles, strips, fans and quads with vertex colour and one texture coordinate, the TEV stages,
 // alpha and depth tests, blending, and the copies to textures and to the display picture.
 //
-// Simplifications, all deterministic: lighting is off (a colour channel passes the vertex colour),
+// Display lists are played back through the vertex descriptors: positions, colour 0 and texture
+// coordinate 0 are used, normals, colour 1, other coordinates and per-vertex matrix indices are read
+// past.
+//
+// Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
+// from the vertex or the register, times its ambient colour when enabled), faces are not culled,
 // textures are sampled nearest without mip maps, the frame buffer keeps 8 bits a channel whatever its
 // pixel format, and the display copy keeps the frame buffer's colours (no video encoding or filter).
 #pragma once
@@ -75,6 +80,29 @@ private:
     [[nodiscard]] GXRgba Sample(std::uint32_t map, float s, float t) const;
     void CopyTex(std::uint8_t* dest);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
+    void CallDisplayList(const std::uint8_t* list, std::uint32_t size);
+    // One vertex of a display list at p (advanced); false when it does not fit before end.
+    bool ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const;
+    void LoadPosMtxIndx(std::uint32_t index, std::uint32_t id);
+    [[nodiscard]] GXRgba ChannelColour(GXRgba vertex) const;
+
+    struct Attribute {
+        std::uint32_t type = 0;  // GXAttrType
+        std::uint32_t count = 0, comp = 0, frac = 0;
+    };
+    struct Array {
+        const std::uint8_t* base = nullptr;
+        std::uint32_t stride = 0;
+    };
+    struct Channel {
+        bool enable = false;
+        std::uint32_t matSrc = 1;  // vertex
+        GXRgba amb{0, 0, 0, 0};
+        GXRgba mat{255, 255, 255, 255};
+    };
+    std::array<Attribute, 26> mAttributes{};
+    std::array<Array, 26> mArrays{};
+    std::array<Channel, 2> mChannels{};  // colour 0, alpha 0
 
     GXPicture mColour;
     GXPicture mDisplay;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/gx/gx_draw.h"
+#include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
 #include "tests/support/golden.h"
 
@@ -140,6 +142,65 @@ TEST_F(RasteriserTest, VertexColoursAndTheDepthTest) {
     EXPECT_EQ(r.FrameBuffer().At(50, 42), (GXRgba{0, 0, 0, 255}));
     EXPECT_EQ(r.DepthAt(30, 30), static_cast<std::uint32_t>(0.2f * GXRasteriser::kMaxDepth + 0.5f));
     EXPECT_TRUE(MatchesGolden("vertex_colour_depth", r.FrameBuffer()));
+}
+
+// Big-endian display-list bytes.
+struct ListWriter {
+    std::vector<std::uint8_t> bytes;
+    void U8(std::uint32_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+    void U16(std::uint32_t v) { U8(v >> 8), U8(v); }
+    void U32(std::uint32_t v) { U16(v >> 16), U16(v); }
+    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+};
+
+TEST_F(RasteriserTest, DisplayListsArePlayedThroughTheVertexDescriptors) {
+    GXSetZMode(false, GX_ALWAYS, false);
+    // A strip of direct float positions and RGBA8 colours: a red rectangle at (4, 4) to (20, 20).
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    ListWriter strip;
+    strip.U8(0x00);  // padding before the command
+    strip.U8(GX_TRIANGLESTRIP);
+    strip.U16(4);
+    const float corners[4][2] = {{4, 4}, {20, 4}, {4, 20}, {20, 20}};
+    for (const auto& c : corners) {
+        strip.F32(c[0]), strip.F32(c[1]), strip.F32(-0.5f), strip.U32(0xFF0000FF);
+    }
+    GXCallDisplayList(strip.bytes.data(), static_cast<std::uint32_t>(strip.bytes.size()));
+
+    // Indexed s16 positions with 2 fraction bits through a matrix loaded by index, the colour from the
+    // channel's register: a blue triangle moved 30 pixels right.
+    ListWriter positions;
+    for (const float v : {0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 20.0f}) {
+        positions.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 4)));
+        if (positions.bytes.size() % 6 == 4) {
+            positions.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(-0.25f * 4)));
+        }
+    }
+    const float moved[32] = {1, 0, 0, 30, 0, 1, 0, 4, 0, 0, 1, 0};
+    GXSetArray(GX_POS_MTX_ARRAY, moved, 32);
+    GXLoadPosMtxIndx(0, 3);
+    GXSetCurrentMtx(3);
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_S16, 2);
+    GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+    GXSetArray(GX_VA_POS, positions.bytes.data(), 6);
+    GXSetChanCtrl(GX_COLOR0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanMatColor(GX_COLOR0, {0, 0, 255, 255});
+    ListWriter indexed;
+    indexed.U8(GX_TRIANGLES), indexed.U16(3), indexed.U8(0), indexed.U8(1), indexed.U8(2);
+    indexed.U8(GX_TRIANGLES), indexed.U16(3), indexed.U8(0);  // cut short: nothing of it is drawn
+    GXCallDisplayList(indexed.bytes.data(), static_cast<std::uint32_t>(indexed.bytes.size()));
+
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(r.TrianglesDrawn(), 3u);
+    EXPECT_EQ(r.FrameBuffer().At(10, 10), (GXRgba{255, 0, 0, 255}));
+    EXPECT_EQ(r.FrameBuffer().At(33, 8), (GXRgba{0, 0, 255, 255}));
+    EXPECT_EQ(r.FrameBuffer().At(48, 22), (GXRgba{0, 0, 0, 0}));
 }
 
 TEST_F(RasteriserTest, SharedEdgesAreDrawnOnce) {

@@ -261,6 +261,7 @@ bool Scene::Begin() {
                 sizeof RenderRegionManager::RenderRegionList_MaterialMask);
     EngineMaterialManager::pMaterialList = EngineMaterialManager::MaterialList;
     for (std::uint32_t i = 0; i < kLayers; ++i) {
+        m_UnsortedPrim_Start[i] = m_UnsortedPrim_Curr[i] = nullptr;
         LayerRemap[i] = static_cast<std::int8_t>(i);
     }
     return true;
@@ -329,6 +330,9 @@ void Scene::End(bool wait) {
         GXInitFifoLimits(&RenderTargetCopyFifo[slot], 0xFC00, 0xA000);
         GXSetCPUFifo(&RenderTargetCopyFifo[slot]);
     }
+    if (gEnableRenderer) {
+        RecordRegionOutputs();
+    }
     GXFlush();
     GXSetDrawSync(kTokenCopyDone);
     GXFlush();
@@ -357,6 +361,7 @@ void Scene::End(bool wait) {
     if (gEnableRenderer) {
         gNumTiles = s_AntiAlias == ANTIALIAS_MSAA_4X ? 4 : (s_AntiAlias == ANTIALIAS_MSAA_2X ? 2 : 1);
         GXSetDrawSync(kTokenFrameStart);
+        DrawFrame();
     }
     RenderSurfaceManager::FreeUnused();
     EngineMaterialManager::GarbageCollect();
@@ -518,8 +523,4 @@ void Scene::SetLayerRemapTable(const std::int8_t* table, std::uint32_t size) {
     }
     std::memcpy(LayerRemap, table, size);
     LayerRemapSize = size;
-}
-
-void Scene::AddResolvePrimitive(std::int16_t) {
-    ++s_Counters.resolvePrimitives;
 }

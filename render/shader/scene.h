@@ -10,6 +10,11 @@
 #include "foundation/memory/allocator.h"
 #include "platform/gx/gx.h"
 #include "render/framework/scene_lights.h"
+#include "render/shader/primitive_list.h"
+
+struct EngineMaterial;
+struct EngineMaterialTextureDescriptor;
+struct RenderRegion;
 
 // A morph stream: runs of a 32-bit header (vertices in bits 26-31, step in bits 20-25, offset of the
 // first position from the primitive's start in bits 0-19) followed by one delta per vertex.
@@ -87,6 +92,51 @@ public:
     // The engine's colour conversion of a light: 1.0 is 128 for red, green and blue, 255 for alpha.
     [[nodiscard]] static GXColor LightColour(const cVector& c);
 
+    // The deferred lists. Appends an entry for material to the active region's lists (sorted materials)
+    // or its layer's list (unsorted ones); null, with the frame's dropped count raised, when the frame
+    // memory cannot hold it, no region is active or the material is not registered.
+    static PrimitiveParameters* AddPrimitiveEntry(std::int16_t material, const std::uint32_t* prim,
+                                                  const PrimitiveParameters& fields);
+    // 2D primitives (drawn with the region's screen 2D projection) and region commands, queued for the
+    // active region. The NP2T forms scale the texture coordinates of a first texture whose sides are
+    // not powers of two.
+    static void Add2DPrimitive(std::int16_t id, const std::uint32_t* prim, std::uint32_t flags);
+    static void Add2DPrimitive(std::int16_t id, const std::uint32_t* prim, const std::uint8_t* matrix,
+                               std::uint32_t flags);
+    static void AddFlat2DPrimitive(std::int16_t id, const std::uint32_t* prim, std::uint32_t rgba, std::uint32_t flags);
+    static void Add2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, std::uint32_t flags);
+    static void Add2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, const std::uint8_t* matrix,
+                                   std::uint32_t flags);
+    static void AddFlat2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, std::uint32_t rgba,
+                                       std::uint32_t flags);
+    static void AddFlat2DPrimitiveNP2T(std::int16_t id, const std::uint32_t* prim, const std::uint8_t* matrix,
+                                       std::uint32_t rgba, std::uint32_t flags);
+    static void AddTextureBindingResetPrimitive(std::int16_t id);
+    static void AddTextureResolvePrimitive(std::int16_t id);
+    // The entry that switches region rh's pixel format at this point of its drawing.
+    static void AddChangeRegionPSMPrimitive(std::int16_t id, long rh, unsigned long psm, bool copybuffer);
+
+    // The draw loop, run by End: the default state, the region clearing, then every tile.
+    static void DrawFrame();
+    static void InvalidateShadowedStates();
+    static void ProcessTile(std::uint32_t& textures_used_in_scene_count);
+    static void ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uint32_t region,
+                                          const EngineMaterial* material);
+
+    // Region selection, the frame-start clearing and the display outputs (recorded into the copy FIFO).
+    static void SetRegion(const RenderRegion* region);
+    static void ClearRegions();
+    static void RecordRegionOutputs();
+
+    // Material, texture and colour-combiner state.
+    static void ProcessMaterialState(const EngineMaterial* material);
+    static void ProcessTextureBindingsState(std::uint8_t mask, const EngineMaterialTextureDescriptor* list);
+    static void ProcessTextureState(std::uint32_t mask, const EngineMaterialTextureDescriptor* list, bool enable,
+                                    std::uint32_t shaderType);
+    static void SetupTevs(std::uint32_t shaderType, std::uint8_t mask, const EngineMaterialTextureDescriptor* list);
+    [[nodiscard]] static std::uint32_t GetPixelShaderHandle(std::uint32_t type, std::uint32_t flags);
+    static void DisableFog();
+
     // Platform callbacks.
     static void PreReTraceCallback(std::uint32_t retrace);
     static void PostReTraceCallback(std::uint32_t retrace);
@@ -139,6 +189,19 @@ public:
     static inline std::uint8_t* ident_ref = nullptr;
     static inline std::uint8_t* nrmtexmtx_ref = nullptr;
     static inline std::int32_t modulatergba_lightind = 0;
+
+    static inline PrimitiveParameters* m_UnsortedPrim_Start[kLayers] = {};
+    static inline PrimitiveParameters* m_UnsortedPrim_Curr[kLayers] = {};
+    static inline std::int16_t sBegunTiling = 0;
+    static inline std::int16_t sEndedTiling = 0;
+    static inline std::uint32_t sTileStartLayerIndex = 0;
+    static inline std::uint32_t sCurrentLayerIndex = 0;
+    static inline std::int32_t g_tile = 0;
+    static inline bool gTiledCullingEnable = true;
+    static inline std::uint32_t gShaderType = 0xFFFFFFFFu;  // draw only this shader type; all when -1
+    static inline std::uint32_t gDrawCall = 0xFFFFFFFFu;    // draw only this call of it; all when -1
+    static inline std::uint32_t gPrimCalls = 0;
+    static inline std::uint32_t gTotalPrims = 0;  // entries drawn, over the run
 
     static inline std::int8_t LayerRemap[kLayers] = {};
     static inline std::uint32_t LayerRemapSize = kLayers;

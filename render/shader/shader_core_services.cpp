@@ -37,9 +37,11 @@ public:
         return EngineTextureManager::Register_TextureUnBound(name, flags);
     }
     void BindTexture(std::int32_t texture, std::int32_t region, std::uint32_t flags) override {
-        EngineTextureManager::Bind_Texture(texture, region, flags);
+        static_cast<void>(EngineTextureManager::Bind_Texture(texture, region, flags));
     }
-    void UnBindTexture(std::int32_t texture) override { EngineTextureManager::UnBind_Texture(texture); }
+    void UnBindTexture(std::int32_t texture) override {
+        static_cast<void>(EngineTextureManager::UnBind_Texture(texture));
+    }
     void ProcessFreeTextures() override { EngineTextureManager::ProcessFreeTextures(); }
     void MaterialSetTextureMode(std::int16_t m, std::int32_t mode) override {
         EngineMaterialManager::SetTextureMode(m, mode);

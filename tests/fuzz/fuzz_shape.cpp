@@ -1,4 +1,5 @@
-// Shape files: loading, then setting each image found (with its palette) as a texture, on any bytes.
+// Shape files: loading, then setting each image found (with its palette) as a texture, and the same
+// bytes arriving as the file of a registered texture, on any bytes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "foundation/memory/allocator_adaptors.h"
 #include "platform/os/os_report.h"
+#include "render/shader/engine_texture_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/shape_file.h"
 #include "render/shader/texture_image.h"
@@ -17,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static const bool ready = [] {
         SetTextureImageAllocator(&gSmem);
-        return Scene::Init(&gSmem, &gSmem, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1);
+        return Scene::Init(&gSmem, &gSmem, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1) &&
+               EngineTextureManager::Init(&gSmem, &gSmem);
     }();
     if (!ready) {
         __builtin_trap();
@@ -26,6 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Host::ReportCapture quiet;
 
     std::vector<std::uint8_t> file(data, data + size);  // textures may be set in place, so a copy
+    {
+        std::vector<std::uint8_t> asset = file;
+        std::int32_t handle = EngineTextureManager::Register_Texture("fuzzed", 0);
+        EngineTexture* const texture = EngineTextureManager::FindMutable(handle);
+        (void)EngineTextureManager::On_Register_Texture_Load(texture, asset.data(), static_cast<std::int64_t>(size));
+        (void)EngineTextureManager::On_Register_Texture_UnLoad(texture);
+        (void)EngineTextureManager::UnRegister_Texture(handle);
+        Scene::mCurrFrameTempTexturePtr = Scene::TextureCopyBuffer;
+    }
     auto shapes = std::make_unique<cSHAPE_FILE>();
     if (shapes->Load(file.data(), static_cast<std::uint32_t>(size)) == 0) {
         return 0;

@@ -4,6 +4,8 @@
 
 #include "platform/os/os_report.h"
 #include "render/shader/engine_texture_manager.h"
+#include "render/shader/scene.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace engine_material_manager_test {
 
@@ -12,14 +14,19 @@ using M = EngineMaterialManager;
 class MaterialTest : public testing::Test {
 protected:
     void SetUp() override {
-        texA = EngineTextureManager::Register_TextureUnBound("a", 0);
-        texB = EngineTextureManager::Register_TextureUnBound("b", 0);
+        ASSERT_TRUE(
+            Scene::Init(&memory, &memory, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
+        ASSERT_TRUE(EngineTextureManager::Init(&memory, &memory));
+        texA = EngineTextureManager::Register_TextureUnBound("a", 1);
+        texB = EngineTextureManager::Register_TextureUnBound("b", 1);
         M::Init(nullptr);
     }
     void TearDown() override {
         M::Close();
-        EngineTextureManager::Reset();
+        EngineTextureManager::Close();
+        Scene::Close();
     }
+    texture_test::TextureTestMemory memory;
     const EngineMaterial& Mat(std::int16_t h) { return M::Materials[h]; }
     std::int32_t texA = 0, texB = 0;
 };
@@ -47,7 +54,7 @@ TEST_F(MaterialTest, AFreshManagerHoldsTheTwoBuiltInMaterials) {
     EXPECT_EQ(m.rstate.alphatest_value, 0x60u);
     EXPECT_EQ(m.rstate.zdepthtest_method, ZDEPTHTEST_GEQUAL);
     EXPECT_EQ(m.pixel_shader_handle, 1u);
-    EXPECT_EQ(m.texture_list[0].texture_id, 1);
+    EXPECT_EQ(m.texture_list[0].texture_id, EngineTextureManager::Find(texB)->texture_id);
     EXPECT_EQ(m.texture_list[3].texture_mode, 5);
     EXPECT_EQ(M::GetIsWrapping(h, 0), 0u);  // clamped in u and v
     EXPECT_EQ(M::LayerHead[5], h);
@@ -129,7 +136,7 @@ TEST_F(MaterialTest, SettersFollowTheirRules) {
     const std::int16_t h = M::_Register_Material(texA, 1, 0, 3, nullptr, 0);
     M::RegisterPassTexture(h, texB, 2);
     EXPECT_EQ(Mat(h).texturesUsedMask, 0b101u);
-    EXPECT_EQ(Mat(h).texture_list[2].texture_id, 1);
+    EXPECT_EQ(Mat(h).texture_list[2].texture_id, EngineTextureManager::Find(texB)->texture_id);
     M::SetTextureMode(h, 1);
     EXPECT_EQ(Mat(h).texture_list[1].texture_mode, 1);  // between two used passes
     EXPECT_EQ(Mat(h).texture_list[3].texture_mode, 5);

@@ -54,6 +54,7 @@ struct Settings {
 
 class ScreenTest : public testing::TestWithParam<Settings> {
 protected:
+    void SetUp() override { Host::ResetDisplayCopy(); }  // frames of earlier tests may have copied out
     void TearDown() override {
         Host::SetTvFormat(VI_NTSC);
         Host::SystemConfig::SetEuRgb60Mode(0);

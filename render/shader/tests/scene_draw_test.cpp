@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx_display.h"
+#include "platform/gx/gx_stream.h"
+#include "platform/gx/png_image.h"
+#include "platform/gx/rasteriser.h"
+#include "platform/os/os_report.h"
+#include "platform/vi/vi.h"
+#include "render/shader/engine_material_manager.h"
+#include "render/shader/engine_texture_manager.h"
+#include "render/shader/primitive_builder.h"
+#include "render/shader/render_region.h"
+#include "render/shader/render_region_manager.h"
+#include "render/shader/scene.h"
+#include "render/shader/tests/texture_test_memory.h"
+#include "tests/support/golden.h"
+
+namespace scene_draw_test {
+
+using MM = EngineMaterialManager;
+using TM = EngineTextureManager;
+
+constexpr std::uint32_t kWidth = 64;
+constexpr std::uint32_t kHeight = 48;
+
+// The picture matches its golden PNG within 2 a channel; a mismatch leaves the picture in TMPDIR.
+testing::AssertionResult MatchesGolden(const std::string& name, const Host::GXPicture& picture) {
+    const std::string path = "render/shader/tests/golden/" + name + ".png";
+    if (golden::Updating()) {
+        return Host::WritePng(path, picture) ? testing::AssertionSuccess() : testing::AssertionFailure() << path;
+    }
+    Host::GXPicture expected;
+    if (!Host::ReadPng(path, expected)) {
+        return testing::AssertionFailure() << path << " (VANTOR_UPDATE_GOLDEN=1 writes it)";
+    }
+    const Host::PictureDifference d = Host::ComparePictures(expected, picture, 2);
+    if (d.pixels == 0) {
+        return testing::AssertionSuccess();
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
+    (void)Host::WritePng(out + ".actual.png", picture);
+    (void)Host::WritePng(out + ".diff.png", d.map);
+    return testing::AssertionFailure() << d.pixels << " pixels differ from " << path << "; see " << out
+                                       << ".actual.png";
+}
+
+// A quad over (x0, y0) to (x1, y1) in the region's 2D space, texture coordinates 0 to repeat.
+std::uint32_t* Quad(float x0, float y0, float x1, float y1, float repeat, std::uint32_t colour) {
+    PRIMITIVE_BUILDER builder;
+    builder.Begin(0x1A, 0, PBT_DYNAMIC);
+    const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+    PRIM_VERTEX v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        v[i].pos.xyz32[0] = corners[i][0];
+        v[i].pos.xyz32[1] = corners[i][1];
+        v[i].pos.xyz32[2] = -1.0f;
+        v[i].uv[0].uv16s.u = static_cast<std::int16_t>(corners[i][2] * repeat * 4096);
+        v[i].uv[0].uv16s.v = static_cast<std::int16_t>(corners[i][3] * repeat * 4096);
+        v[i].colour.rgba32 = colour;
+    }
+    builder.AddQuad(v);
+    return builder.End();
+}
+
+class DrawLoopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Host::ResetGX();
+        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
+        ASSERT_TRUE(
+            Scene::Init(&memory, &memory, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
+        ASSERT_TRUE(TM::Init(&memory, &memory));
+        MM::Init(nullptr);
+        ASSERT_TRUE(Scene::Begin());
+        region = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
+        ASSERT_GE(region, 0);
+        RenderRegionManager::SetActiveRenderRegion(region);
+        RenderRegionManager::SetScreen2DMatrix(region);
+    }
+    void TearDown() override {
+        if (Scene::in_scene) {
+            Scene::End(true);
+        }
+        Scene::WaitRender(true);
+        RenderRegionManager::Reset();  // no display region is left for the next test's frames
+        MM::Close();
+        TM::Close();
+        Scene::Close();
+        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
+        Host::ResetGX();
+        Host::ResetVideo();
+        Host::ResetDisplayCopy();
+    }
+    std::int16_t Material(std::int32_t texture, unsigned short layer) {
+        const std::int16_t m = MM::_Register_Material(texture, layer, 0, 0, nullptr, 0);
+        MM::SetZCompareEnable(m, false);
+        return m;
+    }
+    static void Add(std::int16_t material, std::uint32_t* prim, std::uint32_t flags = 0, std::uint32_t rgba = 0) {
+        PrimitiveParameters fields{};
+        fields.matref1 = Scene::ident_ref;
+        fields.flags = PPFLAG_2D | PPFLAG_NO_CULL | flags;
+        fields.rgba = rgba;
+        ASSERT_NE(Scene::AddPrimitiveEntry(material, prim, fields), nullptr);
+    }
+    // Ends the frame and decodes what it recorded.
+    std::vector<Host::GXCall> EndFrame() {
+        Scene::End(false);
+        std::vector<Host::GXCall> calls;
+        EXPECT_TRUE(Host::GXDecode(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], calls));
+        return calls;
+    }
+
+    texture_test::TextureTestMemory memory;
+    Host::ReportCapture report;
+    long region = -1;
+};
+
+TEST_F(DrawLoopTest, ATiledTextureAndAFlatColourDrawnThroughTheLoop) {
+    // Our own 8 x 8 texture: orange and teal checks of 4 x 4 texels, RGB5A3 opaque, given in row order.
+    std::vector<std::uint8_t> texels(8 * 8 * 2);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const std::uint16_t t = ((x / 4 + y / 4) % 2) == 0 ? 0xFE00 : 0x8217;
+            texels[(y * 8 + x) * 2] = static_cast<std::uint8_t>(t >> 8);
+            texels[(y * 8 + x) * 2 + 1] = static_cast<std::uint8_t>(t);
+        }
+    }
+    const std::int32_t texture = TM::Register_Texture("checks", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    const std::int16_t textured = Material(texture, 10);
+    MM::SetIsWrapping(textured, 3, 0);
+    const std::int16_t flat = Material(0, 11);
+    Add(textured, Quad(4, 4, 36, 36, 2, 0x808080FF));
+    Add(flat, Quad(40, 8, 60, 40, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x80FF0000);
+
+    static_cast<void>(EndFrame());
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    const Host::GXPicture& picture = rasteriser.FrameBuffer();
+    EXPECT_EQ(picture.At(50, 20), (Host::GXRgba{0, 0, 255, 255}));  // the entry's colour, alpha doubled
+    EXPECT_NE(picture.At(6, 6), picture.At(14, 6));                 // neighbouring checks differ
+    EXPECT_EQ(picture.At(6, 6), picture.At(22, 6));                 // the texture repeats
+    EXPECT_TRUE(MatchesGolden("draw_loop_tiled_texture", picture));
+    EXPECT_EQ(Scene::MipMapsUsedMask[TM::Find(texture)->texture_id], 0xFF);
+}
+
+TEST_F(DrawLoopTest, ADisplayRegionIsClearedThenCopiedOutGreyTintedAndSqueezed) {
+    using namespace RegionFlags;
+    const long screen = RenderRegionManager::Create(
+        "screen", 0, 0, kWidth, kHeight,
+        RR_FLAG_DISPLAY | RR_FLAG_CLEAR_COLOUR | RR_FLAG_CLEAR_DEPTH | RR_FLAG_GREYSCALE, 0, 1, 0, kWidth, kHeight);
+    ASSERT_GE(screen, 0);
+    RenderRegionManager::SetClearColour(screen, 0x80402010);  // red 0x10, green 0x20, blue 0x40
+    RenderRegionManager::SetCopyRGBA(screen, 0x80806080);     // green scaled by 0x60 / 0x80
+    RenderRegionManager::SetActiveRenderRegion(screen);
+    RenderRegionManager::SetScreen2DMatrix(screen);
+    const std::int16_t flat = Material(0, 3);
+    Add(flat, Quad(8, 8, 40, 40, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x80000090);  // red 0x90
+    const float squeeze = Copy_YScale;
+    Copy_YScale = 0.75f;  // a border of (48 - 36) / 2 = 6 rows
+    Scene::End(false);
+    Copy_YScale = squeeze;
+
+    Host::GXRasteriser rasteriser;  // the whole frame buffer: the rectangle manager places the region
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    const GXFifoObj& copy = Scene::RenderTargetCopyFifo[0];
+    ASSERT_TRUE(Host::GXRasterise(copy.base, copy.base + copy.write, rasteriser));
+    const Host::GXPicture& shown = rasteriser.Display();
+    ASSERT_EQ(shown.width, kWidth);
+    ASSERT_EQ(shown.height, kHeight);
+    EXPECT_EQ(shown.At(20, 2), (Host::GXRgba{0, 0, 0, 0}));  // the squeeze's border
+    const Host::GXRgba grey = shown.At(20, 24);              // the quad's red (doubled to 255) spread over three
+    EXPECT_NEAR(grey.r, 85, 3);
+    EXPECT_EQ(grey.r, grey.b);
+    EXPECT_NEAR(grey.g, grey.r * 0x60 / 0x80, 3);
+    const Host::GXRgba cleared = shown.At(60, 24);
+    EXPECT_NEAR(cleared.r, (0x10 + 0x20 + 0x40) / 3, 3);
+    EXPECT_TRUE(MatchesGolden("draw_loop_grey_tint_squeeze", shown));
+}
+
+TEST_F(DrawLoopTest, MaterialsSharingATextureAreDrawnTogetherAndStateIsSentOnce) {
+    std::vector<std::uint8_t> texels(8 * 8 * 2, 0xFF);
+    const std::int32_t shared = TM::Register_Texture("shared", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    const std::int32_t other = TM::Register_Texture("other", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    const std::int16_t a = Material(shared, 20);
+    const std::int16_t b = Material(other, 20);
+    MM::SetZBias(b, 3);  // keeps b from being the same material as c
+    const std::int16_t c = Material(shared, 20);
+    MM::SetAlphaMode(c, BLENDMODE_SRCALPHA);
+    std::uint32_t* prims[3] = {Quad(0, 0, 8, 8, 1, 0x808080FF), Quad(8, 0, 16, 8, 1, 0x808080FF),
+                               Quad(16, 0, 24, 8, 1, 0x808080FF)};
+    Add(a, prims[0]);
+    Add(b, prims[1]);
+    Add(c, prims[2]);
+    Add(a, prims[0]);  // a second entry of a: drawn right after the first
+
+    const std::vector<Host::GXCall> calls = EndFrame();
+    std::vector<int> order;
+    int projections = 0;
+    for (const Host::GXCall& call : calls) {
+        projections += call.op == Host::GXOp::Projection ? 1 : 0;
+        if (call.op != Host::GXOp::CallDisplayList) {
+            continue;
+        }
+        const auto address = static_cast<std::uintptr_t>(static_cast<std::uint64_t>(call.args[1]) << 32 | call.args[0]);
+        for (int i = 0; i < 3; ++i) {
+            if (address == reinterpret_cast<std::uintptr_t>(prims[i]) + 32) {
+                order.push_back(i);
+            }
+        }
+    }
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.back(), 1);  // b comes after both materials of the shared texture
+    EXPECT_EQ(projections, 3);   // the clearing's restore, then once, and again for b's depth bias
+}
+
+TEST_F(DrawLoopTest, EntriesAreRefusedWhenTheFrameIsFullOrTheMaterialIsUnknown) {
+    const std::int16_t m = Material(0, 1);
+    std::uint32_t* prim = Quad(0, 0, 8, 8, 1, 0x808080FF);
+    while (Scene::AllocFrameData(4096, 32) != nullptr) {
+    }
+    while (Scene::AllocFrameData(16, 16) != nullptr) {
+    }
+    const std::uint32_t dropped = Scene::frame_data_dropped;
+    std::uint8_t* const before = Scene::PrimDmaDataPtr;
+    PrimitiveParameters fields{};
+    fields.flags = PPFLAG_2D | PPFLAG_FLAT_COLOUR;
+    EXPECT_EQ(Scene::AddPrimitiveEntry(m, prim, fields), nullptr);
+    EXPECT_EQ(Scene::PrimDmaDataPtr, before);
+    EXPECT_GT(Scene::frame_data_dropped, dropped);
+    EXPECT_EQ(Scene::AddPrimitiveEntry(12345, prim, fields), nullptr);  // not a material
+}
+
+TEST_F(DrawLoopTest, TwoDAddersWriteShortOrLongEntriesOnTheRightLists) {
+    std::uint32_t* prim = Quad(0, 0, 8, 8, 1, 0x808080FF);
+    const std::int16_t m = Material(0, 4);
+    struct Case {
+        const char* what;
+        void (*add)(std::int16_t, std::uint32_t*);
+        std::size_t bytes;
+        std::uint32_t flags;
+    };
+    const std::size_t shortBytes = (kShortEntryBytes + kEntryAlignment - 1) & ~(kEntryAlignment - 1);
+    const std::size_t longBytes = (sizeof(PrimitiveParameters) + kEntryAlignment - 1) & ~(kEntryAlignment - 1);
+    const Case cases[] = {
+        {"plain", [](std::int16_t id, std::uint32_t* p) { Scene::Add2DPrimitive(id, p, 0); }, shortBytes, PPFLAG_2D},
+        {"skinned flag", [](std::int16_t id, std::uint32_t* p) { Scene::Add2DPrimitive(id, p, PPFLAG_SKINNED); },
+         longBytes, PPFLAG_2D | PPFLAG_SKINNED},
+        {"flat", [](std::int16_t id, std::uint32_t* p) { Scene::AddFlat2DPrimitive(id, p, 0x80FFFFFF, 0); }, longBytes,
+         PPFLAG_2D | PPFLAG_FLAT_COLOUR},
+        {"power-of-two NP2T", [](std::int16_t id, std::uint32_t* p) { Scene::Add2DPrimitiveNP2T(id, p, 0); },
+         shortBytes, PPFLAG_2D},
+        {"binding reset", [](std::int16_t id, std::uint32_t*) { Scene::AddTextureBindingResetPrimitive(id); },
+         longBytes, PPFLAG_BINDING_RESET},
+    };
+    const PrimitiveParameters* previous = nullptr;
+    for (const Case& c : cases) {
+        std::uint8_t* const before = Scene::PrimDmaDataPtr;
+        c.add(m, prim);
+        const auto* entry = reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->curr[m]);
+        ASSERT_NE(entry, nullptr) << c.what;
+        EXPECT_EQ(Scene::PrimDmaDataPtr - reinterpret_cast<const std::uint8_t*>(entry),
+                  static_cast<std::ptrdiff_t>(c.bytes))
+            << c.what;
+        EXPECT_GE(reinterpret_cast<const std::uint8_t*>(entry), before) << c.what;
+        EXPECT_EQ(entry->flags, c.flags) << c.what;
+        if (previous != nullptr) {
+            EXPECT_EQ(previous->next, entry) << c.what;  // linked behind the one before
+        }
+        previous = entry;
+    }
+    EXPECT_EQ(RenderRegionManager::RenderRegionList_MaterialMask[m], 1u << region);
+
+    // A non-power-of-two texture gets its coordinate scale.
+    std::vector<std::uint8_t> texels(12 * 8 * 2, 0);
+    const std::int32_t odd = TM::Register_Texture("odd", 12, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    const std::int16_t scaled = Material(odd, 4);
+    Scene::Add2DPrimitiveNP2T(scaled, prim, 0);
+    const auto* entry = reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->curr[scaled]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags, PPFLAG_2D | PPFLAG_TEXMTX);
+    ASSERT_NE(entry->matref2, 0u);
+    float scale[16];
+    std::memcpy(scale, reinterpret_cast<const void*>(entry->matref2), sizeof scale);
+    EXPECT_FLOAT_EQ(scale[0], 0.75f);
+
+    // Unsorted entries of two regions share their layer's list in call order, each naming its region.
+    const std::int16_t unsorted = MM::_Register_Material(0, 6, 0, 1, nullptr, 0);
+    const long second = RenderRegionManager::Create("second", 0, 0, 16, 16, 0, 0, 1, 0, 16, 16);
+    Scene::AddTextureResolvePrimitive(unsorted);
+    RenderRegionManager::SetActiveRenderRegion(second);
+    Scene::Add2DPrimitive(unsorted, prim, 0);
+    const auto* first = static_cast<const UnsortedPrimitiveParameters*>(Scene::m_UnsortedPrim_Start[6]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->region, region);
+    EXPECT_EQ(first->mipmapmask, 0x1000);
+    const auto* next = static_cast<const UnsortedPrimitiveParameters*>(first->next);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->region, second);
+    EXPECT_EQ(RenderRegionManager::RenderRegionList_MaterialMask[unsorted], (1u << region) | (1u << second));
+}
+
+}  // namespace scene_draw_test
