@@ -13,6 +13,7 @@
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/memory/resources.h"
 #include "render/shader/engine_material_manager.h"
+#include "render/shader/engine_texture_manager.h"
 #include "render/shader/platform_trace.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
@@ -65,7 +66,9 @@ void cRenderFrameWork::EngineInit() {
         !Scene::Init(first, second, secondSize - kSceneHeapReserve, 2)) {
         PlatformTrace("cRenderFrameWork::EngineInit - the scene could not start\n");
     }
-    // The texture manager starts empty: its records live in the host's heap and need no start-up.
+    if (!EngineTextureManager::Init(first, first)) {
+        PlatformTrace("cRenderFrameWork::EngineInit - the texture manager could not start\n");
+    }
     EngineMaterialManager::Init(first);
     SetColourScale(cVector(1.0f, 1.0f, 1.0f, 1.0f));
 }
@@ -73,6 +76,7 @@ void cRenderFrameWork::EngineInit() {
 void cRenderFrameWork::AppDeInit() {
     cModuleManager::GetMe()->PostDeInit();
     EngineMaterialManager::Close();
+    EngineTextureManager::Close();
     Scene::Close();
     ViewPortDestroy(mpViewPortMain);
     mpViewPortMain = nullptr;
