@@ -548,6 +548,10 @@ void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* vari
     if (themeSlot && variant != nullptr && std::strcmp(m_LoadedTheme, variant) == 0) {
         return;  // that theme is loaded already
     }
+    iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
+    if (streams == nullptr) {
+        return;  // a program without streaming (the text game) has no packages to load
+    }
     const char* language = localised ? ChapterManager::CurrentLanguageCode() : nullptr;
     char fileName[VantorPackages::kFileNameSize];
     if (!VantorPackages::PackageFileName(fileName, kind, variant, language)) {
@@ -558,8 +562,7 @@ void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* vari
             "; not requested\n");
         return;
     }
-    iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
-    if (streams == nullptr || streams->SlotLoad(slot, fileName) == 0) {
+    if (streams->SlotLoad(slot, fileName) == 0) {
         VantPrintText(std::string("Vantor: the stream system refused ") + fileName + "; going on without it\n");
         return;
     }
