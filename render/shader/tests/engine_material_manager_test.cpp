@@ -14,8 +14,7 @@ using M = EngineMaterialManager;
 class MaterialTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(
-            Scene::Init(&memory, &memory, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
+        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
         ASSERT_TRUE(EngineTextureManager::Init(&memory, &memory));
         texA = EngineTextureManager::Register_TextureUnBound("a", 1);
         texB = EngineTextureManager::Register_TextureUnBound("b", 1);

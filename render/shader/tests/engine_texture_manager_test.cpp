@@ -52,8 +52,7 @@ class TextureManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         Host::ResetGX();
-        ASSERT_TRUE(
-            Scene::Init(&memory, &memory, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
+        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
         ASSERT_TRUE(TM::Init(&memory, &memory));
         EngineMaterialManager::Init(nullptr);
     }

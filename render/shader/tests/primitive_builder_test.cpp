@@ -9,6 +9,7 @@
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace primitive_builder_test {
 
@@ -134,11 +135,8 @@ TEST_F(PrimitiveBuilderTest, AStaticBuildTooBigForItsBufferIsDroppedWithoutWriti
 }
 
 TEST_F(PrimitiveBuilderTest, DynamicBuildsBumpTheFrameAndStopAtItsLimit) {
-    const std::uint32_t size = 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize;
-    std::vector<std::uint8_t> memory(size + 128);
-    auto* aligned =
-        reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(memory.data()) + 127) & ~std::uintptr_t{127});
-    ASSERT_TRUE(Scene::Init(aligned, size, 1));
+    std::vector<std::uint8_t> memory;
+    ASSERT_TRUE(texture_test::InitSceneInMemory(memory));
 
     builder.Begin(0x2, 0, PBT_DYNAMIC);
     EXPECT_EQ(builder.End(), nullptr);  // outside a frame nothing is built

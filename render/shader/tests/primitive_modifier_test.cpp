@@ -13,6 +13,7 @@
 #include "render/shader/fast_prim.h"
 #include "render/shader/primitive_builder.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace primitive_modifier_test {
 
@@ -136,11 +137,7 @@ class EnvReflectionTest : public testing::Test {
 protected:
     Host::ReportCapture capture;  // the full frame's warnings
     void SetUp() override {
-        const std::uint32_t size = 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize;
-        memory.assign(size + 128, 0);
-        auto* aligned = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(memory.data()) + 127) &
-                                                        ~std::uintptr_t{127});
-        ASSERT_TRUE(Scene::Init(aligned, size, 1));
+        ASSERT_TRUE(texture_test::InitSceneInMemory(memory));
         ASSERT_TRUE(Scene::Begin());
         cMatrix rotation;
         rotation.BuildIdentity();

@@ -15,46 +15,13 @@
 #include "render/shader/render_region.h"
 #include "render/shader/scene.h"
 #include "render/shader/simple_rectangle_manager.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace render_surface_manager_test {
 
-// Counts live blocks and honours the alignment tag.
-class CountingAllocator final : public QV::Allocator::ITaggedAllocator {
-public:
-    void* Alloc(std::size_t size, const char*, unsigned int) override { return Take(size, 16); }
-    void* Alloc(std::size_t size, const char*, unsigned int, unsigned int align, unsigned int) override {
-        return Take(size, align);
-    }
-    void* Alloc(std::size_t size, const QV::TagValuePair* tags) override {
-        QV::TagRequest request;
-        request.mAlignment = 16;
-        request.Read(tags);
-        return Take(size, request.mAlignment);
-    }
-    void Free(void* block, std::size_t) override {
-        live.erase(block);
-        std::free(block);
-    }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-
-    std::set<void*> live;
-
-private:
-    void* Take(std::size_t size, std::size_t align) {
-        align = align < 16 ? 16 : align;
-        void* block = std::aligned_alloc(align, (size + align - 1) / align * align);
-        live.insert(block);
-        return block;
-    }
-};
-
 class SurfaceTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(
-            Scene::Init(&allocator, &allocator, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
-    }
+    void SetUp() override { ASSERT_TRUE(Scene::Init(&allocator, &allocator, texture_test::kSmallestFrame, 1)); }
     void TearDown() override {
         Scene::Close();
         EXPECT_TRUE(allocator.live.empty());  // the frame memory and every surface went back
@@ -62,7 +29,7 @@ protected:
         Host::ResetGX();
         Host::ResetVideo();
     }
-    CountingAllocator allocator;
+    texture_test::TextureTestMemory allocator;
     Host::ReportCapture capture;
 };
 

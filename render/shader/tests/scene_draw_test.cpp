@@ -73,8 +73,7 @@ protected:
     void SetUp() override {
         Host::ResetGX();
         Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(
-            Scene::Init(&memory, &memory, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
+        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
         ASSERT_TRUE(TM::Init(&memory, &memory));
         MM::Init(nullptr);
         ASSERT_TRUE(Scene::Begin());

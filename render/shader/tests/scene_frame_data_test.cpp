@@ -10,6 +10,7 @@
 #include "render/shader/primitive_builder.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace scene_frame_data_test {
 
@@ -22,11 +23,7 @@ std::vector<float> Floats(const std::uint8_t* at, std::size_t count) {
 class FrameDataTest : public testing::Test {
 protected:
     void SetUp() override {
-        const std::uint32_t size = 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize;
-        memory.assign(size + 128, 0);
-        auto* aligned = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(memory.data()) + 127) &
-                                                        ~std::uintptr_t{127});
-        ASSERT_TRUE(Scene::Init(aligned, size, 1));
+        ASSERT_TRUE(texture_test::InitSceneInMemory(memory));
         ASSERT_TRUE(Scene::Begin());
     }
     void TearDown() override {

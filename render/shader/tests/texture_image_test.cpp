@@ -88,8 +88,7 @@ class TextureImageTest : public testing::Test {
 protected:
     void SetUp() override {
         SetTextureImageAllocator(&memory);
-        ASSERT_TRUE(
-            Scene::Init(&memory, &memory, 2 * Scene::kTextureCopyBufferSize + 128 + 4 * Scene::kCopyFifoSize, 1));
+        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
         image.Init(0);
     }
     void TearDown() override {
