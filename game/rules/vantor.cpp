@@ -15,6 +15,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/modules/module_manager.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/locale.h"
@@ -35,6 +36,7 @@
 #include "game/scene/board_scene_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
+#include "physics/dynamics/physics_services.h"
 #include "render/shader/screen.h"
 #include "save/save_services.h"
 #include "world/world_services.h"
@@ -71,6 +73,13 @@ iGameSoundServices* ModuleSounds() {
 }
 iMiniGameServices* ModuleMiniGames() {
     return Service<iMiniGameServices>::Get();
+}
+
+// The effects module is switched off while a mini-game is paused, so that its effects hold still.
+void SetEffectsModuleDisabled(bool disabled) {
+    if (iModule* effects = cModuleManager::GetMe()->FindByName("PyraModule")) {
+        effects->SetDisabled(disabled);
+    }
 }
 
 void UnmapPlayer(std::int32_t player) {
@@ -411,6 +420,10 @@ void Vantor::SetupGame() {
 }
 
 void Vantor::StartSteps() {
+    // A movie before the game may have switched the strings off.
+    if (iModule* strings = cModuleManager::GetMe()->FindByName("StringRender::Manager")) {
+        strings->SetDisabled(false);
+    }
     iBoardSceneServices* board = ModuleBoard();
     if (board != nullptr) {
         board->StartGame();
@@ -423,6 +436,9 @@ void Vantor::StartSteps() {
     if (board != nullptr) {
         board->SetSimulator(m_pSimulator);
         board->ManagerInit(m_pSimulator);
+    }
+    if (iPhysicsServices* physics = Service<iPhysicsServices>::Get()) {
+        physics->SetGravity(0.0f, -24.525f, 0.0f);  // the dice fall at the board's scale
     }
 }
 
@@ -930,6 +946,7 @@ void Vantor::PauseGameForController(std::uint8_t controller) {
         if (games != nullptr) {
             games->GetManager().mbIsPaused = true;
         }
+        SetEffectsModuleDisabled(true);
         mode = lead ? CONTINUE_QUIT : CONTINUE;
     }
     m_TempState = m_State;
@@ -966,6 +983,7 @@ void Vantor::UnpauseGame() {
             fe->SetPointerEnabled(i, mPausePointers.wasActive[i]);
         }
     }
+    SetEffectsModuleDisabled(false);
     if (iMiniGameServices* games = ModuleMiniGames()) {
         games->GetManager().mbIsPaused = false;
         if (games->GetManager().mpCurrentMiniGame != nullptr) {

@@ -40,6 +40,16 @@ public:
     void ZTPhysicsManager_Open(float value) override { ::ZTPhysicsManager_Open(value); }
     void PhysicsHelperInitialise() override { PhysicsHelper::Initialise(); }
     void PhysicsHelperDeInitialise() override { PhysicsHelper::DeInitialise(); }
+    void SetGravity(float x, float y, float z) override {
+        ZTPhysicsManager* manager = ZTPhysicsManager::GetInstance();
+        ZTPWorld* world = manager != nullptr ? manager->GetWorld() : nullptr;
+        if (world != nullptr) {
+            float* gravity = world->Simulation().m_Gravity;
+            gravity[0] = x;
+            gravity[1] = y;
+            gravity[2] = z;
+        }
+    }
 };
 
 PhysicsServices gPhysicsServices;

@@ -11,4 +11,6 @@ public:
     virtual void ZTPhysicsManager_Open(float value) = 0;
     virtual void PhysicsHelperInitialise() = 0;    // PhysicsHelper::Initialise
     virtual void PhysicsHelperDeInitialise() = 0;  // PhysicsHelper::DeInitialise
+    // The gravity of the world's simulation, when the manager has a world.
+    virtual void SetGravity(float /*x*/, float /*y*/, float /*z*/) {}
 };

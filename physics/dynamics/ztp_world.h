@@ -8,6 +8,11 @@ struct ZTPWorldParameters {
     float m_openValue = 0.0f;  // the value the manager was opened with
 };
 
+// What the world steps with.
+struct ZTPSimulation {
+    float m_Gravity[3] = {0.0f, 0.0f, 0.0f};
+};
+
 class ZTPWorld {
 public:
     static constexpr std::uint32_t kAlignment = 128;
@@ -16,9 +21,11 @@ public:
     [[nodiscard]] static ZTPWorld* Initialize(const zt::Resource& resource, const ZTPWorldParameters& parameters);
 
     [[nodiscard]] const ZTPWorldParameters& GetParameters() const { return m_parameters; }
+    [[nodiscard]] ZTPSimulation& Simulation() { return m_simulation; }
 
 private:
     ZTPWorldParameters m_parameters;
+    ZTPSimulation m_simulation;
 };
 
 class ZTPWorldWorkspace {

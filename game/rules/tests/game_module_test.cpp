@@ -12,6 +12,7 @@
 
 #include "framework/clocks/dispatcher.h"
 #include "framework/commandline/command_line.h"
+#include "framework/modules/module.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
 #include "game/rules/tests/simulator_test_support.h"
@@ -396,6 +397,27 @@ TEST(GameModule, PauseIsForTheActiveHumanPlayerAndRefusedWhereItMustBe) {
     gVantor.m_State = Vantor::GAME_OVER;
     gVantor.PauseGameForController(0);
     EXPECT_EQ(world.mScreens.mPauses.size(), 1u);
+}
+
+// A paused mini-game holds its effects still: the effects module is off until the game goes on.
+TEST(GameModule, APausedMiniGameSwitchesTheEffectsModuleOff) {
+    class EffectsModule final : public iModule {
+    public:
+        [[nodiscard]] const char* GetpModuleName() const override { return "PyraModule"; }
+    } effects;
+    GameModuleWorld world;
+    world.Slot().mLoadData.mControllerMode = 0;
+    world.StartGame();
+    gVantor.m_State = Vantor::MINIGAMES;
+    gVantor.PauseGameForController(0);
+    ASSERT_EQ(gVantor.m_State, Vantor::PAUSE_GAME);
+    EXPECT_TRUE(effects.IsDisabled());
+    ASSERT_EQ(world.mScreens.mPauses.size(), 1u);
+    EXPECT_EQ(world.mScreens.mPauses[0].first, static_cast<std::int32_t>(Vantor::CONTINUE_QUIT));
+    gVantor.UnpauseGame();
+    EXPECT_EQ(gVantor.m_State, Vantor::MINIGAMES);
+    EXPECT_FALSE(effects.IsDisabled());
+    gVantor.m_State = Vantor::IN_GAME;
 }
 
 // A game of another type has no Classic dealer: its pause is for the game state's current player.

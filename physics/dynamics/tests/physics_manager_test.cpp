@@ -23,8 +23,22 @@ TEST(PhysicsManager, OpensItsWorldThroughItsOwnDefaultAllocator) {
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
 }
 
-TEST(PhysicsManager, TheServiceIsInstalled) {
-    EXPECT_NE(Service<iPhysicsServices>::Get(), nullptr);
+TEST(PhysicsManager, TheServiceIsInstalledAndSetsTheWorldsGravity) {
+    iPhysicsServices* const physics = Service<iPhysicsServices>::Get();
+    ASSERT_NE(physics, nullptr);
+    physics->SetGravity(0.0f, -24.525f, 0.0f);  // no manager: nothing to set, nothing breaks
+    zt::IResourceAllocator* const previous = zt::ResourceAllocatorRegistry::s_defaultAllocator;
+    {
+        ZTPhysicsManager manager;
+        manager.Open(1500.0f);
+        ASSERT_NE(manager.GetWorld(), nullptr);
+        physics->SetGravity(0.0f, -24.525f, 0.0f);
+        const float* gravity = manager.GetWorld()->Simulation().m_Gravity;
+        EXPECT_EQ(gravity[0], 0.0f);
+        EXPECT_EQ(gravity[1], -24.525f);
+        EXPECT_EQ(gravity[2], 0.0f);
+    }
+    zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
 }
 
 }  // namespace
