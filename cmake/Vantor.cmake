@@ -36,7 +36,7 @@ set(VANTOR_PCH_STD ${VANTOR_ROOT}/cmake/pch/std.h)
 # expansions was most of the build's time, and a batch of a dozen test files held up the end of the build.
 # The code under test keeps the build's optimisation and sanitizers.
 set(VANTOR_TEST_COMPILE_OPTIONS -O0)
-set(VANTOR_TEST_UNITY_BATCH_SIZE 4)
+set(VANTOR_TEST_UNITY_BATCH_SIZE 8)
 set(VANTOR_PCH_TEST ${VANTOR_ROOT}/cmake/pch/test.h)
 
 # vantor_library(<name> SOURCES ... [DEPS ...]): one static library per subsystem folder. Libraries are

@@ -23,10 +23,10 @@ struct ScopedMsg {
     CEventId id;
 };
 
-class BusRecorder : public CEventHandler {
+class ChainRecorder : public CEventHandler {
 public:
-    BusRecorder(std::vector<std::string>* log, std::string name) : mLog(log), mName(std::move(name)) {}
-    ~BusRecorder() override {
+    ChainRecorder(std::vector<std::string>* log, std::string name) : mLog(log), mName(std::move(name)) {}
+    ~ChainRecorder() override {
         for (CEventId* id : mLinked) {
             while (IsLinked(*id)) {
                 UnLinkMsg(*id);
@@ -54,7 +54,7 @@ private:
 TEST(MessageBus, CallsByDescendingPriorityMostRecentFirst) {
     ScopedMsg msg("Test::Order");
     std::vector<std::string> log;
-    BusRecorder a(&log, "5a"), b(&log, "65535"), c(&log, "5c"), d(&log, "0");
+    ChainRecorder a(&log, "5a"), b(&log, "65535"), c(&log, "5c"), d(&log, "0");
     a.Link(msg.id, 5);
     b.Link(msg.id, 65535);
     c.Link(msg.id, 5);
@@ -75,7 +75,7 @@ TEST(MessageBus, NullIdentityAndUnlinkedMessagesDeliverNothing) {
 TEST(MessageBus, SelfUnlinkDuringDeliveryReturnsTheNodeAfterwards) {
     ScopedMsg msg("Test::SelfUnlink");
     std::vector<std::string> log;
-    BusRecorder a(&log, "a"), b(&log, "b");
+    ChainRecorder a(&log, "a"), b(&log, "b");
     a.Link(msg.id, 10);
     b.Link(msg.id, 5);
     const std::uint32_t inUse = GetBusStatistics().linkNodesInUse;
@@ -91,7 +91,7 @@ TEST(MessageBus, SelfUnlinkDuringDeliveryReturnsTheNodeAfterwards) {
 TEST(MessageBus, AnotherHandlerUnlinkedDuringDeliveryIsSkipped) {
     ScopedMsg msg("Test::OtherUnlink");
     std::vector<std::string> log;
-    BusRecorder a(&log, "a"), b(&log, "b");
+    ChainRecorder a(&log, "a"), b(&log, "b");
     a.Link(msg.id, 10);
     b.Link(msg.id, 5);
     a.mOnEvent = [&](CMsg&) { b.UnLinkMsg(msg.id); };
@@ -102,7 +102,7 @@ TEST(MessageBus, AnotherHandlerUnlinkedDuringDeliveryIsSkipped) {
 TEST(MessageBus, LinksMadeDuringDeliveryRunOnlyWhenTheyLandAfterTheCurrentNode) {
     ScopedMsg msg("Test::LinkDuring");
     std::vector<std::string> log;
-    BusRecorder a(&log, "a"), low(&log, "low"), high(&log, "high");
+    ChainRecorder a(&log, "a"), low(&log, "low"), high(&log, "high");
     a.Link(msg.id, 100);
     a.mOnEvent = [&](CMsg&) {
         if (!low.IsLinked(msg.id)) {
@@ -120,7 +120,7 @@ TEST(MessageBus, LinksMadeDuringDeliveryRunOnlyWhenTheyLandAfterTheCurrentNode) 
 TEST(MessageBus, ReentrantSendDefersFreesUntilTheOutermostDeliveryEnds) {
     ScopedMsg msg("Test::Reentrant");
     std::vector<std::string> log;
-    BusRecorder a(&log, "a"), b(&log, "b"), c(&log, "c");
+    ChainRecorder a(&log, "a"), b(&log, "b"), c(&log, "c");
     a.Link(msg.id, 30);
     b.Link(msg.id, 20);
     c.Link(msg.id, 10);
@@ -153,7 +153,7 @@ TEST(MessageBus, RegistrationsShareOneMessageAndLiveWhileCountedOrLinked) {
 
     std::vector<std::string> log;
     {
-        BusRecorder r(&log, "r");
+        ChainRecorder r(&log, "r");
         r.LinkMsg(second, nullptr, 1);
         CEventId link = second;  // unlinks go through the identity that linked
         CEventHandler::UnRegisterMsg(second);
@@ -180,7 +180,7 @@ TEST(MessageBus, AMessageUnregisteredDuringItsOwnDeliveryLeavesWhenTheDeliveryEn
     CEventId id;
     ASSERT_TRUE(CEventHandler::RegisterMsg(id, "Test::GoneInDelivery", nullptr));
     std::vector<std::string> log;
-    BusRecorder r(&log, "r");
+    ChainRecorder r(&log, "r");
     r.LinkMsg(id, nullptr, 1);
     CEventId link = id;
     r.mOnEvent = [&](CMsg&) {
@@ -199,7 +199,7 @@ TEST(MessageBus, AMessageUnregisteredDuringItsOwnDeliveryLeavesWhenTheDeliveryEn
 TEST(MessageBus, ALinkWithAnotherPayloadTypeFails) {
     ScopedMsg msg("Test::Format", "ZtUInt32");
     std::vector<std::string> log;
-    BusRecorder r(&log, "r");
+    ChainRecorder r(&log, "r");
     EXPECT_EQ(CEventHandler::LinkMsgToEventHandler(&r, msg.id, "ZtCamera*", 0), 0u);
     EXPECT_FALSE(r.IsLinked(msg.id));
     EXPECT_EQ(CEventHandler::LinkMsgToEventHandler(&r, msg.id, "ZtUInt32", 0), 1u);
@@ -219,13 +219,13 @@ TEST(MessageBus, FullPoolsRefuseCleanly) {
     EXPECT_NE(capture.Text().find("no room to register \"Test::OneTooMany\""), std::string::npos);
 
     std::vector<std::string> log;
-    std::vector<std::unique_ptr<BusRecorder>> handlers;
+    std::vector<std::unique_ptr<ChainRecorder>> handlers;
     const std::uint32_t freeLinks = GetBusStatistics().linkNodesFree;
     for (std::uint32_t i = 0; i < freeLinks; ++i) {
-        handlers.push_back(std::make_unique<BusRecorder>(&log, "h"));
+        handlers.push_back(std::make_unique<ChainRecorder>(&log, "h"));
         handlers.back()->Link(ids[0], 1);
     }
-    BusRecorder extra(&log, "extra");
+    ChainRecorder extra(&log, "extra");
     const std::int16_t linked = ids[0].m_linked_count;
     EXPECT_EQ(CEventHandler::LinkMsgToEventHandler(&extra, ids[0], nullptr, 1), 0u);
     EXPECT_EQ(ids[0].m_linked_count, linked);  // nothing changed
