@@ -16,6 +16,7 @@
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/modules/module_manager.h"
+#include "framework/movie/vantor_movie_player.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/locale.h"
@@ -421,7 +422,7 @@ void Vantor::SetupGame() {
 
 void Vantor::StartSteps() {
     // A movie before the game may have switched the strings off.
-    if (iModule* strings = cModuleManager::GetMe()->FindByName("StringRender::Manager")) {
+    if (iModule* strings = cModuleManager::GetMe()->FindByName(VantorMoviePlayer::kStringRenderModule)) {
         strings->SetDisabled(false);
     }
     iBoardSceneServices* board = ModuleBoard();

@@ -3,33 +3,22 @@
 #include <algorithm>
 
 #include "foundation/hash/elf_hash.h"
+#include "tools/formats/byte_put.h"
 
 namespace Tools {
 
 namespace stream_image_writer {
 
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-    out[at] = static_cast<std::uint8_t>(value >> 24);
-    out[at + 1] = static_cast<std::uint8_t>(value >> 16);
-    out[at + 2] = static_cast<std::uint8_t>(value >> 8);
-    out[at + 3] = static_cast<std::uint8_t>(value);
-}
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.resize(out.size() + 4);
-    PutU32(out, out.size() - 4, value);
-}
-
 // Opens a chunk; returns where its header lies so that Close can fill in the size.
 std::size_t Open(std::vector<std::uint8_t>& out, const char* magic) {
     const std::size_t at = out.size();
     out.insert(out.end(), magic, magic + 4);
-    AppendU32(out, 0);
+    AppendBe(out, 0, 4);
     return at;
 }
 
 void Close(std::vector<std::uint8_t>& out, std::size_t at) {
-    PutU32(out, at + 4, static_cast<std::uint32_t>(out.size() - at));
+    PatchBe(out, at + 4, static_cast<std::uint32_t>(out.size() - at), 4);
 }
 
 void PadTo(std::vector<std::uint8_t>& out, std::size_t alignment) {
@@ -81,35 +70,35 @@ bool StreamImageWriter::Build(std::vector<std::uint8_t>& image, std::string& err
         }
         const std::size_t agrp = Open(image, "AGRP");
         const std::size_t ghdr = Open(image, "GHDR");
-        AppendU32(image, group.alignment);
+        AppendBe(image, group.alignment, 4);
         names.push_back({image.size(), &group.typeName});
-        AppendU32(image, 0);
+        AppendBe(image, 0, 4);
         Close(image, ghdr);
 
         std::vector<std::size_t> headers;
         for (const Asset& asset : group.assets) {
             const std::size_t aset = Open(image, "ASET");
             headers.push_back(image.size());
-            AppendU32(image, NameHash(asset.fileName));
-            AppendU32(image, TypeHash(group.typeName));
-            AppendU32(image, 0);
-            AppendU32(image, 0);
-            AppendU32(image, 0);  // data, filled below
-            AppendU32(image, static_cast<std::uint32_t>(asset.data.size()));
+            AppendBe(image, NameHash(asset.fileName), 4);
+            AppendBe(image, TypeHash(group.typeName), 4);
+            AppendBe(image, 0, 4);
+            AppendBe(image, 0, 4);
+            AppendBe(image, 0, 4);  // data, filled below
+            AppendBe(image, static_cast<std::uint32_t>(asset.data.size()), 4);
             names.push_back({image.size(), &asset.fileName});
-            AppendU32(image, 0);
-            AppendU32(image, 0);  // extra data
+            AppendBe(image, 0, 4);
+            AppendBe(image, 0, 4);  // extra data
             Close(image, aset);
         }
         const std::size_t data = Open(image, "DATA");
         for (std::size_t i = 0; i < group.assets.size(); ++i) {
             const Asset& asset = group.assets[i];
             PadTo(image, group.alignment);
-            PutU32(image, headers[i] + 16, static_cast<std::uint32_t>(image.size()));
+            PatchBe(image, headers[i] + 16, static_cast<std::uint32_t>(image.size()), 4);
             image.insert(image.end(), asset.data.begin(), asset.data.end());
             if (!asset.extra.empty()) {
                 PadTo(image, 4);
-                PutU32(image, headers[i] + 28, static_cast<std::uint32_t>(image.size()));
+                PatchBe(image, headers[i] + 28, static_cast<std::uint32_t>(image.size()), 4);
                 image.insert(image.end(), asset.extra.begin(), asset.extra.end());
             }
         }
@@ -119,7 +108,7 @@ bool StreamImageWriter::Build(std::vector<std::uint8_t>& image, std::string& err
     }
     const std::size_t strs = Open(image, "STRS");
     for (const NameField& name : names) {
-        PutU32(image, name.field, static_cast<std::uint32_t>(image.size()));
+        PatchBe(image, name.field, static_cast<std::uint32_t>(image.size()), 4);
         image.insert(image.end(), name.text->begin(), name.text->end());
         image.push_back(0);
     }
