@@ -6,7 +6,7 @@
 class iWorldServices {
 public:
     virtual ~iWorldServices() = default;
-    // Presentation::EventHandler::RunCommandString: 1 when a command of that name ran, else 0.
+    // Presentation::EventHandler::RunCommandString: 1 when a command of that name ran and did its work, else 0.
     virtual int RunCommandString(const char* command) = 0;
     // Presentation::Task_SaveLoad::Activate(mode, no callbacks): mode 0 writes the profile to the memory card.
     virtual void StartSaveLoad(int mode) { (void)mode; }

@@ -14,6 +14,9 @@ public:
     // CutscenePlayer::PlayByMovieName: plays the cut-scene sound of a movie; true when it took the movie.
     virtual bool CutscenePlayByMovieName(const char* /*movieName*/) { return false; }
     virtual void CutsceneStop() {}  // CutscenePlayer::Stop
+    // AudioManager::UnPauseGame: the un-pause mixer snapshot, and cut-scene audio, speech, ambience and
+    // sound effects resumed.
+    virtual void UnPauseGame() {}
     // The cut-scene player's audio clock (m_CutScene_AudioSync), which a movie's picture follows.
     [[nodiscard]] virtual MOVRA::iAV_PLAYER_ExternalAudioSync* CutsceneAudioClock() { return nullptr; }
 };

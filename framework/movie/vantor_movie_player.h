@@ -5,7 +5,7 @@
 namespace VantorMoviePlayer {
 
 // The module a movie silences while it is asked for.
-inline constexpr const char kStringRenderModule[] = "StringRender::Manager";
+inline constexpr const char kStringRenderModule[] = "StringRenderManager";
 
 void Play(const char* name);
 void Stop();

@@ -9,6 +9,9 @@ public:
     void Next() { ++mFrames; }
     [[nodiscard]] std::uint32_t Frames() const { return mFrames; }
 
+    std::uint32_t mActiveFlag = 1;        // 0 once the boot flow has hidden the screen
+    std::uint32_t mTransitionedFlag = 0;  // bit value 1: hidden by the boot flow
+
 private:
     std::uint32_t mFrames = 0;
 };

@@ -247,13 +247,14 @@ TEST(GameServicesDeathTest, ATemporaryPauseTicksThePausedEventsAndGivesTheGameBa
     EXPECT_EXIT(
         {
             ServicesStart();
-            GameFlowStateController* flow = GameFlowStateController::GetInstance();
-            flow->SetState(GAMESTATE_GAME_RUNNING, nullptr);
-            PauseEvents events;
             const auto pass = [] {
                 ZTS::StartUp::RunOnePass();
                 Host::Clock::AdvanceMilliseconds(50);
             };
+            pass();  // the boot flow's first step starts loading the language selection
+            GameFlowStateController* flow = GameFlowStateController::GetInstance();
+            flow->SetState(GAMESTATE_GAME_RUNNING, nullptr);
+            PauseEvents events;
             for (int i = 0; i < 4; ++i) {
                 pass();
             }

@@ -11,12 +11,24 @@
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
+#include "world/presentation_services.h"
+#include "world/string_manager_services.h"
 #include "world/world_services.h"
 
 namespace {
 
 TEST(Registry, EveryModuleIsRegistered) {
-    const char* const modules[] = {"Vantor", "WiiPointer", "Pointer", "Motion", "WiiMotion", "ScubiModule", "Lights"};
+    const char* const modules[] = {"Vantor",
+                                   "WiiPointer",
+                                   "Pointer",
+                                   "Motion",
+                                   "WiiMotion",
+                                   "ScubiModule",
+                                   "Lights",
+                                   "Presentation::Manager",
+                                   "List::Manager",
+                                   "StringManagerManager",
+                                   "StringRenderManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -30,6 +42,8 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iInputMappingServices>::Get(), nullptr);
     EXPECT_NE(Service<iRulesEngineServices>::Get(), nullptr);
     EXPECT_NE(Service<iWorldServices>::Get(), nullptr);
+    EXPECT_NE(Service<iPresentationServices>::Get(), nullptr);
+    EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
 }

@@ -36,10 +36,12 @@
 #include "platform/vi/vi.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/render_framework.h"
+#include "render/framework/start_screen.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
-#include "world/presentation_event_handler.h"
+#include "world/presentation/bootup_tasks.h"
+#include "world/presentation/task_handler.h"
 
 namespace {
 
@@ -115,8 +117,10 @@ TEST(StartUpDeathTest, NoArgumentsStartOnTheHostInNtsc) {
             Check(QV::QRT::IsInitialised());
             Check(cRenderFrameWork::GetMe()->mZTS_RenderFrameWorkBridge != nullptr);
             Check(!gVantor.IsDisabled() && gVantor.mFuncEntries[eMODULE_INIT].mCalledFlag);
-            const auto& boot = Presentation::EventHandler::GetMe()->mHistory;
-            Check(boot.size() == 1 && boot[0] == "TriggerBootupFlow");
+            // "TriggerBootupFlow" made the boot flow's first task; it runs with the first tick.
+            const Presentation::TaskHandler* tasks = Presentation::TaskHandler::GetSingletonPtr();
+            Check(tasks != nullptr && tasks->TaskCount() == 1 &&
+                  dynamic_cast<const Presentation::Task_BootupFlowControl*>(tasks->GetHead()->m_pState) != nullptr);
             Check(gVantor.mLanguageSelectLoads == 0);
             Check(Scene::s_Counters.ended == 2);  // the two frames of the loop's opening
             // The scene and the material manager came up on the render heaps before any material.
@@ -186,7 +190,7 @@ TEST(StartUpDeathTest, NoStrapLoadsTheLanguageSelectionInsteadOfTheBootFlow) {
         {
             Start({"-nostrap"});
             Check(gVantor.mLanguageSelectLoads == 1);
-            Check(Presentation::EventHandler::GetMe()->mHistory.empty());
+            Check(Presentation::TaskHandler::GetSingletonPtr()->TaskCount() == 0);
             Finish();
         },
         testing::ExitedWithCode(0), "");
@@ -242,6 +246,27 @@ public:
     int steps = 0;
     int renders = 0;
 };
+
+// Without "NoStrap" the boot flow's tasks hide the start screen and load the language selection in the
+// loop's first simulation step, as "NoStrap" does at once.
+TEST(StartUpDeathTest, TheBootFlowLoadsTheLanguageSelectionInTheFirstStep) {
+    EXPECT_EXIT(
+        {
+            Start({});
+            Check(gVantor.mLanguageSelectLoads == 0 && cStartScreen::GetMe()->mActiveFlag == 1);
+            StepCounter counter;
+            ZTS::StartUp::RunOnePass();
+            Host::Clock::AdvanceMilliseconds(50);
+            Check(counter.steps == 1);
+            Check(gVantor.mLanguageSelectLoads == 1);
+            Check(cStartScreen::GetMe()->mActiveFlag == 0 && (cStartScreen::GetMe()->mTransitionedFlag & 1) != 0);
+            Check(Presentation::TaskHandler::GetSingletonPtr()->TaskCount() == 0);
+            ZTS::StartUp::RunOnePass();
+            Check(gVantor.mLanguageSelectLoads == 1);
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 TEST(StartUpDeathTest, TheLoopRunsOneStepAndOneRenderPerSimulationPeriod) {
     EXPECT_EXIT(
