@@ -16,7 +16,8 @@
 namespace {
 
 TEST(Registry, EveryModuleIsRegistered) {
-    const char* const modules[] = {"Vantor", "WiiPointer", "Pointer", "Motion", "WiiMotion", "ScubiModule", "Lights"};
+    const char* const modules[] = {"Vantor",    "WiiPointer",  "Pointer", "Motion",
+                                   "WiiMotion", "ScubiModule", "Lights",  "HybridClassManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
