@@ -52,6 +52,17 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         std::vector<const char*> attributes;
     } types[] = {
         {"PluginPyra", 2, {"PefName", "StartOn", "OffInDebug", "WorldIndex"}},
+        {"PluginRender",
+         3,
+         {"MeshName", "LightType", "Colour", "Hidden", "Shadow", "AttachType", "WorldIndex", "Recieve Shadow"}},
+        {"PluginRenderSkinned",
+         4,
+         {"MeshName", "RigidFlag", "ClipNode", "LightNode", "LightType", "Colour", "Hidden", "Shadow", "WorldIndex"}},
+        {"PluginRenderSkinnedSubordinate", 5, {"MeshName", "Hidden"}},
+        {"PluginRenderSkinnedSubordinateSimple", 6, {"MeshName", "Hidden"}},
+        {"PluginMultiRender",
+         70,
+         {"MeshName", "LightType", "Colour", "Hidden", "Shadow", "AttachType", "WorldIndex", "ThisIndex"}},
         {"PluginAudio", 21, {"CatName", "EventName", "StartOn"}},
         {"PluginMusic", 22, {"MpfName", "EventName"}},
         {"PluginAmbience", 23, {"CatName", "EventName"}},

@@ -3,24 +3,13 @@
 #include <cstring>
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/plugin_values.h"
 
 namespace {
 
 // The hash of the audio module itself (sfx and music); 0xFFFFFFFF without it.
 std::uint32_t MainHash(const char* name) {
     return KRELL::Framework::gAudioMain != nullptr ? KRELL::Framework::gAudioMain->MakeHash(name) : 0xFFFFFFFFu;
-}
-
-std::uint32_t Word(const void* value) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, value, sizeof word);
-    return word;
-}
-
-float Float(const void* value) {
-    float number = 0.0f;
-    std::memcpy(&number, value, sizeof number);
-    return number;
 }
 
 }  // namespace
@@ -135,16 +124,16 @@ void PluginMixer::Tweak(std::uint32_t attribute, const void* value) {
             mNameId = audio::helper::MakeHash(static_cast<const char*>(value));
             break;
         case 1:
-            mTypeId = Word(value);
+            mTypeId = TweakWord(value);
             break;
         case 2:
-            mTime = Word(value);
+            mTime = TweakWord(value);
             break;
         case 3:
-            mVolume = Float(value);
+            mVolume = TweakFloat(value);
             break;
         case 4:
-            mEnable = Word(value) != 0;  // the whole word, as Init reads it
+            mEnable = TweakWord(value) != 0;  // the whole word, as Init reads it
             break;
         default:
             break;
@@ -243,16 +232,16 @@ void PluginReverb::Tweak(std::uint32_t attribute, const void* value) {
             mSoftware = audio::helper::MakeHash(static_cast<const char*>(value));
             break;
         case 1:
-            mHardware = Word(value);
+            mHardware = TweakWord(value);
             break;
         case 2:
-            mNGDecay = Float(value);
+            mNGDecay = TweakFloat(value);
             break;
         case 3:
-            mNGRoomSize = Float(value);
+            mNGRoomSize = TweakFloat(value);
             break;
         case 4:
-            mNGBrightness = Float(value);
+            mNGBrightness = TweakFloat(value);
             break;
         default:
             break;

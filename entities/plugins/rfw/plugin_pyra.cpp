@@ -4,6 +4,7 @@
 
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/plugin_time.h"
+#include "entities/plugins/plugin_values.h"
 
 void HybridPluginSeedPyra_Init(HybridPluginSeed* seed) {
     auto* pyra = static_cast<PluginSeedPyra*>(seed);
@@ -74,8 +75,7 @@ void PluginPyra::Tweak(std::uint32_t attribute, const void* value) {
     if (attribute != kStartOn) {
         return;
     }
-    std::uint32_t on = 0;
-    std::memcpy(&on, value, sizeof on);
+    const std::uint32_t on = TweakWord(value);
     if (on != 0) {
         mPyraEffect.SetFlags(mPyraEffect.GetFlags() | cPyraInstance::kFlagSwitchOn);
         if (mPyraEffect.mpEff == nullptr && mPyraEffect.mpDef != nullptr) {
