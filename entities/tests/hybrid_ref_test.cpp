@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entities/hybrid_reference/hybrid_ref.h"
+#include "entities/hybrid_reference/script_hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/tests/probe_types.h"
 #include "foundation/hash/elf_hash.h"
@@ -171,6 +172,66 @@ TEST_F(HybridRefTest, OnOffReferencesSwitchByScriptCompletion) {
     EXPECT_TRUE(done->IsOff());
     EXPECT_FALSE(pending->IsOff());
     EXPECT_FALSE(disabled->IsOff());
+}
+
+class RecordingReplay final : public iScriptReplay {
+public:
+    void Apply(ScriptHybridRef&, HybridRef::PropertyFlags flag, bool value) override {
+        mCalls.push_back("flag " + std::to_string(flag) + "=" + (value ? "1" : "0"));
+    }
+    void SetGivesMission(ScriptHybridRef&, std::int32_t mission) override {
+        mCalls.push_back("gives " + std::to_string(mission));
+    }
+    void SetQuondaHeight(ScriptHybridRef&, float height) override {
+        mCalls.push_back("height " + std::to_string(static_cast<int>(height)));
+    }
+    void SetLineIdOverride(ScriptHybridRef&, std::uint32_t line, const char* text) override {
+        mCalls.push_back("line " + std::to_string(line) + " " + text);
+    }
+    void UnsetLineIdOverride(ScriptHybridRef&, std::uint32_t line) override {
+        mCalls.push_back("unset " + std::to_string(line));
+    }
+    void SetPortraitAnims(ScriptHybridRef&, const char* anims) override {
+        mCalls.push_back(std::string("portrait ") + anims);
+    }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(HybridRefTest, ScriptReferencesReplayWhatScriptsRecordedInOrder) {
+    ScriptHybridRef ref;
+    EXPECT_TRUE(ref.IsSafeToReassign());
+    EXPECT_EQ(ref.m_QuondaHeight, 2.0f);
+    ref.SetFlag(HybridRef::ePF_On, false);
+    EXPECT_FALSE(ref.IsSafeToReassign());  // any setter, also one that clears
+    ref.SetFlag(HybridRef::ePF_Hidden, true);
+    ref.SetQuondaHeight(5.0f);
+    ref.SetGivesMission(7);
+    ref.SetLineIdOverride(5, "hello");
+    ref.UnsetLineIdOverride(5);  // only the unset is replayed
+    ref.SetLineIdOverride(32, "last");
+    ref.SetPortraitAnims("wave");
+    ref.ResetPortraitAnims();
+    ref.SetLineIdOverride(33, "out of range");
+
+    RecordingReplay replay;
+    ScopedService<iScriptReplay> installed(&replay);
+    ref.Register("scripted");
+    (void)Make("scripted");
+    gHybridManager.LinkDeferredHybrids();
+    EXPECT_EQ(replay.mCalls,
+              (std::vector<std::string>{"flag 0=0", "flag 8=1", "gives 7", "height 5", "unset 5", "line 32 last"}));
+}
+
+TEST_F(HybridRefTest, WithoutAScriptSideTheReplaySwitchesTheHybridItself) {
+    ScriptHybridRef ref;
+    ref.SetFlag(HybridRef::ePF_On, false);
+    ref.SetFlag(HybridRef::ePF_DontSleep, true);
+    Hybrid* hybrid = Make("door");
+    ref.Register(hybrid);
+    ScriptHybridRef copy(static_cast<const HybridRef&>(ref));  // registered like the one it copies
+    EXPECT_EQ(copy.GetHybrid(), hybrid);
+    EXPECT_TRUE(hybrid->IsOff());
+    EXPECT_TRUE(hybrid->HasState(HybridState::kDontSleep));
 }
 
 }  // namespace
