@@ -4,20 +4,16 @@
 #include "assets/zone/zone_manager.h"
 #include "entities/flow_entity_services.h"
 
-namespace HybridManager {
-
-void InitStreamCallbacks() {
+void HybridManager::InitStreamCallbacks() {
     SOV::ZoneManager::It().mStreamPrepareNotificationsCallback = &StreamPrepareCallback;
     SOV::Stream::It().mSleepCallback = &SleepHybrids;
 }
 
-void StreamPrepareCallback(SOV::BufferId id) {
+void HybridManager::StreamPrepareCallback(SOV::BufferId id) {
     if (iFlowEntityServices* entities = Service<iFlowEntityServices>::Get()) {
         entities->StreamPrepared(id);
     }
 }
-
-}  // namespace HybridManager
 
 void SleepHybrids(SOV::BufferId id, SOV::SleepState state) {
     iFlowEntityServices* entities = Service<iFlowEntityServices>::Get();

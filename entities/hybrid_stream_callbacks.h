@@ -3,15 +3,7 @@
 // and wake with the buffer. The calls reach the entity model through iFlowEntityServices.
 #pragma once
 #include "assets/stream/stream_buffer.h"
-
-namespace HybridManager {
-
-// The streaming part of HybridManager::Init: the zone manager's prepare notification and the stream's
-// sleep callback.
-void InitStreamCallbacks();
-void StreamPrepareCallback(SOV::BufferId id);
-
-}  // namespace HybridManager
+#include "entities/hybrid_system/hybrid_manager.h"
 
 // The stream's sleep callback: SLEEPSTATE_ASLEEP puts the buffer's hybrids to sleep, any other value
 // wakes them.

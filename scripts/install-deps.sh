@@ -3,14 +3,15 @@
 # runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
-# glm is the peer of the value-channel interpolation benchmark.
+# glm is the peer of the value-channel interpolation benchmark; Abseil's flat hash map is the peer of
+# the entity-name lookups.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ lld clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
-  libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev
+  libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev libabsl-dev
   libclang-rt-14-dev llvm
 )
 

@@ -1,8 +1,12 @@
 // Every self-registering type and service must survive static linking into the program.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "animation/animation_services.h"
 #include "audio/game/game_audio_services.h"
+#include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
 #include "game/rules/rules_engine_services.h"
@@ -28,7 +32,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "Presentation::Manager",
                                    "List::Manager",
                                    "StringManagerManager",
-                                   "StringRenderManager"};
+                                   "StringRenderManager",
+                                   "HybridClassManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -46,6 +51,56 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in types of the engine built so far, with their enumeration values and attribute keys in
+// enumerator order.
+TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
+    const struct {
+        const char* name;
+        std::uint32_t value;
+        std::vector<const char*> attributes;
+    } types[] = {
+        {"PluginPyra", 2, {"PefName", "StartOn", "OffInDebug", "WorldIndex"}},
+        {"PluginRender",
+         3,
+         {"MeshName", "LightType", "Colour", "Hidden", "Shadow", "AttachType", "WorldIndex", "Recieve Shadow"}},
+        {"PluginRenderSkinned",
+         4,
+         {"MeshName", "RigidFlag", "ClipNode", "LightNode", "LightType", "Colour", "Hidden", "Shadow", "WorldIndex"}},
+        {"PluginRenderSkinnedSubordinate", 5, {"MeshName", "Hidden"}},
+        {"PluginRenderSkinnedSubordinateSimple", 6, {"MeshName", "Hidden"}},
+        {"PluginMultiRender",
+         70,
+         {"MeshName", "LightType", "Colour", "Hidden", "Shadow", "AttachType", "WorldIndex", "ThisIndex"}},
+        {"PluginAudio", 21, {"CatName", "EventName", "StartOn"}},
+        {"PluginMusic", 22, {"MpfName", "EventName"}},
+        {"PluginAmbience", 23, {"CatName", "EventName"}},
+        {"PluginMixer", 24, {"Fader/Snapshot Name", "EventType", "Time", "Volume", "Enable"}},
+        {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
+        {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
+        {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+    };
+    for (const auto& type : types) {
+        const HybridPluginInfo* found = nullptr;
+        for (const HybridPluginInfo* info = HybridTypeLists::mpPluginInfosList; info != nullptr; info = info->mpNext) {
+            if (std::strcmp(info->mpName, type.name) == 0) {
+                EXPECT_EQ(found, nullptr) << type.name << " registered twice";
+                found = info;
+            }
+        }
+        ASSERT_NE(found, nullptr) << type.name;
+        EXPECT_EQ(found->mEnum, type.value) << type.name;
+        ASSERT_EQ(found->mpAttributeTable->mEntryCount, type.attributes.size()) << type.name;
+        for (std::uint32_t i = 0; i < type.attributes.size(); ++i) {
+            EXPECT_STREQ(found->mpAttributeTable->mpEntries[i].mpName, type.attributes[i]) << type.name;
+            EXPECT_EQ(found->mpAttributeTable->mpEntries[i].mEnum, i) << type.name;
+        }
+    }
 }
 
 }  // namespace

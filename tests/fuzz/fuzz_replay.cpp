@@ -29,6 +29,7 @@ extern "C" int FuzzLevelTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzEntityTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -59,6 +60,7 @@ const FuzzTarget kTargets[] = {
     {"movie", FuzzMovieTestOneInput},
     {"fepackage", FuzzFepackageTestOneInput},
     {"fewidestring", FuzzFewidestringTestOneInput},
+    {"entity", FuzzEntityTestOneInput},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/stream_image_writer.h"
@@ -104,7 +105,8 @@ const char* PackUsage() {
            "  vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...\n"
            "  vantor-pack rpk OUTPUT [--budget N] INPUT\n"
            "  vantor-pack tx OUTPUT INPUT (key, tab, text lines)\n"
-           "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n";
+           "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n"
+           "  vantor-pack entity OUTPUT INPUT (an \"Entity\" asset from our text description)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -124,6 +126,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Tx;
     } else if (args[0] == "fng") {
         command.mode = PackMode::Fng;
+    } else if (args[0] == "entity") {
+        command.mode = PackMode::Entity;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -180,11 +184,13 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         error = "no inputs";
         return false;
     }
-    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx || command.mode == PackMode::Fng) &&
+    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx || command.mode == PackMode::Fng ||
+         command.mode == PackMode::Entity) &&
         command.inputs.size() != 1) {
-        error = std::string(command.mode == PackMode::Rpk  ? "rpk"
-                            : command.mode == PackMode::Tx ? "tx"
-                                                           : "fng") +
+        error = std::string(command.mode == PackMode::Rpk   ? "rpk"
+                            : command.mode == PackMode::Tx  ? "tx"
+                            : command.mode == PackMode::Fng ? "fng"
+                                                            : "entity") +
                 " takes exactly one input";
         return false;
     }
@@ -224,6 +230,21 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             output = writer.Build();
             report = command.output + ": string table of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Entity: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            EntitySource source;
+            if (!ParseEntitySource(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), source,
+                                   error)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            output = WriteEntityAsset(source);
+            report = command.output + ": entity " + source.name + " of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Fng: {

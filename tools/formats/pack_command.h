@@ -5,6 +5,7 @@
 //   vantor-pack rpk OUTPUT [--budget N] INPUT
 //   vantor-pack tx OUTPUT INPUT (key, tab, text lines)
 //   vantor-pack fng OUTPUT INPUT (a front-end package from our text description)
+//   vantor-pack entity OUTPUT INPUT (an "Entity" asset from our text description)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

@@ -1,0 +1,74 @@
+// What the entity plug-ins use of game audio: emitters by sound category, the ambience, collision-sound and
+// music managers of the audio manager. Each manager is absent (null) until game audio installs it, and
+// then the calls do nothing and make no emitters.
+#pragma once
+#include <cstdint>
+
+#include "audio/runtime/audio_main.h"
+
+struct AudioCollisionInfo;
+
+namespace AudioPriority {
+enum EAudioPriority : std::int32_t { ePriorityLow = 0, ePriorityNormal = 1, ePriorityHigh = 2 };
+}
+
+class AmbienceManager {
+public:
+    virtual ~AmbienceManager() = default;
+    // The emitter of the slot that plays the event, or null.
+    virtual audio::IEmitter* Play(std::uint32_t category, std::uint32_t event, AudioPriority::EAudioPriority priority,
+                                  bool flag, const cVector& position) = 0;
+};
+
+class AudioCollisionManager {
+public:
+    virtual ~AudioCollisionManager() = default;
+    virtual void Notify(AudioCollisionInfo* info, bool flag) = 0;
+};
+
+class MusicConductor {
+public:
+    virtual ~MusicConductor() = default;
+    virtual void PlayMusicEvent(std::uint32_t mpfNameId, std::uint32_t eventId) = 0;
+};
+
+class EmitterPool {
+public:
+    virtual ~EmitterPool() = default;
+    virtual audio::IEmitter* CreateSFXEmitter(std::uint32_t category) = 0;
+    virtual void RemoveEmitter(audio::IEmitter* emitter) = 0;
+};
+
+struct AudioManager {
+    MusicConductor* mpMusicConductor = nullptr;
+    AmbienceManager* mpAmbienceManager = nullptr;
+    AudioCollisionManager* mpCollisionManager = nullptr;
+    EmitterPool* mpEmitters = nullptr;
+};
+
+inline AudioManager gAudioManager;
+
+namespace audio::helper {
+
+// Null without audio.
+[[nodiscard]] inline IEmitter* CreateSFXEmitter(std::uint32_t category) {
+    return gAudioManager.mpEmitters != nullptr ? gAudioManager.mpEmitters->CreateSFXEmitter(category) : nullptr;
+}
+[[nodiscard]] inline IEmitter* CreateStreamingEmitter(std::uint32_t category, std::uint32_t event,
+                                                      AudioPriority::EAudioPriority priority) {
+    return gAudioManager.mpAmbienceManager != nullptr
+               ? gAudioManager.mpAmbienceManager->Play(category, event, priority, false,
+                                                       cVector(0.0f, 0.0f, 0.0f, 1.0f))
+               : nullptr;
+}
+inline void RemoveEmitter(IEmitter* emitter) {
+    if (emitter != nullptr && gAudioManager.mpEmitters != nullptr) {
+        gAudioManager.mpEmitters->RemoveEmitter(emitter);
+    }
+}
+// 0xFFFFFFFF while there is no audio main.
+[[nodiscard]] inline std::uint32_t MakeHash(const char* name) {
+    return KRELL::Framework::gAudioMain != nullptr ? KRELL::Framework::gAudioMain->MakeHash(name) : 0xFFFFFFFFu;
+}
+
+}  // namespace audio::helper

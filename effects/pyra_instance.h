@@ -1,0 +1,144 @@
+// A game-side effect instance: an asset client of one text effect file, and the running effect made from
+// its definition with the instance's own particle locator, trigger and scaler. The least of the effects
+// runtime that entities use; the particle simulation behind the handles comes with the runtime itself.
+// Header-only, so that the entity plug-ins, which sit below the effects runtime, can hold one.
+#pragma once
+#include <cstdint>
+
+#include "assets/manager/asset_manager.h"
+#include "foundation/maths/matrix.h"
+#include "foundation/maths/time.h"
+
+class cParticleLocator {
+public:
+    void Update(const cMatrix& world, const cTime& now) {
+        mWorld = world;
+        mTime = now;
+        ++mUpdates;
+    }
+    cMatrix mWorld;
+    cTime mTime{0};
+    std::uint32_t mUpdates = 0;
+};
+
+struct cParticleTrigger {
+    std::uint32_t mOn = 0;
+    cTime mTime{0};
+};
+
+struct cParticleScaler {
+    float mValue = 0.0f;
+};
+
+struct cPyraEffectInstance {
+    std::uint32_t mWorldIndex = 0;
+};
+
+namespace cPyraFX {
+// A null handle is ignored.
+inline void TriggerUpdate(cParticleTrigger* trigger, std::uint32_t on, const cTime& now) {
+    if (trigger != nullptr) {
+        trigger->mOn = on;
+        trigger->mTime = now;
+    }
+}
+inline void ScalerUpdate(cParticleScaler* scaler, float value, const cTime&) {
+    if (scaler != nullptr) {
+        scaler->mValue = value;
+    }
+}
+inline void EffectSetWorldIndex(cPyraEffectInstance* effect, std::uint32_t index) {
+    if (effect != nullptr) {
+        effect->mWorldIndex = index;
+    }
+}
+}  // namespace cPyraFX
+
+class cPyraInstance : public cVoskAssetClient {
+public:
+    static constexpr std::uint32_t kFlagSwitchOn = 0x2;
+    static constexpr std::uint32_t kFlagLocatorPlaced = 0x4;
+    static constexpr const char* kEffectFileType = "PEF";
+
+    // Clears everything (not registered with any file).
+    void Init() {
+        mpEff = nullptr;
+        mpDef = nullptr;
+        mpLocator = nullptr;
+        mpTrigger = nullptr;
+        mpScaler = nullptr;
+        mWord = 0;
+    }
+    // (Re)binds to the effect file with that id.
+    void SetPef(std::uint32_t fileId) {
+        gVoskAssetManager.AssetClientRemove(this);
+        mpDef = nullptr;
+        if (fileId != 0) {
+            cVoskFileIdentifier id;
+            id.SetFileName(fileId, kEffectFileType);
+            gVoskAssetManager.AssetClientAdd(this, id);
+        }
+    }
+    void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier*) override {
+        mpData = data;
+        mSize = size;
+        mpDef = data;
+    }
+    void OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) override {
+        DestroyEffect();
+        mpData = nullptr;
+        mSize = 0;
+        mpDef = nullptr;
+    }
+    // Creates the running effect from the loaded definition with this instance's locator, trigger and
+    // scaler; nothing without a definition.
+    void EffectInstantiate() {
+        if (mpDef == nullptr || mpEff != nullptr) {
+            return;
+        }
+        mpEff = &mEffect;
+        mpLocator = &mLocator;
+        mpTrigger = &mTrigger;
+        mpScaler = &mScaler;
+        mTrigger = cParticleTrigger{};
+        mEffect.mWorldIndex = GetWorldIndex();
+    }
+    // Starts a pending switch-on once the file has loaded.
+    void Update(const cTime& now) {
+        if ((GetFlags() & kFlagSwitchOn) != 0 && mpEff == nullptr && mpDef != nullptr) {
+            EffectInstantiate();
+            cPyraFX::TriggerUpdate(mpTrigger, 1, now);
+        }
+    }
+    [[nodiscard]] bool GetIsOn() const { return mpTrigger != nullptr && mpTrigger->mOn != 0; }
+    void DeInit() {
+        DestroyEffect();
+        gVoskAssetManager.AssetClientRemove(this);
+        mpDef = nullptr;
+    }
+
+    [[nodiscard]] std::uint32_t GetFlags() const { return mWord & 0x00FFFFFFu; }
+    void SetFlags(std::uint32_t flags) { mWord = (mWord & 0xFF000000u) | (flags & 0x00FFFFFFu); }
+    [[nodiscard]] std::uint32_t GetWorldIndex() const { return mWord >> 24; }
+    void SetWorldIndex(std::uint32_t index) { mWord = (mWord & 0x00FFFFFFu) | (index << 24); }
+
+    cPyraEffectInstance* mpEff = nullptr;
+    const void* mpDef = nullptr;
+    cParticleLocator* mpLocator = nullptr;
+    cParticleTrigger* mpTrigger = nullptr;
+    cParticleScaler* mpScaler = nullptr;
+    std::uint32_t mWord = 0;  // world index (top 8 bits) and flags (24 bits)
+
+private:
+    void DestroyEffect() {
+        mpEff = nullptr;
+        mpLocator = nullptr;
+        mpTrigger = nullptr;
+        mpScaler = nullptr;
+    }
+
+    cPyraEffectInstance mEffect;
+    cParticleLocator mLocator;
+    cParticleTrigger mTrigger;
+    cParticleScaler mScaler;
+};

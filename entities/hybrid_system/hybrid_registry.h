@@ -1,0 +1,123 @@
+// The type records every hybrid and plug-in class registers before main, and the attribute tables that
+// map level-data names onto seed fields and Tweak enumerators.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <new>
+
+#include "entities/hybrid_system/hybrid.h"
+
+// One named attribute. mTypeSize and mTypePointerFlag give the kind as level data stores it: 4 bytes (an
+// integer, boolean or float; with the pointer flag, a string), 8 (an array reference) or 16 (a vector or
+// resource identifier). The seed holds the native form: std::uint32_t, const char*, HybridArrayRef or
+// four std::uint32_t.
+struct HybridAttributeEntry {
+    std::uint32_t mTypeSize;
+    std::uint32_t mTypePointerFlag;
+    std::uint32_t mOffset;  // in the class's seed
+    std::uint32_t mEnum;    // position in the table; what Tweak receives
+    const char* mpName;
+    std::uint32_t mNameHash;  // filled by the table
+
+    [[nodiscard]] bool IsString() const { return mTypeSize == 4 && mTypePointerFlag != 0; }
+    // Bytes the native value takes in a seed.
+    [[nodiscard]] std::uint32_t NativeSize() const;
+};
+
+// Byte position of a field in a seed. Seeds derive from the seed header, so offsetof does not apply.
+template <class Seed, class Field>
+[[nodiscard]] std::uint32_t SeedOffset(Field Seed::*field) {
+    const Seed seed{};
+    return static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(&(seed.*field)) -
+                                      reinterpret_cast<const std::uint8_t*>(&seed));
+}
+
+// Entry builders for the class tables.
+[[nodiscard]] constexpr HybridAttributeEntry AttrU32(std::uint32_t index, const char* name, std::uint32_t offset) {
+    return {4, 0, offset, index, name, 0};
+}
+[[nodiscard]] constexpr HybridAttributeEntry AttrString(std::uint32_t index, const char* name, std::uint32_t offset) {
+    return {4, 1, offset, index, name, 0};
+}
+[[nodiscard]] constexpr HybridAttributeEntry AttrArray(std::uint32_t index, const char* name, std::uint32_t offset) {
+    return {8, 0, offset, index, name, 0};
+}
+[[nodiscard]] constexpr HybridAttributeEntry Attr16(std::uint32_t index, const char* name, std::uint32_t offset) {
+    return {16, 0, offset, index, name, 0};
+}
+[[nodiscard]] constexpr HybridAttributeEntry AttrEnd() {
+    return {0, 0, 0, 0, nullptr, 0};
+}
+
+class HybridAttributeTable {
+public:
+    // Hashes the names up to the entry with a null name; a null array counts 0.
+    explicit HybridAttributeTable(HybridAttributeEntry* entries);
+
+    // Copies the native value of the first entry with that hash into the seed at its offset; nothing for
+    // an unknown hash or a null pointer.
+    void BuildAttribute(std::uint32_t nameHash, const void* value, void* seed) const;
+    void TweakHybridAttribute(const char* name, const void* value, Hybrid* hybrid) const;
+    void TweakPluginAttribute(const char* name, const void* value, HybridPlugin* plugin) const;
+    [[nodiscard]] const HybridAttributeEntry* Find(std::uint32_t nameHash) const;
+
+    HybridAttributeEntry* mpEntries;
+    std::uint32_t mEntryCount = 0;
+};
+
+inline constexpr std::uint32_t kPluginEnumCount = 119;  // enumeration values 0 to 118
+
+struct HybridInfo {
+    using Construct = Hybrid* (*)(void*);
+    using SeedInit = void (*)(HybridSeed*);
+
+    HybridInfo(const char* name, Construct construct, HybridPluginOffset* offsets, std::uint32_t* baseID,
+               std::uint32_t size, std::uint32_t seedSize, HybridAttributeTable* attributes, SeedInit seedInit);
+
+    const char* mpName;
+    std::uint32_t mNameHash;
+    Construct mfConstruct;
+    SeedInit mfSeedInit;
+    HybridPluginOffset* mpOffsets;
+    std::array<std::uint8_t, kPluginEnumCount> mpFirstPluginOffset{};  // 0xFF: none of that value
+    std::uint32_t* mpBaseID;
+    std::uint32_t mSize;
+    std::uint32_t mSeedSize;
+    std::uint32_t mPlugInCount = 0;
+    std::uint32_t mUsageCount = 0;
+    HybridAttributeTable* mpAttributeTable;
+    HybridInfo* mpNext;
+};
+
+struct HybridPluginInfo {
+    using SeedInit = void (*)(HybridPluginSeed*);
+
+    HybridPluginInfo(const char* name, std::uint32_t* baseID, std::uint32_t enumValue, std::uint32_t size,
+                     std::uint32_t seedSize, HybridAttributeTable* attributes, SeedInit seedInit);
+
+    const char* mpName;
+    std::uint32_t mNameHash;
+    std::uint32_t* mpBaseID;
+    std::uint32_t mEnum;
+    std::uint32_t mSize;
+    std::uint32_t mSeedSize;
+    std::uint32_t mUsageCount = 0;
+    SeedInit mfPluginSeedInit;
+    HybridAttributeTable* mpAttributeTable;
+    HybridPluginInfo* mpNext;
+};
+
+// The lists the records push themselves onto during static initialisation, newest first. Constant
+// initialised, so a record constructed before this unit's own initialisation still finds them.
+struct HybridTypeLists {
+    static inline HybridInfo* mpHybridInfosList = nullptr;
+    static inline HybridPluginInfo* mpPluginInfosList = nullptr;
+};
+
+// A hybrid class's factory: constructs it in place and stamps its registry index.
+template <class T>
+Hybrid* ConstructHybrid(void* memory) {
+    T* hybrid = new (memory) T();
+    hybrid->mTypeID = T::mBaseID;
+    return hybrid;
+}

@@ -1,0 +1,45 @@
+// The "Entity" text source: what it accepts, and the line it names when it refuses.
+#include "tools/formats/entity_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace entity_writer_test {
+
+TEST(EntitySource, RefusesMalformedStatementsNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } const cases[] = {
+        {"entity a\nclass B\nattr X u32\n", "line 3: attr X: bad value"},
+        {"entity a\nclass B\nattr X q 1\n", "line 3: unknown attribute kind 'q'"},
+        {"entity a\nclass B\nplugin P\n", "line 3: malformed 'plugin'"},
+        {"entity a\nfrobnicate\n", "line 2: unknown statement 'frobnicate'"},
+        {"class B\n", "an entity needs a name and a class"},
+    };
+    for (const Case& c : cases) {
+        Tools::EntitySource source;
+        std::string error;
+        EXPECT_FALSE(Tools::ParseEntitySource(c.text, source, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(EntitySource, PutsAttributesAfterAPluginLineIntoItsBlock) {
+    Tools::EntitySource source;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseEntitySource("entity a # the name\nclass B\nposition 1 2 3\nattr S string two words\n"
+                                 "plugin P 1\nattr V vec 1 2 3 4\n",
+                                 source, error))
+        << error;
+    EXPECT_EQ(source.matrix[13], 2.0f);
+    ASSERT_EQ(source.attributes.size(), 1u);
+    EXPECT_EQ(source.attributes[0].text, "two words");
+    ASSERT_EQ(source.plugins.size(), 1u);
+    EXPECT_EQ(source.plugins[0].index, 1u);
+    EXPECT_EQ(source.plugins[0].attributes[0].words[3], 0x40800000u);  // 4.0f
+}
+
+}  // namespace entity_writer_test
