@@ -12,6 +12,7 @@
 #include "frontend/engine/FEng/fe_wide_string.h"
 
 class FEPackage;
+class FEGameInterface;
 struct FERenderObject;
 
 enum FEObjType : std::uint32_t {
@@ -266,6 +267,26 @@ public:
 class FEngStringDirtyPoller : public FEObjectCallback {
 public:
     bool Callback(FEObject* object) override;
+};
+
+// Asks the game for each object's resource; stops at the first one not there yet.
+class FEngObjectPoller : public FEObjectCallback {
+public:
+    explicit FEngObjectPoller(FEGameInterface* iface) : mInterface(iface) {}
+    bool Callback(FEObject* object) override;
+
+private:
+    FEGameInterface* mInterface;
+};
+
+// Gives every image's texture back to the game and forgets the handles.
+class FEngObjectUnloader : public FEObjectCallback {
+public:
+    explicit FEngObjectUnloader(FEGameInterface* iface) : mInterface(iface) {}
+    bool Callback(FEObject* object) override;
+
+private:
+    FEGameInterface* mInterface;
 };
 
 class EnableCallBack : public FEObjectCallback {

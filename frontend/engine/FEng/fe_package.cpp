@@ -75,6 +75,7 @@ bool FEMsgTargetList::AppendTarget(FEObject* object) {
 }
 
 FEPackage::~FEPackage() {
+    --NumAllocated;
     FEngFree(pFilename);
     FEngFree(pRequests);
     for (std::uint32_t i = 0; i < NumMsgTargets; ++i) {
@@ -110,6 +111,18 @@ bool FEPackage::Startup(FEGameInterface* iface) {
     ConnectObjectResources();
     BuildMouseObjectStateList();
     return loaded;
+}
+
+bool FEPackage::ReloadResources(FEGameInterface* iface) {
+    const bool loaded = (iface == nullptr) || iface->ReloadResources(this, NumRequests, pRequests);
+    ConnectObjectResources();
+    BuildMouseObjectStateList();
+    return loaded;
+}
+
+bool FEPackage::IsDataLoaded(FEGameInterface* iface) const {
+    FEngObjectPoller poller(iface);
+    return ForAllObjects(poller);
 }
 
 void FEPackage::Shutdown(FEGameInterface* iface) {

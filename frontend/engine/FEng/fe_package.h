@@ -67,13 +67,19 @@ enum PLATFORM : std::uint32_t {
 
 class FEPackage : public FENode {
 public:
-    FEPackage() = default;
+    FEPackage() { ++NumAllocated; }
     FEPackage(const FEPackage&) = delete;
     FEPackage& operator=(const FEPackage&) = delete;
     ~FEPackage() override;
 
     bool SetFilename(const char* name);
+    // Packages in existence; the front-end manager reports it.
+    static inline std::int32_t NumAllocated = 0;
+
     bool Startup(FEGameInterface* iface);
+    bool ReloadResources(FEGameInterface* iface);
+    // Every object's resource is there (the game answers per object).
+    [[nodiscard]] bool IsDataLoaded(FEGameInterface* iface) const;
     void Shutdown(FEGameInterface* iface);
     void InitializePackage();
     void ConnectObjectResources();

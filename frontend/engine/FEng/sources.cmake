@@ -1,5 +1,8 @@
 list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_color.cpp
+    FEng/fe_engine.cpp
+    FEng/fe_engine_commands.cpp
+    FEng/fe_engine_messages.cpp
     FEng/fe_hash.cpp
     FEng/fe_input.cpp
     FEng/fe_key_track.cpp
@@ -20,6 +23,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
+    tests/fe_engine_stack_test.cpp
     tests/fe_input_test.cpp
     tests/fe_key_track_test.cpp
     tests/fe_list_test.cpp
