@@ -7,6 +7,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_input.cpp
     FEng/fe_key_track.cpp
     FEng/fe_list.cpp
+    FEng/fe_list_box.cpp
     FEng/fe_maths.cpp
     FEng/fe_memory.cpp
     FEng/fe_multi_pool.cpp
@@ -26,6 +27,7 @@ list(APPEND FRONTEND_ENGINE_TESTS
     tests/fe_engine_stack_test.cpp
     tests/fe_input_test.cpp
     tests/fe_key_track_test.cpp
+    tests/fe_list_box_test.cpp
     tests/fe_list_test.cpp
     tests/fe_maths_test.cpp
     tests/fe_object_test.cpp
