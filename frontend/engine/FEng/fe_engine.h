@@ -15,6 +15,8 @@ class FEGameInterface;
 class FEPackage;
 class FEObject;
 class FEObjectCallback;
+class FEMessageResponse;
+struct FEResponse;
 
 using FEPackageCommandCallback = void (*)(FEPackage* package, void* data);
 
@@ -157,6 +159,17 @@ public:
     void QueueMessage(std::uint32_t msgID, FEObject* from, std::uint32_t target, FEObject* targetObject) override;
     void QueueMessage(std::uint32_t msgID, FEObject* from, FEPackage* package, FEObject* targetObject,
                       std::uint32_t targetCode, std::uint32_t controlMask);
+    void SendMessageToGame(std::uint32_t msgID, FEObject* object, FEPackage* package, std::uint32_t controlMask);
+    // Delivers the queue, messages queued meanwhile included, up to the update's delivery budget.
+    void ProcessMessageQueue();
+    void ProcessGlobalMessage(FEPackage* package, std::uint32_t msgID, std::uint32_t controlMask);
+    void ProcessObjectMessage(FEObject* object, FEPackage* package, std::uint32_t msgID, std::uint32_t controlMask);
+    static bool ProcessListBoxResponses(FEObject* object, std::uint32_t msgID);
+    void ProcessResponses(const FEMessageResponse* list, FEObject* object, FEPackage* package,
+                          std::uint32_t controlMask);
+    // Deliveries allowed per update: responses answering each other in a loop stop here, and what is left
+    // waits for the next update.
+    static constexpr std::int32_t kDeliveriesPerUpdate = 8192;
 
     bool bExecuting = true;
     bool bLoadObjectNames = true;
@@ -194,8 +207,13 @@ public:
     bool mbPressStartPressed = false;
     bool bDebugMessages = false;
     bool mbButtonPressed = false;
+    std::int32_t mDeliveriesLeft = kDeliveriesPerUpdate;
 
 private:
+    void Deliver(const FEMessageNode& node);
+    void DeliverToPackage(FEPackage* package, std::uint32_t msgID, std::uint32_t controlMask);
+    void RunResponse(const FEResponse& r, FEObject* object, FEPackage* package, std::uint32_t controlMask);
+    [[nodiscard]] bool IsRunning(const FEPackage* package) const;
     [[nodiscard]] FEPackage* ReadPackage(const std::uint8_t* data, std::size_t size, bool isLibrary);
     void DropPackage(FEPackage* package);  // shut down and delete when the interface agrees
     void DeleteCommandsFor(const FEPackage* package);

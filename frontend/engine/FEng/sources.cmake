@@ -24,6 +24,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
+    tests/fe_engine_messages_test.cpp
     tests/fe_engine_stack_test.cpp
     tests/fe_input_test.cpp
     tests/fe_key_track_test.cpp
