@@ -8,6 +8,8 @@
 #include "frontend/engine/FEng/fe_object.h"
 
 class FEGameInterface;
+class FEngine;
+class FEGroup;
 
 struct FEResourceRequest {
     std::uint32_t ID = 0;
@@ -107,6 +109,17 @@ public:
     bool SetNumRequests(std::uint32_t n);
     bool SetNumMsgTargets(std::uint32_t n);
 
+    // One update: scripts advance, events fire, tracks apply, change flags follow (see fe_package_update.cpp).
+    void Update(FEngine* engine, std::int32_t ticks);
+    void UpdateObject(FEObject* object, std::int32_t ticks);
+    void UpdateGroup(FEGroup* group, std::int32_t ticks);
+    void UpdateObjectTracks(FEObject* object, const FEScript* script) const;
+    void IssueScriptMessages(FEngine* engine, FEObject* object, const FEScript* script, std::int32_t from,
+                             std::int32_t to);
+    // 0 when a frame was rendered since the last update, all bits otherwise: clearing a change flag ANDs
+    // with its complement ORed with this, so flags are cleared only once the renderer has seen them.
+    static inline std::uint32_t uHoldDirtyFlags = 0;
+
     // Buttons and pointers.
     bool BuildButtonMap();
     [[nodiscard]] FEObject* GetCurrentButton() const { return pCurrentButton; }
@@ -127,6 +140,8 @@ public:
     std::uint32_t Controllers = 255;
     std::uint32_t OldControllers = 255;
     std::uint32_t VersionNumber = 0;
+    FEngine* pEnginePtr = nullptr;
+    std::int32_t iTickIncrement = 0;
     char* pFilename = nullptr;
     FEPackage* pParentPackage = nullptr;
     std::uint32_t UserParam = 0;

@@ -17,6 +17,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_package_list.cpp
     FEng/fe_package_input.cpp
     FEng/fe_package_reader.cpp
+    FEng/fe_package_update.cpp
     FEng/fe_ref_list.cpp
     FEng/fe_response.cpp
     FEng/fe_ring_buffer.cpp
@@ -34,6 +35,7 @@ list(APPEND FRONTEND_ENGINE_TESTS
     tests/fe_object_test.cpp
     tests/fe_package_reader_test.cpp
     tests/fe_package_test.cpp
+    tests/fe_package_update_test.cpp
     tests/fe_pools_test.cpp
     tests/fe_script_test.cpp
     tests/fe_type_lib_test.cpp
