@@ -6,6 +6,7 @@
 
 #include "frontend/engine/FEng/fe_input.h"
 #include "frontend/engine/FEng/fe_list.h"
+#include "frontend/engine/FEng/fe_object_sorter.h"
 #include "frontend/engine/FEng/fe_package_list.h"
 #include "frontend/engine/FEng/fe_package_reader.h"
 #include "frontend/engine/FEng/fe_ring_buffer.h"
@@ -171,6 +172,23 @@ public:
     // waits for the next update.
     static constexpr std::int32_t kDeliveriesPerUpdate = 8192;
 
+    // One frame of ticks: input, package updates, messages, then package commands. The second argument
+    // has no effect.
+    void Update(std::int32_t ticks, std::uint32_t unused = 0);
+    void ProcessPadsForPackage(FEPackage* package);
+    void ProcessMouseForPackage(FEPackage* package);
+    void UpdateMouseState(FEPackage* package, FEObjectMouseState& newState, const FEObjectMouseState& oldState, float x,
+                          float y, std::uint32_t pointer, bool enabled);
+    // The object the focus moves to from button in the compass direction (0 up, clockwise), or null.
+    [[nodiscard]] static FEObject* DoButtonNavigation(const FEPackage* package, const FEObject* button,
+                                                      std::int32_t direction, FEGameInterface* iface,
+                                                      FEButtonWrapMode wrapMode);
+    [[nodiscard]] bool AnyMouseActive() const;
+    void Render();
+    void RenderGroup(FEObject* group, const FEMatrix4& parentMatrix, const FEMatrix4& viewMatrix, std::uint16_t context,
+                     FEPackage* package);
+    void RenderObject(FEObject* object, const FEMatrix4& matrix, std::uint16_t context, FEPackage* package);
+
     bool bExecuting = true;
     bool bLoadObjectNames = true;
     bool bLoadScriptNames = true;
@@ -195,6 +213,7 @@ public:
     std::uint8_t mpRetryCnt = 0;
     FEList LibraryList;
     FEGameInterface* pInterface = nullptr;
+    FEObjectSorter<1024> Sorter;
     RingBufferAlloc<FEMessageNode> MsgQ;
     FEList PackageCommands;
     FETypeLib TypeLib;
@@ -214,6 +233,10 @@ private:
     void DeliverToPackage(FEPackage* package, std::uint32_t msgID, std::uint32_t controlMask);
     void RunResponse(const FEResponse& r, FEObject* object, FEPackage* package, std::uint32_t controlMask);
     [[nodiscard]] bool IsRunning(const FEPackage* package) const;
+    void FlushSorter();
+    // Queues msg to the object, or to the package (null object), and as a sound from the current button.
+    void SendWithSound(std::uint32_t msg, FEObject* object, FEPackage* package, std::uint32_t mask);
+    void ReleaseHeldButtons(FEPackage* package, FEObject* current);
     [[nodiscard]] FEPackage* ReadPackage(const std::uint8_t* data, std::size_t size, bool isLibrary);
     void DropPackage(FEPackage* package);  // shut down and delete when the interface agrees
     void DeleteCommandsFor(const FEPackage* package);

@@ -3,6 +3,8 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_engine.cpp
     FEng/fe_engine_commands.cpp
     FEng/fe_engine_messages.cpp
+    FEng/fe_engine_render.cpp
+    FEng/fe_engine_update.cpp
     FEng/fe_hash.cpp
     FEng/fe_input.cpp
     FEng/fe_key_track.cpp
@@ -27,6 +29,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
 list(APPEND FRONTEND_ENGINE_TESTS
     tests/fe_engine_messages_test.cpp
     tests/fe_engine_stack_test.cpp
+    tests/fe_engine_update_test.cpp
     tests/fe_input_test.cpp
     tests/fe_key_track_test.cpp
     tests/fe_list_box_test.cpp

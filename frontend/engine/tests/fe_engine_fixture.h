@@ -75,12 +75,32 @@ public:
         return controller < 4 ? pads[controller] : 0;
     }
 
+    void RenderObjectList(FEObjectListEntry* list, std::uint32_t count) override {
+        drawn.emplace_back();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            drawn.back().push_back(list[i].pobObject);
+        }
+    }
+    void GenerateRenderContext(std::uint16_t context, FEObject*, FEPackage*) override { contexts.push_back(context); }
+    [[nodiscard]] bool IsMouseEnabled(std::uint32_t controller) const override { return controller == 0 && pointer; }
+    [[nodiscard]] bool IsMouseLeftBtnDown(std::uint32_t controller) override { return controller == 0 && leftDown; }
+    void GetMouseInfo(FEMouseInfo& info, std::uint32_t) override {
+        info.XPos = static_cast<std::int16_t>(pointerX);
+        info.YPos = 0;
+    }
+    [[nodiscard]] bool DoesPointTouchObject(float x, float, FEObject*, float, float) override { return x < 100.0f; }
+
     std::set<std::string> streamed;  // names StartPackageDataLoad can open
     std::vector<std::string> started;
     std::vector<std::string> unloaded;
     std::vector<Note> game;
     std::vector<Note> sound;
     std::uint32_t pads[4] = {};
+    std::vector<std::vector<FEObject*>> drawn;  // each list handed over, in the order given
+    std::vector<std::uint16_t> contexts;
+    bool pointer = false;
+    bool leftDown = false;
+    int pointerX = 0;
 };
 
 class FEEngineTest : public FEHeapTest {
