@@ -427,18 +427,6 @@ FEObject* FEEffect::Clone(const bool bReference) {
     return CloneAs(*this, bReference, "FEEffect");
 }
 
-void FEEffect::Start() {
-    if (!m_Initialised) {
-        m_Autostart = true;
-    }
-}
-
-void FEEffect::Stop() {
-    if (!m_Initialised) {
-        m_Autostart = false;
-    }
-}
-
 FEObject* FECreateObjectOfType(const std::uint32_t type, const char* tag) {
     FEObject* object = nullptr;
     switch (type) {

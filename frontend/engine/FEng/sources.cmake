@@ -1,5 +1,6 @@
 list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_color.cpp
+    FEng/fe_effect.cpp
     FEng/fe_engine.cpp
     FEng/fe_engine_commands.cpp
     FEng/fe_engine_messages.cpp
@@ -27,6 +28,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
+    tests/fe_effect_test.cpp
     tests/fe_engine_messages_test.cpp
     tests/fe_engine_stack_test.cpp
     tests/fe_engine_update_test.cpp
