@@ -1,7 +1,8 @@
 // A game-side effect instance: an asset client of one text effect file, and the running effect made from
 // its definition with the instance's own particle locator, trigger and scaler. The least of the effects
 // runtime that entities use; the particle simulation behind the handles comes with the runtime itself.
-// Header-only, so that the entity plug-ins, which sit below the effects runtime, can hold one.
+// Header-only, so that the entity plug-ins and the front-end engine, which sit below the effects runtime,
+// can hold one.
 #pragma once
 #include <cstdint>
 
@@ -12,11 +13,11 @@
 class cParticleLocator {
 public:
     void Update(const cMatrix& world, const cTime& now) {
-        mWorld = world;
+        mMatrix = world;
         mTime = now;
         ++mUpdates;
     }
-    cMatrix mWorld;
+    cMatrix mMatrix;
     cTime mTime{0};
     std::uint32_t mUpdates = 0;
 };
@@ -58,6 +59,8 @@ class cPyraInstance : public cVoskAssetClient {
 public:
     static constexpr std::uint32_t kFlagSwitchOn = 0x2;
     static constexpr std::uint32_t kFlagLocatorPlaced = 0x4;
+    static constexpr std::uint32_t kFlagRunning = kFlagSwitchOn;
+    static constexpr std::uint32_t kFlagLocated = kFlagLocatorPlaced;
     static constexpr const char* kEffectFileType = "PEF";
 
     // Clears everything (not registered with any file).
@@ -68,11 +71,14 @@ public:
         mpTrigger = nullptr;
         mpScaler = nullptr;
         mWord = 0;
+        mPefId = 0;
+        mLastUpdate = cTime{0};
     }
     // (Re)binds to the effect file with that id.
     void SetPef(std::uint32_t fileId) {
         gVoskAssetManager.AssetClientRemove(this);
         mpDef = nullptr;
+        mPefId = fileId;
         if (fileId != 0) {
             cVoskFileIdentifier id;
             id.SetFileName(fileId, kEffectFileType);
@@ -105,6 +111,7 @@ public:
     }
     // Starts a pending switch-on once the file has loaded.
     void Update(const cTime& now) {
+        mLastUpdate = now;
         if ((GetFlags() & kFlagSwitchOn) != 0 && mpEff == nullptr && mpDef != nullptr) {
             EffectInstantiate();
             cPyraFX::TriggerUpdate(mpTrigger, 1, now);
@@ -121,6 +128,8 @@ public:
     void SetFlags(std::uint32_t flags) { mWord = (mWord & 0xFF000000u) | (flags & 0x00FFFFFFu); }
     [[nodiscard]] std::uint32_t GetWorldIndex() const { return mWord >> 24; }
     void SetWorldIndex(std::uint32_t index) { mWord = (mWord & 0x00FFFFFFu) | (index << 24); }
+    [[nodiscard]] std::uint32_t GetPefId() const { return mPefId; }
+    [[nodiscard]] cTime GetLastUpdate() const { return mLastUpdate; }
 
     cPyraEffectInstance* mpEff = nullptr;
     const void* mpDef = nullptr;
@@ -141,4 +150,6 @@ private:
     cParticleLocator mLocator;
     cParticleTrigger mTrigger;
     cParticleScaler mScaler;
+    std::uint32_t mPefId = 0;
+    cTime mLastUpdate{0};
 };

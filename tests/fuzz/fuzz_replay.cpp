@@ -30,6 +30,8 @@ extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzEntityTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzBnavTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzCmapTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -61,6 +63,8 @@ const FuzzTarget kTargets[] = {
     {"fepackage", FuzzFepackageTestOneInput},
     {"fewidestring", FuzzFewidestringTestOneInput},
     {"entity", FuzzEntityTestOneInput},
+    {"bnav", FuzzBnavTestOneInput},
+    {"cmap", FuzzCmapTestOneInput},
 };
 
 }  // namespace

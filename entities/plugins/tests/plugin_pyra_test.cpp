@@ -71,7 +71,7 @@ TEST_F(PluginPyraTest, AStartOnEffectWaitsForItsFileThenFollowsTheHybrid) {
     ASSERT_TRUE(pyra.IsOn());  // the pending switch-on starts once the file is there
     EXPECT_EQ(pyra.mPyraEffect.mpEff->mWorldIndex, 0xFFu);
     (void)gHybridManager.SimUpdate(cTime(31));
-    EXPECT_EQ(pyra.mPyraEffect.mpLocator->mWorld.wa.y, 5.0f);
+    EXPECT_EQ(pyra.mPyraEffect.mpLocator->mMatrix.wa.y, 5.0f);
     EXPECT_NE(pyra.mPyraEffect.GetFlags() & cPyraInstance::kFlagLocatorPlaced, 0u);
 }
 

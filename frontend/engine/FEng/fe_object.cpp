@@ -5,6 +5,7 @@
 #include "foundation/hash/fnv.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_multi_pool.h"
+#include "frontend/engine/Interfaces/fe_game_interface.h"
 
 namespace {
 
@@ -426,18 +427,6 @@ FEObject* FEEffect::Clone(const bool bReference) {
     return CloneAs(*this, bReference, "FEEffect");
 }
 
-void FEEffect::Start() {
-    if (!m_Initialised) {
-        m_Autostart = true;
-    }
-}
-
-void FEEffect::Stop() {
-    if (!m_Initialised) {
-        m_Autostart = false;
-    }
-}
-
 FEObject* FECreateObjectOfType(const std::uint32_t type, const char* tag) {
     FEObject* object = nullptr;
     switch (type) {
@@ -479,6 +468,48 @@ bool FEngSetDirtyFlagsCallback::Callback(FEObject* object) {
 
 bool FEngStringDirtyPoller::Callback(FEObject* object) {
     return !(object->Type == FE_String && (object->Flags & FEObjFlags::kDirty) != 0);
+}
+
+namespace {
+
+[[nodiscard]] bool IsImageObject(const FEObject* object) {
+    switch (object->Type) {
+        case FE_Image:
+        case FE_ColoredImage:
+        case FE_AnimImage:
+        case FE_NitroCell:
+        case FE_MultiImage:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool FEngObjectPoller::Callback(FEObject* object) {
+    if (object->UserParam == 0 || mInterface == nullptr) {
+        return true;
+    }
+    switch (object->Type) {
+        case FE_AnimImage:
+            return mInterface->LoadAnimImage(object, object);
+        case FE_String:
+            return mInterface->LoadFont(object, object);
+        default:
+            return !IsImageObject(object) || mInterface->LoadImage(static_cast<FEImage*>(object), object);
+    }
+}
+
+bool FEngObjectUnloader::Callback(FEObject* object) {
+    if (object->Handle == 0) {
+        return true;
+    }
+    if (IsImageObject(object) && mInterface != nullptr) {
+        mInterface->UnLoadImage(static_cast<FEImage*>(object));
+    }
+    object->Handle = 0;
+    return true;
 }
 
 bool EnableCallBack::Callback(FEObject* object) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "effects/pyra_instance.h"
 #include "frontend/engine/FEng/fe_color.h"
 #include "frontend/engine/FEng/fe_list.h"
 #include "frontend/engine/FEng/fe_maths.h"
@@ -12,6 +13,7 @@
 #include "frontend/engine/FEng/fe_wide_string.h"
 
 class FEPackage;
+class FEGameInterface;
 struct FERenderObject;
 
 enum FEObjType : std::uint32_t {
@@ -230,20 +232,29 @@ public:
     std::uint32_t CurTime = 0;
 };
 
-// The effect's running instance comes from the effects runtime; until it is wired, an effect keeps its
-// start state and screen offset only.
+// An effect of the effects runtime placed on the screen: its instance is named after the package's resource
+// request and follows the view, moved by the effect's screen offset.
 class FEEffect : public FEObject {
 public:
     FEEffect() { Type = FE_Effect; }
     FEEffect(const FEEffect& other, bool bReference) : FEObject(other, bReference), m_pPackage(other.m_pPackage) {}
+    ~FEEffect() override;
     [[nodiscard]] FEObject* Clone(bool bReference) override;
 
-    void Start();
-    void Stop();
+    // The view the effects follow (the camera manager's); identity while none is set.
+    static inline const cMatrix* pViewMatrix = nullptr;
+
+    void GetPosition(cMatrix& matrix) const;
+    void InitPyra(const cTime& now);
+    void Update(const cTime& now);
+    void Start(const cTime& now = cTime(0));
+    void Stop(const cTime& now = cTime(0));
+    void DeinitPyra();
 
     bool m_Initialised = false;
     bool m_Autostart = true;
     FEPackage* m_pPackage = nullptr;
+    cPyraInstance m_PyraEffect;
     float m_PyraX = 0.0f;
     float m_PyraY = 0.0f;
 };
@@ -266,6 +277,26 @@ public:
 class FEngStringDirtyPoller : public FEObjectCallback {
 public:
     bool Callback(FEObject* object) override;
+};
+
+// Asks the game for each object's resource; stops at the first one not there yet.
+class FEngObjectPoller : public FEObjectCallback {
+public:
+    explicit FEngObjectPoller(FEGameInterface* iface) : mInterface(iface) {}
+    bool Callback(FEObject* object) override;
+
+private:
+    FEGameInterface* mInterface;
+};
+
+// Gives every image's texture back to the game and forgets the handles.
+class FEngObjectUnloader : public FEObjectCallback {
+public:
+    explicit FEngObjectUnloader(FEGameInterface* iface) : mInterface(iface) {}
+    bool Callback(FEObject* object) override;
+
+private:
+    FEGameInterface* mInterface;
 };
 
 class EnableCallBack : public FEObjectCallback {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_list_box.h"
 #include "frontend/engine/FEng/fe_memory.h"
 #include "frontend/engine/Interfaces/fe_game_interface.h"
 
@@ -23,6 +24,10 @@ class ResourceConnector : public FEObjectCallback {
 public:
     explicit ResourceConnector(const FEPackage& package) : mPackage(package) {}
     bool Callback(FEObject* object) override {
+        if (object->Type == FE_List) {
+            ConnectListBoxResources(static_cast<FEListBox*>(object));
+            return true;
+        }
         if (object->Type == FE_Group || object->Type == FE_CodeList || object->ResourceIndex == 0xFFFF) {
             return true;
         }
@@ -36,6 +41,24 @@ public:
     }
 
 private:
+    // An index past the requests connects nothing, like no resource at all.
+    void ConnectListBoxResources(FEListBox* list) const {
+        list->mulCurrentColumn = 0;
+        list->mulCurrentRow = 0;
+        for (std::uint32_t i = 0; i < list->mulNumColumns * list->mulNumRows; ++i) {
+            FEListBoxCell* cell = list->GetCurrentCell();
+            const std::uint32_t index = cell->stResource.ResourceIndex;
+            if (index < mPackage.NumRequests) {
+                cell->stResource.Handle = mPackage.pRequests[index].Handle;
+                cell->stResource.UserParam = mPackage.pRequests[index].UserParam;
+            } else {
+                cell->stResource.Handle = 0;
+                cell->stResource.UserParam = 0;
+            }
+            list->IncrementCellByColumn();
+        }
+    }
+
     const FEPackage& mPackage;
 };
 
@@ -75,6 +98,7 @@ bool FEMsgTargetList::AppendTarget(FEObject* object) {
 }
 
 FEPackage::~FEPackage() {
+    --NumAllocated;
     FEngFree(pFilename);
     FEngFree(pRequests);
     for (std::uint32_t i = 0; i < NumMsgTargets; ++i) {
@@ -110,6 +134,18 @@ bool FEPackage::Startup(FEGameInterface* iface) {
     ConnectObjectResources();
     BuildMouseObjectStateList();
     return loaded;
+}
+
+bool FEPackage::ReloadResources(FEGameInterface* iface) {
+    const bool loaded = (iface == nullptr) || iface->ReloadResources(this, NumRequests, pRequests);
+    ConnectObjectResources();
+    BuildMouseObjectStateList();
+    return loaded;
+}
+
+bool FEPackage::IsDataLoaded(FEGameInterface* iface) const {
+    FEngObjectPoller poller(iface);
+    return ForAllObjects(poller);
 }
 
 void FEPackage::Shutdown(FEGameInterface* iface) {

@@ -8,6 +8,8 @@
 #include "frontend/engine/FEng/fe_object.h"
 
 class FEGameInterface;
+class FEngine;
+class FEGroup;
 
 struct FEResourceRequest {
     std::uint32_t ID = 0;
@@ -67,13 +69,19 @@ enum PLATFORM : std::uint32_t {
 
 class FEPackage : public FENode {
 public:
-    FEPackage() = default;
+    FEPackage() { ++NumAllocated; }
     FEPackage(const FEPackage&) = delete;
     FEPackage& operator=(const FEPackage&) = delete;
     ~FEPackage() override;
 
     bool SetFilename(const char* name);
+    // Packages in existence; the front-end manager reports it.
+    static inline std::int32_t NumAllocated = 0;
+
     bool Startup(FEGameInterface* iface);
+    bool ReloadResources(FEGameInterface* iface);
+    // Every object's resource is there (the game answers per object).
+    [[nodiscard]] bool IsDataLoaded(FEGameInterface* iface) const;
     void Shutdown(FEGameInterface* iface);
     void InitializePackage();
     void ConnectObjectResources();
@@ -101,6 +109,17 @@ public:
     bool SetNumRequests(std::uint32_t n);
     bool SetNumMsgTargets(std::uint32_t n);
 
+    // One update: scripts advance, events fire, tracks apply, change flags follow (see fe_package_update.cpp).
+    void Update(FEngine* engine, std::int32_t ticks);
+    void UpdateObject(FEObject* object, std::int32_t ticks);
+    void UpdateGroup(FEGroup* group, std::int32_t ticks);
+    void UpdateObjectTracks(FEObject* object, const FEScript* script) const;
+    void IssueScriptMessages(FEngine* engine, FEObject* object, const FEScript* script, std::int32_t from,
+                             std::int32_t to);
+    // 0 when a frame was rendered since the last update, all bits otherwise: clearing a change flag ANDs
+    // with its complement ORed with this, so flags are cleared only once the renderer has seen them.
+    static inline std::uint32_t uHoldDirtyFlags = 0;
+
     // Buttons and pointers.
     bool BuildButtonMap();
     [[nodiscard]] FEObject* GetCurrentButton() const { return pCurrentButton; }
@@ -121,6 +140,8 @@ public:
     std::uint32_t Controllers = 255;
     std::uint32_t OldControllers = 255;
     std::uint32_t VersionNumber = 0;
+    FEngine* pEnginePtr = nullptr;
+    std::int32_t iTickIncrement = 0;
     char* pFilename = nullptr;
     FEPackage* pParentPackage = nullptr;
     std::uint32_t UserParam = 0;

@@ -4,6 +4,7 @@
 
 #include "frontend/engine/FEng/fe_byte_reader.h"
 #include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_list_box.h"
 #include "frontend/engine/FEng/fe_memory.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_package_format.h"
@@ -54,6 +55,9 @@ struct FEPackageReader::Impl {
     std::uint32_t TypeSizeCount = 0;
     std::uint32_t ButtonCount = 0;
     std::uint32_t CurButton = 0;
+    std::int64_t CurListCol = -1;
+    std::int64_t CurListRow = -1;
+    std::int64_t CurListCell = -1;
     Chunk root;
 
     bool Fail(const char* what, std::size_t offset) {
@@ -350,8 +354,10 @@ struct FEPackageReader::Impl {
                 object = new ("FEObject") FEObject;
                 break;
             case FE_List:
+                object = new ("FEListBox") FEListBox;
+                break;
             case FE_CodeList:
-                // List boxes have classes of their own; until then they load as plain objects of their type.
+                // Code list boxes have a class of their own; until then they load as plain objects of their type.
                 object = new ("FEObject") FEObject;
                 break;
             default:
@@ -532,7 +538,111 @@ struct FEPackageReader::Impl {
         if (type == FE_String && !bIsReference) {
             return ReadStringTag(static_cast<FEString*>(pObj), t);
         }
+        if (type == FE_List && !bIsReference) {
+            return ReadListBoxTag(static_cast<FEListBox*>(pObj), t);
+        }
         return true;  // unknown tags are skipped
+    }
+
+    bool TagF32(const Tag& t, float& f, std::size_t index = 0) {
+        std::uint32_t v = 0;
+        if (!TagU32(t, v, index)) {
+            return false;
+        }
+        std::memcpy(&f, &v, 4);
+        return true;
+    }
+
+    // Zero-terminated 16-bit text filling part of the tag, copied into a new block; null when unterminated.
+    char16_t* TagWideText(const Tag& t) {
+        const std::uint32_t units = t.size / 2u;
+        std::uint32_t length = 0;
+        std::uint16_t u = 1;
+        while (length < units && in.U16(t.data + length * 2, u) && u != 0) {
+            ++length;
+        }
+        if (length == units) {
+            return nullptr;
+        }
+        char16_t* text = FEngMallocArray<char16_t>(length + 1, "FEPackageReader::Text");
+        for (std::uint32_t i = 0; text != nullptr && i <= length; ++i) {
+            std::uint16_t unit = 0;
+            (void)in.U16(t.data + i * 2, unit);
+            text[i] = static_cast<char16_t>(unit);
+        }
+        return text;
+    }
+
+    // Every cell, column and row a tag names must lie inside the grid "Ld" declared.
+    bool ReadListBoxTag(FEListBox* list, const Tag& t) {
+        std::uint32_t v = 0;
+        std::uint32_t w = 0;
+        if (t.id == FETagId("Ld")) {
+            if (!TagU32(t, v, 0) || !TagU32(t, w, 1) || static_cast<std::uint64_t>(v) * w > FEListBox::kMaxCells ||
+                !list->SetNumColumns(v) || !list->SetNumRows(w)) {
+                return false;
+            }
+            CurListCol = CurListRow = CurListCell = -1;
+            list->mulCurrentColumn = 0;
+            list->mulCurrentRow = 0;
+            return true;
+        }
+        if (t.id == FETagId("Lw")) {
+            return TagU32(t, v) && (list->SetAutoWrap(v != 0), true);
+        }
+        if (t.id == FETagId("Lv")) {
+            return TagF32(t, list->mstViewDimensions.h, 0) && TagF32(t, list->mstViewDimensions.v, 1);
+        }
+        if (t.id == FETagId("Ls")) {
+            return TagF32(t, list->mstSelectionSpeed.h, 0) && TagF32(t, list->mstSelectionSpeed.v, 1);
+        }
+        if (t.id == FETagId("Lc") || t.id == FETagId("Lr")) {
+            const bool column = t.id == FETagId("Lc");
+            std::int64_t& counter = column ? CurListCol : CurListRow;
+            if (++counter >= (column ? list->mulNumColumns : list->mulNumRows)) {
+                return false;
+            }
+            FEListEntryData& entry = (column ? list->mpstColumnData : list->mpstRowData)[counter];
+            return TagF32(t, entry.fValue, 0) && TagU32(t, entry.ulJustification, 1);
+        }
+        const bool cellTag = t.id == FETagId("Cc") || t.id == FETagId("Cs") || t.id == FETagId("Cr") ||
+                             t.id == FETagId("CT") || t.id == FETagId("Ct") || t.id == FETagId("Ci");
+        if (!cellTag) {
+            return true;
+        }
+        if (t.id == FETagId("Cc")) {
+            if (++CurListCell >= static_cast<std::int64_t>(list->mulNumColumns) * list->mulNumRows) {
+                return false;  // more cells than the grid holds
+            }
+            if (CurListCell > 0) {
+                list->IncrementCellByColumn();
+            }
+        }
+        FEListBoxCell* cell = list->GetCurrentCell();
+        if (cell == nullptr) {
+            return false;  // an empty grid has no cells to fill
+        }
+        if (t.id == FETagId("Cc")) {
+            return TagU32(t, cell->ulColor);
+        }
+        if (t.id == FETagId("Cs")) {
+            return TagF32(t, cell->stScale.h, 0) && TagF32(t, cell->stScale.v, 1);
+        }
+        if (t.id == FETagId("Cr")) {
+            cell->stResource = {};
+            return TagU32(t, cell->stResource.ResourceIndex);
+        }
+        if (t.id == FETagId("CT")) {
+            return TagU32(t, v) && (list->SetCellType(v), true);
+        }
+        if (t.id == FETagId("Ci")) {
+            return TagF32(t, cell->rect.left, 0) && TagF32(t, cell->rect.top, 1) && TagF32(t, cell->rect.right, 2) &&
+                   TagF32(t, cell->rect.bottom, 3);
+        }
+        char16_t* text = TagWideText(t);
+        const bool ok = text != nullptr && list->SetCellString(text);
+        FEngFree(text);
+        return ok;
     }
 
     bool ReadStringTag(FEString* s, const Tag& t) {
@@ -541,23 +651,9 @@ struct FEPackageReader::Impl {
             return TagU32(t, v) && (v <= 0xFFFFu) && s->string.SetLength(v);
         }
         if (t.id == FETagId("St")) {
-            const std::uint32_t units = t.size / 2u;
-            std::uint32_t length = 0;
-            std::uint16_t u = 1;
-            while (length < units && in.U16(t.data + length * 2, u) && u != 0) {
-                ++length;
-            }
-            if (length == units) {
-                return false;  // unterminated text
-            }
-            char16_t* text = FEngMallocArray<char16_t>(length + 1, "FEPackageReader::Text");
+            char16_t* text = TagWideText(t);
             if (text == nullptr) {
-                return false;
-            }
-            for (std::uint32_t i = 0; i <= length; ++i) {
-                std::uint16_t unit = 0;
-                (void)in.U16(t.data + i * 2, unit);
-                text[i] = static_cast<char16_t>(unit);
+                return false;  // unterminated text, or no memory
             }
             s->string = text;
             FEngFree(text);
@@ -918,6 +1014,7 @@ struct FEPackageReader::Impl {
         pObj = nullptr;
         pParent = nullptr;
         bIsReference = false;
+        CurListCol = CurListRow = CurListCell = -1;
         bool ok = true;
         for (std::size_t at = object.data; at < object.end && ok;) {
             Chunk c;
@@ -949,6 +1046,9 @@ struct FEPackageReader::Impl {
         }
         for (auto* s = static_cast<FEScript*>(pObj->Scripts.GetHead()); s != nullptr; s = s->GetNext()) {
             s->pChainTo = (s->ChainToID != 0) ? pObj->FindScript(s->ChainToID) : nullptr;
+        }
+        if (pObj->Type == FE_List) {
+            static_cast<FEListBox*>(pObj)->RecalculateCummulative();
         }
         if (FEScript* init = pObj->FindScript(kFEScriptInit)) {
             pObj->pCurrentScript = init;

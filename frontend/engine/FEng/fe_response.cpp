@@ -89,3 +89,30 @@ void FEMessageResponse::Retarget(const std::uint32_t from, const std::uint32_t t
         }
     }
 }
+
+std::int32_t FEMessageResponse::FindResponse(const std::uint32_t id) const {
+    for (std::uint32_t i = 0; i < Count; ++i) {
+        if (pResponseList[i].ResponseID == id) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+std::uint32_t FEMessageResponse::FindConditionBranchTarget(const std::uint32_t index) const {
+    if (index + 1 >= Count) {
+        return Count;
+    }
+    std::uint32_t depth = 1;
+    for (std::uint32_t i = index + 1; i < Count; ++i) {
+        const std::uint32_t id = pResponseList[i].ResponseID;
+        if (id == 768 || id == 769) {
+            ++depth;
+        } else if (id == 1280 && depth == 1) {
+            return i;
+        } else if (id == 1281 && --depth == 0) {
+            return i;
+        }
+    }
+    return Count;
+}

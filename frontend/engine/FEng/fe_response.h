@@ -30,6 +30,10 @@ public:
     bool CopyFrom(const FEMessageResponse& other);  // names duplicated
     // Every target or numeric parameter equal to from becomes to.
     void Retarget(std::uint32_t from, std::uint32_t to);
+    // Index of the first response with that ID, or -1.
+    [[nodiscard]] std::int32_t FindResponse(std::uint32_t id) const;
+    // Where a conditional at index continues: its else or end at the same level, or Count.
+    [[nodiscard]] std::uint32_t FindConditionBranchTarget(std::uint32_t index) const;
     [[nodiscard]] FEMessageResponse* GetNext() const { return static_cast<FEMessageResponse*>(next); }
 
     std::uint32_t MsgID = 0;

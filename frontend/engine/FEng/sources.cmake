@@ -1,9 +1,16 @@
 list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_color.cpp
+    FEng/fe_effect.cpp
+    FEng/fe_engine.cpp
+    FEng/fe_engine_commands.cpp
+    FEng/fe_engine_messages.cpp
+    FEng/fe_engine_render.cpp
+    FEng/fe_engine_update.cpp
     FEng/fe_hash.cpp
     FEng/fe_input.cpp
     FEng/fe_key_track.cpp
     FEng/fe_list.cpp
+    FEng/fe_list_box.cpp
     FEng/fe_maths.cpp
     FEng/fe_memory.cpp
     FEng/fe_multi_pool.cpp
@@ -13,6 +20,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_package_list.cpp
     FEng/fe_package_input.cpp
     FEng/fe_package_reader.cpp
+    FEng/fe_package_update.cpp
     FEng/fe_ref_list.cpp
     FEng/fe_response.cpp
     FEng/fe_ring_buffer.cpp
@@ -20,13 +28,19 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
+    tests/fe_effect_test.cpp
+    tests/fe_engine_messages_test.cpp
+    tests/fe_engine_stack_test.cpp
+    tests/fe_engine_update_test.cpp
     tests/fe_input_test.cpp
     tests/fe_key_track_test.cpp
+    tests/fe_list_box_test.cpp
     tests/fe_list_test.cpp
     tests/fe_maths_test.cpp
     tests/fe_object_test.cpp
     tests/fe_package_reader_test.cpp
     tests/fe_package_test.cpp
+    tests/fe_package_update_test.cpp
     tests/fe_pools_test.cpp
     tests/fe_script_test.cpp
     tests/fe_type_lib_test.cpp
