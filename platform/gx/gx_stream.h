@@ -13,17 +13,19 @@ enum class GXOp : std::uint16_t {
     SetGPMetric = 4,  // perf0, perf1
 
     // Drawing (gx_draw.h). Floats travel as their bits, host pointers as two words (low, high).
-    Viewport = 0x100,      // x, y, width, height, near, far
-    Scissor = 0x101,       // x, y, width, height
-    Projection = 0x102,    // 16 matrix elements by rows, type
-    PosMtx = 0x103,        // 12 matrix elements by rows, id
-    CurrentMtx = 0x104,    // id
-    Begin = 0x105,         // primitive, format, vertices
-    Position = 0x106,      // x, y, z
-    Colour = 0x107,        // r | g << 8 | b << 16 | a << 24
-    TexCoord = 0x108,      // s, t
-    End = 0x109,           //
-    LoadTexObj = 0x10A,    // map, image (2), width, height, format, wrap s, wrap t, palette slot
+    Viewport = 0x100,    // x, y, width, height, near, far
+    Scissor = 0x101,     // x, y, width, height
+    Projection = 0x102,  // 16 matrix elements by rows, type
+    PosMtx = 0x103,      // 12 matrix elements by rows, id
+    CurrentMtx = 0x104,  // id
+    Begin = 0x105,       // primitive, format, vertices
+    Position = 0x106,    // x, y, z
+    Colour = 0x107,      // r | g << 8 | b << 16 | a << 24
+    TexCoord = 0x108,    // s, t
+    End = 0x109,         //
+    // map, image (2), width, height, format, wrap s, wrap t, palette slot, then min and mag filter, min
+    // and max level of detail, bias, anisotropy | bias clamp << 8 | edge level of detail << 9
+    LoadTexObj = 0x10A,
     LoadTlut = 0x10B,      // slot, palette (2), format, entries
     NumChans = 0x10C,      // count
     NumTevStages = 0x10D,  // count
@@ -49,6 +51,13 @@ enum class GXOp : std::uint16_t {
     CopyTex = 0x121,       // destination (2), clear
     DispCopySrc = 0x122,   // x, y, width, height
     CopyDisp = 0x123,      // destination (2), clear
+    TevColorS10 = 0x124,   // register, r, g, b, a (signed)
+    NumIndStages = 0x125,  // count
+    TevDirect = 0x126,     // stage
+    TevIndRepeat = 0x127,  // stage
+    ZTexture = 0x128,      // op, format, bias
+    Fog = 0x129,           // type, start, end, near, far, colour
+    DstAlpha = 0x12A,      // enable, alpha
 
     // The draw loop's calls (gx_vertex.h).
     ClearVtxDesc = 0x140,     //

@@ -27,7 +27,6 @@ using namespace RegionFlags;
 constexpr std::uint32_t kMatrixStride = 32;
 constexpr std::uint32_t kLightStride = 64;
 constexpr std::uint32_t kMaxBones = 10;
-constexpr std::uint32_t kTexMtxIdentity = GX_IDENTITY;
 
 [[nodiscard]] std::size_t EntryBytes(std::uint32_t flags, bool unsorted) {
     if (unsorted) {
@@ -84,11 +83,7 @@ void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value) {
 }
 
 void SetTexGen0(GXTexGenType type, GXTexGenSrc src) {
-    if (LastPrim_TexGenMtxTypes[0] != type || LastPrim_TexGenSrcs[0] != src) {
-        GXSetTexCoordGen(0, type, src, GX_TEXMTX6);
-        LastPrim_TexGenMtxTypes[0] = type;
-        LastPrim_TexGenSrcs[0] = src;
-    }
+    SendTexGen(0, type, src, GX_TEXMTX6);
 }
 
 void SetVertexFormat(std::uint32_t f) {
@@ -367,6 +362,7 @@ void Scene::InvalidateShadowedStates() {
     for (std::uint32_t i = 0; i < 8; ++i) {
         LastPrim_TexGenMtxTypes[i] = GX_TG_MTX2x4;
         LastPrim_TexGenSrcs[i] = GX_TG_TEX0 + i;
+        LastPrim_TexGenMtx[i] = i == 0 ? GX_TEXMTX6 : GX_IDENTITY;
     }
     LastPrim_TexGenMtxIndex = 0;
     LastPrim_CullMode = LastPrim_ClipMode = LastPrim_CurentMtx = LastPrim_ProjectionType = 0;
@@ -441,8 +437,7 @@ void Scene::DrawFrame() {
     GXSetDither(LastPrim_Dither != 0);
     for (std::uint32_t i = 0; i < 8; ++i) {
         GXSetTexCoordGen(i, static_cast<GXTexGenType>(LastPrim_TexGenMtxTypes[i]),
-                         static_cast<GXTexGenSrc>(LastPrim_TexGenSrcs[i]),
-                         i == 0 ? GX_TEXMTX6 : scene_draw::kTexMtxIdentity);
+                         static_cast<GXTexGenSrc>(LastPrim_TexGenSrcs[i]), LastPrim_TexGenMtx[i]);
     }
     GXLoadTexMtxIndx(static_cast<std::uint16_t>(LastPrim_TexGenMtxIndex), GX_TEXMTX6, GX_TG_MTX2x4);
     GXSetCullMode(static_cast<GXCullMode>(LastPrim_CullMode));
@@ -638,6 +633,7 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
         GXSetTexCoordGen(1, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX4);
         LastPrim_TexGenMtxTypes[1] = GX_TG_MTX2x4;
         LastPrim_TexGenSrcs[1] = GX_TG_TEX0;
+        LastPrim_TexGenMtx[1] = GX_TEXMTX4;
         GXLoadTexMtxIndx(scene_draw::FrameIndex(nrmtexmtx_ref, scene_draw::kMatrixStride), GX_TEXMTX4, GX_TG_MTX2x4);
     } else {
         scene_draw::SetTexGen0(GX_TG_MTX2x4, GX_TG_TEX0);

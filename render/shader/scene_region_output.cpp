@@ -112,6 +112,10 @@ void Greyscale(const RenderRegion& r) {
     PassState();
     GXSetNumChans(0);
     GXSetNumTevStages(3);
+    // Set again here: a 32-bit palette drawn in the frame rewrites table 1.
+    GXSetTevSwapModeTable(1, GX_CH_RED, GX_CH_RED, GX_CH_RED, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(3, GX_CH_BLUE, GX_CH_BLUE, GX_CH_BLUE, GX_CH_ALPHA);
     GXSetTevKColor(0, GXColor{85, 85, 85, 85});
     for (std::uint32_t s = 0; s < 3; ++s) {
         GXSetTevOrder(s, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
