@@ -44,6 +44,10 @@ void GXSetScissor(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::ui
     std::copy(r, r + 4, Host::DisplayCopyStateForCalls().scissor);
 }
 
+void GXSetScissorBoxOffset(std::int32_t x, std::int32_t y) {
+    Put(GXOp::ScissorBoxOffset, {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
+}
+
 void GXSetProjection(const float m[4][4], GXProjectionType type) {
     std::uint32_t args[17];
     for (int i = 0; i < 16; ++i) {

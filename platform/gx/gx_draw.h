@@ -160,6 +160,7 @@ struct GXTlutObj {
 
 void GXSetViewport(float x, float y, float width, float height, float nearZ, float farZ);
 void GXSetScissor(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+void GXSetScissorBoxOffset(std::int32_t x, std::int32_t y);
 // Rows of the matrix; clip = m x (x, y, z, 1).
 void GXSetProjection(const float m[4][4], GXProjectionType type);
 void GXLoadPosMtxImm(const float m[3][4], std::uint32_t id);

@@ -126,6 +126,9 @@ public:
 
     // Region selection, the frame-start clearing and the display outputs (recorded into the copy FIFO).
     static void SetRegion(const RenderRegion* region);
+    // The RGBA8 image at addr, Width / xdiv x Height / ydiv, drawn as one quad into region at (xoff, yoff).
+    static void DrawRegion(const RenderRegion* region, const void* addr, std::int32_t xdiv, std::int32_t ydiv,
+                           std::int32_t xoff, std::int32_t yoff);
     static void ClearRegions();
     static void RecordRegionOutputs();
 

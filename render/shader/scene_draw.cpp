@@ -64,16 +64,6 @@ void MatrixRows(const cMatrix& m, float out[4][4]) {
     return t == nullptr || t->bind_state != 0;  // materials without a texture draw untextured
 }
 
-void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value) {
-    if (LastPrim_ChanCtrl[slot] == value) {
-        return;
-    }
-    LastPrim_ChanCtrl[slot] = value;
-    GXSetChanCtrl(channel, (value >> 31) != 0, static_cast<GXColorSrc>(value >> 29 & 3u),
-                  static_cast<GXColorSrc>(value >> 27 & 3u), value >> 18 & 0x1FFu,
-                  static_cast<GXDiffuseFn>(value >> 16 & 3u), static_cast<GXAttnFn>(value >> 14 & 3u));
-}
-
 [[nodiscard]] bool SameColour(GXColor a, GXColor b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -211,6 +201,7 @@ void DrawSorted(std::uint32_t layer, std::uint8_t* masks, std::uint32_t& texture
             if (LastMaterial_ShaderType == 0x19) {
                 Scene::InvalidateShadowedStates();
             }
+            std::uint32_t blits = RegionBlits;
             Scene::ProcessMaterialState(material);
             PixelShader(material);
             Scene::ProcessTextureBindingsState(static_cast<std::uint8_t>(material->texturesUsedMask & 0xFF),
@@ -222,6 +213,14 @@ void DrawSorted(std::uint32_t layer, std::uint8_t* masks, std::uint32_t& texture
                     continue;
                 }
                 Scene::SetRegion(&RenderRegionManager::RenderRegionList[r]);
+                if (blits != RegionBlits) {
+                    // An overlay blit replaced the material's state: send it again.
+                    Scene::ProcessMaterialState(material);
+                    PixelShader(material);
+                    Scene::ProcessTextureState(material->texturesUsedMask, material->texture_list,
+                                               material->rstate.texturing_enabled != 0, material->pixel_shader_handle);
+                    blits = RegionBlits;
+                }
                 FrameMask(material);
                 Scene::gPrimCalls = 0;
                 const auto* entry = reinterpret_cast<const PrimitiveParameters*>(
@@ -261,7 +260,11 @@ void DrawUnsorted(std::uint32_t layer) {
         if (r != LastPrim_region) {
             Scene::DisableFog();
         }
-        if (material != LastPrim_Material) {
+        const std::uint32_t blits = RegionBlits;
+        if (r != LastPrim_region) {
+            Scene::SetRegion(r);
+        }
+        if (material != LastPrim_Material || blits != RegionBlits) {
             Scene::ProcessTextureBindingsState(static_cast<std::uint8_t>(material->texturesUsedMask & 0xFF),
                                                material->texture_list);
             Scene::SetRegion(r);
@@ -429,7 +432,7 @@ void Scene::DrawFrame() {
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t v = LastPrim_ChanCtrl[i];
         LastPrim_ChanCtrl[i] = ~v;  // force the send
-        scene_draw::SendChanCtrl(i, channels[i], v);
+        SendChanCtrl(i, channels[i], v);
     }
     GXSetChanAmbColor(GX_COLOR0, LastPrim_AmbientColor);
     GXSetChanAmbColor(GX_ALPHA0, LastPrim_AmbientColor);
@@ -593,10 +596,10 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
                                 static_cast<std::uint8_t>(rgba >> 16), scene_draw::Double(rgba >> 24)};
         }
     }
-    scene_draw::SendChanCtrl(0, GX_COLOR0, c0);
-    scene_draw::SendChanCtrl(2, GX_ALPHA0, a0);
-    scene_draw::SendChanCtrl(1, GX_COLOR1, kChan1Ctrl);
-    scene_draw::SendChanCtrl(3, GX_ALPHA1, kChan1Ctrl);
+    SendChanCtrl(0, GX_COLOR0, c0);
+    SendChanCtrl(2, GX_ALPHA0, a0);
+    SendChanCtrl(1, GX_COLOR1, kChan1Ctrl);
+    SendChanCtrl(3, GX_ALPHA1, kChan1Ctrl);
     if (!scene_draw::SameColour(ambColour, LastPrim_AmbientColor)) {
         GXSetChanAmbColor(GX_COLOR0, ambColour);
         GXSetChanAmbColor(GX_ALPHA0, ambColour);

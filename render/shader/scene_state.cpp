@@ -20,4 +20,14 @@ void SendTexGen(std::uint32_t coord, GXTexGenType type, GXTexGenSrc src, std::ui
     }
 }
 
+void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value) {
+    if (LastPrim_ChanCtrl[slot] == value) {
+        return;
+    }
+    LastPrim_ChanCtrl[slot] = value;
+    GXSetChanCtrl(channel, (value >> 31) != 0, static_cast<GXColorSrc>(value >> 29 & 3u),
+                  static_cast<GXColorSrc>(value >> 27 & 3u), value >> 18 & 0x1FFu,
+                  static_cast<GXDiffuseFn>(value >> 16 & 3u), static_cast<GXAttnFn>(value >> 14 & 3u));
+}
+
 }  // namespace SceneState

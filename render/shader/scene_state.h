@@ -67,9 +67,13 @@ inline std::int64_t LastRegion_PSM = -1;
 inline std::array<float, 8> currentZbias{};
 inline std::uint32_t LastPrim_FogType = 0;
 inline const EngineMaterial* LastPrim_Material = nullptr;
+// Counts region blits (overlays coming and going), which replace the material's combiner and texture.
+inline std::uint32_t RegionBlits = 0;
 
 // Senders that compare with the shadows above and update them.
 void SendSwapMode(std::uint32_t stage, std::uint32_t ras, std::uint32_t tex);
 void SendTexGen(std::uint32_t coord, GXTexGenType type, GXTexGenSrc src, std::uint32_t matrix);
+// Slot 0 colour 0, 1 colour 1, 2 alpha 0, 3 alpha 1.
+void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value);
 
 }  // namespace SceneState

@@ -214,3 +214,79 @@ TEST_F(DrawLoopTest, TwoDAddersWriteShortOrLongEntriesOnTheRightLists) {
 }
 
 }  // namespace scene_draw_test
+
+namespace scene_overlay_test {
+
+using draw_loop_fixture::DrawLoopTest;
+using draw_loop_fixture::kHeight;
+using draw_loop_fixture::kWidth;
+using draw_loop_fixture::Quad;
+using MM = EngineMaterialManager;
+
+// Texel (x, y) of an RGBA8 image in 4 x 4 tiles.
+Host::GXRgba TexelRgba8(const std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* tile = image + ((y / 4) * ((width + 3) / 4) + x / 4) * 64;
+    const std::uint32_t at = 2 * ((y % 4) * 4 + x % 4);
+    return {tile[at + 1], tile[32 + at], tile[32 + at + 1], tile[at]};
+}
+
+// Within one step a channel: a blit's vertex colour 127 takes one off a full channel.
+testing::AssertionResult Near(Host::GXRgba a, Host::GXRgba b) {
+    const auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    if (d(a.r, b.r) <= 1 && d(a.g, b.g) <= 1 && d(a.b, b.b) <= 1 && d(a.a, b.a) <= 1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << int{a.r} << "," << int{a.g} << "," << int{a.b} << "," << int{a.a};
+}
+
+TEST_F(DrawLoopTest, AnOverlayKeepsItsPictureAcrossFramesAndPutsBackWhatLayUnderIt) {
+    using namespace RegionFlags;
+    const long overlay = RenderRegionManager::Create("overlay", 16, 8, 32, 24, RR_FLAG_OVERLAY, region, 1, 0, 32, 24);
+    ASSERT_GE(overlay, 0);
+    const RenderRegion& o = RenderRegionManager::RenderRegionList[overlay];
+    ASSERT_NE(o.overlay_memory_address, nullptr);
+    ASSERT_NE(o.overlaysave_memory_address, nullptr);
+    std::memset(o.overlay_memory_address, 0, 32 * 24 * 4);
+    RenderRegionManager::SetScreen2DMatrix(overlay);
+    const std::int16_t under = Material(0, 10), inside = Material(0, 11), after = Material(0, 12);
+    for (const std::int16_t m : {under, inside, after}) {
+        MM::SetAlphaMode(m, BLENDMODE_COPYRGB);
+    }
+    const auto ox = static_cast<std::uint32_t>(o.x), oy = static_cast<std::uint32_t>(o.y);
+    Host::GXRasteriser rasteriser;  // the whole frame buffer, kept from frame to frame
+    const auto frame = [&](bool first) {
+        RenderRegionManager::SetActiveRenderRegion(region);
+        if (first) {
+            Add(under, Quad(0, 0, kWidth, kHeight, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x800000FF);  // red
+        }
+        Add(after, Quad(0, 0, 4, 4, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x8000FF00);  // leaves the overlay
+        RenderRegionManager::SetActiveRenderRegion(overlay);
+        if (first) {
+            Add(inside, Quad(0, 0, 32, 24, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x80FF0000);  // blue over all
+        } else {
+            Add(inside, Quad(0, 0, 8, 8, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x8000FF00);  // a green corner
+        }
+        Scene::End(false);
+        ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+        Scene::WaitRender(true);
+    };
+    frame(true);
+    const Host::GXPicture& fb = rasteriser.FrameBuffer();
+    const auto red = [&fb, ox, oy] { return Near(fb.At(ox + 16, oy + 12), Host::GXRgba{255, 0, 0, 255}); };
+    EXPECT_TRUE(red());  // red is back under the overlay
+    EXPECT_EQ(TexelRgba8(o.overlay_memory_address, 32, 16, 12), (Host::GXRgba{0, 0, 255, 255}));
+
+    // Regions are made again every frame; the overlay finds the same surface and its picture.
+    ASSERT_TRUE(Scene::Begin());
+    ASSERT_EQ(RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight), region);
+    ASSERT_EQ(RenderRegionManager::Create("overlay", 16, 8, 32, 24, RR_FLAG_OVERLAY, region, 1, 0, 32, 24), overlay);
+    RenderRegionManager::SetScreen2DMatrix(region);
+    RenderRegionManager::SetScreen2DMatrix(overlay);
+    frame(false);
+    EXPECT_TRUE(red());
+    // The overlay's picture holds last frame's blue and this frame's green corner.
+    EXPECT_TRUE(Near(TexelRgba8(o.overlay_memory_address, 32, 16, 12), Host::GXRgba{0, 0, 255, 255}));
+    EXPECT_TRUE(Near(TexelRgba8(o.overlay_memory_address, 32, 2, 2), Host::GXRgba{0, 255, 0, 255}));
+}
+
+}  // namespace scene_overlay_test
