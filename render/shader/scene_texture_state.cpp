@@ -312,7 +312,7 @@ void Scene::ProcessTextureBindingsState(std::uint8_t mask, const EngineMaterialT
         if (overlay) {
             destination = r.overlay_memory_address;
             copy = CurrentOverlay == &r;
-        } else if (!whole && CurrentOverlay != nullptr && CurrentOverlay->parent_region == &r) {
+        } else if (CurrentOverlay != nullptr && CurrentOverlay->parent_region == &r) {
             destination = CurrentOverlay->overlaysave_memory_address;  // saved already when the overlay came in
             copy = false;
         } else if (t->memory_address != nullptr) {

@@ -70,6 +70,11 @@ TEST_F(DrawLoopTest, ConsoleFontTextAndAPaletteTextureThroughTheDrawLoop) {
     font.drawcolouredtext(4, 4, 0x80808080, "Console", 1, 1, -1);
     font.drawcolouredtext(4, 20, 0x80206080, "Hi! {@}", 1, 1, -1);
     font.drawcolouredtext(4, 36, 0x80FF8040, "0123456789", 1, 1, 6);  // six characters only
+    const auto* flat =
+        reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->curr[font.fontmaterial_id]);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->flags & ~PPFLAG_2D, 0x8020u | PPFLAG_FLAT_COLOUR);
+    EXPECT_EQ(flat->rgba, 0x80FF8040u);
     Scene::End(false);
     Host::GXRasteriser rasteriser;
     ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
@@ -104,6 +109,27 @@ TEST_F(DrawLoopTest, ConsoleFontTextAndAPaletteTextureThroughTheDrawLoop) {
     EXPECT_EQ(font.fonttexture_id, TM::INVALID_TEXTURE_HANDLE);
     EXPECT_EQ(font.fontmaterial[0][0], MM::INVALID_MATERIAL_HANDLE);
     EXPECT_EQ(font.numLayers, 0u);
+}
+
+TEST_F(DrawLoopTest, TextThroughAMatrixBecomesAnEntryHoldingIt) {
+    FONT font;
+    ASSERT_TRUE(font.Load("ConsoleFont", {}, 1, "Debug", 30));
+    const std::uint8_t* const matrix = Scene::ident_ref;
+    const SRECT clip{0, 0, 10, 100};
+    // Every glyph right of the clip rectangle: no quad, no entry.
+    EXPECT_EQ(font._drawtext(400, 0, 0x80808080, &clip, "far", matrix, 1, 1, -1), 0u);
+    EXPECT_EQ(RenderRegionManager::PrimitiveList->curr[font.fontmaterial_id], nullptr);
+    // The second glyph is cut at the right edge.
+    EXPECT_EQ(font._drawtext(0, 0, 0x80808080, &clip, "ab", matrix, 1, 1, -1), 2u);
+    const auto* entry =
+        reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->curr[font.fontmaterial_id]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags, 0x8028u);
+    EXPECT_EQ(entry->matref1, matrix);
+    EXPECT_EQ(entry->rgba, 0x80808080u);
+    Scene::End(false);
+    Scene::WaitRender(true);
+    font.UnLoad();
 }
 
 }  // namespace bitmap_font_draw_test
