@@ -558,6 +558,13 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
     const Screen& b = p[order[1]];
     const Screen& c = p[order[2]];
     const Coords generated[3] = {Generate(*src[order[0]]), Generate(*src[order[1]]), Generate(*src[order[2]])};
+    // Only the coordinates a stage samples with are interpolated.
+    std::uint32_t used = 0;
+    for (std::uint32_t n = 0; n < mNumStages; ++n) {
+        if (mStages[n].map != GX_TEXMAP_NULL) {
+            used |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
+        }
+    }
     const Vertex* attr[3] = {src[order[0]], src[order[1]], src[order[2]]};
 
     const float minX = std::max({std::min({a.x, b.x, c.x}), static_cast<float>(mScissor[0]), 0.0f});
@@ -611,6 +618,9 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
                 colour[2] += k * vc.b;
                 colour[3] += k * vc.a;
                 for (std::uint32_t n = 0; n < kTexCoords; ++n) {
+                    if ((used >> n & 1u) == 0) {
+                        continue;
+                    }
                     st[n][0] += k * generated[i][n][0];
                     st[n][1] += k * generated[i][n][1];
                 }

@@ -44,6 +44,7 @@ public:
     // Runs the calls in order. Calls of other kinds are passed over; false when a drawing call has too
     // few arguments (it is passed over too).
     bool Run(const std::vector<GXCall>& calls);
+    bool Run(const GXCall& call) { return Execute(call); }
 
     [[nodiscard]] const GXPicture& FrameBuffer() const { return mColour; }
     // The picture of the last display copy; empty before the first.
