@@ -162,6 +162,30 @@ TEST_F(TevProgramTest, A32BitPaletteTakesTwoMapsTwoPalettesAndTwoStages) {
     EXPECT_NEAR(got.a, 0xC0, 2);
 }
 
+TEST_F(TevProgramTest, AGreyscaleOutputAfterA32BitPaletteStillAveragesRedGreenAndBlue) {
+    using namespace RegionFlags;
+    const long screen = RenderRegionManager::Create("screen", 0, 0, draw_loop_fixture::kWidth,
+                                                    draw_loop_fixture::kHeight, RR_FLAG_DISPLAY | RR_FLAG_GREYSCALE, 0,
+                                                    1, 0, draw_loop_fixture::kWidth, draw_loop_fixture::kHeight);
+    ASSERT_GE(screen, 0);
+    RenderRegionManager::SetActiveRenderRegion(screen);
+    RenderRegionManager::SetScreen2DMatrix(screen);
+    std::vector<std::uint8_t> texels(32, 0x11);
+    std::vector<std::uint8_t> clut(64, 0);
+    clut[2] = 0xFF, clut[3] = 0x30, clut[32 + 2] = 0x90, clut[32 + 3] = 0xF0;  // entry 1
+    const std::int32_t wide = TM::Register_Texture("wide", 8, 8, texels, clut, TEXPSM_C4, 6, TEXFLAG_LINEAR, 1);
+    Add(Opaque(wide, 10), Quad(0, 0, 64, 48, 1, 0x808080FF));
+    Scene::End(false);
+    Host::GXRasteriser rasteriser;
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    const GXFifoObj& copy = Scene::RenderTargetCopyFifo[0];
+    ASSERT_TRUE(Host::GXRasterise(copy.base, copy.base + copy.write, rasteriser));
+    const Host::GXRgba grey = rasteriser.Display().At(20, 20);
+    EXPECT_NEAR(grey.r, (0x30 + 0x90 + 0xF0) / 3, 3);
+    EXPECT_NEAR(grey.g, grey.r, 1);
+    EXPECT_EQ(grey.b, grey.r);
+}
+
 TEST_F(TevProgramTest, AMovieImageIsTurnedFromYuvIntoRgb) {
     // Y 81, U 90, V 240: a strong red.
     std::vector<std::uint8_t> planes(16 * 16, 81);
