@@ -1,5 +1,6 @@
 #include "framework/startup/startup.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "game/rules/rules_engine_services.h"
 #include "input/input_services.h"
 #include "platform/dvd/dvd.h"
+#include "platform/gx/frame_capture.h"
 #include "platform/gx/gx.h"
 #include "platform/nand/nand.h"
 #include "platform/os/os_init.h"
@@ -52,6 +54,33 @@ const StartUpArgs& GetStartUpArgs() {
     return gArgs;
 }
 
+namespace {
+
+// -frames=<dir> writes the frames shown as PNG pictures into dir; -frameevery=<n> only every nth.
+void StartFrameCapture() {
+    using KRELL::Framework::CommandLine;
+    const char* directory = nullptr;
+    if (!CommandLine::FindOption("frames", &directory) || directory == nullptr || *directory == 0) {
+        return;
+    }
+    std::uint32_t every = 1;
+    const char* text = nullptr;
+    if (CommandLine::FindOption("frameevery", &text) && text != nullptr) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(text, &end, 10);
+        if (end == text || *end != 0 || n == 0 || n > 0xFFFFFFFFul) {
+            OSReport("vantor: -frameevery wants a whole number from 1, not \"%s\"; every frame is written\n", text);
+        } else {
+            every = static_cast<std::uint32_t>(n);
+        }
+    }
+    if (Host::StartFrameCapture(directory, every)) {
+        OSReport("vantor: writing frames into %s (one in %u)\n", directory, every);
+    }
+}
+
+}  // namespace
+
 void Main(int argc, char** argv) {
     using KRELL::Framework::CommandLine;
     gArgs = StartUpArgs{};
@@ -67,6 +96,7 @@ void Main(int argc, char** argv) {
     const char* saveRoot = nullptr;
     (void)CommandLine::FindOption("saveroot", &saveRoot);
     Host::Flash::ChooseRoot(saveRoot);  // -saveroot=<dir>, else "vantor-save" unless a test set a root
+    StartFrameCapture();
     gArgs.discData = CommandLine::FindOption("discdata");
     gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");
     DVDInit();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/gx/frame_capture.h"
 #include "platform/gx/gx_stream.h"
 
 namespace {
@@ -39,7 +40,12 @@ bool Step() {
     const std::uint8_t* at = fifo->base + fifo->read;
     const std::uint32_t header = LoadWord(at);
     const std::uint32_t count = header & 0xFFFFu;
+    if (static_cast<std::size_t>(fifo->flushed - fifo->read) / kWord < 1 + count) {
+        fifo->read = fifo->flushed;  // a command cut by the flush point is not run
+        return false;
+    }
     fifo->read += kWord * (1 + count);
+    Host::CaptureCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     switch (static_cast<Host::GXOp>(header >> 16)) {
         case Host::GXOp::DrawSync:
             gGX.lastToken = static_cast<std::uint16_t>(LoadWord(at + kWord));

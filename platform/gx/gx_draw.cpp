@@ -44,6 +44,10 @@ void GXSetScissor(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::ui
     std::copy(r, r + 4, Host::DisplayCopyStateForCalls().scissor);
 }
 
+void GXSetScissorBoxOffset(std::int32_t x, std::int32_t y) {
+    Put(GXOp::ScissorBoxOffset, {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
+}
+
 void GXSetProjection(const float m[4][4], GXProjectionType type) {
     std::uint32_t args[17];
     for (int i = 0; i < 16; ++i) {
@@ -83,8 +87,15 @@ void GXEnd() {
 }
 
 void GXInitTexObj(GXTexObj* obj, const void* image, std::uint16_t width, std::uint16_t height, std::uint32_t format,
-                  GXTexWrapMode wrapS, GXTexWrapMode wrapT, bool) {
-    *obj = GXTexObj{image, width, height, format, wrapS, wrapT, 0xFFFFFFFFu};
+                  GXTexWrapMode wrapS, GXTexWrapMode wrapT, bool mipmap) {
+    *obj = GXTexObj{};
+    obj->image = image;
+    obj->width = width;
+    obj->height = height;
+    obj->format = format;
+    obj->wrapS = wrapS;
+    obj->wrapT = wrapT;
+    obj->minFilter = mipmap ? GX_LIN_MIP_LIN : GX_LINEAR;
 }
 
 void GXInitTexObjCI(GXTexObj* obj, const void* image, std::uint16_t width, std::uint16_t height, std::uint32_t format,
@@ -93,9 +104,23 @@ void GXInitTexObjCI(GXTexObj* obj, const void* image, std::uint16_t width, std::
     obj->tlut = tlut;
 }
 
+void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilter, GXTexFilter magFilter, float minLod, float maxLod,
+                     float lodBias, bool biasClamp, bool edgeLod, GXAnisotropy anisotropy) {
+    obj->minFilter = minFilter;
+    obj->magFilter = magFilter;
+    obj->minLod = minLod;
+    obj->maxLod = maxLod;
+    obj->lodBias = lodBias;
+    obj->biasClamp = biasClamp;
+    obj->edgeLod = edgeLod;
+    obj->anisotropy = anisotropy;
+}
+
 void GXLoadTexObj(const GXTexObj* obj, std::uint32_t map) {
-    Put(GXOp::LoadTexObj, {map, Low(obj->image), High(obj->image), obj->width, obj->height, obj->format, obj->wrapS,
-                           obj->wrapT, obj->tlut});
+    const std::uint32_t flags = obj->anisotropy | (obj->biasClamp ? 1u : 0u) << 8 | (obj->edgeLod ? 1u : 0u) << 9;
+    Put(GXOp::LoadTexObj,
+        {map, Low(obj->image), High(obj->image), obj->width, obj->height, obj->format, obj->wrapS, obj->wrapT,
+         obj->tlut, obj->minFilter, obj->magFilter, F(obj->minLod), F(obj->maxLod), F(obj->lodBias), flags});
 }
 
 void GXInitTlutObj(GXTlutObj* obj, const void* lut, GXTlutFmt format, std::uint16_t entries) {
@@ -161,6 +186,10 @@ void GXSetTevOp(std::uint32_t stage, GXTevMode mode) {
 void GXSetTevColor(GXTevRegID reg, GXColor colour) {
     Put(GXOp::TevColor, {reg, Pack(colour)});
 }
+void GXSetTevColorS10(GXTevRegID reg, GXColorS10 colour) {
+    const auto word = [](std::int16_t v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)); };
+    Put(GXOp::TevColorS10, {reg, word(colour.r), word(colour.g), word(colour.b), word(colour.a)});
+}
 void GXSetTevKColor(std::uint32_t id, GXColor colour) {
     Put(GXOp::TevKColor, {id, Pack(colour)});
 }
@@ -178,6 +207,16 @@ void GXSetTevSwapModeTable(std::uint32_t table, GXTevColorChan red, GXTevColorCh
     Put(GXOp::TevSwapTable, {table, red, green, blue, alpha});
 }
 
+void GXSetNumIndStages(std::uint8_t count) {
+    Put(GXOp::NumIndStages, {count});
+}
+void GXSetTevDirect(std::uint32_t stage) {
+    Put(GXOp::TevDirect, {stage});
+}
+void GXSetTevIndRepeat(std::uint32_t stage) {
+    Put(GXOp::TevIndRepeat, {stage});
+}
+
 void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, std::uint32_t logicOp) {
     Put(GXOp::BlendMode, {type, src, dst, logicOp});
 }
@@ -186,6 +225,15 @@ void GXSetZMode(bool compare, GXCompare func, bool update) {
 }
 void GXSetAlphaCompare(GXCompare comp0, std::uint8_t ref0, GXAlphaOp op, GXCompare comp1, std::uint8_t ref1) {
     Put(GXOp::AlphaCompare, {comp0, ref0, op, comp1, ref1});
+}
+void GXSetZTexture(GXZTexOp op, std::uint32_t format, std::uint32_t bias) {
+    Put(GXOp::ZTexture, {op, format, bias});
+}
+void GXSetFog(GXFogType type, float startZ, float endZ, float nearZ, float farZ, GXColor colour) {
+    Put(GXOp::Fog, {type, F(startZ), F(endZ), F(nearZ), F(farZ), Pack(colour)});
+}
+void GXSetDstAlpha(bool enable, std::uint8_t alpha) {
+    Put(GXOp::DstAlpha, {enable ? 1u : 0u, alpha});
 }
 void GXSetColorUpdate(bool enable) {
     Put(GXOp::ColorUpdate, {enable ? 1u : 0u});

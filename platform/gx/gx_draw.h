@@ -31,6 +31,16 @@ inline constexpr std::uint32_t GX_TF_C14X2 = 10;
 inline constexpr std::uint32_t GX_TF_CMPR = 14;
 enum GXTlutFmt : std::uint32_t { GX_TL_IA8 = 0, GX_TL_RGB565 = 1, GX_TL_RGB5A3 = 2 };
 enum GXTexWrapMode : std::uint32_t { GX_CLAMP = 0, GX_REPEAT = 1, GX_MIRROR = 2 };
+enum GXTexFilter : std::uint32_t {
+    GX_NEAR = 0,
+    GX_LINEAR = 1,
+    GX_NEAR_MIP_NEAR = 2,
+    GX_LIN_MIP_NEAR = 3,
+    GX_NEAR_MIP_LIN = 4,
+    GX_LIN_MIP_LIN = 5,
+};
+enum GXAnisotropy : std::uint32_t { GX_ANISO_1 = 0, GX_ANISO_2 = 1, GX_ANISO_4 = 2 };
+// Maps and coordinates are numbered from 0 (GX_TEXMAP0 + n, GX_TEXCOORD0 + n).
 enum GXTexMapID : std::uint32_t { GX_TEXMAP0 = 0, GX_TEXMAP_NULL = 0xFF };
 enum GXTexCoordID : std::uint32_t { GX_TEXCOORD0 = 0, GX_TEXCOORD_NULL = 0xFF };
 enum GXChannelID : std::uint32_t { GX_COLOR0A0 = 4, GX_COLOR_NULL = 0xFF };
@@ -70,8 +80,23 @@ enum GXTevScale : std::uint32_t { GX_CS_SCALE_1 = 0, GX_CS_SCALE_2 = 1, GX_CS_SC
 enum GXTevRegID : std::uint32_t { GX_TEVPREV = 0, GX_TEVREG0 = 1, GX_TEVREG1 = 2, GX_TEVREG2 = 3 };
 enum GXTevMode : std::uint32_t { GX_MODULATE = 0, GX_DECAL = 1, GX_BLEND = 2, GX_REPLACE = 3, GX_PASSCLR = 4 };
 // Constant selections: 0 to 7 are fractions (8 = 1, 7/8, ... 1/8); 0x0C to 0x0F constant colours 0 to 3.
-enum GXTevKColorSel : std::uint32_t { GX_TEV_KCSEL_1 = 0, GX_TEV_KCSEL_K0 = 0x0C };
-enum GXTevKAlphaSel : std::uint32_t { GX_TEV_KASEL_1 = 0, GX_TEV_KASEL_K0_A = 0x1C };
+// 0x10 to 0x1F one component of a constant colour, spread: K n's red is 0x10 + n, green 0x14 + n, blue 0x18 + n,
+// alpha 0x1C + n.
+enum GXTevKColorSel : std::uint32_t {
+    GX_TEV_KCSEL_1 = 0,
+    GX_TEV_KCSEL_1_4 = 6,
+    GX_TEV_KCSEL_K0 = 0x0C,
+    GX_TEV_KCSEL_K1 = 0x0D,
+    GX_TEV_KCSEL_K2 = 0x0E,
+    GX_TEV_KCSEL_K3 = 0x0F,
+};
+enum GXTevKAlphaSel : std::uint32_t {
+    GX_TEV_KASEL_1 = 0,
+    GX_TEV_KASEL_K0_A = 0x1C,
+    GX_TEV_KASEL_K1_A = 0x1D,
+    GX_TEV_KASEL_K2_A = 0x1E,
+    GX_TEV_KASEL_K3_A = 0x1F,
+};
 enum GXTevColorChan : std::uint32_t { GX_CH_RED = 0, GX_CH_GREEN = 1, GX_CH_BLUE = 2, GX_CH_ALPHA = 3 };
 
 enum GXBlendMode : std::uint32_t { GX_BM_NONE = 0, GX_BM_BLEND = 1, GX_BM_LOGIC = 2, GX_BM_SUBTRACT = 3 };
@@ -97,6 +122,17 @@ enum GXCompare : std::uint32_t {
     GX_ALWAYS = 7,
 };
 enum GXAlphaOp : std::uint32_t { GX_AOP_AND = 0, GX_AOP_OR = 1, GX_AOP_XOR = 2, GX_AOP_XNOR = 3 };
+enum GXFogType : std::uint32_t { GX_FOG_NONE = 0 };
+enum GXZTexOp : std::uint32_t { GX_ZT_DISABLE = 0, GX_ZT_ADD = 1, GX_ZT_REPLACE = 2 };
+// Depth formats of copies and depth textures.
+inline constexpr std::uint32_t GX_TF_Z8 = 0x11;
+inline constexpr std::uint32_t GX_TF_Z16 = 0x13;
+inline constexpr std::uint32_t GX_TF_Z24X8 = 0x16;
+
+// A colour register's value, each component a signed 10-bit number.
+struct GXColorS10 {
+    std::int16_t r, g, b, a;
+};
 
 // A texture as the GPU reads it; the image stays where the caller keeps it until the frame is drawn.
 struct GXTexObj {
@@ -107,6 +143,14 @@ struct GXTexObj {
     std::uint32_t wrapS = GX_CLAMP;
     std::uint32_t wrapT = GX_CLAMP;
     std::uint32_t tlut = 0xFFFFFFFFu;  // palette slot of a colour-index format
+    std::uint32_t minFilter = GX_LINEAR;
+    std::uint32_t magFilter = GX_LINEAR;
+    float minLod = 0.0f;
+    float maxLod = 0.0f;
+    float lodBias = 0.0f;
+    bool biasClamp = false;
+    bool edgeLod = false;
+    std::uint32_t anisotropy = GX_ANISO_1;
 };
 struct GXTlutObj {
     const void* lut = nullptr;
@@ -116,6 +160,7 @@ struct GXTlutObj {
 
 void GXSetViewport(float x, float y, float width, float height, float nearZ, float farZ);
 void GXSetScissor(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+void GXSetScissorBoxOffset(std::int32_t x, std::int32_t y);
 // Rows of the matrix; clip = m x (x, y, z, 1).
 void GXSetProjection(const float m[4][4], GXProjectionType type);
 void GXLoadPosMtxImm(const float m[3][4], std::uint32_t id);
@@ -132,6 +177,8 @@ void GXInitTexObj(GXTexObj* obj, const void* image, std::uint16_t width, std::ui
                   GXTexWrapMode wrapS, GXTexWrapMode wrapT, bool mipmap);
 void GXInitTexObjCI(GXTexObj* obj, const void* image, std::uint16_t width, std::uint16_t height, std::uint32_t format,
                     GXTexWrapMode wrapS, GXTexWrapMode wrapT, bool mipmap, std::uint32_t tlut);
+void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilter, GXTexFilter magFilter, float minLod, float maxLod,
+                     float lodBias, bool biasClamp, bool edgeLod, GXAnisotropy anisotropy);
 void GXLoadTexObj(const GXTexObj* obj, std::uint32_t map);
 void GXInitTlutObj(GXTlutObj* obj, const void* lut, GXTlutFmt format, std::uint16_t entries);
 void GXLoadTlut(const GXTlutObj* obj, std::uint32_t tlut);
@@ -146,6 +193,7 @@ void GXSetTevAlphaOp(std::uint32_t stage, GXTevOp op, GXTevBias bias, GXTevScale
 // The usual combinations, set through the four calls above.
 void GXSetTevOp(std::uint32_t stage, GXTevMode mode);
 void GXSetTevColor(GXTevRegID reg, GXColor colour);
+void GXSetTevColorS10(GXTevRegID reg, GXColorS10 colour);
 void GXSetTevKColor(std::uint32_t id, GXColor colour);
 void GXSetTevKColorSel(std::uint32_t stage, std::uint32_t sel);
 void GXSetTevKAlphaSel(std::uint32_t stage, std::uint32_t sel);
@@ -153,9 +201,19 @@ void GXSetTevSwapMode(std::uint32_t stage, std::uint32_t rasTable, std::uint32_t
 void GXSetTevSwapModeTable(std::uint32_t table, GXTevColorChan red, GXTevColorChan green, GXTevColorChan blue,
                            GXTevColorChan alpha);
 
+// Indirect texturing: the count of indirect stages, a stage without indirect offset, and a stage that
+// repeats the previous stage's texture coordinate.
+void GXSetNumIndStages(std::uint8_t count);
+void GXSetTevDirect(std::uint32_t stage);
+void GXSetTevIndRepeat(std::uint32_t stage);
+
 void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, std::uint32_t logicOp);
 void GXSetZMode(bool compare, GXCompare func, bool update);
 void GXSetAlphaCompare(GXCompare comp0, std::uint8_t ref0, GXAlphaOp op, GXCompare comp1, std::uint8_t ref1);
+void GXSetZTexture(GXZTexOp op, std::uint32_t format, std::uint32_t bias);
+void GXSetFog(GXFogType type, float startZ, float endZ, float nearZ, float farZ, GXColor colour);
+// A constant alpha written in place of the computed one.
+void GXSetDstAlpha(bool enable, std::uint8_t alpha);
 void GXSetColorUpdate(bool enable);
 void GXSetAlphaUpdate(bool enable);
 

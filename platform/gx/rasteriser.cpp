@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gx/gx_draw.h"
+#include "platform/gx/gx_vertex.h"
 
 namespace Host {
 
@@ -71,6 +72,13 @@ namespace {
         case GXOp::CopyTex:
         case GXOp::CopyDisp:
             return 3;
+        case GXOp::TevColorS10:
+            return 5;
+        case GXOp::TevDirect:
+        case GXOp::TevIndRepeat:
+            return 1;
+        case GXOp::DstAlpha:
+            return 2;
         case GXOp::TexCoord:
         case GXOp::TevColor:
         case GXOp::TevKColor:
@@ -280,7 +288,7 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::Position:
             if (mInPrimitive) {
-                mVertices.push_back(Vertex{{F(a[0]), F(a[1]), F(a[2])}, {255, 255, 255, 255}, {0, 0}});
+                mVertices.push_back(Vertex{{F(a[0]), F(a[1]), F(a[2])}, {255, 255, 255, 255}, {}});
             }
             break;
         case GXOp::Colour:
@@ -290,8 +298,8 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::TexCoord:
             if (!mVertices.empty()) {
-                mVertices.back().st[0] = F(a[0]);
-                mVertices.back().st[1] = F(a[1]);
+                mVertices.back().st[0][0] = F(a[0]);
+                mVertices.back().st[0][1] = F(a[1]);
             }
             break;
         case GXOp::End:
@@ -377,6 +385,25 @@ bool GXRasteriser::Execute(const GXCall& call) {
             mRegisters[a[0] & 3u] = {c.r, c.g, c.b, c.a};
             break;
         }
+        case GXOp::TevColorS10: {
+            const auto s10 = [](std::uint32_t v) { return std::clamp(static_cast<std::int32_t>(v), -1024, 1023); };
+            mRegisters[a[0] & 3u] = {s10(a[1]), s10(a[2]), s10(a[3]), s10(a[4])};
+            break;
+        }
+        case GXOp::DstAlpha:
+            mDstAlpha = a[0] != 0 ? static_cast<std::int32_t>(a[1] & 0xFFu) : -1;
+            break;
+        case GXOp::TevDirect:
+            mStages[a[0] & 15u].repeatCoord = false;
+            break;
+        case GXOp::TevIndRepeat:
+            mStages[a[0] & 15u].repeatCoord = true;
+            break;
+        case GXOp::TexCoordGen:
+            if (a[0] < kTexCoords) {
+                mTexGenSrc[a[0]] = a[2];
+            }
+            break;
         case GXOp::TevKColor:
             mKColours[a[0] & 3u] = Unpack(a[1]);
             break;
@@ -530,6 +557,14 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
     const Screen& a = p[order[0]];
     const Screen& b = p[order[1]];
     const Screen& c = p[order[2]];
+    const Coords generated[3] = {Generate(*src[order[0]]), Generate(*src[order[1]]), Generate(*src[order[2]])};
+    // Only the coordinates a stage samples with are interpolated.
+    std::uint32_t used = 0;
+    for (std::uint32_t n = 0; n < mNumStages; ++n) {
+        if (mStages[n].map != GX_TEXMAP_NULL) {
+            used |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
+        }
+    }
     const Vertex* attr[3] = {src[order[0]], src[order[1]], src[order[2]]};
 
     const float minX = std::max({std::min({a.x, b.x, c.x}), static_cast<float>(mScissor[0]), 0.0f});
@@ -572,7 +607,8 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
                 l[i] = w[i] / area;
                 invW += l[i] * corner[i]->invW;
             }
-            float depth = 0, colour[4] = {0, 0, 0, 0}, st[2] = {0, 0};
+            float depth = 0, colour[4] = {0, 0, 0, 0};
+            Coords st{};
             for (int i = 0; i < 3; ++i) {
                 depth += l[i] * corner[i]->depth;
                 const float k = l[i] * corner[i]->invW / invW;  // perspective-correct weight
@@ -581,14 +617,19 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
                 colour[1] += k * vc.g;
                 colour[2] += k * vc.b;
                 colour[3] += k * vc.a;
-                st[0] += k * attr[i]->st[0];
-                st[1] += k * attr[i]->st[1];
+                for (std::uint32_t n = 0; n < kTexCoords; ++n) {
+                    if ((used >> n & 1u) == 0) {
+                        continue;
+                    }
+                    st[n][0] += k * generated[i][n][0];
+                    st[n][1] += k * generated[i][n][1];
+                }
             }
             const GXRgba ras{Clamp8(static_cast<std::int32_t>(std::lround(colour[0]))),
                              Clamp8(static_cast<std::int32_t>(std::lround(colour[1]))),
                              Clamp8(static_cast<std::int32_t>(std::lround(colour[2]))),
                              Clamp8(static_cast<std::int32_t>(std::lround(colour[3])))};
-            ShadePixel(x, y, depth, ras, st[0], st[1]);
+            ShadePixel(x, y, depth, ras, st);
         }
     }
 }
@@ -610,11 +651,28 @@ GXRgba GXRasteriser::Sample(std::uint32_t map, float s, float t) const {
     return GXReadTexel(tex.format, tex.image, tex.width, x, y, palette);
 }
 
-void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba ras, float s, float t) {
+GXRasteriser::Coords GXRasteriser::Generate(const Vertex& v) const {
+    Coords out{};
+    for (std::uint32_t n = 0; n < kTexCoords; ++n) {
+        const std::uint32_t src = mTexGenSrc[n];
+        if (src == GX_TG_POS) {
+            out[n] = {v.pos[0], v.pos[1]};
+        } else if (src >= GX_TG_TEX0 && src < GX_TG_TEX0 + kTexSets) {
+            out[n] = {v.st[src - GX_TG_TEX0][0], v.st[src - GX_TG_TEX0][1]};
+        }
+    }
+    return out;
+}
+
+void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba ras, const Coords& coords) {
     std::array<std::array<std::int32_t, 4>, 4> reg = mRegisters;
+    std::array<float, 2> coord = coords[0];
     for (std::uint32_t n = 0; n < mNumStages; ++n) {
         const Stage& st = mStages[n];
-        const GXRgba texel = st.map == GX_TEXMAP_NULL ? GXRgba{255, 255, 255, 255} : Sample(st.map, s, t);
+        if (!st.repeatCoord) {
+            coord = st.coord < kTexCoords ? coords[st.coord] : coords[0];
+        }
+        const GXRgba texel = st.map == GX_TEXMAP_NULL ? GXRgba{255, 255, 255, 255} : Sample(st.map, coord[0], coord[1]);
         const bool lit = mNumChans > 0 && st.channel != GX_COLOR_NULL;
         const auto tex = Swap(texel, mSwapTables[st.texSwap]);
         const auto rasc = Swap(lit ? ras : GXRgba{0, 0, 0, 0}, mSwapTables[st.rasSwap]);
@@ -736,7 +794,7 @@ void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXR
         pixel[2] = result[2];
     }
     if (mAlphaUpdate) {
-        pixel[3] = result[3];
+        pixel[3] = mDstAlpha >= 0 ? static_cast<std::uint8_t>(mDstAlpha) : result[3];
     }
 }
 

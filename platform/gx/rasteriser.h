@@ -1,16 +1,19 @@
 // The host GPU's drawing: a software rasteriser for the part of the GX state the renderer uses. It runs
 // a decoded command stream (gx_stream.h) over an embedded frame buffer of colour and 24-bit depth:
-// triangles, strips, fans and quads with vertex colour and one texture coordinate, the TEV stages,
-// alpha and depth tests, blending, and the copies to textures and to the display picture.
+// triangles, strips, fans and quads with vertex colour and up to four texture coordinate sets, the
+// texture coordinates generated from them or from the position, the TEV stages, alpha and depth tests,
+// blending, and the copies to textures and to the display picture.
 //
 // Display lists are played back through the vertex descriptors: positions, colour 0 and texture
-// coordinate 0 are used, normals, colour 1, other coordinates and per-vertex matrix indices are read
-// past.
+// coordinate sets 0 to 3 are used, normals, colour 1, other sets and per-vertex matrix indices are
+// read past.
 //
 // Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
 // from the vertex or the register, times its ambient colour when enabled), faces are not culled,
-// textures are sampled nearest without mip maps, the frame buffer keeps 8 bits a channel whatever its
-// pixel format, and the display copy keeps the frame buffer's colours (no video encoding or filter).
+// texture matrices are taken as the identity, indirect stages only repeat the previous stage's
+// coordinate, textures are sampled nearest without mip maps whatever their filters, the frame buffer keeps 8 bits a
+// channel whatever its pixel format, and the display copy keeps the frame buffer's colours (no video encoding or
+// filter).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -41,6 +44,7 @@ public:
     // Runs the calls in order. Calls of other kinds are passed over; false when a drawing call has too
     // few arguments (it is passed over too).
     bool Run(const std::vector<GXCall>& calls);
+    bool Run(const GXCall& call) { return Execute(call); }
 
     [[nodiscard]] const GXPicture& FrameBuffer() const { return mColour; }
     // The picture of the last display copy; empty before the first.
@@ -50,10 +54,13 @@ public:
     }
     [[nodiscard]] std::uint32_t TrianglesDrawn() const { return mTriangles; }
 
+    static constexpr std::uint32_t kTexSets = 4;
+    static constexpr std::uint32_t kTexCoords = 8;
+
     struct Vertex {
         float pos[3];
         GXRgba colour;
-        float st[2];
+        float st[kTexSets][2];
     };
     struct Stage {
         std::uint32_t coord = 0xFF, map = 0xFF, channel = 4;    // untextured, vertex colour
@@ -62,6 +69,7 @@ public:
         std::array<std::uint32_t, 5> colourOp{0, 0, 0, 1, 0};  // op, bias, scale, clamp, register
         std::array<std::uint32_t, 5> alphaOp{0, 0, 0, 1, 0};
         std::uint32_t kcsel = 0, kasel = 0, rasSwap = 0, texSwap = 0;
+        bool repeatCoord = false;  // indirect: the previous stage's coordinate
     };
     struct Texture {
         const std::uint8_t* image = nullptr;
@@ -76,7 +84,9 @@ private:
     bool Execute(const GXCall& call);
     void Flush();
     void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
-    void ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba colour, float s, float t);
+    using Coords = std::array<std::array<float, 2>, kTexCoords>;
+    void ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba colour, const Coords& coords);
+    [[nodiscard]] Coords Generate(const Vertex& v) const;
     [[nodiscard]] GXRgba Sample(std::uint32_t map, float s, float t) const;
     void CopyTex(std::uint8_t* dest);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
@@ -121,6 +131,7 @@ private:
     std::vector<Vertex> mVertices;
 
     std::array<Texture, 8> mTextures{};
+    std::array<std::uint32_t, kTexCoords> mTexGenSrc{4, 5, 6, 7, 8, 9, 10, 11};  // set n by default
     std::array<Tlut, 16> mTluts{};
     std::uint32_t mNumChans = 1;
     std::uint32_t mNumStages = 1;
@@ -133,6 +144,7 @@ private:
     std::array<std::uint32_t, 5> mAlphaCompare{7, 0, 0, 7, 0};
     bool mColourUpdate = true;
     bool mAlphaUpdate = true;
+    std::int32_t mDstAlpha = -1;  // the constant destination alpha, or -1
     GXRgba mClearColour{0, 0, 0, 0};
     std::uint32_t mClearZ = kMaxDepth;
     std::array<std::uint32_t, 4> mTexCopySrc{};

@@ -129,7 +129,7 @@ void GXRasteriser::LoadPosMtxIndx(std::uint32_t index, std::uint32_t id) {
 }
 
 bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const {
-    v = Vertex{{0, 0, 0}, {255, 255, 255, 255}, {0, 0}};
+    v = Vertex{{0, 0, 0}, {255, 255, 255, 255}, {}};
     const auto take = [&p, end](std::uint32_t bytes) -> const std::uint8_t* {
         if (static_cast<std::size_t>(end - p) < bytes) {
             return nullptr;
@@ -181,11 +181,11 @@ bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, V
             }
         } else if (attr == GX_VA_CLR0) {
             v.colour = Colour(data, desc.comp);
-        } else if (attr == kTex0) {
+        } else if (attr >= kTex0 && attr < kTex0 + kTexSets) {
             const std::uint32_t n = Components(attr, desc.count);
             const std::uint32_t size = ComponentBytes(desc.comp);
             for (std::uint32_t i = 0; i < n; ++i) {
-                v.st[i] = Number(data + i * size, desc.comp, desc.frac);
+                v.st[attr - kTex0][i] = Number(data + i * size, desc.comp, desc.frac);
             }
         }
     }

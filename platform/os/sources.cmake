@@ -28,4 +28,4 @@ list(APPEND PLATFORM_TESTS
 list(APPEND PLATFORM_SOURCES
     os/os_file.cpp
     os/os_heap.cpp)
-list(APPEND PLATFORM_SOURCES os/os_calendar.cpp)
+list(APPEND PLATFORM_SOURCES os/os_calendar.cpp os/os_glyphs.cpp os/os_font.cpp)

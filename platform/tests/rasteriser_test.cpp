@@ -203,6 +203,48 @@ TEST_F(RasteriserTest, DisplayListsArePlayedThroughTheVertexDescriptors) {
     EXPECT_EQ(r.FrameBuffer().At(48, 22), (GXRgba{0, 0, 0, 0}));
 }
 
+TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedCoordinate) {
+    // Texel 0 red, texel 1 green; set 0 points at texel 0, set 1 at texel 1.
+    const std::vector<std::uint8_t> texels = TileRgba8({{200, 0, 0, 255}, {0, 100, 0, 255}}, 2, 1);
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    for (std::uint32_t set = 0; set < 2; ++set) {
+        const auto attr = static_cast<GXAttr>(GX_VA_TEX0 + set);
+        GXSetVtxDesc(attr, GX_DIRECT);
+        GXSetVtxAttrFmt(0, attr, GX_TEX_ST, GX_F32, 0);
+        GXSetTexCoordGen(set, GX_TG_MTX2x4, static_cast<GXTexGenSrc>(GX_TG_TEX0 + set), GX_IDENTITY);
+    }
+    GXSetTevColorS10(GX_TEVREG1, GXColorS10{-100, 50, 20, 0});
+    GXSetNumTevStages(3);
+    const std::uint32_t coords[3] = {0, 1, 0};
+    for (std::uint32_t s = 0; s < 3; ++s) {
+        GXSetTevOrder(s, coords[s], GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevColorIn(s, GX_CC_TEXC, GX_CC_ZERO, GX_CC_ZERO, s == 0 ? GX_CC_C1 : GX_CC_CPREV);
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+        GXSetTevAlphaIn(s, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    }
+    GXSetTevIndRepeat(2);  // samples at stage 1's coordinate, whatever its own says
+    GXSetDstAlpha(true, 77);
+    ListWriter list;
+    list.U8(GX_QUADS);
+    list.U16(4);
+    const float corners[4][2] = {{4, 4}, {20, 4}, {20, 20}, {4, 20}};
+    for (const auto& c : corners) {
+        list.F32(c[0]), list.F32(c[1]), list.F32(-0.5f);
+        list.F32(0.25f), list.F32(0.5f);
+        list.F32(0.75f), list.F32(0.5f);
+    }
+    GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
+    // Register 1 plus red (clamped to 100), plus green twice: the third stage read texel 1 again.
+    EXPECT_EQ(Draw().FrameBuffer().At(12, 12), (GXRgba{100, 250, 20, 77}));
+}
+
 TEST_F(RasteriserTest, SharedEdgesAreDrawnOnce) {
     // Added twice, a pixel would show 2 x 100.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 0);

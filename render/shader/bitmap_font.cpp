@@ -102,7 +102,7 @@ bool FONT::Load(std::span<const std::uint8_t> data) {
     mPalette = data.data() + clutAt + 16;
     mPageType = page->Tag.Type;
     mPaletteType = clut->Tag.Type;
-    numLayers = 0;  // the page's texture and materials wait for the texture and material managers
+    RegisterPage(data.data() + shape, data.data() + clutAt);
     fontlayer_id = currpalette_id = 0;
     fontmaterial_id = fontmaterial[0][0];
     loaded = true;
@@ -113,11 +113,7 @@ void FONT::UnLoad() {
     if (!loaded) {
         return;
     }
-    for (std::uint32_t k = 0; k < numLayers; ++k) {
-        fontmaterial[k][0] = -1;
-    }
-    numLayers = 0;
-    fonttexture_id = -1;
+    ReleasePage();
     loaded = false;
 }
 

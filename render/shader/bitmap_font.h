@@ -1,8 +1,10 @@
-// Bitmap fonts: 8-bit text measured and laid out with one page of glyphs, a table of character records
-// sorted by code and optional kerning pairs. The font data is checked against its size when loaded.
+// Bitmap fonts: 8-bit text measured, laid out and drawn with one page of glyphs, a table of character
+// records sorted by code and optional kerning pairs. The font data is checked against its size when
+// loaded.
 //
-// The page's texture and the drawing materials are registered with the texture and material managers,
-// which this program does not have yet: a loaded font measures text and lays out its glyph quads.
+// A loaded font registers its page with the texture manager and one material a layer through the render
+// framework's layer manager (or, without a render framework, straight with the material manager); with
+// neither manager running it only measures and lays out.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -78,6 +80,14 @@ public:
     bool Load(std::span<const std::uint8_t> data);
     void UnLoad();
 
+    // A string as flat 2D text in the active region, colour an engine colour word.
+    void drawcolouredtext(int x, int y, std::uint32_t colour, const char* str, float fWidthScale, float fHeightScale,
+                          int maxchars);
+    // Draws a string, in 2D without a matrix, else through the frame matrix mat; returns the union of the
+    // clip codes of its quads.
+    std::uint32_t _drawtext(int x, int y, std::uint32_t colour, const SRECT* cliprect, const char* str,
+                            const std::uint8_t* mat, float fWidthScale, float fHeightScale, int maxchars);
+
     // Nothing is written without font data; a string with nothing to measure measures all zeros.
     void gettextrect(const char* str, int* pX, int* pY, int* pW, int* pH, int maxchars) const;
     // The quads a string draws as, appended to quads; returns the union of their clip codes.
@@ -98,7 +108,7 @@ public:
 
     std::uint16_t numLayers = 0;
     long fonttexture_id = -1;
-    std::int16_t fontmaterial_id = -1;
+    std::int16_t fontmaterial_id = 0;
     std::uint8_t fontlayer_id = 0;
     std::uint8_t currpalette_id = 0;
     std::int16_t fontmaterial[kMaxLayers][8] = {};
@@ -123,6 +133,8 @@ private:
     [[nodiscard]] const FONT_FILEHEADER& Header() const { return *reinterpret_cast<const FONT_FILEHEADER*>(pFontFile); }
     [[nodiscard]] const FONT_CHARACTER& Record(std::uint32_t i) const;
     [[nodiscard]] int SpaceWidth() const;
+    void RegisterPage(const std::uint8_t* descriptor, const std::uint8_t* palette);
+    void ReleasePage();
 
     std::uint32_t mFileSize = 0;
     std::uint32_t mKernCount = 0;

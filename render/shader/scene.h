@@ -9,6 +9,7 @@
 #include "foundation/maths/matrix.h"
 #include "foundation/memory/allocator.h"
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_draw.h"
 #include "render/framework/scene_lights.h"
 #include "render/shader/primitive_list.h"
 
@@ -125,6 +126,9 @@ public:
 
     // Region selection, the frame-start clearing and the display outputs (recorded into the copy FIFO).
     static void SetRegion(const RenderRegion* region);
+    // The RGBA8 image at addr, Width / xdiv x Height / ydiv, drawn as one quad into region at (xoff, yoff).
+    static void DrawRegion(const RenderRegion* region, const void* addr, std::int32_t xdiv, std::int32_t ydiv,
+                           std::int32_t xoff, std::int32_t yoff);
     static void ClearRegions();
     static void RecordRegionOutputs();
 
@@ -134,6 +138,26 @@ public:
     static void ProcessTextureState(std::uint32_t mask, const EngineMaterialTextureDescriptor* list, bool enable,
                                     std::uint32_t shaderType);
     static void SetupTevs(std::uint32_t shaderType, std::uint8_t mask, const EngineMaterialTextureDescriptor* list);
+    // The running state of a colour-combiner program being built: the next stage, the coordinate and
+    // map of the texture being placed, and where its colour and alpha are read from.
+    struct TevColourParams {
+        std::uint8_t mTev;
+        std::uint32_t mTexCoords;
+        std::uint32_t mTexMap;
+        std::uint32_t mTexCColourReg;
+        std::uint32_t mTexCAlphaReg;
+        std::uint32_t mTexAAlphaReg;
+        std::uint32_t mNextTexMap;
+    };
+    static void SetupTevForTexture(const EngineMaterialTextureDescriptor* d, TevColourParams& params,
+                                   std::uint32_t& shaderType);
+    // Two stages that rebuild a 32-bit palette entry from two 16-bit palettes into register 2; returns 2.
+    static std::uint8_t Setup32BitClut(std::uint8_t startStage, std::uint32_t texCoord, std::uint32_t texMap,
+                                       std::uint32_t& shaderType);
+    static void GetGXFiltersFromTextureMode(const EngineMaterialTextureDescriptor* d, GXTexFilter& minfilter,
+                                            GXTexFilter& maxfilter, GXAnisotropy& max_aniso);
+    // True when pass d's texture reads a 32-bit palette (two texture maps, two palettes).
+    [[nodiscard]] static bool Uses32BitClut(const EngineMaterialTextureDescriptor& d);
     [[nodiscard]] static std::uint32_t GetPixelShaderHandle(std::uint32_t type, std::uint32_t flags);
     static void DisableFog();
 

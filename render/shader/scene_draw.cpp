@@ -27,7 +27,6 @@ using namespace RegionFlags;
 constexpr std::uint32_t kMatrixStride = 32;
 constexpr std::uint32_t kLightStride = 64;
 constexpr std::uint32_t kMaxBones = 10;
-constexpr std::uint32_t kTexMtxIdentity = GX_IDENTITY;
 
 [[nodiscard]] std::size_t EntryBytes(std::uint32_t flags, bool unsorted) {
     if (unsorted) {
@@ -65,16 +64,6 @@ void MatrixRows(const cMatrix& m, float out[4][4]) {
     return t == nullptr || t->bind_state != 0;  // materials without a texture draw untextured
 }
 
-void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value) {
-    if (LastPrim_ChanCtrl[slot] == value) {
-        return;
-    }
-    LastPrim_ChanCtrl[slot] = value;
-    GXSetChanCtrl(channel, (value >> 31) != 0, static_cast<GXColorSrc>(value >> 29 & 3u),
-                  static_cast<GXColorSrc>(value >> 27 & 3u), value >> 18 & 0x1FFu,
-                  static_cast<GXDiffuseFn>(value >> 16 & 3u), static_cast<GXAttnFn>(value >> 14 & 3u));
-}
-
 [[nodiscard]] bool SameColour(GXColor a, GXColor b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -84,11 +73,7 @@ void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value) {
 }
 
 void SetTexGen0(GXTexGenType type, GXTexGenSrc src) {
-    if (LastPrim_TexGenMtxTypes[0] != type || LastPrim_TexGenSrcs[0] != src) {
-        GXSetTexCoordGen(0, type, src, GX_TEXMTX6);
-        LastPrim_TexGenMtxTypes[0] = type;
-        LastPrim_TexGenSrcs[0] = src;
-    }
+    SendTexGen(0, type, src, GX_TEXMTX6);
 }
 
 void SetVertexFormat(std::uint32_t f) {
@@ -216,6 +201,7 @@ void DrawSorted(std::uint32_t layer, std::uint8_t* masks, std::uint32_t& texture
             if (LastMaterial_ShaderType == 0x19) {
                 Scene::InvalidateShadowedStates();
             }
+            std::uint32_t blits = RegionBlits;
             Scene::ProcessMaterialState(material);
             PixelShader(material);
             Scene::ProcessTextureBindingsState(static_cast<std::uint8_t>(material->texturesUsedMask & 0xFF),
@@ -227,6 +213,14 @@ void DrawSorted(std::uint32_t layer, std::uint8_t* masks, std::uint32_t& texture
                     continue;
                 }
                 Scene::SetRegion(&RenderRegionManager::RenderRegionList[r]);
+                if (blits != RegionBlits) {
+                    // An overlay blit replaced the material's state: send it again.
+                    Scene::ProcessMaterialState(material);
+                    PixelShader(material);
+                    Scene::ProcessTextureState(material->texturesUsedMask, material->texture_list,
+                                               material->rstate.texturing_enabled != 0, material->pixel_shader_handle);
+                    blits = RegionBlits;
+                }
                 FrameMask(material);
                 Scene::gPrimCalls = 0;
                 const auto* entry = reinterpret_cast<const PrimitiveParameters*>(
@@ -266,7 +260,11 @@ void DrawUnsorted(std::uint32_t layer) {
         if (r != LastPrim_region) {
             Scene::DisableFog();
         }
-        if (material != LastPrim_Material) {
+        const std::uint32_t blits = RegionBlits;
+        if (r != LastPrim_region) {
+            Scene::SetRegion(r);
+        }
+        if (material != LastPrim_Material || blits != RegionBlits) {
             Scene::ProcessTextureBindingsState(static_cast<std::uint8_t>(material->texturesUsedMask & 0xFF),
                                                material->texture_list);
             Scene::SetRegion(r);
@@ -367,6 +365,7 @@ void Scene::InvalidateShadowedStates() {
     for (std::uint32_t i = 0; i < 8; ++i) {
         LastPrim_TexGenMtxTypes[i] = GX_TG_MTX2x4;
         LastPrim_TexGenSrcs[i] = GX_TG_TEX0 + i;
+        LastPrim_TexGenMtx[i] = i == 0 ? GX_TEXMTX6 : GX_IDENTITY;
     }
     LastPrim_TexGenMtxIndex = 0;
     LastPrim_CullMode = LastPrim_ClipMode = LastPrim_CurentMtx = LastPrim_ProjectionType = 0;
@@ -433,7 +432,7 @@ void Scene::DrawFrame() {
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t v = LastPrim_ChanCtrl[i];
         LastPrim_ChanCtrl[i] = ~v;  // force the send
-        scene_draw::SendChanCtrl(i, channels[i], v);
+        SendChanCtrl(i, channels[i], v);
     }
     GXSetChanAmbColor(GX_COLOR0, LastPrim_AmbientColor);
     GXSetChanAmbColor(GX_ALPHA0, LastPrim_AmbientColor);
@@ -441,8 +440,7 @@ void Scene::DrawFrame() {
     GXSetDither(LastPrim_Dither != 0);
     for (std::uint32_t i = 0; i < 8; ++i) {
         GXSetTexCoordGen(i, static_cast<GXTexGenType>(LastPrim_TexGenMtxTypes[i]),
-                         static_cast<GXTexGenSrc>(LastPrim_TexGenSrcs[i]),
-                         i == 0 ? GX_TEXMTX6 : scene_draw::kTexMtxIdentity);
+                         static_cast<GXTexGenSrc>(LastPrim_TexGenSrcs[i]), LastPrim_TexGenMtx[i]);
     }
     GXLoadTexMtxIndx(static_cast<std::uint16_t>(LastPrim_TexGenMtxIndex), GX_TEXMTX6, GX_TG_MTX2x4);
     GXSetCullMode(static_cast<GXCullMode>(LastPrim_CullMode));
@@ -598,10 +596,10 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
                                 static_cast<std::uint8_t>(rgba >> 16), scene_draw::Double(rgba >> 24)};
         }
     }
-    scene_draw::SendChanCtrl(0, GX_COLOR0, c0);
-    scene_draw::SendChanCtrl(2, GX_ALPHA0, a0);
-    scene_draw::SendChanCtrl(1, GX_COLOR1, kChan1Ctrl);
-    scene_draw::SendChanCtrl(3, GX_ALPHA1, kChan1Ctrl);
+    SendChanCtrl(0, GX_COLOR0, c0);
+    SendChanCtrl(2, GX_ALPHA0, a0);
+    SendChanCtrl(1, GX_COLOR1, kChan1Ctrl);
+    SendChanCtrl(3, GX_ALPHA1, kChan1Ctrl);
     if (!scene_draw::SameColour(ambColour, LastPrim_AmbientColor)) {
         GXSetChanAmbColor(GX_COLOR0, ambColour);
         GXSetChanAmbColor(GX_ALPHA0, ambColour);
@@ -638,6 +636,7 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
         GXSetTexCoordGen(1, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX4);
         LastPrim_TexGenMtxTypes[1] = GX_TG_MTX2x4;
         LastPrim_TexGenSrcs[1] = GX_TG_TEX0;
+        LastPrim_TexGenMtx[1] = GX_TEXMTX4;
         GXLoadTexMtxIndx(scene_draw::FrameIndex(nrmtexmtx_ref, scene_draw::kMatrixStride), GX_TEXMTX4, GX_TG_MTX2x4);
     } else {
         scene_draw::SetTexGen0(GX_TG_MTX2x4, GX_TG_TEX0);

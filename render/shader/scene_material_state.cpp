@@ -1,14 +1,11 @@
-// A material turned into GPU state: depth and blending, render-target textures copied out of their
-// regions, texture objects and palettes, and the colour-combiner program of its pixel shader.
+// A material's render-state words as GPU state: depth, blending, the alpha test; the shader type built
+// for a requested type; fog switched off.
 #include <algorithm>
 
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
 #include "render/shader/engine_material.h"
-#include "render/shader/engine_material_manager.h"
-#include "render/shader/engine_texture_manager.h"
 #include "render/shader/platform_trace.h"
-#include "render/shader/render_region.h"
 #include "render/shader/scene.h"
 #include "render/shader/scene_state.h"
 
@@ -104,52 +101,6 @@ void SetZCompLoc(std::uint8_t before) {
     }
 }
 
-void SetSwapMode(std::uint32_t stage, std::uint32_t ras, std::uint32_t tex) {
-    if (LastMaterial_SwapModes[stage][0] != ras || LastMaterial_SwapModes[stage][1] != tex) {
-        GXSetTevSwapMode(stage, ras, tex);
-        LastMaterial_SwapModes[stage] = {ras, tex};
-    }
-}
-
-void SetTexGen(std::uint32_t coord, GXTexGenType type, GXTexGenSrc src, std::uint32_t matrix) {
-    if (LastPrim_TexGenMtxTypes[coord] != type || LastPrim_TexGenSrcs[coord] != src) {
-        GXSetTexCoordGen(coord, type, src, matrix);
-        LastPrim_TexGenMtxTypes[coord] = type;
-        LastPrim_TexGenSrcs[coord] = src;
-    }
-}
-
-// The untextured program: twice the rasterised colour, the rasterised alpha.
-void Untextured() {
-    GXSetNumTevStages(1);
-    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
-    GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, true, GX_TEVPREV);
-    GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
-    GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
-    GXSetNumTexGens(0);
-    GXSetTevKColorSel(0, 6);
-    GXSetTevKAlphaSel(0, GX_TEV_KASEL_1);
-    LastMaterial_ShaderType = 0;
-}
-
-// Storage modes as GX texel formats.
-[[nodiscard]] std::uint32_t TexFormat(std::uint32_t psm) {
-    switch (psm) {
-        case TEXPSM_RGBA32:
-        case TEXPSM_RGBA8:
-            return GX_TF_RGBA8;
-        case TEXPSM_C8_PENDING:
-            return GX_TF_C8;
-        case TEXPSM_C4_PENDING:
-            return GX_TF_C4;
-        case TEXPSM_A8:
-            return GX_TF_I8;
-        default:
-            return psm;
-    }
-}
-
 }  // namespace
 }  // namespace scene_material_state
 
@@ -168,136 +119,20 @@ void Scene::ProcessMaterialState(const EngineMaterial* material) {
                        static_cast<GXBlendFactor>(b.dst), b.op);
         LastMaterial_BlendMode = b;
     }
-    LastMaterial_ZTextureOp = 0;  // depth textures are never switched on by this renderer
+    if (LastMaterial_ZTextureOp != GX_ZT_DISABLE) {
+        GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+        LastMaterial_ZTextureOp = GX_ZT_DISABLE;
+    }
     if (rs.alphatest_enable != 0) {
         SetZCompLoc(0);
         const auto reference = static_cast<std::uint8_t>(std::min<std::uint32_t>(2u * rs.alphatest_value, 255));
         GXSetAlphaCompare(GX_GEQUAL, 0, GX_AOP_AND, static_cast<GXCompare>(AlphaComparison(rs.alphatest_method)),
                           reference);
+        GXSetDstAlpha(rs.dstalpha != 0, 0);
     } else {
         SetZCompLoc(material->pixel_shader_handle == 0x15 ? 0 : 1);
         GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
     }
-}
-
-void Scene::ProcessTextureBindingsState(std::uint8_t mask, const EngineMaterialTextureDescriptor* list) {
-    for (std::uint32_t i = 0; i < EngineMaterial::kPasses && (mask >> i) != 0; ++i) {
-        EngineTexture* const t = EngineTextureManager::FindMutable(list[i].tex_handle);
-        if (t == nullptr || (t->bind_state != 1 && t->bind_state != 2) || t->region_togeneratefrom == nullptr) {
-            continue;
-        }
-        const RenderRegion& r = *t->region_togeneratefrom;
-        SetRegion(&r);
-        const bool whole = t->permanently_locked_invram;
-        if (!whole && !t->generated_from_region) {
-            continue;
-        }
-        std::uint8_t* destination = t->memory_address != nullptr ? t->memory_address : TextureCopyBuffer;
-        const std::uint32_t bytes = static_cast<std::uint32_t>(t->width) * t->height * 4;
-        if (destination == TextureCopyBuffer && bytes > kTextureCopyBufferSize) {
-            PlatformTrace(
-                "Scene::ProcessTextureBindingsState - TextureCopyBuffer is too small for generated "
-                "texture...\n");
-            continue;  // the copy would run past the buffer: the texture keeps its old image
-        }
-        const std::int32_t x =
-            whole ? static_cast<std::int32_t>(r.x) : std::clamp<std::int32_t>(t->region_rect.x, 0, 640);
-        const std::int32_t y =
-            whole ? static_cast<std::int32_t>(r.y) : std::clamp<std::int32_t>(t->region_rect.y, 0, 528);
-        const auto w = static_cast<std::uint16_t>(whole ? r.Width : t->region_rect.width);
-        const auto h = static_cast<std::uint16_t>(whole ? r.Height : t->region_rect.height);
-        const bool halve = !whole && w > 2 * t->width && h > 2 * t->height;
-        GXSetTexCopySrc(static_cast<std::uint16_t>(x & ~1), static_cast<std::uint16_t>(y & ~1), w, h);
-        GXSetTexCopyDst(t->width, t->height, scene_material_state::TexFormat(t->uploadPSM), halve);
-        GXSetColorUpdate(true);
-        GXSetAlphaUpdate(true);
-        SceneState::LastPrim_FrameMask = 0;
-        GXCopyTex(destination, (t->bind_flags & 0x10) != 0);
-        t->memory_address = destination;
-        t->bind_state = 3;
-    }
-}
-
-void Scene::ProcessTextureState(std::uint32_t mask, const EngineMaterialTextureDescriptor* list, bool enable,
-                                std::uint32_t) {
-    using namespace SceneState;
-    if (LastPrim_Type == PT_YUV) {
-        GXSetTevKColorSel(0, 6);
-        GXSetTevKAlphaSel(0, GX_TEV_KASEL_1);
-        LastPrim_Type = PT_NORMAL;
-    }
-    std::uint32_t map = 0;
-    std::uint32_t palette = 0;
-    for (std::uint32_t i = 0; i < EngineMaterial::kPasses && (mask >> i) != 0; ++i) {
-        const EngineMaterialTextureDescriptor& d = list[i];
-        const EngineTexture* const t = EngineTextureManager::Find(d.tex_handle);
-        if (t == nullptr || !enable || t->memory_address == nullptr) {
-            scene_material_state::Untextured();
-            return;
-        }
-        const bool repeatU = d.not_wrapping_u == 0;
-        const bool repeatV = d.not_wrapping_v == 0;
-        const auto w = static_cast<std::uint16_t>(repeatU ? 1u << t->p2w : t->width);
-        const auto h = static_cast<std::uint16_t>(repeatV ? 1u << t->p2h : t->height);
-        const GXTexWrapMode wrapS = repeatU ? GX_REPEAT : GX_CLAMP;
-        const GXTexWrapMode wrapT = repeatV ? GX_REPEAT : GX_CLAMP;
-        const bool mipmap = t->NoMipMapLevels > 1;
-        GXTexObj obj{};
-        if (t->is_palettized && t->PalTexture != nullptr) {
-            const std::uint32_t index = (t->flags & (TEXFLAG_MULTI_PALETTE >> 16)) != 0 ? d.pal_index : 0;
-            const EngineTextureMipMap* pal = index < t->max_palettes ? &t->PalTexture[index] : &t->PalTexture[0];
-            GXTlutFmt format = GX_TL_RGB565;
-            switch (pal->PSM) {
-                case TEXPSM_IA8:
-                    format = GX_TL_IA8;
-                    break;
-                case TEXPSM_RGB565:
-                    format = GX_TL_RGB565;
-                    break;
-                case TEXPSM_RGB5A3:
-                    format = GX_TL_RGB5A3;
-                    break;
-                default:
-                    PlatformTrace("Scene::End ... Warning unknown CLUT PSM ... (setting to GX_TL_RGB565) \n");
-                    break;
-            }
-            GXTlutObj tlut{};
-            GXInitTlutObj(&tlut, pal->memory_address, format,
-                          static_cast<std::uint16_t>(t->PalTexture[0].width * t->PalTexture[0].height));
-            GXLoadTlut(&tlut, palette);
-            GXInitTexObjCI(&obj, t->memory_address, w, h, scene_material_state::TexFormat(t->PSM), wrapS, wrapT, mipmap,
-                           palette);
-            ++palette;
-        } else {
-            GXInitTexObj(&obj, t->memory_address, w, h, scene_material_state::TexFormat(t->PSM), wrapS, wrapT, mipmap);
-        }
-        GXLoadTexObj(&obj, map);
-        ++map;
-    }
-}
-
-void Scene::SetupTevs(std::uint32_t shaderType, std::uint8_t, const EngineMaterialTextureDescriptor*) {
-    using namespace SceneState;
-    if (LastMaterial_IndirectStages != 0) {
-        LastMaterial_IndirectStages = 0;
-    }
-    const std::uint32_t key = shaderType & 0xFFFF;
-    if (key != 1 && key != 0x15) {
-        PlatformTrace("WARNING WARNING: Shader type %d not implemented yet!", static_cast<int>(key));
-    }
-    if (key != LastMaterial_ShaderType) {
-        // Colour = 2 x texture x rasterised colour; alpha = texture x rasterised alpha.
-        GXSetNumTevStages(1);
-        scene_material_state::SetSwapMode(0, 0, 0);
-        GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-        GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
-        GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, true, GX_TEVPREV);
-        GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
-        GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
-    }
-    scene_material_state::SetTexGen(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX6);
-    GXSetNumTexGens(1);
-    LastMaterial_ShaderType = key;
 }
 
 std::uint32_t Scene::GetPixelShaderHandle(std::uint32_t type, std::uint32_t flags) {
@@ -337,5 +172,8 @@ std::uint32_t Scene::GetPixelShaderHandle(std::uint32_t type, std::uint32_t flag
 }
 
 void Scene::DisableFog() {
-    SceneState::LastPrim_FogType = 0;  // fog is never switched on by this renderer yet
+    if (SceneState::LastPrim_FogType != 0) {
+        GXSetFog(GX_FOG_NONE, 0.0f, 1.0f, 0.0f, 1.0f, GXColor{255, 255, 255, 255});
+        SceneState::LastPrim_FogType = 0;
+    }
 }

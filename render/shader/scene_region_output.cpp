@@ -4,32 +4,12 @@
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
+#include "render/shader/engine_material_manager.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/scene_state.h"
 #include "render/shader/screen.h"
-
-void Scene::SetRegion(const RenderRegion* region) {
-    using namespace SceneState;
-    if (region == nullptr) {
-        return;
-    }
-    if (region != LastPrim_region) {
-        const auto x = static_cast<std::uint32_t>(region->x);
-        const auto y = static_cast<std::uint32_t>(region->y);
-        const auto w = static_cast<std::uint32_t>(region->Width);
-        const auto h = static_cast<std::uint32_t>(region->Height);
-        GXSetScissor(x, y, w, h);
-        GXSetViewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0.0f,
-                      1.0f);
-        LastPrim_region = region;
-    }
-    if (static_cast<std::int64_t>(region->PSM) != LastRegion_PSM) {
-        GXSetPixelFmt(region->PSM == 7 ? GX_PF_RGB8_Z24 : GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-        LastRegion_PSM = static_cast<std::int64_t>(region->PSM);
-    }
-}
 
 namespace scene_region_output {
 namespace {
@@ -112,6 +92,10 @@ void Greyscale(const RenderRegion& r) {
     PassState();
     GXSetNumChans(0);
     GXSetNumTevStages(3);
+    // Set again here: a 32-bit palette drawn in the frame rewrites table 1.
+    GXSetTevSwapModeTable(1, GX_CH_RED, GX_CH_RED, GX_CH_RED, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(3, GX_CH_BLUE, GX_CH_BLUE, GX_CH_BLUE, GX_CH_ALPHA);
     GXSetTevKColor(0, GXColor{85, 85, 85, 85});
     for (std::uint32_t s = 0; s < 3; ++s) {
         GXSetTevOrder(s, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
@@ -180,8 +164,140 @@ void TintAndSqueeze(const RenderRegion& r) {
     LastMaterial_ShaderType = 0;
 }
 
+// The region's rectangle of the frame buffer copied into an RGBA8 image at dest.
+void CopyRegion(const RenderRegion& r, void* dest) {
+    GXSetTexCopySrc(static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y),
+                    static_cast<std::uint16_t>(r.Width), static_cast<std::uint16_t>(r.Height));
+    GXSetTexCopyDst(static_cast<std::uint16_t>(r.Width), static_cast<std::uint16_t>(r.Height), GX_TF_RGBA8, false);
+    GXSetColorUpdate(true);
+    GXSetAlphaUpdate(true);
+    LastPrim_FrameMask = 0;
+    GXCopyTex(dest, false);
+}
+
+void Bounds(const RenderRegion& r) {
+    const auto x = static_cast<std::uint32_t>(r.x);
+    const auto y = static_cast<std::uint32_t>(r.y);
+    const auto w = static_cast<std::uint32_t>(r.Width);
+    const auto h = static_cast<std::uint32_t>(r.Height);
+    GXSetScissorBoxOffset(0, 0);
+    GXSetScissor(x, y, w, h);
+    GXSetViewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0.0f,
+                  1.0f);
+}
+
 }  // namespace
 }  // namespace scene_region_output
+
+void Scene::SetRegion(const RenderRegion* region) {
+    using namespace SceneState;
+    using namespace RegionFlags;
+    if (region == nullptr) {
+        return;
+    }
+    if (region != LastPrim_region) {
+        // Leaving an overlay keeps its image and puts back what lay under it; entering one saves what lies
+        // under it and brings its image back. Each blit draws into its own region's rectangle.
+        if (const RenderRegion* overlay = CurrentOverlay) {
+            scene_region_output::Bounds(*overlay);
+            scene_region_output::CopyRegion(*overlay, overlay->overlay_memory_address);
+            DrawRegion(overlay, overlay->overlaysave_memory_address, 1, 1, 0, 0);
+            CurrentOverlay = nullptr;
+        }
+        if ((region->m_dFlags & RR_FLAG_OVERLAY) != 0) {
+            scene_region_output::Bounds(*region);
+            scene_region_output::CopyRegion(*region, region->overlaysave_memory_address);
+            DrawRegion(region, region->overlay_memory_address, 1, 1, 0, 0);
+            CurrentOverlay = region;
+        }
+        scene_region_output::Bounds(*region);
+        LastPrim_region = region;
+    }
+    if (static_cast<std::int64_t>(region->PSM) != LastRegion_PSM) {
+        GXSetPixelFmt(region->PSM == 7 ? GX_PF_RGB8_Z24 : GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        LastRegion_PSM = static_cast<std::int64_t>(region->PSM);
+    }
+}
+
+void Scene::DrawRegion(const RenderRegion* region, const void* addr, std::int32_t xdiv, std::int32_t ydiv,
+                       std::int32_t xoff, std::int32_t yoff) {
+    using namespace SceneState;
+    if (region == nullptr || addr == nullptr || xdiv <= 0 || ydiv <= 0) {
+        return;
+    }
+    const auto w = static_cast<std::uint16_t>(region->Width / xdiv);
+    const auto h = static_cast<std::uint16_t>(region->Height / ydiv);
+    scene_region_output::Projection(static_cast<float>(region->Width), static_cast<float>(region->Height), 0.0f, 0.0f);
+    const auto identity = static_cast<std::int32_t>((ident_ref - PrimDmaDataBase) / 32);
+    GXLoadPosMtxIndx(static_cast<std::uint16_t>(identity), GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    LastPrim_PosMtxIndx[0] = identity;
+    LastPrim_CurentMtx = 0;
+    if (const EngineMaterial* blit = EngineMaterialManager::Find(EngineMaterialManager::COPYBLIT_MATERIAL_HANDLE)) {
+        ProcessMaterialState(blit);
+        LastPrim_Material = blit;
+    }
+    const std::uint32_t unlit = ChanCtrl(false, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    SendChanCtrl(0, GX_COLOR0, unlit);
+    SendChanCtrl(2, GX_ALPHA0, unlit);
+    SendChanCtrl(1, GX_COLOR1, kChan1Ctrl);
+    SendChanCtrl(3, GX_ALPHA1, kChan1Ctrl);
+    const GXColor none{0, 0, 0, 0}, white{255, 255, 255, 255};
+    if (LastPrim_AmbientColor.r != 0 || LastPrim_AmbientColor.g != 0 || LastPrim_AmbientColor.b != 0 ||
+        LastPrim_AmbientColor.a != 0) {
+        GXSetChanAmbColor(GX_COLOR0, none);
+        GXSetChanAmbColor(GX_ALPHA0, none);
+        LastPrim_AmbientColor = none;
+    }
+    if (LastPrim_MaterialColor.r != 255 || LastPrim_MaterialColor.g != 255 || LastPrim_MaterialColor.b != 255 ||
+        LastPrim_MaterialColor.a != 255) {
+        GXSetChanMatColor(GX_COLOR0, white);
+        LastPrim_MaterialColor = white;
+    }
+    GXSetColorUpdate(true);
+    GXSetAlphaUpdate(true);
+    GXSetDither(false);
+    LastPrim_Dither = 0;
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetNumTevStages(1);
+    GXSetNumChans(1);
+    GXSetNumTexGens(1);
+    GXSetTevSwapModeTable(0, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_ALPHA);
+    SendSwapMode(0, 0, 0);
+    GXSetTevDirect(0);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+    GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, true, GX_TEVPREV);
+    GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+    GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    SendTexGen(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX6);
+    GXLoadTexMtxIndx(static_cast<std::uint16_t>(identity), GX_TEXMTX6, GX_TG_MTX2x4);
+    LastPrim_TexGenMtxIndex = static_cast<std::uint32_t>(identity);
+
+    GXTexObj obj{};
+    GXInitTexObj(&obj, addr, w, h, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, EngineMaterialManager::GlobalMipmapBias, false, false,
+                    GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    const auto x0 = static_cast<float>(xoff), y0 = static_cast<float>(yoff);
+    scene_region_output::Quad(x0, y0, x0 + w, y0 + h, 1.0f, GXColor{127, 127, 127, 255}, true);
+
+    LastPrim_CullMode = 0;
+    LastPrim_Format = 0;
+    LastPrim_ProjectionMtx = nullptr;
+    LastPrim_FrameMask = 0;
+    // The blit replaced the combiner program and texture map 0: the next material sends its own again.
+    LastMaterial_ShaderType = 0;
+    ++RegionBlits;
+}
 
 void Scene::ClearRegions() {
     using namespace SceneState;

@@ -39,6 +39,7 @@ inline std::array<std::int32_t, 20> LastPrim_PosMtxIndx{};
 inline const std::uint8_t* LastPrim_Lights = nullptr;
 inline std::array<std::uint32_t, 8> LastPrim_TexGenMtxTypes{};
 inline std::array<std::uint32_t, 8> LastPrim_TexGenSrcs{};
+inline std::array<std::uint32_t, 8> LastPrim_TexGenMtx{};
 inline std::uint32_t LastPrim_TexGenMtxIndex = 0;
 inline std::uint32_t LastPrim_CullMode = 0;
 inline std::uint32_t LastPrim_ClipMode = 0;
@@ -66,5 +67,13 @@ inline std::int64_t LastRegion_PSM = -1;
 inline std::array<float, 8> currentZbias{};
 inline std::uint32_t LastPrim_FogType = 0;
 inline const EngineMaterial* LastPrim_Material = nullptr;
+// Counts region blits (overlays coming and going), which replace the material's combiner and texture.
+inline std::uint32_t RegionBlits = 0;
+
+// Senders that compare with the shadows above and update them.
+void SendSwapMode(std::uint32_t stage, std::uint32_t ras, std::uint32_t tex);
+void SendTexGen(std::uint32_t coord, GXTexGenType type, GXTexGenSrc src, std::uint32_t matrix);
+// Slot 0 colour 0, 1 colour 1, 2 alpha 0, 3 alpha 1.
+void SendChanCtrl(std::uint32_t slot, GXChannel channel, std::uint32_t value);
 
 }  // namespace SceneState

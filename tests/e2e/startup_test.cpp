@@ -28,6 +28,8 @@
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_thread.h"
@@ -282,6 +284,32 @@ TEST(StartUpDeathTest, TheLoopRunsOneStepAndOneRenderPerSimulationPeriod) {
             Finish();
         },
         testing::ExitedWithCode(0), "");
+}
+
+// -frames writes the frames the program shows, here one in two, as pictures of the screen.
+TEST(StartUpDeathTest, FramesAreWrittenAsPicturesIntoTheFramesDirectory) {
+    const std::filesystem::path frames =
+        std::filesystem::temp_directory_path() / ("vantor-frames-" + std::to_string(::getpid()));
+    EXPECT_EXIT(
+        {
+            Start({"-frames=" + frames.string(), "-frameevery=2"});
+            for (int i = 0; i < 3; ++i) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+            }
+            const std::uint32_t shown = Host::CapturedFrames();
+            Check(shown >= 2);
+            Check(Host::WrittenFrames() == (shown + 1) / 2);
+            Host::GXPicture picture;
+            Check(Host::ReadPng((frames / "frame_000000.png").string(), picture));
+            Check(picture.width == Screen::current_ScreenWidth && picture.height == Screen::current_ScreenHeight);
+            Check(!std::filesystem::exists(frames / "frame_000001.png"));
+            Host::StopFrameCapture();
+            std::filesystem::remove_all(frames);
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(frames);
 }
 
 // The post office gets its allocator with the other modules, so mail posted after start-up arrives.

@@ -17,109 +17,17 @@
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
-#include "render/shader/tests/texture_test_memory.h"
-#include "tests/support/golden.h"
+#include "render/shader/tests/draw_loop_fixture.h"
 
 namespace scene_draw_test {
 
 using MM = EngineMaterialManager;
 using TM = EngineTextureManager;
-
-constexpr std::uint32_t kWidth = 64;
-constexpr std::uint32_t kHeight = 48;
-
-// The picture matches its golden PNG within 2 a channel; a mismatch leaves the picture in TMPDIR.
-testing::AssertionResult MatchesGolden(const std::string& name, const Host::GXPicture& picture) {
-    const std::string path = "render/shader/tests/golden/" + name + ".png";
-    if (golden::Updating()) {
-        return Host::WritePng(path, picture) ? testing::AssertionSuccess() : testing::AssertionFailure() << path;
-    }
-    Host::GXPicture expected;
-    if (!Host::ReadPng(path, expected)) {
-        return testing::AssertionFailure() << path << " (VANTOR_UPDATE_GOLDEN=1 writes it)";
-    }
-    const Host::PictureDifference d = Host::ComparePictures(expected, picture, 2);
-    if (d.pixels == 0) {
-        return testing::AssertionSuccess();
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
-    (void)Host::WritePng(out + ".actual.png", picture);
-    (void)Host::WritePng(out + ".diff.png", d.map);
-    return testing::AssertionFailure() << d.pixels << " pixels differ from " << path << "; see " << out
-                                       << ".actual.png";
-}
-
-// A quad over (x0, y0) to (x1, y1) in the region's 2D space, texture coordinates 0 to repeat.
-std::uint32_t* Quad(float x0, float y0, float x1, float y1, float repeat, std::uint32_t colour) {
-    PRIMITIVE_BUILDER builder;
-    builder.Begin(0x1A, 0, PBT_DYNAMIC);
-    const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
-    PRIM_VERTEX v[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        v[i].pos.xyz32[0] = corners[i][0];
-        v[i].pos.xyz32[1] = corners[i][1];
-        v[i].pos.xyz32[2] = -1.0f;
-        v[i].uv[0].uv16s.u = static_cast<std::int16_t>(corners[i][2] * repeat * 4096);
-        v[i].uv[0].uv16s.v = static_cast<std::int16_t>(corners[i][3] * repeat * 4096);
-        v[i].colour.rgba32 = colour;
-    }
-    builder.AddQuad(v);
-    return builder.End();
-}
-
-class DrawLoopTest : public testing::Test {
-protected:
-    void SetUp() override {
-        Host::ResetGX();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(TM::Init(&memory, &memory));
-        MM::Init(nullptr);
-        ASSERT_TRUE(Scene::Begin());
-        region = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
-        ASSERT_GE(region, 0);
-        RenderRegionManager::SetActiveRenderRegion(region);
-        RenderRegionManager::SetScreen2DMatrix(region);
-    }
-    void TearDown() override {
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
-        RenderRegionManager::Reset();  // no display region is left for the next test's frames
-        MM::Close();
-        TM::Close();
-        Scene::Close();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
-        Host::ResetGX();
-        Host::ResetVideo();
-        Host::ResetDisplayCopy();
-    }
-    std::int16_t Material(std::int32_t texture, unsigned short layer) {
-        const std::int16_t m = MM::_Register_Material(texture, layer, 0, 0, nullptr, 0);
-        MM::SetZCompareEnable(m, false);
-        return m;
-    }
-    static void Add(std::int16_t material, std::uint32_t* prim, std::uint32_t flags = 0, std::uint32_t rgba = 0) {
-        PrimitiveParameters fields{};
-        fields.matref1 = Scene::ident_ref;
-        fields.flags = PPFLAG_2D | PPFLAG_NO_CULL | flags;
-        fields.rgba = rgba;
-        ASSERT_NE(Scene::AddPrimitiveEntry(material, prim, fields), nullptr);
-    }
-    // Ends the frame and decodes what it recorded.
-    std::vector<Host::GXCall> EndFrame() {
-        Scene::End(false);
-        std::vector<Host::GXCall> calls;
-        EXPECT_TRUE(Host::GXDecode(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], calls));
-        return calls;
-    }
-
-    texture_test::TextureTestMemory memory;
-    Host::ReportCapture report;
-    long region = -1;
-};
+using draw_loop_fixture::DrawLoopTest;
+using draw_loop_fixture::kHeight;
+using draw_loop_fixture::kWidth;
+using draw_loop_fixture::MatchesGolden;
+using draw_loop_fixture::Quad;
 
 TEST_F(DrawLoopTest, ATiledTextureAndAFlatColourDrawnThroughTheLoop) {
     // Our own 8 x 8 texture: orange and teal checks of 4 x 4 texels, RGB5A3 opaque, given in row order.
@@ -306,3 +214,79 @@ TEST_F(DrawLoopTest, TwoDAddersWriteShortOrLongEntriesOnTheRightLists) {
 }
 
 }  // namespace scene_draw_test
+
+namespace scene_overlay_test {
+
+using draw_loop_fixture::DrawLoopTest;
+using draw_loop_fixture::kHeight;
+using draw_loop_fixture::kWidth;
+using draw_loop_fixture::Quad;
+using MM = EngineMaterialManager;
+
+// Texel (x, y) of an RGBA8 image in 4 x 4 tiles.
+Host::GXRgba TexelRgba8(const std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* tile = image + ((y / 4) * ((width + 3) / 4) + x / 4) * 64;
+    const std::uint32_t at = 2 * ((y % 4) * 4 + x % 4);
+    return {tile[at + 1], tile[32 + at], tile[32 + at + 1], tile[at]};
+}
+
+// Within one step a channel: a blit's vertex colour 127 takes one off a full channel.
+testing::AssertionResult Near(Host::GXRgba a, Host::GXRgba b) {
+    const auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    if (d(a.r, b.r) <= 1 && d(a.g, b.g) <= 1 && d(a.b, b.b) <= 1 && d(a.a, b.a) <= 1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << int{a.r} << "," << int{a.g} << "," << int{a.b} << "," << int{a.a};
+}
+
+TEST_F(DrawLoopTest, AnOverlayKeepsItsPictureAcrossFramesAndPutsBackWhatLayUnderIt) {
+    using namespace RegionFlags;
+    const long overlay = RenderRegionManager::Create("overlay", 16, 8, 32, 24, RR_FLAG_OVERLAY, region, 1, 0, 32, 24);
+    ASSERT_GE(overlay, 0);
+    const RenderRegion& o = RenderRegionManager::RenderRegionList[overlay];
+    ASSERT_NE(o.overlay_memory_address, nullptr);
+    ASSERT_NE(o.overlaysave_memory_address, nullptr);
+    std::memset(o.overlay_memory_address, 0, 32 * 24 * 4);
+    RenderRegionManager::SetScreen2DMatrix(overlay);
+    const std::int16_t under = Material(0, 10), inside = Material(0, 11), after = Material(0, 12);
+    for (const std::int16_t m : {under, inside, after}) {
+        MM::SetAlphaMode(m, BLENDMODE_COPYRGB);
+    }
+    const auto ox = static_cast<std::uint32_t>(o.x), oy = static_cast<std::uint32_t>(o.y);
+    Host::GXRasteriser rasteriser;  // the whole frame buffer, kept from frame to frame
+    const auto frame = [&](bool first) {
+        RenderRegionManager::SetActiveRenderRegion(region);
+        if (first) {
+            Add(under, Quad(0, 0, kWidth, kHeight, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x800000FF);  // red
+        }
+        Add(after, Quad(0, 0, 4, 4, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x8000FF00);  // leaves the overlay
+        RenderRegionManager::SetActiveRenderRegion(overlay);
+        if (first) {
+            Add(inside, Quad(0, 0, 32, 24, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x80FF0000);  // blue over all
+        } else {
+            Add(inside, Quad(0, 0, 8, 8, 1, 0xFFFFFFFF), PPFLAG_FLAT_COLOUR, 0x8000FF00);  // a green corner
+        }
+        Scene::End(false);
+        ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+        Scene::WaitRender(true);
+    };
+    frame(true);
+    const Host::GXPicture& fb = rasteriser.FrameBuffer();
+    const auto red = [&fb, ox, oy] { return Near(fb.At(ox + 16, oy + 12), Host::GXRgba{255, 0, 0, 255}); };
+    EXPECT_TRUE(red());  // red is back under the overlay
+    EXPECT_EQ(TexelRgba8(o.overlay_memory_address, 32, 16, 12), (Host::GXRgba{0, 0, 255, 255}));
+
+    // Regions are made again every frame; the overlay finds the same surface and its picture.
+    ASSERT_TRUE(Scene::Begin());
+    ASSERT_EQ(RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight), region);
+    ASSERT_EQ(RenderRegionManager::Create("overlay", 16, 8, 32, 24, RR_FLAG_OVERLAY, region, 1, 0, 32, 24), overlay);
+    RenderRegionManager::SetScreen2DMatrix(region);
+    RenderRegionManager::SetScreen2DMatrix(overlay);
+    frame(false);
+    EXPECT_TRUE(red());
+    // The overlay's picture holds last frame's blue and this frame's green corner.
+    EXPECT_TRUE(Near(TexelRgba8(o.overlay_memory_address, 32, 16, 12), Host::GXRgba{0, 0, 255, 255}));
+    EXPECT_TRUE(Near(TexelRgba8(o.overlay_memory_address, 32, 2, 2), Host::GXRgba{0, 255, 0, 255}));
+}
+
+}  // namespace scene_overlay_test

@@ -1,0 +1,21 @@
+// Pictures of the frames the host GPU shows: while a capture runs, every command the GPU executes is
+// also drawn by the rasteriser, and every Nth display copy is written as frame_NNNNNN.png (N counting
+// display copies from 0) into a directory.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/gx/gx_stream.h"
+
+namespace Host {
+
+// False (with a message on standard error) when the directory cannot be made; every 0 counts as 1.
+bool StartFrameCapture(const std::string& directory, std::uint32_t every);
+void StopFrameCapture();
+// Display copies seen and pictures written since the capture started.
+[[nodiscard]] std::uint32_t CapturedFrames();
+[[nodiscard]] std::uint32_t WrittenFrames();
+// The GPU's hook: one command as it runs.
+void CaptureCommand(GXOp op, const std::uint8_t* args, std::uint32_t count);
+
+}  // namespace Host

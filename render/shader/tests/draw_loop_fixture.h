@@ -1,0 +1,126 @@
+// A frame begun over one 64 x 48 region with the texture and material managers running, and the helpers
+// the draw-loop tests share: quads through the primitive builder, entries, the frame's calls, goldens.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx_display.h"
+#include "platform/gx/gx_stream.h"
+#include "platform/gx/png_image.h"
+#include "platform/gx/rasteriser.h"
+#include "platform/os/os_report.h"
+#include "platform/vi/vi.h"
+#include "render/shader/engine_material_manager.h"
+#include "render/shader/engine_texture_manager.h"
+#include "render/shader/primitive_builder.h"
+#include "render/shader/render_region.h"
+#include "render/shader/render_region_manager.h"
+#include "render/shader/scene.h"
+#include "render/shader/tests/texture_test_memory.h"
+#include "tests/support/golden.h"
+
+namespace draw_loop_fixture {
+
+constexpr std::uint32_t kWidth = 64;
+constexpr std::uint32_t kHeight = 48;
+
+// The picture matches its golden PNG within 2 a channel; a mismatch leaves the picture in TMPDIR.
+inline testing::AssertionResult MatchesGolden(const std::string& name, const Host::GXPicture& picture) {
+    const std::string path = "render/shader/tests/golden/" + name + ".png";
+    if (golden::Updating()) {
+        return Host::WritePng(path, picture) ? testing::AssertionSuccess() : testing::AssertionFailure() << path;
+    }
+    Host::GXPicture expected;
+    if (!Host::ReadPng(path, expected)) {
+        return testing::AssertionFailure() << path << " (VANTOR_UPDATE_GOLDEN=1 writes it)";
+    }
+    const Host::PictureDifference d = Host::ComparePictures(expected, picture, 2);
+    if (d.pixels == 0) {
+        return testing::AssertionSuccess();
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
+    (void)Host::WritePng(out + ".actual.png", picture);
+    (void)Host::WritePng(out + ".diff.png", d.map);
+    return testing::AssertionFailure() << d.pixels << " pixels differ from " << path << "; see " << out
+                                       << ".actual.png";
+}
+
+// A quad over (x0, y0) to (x1, y1) in the region's 2D space, texture coordinates 0 to repeat.
+inline std::uint32_t* Quad(float x0, float y0, float x1, float y1, float repeat, std::uint32_t colour) {
+    PRIMITIVE_BUILDER builder;
+    builder.Begin(0x1A, 0, PBT_DYNAMIC);
+    const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+    PRIM_VERTEX v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        v[i].pos.xyz32[0] = corners[i][0];
+        v[i].pos.xyz32[1] = corners[i][1];
+        v[i].pos.xyz32[2] = -1.0f;
+        v[i].uv[0].uv16s.u = static_cast<std::int16_t>(corners[i][2] * repeat * 4096);
+        v[i].uv[0].uv16s.v = static_cast<std::int16_t>(corners[i][3] * repeat * 4096);
+        v[i].colour.rgba32 = colour;
+    }
+    builder.AddQuad(v);
+    return builder.End();
+}
+
+using MM = EngineMaterialManager;
+using TM = EngineTextureManager;
+
+class DrawLoopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Host::ResetGX();
+        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
+        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
+        ASSERT_TRUE(TM::Init(&memory, &memory));
+        MM::Init(nullptr);
+        ASSERT_TRUE(Scene::Begin());
+        region = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
+        ASSERT_GE(region, 0);
+        RenderRegionManager::SetActiveRenderRegion(region);
+        RenderRegionManager::SetScreen2DMatrix(region);
+    }
+    void TearDown() override {
+        if (Scene::in_scene) {
+            Scene::End(true);
+        }
+        Scene::WaitRender(true);
+        RenderRegionManager::Reset();  // no display region is left for the next test's frames
+        MM::Close();
+        TM::Close();
+        Scene::Close();
+        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
+        Host::ResetGX();
+        Host::ResetVideo();
+        Host::ResetDisplayCopy();
+    }
+    std::int16_t Material(std::int32_t texture, unsigned short layer) {
+        const std::int16_t m = MM::_Register_Material(texture, layer, 0, 0, nullptr, 0);
+        MM::SetZCompareEnable(m, false);
+        return m;
+    }
+    static void Add(std::int16_t material, std::uint32_t* prim, std::uint32_t flags = 0, std::uint32_t rgba = 0) {
+        PrimitiveParameters fields{};
+        fields.matref1 = Scene::ident_ref;
+        fields.flags = PPFLAG_2D | PPFLAG_NO_CULL | flags;
+        fields.rgba = rgba;
+        ASSERT_NE(Scene::AddPrimitiveEntry(material, prim, fields), nullptr);
+    }
+    // Ends the frame and decodes what it recorded.
+    std::vector<Host::GXCall> EndFrame() {
+        Scene::End(false);
+        std::vector<Host::GXCall> calls;
+        EXPECT_TRUE(Host::GXDecode(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], calls));
+        return calls;
+    }
+
+    texture_test::TextureTestMemory memory;
+    Host::ReportCapture report;
+    long region = -1;
+};
+
+}  // namespace draw_loop_fixture
