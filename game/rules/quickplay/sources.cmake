@@ -13,4 +13,6 @@ list(APPEND RULES_SOURCES
     quickplay/qp_computer_game.cpp
     quickplay/qp_headless_presenter.cpp)
 list(APPEND RULES_TESTS
-    tests/qp_game_test.cpp)
+    tests/qp_game_test.cpp
+    tests/qp_state_test.cpp
+    tests/qp_squares_test.cpp)
