@@ -15,4 +15,5 @@ list(APPEND RULES_SOURCES
 list(APPEND RULES_TESTS
     tests/qp_game_test.cpp
     tests/qp_state_test.cpp
-    tests/qp_squares_test.cpp)
+    tests/qp_squares_test.cpp
+    tests/qp_chest_test.cpp)

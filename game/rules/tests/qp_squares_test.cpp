@@ -8,10 +8,10 @@
 
 namespace {
 
+using qp_test::QPTable;
 using Vant::TransactionHelper::sAccepted;
 using Vant::TransactionHelper::sMultiSelectProperties;
 using Vant::TransactionHelper::sSelectedProperty;
-using qp_test::QPTable;
 
 constexpr std::uint32_t kBank = static_cast<std::uint32_t>(-1);
 
