@@ -16,4 +16,6 @@ list(APPEND RULES_TESTS
     tests/qp_game_test.cpp
     tests/qp_state_test.cpp
     tests/qp_squares_test.cpp
-    tests/qp_chest_test.cpp)
+    tests/qp_chest_test.cpp
+    tests/qp_dealer_test.cpp
+    tests/qp_transfers_test.cpp)
