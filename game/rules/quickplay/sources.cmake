@@ -18,4 +18,5 @@ list(APPEND RULES_TESTS
     tests/qp_squares_test.cpp
     tests/qp_chest_test.cpp
     tests/qp_dealer_test.cpp
-    tests/qp_transfers_test.cpp)
+    tests/qp_transfers_test.cpp
+    tests/qp_minigame_test.cpp)

@@ -2,9 +2,11 @@
 // they wait for one update later, and a game on the standard board with the simulator and dealer
 // wired, four bound seats whose mailboxes the tests read.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
@@ -19,6 +21,11 @@ namespace qp_test {
 
 using Vant::cPacketHandler;
 using Vant::cSharedMemoryPacketHandler;
+
+// Whether the awards (controller, achievement) hold the achievement for the seat's controller.
+inline bool Awarded(const std::vector<std::pair<int, unsigned>>& awards, int seat, unsigned achievement) {
+    return std::find(awards.begin(), awards.end(), std::make_pair(seat, achievement)) != awards.end();
+}
 
 class QPScene : public rules_test::FakeBoardScene {
 public:
@@ -65,6 +72,9 @@ public:
         mCommentary.push_back({line, value});
     }
     void PlaceCounter(std::int32_t, std::int32_t tile, bool, bool) override { mPlaced.push_back(tile); }
+    void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer*) override {
+        mTiles[property->m_TileID].mTag.state = cVNGameSceneTile::PLACED;
+    }
     void ResetCounter(std::int32_t tile) override { mRemoved.push_back(tile); }
 
     [[nodiscard]] bool Shown(std::uint32_t message) const {

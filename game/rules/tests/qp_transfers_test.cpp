@@ -10,13 +10,10 @@
 
 namespace {
 
+using qp_test::Awarded;
 using qp_test::QPTable;
 using Vant::TransactionHelper::sMultiSelectProperties;
 using Vant::TransactionHelper::sQPTradeProposed;
-
-bool Awarded(const std::vector<std::pair<int, unsigned>>& awards, int seat, unsigned achievement) {
-    return std::find(awards.begin(), awards.end(), std::make_pair(seat, achievement)) != awards.end();
-}
 
 TEST(QuickPlayTransfers, BreakingUpACompleteSetTakesItsBuildingsAndCompletingOneIsAwarded) {
     QPTable table;
