@@ -19,4 +19,5 @@ list(APPEND RULES_TESTS
     tests/qp_chest_test.cpp
     tests/qp_dealer_test.cpp
     tests/qp_transfers_test.cpp
-    tests/qp_minigame_test.cpp)
+    tests/qp_minigame_test.cpp
+    tests/qp_ai_test.cpp)

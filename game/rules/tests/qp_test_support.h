@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
+#include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/quickplay/qp_headless_presenter.h"
 #include "game/rules/quickplay/qp_simulator.h"
