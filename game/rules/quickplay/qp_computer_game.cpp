@@ -35,10 +35,12 @@ void cVNQPComputerGame::SetupSlot(cVantorProfile::QuickPlayGameSlot& slot, std::
 
 bool cVNQPComputerGame::Start(std::int32_t mode, std::int32_t seed) {
     Stop();
+    m_PreviousOptions = gVantor.m_StartGameOptions;
     gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
     gVantor.m_StartGameOptions.m_GameMode = mode;
     cVantorProfile::QuickPlayGameSlot* slot = gVantor.GetQuickPlayGameSlot();
     if (slot == nullptr) {
+        gVantor.m_StartGameOptions = m_PreviousOptions;
         return false;
     }
     cSharedMemoryPacketHandler::DestroyMessageBuffers();
@@ -109,6 +111,7 @@ void cVNQPComputerGame::Stop() {
         gVantor.m_pGameState = nullptr;
     }
     cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    gVantor.m_StartGameOptions = m_PreviousOptions;
     m_bStarted = false;
 }
 

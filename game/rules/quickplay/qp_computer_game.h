@@ -12,6 +12,7 @@
 #include "game/rules/quickplay/qp_dealer.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_simulator.h"
+#include "game/rules/vantor.h"
 #include "save/vantor_profile.h"
 
 namespace Vant {
@@ -37,7 +38,8 @@ public:
     cVNQPComputerGame(const cVNQPComputerGame&) = delete;
     cVNQPComputerGame& operator=(const cVNQPComputerGame&) = delete;
 
-    // Starts a game from the mode's slot of the installed profile; false when there is no profile.
+    // Starts a game from the mode's slot of the installed profile (the game module plays that mode until
+    // Stop); false when there is no profile.
     bool Start(std::int32_t mode, std::int32_t seed);
     void Tick();
     // Advances the game clock by one simulation step, then Tick.
@@ -55,6 +57,7 @@ private:
     cVNQPDealer m_Dealer;
     cVNQPSimulator m_Simulator;
     cVNQPAIClient m_Clients[kSeats];
+    Vantor::StartGameOptions m_PreviousOptions;  // the game module's, given back at Stop
     bool m_bStarted = false;
 };
 
