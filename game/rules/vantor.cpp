@@ -429,6 +429,7 @@ void Vantor::InitQuickPlayGame() {
         board->Init();
     }
     m_NumClients = kSeats;
+    m_bQuickPlayClients = true;
     for (std::int32_t seat = 0; seat < kSeats; ++seat) {
         m_AIClients[seat] = NewEndpoint<Vant::cVNQPAIClient>();
         m_HumanClients[seat] = NewEndpoint<Vant::cVNQPPlayerClient>();
@@ -611,7 +612,8 @@ void Vantor::TearDownGame() {
             board->ManagerDeinit();
         }
     }
-    const bool quickPlayClients = quickDealer != nullptr;
+    const bool quickPlayClients = m_bQuickPlayClients;
+    m_bQuickPlayClients = false;
     m_pClassicDealer = nullptr;
     m_pQuickPlayDealer = nullptr;
     m_pDealer = nullptr;

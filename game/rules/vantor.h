@@ -190,6 +190,7 @@ private:
 
     Vant::cVNCDealer* m_pClassicDealer = nullptr;     // the dealer when the game is Classic
     Vant::cVNQPDealer* m_pQuickPlayDealer = nullptr;  // the dealer when the game is quick play
+    bool m_bQuickPlayClients = false;                 // the seats' clients are quick-play ones
 };
 
 // Set by the "theme" option; read by the board-choice screen.
