@@ -22,4 +22,5 @@ list(APPEND RULES_TESTS
     tests/qp_transfers_test.cpp
     tests/qp_minigame_test.cpp
     tests/qp_ai_test.cpp
-    tests/qp_module_test.cpp)
+    tests/qp_module_test.cpp
+    tests/qp_human_test.cpp)
