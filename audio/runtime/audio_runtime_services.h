@@ -1,6 +1,25 @@
 // What lower subsystems call of the audio runtime's main module (KRELL::Framework::AudioMain).
 #pragma once
+#include <cstdint>
+
 #include "foundation/core/service.h"
+
+namespace audio {
+// The music of the running game: one event playing on each channel.
+class MusicHandler {
+public:
+    virtual ~MusicHandler() = default;
+    [[nodiscard]] virtual int GetChannel(unsigned int event) const = 0;
+    virtual void PlayEvent(int channel, int event) = 0;
+    // The event playing now on the channel; -1 for none.
+    [[nodiscard]] virtual int GetCurrentEvent(int channel) const = 0;
+};
+}  // namespace audio
+
+namespace Sounds::Music {
+// The music event that fades the board's music out before a mini-game.
+inline constexpr int g_FadeOut = 1;
+}  // namespace Sounds::Music
 
 class iAudioRuntimeServices {
 public:
@@ -13,4 +32,7 @@ public:
     virtual void TrimStaticAllocators() = 0;
     // The per-frame audio step: mixer, services and synchronous tasks.
     virtual void Update() = 0;
+    // AudioMain::GetMusicHandler: none while music is off (GetNoMusic).
+    [[nodiscard]] virtual audio::MusicHandler* GetMusicHandler() { return nullptr; }
+    [[nodiscard]] virtual bool GetNoMusic() const { return true; }
 };

@@ -13,6 +13,8 @@
 #include "framework/clocks/dispatcher.h"
 #include "game/play/classic_texts.h"
 #include "game/play/human_text_scene.h"
+#include "game/play/quick_play.h"
+#include "game/play/quick_play_scene.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -139,6 +141,17 @@ bool CheckPlayValues(const std::vector<cVNGameSceneTile>& tiles, const std::stri
 
 void PlayReport(const std::string& text) {
     OSReport("%s\n", text.c_str());
+}
+
+void ReportMissingTexts(const PlayStrings& playStrings) {
+    if (!playStrings.mMissing.empty()) {
+        std::string keys;
+        for (const std::string& key : playStrings.mMissing) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        PlayReport("strings_en.txt: no text for " + std::to_string(playStrings.mMissing.size()) +
+                   " keys the game used: " + keys);
+    }
 }
 
 // What a seat is worth in all: its cash and what its properties and buildings are worth.
@@ -317,7 +330,8 @@ bool ReadClassicPlayData(ClassicPlayData& data, std::string* error) {
            PlayReadFile("strings_en.txt", data.strings, error);
 }
 
-int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver& observer) {
+int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver& observer,
+                   const QuickPlayObserver& quickObserver) {
     Host::Disc::SetRoot(options.disc.empty() ? std::string(VANTOR_DEMO_DATA) : options.disc);
     ClassicPlayData data;
     std::string error;
@@ -340,10 +354,13 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         return 2;
     }
 
+    const bool quickPlay = options.quickPlayMode >= 0;
     cVNTextHumanScene scene;
-    (void)scene.SetSquares(std::move(tiles));  // the table reader gives exactly 40
+    cVNQPTextScene quickScene;
+    // The table reader gives exactly 40.
+    (void)(quickPlay ? quickScene.SetSquares(std::move(tiles)) : scene.SetSquares(std::move(tiles)));
     PlayProfile profile;
-    ScopedService<iBoardSceneServices> sceneSlot(&scene);
+    ScopedService<iBoardSceneServices> sceneSlot(quickPlay ? static_cast<iBoardSceneServices*>(&quickScene) : &scene);
     PlayStrings playStrings(strings);
     ScopedService<iStringManagerServices> stringSlot(&playStrings);
     ScopedService<iSaveServices> saveSlot(&profile);
@@ -376,6 +393,14 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
         options.randomSeed ? static_cast<std::int32_t>(OSTicksToMilliseconds(OSGetTime()) & 0x7FFFFFFF) : options.seed;
     // The trace of the rules is this program's transcript: it goes to standard output.
     const eVantPrintTarget previousTarget = SetVantPrintTarget(eVantPrintTarget::Output);
+    if (quickPlay) {
+        const int status = RunQuickPlay(options, seed, profile.mProfile, quickScene, quickObserver);
+        SetVantPrintTarget(previousTarget);
+        GameStateHelpers::SetInjectedAssetFinder(previousFinder);
+        gPlayValues = nullptr;
+        ReportMissingTexts(playStrings);
+        return status;
+    }
     VantPrint(u"Classic game, seed %d, %d seats\n", seed, options.seats);
     if (options.humans > 0) {
         VantPrint(u"%d human seats on controller 0\n", options.humans);
@@ -411,14 +436,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     SetVantPrintTarget(previousTarget);
     GameStateHelpers::SetInjectedAssetFinder(previousFinder);
     gPlayValues = nullptr;
-    if (!playStrings.mMissing.empty()) {
-        std::string keys;
-        for (const std::string& key : playStrings.mMissing) {
-            keys += (keys.empty() ? "" : ", ") + key;
-        }
-        PlayReport("strings_en.txt: no text for " + std::to_string(playStrings.mMissing.size()) +
-                   " keys the game used: " + keys);
-    }
+    ReportMissingTexts(playStrings);
     return status;
 }
 

@@ -1,5 +1,5 @@
-// The Classic text game: a complete game between computer seats on a board read from a directory,
-// printed as text lines on standard output (the game's messages, the board after every go and the
+// The text game: a complete game between computer seats (Classic, or a quick-play mode) on a board read
+// from a directory, printed as text lines on standard output (the game's messages, the board and the
 // final standings); diagnostics go to the console output (standard error).
 #pragma once
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/play/play_options.h"
+#include "game/play/quick_play.h"
 
 namespace Vant {
 
@@ -27,9 +28,11 @@ bool ReadClassicPlayData(ClassicPlayData& data, std::string* error);
 // Called after every simulation step with the game (tests check their invariants here).
 using ClassicPlayObserver = std::function<void(cVNCComputerGame&)>;
 
-// Plays one game; returns the program's exit status: 0 when the game ended, 1 when it did not end
-// within the step budget, 2 when the data cannot be used.
-int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver& observer = {});
+// Plays one game of the options' rule set (Classic, or the quick-play mode); returns the program's exit
+// status: 0 when the game ended, 1 when it did not end within the step budget, 2 when the data cannot be
+// used.
+int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver& observer = {},
+                   const QuickPlayObserver& quickObserver = {});
 
 // The name of a Classic game state, for diagnostics.
 [[nodiscard]] const char* ClassicStateName(std::uint32_t state);

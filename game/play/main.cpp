@@ -1,4 +1,4 @@
-// The Classic text game: computer seats play a whole game on the demo board and print it.
+// The text game: computer seats play a whole Classic or quick-play game on the demo board and print it.
 #include <string>
 
 #include "framework/commandline/command_line.h"

@@ -19,8 +19,15 @@ bool PlayNumber(const char* text, Int low, Int high, Int& value) {
     return text != nullptr && KRELL::ParseWholeNumber(std::string_view(text), low, high, value);
 }
 
-constexpr const char* kPlayOptionNames[] = {
-    "RandomNumberSeedRandom", "RandomNumberSeed", "NumPlayers", "Seats", "Levels", "disc", "MaxSteps"};
+constexpr const char* kPlayOptionNames[] = {"RandomNumberSeedRandom",
+                                            "RandomNumberSeed",
+                                            "NumPlayers",
+                                            "Seats",
+                                            "Levels",
+                                            "disc",
+                                            "MaxSteps",
+                                            "GameType",
+                                            "QPGameMode"};
 
 bool PlayFail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -99,6 +106,37 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
     }
     if (options.seats < options.humans) {
         options.seats = options.humans;
+    }
+    // The rule set, by the game's own option names.
+    bool quickPlay = false;
+    if (CommandLine::FindOption("GameType", &value)) {
+        if (value != nullptr && strcasecmp(value, "QuickPlay") == 0) {
+            quickPlay = true;
+        } else if (value == nullptr || strcasecmp(value, "Classic") != 0) {
+            return PlayFail(error, "GameType needs Classic or QuickPlay");
+        }
+    }
+    if (CommandLine::FindOption("QPGameMode", &value)) {
+        constexpr const char* kModes[3] = {"SuperQuick", "Fast", "Richest"};
+        std::int32_t mode = -1;
+        for (std::int32_t m = 0; m < 3 && value != nullptr; ++m) {
+            mode = strcasecmp(value, kModes[m]) == 0 ? m : mode;
+        }
+        if (mode < 0) {
+            return PlayFail(error, "QPGameMode needs SuperQuick, Fast or Richest");
+        }
+        if (!quickPlay) {
+            return PlayFail(error, "QPGameMode is for GameType=QuickPlay");
+        }
+        options.quickPlayMode = mode;
+    } else if (quickPlay) {
+        options.quickPlayMode = 2;  // the game's own default mode
+    }
+    if (options.quickPlayMode >= 0 && options.humans > 0) {
+        return PlayFail(error, "quick-play games are played by computer seats only here: leave out NumPlayers");
+    }
+    if (options.quickPlayMode >= 0 && CommandLine::FindOption("Seats")) {
+        return PlayFail(error, "a quick-play game always has four seats: leave out Seats");
     }
     if (CommandLine::FindOption("MaxSteps", &value) &&
         !PlayNumber<std::int64_t>(value, 1, INT64_MAX, options.maxSteps)) {

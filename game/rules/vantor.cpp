@@ -27,6 +27,12 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/classic_player_client.h"
 #include "game/rules/dealer/classic_dealer.h"
+#include "game/rules/quickplay/qp_ai_client.h"
+#include "game/rules/quickplay/qp_computer_game.h"
+#include "game/rules/quickplay/qp_dealer.h"
+#include "game/rules/quickplay/qp_game_state.h"
+#include "game/rules/quickplay/qp_player_client.h"
+#include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/program_selections.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
@@ -222,7 +228,7 @@ eCallResult Vantor::SimUpdate(const cTime& now) {
                 mapping->DisconnectNonmappedControllers();
             }
             if (m_StartGameOptions.m_GameType == EGT_MiniGames) {
-                // Mini-games only need the quick-play rules, which this program does not hold.
+                // A session of mini-games only needs the mini-games, which this program does not hold.
                 VantPrint(u"Vantor: a game of mini-games only cannot be played; back to the front end\n");
                 m_State = FRONTEND;
             } else {
@@ -359,8 +365,12 @@ void Vantor::PopOffAllScreens() {
 }
 
 void Vantor::InitGameUpdate() {
+    if (m_StartGameOptions.m_GameType == EGT_QuickPlay) {
+        InitQuickPlayGame();
+        return;
+    }
     if (m_StartGameOptions.m_GameType != EGT_Classic) {
-        VantPrint(u"Vantor: only Classic games can be played; the game is not created\n");
+        VantPrint(u"Vantor: only Classic and quick-play games can be played; the game is not created\n");
         return;
     }
     cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
@@ -404,7 +414,67 @@ void Vantor::InitGameUpdate() {
     m_bAllReady = false;
 }
 
+void Vantor::InitQuickPlayGame() {
+    cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
+    if (slot == nullptr) {
+        VantPrint(u"Vantor: no profile slot for quick-play mode %d; the game is not created\n",
+                  m_StartGameOptions.m_GameMode);
+        return;
+    }
+    TearDownGame();
+    Vant::cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    Vant::cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
+    Vant::cPacketHandler::ResetClientUIDs();
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->Init();
+    }
+    m_NumClients = kSeats;
+    m_bQuickPlayClients = true;
+    for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+        m_AIClients[seat] = NewEndpoint<Vant::cVNQPAIClient>();
+        m_HumanClients[seat] = NewEndpoint<Vant::cVNQPPlayerClient>();
+        m_pClients[seat] =
+            slot->mLoadData.mPlayerTypes[seat] == LoadData::ePT_Human ? m_HumanClients[seat] : m_AIClients[seat];
+    }
+    m_pQuickPlayDealer = NewEndpoint<Vant::cVNQPDealer>();
+    m_pDealer = m_pQuickPlayDealer;
+    m_pSimulator = NewEndpoint<Vant::cVNQPSimulator>();
+    m_pGameState = NewEndpoint<Vant::cVNQPGameState>();
+    m_pQuickPlayDealer->SetSimulator(static_cast<Vant::cVNQPSimulator*>(m_pSimulator));
+    if (iBoardSceneServices* board = ModuleBoard()) {
+        board->SetMrVantActive(true);
+        board->CameraInit(1);
+        board->MessageBoxInit(1);
+    }
+    if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
+        fe->SetCurrentPointerEnabled(false);
+    }
+    const std::int32_t seed =
+        sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
+    Vant::SeedQuickPlayGame(seed);
+    Vant::VNQPDealer_Internal::ResetAll();
+    m_bAllReady = false;
+}
+
 void Vantor::SetupGame() {
+    if (m_StartGameOptions.m_GameType == EGT_QuickPlay) {
+        cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
+        if (slot == nullptr || m_pGameState == nullptr) {
+            return;
+        }
+        // The rule set is checked against the played mode's defaults.
+        m_pGameState->SetGameMode(static_cast<std::uint32_t>(m_StartGameOptions.m_GameMode));
+        m_pGameState->Initialise(slot->mLoadData, &slot->mSaveData, &slot->mHouseRules);
+        m_pDealer->Init(m_pGameState);
+        m_pSimulator->Init(m_pGameState, m_SimID);
+        m_pSimulator->SetGameMode(static_cast<std::uint32_t>(m_StartGameOptions.m_GameMode));
+        for (std::int32_t seat = 0; seat < m_NumClients; ++seat) {
+            m_pClients[seat]->Init();
+            m_pSimulator->AddClient(m_pClients[seat], seat);
+        }
+        m_pSimulator->ContinueFromFrontEnd();
+        return;
+    }
     cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
     if (slot == nullptr || m_pGameState == nullptr) {
         return;
@@ -432,7 +502,7 @@ void Vantor::StartSteps() {
     if (m_pGameState == nullptr) {
         return;
     }
-    static_cast<Vant::cVNCGameState*>(m_pGameState)->Load(board);
+    m_pGameState->Load(board);
     SetupGame();
     if (board != nullptr) {
         board->SetSimulator(m_pSimulator);
@@ -522,33 +592,58 @@ void Vantor::TearDownGame() {
         m_pGameState->Deinit();
     }
     auto* dealer = m_pClassicDealer;
-    auto* simulator = static_cast<Vant::cVNCSimulator*>(m_pSimulator);
-    auto* state = static_cast<Vant::cVNCGameState*>(m_pGameState);
-    const bool owned = dealer != nullptr;
-    if (owned) {
+    auto* quickDealer = m_pQuickPlayDealer;
+    const bool owned = dealer != nullptr || quickDealer != nullptr;
+    if (dealer != nullptr) {
+        auto* simulator = static_cast<Vant::cVNCSimulator*>(m_pSimulator);
+        auto* state = static_cast<Vant::cVNCGameState*>(m_pGameState);
         DeleteEndpoint(dealer);
         DeleteEndpoint(simulator);
         DeleteEndpoint(state);
+    } else if (quickDealer != nullptr) {
+        auto* simulator = static_cast<Vant::cVNQPSimulator*>(m_pSimulator);
+        auto* state = static_cast<Vant::cVNQPGameState*>(m_pGameState);
+        DeleteEndpoint(quickDealer);
+        DeleteEndpoint(simulator);
+        DeleteEndpoint(state);
+    }
+    if (owned) {
         if (iBoardSceneServices* board = ModuleBoard()) {
             board->ManagerDeinit();
         }
     }
+    const bool quickPlayClients = m_bQuickPlayClients;
+    m_bQuickPlayClients = false;
     m_pClassicDealer = nullptr;
+    m_pQuickPlayDealer = nullptr;
     m_pDealer = nullptr;
     if (owned) {
         m_pSimulator = nullptr;
         m_pGameState = nullptr;
     }
     for (std::int32_t seat = 0; seat < kSeats; ++seat) {
-        auto* ai = static_cast<Vant::cVNCAIClient*>(m_AIClients[seat]);
-        auto* human = static_cast<Vant::cVNCPlayerClient*>(m_HumanClients[seat]);
-        if (ai != nullptr) {
-            ai->Deinit();
-            DeleteEndpoint(ai);
-        }
-        if (human != nullptr) {
-            human->Deinit();
-            DeleteEndpoint(human);
+        if (quickPlayClients) {
+            auto* ai = static_cast<Vant::cVNQPAIClient*>(m_AIClients[seat]);
+            auto* human = static_cast<Vant::cVNQPPlayerClient*>(m_HumanClients[seat]);
+            if (ai != nullptr) {
+                ai->Deinit();
+                DeleteEndpoint(ai);
+            }
+            if (human != nullptr) {
+                human->Deinit();
+                DeleteEndpoint(human);
+            }
+        } else {
+            auto* ai = static_cast<Vant::cVNCAIClient*>(m_AIClients[seat]);
+            auto* human = static_cast<Vant::cVNCPlayerClient*>(m_HumanClients[seat]);
+            if (ai != nullptr) {
+                ai->Deinit();
+                DeleteEndpoint(ai);
+            }
+            if (human != nullptr) {
+                human->Deinit();
+                DeleteEndpoint(human);
+            }
         }
         m_AIClients[seat] = nullptr;
         m_HumanClients[seat] = nullptr;

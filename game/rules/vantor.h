@@ -15,6 +15,7 @@ class cVNSimulator;
 class cVNDealer;
 class cVNClient;
 class cVNCDealer;
+class cVNQPDealer;
 }  // namespace Vant
 
 struct StreamLoadInfo {
@@ -184,7 +185,12 @@ private:
     [[nodiscard]] cVantorProfile::LoadData* CurrentLoadData() const;
     [[nodiscard]] std::uint32_t* CurrentSlotFlags() const;
 
-    Vant::cVNCDealer* m_pClassicDealer = nullptr;  // the dealer when the game is Classic
+    // Creates the endpoints of a quick-play game of the played mode's slot.
+    void InitQuickPlayGame();
+
+    Vant::cVNCDealer* m_pClassicDealer = nullptr;     // the dealer when the game is Classic
+    Vant::cVNQPDealer* m_pQuickPlayDealer = nullptr;  // the dealer when the game is quick play
+    bool m_bQuickPlayClients = false;                 // the seats' clients are quick-play ones
 };
 
 // Set by the "theme" option; read by the board-choice screen.

@@ -293,6 +293,40 @@ public:
     virtual void SetTileSelectionResult(std::int32_t value) { (void)value; }
 
     // cVNActionManager: the intro fly-by (when it ends the game module goes IN_GAME) and the running action.
+    // gTileSelectionAction closed (cTileSelectionAction::Close) with its reminder.
+    virtual void CloseTileSelection() {}
+    // gDieSelectionAction: the seat picks one of the podium's dice; the result is taken (and reset to -1)
+    // with TakeDieSelectionResult: -1 nothing yet, else the die's value.
+    virtual void StartDieSelection(Vant::cVNPlayerState* player) { (void)player; }
+    virtual std::int32_t TakeDieSelectionResult() { return -1; }
+    [[nodiscard]] virtual bool IsDieSelectionActive() const { return false; }
+    virtual void CloseDieSelection() {}
+    // gPlayerSelectionAction: the seat picks one of the listed seats; taken as the dice are: -1 nothing yet.
+    virtual void StartPlayerSelection(Vant::cVNPlayerState* player, const std::int32_t* seats, std::int32_t count) {
+        (void)player;
+        (void)seats;
+        (void)count;
+    }
+    virtual std::int32_t TakePlayerSelectionResult() { return -1; }
+    [[nodiscard]] virtual bool IsPlayerSelectionActive() const { return false; }
+    virtual void ClosePlayerSelection() {}
+    // cVNGameSceneBoard's transfer tags: the mark a tile shows while a client chooses it (player -1: the
+    // tile's owner).
+    virtual void PlaceTransferTag(std::int32_t player, std::uint32_t tile) {
+        (void)player;
+        (void)tile;
+    }
+    virtual void ResetTransferTag(std::uint32_t tile) { (void)tile; }
+    virtual void ResetAllTransferTags() {}
+    // gFastFirstRoundAction through the action manager: while it runs, each listed square's occupant buys
+    // it in turn, starting from currentTile. False when the scene has no such action (the rules then
+    // make the purchases themselves).
+    virtual bool StartFastFirstRoundAction(const std::int32_t* tiles, std::int32_t count, std::int32_t currentTile) {
+        (void)tiles;
+        (void)count;
+        (void)currentTile;
+        return false;
+    }
     virtual void StartFlyByAction() {}
     [[nodiscard]] virtual bool IsFlyByActionActive() const { return false; }
     virtual void CancelCurrentAction() {}

@@ -80,6 +80,47 @@ TEST(ClassicPlayOptions, ReadFromTheCommandLine) {
     CommandLine::GetSingleton().Clear();
 }
 
+// The rule set by the game's own option names: Classic, or a quick-play mode.
+TEST(ClassicPlayOptions, TheRuleSetIsClassicOrAQuickPlayMode) {
+    const struct {
+        std::vector<std::string> words;
+        std::int32_t mode;
+    } chosen[] = {
+        {{}, -1},
+        {{"-GameType=classic"}, -1},
+        {{"-GameType=QuickPlay"}, 2},
+        {{"-GameType=QuickPlay", "-QPGameMode=superquick"}, 0},
+        {{"-GameType=QuickPlay", "-QPGameMode=Fast", "-Levels=hard"}, 1},
+    };
+    for (const auto& c : chosen) {
+        ParseWords(c.words);
+        Vant::ClassicPlayOptions options;
+        std::string error;
+        ASSERT_TRUE(Vant::ReadClassicPlayOptions(options, &error)) << error;
+        EXPECT_EQ(options.quickPlayMode, c.mode);
+        EXPECT_TRUE(Vant::UnknownClassicPlayOptions().empty());
+    }
+    const struct {
+        std::vector<std::string> words;
+        const char* error;
+    } refused[] = {
+        {{"-GameType=Chess"}, "GameType needs Classic or QuickPlay"},
+        {{"-GameType"}, "GameType needs Classic or QuickPlay"},
+        {{"-QPGameMode=Fast"}, "QPGameMode is for GameType=QuickPlay"},
+        {{"-GameType=QuickPlay", "-QPGameMode=Slow"}, "QPGameMode needs SuperQuick, Fast or Richest"},
+        {{"-GameType=QuickPlay", "-NumPlayers=1"}, "leave out NumPlayers"},
+        {{"-GameType=QuickPlay", "-Seats=3"}, "leave out Seats"},
+    };
+    for (const auto& c : refused) {
+        ParseWords(c.words);
+        Vant::ClassicPlayOptions options;
+        std::string error;
+        EXPECT_FALSE(Vant::ReadClassicPlayOptions(options, &error)) << c.words.front();
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.words.front() << ": " << error;
+    }
+    CommandLine::GetSingleton().Clear();
+}
+
 TEST(ClassicPlayOptions, OptionsTheProgramDoesNotReadAreNamed) {
     ParseWords({"-Seat=2", "-seats=3", "-disc=d", "item", "-Levls=easy", "-maxsteps=4"});
     EXPECT_EQ(Vant::UnknownClassicPlayOptions(), (std::vector<std::string>{"Seat", "Levls"}));

@@ -14,8 +14,6 @@ class cVNCGameState;
 class cVNCSimulator;
 class cVNPlayerState;
 
-enum eDealerSubState : std::int32_t { eGSSS_Waiting = 0, eGSSS_Ready = 1 };
-
 struct sAuctionData {
     std::uint32_t uiStartPlayer = 0;
     std::uint32_t uiBiddingPlayer = 0;

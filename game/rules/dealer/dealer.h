@@ -9,6 +9,9 @@ namespace Vant {
 
 class cVNGameState;
 
+// Whether the dealer's current step may proceed.
+enum eDealerSubState : std::int32_t { eGSSS_Waiting = 0, eGSSS_Ready = 1, eGSSS_NumSubStates = 2 };
+
 class cVNDealer {
 public:
     virtual bool Init(cVNGameState* gameState) = 0;

@@ -18,7 +18,10 @@ public:
             if (mCount == kMax) {
                 break;  // no message takes more
             }
-            if (arg.isMoney) {
+            if (arg.isNumber) {
+                mNumbers[mCount].emplace(arg.amount, Locale::g_pDefaultNumberFormat);
+                mParams[mCount] = &*mNumbers[mCount];
+            } else if (arg.isMoney) {
                 mMoney[mCount].emplace(arg.amount);
                 mParams[mCount] = &*mMoney[mCount];
             } else {
@@ -37,6 +40,7 @@ public:
 private:
     std::optional<Locale::StringParam> mTexts[kMax];
     std::optional<Locale::MoneyParam> mMoney[kMax];
+    std::optional<Locale::IntParam> mNumbers[kMax];
     const Locale::Param* mParams[kMax] = {};
     std::uint32_t mCount = 0;
 };

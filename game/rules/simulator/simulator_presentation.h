@@ -41,9 +41,12 @@ inline void PlaySpeechByPlayerId(const BrimboAudio::AudioHash& line, std::uint32
 struct MessageArg {
     static MessageArg Text(const char16_t* text) { return MessageArg{text, 0, false}; }
     static MessageArg Money(std::int32_t amount) { return MessageArg{nullptr, amount, true}; }
+    // A count in the default number format.
+    static MessageArg Number(std::int32_t amount) { return MessageArg{nullptr, amount, false, true}; }
     const char16_t* text;
     std::int32_t amount;
     bool isMoney;
+    bool isNumber = false;
 };
 
 // Numbered Classic game message, shown for the focus player (default: the zoomed-out board position).

@@ -1,0 +1,118 @@
+#include "game/rules/quickplay/qp_computer_game.h"
+
+#include "framework/clocks/clocks.h"
+#include "framework/clocks/dispatcher.h"
+#include "game/rules/random/library_rand.h"
+#include "game/rules/random/random_channels.h"
+#include "game/rules/vantor.h"
+#include "game/scene/board_scene_services.h"
+
+namespace Vant {
+
+void SeedQuickPlayGame(std::int32_t seed) {
+    g_RandomNumberChannelManager.SetSeed(RAND_DEALER, seed);
+    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
+        g_RandomNumberChannelManager.SetSeed(channel, g_RandomNumberChannelManager.Rand(RAND_DEALER, 0, 32767));
+    }
+    g_LibraryRandom.Seed(static_cast<std::uint32_t>(seed));
+}
+
+void cVNQPComputerGame::SetupSlot(cVantorProfile::QuickPlayGameSlot& slot, std::int32_t mode,
+                                  const std::int32_t* levels) {
+    using LoadData = cVantorProfile::LoadData;
+    for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+        std::int32_t type = levels != nullptr ? levels[seat] : LoadData::ePT_MediumAI;
+        if (type < LoadData::ePT_EasyAI || type > LoadData::ePT_HardAI) {
+            type = LoadData::ePT_MediumAI;
+        }
+        slot.mLoadData.mPlayerTypes[seat] = type;
+    }
+    slot.mHouseRules.SetDefaults(mode);
+    slot.mHouseRules.mMinigamesActive = 0;
+    slot.mSaveData.ClearTurn();
+    slot.mFlags = 0;
+}
+
+bool cVNQPComputerGame::Start(std::int32_t mode, std::int32_t seed) {
+    Stop();
+    m_PreviousOptions = gVantor.m_StartGameOptions;
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
+    gVantor.m_StartGameOptions.m_GameMode = mode;
+    cVantorProfile::QuickPlayGameSlot* slot = gVantor.GetQuickPlayGameSlot();
+    if (slot == nullptr) {
+        gVantor.m_StartGameOptions = m_PreviousOptions;
+        return false;
+    }
+    cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
+    cPacketHandler::ResetClientUIDs();
+    SeedQuickPlayGame(seed);
+    if (KRELL::Clocks::Dispatcher::GetSimRate() <= 0.0f) {
+        KRELL::Clocks::Dispatcher::SetSimRate(kSimulationStep);
+    }
+    VNQPDealer_Internal::ResetAll();
+    iBoardSceneServices* board = Service<iBoardSceneServices>::Get();
+    m_State.Load(board);
+    m_State.SetGameMode(static_cast<std::uint32_t>(mode));
+    m_State.Initialise(slot->mLoadData, &slot->mSaveData, &slot->mHouseRules);
+    m_Dealer.Init(&m_State);
+    m_Dealer.SetSimulator(&m_Simulator);
+    m_Simulator.Init(&m_State, kSimulatorID);
+    m_Simulator.SetGameMode(static_cast<std::uint32_t>(mode));
+    gVantor.m_pSimulator = &m_Simulator;
+    gVantor.m_pGameState = &m_State;
+    if (board != nullptr) {
+        board->SetSimulator(&m_Simulator);
+        board->ManagerInit(&m_Simulator);
+    }
+    for (std::int32_t seat = 0; seat < kSeats; ++seat) {
+        m_Clients[seat].Init();
+        m_Simulator.AddClient(&m_Clients[seat], seat);
+    }
+    m_Simulator.ContinueFromFrontEnd();
+    m_bStarted = true;
+    return true;
+}
+
+void cVNQPComputerGame::Tick() {
+    if (!m_bStarted) {
+        return;
+    }
+    m_Dealer.Update();
+    m_Simulator.Update();
+    for (cVNQPAIClient& client : m_Clients) {
+        if (!client.Ready()) {
+            return;  // the clients run only once every seat is bound
+        }
+    }
+    for (cVNQPAIClient& client : m_Clients) {
+        client.Update();
+    }
+}
+
+void cVNQPComputerGame::Step() {
+    cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+    clock = clock + cTime(static_cast<std::int32_t>(KRELL::Clocks::Dispatcher::GetSimRate() * 3000.0f + 0.5f));
+    Tick();
+}
+
+void cVNQPComputerGame::Stop() {
+    if (!m_bStarted) {
+        return;
+    }
+    for (cVNQPAIClient& client : m_Clients) {
+        client.Deinit();
+    }
+    m_Simulator.Deinit();
+    m_Dealer.Deinit();
+    m_State.Deinit();
+    if (gVantor.m_pSimulator == &m_Simulator) {
+        gVantor.m_pSimulator = nullptr;
+        gVantor.m_pGameState = nullptr;
+    }
+    cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    gVantor.m_StartGameOptions = m_PreviousOptions;
+    m_bStarted = false;
+}
+
+}  // namespace Vant

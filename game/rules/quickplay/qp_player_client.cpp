@@ -1,0 +1,497 @@
+#include "game/rules/quickplay/qp_player_client.h"
+
+#include "game/rules/format/locale.h"
+#include "game/rules/quickplay/qp_game_state.h"
+#include "game/rules/quickplay/qp_messages.h"
+#include "game/rules/quickplay/qp_simulator.h"
+#include "game/rules/random/vant_print.h"
+#include "game/rules/simulator/simulator_presentation.h"
+#include "game/rules/vantor.h"
+#include "input/input_services.h"
+
+namespace Vant {
+
+namespace qp_player_client_detail {
+
+iBoardSceneServices* Board() {
+    return Service<iBoardSceneServices>::Get();
+}
+
+}  // namespace qp_player_client_detail
+
+using qp_player_client_detail::Board;
+
+bool cVNQPPlayerClient::Init() {
+    cVNQPClient::Init();
+    m_iDialogBoxHandle = -1;
+    m_eTradeState = eTS_None;
+    return true;
+}
+
+bool cVNQPPlayerClient::Init(cVNClient* previous) {
+    Deinit();
+    cVNQPClient::Init(previous);
+    m_iDialogBoxHandle = -1;
+    if (m_pPlayer != nullptr) {
+        m_pPlayer->SetPlayerType(ePT_Human);
+    }
+    m_eTradeState = eTS_None;
+    return true;
+}
+
+void cVNQPPlayerClient::Deinit() {
+    cVNQPClient::Deinit();
+    m_iControllerIndex = -1;
+}
+
+bool cVNQPPlayerClient::Setup(std::int32_t playerIndex, cVNSimulator* simulator) {
+    if (cVNQPClient::Setup(playerIndex, simulator) && m_pPlayer != nullptr) {
+        const iInputServices* input = Service<iInputServices>::Get();
+        m_iControllerIndex = input != nullptr ? input->GetControllerIndexFromPlayerIndex(playerIndex) : -1;
+        m_pPlayer->SetPlayerType(ePT_Human);
+    }
+    return true;
+}
+
+void cVNQPPlayerClient::PromptPlayer(float seconds) {
+    if (m_iControllerIndex < 0 || m_iControllerIndex > 3) {
+        return;
+    }
+    if (iInputServices* input = Service<iInputServices>::Get()) {
+        input->DoRumble(m_iControllerIndex, seconds, kPromptRumble);
+    }
+}
+
+std::int32_t cVNQPPlayerClient::GetPlayerButtonPress() const {
+    const iInputServices* input = Service<iInputServices>::Get();
+    const sLocalGameInput* game = input != nullptr ? input->GetControllerGameInput(m_iControllerIndex) : nullptr;
+    if (game == nullptr) {
+        return kNoButton;
+    }
+    if (game->Accept && game->AcceptPressed) {
+        return kButtonAccept;
+    }
+    if (game->Decline && game->DeclinePressed) {
+        return kButtonDecline;
+    }
+    if (game->Finish && game->FinishPressed) {
+        return kButtonFinish;
+    }
+    return kNoButton;
+}
+
+std::int32_t cVNQPPlayerClient::TakeChoice() const {
+    iBoardSceneServices* board = Board();
+    const std::int32_t result = board != nullptr ? board->GetChoicePopupResult() : iBoardSceneServices::kNoChoice;
+    return result == 0 || result == 1 ? result : -1;
+}
+
+std::int32_t cVNQPPlayerClient::Choice(std::uint32_t message, const char* yes, const char* no, const char16_t* second) {
+    iBoardSceneServices* board = Board();
+    if (m_iDialogBoxHandle == -1) {
+        m_iDialogBoxHandle = 1;
+        if (board != nullptr) {
+            SimPresentation::ClearGameMessage();
+            const Locale::StringParam name(m_pPlayer->GetName());
+            const Locale::StringParam other(second != nullptr ? second : u"");
+            const Locale::Param* params[2] = {&name, &other};
+            const char* buttons[2] = {yes, no};
+            board->DisplayChoiceDialog(m_pPlayer, 0, message, buttons, 2, second != nullptr ? 2 : 1, params);
+        }
+        return -1;
+    }
+    if (board != nullptr && board->IsModalDialogUp()) {
+        return -1;
+    }
+    return TakeChoice();
+}
+
+void cVNQPPlayerClient::ShowSelectPrompt() {
+    const cVNBasePlayer* receiver =
+        m_Request.targetPlayerID == static_cast<std::uint32_t>(-1)
+            ? m_pGameState->GetBanker()
+            : (m_Request.targetPlayerID < 4 ? m_pGameState->GetPlayer(m_Request.targetPlayerID) : nullptr);
+    if (m_Request.message == eQPGM_OwesAPropertyInRent && m_pPlayer->m_iRentRemaining > 1) {
+        m_Request.message = eQPGM_OwesPropertiesInRent;
+    }
+    using SimPresentation::MessageArg;
+    switch (m_Request.message) {
+        case eQPGM_OwesAPropertyInTaxes:
+        case eQPGM_OwesPropertiesInTaxes:
+        case eQPGM_ZevaderizOdiveLoserTakesThree:
+        case eQPGM_OwesAPropertyToTheBailiff:
+        case eQPGM_OwesPropertiesToTheBailiff:
+            SimPresentation::ShowGameMessage(
+                m_pPlayer, m_Request.message,
+                {MessageArg::Text(m_pPlayer->GetName()), MessageArg::Number(m_pPlayer->m_iRentRemaining)});
+            break;
+        default:
+            SimPresentation::ShowGameMessage(m_pPlayer, m_Request.message,
+                                             {MessageArg::Text(m_pPlayer->GetName()),
+                                              MessageArg::Text(receiver != nullptr ? receiver->GetName() : u""),
+                                              MessageArg::Number(m_pPlayer->m_iRentRemaining)});
+            break;
+    }
+}
+
+bool cVNQPPlayerClient::InternalUpdate() {
+    if (m_pPlayer == nullptr) {
+        return true;
+    }
+    const bool first = m_iDialogBoxHandle == -1;
+    switch (m_CurrentTransaction) {
+        case eVNT_QP_BeginRound:
+            if (first && gVantor.CheckChapterLocalisationLoaded()) {
+                m_iDialogBoxHandle = 1;
+                VantPrint(u"Press A to roll dice\n");
+                SimPresentation::ShowGameMessage(m_pPlayer, eQPGM_PressAToRollDice,
+                                                 {SimPresentation::MessageArg::Text(m_pPlayer->GetName())},
+                                                 eVNGMPos_DICE_ROLL_SCREEN);
+            }
+            break;
+        case eVNT_SelectProperty:
+            if (first) {
+                m_iDialogBoxHandle = 1;
+                ShowSelectPrompt();
+            }
+            break;
+        case eVNT_MultiSelectProperties:
+            if (m_eTransferState == eTS_ShowDialog) {
+                m_eTransferState = eTS_PickProperties;
+            }
+            break;
+        case eVNT_PickDice:
+            m_iDialogBoxHandle = 1;
+            break;
+        case eVNT_Continue:
+            if (first) {
+                m_iDialogBoxHandle = 1;
+                VantPrint(u"Press A to continue\n");
+            }
+            break;
+        case eVNT_StealProperty:
+            if (first) {
+                Choice(eQPGM_BuildOrSteal, "$TAKE_PROPERTY", "$BUILD_HOUSES");
+            }
+            break;
+        case eVNT_MoveAToken:
+            if (first) {
+                Choice(eQPGM_DoYouWantToMoveACounter, "$MOVE_COUNTER", "$SKIP");
+            }
+            break;
+        case eVNT_QP_TradeProposed:
+            if (first) {
+                if (iBoardSceneServices* board = Board()) {
+                    board->SetTileSelectionInputs(false);
+                }
+                const cVNPlayerState* proposer = m_TradeRequest.sourcePlayerID < 4
+                                                     ? m_pGameState->GetPlayer(m_TradeRequest.sourcePlayerID)
+                                                     : nullptr;
+                Choice(eQPGM_TradingDoYouWantToTrade, "$TRADING_DEAL", "$TRADING_NO_DEAL",
+                       proposer != nullptr ? proposer->GetName() : u"");
+            }
+            break;
+        case eVNT_RollDiceForPriority:
+            if (first && gVantor.CheckChapterLocalisationLoaded()) {
+                m_iDialogBoxHandle = 1;
+                SimPresentation::ShowGameMessage(m_pPlayer, eQPGM_ZevaderizOdivePlayerRollDice,
+                                                 {SimPresentation::MessageArg::Text(m_pPlayer->GetName())},
+                                                 eVNGMPos_DICE_ROLL_SCREEN);
+            }
+            break;
+        default:
+            break;
+    }
+    UpdatePromptPlayer();
+    return true;
+}
+
+std::int32_t cVNQPPlayerClient::GetPlayerInput() {
+    iBoardSceneServices* board = Board();
+    if (m_pPlayer == nullptr || (board != nullptr && board->IsModalDialogUp())) {
+        return -1;
+    }
+    std::int32_t decision = -1;
+    switch (m_CurrentTransaction) {
+        case eVNT_PickDice:
+            if (board == nullptr) {
+                break;
+            }
+            decision = board->TakeDieSelectionResult();
+            if (decision == -1 && !board->IsDieSelectionActive()) {
+                board->StartDieSelection(m_pPlayer);
+            }
+            break;
+        case eVNT_QP_BeginRound:
+        case eVNT_Continue:
+        case eVNT_RollDiceForPriority:
+            decision = GetPlayerButtonPress() != kNoButton ? 1 : -1;
+            break;
+        case eVNT_SelectProperty:
+            decision = DoTileSelecting();
+            if (decision != -1) {
+                EndTileSelection();
+            }
+            break;
+        case eVNT_QP_TradeProposed:
+        case eVNT_StealProperty:
+        case eVNT_MoveAToken:
+            if (m_iDialogBoxHandle != -1) {
+                const std::int32_t choice = TakeChoice();
+                decision = choice == 0 ? 1 : (choice == 1 ? 0 : -1);
+            }
+            break;
+        default:
+            break;
+    }
+    if (decision != -1) {
+        InternalEndCurrentTask();
+    }
+    return decision;
+}
+
+// Tile selection
+
+void cVNQPPlayerClient::StartSelection(const sPropertyChoiceInfo& info) {
+    m_iNumOffered = 0;
+    for (std::int32_t i = 0; i < info.m_NumProperties && m_iNumOffered < kMaxList * 2; ++i) {
+        m_pOffered[m_iNumOffered++] = info.m_ppProperties[i];
+    }
+    if (iBoardSceneServices* board = Board()) {
+        board->StartTileSelection(m_pPlayer, info.m_TargetPlayer, m_iNumOffered, m_pOffered);
+    }
+}
+
+std::int32_t cVNQPPlayerClient::DoTileSelecting() {
+    iBoardSceneServices* board = Board();
+    if (board == nullptr) {
+        return -1;
+    }
+    if (board->IsTileSelectionActive()) {
+        const std::int32_t result = board->TakeTileSelectionResult();
+        for (std::int32_t i = 0; result >= 0 && i < m_iNumOffered; ++i) {
+            if (static_cast<std::int32_t>(m_pOffered[i]->m_TileID) == result) {
+                return result;
+            }
+        }
+        return -1;  // nothing yet, or a square that was not offered: the selection goes on
+    }
+    cVNTile* list[kMaxList] = {};
+    std::int32_t count = 0;
+    for (std::uint32_t i = 0; i < m_Request.numProperties && count < kMaxList; ++i) {
+        if (m_Request.tile[i] < 40u) {
+            list[count++] = m_pGameState->GetTile(static_cast<std::int32_t>(m_Request.tile[i]));
+        }
+    }
+    StartSelection(sPropertyChoiceInfo{static_cast<std::int32_t>(m_Request.targetPlayerID), count, list});
+    return -1;
+}
+
+void cVNQPPlayerClient::BeginTileSelection(const sPropertyChoiceInfo* info) {
+    iBoardSceneServices* board = Board();
+    if (board != nullptr && board->IsTileSelectionActive()) {
+        return;
+    }
+    if (board != nullptr && mbForceCameraSwitch) {
+        board->ChangeToOverheadCamera(false, false, -1);
+        mbForceCameraSwitch = false;
+    }
+    if (info != nullptr) {
+        StartSelection(*info);
+        return;
+    }
+    cVNTile* list[kMaxList] = {};
+    std::int32_t count = 0;
+    for (std::uint32_t i = 0; i < m_Request.numProperties && count < kMaxList; ++i) {
+        if (m_Request.tile[i] < 40u) {
+            list[count++] = m_pGameState->GetTile(static_cast<std::int32_t>(m_Request.tile[i]));
+        }
+    }
+    StartSelection(sPropertyChoiceInfo{static_cast<std::int32_t>(m_Request.targetPlayerID), count, list});
+}
+
+std::int32_t cVNQPPlayerClient::ProcessTileSelection(std::int32_t numberLeft) {
+    iBoardSceneServices* board = Board();
+    if (board != nullptr) {
+        board->SetTileSelectionInputs(true);
+    }
+    if (numberLeft == 0) {
+        return kSelectionDone;
+    }
+    const std::int32_t result = board != nullptr ? board->TakeTileSelectionResult() : -1;
+    for (std::int32_t i = 0; result >= 0 && i < m_iNumOffered; ++i) {
+        if (static_cast<std::int32_t>(m_pOffered[i]->m_TileID) == result) {
+            return result;
+        }
+    }
+    return -1;
+}
+
+void cVNQPPlayerClient::EndTileSelection() {
+    if (iBoardSceneServices* board = Board()) {
+        board->ResetAllTransferTags();
+        board->CloseTileSelection();
+    }
+}
+
+// Confirmations
+
+void cVNQPPlayerClient::ConfirmTransferChoice() {
+    std::uint32_t message = eQPGM_TransferAreYouSure;
+    if (m_iCurrentTransferProperty >= 0) {
+        const cVNTile* tile = m_pGameState->GetTile(m_iCurrentTransferProperty);
+        const auto* property = static_cast<const cVNPropertyTile*>(tile);
+        const bool built = property->m_PropertyCondition > 0 && m_iNumTransferProperties == 1;
+        if (property->m_pOwnedPlayer == m_pPlayer) {
+            const cVNTile* square = m_pGameState->GetCurrentlyProcessingTile();
+            message = square != nullptr && square->m_TileType == eTT_Ziruru ? eQPGM_VerifyBuildHouses
+                      : built                                               ? eQPGM_VerifyGiveHouses
+                                                                            : eQPGM_VerifyGiveProperties;
+        } else {
+            message = built ? eQPGM_VerifyTakeHouses : eQPGM_VerifyTakeProperties;
+        }
+    }
+    const std::int32_t answer = Choice(message, "$YES_IM_SURE", "$NO_NOT_SURE");
+    if (answer == 0) {
+        VantPrint(u"Transfer Confirmed\n");
+        SimPresentation::ClearGameMessage();
+        m_eTransferState = eTS_Confirmed;
+    } else if (answer == 1) {
+        VantPrint(u"Transfer refused\n");
+        SimPresentation::ClearGameMessage();
+        if (iBoardSceneServices* board = Board()) {
+            board->ResetAllTransferTags();
+        }
+        m_eTransferState = eTS_ModifyProperties;
+        m_iNumTransferProperties = 0;
+        m_iDialogBoxHandle = -1;
+    }
+}
+
+void cVNQPPlayerClient::ConfirmHousesPickedChoice() {
+    const cVNTile* tile = m_pGameState->GetTile(m_iCurrentTransferProperty);
+    const bool own = static_cast<const cVNPropertyTile*>(tile)->m_pOwnedPlayer == m_pPlayer;
+    const std::int32_t answer =
+        Choice(own ? eQPGM_VerifyGiveHouses : eQPGM_VerifyTakeHouses, "$YES_IM_SURE", "$NO_NOT_SURE");
+    if (answer == 0) {
+        VantPrint(u"Transfer Confirmed\n");
+        SimPresentation::ClearGameMessage();
+        m_eTransferState = eTS_HousesPickedConfirmed;
+        m_iDialogBoxHandle = -1;
+    } else if (answer == 1) {
+        VantPrint(u"Transfer refused\n");
+        SimPresentation::ClearGameMessage();
+        m_eTransferState = eTS_ModifyProperties;
+        m_iDialogBoxHandle = -1;
+    }
+}
+
+// Trading
+
+void cVNQPPlayerClient::ConfirmTradeBeginChoice() {
+    if (m_iDialogBoxHandle == -1) {
+        if (iBoardSceneServices* board = Board()) {
+            board->SetTileSelectionInputs(false);
+            board->ChangeToOverheadCamera(true, false, -1);
+        }
+    }
+    const std::int32_t answer = Choice(eQPGM_TradingBeginTrading, "YES", "NO");
+    if (answer == 0) {
+        SimPresentation::ClearGameMessage();
+        m_eTradingState = eTRS_PickTargetPlayer;
+        m_iDialogBoxHandle = -1;
+    } else if (answer == 1) {
+        SimPresentation::ClearGameMessage();
+        SendEndTradingMessage();
+        EndCurrentTask();
+        if (iBoardSceneServices* board = Board()) {
+            board->ClosePlayerSelection();
+        }
+        m_iDialogBoxHandle = -1;
+    }
+}
+
+std::int32_t cVNQPPlayerClient::GetTradeTargetPlayer() {
+    iBoardSceneServices* board = Board();
+    if (m_pPlayer == nullptr || board == nullptr || board->IsModalDialogUp()) {
+        return -1;
+    }
+    const std::int32_t result = board->TakePlayerSelectionResult();
+    if (result != -1) {
+        board->ClosePlayerSelection();
+        InternalEndCurrentTask();
+        return result;
+    }
+    if (!board->IsPlayerSelectionActive()) {
+        std::int32_t seats[4] = {};
+        std::int32_t count = 0;
+        for (std::uint32_t seat = 0; seat < m_pGameState->GetNumPlayers(); ++seat) {
+            const cVNPlayerState* other = m_pGameState->GetPlayer(seat);
+            if (other != m_pPlayer && other->CalcNumUnlockedOwnedProperties() > 0) {
+                seats[count++] = static_cast<std::int32_t>(seat);
+            }
+        }
+        board->StartPlayerSelection(m_pPlayer, seats, count);
+    }
+    return -1;
+}
+
+std::int32_t cVNQPPlayerClient::GetTradeProperty(std::int32_t targetPlayer) {
+    iBoardSceneServices* board = Board();
+    if (board == nullptr) {
+        return kStopTrading;
+    }
+    if (!board->IsTileSelectionActive()) {
+        m_eTradeState = eTS_InProgress;
+        cVNTile* list[kMaxList * 2] = {};
+        std::int32_t count = 0;
+        m_pPlayer->GetUnlockedProperties(list, count);
+        if (targetPlayer >= 0 && targetPlayer < 4) {
+            std::int32_t more = 0;
+            m_pGameState->GetPlayer(static_cast<std::uint32_t>(targetPlayer))
+                ->GetUnlockedProperties(list + count, more);
+            count += more;
+        }
+        StartSelection(sPropertyChoiceInfo{0, count, list});
+        return -1;
+    }
+    switch (m_eTradeState) {
+        case eTS_InProgress:
+            return ProcessTileSelection(-1);
+        case eTS_Proposed:
+            return kProposeTrade;
+        default:
+            return kStopTrading;
+    }
+}
+
+void cVNQPPlayerClient::CancelTradeState() {
+    SendEndTradingMessage();
+    EndCurrentTask();
+    if (iBoardSceneServices* board = Board()) {
+        board->ClosePlayerSelection();
+    }
+}
+
+void cVNQPPlayerClient::InternalEndCurrentTask() {
+    if (m_iDialogBoxHandle != -1) {
+        SimPresentation::ClearGameMessage();
+        m_iDialogBoxHandle = -1;
+        m_eTradeState = eTS_None;
+    }
+}
+
+void cVNQPPlayerClient::Resign() {
+    if (iBoardSceneServices* board = Board()) {
+        board->CloseTileSelection();
+        board->CloseDieSelection();
+        if (m_pGameState != nullptr && m_pPlayer != nullptr &&
+            m_pGameState->GetCurrentPlayerIdx() == m_pPlayer->GetPlayerID()) {
+            board->ClearGameMessage();
+            board->ClearMessagePause();
+        }
+    }
+    InternalEndCurrentTask();
+}
+
+}  // namespace Vant

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "game/rules/quickplay/qp_messages.h"
+#include "game/rules/quickplay/qp_player_client.h"
+#include "game/rules/tests/qp_test_support.h"
+
+namespace {
+
+using qp_test::QPTable;
+using Vant::cVNQPPlayerClient;
+using Vant::TransactionHelper::sMultiSelectProperties;
+
+// The person's board: the squares picked and the dialog answers come from the test's queues.
+class ScriptedPersonScene final : public qp_test::QPScene {
+public:
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
+        mSelecting = true;
+    }
+    std::int32_t TakeTileSelectionResult() override {
+        if (!mSelecting || mPicks.empty()) {
+            return -1;
+        }
+        const std::int32_t pick = mPicks.front();
+        mPicks.pop_front();
+        return pick;
+    }
+    bool IsTileSelectionActive() const override { return mSelecting; }
+    void CloseTileSelection() override { mSelecting = false; }
+    void DisplayChoiceDialog(Vant::cVNBasePlayer*, std::int32_t, std::uint32_t message, const char* const*,
+                             std::int32_t, std::uint32_t, const Param* const*) override {
+        mDialogs.push_back(message);
+    }
+    std::int32_t GetChoicePopupResult() override {
+        if (mAnswers.empty()) {
+            return kNoChoice;
+        }
+        const std::int32_t answer = mAnswers.front();
+        mAnswers.pop_front();
+        return answer;
+    }
+
+    bool mSelecting = false;
+    std::deque<std::int32_t> mPicks;
+    std::deque<std::int32_t> mAnswers;
+    std::vector<std::uint32_t> mDialogs;
+};
+
+struct PersonTable {
+    PersonTable() : slot(&scene) {
+        person.Init();
+        person.m_ClientID = 2;  // the seat-0 mailbox the table bound
+        person.m_PacketHandler.Init(true, 2);
+        person.Setup(0, &table.sim);
+        table.seats[0].Deinit();
+    }
+    ~PersonTable() { person.Deinit(); }
+    // Ticks the client, then lets the simulator read what it sent.
+    void Tick(std::int32_t times = 1) {
+        for (std::int32_t i = 0; i < times; ++i) {
+            person.Update();
+        }
+    }
+    QPTable table;
+    ScriptedPersonScene scene;
+    ScopedService<iBoardSceneServices> slot;
+    cVNQPPlayerClient person;
+};
+
+// A rent of two: the person marks two properties, refuses the confirmation (the marks are dropped and
+// chosen again), then confirms: the list goes to the simulator, which hands both over.
+TEST(QuickPlayHuman, ARefusedTransferIsChosenAgainAndAConfirmedOneIsSent) {
+    PersonTable t;
+    t.table.Give(0, {1, 3, 11});
+    t.table.Give(1, {6, 8, 9});
+    t.table.At(6)->m_PropertyCondition = 1;  // the set with a house: a rent of 3 on 3 unlocked
+    EXPECT_FALSE(t.table.Resolve(0, 6));
+    t.Tick();  // the request arrives: the selection starts
+    EXPECT_TRUE(t.scene.mSelecting);
+    t.scene.mPicks = {1, 3, 11};
+    t.Tick(5);  // three marks, the choice complete, the confirmation up
+    EXPECT_EQ(t.person.m_iNumTransferProperties, 3);
+    ASSERT_EQ(t.scene.mDialogs.size(), 1u);
+    EXPECT_EQ(t.scene.mDialogs[0], static_cast<std::uint32_t>(Vant::eQPGM_VerifyGiveProperties));
+    t.scene.mAnswers = {1};
+    t.Tick();
+    EXPECT_EQ(t.person.m_iNumTransferProperties, 0);
+    EXPECT_EQ(t.person.m_eTransferState, Vant::eTS_ModifyProperties);
+    t.scene.mPicks = {11, 3, 1};
+    t.Tick(5);
+    t.scene.mAnswers = {0};
+    t.Tick(2);  // confirmed, then sent
+    EXPECT_EQ(t.scene.mDialogs.size(), 2u);
+    EXPECT_EQ(t.person.GetCurrentTransaction(), Vant::eVNT_NumTransactions);
+    EXPECT_TRUE(t.table.Resolve(0, 6));
+    for (const std::int32_t p : {1, 3, 11}) {
+        EXPECT_EQ(t.table.At(p)->m_pOwnedPlayer, t.table.Seat(1)) << p;
+    }
+}
+
+// One property asked for at a time: the prompt says so, and a square that was not offered is ignored.
+TEST(QuickPlayHuman, ASingleChoiceIgnoresSquaresNotOffered) {
+    PersonTable t;
+    EXPECT_FALSE(t.table.Resolve(0, 0));  // the start square: choose an unowned property
+    t.Tick();
+    EXPECT_TRUE(t.scene.Shown(Vant::eQPGM_PassedGoChooseAProperty));
+    t.scene.mPicks = {7, 39};  // 7 is not a property
+    t.Tick(3);
+    EXPECT_TRUE(t.table.Resolve(0, 0));
+    EXPECT_EQ(t.table.At(39)->m_pOwnedPlayer, t.table.Seat(0));
+}
+
+}  // namespace
