@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "foundation/maths/time.h"
+#include "framework/modules/module.h"
+#include "framework/modules/module_manager.h"
 #include "render/framework/scubi/scubi.h"
 
 // An alpha byte of 128 x level, truncated, in the top byte of a colour word.
@@ -20,4 +22,9 @@ inline void RebindReader(cScubiReader*& reader, const char* group, const char* n
     if (group != nullptr && name != nullptr && group[0] != '\0' && name[0] != '\0') {
         reader = SCUBI::ReaderCreate(nullptr, group, name, type, time, 0);
     }
+}
+
+// The model managers draw after the fog map of the pass; a program without that module does not wait.
+[[nodiscard]] inline bool FogMapRendered(const iModule& module) {
+    return cModuleManager::GetMe()->FindByName("FogMapRender") == nullptr || module.CheckPrerequisite("FogMapRender");
 }

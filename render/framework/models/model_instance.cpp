@@ -401,7 +401,7 @@ void cModelInstanceManager::SetCellMask(cModelInstance* instance, const Visibili
 }
 
 eCallResult cModelInstanceManager::Render(sRenderView& view, const cTime&) {
-    if (!CheckPrerequisite("FogMapRender")) {
+    if (!FogMapRendered(*this)) {
         return eCALL_DEFER;
     }
     if (cLights::Singleton.has_changed) {

@@ -591,7 +591,7 @@ std::uint32_t cModelSkinManager::GetMorphTargets(const cModelSkin* s) {
 }
 
 eCallResult cModelSkinManager::Render(sRenderView& view, const cTime& time) {
-    if (!CheckPrerequisite("FogMapRender")) {
+    if (!FogMapRendered(*this)) {
         return eCALL_DEFER;
     }
     if (cLights::Singleton.has_changed) {
