@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/tests/stream_test_fixture.h"
+#include "foundation/memory/global_allocator.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_asset_manager.h"
@@ -249,6 +250,12 @@ TEST(ModelRelocators, RecogniseTheirBlocks) {
 // A client of a streamed model hears of it only when the whole file relocated.
 class ModelStreamTest : public stream_test::StreamFixture {
 protected:
+    // The game heap comes from MEM2 before the stream memory takes the top of it, so that later tests
+    // still find one.
+    void SetUp() override {
+        KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
+        StreamFixture::SetUp();
+    }
     class Client : public cVoskAssetClient {
     public:
         void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
