@@ -6,6 +6,7 @@
 
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/rpk_writer.h"
+#include "tools/formats/rpm7_writer.h"
 #include "tools/formats/stream_image_writer.h"
 #include "tools/formats/tx_source.h"
 
@@ -104,7 +105,9 @@ const char* PackUsage() {
            "  vantor-pack stream OUTPUT [--raw] [--align N] [--budget N] TYPE:NAME=FILE...\n"
            "  vantor-pack rpk OUTPUT [--budget N] INPUT\n"
            "  vantor-pack tx OUTPUT INPUT (key, tab, text lines)\n"
-           "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n";
+           "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n"
+           "  vantor-pack model OUTPUT INPUT (a model file from our text source)\n"
+           "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -124,6 +127,10 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Tx;
     } else if (args[0] == "fng") {
         command.mode = PackMode::Fng;
+    } else if (args[0] == "model") {
+        command.mode = PackMode::Model;
+    } else if (args[0] == "texture") {
+        command.mode = PackMode::Texture;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -180,11 +187,12 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         error = "no inputs";
         return false;
     }
-    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx || command.mode == PackMode::Fng) &&
-        command.inputs.size() != 1) {
-        error = std::string(command.mode == PackMode::Rpk  ? "rpk"
-                            : command.mode == PackMode::Tx ? "tx"
-                                                           : "fng") +
+    if (command.mode != PackMode::Big && command.mode != PackMode::Stream && command.inputs.size() != 1) {
+        error = std::string(command.mode == PackMode::Rpk       ? "rpk"
+                            : command.mode == PackMode::Tx      ? "tx"
+                            : command.mode == PackMode::Model   ? "model"
+                            : command.mode == PackMode::Texture ? "texture"
+                                                                : "fng") +
                 " takes exactly one input";
         return false;
     }
@@ -237,6 +245,33 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 return false;
             }
             report = command.output + ": front-end package of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Model:
+        case PackMode::Texture: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            RpmModel model;
+            std::vector<RpmChecker> checkers;
+            if (!ParseRpmSource(std::string(text.begin(), text.end()), model, error, &checkers)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            if (command.mode == PackMode::Texture) {
+                if (checkers.empty()) {
+                    error = command.inputs[0].path + ": describes no checker texture";
+                    return false;
+                }
+                output = WriteCheckerTexture(checkers[0]);
+                report = command.output + ": texture of " + std::to_string(output.size()) + " bytes\n";
+            } else {
+                if (!WriteRpm7(model, output, error)) {
+                    return false;
+                }
+                report = command.output + ": model of " + std::to_string(output.size()) + " bytes\n";
+            }
             break;
         }
         case PackMode::Stream:

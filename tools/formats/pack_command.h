@@ -5,6 +5,8 @@
 //   vantor-pack rpk OUTPUT [--budget N] INPUT
 //   vantor-pack tx OUTPUT INPUT (key, tab, text lines)
 //   vantor-pack fng OUTPUT INPUT (a front-end package from our text description)
+//   vantor-pack model OUTPUT INPUT (a model file from our text source)
+//   vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -17,7 +19,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Model, Texture };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

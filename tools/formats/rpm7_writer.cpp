@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tools/formats/byte_put.h"
+#include "tools/formats/shape_writer.h"
 
 namespace Tools {
 
@@ -110,6 +111,22 @@ struct PrimitiveLink {
 };
 
 }  // namespace
+
+std::vector<std::uint8_t> WriteCheckerTexture(const RpmChecker& checker) {
+    // Tiles of 4 x 4 texels in row order; each tile lies inside one check, so its texels are all alike.
+    std::vector<std::uint8_t> texels;
+    for (std::uint32_t ty = 0; ty < checker.size; ty += 4) {
+        for (std::uint32_t tx = 0; tx < checker.size; tx += 4) {
+            const bool a = ((tx / checker.cell) + (ty / checker.cell)) % 2 == 0;
+            for (int i = 0; i < 16; ++i) {
+                AppendBe(texels, a ? checker.colourA : checker.colourB, 2);
+            }
+        }
+    }
+    ShapeWriter writer;
+    writer.AddEntry({ShapeItem::Image(0x15, checker.size, checker.size, {texels})});
+    return writer.Build();
+}
 
 RpmMatrix RpmIdentity() {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -410,7 +427,7 @@ void Grow(RpmBound& into, const RpmBound& b, bool first) {
 
 }  // namespace
 
-bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error) {
+bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error, std::vector<RpmChecker>* checkers) {
     model = RpmModel{};
     std::istringstream lines(text);
     std::string line;
@@ -439,6 +456,20 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
                 return fail("texture needs a name");
             }
             model.textures.push_back(name);
+        } else if (word == "checker") {
+            RpmChecker c;
+            std::string a;
+            std::string b;
+            if (!(in >> c.name >> c.size >> c.cell >> a >> b) || c.cell == 0 || c.cell % 4 != 0 ||
+                c.size % c.cell != 0) {
+                return fail("checker needs a name, a size, a cell of a multiple of 4 dividing it and two colours");
+            }
+            c.colourA = static_cast<std::uint16_t>(std::strtoul(a.c_str(), nullptr, 16));
+            c.colourB = static_cast<std::uint16_t>(std::strtoul(b.c_str(), nullptr, 16));
+            model.textures.push_back(c.name);
+            if (checkers != nullptr) {
+                checkers->push_back(c);
+            }
         } else if (word == "material") {
             std::string tex;
             if (!(in >> tex)) {

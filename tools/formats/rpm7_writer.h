@@ -133,12 +133,24 @@ struct RpmLayout {
 // False with a reason when the description cannot be written (an index out of range).
 bool WriteRpm7(const RpmModel& model, std::vector<std::uint8_t>& out, std::string& error, RpmLayout* layout = nullptr);
 
+// A texture of square checks in two colours (RGB5A3 words), written as a shape file.
+struct RpmChecker {
+    std::string name;
+    std::uint16_t size = 16;  // texels a side, a multiple of cell
+    std::uint16_t cell = 4;   // texels a check side, a multiple of 4
+    std::uint16_t colourA = 0xFFFF;
+    std::uint16_t colourB = 0x8000;
+};
+[[nodiscard]] std::vector<std::uint8_t> WriteCheckerTexture(const RpmChecker& checker);
+
 // The text source: lines of
 //   model <type> <flags>
 //   texture <name>
+//   checker <name> <size> <cell> <RGB5A3 hex> <RGB5A3 hex>   (a texture made by the tools)
 //   material <texture index|none> [priority N] [blend N] [shader N] [flags N] [passflags N]
 //   box <material> <min x y z> <max x y z> <colour hex>
 // Each box is one sub-model of one level holding one primitive of twelve lit, textured triangles.
-bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error);
+bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error,
+                    std::vector<RpmChecker>* checkers = nullptr);
 
 }  // namespace Tools
