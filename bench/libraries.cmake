@@ -14,3 +14,4 @@ set(VANTOR_BENCH_LIBRARIES_slot_allocator_bench vantor_render_framework PkgConfi
 find_package(absl REQUIRED)
 set(VANTOR_BENCH_LIBRARIES_hybrid_manager_bench vantor_entities absl::flat_hash_map)
 set(VANTOR_BENCH_LIBRARIES_frontend_engine_bench vantor_frontend_engine vantor_tool_formats PkgConfig::JEMALLOC)
+set(VANTOR_BENCH_LIBRARIES_bone_palette_bench vantor_render_framework vantor_tool_formats)

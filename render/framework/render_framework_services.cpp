@@ -4,7 +4,7 @@
 #include "render/framework/font_render_services.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/memory/heap_manager.h"
-#include "render/framework/model_render.h"
+#include "render/framework/models/model_render.h"
 #include "render/framework/start_screen.h"
 
 // The font side keeps its own copy of the invalid handle, being below the render framework.

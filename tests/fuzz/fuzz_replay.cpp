@@ -26,6 +26,7 @@ extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t si
 extern "C" int FuzzShapeTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSavefileTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLevelTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzModelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -59,6 +60,7 @@ const FuzzTarget kTargets[] = {
     {"shape", FuzzShapeTestOneInput},
     {"savefile", FuzzSavefileTestOneInput},
     {"level", FuzzLevelTestOneInput},
+    {"model", FuzzModelTestOneInput},
     {"movie", FuzzMovieTestOneInput},
     {"fepackage", FuzzFepackageTestOneInput},
     {"fewidestring", FuzzFewidestringTestOneInput},

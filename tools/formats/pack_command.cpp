@@ -7,6 +7,7 @@
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/rpk_writer.h"
+#include "tools/formats/rpm7_writer.h"
 #include "tools/formats/stream_image_writer.h"
 #include "tools/formats/tx_source.h"
 
@@ -106,7 +107,9 @@ const char* PackUsage() {
            "  vantor-pack rpk OUTPUT [--budget N] INPUT\n"
            "  vantor-pack tx OUTPUT INPUT (key, tab, text lines)\n"
            "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n"
-           "  vantor-pack entity OUTPUT INPUT (an \"Entity\" asset from our text description)\n";
+           "  vantor-pack entity OUTPUT INPUT (an \"Entity\" asset from our text description)\n"
+           "  vantor-pack model OUTPUT INPUT (a model file from our text source)\n"
+           "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -128,6 +131,10 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Fng;
     } else if (args[0] == "entity") {
         command.mode = PackMode::Entity;
+    } else if (args[0] == "model") {
+        command.mode = PackMode::Model;
+    } else if (args[0] == "texture") {
+        command.mode = PackMode::Texture;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -184,13 +191,13 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         error = "no inputs";
         return false;
     }
-    if ((command.mode == PackMode::Rpk || command.mode == PackMode::Tx || command.mode == PackMode::Fng ||
-         command.mode == PackMode::Entity) &&
-        command.inputs.size() != 1) {
-        error = std::string(command.mode == PackMode::Rpk   ? "rpk"
-                            : command.mode == PackMode::Tx  ? "tx"
-                            : command.mode == PackMode::Fng ? "fng"
-                                                            : "entity") +
+    if (command.mode != PackMode::Big && command.mode != PackMode::Stream && command.inputs.size() != 1) {
+        error = std::string(command.mode == PackMode::Rpk       ? "rpk"
+                            : command.mode == PackMode::Tx      ? "tx"
+                            : command.mode == PackMode::Model   ? "model"
+                            : command.mode == PackMode::Texture ? "texture"
+                            : command.mode == PackMode::Entity  ? "entity"
+                                                                : "fng") +
                 " takes exactly one input";
         return false;
     }
@@ -258,6 +265,33 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 return false;
             }
             report = command.output + ": front-end package of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Model:
+        case PackMode::Texture: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            RpmModel model;
+            std::vector<RpmChecker> checkers;
+            if (!ParseRpmSource(std::string(text.begin(), text.end()), model, error, &checkers)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            if (command.mode == PackMode::Texture) {
+                if (checkers.empty()) {
+                    error = command.inputs[0].path + ": describes no checker texture";
+                    return false;
+                }
+                output = WriteCheckerTexture(checkers[0]);
+                report = command.output + ": texture of " + std::to_string(output.size()) + " bytes\n";
+            } else {
+                if (!WriteRpm7(model, output, error)) {
+                    return false;
+                }
+                report = command.output + ": model of " + std::to_string(output.size()) + " bytes\n";
+            }
             break;
         }
         case PackMode::Stream:

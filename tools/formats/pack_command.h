@@ -6,6 +6,8 @@
 //   vantor-pack tx OUTPUT INPUT (key, tab, text lines)
 //   vantor-pack fng OUTPUT INPUT (a front-end package from our text description)
 //   vantor-pack entity OUTPUT INPUT (an "Entity" asset from our text description)
+//   vantor-pack model OUTPUT INPUT (a model file from our text source)
+//   vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -18,7 +20,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

@@ -1,0 +1,1 @@
+list(APPEND RENDER_FRAMEWORK_SOURCES shadows/shadow_render.cpp)

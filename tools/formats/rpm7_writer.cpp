@@ -1,0 +1,542 @@
+#include "tools/formats/rpm7_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <sstream>
+
+#include "tools/formats/byte_put.h"
+#include "tools/formats/shape_writer.h"
+
+namespace Tools {
+
+namespace {
+
+// Record sizes and field offsets of the format, written out here on their own.
+constexpr std::uint32_t kHeaderSize = 28;
+constexpr std::uint32_t kGroupSize = 160;
+constexpr std::uint32_t kLodGroupSize = 48;
+constexpr std::uint32_t kGeomSize = 64;
+constexpr std::uint32_t kPrimSize = 48;
+constexpr std::uint32_t kMaterialSize = 16;
+constexpr std::uint32_t kPrimitiveHeaderSize = 32;
+
+class RpmImage {
+public:
+    [[nodiscard]] std::uint32_t Size() const { return static_cast<std::uint32_t>(mBytes.size()); }
+    void Align(std::uint32_t a) {
+        while (mBytes.size() % a != 0) {
+            mBytes.push_back(0);
+        }
+    }
+    // Room for a record of size bytes, aligned; its offset.
+    std::uint32_t Reserve(std::uint32_t size, std::uint32_t align = 4) {
+        Align(align);
+        const std::uint32_t at = Size();
+        mBytes.resize(mBytes.size() + size, 0);
+        return at;
+    }
+    void U8(std::uint32_t at, std::uint8_t v) { mBytes[at] = v; }
+    void U16(std::uint32_t at, std::uint32_t v) { PatchBe(mBytes, at, v, 2); }
+    void U32(std::uint32_t at, std::uint32_t v) { PatchBe(mBytes, at, v, 4); }
+    void F32(std::uint32_t at, float v) { U32(at, std::bit_cast<std::uint32_t>(v)); }
+    void Bound(std::uint32_t at, const RpmBound& b) {
+        for (int i = 0; i < 3; ++i) {
+            F32(at + 4 * i, b.min[i]);
+            F32(at + 16 + 4 * i, b.max[i]);
+        }
+    }
+    void Matrix(std::uint32_t at, const RpmMatrix& m) {
+        for (int i = 0; i < 16; ++i) {
+            F32(at + 4 * i, m[i]);
+        }
+    }
+    std::uint32_t String(const std::string& s) {
+        const std::uint32_t at = Size();
+        mBytes.insert(mBytes.end(), s.begin(), s.end());
+        mBytes.push_back(0);
+        return at;
+    }
+    std::uint32_t Bytes(const std::vector<std::uint8_t>& b) {
+        const std::uint32_t at = Reserve(static_cast<std::uint32_t>(b.size()), 4);
+        std::copy(b.begin(), b.end(), mBytes.begin() + at);
+        return at;
+    }
+    std::vector<std::uint8_t>& Raw() { return mBytes; }
+
+private:
+    std::vector<std::uint8_t> mBytes;
+};
+
+void Put(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+    AppendBe(out, v, bytes);
+}
+
+// The primitive's display list.
+std::vector<std::uint8_t> DisplayList(const RpmPrimitive& p, std::uint16_t& vertices) {
+    if (!p.rawList.empty()) {
+        vertices = p.rawVertices;
+        return p.rawList;
+    }
+    std::vector<std::uint8_t> list;
+    vertices = static_cast<std::uint16_t>(p.triangles.size());
+    list.push_back(0x90);  // triangles
+    Put(list, vertices, 2);
+    for (const RpmVertex& v : p.triangles) {
+        for (const float c : v.pos) {
+            Put(list, std::bit_cast<std::uint32_t>(c), 4);
+        }
+        if ((p.format & RpmPrimitive::kNormal) != 0) {
+            for (const std::int8_t n : v.normal) {
+                list.push_back(static_cast<std::uint8_t>(n));
+            }
+        }
+        if ((p.format & RpmPrimitive::kColour32) != 0) {
+            Put(list, v.colour, 4);
+        }
+        if ((p.format & RpmPrimitive::kUv16) != 0) {
+            Put(list, static_cast<std::uint16_t>(v.uv[0]), 2);
+            Put(list, static_cast<std::uint16_t>(v.uv[1]), 2);
+        }
+    }
+    while (list.size() % 32 != 0) {
+        list.push_back(0);  // no-operation commands up to the line
+    }
+    return list;
+}
+
+struct PrimitiveLink {
+    std::uint32_t field;
+    std::uint32_t primitive;  // index; the field gets the primitive's offset
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteCheckerTexture(const RpmChecker& checker) {
+    // Tiles of 4 x 4 texels in row order; each tile lies inside one check, so its texels are all alike.
+    std::vector<std::uint8_t> texels;
+    for (std::uint32_t ty = 0; ty < checker.size; ty += 4) {
+        for (std::uint32_t tx = 0; tx < checker.size; tx += 4) {
+            const bool a = ((tx / checker.cell) + (ty / checker.cell)) % 2 == 0;
+            for (int i = 0; i < 16; ++i) {
+                AppendBe(texels, a ? checker.colourA : checker.colourB, 2);
+            }
+        }
+    }
+    ShapeWriter writer;
+    writer.AddEntry({ShapeItem::Image(0x15, checker.size, checker.size, {texels})});
+    return writer.Build();
+}
+
+RpmMatrix RpmIdentity() {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+bool WriteRpm7(const RpmModel& model, std::vector<std::uint8_t>& out, std::string& error, RpmLayout* layout) {
+    RpmLayout local;
+    RpmLayout& lay = layout != nullptr ? *layout : local;
+    lay = RpmLayout{};
+    const auto primCount = static_cast<std::uint32_t>(model.primitives.size());
+    std::vector<PrimitiveLink> primitiveLinks;
+    const auto wantPrimitive = [&](std::uint32_t field, std::uint32_t index) {
+        if (index >= primCount) {
+            error = "primitive index " + std::to_string(index) + " out of range";
+            return false;
+        }
+        primitiveLinks.push_back({field, index});
+        return true;
+    };
+
+    RpmImage img;
+    (void)img.Reserve(kHeaderSize, 32);
+    const std::uint32_t g = lay.modelGroup = img.Reserve(kGroupSize, 32);
+    img.Matrix(g, model.xform);
+    img.Bound(g + 64, model.bounds);
+    img.U32(g + 96, static_cast<std::uint32_t>(model.subModels.size()));
+    img.U32(g + 104, static_cast<std::uint32_t>(model.materials.size()));
+    img.U32(g + 112, static_cast<std::uint32_t>(model.textures.size()));
+    img.U32(g + 120, static_cast<std::uint32_t>(model.shaderParams.size()));
+    img.U32(g + 132, static_cast<std::uint32_t>(model.morphNames.size()));
+    img.U32(g + 136, model.type);
+    img.U32(g + 140, model.flags);
+
+    const std::uint32_t subs = lay.subModels =
+        img.Reserve(kLodGroupSize * static_cast<std::uint32_t>(model.subModels.size()));
+    img.U32(g + 100, subs);
+    for (std::size_t s = 0; s < model.subModels.size(); ++s) {
+        const RpmSubModel& sub = model.subModels[s];
+        const std::uint32_t rec = subs + kLodGroupSize * static_cast<std::uint32_t>(s);
+        img.Bound(rec, sub.bounds);
+        img.U32(rec + 32, static_cast<std::uint32_t>(sub.levels.size()));
+        const std::uint32_t levels = img.Reserve(kGeomSize * static_cast<std::uint32_t>(sub.levels.size()));
+        img.U32(rec + 36, levels);
+        for (std::size_t l = 0; l < sub.levels.size(); ++l) {
+            const RpmLevel& level = sub.levels[l];
+            const std::uint32_t geom = levels + kGeomSize * static_cast<std::uint32_t>(l);
+            lay.levels.push_back(geom);
+            img.Bound(geom, level.bounds);
+            img.U32(geom + 32, static_cast<std::uint32_t>(level.prims.size()));
+            img.U16(geom + 36, static_cast<std::uint32_t>(level.prims.size()));
+            if (!level.prims.empty()) {
+                const std::uint32_t prims = img.Reserve(kPrimSize * static_cast<std::uint32_t>(level.prims.size()));
+                img.U32(geom + 40, prims);
+                for (std::size_t p = 0; p < level.prims.size(); ++p) {
+                    const RpmPrim& prim = level.prims[p];
+                    const std::uint32_t at = prims + kPrimSize * static_cast<std::uint32_t>(p);
+                    lay.prims.push_back(at);
+                    img.Bound(at, prim.bounds);
+                    if (!wantPrimitive(at + 32, prim.primitive)) {
+                        return false;
+                    }
+                    img.U16(at + 44, prim.material);
+                    img.U16(at + 46, prim.engineFlags);
+                }
+            }
+            const auto copies = static_cast<std::uint32_t>(level.copyBounds.size());
+            if (copies != level.copyPlacements.size()) {
+                error = "copy bounds and placements differ in number";
+                return false;
+            }
+            img.U16(geom + 48, copies);
+            img.U16(geom + 50, static_cast<std::uint32_t>(level.instanced.size()));
+            if (copies != 0) {
+                const std::uint32_t bounds = img.Reserve(32 * copies);
+                const std::uint32_t placements = img.Reserve(64 * copies);
+                for (std::uint32_t k = 0; k < copies; ++k) {
+                    img.Bound(bounds + 32 * k, level.copyBounds[k]);
+                    img.Matrix(placements + 64 * k, level.copyPlacements[k]);
+                }
+                img.U32(geom + 52, bounds);
+                img.U32(geom + 56, placements);
+            }
+            if (!level.instanced.empty()) {
+                const std::uint32_t inst = img.Reserve(8 * static_cast<std::uint32_t>(level.instanced.size()));
+                img.U32(geom + 60, inst);
+                for (std::size_t p = 0; p < level.instanced.size(); ++p) {
+                    const RpmInstancedPrim& ip = level.instanced[p];
+                    const std::uint32_t rec = inst + 8 * static_cast<std::uint32_t>(p);
+                    if (ip.primitives.size() != copies) {
+                        error = "an instanced primitive needs one primitive per copy";
+                        return false;
+                    }
+                    const std::uint32_t list = img.Reserve(4 * copies);
+                    img.U32(rec, list);
+                    img.U16(rec + 4, ip.material);
+                    img.U16(rec + 6, ip.engineFlags);
+                    for (std::uint32_t k = 0; k < copies; ++k) {
+                        if (!wantPrimitive(list + 4 * k, ip.primitives[k])) {
+                            return false;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // What hangs from the prims: blend shapes and bone tables.
+    {
+        std::size_t i = 0;
+        for (const RpmSubModel& sub : model.subModels) {
+            for (const RpmLevel& level : sub.levels) {
+                for (const RpmPrim& prim : level.prims) {
+                    const std::uint32_t at = lay.prims[i++];
+                    if (prim.hasBlendShapes) {
+                        const auto count = static_cast<std::uint32_t>(prim.blendShapes.shapes.size());
+                        const std::uint32_t rec = img.Reserve(8);
+                        const std::uint32_t arr = img.Reserve(8 * count);
+                        img.U16(rec, prim.blendShapes.firstSlot);
+                        img.U16(rec + 2, count);
+                        img.U32(rec + 4, arr);
+                        for (std::uint32_t k = 0; k < count; ++k) {
+                            const auto& data = prim.blendShapes.shapes[k];
+                            if (!data.empty()) {
+                                const std::uint32_t block = img.Bytes(data);
+                                img.U32(arr + 8 * k, block);
+                                img.U32(arr + 8 * k + 4, static_cast<std::uint32_t>(data.size()));
+                            }
+                        }
+                        img.U32(at + 36, rec);
+                    }
+                    if (!prim.boneTable.empty()) {
+                        img.U32(at + 40, img.Bytes(prim.boneTable));
+                    }
+                }
+            }
+        }
+    }
+    const std::uint32_t mats = lay.materials =
+        img.Reserve(kMaterialSize * static_cast<std::uint32_t>(model.materials.size()));
+    img.U32(g + 108, mats);
+    for (std::size_t m = 0; m < model.materials.size(); ++m) {
+        const RpmMaterial& mat = model.materials[m];
+        const std::uint32_t rec = mats + kMaterialSize * static_cast<std::uint32_t>(m);
+        const std::uint32_t passes = img.Reserve(8 * static_cast<std::uint32_t>(mat.passes.size()));
+        lay.passes.push_back(passes);
+        img.U32(rec, passes);
+        img.U8(rec + 4, static_cast<std::uint8_t>(mat.passes.size()));
+        img.U8(rec + 5, mat.priority);
+        img.U8(rec + 6, mat.blendMode);
+        img.U8(rec + 7, mat.shader);
+        img.U16(rec + 8, mat.shaderVariant);
+        img.U16(rec + 10, mat.shaderParam);
+        img.U32(rec + 12, mat.flags);
+        for (std::size_t p = 0; p < mat.passes.size(); ++p) {
+            img.U16(passes + 8 * static_cast<std::uint32_t>(p), mat.passes[p].texture);
+            img.U16(passes + 8 * static_cast<std::uint32_t>(p) + 2, mat.passes[p].flags);
+            img.U32(passes + 8 * static_cast<std::uint32_t>(p) + 4, mat.passes[p].sampler);
+        }
+    }
+    const std::uint32_t texs = lay.textures = img.Reserve(4 * static_cast<std::uint32_t>(model.textures.size()));
+    img.U32(g + 116, texs);
+    for (std::size_t t = 0; t < model.textures.size(); ++t) {
+        img.U32(texs + 4 * static_cast<std::uint32_t>(t), img.String(model.textures[t]));
+    }
+    if (model.writeShaderParams && !model.shaderParams.empty()) {
+        const std::uint32_t params = img.Reserve(4 * static_cast<std::uint32_t>(model.shaderParams.size()));
+        img.U32(g + 124, params);
+        for (std::size_t p = 0; p < model.shaderParams.size(); ++p) {
+            if (model.shaderParams[p].empty()) {
+                continue;
+            }
+            const std::uint32_t block = img.Reserve(4 * static_cast<std::uint32_t>(model.shaderParams[p].size()));
+            for (std::size_t w = 0; w < model.shaderParams[p].size(); ++w) {
+                img.U32(block + 4 * static_cast<std::uint32_t>(w), model.shaderParams[p][w]);
+            }
+            img.U32(params + 4 * static_cast<std::uint32_t>(p), block);
+        }
+    }
+    if (!model.morphTable.empty()) {
+        img.U32(g + 144, img.Bytes(model.morphTable));
+    }
+    if (!model.morphNames.empty()) {
+        const std::uint32_t names = img.Reserve(4 * static_cast<std::uint32_t>(model.morphNames.size()));
+        img.U32(g + 148, names);
+        for (std::size_t n = 0; n < model.morphNames.size(); ++n) {
+            img.U32(names + 4 * static_cast<std::uint32_t>(n), img.String(model.morphNames[n]));
+        }
+    }
+    if (!model.clipNode.empty()) {
+        img.U32(g + 152, img.String(model.clipNode));
+    }
+    if (!model.litNode.empty()) {
+        img.U32(g + 156, img.String(model.litNode));
+    }
+    if (model.hasBoneMap) {
+        const RpmBoneMap& bones = model.boneMap;
+        const auto real = static_cast<std::uint32_t>(bones.names.size());
+        const auto quant = static_cast<std::uint32_t>(bones.blendIndices.size());
+        if (bones.modelToBone.size() != real || bones.blendWeights.size() != quant) {
+            error = "the bone map's tables differ in length";
+            return false;
+        }
+        const std::uint32_t map = lay.boneMap = img.Reserve(32 + 64 * real);
+        img.U32(g + 128, map);
+        img.U16(map, real);
+        img.U16(map + 2, quant);
+        for (std::uint32_t b = 0; b < real; ++b) {
+            img.Matrix(map + 32 + 64 * b, bones.modelToBone[b]);
+        }
+        if (real != 0) {
+            const std::uint32_t names = img.Reserve(4 * real);
+            img.U32(map + 4, names);
+            for (std::uint32_t b = 0; b < real; ++b) {
+                img.U32(names + 4 * b, img.String(bones.names[b]));
+            }
+        }
+        if (!bones.parents.empty()) {
+            img.U32(map + 8, img.Bytes(bones.parents));
+        }
+        if (quant != 0) {
+            const std::uint32_t index = img.Reserve(4 * quant);
+            const std::uint32_t weight = img.Reserve(16 * quant);
+            for (std::uint32_t q = 0; q < quant; ++q) {
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    img.U8(index + 4 * q + k, bones.blendIndices[q][k]);
+                    img.F32(weight + 16 * q + 4 * k, bones.blendWeights[q][k]);
+                }
+            }
+            img.U32(map + 12, index);
+            img.U32(map + 16, weight);
+        }
+    }
+    // The primitive area: each primitive on a 32-byte line, its patch offsets relative to the area.
+    const std::uint32_t area = lay.primitiveArea = img.Reserve(0, 32);
+    for (const RpmPrimitive& p : model.primitives) {
+        std::uint16_t vertices = 0;
+        const std::vector<std::uint8_t> list = DisplayList(p, vertices);
+        const std::uint32_t at = img.Reserve(kPrimitiveHeaderSize + static_cast<std::uint32_t>(list.size()), 32);
+        lay.primitives.push_back(at);
+        img.U8(at, 'P');
+        img.U8(at + 1, 'H');
+        img.U16(at + 2, vertices);
+        img.U16(at + 4, p.triangles.empty() ? 0 : vertices / 3);
+        img.U32(at + 8, p.format);
+        img.U32(at + 12, static_cast<std::uint32_t>(list.size()));
+        std::copy(list.begin(), list.end(), img.Raw().begin() + at + kPrimitiveHeaderSize);
+    }
+    for (const PrimitiveLink& link : primitiveLinks) {
+        img.U32(link.field, lay.primitives[link.primitive]);
+    }
+    img.Align(32);
+    img.U32(0, 0x52504D37);  // "RPM7"
+    img.U32(4, img.Size());
+    img.U32(8, g);
+    img.U32(12, area);
+    out = std::move(img.Raw());
+    return true;
+}
+
+namespace {
+
+// Twelve triangles of a box, outward normals, each face textured 0..1.
+void AddBox(RpmPrimitive& prim, const RpmBound& b, std::uint32_t colour) {
+    struct Face {
+        int axis;
+        int sign;
+    };
+    static constexpr Face kFaces[] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 1}, {2, -1}};
+    for (const Face& f : kFaces) {
+        const int u = (f.axis + 1) % 3;
+        const int v = (f.axis + 2) % 3;
+        RpmVertex corner[4];
+        for (int k = 0; k < 4; ++k) {
+            RpmVertex& c = corner[k];
+            c.pos[f.axis] = f.sign > 0 ? b.max[f.axis] : b.min[f.axis];
+            const bool su = k == 1 || k == 2;
+            const bool sv = k >= 2;
+            c.pos[u] = su ? b.max[u] : b.min[u];
+            c.pos[v] = sv ? b.max[v] : b.min[v];
+            c.normal[f.axis] = static_cast<std::int8_t>(64 * f.sign);
+            c.colour = colour;
+            c.uv = {static_cast<std::int16_t>(su ? 4096 : 0), static_cast<std::int16_t>(sv ? 4096 : 0)};
+        }
+        // Wound so that the face looks outward.
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        const int reversed[6] = {0, 2, 1, 0, 3, 2};
+        for (const int k : f.sign > 0 ? order : reversed) {
+            prim.triangles.push_back(corner[k]);
+        }
+    }
+}
+
+void Grow(RpmBound& into, const RpmBound& b, bool first) {
+    for (int i = 0; i < 3; ++i) {
+        into.min[i] = first ? b.min[i] : std::min(into.min[i], b.min[i]);
+        into.max[i] = first ? b.max[i] : std::max(into.max[i], b.max[i]);
+    }
+}
+
+}  // namespace
+
+bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error, std::vector<RpmChecker>* checkers) {
+    model = RpmModel{};
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    const auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos) {
+            line.resize(hash);
+        }
+        std::istringstream in(line);
+        std::string word;
+        if (!(in >> word)) {
+            continue;
+        }
+        if (word == "model") {
+            if (!(in >> model.type >> model.flags)) {
+                return fail("model needs a type and flags");
+            }
+        } else if (word == "texture") {
+            std::string name;
+            if (!(in >> name)) {
+                return fail("texture needs a name");
+            }
+            model.textures.push_back(name);
+        } else if (word == "checker") {
+            RpmChecker c;
+            std::string a;
+            std::string b;
+            if (!(in >> c.name >> c.size >> c.cell >> a >> b) || c.cell == 0 || c.cell % 4 != 0 ||
+                c.size % c.cell != 0) {
+                return fail("checker needs a name, a size, a cell of a multiple of 4 dividing it and two colours");
+            }
+            c.colourA = static_cast<std::uint16_t>(std::strtoul(a.c_str(), nullptr, 16));
+            c.colourB = static_cast<std::uint16_t>(std::strtoul(b.c_str(), nullptr, 16));
+            model.textures.push_back(c.name);
+            if (checkers != nullptr) {
+                checkers->push_back(c);
+            }
+        } else if (word == "material") {
+            std::string tex;
+            if (!(in >> tex)) {
+                return fail("material needs a texture");
+            }
+            RpmMaterial mat;
+            if (tex == "none") {
+                mat.passes[0].texture = 0xFFFF;
+            } else {
+                const unsigned long index = std::strtoul(tex.c_str(), nullptr, 10);
+                if (index >= model.textures.size()) {
+                    return fail("no texture " + tex);
+                }
+                mat.passes[0].texture = static_cast<std::uint16_t>(index);
+            }
+            std::string key;
+            unsigned value = 0;
+            while (in >> key >> value) {
+                if (key == "priority") {
+                    mat.priority = static_cast<std::uint8_t>(value);
+                } else if (key == "blend") {
+                    mat.blendMode = static_cast<std::uint8_t>(value);
+                } else if (key == "shader") {
+                    mat.shader = static_cast<std::uint8_t>(value);
+                } else if (key == "flags") {
+                    mat.flags = value;
+                } else if (key == "passflags") {
+                    mat.passes[0].flags = static_cast<std::uint16_t>(value);
+                } else {
+                    return fail("unknown material key " + key);
+                }
+            }
+            model.materials.push_back(mat);
+        } else if (word == "box") {
+            unsigned material = 0;
+            RpmBound b;
+            std::string colour;
+            if (!(in >> material >> b.min[0] >> b.min[1] >> b.min[2] >> b.max[0] >> b.max[1] >> b.max[2] >> colour)) {
+                return fail("box needs a material, two corners and a colour");
+            }
+            if (material >= model.materials.size()) {
+                return fail("no material " + std::to_string(material));
+            }
+            RpmPrimitive prim;
+            AddBox(prim, b, static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16)));
+            RpmPrim record;
+            record.bounds = b;
+            record.primitive = static_cast<std::uint32_t>(model.primitives.size());
+            record.material = static_cast<std::uint16_t>(material);
+            model.primitives.push_back(std::move(prim));
+            RpmLevel level;
+            level.bounds = b;
+            level.prims.push_back(record);
+            RpmSubModel sub;
+            sub.bounds = b;
+            sub.levels.push_back(level);
+            Grow(model.bounds, b, model.subModels.empty());
+            model.subModels.push_back(sub);
+        } else {
+            return fail("unknown word " + word);
+        }
+    }
+    if (model.subModels.empty() || model.materials.empty()) {
+        error = "a model needs a material and a box";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Tools
