@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "save/profile_manager.h"
+#include "save/profile/profile_manager.h"
 #include "save/save_services.h"
 
 namespace {
