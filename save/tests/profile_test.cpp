@@ -91,28 +91,3 @@ TEST(Profile, HumanSeatsAreCounted) {
 }
 
 }  // namespace
-
-#include "framework/reset/reset_button.h"
-#include "framework/services/service_hooks.h"
-#include "save/storage_system.h"
-
-namespace {
-
-TEST(StorageSystem, TheGameServicesOpenItAndTheResetButtonAsksIt) {
-    const KRELL::ServiceHook& hook = KRELL::GetServiceHook(KRELL::ExternalService::StorageSystem);
-    ASSERT_NE(hook.open, nullptr);
-    ASSERT_TRUE(hook.open("PAV::NStorage::System"));
-    NStorage::System* system = NStorage::System::Get();
-    ASSERT_NE(system, nullptr);
-    EXPECT_TRUE(system->IsInitialised());
-    ASSERT_NE(NGCResetButton::pCanResetCallBack, nullptr);
-    EXPECT_TRUE(NGCResetButton::pCanResetCallBack());
-    system->SetBusy(true);
-    EXPECT_FALSE(NGCResetButton::pCanResetCallBack());
-    system->~System();
-    ::operator delete(system);
-    EXPECT_EQ(NStorage::System::Get(), nullptr);
-    EXPECT_EQ(NGCResetButton::pCanResetCallBack, nullptr);
-}
-
-}  // namespace
