@@ -108,8 +108,7 @@ void GameInterfaceOldAPI::Shutdown() {
     m_Memcard = nullptr;
 }
 
-void GameInterfaceOldAPI::TASK_BootupCheck() {
-    GetTaskBootupCheck()->Prepare();
+void GameInterfaceOldAPI::PrepareSaveInfo() {
     MemvoIface::SaveInfo* info = Platform_CreateSaveInfos();
     info->mTypeName = m_TypeName;
     info->mContentName = mContentName;
@@ -118,6 +117,11 @@ void GameInterfaceOldAPI::TASK_BootupCheck() {
     info->mREVInfo.mDeleteScreen = m_TaskParams.mDeleteScreen;
     Platform_InitSaveInfos();
     m_SaveRequirements = {1, m_pSaveInfoType1};
+}
+
+void GameInterfaceOldAPI::TASK_BootupCheck() {
+    GetTaskBootupCheck()->Prepare();
+    PrepareSaveInfo();
     mSaveReqList[0] = &m_SaveRequirements;
     std::snprintf(m_TaskParams.mEntryNameCache, sizeof m_TaskParams.mEntryNameCache, "%s*", m_TaskParams.m_EntryName);
     mBootupParams = {m_TaskParams.mEntryNameCache, 1, mSaveReqList, MemvoIface::REV_FLASHMEMORY_PORT,
@@ -137,6 +141,11 @@ void GameInterfaceOldAPI::TASK_BootupCheck() {
 }
 
 void GameInterfaceOldAPI::TASK_Save() {
+    // Without a bootup check first there is no save description yet, and a save of no sizes would
+    // write an empty file and report success.
+    if (m_pSaveInfoType1 == nullptr) {
+        PrepareSaveInfo();
+    }
     Platform_UpdateSaveInfo();
     m_TaskSave.m_bCompleted = false;
     m_TaskSave.m_Result = Memvo::RESULT_SUCCESS;
@@ -160,6 +169,9 @@ void GameInterfaceOldAPI::TASK_Load(bool useHeaderBuffer, bool useBodyBuffer) {
 void GameInterfaceOldAPI::SetAutosave(bool on) {
     m_TaskSetAutosave.m_bCompleted = false;
     m_TaskSetAutosave.m_Result = Memvo::RESULT_SUCCESS;
+    if (m_pSaveInfoType1 == nullptr) {
+        PrepareSaveInfo();
+    }
     EntryNameOfProfile();
     mSaveReqList[0] = &m_SaveRequirements;
     if (MemvoIface::TaskManager* tasks = Tasks()) {

@@ -93,6 +93,8 @@ public:
 private:
     [[nodiscard]] MemvoIface::TaskManager* Tasks() const;
     void EntryNameOfProfile();
+    // The one save description with the entry's texts and sizes, and the requirement that names it.
+    void PrepareSaveInfo();
 
     MemvoIface::BootupCheckParams mBootupParams;
     MemvoIface::SaveReq* mSaveReqList[1] = {};

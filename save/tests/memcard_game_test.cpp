@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -273,6 +274,7 @@ TEST_F(MemcardGameFlow, ABootupCheckQueuesTheSearchAndLoadOfTheProfileUnlessTher
     ASSERT_TRUE(Run(*mGame, [&] { return mGame->GetTaskBootupCheck()->IsCompleted(); }));
 }
 
+// Also without a bootup check before it: the save still carries the profile header and image.
 TEST_F(MemcardGameFlow, ASaveBehindAnotherRequestStaysPendingUntilItRuns) {
     mGame->SetAutosave(true);
     mGame->TASK_Save();
@@ -281,6 +283,10 @@ TEST_F(MemcardGameFlow, ASaveBehindAnotherRequestStaysPendingUntilItRuns) {
     ASSERT_TRUE(Run(*mGame, [&] { return mGame->m_TaskSetAutosave.IsCompleted(); }));
     ASSERT_TRUE(Run(*mGame, [&] { return mGame->m_TaskSave.IsCompleted(); }));
     EXPECT_EQ(mGame->m_TaskSave.GetResult(), Memvo::RESULT_SUCCESS);
+    std::ifstream file(Saved("KSTRBQ0"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_EQ(bytes.size(), 16384u);
+    EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\0\x38\0\0\x20\0", 8));  // user header 56, body 8192
 }
 
 TEST_F(MemcardGameFlow, TheBannerComesFromTheIconAssetsAndTheLibraryIsMadeOnce) {
