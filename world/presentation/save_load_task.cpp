@@ -22,17 +22,6 @@ namespace {
 using Options = cVantorProfile::Options;
 constexpr std::uint32_t kCanSave = cVantorProfileManager::kFlagCanSave;
 
-const char16_t* String(const char* id) {
-    iStringManagerServices* strings = Service<iStringManagerServices>::Get();
-    const char16_t* text = strings != nullptr ? strings->GetString(id) : nullptr;
-    return text != nullptr ? text : u"";
-}
-
-bool NoRoom(MemvoIface::CardStatus status) {
-    return status == MemvoIface::STATUS_INSUFFICIENT_SYS_BLOCK || status == MemvoIface::STATUS_INSUFFICIENT_SYS_FILE ||
-           status == MemvoIface::STATUS_INSUFFICIENT_HOME_BLOCK || status == MemvoIface::STATUS_INSUFFICIENT_HOME_FILE;
-}
-
 void ApplyAutosaveOption(bool on) {
     Options& options = gVantorProfileManager.GetSlot().mOptions;
     options.mFlags = on ? options.mFlags | Options::kAutosave : options.mFlags & ~Options::kAutosave;
@@ -127,7 +116,7 @@ void PlatformSaveLoad::PlatformUpdate(NStorage::MemvoGame* game) {
             }
             if (game->m_TaskSave.GetResult() == Memvo::RESULT_SUCCESS) {
                 m_State = eState_TurnOnAutoSave;
-            } else if (NoRoom(game->m_Card.GetCardStatus())) {
+            } else if (NoRoomStatus(game->m_Card.GetCardStatus())) {
                 // No question: the game goes on without saving.
                 managerFlags &= ~kCanSave;
                 ApplyAutosaveOption(false);
@@ -155,9 +144,9 @@ void PlatformSaveLoad::PlatformUpdate(NStorage::MemvoGame* game) {
             break;
         case eState_ContinueWithoutAutoSave: {
             Vant::cVNGameSceneMessageBox::TRCPopup popup;
-            popup.pMessage = String("TRC_CONTINUE_WITHOUT_AUTOSAVE");
-            popup.pButton0Message = String("No");
-            popup.pButton1Message = String("Yes");
+            popup.pMessage = ManagerString("TRC_CONTINUE_WITHOUT_AUTOSAVE");
+            popup.pButton0Message = ManagerString("No");
+            popup.pButton1Message = ManagerString("Yes");
             popup.OnCloseResponseCallBack = {&HandleResponseContinueWithoutAutoSave, this};
             Vant::gVNGameSceneMessageBox.DisplayTRCPopup(popup);
             m_State = eState_WaitingForResponse;

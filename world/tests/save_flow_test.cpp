@@ -17,6 +17,7 @@
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
 #include "tests/support/test_directory.h"
+#include "world/presentation/bootup_tasks.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/save_load_task.h"
 #include "world/string_manager_services.h"
@@ -36,6 +37,12 @@ const char16_t* CardText(int id) {
     return text.c_str();
 }
 
+// The player's answer to a card notice ("t<id>"): yes to writing over the kept profile (its second
+// button), the first button otherwise.
+long NoticeAnswer(const std::u16string& text) {
+    return text == u"t24" || text == u"t25" ? 1 : 0;
+}
+
 class Strings final : public iStringManagerServices {
 public:
     const char16_t* GetStringFromDatabase(const char* key) override { return GetString(key); }
@@ -43,8 +50,11 @@ public:
         const auto found = mTexts.find(key);
         return found != mTexts.end() ? found->second.c_str() : nullptr;
     }
-    std::map<std::string, std::u16string> mTexts{
-        {"TRC_CONTINUE_WITHOUT_AUTOSAVE", u"Go on without autosave?"}, {"No", u"No"}, {"Yes", u"Yes"}};
+    std::map<std::string, std::u16string> mTexts{{"TRC_CONTINUE_WITHOUT_AUTOSAVE", u"Go on without autosave?"},
+                                                 {"No", u"No"},
+                                                 {"Yes", u"Yes"},
+                                                 {"TRC_SAVE_CORRUPT", u"The ledger was damaged."},
+                                                 {"OK", u"OK"}};
 };
 
 class Screens final : public iScreensServices {
@@ -123,7 +133,7 @@ protected:
                 box.AnswerTRC(answer);
             } else if (box.IsTRCShown() && Game().m_TRCMessages.m_bWaitingForResponse) {
                 mNotices.push_back(box.TRCMessage());
-                box.AnswerTRC(0);
+                box.AnswerTRC(NoticeAnswer(box.TRCMessage()));
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -326,6 +336,118 @@ TEST_F(SaveFlow, APowerCutDuringAnAutosaveLeavesTheOldOrTheNewProfile) {
     EXPECT_GT(older, 0);  // the cuts reach both sides of the write
     EXPECT_GT(newer, 0);
     std::filesystem::remove_all(snapshot);
+}
+
+// The boot-time check, from the setting up of the memory-card layer to the splash screen.
+class BootupFlow : public SaveFlow {
+protected:
+    // Runs the check to its end, answering notices with their first button.
+    bool RunBootup() {
+        Presentation::Task_Bootup task;
+        task.Init();
+        for (int tick = 0; tick < 4000; ++tick) {
+            mSystem->SimUpdate();
+            if (task.Update()) {
+                mBootupEnd = task.m_State;
+                return true;
+            }
+            Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
+            if (box.IsTRCShown() && task.m_State == Presentation::Task_Bootup::eState_SaveCorrupt) {
+                mCorruptNotice = box.TRCMessage();
+                box.AnswerTRC(0);
+            } else if (box.IsTRCShown() && Game().m_TRCMessages.m_bWaitingForResponse) {
+                box.AnswerTRC(NoticeAnswer(box.TRCMessage()));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return false;
+    }
+    void NewRun() {
+        EndRun();
+        Host::Flash::ResetFaults();
+        StartRun();
+        gVantorProfileManager.SetDefaults();
+        gVantorProfileManager.mFlags = 0;
+        mScreens.mPushed.clear();
+    }
+    Presentation::Task_Bootup::EState mBootupEnd = Presentation::Task_Bootup::eState_Prepare;
+    std::u16string mCorruptNotice;
+};
+
+TEST_F(BootupFlow, TaskCreateSetsUpTheLayerOnceWithItsFallbackTexts) {
+    EndRun();
+    mSystem = new NStorage::System();
+    ASSERT_EQ(mSystem->Init(), 0);
+    ASSERT_EQ(Game().m_Memcard, nullptr);
+    Presentation::Task_Create create;
+    EXPECT_TRUE(create.Update());
+    ASSERT_NE(Game().m_Memcard, nullptr);
+    EXPECT_EQ(std::u16string(Game().mContentName), u"FileName_One");
+    EXPECT_EQ(std::u16string(Game().m_TypeName), u"");
+    EXPECT_EQ(std::u16string(Game().m_Banner.mSaveBanner.mComment2), u"Dev IPL 2");
+    EXPECT_EQ(Game().m_SaveGameHeaderSize, 56);
+    EXPECT_EQ(Game().m_SaveGameSize, 8192);
+    MemvoIface::MemcardInterface* made = Game().m_Memcard;
+    EXPECT_TRUE(create.Update());  // already set up: finishes at once, nothing new
+    EXPECT_EQ(Game().m_Memcard, made);
+}
+
+TEST_F(BootupFlow, AFirstStartMakesANewProfileAndTheNextRunRestoresIt) {
+    ASSERT_TRUE(RunBootup());
+    EXPECT_EQ(mBootupEnd, Presentation::Task_Bootup::eState_InActive);
+    EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(PlatformSaveLoad::sMode, PlatformSaveLoad::MODE_NEW_PROFILE);
+    EXPECT_TRUE(mScreens.mPushed.empty());
+    ASSERT_TRUE(RunFlow());
+    EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"});
+    ASSERT_TRUE(Saved());
+
+    // An option changed and saved on the options screen is back in the next run, autosave on.
+    gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kSubtitles;
+    Task_SaveLoad::Activate(PlatformSaveLoad::MODE_MANUAL_SAVE, Callback0{});
+    ASSERT_TRUE(RunFlow());
+    NewRun();
+    ASSERT_TRUE(RunBootup());
+    EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"});
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_NE(gVantorProfileManager.GetSlot().mOptions.mFlags & Options::kSubtitles, 0u);
+    EXPECT_NE(gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave, 0u);
+    EXPECT_TRUE(Game().m_TaskSetAutosave.IsAutosaveEnabled());
+}
+
+TEST_F(BootupFlow, ABrokenProfileIsReportedAndTheGameGoesOnWithTheDefaults) {
+    Task_SaveLoad::Activate(PlatformSaveLoad::MODE_NEW_PROFILE, nullptr);
+    ASSERT_TRUE(RunFlow());
+    // The same profile written again with one byte of its image changed: the library's own checks
+    // hold, the profile's checksum does not.
+    Presentation::WriteProfileImage(&Game());
+    Game().m_TaskParams.m_pFileBody[4000] ^= 0x10;
+    Game().TASK_Save();
+    for (int i = 0; i < 4000 && !Game().m_TaskSave.IsCompleted(); ++i) {
+        mSystem->SimUpdate();
+        if (Game().m_TRCMessages.m_bWaitingForResponse) {
+            Game().SelectOption(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_EQ(Game().m_TaskSave.GetResult(), Memvo::RESULT_SUCCESS);
+    NewRun();
+    gVantorProfileManager.GetSlot().mOptions.mFlags = 0;
+    ASSERT_TRUE(RunBootup());
+    EXPECT_EQ(mCorruptNotice, u"The ledger was damaged.");
+    EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"});
+    EXPECT_EQ(gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave, 0u);
+    EXPECT_EQ(gVantorProfileManager.GetSlot().mClassicGameSlot.mHouseRules.mStartCash, 15000000);
+}
+
+TEST_F(BootupFlow, NoRoomAndNoProfileGoStraightToTheSplash) {
+    Host::FlashLimits limits;
+    limits.homeBlocks = 0;
+    Host::Flash::SetLimits(limits);
+    ASSERT_TRUE(RunBootup());
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"});
+    EXPECT_FALSE(Saved());
 }
 
 }  // namespace save_flow_test
