@@ -204,6 +204,9 @@ protected:
             }
             game.Update();
             KRELL::MEMCARD::TRCMessages& m = game.m_TRCMessages;
+            if (Text(m.GetTRCMessage()) == u"t27") {  // the save warning: no reset while it shows
+                mResetDuringWarning.push_back(NGCResetButton::pCanResetCallBack());
+            }
             if (m.m_bWaitingForResponse) {
                 const std::u16string text = Text(m.GetTRCMessage());
                 const int id = text.size() > 1 ? std::stoi(std::string(text.begin() + 1, text.end())) : -1;
@@ -227,6 +230,7 @@ protected:
     std::vector<char> mFrames[8], mBannerImage;
     std::unique_ptr<NStorage::MemvoGame> mGame;
     std::map<int, int> mAnswers{{26, 0}, {25, 1}};
+    std::vector<bool> mResetDuringWarning;
     std::vector<int> mShown;
 };
 
@@ -242,6 +246,9 @@ TEST_F(MemcardGameFlow, SaveThenABootupCheckOfANewRunFindsAndLoadsIt) {
     EXPECT_EQ(mGame->m_TaskSave.GetResult(), Memvo::RESULT_SUCCESS);
     EXPECT_EQ(std::filesystem::file_size(Saved("KSTRBQ0")), 16384u);
     EXPECT_TRUE(std::filesystem::exists(Saved("banner.bin")));
+    ASSERT_FALSE(mResetDuringWarning.empty());
+    EXPECT_FALSE(mResetDuringWarning.front());         // held from the moment the warning shows
+    EXPECT_TRUE(NGCResetButton::pCanResetCallBack());  // after the write
 
     mGame.reset();  // a new run
     mGame = std::make_unique<NStorage::MemvoGame>();
