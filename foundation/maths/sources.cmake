@@ -9,6 +9,7 @@ list(APPEND FOUNDATION_SOURCES
     maths/math_init.cpp
     maths/matrix.cpp
     maths/quat.cpp
+    maths/rand_table.cpp
     maths/scalar.cpp
 )
 list(APPEND FOUNDATION_TESTS

@@ -23,4 +23,6 @@ public:
     virtual void PopAllDialogPackages() {}
     // cFEngManager's module switch (iModule::mIsModuleDisabled).
     virtual void SetModuleDisabled(bool disabled) { (void)disabled; }
+    // FE::Subtitles::SetSubtitles: whether spoken lines show their text.
+    virtual void SetSubtitles(bool on) { (void)on; }
 };

@@ -9,9 +9,25 @@
 class cTime;
 
 enum eMiniGame : std::int32_t {
+    eMiniGame_GoToJail = 0,
+    eMiniGame_TrainRide = 1,
+    eMiniGame_GoToHospital = 2,
+    eMiniGame_BankDividend = 3,
+    eMiniGame_GetOutOfJail = 4,
+    eMiniGame_ElectedChairperson = 5,
+    eMiniGame_AdvanceToGo = 6,
+    eMiniGame_NearestRailroad = 7,
+    eMiniGame_SchoolTax = 8,
+    eMiniGame_SaleOfStock = 9,
+    eMiniGame_ChristmasFund = 10,
+    eMiniGame_DoctorsFee = 11,
     eMiniGame_NumGames = 12,
     eMiniGame_Random = 12,  // the manager picks the game of the profile's rotation
 };
+
+// The kind (0 to 6) of each mini-game: the rotation never puts two of one kind side by side.
+using eMiniGameType = std::int32_t;
+inline constexpr eMiniGameType kaeMiniGameTypes[eMiniGame_NumGames] = {0, 2, 0, 4, 0, 4, 3, 6, 1, 5, 1, 4};
 
 // The manager's fields the rules read and write in place.
 struct cMiniGameManagerData {

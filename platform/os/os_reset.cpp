@@ -88,6 +88,12 @@ void OSShutdownSystem() {
     EndProcess(0);
 }
 
+void OSReturnToMenu() {
+    ClaimTheEnd();
+    OSReport("OSReturnToMenu\n");
+    EndProcess(0);
+}
+
 namespace Host {
 
 void SetRestartArguments(int argc, char** argv) {

@@ -17,6 +17,8 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 [[noreturn]] void OSRestart(std::uint32_t resetCode);
 // Powers off: the process ends with status 0.
 [[noreturn]] void OSShutdownSystem();
+// Leaves for the console's menu; on the host the run is logged as left and ends with status 0.
+[[noreturn]] void OSReturnToMenu();
 
 namespace Host {
 

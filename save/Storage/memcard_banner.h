@@ -12,7 +12,11 @@ struct SaveBannerSource {
     MemvoIface::REVSaveBanner mSaveBanner;
 
     // Eight frames, each shown for eight frames, repeating; the comments stay the caller's.
-    void FromIcons(const Icon& icons, const char16_t* comment1, const char16_t* comment2);
+    void FromIcons(const Icon& icons, const char16_t* comment1, const char16_t* comment2) {
+        FromIcons(&icons, comment1, comment2);
+    }
+    // Without a list every frame and the banner image stay null.
+    void FromIcons(const Icon* icons, const char16_t* comment1, const char16_t* comment2);
 };
 
 }  // namespace KRELL::MEMCARD

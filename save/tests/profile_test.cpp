@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "save/profile_manager.h"
+#include "save/profile/profile_manager.h"
 #include "save/save_services.h"
 
 namespace {
@@ -88,31 +88,6 @@ TEST(Profile, HumanSeatsAreCounted) {
     options.mPlayerTypes[3] = cVantorProfile::LoadData::ePT_Human;
     options.mPlayerTypes[2] = cVantorProfile::LoadData::ePT_HardAI;
     EXPECT_EQ(options.GetNumberHumanPlayers(), 2);
-}
-
-}  // namespace
-
-#include "framework/reset/reset_button.h"
-#include "framework/services/service_hooks.h"
-#include "save/storage_system.h"
-
-namespace {
-
-TEST(StorageSystem, TheGameServicesOpenItAndTheResetButtonAsksIt) {
-    const KRELL::ServiceHook& hook = KRELL::GetServiceHook(KRELL::ExternalService::StorageSystem);
-    ASSERT_NE(hook.open, nullptr);
-    ASSERT_TRUE(hook.open("PAV::NStorage::System"));
-    NStorage::System* system = NStorage::System::Get();
-    ASSERT_NE(system, nullptr);
-    EXPECT_TRUE(system->IsInitialised());
-    ASSERT_NE(NGCResetButton::pCanResetCallBack, nullptr);
-    EXPECT_TRUE(NGCResetButton::pCanResetCallBack());
-    system->SetBusy(true);
-    EXPECT_FALSE(NGCResetButton::pCanResetCallBack());
-    system->~System();
-    ::operator delete(system);
-    EXPECT_EQ(NStorage::System::Get(), nullptr);
-    EXPECT_EQ(NGCResetButton::pCanResetCallBack, nullptr);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ extern "C" int FuzzParseTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzTerminalTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzShapeTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSavefileTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzProfileTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLevelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzModelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -59,6 +60,7 @@ const FuzzTarget kTargets[] = {
     {"terminal", FuzzTerminalTestOneInput},
     {"shape", FuzzShapeTestOneInput},
     {"savefile", FuzzSavefileTestOneInput},
+    {"profile", FuzzProfileTestOneInput},
     {"level", FuzzLevelTestOneInput},
     {"model", FuzzModelTestOneInput},
     {"movie", FuzzMovieTestOneInput},

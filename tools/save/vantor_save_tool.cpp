@@ -2,6 +2,7 @@
 //   vantor-save write OUT HEADER BODY    the save file of a user header and a body (files, may be empty)
 //   vantor-save dump FILE                 each layer of a save file and its checks
 //   vantor-save ico OUT IN.png            an "ICO" image: 48 x 48 icon frame or 192 x 64 banner
+//   vantor-save profile OUT DESC.txt      a profile save image from its text description
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tools/formats/ico_writer.h"
+#include "tools/formats/profile_writer.h"
 #include "tools/formats/save_file_writer.h"
 
 namespace {
@@ -35,7 +37,7 @@ bool WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 int Usage() {
-    std::cerr << "usage: vantor-save write OUT HEADER BODY | dump FILE | ico OUT IN.png\n";
+    std::cerr << "usage: vantor-save write OUT HEADER BODY | dump FILE | ico OUT IN.png | profile OUT DESC.txt\n";
     return 2;
 }
 
@@ -76,6 +78,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         return WriteAll(args[1], ico) ? 0 : 1;
+    }
+    if (args.size() == 3 && args[0] == "profile") {
+        std::vector<std::uint8_t> description, image;
+        std::string error;
+        if (!ReadAll(args[2], description)) {
+            return 1;
+        }
+        if (!Tools::WriteProfileImage(std::string(description.begin(), description.end()), image, error)) {
+            std::cerr << args[2] << ": " << error << "\n";
+            return 1;
+        }
+        return WriteAll(args[1], image) ? 0 : 1;
     }
     return Usage();
 }

@@ -2,10 +2,13 @@ list(APPEND WORLD_SOURCES
     presentation/bootup_tasks.cpp
     presentation/event_handler.cpp
     presentation/list_manager.cpp
+    presentation/popup_trc.cpp
     presentation/presentation_debug.cpp
     presentation/presentation_heap.cpp
     presentation/presentation_manager.cpp
     presentation/presentation_services.cpp
+    presentation/save_bootup_tasks.cpp
+    presentation/save_load_task.cpp
     presentation/string_manager.cpp
     presentation/string_render_manager.cpp
     presentation/task.cpp
@@ -14,4 +17,5 @@ list(APPEND WORLD_TESTS
     tests/presentation_tasks_test.cpp
     tests/presentation_manager_test.cpp
     tests/presentation_commands_test.cpp
-    tests/presentation_strings_test.cpp)
+    tests/presentation_strings_test.cpp
+    tests/save_flow_test.cpp)

@@ -1,0 +1,26 @@
+#include "save/profile/profile_manager.h"
+
+#include "save/profile/profile_theme.h"
+#include "save/save_services.h"
+
+cVantorProfileManager gVantorProfileManager;
+
+namespace profile_manager_detail {
+
+class cSaveServices final : public iSaveServices {
+public:
+    cSaveServices() { Service<iSaveServices>::Install(this); }
+    cVantorProfile* GetSlot() override { return &gVantorProfileManager.GetSlot(); }
+    [[nodiscard]] std::uint32_t GetManagerFlags() const override { return gVantorProfileManager.mFlags; }
+    void SetupThemeStaticData(std::int32_t theme, char* boardNamesStream) override {
+        SetupProfileThemeStaticData(theme, boardNamesStream);
+    }
+};
+
+cSaveServices gSaveServices;
+
+}  // namespace profile_manager_detail
+
+cVantorProfileManager::cVantorProfileManager() {
+    SetDefaults();
+}

@@ -1,0 +1,247 @@
+#include "world/presentation/save_load_task.h"
+
+#include <cstdio>
+
+#include "foundation/streams/memory_output_stream.h"
+#include "framework/flow/game_flow_state_controller.h"
+#include "framework/reset/reset_button.h"
+#include "frontend/screens/screens_services.h"
+#include "game/scene/message/message_box.h"
+#include "save/profile/profile_manager.h"
+#include "world/presentation/popup_trc.h"
+#include "world/presentation/storage_game.h"
+#include "world/presentation_event_handler.h"
+#include "world/string_manager_services.h"
+
+namespace Presentation {
+
+char gTask_SaveLoadNextScreen[Task_SaveLoad::kNextScreenBytes] = {};
+
+namespace {
+
+using Options = cVantorProfile::Options;
+constexpr std::uint32_t kCanSave = cVantorProfileManager::kFlagCanSave;
+
+void ApplyAutosaveOption(bool on) {
+    Options& options = gVantorProfileManager.GetSlot().mOptions;
+    options.mFlags = on ? options.mFlags | Options::kAutosave : options.mFlags & ~Options::kAutosave;
+    options.RefreshGameState();
+}
+
+}  // namespace
+
+void WriteProfileImage(NStorage::MemvoGame* game) {
+    if (game == nullptr || game->m_TaskParams.m_pFileBody == nullptr) {
+        return;
+    }
+    MemoryOutputStream out(reinterpret_cast<unsigned char*>(game->m_TaskParams.m_pFileBody),
+                           NStorage::MemvoGame::kBodySize);
+    (void)gVantorProfileManager.Serialise(out);
+}
+
+void PlatformSaveLoad::PauseGameOnce() {
+    if (m_Paused) {
+        return;
+    }
+    if (GameFlowStateController* flow = GameFlowStateController::GetInstance()) {
+        const GameFlowStateController::StateData data;
+        flow->SetTemporaryState(GAMESTATE_GUI_CONTROL_GAME_PAUSED, &data);
+    }
+    m_Paused = true;
+}
+
+void PlatformSaveLoad::PlatformUpdate(NStorage::MemvoGame* game) {
+    if (game == nullptr) {
+        return;
+    }
+    std::uint32_t& managerFlags = gVantorProfileManager.mFlags;
+    KRELL::MEMCARD::GameInterface::TaskSetAutosave& autosave = game->m_TaskSetAutosave;
+    switch (m_State) {
+        case eState_PlatformStart:
+            if (sMode == MODE_AUTO_SAVE) {
+                NGCResetButton::InhibitReset(true);
+                m_State = eState_SaveTurnOnAutoSave;
+            } else if (sMode == MODE_NEW_PROFILE) {
+                PauseGameOnce();
+                gVantorProfileManager.SetDefaults();
+                ApplyAutosaveOption(true);
+                WriteProfileImage(game);
+                m_State = eState_TurnOffAutoSave;
+            } else if (sMode == MODE_MANUAL_SAVE) {
+                if ((managerFlags & kCanSave) == 0) {
+                    m_State = eState_InActive;
+                } else {
+                    PauseGameOnce();
+                    m_State = eState_TurnOffAutoSave;
+                }
+            }
+            break;
+        case eState_SaveTurnOnAutoSave:
+            if ((managerFlags & kCanSave) != 0 && !autosave.IsAutosaveEnabled()) {
+                game->SetAutosave(true);
+            }
+            m_State = eState_Save;
+            break;
+        case eState_TurnOffAutoSave:
+            game->SetAutosave(false);
+            m_State = eState_PollTurnOffAutoSave;
+            break;
+        case eState_PollTurnOffAutoSave:
+            if (autosave.IsCompleted()) {
+                game->m_TRCMessages.Clear(true);
+                if (sMode == MODE_NEW_PROFILE || sMode == MODE_MANUAL_SAVE) {
+                    m_State = eState_Save;
+                }
+            }
+            break;
+        case eState_Save:
+            if (autosave.IsCompleted()) {
+                if (autosave.IsAutosaveEnabled()) {
+                    game->ShowCheckingMessage(false);
+                    game->HideSaveGameWarningMessage();
+                }
+                game->TASK_Save();
+                m_State = eState_PollSave;
+            }
+            break;
+        case eState_PollSave:
+            if (!game->m_TaskSave.IsCompleted()) {
+                break;
+            }
+            NGCResetButton::InhibitReset(false);
+            NGCResetButton::Update();
+            if (autosave.IsAutosaveEnabled()) {
+                game->ShowSaveGameWarningMessage(false);
+                game->ShowCheckingMessage(true);
+            }
+            if (game->m_TaskSave.GetResult() == Memvo::RESULT_SUCCESS) {
+                m_State = eState_TurnOnAutoSave;
+            } else if (NoRoomStatus(game->m_Card.GetCardStatus())) {
+                // No question: the game goes on without saving.
+                managerFlags &= ~kCanSave;
+                ApplyAutosaveOption(false);
+                m_State = eState_InActive;
+            } else {
+                m_State = eState_ContinueWithoutAutoSave;
+            }
+            break;
+        case eState_TurnOnAutoSave:
+            managerFlags |= kCanSave;
+            if ((gVantorProfileManager.GetSlot().mOptions.mFlags & Options::kAutosave) != 0 &&
+                !autosave.IsAutosaveEnabled()) {
+                game->ShowCheckingMessage(false);
+                game->SetAutosave(true);
+                m_State = eState_PollTurnOnAutoSave;
+            } else {
+                m_State = eState_InActive;
+            }
+            break;
+        case eState_PollTurnOnAutoSave:
+            if (autosave.IsCompleted()) {
+                game->ShowCheckingMessage(true);
+                m_State = eState_InActive;
+            }
+            break;
+        case eState_ContinueWithoutAutoSave: {
+            Vant::cVNGameSceneMessageBox::TRCPopup popup;
+            popup.pMessage = ManagerString("TRC_CONTINUE_WITHOUT_AUTOSAVE");
+            popup.pButton0Message = ManagerString("No");
+            popup.pButton1Message = ManagerString("Yes");
+            popup.OnCloseResponseCallBack = {&HandleResponseContinueWithoutAutoSave, this};
+            Vant::gVNGameSceneMessageBox.DisplayTRCPopup(popup);
+            m_State = eState_WaitingForResponse;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void HandleResponseContinueWithoutAutoSave(void* flow, long answer) {
+    auto* machine = static_cast<PlatformSaveLoad*>(flow);
+    if (answer == 1) {
+        ApplyAutosaveOption(false);
+        machine->m_State = PlatformSaveLoad::eState_InActive;
+    } else {
+        machine->m_State = PlatformSaveLoad::eState_Save;
+    }
+}
+
+void Task_SaveLoad::Activate(Mode mode, Callback0 callback) {
+    if (sCurrentlyRunning) {
+        // Dropped, but answered at once: a caller waiting for its callback must not wait for ever.
+        sLastResult = SaveFlowResult::Dropped;
+        callback();
+        return;
+    }
+    sMode = mode;
+    sCurrentlyRunning = true;
+    sCallBack = callback;
+    (void)EventHandler::GetMe()->RunCommandString("Storage.Autosave");
+}
+
+void Task_SaveLoad::Activate(Mode mode, const char* nextScreen) {
+    gTask_SaveLoadNextScreen[0] = 0;
+    if (nextScreen != nullptr) {
+        std::snprintf(gTask_SaveLoadNextScreen, sizeof gTask_SaveLoadNextScreen, "%s", nextScreen);
+    }
+    Activate(mode, Callback0{&Task_SaveLoadNextScreenCallBack, nullptr});
+}
+
+void Task_SaveLoadNextScreenCallBack(void*) {
+    if (gTask_SaveLoadNextScreen[0] == 0) {
+        return;
+    }
+    if (iScreensServices* screens = Service<iScreensServices>::Get()) {
+        screens->PushPackage(gTask_SaveLoadNextScreen, screens->DetermineControlMask());
+    }
+}
+
+bool Task_SaveLoad::Init() {
+    m_State = eState_Start;
+    WriteProfileImage(StorageGame());
+    return true;
+}
+
+bool Task_SaveLoad::Update() {
+    gPopupTRC.Update();
+    NStorage::MemvoGame* game = StorageGame();
+    if (m_State == eState_Start) {
+        m_Paused = false;
+        m_State = eState_PlatformStart;
+        return false;
+    }
+    if (m_State != eState_InActive) {
+        PlatformUpdate(game);
+        return false;
+    }
+    if (game != nullptr) {
+        game->TASK_SetMonitor(false, nullptr, nullptr);
+        game->m_TRCMessages.Clear(true);
+    }
+    gPopupTRC.Stop();
+    sLastResult = SaveFlowResult::Completed;
+    sCallBack();
+    if (m_Paused) {
+        if (GameFlowStateController* flow = GameFlowStateController::GetInstance()) {
+            flow->RestoreFromTemporaryState();
+        }
+    }
+    return true;
+}
+
+void Task_SaveLoad::DeInit() {
+    sCurrentlyRunning = false;
+}
+
+bool Task_SaveLoad::ShowsAutosaveIcon() const {
+    const NStorage::MemvoGame* game = StorageGame();
+    return m_State == eState_PollSave && sMode == MODE_AUTO_SAVE && game != nullptr &&
+           game->m_TaskSetAutosave.IsAutosaveEnabled();
+}
+
+void Task_SaveLoad::Render() {
+    // The icon's front-end components come with the front end; the condition is ShowsAutosaveIcon.
+}
+
+}  // namespace Presentation
