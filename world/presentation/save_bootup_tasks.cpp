@@ -9,6 +9,7 @@
 #include "game/scene/message/message_box.h"
 #include "save/profile/profile_manager.h"
 #include "world/presentation/popup_trc.h"
+#include "world/presentation/presentation_debug.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/storage_game.h"
 #include "world/string_manager_services.h"
@@ -21,9 +22,6 @@ const char16_t* FrontEndText(const char* name, const char16_t* fallback) {
     const char16_t* text = KRELL::gRundelDataBase.GetLocalizedString(name, KRELL::CRundelDataBase::g_pFrontend);
     return text != nullptr ? text : fallback;
 }
-
-// The memory-card layer's trace lines show nothing.
-void DebugMessage(const char*, ...) {}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "save/profile/profile_manager.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/storage_game.h"
-#include "world/presentation_event_handler.h"
+#include "world/presentation/event_handler.h"
 #include "world/string_manager_services.h"
 
 namespace Presentation {
@@ -177,7 +177,7 @@ void Task_SaveLoad::Activate(Mode mode, Callback0 callback) {
     sMode = mode;
     sCurrentlyRunning = true;
     sCallBack = callback;
-    (void)EventHandler::GetMe()->RunCommandString("Storage.Autosave");
+    (void)EventHandler::RunCommandString("Storage.Autosave");
 }
 
 void Task_SaveLoad::Activate(Mode mode, const char* nextScreen) {
