@@ -29,6 +29,8 @@ extern "C" int FuzzLevelTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzOrvikfontTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -59,6 +61,8 @@ const FuzzTarget kTargets[] = {
     {"movie", FuzzMovieTestOneInput},
     {"fepackage", FuzzFepackageTestOneInput},
     {"fewidestring", FuzzFewidestringTestOneInput},
+    {"orvikfont", FuzzOrvikfontTestOneInput},
+    {"textlayout", FuzzTextlayoutTestOneInput},
 };
 
 }  // namespace
