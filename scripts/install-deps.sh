@@ -3,7 +3,8 @@
 # runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
-# glm is the peer of the value-channel interpolation benchmark.
+# glm is the peer of the value-channel interpolation benchmark; FreeType rasterises the demo disc's
+# font from a DejaVu face.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
   libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev
-  libclang-rt-14-dev llvm
+  libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
