@@ -11,6 +11,7 @@
 #include "render/framework/text/orvik_font.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
+#include "render/shader/scene.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "tools/formats/ttf_writer.h"
 
@@ -51,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Host::ReportCapture quiet;  // another target may have started the managers
         EngineMaterialManager::Init(nullptr);
         LayerManager::Init();
-        return EngineTextureManager::init || EngineTextureManager::Init(&memory, &memory);
+        if (EngineTextureManager::init) {
+            return true;
+        }
+        // Textures are prepared through the scene's frame memory.
+        return Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1) &&
+               EngineTextureManager::Init(&memory, &memory);
     }();
     if (!ready) {
         return 0;
