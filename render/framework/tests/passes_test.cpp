@@ -11,6 +11,7 @@
 #include "render/framework/passes/fade_render.h"
 #include "render/framework/passes/fog_map_render.h"
 #include "render/framework/passes/safe_zone_render.h"
+#include "render/framework/render_scene.h"
 #include "render/framework/tests/orvik_font_fixture.h"
 
 namespace orvik_test {
@@ -54,6 +55,28 @@ TEST_F(PassesTest, FadesRequestedThroughTheFlowServiceRunOnViewTime) {
     EXPECT_FLOAT_EQ(fade.Fade(), 1.0f);
     flow->FadeRequest(0, 0.0f, false, 0);
     EXPECT_FALSE(flow->IsFadeActive());
+}
+
+TEST_F(PassesTest, AFinishedFadeOutCoversTheWholeVirtualScreenInItsColour) {
+    cFadeRender& fade = cFadeRender::GetMe();
+    ASSERT_EQ(fade.Init(), eCALL_SUCCESS);
+    sRenderView view;
+    view.mRegionHandle = static_cast<std::int32_t>(region);
+    view.mTime = cTime{0};
+    fade.FadeRequest({1, 0.0f, 0, 0x000020FF});  // red 0xFF, green 0x20 (0x80 is full): immediate
+    ASSERT_EQ(fade.Render(view, cTime{0}), eCALL_SUCCESS);
+    sRenderView other = view;
+    other.mWorldIndex = 1;  // views of other worlds are not faded
+    ASSERT_EQ(fade.Render(other, cTime{0}), eCALL_SUCCESS);
+    const Host::GXPicture picture = EndFrame();
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {kWidth - 1, kHeight - 1}, {kWidth / 2, kHeight / 2}}) {
+        const Host::GXRgba p = picture.At(x, y);
+        EXPECT_EQ(p.r, 0xFF) << x << "," << y;
+        EXPECT_EQ(p.g, 0x40);
+        EXPECT_EQ(p.b, 0);
+    }
+    fade.FadeRequest({0, 0.0f, 0, 0});
+    EXPECT_EQ(fade.DeInit(), eCALL_SUCCESS);
 }
 
 TEST_F(PassesTest, ThePassesRegisterTheirMaterialsOnTheirGroupsAndTheOptionalOnesStayDisabled) {
