@@ -4,7 +4,7 @@
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
 # glm is the peer of the value-channel interpolation benchmark; Abseil's flat hash map is the peer of
-# the entity-name lookups.
+# the entity-name lookups; FreeType rasterises the demo disc's font from a DejaVu face.
 set -euo pipefail
 
 packages=(
@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
   libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev libabsl-dev
-  libclang-rt-14-dev llvm
+  libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

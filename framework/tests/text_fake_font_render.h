@@ -51,9 +51,8 @@ public:
         log.push_back("UnMaterial " + std::to_string(material));
         material = kInvalidMaterialHandle;
     }
-    std::int32_t OrvikFontLoad(int slot, const char* name, const void*, std::int32_t index,
-                               const char* group) override {
-        log.push_back("OrvikLoad " + std::to_string(slot) + " " + name + " " + std::to_string(index) + " " + group);
+    std::int32_t OrvikFontLoad(int slot, const char* name, void*, std::int32_t size, const char* group) override {
+        log.push_back("OrvikLoad " + std::to_string(slot) + " " + name + " " + std::to_string(size) + " " + group);
         return 1;
     }
     void OrvikFontUnLoad(int slot) override { log.push_back("OrvikUnLoad " + std::to_string(slot)); }

@@ -69,14 +69,13 @@ TEST(TextFonts, CharacterLookupAndAdvances) {
 // Bytes assembled by hand: one 12-byte record for 'O' and a shape without a palette.
 TEST(TextFonts, ReadsAHandAssembledFont) {
     TextFakeFontRender render;
-    Bytes bytes = {
-        0, 0,    0,  0,    0,    0, 0, 64, 0, 1,  0,    1,  0,  0,  0,  0,   // signature, size, version, one record,
-                                                                             // 12-byte records
-        1, 2,    12, 0xFE, 0,    0, 0, 32, 0, 0,  0,    44, 0,  0,  0,  48,  // centre, ascent, descent, table, kerning,
-                                                                             // shape
-        0, 0x4F, 7,  9,    0,    3, 0, 4,  6, 1,  0xFF, 0,  // 'O': 7x9 at (3, 4), advance 6, offsets 1 and -1
-        0, 0,    0,  0,    0x05, 0, 0, 0,  0, 8,  0,    4,  0,  0,  0,  0,  0, 0, 0, 1,  // format 5, 8x4, flag word 1
-        1, 2,    3,  4,    5,    6, 7, 8,  9, 10, 11,   12, 13, 14, 15, 16};
+    Bytes bytes = {0, 0, 0, 0, 0, 0, 0, 64, 0, 1, 0, 1, 0, 0, 0, 0,        // signature, size, version, one record,
+                                                                           // 12-byte records
+                   1, 2, 12, 0xFE, 0, 0, 0, 32, 0, 0, 0, 44, 0, 0, 0, 48,  // centre, ascent, descent, table, kerning,
+                                                                           // shape
+                   0, 0x4F, 7, 9, 0, 3, 0, 4, 6, 1, 0xFF, 0,  // 'O': 7x9 at (3, 4), advance 6, offsets 1 and -1
+                   0, 0, 0, 0, 0x05, 0, 0, 0, 0, 8, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1,  // format 5, 8x4, flag word 1
+                   1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     Font font;
     ASSERT_EQ(font.Init("Hand.ttf", bytes.data(), static_cast<std::int32_t>(bytes.size())), 1);
     const auto* o = font.GetUniCharacter(0x4F);
@@ -180,6 +179,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 TEST(TextFonts, OffsetsPastTheEndAreRefused) {
     const Bytes good = Write(SampleFont(true, true));
     const std::uint32_t shape = static_cast<std::uint32_t>(good[28]) << 24 | good[29] << 16 | good[30] << 8 | good[31];
+    const std::uint32_t table = static_cast<std::uint32_t>(good[20]) << 24 | good[21] << 16 | good[22] << 8 | good[23];
     struct Case {
         const char* what;
         std::size_t at;
@@ -194,7 +194,7 @@ TEST(TextFonts, OffsetsPastTheEndAreRefused) {
         {"palette before the file", shape, 0x08800000, 4},  // offset -0x800000
         {"palette past the end", shape, 0x0807FFF0, 4},
         // Loading writes the shape's flags and the palette ramp: they must not land on what is read later.
-        {"shape over the character table", 28, 32, 4},
+        {"shape over the character table", 28, table, 4},
         {"shape over the header", 28, 8, 4},
         {"palette ramp over the header", shape, 0x08000000u | ((0x1000000u - shape) & 0xFFFFFF), 4},
         {"palette ramp over the shape", shape, 0x08FFFFF8u, 4},
@@ -238,7 +238,7 @@ TEST(TextFonts, FontSlotsAndTheFontMap) {
     EXPECT_EQ(manager.AssetLoad(data[1], 4, "fonts\\TitleLarge.ttf"), 1);
     EXPECT_EQ(manager.AssetLoad(data[2], 4, "Small.font.ttf"), 2);
     EXPECT_STREQ(manager.Slot(2).Name, "Small");
-    EXPECT_EQ(render.log[1], "OrvikLoad 1 TitleLarge 1 FE");
+    EXPECT_EQ(render.log[1], "OrvikLoad 1 TitleLarge 4 FE");  // the size, for the font to check
     EXPECT_EQ(manager.AssetLoad(data[3], 4, ("x\\" + std::string(40, 'N') + ".ttf").c_str()), 3);
     EXPECT_EQ(std::string(manager.Slot(3).Name), std::string(31, 'N'));  // cut to the name field
     {

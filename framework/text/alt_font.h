@@ -43,6 +43,7 @@ public:
     [[nodiscard]] bool Enabled() const { return m_Enabled; }
     [[nodiscard]] const std::string& Name() const { return m_Name; }
     [[nodiscard]] const void* Data() const { return m_pData; }
+    [[nodiscard]] std::int32_t DataSize() const { return m_nDataSize; }
     [[nodiscard]] std::int32_t TextureId() const { return fonttexture_id; }
     [[nodiscard]] std::int16_t TextureWidth() const { return twidth; }
     [[nodiscard]] std::int16_t TextureHeight() const { return theight; }
@@ -110,6 +111,7 @@ public:
     [[nodiscard]] Font* GetNamedFont(const char* name) const;
     [[nodiscard]] int FontCount() const { return static_cast<int>(m_Fonts.size()); }
     [[nodiscard]] GlyphSet& Glyphs() { return m_GlyphSet; }
+    [[nodiscard]] const GlyphSet& Glyphs() const { return m_GlyphSet; }
 
 private:
     std::vector<std::unique_ptr<Font>> m_Fonts;

@@ -28,7 +28,7 @@ int FontDataManager::RegisterFontResource(const char* name, void* data, std::int
     std::memcpy(resource.Name, base, length);
     resource.Name[length] = 0;
     if (iFontRenderServices* render = Service<iFontRenderServices>::Get()) {
-        render->OrvikFontLoad(slot, resource.Name, data, slot, "FE");
+        render->OrvikFontLoad(slot, resource.Name, data, size, "FE");
     }
     return slot;
 }

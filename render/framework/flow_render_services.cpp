@@ -1,7 +1,8 @@
-// The render framework's side of the game flow's render service: the visibility level and the render
-// heaps. The fade answers as no fade until the fade renderer exists.
+// The render framework's side of the game flow's render service: the fade renderer, the visibility
+// level and the render heaps.
 #include "framework/services/flow_neighbour_services.h"
 #include "render/framework/memory/heap_manager.h"
+#include "render/framework/passes/fade_render.h"
 #include "render/framework/visibility/visibility.h"
 
 namespace {
@@ -10,9 +11,15 @@ class cFlowRenderServices final : public iFlowRenderServices {
 public:
     cFlowRenderServices() { Service<iFlowRenderServices>::Install(this); }
 
-    void FadeRequest(std::int32_t, float, bool, std::uint32_t) override {}
-    bool IsFadeActive() const override { return false; }
-    bool IsFadeTransitioning() const override { return false; }
+    void FadeRequest(std::int32_t direction, float seconds, bool /*flag*/, std::uint32_t colour) override {
+        cFadeRequest request;
+        request.type = direction;
+        request.duration = seconds;
+        request.colour = colour;
+        cFadeRender::GetMe().FadeRequest(request);
+    }
+    bool IsFadeActive() const override { return cFadeRender::GetMe().IsActive(); }
+    bool IsFadeTransitioning() const override { return cFadeRender::GetMe().IsTransitioning(); }
     bool HasVisibilityLevel() const override { return Visibility::VisibilityModule::msSingleton.GetLevel() != nullptr; }
     std::int32_t VisibilityZoneCount() const override {
         const Visibility::Level* level = Visibility::VisibilityModule::msSingleton.GetLevel();

@@ -40,9 +40,9 @@ public:
                                           std::int32_t layerType) = 0;
     virtual void UnRegisterMaterial(std::int16_t& material) = 0;
 
-    // KRELL::RFW::cOrvikFont of a font slot: Load (0 when the name or data is missing or the name is
-    // too long) and UnLoad.
-    virtual std::int32_t OrvikFontLoad(int slot, const char* name, const void* data, std::int32_t slotIndex,
+    // KRELL::RFW::cOrvikFont of a font slot: Load of `size` bytes (0 when the name or data is missing,
+    // the name too long or the file refused) and UnLoad.
+    virtual std::int32_t OrvikFontLoad(int slot, const char* name, void* data, std::int32_t size,
                                        const char* group) = 0;
     virtual void OrvikFontUnLoad(int slot) = 0;
 

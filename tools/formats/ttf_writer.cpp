@@ -22,16 +22,27 @@ std::vector<std::uint8_t> WriteTtf(const TtfFont& font) {
     std::vector<TtfCharacter> characters = font.characters;
     std::stable_sort(characters.begin(), characters.end(),
                      [](const TtfCharacter& a, const TtfCharacter& b) { return a.code < b.code; });
+    const std::size_t pairs = font.kerning.size();
+    const auto kernsOf = [&font](std::uint16_t code) {
+        std::vector<TtfKern> of;
+        for (const TtfKern& k : font.kerning) {
+            if (k.current == code) {
+                of.push_back(k);
+            }
+        }
+        return of;
+    };
     const std::size_t record = font.wideRecords ? 16 : 12;
     const std::size_t table = kTtfHeaderSize;
     const std::size_t kerning = table + record * characters.size();
-    const std::size_t shape = TtfAlign(kerning, 32);
+    // Texels on a 32-byte boundary, as the texture manager reads them.
+    const std::size_t shape = TtfAlign(kerning + 4 + 4 * pairs + 16, 32) - 16;
     const std::size_t texels = shape + 16;
     const std::size_t palette = font.palette ? TtfAlign(texels + font.texels.size(), 4) : 0;
     const std::size_t end = font.palette ? palette + 16 + 16 * 2 : texels + font.texels.size();
 
     std::vector<std::uint8_t> out(end, 0);
-    TtfPut(out, 0, 0x46544E54u, 4);  // signature: not read by the game
+    TtfPut(out, 0, 0x466E7447u, 4);  // "FntG"
     TtfPut(out, 4, static_cast<std::uint32_t>(end), 4);
     TtfPut(out, 8, 1, 2);
     TtfPut(out, 10, static_cast<std::uint32_t>(characters.size()), 2);
@@ -43,8 +54,14 @@ std::vector<std::uint8_t> WriteTtf(const TtfFont& font) {
     TtfPut(out, 20, static_cast<std::uint32_t>(table), 4);
     TtfPut(out, 24, static_cast<std::uint32_t>(kerning), 4);
     TtfPut(out, 28, static_cast<std::uint32_t>(shape), 4);
+    TtfPut(out, kTtfLineHeightOffset, static_cast<std::uint32_t>(font.lineHeight), 4);
+    // Wide records index their pairs after a word the game skips; narrow ones share one counted list
+    // whose pairs name their second character.
+    TtfPut(out, kerning, font.wideRecords ? 0 : static_cast<std::uint32_t>(pairs), 4);
+    std::size_t pair = 0;
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const TtfCharacter& c = characters[i];
+        const std::vector<TtfKern> kerns = kernsOf(c.code);
         const std::size_t at = table + i * record;
         TtfPut(out, at, c.code, 2);
         out[at + 2] = c.width;
@@ -54,10 +71,16 @@ std::vector<std::uint8_t> WriteTtf(const TtfFont& font) {
         out[at + 8] = static_cast<std::uint8_t>(c.byte8);
         out[at + 9] = static_cast<std::uint8_t>(c.xoffset);
         out[at + 10] = static_cast<std::uint8_t>(c.yoffset);
-        out[at + 11] = c.numkern;
+        out[at + 11] = kerns.empty() ? c.numkern : static_cast<std::uint8_t>(kerns.size());
         if (font.wideRecords) {
-            TtfPut(out, at + 12, c.kernindex, 2);
+            TtfPut(out, at + 12, kerns.empty() ? c.kernindex : static_cast<std::uint32_t>(pair), 2);
             TtfPut(out, at + 14, static_cast<std::uint16_t>(c.advancex), 2);
+        }
+        for (const TtfKern& k : kerns) {
+            const std::size_t p = kerning + 4 + 4 * pair++;
+            TtfPut(out, p, k.previous, 2);
+            out[p + 2] = static_cast<std::uint8_t>(k.amount);
+            out[p + 3] = font.wideRecords ? 0 : static_cast<std::uint8_t>(c.code);
         }
     }
     const std::uint32_t paletteOffset = font.palette ? static_cast<std::uint32_t>(palette - shape) : 0;

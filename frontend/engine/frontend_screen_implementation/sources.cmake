@@ -1,0 +1,2 @@
+list(APPEND FRONTEND_ENGINE_SOURCES frontend_screen_implementation/VN_FontDrawer.cpp)
+list(APPEND FRONTEND_ENGINE_TESTS tests/font_drawer_test.cpp)
