@@ -24,15 +24,6 @@ void cVNQPSimulator::cVNMultiPropertyTransferInfo::Add(cVNPropertyTile* property
     }
 }
 
-template <class Body>
-bool cVNQPSimulator::Read(const sPacket& packet, Body& body) {
-    if (TransactionHelper::GetMessage(packet.pData, packet.uiSize, body)) {
-        return true;
-    }
-    VantPrint(u"cVNQPSimulator - WARNING body of transaction %u is short or malformed; ignored\n", packet.uiMessageID);
-    return false;
-}
-
 bool cVNQPSimulator::Init(cVNGameState* gameState, std::int32_t id) {
     m_pGameState = static_cast<cVNQPGameState*>(gameState);
     m_SimUID = id;
@@ -351,11 +342,6 @@ void cVNQPSimulator::ProcessSetPlayer(const sPacket& packet) {
 
 void cVNQPSimulator::SendBytes(std::uint32_t receiver, std::uint32_t type, std::uint32_t size) {
     OutgoingMessage::SendComposed(m_PacketHandler, m_MessageBuffer, receiver, receiver, type, size);
-}
-
-template <class Body>
-void cVNQPSimulator::Send(std::uint32_t receiver, std::uint32_t type, const Body& body) {
-    OutgoingMessage::Send(m_PacketHandler, m_MessageBuffer, receiver, receiver, type, body);
 }
 
 void cVNQPSimulator::SendNewPlayerMessage() {

@@ -8,6 +8,8 @@
 #include "foundation/maths/time.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/quickplay/qp_game_state.h"
+#include "game/rules/random/vant_print.h"
+#include "game/rules/simulator/outgoing_message.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/transaction/packet_handler.h"
 #include "game/rules/transaction/transactions.h"
@@ -275,5 +277,20 @@ private:
     void AdvanceToNextCounterSquare(bool advanceCounters);
     [[nodiscard]] bool CurrentTagPlaced() const;
 };
+
+// The message templates are used by every file of the simulator, so they are defined here.
+template <class Body>
+bool cVNQPSimulator::Read(const sPacket& packet, Body& body) {
+    if (TransactionHelper::GetMessage(packet.pData, packet.uiSize, body)) {
+        return true;
+    }
+    VantPrint(u"cVNQPSimulator - WARNING body of transaction %u is short or malformed; ignored\n", packet.uiMessageID);
+    return false;
+}
+
+template <class Body>
+void cVNQPSimulator::Send(std::uint32_t receiver, std::uint32_t type, const Body& body) {
+    OutgoingMessage::Send(m_PacketHandler, m_MessageBuffer, receiver, receiver, type, body);
+}
 
 }  // namespace Vant
