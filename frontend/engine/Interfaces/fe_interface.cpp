@@ -8,6 +8,8 @@
 #include "frontend/engine/FEng/fe_input.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_asset_manager.h"
+#include "frontend/engine/manager/fe_package_manager.h"
 #include "input/input_manager.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
@@ -46,8 +48,9 @@ FEInterface::~FEInterface() {
     }
 }
 
-void FEInterface::Init() {
+void FEInterface::Init(FEngine* engine) {
     cFEInterfacePlatform::Init();
+    cFEPackageManager::Init(engine);
     for (std::int32_t i = 0; i < kPointers; ++i) {
         m_PlayerPointers[i].Init(i, m_PointerTexNames[i], nullptr);
     }
@@ -67,18 +70,77 @@ void FEInterface::DeInit() {
         pointer.Deinit();
     }
     mPackageInfo.clear();
+    cFEPackageManager::Destroy();
     cFEInterfacePlatform::DeInit();
 }
 
+const std::uint8_t* FEInterface::GetPackageData(const char* name, std::uint8_t** block, std::size_t& size,
+                                                bool& release) {
+    release = false;
+    *block = nullptr;
+    std::uint32_t found = 0;
+    const void* data = cFEngAssetManager::mSingleton.FindPackage(name, &found);
+    size = data != nullptr ? found : 0;
+    return static_cast<const std::uint8_t*>(data);
+}
+
+void* FEInterface::StartPackageDataLoad(const char* name) {
+    std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+    bool release = false;
+    return const_cast<std::uint8_t*>(GetPackageData(name, &block, size, release));
+}
+
+std::uint8_t* FEInterface::DoPackageDataLoad(void* handle, std::size_t& size) {
+    std::uint32_t found = 0;
+    size = 0;
+    // The handle is the asset's data: its size comes from the asset list.
+    if (handle != nullptr && cFEngAssetManager::mSingleton.SizeOf(handle, &found)) {
+        size = found;
+    }
+    return static_cast<std::uint8_t*>(handle);
+}
+
+void FEInterface::FinishPackageDataLoad(void* /*handle*/, bool& release) {
+    release = false;
+}
+
 void FEInterface::PackageWasLoaded(FEPackage* package) {
-    if (package != nullptr) {
-        mPackageInfo[package] = FEPackageRenderInfo{};
+    if (package == nullptr) {
+        return;
+    }
+    mPackageInfo[package] = FEPackageRenderInfo{};
+    if (cFEPackageManager::mInstance != nullptr) {
+        cFEPackageManager::mInstance->PackageWasLoaded(package);
+        // The screen current once the package manager has seen the package.
+        mPackageInfo[package].pScreen = cFEPackageManager::mInstance->mpCurrentScreen;
     }
 }
 
 bool FEInterface::PackageWillUnload(FEPackage* package) {
+    if (package != nullptr) {
+        FEngObjectUnloader unloader(this);
+        package->ForAllObjects(unloader);
+    }
+    if (cFEPackageManager::mInstance != nullptr) {
+        cFEPackageManager::mInstance->PackageWillBeUnloaded(package);
+    }
     mPackageInfo.erase(package);
     return true;
+}
+
+void FEInterface::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
+                                      FEPackage* package) {
+    if (cFEPackageManager::mInstance != nullptr) {
+        cFEPackageManager::mInstance->NotificationMessage(msg, object, param, package);
+    }
+}
+
+void FEInterface::NotifySoundMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
+                                     FEPackage* package) {
+    if (cFEPackageManager::mInstance != nullptr) {
+        cFEPackageManager::mInstance->NotifySoundMessage(msg, object, param, package);
+    }
 }
 
 FEPackageRenderInfo* FEInterface::GetRenderInfo(const FEPackage* package) {

@@ -11,6 +11,7 @@
 #include "game/scene/scene_pointer.h"
 
 class FEString;
+class FEngine;
 class cFeMenuScreen;
 
 // What each loaded package carries for drawing: the menu screen current when it was loaded, and the
@@ -35,13 +36,23 @@ public:
     FEInterface(const FEInterface&) = delete;
     FEInterface& operator=(const FEInterface&) = delete;
 
-    void Init();
+    // Also brings up the package manager over the engine.
+    void Init(FEngine* engine = nullptr);
     void Reinit();
     void DeInit();
+
+    // Package data is the streamed asset itself: never copied, never freed by the engine.
+    const std::uint8_t* GetPackageData(const char* name, std::uint8_t** block, std::size_t& size,
+                                       bool& release) override;
+    void* StartPackageDataLoad(const char* name) override;
+    std::uint8_t* DoPackageDataLoad(void* handle, std::size_t& size) override;
+    void FinishPackageDataLoad(void* handle, bool& release) override;
 
     void PackageWasLoaded(FEPackage* package) override;
     bool PackageWillUnload(FEPackage* package) override;
     [[nodiscard]] FEPackageRenderInfo* GetRenderInfo(const FEPackage* package);
+    void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
+    void NotifySoundMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
 
     void BeginPackageRendering(FEPackage* package) override;
     void GenerateRenderContext(std::uint16_t context, FEObject* group, FEPackage* package) override;

@@ -31,6 +31,7 @@ public:
     // Reads the active render region's size for the image cull test.
     void Init();
     void DeInit() {}
+    void Update() {}
 
     // 960 × 720 below the 14:9 display aspect, else 1280 × 720 (the answer: widescreen).
     static bool DetermineFEngScreenDimensions(float* screenW, float* screenH, bool forceWidescreen);

@@ -32,6 +32,7 @@ protected:
         fe->Init();
     }
     void TearDown() override {
+        fe->DeInit();
         fe.reset();
         RenderRegionManager::RenderRegionList[0] = savedRegion;
         RenderRegionManager::active_RenderRegion = savedActive;
