@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/text/tx_data.h"
+#include "frontend/engine/FEng/fe_input.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/tests/fe_test_heap.h"
