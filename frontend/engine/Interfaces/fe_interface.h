@@ -1,0 +1,104 @@
+// The game's front-end interface: the render contexts of a frame (context 0 the view, one per group),
+// the four players' pointers, the pad mask handed to the engine, and the localisation of string labels.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "frontend/engine/FEng/fe_color.h"
+#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/Interfaces/fe_platform_renderer.h"
+#include "game/scene/scene_pointer.h"
+
+class FEString;
+class FEngine;
+class cFeMenuScreen;
+
+// What each loaded package carries for drawing: the menu screen current when it was loaded, and the
+// context its ungrouped objects use (0 until an image hosting the package sets it).
+struct FEPackageRenderInfo {
+    cFeMenuScreen* pScreen = nullptr;
+    std::uint32_t DefaultContext = 0;
+};
+
+class FEInterface : public cFEInterfacePlatform {
+public:
+    static constexpr std::uint32_t kContexts = 128;
+    static constexpr std::int32_t kPointers = 4;
+    static constexpr const char* m_PointerTexNames[kPointers] = {"Pointer_P1", "Pointer_P2", "Pointer_P3",
+                                                                 "Pointer_P4"};
+    // Label flags the callback sets on a string.
+    static constexpr std::uint32_t kLabelResolvedFlag = 0x400000;
+    static constexpr std::uint32_t kLocalisedFormat = 0x100;
+
+    FEInterface();
+    ~FEInterface() override;
+    FEInterface(const FEInterface&) = delete;
+    FEInterface& operator=(const FEInterface&) = delete;
+
+    // Also brings up the package manager over the engine.
+    void Init(FEngine* engine = nullptr);
+    void Reinit();
+    void DeInit();
+
+    // Package data is the streamed asset itself: never copied, never freed by the engine.
+    const std::uint8_t* GetPackageData(const char* name, std::uint8_t** block, std::size_t& size,
+                                       bool& release) override;
+    void* StartPackageDataLoad(const char* name) override;
+    std::uint8_t* DoPackageDataLoad(void* handle, std::size_t& size) override;
+    void FinishPackageDataLoad(void* handle, bool& release) override;
+
+    void PackageWasLoaded(FEPackage* package) override;
+    bool PackageWillUnload(FEPackage* package) override;
+    [[nodiscard]] FEPackageRenderInfo* GetRenderInfo(const FEPackage* package);
+    void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
+    void NotifySoundMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
+
+    void BeginPackageRendering(FEPackage* package) override;
+    void GenerateRenderContext(std::uint16_t context, FEObject* group, FEPackage* package) override;
+    bool GetContextTransform(std::uint32_t context, FEMatrix4& matrix) override;
+    void GetViewTransformation(FEMatrix4* matrix) override;
+    void RenderUpdate();
+
+    [[nodiscard]] const FEMatrix4& ContextMatrix(std::uint32_t c) const { return mRenderContexts[c]; }
+    [[nodiscard]] const FEColor& ContextColour(std::uint32_t c) const { return mRenderContextColour[c]; }
+    [[nodiscard]] bool ContextVisible(std::uint32_t c) const { return mRenderContextVisible[c]; }
+
+    // Pads and pointers.
+    [[nodiscard]] std::uint32_t GetJoyPadMask(std::uint8_t controller) override;
+    void GetMouseInfo(FEMouseInfo& info, std::uint32_t controller) override;
+    [[nodiscard]] bool IsMouseEnabled(std::uint32_t controller) const override;
+    [[nodiscard]] bool IsMouseLeftBtnDown(std::uint32_t controller) override;
+    [[nodiscard]] bool MultiplePointersActive() override;
+    [[nodiscard]] bool GetDpadModeActive() const { return m_bDpadModeActive; }
+    [[nodiscard]] bool GetDpadModePending() const { return m_bDpadModeActivePending; }
+    void SetDpadModeActive(bool active);
+
+    [[nodiscard]] cVNGameScenePointer* GetPointer(long idx);
+    [[nodiscard]] bool GetPointerEnabled(long idx);
+    void SetPointerEnabled(long idx, bool enabled);
+    void SetCurrentPointerEnabled(bool enabled);
+    void SetCurrentPointerToGeneric();
+    void SetCurrentPointerToPlayer(long idx);
+    [[nodiscard]] long GetCurrentPointerIdx() const { return m_CurrentPointerIdx; }
+
+    // The engine's label hook: the front-end table's text, the package's own for unlocalised labels,
+    // else "NOTFOUND".
+    static void LabelCallback(FEString* string);
+
+private:
+    [[nodiscard]] std::uint32_t DefaultContext(const FEPackage* package);
+    [[nodiscard]] std::uint8_t* AddToDisplayList(const FEMatrix4& m);
+
+    std::array<FEMatrix4, kContexts> mRenderContexts{};
+    std::array<std::uint8_t*, kContexts> mRenderContextMatRef{};
+    std::array<FEColor, kContexts> mRenderContextColour{};
+    std::array<bool, kContexts> mRenderContextVisible{};
+    long m_CurrentPointerIdx = -1;
+    std::array<cVNGameScenePointer, kPointers> m_PlayerPointers{};
+    bool m_bDpadModeActive = false;
+    bool m_bDpadModeActivePending = false;
+    std::unordered_map<const FEPackage*, FEPackageRenderInfo> mPackageInfo;
+    float mLastPointerX = -10000.0f;
+    float mLastPointerY = -10000.0f;
+};

@@ -1,0 +1,62 @@
+// The part of the game interface that knows the screen: the front end's virtual screen, docking to the
+// television safe area, the transform of one object, and the sums behind drawing images.
+#pragma once
+#include <cstdint>
+
+#include "frontend/engine/FEng/fe_color.h"
+#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/Interfaces/fe_game_interface.h"
+
+class FEObject;
+
+namespace FEDockFlags {
+inline constexpr std::uint32_t kLeft = 0x1;
+inline constexpr std::uint32_t kRight = 0x2;
+inline constexpr std::uint32_t kTop = 0x4;
+inline constexpr std::uint32_t kBottom = 0x8;
+}  // namespace FEDockFlags
+
+// a × b: a applied first (row vectors).
+[[nodiscard]] FEMatrix4 FEThen(const FEMatrix4& a, const FEMatrix4& b);
+[[nodiscard]] FEMatrix4 FEScaleMatrix(float x, float y, float z);
+[[nodiscard]] FEMatrix4 FETranslationMatrix(float x, float y, float z);
+
+class cFEInterfacePlatform : public FEGameInterface {
+public:
+    static constexpr float kNarrowWidth = 960.0f;
+    static constexpr float kWideWidth = 1280.0f;
+    static constexpr float kHeight = 720.0f;
+    static constexpr float kWideAspect = 14.0f / 9.0f;
+
+    // Reads the active render region's size for the image cull test.
+    void Init();
+    void DeInit() {}
+    void Update() {}
+
+    // 960 × 720 below the 14:9 display aspect, else 1280 × 720 (the answer: widescreen).
+    static bool DetermineFEngScreenDimensions(float* screenW, float* screenH, bool forceWidescreen);
+    // The object's position after docking to the safe area (flags 0x1/0x2 left/right, 0x4/0x8 top/bottom);
+    // also written back into the object, which keeps its docked place.
+    static void AdjustPositionsDueToDocking(FEObject& object, std::uint32_t flags, float screenW, float screenH,
+                                            bool widescreen, float* posX, float* posY);
+    // Maps the object's unit quad (corners ±1) to its place in its parent's front-end space.
+    [[nodiscard]] static FEMatrix4 MakeFEngTransform(FEObject& object, std::uint32_t flags);
+
+    [[nodiscard]] bool DoesPointTouchObject(float x, float y, FEObject* object);
+    [[nodiscard]] bool DoesPointTouchObject(float x, float y, FEObject* object, float centreX, float centreY) override;
+
+    // Whether an image whose transformed corners are tl and br shows on a w × h region.
+    [[nodiscard]] static bool ImageShows(const FEVector3& tl, const FEVector3& br, float w, float h);
+    // An image's vertex colour: red, green, blue at the 0-128 scale from the top byte down, then alpha.
+    [[nodiscard]] static std::uint32_t ImageVertexColour(const FEColor& colour);
+
+    [[nodiscard]] static float ScreenRenderWidth() { return sScreenRenderWidth; }
+    [[nodiscard]] static float ScreenRenderHeight() { return sScreenRenderHeight; }
+
+protected:
+    bool mLayerFilteringOn = false;
+
+private:
+    static inline float sScreenRenderWidth = 0.0f;
+    static inline float sScreenRenderHeight = 0.0f;
+};
