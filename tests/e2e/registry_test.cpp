@@ -33,7 +33,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "List::Manager",
                                    "StringManagerManager",
                                    "StringRenderManager",
-                                   "HybridClassManager"};
+                                   "HybridClassManager",
+                                   "DebugTeleport"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -115,6 +116,11 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
     } types[] = {
         {"HybridBezier", {"Bezier"}},
         {"HybridPath", {"Bezier List"}},
+        {"HybridLocator",
+         {"Staircase Node", "Party Node 1", "Party Node 2", "Party Node 3", "Combat Node", "Combat Node Radius",
+          "Additional Player Restrain Radius", "NPC Converstation Point"}},
+        {"HybridLocatorCamera", {"Field of View", "Depth of Field", "Range"}},
+        {"HybridDebugTeleportLocator", {"Name"}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
