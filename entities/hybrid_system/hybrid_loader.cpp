@@ -39,7 +39,7 @@ struct DecodedAttribute {
     std::uint32_t nameHash;
     std::uint32_t pluginEnum;  // with pluginIndex, the plug-in seed; kNoPlugin for the hybrid seed
     std::uint32_t pluginIndex;
-    alignas(8) std::uint8_t value[16];
+    alignas(8) std::uint8_t value[sizeof(HybridArrayRef) > 16 ? sizeof(HybridArrayRef) : 16];
 };
 constexpr std::uint32_t kNoPlugin = 0xFFFFFFFFu;
 
@@ -390,6 +390,8 @@ int HybridLoader_HybridCreate(void* data, std::uint32_t size, const char* assetN
             value.mpData = refs + array.firstRecord;
         } else if (array.offset != 0) {
             value.mpData = reader.mData + array.offset;
+            value.mpAsset = reader.mData;
+            value.mAssetSize = reader.mSize;
         }
         std::memcpy(reader.mAttributes[array.attribute].value, &value, sizeof value);
     }

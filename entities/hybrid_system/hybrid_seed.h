@@ -37,9 +37,13 @@ struct alignas(16) HybridPluginSeed : HybridSeedHeader {};
 
 // An attribute that refers to a run of records in the level data: a count and where they are. A run of
 // reference records becomes a run of live references (HybridRef); any other run stays level-data bytes.
+// Runs that stay bytes also carry their asset, so that a class can check a run, and the offsets inside
+// it, against the asset's end.
 struct HybridArrayRef {
     std::uint32_t mCount;
     const void* mpData;
+    const std::uint8_t* mpAsset = nullptr;
+    std::uint32_t mAssetSize = 0;
 };
 
 [[nodiscard]] constexpr std::uint32_t RoundUp16(std::uint32_t size) {

@@ -33,7 +33,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "List::Manager",
                                    "StringManagerManager",
                                    "StringRenderManager",
-                                   "HybridClassManager"};
+                                   "HybridClassManager",
+                                   "DebugTeleport"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -95,6 +96,41 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         }
         ASSERT_NE(found, nullptr) << type.name;
         EXPECT_EQ(found->mEnum, type.value) << type.name;
+        ASSERT_EQ(found->mpAttributeTable->mEntryCount, type.attributes.size()) << type.name;
+        for (std::uint32_t i = 0; i < type.attributes.size(); ++i) {
+            EXPECT_STREQ(found->mpAttributeTable->mpEntries[i].mpName, type.attributes[i]) << type.name;
+            EXPECT_EQ(found->mpAttributeTable->mpEntries[i].mEnum, i) << type.name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The hybrid types of the engine built so far, with their attribute keys in enumerator order.
+TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
+    const struct {
+        const char* name;
+        std::vector<const char*> attributes;
+    } types[] = {
+        {"HybridBezier", {"Bezier"}},
+        {"HybridPath", {"Bezier List"}},
+        {"HybridLocator",
+         {"Staircase Node", "Party Node 1", "Party Node 2", "Party Node 3", "Combat Node", "Combat Node Radius",
+          "Additional Player Restrain Radius", "NPC Converstation Point"}},
+        {"HybridLocatorCamera", {"Field of View", "Depth of Field", "Range"}},
+        {"HybridDebugTeleportLocator", {"Name"}},
+    };
+    for (const auto& type : types) {
+        const HybridInfo* found = nullptr;
+        for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
+            if (std::strcmp(info->mpName, type.name) == 0) {
+                EXPECT_EQ(found, nullptr) << type.name << " registered twice";
+                found = info;
+            }
+        }
+        ASSERT_NE(found, nullptr) << type.name;
         ASSERT_EQ(found->mpAttributeTable->mEntryCount, type.attributes.size()) << type.name;
         for (std::uint32_t i = 0; i < type.attributes.size(); ++i) {
             EXPECT_STREQ(found->mpAttributeTable->mpEntries[i].mpName, type.attributes[i]) << type.name;
