@@ -7,6 +7,7 @@
 #include "world/presentation/event_handler.h"
 #include "world/presentation/presentation_heap.h"
 #include "world/presentation/presentation_manager.h"
+#include "world/presentation/save_flow_task_makers.h"
 #include "world/presentation/string_render_manager.h"
 #include "world/presentation/task_handler.h"
 #include "world/presentation_services.h"
@@ -74,6 +75,7 @@ bool OpenPresentationManager(const char* allocationName) {
 }
 
 const bool s_HooksInstalled = [] {
+    InstallSaveFlowTaskMakers();
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationSTLAllocator, {&OpenPresentationHeap, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationTaskHandler, {&OpenTaskHandler, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationManager, {&OpenPresentationManager, nullptr});

@@ -8,9 +8,9 @@
 #include "frontend/screens/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "save/profile/profile_manager.h"
+#include "world/presentation/event_handler.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/storage_game.h"
-#include "world/presentation/event_handler.h"
 #include "world/string_manager_services.h"
 
 namespace Presentation {

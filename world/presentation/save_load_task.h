@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/containers/callback.h"
+#include "world/presentation/task.h"
 
 namespace NStorage {
 class MemvoGame;
@@ -65,7 +66,7 @@ void HandleResponseContinueWithoutAutoSave(void* flow, long answer);
 // How the last flow request ended, for its completion callback to read.
 enum class SaveFlowResult : std::int32_t { Completed, Dropped };
 
-class Task_SaveLoad : public PlatformSaveLoad {
+class Task_SaveLoad final : public ITask, public PlatformSaveLoad {
 public:
     static constexpr std::size_t kNextScreenBytes = 260;
 
@@ -77,11 +78,11 @@ public:
     [[nodiscard]] static SaveFlowResult LastResult() { return sLastResult; }
 
     // The task the "Storage.Autosave" command adds to the presentation tasks.
-    bool Init();
-    bool Update();
-    void DeInit();
-    void Render();
-    bool HandleInput(unsigned long) { return true; }
+    bool Init() override;
+    bool Update() override;
+    void DeInit() override;
+    void Render() override;
+    bool HandleInput(unsigned long) override { return true; }
     // The autosave-active icon is drawn while an automatic save is being written with autosave on.
     [[nodiscard]] bool ShowsAutosaveIcon() const;
 
