@@ -63,15 +63,17 @@ protected:
 // writes again.
 void HandleResponseContinueWithoutAutoSave(void* flow, long answer);
 
-// How the last flow request ended, for its completion callback to read.
-enum class SaveFlowResult : std::int32_t { Completed, Dropped };
+// How the last flow request ended, for its completion callback to read: Dropped while another flow
+// ran, Failed when its task could not be made.
+enum class SaveFlowResult : std::int32_t { Completed, Dropped, Failed };
 
 class Task_SaveLoad final : public ITask, public PlatformSaveLoad {
 public:
     static constexpr std::size_t kNextScreenBytes = 260;
 
     // Starts a flow, or, while one runs, drops the request and calls its callback at once with the
-    // result Dropped: a caller waiting for the callback never waits for ever.
+    // result Dropped: a caller waiting for the callback never waits for ever. When the flow's task
+    // cannot be made, the flow ends at once the same way with the result Failed.
     static void Activate(Mode mode, Callback0 callback);
     // The same, with the front-end package to push when the flow completes (none for null).
     static void Activate(Mode mode, const char* nextScreen);

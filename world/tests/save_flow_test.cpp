@@ -267,6 +267,33 @@ TEST_F(SaveFlow, ARequestDuringAFlowIsDroppedButAnsweredAtOnce) {
     EXPECT_EQ(Task_SaveLoad::LastResult(), Presentation::SaveFlowResult::Completed);
 }
 
+// A full task heap: the flow cannot get its task, so it must end at once rather than refuse every
+// later request as if it still ran.
+TEST_F(SaveFlow, AFlowWhoseTaskCannotBeMadeEndsAtOnceAndTheNextIsAccepted) {
+    QV::Allocator::IAllocator* const heap = mTasks.GetAllocator();
+    std::vector<void*> fillers;
+    while (void* block = heap->Alloc(64, nullptr)) {
+        fillers.push_back(block);
+        ASSERT_LT(fillers.size(), 1000u);
+    }
+    Task_SaveLoad::Activate(PlatformSaveLoad::MODE_NEW_PROFILE, "vant_KPW_splash.fng");
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(Task_SaveLoad::LastResult(), Presentation::SaveFlowResult::Failed);
+    EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"}) << "the boot goes on";
+    EXPECT_EQ(mTasks.TaskCount(), 0u);
+
+    for (void* block : fillers) {
+        heap->Free(block, 0);
+    }
+    gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
+    gCallbacks = 0;
+    Task_SaveLoad::Activate(PlatformSaveLoad::MODE_AUTO_SAVE, Callback0{&CountCallback, nullptr});
+    EXPECT_EQ(gCallbacks, 0) << "accepted, not dropped";
+    ASSERT_TRUE(RunFlow());
+    EXPECT_EQ(gCallbacks, 1);
+    EXPECT_TRUE(Saved());
+}
+
 TEST_F(SaveFlow, AFailedWriteAsksAndNoWritesAgainUntilYesTurnsAutosaveOff) {
     gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
     gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kAutosave;
