@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/memory/local_heap.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/reset/reset_button.h"
 #include "frontend/screens/screens_services.h"
@@ -24,6 +25,7 @@
 #include "world/presentation/save_load_task.h"
 #include "world/string_manager_services.h"
 #include "world/tests/presentation_test_support.h"
+#include "world/world_services.h"
 
 namespace save_flow_test {
 
@@ -292,6 +294,38 @@ TEST_F(SaveFlow, AFlowWhoseTaskCannotBeMadeEndsAtOnceAndTheNextIsAccepted) {
     ASSERT_TRUE(RunFlow());
     EXPECT_EQ(gCallbacks, 1);
     EXPECT_TRUE(Saved());
+}
+
+// The game's autosave request through the world services, from the command to the freed task.
+TEST_F(SaveFlow, AnAutosaveFromTheGameRunsOnTheTicksAndItsTaskIsFreed) {
+    gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
+    gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kAutosave;
+    gVantorProfileManager.GetSlot().mMetaGame.SetStamp(4, 1, 0);
+    auto* const tasks = static_cast<KRELL::LocalAllocator*>(mTasks.GetAllocator());
+    const std::uint32_t idle = tasks->GetCurrentMemUsage();
+    EXPECT_TRUE(Presentation::EventHandler::RunCommandString("Storage.Autosave"));
+    EXPECT_EQ(mTasks.TaskCount(), 0u) << "sent by hand, no flow was accepted";
+    iWorldServices* const world = Service<iWorldServices>::Get();
+    ASSERT_NE(world, nullptr);
+    world->StartSaveLoad(7);
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning) << "an unknown mode is refused";
+
+    world->StartSaveLoad(0);
+    EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(PlatformSaveLoad::sMode, PlatformSaveLoad::MODE_AUTO_SAVE);
+    const Task_SaveLoad* const task = Running<Task_SaveLoad>();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->m_State, PlatformSaveLoad::eState_Start);
+    Tick();
+    EXPECT_EQ(task->m_State, PlatformSaveLoad::eState_PlatformStart);
+    ASSERT_TRUE(RunFlow());
+    EXPECT_TRUE(mIconSeen);
+    EXPECT_EQ(Task_SaveLoad::LastResult(), Presentation::SaveFlowResult::Completed);
+    EXPECT_EQ(mTasks.TaskCount(), 0u);
+    EXPECT_EQ(tasks->GetCurrentMemUsage(), idle) << "the task and its node went back to the heap";
+    cVantorProfileManager back;
+    ASSERT_TRUE(ReadSaved(back));
+    EXPECT_TRUE(back.GetSlot().mMetaGame.IsStampSet(4, 1));
 }
 
 TEST_F(SaveFlow, AFailedWriteAsksAndNoWritesAgainUntilYesTurnsAutosaveOff) {
