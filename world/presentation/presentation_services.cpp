@@ -4,9 +4,12 @@
 
 #include "foundation/memory/named_new.h"
 #include "framework/services/service_hooks.h"
+#include "platform/os/os_report.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/presentation_heap.h"
 #include "world/presentation/presentation_manager.h"
+#include "world/presentation/save_flow_task_makers.h"
+#include "world/presentation/save_load_task.h"
 #include "world/presentation/string_render_manager.h"
 #include "world/presentation/task_handler.h"
 #include "world/presentation_services.h"
@@ -20,6 +23,13 @@ class cWorldServices final : public iWorldServices {
 public:
     cWorldServices() { Service<iWorldServices>::Install(this); }
     int RunCommandString(const char* command) override { return EventHandler::RunCommandString(command) ? 1 : 0; }
+    void StartSaveLoad(int mode) override {
+        if (mode < PlatformSaveLoad::MODE_AUTO_SAVE || mode > PlatformSaveLoad::MODE_MANUAL_SAVE) {
+            OSReport("Presentation: save flow of unknown mode %d refused\n", mode);
+            return;
+        }
+        Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), Callback0{});
+    }
 };
 
 class cPresentationServices final : public iPresentationServices {
@@ -74,6 +84,7 @@ bool OpenPresentationManager(const char* allocationName) {
 }
 
 const bool s_HooksInstalled = [] {
+    InstallSaveFlowTaskMakers();
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationSTLAllocator, {&OpenPresentationHeap, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationTaskHandler, {&OpenTaskHandler, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationManager, {&OpenPresentationManager, nullptr});

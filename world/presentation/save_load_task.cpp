@@ -7,10 +7,11 @@
 #include "framework/reset/reset_button.h"
 #include "frontend/screens/screens_services.h"
 #include "game/scene/message/message_box.h"
+#include "platform/os/os_report.h"
 #include "save/profile/profile_manager.h"
+#include "world/presentation/event_handler.h"
 #include "world/presentation/popup_trc.h"
 #include "world/presentation/storage_game.h"
-#include "world/presentation/event_handler.h"
 #include "world/string_manager_services.h"
 
 namespace Presentation {
@@ -177,7 +178,14 @@ void Task_SaveLoad::Activate(Mode mode, Callback0 callback) {
     sMode = mode;
     sCurrentlyRunning = true;
     sCallBack = callback;
-    (void)EventHandler::RunCommandString("Storage.Autosave");
+    if (!EventHandler::RunCommandString("Storage.Autosave")) {
+        // No task will ever finish this flow: end it here, or every later request would be dropped.
+        OSReport("Presentation::Task_SaveLoad: the save flow's task could not be made; the flow ends\n");
+        sCurrentlyRunning = false;
+        sCallBack = {};
+        sLastResult = SaveFlowResult::Failed;
+        callback();
+    }
 }
 
 void Task_SaveLoad::Activate(Mode mode, const char* nextScreen) {

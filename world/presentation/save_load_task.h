@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/containers/callback.h"
+#include "world/presentation/task.h"
 
 namespace NStorage {
 class MemvoGame;
@@ -62,26 +63,28 @@ protected:
 // writes again.
 void HandleResponseContinueWithoutAutoSave(void* flow, long answer);
 
-// How the last flow request ended, for its completion callback to read.
-enum class SaveFlowResult : std::int32_t { Completed, Dropped };
+// How the last flow request ended, for its completion callback to read: Dropped while another flow
+// ran, Failed when its task could not be made.
+enum class SaveFlowResult : std::int32_t { Completed, Dropped, Failed };
 
-class Task_SaveLoad : public PlatformSaveLoad {
+class Task_SaveLoad final : public ITask, public PlatformSaveLoad {
 public:
     static constexpr std::size_t kNextScreenBytes = 260;
 
     // Starts a flow, or, while one runs, drops the request and calls its callback at once with the
-    // result Dropped: a caller waiting for the callback never waits for ever.
+    // result Dropped: a caller waiting for the callback never waits for ever. When the flow's task
+    // cannot be made, the flow ends at once the same way with the result Failed.
     static void Activate(Mode mode, Callback0 callback);
     // The same, with the front-end package to push when the flow completes (none for null).
     static void Activate(Mode mode, const char* nextScreen);
     [[nodiscard]] static SaveFlowResult LastResult() { return sLastResult; }
 
     // The task the "Storage.Autosave" command adds to the presentation tasks.
-    bool Init();
-    bool Update();
-    void DeInit();
-    void Render();
-    bool HandleInput(unsigned long) { return true; }
+    bool Init() override;
+    bool Update() override;
+    void DeInit() override;
+    void Render() override;
+    bool HandleInput(unsigned long) override { return true; }
     // The autosave-active icon is drawn while an automatic save is being written with autosave on.
     [[nodiscard]] bool ShowsAutosaveIcon() const;
 

@@ -8,6 +8,7 @@ list(APPEND WORLD_SOURCES
     presentation/presentation_manager.cpp
     presentation/presentation_services.cpp
     presentation/save_bootup_tasks.cpp
+    presentation/save_flow_task_makers.cpp
     presentation/save_load_task.cpp
     presentation/string_manager.cpp
     presentation/string_render_manager.cpp

@@ -66,13 +66,14 @@ protected:
         gLog.clear();
         gFlowAccepted = false;
         for (FlowTask kind : {FlowTask::Bootup, FlowTask::SaveLoad, FlowTask::Create}) {
+            mInstalled[static_cast<int>(kind)] = Presentation::GetTaskMaker(kind);
             Presentation::InstallTaskMaker(kind, {&RecordMake, kind == FlowTask::SaveLoad ? &FlowAccepted : nullptr});
         }
         mFlow.Initialise();
     }
     ~CommandTest() override {
         for (FlowTask kind : {FlowTask::Bootup, FlowTask::SaveLoad, FlowTask::Create}) {
-            Presentation::InstallTaskMaker(kind, {});
+            Presentation::InstallTaskMaker(kind, mInstalled[static_cast<int>(kind)]);
         }
     }
 
@@ -83,6 +84,7 @@ protected:
     ChapterData mChapterData;
     ChapterManager mChapters;
     GameFlowStateController mFlow;
+    Presentation::TaskMaker mInstalled[static_cast<int>(FlowTask::Count)];  // the program's, restored after
 };
 
 TEST(CommandTable, HoldsTheFortyTwoCommandsInOrder) {

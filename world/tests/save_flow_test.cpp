@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/memory/local_heap.h"
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/reset/reset_button.h"
 #include "frontend/screens/screens_services.h"
@@ -17,10 +18,14 @@
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
 #include "tests/support/test_directory.h"
-#include "world/presentation/save_bootup_tasks.h"
+#include "world/presentation/event_handler.h"
 #include "world/presentation/popup_trc.h"
+#include "world/presentation/save_bootup_tasks.h"
+#include "world/presentation/save_flow_task_makers.h"
 #include "world/presentation/save_load_task.h"
 #include "world/string_manager_services.h"
+#include "world/tests/presentation_test_support.h"
+#include "world/world_services.h"
 
 namespace save_flow_test {
 
@@ -71,11 +76,12 @@ public:
     std::vector<std::string> mPushed;
 };
 
-// The storage module over a fresh flash, the real library behind it, and one save flow task driven as
-// the presentation tasks drive it.
-class SaveFlow : public testing::Test {
+// The storage module over a fresh flash, the real library behind it, and the save flows' tasks run by
+// the presentation task handler on the running tick.
+class SaveFlow : public presentation_test::PresentationTest {
 protected:
     void SetUp() override {
+        Presentation::InstallSaveFlowTaskMakers();
         mRoot = test_directory::FreshFlash("saveflow");
         StartRun();
         gVantorProfileManager.SetDefaults();
@@ -90,6 +96,7 @@ protected:
         Host::Flash::ResetFaults();
         Host::Flash::SetRoot("");
         std::filesystem::remove_all(mRoot);
+        Task_SaveLoad::sCurrentlyRunning = false;  // a flow left unfinished by a failed test
     }
     void StartRun() {
         mSystem = new NStorage::System();
@@ -108,23 +115,35 @@ protected:
     }
     NStorage::MemvoGame& Game() { return *mSystem->Game(); }
 
-    // Runs the flow to its end, answering card notices with their first button and the flow's own
-    // question from `answers` (then "Yes"). False when it never ends.
-    bool RunFlow(std::vector<long> answers = {}) {
-        Task_SaveLoad task;
-        if (!task.Init()) {
-            return false;
+    // The running task of that type, or null.
+    template <class T>
+    T* Running() {
+        for (const auto* node = mTasks.GetHead(); node != nullptr; node = node->m_pNext) {
+            if (auto* task = dynamic_cast<T*>(node->m_pState)) {
+                return task;
+            }
         }
+        return nullptr;
+    }
+
+    // Ticks the accepted flow to its end, answering card notices with their first button and the
+    // flow's own question from `answers` (then "Yes"). False when it never ends or its task outlives it.
+    bool RunFlow(std::vector<long> answers = {}) {
         for (int tick = 0; tick < 4000; ++tick) {
             mSystem->SimUpdate();
-            mIconSeen = mIconSeen || task.ShowsAutosaveIcon();
+            Task_SaveLoad* task = Running<Task_SaveLoad>();
+            if (task == nullptr) {
+                return !Task_SaveLoad::sCurrentlyRunning;
+            }
+            mIconSeen = mIconSeen || task->ShowsAutosaveIcon();
             mResetHeld = mResetHeld || NGCResetButton::ms_bInhibitReset;
-            if (task.Update()) {
-                task.DeInit();
-                return true;
+            Tick();
+            task = Running<Task_SaveLoad>();
+            if (task == nullptr) {
+                return !Task_SaveLoad::sCurrentlyRunning;
             }
             Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
-            if (box.IsTRCShown() && task.m_State == PlatformSaveLoad::eState_WaitingForResponse) {
+            if (box.IsTRCShown() && task->m_State == PlatformSaveLoad::eState_WaitingForResponse) {
                 ++mQuestions;
                 const long answer = answers.empty() ? 1 : answers.front();
                 if (!answers.empty()) {
@@ -137,7 +156,6 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
-        task.DeInit();
         return false;
     }
     [[nodiscard]] bool Saved() const { return std::filesystem::exists(mRoot / "title/vantor/data/KSTRBQ0"); }
@@ -251,6 +269,65 @@ TEST_F(SaveFlow, ARequestDuringAFlowIsDroppedButAnsweredAtOnce) {
     EXPECT_EQ(Task_SaveLoad::LastResult(), Presentation::SaveFlowResult::Completed);
 }
 
+// A full task heap: the flow cannot get its task, so it must end at once rather than refuse every
+// later request as if it still ran.
+TEST_F(SaveFlow, AFlowWhoseTaskCannotBeMadeEndsAtOnceAndTheNextIsAccepted) {
+    QV::Allocator::IAllocator* const heap = mTasks.GetAllocator();
+    std::vector<void*> fillers;
+    while (void* block = heap->Alloc(64, nullptr)) {
+        fillers.push_back(block);
+        ASSERT_LT(fillers.size(), 1000u);
+    }
+    Task_SaveLoad::Activate(PlatformSaveLoad::MODE_NEW_PROFILE, "vant_KPW_splash.fng");
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(Task_SaveLoad::LastResult(), Presentation::SaveFlowResult::Failed);
+    EXPECT_EQ(mScreens.mPushed, std::vector<std::string>{"vant_KPW_splash.fng"}) << "the boot goes on";
+    EXPECT_EQ(mTasks.TaskCount(), 0u);
+
+    for (void* block : fillers) {
+        heap->Free(block, 0);
+    }
+    gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
+    gCallbacks = 0;
+    Task_SaveLoad::Activate(PlatformSaveLoad::MODE_AUTO_SAVE, Callback0{&CountCallback, nullptr});
+    EXPECT_EQ(gCallbacks, 0) << "accepted, not dropped";
+    ASSERT_TRUE(RunFlow());
+    EXPECT_EQ(gCallbacks, 1);
+    EXPECT_TRUE(Saved());
+}
+
+// The game's autosave request through the world services, from the command to the freed task.
+TEST_F(SaveFlow, AnAutosaveFromTheGameRunsOnTheTicksAndItsTaskIsFreed) {
+    gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
+    gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kAutosave;
+    gVantorProfileManager.GetSlot().mMetaGame.SetStamp(4, 1, 0);
+    auto* const tasks = static_cast<KRELL::LocalAllocator*>(mTasks.GetAllocator());
+    const std::uint32_t idle = tasks->GetCurrentMemUsage();
+    EXPECT_TRUE(Presentation::EventHandler::RunCommandString("Storage.Autosave"));
+    EXPECT_EQ(mTasks.TaskCount(), 0u) << "sent by hand, no flow was accepted";
+    iWorldServices* const world = Service<iWorldServices>::Get();
+    ASSERT_NE(world, nullptr);
+    world->StartSaveLoad(7);
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning) << "an unknown mode is refused";
+
+    world->StartSaveLoad(0);
+    EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(PlatformSaveLoad::sMode, PlatformSaveLoad::MODE_AUTO_SAVE);
+    const Task_SaveLoad* const task = Running<Task_SaveLoad>();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->m_State, PlatformSaveLoad::eState_Start);
+    Tick();
+    EXPECT_EQ(task->m_State, PlatformSaveLoad::eState_PlatformStart);
+    ASSERT_TRUE(RunFlow());
+    EXPECT_TRUE(mIconSeen);
+    EXPECT_EQ(Task_SaveLoad::LastResult(), Presentation::SaveFlowResult::Completed);
+    EXPECT_EQ(mTasks.TaskCount(), 0u);
+    EXPECT_EQ(tasks->GetCurrentMemUsage(), idle) << "the task and its node went back to the heap";
+    cVantorProfileManager back;
+    ASSERT_TRUE(ReadSaved(back));
+    EXPECT_TRUE(back.GetSlot().mMetaGame.IsStampSet(4, 1));
+}
+
 TEST_F(SaveFlow, AFailedWriteAsksAndNoWritesAgainUntilYesTurnsAutosaveOff) {
     gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
     gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kAutosave;
@@ -341,18 +418,21 @@ TEST_F(SaveFlow, APowerCutDuringAnAutosaveLeavesTheOldOrTheNewProfile) {
 // The boot-time check, from the setting up of the memory-card layer to the splash screen.
 class BootupFlow : public SaveFlow {
 protected:
-    // Runs the check to its end, answering notices with their first button.
+    // Starts the check by its command and ticks it to its end, answering notices with their first button.
     bool RunBootup() {
-        Presentation::Task_Bootup task;
-        task.Init();
+        if (!Presentation::EventHandler::RunCommandString("Storage.Bootup") ||
+            Running<Presentation::Task_Bootup>() == nullptr) {
+            return false;
+        }
         for (int tick = 0; tick < 4000; ++tick) {
             mSystem->SimUpdate();
-            if (task.Update()) {
-                mBootupEnd = task.m_State;
+            Tick();
+            const Presentation::Task_Bootup* task = Running<Presentation::Task_Bootup>();
+            if (task == nullptr) {
                 return true;
             }
             Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
-            if (box.IsTRCShown() && task.m_State == Presentation::Task_Bootup::eState_SaveCorrupt) {
+            if (box.IsTRCShown() && task->m_State == Presentation::Task_Bootup::eState_SaveCorrupt) {
                 mCorruptNotice = box.TRCMessage();
                 box.AnswerTRC(0);
             } else if (box.IsTRCShown() && Game().m_TRCMessages.m_bWaitingForResponse) {
@@ -370,7 +450,6 @@ protected:
         gVantorProfileManager.mFlags = 0;
         mScreens.mPushed.clear();
     }
-    Presentation::Task_Bootup::EState mBootupEnd = Presentation::Task_Bootup::eState_Prepare;
     std::u16string mCorruptNotice;
 };
 
@@ -379,8 +458,10 @@ TEST_F(BootupFlow, TaskCreateSetsUpTheLayerOnceWithItsFallbackTexts) {
     mSystem = new NStorage::System();
     ASSERT_EQ(mSystem->Init(), 0);
     ASSERT_EQ(Game().m_Memcard, nullptr);
-    Presentation::Task_Create create;
-    EXPECT_TRUE(create.Update());
+    ASSERT_TRUE(Presentation::EventHandler::RunCommandString("OnActivateFrontEndChapter"));
+    ASSERT_NE(Running<Presentation::Task_Create>(), nullptr);
+    Tick();
+    EXPECT_EQ(mTasks.TaskCount(), 0u) << "done in one update and freed";
     ASSERT_NE(Game().m_Memcard, nullptr);
     EXPECT_EQ(std::u16string(Game().mContentName), u"FileName_One");
     EXPECT_EQ(std::u16string(Game().m_TypeName), u"");
@@ -388,14 +469,15 @@ TEST_F(BootupFlow, TaskCreateSetsUpTheLayerOnceWithItsFallbackTexts) {
     EXPECT_EQ(Game().m_SaveGameHeaderSize, 56);
     EXPECT_EQ(Game().m_SaveGameSize, 8192);
     MemvoIface::MemcardInterface* made = Game().m_Memcard;
+    Presentation::Task_Create create;
     EXPECT_TRUE(create.Update());  // already set up: finishes at once, nothing new
     EXPECT_EQ(Game().m_Memcard, made);
 }
 
 TEST_F(BootupFlow, AFirstStartMakesANewProfileAndTheNextRunRestoresIt) {
     ASSERT_TRUE(RunBootup());
-    EXPECT_EQ(mBootupEnd, Presentation::Task_Bootup::eState_InActive);
     EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
+    ASSERT_NE(Running<Task_SaveLoad>(), nullptr) << "the check hands over to the new-profile flow";
     EXPECT_EQ(PlatformSaveLoad::sMode, PlatformSaveLoad::MODE_NEW_PROFILE);
     EXPECT_TRUE(mScreens.mPushed.empty());
     ASSERT_TRUE(RunFlow());
