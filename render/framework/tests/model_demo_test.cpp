@@ -26,6 +26,7 @@
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "tests/support/golden_picture.h"
 
@@ -46,11 +47,7 @@ protected:
         static CountingAllocator pages;
         PyraSmallAlloc::SetPageAllocator(&pages);
         gScubiModule.PreInit(&mAlloc);
-        Host::ResetGX();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&mMemory, &mMemory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(EngineTextureManager::Init(&mMemory, &mMemory));
-        EngineMaterialManager::Init(nullptr);
+        ASSERT_TRUE(scene_test::OpenScene(mMemory));
         LayerManager::Init();
         cModelRender::AppInit(&mAlloc);
         ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
@@ -61,10 +58,7 @@ protected:
         ASSERT_EQ(ShadowRender::mSingleton.Init(), eCALL_SUCCESS);
     }
     void TearDown() override {
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
+        scene_test::FinishFrames();
         (void)ShadowRender::mSingleton.DeInit();
         (void)cModelPropManager::mSingleton.PostDeInit();
         (void)cModelInstanceManager::mSingleton.PostDeInit();

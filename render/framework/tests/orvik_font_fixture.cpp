@@ -8,37 +8,20 @@
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
 #include "tests/support/golden_picture.h"
 
 namespace orvik_test {
 
 void ShaderCoreTest::SetUp() {
-    Host::ResetGX();
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-    ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
-    ASSERT_TRUE(EngineTextureManager::Init(&memory, &memory));
-    EngineMaterialManager::Init(nullptr);
+    ASSERT_TRUE(scene_test::OpenScene(memory));
     LayerManager::Init();
-    ASSERT_TRUE(Scene::Begin());
-    region = RenderRegionManager::Create("text", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
-    ASSERT_GE(region, 0);
-    RenderRegionManager::SetActiveRenderRegion(region);
-    RenderRegionManager::SetScreen2DMatrix(region);
+    ASSERT_TRUE(scene_test::BeginRegionFrame("text", kWidth, kHeight, region));
 }
 
 void ShaderCoreTest::TearDown() {
-    if (Scene::in_scene) {
-        Scene::End(true);
-    }
-    Scene::WaitRender(true);
-    RenderRegionManager::Reset();
-    EngineMaterialManager::Close();
-    EngineTextureManager::Close();
-    Scene::Close();
-    Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
-    Host::ResetGX();
-    Host::ResetVideo();
-    Host::ResetDisplayCopy();
+    scene_test::FinishFrames();
+    scene_test::CloseScene();
 }
 
 Host::GXPicture ShaderCoreTest::EndFrame() {

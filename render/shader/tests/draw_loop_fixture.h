@@ -18,6 +18,7 @@
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "tests/support/golden_picture.h"
 
@@ -54,30 +55,12 @@ using TM = EngineTextureManager;
 class DrawLoopTest : public testing::Test {
 protected:
     void SetUp() override {
-        Host::ResetGX();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(TM::Init(&memory, &memory));
-        MM::Init(nullptr);
-        ASSERT_TRUE(Scene::Begin());
-        region = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
-        ASSERT_GE(region, 0);
-        RenderRegionManager::SetActiveRenderRegion(region);
-        RenderRegionManager::SetScreen2DMatrix(region);
+        ASSERT_TRUE(scene_test::OpenScene(memory));
+        ASSERT_TRUE(scene_test::BeginRegionFrame("view", kWidth, kHeight, region));
     }
     void TearDown() override {
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
-        RenderRegionManager::Reset();  // no display region is left for the next test's frames
-        MM::Close();
-        TM::Close();
-        Scene::Close();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
-        Host::ResetGX();
-        Host::ResetVideo();
-        Host::ResetDisplayCopy();
+        scene_test::FinishFrames();
+        scene_test::CloseScene();
     }
     std::int16_t Material(std::int32_t texture, unsigned short layer) {
         const std::int16_t m = MM::_Register_Material(texture, layer, 0, 0, nullptr, 0);
