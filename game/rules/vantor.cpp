@@ -379,9 +379,7 @@ void Vantor::InitGameUpdate() {
         return;
     }
     TearDownGame();
-    Vant::cSharedMemoryPacketHandler::DestroyMessageBuffers();
-    Vant::cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
-    Vant::cPacketHandler::ResetClientUIDs();  // new mailboxes: the clients number from the first again
+    Vant::cSharedMemoryPacketHandler::ReopenMessageBuffers(kMailboxSize);
     if (iBoardSceneServices* board = ModuleBoard()) {
         board->Init();
     }
@@ -407,10 +405,7 @@ void Vantor::InitGameUpdate() {
     }
     const std::int32_t seed =
         sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
-    g_RandomNumberChannelManager.SetSeed(RAND_DEALER, seed);
-    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
-        g_RandomNumberChannelManager.SetSeed(channel, g_RandomNumberChannelManager.Rand(RAND_DEALER, 0, 32767));
-    }
+    g_RandomNumberChannelManager.SeedGame(seed);
     m_bAllReady = false;
 }
 
@@ -422,9 +417,7 @@ void Vantor::InitQuickPlayGame() {
         return;
     }
     TearDownGame();
-    Vant::cSharedMemoryPacketHandler::DestroyMessageBuffers();
-    Vant::cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
-    Vant::cPacketHandler::ResetClientUIDs();
+    Vant::cSharedMemoryPacketHandler::ReopenMessageBuffers(kMailboxSize);
     if (iBoardSceneServices* board = ModuleBoard()) {
         board->Init();
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
-#include "tests/support/golden.h"
+#include "tests/support/golden_picture.h"
 
 namespace rasteriser_test {
 
@@ -23,29 +22,8 @@ constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 48;
 constexpr std::uint32_t kTolerance = 2;
 
-// The picture matches its golden PNG within the tolerance; a mismatch leaves the actual picture and a
-// difference map in the build tree's temporary directory.
 testing::AssertionResult MatchesGolden(const std::string& name, const GXPicture& actual) {
-    const std::string path = "platform/tests/golden/" + name + ".png";
-    if (golden::Updating()) {
-        return Host::WritePng(path, actual) ? testing::AssertionSuccess()
-                                            : testing::AssertionFailure() << "cannot write " << path;
-    }
-    GXPicture expected;
-    if (!Host::ReadPng(path, expected)) {
-        return testing::AssertionFailure()
-               << "no golden picture " << path << " (VANTOR_UPDATE_GOLDEN=1 writes it from this run)";
-    }
-    const Host::PictureDifference d = Host::ComparePictures(expected, actual, kTolerance);
-    if (d.pixels == 0) {
-        return testing::AssertionSuccess();
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
-    (void)Host::WritePng(out + ".actual.png", actual);
-    (void)Host::WritePng(out + ".diff.png", d.map);
-    return testing::AssertionFailure() << d.pixels << " pixels of " << path << " differ (largest by " << d.largest
-                                       << "); see " << out << ".actual.png and .diff.png";
+    return golden::MatchesPicture("platform/tests/golden", name, actual, kTolerance);
 }
 
 // RGBA8 texels in 4 x 4 tiles of 64 bytes: A R pairs, then G B pairs.

@@ -5,30 +5,14 @@
 #include <vector>
 
 #include "platform/os/os_report.h"
-#include "render/framework/layer_manager.h"
 #include "render/framework/text/orvik_font.h"
-#include "render/shader/engine_material_manager.h"
-#include "render/shader/engine_texture_manager.h"
-#include "render/shader/scene.h"
-#include "render/shader/tests/texture_test_memory.h"
+#include "tests/fuzz/font_managers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    static texture_test::TextureTestMemory memory;
-    static const bool ready = [] {
-        const Host::ReportCapture quiet;  // another target may have started the managers
-        EngineMaterialManager::Init(nullptr);
-        LayerManager::Init();
-        if (EngineTextureManager::init) {
-            return true;
-        }
-        // Textures are prepared through the scene's frame memory.
-        return Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1) &&
-               EngineTextureManager::Init(&memory, &memory);
-    }();
-    if (!ready) {
+    if (!fuzz_fonts::StartFontManagers()) {
         return 0;
     }
     Host::ReportCapture quiet;

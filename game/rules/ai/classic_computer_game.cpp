@@ -1,8 +1,7 @@
 #include "game/rules/ai/classic_computer_game.h"
 
-#include "framework/clocks/clocks.h"
-#include "framework/clocks/dispatcher.h"
 #include "frontend/screens/screens_services.h"
+#include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board_scene_services.h"
@@ -36,17 +35,9 @@ bool cVNCComputerGame::Start(std::int32_t seed) {
     if (slot == nullptr) {
         return false;
     }
-    cSharedMemoryPacketHandler::DestroyMessageBuffers();
-    cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
-    cPacketHandler::ResetClientUIDs();
-    // As the game module seeds a game: the dealer channel from the seed, the others from the dealer.
-    g_RandomNumberChannelManager.SetSeed(RAND_DEALER, seed);
-    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
-        g_RandomNumberChannelManager.SetSeed(channel, g_RandomNumberChannelManager.Rand(RAND_DEALER, 0, 32767));
-    }
-    if (KRELL::Clocks::Dispatcher::GetSimRate() <= 0.0f) {
-        KRELL::Clocks::Dispatcher::SetSimRate(kSimulationStep);
-    }
+    cSharedMemoryPacketHandler::ReopenMessageBuffers(kMailboxSize);
+    g_RandomNumberChannelManager.SeedGame(seed);  // as the game module seeds a game
+    EnsureSimulationRate(kSimulationStep);
     cFeAuction::smAuctionData = cAuctionData{};
     cFeAccounts::smAccountsData.Clear();
 
@@ -73,21 +64,11 @@ void cVNCComputerGame::Tick() {
     if (!m_bStarted) {
         return;
     }
-    m_Dealer.Update();
-    m_Simulator.Update();
-    for (cVNCAIClient& client : m_Clients) {
-        if (!client.Ready()) {
-            return;  // the clients run only once every seat is bound
-        }
-    }
-    for (cVNCAIClient& client : m_Clients) {
-        client.Update();
-    }
+    TickComputerGame(m_Dealer, m_Simulator, m_Clients);
 }
 
 void cVNCComputerGame::Step() {
-    cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
-    clock = clock + cTime(static_cast<std::int32_t>(KRELL::Clocks::Dispatcher::GetSimRate() * 3000.0f + 0.5f));
+    AdvanceGameClock();
     Tick();
 }
 
@@ -95,17 +76,7 @@ void cVNCComputerGame::Stop() {
     if (!m_bStarted) {
         return;
     }
-    for (cVNCAIClient& client : m_Clients) {
-        client.Deinit();
-    }
-    m_Simulator.Deinit();
-    m_Dealer.Deinit();
-    m_State.Deinit();
-    if (gVantor.m_pSimulator == &m_Simulator) {
-        gVantor.m_pSimulator = nullptr;
-        gVantor.m_pGameState = nullptr;
-    }
-    cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    StopComputerGame(m_State, m_Dealer, m_Simulator, m_Clients);
     m_bStarted = false;
 }
 

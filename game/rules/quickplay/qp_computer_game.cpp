@@ -1,7 +1,6 @@
 #include "game/rules/quickplay/qp_computer_game.h"
 
-#include "framework/clocks/clocks.h"
-#include "framework/clocks/dispatcher.h"
+#include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/random/library_rand.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/vantor.h"
@@ -10,10 +9,7 @@
 namespace Vant {
 
 void SeedQuickPlayGame(std::int32_t seed) {
-    g_RandomNumberChannelManager.SetSeed(RAND_DEALER, seed);
-    for (const eRandChannels channel : {RAND_DICE, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
-        g_RandomNumberChannelManager.SetSeed(channel, g_RandomNumberChannelManager.Rand(RAND_DEALER, 0, 32767));
-    }
+    g_RandomNumberChannelManager.SeedGame(seed);
     g_LibraryRandom.Seed(static_cast<std::uint32_t>(seed));
 }
 
@@ -43,13 +39,9 @@ bool cVNQPComputerGame::Start(std::int32_t mode, std::int32_t seed) {
         gVantor.m_StartGameOptions = m_PreviousOptions;
         return false;
     }
-    cSharedMemoryPacketHandler::DestroyMessageBuffers();
-    cSharedMemoryPacketHandler::CreateMessageBuffers(kMailboxSize);
-    cPacketHandler::ResetClientUIDs();
+    cSharedMemoryPacketHandler::ReopenMessageBuffers(kMailboxSize);
     SeedQuickPlayGame(seed);
-    if (KRELL::Clocks::Dispatcher::GetSimRate() <= 0.0f) {
-        KRELL::Clocks::Dispatcher::SetSimRate(kSimulationStep);
-    }
+    EnsureSimulationRate(kSimulationStep);
     VNQPDealer_Internal::ResetAll();
     iBoardSceneServices* board = Service<iBoardSceneServices>::Get();
     m_State.Load(board);
@@ -78,21 +70,11 @@ void cVNQPComputerGame::Tick() {
     if (!m_bStarted) {
         return;
     }
-    m_Dealer.Update();
-    m_Simulator.Update();
-    for (cVNQPAIClient& client : m_Clients) {
-        if (!client.Ready()) {
-            return;  // the clients run only once every seat is bound
-        }
-    }
-    for (cVNQPAIClient& client : m_Clients) {
-        client.Update();
-    }
+    TickComputerGame(m_Dealer, m_Simulator, m_Clients);
 }
 
 void cVNQPComputerGame::Step() {
-    cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
-    clock = clock + cTime(static_cast<std::int32_t>(KRELL::Clocks::Dispatcher::GetSimRate() * 3000.0f + 0.5f));
+    AdvanceGameClock();
     Tick();
 }
 
@@ -100,17 +82,7 @@ void cVNQPComputerGame::Stop() {
     if (!m_bStarted) {
         return;
     }
-    for (cVNQPAIClient& client : m_Clients) {
-        client.Deinit();
-    }
-    m_Simulator.Deinit();
-    m_Dealer.Deinit();
-    m_State.Deinit();
-    if (gVantor.m_pSimulator == &m_Simulator) {
-        gVantor.m_pSimulator = nullptr;
-        gVantor.m_pGameState = nullptr;
-    }
-    cSharedMemoryPacketHandler::DestroyMessageBuffers();
+    StopComputerGame(m_State, m_Dealer, m_Simulator, m_Clients);
     gVantor.m_StartGameOptions = m_PreviousOptions;
     m_bStarted = false;
 }

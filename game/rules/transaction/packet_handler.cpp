@@ -38,6 +38,12 @@ std::uint32_t cPacketHandler::AllocClientUID() {
     return ms_NextClientUID++;
 }
 
+void cSharedMemoryPacketHandler::ReopenMessageBuffers(std::uint32_t size) {
+    DestroyMessageBuffers();
+    CreateMessageBuffers(size);
+    ResetClientUIDs();
+}
+
 void cSharedMemoryPacketHandler::CreateMessageBuffers(std::uint32_t size) {
     for (sPacketBuffer& mailbox : ms_Buffers) {
         if (mailbox.m_pBuffer != nullptr) {

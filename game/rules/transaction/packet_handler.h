@@ -51,6 +51,8 @@ public:
     // Creates every mailbox that does not exist yet, with size bytes each.
     static void CreateMessageBuffers(std::uint32_t size);
     static void DestroyMessageBuffers();
+    // Fresh, empty mailboxes of size bytes for a new game, whose clients number from the first again.
+    static void ReopenMessageBuffers(std::uint32_t size);
     // The mailbox of a destination id; kNoMailbox for an id that names none.
     [[nodiscard]] static std::uint32_t ResolveDestination(std::uint32_t id);
     [[nodiscard]] static const sPacketBuffer& GetMailbox(std::uint32_t index) { return ms_Buffers[index]; }

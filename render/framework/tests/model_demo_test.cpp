@@ -2,7 +2,6 @@
 // with one light and a blob shadow, and rasterised.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "assets/tests/stream_test_fixture.h"
@@ -27,8 +26,9 @@
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
-#include "tests/support/golden.h"
+#include "tests/support/golden_picture.h"
 
 namespace {
 
@@ -36,24 +36,7 @@ constexpr std::uint32_t kWidth = 96;
 constexpr std::uint32_t kHeight = 72;
 
 testing::AssertionResult MatchesGolden(const std::string& name, const Host::GXPicture& picture) {
-    const std::string path = "render/framework/tests/golden/" + name + ".png";
-    if (golden::Updating()) {
-        return Host::WritePng(path, picture) ? testing::AssertionSuccess() : testing::AssertionFailure() << path;
-    }
-    Host::GXPicture expected;
-    if (!Host::ReadPng(path, expected)) {
-        return testing::AssertionFailure() << path << " (VANTOR_UPDATE_GOLDEN=1 writes it)";
-    }
-    const Host::PictureDifference d = Host::ComparePictures(expected, picture, 2);
-    if (d.pixels == 0) {
-        return testing::AssertionSuccess();
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
-    (void)Host::WritePng(out + ".actual.png", picture);
-    (void)Host::WritePng(out + ".diff.png", d.map);
-    return testing::AssertionFailure() << d.pixels << " pixels differ from " << path << "; see " << out
-                                       << ".actual.png";
+    return golden::MatchesPicture("render/framework/tests/golden", name, picture);
 }
 
 class ModelDemoTest : public stream_test::StreamFixture {
@@ -64,11 +47,7 @@ protected:
         static CountingAllocator pages;
         PyraSmallAlloc::SetPageAllocator(&pages);
         gScubiModule.PreInit(&mAlloc);
-        Host::ResetGX();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&mMemory, &mMemory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(EngineTextureManager::Init(&mMemory, &mMemory));
-        EngineMaterialManager::Init(nullptr);
+        ASSERT_TRUE(scene_test::OpenScene(mMemory));
         LayerManager::Init();
         cModelRender::AppInit(&mAlloc);
         ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
@@ -79,10 +58,7 @@ protected:
         ASSERT_EQ(ShadowRender::mSingleton.Init(), eCALL_SUCCESS);
     }
     void TearDown() override {
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
+        scene_test::FinishFrames();
         (void)ShadowRender::mSingleton.DeInit();
         (void)cModelPropManager::mSingleton.PostDeInit();
         (void)cModelInstanceManager::mSingleton.PostDeInit();

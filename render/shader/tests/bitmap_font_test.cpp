@@ -12,7 +12,7 @@
 #include "platform/gx/rasteriser.h"
 #include "platform/os/os_report.h"
 #include "render/shader/console_font.h"
-#include "tests/support/golden.h"
+#include "tests/support/golden_picture.h"
 
 namespace bitmap_font_test {
 
@@ -309,21 +309,7 @@ TEST_F(BitmapFontTest, ConsoleFontTextPicture) {
     ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, rasteriser));
     Host::ResetGX();
     const Host::GXPicture& picture = rasteriser.FrameBuffer();
-    const std::string path = "render/shader/tests/golden/console_font.png";
-    if (golden::Updating()) {
-        ASSERT_TRUE(Host::WritePng(path, picture));
-        return;
-    }
-    Host::GXPicture expected;
-    ASSERT_TRUE(Host::ReadPng(path, expected)) << path << " (VANTOR_UPDATE_GOLDEN=1 writes it)";
-    const Host::PictureDifference d = Host::ComparePictures(expected, picture, 2);
-    if (d.pixels != 0) {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/console_font";
-        (void)Host::WritePng(out + ".actual.png", picture);
-        (void)Host::WritePng(out + ".diff.png", d.map);
-        ADD_FAILURE() << d.pixels << " pixels differ from " << path << "; see " << out << ".actual.png";
-    }
+    EXPECT_TRUE(golden::MatchesPicture("render/shader/tests/golden", "console_font", picture));
 }
 
 }  // namespace bitmap_font_test

@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,34 +18,17 @@
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
-#include "tests/support/golden.h"
+#include "tests/support/golden_picture.h"
 
 namespace draw_loop_fixture {
 
 constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 48;
 
-// The picture matches its golden PNG within 2 a channel; a mismatch leaves the picture in TMPDIR.
 inline testing::AssertionResult MatchesGolden(const std::string& name, const Host::GXPicture& picture) {
-    const std::string path = "render/shader/tests/golden/" + name + ".png";
-    if (golden::Updating()) {
-        return Host::WritePng(path, picture) ? testing::AssertionSuccess() : testing::AssertionFailure() << path;
-    }
-    Host::GXPicture expected;
-    if (!Host::ReadPng(path, expected)) {
-        return testing::AssertionFailure() << path << " (VANTOR_UPDATE_GOLDEN=1 writes it)";
-    }
-    const Host::PictureDifference d = Host::ComparePictures(expected, picture, 2);
-    if (d.pixels == 0) {
-        return testing::AssertionSuccess();
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
-    (void)Host::WritePng(out + ".actual.png", picture);
-    (void)Host::WritePng(out + ".diff.png", d.map);
-    return testing::AssertionFailure() << d.pixels << " pixels differ from " << path << "; see " << out
-                                       << ".actual.png";
+    return golden::MatchesPicture("render/shader/tests/golden", name, picture);
 }
 
 // A quad over (x0, y0) to (x1, y1) in the region's 2D space, texture coordinates 0 to repeat.
@@ -73,30 +55,12 @@ using TM = EngineTextureManager;
 class DrawLoopTest : public testing::Test {
 protected:
     void SetUp() override {
-        Host::ResetGX();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(TM::Init(&memory, &memory));
-        MM::Init(nullptr);
-        ASSERT_TRUE(Scene::Begin());
-        region = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
-        ASSERT_GE(region, 0);
-        RenderRegionManager::SetActiveRenderRegion(region);
-        RenderRegionManager::SetScreen2DMatrix(region);
+        ASSERT_TRUE(scene_test::OpenScene(memory));
+        ASSERT_TRUE(scene_test::BeginRegionFrame("view", kWidth, kHeight, region));
     }
     void TearDown() override {
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
-        RenderRegionManager::Reset();  // no display region is left for the next test's frames
-        MM::Close();
-        TM::Close();
-        Scene::Close();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
-        Host::ResetGX();
-        Host::ResetVideo();
-        Host::ResetDisplayCopy();
+        scene_test::FinishFrames();
+        scene_test::CloseScene();
     }
     std::int16_t Material(std::int32_t texture, unsigned short layer) {
         const std::int16_t m = MM::_Register_Material(texture, layer, 0, 0, nullptr, 0);

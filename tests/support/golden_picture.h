@@ -1,0 +1,17 @@
+// Golden pictures: a rendered frame compared with a checked-in PNG, channel by channel within a tolerance.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gx/rasteriser.h"
+
+namespace golden {
+
+// Compares picture with the PNG at dir/name.png (from the repository root). A mismatch leaves the picture
+// and a difference map in TMPDIR for review. When updating, writes the picture there instead.
+[[nodiscard]] testing::AssertionResult MatchesPicture(const std::string& dir, const std::string& name,
+                                                      const Host::GXPicture& picture, std::uint32_t tolerance = 2);
+
+}  // namespace golden
