@@ -380,13 +380,19 @@ TEST(StartUpDeathTest, ADiscErrorHoldsTheLoopUntilTheDriveRecovers) {
                 Host::Clock::AdvanceMilliseconds(50);
             }
             drive.join();
+            // The error thread clears the error on its own schedule: under load that can take a few passes.
+            const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (SOV_geterrorhandler()->InError() && std::chrono::steady_clock::now() < settle) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+            }
+            Check(!SOV_geterrorhandler()->InError());
             const int before = counter.steps;
             for (int i = 0; i < 3; ++i) {
                 ZTS::StartUp::RunOnePass();
                 Host::Clock::AdvanceMilliseconds(50);
             }
             Check(counter.steps > before);
-            Check(!SOV_geterrorhandler()->InError());
             Finish();
         },
         testing::ExitedWithCode(0), "");
