@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,7 +37,10 @@ protected:
     [[nodiscard]] std::string File(int n) const { return directory + "/frame_00000" + std::to_string(n) + ".png"; }
 
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(1 << 16);
-    std::string directory = testing::TempDir() + "vantor_frames";
+    // Each test gets its own directory: test runners start the cases of this file side by side.
+    std::string directory = testing::TempDir() + "vantor_frames_" +
+                            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                            std::to_string(::getpid());
 };
 
 TEST_F(FrameCaptureTest, EveryNthDisplayCopyIsWrittenAsAPicture) {
