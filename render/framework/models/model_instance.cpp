@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/containers/intrusive_chain.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/models/model_helpers.h"
@@ -239,24 +240,11 @@ eCallResult cModelInstanceManager::Init() {
 }
 
 void cModelInstanceManager::Link(cModelInstance*& head, cModelInstance* instance) {
-    instance->mpPrev = nullptr;
-    instance->mpNext = head;
-    if (head != nullptr) {
-        head->mpPrev = instance;
-    }
-    head = instance;
+    IntrusiveChain::PushFront(head, instance);
 }
 
 void cModelInstanceManager::Unlink(cModelInstance*& head, cModelInstance* instance) {
-    if (instance->mpPrev != nullptr) {
-        instance->mpPrev->mpNext = instance->mpNext;
-    } else if (head == instance) {
-        head = instance->mpNext;
-    }
-    if (instance->mpNext != nullptr) {
-        instance->mpNext->mpPrev = instance->mpPrev;
-    }
-    instance->mpNext = instance->mpPrev = nullptr;
+    IntrusiveChain::Unlink(head, instance);
 }
 
 cModelInstance* cModelInstanceManager::Create(const void* name, long baseLayer, eAttachType attach) {

@@ -158,9 +158,9 @@ public:
     static inline float gSoftDiffuseWrap = 0.2f;
 
 private:
-    struct DrawSpec;
-    int Draw(const DrawSpec& spec);
-    int DrawSkin(const DrawSpec& spec, const SkinDraw& skin);
+    struct DrawRequest;
+    int Draw(const DrawRequest& request);
+    int DrawSkin(const DrawRequest& request, const SkinDraw& skin);
     void FreeArrays();
     void Unlink();
     [[nodiscard]] std::uint32_t Materials() const;

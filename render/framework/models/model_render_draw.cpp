@@ -114,7 +114,7 @@ const std::uint32_t* ApplyBlendshapePrimitive(const std::uint32_t* prim, const F
 
 }  // namespace ModelFile
 
-struct cModelRender::DrawSpec {
+struct cModelRender::DrawRequest {
     eGroperEntry entry = eGroperEntry::Render;
     const cMatrix* drawM = nullptr;
     const cMatrix* cullM = nullptr;
@@ -143,7 +143,7 @@ int cModelRender::SelectLevel(std::uint32_t L, const cVector& c, const cCamera& 
     return std::min(level, static_cast<int>(L) - 1);
 }
 
-int cModelRender::Draw(const DrawSpec& spec) {
+int cModelRender::Draw(const DrawRequest& request) {
     if (!IsDrawable()) {
         return 0;
     }
@@ -151,29 +151,29 @@ int cModelRender::Draw(const DrawSpec& spec) {
     iGropers* gropers = Service<iGropers>::Get();
     const FileGeomModelGroup& group = *Group();
     const cMatrix xform = ModelTransform();
-    const bool cullOff = spec.submodelCull && (spec.flags & kNoSubModelCull) != 0;
-    const std::uint32_t drawFlags = (spec.flags & ~kNoSubModelCull) | kDrawFlag;
-    Handles handles(spec.lights, spec.softBlock);
-    cMatrix model = IsQuantised() ? xform * *spec.drawM : *spec.drawM;
-    cMatrix cull = spec.rigid != nullptr ? spec.rigid[0] : *spec.cullM;
-    if (spec.rigid == nullptr) {
-        SetCull(cull, spec.cellM);
+    const bool cullOff = request.submodelCull && (request.flags & kNoSubModelCull) != 0;
+    const std::uint32_t drawFlags = (request.flags & ~kNoSubModelCull) | kDrawFlag;
+    Handles handles(request.lights, request.softBlock);
+    cMatrix model = IsQuantised() ? xform * *request.drawM : *request.drawM;
+    cMatrix cull = request.rigid != nullptr ? request.rigid[0] : *request.cullM;
+    if (request.rigid == nullptr) {
+        SetCull(cull, request.cellM);
     }
     const auto* submodel = Link<FileGeomLODGroup>(group.submodel.Get());
     for (std::uint32_t s = 0; s < group.submodels.Get(); ++s) {
-        if (spec.rigid != nullptr) {
-            cull = spec.rigid[s];
-            model = xform * spec.rigid[s] * *spec.drawM;
+        if (request.rigid != nullptr) {
+            cull = request.rigid[s];
+            model = xform * request.rigid[s] * *request.drawM;
             handles.ResetMatrix();
             SetCull(cull, nullptr);
         }
         std::uint32_t clip = 0;
-        if (spec.submodelCull && !cullOff && !Visible(submodel[s].bounds, clip)) {
+        if (request.submodelCull && !cullOff && !Visible(submodel[s].bounds, clip)) {
             continue;
         }
         const std::uint32_t count = submodel[s].lods.Get();
         const cVector c = cull.Apply(ToBound(submodel[s].bounds).center());
-        const int level = count > 1 ? SelectLevel(count, c, *spec.camera) : 0;
+        const int level = count > 1 ? SelectLevel(count, c, *request.camera) : 0;
         const FileGeom& geom = Link<FileGeom>(submodel[s].lod.Get())[level];
         const auto* prim = geom.prims.Get() != 0 ? Link<FilePrim>(geom.prim.Get()) : nullptr;
         for (std::uint32_t p = 0; p < geom.prims.Get(); ++p) {
@@ -187,13 +187,13 @@ int cModelRender::Draw(const DrawSpec& spec) {
             draw.primitive = Prim(prim[p].primitive.Get());
             draw.matrix = handles.Matrix(model);
             draw.lights = handles.Lights((material & kSoftDiffuse) != 0);
-            draw.colour = spec.colour;
+            draw.colour = request.colour;
             draw.flags = primClip | drawFlags | prim[p].engine_flags.Get();
             if (gropers != nullptr) {
-                gropers->Draw(spec.entry, draw);
+                gropers->Draw(request.entry, draw);
             }
         }
-        if (!spec.instances || geom.instances.Get() == 0 || geom.inst_prims.Get() == 0) {
+        if (!request.instances || geom.instances.Get() == 0 || geom.inst_prims.Get() == 0) {
             continue;
         }
         const auto* copyBounds = Link<BeBound>(geom.instance_model_bounds.Get());
@@ -204,7 +204,7 @@ int cModelRender::Draw(const DrawSpec& spec) {
             if (!Visible(copyBounds[k], copyClip)) {
                 continue;
             }
-            const cMatrix copy = xform * ToMatrix(placement[k]) * *spec.drawM;
+            const cMatrix copy = xform * ToMatrix(placement[k]) * *request.drawM;
             const std::uint8_t* copyMatrix = Scene::Add_Matrix(&copy);
             for (std::uint32_t p = 0; p < geom.inst_prims.Get(); ++p) {
                 const std::uint16_t material = instPrim[p].material.Get();
@@ -213,10 +213,10 @@ int cModelRender::Draw(const DrawSpec& spec) {
                 draw.primitive = Prim(Link<BeU32>(instPrim[p].instance_primitive.Get())[k].Get());
                 draw.matrix = copyMatrix;
                 draw.lights = handles.Lights((material & kSoftDiffuse) != 0);
-                draw.colour = spec.colour;
+                draw.colour = request.colour;
                 draw.flags = copyClip | drawFlags | instPrim[p].engine_flags.Get();
                 if (gropers != nullptr) {
-                    gropers->Draw(spec.entry, draw);
+                    gropers->Draw(request.entry, draw);
                 }
             }
         }
@@ -224,7 +224,7 @@ int cModelRender::Draw(const DrawSpec& spec) {
     return 1;
 }
 
-int cModelRender::DrawSkin(const DrawSpec& spec, const SkinDraw& skin) {
+int cModelRender::DrawSkin(const DrawRequest& request, const SkinDraw& skin) {
     if (!IsDrawable() || skin.clip == nullptr || skin.camera == nullptr) {
         return 0;
     }
@@ -242,8 +242,8 @@ int cModelRender::DrawSkin(const DrawSpec& spec, const SkinDraw& skin) {
     }
     const int level = lods > 1 ? SelectLevel(lods, skin.lodCentre, *skin.camera) : 0;
     const auto* table = group.morphTargetIndex.Get() != 0 ? Link<std::uint8_t>(group.morphTargetIndex.Get()) : nullptr;
-    Handles handles(spec.lights, spec.softBlock);
-    const std::uint32_t drawFlags = spec.flags | kDrawFlag;
+    Handles handles(request.lights, request.softBlock);
+    const std::uint32_t drawFlags = request.flags | kDrawFlag;
     const auto* submodel = Link<FileGeomLODGroup>(group.submodel.Get());
     for (std::uint32_t s = 0; s < group.submodels.Get(); ++s) {
         const std::uint32_t count = submodel[s].lods.Get();
@@ -261,10 +261,10 @@ int cModelRender::DrawSkin(const DrawSpec& spec, const SkinDraw& skin) {
             draw.palette = skin.palette;
             draw.bones = prim[p].bone_ref.Get() != 0 ? Link<std::uint8_t>(prim[p].bone_ref.Get()) : nullptr;
             draw.lights = handles.Lights((material & kSoftDiffuse) != 0);
-            draw.colour = spec.colour;
+            draw.colour = request.colour;
             draw.flags = clip | drawFlags | prim[p].engine_flags.Get();
             if (gropers != nullptr) {
-                gropers->Draw(spec.entry, draw);
+                gropers->Draw(request.entry, draw);
             }
         }
     }
@@ -316,44 +316,44 @@ int cModelRender::RenderLitRigidAnimation(const cMatrix& viewM, const cMatrix* r
 }
 
 int cModelRender::RenderSkin(const SkinDraw& draw) {
-    DrawSpec spec;
-    spec.entry = eGroperEntry::RenderSkinnedBy1;
-    spec.lights = draw.lights;
-    spec.flags = draw.flags;
-    return DrawSkin(spec, draw);
+    DrawRequest request;
+    request.entry = eGroperEntry::RenderSkinnedBy1;
+    request.lights = draw.lights;
+    request.flags = draw.flags;
+    return DrawSkin(request, draw);
 }
 
 int cModelRender::RenderFlatSkin(const SkinDraw& draw) {
-    DrawSpec spec;
-    spec.entry = eGroperEntry::RenderSkinnedBy1Flat;
-    spec.colour = draw.colour;
-    spec.flags = draw.flags;
-    return DrawSkin(spec, draw);
+    DrawRequest request;
+    request.entry = eGroperEntry::RenderSkinnedBy1Flat;
+    request.colour = draw.colour;
+    request.flags = draw.flags;
+    return DrawSkin(request, draw);
 }
 
 int cModelRender::RenderLitSkin(const SkinDraw& draw) {
     if (draw.lights == nullptr) {
         return 0;
     }
-    DrawSpec spec;
-    spec.entry = eGroperEntry::RenderSkinnedBy1Lit;
-    spec.lights = draw.lights;
-    spec.softBlock = true;
-    spec.flags = draw.flags;
-    return DrawSkin(spec, draw);
+    DrawRequest request;
+    request.entry = eGroperEntry::RenderSkinnedBy1Lit;
+    request.lights = draw.lights;
+    request.softBlock = true;
+    request.flags = draw.flags;
+    return DrawSkin(request, draw);
 }
 
 int cModelRender::RenderLitFadeSkin(const SkinDraw& draw) {
     if (draw.lights == nullptr) {
         return 0;
     }
-    DrawSpec spec;
-    spec.entry = eGroperEntry::RenderSkinnedBy1LitFade;
-    spec.lights = draw.lights;
-    spec.softBlock = true;
-    spec.colour = draw.colour;
-    spec.flags = draw.flags;
-    return DrawSkin(spec, draw);
+    DrawRequest request;
+    request.entry = eGroperEntry::RenderSkinnedBy1LitFade;
+    request.lights = draw.lights;
+    request.softBlock = true;
+    request.colour = draw.colour;
+    request.flags = draw.flags;
+    return DrawSkin(request, draw);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/containers/intrusive_chain.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/models/model_helpers.h"
@@ -370,12 +371,7 @@ bool cModelSkin::BuildRigidMatrices(const cSkinBones& bones, cMatrix* out) const
 
 void cModelSkinSubordinate::AttachParent(cModelSkin* parent) {
     mpParent = parent;
-    mpPrev = nullptr;
-    mpNext = parent->mpSubordinates;
-    if (mpNext != nullptr) {
-        mpNext->mpPrev = this;
-    }
-    parent->mpSubordinates = this;
+    IntrusiveChain::PushFront(parent->mpSubordinates, this);
     mAsset.mpScubiBoneReader = &parent->mpScubiBoneReader;
 }
 
@@ -383,15 +379,7 @@ void cModelSkinSubordinate::DetachParent() {
     if (mpParent == nullptr) {
         return;
     }
-    if (mpPrev != nullptr) {
-        mpPrev->mpNext = mpNext;
-    } else {
-        mpParent->mpSubordinates = mpNext;
-    }
-    if (mpNext != nullptr) {
-        mpNext->mpPrev = mpPrev;
-    }
-    mpNext = mpPrev = nullptr;
+    IntrusiveChain::Unlink(mpParent->mpSubordinates, this);
     mpParent = nullptr;
     mAsset.mpScubiBoneReader = nullptr;
 }
@@ -427,24 +415,11 @@ eCallResult cModelSkinManager::PostDeInit() {
 }
 
 void cModelSkinManager::LinkSkin(cModelSkin*& head, cModelSkin* skin) {
-    skin->mpPrev = nullptr;
-    skin->mpNext = head;
-    if (head != nullptr) {
-        head->mpPrev = skin;
-    }
-    head = skin;
+    IntrusiveChain::PushFront(head, skin);
 }
 
 void cModelSkinManager::UnlinkSkin(cModelSkin*& head, cModelSkin* skin) {
-    if (skin->mpPrev != nullptr) {
-        skin->mpPrev->mpNext = skin->mpNext;
-    } else if (head == skin) {
-        head = skin->mpNext;
-    }
-    if (skin->mpNext != nullptr) {
-        skin->mpNext->mpPrev = skin->mpPrev;
-    }
-    skin->mpNext = skin->mpPrev = nullptr;
+    IntrusiveChain::Unlink(head, skin);
 }
 
 cModelSkin* cModelSkinManager::Create(const void* name, long baseLayer) {
