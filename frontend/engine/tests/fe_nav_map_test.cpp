@@ -5,7 +5,6 @@
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/button_nav.h"
 #include "frontend/engine/colour_mapper.h"
-#include "frontend/screens/fe_menu_screen.h"
 #include "platform/os/os_report.h"
 #include "tools/formats/nav_map_writer.h"
 
@@ -172,27 +171,6 @@ TEST(FEColourMapperTest, RefusesMapsWhoseCountDoesNotFit) {
     map[11] = 0;
     mapper.OnLoad(map.data(), map.size(), "empty.cmap");
     EXPECT_FALSE(mapper.RemapColour(1, 2, 3, &r, &g, &b));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(FEScalableDialogTest, AnswersForItsPackageWhileInitialised) {
-    ButtonNavManager::Get().Reset();
-    FEPackage package;
-    package.pFilename = const_cast<char*>("ui\\dialog.fng");
-    {
-        cFeScalableDialog dialog(&package);
-        const std::uint32_t hash = ButtonNavManager::GetFilenameHash("dialog.bnav");
-        dialog.BaseNotify(cFeMenuScreen::kMsgInitialize, nullptr, 0, &package);
-        EXPECT_EQ(ButtonNavManager::Get().FindButtonNav(hash), &dialog);
-        dialog.BaseNotify(cFeMenuScreen::kMsgUninitialize, nullptr, 0, &package);
-        EXPECT_EQ(ButtonNavManager::Get().FindButtonNav(hash), nullptr);
-        dialog.BaseNotify(cFeMenuScreen::kMsgInitialize, nullptr, 0, &package);
-    }
-    EXPECT_EQ(ButtonNavManager::Get().m_ButtonNavCount, 0);  // gone with the dialog
-    package.pFilename = nullptr;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 namespace Vant {
 
-cVNGameSceneMessageBox gVNGameSceneMessageBox;
-
 void cVNGameSceneMessageBox::DisplayTRCPopup(const TRCPopup& popup) {
     mShown = true;
     UpdateTRCPopup(popup);

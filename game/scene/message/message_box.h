@@ -7,6 +7,8 @@
 
 namespace Vant {
 
+class cVNBasePlayer;
+
 class cVNGameSceneMessageBox {
 public:
     struct TRCPopup {
@@ -29,6 +31,9 @@ public:
     [[nodiscard]] const std::u16string& TRCMessage() const { return mMessage; }
     [[nodiscard]] const std::u16string& TRCButton(int button) const { return button == 0 ? mButton0 : mButton1; }
 
+    // The player whom the board's current message concerns; null when it concerns nobody.
+    cVNBasePlayer* m_pMessageFocusPlayer = nullptr;
+
 private:
     bool mShown = false;
     std::u16string mMessage, mButton0, mButton1;
@@ -36,6 +41,6 @@ private:
     Callback1<long> mOnClose;
 };
 
-extern cVNGameSceneMessageBox gVNGameSceneMessageBox;
+inline cVNGameSceneMessageBox gVNGameSceneMessageBox;
 
 }  // namespace Vant

@@ -1,0 +1,45 @@
+#include "frontend/screens/screen_registry.h"
+
+#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/screens/screen_creators.h"
+#include "game/minigames/minigame_fe_screen.h"
+
+cFeMenuScreen* CreateMiniGameFEngScreen(const ScreenConstructorData& data) {
+    if (gpCreateMiniGameFEngScreen != nullptr) {
+        return gpCreateMiniGameFEngScreen(data);
+    }
+    return new cFeMenuScreen(data);
+}
+
+const ScreenFactoryDatum* FindScreenCreateData(const std::uint32_t hash) {
+    for (const ScreenFactoryDatum& row : ScreenFactoryData) {
+        if (row.FEngPackageFilename != nullptr && FEHashUpper(row.FEngPackageFilename) == hash) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+cFeMenuScreen* ScreenFactory(const std::uint32_t hash, FEPackage* package, const std::uint32_t arg) {
+    for (const ScreenFactoryDatum& row : ScreenFactoryData) {
+        if (row.FEngPackageFilename != nullptr && row.ConstructorFunction != nullptr &&
+            FEHashUpper(row.FEngPackageFilename) == hash) {
+            return row.ConstructorFunction(ScreenConstructorData{row.FEngPackageFilename, package, arg});
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Fills the framework's rows when the library is linked.
+struct RegisterFrameworkScreens {
+    RegisterFrameworkScreens() {
+        for (std::size_t row = ScreenRow::kGoToJail; row <= ScreenRow::kDoctorsFee; ++row) {
+            ScreenFactoryData[row].ConstructorFunction = &CreateMiniGameFEngScreen;
+        }
+    }
+};
+const RegisterFrameworkScreens gRegisterFrameworkScreens;
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "frontend/screens/tests/screen_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/game/audio_interface.h"
+#include "foundation/maths/time.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/screens/fe_menu_screen.h"
+#include "input/input_manager.h"
+#include "tools/formats/fng_writer.h"
+
+namespace ScreenTest {
+
+namespace {
+
+std::string Hex(const std::string& bytes, std::size_t length) {
+    std::string hex;
+    for (std::size_t i = 0; i < length; ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof(byte), "%02X", i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+        hex += byte;
+    }
+    return hex;
+}
+
+std::string F(float v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(v));
+    return text;
+}
+
+std::string U(std::uint32_t v) {
+    return std::to_string(v);
+}
+
+std::string Wide(const std::u16string& text) {
+    std::string out;
+    for (const char16_t c : text) {
+        out += static_cast<char>(c);  // test texts are plain ASCII
+    }
+    return out;
+}
+
+}  // namespace
+
+Object Picture(const std::string& name, FEVector3 position, FEVector3 size) {
+    Object o;
+    o.name = name;
+    o.position = position;
+    o.size = size;
+    return o;
+}
+
+Object Text(const std::string& name, const std::u16string& text, std::uint32_t maxWidth, FEVector3 position,
+            FEVector3 size) {
+    Object o;
+    o.type = FE_String;
+    o.name = name;
+    o.text = text;
+    o.maxWidth = maxWidth;
+    o.position = position;
+    o.size = size;
+    return o;
+}
+
+Object Button(const std::string& name, std::vector<std::string> scripts) {
+    Object o;
+    o.name = name;
+    o.button = true;
+    o.scripts = std::move(scripts);
+    return o;
+}
+
+std::string PackageText(const std::string& fileName, const std::vector<Object>& objects) {
+    const std::size_t nameField = (fileName.size() / 8 + 1) * 8;
+    std::uint32_t buttons = 0;
+    for (const Object& o : objects) {
+        buttons += o.button ? 1 : 0;
+    }
+    std::string text = "chunk FEn\\xE7 {\n chunk PkHd { u32 0x00020000 u32 0 u32 3 u32 0 u32 0 u32 " +
+                       U(static_cast<std::uint32_t>(nameField)) + " u32 0 bytes \"" + Hex(fileName, nameField) +
+                       "\" str \"" + fileName + "\" }\n";
+    text += " chunk TypS { u32 1 u32 84 u32 2 u32 84 u32 5 u32 68 u32 0 u32 68 }\n";
+    text += " chunk Res\\xCC {\n  chunk RsNm { }\n  chunk RsRq { u32 0 }\n }\n chunk Obj\\xCC {\n";
+    text += "  chunk Butn { u32 " + U(buttons) + " }\n";
+    std::uint32_t guid = 1;
+    for (const Object& o : objects) {
+        const std::uint32_t flags = o.flags | (o.button ? FEObjFlags::kButton : 0u);
+        text += "  chunk FOb\\xEA {\n   chunk ObjD {\n    tag Ot u32 " + U(o.type) + "\n";
+        text += "    tag OP u32 " + U(guid++) + " u32 " + U(FEHashUpper(o.name.c_str())) + " u32 " + U(flags) +
+                " u32 0xFFFF\n";
+        text += "    tag On str \"" + o.name + "\"\n";
+        text += "    tag SA u32 " + U(static_cast<std::uint32_t>(o.colour.b)) + " u32 " +
+                U(static_cast<std::uint32_t>(o.colour.g)) + " u32 " + U(static_cast<std::uint32_t>(o.colour.r)) +
+                " u32 " + U(static_cast<std::uint32_t>(o.colour.a)) + " f32 0 f32 0 f32 0 f32 " + F(o.position.x) +
+                " f32 " + F(o.position.y) + " f32 " + F(o.position.z) + " f32 0 f32 0 f32 0 f32 1 f32 " + F(o.size.x) +
+                " f32 " + F(o.size.y) + " f32 " + F(o.size.z) + "\n";
+        if (o.type == FE_String) {
+            text += "    tag St wstr \"" + Wide(o.text) + "\"\n    tag Sw u32 " + U(o.maxWidth) + "\n";
+        }
+        text += "   }\n";
+        for (const std::string& script : o.scripts) {
+            text +=
+                "   chunk Scrp {\n    tag Sh u32 " + U(FEHashUpper(script.c_str())) + " i32 100 u32 0 u32 0\n   }\n";
+        }
+        text += "  }\n";
+    }
+    text += " }\n}\n";
+    return text;
+}
+
+std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects) {
+    std::string error;
+    std::vector<std::uint8_t> file = Tools::WriteFng(PackageText(fileName, objects), error);
+    EXPECT_EQ(error, "");
+    return file;
+}
+
+void ScreenFixture::SetUp() {
+    FEHeapTest::SetUp();
+    gAudioInterface.Reset();
+    g_flagMouseOrPadD = 0;
+    g_flagIfisInCredits = false;
+    g_EnterOnce = false;
+    InputManager::Init();
+    ASSERT_EQ(cFEngAssetManager::mSingleton.PreInit(nullptr), eCALL_SUCCESS);
+    ASSERT_EQ(gFEngManager.PreInit(&heap), eCALL_SUCCESS);
+    ASSERT_EQ(gFEngManager.Init(), eCALL_SUCCESS);
+    ASSERT_TRUE(gFEngManager.mbSetupComplete);
+    mNowTicks = 3000;
+    gFEngManager.mPrevTime = cTime(mNowTicks);
+}
+
+void ScreenFixture::TearDown() {
+    for (Served& s : mServed) {
+        (void)mHandler.DeInit(s.file.data(), static_cast<std::uint32_t>(s.file.size()), &s.id);
+    }
+    mServed.clear();
+    gFEngManager.Deinit();
+    (void)gFEngManager.DeInit();
+    (void)cFEngAssetManager::mSingleton.PreInit(nullptr);
+    InputManager::Deinit();
+    gAudioInterface.Reset();
+    FEHeapTest::TearDown();
+}
+
+void ScreenFixture::Serve(const std::string& fileName, const std::vector<Object>& objects) {
+    ServeFile(fileName, PackageFile(fileName, objects));
+}
+
+void ScreenFixture::ServeFile(const std::string& fileName, std::vector<std::uint8_t> file) {
+    Served& s = mServed.emplace_back();
+    s.name = "ui\\" + fileName;
+    s.file = std::move(file);
+    s.id.mpFileName = s.name.c_str();
+    ASSERT_TRUE(mHandler.Init(s.file.data(), static_cast<std::uint32_t>(s.file.size()), &s.id)) << fileName;
+}
+
+void ScreenFixture::Step(std::int32_t milliseconds) {
+    gAudioInterface.Update();
+    mNowTicks += milliseconds * 3;
+    (void)gFEngManager.SimUpdate(cTime(mNowTicks));
+}
+
+FEPackage* ScreenFixture::Show(const char* fileName, std::uint32_t mask) {
+    gFEngManager.mpFEngine->QueuePackagePush(fileName, mask, nullptr, nullptr);
+    for (int i = 0; i < 8 && Running(fileName) == nullptr; ++i) {
+        Step(0);
+    }
+    return Running(fileName);
+}
+
+FEPackage* ScreenFixture::Running(const char* fileName) const {
+    return gFEngManager.mpFEngine->FindRunningPackage(fileName);
+}
+
+cFeMenuScreen* ScreenFixture::ScreenOf(const char* fileName) const {
+    return cFEPackageManager::mInstance != nullptr ? cFEPackageManager::mInstance->FindScreen(fileName) : nullptr;
+}
+
+FEObject* ScreenFixture::Find(const char* fileName, const char* objectName) const {
+    const FEPackage* package = Running(fileName);
+    return package != nullptr ? package->FindObjectByHash(FEHashUpper(objectName)) : nullptr;
+}
+
+FEString* ScreenFixture::FindText(const char* fileName, const char* objectName) const {
+    FEObject* object = Find(fileName, objectName);
+    return object != nullptr && object->Type == FE_String ? static_cast<FEString*>(object) : nullptr;
+}
+
+std::vector<std::string> ScreenFixture::Stack() const {
+    std::vector<std::string> names;
+    for (auto* p = gFEngManager.mpFEngine->PackList.GetFirstPackage(); p != nullptr;
+         p = static_cast<FEPackage*>(p->next)) {
+        names.emplace_back(p->name);
+    }
+    return names;
+}
+
+void ScreenFixture::SetDpadMode(bool active) {
+    gFEngManager.mpFEInterface->SetDpadModeActive(active);
+}
+
+}  // namespace ScreenTest

@@ -1,0 +1,80 @@
+// A front end for screen tests: packages written by our package tool from a small description, handed
+// in through the front-end asset handler, the front-end module stepped on a simulated clock, sounds
+// recorded, and package objects read back by name.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "frontend/engine/FEng/fe_color.h"
+#include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/manager/fe_asset_manager.h"
+#include "frontend/engine/tests/fe_test_heap.h"
+
+class FEObject;
+class FEPackage;
+class FEString;
+class cFeMenuScreen;
+
+namespace ScreenTest {
+
+// One object of a test package. Names are hashed as the engine hashes them.
+struct Object {
+    std::uint32_t type = 1;  // FE_Image
+    std::string name;
+    std::uint32_t flags = 0;
+    FEVector3 position{};
+    FEVector3 size{1.0f, 1.0f, 1.0f};
+    FEColor colour{255, 255, 255, 255};
+    std::u16string text;  // strings only
+    std::uint32_t maxWidth = 0;
+    std::vector<std::string> scripts;  // names of empty scripts
+    bool button = false;
+};
+
+[[nodiscard]] Object Picture(const std::string& name, FEVector3 position = {}, FEVector3 size = {1, 1, 1});
+[[nodiscard]] Object Text(const std::string& name, const std::u16string& text = u"", std::uint32_t maxWidth = 0,
+                          FEVector3 position = {}, FEVector3 size = {1, 1, 1});
+[[nodiscard]] Object Button(const std::string& name, std::vector<std::string> scripts = {});
+
+// The package's description in our package tool's text form, and the file it writes.
+[[nodiscard]] std::string PackageText(const std::string& fileName, const std::vector<Object>& objects);
+[[nodiscard]] std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects);
+
+class ScreenFixture : public FEHeapTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the package available as the disc's asset would.
+    void Serve(const std::string& fileName, const std::vector<Object>& objects);
+    void ServeFile(const std::string& fileName, std::vector<std::uint8_t> file);
+    // Advances the simulated clock by whole milliseconds, one front-end update.
+    void Step(std::int32_t milliseconds = 50);
+    // Steps until the package runs (or gives up after a few updates).
+    FEPackage* Show(const char* fileName, std::uint32_t mask = 0xFF);
+    [[nodiscard]] FEPackage* Running(const char* fileName) const;
+    [[nodiscard]] cFeMenuScreen* ScreenOf(const char* fileName) const;
+    [[nodiscard]] FEObject* Find(const char* fileName, const char* objectName) const;
+    [[nodiscard]] FEString* FindText(const char* fileName, const char* objectName) const;
+    // The names of the running packages, bottom first.
+    [[nodiscard]] std::vector<std::string> Stack() const;
+
+    // Switches the front end between d-pad and pointer mode.
+    void SetDpadMode(bool active);
+
+private:
+    struct Served {
+        std::string name;
+        std::vector<std::uint8_t> file;
+        cVoskFileIdentifier id;
+    };
+    std::list<Served> mServed;
+    cFEngAssetHandler mHandler;
+    std::int32_t mNowTicks = 0;
+};
+
+}  // namespace ScreenTest
