@@ -9,6 +9,7 @@
 #include "frontend/screens/fe_text_layout.h"
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"
+#include "platform/wpad/wpad_host.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ public:
     }
     void UpdateStrings() override { ++stringUpdates; }
     void DpadModeChanged(bool dpad) override { modes.push_back(dpad); }
-    [[nodiscard]] std::uint32_t Tick() const { return m_TickOfDisconnectRemote; }
 
     int initialised = 0;
     int uninitialised = 0;
@@ -105,19 +105,21 @@ TEST_F(MenuScreenTest, TheEngineDrivesTheProtocolWithElapsedUnits) {
 }
 
 TEST_F(MenuScreenTest, UnmappedControllersAreDisconnectedOnTheFortyFirstNotificationAndEveryFortieth) {
+    // Player 0 holds controller 0; the other three channels are nobody's.
     CountingScreen screen(ScreenConstructorData{kMenu, package, 0});
-    for (int n = 1; n <= 40; ++n) {
+    for (int n = 0; n < 40; ++n) {
         screen.BaseNotify(0x1234, nullptr, 0, package);
-        EXPECT_EQ(screen.Tick(), static_cast<std::uint32_t>(n));
     }
-    screen.BaseNotify(0x1234, nullptr, 0, package);  // the 41st resets the count, then counts itself
-    EXPECT_EQ(screen.Tick(), 1u);
+    EXPECT_TRUE(Host::Wpad::DisconnectLog().empty());
+    screen.BaseNotify(0x1234, nullptr, 0, package);
+    EXPECT_EQ(Host::Wpad::DisconnectLog(), (std::vector<std::int32_t>{1, 2, 3}));
+
     for (int n = 0; n < 39; ++n) {
         screen.BaseNotify(0x1234, nullptr, 0, package);
     }
-    EXPECT_EQ(screen.Tick(), 40u);
+    EXPECT_EQ(Host::Wpad::DisconnectLog().size(), 3u);
     screen.BaseNotify(0x1234, nullptr, 0, package);  // the 81st
-    EXPECT_EQ(screen.Tick(), 1u);
+    EXPECT_EQ(Host::Wpad::DisconnectLog(), (std::vector<std::int32_t>{1, 2, 3, 1, 2, 3}));
 }
 
 TEST_F(MenuScreenTest, HighlightRunsTheScriptOnceAndSoundsEveryTime) {

@@ -14,6 +14,8 @@
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "input/input_manager.h"
+#include "input/pad/pad_manager.h"
+#include "platform/wpad/wpad_host.h"
 #include "tools/formats/fng_writer.h"
 
 namespace ScreenTest {
@@ -129,6 +131,8 @@ void ScreenFixture::SetUp() {
     g_flagMouseOrPadD = 0;
     g_flagIfisInCredits = false;
     g_EnterOnce = false;
+    Host::Wpad::Reset();
+    PlatformPadManager::ResetForTests();
     InputManager::Init();
     ASSERT_EQ(cFEngAssetManager::mSingleton.PreInit(nullptr), eCALL_SUCCESS);
     ASSERT_EQ(gFEngManager.PreInit(&heap), eCALL_SUCCESS);
@@ -147,6 +151,7 @@ void ScreenFixture::TearDown() {
     (void)gFEngManager.DeInit();
     (void)cFEngAssetManager::mSingleton.PreInit(nullptr);
     InputManager::Deinit();
+    Host::Wpad::Reset();
     gAudioInterface.Reset();
     FEHeapTest::TearDown();
 }
@@ -206,6 +211,30 @@ std::vector<std::string> ScreenFixture::Stack() const {
 
 void ScreenFixture::SetDpadMode(bool active) {
     gFEngManager.mpFEInterface->SetDpadModeActive(active);
+}
+
+}  // namespace ScreenTest
+
+namespace ScreenTest {
+
+void ScreenFixture::Plug(int chan) {
+    Host::Wpad::Connect(chan, WPAD_DEV_CORE);
+    while (Host::Wpad::RunCallbacks() > 0) {
+    }
+}
+
+void ScreenFixture::MapPlayers(const std::vector<int>& controllers) {
+    for (int p = 1; p < 4; ++p) {
+        InputManager::ClearPlayerToControllerInputMapping(p);
+    }
+    // Each player takes the first remote no one holds: hand them out one at a time through player 0.
+    for (std::size_t p = controllers.size(); p-- > 1;) {
+        if (controllers[p] >= 0) {
+            InputManager::SetActiveControllerIndex(controllers[p]);
+            (void)InputManager::AssignControllerToPlayer(static_cast<std::int32_t>(p), InputManager::eSharePlayer0);
+        }
+    }
+    InputManager::SetActiveControllerIndex(controllers.empty() ? 0 : controllers[0]);
 }
 
 }  // namespace ScreenTest

@@ -1,6 +1,6 @@
 // A front end for screen tests: packages written by our package tool from a small description, handed
-// in through the front-end asset handler, the front-end module stepped on a simulated clock, sounds
-// recorded, and package objects read back by name.
+// in through the front-end asset handler, the front-end module stepped on a simulated clock, scripted
+// remotes, sounds recorded, and package objects read back by name.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "frontend/engine/FEng/fe_maths.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"
+#include "platform/os/os_time.h"
 
 class FEObject;
 class FEPackage;
@@ -65,6 +66,10 @@ protected:
 
     // Switches the front end between d-pad and pointer mode.
     void SetDpadMode(bool active);
+    // Connects a scripted remote on the channel.
+    static void Plug(int chan);
+    // Maps the players, in order, to the controllers given (-1: none).
+    static void MapPlayers(const std::vector<int>& controllers);
 
 private:
     struct Served {
@@ -75,6 +80,7 @@ private:
     std::list<Served> mServed;
     cFEngAssetHandler mHandler;
     std::int32_t mNowTicks = 0;
+    Host::ScopedSimulatedClock mClock;
 };
 
 }  // namespace ScreenTest
