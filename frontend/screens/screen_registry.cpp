@@ -1,7 +1,9 @@
 #include "frontend/screens/screen_registry.h"
 
 #include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/screens/loading_screen.h"
 #include "frontend/screens/screen_creators.h"
+#include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
 
 cFeMenuScreen* CreateMiniGameFEngScreen(const ScreenConstructorData& data) {
@@ -38,6 +40,8 @@ struct RegisterFrameworkScreens {
         for (std::size_t row = ScreenRow::kGoToJail; row <= ScreenRow::kDoctorsFee; ++row) {
             ScreenFactoryData[row].ConstructorFunction = &CreateMiniGameFEngScreen;
         }
+        ScreenFactoryData[ScreenRow::kTransition].ConstructorFunction = &CreateTransitionScreen;
+        ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = &CreateLoadingScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "frontend/screens/transition.h"
 #include "game/rules/classic/property_list.h"
 
 // The accounts screen's shared record.
@@ -107,11 +108,6 @@ class cFeAuctionTurnBased {
 public:
     static inline std::int32_t ms_ActivePlayerID = -1;
     static inline std::int32_t ms_Result = 0;  // 0 no answer, 1 bid, 2 pass
-};
-
-class cFeTransition {
-public:
-    static inline bool sActive = false;  // a screen transition runs: no pause is accepted
 };
 
 class cFePodium {
