@@ -2,6 +2,7 @@
 
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/screens/loading_screen.h"
+#include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
 #include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
@@ -40,6 +41,9 @@ struct RegisterFrameworkScreens {
         for (std::size_t row = ScreenRow::kGoToJail; row <= ScreenRow::kDoctorsFee; ++row) {
             ScreenFactoryData[row].ConstructorFunction = &CreateMiniGameFEngScreen;
         }
+        ScreenFactoryData[ScreenRow::kWrapperDialog].ConstructorFunction = &CreateWrapperScalableDialogScreen;
+        ScreenFactoryData[ScreenRow::kTRCDialog].ConstructorFunction = &CreateTRCScalableDialogScreen;
+        ScreenFactoryData[ScreenRow::kPauseDialog].ConstructorFunction = &CreatePauseScalableDialogScreen;
         ScreenFactoryData[ScreenRow::kTransition].ConstructorFunction = &CreateTransitionScreen;
         ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = &CreateLoadingScreen;
     }

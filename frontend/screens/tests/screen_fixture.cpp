@@ -96,8 +96,8 @@ std::string PackageText(const std::string& fileName, const std::vector<Object>& 
     for (const Object& o : objects) {
         const std::uint32_t flags = o.flags | (o.button ? FEObjFlags::kButton : 0u);
         text += "  chunk FOb\\xEA {\n   chunk ObjD {\n    tag Ot u32 " + U(o.type) + "\n";
-        text += "    tag OP u32 " + U(guid++) + " u32 " + U(FEHashUpper(o.name.c_str())) + " u32 " + U(flags) +
-                " u32 0xFFFF\n";
+        text += "    tag OP u32 " + U(guid++) + " u32 " + U(o.hash != 0 ? o.hash : FEHashUpper(o.name.c_str())) +
+                " u32 " + U(flags) + " u32 0xFFFF\n";
         text += "    tag On str \"" + o.name + "\"\n";
         text += "    tag SA u32 " + U(static_cast<std::uint32_t>(o.colour.b)) + " u32 " +
                 U(static_cast<std::uint32_t>(o.colour.g)) + " u32 " + U(static_cast<std::uint32_t>(o.colour.r)) +

@@ -26,6 +26,7 @@ namespace ScreenTest {
 struct Object {
     std::uint32_t type = 1;  // FE_Image
     std::string name;
+    std::uint32_t hash = 0;  // the name's hash unless given
     std::uint32_t flags = 0;
     FEVector3 position{};
     FEVector3 size{1.0f, 1.0f, 1.0f};
