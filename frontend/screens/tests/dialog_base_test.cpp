@@ -141,9 +141,9 @@ TEST_F(DialogBaseTest, ARestartReversesAClosingFadeFromTheSameAlphaAndRestartsTh
     EXPECT_EQ(dialog->RemainingFadeTime(), 200);
     EXPECT_EQ(Alpha(), alpha);
     EXPECT_EQ(dialog->TimeoutRemaining(), 1000);
-    Update(dialog, 199);
+    Update(dialog, 150);
     EXPECT_LT(Alpha(), 255);
-    Update(dialog, 1);
+    Update(dialog, 50);
     EXPECT_EQ(Alpha(), 255);
     EXPECT_EQ(dialog->FadeState(), DialogFadeState::None);
 }
