@@ -98,7 +98,9 @@ std::string PackageText(const std::string& fileName, const std::vector<Object>& 
         text += "  chunk FOb\\xEA {\n   chunk ObjD {\n    tag Ot u32 " + U(o.type) + "\n";
         text += "    tag OP u32 " + U(guid++) + " u32 " + U(o.hash != 0 ? o.hash : FEHashUpper(o.name.c_str())) +
                 " u32 " + U(flags) + " u32 0xFFFF\n";
-        text += "    tag On str \"" + o.name + "\"\n";
+        if (o.hash == 0) {
+            text += "    tag On str \"" + o.name + "\"\n";  // names the object by its hash
+        }
         text += "    tag SA u32 " + U(static_cast<std::uint32_t>(o.colour.b)) + " u32 " +
                 U(static_cast<std::uint32_t>(o.colour.g)) + " u32 " + U(static_cast<std::uint32_t>(o.colour.r)) +
                 " u32 " + U(static_cast<std::uint32_t>(o.colour.a)) + " f32 0 f32 0 f32 0 f32 " + F(o.position.x) +
@@ -157,6 +159,9 @@ void ScreenFixture::TearDown() {
 }
 
 void ScreenFixture::Serve(const std::string& fileName, const std::vector<Object>& objects) {
+    for (const Object& o : objects) {
+        mHashes[o.name] = o.hash != 0 ? o.hash : FEHashUpper(o.name.c_str());
+    }
     ServeFile(fileName, PackageFile(fileName, objects));
 }
 
@@ -192,7 +197,9 @@ cFeMenuScreen* ScreenFixture::ScreenOf(const char* fileName) const {
 
 FEObject* ScreenFixture::Find(const char* fileName, const char* objectName) const {
     const FEPackage* package = Running(fileName);
-    return package != nullptr ? package->FindObjectByHash(FEHashUpper(objectName)) : nullptr;
+    const auto known = mHashes.find(objectName);
+    const std::uint32_t hash = known != mHashes.end() ? known->second : FEHashUpper(objectName);
+    return package != nullptr ? package->FindObjectByHash(hash) : nullptr;
 }
 
 FEString* ScreenFixture::FindText(const char* fileName, const char* objectName) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ private:
         cVoskFileIdentifier id;
     };
     std::list<Served> mServed;
+    std::map<std::string, std::uint32_t> mHashes;  // object names of the served packages
     cFEngAssetHandler mHandler;
     std::int32_t mNowTicks = 0;
     Host::ScopedSimulatedClock mClock;
