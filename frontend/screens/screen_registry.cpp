@@ -4,6 +4,7 @@
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
+#include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
 
@@ -44,6 +45,8 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kWrapperDialog].ConstructorFunction = &CreateWrapperScalableDialogScreen;
         ScreenFactoryData[ScreenRow::kTRCDialog].ConstructorFunction = &CreateTRCScalableDialogScreen;
         ScreenFactoryData[ScreenRow::kPauseDialog].ConstructorFunction = &CreatePauseScalableDialogScreen;
+        ScreenFactoryData[ScreenRow::kSmallDialog].ConstructorFunction = &CreateSmallScalableDialogScreen;
+        ScreenFactoryData[ScreenRow::kTutorialDialog].ConstructorFunction = &CreateTutorialSmallScalableDialogScreen;
         ScreenFactoryData[ScreenRow::kTransition].ConstructorFunction = &CreateTransitionScreen;
         ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = &CreateLoadingScreen;
     }
