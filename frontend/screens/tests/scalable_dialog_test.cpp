@@ -6,6 +6,7 @@
 #include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/screens/dialog_wrapper.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/tests/dialog_packages.h"
 #include "frontend/screens/tests/screen_fixture.h"
@@ -252,6 +253,44 @@ TEST_F(ScalableDialogTest, AMixerSnapshotIsHeldWhileOpen) {
     EXPECT_EQ(kinds,
               (std::vector<BrimboAudio::AudioInterface::Kind>{BrimboAudio::AudioInterface::Kind::HoldSnapshot,
                                                               BrimboAudio::AudioInterface::Kind::ReleaseSnapshot}));
+}
+
+}  // namespace
+
+namespace {
+
+class Question final : public DialogWrapper {
+public:
+    void SetupDialogData(cFeScalableDialog::DialogData& data) override {
+        data.m_BodyText = body;
+        data.SetButtonText(0, u"Yes");
+        data.SetButtonText(1, u"No");
+    }
+    void OnClose(DialogBase*, DialogResult::Enum result) override { answers.push_back(result); }
+    const char16_t* body = u"Sure?";
+    std::vector<DialogResult::Enum> answers;
+};
+
+TEST_F(ScalableDialogTest, AWrapperPushesItsDialogRefreshesItWhenOpenAndHearsTheAnswer) {
+    Question question;
+    question.PushThis(cWrapperScalableDialog::sm_WrapperInstance, kWrapper, data(), true, false);
+    cWrapperScalableDialog* dialog = cWrapperScalableDialog::sm_WrapperInstance;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(data().m_pCallback, &question);
+    EXPECT_EQ(data().m_PlayerId, 0);  // player 0 holds controller 0
+    EXPECT_FALSE(data().m_TurnOffPointerOnClose);
+
+    question.body = u"Really sure?";
+    question.PushThis(cWrapperScalableDialog::sm_WrapperInstance, kWrapper, data(), false, false);
+    EXPECT_EQ(cWrapperScalableDialog::sm_WrapperInstance, dialog);  // the same dialog, refreshed
+    EXPECT_EQ(std::u16string(FindText(kWrapper, "Body")->string.Get()), u"Really sure?");
+
+    Settle(dialog);
+    dialog->BaseNotify(cFeScalableDialog::kMsgButton[0], nullptr, 0, Running(kWrapper));
+    Settle(dialog);
+    Step();
+    EXPECT_EQ(question.answers, (std::vector<DialogResult::Enum>{DialogResult::BUTTON1}));
+    EXPECT_EQ(cWrapperScalableDialog::sm_WrapperInstance, nullptr);
 }
 
 }  // namespace
