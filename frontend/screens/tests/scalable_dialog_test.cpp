@@ -6,11 +6,13 @@
 #include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/screens/dialog_popups.h"
 #include "frontend/screens/dialog_wrapper.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/tests/dialog_packages.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/format/locale.h"
 
 namespace {
 
@@ -291,6 +293,46 @@ TEST_F(ScalableDialogTest, AWrapperPushesItsDialogRefreshesItWhenOpenAndHearsThe
     Step();
     EXPECT_EQ(question.answers, (std::vector<DialogResult::Enum>{DialogResult::BUTTON1}));
     EXPECT_EQ(cWrapperScalableDialog::sm_WrapperInstance, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScalableDialogTest, FormattedBodiesFillTheSharedBufferOrLeaveItAsItWas) {
+    LoadStrings({{"RentDue", u"Player %1 pays"},
+                 {"TwoThings", u"%1 and %2"},
+                 {"Plain", u"Nothing to fill"},
+                 {"Long", std::u16string(300, u'z') + u"%1"}});
+    const Vant::Locale::IntParam three(3, Vant::Locale::g_pDefaultNumberFormat);
+    WrapperData& d = data();
+    d.SetBodyTextLocalised("RentDue", 1, &three);
+    ASSERT_NE(d.m_BodyText, nullptr);
+    const char16_t* buffer = d.m_BodyText;
+    EXPECT_EQ(std::u16string(buffer), u"Player 3 pays");
+
+    // More %n than parameters, a missing key, a text past the buffer: the buffer keeps its text.
+    d.SetBodyTextLocalised("TwoThings", 1, &three);
+    d.SetBodyTextLocalised("NoSuchKey", 1, &three);
+    d.SetBodyTextLocalised("Long", 1, &three);
+    EXPECT_EQ(d.m_BodyText, buffer);
+    EXPECT_EQ(std::u16string(buffer), u"Player 3 pays");
+
+    d.SetBodyTextLocalised("Plain", 0);
+    EXPECT_EQ(std::u16string(d.m_BodyText), u"Nothing to fill");
+    d.SetBodyTextLocalised("NoSuchKey", 0);
+    EXPECT_EQ(d.m_BodyText, nullptr);
+}
+
+TEST_F(ScalableDialogTest, APopUpFillsTitleBodyAndSpeechAndAPlayerFillsTheBody) {
+    LoadStrings({{"PayRentOnHotelTitle", u"Hotel rent"}, {"PayRentOnHotelText", u"Player %1 pays the hotel"}});
+    data().InitialiseFromPopup(DialogPopup::eQPGP_PayRentOnHotel, 2);
+    EXPECT_EQ(std::u16string(data().m_TitleText), u"Hotel rent");
+    EXPECT_EQ(std::u16string(data().m_BodyText), u"Player 2 pays the hotel");
+    data().InitialiseFromPopup(DialogPopup::eQPGP_PayRentOnHotel, -1);
+    EXPECT_EQ(std::u16string(data().m_BodyText), u"Player %1 pays the hotel");
+    data().InitialiseFromPopup(DialogPopup::eCGP_Bankrupt, -1);
+    EXPECT_EQ(data().m_TitleText, nullptr);
 }
 
 }  // namespace

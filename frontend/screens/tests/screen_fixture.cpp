@@ -5,6 +5,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "foundation/maths/time.h"
+#include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
@@ -17,6 +18,7 @@
 #include "input/pad/pad_manager.h"
 #include "platform/wpad/wpad_host.h"
 #include "tools/formats/fng_writer.h"
+#include "tools/formats/tx_writer.h"
 
 namespace ScreenTest {
 
@@ -149,6 +151,10 @@ void ScreenFixture::TearDown() {
         (void)mHandler.DeInit(s.file.data(), static_cast<std::uint32_t>(s.file.size()), &s.id);
     }
     mServed.clear();
+    for (const std::vector<std::uint8_t>& table : mStringTables) {
+        KRELL::TxData::Instance().OnUnload(table.data());
+    }
+    mStringTables.clear();
     gFEngManager.Deinit();
     (void)gFEngManager.DeInit();
     (void)cFEngAssetManager::mSingleton.PreInit(nullptr);
@@ -223,6 +229,15 @@ void ScreenFixture::SetDpadMode(bool active) {
 }  // namespace ScreenTest
 
 namespace ScreenTest {
+
+void ScreenFixture::LoadStrings(const std::vector<std::pair<std::string, std::u16string>>& strings) {
+    Tools::TxWriter writer;
+    for (const auto& [key, text] : strings) {
+        writer.Add(key, text);
+    }
+    std::vector<std::uint8_t>& table = mStringTables.emplace_back(writer.Build());
+    ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Test.tx"), 0);
+}
 
 void ScreenFixture::Plug(int chan) {
     Host::Wpad::Connect(chan, WPAD_DEV_CORE);

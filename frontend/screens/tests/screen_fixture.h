@@ -68,6 +68,8 @@ protected:
 
     // Switches the front end between d-pad and pointer mode.
     void SetDpadMode(bool active);
+    // Loads a string table of the given keys and texts into the game's tables until the test ends.
+    void LoadStrings(const std::vector<std::pair<std::string, std::u16string>>& strings);
     // Connects a scripted remote on the channel.
     static void Plug(int chan);
     // Maps the players, in order, to the controllers given (-1: none).
@@ -81,6 +83,7 @@ private:
     };
     std::list<Served> mServed;
     std::map<std::string, std::uint32_t> mHashes;  // object names of the served packages
+    std::list<std::vector<std::uint8_t>> mStringTables;
     cFEngAssetHandler mHandler;
     std::int32_t mNowTicks = 0;
     Host::ScopedSimulatedClock mClock;
