@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "audio/game/audio_interface.h"
 #include "foundation/maths/time.h"
@@ -177,6 +179,17 @@ void ScreenFixture::ServeFile(const std::string& fileName, std::vector<std::uint
     s.file = std::move(file);
     s.id.mpFileName = s.name.c_str();
     ASSERT_TRUE(mHandler.Init(s.file.data(), static_cast<std::uint32_t>(s.file.size()), &s.id)) << fileName;
+}
+
+void ScreenFixture::ServeDemo(const std::string& fileName) {
+    std::ifstream in("data/demo/frontend/" + fileName + ".txt", std::ios::binary);
+    ASSERT_TRUE(in) << fileName;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::vector<std::uint8_t> file = Tools::WriteFng(text.str(), error);
+    ASSERT_EQ(error, "") << fileName;
+    ServeFile(fileName, std::move(file));
 }
 
 void ScreenFixture::Step(std::int32_t milliseconds) {

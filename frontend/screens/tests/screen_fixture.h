@@ -55,6 +55,8 @@ protected:
     // Makes the package available as the disc's asset would.
     void Serve(const std::string& fileName, const std::vector<Object>& objects);
     void ServeFile(const std::string& fileName, std::vector<std::uint8_t> file);
+    // A package of the demo disc, from its description in data/demo/frontend/.
+    void ServeDemo(const std::string& fileName);
     // Advances the simulated clock by whole milliseconds, one front-end update.
     void Step(std::int32_t milliseconds = 50);
     // Steps until the package runs (or gives up after a few updates).

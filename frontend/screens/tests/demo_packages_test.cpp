@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/screens/loading_screen.h"
+#include "frontend/screens/scalable_dialog.h"
+#include "frontend/screens/small_scalable_dialog.h"
+#include "frontend/screens/tests/screen_fixture.h"
+#include "frontend/screens/transition.h"
+#include "frontend/screens/vantor_feng.h"
+
+namespace {
+
+using namespace ScreenTest;
+
+class DemoPackagesTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        Serve("Board.fng", {Picture("Backdrop")});
+        ASSERT_NE(Show("Board.fng"), nullptr);
+    }
+    void ExpectObjects(const char* package, const std::vector<std::uint32_t>& hashes) {
+        const FEPackage* running = Running(package);
+        ASSERT_NE(running, nullptr) << package;
+        for (const std::uint32_t hash : hashes) {
+            EXPECT_NE(running->FindObjectByHash(hash), nullptr) << package << " " << std::hex << hash;
+        }
+    }
+};
+
+TEST_F(DemoPackagesTest, TheScalableDialogsHoldEveryPieceTheLayoutNames) {
+    using D = cFeScalableDialog;
+    std::vector<std::uint32_t> pieces = {D::kTitle,    D::kBody,       D::kOkBody,     D::kOkText,   D::kOkGroup,
+                                         D::kArrowUp,  D::kArrowDown,  D::kBackground, D::kEdgeLeft, D::kEdgeRight,
+                                         D::kEdgeTop,  D::kEdgeBottom, D::kCornerTL,   D::kCornerTR, D::kCornerBL,
+                                         D::kCornerBR, D::kBelow45,    D::kBelow31A,   D::kBelow31B};
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        pieces.push_back(D::kButtonBody0 + n);
+        pieces.push_back(D::kButtonText0 + n);
+    }
+    for (const char* name :
+         {cWrapperScalableDialog::kPackage, cTRCScalableDialog::kPackage, cPauseScalableDialog::kPackage}) {
+        ServeDemo(name);
+        ASSERT_NE(VantorFEng::PushDialogPackage(name, false), nullptr) << name;
+        EXPECT_NE(ScreenOf(name), nullptr) << name;
+        ExpectObjects(name, pieces);
+        VantorFEng::PopDialogPackage(name);
+    }
+}
+
+TEST_F(DemoPackagesTest, TheSmallDialogsHoldEveryPieceTheLayoutNames) {
+    using S = cFeSmallScalableDialog;
+    std::vector<std::uint32_t> pieces = {
+        S::kTitle,        S::kBody,        S::kOkBody,         S::kOkText,      S::kOkGroup,
+        S::kButton1Body,  S::kButton1Text, S::kButton1Extra,   S::kButton2Text, S::kButton1Group,
+        S::kButton2Group, S::kPlayerName,  S::kCardBackground, S::kBackdrop,    S::kArrowUp,
+        S::kArrowDown,    S::kBackground,  S::kCornerTL,       S::kCornerTR,    S::kCornerBL,
+        S::kCornerBR,     S::kSideLeft,    S::kSideRight,      S::kTop,         S::kBottom};
+    pieces.insert(pieces.end(), std::begin(S::kFlashes), std::end(S::kFlashes));
+    pieces.insert(pieces.end(), std::begin(S::kTitleBars), std::end(S::kTitleBars));
+    pieces.insert(pieces.end(), std::begin(S::kCards) + 1, std::end(S::kCards));
+    for (const char* name : {cFeSmallScalableDialog::kPackage, cFeTutorialSmallScalableDialog::kPackage}) {
+        ServeDemo(name);
+        ASSERT_NE(VantorFEng::PushDialogPackage(name, false), nullptr) << name;
+        EXPECT_NE(ScreenOf(name), nullptr) << name;
+        ExpectObjects(name, pieces);
+        VantorFEng::PopDialogPackage(name);
+    }
+}
+
+TEST_F(DemoPackagesTest, TheWipeCoversSwapsAndLeavesOnItsOwnScript) {
+    ServeDemo(cFeTransition::kPackage);
+    Serve("Next.fng", {Picture("Other")});
+    cFeTransition::StartSelfSwap("Next.fng", "Board.fng");
+    ASSERT_NE(Running(cFeTransition::kPackage), nullptr);
+    for (int i = 0; i < 30 && Running(cFeTransition::kPackage) != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(Running(cFeTransition::kPackage), nullptr);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"Next.fng"}));
+    EXPECT_FALSE(cFeTransition::sActive);
+}
+
+TEST_F(DemoPackagesTest, TheLoadingScreenWaitsForItsTheme) {
+    ServeDemo(LoadingScreen::kPackage);
+    ASSERT_NE(Show(LoadingScreen::kPackage), nullptr);
+    EXPECT_NE(ScreenOf(LoadingScreen::kPackage), nullptr);
+    Step();
+    EXPECT_NE(Running(LoadingScreen::kPackage), nullptr);  // no theme streams here
+}
+
+}  // namespace
