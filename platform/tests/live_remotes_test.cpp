@@ -125,19 +125,24 @@ protected:
     Host::LiveVideo::Rect picture{80, 0, 640, 480};  // a 4:3 picture in an 800 x 480 window
 };
 
-TEST_F(LiveRemotesTest, KeysHoldButtonsAndAPressBetweenSamplesIsNotLost) {
+TEST_F(LiveRemotesTest, KeysHoldButtonsAndAQuickPressLastsLongEnoughToBeSeen) {
+    using Host::Wpad::LiveRemotes;
     EXPECT_EQ(gConnects, (std::vector<std::pair<int, int>>{{0, WPAD_REASON_CONNECTED}}));
     Send(Key(SDLK_a, true));
     EXPECT_EQ(Read(0).hold, WPAD_BUTTON_A);
+    now += LiveRemotes::kMinHold * 3;
     EXPECT_EQ(Read(0).hold, WPAD_BUTTON_A);  // still down
     Send(Key(SDLK_a, false));
     EXPECT_EQ(Read(0).hold, 0u);
 
-    // Down and up before the next sample: held for that one sample.
+    // Down and up at once: held in every sample until the shortest hold has passed.
     Send(Key(SDLK_LEFT, true));
     Send(Key(SDLK_LEFT, false));
     Send(Key(SDLK_b, true));
     EXPECT_EQ(Read(0).hold, WPAD_BUTTON_LEFT | WPAD_BUTTON_B);
+    now += LiveRemotes::kMinHold - std::chrono::milliseconds(1);
+    EXPECT_EQ(Read(0).hold, WPAD_BUTTON_LEFT | WPAD_BUTTON_B);
+    now += std::chrono::milliseconds(1);
     EXPECT_EQ(Read(0).hold, WPAD_BUTTON_B);
 }
 

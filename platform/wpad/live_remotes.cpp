@@ -45,15 +45,17 @@ void LiveRemotes::Drop(int remote) {
     if (r.connected) {
         r.connected = false;
         r.held = 0;
-        r.latched = 0;
+        r.pressed = {};
         r.shaking = false;
         Disconnect(remote);
     }
 }
 
-void LiveRemotes::Press(int remote, std::uint16_t buttons, bool down) {
-    if (down) {
-        mRemotes[remote].latched = static_cast<std::uint16_t>(mRemotes[remote].latched | buttons);
+void LiveRemotes::Press(int remote, std::uint16_t buttons, Clock::time_point now) {
+    for (int bit = 0; bit < 16; ++bit) {
+        if ((buttons & (1u << bit)) != 0) {
+            mRemotes[remote].pressed[bit] = now;
+        }
     }
 }
 
@@ -81,7 +83,9 @@ void LiveRemotes::Handle(const SDL_Event& e, Clock::time_point now, const LiveVi
             const LiveAction a = MapLiveKey(e.key.keysym.sym, e.key.keysym.mod);
             if (a.kind == LiveAction::Kind::Buttons) {
                 mKeysHeld = static_cast<std::uint16_t>(down ? (mKeysHeld | a.buttons) : (mKeysHeld & ~a.buttons));
-                Press(mKeyboard, a.buttons, down);
+                if (down) {
+                    Press(mKeyboard, a.buttons, now);
+                }
             } else if (down && e.key.repeat == 0) {
                 if (a.kind == LiveAction::Kind::Shake) {
                     StartShake(mKeyboard, now);
@@ -114,7 +118,9 @@ void LiveRemotes::Handle(const SDL_Event& e, Clock::time_point now, const LiveVi
             Remote& r = mRemotes[remote];
             if (a.kind == LiveAction::Kind::Buttons) {
                 r.held = static_cast<std::uint16_t>(down ? (r.held | a.buttons) : (r.held & ~a.buttons));
-                Press(remote, a.buttons, down);
+                if (down) {
+                    Press(remote, a.buttons, now);
+                }
             } else if (a.kind == LiveAction::Kind::Shake && down) {
                 StartShake(remote, now);
             }
@@ -166,12 +172,16 @@ void LiveRemotes::Sample(Clock::time_point now) {
             continue;
         }
         Host::Wpad::Sample s;
-        std::uint16_t buttons = static_cast<std::uint16_t>(r.held | r.latched);
+        std::uint16_t buttons = r.held;
         if (remote == mKeyboard) {
             buttons = static_cast<std::uint16_t>(buttons | mKeysHeld);
         }
+        for (int bit = 0; bit < 16; ++bit) {
+            if (r.pressed[bit] != Clock::time_point{} && now - r.pressed[bit] < kMinHold) {
+                buttons = static_cast<std::uint16_t>(buttons | (1u << bit));
+            }
+        }
         s.buttons = buttons;
-        r.latched = 0;
         if (r.shaking && now - r.shake < kShake) {
             // Back and forth every 10 ms, as a hand shaking dice would.
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - r.shake).count();

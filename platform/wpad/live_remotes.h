@@ -2,8 +2,8 @@
 // the key map of live_keys.h. The keyboard plays remote 0 until F2 to F4 choose another; the mouse is
 // always remote 0's pointer, valid while it is over the picture. A controller plugged in joins as the
 // lowest free remote (from 1, then 0) and leaves when it is unplugged; each join and leave reaches the
-// game as a connect or disconnect. A key or button pressed and released between two samples still
-// counts as held in the next one, so no press is lost.
+// game as a connect or disconnect. A key or button counts as held for at least kMinHold from its press,
+// however soon it is released, so that a game reading only its newest sample each frame sees it.
 #pragma once
 #include <array>
 #include <chrono>
@@ -20,6 +20,7 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kRemotes = 4;
     static constexpr auto kShake = std::chrono::milliseconds(250);
+    static constexpr auto kMinHold = std::chrono::milliseconds(120);  // as long as a terminal key's
 
     // Connects remote 0 for the keyboard and mouse.
     void Begin();
@@ -44,13 +45,13 @@ private:
     struct Remote {
         bool connected = false;  // connected by us
         std::int32_t controller = kNoController;
-        std::uint16_t held = 0;     // controller buttons down
-        std::uint16_t latched = 0;  // pressed since the last sample, keyboard or controller
+        std::uint16_t held = 0;                       // controller buttons down
+        std::array<Clock::time_point, 16> pressed{};  // last press of each button, keyboard or controller
         Clock::time_point shake{};
         bool shaking = false;
     };
 
-    void Press(int remote, std::uint16_t buttons, bool down);
+    void Press(int remote, std::uint16_t buttons, Clock::time_point now);
     void StartShake(int remote, Clock::time_point now);
     void Play(int remote);
     void Drop(int remote);
