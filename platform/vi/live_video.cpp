@@ -253,3 +253,9 @@ std::uint32_t PresentedFrames() {
 }
 
 }  // namespace Host::LiveVideo
+
+// SDL's D-Bus connection (screen saver, input methods) lives in memory libdbus keeps out of the leak
+// check's sight until the process ends; the sanitizer build would report it on every power-off.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
