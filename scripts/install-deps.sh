@@ -5,8 +5,8 @@
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
 # glm is the peer of the value-channel interpolation benchmark; Abseil's flat hash map is the peer of
 # the entity-name lookups; FreeType rasterises the demo disc's font from a DejaVu face. SDL2 gives live
-# play its window and input; Xvfb, xdotool and the X utilities (xwd, xwininfo) serve only the test that
-# plays in a window on a virtual display.
+# play its window and input; Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a
+# virtual display and reads the window back.
 set -euo pipefail
 
 packages=(
@@ -15,7 +15,7 @@ packages=(
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
   libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev libabsl-dev
   libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
-  libsdl2-dev xvfb xdotool x11-apps x11-utils
+  libsdl2-dev libx11-dev xvfb xdotool
 )
 
 missing=()
