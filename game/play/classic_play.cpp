@@ -27,6 +27,7 @@
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
@@ -302,6 +303,9 @@ int RunHumanGame(const ClassicPlayOptions& options, cVNTextHumanScene& scene, st
         scene.Update();
         scene.ReadKeys();
         NoteBankrupt(state, bankruptOrder);
+        if (live) {
+            Host::FlushOutput();  // a person is reading the prompts as they come
+        }
         while (live && OSTicksToMilliseconds(OSGetTime() - start) < 50) {
             if (window) {
                 VIWaitForRetrace();  // the window's events are read at each retrace

@@ -379,22 +379,23 @@ TEST_F(LivePlayTest, KeysTypedInTheWindowPlayAHumanSeat) {
                            DisplayEnvironment(), (directory / "out.txt").string(), (directory / "err.txt").string()));
     const Window window = WaitForWindow(game, 60s);
     ASSERT_NE(window, 0u) << ReadText(directory / "err.txt");
-    // Its standard output comes at the end; standard error says when the seats take the window's keys.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return ReadText(directory / "err.txt").find("play from the window") != std::string::npos; }, 60s))
-        << ReadText(directory / "err.txt");
-    // Without a key the seat waits at its prompt for ever; presses of A roll its dice.
+    // The seat waits at its prompt until A is pressed; then its dice roll.
+    const auto transcript = [&] { return ReadText(directory / "out.txt"); };
+    ASSERT_TRUE(WaitUntil([&] { return transcript().find("Roll the dice.") != std::string::npos; }, 60s))
+        << transcript() << ReadText(directory / "err.txt");
+    EXPECT_EQ(transcript().find("Die 1 roll:"), std::string::npos);
     ASSERT_TRUE(Xdotool({"windowfocus", std::to_string(window)}));
-    for (int press = 0; press < 30; ++press) {
-        static_cast<void>(Xdotool({"key", "a"}));
-        std::this_thread::sleep_for(250ms);
-    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            static_cast<void>(Xdotool({"key", "a"}));
+            return transcript().find("Die 1 roll:") != std::string::npos;
+        },
+        30s))
+        << transcript();
     CloseWindow(window);
     EXPECT_EQ(game.Wait(60s), std::optional<int>(0)) << ReadText(directory / "err.txt");
-    const std::string transcript = ReadText(directory / "out.txt");
-    const std::size_t prompt = transcript.find("Roll the dice.");
-    ASSERT_NE(prompt, std::string::npos) << transcript;
-    EXPECT_NE(transcript.find("Die 1 roll:", prompt), std::string::npos) << transcript;
+    const std::string text = transcript();
+    EXPECT_LT(text.find("Roll the dice."), text.find("Die 1 roll:"));
 }
 
 TEST_F(LivePlayTest, TheMouseAndKeysThroughTheXServerReachRemoteZero) {
