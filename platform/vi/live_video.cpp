@@ -28,6 +28,7 @@ struct Window {
     EventSink sink = nullptr;
     PumpedHook pumped = nullptr;
     bool redraw = true;
+    bool paced = true;
     bool closeRequested = false;
     std::uint32_t presented = 0;
 
@@ -122,9 +123,11 @@ void Handle(Window& w, const SDL_Event& e) {
 
 void OnRetrace() {
     Window& w = *gWindow;
-    const RetracePacer::Clock::time_point due =
-        w.pacer.Next(RetracePacer::Clock::now(), RetracePeriod(VIGetTvFormat()));
-    std::this_thread::sleep_until(due);
+    if (w.paced) {
+        const RetracePacer::Clock::time_point due =
+            w.pacer.Next(RetracePacer::Clock::now(), RetracePeriod(VIGetTvFormat()));
+        std::this_thread::sleep_until(due);
+    }
     if (std::this_thread::get_id() != w.owner) {
         return;
     }
@@ -213,6 +216,12 @@ Rect WindowArea() {
 
 std::uint32_t WindowId() {
     return gWindow != nullptr ? SDL_GetWindowID(gWindow->window) : 0;
+}
+
+void SetPaced(bool paced) {
+    if (gWindow != nullptr) {
+        gWindow->paced = paced;
+    }
 }
 
 void SetEventSink(EventSink sink, PumpedHook pumped) {

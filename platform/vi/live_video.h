@@ -36,6 +36,10 @@ void SetEventSink(EventSink sink, PumpedHook pumped);
 // Pumps the window's events now (each retrace does it too).
 void Pump();
 
+// Retraces wait for their time (the default); unpaced, each shows the newest picture at once, so that
+// a benchmark measures what the window itself costs.
+void SetPaced(bool paced);
+
 // Pictures received from the rasteriser, and frames presented in the window.
 [[nodiscard]] std::uint32_t ReceivedPictures();
 [[nodiscard]] std::uint32_t PresentedFrames();
