@@ -124,8 +124,10 @@ void Handle(Window& w, const SDL_Event& e) {
 void OnRetrace() {
     Window& w = *gWindow;
     if (w.paced) {
-        const RetracePacer::Clock::time_point due =
-            w.pacer.Next(RetracePacer::Clock::now(), RetracePeriod(VIGetTvFormat()));
+        // The configured video mode's format (its mode number over four) once there is one.
+        const VideoState video = GetVideoState();
+        const std::uint32_t format = video.configures != 0 ? video.mode.viTVmode >> 2 : VIGetTvFormat();
+        const RetracePacer::Clock::time_point due = w.pacer.Next(RetracePacer::Clock::now(), RetracePeriod(format));
         std::this_thread::sleep_until(due);
     }
     if (std::this_thread::get_id() != w.owner) {
