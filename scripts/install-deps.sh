@@ -4,7 +4,9 @@
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
 # glm is the peer of the value-channel interpolation benchmark; Abseil's flat hash map is the peer of
-# the entity-name lookups; FreeType rasterises the demo disc's font from a DejaVu face.
+# the entity-name lookups; FreeType rasterises the demo disc's font from a DejaVu face. SDL2 gives live
+# play its window and input; Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a
+# virtual display and reads the window back.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
   libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev libabsl-dev
   libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev xvfb xdotool
 )
 
 missing=()

@@ -27,9 +27,13 @@
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
+#include "platform/vi/live_video.h"
+#include "platform/vi/vi.h"
+#include "platform/wpad/live_remotes.h"
 #include "platform/wpad/terminal_keys.h"
 #include "platform/wpad/terminal_remote.h"
 #include "platform/wpad/wpad_host.h"
@@ -235,7 +239,12 @@ int RunHumanGame(const ClassicPlayOptions& options, cVNTextHumanScene& scene, st
     Host::Wpad::Reset();
     PlatformPadManager::Init();
     InputManager::Init();
-    const bool live = options.keyScript.empty() && Host::Wpad::TerminalRemote::Start(0);
+    // A window opened for live play brings its own remotes; they join after the reset above.
+    const bool window = Host::LiveVideo::IsOpen() && Host::Wpad::StartLiveRemotes();
+    const bool live = window || (options.keyScript.empty() && Host::Wpad::TerminalRemote::Start(0));
+    if (window) {
+        PlayReport("The human seats play from the window: its keyboard, mouse and game controllers are the remotes");
+    }
     if (!live) {
         Host::Wpad::Connect(0, WPAD_DEV_CORE);
     }
@@ -270,6 +279,7 @@ int RunHumanGame(const ClassicPlayOptions& options, cVNTextHumanScene& scene, st
     if (gVantor.m_State != Vantor::GAME_INTRO || gVantor.GetGameState() == nullptr) {
         PlayReport("The game could not start");
         Host::Wpad::TerminalRemote::Stop();
+        Host::Wpad::StopLiveRemotes();
         return 2;
     }
     gVantor.m_State = Vantor::IN_GAME;  // there is no fly-by to wait for
@@ -293,11 +303,19 @@ int RunHumanGame(const ClassicPlayOptions& options, cVNTextHumanScene& scene, st
         scene.Update();
         scene.ReadKeys();
         NoteBankrupt(state, bankruptOrder);
+        if (live) {
+            Host::FlushOutput();  // a person is reading the prompts as they come
+        }
         while (live && OSTicksToMilliseconds(OSGetTime() - start) < 50) {
-            OSYieldThread();
+            if (window) {
+                VIWaitForRetrace();  // the window's events are read at each retrace
+            } else {
+                OSYieldThread();
+            }
         }
     }
     Host::Wpad::TerminalRemote::Stop();
+    Host::Wpad::StopLiveRemotes();
     if (state.GetCurrentState() == eVNC_EndGame) {
         PlayPrintStandings(state, bankruptOrder);
     } else {

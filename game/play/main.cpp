@@ -5,6 +5,7 @@
 #include "game/play/classic_play.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "platform/vi/live_video.h"
 #include "platform/wpad/terminal_remote.h"
 
 namespace {
@@ -27,9 +28,16 @@ int main(int argc, char** argv) {
         OSReport("%s\n", error.c_str());
         return 2;
     }
-    // Human seats play from the terminal's keys, or from a script of keys on standard input.
-    if (options.humans > 0 && !Host::Wpad::TerminalRemote::ReadScript(options.keyScript, kMaxKeyScript) &&
-        !options.keyScript.empty()) {
+    // Human seats play from a window, from the terminal's keys, or from a script of keys on standard input.
+    if (options.live) {
+        std::string why;
+        if (!Host::LiveVideo::Open(&why)) {
+            OSReport("-live needs a display and none could be opened (%s); run without -live to play at the terminal\n",
+                     why.c_str());
+            return 1;
+        }
+    } else if (options.humans > 0 && !Host::Wpad::TerminalRemote::ReadScript(options.keyScript, kMaxKeyScript) &&
+               !options.keyScript.empty()) {
         OSReport("the key script on standard input is unreadable or longer than %u bytes\n",
                  static_cast<unsigned>(kMaxKeyScript));
         return 2;

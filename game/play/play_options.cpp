@@ -27,7 +27,8 @@ constexpr const char* kPlayOptionNames[] = {"RandomNumberSeedRandom",
                                             "disc",
                                             "MaxSteps",
                                             "GameType",
-                                            "QPGameMode"};
+                                            "QPGameMode",
+                                            "live"};
 
 bool PlayFail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -67,6 +68,7 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
         }
         options.randomSeed = false;
     }
+    options.live = CommandLine::FindOption("live");
     if (CommandLine::FindOption("NumPlayers", &value)) {
         std::int32_t humans = 0;
         if (!PlayNumber<std::int32_t>(value, INT32_MIN, INT32_MAX, humans)) {

@@ -18,6 +18,7 @@ struct ClassicPlayOptions {
     std::int64_t maxSteps = 200000;
     std::int32_t humans = 0;  // the first seats are played by people ("NumPlayers")
     std::string keyScript;    // terminal keys that play controller 0 instead of the terminal
+    bool live = false;        // "live": the human seats play from a window's keyboard, mouse and controllers
     // The rule set ("GameType", "QPGameMode"): -1 Classic, else the quick-play mode (0 SuperQuick,
     // 1 Fast, 2 Richest).
     std::int32_t quickPlayMode = -1;

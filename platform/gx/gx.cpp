@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/gx/display_tap.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/gx_stream.h"
 
@@ -46,6 +47,7 @@ bool Step() {
     }
     fifo->read += kWord * (1 + count);
     Host::CaptureCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+    Host::TapCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     switch (static_cast<Host::GXOp>(header >> 16)) {
         case Host::GXOp::DrawSync:
             gGX.lastToken = static_cast<std::uint16_t>(LoadWord(at + kWord));

@@ -9,6 +9,7 @@ std::uint32_t gTvFormat = VI_NTSC;
 std::uint32_t gDtvStatus = 0;
 VIRetraceCallback gPreRetrace = nullptr;
 VIRetraceCallback gPostRetrace = nullptr;
+Host::RetraceHook gRetraceHook = nullptr;
 }  // namespace
 
 void VIInit() {
@@ -35,6 +36,14 @@ void VIWaitForRetrace() {
     VIRetraceCallback pre = nullptr;
     VIRetraceCallback post = nullptr;
     std::uint32_t count = 0;
+    Host::RetraceHook hook = nullptr;
+    {
+        std::lock_guard guard(gLock);
+        hook = gRetraceHook;
+    }
+    if (hook != nullptr) {
+        hook();
+    }
     {
         std::lock_guard guard(gLock);
         pre = gPreRetrace;
@@ -112,6 +121,11 @@ namespace Host {
 void SetDTVStatus(std::uint32_t status) {
     std::lock_guard guard(gLock);
     gDtvStatus = status;
+}
+
+void SetRetraceHook(RetraceHook hook) {
+    std::lock_guard guard(gLock);
+    gRetraceHook = hook;
 }
 
 void SetTvFormat(std::uint32_t format) {

@@ -1,4 +1,5 @@
-// Video interface stand-in. It has no picture yet: it records what the game asked of it.
+// Video interface stand-in. Headless, it records what the game asked of it; a live display
+// (live_video.h) hooks its retraces to pace them and show pictures.
 #pragma once
 #include <cstdint>
 
@@ -64,5 +65,9 @@ void ResetVideo();
 void SetTvFormat(std::uint32_t format);
 // No progressive cable until a test sets one.
 void SetDTVStatus(std::uint32_t status);
+// A live display paces the retraces and shows its pictures from here: the hook runs at the start of
+// every VIWaitForRetrace, on the waiting thread, before the callbacks. Null (headless) by default.
+using RetraceHook = void (*)();
+void SetRetraceHook(RetraceHook hook);
 
 }  // namespace Host

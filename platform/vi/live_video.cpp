@@ -1,0 +1,272 @@
+#include "platform/vi/live_video.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/gx/display_tap.h"
+#include "platform/os/os_reset.h"
+#include "platform/sc/sc.h"
+#include "platform/vi/vi.h"
+
+namespace Host::LiveVideo {
+namespace {
+
+constexpr int kHeight = 480;  // the window opens at one line per television line
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::thread::id owner;
+    RetracePacer pacer;
+    EventSink sink = nullptr;
+    PumpedHook pumped = nullptr;
+    bool redraw = true;
+    bool paced = true;
+    bool closeRequested = false;
+    std::uint32_t presented = 0;
+
+    // The newest picture, written by the GPU's thread.
+    std::mutex lock;
+    std::vector<std::uint8_t> picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    bool fresh = false;
+    std::uint32_t received = 0;
+};
+
+std::unique_ptr<Window> gWindow;
+
+bool Wide() {
+    return SCGetAspectRatio() == 1;
+}
+
+void OnPicture(const GXPicture& picture) {
+    Window& w = *gWindow;
+    std::lock_guard guard(w.lock);
+    w.picture = picture.rgba;
+    w.pictureWidth = static_cast<int>(picture.width);
+    w.pictureHeight = static_cast<int>(picture.height);
+    w.fresh = true;
+    ++w.received;
+}
+
+// Uploads a fresh picture into the texture; false when there is nothing to show.
+bool Upload(Window& w) {
+    std::lock_guard guard(w.lock);
+    if (!w.fresh) {
+        return w.texture != nullptr;
+    }
+    w.fresh = false;
+    if (w.pictureWidth <= 0 || w.pictureHeight <= 0) {
+        return w.texture != nullptr;
+    }
+    if (w.texture == nullptr || w.textureWidth != w.pictureWidth || w.textureHeight != w.pictureHeight) {
+        if (w.texture != nullptr) {
+            SDL_DestroyTexture(w.texture);
+        }
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w.pictureWidth,
+                                      w.pictureHeight);
+        w.textureWidth = w.pictureWidth;
+        w.textureHeight = w.pictureHeight;
+        if (w.texture == nullptr) {
+            return false;
+        }
+    }
+    SDL_UpdateTexture(w.texture, nullptr, w.picture.data(), w.pictureWidth * 4);
+    w.redraw = true;
+    return true;
+}
+
+void Present(Window& w) {
+    const bool shown = Upload(w);
+    if (!w.redraw) {
+        return;
+    }
+    w.redraw = false;
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    if (shown) {
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(w.renderer, &width, &height);
+        const Rect r = FitPicture(width, height, Wide());
+        const SDL_Rect dest{r.x, r.y, r.w, r.h};
+        SDL_RenderCopy(w.renderer, w.texture, nullptr, &dest);
+    }
+    SDL_RenderPresent(w.renderer);
+    ++w.presented;
+}
+
+void Handle(Window& w, const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        w.closeRequested = true;
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            w.closeRequested = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            w.redraw = true;
+        }
+    }
+    if (w.sink != nullptr) {
+        w.sink(e);
+    }
+}
+
+void OnRetrace() {
+    Window& w = *gWindow;
+    if (w.paced) {
+        // The configured video mode's format (its mode number over four) once there is one.
+        const VideoState video = GetVideoState();
+        const std::uint32_t format = video.configures != 0 ? video.mode.viTVmode >> 2 : VIGetTvFormat();
+        const RetracePacer::Clock::time_point due = w.pacer.Next(RetracePacer::Clock::now(), RetracePeriod(format));
+        std::this_thread::sleep_until(due);
+    }
+    if (std::this_thread::get_id() != w.owner) {
+        return;
+    }
+    Pump();
+    Present(w);
+}
+
+}  // namespace
+
+bool Open(std::string* error) {
+    if (gWindow != nullptr) {
+        return true;
+    }
+    // The host layer turns signals into the power and reset buttons itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error != nullptr) {
+            *error = SDL_GetError();
+        }
+        return false;
+    }
+    auto w = std::make_unique<Window>();
+    const int width = Wide() ? (kHeight * 16 + 4) / 9 : kHeight * 4 / 3;
+    w->window = SDL_CreateWindow("Vantor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, kHeight,
+                                 SDL_WINDOW_RESIZABLE);
+    if (w->window != nullptr) {
+        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        if (w->renderer == nullptr) {
+            w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (w->renderer == nullptr) {
+        if (error != nullptr) {
+            *error = SDL_GetError();
+        }
+        if (w->window != nullptr) {
+            SDL_DestroyWindow(w->window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    w->owner = std::this_thread::get_id();
+    gWindow = std::move(w);
+    Present(*gWindow);  // black until the first picture
+    SetDisplaySink(&OnPicture);
+    SetRetraceHook(&OnRetrace);
+    return true;
+}
+
+void Close() {
+    if (gWindow == nullptr) {
+        return;
+    }
+    SetRetraceHook(nullptr);
+    SetDisplaySink(nullptr);
+    if (gWindow->texture != nullptr) {
+        SDL_DestroyTexture(gWindow->texture);
+    }
+    SDL_DestroyRenderer(gWindow->renderer);
+    SDL_DestroyWindow(gWindow->window);
+    gWindow.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool IsOpen() {
+    return gWindow != nullptr;
+}
+
+Rect PictureArea() {
+    if (gWindow == nullptr) {
+        return {};
+    }
+    const Rect window = WindowArea();
+    return FitPicture(window.w, window.h, Wide());
+}
+
+Rect WindowArea() {
+    if (gWindow == nullptr) {
+        return {};
+    }
+    Rect r;
+    SDL_GetWindowSize(gWindow->window, &r.w, &r.h);
+    return r;
+}
+
+std::uint32_t WindowId() {
+    return gWindow != nullptr ? SDL_GetWindowID(gWindow->window) : 0;
+}
+
+void SetPaced(bool paced) {
+    if (gWindow != nullptr) {
+        gWindow->paced = paced;
+    }
+}
+
+void SetEventSink(EventSink sink, PumpedHook pumped) {
+    if (gWindow != nullptr) {
+        gWindow->sink = sink;
+        gWindow->pumped = pumped;
+    }
+}
+
+void Pump() {
+    if (gWindow == nullptr || std::this_thread::get_id() != gWindow->owner) {
+        return;
+    }
+    Window& w = *gWindow;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        Handle(w, e);
+    }
+    if (w.pumped != nullptr) {
+        w.pumped();
+    }
+    if (w.closeRequested) {
+        w.closeRequested = false;
+        RaisePowerRequest();
+    }
+}
+
+std::uint32_t ReceivedPictures() {
+    if (gWindow == nullptr) {
+        return 0;
+    }
+    std::lock_guard guard(gWindow->lock);
+    return gWindow->received;
+}
+
+std::uint32_t PresentedFrames() {
+    return gWindow != nullptr ? gWindow->presented : 0;
+}
+
+}  // namespace Host::LiveVideo
+
+// SDL's D-Bus connection (screen saver, input methods) lives in memory libdbus keeps out of the leak
+// check's sight until the process ends; the sanitizer build would report it on every power-off.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
