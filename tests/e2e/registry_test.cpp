@@ -34,7 +34,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "StringManagerManager",
                                    "StringRenderManager",
                                    "HybridClassManager",
-                                   "DebugTeleport"};
+                                   "DebugTeleport",
+                                   "CameraManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -85,6 +86,12 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+        {"PluginBaseCamera", 15, {"CameraName"}},
+        {"PluginGenericCamera", 71, {"Radius", "MinYaw", "MaxYaw", "MinPitch", "MaxPitch"}},
+        {"PluginBrimboRailCamera",
+         118,
+         {"FOV", "NearClip", "FarClip", "RailPath", "GuidePath", "ForwardWanderLimit", "ForwardWanderGuide",
+          "LookSpringStiffness", "PositionSpringStiffness", "LookOffset"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;

@@ -26,6 +26,8 @@ public:
 
     [[nodiscard]] CameraShotBase* GetCurrentShot() const { return m_pCurrentShot; }
     void ClearCurrentShot() { m_pCurrentShot = nullptr; }
+    // Makes a shot current without activating it (no enter or exit calls, on flag untouched).
+    void SetCurrentShot(CameraShotBase* shot) { m_pCurrentShot = shot; }
     [[nodiscard]] const CameraShotState& GetOutputState() const { return m_OutputState; }
     [[nodiscard]] CameraShake& GetShake() { return m_Shake; }
 
