@@ -9,6 +9,7 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
+#include "framework/services/service_hooks.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
@@ -34,8 +35,7 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "StringManagerManager",
                                    "StringRenderManager",
                                    "HybridClassManager",
-                                   "DebugTeleport",
-                                   "CameraManager"};
+                                   "DebugTeleport"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -53,6 +53,11 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
+    // Services the game services open at start-up through hooks.
+    for (const KRELL::ExternalService hooked :
+         {KRELL::ExternalService::CameraManager, KRELL::ExternalService::CameraManagerClean}) {
+        EXPECT_NE(KRELL::GetServiceHook(hooked).open, nullptr) << static_cast<int>(hooked);
+    }
 }
 
 }  // namespace
