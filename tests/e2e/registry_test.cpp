@@ -9,6 +9,7 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
+#include "framework/services/service_hooks.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
@@ -52,6 +53,11 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
+    // Services the game services open at start-up through hooks.
+    for (const KRELL::ExternalService hooked :
+         {KRELL::ExternalService::CameraManager, KRELL::ExternalService::CameraManagerClean}) {
+        EXPECT_NE(KRELL::GetServiceHook(hooked).open, nullptr) << static_cast<int>(hooked);
+    }
 }
 
 }  // namespace
@@ -85,6 +91,12 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+        {"PluginBaseCamera", 15, {"CameraName"}},
+        {"PluginGenericCamera", 71, {"Radius", "MinYaw", "MaxYaw", "MinPitch", "MaxPitch"}},
+        {"PluginBrimboRailCamera",
+         118,
+         {"FOV", "NearClip", "FarClip", "RailPath", "GuidePath", "ForwardWanderLimit", "ForwardWanderGuide",
+          "LookSpringStiffness", "PositionSpringStiffness", "LookOffset"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;

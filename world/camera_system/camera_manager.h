@@ -1,0 +1,70 @@
+// The camera manager: up to 100 named shots, the director choosing among them, and each tick the
+// chosen shot turned into a view matrix and written to one of two render camera slots, alternating
+// on a change of shot so that the change is a hard cut instead of an interpolation.
+#pragma once
+#include <cstdint>
+
+#include "foundation/core/singleton.h"
+#include "foundation/maths/matrix.h"
+#include "framework/messages/event_handler.h"
+#include "framework/modules/module.h"
+#include "render/framework/camera_man_services.h"
+#include "world/camera_system/camera_director.h"
+
+class CameraManager final : public iModule, public BasicSingleton<CameraManager>, public ZTS::CEventHandler {
+public:
+    static constexpr std::int32_t kMaxShots = 100;
+    static inline float m_FarClipPlaneMax = 100000.0f;
+    static constexpr float kMinNearClip = 0.1f;
+
+    CameraManager();
+    // The game clock (stands still while paused).
+    [[nodiscard]] static cTime GameTime();
+    ~CameraManager() override;
+
+    [[nodiscard]] const char* GetpModuleName() const override { return "CameraManager"; }
+    eCallResult Init() override { return eCALL_SUCCESS; }
+    eCallResult DeInit() override { return eCALL_SUCCESS; }
+    eCallResult SimUpdate(const cTime& time) override;
+    eCallResult RenderUpdate(sRenderScene& scene, const cTime& time) override;
+    void HandleEvents(ZTS::CMsg& msg) override;
+
+    void Initialise();
+    void Clean();
+    void Process(bool paused);
+    void UpdateRendererCamera(bool force);
+    void SetDefaultRenderCamValues();
+    void BuildCameraUpdate(const cMatrix& m, const CameraShotBase* shot, float fov, float nearClip, float farClip,
+                           sCameraUpdate& out) const;
+
+    // False when the array is full or a shot of the same name is registered.
+    bool RegisterShot(CameraShotBase* shot);
+    void UnRegisterShot(CameraShotBase* shot);
+    [[nodiscard]] CameraShotBase* GetShotByName(const char* name) const;
+    [[nodiscard]] CameraShotBase* GetShotByID(std::int32_t index) const;
+
+    [[nodiscard]] CameraDirector* GetDirector() const { return m_pDirector; }
+    [[nodiscard]] std::int32_t GetNumActiveShots() const { return m_NumActiveShots; }
+    [[nodiscard]] std::int32_t GetLiveBridgeCam() const { return m_BridgeRenderCam; }
+    [[nodiscard]] std::uint16_t GetBridgeCam(std::int32_t i) const { return m_BridgeCamArray[i & 1]; }
+    [[nodiscard]] const sCameraUpdate& GetLastCameraUpdate() const { return m_LastCameraUpdate; }
+    [[nodiscard]] const cMatrix& GetViewMatrix() const { return m_ViewMatrix; }
+    [[nodiscard]] const cMatrix& GetInvViewMatrix() const { return m_InvViewMatrix; }
+    [[nodiscard]] float GetAspectRatio() const { return m_AspectRatio; }
+    [[nodiscard]] bool IsDirectorCameraEnabled() const { return m_ZTSDirectorCameraEnabled; }
+
+private:
+    CameraShotBase** m_ppShots = nullptr;
+    std::int32_t m_NumAvailableShots = 0;
+    std::int32_t m_NumActiveShots = 0;
+    bool m_ZTSDirectorCameraEnabled = false;
+    cMatrix m_ViewMatrix;
+    cMatrix m_InvViewMatrix;
+    CameraDirector* m_pDirector = nullptr;
+    float m_AspectRatio = 16.0f / 9.0f;
+    std::int32_t m_BridgeRenderCam = 0;
+    std::uint16_t m_BridgeCamArray[2] = {};
+    cVector m_LastNonDebugCamCameraPosition = VectorZero;
+    sCameraUpdate m_LastCameraUpdate;
+    CameraShotBase* m_pLastRenderedShot = nullptr;
+};
