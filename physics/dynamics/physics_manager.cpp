@@ -54,7 +54,55 @@ public:
 
 PhysicsServices gPhysicsServices;
 
+ZTPWorld* CurrentWorld() {
+    ZTPhysicsManager* manager = ZTPhysicsManager::GetInstance();
+    return manager != nullptr ? manager->GetWorld() : nullptr;
+}
+
+class WorldServices final : public iZTPhysicsWorld {
+public:
+    WorldServices() { Service<iZTPhysicsWorld>::Install(this); }
+    bool AddEntity(ZTEntity& entity) override { return ZTPhysicsManager::AddEntity(&entity); }
+    void RemoveEntity(ZTEntity& entity) override { ZTPhysicsManager::RemoveEntity(&entity); }
+    bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) override {
+        const ZTPWorld* world = CurrentWorld();
+        if (world == nullptr) {
+            fraction = 1.0f;
+            return false;
+        }
+        return world->CastRayOnWorldOnly(from, to, fraction, normal);
+    }
+    [[nodiscard]] float GetTimeStep() const override {
+        const ZTPhysicsManager* manager = ZTPhysicsManager::GetInstance();
+        return manager != nullptr ? manager->GetTimeStep() : zt::physics::gDefaultSimulationTimeStep;
+    }
+    [[nodiscard]] float GetGravityY() const override {
+        const ZTPWorld* world = CurrentWorld();
+        return world != nullptr ? world->Simulation().m_Gravity[1] : 0.0f;
+    }
+};
+
+WorldServices gWorldServices;
+
 }  // namespace
+
+bool ZTPhysicsManager::AddEntity(ZTEntity* entity) {
+    ZTPWorld* world = CurrentWorld();
+    return entity != nullptr && world != nullptr && world->AddEntity(*entity);
+}
+
+void ZTPhysicsManager::RemoveEntity(ZTEntity* entity) {
+    ZTPWorld* world = CurrentWorld();
+    if (entity != nullptr && world != nullptr) {
+        world->RemoveEntity(*entity);
+    }
+}
+
+void ZTPhysicsManager::Step() {
+    if (m_world.m_ptr != nullptr) {
+        m_world.m_ptr->Step(m_timeStep);
+    }
+}
 
 void ZTPhysicsManager_Open(float value) {
     if (gPhysicsManager != nullptr) {
@@ -63,6 +111,8 @@ void ZTPhysicsManager_Open(float value) {
     gPhysicsManager = new ("ZTPhysicsManager") ZTPhysicsManager;
     gPhysicsManager->Open(value);
 }
+
+void PhysicsHelper::Initialise() {}
 
 void PhysicsHelper::DeInitialise() {
     if (const KRELL::ServiceHook& clean = KRELL::GetServiceHook(KRELL::ExternalService::CameraManagerClean);
