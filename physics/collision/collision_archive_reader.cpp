@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 
+#include "physics/collision/collision_archive_reader.h"
+
 #include "entities/plugins/collision_asset_client.h"
 #include "physics/collision/collision_types.h"
 #include "physics/collision/volume.h"
@@ -136,5 +138,9 @@ public:
 CollisionArchiveReader gCollisionArchiveReader;
 
 }  // namespace
+
+iCollisionArchiveReader& GetCollisionArchiveReader() {
+    return gCollisionArchiveReader;
+}
 
 }  // namespace zt::collision

@@ -7,11 +7,14 @@
 #include "animation/animation_services.h"
 #include "audio/game/game_audio_services.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/behaviour_services.h"
+#include "entities/plugins/collision_asset_client.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
+#include "physics/dynamics/physics_helper.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
@@ -52,6 +55,9 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
+    EXPECT_NE(Service<iZTPhysicsWorld>::Get(), nullptr);
+    EXPECT_NE(Service<iCollisionArchiveReader>::Get(), nullptr);
+    EXPECT_NE(Service<iBehaviourPluginServices>::Get(), nullptr);
 }
 
 }  // namespace
@@ -85,6 +91,13 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+        {"PluginPhysics",
+         8,
+         {"PrimitiveType", "PhysicType", "Size", "CollisionMesh", "Mass", "Friction", "Restitution", "Stiction",
+          "LinearDamping", "AngularDamping", "VelocityPadding", "WorldCollisionGroup", "DontCollideId", "OriginAtBase",
+          "ForceUpright", "AntiGravity", "Static"}},
+        {"PluginPhysicsFake", 9, {"Size", "Offset", "Moving"}},
+        {"PluginCollisionMesh", 12, {"CollisionMesh"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
