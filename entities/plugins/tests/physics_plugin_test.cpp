@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/plugin_collision_mesh.h"
 #include "entities/plugins/physics/plugin_physics_fake.h"
@@ -18,6 +20,7 @@
 #include "render/framework/visibility/level_format.h"
 #include "render/framework/visibility/visibility.h"
 #include "tools/formats/collision_writer.h"
+#include "tools/formats/entity_writer.h"
 #include "world/navigation_services.h"
 
 namespace {
@@ -478,6 +481,44 @@ TEST_F(PhysicsPluginTest, CentreOfMassOrientationAndQueriesWithoutABody) {
     EXPECT_NEAR(max.y - min.y, 1.0f, 1e-4f);
 }
 
+TEST_F(PhysicsPluginTest, LevelDataSeedsAreClampedOrGetNoBody) {
+    Host::ReportCapture capture;
+    const struct {
+        const char* source;
+        bool body;
+        cVector localBox;
+        float mass;
+    } cases[] = {
+        {"entity a\nclass HybridTestPhysical\nplugin PluginPhysics 0\nattr PrimitiveType u32 42\n", false,
+         cVector(0, 0, 0), 1.0f},
+        {"entity b\nclass HybridTestPhysical\nplugin PluginPhysics 0\nattr PrimitiveType u32 0\n"
+         "attr PhysicType u32 77\nattr Size vec 0 -1 0.0005 0\nattr Mass f32 -3\n",
+         true, cVector(0.001f, 0.001f, 0.001f), 0.01f},
+        {"entity c\nclass HybridTestPhysical\nplugin PluginPhysics 0\nattr PrimitiveType u32 2\n"
+         "attr PhysicType u32 11\nattr Mass f32 0.005\n",
+         true, cVector(1.0f, 1.0f, 1.0f), 200.0f},
+    };
+    std::deque<std::vector<std::uint8_t>> assets;
+    for (const auto& c : cases) {
+        Tools::EntitySource source;
+        std::string error;
+        ASSERT_TRUE(Tools::ParseEntitySource(c.source, source, error)) << error;
+        std::vector<std::uint8_t>& bytes = assets.emplace_back(Tools::WriteEntityAsset(source));
+        ASSERT_EQ(HybridLoader_HybridCreate(bytes.data(), static_cast<std::uint32_t>(bytes.size()), "level"), 1)
+            << c.source;
+        gHybridManager.LinkDeferredHybrids();
+        auto* hybrid =
+            static_cast<cHybridTestPhysical*>(gHybridManager.GetpHybridFromEntityName(source.name.c_str(), 0));
+        ASSERT_NE(hybrid, nullptr) << c.source;
+        const PluginPhysics& physics = hybrid->mPhysics;
+        EXPECT_EQ(physics.HasBody(), c.body) << c.source;
+        ExpectNear(physics.GetObjectLocalAABB(), c.localBox, c.source, 1e-6f);
+        EXPECT_FLOAT_EQ(physics.GetMass(), c.mass) << c.source;
+    }
+    EXPECT_NE(capture.Text().find("unknown primitive type 42"), std::string::npos) << capture.Text();
+    gHybridManager.DestroyAll();  // before the level data goes
+}
+
 class Handler final : public IPhysicsHitHandler {
 public:
     Handler(std::vector<std::string>& log, std::string name, bool reject = false)
@@ -617,6 +658,25 @@ TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     (void)Load(overrun, 0x23);
     EXPECT_FALSE(refused.HasBody());
     EXPECT_NE(capture.Text().find("runs past the end"), std::string::npos) << capture.Text();
+}
+
+TEST_F(CollisionAssetTest, EveryPrefixOfAWrittenAssetIsRefused) {
+    Host::ReportCapture capture;
+    Tools::CollisionPropsSource props;
+    props.volumes.push_back({1, 0.5f, {0.0f, 0.0f, 0.0f}});
+    props.volumes.push_back({4, 0.0f, {1.0f, 2.0f, 3.0f}});
+    for (const std::vector<std::uint8_t>& good :
+         {Tools::WriteCollisionAsset(Mesh()), Tools::WriteCollisionAsset(props)}) {
+        for (std::size_t n = 0; n < good.size(); ++n) {
+            std::vector<std::uint8_t> prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+            cPluginPhysicsAssetClient client;
+            ASSERT_FALSE(client.Read(prefix.data(), static_cast<std::uint32_t>(n), "cut")) << n;
+            EXPECT_EQ(client.GetVolume(), nullptr);
+        }
+        std::vector<std::uint8_t> whole = good;
+        cPluginPhysicsAssetClient client;
+        EXPECT_TRUE(client.Read(whole.data(), static_cast<std::uint32_t>(whole.size()), "whole"));
+    }
 }
 
 TEST_F(CollisionAssetTest, CollisionMeshEntitiesShareOneMaterialAndIgnorePropsArrays) {
