@@ -2,10 +2,18 @@
 
 #include "foundation/memory/named_new.h"
 #include "foundation/resources/creator.h"
+#include "framework/clocks/dispatcher.h"
+#include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
 #include "physics/dynamics/physics_services.h"
 
 ZTPhysicsManager::~ZTPhysicsManager() {
+    if (IsLinked(ZTS::iMsgRunningPreTick) != 0) {
+        UnLinkMsg(ZTS::iMsgRunningPreTick);
+    }
+    if (IsLinked(ZTS::iMsgRunningPostTick) != 0) {
+        UnLinkMsg(ZTS::iMsgRunningPostTick);
+    }
     if (m_world.m_ptr != nullptr) {
         m_world.m_allocator->DoFree(m_world.m_resource);
     }
@@ -19,6 +27,13 @@ ZTPhysicsManager::~ZTPhysicsManager() {
 
 void ZTPhysicsManager::Open(float value) {
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(&m_allocator);
+    LinkMsg(ZTS::iMsgRunningPreTick, nullptr, 0x8000);
+    LinkMsg(ZTS::iMsgRunningPostTick, nullptr, 0);
+    // One step lasts one simulation period; without a period yet the default step stays.
+    if (const float period = KRELL::Clocks::Dispatcher::GetSimRate(); period > 0.0f) {
+        zt::physics::gDefaultSimulationTimeStep = period;
+    }
+    m_timeStep = zt::physics::gDefaultSimulationTimeStep;
     ZTPWorldParameters parameters;
     parameters.m_openValue = value;
     CreateWorld(parameters);
@@ -95,6 +110,12 @@ void ZTPhysicsManager::RemoveEntity(ZTEntity* entity) {
     ZTPWorld* world = CurrentWorld();
     if (entity != nullptr && world != nullptr) {
         world->RemoveEntity(*entity);
+    }
+}
+
+void ZTPhysicsManager::HandleEvents(ZTS::CMsg& msg) {
+    if (ZTS::iMsgRunningPreTick.Is(msg)) {
+        Step();
     }
 }
 

@@ -1,17 +1,22 @@
 // The physics manager, opened once at start-up: its own resource allocator becomes the process's
-// default, and the world and its workspace are created through it.
+// default, the world and its workspace are created through it, and the world steps once on every
+// running pre-tick, by the simulation period.
 #pragma once
 
 #include "foundation/core/singleton.h"
 #include "foundation/resources/allocated_resource.h"
 #include "foundation/resources/resource_allocator.h"
+#include "framework/messages/event_handler.h"
 #include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/ztp_world.h"
 
-class ZTPhysicsManager : public BasicSingleton<ZTPhysicsManager> {
+class ZTPhysicsManager : public BasicSingleton<ZTPhysicsManager>, public ZTS::CEventHandler {
 public:
     ZTPhysicsManager() { SetInstance(this); }
-    ~ZTPhysicsManager();
+    ~ZTPhysicsManager() override;
+
+    // A running pre-tick steps the world; every other message is ignored.
+    void HandleEvents(ZTS::CMsg& msg) override;
 
     void Open(float value);
     void CreateWorld(const ZTPWorldParameters& parameters);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/loop/loop_messages.h"
 #include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/physics_manager.h"
 
@@ -195,6 +196,30 @@ TEST_F(WorldTest, ImpactsReachTheListenerWithBothSpeedsAndTheOtherFilter) {
     EXPECT_EQ(listener.calls, expected);
     ZTPhysicsManager::RemoveEntity(&mine);
     ZTPhysicsManager::RemoveEntity(&his);
+}
+
+TEST(PhysicsManagerTicks, EveryRunningPreTickStepsTheWorld) {
+    ASSERT_TRUE(ZTS::CEventHandler::RegisterMsg(ZTS::iMsgRunningPreTick, "iMsgRunningPreTick", nullptr));
+    ASSERT_TRUE(ZTS::CEventHandler::RegisterMsg(ZTS::iMsgRunningPostTick, "iMsgRunningPostTick", nullptr));
+    zt::IResourceAllocator* const previous = zt::ResourceAllocatorRegistry::s_defaultAllocator;
+    {
+        ZTPhysicsManager manager;
+        manager.Open(1500.0f);
+        EXPECT_EQ(manager.GetTimeStep(), zt::physics::gDefaultSimulationTimeStep);
+        ZTEntity die;
+        PhysicsHelper::CreateZTBox(die, RotationX(0.4f), cVector(1.0f, 1.0f, 1.0f), RigidBodyParameters{});
+        die.m_body.m_linearVelocity = cVector(0.0f, 0.0f, 2.0f);
+        (void)ZTS::SendMsg(ZTS::iMsgRunningPostTick);  // linked, but does nothing
+        EXPECT_EQ(die.m_body.m_linearVelocity.z, 2.0f);
+        (void)ZTS::SendMsg(ZTS::iMsgRunningPreTick);
+        EXPECT_EQ(die.m_body.m_linearVelocity.z, 0.0f);
+        ExpectNear(die.GetPartTransform().ya, cVector(0.0f, 1.0f, 0.0f), "settled by the tick");
+        ZTPhysicsManager::RemoveEntity(&die);
+    }
+    EXPECT_EQ(ZTS::SendMsg(ZTS::iMsgRunningPreTick), 0u);  // the closed manager is no longer linked
+    zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
+    ZTS::CEventHandler::UnRegisterMsg(ZTS::iMsgRunningPreTick);
+    ZTS::CEventHandler::UnRegisterMsg(ZTS::iMsgRunningPostTick);
 }
 
 TEST(PhysicsHelperCreators, ShapesMassAndInertia) {
