@@ -9,6 +9,7 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
+#include "framework/services/flow_neighbour_services.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
@@ -16,6 +17,7 @@
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
 #include "world/presentation_services.h"
+#include "world/script_manager_services.h"
 #include "world/string_manager_services.h"
 #include "world/world_services.h"
 
@@ -34,7 +36,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "StringManagerManager",
                                    "StringRenderManager",
                                    "HybridClassManager",
-                                   "DebugTeleport"};
+                                   "DebugTeleport",
+                                   "ScriptManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -48,6 +51,8 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iInputMappingServices>::Get(), nullptr);
     EXPECT_NE(Service<iRulesEngineServices>::Get(), nullptr);
     EXPECT_NE(Service<iWorldServices>::Get(), nullptr);
+    EXPECT_NE(Service<iScriptManagerServices>::Get(), nullptr);
+    EXPECT_NE(Service<iFlowWorldServices>::Get(), nullptr);
     EXPECT_NE(Service<iPresentationServices>::Get(), nullptr);
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
@@ -85,6 +90,11 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+        {"PluginRegion", 31, {"RegionType"}},
+        {"PluginTrigger",
+         32,
+         {"RegionType", "Active", "DisableTime", "EnableTime", "One-Shot", "FilterFlags", "CharacterId",
+          "Max Objects"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
@@ -121,6 +131,9 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
           "Additional Player Restrain Radius", "NPC Converstation Point"}},
         {"HybridLocatorCamera", {"Field of View", "Depth of Field", "Range"}},
         {"HybridDebugTeleportLocator", {"Name"}},
+        {"HybridScriptTrigger", {}},
+        {"HybridScriptGlobal", {}},
+        {"HybridScriptChapterTransitions", {}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
