@@ -91,6 +91,16 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
         {"PluginRegion", 31, {"RegionType"}},
+        {"PluginCollisionMesh", 12, {"CollisionMesh"}},
+        {"PluginNavigationMesh",
+         14,
+         {"Navigation Mesh", "Dynamic", "Up Height Distance", "Height Check", "Advanced Height Check"}},
+        {"PluginNavigationWorld", 61, {"Navigation World"}},
+        {"cPluginModel",
+         45,
+         {"MeshName", "HiddenFlag", "Lighting", "Shadow", "Colour", "RenderLayer", "ShadowReceive", "WorldIndex",
+          "CameraAttach", "FadeFlag", "FadeLevel", "LightPeople", "LightCreature", "LightProp", "RimLight",
+          "VizCellName"}},
         {"PluginTrigger",
          32,
          {"RegionType", "Active", "DisableTime", "EnableTime", "One-Shot", "FilterFlags", "CharacterId",
@@ -134,6 +144,8 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridScriptTrigger", {}},
         {"HybridScriptGlobal", {}},
         {"HybridScriptChapterTransitions", {}},
+        {"HybridWorld", {"LoadingScreenDisable"}},
+        {"HybridWorldLevel", {}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
