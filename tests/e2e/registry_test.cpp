@@ -146,6 +146,14 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridScriptChapterTransitions", {}},
         {"HybridWorld", {"LoadingScreenDisable"}},
         {"HybridWorldLevel", {}},
+        {"HybridAudioTrigger", {"LineOnEnter", "LineOnExit", "LineOnInside"}},
+        {"HybridPyraEffectTrigger", {"TriggerState", "Action", "PyraEffect"}},
+        {"HybridLocationTrigger", {"StringId", "ShowNotifier", "IsMapLocation", "MapPosition"}},
+        {"HybridCutscenePreloadTrigger",
+         {"StartOff", "LoadZone1", "LoadZone2", "LoadZone3", "LoadZone4", "UnloadZone1", "UnloadZone2", "UnloadZone3"}},
+        {"HybridPyraEffectTimerTrigger",
+         {"RepeatBase", "RepeatVariance", "DurationBase", "DurationVariance", "Effect1", "Effect2", "Effect3",
+          "Effect4", "Effect5"}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
