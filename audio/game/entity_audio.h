@@ -30,6 +30,8 @@ class MusicConductor {
 public:
     virtual ~MusicConductor() = default;
     virtual void PlayMusicEvent(std::uint32_t mpfNameId, std::uint32_t eventId) = 0;
+    // Passes a trigger's line to the wander music, which does nothing with it in this game.
+    virtual void ExitedTrigger(std::uint32_t /*id*/) {}
 };
 
 class EmitterPool {

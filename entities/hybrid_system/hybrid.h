@@ -9,7 +9,7 @@
 
 class Hybrid;
 class HybridRef;
-class cMailbox;
+class cPrivateMailbox;
 
 // The flags word; level data sets it through the seed unchanged.
 namespace HybridFlags {
@@ -107,7 +107,8 @@ public:
     // 0 when the buffer cannot take the 80-byte record; otherwise the bytes written.
     virtual std::uint32_t Save(void* buffer, std::uint32_t size);
     virtual std::uint32_t Load(const void* buffer);
-    [[nodiscard]] virtual cMailbox* GetMailBox() { return nullptr; }
+    // The private mailbox that the hybrid's own plug-ins post to, or null.
+    [[nodiscard]] virtual cPrivateMailbox* GetMailBox() { return nullptr; }
 
     void SetOff(std::uint32_t off);
     void SetCulled(std::uint32_t culled);

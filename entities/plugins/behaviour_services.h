@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/maths/matrix.h"
 #include "foundation/maths/vector.h"
 
 class Hybrid;
@@ -19,4 +20,12 @@ public:
     virtual bool GetObjectWorldAABB(HybridPlugin* /*physics*/, cVector& /*min*/, cVector& /*max*/) { return false; }
     // PluginAnimate::SetClipNode: the hash of the clip node's name for the animate plug-in (value 0).
     virtual void SetClipNode(HybridPlugin* /*animate*/, std::uint32_t /*nodeHash*/) {}
+    // PluginPhysics::SetStatic.
+    virtual void SetStatic(HybridPlugin* /*physics*/, bool /*isStatic*/) {}
+    // PluginPhysics::TeleportWithCut (withCut) or TeleportWithInterpolation, type 0, then Deactivate.
+    virtual void TeleportAndDeactivate(HybridPlugin* /*physics*/, const cMatrix& /*matrix*/, bool /*withCut*/) {}
+    // PluginNavLock::Reset (enumeration value 63).
+    virtual void ResetNavLock(HybridPlugin* /*navLock*/, const cVector& /*position*/) {}
+    // PluginGroper::SetValue (enumeration value 1).
+    virtual void SetGroperValue(HybridPlugin* /*groper*/, std::uint32_t /*value*/) {}
 };

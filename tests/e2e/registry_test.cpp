@@ -11,6 +11,7 @@
 #include "entities/plugins/collision_asset_client.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
+#include "framework/services/flow_neighbour_services.h"
 #include "framework/services/service_hooks.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
@@ -20,6 +21,7 @@
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
 #include "world/presentation_services.h"
+#include "world/script_manager_services.h"
 #include "world/string_manager_services.h"
 #include "world/world_services.h"
 
@@ -38,7 +40,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "StringManagerManager",
                                    "StringRenderManager",
                                    "HybridClassManager",
-                                   "DebugTeleport"};
+                                   "DebugTeleport",
+                                   "ScriptManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -52,6 +55,8 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iInputMappingServices>::Get(), nullptr);
     EXPECT_NE(Service<iRulesEngineServices>::Get(), nullptr);
     EXPECT_NE(Service<iWorldServices>::Get(), nullptr);
+    EXPECT_NE(Service<iScriptManagerServices>::Get(), nullptr);
+    EXPECT_NE(Service<iFlowWorldServices>::Get(), nullptr);
     EXPECT_NE(Service<iPresentationServices>::Get(), nullptr);
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
@@ -110,6 +115,20 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
           "ForceUpright", "AntiGravity", "Static"}},
         {"PluginPhysicsFake", 9, {"Size", "Offset", "Moving"}},
         {"PluginCollisionMesh", 12, {"CollisionMesh"}},
+        {"PluginRegion", 31, {"RegionType"}},
+        {"PluginNavigationMesh",
+         14,
+         {"Navigation Mesh", "Dynamic", "Up Height Distance", "Height Check", "Advanced Height Check"}},
+        {"PluginNavigationWorld", 61, {"Navigation World"}},
+        {"cPluginModel",
+         45,
+         {"MeshName", "HiddenFlag", "Lighting", "Shadow", "Colour", "RenderLayer", "ShadowReceive", "WorldIndex",
+          "CameraAttach", "FadeFlag", "FadeLevel", "LightPeople", "LightCreature", "LightProp", "RimLight",
+          "VizCellName"}},
+        {"PluginTrigger",
+         32,
+         {"RegionType", "Active", "DisableTime", "EnableTime", "One-Shot", "FilterFlags", "CharacterId",
+          "Max Objects"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
@@ -146,6 +165,32 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
           "Additional Player Restrain Radius", "NPC Converstation Point"}},
         {"HybridLocatorCamera", {"Field of View", "Depth of Field", "Range"}},
         {"HybridDebugTeleportLocator", {"Name"}},
+        {"HybridScriptTrigger", {}},
+        {"HybridScriptGlobal", {}},
+        {"HybridScriptChapterTransitions", {}},
+        {"HybridWorld", {"LoadingScreenDisable"}},
+        {"HybridWorldLevel", {}},
+        {"HybridAudioTrigger", {"LineOnEnter", "LineOnExit", "LineOnInside"}},
+        {"HybridPyraEffectTrigger", {"TriggerState", "Action", "PyraEffect"}},
+        {"HybridLocationTrigger", {"StringId", "ShowNotifier", "IsMapLocation", "MapPosition"}},
+        {"HybridCutscenePreloadTrigger",
+         {"StartOff", "LoadZone1", "LoadZone2", "LoadZone3", "LoadZone4", "UnloadZone1", "UnloadZone2", "UnloadZone3"}},
+        {"HybridAmbiencePlayer", {"PlayMsg", "StopMsg", "Retrigger", "TimeofDay", "Priority"}},
+        {"HybridAmbienceSplinePlayer",
+         {"PlayMsg", "StopMsg", "Bezier", "Retrigger", "TimeofDay", "Priority", "Streamed?", "SnapTo Ctrl Pts"}},
+        {"HybridSoundFXPlayer", {"PlayMsg", "StopMsg"}},
+        {"HybridMusicPlayer", {"PlayMsg"}},
+        {"HybridMixerPlayer", {"ApplyMsg"}},
+        {"HybridReverbPlayer", {"SetReverbMsg", "Level", "Type"}},
+        {"HybridPyraEffect", {}},
+        {"HybridBlendablePyra", {"BlendZeroValue", "BlendOneValue"}},
+        {"HybridPyraEffectBlender",
+         {"Type", "Base", "Phase", "Freq", "Amp", "ClampMin", "ClampMax", "BaseVariance", "PhaseVariance",
+          "FreqVariance", "AmpVariance", "ClampMinVariance", "ClampMaxVariance"}},
+        {"HybridPyraControl", {"LOD0", "LOD1", "LOD2", "LOD3", "LOD4", "LOD5", "LOD6", "LOD7"}},
+        {"HybridPyraEffectTimerTrigger",
+         {"RepeatBase", "RepeatVariance", "DurationBase", "DurationVariance", "Effect1", "Effect2", "Effect3",
+          "Effect4", "Effect5"}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
