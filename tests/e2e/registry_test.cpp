@@ -85,6 +85,12 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+        {"cPluginLight",
+         43,
+         {"Type", "ShadowCast", "ShadowLevel", "Modulation", "Radius", "FallOffStart", "LightAll", "LightPeople",
+          "LightCreature", "LightProp", "HorizontalOffset", "VerticalOffset", "RimAsKey", "Colour", "Intensity",
+          "Local"}},
+        {"cPluginLightModulator", 44, {"Texture", "Min", "Max"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
