@@ -91,6 +91,16 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
           "LightCreature", "LightProp", "HorizontalOffset", "VerticalOffset", "RimAsKey", "Colour", "Intensity",
           "Local"}},
         {"cPluginLightModulator", 44, {"Texture", "Min", "Max"}},
+        {"cPluginBloom",
+         54,
+         {"Active", "Colour0", "Active0", "Colour1", "Active1", "Colour2", "Active2", "Colour3", "Active3"}},
+        {"cPluginBloomRay",
+         56,
+         {"Active", "Colour0", "Colour1", "Scale0", "Scale1", "LayerCount", "Radius0", "Radius1"}},
+        {"cPluginFogMap",
+         67,
+         {"Texture", "Colour", "Projection", "Near", "Far", "Bottom", "Top", "Radius", "Falloff start"}},
+        {"PluginFade", 105, {"EnableFade", "FadeInTime", "FadeOutTime", "FadeRangeUpper", "FadeRangeLower"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
