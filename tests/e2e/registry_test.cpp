@@ -101,6 +101,11 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
          67,
          {"Texture", "Colour", "Projection", "Near", "Far", "Bottom", "Top", "Radius", "Falloff start"}},
         {"PluginFade", 105, {"EnableFade", "FadeInTime", "FadeOutTime", "FadeRangeUpper", "FadeRangeLower"}},
+        {"PluginPresentationString",
+         76,
+         {"AcquireStringFrom", "String ID", "List ID", "List Item Number", "Font Name", "LineHeight", "LineSpacing",
+          "FontColour", "VerticalAlign", "HorizontalAlign", "RenderClipRegion"}},
+        {"PluginDebugText", 89, {"TextMessage"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
@@ -137,6 +142,8 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
           "Additional Player Restrain Radius", "NPC Converstation Point"}},
         {"HybridLocatorCamera", {"Field of View", "Depth of Field", "Range"}},
         {"HybridDebugTeleportLocator", {"Name"}},
+        {"HybridPresentationTextBasic", {}},
+        {"HybridRenderDebugText_OnlyUseInSandbox", {}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
