@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/presentation/presentation_tweaks.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/presentation/string_renderer.h"
 #include "render/shader/engine_material.h"
@@ -10,30 +11,6 @@
 #include "world/string_manager_services.h"
 
 namespace {
-
-[[nodiscard]] std::uint32_t ReadWord(const void* value) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, value, sizeof word);
-    return word;
-}
-
-[[nodiscard]] float ReadFloat(const void* value) {
-    float number = 0.0f;
-    std::memcpy(&number, value, sizeof number);
-    return number;
-}
-
-// String tweaks carry the new text pointer in their first word.
-[[nodiscard]] const char* ReadText(const void* value) {
-    const char* text = nullptr;
-    std::memcpy(&text, value, sizeof text);
-    return text;
-}
-
-// Flag tweaks carry the flag in their first byte.
-[[nodiscard]] bool ReadFlag(const void* value) {
-    return *static_cast<const std::uint8_t*>(value) != 0;
-}
 
 // The top byte stays; the other three are reversed.
 [[nodiscard]] constexpr std::uint32_t ReorderColour(std::uint32_t word) {
@@ -105,37 +82,37 @@ void PluginPresentationString::DeInit() {
 void PluginPresentationString::Tweak(std::uint32_t attribute, const void* value) {
     switch (attribute) {
         case kAcquireStringFrom:
-            m_LookupType = ReadWord(value);
+            m_LookupType = PresentationTweak::Word(value);
             break;
         case kStringID:
-            m_StringID = ReadText(value);
+            m_StringID = PresentationTweak::Text(value);
             break;
         case kListID:
-            m_ListID = ReadText(value);
+            m_ListID = PresentationTweak::Text(value);
             break;
         case kListItemNumber:
-            m_ListItem = ReadWord(value);
+            m_ListItem = PresentationTweak::Word(value);
             break;
         case kFontName:
-            m_FontName = ReadText(value);
+            m_FontName = PresentationTweak::Text(value);
             break;
         case kLineHeight:
-            m_FontScale = ReadFloat(value);
+            m_FontScale = PresentationTweak::Float(value);
             break;
         case kLineSpacing:
-            m_LineSpacing = ReadFloat(value);
+            m_LineSpacing = PresentationTweak::Float(value);
             break;
         case kFontColour:
-            m_Colour = ReorderColour(ReadWord(value));
+            m_Colour = ReorderColour(PresentationTweak::Word(value));
             break;
         case kVerticalAlign:
-            m_VerticalAlign = ReadWord(value);
+            m_VerticalAlign = PresentationTweak::Word(value);
             break;
         case kHorizontalAlign:
-            m_HorizontalAlign = ReadWord(value);
+            m_HorizontalAlign = PresentationTweak::Word(value);
             break;
         case kRenderClipRegion:
-            m_bRenderClipRegion = ReadFlag(value);
+            m_bRenderClipRegion = PresentationTweak::Flag(value);
             break;
         default:
             break;
@@ -200,18 +177,6 @@ void PluginPresentationString::Render(sRenderView& view, const cTime& /*time*/) 
     info.materialInfo.ztestmode = ZDEPTHTEST_GEQUAL;
     const StringRender::Renderer renderer;
     renderer.RenderString(view, info);
-}
-
-void PluginPresentationBitmap::Init() {
-    if (iPresentationServices* presentation = Service<iPresentationServices>::Get()) {
-        presentation->AddBitmap(this);
-    }
-}
-
-void PluginPresentationBitmap::DeInit() {
-    if (iPresentationServices* presentation = Service<iPresentationServices>::Get()) {
-        presentation->RemoveBitmap(this);
-    }
 }
 
 namespace {

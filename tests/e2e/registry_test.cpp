@@ -105,6 +105,14 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
          76,
          {"AcquireStringFrom", "String ID", "List ID", "List Item Number", "Font Name", "LineHeight", "LineSpacing",
           "FontColour", "VerticalAlign", "HorizontalAlign", "RenderClipRegion"}},
+        {"PluginPresentationBitmap",
+         77,
+         {"UseGlyph", "IsAnimated", "TGAName", "StringID", "FontColour", "RenderClipRegion", "Stretch", "FileName"}},
+        {"PluginPresentationBitmapUVAnimation",
+         78,
+         {"AnimateOnStartup", "Looping", "ImageSizeXPixels", "ImageSizeYPixels", "FrameSizeXPixels", "FrameSizeYPixels",
+          "FPS", "FramesAcross", "AnimationDataFrameID", "AnimationDataFrameDuration"}},
+        {"PluginPresentationOrderedGroup", 80, {"HybridRefs"}},
         {"PluginDebugText", 89, {"TextMessage"}},
     };
     for (const auto& type : types) {
