@@ -152,6 +152,13 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridDebugTeleportLocator", {"Name"}},
         {"HybridPresentationTextBasic", {}},
         {"HybridRenderDebugText_OnlyUseInSandbox", {}},
+        {"HybridLight", {}},
+        {"HybridLightModulator", {}},
+        {"HybridBloom", {}},
+        {"HybridBloomRay", {}},
+        {"HybridFogMap", {}},
+        {"HybridRender", {}},
+        {"HybridBillboard", {"FadeOutTimeInSec", "LoadZone1", "LoadZone2", "LoadZone3", "LoadZone4"}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;

@@ -57,6 +57,8 @@ public:
     // The model manager's fade: off by default; a level of 0 to 1 while it is on.
     virtual void SetFadeEnable(bool /*on*/) {}
     virtual void SetFadeLevel(float /*level*/) {}
+    // The model instance's visibility culling: on by default.
+    virtual void EnableCulling(bool /*on*/) {}
 };
 
 class iRenderMeshService {
