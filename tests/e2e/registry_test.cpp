@@ -159,6 +159,7 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridFogMap", {}},
         {"HybridRender", {}},
         {"HybridBillboard", {"FadeOutTimeInSec", "LoadZone1", "LoadZone2", "LoadZone3", "LoadZone4"}},
+        {"HybridAmbientClutter", {"HeightOffset"}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;

@@ -1,6 +1,8 @@
 // The hybrids that place render plug-ins, and the billboard's fade by resident zones.
 #include "entities/hybrids/render_hybrids.h"
 
+#include "entities/hybrids/ambient_clutter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,9 +10,12 @@
 #include <vector>
 
 #include "assets/zone/zone_manager.h"
+#include "audio/game/entity_audio.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/tests/test_arena.h"
 #include "foundation/hash/elf_hash.h"
+#include "framework/clocks/dispatcher.h"
+#include "physics/dynamics/physics_helper.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/visibility/visibility.h"
 #include "tools/formats/level_writer.h"
@@ -23,7 +28,7 @@ public:
     std::uint32_t GetLightingType() const override { return 0; }
     void SetWorldFrame(const cMatrix&) override {}
     void SetWorldFrameForTeleport(const cMatrix&) override {}
-    void SetHidden(bool) override {}
+    void SetHidden(bool hidden) override { mHidden = hidden; }
     void SetWorldIndex(std::uint32_t) override {}
     void SetShadowReceive(bool) override {}
     void SetRigidAnimation(bool) override {}
@@ -40,6 +45,7 @@ public:
     void EnableCulling(bool on) override { mCulling = on; }
 
     bool mFadeOn = false;
+    bool mHidden = false;
     bool mCulling = true;
     float mLevel = -1.0f;
 };
@@ -199,6 +205,145 @@ TEST_F(RenderHybridsTest, ABillboardIsNotSwitchedOffByTheStartOffFlag) {
     cHybridBillboard* billboard = MakeBillboard(1.0f, nullptr, nullptr, HybridFlags::kStartOff);
     ASSERT_NE(billboard, nullptr);
     EXPECT_FALSE(billboard->IsOff());
+}
+
+}  // namespace
+
+namespace {
+
+// Straight down from anything: the platform when one is set, else nothing.
+class Below final : public iPhysicsRayCast {
+public:
+    bool CastRay(const cVector& from, const cVector& to, bool, std::uint32_t filter, float&, cVector&, std::uint32_t*,
+                 Hybrid** hit) override {
+        mDrop = from.y - to.y;
+        mFilter = filter;
+        ++mCasts;
+        if (hit != nullptr) {
+            *hit = mpPlatform;
+        }
+        return mpPlatform != nullptr;
+    }
+    Hybrid* mpPlatform = nullptr;
+    float mDrop = 0.0f;
+    std::uint32_t mFilter = 0;
+    int mCasts = 0;
+};
+
+class Landings final : public AudioCollisionManager {
+public:
+    void Notify(AudioCollisionInfo* info, bool) override {
+        ++mCount;
+        mSpeed = info->mMySpeed;
+    }
+    int mCount = 0;
+    float mSpeed = 0.0f;
+};
+
+class ClutterTest : public RenderHybridsTest {
+protected:
+    void SetUp() override {
+        RenderHybridsTest::SetUp();
+        KRELL::Clocks::Dispatcher::SetSimRate(0.25f);  // the downward test runs in the sixth step
+        Service<iPhysicsRayCast>::Install(&mBelow);
+        gAudioManager.mpCollisionManager = &mLandings;
+    }
+    void TearDown() override {
+        RenderHybridsTest::TearDown();
+        Service<iPhysicsRayCast>::Install(nullptr);
+        gAudioManager.mpCollisionManager = nullptr;
+    }
+    cHybridAmbientClutter* MakeClutter(float height) {
+        return static_cast<cHybridAmbientClutter*>(
+            Make<HybridSeedAmbientClutter>("HybridAmbientClutter", [&](HybridSeedAmbientClutter& s) {
+                EXPECT_EQ(s.mHeightOffset, 1.0f);
+                s.mHeightOffset = height;
+                s.mPosition.wa = cVector(1.0f, 0.5f, 2.0f, 1.0f);
+            }));
+    }
+    void Steps(cHybridAmbientClutter& clutter, int count) {
+        for (int i = 0; i < count; ++i) {
+            mNow += 750;
+            clutter.SimUpdate(cTime(mNow));
+        }
+    }
+
+    Below mBelow;
+    Landings mLandings;
+    std::int32_t mNow = 0;
+};
+
+TEST_F(ClutterTest, WithNothingBelowItNeverMovesOrBobs) {
+    cHybridAmbientClutter* clutter = MakeClutter(1.0f);
+    ASSERT_NE(clutter, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        Steps(*clutter, 1);
+        EXPECT_EQ(clutter->mPosition.wa.x, 1.0f) << i;
+        EXPECT_EQ(clutter->mPosition.wa.y, 0.5f) << i;
+        EXPECT_EQ(clutter->mPosition.wa.z, 2.0f) << i;
+    }
+    EXPECT_EQ(mBelow.mCasts, 1) << "one look, a second after creation";
+    EXPECT_EQ(mBelow.mDrop, 2.0f);
+    EXPECT_EQ(mBelow.mFilter, PhysicsHelper::GetCollisionFilter(2, 0, 0, 0));
+    EXPECT_EQ(clutter->m_ObjectAssociated, 0);
+}
+
+TEST_F(ClutterTest, OnAStillUprightEntityItRestsAndLandsOnce) {
+    mBelow.mpPlatform = Make("HybridLocator");
+    ASSERT_NE(mBelow.mpPlatform, nullptr);
+    mBelow.mpPlatform->mPosition.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    cHybridAmbientClutter* clutter = MakeClutter(1.0f);
+    ASSERT_NE(clutter, nullptr);
+    Steps(*clutter, 12);
+    EXPECT_EQ(clutter->m_ObjectAssociated, 1);
+    EXPECT_TRUE(clutter->mbLanded);
+    EXPECT_EQ(mLandings.mCount, 1) << "one sound per touch-down, none while resting";
+    EXPECT_EQ(mLandings.mSpeed, 0.5f);
+    EXPECT_NEAR(clutter->mPosition.wa.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(clutter->mPosition.wa.y, 0.5f, 1e-6f);
+
+    mBelow.mpPlatform->mPosition.wa.x = 3.0f;  // a shove: floats up, then settles and lands again
+    Steps(*clutter, 1);
+    EXPECT_FALSE(clutter->mbLanded);
+    EXPECT_NEAR(clutter->m_TrackingHeight, 0.2f, 1e-6f);
+    Steps(*clutter, 40);
+    EXPECT_TRUE(clutter->mbLanded);
+    EXPECT_EQ(mLandings.mCount, 2);
+    EXPECT_NEAR(clutter->mPosition.wa.x, 4.0f, 0.01f) << "it rides along";
+}
+
+TEST_F(ClutterTest, OnATiltedEntityItRisesShrinksAndHides) {
+    mBelow.mpPlatform = Make("HybridLocator");
+    ASSERT_NE(mBelow.mpPlatform, nullptr);
+    cHybridAmbientClutter* clutter = MakeClutter(0.5f);
+    ASSERT_NE(clutter, nullptr);
+    Steps(*clutter, 8);
+    ASSERT_EQ(clutter->m_ObjectAssociated, 1);
+    mBelow.mpPlatform->mPosition.ya = cVector(0.0f, 0.0f, 1.0f, 0.0f);  // on its side
+    mBelow.mpPlatform->mPosition.za = cVector(0.0f, -1.0f, 0.0f, 0.0f);
+    Steps(*clutter, 1);
+    const float afterShove = clutter->m_TrackingHeight;
+    Steps(*clutter, 1);
+    EXPECT_NEAR(clutter->m_TrackingHeight, afterShove + 0.04f, 1e-5f) << "rises 0.04 a step";
+    while (clutter->m_TrackingHeight < 2.5f) {
+        Steps(*clutter, 1);
+    }
+    const float size = clutter->mPosition.xa.Length();
+    EXPECT_NEAR(size, 0.5f * (3.5f - clutter->m_TrackingHeight), 1e-4f) << "shrinks above 1 + HeightOffset";
+    EXPECT_FALSE(Mesh().mHidden);
+    while (clutter->m_TrackingHeight < 3.5f) {
+        Steps(*clutter, 1);
+    }
+    EXPECT_TRUE(Mesh().mHidden) << "hidden from 3 + HeightOffset";
+}
+
+TEST_F(ClutterTest, AHeightOffsetOfZeroTakesTheSmallestAllowed) {
+    EXPECT_EQ(MakeClutter(0.0f)->m_HeightOffset, cHybridAmbientClutter::kMinHeightOffset);
+    cHybridAmbientClutter* clutter = MakeClutter(2.0f);
+    EXPECT_EQ(clutter->m_HeightOffset, 2.0f);
+    const float zero = 0.0f;
+    clutter->Tweak(0, &zero);
+    EXPECT_EQ(clutter->m_HeightOffset, cHybridAmbientClutter::kMinHeightOffset);
 }
 
 }  // namespace
