@@ -58,3 +58,15 @@ void cPluginLightModulatorClient::OnUnLoad() {
         mpModulator = nullptr;
     }
 }
+
+void cPluginLightModulatorClient::OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) {
+    mpData = data;
+    mSize = size;
+    static_cast<void>(OnLoad(static_cast<const void*>(data), size, id != nullptr ? id->mpFileName : nullptr));
+}
+
+void cPluginLightModulatorClient::OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) {
+    OnUnLoad();
+    mpData = nullptr;
+    mSize = 0;
+}

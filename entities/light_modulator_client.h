@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "assets/manager/asset_manager.h"
 #include "foundation/image/byte_order.h"
 
 class cLightModulator;
@@ -25,7 +26,7 @@ static_assert(sizeof(LightModulatorImageHeader) == 18);
 static_assert(offsetof(LightModulatorImageHeader, width) == 0x0C);
 static_assert(offsetof(LightModulatorImageHeader, bits_per_pixel) == 0x10);
 
-class cPluginLightModulatorClient {
+class cPluginLightModulatorClient final : public cVoskAssetClient {
 public:
     static constexpr std::uint8_t kImageTrueColour = 2;
     static constexpr std::uint8_t kTopDown = 0x20;
@@ -35,6 +36,10 @@ public:
     // its end; false too when every modulator is taken. The image must stay loaded meanwhile.
     bool OnLoad(const void* data, std::uint32_t size, const char* name);
     void OnUnLoad();
+
+    // The asset manager's calls: the image arrives or leaves.
+    void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+    void OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
     [[nodiscard]] cLightModulator* GetModulator() const { return mpModulator; }
 
 private:

@@ -19,4 +19,6 @@ public:
     virtual void RemoveString(PluginPresentationString* string) = 0;  // every occurrence
     virtual void AddBitmap(PluginPresentationBitmap* bitmap) = 0;     // StringRender::Manager::AddBitmap
     virtual void RemoveBitmap(PluginPresentationBitmap* bitmap) = 0;  // every occurrence
+    // ListManager::Manager::FindList(list)->GetItem(index): the string id of a list item, or null.
+    [[nodiscard]] virtual const char* GetListItem(const char* list, unsigned long index) = 0;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class cMatrix;
+class Hybrid;
+class HybridPlugin;
 struct PresentationPointer;
 
 // The navigation buttons handed to presentation entities, each with its held, down-edge, up-edge and
@@ -67,6 +69,10 @@ public:
     virtual void PushMoveUp(const cMatrix* matrix);
     [[nodiscard]] virtual PresentationBase* GetChild(unsigned long /*index*/) { return nullptr; }
     [[nodiscard]] virtual const char* GetName() const = 0;
+    // The entity's plug-in of that enumeration value, and the hybrid it belongs to; null for entities
+    // that are not hybrids.
+    [[nodiscard]] virtual HybridPlugin* GetPlugin(unsigned long /*pluginType*/) const { return nullptr; }
+    [[nodiscard]] virtual Hybrid* GetHybrid() const { return nullptr; }
 
     // Registers with the presentation manager, inactive and unclaimed.
     bool Init();

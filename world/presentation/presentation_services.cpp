@@ -6,6 +6,7 @@
 #include "framework/services/service_hooks.h"
 #include "platform/os/os_report.h"
 #include "world/presentation/event_handler.h"
+#include "world/presentation/list_manager.h"
 #include "world/presentation/presentation_heap.h"
 #include "world/presentation/presentation_manager.h"
 #include "world/presentation/save_flow_task_makers.h"
@@ -56,6 +57,10 @@ public:
     void AddBitmap(PluginPresentationBitmap* bitmap) override { StringRender::Manager::m_Singleton.AddBitmap(bitmap); }
     void RemoveBitmap(PluginPresentationBitmap* bitmap) override {
         StringRender::Manager::m_Singleton.RemoveBitmap(bitmap);
+    }
+    const char* GetListItem(const char* list, unsigned long index) override {
+        const ListManager::List* found = ListManager::Manager::m_Singleton.FindList(list);
+        return found != nullptr ? found->GetItem(index) : nullptr;
     }
 };
 

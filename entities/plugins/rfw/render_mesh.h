@@ -54,6 +54,11 @@ public:
     virtual void SetShadowType(std::uint32_t type) = 0;
     virtual void SetShadowLocator(const char* channel, const char* variable, const cTime& time) = 0;
     virtual void SetShadowLevel(float level) = 0;
+    // The model manager's fade: off by default; a level of 0 to 1 while it is on.
+    virtual void SetFadeEnable(bool /*on*/) {}
+    virtual void SetFadeLevel(float /*level*/) {}
+    // The model instance's visibility culling: on by default.
+    virtual void EnableCulling(bool /*on*/) {}
 };
 
 class iRenderMeshService {

@@ -1,0 +1,24 @@
+#include "entities/hybrids/debug/debug_text.h"
+
+#include <cstddef>
+
+#include "entities/hybrid_system/hybrid_registry.h"
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gHybridRenderDebugTextOffsetEntries[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridRenderDebugText_OnlyUseInSandbox, mDebugText), PluginDebugText::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+HybridAttributeTable gHybridRenderDebugTextAttributeTable(nullptr);
+HybridInfo gHybridRenderDebugTextInfo("HybridRenderDebugText_OnlyUseInSandbox",
+                                      &ConstructHybrid<cHybridRenderDebugText_OnlyUseInSandbox>,
+                                      gHybridRenderDebugTextOffsetEntries,
+                                      &cHybridRenderDebugText_OnlyUseInSandbox::mBaseID,
+                                      sizeof(cHybridRenderDebugText_OnlyUseInSandbox), sizeof(HybridSeed),
+                                      &gHybridRenderDebugTextAttributeTable, nullptr);
+
+}  // namespace
