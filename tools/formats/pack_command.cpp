@@ -287,6 +287,10 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 output = WriteCheckerTexture(checkers[0]);
                 report = command.output + ": texture of " + std::to_string(output.size()) + " bytes\n";
             } else {
+                if (model.subModels.empty() || model.materials.empty()) {
+                    error = command.inputs[0].path + ": a model needs a material and a box";
+                    return false;
+                }
                 if (!WriteRpm7(model, output, error)) {
                     return false;
                 }

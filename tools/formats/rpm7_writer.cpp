@@ -532,7 +532,9 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             return fail("unknown word " + word);
         }
     }
-    if (model.subModels.empty() || model.materials.empty()) {
+    // A source read for its textures alone may describe no model.
+    const bool texturesOnly = checkers != nullptr && !checkers->empty();
+    if ((model.subModels.empty() || model.materials.empty()) && !texturesOnly) {
         error = "a model needs a material and a box";
         return false;
     }

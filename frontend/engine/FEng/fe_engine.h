@@ -166,6 +166,7 @@ public:
     void ProcessGlobalMessage(FEPackage* package, std::uint32_t msgID, std::uint32_t controlMask);
     void ProcessObjectMessage(FEObject* object, FEPackage* package, std::uint32_t msgID, std::uint32_t controlMask);
     static bool ProcessListBoxResponses(FEObject* object, std::uint32_t msgID);
+    static bool ProcessCodeListBoxResponses(FEObject* object, std::uint32_t msgID);
     void ProcessResponses(const FEMessageResponse* list, FEObject* object, FEPackage* package,
                           std::uint32_t controlMask);
     // Deliveries allowed per update: responses answering each other in a loop stop here, and what is left

@@ -1,5 +1,6 @@
 // The engine's message queue: messages queued with a sender, a package, a target and the controllers that
 // caused them, delivered in order.
+#include "frontend/engine/FEng/fe_code_list_box.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_list_box.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -179,10 +180,33 @@ void FEngine::ProcessGlobalMessage(FEPackage* package, const std::uint32_t msgID
 }
 
 bool FEngine::ProcessListBoxResponses(FEObject* object, const std::uint32_t msgID) {
+    if (object->Type == FE_CodeList) {
+        return ProcessCodeListBoxResponses(object, msgID);
+    }
     if (object->Type != FE_List) {
         return false;
     }
     auto* list = static_cast<FEListBox*>(object);
+    switch (msgID) {
+        case FEListMsg::kScrollLeft:
+            list->ScrollSelection(-1, 0);
+            return true;
+        case FEListMsg::kScrollRight:
+            list->ScrollSelection(1, 0);
+            return true;
+        case FEListMsg::kScrollUp:
+            list->ScrollSelection(0, -1);
+            return true;
+        case FEListMsg::kScrollDown:
+            list->ScrollSelection(0, 1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool FEngine::ProcessCodeListBoxResponses(FEObject* object, const std::uint32_t msgID) {
+    auto* list = static_cast<FECodeListBox*>(object);
     switch (msgID) {
         case FEListMsg::kScrollLeft:
             list->ScrollSelection(-1, 0);

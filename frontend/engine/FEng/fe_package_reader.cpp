@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/engine/FEng/fe_byte_reader.h"
+#include "frontend/engine/FEng/fe_code_list_box.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_list_box.h"
 #include "frontend/engine/FEng/fe_memory.h"
@@ -356,10 +357,14 @@ struct FEPackageReader::Impl {
             case FE_List:
                 object = new ("FEListBox") FEListBox;
                 break;
-            case FE_CodeList:
-                // Code list boxes have a class of their own; until then they load as plain objects of their type.
-                object = new ("FEObject") FEObject;
+            case FE_CodeList: {
+                auto* list = new ("FECodeListBox") FECodeListBox;
+                if (list != nullptr) {
+                    list->mpobRenderer = pInterface;
+                }
+                object = list;
                 break;
+            }
             default:
                 object = FECreateObjectOfType(type, "FEPackageReader::CreateObject");
                 break;
@@ -541,6 +546,9 @@ struct FEPackageReader::Impl {
         if (type == FE_List && !bIsReference) {
             return ReadListBoxTag(static_cast<FEListBox*>(pObj), t);
         }
+        if (type == FE_CodeList && !bIsReference) {
+            return ReadCodeListBoxTag(static_cast<FECodeListBox*>(pObj), t);
+        }
         return true;  // unknown tags are skipped
     }
 
@@ -571,6 +579,40 @@ struct FEPackageReader::Impl {
             text[i] = static_cast<char16_t>(unit);
         }
         return text;
+    }
+
+    // Window and pool sizes are checked before anything is allocated; the flags' allocated bit stays the
+    // object's own.
+    bool ReadCodeListBoxTag(FECodeListBox* list, const Tag& t) {
+        std::uint32_t v = 0;
+        std::uint32_t w = 0;
+        if (t.id == FETagId("LD")) {
+            return TagU32(t, v, 0) && TagU32(t, w, 1) && list->Initialize(v, w);
+        }
+        if (t.id == FETagId("Lv")) {
+            return TagF32(t, list->mstViewDimensions.h, 0) && TagF32(t, list->mstViewDimensions.v, 1);
+        }
+        if (t.id == FETagId("SI")) {
+            return TagU32(t, v, 0) && TagU32(t, w, 1) && list->AllocateStrings(v, w);
+        }
+        if (t.id == FETagId("Lt")) {
+            if (!TagU32(t, v)) {
+                return false;
+            }
+            list->mulFlags = (list->mulFlags & FECodeListFlags::kAllocated) | (v & ~FECodeListFlags::kAllocated);
+            return true;
+        }
+        if (t.id == FETagId("Lj")) {
+            return TagU32(t, v) && (list->SetAllJustication(v), true);
+        }
+        if (t.id == FETagId("Cc")) {
+            return TagU32(t, v) && (list->SetAllColor(v), true);
+        }
+        if (t.id == FETagId("Cs")) {
+            FEPoint scale;
+            return TagF32(t, scale.h, 0) && TagF32(t, scale.v, 1) && (list->SetAllScale(scale), true);
+        }
+        return true;
     }
 
     // Every cell, column and row a tag names must lie inside the grid "Ld" declared.
@@ -1049,6 +1091,9 @@ struct FEPackageReader::Impl {
         }
         if (pObj->Type == FE_List) {
             static_cast<FEListBox*>(pObj)->RecalculateCummulative();
+        }
+        if (pObj->Type == FE_CodeList) {
+            static_cast<FECodeListBox*>(pObj)->FillAllCells();
         }
         if (FEScript* init = pObj->FindScript(kFEScriptInit)) {
             pObj->pCurrentScript = init;

@@ -1,5 +1,6 @@
 // The package update: scripts advance and end (chain, once, loop, ping-pong), timed events fire as engine
 // messages, key tracks apply to the data blocks, and the change flags tell the renderer what moved.
+#include "frontend/engine/FEng/fe_code_list_box.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_list_box.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -144,6 +145,9 @@ void FEPackage::UpdateObject(FEObject* object, const std::int32_t ticks) {
             break;
         case FE_List:
             static_cast<FEListBox*>(object)->Update(static_cast<float>(ticks));
+            break;
+        case FE_CodeList:
+            static_cast<FECodeListBox*>(object)->Update(static_cast<float>(ticks));
             break;
         case FE_Movie:
             if (bExecuting) {

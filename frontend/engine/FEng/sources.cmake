@@ -1,4 +1,5 @@
 list(APPEND FRONTEND_ENGINE_SOURCES
+    FEng/fe_code_list_box.cpp
     FEng/fe_color.cpp
     FEng/fe_effect.cpp
     FEng/fe_engine.cpp
@@ -28,6 +29,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_type_lib.cpp
     FEng/fe_wide_string.cpp)
 list(APPEND FRONTEND_ENGINE_TESTS
+    tests/fe_code_list_box_test.cpp
     tests/fe_effect_test.cpp
     tests/fe_engine_messages_test.cpp
     tests/fe_engine_stack_test.cpp

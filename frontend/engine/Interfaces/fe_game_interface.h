@@ -9,6 +9,7 @@
 class FEPackage;
 class FEObject;
 class FEImage;
+class FECodeListBox;
 class FEMouse;
 struct FEMouseInfo;
 struct FEResourceRequest;
@@ -144,6 +145,13 @@ public:
         (void)controller;
     }
     virtual void GetViewTransformation(FEMatrix4* matrix) { (void)matrix; }
+    // Fills one cell of a code list box that has no set-cell callback; true when it did.
+    virtual bool SetCellData(FECodeListBox* list, std::uint32_t column, std::uint32_t row) {
+        (void)list;
+        (void)column;
+        (void)row;
+        return false;
+    }
     [[nodiscard]] virtual bool IsFEObjectVisible(FEObject* object) {
         (void)object;
         return true;

@@ -220,6 +220,46 @@ void FEInterface::GetViewTransformation(FEMatrix4* matrix) {
     }
 }
 
+void FEInterface::RenderObject(FEObject* object, FEPackage* package) {
+    if (object == nullptr) {
+        return;
+    }
+    const std::uint32_t c = object->RenderContext != 0 ? object->RenderContext : DefaultContext(package);
+    if (c >= kContexts) {
+        return;
+    }
+    if (object->Type == FE_Image && object->UserParam != 0) {
+        FEPackageRenderInfo* hosted = GetRenderInfo(Handles().Package(object->Handle));
+        if (hosted != nullptr) {
+            hosted->DefaultContext = c;
+        }
+        return;
+    }
+    if (!mRenderContextVisible[c]) {
+        return;
+    }
+    switch (object->Type) {
+        case FE_Image:
+            RenderImage(static_cast<FEImage*>(object), mRenderContexts[c], mRenderContextMatRef[c],
+                        mRenderContextColour[c]);
+            break;
+        case FE_String:
+            RenderString(static_cast<FEString*>(object), mRenderContextMatRef[c], mRenderContextColour[c]);
+            break;
+        case FE_Effect:
+            RenderEffect(static_cast<FEEffect*>(object), mRenderContexts[c]);
+            break;
+        default:
+            break;  // animated images and the other kinds are not drawn here
+    }
+}
+
+void FEInterface::CopyImageHandle(FEImage* dst, const FEImage* src) {
+    if (src != nullptr) {
+        CopyHandleToImage(dst, src->Handle);
+    }
+}
+
 void FEInterface::RenderUpdate() {
     for (cVNGameScenePointer& pointer : m_PlayerPointers) {
         pointer.RenderUpdate();

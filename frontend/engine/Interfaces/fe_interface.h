@@ -58,6 +58,17 @@ public:
     void GenerateRenderContext(std::uint16_t context, FEObject* group, FEPackage* package) override;
     bool GetContextTransform(std::uint32_t context, FEMatrix4& matrix) override;
     void GetViewTransformation(FEMatrix4* matrix) override;
+    // Draws one object in its render context; an image hosting a package lends the package its context.
+    void RenderObject(FEObject* object, FEPackage* package) override;
+    void CopyImageHandle(FEImage* dst, const FEImage* src);
+    // Code list boxes without a set-cell callback are left as they are.
+    bool SetCellData(FECodeListBox* list, std::uint32_t column, std::uint32_t row) override {
+        (void)list;
+        (void)column;
+        (void)row;
+        return true;
+    }
+    void CopyImageHandle(FEImage* dst, std::uint32_t handle) { CopyHandleToImage(dst, handle); }
     void RenderUpdate();
 
     [[nodiscard]] const FEMatrix4& ContextMatrix(std::uint32_t c) const { return mRenderContexts[c]; }

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "frontend/engine/FEng/fe_object.h"
-#include "render/framework/render_framework.h"
 #include "render/framework/passes/safe_zone_render.h"
+#include "render/framework/render_framework.h"
 #include "render/shader/render_region_manager.h"
 
 namespace {
@@ -55,29 +55,33 @@ bool cFEInterfacePlatform::DetermineFEngScreenDimensions(float* screenW, float* 
     return wide;
 }
 
-void cFEInterfacePlatform::AdjustPositionsDueToDocking(FEObject& object, const std::uint32_t flags, const float screenW,
-                                                       const float screenH, const bool widescreen, float* posX,
-                                                       float* posY) {
+void cFEInterfacePlatform::DockPosition(const FEVector3& pos, const FEVector3& pivot, const std::uint32_t flags,
+                                        const float screenW, const float screenH, const bool widescreen, float* posX,
+                                        float* posY) {
     const auto type = widescreen ? cSafeZoneRender::TV_WIDE : cSafeZoneRender::TV_STANDARD;
     const float usableW = screenW * (100.0f - 2.0f * cSafeZoneRender::GetPlatformWidth(0, type)) / 100.0f;
     const float usableH = screenH * (100.0f - 2.0f * cSafeZoneRender::GetPlatformHeight(0, type)) / 100.0f;
-    const FEVector3 pivot = object.GetPivot();
-    FEVector3 pos = object.GetPosition();
-    if ((flags & FEDockFlags::kLeft) != 0) {
-        pos.x = -usableW / 2.0f - pivot.x;
-    } else if ((flags & FEDockFlags::kRight) != 0) {
-        pos.x = usableW / 2.0f - pivot.x;
-    }
-    if ((flags & FEDockFlags::kTop) != 0) {
-        pos.y = -usableH / 2.0f - pivot.y;
-    } else if ((flags & FEDockFlags::kBottom) != 0) {
-        pos.y = usableH / 2.0f - pivot.y;
-    }
     *posX = pos.x;
     *posY = pos.y;
+    if ((flags & FEDockFlags::kLeft) != 0) {
+        *posX = -usableW / 2.0f - pivot.x;
+    } else if ((flags & FEDockFlags::kRight) != 0) {
+        *posX = usableW / 2.0f - pivot.x;
+    }
+    if ((flags & FEDockFlags::kTop) != 0) {
+        *posY = -usableH / 2.0f - pivot.y;
+    } else if ((flags & FEDockFlags::kBottom) != 0) {
+        *posY = usableH / 2.0f - pivot.y;
+    }
+}
+
+void cFEInterfacePlatform::AdjustPositionsDueToDocking(FEObject& object, const std::uint32_t flags, const float screenW,
+                                                       const float screenH, const bool widescreen, float* posX,
+                                                       float* posY) {
+    DockPosition(object.GetPosition(), object.GetPivot(), flags, screenW, screenH, widescreen, posX, posY);
     if (std::uint8_t* p = object.DataAt(kPositionOffset, 2 * sizeof(float))) {
-        std::memcpy(p, &pos.x, sizeof(float));
-        std::memcpy(p + sizeof(float), &pos.y, sizeof(float));
+        std::memcpy(p, posX, sizeof(float));
+        std::memcpy(p + sizeof(float), posY, sizeof(float));
     }
 }
 

@@ -3,11 +3,32 @@
 #pragma once
 #include <cstdint>
 
+#include <cstddef>
+
 #include "frontend/engine/FEng/fe_color.h"
 #include "frontend/engine/FEng/fe_maths.h"
 #include "frontend/engine/Interfaces/fe_game_interface.h"
+#include "frontend/engine/Interfaces/fe_handle_table.h"
 
 class FEObject;
+class FEImage;
+class FEString;
+class FEEffect;
+namespace KRELL::RFW {
+struct RenderInfo;
+}
+
+namespace FEResourceType {
+inline constexpr std::uint32_t kImage = 1;
+inline constexpr std::uint32_t kFont = 2;
+}  // namespace FEResourceType
+
+namespace FEStringFormat {
+inline constexpr std::uint32_t kCentre = 0x1;
+inline constexpr std::uint32_t kRight = 0x2;
+inline constexpr std::uint32_t kMiddle = 0x4;
+inline constexpr std::uint32_t kBottom = 0x8;
+}  // namespace FEStringFormat
 
 namespace FEDockFlags {
 inline constexpr std::uint32_t kLeft = 0x1;
@@ -32,11 +53,14 @@ public:
     void Init();
     void DeInit() {}
     void Update() {}
+    ~cFEInterfacePlatform() override = default;
 
     // 960 × 720 below the 14:9 display aspect, else 1280 × 720 (the answer: widescreen).
     static bool DetermineFEngScreenDimensions(float* screenW, float* screenH, bool forceWidescreen);
     // The object's position after docking to the safe area (flags 0x1/0x2 left/right, 0x4/0x8 top/bottom);
     // also written back into the object, which keeps its docked place.
+    static void DockPosition(const FEVector3& pos, const FEVector3& pivot, std::uint32_t flags, float screenW,
+                             float screenH, bool widescreen, float* posX, float* posY);
     static void AdjustPositionsDueToDocking(FEObject& object, std::uint32_t flags, float screenW, float screenH,
                                             bool widescreen, float* posX, float* posY);
     // Maps the object's unit quad (corners ±1) to its place in its parent's front-end space.
@@ -50,11 +74,42 @@ public:
     // An image's vertex colour: red, green, blue at the 0-128 scale from the top byte down, then alpha.
     [[nodiscard]] static std::uint32_t ImageVertexColour(const FEColor& colour);
 
+    // Resources: textures with their materials, and fonts with their outline companions.
+    bool LoadResources(FEPackage* package, std::uint32_t count, FEResourceRequest* requests) override;
+    bool ReloadResources(FEPackage* package, std::uint32_t count, FEResourceRequest* requests) override;
+    void UnloadResources(FEPackage* package, std::uint32_t count, FEResourceRequest* requests) override;
+    // An image whose UserParam names its package (a package handle) hosts the package whose data its
+    // Handle names (a package-data handle); once loaded, the Handle names the hosted package.
+    bool LoadImage(FEImage* image, FEObject* object) override;
+    void UnLoadImage(FEImage* image) override;
+    bool LoadAnimImage(FEObject* image, FEObject* object) override;
+    [[nodiscard]] FEngImageHandle* GetImageHandle(const FEImage* image);
+    void CopyHandleToImage(FEImage* image, std::uint32_t handle);
+
+    void RenderImage(FEImage* image, const FEMatrix4& contextMatrix, const std::uint8_t* contextTransform,
+                     const FEColor& contextColour);
+    void RenderString(FEString* string, const std::uint8_t* contextTransform, const FEColor& contextColour);
+    void RenderEffect(FEEffect* effect, const FEMatrix4& contextMatrix);
+    // Fills a font description for the string (its clip box, text, scales and placement) and, with a
+    // line-break array, the break index of up to `capacity` lines.
+    void CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEString* string, std::uint32_t* lineBreaks,
+                          std::size_t capacity, const std::uint8_t* contextTransform);
+
+    // The file name's last path component: what textures and fonts are known by.
+    [[nodiscard]] static const char* BaseName(const char* fileName);
+
+    [[nodiscard]] FEHandleTable& Handles() { return mHandles; }
+    [[nodiscard]] const FEHandleTable& Handles() const { return mHandles; }
+
+    // The active render region's virtual size in pixels, 0 × 0 with none active.
+    static void ActiveRegionVirtualSize(float& w, float& h);
+
     [[nodiscard]] static float ScreenRenderWidth() { return sScreenRenderWidth; }
     [[nodiscard]] static float ScreenRenderHeight() { return sScreenRenderHeight; }
 
 protected:
     bool mLayerFilteringOn = false;
+    FEHandleTable mHandles;
 
 private:
     static inline float sScreenRenderWidth = 0.0f;

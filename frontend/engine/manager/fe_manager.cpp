@@ -1,7 +1,12 @@
 #include "frontend/engine/manager/fe_manager.h"
 
+#include <new>
+
 #include "assets/manager/asset_handler.h"
 #include "foundation/core/service.h"
+#include "foundation/memory/global_allocator.h"
+#include "foundation/memory/local_heap.h"
+#include "foundation/memory/named_new.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/loop/loop_messages.h"
 #include "frontend/engine/FEng/fe_engine.h"
@@ -21,15 +26,37 @@ constexpr std::uint16_t kPausedTickPriority = 0x8000;
 
 cFEngManager gFEngManager;
 
-cFEngManager::~cFEngManager() = default;
+cFEngManager::~cFEngManager() {
+    if (mpHeap != nullptr) {
+        mpHeap->~LocalAllocator();
+        operator delete(static_cast<void*>(mpHeap));
+    }
+}
 
-eCallResult cFEngManager::PreInit(QV::Allocator::ITaggedAllocator* allocator) {
+eCallResult cFEngManager::PreInit(QV::Allocator::ITaggedAllocator* /*allocator*/) {
     mbSetupComplete = false;
     mbPausedForSystemInterrupt = false;
     mpFocusPackage = nullptr;
-    mpAllocator = allocator;
-    InitFEngMemoryPool(allocator);
+    if (mpHeap == nullptr) {
+        void* const block = operator new(sizeof(KRELL::LocalAllocator), kHeapName);
+        if (block == nullptr) {
+            return eCALL_FAILURE;
+        }
+        mpHeap =
+            new (block) KRELL::LocalAllocator(kHeapSize, kHeapName, 0, 4, 0, 0, KRELL::GlobalAllocator::GetSingleton());
+    }
+    if (!mpHeap->IsInitialised()) {
+        return eCALL_FAILURE;
+    }
+    mpAllocator = mpHeap;
+    InitFEngMemoryPool(mpAllocator);
     return eCALL_SUCCESS;
+}
+
+void cFEngManager::DefragmentHeap() {
+    if (mpHeap != nullptr) {
+        mpHeap->DefragFreeSpace();
+    }
 }
 
 eCallResult cFEngManager::Init() {

@@ -7,6 +7,10 @@
 #include "framework/messages/event_handler.h"
 #include "framework/modules/module.h"
 
+namespace KRELL {
+class LocalAllocator;
+}
+
 class FEInterface;
 class FEngine;
 class FEObject;
@@ -15,10 +19,13 @@ class FEPackage;
 class cFEngManager : public iModule, public ZTS::CEventHandler {
 public:
     static constexpr std::int32_t kUnitsPerSecond = 1200;
+    static constexpr const char* kHeapName = "cFEngManager::Static::MISC";
+    static constexpr std::int32_t kHeapSize = 0x100000;
 
     ~cFEngManager() override;
 
     [[nodiscard]] const char* GetpModuleName() const override { return "FEngManager"; }
+    // Makes the module's own heap under the global allocator; the engine allocates from it.
     eCallResult PreInit(QV::Allocator::ITaggedAllocator* allocator) override;
     eCallResult Init() override;
     eCallResult DeInit() override;
@@ -32,6 +39,7 @@ public:
     void ShutdownFEng();
     void Deinit();
     [[nodiscard]] FEPackage* GetPackageFromObject(const FEObject* object) const;
+    void DefragmentHeap();
 
     // Game ticks (3000 a second) to front-end units: whole milliseconds first, both steps truncated.
     [[nodiscard]] static std::int32_t TicksToUnits(std::int32_t ticks);
@@ -48,6 +56,7 @@ public:
     FEPackage* mpFocusPackage = nullptr;
 
 private:
+    KRELL::LocalAllocator* mpHeap = nullptr;
     void Advance(std::int32_t units);
 };
 

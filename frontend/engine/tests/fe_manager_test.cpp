@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/memory/local_heap.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/loop/loop_messages.h"
 #include "frontend/engine/FEng/fe_engine.h"
@@ -192,6 +193,17 @@ TEST_F(FEManagerTest, PackagesWithoutAScreenRunWithoutOne) {
     ASSERT_NE(Show("Quiet.fng"), nullptr);
     EXPECT_EQ(cFEPackageManager::mInstance->mpCurrentScreen, nullptr);
     EXPECT_TRUE(gHeard.empty());
+}
+
+TEST_F(FEManagerTest, TheEngineAllocatesFromTheModulesOwnHeap) {
+    auto* own = dynamic_cast<KRELL::LocalAllocator*>(manager.mpAllocator);
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->GetName(), "cFEngManager__Static__MISC");  // the heap keeps a name safe for its command line
+    ASSERT_TRUE(handler.Init(quiet.data(), static_cast<std::uint32_t>(quiet.size()), &quietId));
+    FEPackage* package = Show("Quiet.fng");
+    ASSERT_NE(package, nullptr);
+    EXPECT_TRUE(own->IsPartOfCore(package));
+    EXPECT_TRUE(heap.live.empty());  // nothing from the allocator the module was handed
 }
 
 TEST_F(FEManagerTest, PausedTicksAdvanceUnlessTheSystemMenuPaused) {

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "frontend/engine/tests/fe_draw_fixture.h"
+#include "frontend/engine/tests/fe_engine_fixture.h"
+#include "render/framework/text/font_render_services.h"
+#include "render/shader/engine_texture_manager.h"
+
+namespace fe_draw {
+namespace {
+
+// The interface serving package files from the test.
+class ServingInterface : public FEInterface {
+public:
+    const std::uint8_t* GetPackageData(const char* name, std::uint8_t** block, std::size_t& size,
+                                       bool& release) override {
+        *block = nullptr;
+        release = false;
+        const auto it = files.find(name);
+        size = it != files.end() ? it->second.size() : 0;
+        return it != files.end() ? it->second.data() : nullptr;
+    }
+    std::map<std::string, std::vector<std::uint8_t>> files;
+};
+
+struct ObjData {
+    std::uint32_t b = 255, g = 255, r = 255, a = 255;
+    float pos[3] = {0, 0, 1};
+    float size[3] = {1, 1, 1};
+    float extra[4] = {0, 0, 1, 1};  // texture corners of an image; outline colour words of a string
+    bool extraIsColour = false;
+};
+
+std::string Words(const ObjData& d) {
+    std::ostringstream s;
+    s << "u32 " << d.b << " u32 " << d.g << " u32 " << d.r << " u32 " << d.a;
+    s << " f32 0 f32 0 f32 0";  // pivot
+    s << " f32 " << d.pos[0] << " f32 " << d.pos[1] << " f32 " << d.pos[2];
+    s << " f32 0 f32 0 f32 0 f32 1";  // rotation
+    s << " f32 " << d.size[0] << " f32 " << d.size[1] << " f32 " << d.size[2];
+    for (const float e : d.extra) {
+        s << (d.extraIsColour ? " u32 " : " f32 ") << e;
+    }
+    return s.str();
+}
+
+std::string Object(std::uint32_t type, std::uint32_t guid, std::uint32_t flags, std::uint32_t resource,
+                   const ObjData& d, const std::string& tags = "") {
+    return "chunk FOb\\xEA {\n chunk ObjD {\n tag Ot u32 " + std::to_string(type) + "\n tag OP u32 " +
+           std::to_string(guid) + " u32 " + std::to_string(guid) + " u32 " + std::to_string(flags) + " u32 " +
+           std::to_string(resource) + "\n tag SA " + Words(d) + "\n" + tags + " }\n }\n";
+}
+
+// A package "Draw" asking for the texture Swatch.tga and the font Title.gfn.
+std::string DrawPackage(const std::string& objects) {
+    std::string text = FEPackageText("Draw", objects);
+    text = FEReplace(text, "u32 0 u32 68 }", "u32 2 u32 84 }");
+    text = FEReplace(text, "chunk RsNm { }", "chunk RsNm { str \"ui/Swatch.tga\" str \"Title.gfn\" }");
+    text = FEReplace(text, "chunk RsRq { u32 0 }",
+                     "chunk RsRq { u32 2 u32 1 u32 0 u32 1 u32 0 u32 0 u32 0 u32 2 u32 14 u32 2 u32 0 u32 0 u32 0 }");
+    return text;
+}
+
+int gCallbacks = 0;
+void CountCallback(void*) {
+    ++gCallbacks;
+}
+
+class FEPlatformDrawTest : public FEDrawTest {
+protected:
+    void SetUp() override {
+        FEDrawTest::SetUp();
+        engine = new FEngine;
+        engine->SetInterface(&fe);
+        gFEngManager.mpFEngine = engine;
+        fe.Init(engine);
+    }
+    void TearDown() override {
+        while (FEPackage* p = engine->PackList.GetFirstPackage()) {
+            engine->UnloadPackage(p);
+        }
+        fe.DeInit();
+        delete engine;
+        gFEngManager.mpFEngine = nullptr;
+        FEDrawTest::TearDown();
+    }
+    FEPackage* Push(const std::string& objects) {
+        fe.files["Draw"] = FEWrite(DrawPackage(objects));
+        return engine->PushPackage("Draw", 0, 0xFF, false, nullptr, nullptr);
+    }
+    FEObject* Find(FEPackage* p, std::uint32_t guid) const { return p->FindObjectByGUID(guid); }
+
+    ServingInterface fe;
+    FEngine* engine = nullptr;
+};
+
+TEST_F(FEPlatformDrawTest, ResourcesNameTexturesByFileAndMatchFontsWithTheirOutline) {
+    const struct {
+        const char* what;
+        std::vector<const char*> loaded;
+        const char* request;
+        int font;    // slot of the main font, -1 none
+        int effect;  // slot of the outline font, -1 none
+    } cases[] = {
+        {"name and outline", {"title.ttf", "TITLE-1.ttf"}, "ui\\Title.gfn", 0, 1},
+        {"a name then _ is the main font", {"Body.ttf", "Title_big.ttf"}, "Title.gfn", 1, -1},
+        {"a longer name is neither", {"Body.ttf", "Titles.ttf"}, "Title.gfn", 0, -1},
+        {"no match falls back to the first font", {"Head.ttf", "Head-1.ttf"}, "Body", 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* file : c.loaded) {
+            AddFont(file, PlainGlyphs(), std::strchr(file, '-') != nullptr ? 14 : 10);
+        }
+        std::vector<char> name(c.request, c.request + std::strlen(c.request) + 1);
+        FEResourceRequest r;
+        r.Type = FEResourceType::kFont;
+        r.pFilename = name.data();
+        ASSERT_TRUE(fe.LoadResources(nullptr, 1, &r));
+        const FEngFontHandle* h = fe.Handles().Font(r.Handle);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->font, c.font < 0 ? nullptr : KRELL::RFW::GetSlotFont(c.font));
+        EXPECT_EQ(h->effect, c.effect < 0 ? nullptr : KRELL::RFW::GetSlotFont(c.effect));
+        if (h->effect != nullptr) {
+            EXPECT_EQ(h->effect->LineHeight(), h->font->LineHeight());
+        }
+        fe.UnloadResources(nullptr, 1, &r);
+        EXPECT_EQ(r.Handle, 0u);
+        for (const auto& file : fontFiles) {
+            fonts->UnregisterFontResource(file->data());
+        }
+        fontFiles.clear();
+    }
+
+    AddTexture("Button.tga", 0xFC00, 0x83E0);
+    char back[] = "ui\\menus\\Button.tga";
+    char forward[] = "ui/Button.tga";
+    FEResourceRequest images[2];
+    images[0].Type = images[1].Type = FEResourceType::kImage;
+    images[0].pFilename = back;
+    images[1].pFilename = forward;
+    ASSERT_TRUE(fe.LoadResources(nullptr, 2, images));
+    for (const FEResourceRequest& r : images) {
+        const FEngImageHandle* h = fe.Handles().Image(r.Handle);
+        ASSERT_NE(h, nullptr);
+        const EngineTexture* tex = EngineTextureManager::Find(h->texture);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_STREQ(tex->name, "Button");
+        EXPECT_NE(h->material, EngineMaterialManager::INVALID_MATERIAL_HANDLE);
+    }
+    fe.UnloadResources(nullptr, 2, images);
+    EXPECT_EQ(fe.Handles().LiveCount(), 0u);
+}
+
+TEST_F(FEPlatformDrawTest, StringPlacementFollowsTheFormatBits) {
+    AddFont("Title.ttf", PlainGlyphs());
+    const struct {
+        std::uint32_t format;
+        std::uint32_t maxWidth;
+        float x1, x2, y1, y2;
+        int justification;
+    } cases[] = {
+        {0x2, 0, -2500.0f, 100.1f, 50.0f, 60.0f, KRELL::RFW::JUSTIFY_RIGHT},
+        {0x1, 0, 100.0f - 1300.0f, 100.0f + 1300.1f, 50.0f, 60.0f, KRELL::RFW::JUSTIFY_CENTER},
+        {0x0, 40, 100.0f, 140.1f, 50.0f, 60.0f, KRELL::RFW::JUSTIFY_LEFT},
+        {0x8, 0, 100.0f, 2700.1f, 40.0f, 50.0f, KRELL::RFW::JUSTIFY_LEFT},
+        {0x4, 0, 100.0f, 2700.1f, 45.0f, 55.0f, KRELL::RFW::JUSTIFY_LEFT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ObjData d;
+        d.pos[0] = 100;
+        d.pos[1] = 50;
+        d.extraIsColour = true;
+        FEPackage* p = Push(Object(2, 1, 0, 1, d,
+                                   " tag St wstr \"AB\"\n tag Sj u32 " + std::to_string(c.format) + "\n tag Sw u32 " +
+                                       std::to_string(c.maxWidth) + "\n"));
+        ASSERT_NE(p, nullptr);
+        auto* s = static_cast<FEString*>(Find(p, 1));
+        KRELL::RFW::RenderInfo info;
+        std::uint32_t breaks[4] = {};
+        fe.CreateRenderInfo(&info, s, breaks, 4, nullptr);
+        EXPECT_FLOAT_EQ(info.cliprect.x1, c.x1);
+        EXPECT_FLOAT_EQ(info.cliprect.x2, c.x2);
+        EXPECT_FLOAT_EQ(info.cliprect.y1, c.y1);
+        EXPECT_FLOAT_EQ(info.cliprect.y2, c.y2);
+        EXPECT_EQ(info.justification, c.justification);
+        EXPECT_EQ(info.LineCount, 0u);
+        engine->UnloadPackage(p);
+    }
+}
+
+// Draws a swatch, an outlined title, a hidden swatch, one lying off the region and one whose colour has no
+// alpha; only the first two show, and only the drawn image's callback runs.
+TEST_F(FEPlatformDrawTest, ImagesAndStringsDraw) {
+    AddFont("Title.ttf", PlainGlyphs());
+    AddFont("TITLE-1.ttf", OutlineGlyphs());
+    AddTexture("Swatch.tga", 0xFC00, 0x801F);  // opaque red, opaque blue
+    ObjData swatch;
+    swatch.pos[0] = -200;
+    swatch.pos[1] = -120;
+    swatch.size[0] = 360;
+    swatch.size[1] = 240;
+    ObjData title;
+    title.b = 0;
+    title.g = 255;
+    title.r = 255;
+    title.pos[1] = 120;
+    title.size[0] = 6;
+    title.size[1] = 6;
+    title.extraIsColour = true;
+    title.extra[0] = 0;  // outline: opaque black
+    title.extra[1] = 0;
+    title.extra[2] = 0;
+    title.extra[3] = 255;
+    ObjData offRegion = swatch;
+    offRegion.pos[0] = 900;
+    ObjData clear = swatch;
+    clear.a = 0;
+    clear.pos[0] = 200;
+    FEPackage* p =
+        Push(Object(1, 1, 0, 0, swatch) + Object(2, 2, 0, 1, title, " tag St wstr \"AB0\"\n tag Sj u32 5\n") +
+             Object(1, 3, FEObjFlags::kHidden, 0, clear) + Object(1, 4, 0, 0, offRegion));
+    ASSERT_NE(p, nullptr);
+    gCallbacks = 0;
+    auto* image = static_cast<FEImage*>(Find(p, 1));
+    auto* off = static_cast<FEImage*>(Find(p, 4));
+    image->mCallBack.pFunction = &CountCallback;
+    off->mCallBack.pFunction = &CountCallback;
+    engine->Render();
+    EXPECT_EQ(gCallbacks, 1);
+    EXPECT_TRUE(MatchesGolden("fe_images_and_strings", EndFrame()));
+}
+
+TEST_F(FEPlatformDrawTest, AnImageHostsAPackageInItsContext) {
+    AddFont("Title.ttf", PlainGlyphs());
+    AddTexture("Swatch.tga", 0xFC00, 0x801F);
+    FEPackage* host = Push(Object(1, 1, 0, 0xFFFF, ObjData{}));
+    ASSERT_NE(host, nullptr);
+    host->Priority = 3;
+    host->Controllers = 0x5;
+    const std::vector<std::uint8_t> inner =
+        FEWrite(FEReplace(DrawPackage(Object(1, 7, 0, 0, ObjData{})), "4472617700", "496E6E6500"));
+    auto* image = static_cast<FEImage*>(Find(host, 1));
+    image->UserParam = fe.Handles().AddPackage(host);
+    image->Handle = fe.Handles().AddPackageData(inner.data(), inner.size());
+    ASSERT_TRUE(fe.LoadImage(image, image));
+    FEPackage* hosted = fe.Handles().Package(image->Handle);
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_EQ(hosted->Priority, 4);
+    EXPECT_EQ(hosted->Controllers, 0x5u);
+    EXPECT_TRUE(hosted->bExecuting);
+    ASSERT_TRUE(fe.LoadImage(image, image));  // polled again: still the same package
+    EXPECT_EQ(fe.Handles().Package(image->Handle), hosted);
+
+    image->RenderContext = 9;
+    fe.RenderObject(image, host);
+    ASSERT_NE(fe.GetRenderInfo(hosted), nullptr);
+    EXPECT_EQ(fe.GetRenderInfo(hosted)->DefaultContext, 9u);
+
+    fe.UnLoadImage(image);
+    EXPECT_EQ(engine->PackList.GetFirstPackage(), host);
+    EXPECT_EQ(host->next, nullptr);
+}
+
+}  // namespace
+}  // namespace fe_draw
