@@ -23,6 +23,12 @@ public:
     static void Update();
 
     static void SetActiveControllerIndex(std::int32_t c) { mPlayerToControllerMapping[0] = c; }
+    // Puts a player on a controller (-1: none) whatever devices are present.
+    static void SetPlayerControllerIndex(std::int32_t p, std::int32_t c) {
+        if (p >= 0 && p < kPlayers) {
+            mPlayerToControllerMapping[p] = c;
+        }
+    }
     // Player 0 is never cleared.
     static void ClearPlayerToControllerInputMapping(std::int32_t p);
     [[nodiscard]] static bool IsControllerIndexMapped(std::int32_t c);

@@ -61,6 +61,48 @@ struct sLocalMenuInput {
     bool NavItemSelectState = false, NavItemSelectChanged = false;
 };
 
+// The menu input as one word of state and changed bits, from the most significant bit down in the
+// order of the fields above (up state 0x80000000, up changed 0x40000000, ...).
+[[nodiscard]] inline std::uint32_t MenuInputBits(const sLocalMenuInput& m) {
+    const bool bits[] = {m.UpState,
+                         m.UpChanged,
+                         m.DownState,
+                         m.DownChanged,
+                         m.LeftState,
+                         m.LeftChanged,
+                         m.RightState,
+                         m.RightChanged,
+                         m.SelectState,
+                         m.SelectChanged,
+                         m.MouseSelectState,
+                         m.MouseSelectChanged,
+                         m.BackState,
+                         m.BackChanged,
+                         m.DebugL2State,
+                         m.DebugL2Changed,
+                         m.DebugR2State,
+                         m.DebugR2Changed,
+                         m.StartState,
+                         m.StartChanged,
+                         m.HomeState,
+                         m.HomeChanged,
+                         m.ToggleNavLocationsState,
+                         m.ToggleNavLocationsChanged,
+                         m.ToggleNavCharactersState,
+                         m.ToggleNavCharactersChanged,
+                         m.NavItemUpState,
+                         m.NavItemUpChanged,
+                         m.NavItemDownState,
+                         m.NavItemDownChanged,
+                         m.NavItemSelectState,
+                         m.NavItemSelectChanged};
+    std::uint32_t word = 0;
+    for (const bool bit : bits) {
+        word = word << 1 | (bit ? 1u : 0u);
+    }
+    return word;
+}
+
 struct sStateChange {
     bool State = false;
     bool Changed = false;

@@ -51,6 +51,10 @@ public:
     // Remembers the calling thread as the main thread and starts the error thread (once).
     void Init();
     void SetHooks(const Hooks& hooks) { mHooks = hooks; }
+    // What draws over the error screen (the home-menu controller's ban icon).
+    using DrawCallback = int (*)(long);
+    void SetDrawCallback(DrawCallback callback) { GameCubeErrorFunction = callback; }
+    [[nodiscard]] DrawCallback GetDrawCallback() const { return GameCubeErrorFunction; }
 
     // One pass of the error thread: handles an error until the drive has recovered, or resumes the
     // game after an error; after a fatal error every later pass only shows the fatal message.
@@ -87,7 +91,7 @@ private:
     OSThread mErrorThread{};
     OSThread* mMainThread = nullptr;
     bool mOldResetInhibitState = false;
-    void (*GameCubeErrorFunction)(long) = nullptr;  // set by the home-menu controller; not called here
+    DrawCallback GameCubeErrorFunction = nullptr;  // set by the home-menu controller; not called here
     std::atomic<bool> m_bAudioMuted{false};
     std::atomic<bool> m_inError{false};  // read by other threads
     bool mStarted = false;

@@ -25,6 +25,7 @@ struct Remote {
     bool speakerOn = false;
     bool speakerPlaying = false;
     bool linkBusy = false;
+    std::uint8_t battery = 4;
     bool overrideResult = false;
     std::int32_t completionResult = 0;
     KPADConnectCallback connectCallback = nullptr;
@@ -295,7 +296,7 @@ std::int32_t WPADGetInfoAsync(std::int32_t chan, WPADInfo* info, WPADCallback ca
         info->dpd = r.dpdMode != WPAD_DPD_OFF;
         info->speaker = r.speakerOn;
         info->attach = r.kind != WPAD_DEV_CORE;
-        info->battery = 4;
+        info->battery = r.battery;
     }
     if (callback != nullptr) {
         wpad::Queue(chan, callback);
@@ -478,6 +479,13 @@ void SetLinkBusy(std::int32_t chan, bool busy) {
     if (Valid(chan)) {
         std::lock_guard guard(S().lock);
         S().remotes[chan].linkBusy = busy;
+    }
+}
+
+void SetBattery(std::int32_t chan, std::uint8_t level) {
+    if (Valid(chan)) {
+        std::lock_guard guard(S().lock);
+        S().remotes[chan].battery = level;
     }
 }
 

@@ -46,6 +46,8 @@ void SetCompletionResult(std::int32_t chan, std::int32_t result);
 void ClearCompletionResult(std::int32_t chan);
 // The link refuses stream data while busy.
 void SetLinkBusy(std::int32_t chan, bool busy);
+// The battery level (0 to 4) the remote's information reports; 4 until set.
+void SetBattery(std::int32_t chan, std::uint8_t level);
 
 [[nodiscard]] std::vector<Command> MotorLog();
 [[nodiscard]] std::vector<Command> SpeakerLog();

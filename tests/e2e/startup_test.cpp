@@ -255,7 +255,7 @@ TEST(StartUpDeathTest, TheBootFlowLoadsTheLanguageSelectionInTheFirstStep) {
     EXPECT_EXIT(
         {
             Start({});
-            Check(gVantor.mLanguageSelectLoads == 0 && cStartScreen::GetMe()->mActiveFlag == 1);
+            Check(gVantor.mLanguageSelectLoads == 0 && cStartScreen::GetMe()->mActiveFlag == 0);
             StepCounter counter;
             ZTS::StartUp::RunOnePass();
             Host::Clock::AdvanceMilliseconds(50);

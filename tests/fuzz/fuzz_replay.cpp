@@ -34,6 +34,7 @@ extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_
 extern "C" int FuzzEntityTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzBnavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCmapTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSubtitlesTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzOrvikfontTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLightmodTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -72,6 +73,7 @@ const FuzzTarget kTargets[] = {
     {"entity", FuzzEntityTestOneInput},
     {"bnav", FuzzBnavTestOneInput},
     {"cmap", FuzzCmapTestOneInput},
+    {"subtitles", FuzzSubtitlesTestOneInput},
     {"orvikfont", FuzzOrvikfontTestOneInput},
     {"textlayout", FuzzTextlayoutTestOneInput},
     {"lightmod", FuzzLightmodTestOneInput},
