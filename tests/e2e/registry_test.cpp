@@ -85,6 +85,11 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         {"PluginReverb", 25, {"SoftwareName", "HardwareType", "NG Decay", "NG Room Size", "NG Brightness"}},
         {"PluginCollisionAudio", 26, {"ObjectMaterial", "ObjectSize", "ObjectType"}},
         {"PluginSfx", 41, {"PlayMessage", "StopMessage", "CategoryName", "EventName"}},
+        {"cPluginModel",
+         45,
+         {"MeshName", "HiddenFlag", "Lighting", "Shadow", "Colour", "RenderLayer", "ShadowReceive", "WorldIndex",
+          "CameraAttach", "FadeFlag", "FadeLevel", "LightPeople", "LightCreature", "LightProp", "RimLight",
+          "VizCellName"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
