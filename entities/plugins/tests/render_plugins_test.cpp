@@ -201,6 +201,7 @@ TEST_F(RenderPluginsTest, TheModelFollowsTheHybridAndItsHiddenFlag) {
     render.mpHybrid->mPosition.wa = cVector(6.0f, 0.0f, 0.0f, 1.0f);
     (void)gHybridManager.SimUpdate(cTime(2));
     EXPECT_EQ(Placed(render).mLocator.wa.x, 5.0f) << "left where it is";
+    SetNow(3);
     render.TeleportWithCut();
     EXPECT_EQ(Placed(render).mLocator.wa.x, 6.0f);
 
