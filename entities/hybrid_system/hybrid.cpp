@@ -1,8 +1,10 @@
 #include "entities/hybrid_system/hybrid.h"
 
+#include <array>
 #include <cstring>
 
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/hybrid_system/hybrid_render_cells.h"
 #include "foundation/hash/elf_hash.h"
 
 void HybridSeed_Init(HybridSeed* seed) {
@@ -142,6 +144,34 @@ void Hybrid::SetOff(std::uint32_t off) {
         TurnedOn();
         gHybridManager.HybridMoveToActive(this);
     }
+}
+
+bool Hybrid::IsInView() {
+    constexpr std::uint32_t kRenderEnum = 3;
+    constexpr std::uint32_t kRenderSkinnedEnum = 4;
+    const iHybridRenderCells* render = Service<iHybridRenderCells>::Get();
+    const Visibility::CellMask* cells = nullptr;
+    bool modelled = false;
+    for (const std::uint32_t kind : {kRenderEnum, kRenderSkinnedEnum}) {
+        const HybridPlugin* plugin = gHybridManager.GetpPlugin(this, kind);
+        if (!modelled && plugin != nullptr && render != nullptr) {
+            modelled = render->ModelCells(*plugin, kind, cells);
+        }
+    }
+    Visibility::CellMask around;
+    if (!modelled) {
+        Visibility::CellMask every;
+        every.v[0] = every.v[1] = ~std::uint64_t{0};
+        around = Visibility::VisibilityModule::msSingleton.CellMaskFromPoint(every, mPosition.wa);
+        cells = &around;
+    }
+    if (cells == nullptr) {
+        return true;  // a model without cells is always drawn
+    }
+    const std::array<std::uint64_t, 2>& visible = gHybridManager.VisibleCellMask();
+    const std::uint64_t low = cells->v[0] & visible[0];
+    const std::uint64_t high = cells->v[1] & visible[1];
+    return !(low == 1 && high == 0);
 }
 
 void Hybrid::SetCulled(std::uint32_t culled) {

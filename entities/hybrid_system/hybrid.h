@@ -112,6 +112,9 @@ public:
 
     void SetOff(std::uint32_t off);
     void SetCulled(std::uint32_t culled);
+    // Whether the hybrid's cells meet the manager's visible cells: the cells of its rigid model, else of
+    // its skin, else those around its position.
+    [[nodiscard]] bool IsInView();
     [[nodiscard]] bool IsOff() const { return (mFlags & HybridFlags::kOff) != 0; }
 
     void PluginsPreUpdate();

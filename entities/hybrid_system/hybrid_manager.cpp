@@ -1,14 +1,17 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "assets/stream/stream.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_stream_callbacks.h"
+#include "entities/hybrid_system/game_camera_services.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/behaviour_services.h"
 #include "foundation/hash/elf_hash.h"
+#include "render/framework/render_framework.h"
 #include "world/navigation_services.h"
 
 HybridManager gHybridManager;
@@ -478,4 +481,31 @@ void HybridManager::PluginSizesShow(const LineSink& sink) const {
                       static_cast<int>(mpPluginInfos[i]->mSize));
         sink(line);
     }
+}
+
+cMatrix HybridManager::BuildProjMatFromGameCamera() {
+    cMatrix out;
+    out.BuildIdentity();
+    const iGameCameraServices* camera = Service<iGameCameraServices>::Get();
+    GameCameraShot shot;
+    if (camera == nullptr || !camera->CurrentShot(shot)) {
+        return out;
+    }
+    cMatrix view = shot.view.Invert4x3();
+    for (cVector* row : {&view.xa, &view.ya, &view.za, &view.wa}) {
+        row->x = -row->x;
+    }
+    const float cot = 1.0f / std::tan(shot.fovDegrees * (3.14159265f / 180.0f) * 0.5f);
+    const float aspect = cRenderFrameWork::GetMe()->GetRenderAspect();
+    const float depth = shot.farClip / (shot.farClip - shot.nearClip);
+    cMatrix projection;
+    projection.BuildIdentity();
+    projection.xa.x = cot / aspect;
+    projection.ya.y = cot;
+    projection.za.z = depth;
+    projection.za.w = depth * shot.nearClip;  // m n / (m - n)
+    projection.wa.z = -1.0f;
+    projection.wa.w = 0.0f;
+    out.Mul(view, projection);
+    return out;
 }

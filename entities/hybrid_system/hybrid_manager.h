@@ -8,6 +8,7 @@
 
 #include "assets/stream/stream_buffer.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "foundation/maths/matrix.h"
 #include "framework/modules/module.h"
 
 // Where HybridCreate takes memory and which stream buffer it belongs to. The default is the arena after
@@ -60,6 +61,11 @@ public:
     [[nodiscard]] std::uint32_t GetHybridID(const char* name) const;
     [[nodiscard]] std::uint32_t GetPluginID(const char* name) const;
     [[nodiscard]] const char* GetpHybridName(std::uint32_t index) const;
+    // The cells seen this frame: a hybrid is in view when it shares them (Hybrid::IsInView).
+    [[nodiscard]] const std::array<std::uint64_t, 2>& VisibleCellMask() const { return mVisibleCellMask; }
+    void SetVisibleCellMask(const std::array<std::uint64_t, 2>& mask) { mVisibleCellMask = mask; }
+    // The projection of the camera director's current shot at the render aspect; identity without a shot.
+    [[nodiscard]] static cMatrix BuildProjMatFromGameCamera();
     [[nodiscard]] HybridInfo* HybridInfoAt(std::uint32_t index) const {
         return index < mHybridCount ? mpHybridInfos[index] : nullptr;
     }

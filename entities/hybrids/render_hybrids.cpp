@@ -5,6 +5,7 @@
 #include "assets/zone/zone_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/maths/float_convert.h"
+#include "render/framework/models/model_prop.h"
 #include "render/framework/visibility/visibility.h"
 
 bool cHybridBillboard::Init(HybridSeed* seed) {
@@ -45,7 +46,7 @@ int cHybridBillboard::GetLoadedZoneNum() const {
 
 void cHybridBillboard::PreUpdate() {
     if (mRender.mDynamicMesh.IsValid()) {
-        mRender.mDynamicMesh->EnableCulling(false);
+        cModelPropManager::SetEnableCulling(mRender.mDynamicMesh.Prop(), false);
     }
 }
 
@@ -61,8 +62,8 @@ void cHybridBillboard::SimUpdate(const cTime& time) {
         mFadeStartTime = cTime(0);
     }
     if (mRender.mDynamicMesh.IsValid()) {
-        mRender.mDynamicMesh->SetFadeEnable(true);
-        mRender.mDynamicMesh->SetFadeLevel(level);
+        cModelPropManager::SetFadeEnable(mRender.mDynamicMesh.Prop(), true);
+        cModelPropManager::SetFadeLevel(mRender.mDynamicMesh.Prop(), level);
     }
 }
 

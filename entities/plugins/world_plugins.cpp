@@ -2,17 +2,6 @@
 
 #include "entities/hybrid_system/hybrid_registry.h"
 
-void HybridPluginSeedModel_Init(HybridPluginSeed* seed) {
-    HybridPluginSeed_Init(seed);
-    auto* model = static_cast<cPluginSeedModel*>(seed);
-    model->mLightingType = 2;
-    model->mColour = 0x80808080u;
-}
-
-void cPluginModel::Init(HybridPluginSeed* seed) {
-    mMeshName = static_cast<const cPluginSeedModel*>(seed)->mMeshName;
-}
-
 void HybridPluginNavMesh_Init(HybridPluginSeed* seed) {
     HybridPluginSeed_Init(seed);
     auto* mesh = static_cast<PluginSeedNavigationMesh*>(seed);
@@ -32,29 +21,6 @@ void PluginNavigationWorld::Init(HybridPluginSeed* seed) {
 }
 
 namespace {
-
-HybridAttributeEntry gPluginModelMetaTags[] = {
-    Attr16(0, "MeshName", SeedOffset(&cPluginSeedModel::mMeshName)),
-    AttrU32(1, "HiddenFlag", SeedOffset(&cPluginSeedModel::mHiddenFlag)),
-    AttrU32(2, "Lighting", SeedOffset(&cPluginSeedModel::mLightingType)),
-    AttrU32(3, "Shadow", SeedOffset(&cPluginSeedModel::mShadowType)),
-    AttrU32(4, "Colour", SeedOffset(&cPluginSeedModel::mColour)),
-    AttrU32(5, "RenderLayer", SeedOffset(&cPluginSeedModel::mRenderLayer)),
-    AttrU32(6, "ShadowReceive", SeedOffset(&cPluginSeedModel::mShadowReceive)),
-    AttrU32(7, "WorldIndex", SeedOffset(&cPluginSeedModel::mWorldIndex)),
-    AttrU32(8, "CameraAttach", SeedOffset(&cPluginSeedModel::mCameraAttach)),
-    AttrU32(9, "FadeFlag", SeedOffset(&cPluginSeedModel::mFadeFlag)),
-    AttrU32(10, "FadeLevel", SeedOffset(&cPluginSeedModel::mFadeLevel)),
-    AttrU32(11, "LightPeople", SeedOffset(&cPluginSeedModel::mLightPeople)),
-    AttrU32(12, "LightCreature", SeedOffset(&cPluginSeedModel::mLightCreature)),
-    AttrU32(13, "LightProp", SeedOffset(&cPluginSeedModel::mLightProp)),
-    AttrU32(14, "RimLight", SeedOffset(&cPluginSeedModel::mRimLight)),
-    AttrString(15, "VizCellName", SeedOffset(&cPluginSeedModel::mVizCellName)),
-    AttrEnd(),
-};
-HybridAttributeTable gPluginModelAttributeTable(gPluginModelMetaTags);
-HybridPluginInfo gPluginModelInfo("cPluginModel", &cPluginModel::mBaseID, cPluginModel::kEnum, sizeof(cPluginModel),
-                                  sizeof(cPluginSeedModel), &gPluginModelAttributeTable, &HybridPluginSeedModel_Init);
 
 HybridAttributeEntry gPluginNavigationMeshMetaTags[] = {
     Attr16(0, "Navigation Mesh", SeedOffset(&PluginSeedNavigationMesh::mNavigationResource)),

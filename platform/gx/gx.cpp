@@ -6,6 +6,7 @@
 #include "platform/gx/display_tap.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/gx_stream.h"
+#include "platform/gx/screen_picture.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool Step() {
     fifo->read += kWord * (1 + count);
     Host::CaptureCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     Host::TapCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
+    Host::KeepScreenCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     switch (static_cast<Host::GXOp>(header >> 16)) {
         case Host::GXOp::DrawSync:
             gGX.lastToken = static_cast<std::uint16_t>(LoadWord(at + kWord));
@@ -248,6 +250,7 @@ std::uint32_t GXAbortCount() {
 
 void ResetGX() {
     gGX = GXState{};
+    ResetScreenPicture();
 }
 
 }  // namespace Host

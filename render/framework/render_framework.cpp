@@ -1,17 +1,22 @@
 #include "render/framework/render_framework.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "effects/gropers.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/named_new.h"
 #include "framework/clocks/clocks.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/modules/module_manager.h"
 #include "render/framework/camera_man.h"
+#include "render/framework/debug_console.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/memory/resources.h"
+#include "render/framework/models/model_render.h"
+#include "render/framework/shadows/shadow_render.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/platform_trace.h"
@@ -40,8 +45,13 @@ cRenderFrameWork* cRenderFrameWork::GetMe() {
 }
 
 void cRenderFrameWork::AppInit(long, char**) {
+    CameraMan::Reset();
+    cHeapManager* heaps = cHeapManager::GetMe();
+    cModelRender::AppInit(heaps->GetHeap(0));
+    RelocatorsInit();
     EngineInit();
     LayerManager::Init();
+    CliInit();
     // The modules' PreInit takes the game heap for now: the stream module's buffers alone are larger than
     // the first render heap, which the modules are handed once the frame's start-up is complete.
     cModuleManager::GetMe()->PreInit(KRELL::GlobalAllocator::GetSingleton());
@@ -52,6 +62,10 @@ void cRenderFrameWork::AppInit(long, char**) {
     const float aspect = Screen::m_TVAspectType == eTVASPECT_16_9 ? 16.0f / 9.0f : 4.0f / 3.0f;
     mDisplayAspect = aspect;
     mRenderAspect = aspect;
+    mScreenDumpBuffer = 0;
+    mScreenDump[0] = cScreenDump{};
+    mScreenDump[1] = cScreenDump{};
+    mScreenDumpCB = cScreenDumpCB{};
 }
 
 void cRenderFrameWork::EngineInit() {
@@ -75,30 +89,42 @@ void cRenderFrameWork::EngineInit() {
 
 void cRenderFrameWork::AppDeInit() {
     cModuleManager::GetMe()->PostDeInit();
+    cModelRender::AppDeInit();
     EngineMaterialManager::Close();
     EngineTextureManager::Close();
     Scene::Close();
     ViewPortDestroy(mpViewPortMain);
     mpViewPortMain = nullptr;
+    CameraMan::Reset();
 }
 
 void cRenderFrameWork::GameInit() {
     cModuleManager::GetMe()->Init();
+    cModelRender::GameInit();
     mZTS_RenderFrameWorkBridge = new ("RFW::GameInit::Bridge") ZTS::cRenderFrameWorkBridge;
+    mZTS_RenderFrameWorkBridge->mDirectorsCam = CameraMan::CameraCreate();
 }
 
 void cRenderFrameWork::GameDeInit() {
     cModuleManager::GetMe()->DeInit();
+    if (mZTS_RenderFrameWorkBridge != nullptr && mZTS_RenderFrameWorkBridge->mDirectorsCam < CameraMan::kSlots) {
+        CameraMan::CameraDestroy(mZTS_RenderFrameWorkBridge->mDirectorsCam);
+    }
     delete mZTS_RenderFrameWorkBridge;
     mZTS_RenderFrameWorkBridge = nullptr;
+    cModelRender::GameDeInit();
 }
 
 void cRenderFrameWork::Update() {
     GameTimeHandler(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME_RENDER]);
+    ShadowRender::mSingleton.BeginFrame();
+    ScreenDumpBeginFrame();
     if (!mbLoading) {
         ViewPortsUpdate();
         cModuleManager* manager = cModuleManager::GetMe();
         manager->RenderUpdate(mRenderScene, mGameTime);
+        Scene::shaderTime = static_cast<float>(mGameTime.mTicks) * (1.0f / static_cast<float>(cTime::kTicksPerSecond));
+        iGropers* gropers = Service<iGropers>::Get();
         for (auto i = static_cast<std::int32_t>(mRenderScene.mViewCount) - 1; i >= 0; --i) {
             sRenderView& view = mRenderScene.mViews[i];
             if (RenderRegionManager::Find(view.mRegionHandle) != nullptr) {
@@ -106,10 +132,43 @@ void cRenderFrameWork::Update() {
                                                        view.mCullScisMat, view.mCullTileMatrices);
                 RenderRegionManager::SetActiveRenderRegion(view.mRegionHandle);
             }
+            if (gropers != nullptr) {
+                gropers->SetTime(view.mTime);
+            }
             manager->Render(view, mGameTime);
         }
     }
     cLights::Singleton.has_changed = false;  // light changes are picked up once a frame
+    ScreenDumpEndFrame();
+}
+
+void cRenderFrameWork::ScreenDumpBeginFrame() {
+    iDebugConsole* console = Service<iDebugConsole>::Get();
+    if (mScreenDump[mScreenDumpBuffer].mActive && console != nullptr) {
+        console->SetActiveFlag(false);  // kept out of the next picture
+    }
+    // The previous frame's request: that frame was drawn without the console.
+    cScreenDump& previous = mScreenDump[mScreenDumpBuffer ^ 1];
+    if (previous.mPath[0] != '\0' && (console == nullptr || !console->GetActiveFlag())) {
+        if (!Scene::ScreenDump(previous.mPath) && console != nullptr) {
+            char line[cScreenDump::kPathSize + 32];
+            std::snprintf(line, sizeof line, "Error dumping screen to %s\n", previous.mPath);
+            console->Print(line);
+        }
+        previous.mPath[0] = '\0';
+    }
+    if (mScreenDumpCB.mWriteCB != nullptr && mScreenDumpCB.mFinishCB != nullptr) {
+        static_cast<void>(Scene::ScreenDump(mScreenDumpCB.mWriteCB));
+        mScreenDumpCB.mFinishCB();
+        mScreenDumpCB = cScreenDumpCB{};
+    }
+}
+
+void cRenderFrameWork::ScreenDumpEndFrame() {
+    if (mScreenDump[mScreenDumpBuffer].mActive) {
+        mScreenDump[mScreenDumpBuffer].mActive = false;
+        mScreenDumpBuffer ^= 1;
+    }
 }
 
 std::uint32_t cRenderFrameWork::CopyColour(const cVector& scale) {

@@ -26,6 +26,19 @@ struct cRenderViewPort {
     sCameraUpdate mUpdate;  // the camera built for the port, kept while its selection has none
 };
 
+// A screen-dump request slot: the path is written at the start of the frame after the one that asked.
+struct cScreenDump {
+    static constexpr int kPathSize = 128;
+    bool mActive = false;
+    char mPath[kPathSize] = {};  // empty: no request
+};
+
+// A one-shot dump handed to a writer, then the finish call.
+struct cScreenDumpCB {
+    void (*mWriteCB)(const char* bytes, int count) = nullptr;
+    void (*mFinishCB)() = nullptr;
+};
+
 namespace ZTS {
 // Ties the render framework to the bus: the render message drives Update, the ticks the modules.
 class cRenderFrameWorkBridge final : public CEventHandler {
@@ -35,6 +48,8 @@ public:
     void HandleEvents(CMsg& msg) override;
 
     CEventId mRenderMsgId;
+    std::uint16_t mDirectorsCam = 0xFFFF;  // the bridge's camera slot, 0xFFFF when none was free
+    bool mDirectorsCameraActive = false;
 };
 }  // namespace ZTS
 
@@ -49,10 +64,15 @@ public:
     void GameInit() override;
     void GameDeInit() override;
     void Update() override;
+    void RelocatorsInit() {}
+    void CliInit() {}
 
     // Brings the scene and the material manager up on the render heaps.
     void EngineInit();
     void ViewPortsUpdate();
+    // The screen-dump steps of a frame: before drawing, and once it is drawn.
+    void ScreenDumpBeginFrame();
+    void ScreenDumpEndFrame();
     // Fills a view's camera, projection and culling matrices from a camera update.
     void ViewInit(sRenderView& view, const sCameraUpdate* update);
     // The colour scale as the region's copy colour: each component x 128, clamped to a byte.
@@ -78,6 +98,9 @@ public:
     float mDisplayAspect = 4.0f / 3.0f;
     bool mbLoading = false;
     ZTS::cRenderFrameWorkBridge* mZTS_RenderFrameWorkBridge = nullptr;
+    cScreenDump mScreenDump[2];
+    std::int32_t mScreenDumpBuffer = 0;  // the request slot of the current frame
+    cScreenDumpCB mScreenDumpCB;
 
 private:
     cRenderFrameWork() = default;

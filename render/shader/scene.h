@@ -74,6 +74,15 @@ public:
     static void SetNrmmapTexture(std::int32_t handle) { mNrmmapTexHandle = handle; }
     static void AddResolvePrimitive(std::int16_t material);
 
+    // Screen dumps of the picture last shown, as PNG: into a file, or handed to a writer in one piece
+    // (bytes, count). False (0) when nothing has been shown or the file cannot be written.
+    using ScreenDumpWriter = void (*)(const char* bytes, int count);
+    static bool ScreenDump(const char* path);
+    static bool ScreenDump(ScreenDumpWriter write);
+
+    // The animated shaders' clock, in seconds: the frame sets it from the game time before drawing.
+    static inline float shaderTime = 0.0f;
+
     // Frame data. Each returns its address in the frame (valid until the frame is shown), or null when
     // the frame has no room for it (counted in frame_data_dropped).
     // A matrix as the chip reads it: three rows of four floats, the Z column negated, in 64 bytes.

@@ -29,6 +29,7 @@
 #include "input/input_manager.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/frame_capture.h"
+#include "platform/gx/gx_stream.h"
 #include "platform/gx/png_image.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
@@ -36,12 +37,14 @@
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
 #include "platform/vi/vi.h"
+#include "render/framework/layer_manager.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/render_framework.h"
 #include "render/framework/start_screen.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
+#include "render/shader/tests/draw_loop_fixture.h"
 #include "world/presentation/bootup_tasks.h"
 #include "world/presentation/task_handler.h"
 
@@ -51,6 +54,13 @@ int gFailures = 0;
 void Check(bool ok, std::source_location where = std::source_location::current()) {
     if (!ok) {
         std::fprintf(stderr, "FAILED: %s line %u\n", where.file_name(), static_cast<unsigned>(where.line()));
+        ++gFailures;
+    }
+}
+// A check inside a death test's body, where every line is the macro's: the label tells them apart.
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: %s\n", what);
         ++gFailures;
     }
 }
@@ -408,6 +418,69 @@ TEST(StartUpDeathTest, APowerRequestEndsTheProgramWithStatusZero) {
             std::_Exit(7);  // not reached
         },
         testing::ExitedWithCode(0), "OSShutdownSystem");
+}
+
+// Marks every view it renders: a flat quad of a colour of the view's id, drawn on its own material.
+class ViewMarker final : public iModule {
+public:
+    [[nodiscard]] const char* GetpModuleName() const override { return "ViewMarker"; }
+    eCallResult Render(sRenderView& view, const cTime&) override {
+        if (mMaterial != LayerManager::kInvalidMaterial) {
+            mViews.push_back(view.mViewID);
+            Scene::AddFlat2DPrimitive(mMaterial, draw_loop_fixture::Quad(0, 0, 8, 8, 1, 0), Colour(view.mViewID), 0);
+        }
+        return eCALL_SUCCESS;
+    }
+    [[nodiscard]] static std::uint32_t Colour(std::int32_t id) {
+        return 0x40000000u | static_cast<std::uint32_t>(id) * 0x112233u;
+    }
+
+    std::int16_t mMaterial = LayerManager::kInvalidMaterial;
+    std::vector<std::int32_t> mViews;
+};
+ViewMarker gViewMarker;
+
+// Each render message makes one view per enabled port; the recorded stream shows the last one drawn first.
+TEST(StartUpDeathTest, TwoPortsMakeTwoViewsAndTheRecordedFrameDrawsTheLastFirst) {
+    EXPECT_EXIT(
+        {
+            Start({});
+            cRenderFrameWork* frame = cRenderFrameWork::GetMe();
+            frame->mpViewPortMain->mViewID = 1;
+            cRenderViewPort* second = frame->ViewPortCreate();
+            Check(second != nullptr, "a second port");
+            second->mViewID = 2;
+            gViewMarker.mMaterial = LayerManager::_Register_Material(0, LayerManager::GROUP_DEFAULT_DEBUG, 0, 0, 0,
+                                                                     LayerManager::LT_OPAQUE, __FILE__, __LINE__);
+            Check(gViewMarker.mMaterial != LayerManager::kInvalidMaterial, "the marker material");
+            EngineMaterialManager::SetZCompareEnable(gViewMarker.mMaterial, false);
+            Host::Clock::AdvanceMilliseconds(50);
+            ZTS::StartUp::RunOnePass();
+            Check(frame->GetRenderScene().mViewCount == 2, "two views");
+            Check(gViewMarker.mViews == std::vector<std::int32_t>{2, 1}, "one frame, rendered last first");
+
+            const std::uint32_t slot = (Scene::scenes_submitted - 1) % Scene::PrimNumDmaBuffers;
+            std::vector<Host::GXCall> calls;
+            Check(Host::GXDecode(Scene::DisplayListBegin[slot], Scene::DisplayListEnd[slot], calls), "the stream");
+            std::vector<std::int32_t> drawn;
+            for (const Host::GXCall& call : calls) {
+                for (const std::int32_t id : {1, 2}) {
+                    // The flat colour reaches the channel with its alpha doubled.
+                    const std::uint32_t word = (ViewMarker::Colour(id) & 0xFFFFFFu) | 0x80000000u;
+                    if (call.op == Host::GXOp::ChanMatColor && call.args.size() == 2 && call.args[1] == word) {
+                        drawn.push_back(id);
+                    }
+                }
+            }
+            // The frame is drawn once per tile; in every tile port 1's quad comes first.
+            bool lastFirst = !drawn.empty() && drawn.size() % 2 == 0;
+            for (std::size_t i = 0; lastFirst && i < drawn.size(); i += 2) {
+                lastFirst = drawn[i] == 2 && drawn[i + 1] == 1;
+            }
+            Check(lastFirst, "drawn last first in every tile");
+            Finish();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "assets/zone/zone_manager.h"
 #include "audio/game/entity_audio.h"
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/plugins/plugin_time.h"
+#include "entities/plugins/tests/model_managers.h"
 #include "entities/tests/test_arena.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/clocks/dispatcher.h"
@@ -22,49 +24,16 @@
 
 namespace {
 
-class FadeMesh final : public iRenderMesh {
-public:
-    void SetLightingType(std::uint32_t) override {}
-    std::uint32_t GetLightingType() const override { return 0; }
-    void SetWorldFrame(const cMatrix&) override {}
-    void SetWorldFrameForTeleport(const cMatrix&) override {}
-    void SetHidden(bool hidden) override { mHidden = hidden; }
-    void SetWorldIndex(std::uint32_t) override {}
-    void SetShadowReceive(bool) override {}
-    void SetRigidAnimation(bool) override {}
-    void SetClipNode(const char*) override {}
-    void SetLightNode(const char*) override {}
-    std::uint32_t GetLightSet() const override { return 0; }
-    void SetLightSet(std::uint32_t) override {}
-    bool IsLoaded() const override { return true; }
-    void SetShadowType(std::uint32_t) override {}
-    void SetShadowLocator(const char*, const char*, const cTime&) override {}
-    void SetShadowLevel(float) override {}
-    void SetFadeEnable(bool on) override { mFadeOn = on; }
-    void SetFadeLevel(float level) override { mLevel = level; }
-    void EnableCulling(bool on) override { mCulling = on; }
-
-    bool mFadeOn = false;
-    bool mHidden = false;
-    bool mCulling = true;
-    float mLevel = -1.0f;
-};
-
-class FadeMeshes final : public iRenderMeshService {
-public:
-    iRenderMesh* Create(eMeshKind, const ResourceIdentifier&, const char*, std::int32_t, iRenderMesh*) override {
-        return mMeshes.emplace_back(std::make_unique<FadeMesh>()).get();
-    }
-    void Remove(iRenderMesh*) override {}
-    std::vector<std::unique_ptr<FadeMesh>> mMeshes;
-};
-
 class RenderHybridsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(gHybridManager.PreInit(&mHeap), eCALL_SUCCESS);
         gHybridManager.SetArena(&mArena);
-        Service<iRenderMeshService>::Install(&mMeshes);
+        static CountingAllocator pages;
+        PyraSmallAlloc::SetPageAllocator(&pages);
+        ASSERT_EQ(gScubiModule.PreInit(&mScubiMemory), eCALL_SUCCESS);
+        SCUBI::RenderCut(false, cTime{0}, cTime{0});
+        mModels.Start();
         cLights::Singleton.PreInit(nullptr);
         Tools::LevelDescription level;
         level.name = "Town";
@@ -84,7 +53,9 @@ protected:
     void TearDown() override {
         gHybridManager.DestroyAll();
         gHybridManager.SetArena(nullptr);
-        Service<iRenderMeshService>::Install(nullptr);
+        mModels.Stop();
+        gScubiModule.PostDeInit();
+        SCUBI::mpAllocator = nullptr;
         Visibility::VisibilityModule::msSingleton.SetLevel(nullptr);
         Resident({});
         cLights::Singleton.PreInit(nullptr);
@@ -125,13 +96,19 @@ protected:
             s.mFlags = flags;
         }));
     }
-    [[nodiscard]] FadeMesh& Mesh() const { return *mMeshes.mMeshes.back(); }
-    static float LevelAt(cHybridBillboard& billboard, FadeMesh& mesh, float seconds) {
+    // A render plug-in's model instance with its channels applied at time.
+    static cModelInstance& Model(const PluginRender& render, const cTime& time = cTime(0)) {
+        cModelInstance* instance = ModelManagers::InstanceOf(render.mDynamicMesh, time);
+        EXPECT_NE(instance, nullptr);
+        return *instance;
+    }
+    static float LevelAt(cHybridBillboard& billboard, float seconds) {
         billboard.SimUpdate(cTime(static_cast<std::int32_t>(seconds * 3000.0f)));
-        return mesh.mLevel;
+        return Model(billboard.mRender).mFadeLevel;
     }
 
-    FadeMeshes mMeshes;
+    CountingAllocator mScubiMemory;
+    ModelManagers mModels;
     std::vector<std::uint8_t> mLevelImage;
     probe::Heap mHeap;
     probe::Arena mArena{256 * 1024};
@@ -158,25 +135,24 @@ TEST_F(RenderHybridsTest, EachContainerBringsItsPlugInToLife) {
 TEST_F(RenderHybridsTest, ABillboardFadesInOnceAllItsZonesAreResidentAndRestartsWhenOneLeaves) {
     cHybridBillboard* billboard = MakeBillboard(2.0f, "Harbour", "Hill");
     ASSERT_NE(billboard, nullptr);
-    FadeMesh& mesh = Mesh();
-    EXPECT_FALSE(mesh.mCulling);
+    EXPECT_EQ(Model(billboard->mRender).mDisableCullingFlag, 1) << "never culled";
     EXPECT_EQ(billboard->mLoadZoneArray[0], 0);
     EXPECT_EQ(billboard->mLoadZoneArray[1], 1);
     EXPECT_EQ(billboard->mLoadZoneArray[2], -1);
     Resident({0});
     EXPECT_EQ(billboard->GetLoadedZoneNum(), 1);
-    EXPECT_EQ(LevelAt(*billboard, mesh, 1.0f), 0.0f);
-    EXPECT_TRUE(mesh.mFadeOn);
+    EXPECT_EQ(LevelAt(*billboard, 1.0f), 0.0f);
+    EXPECT_NE(Model(billboard->mRender).mpFadeModel, nullptr);
     Resident({0, 1});
-    EXPECT_EQ(LevelAt(*billboard, mesh, 2.0f), 0.0f) << "the fade starts now";
-    EXPECT_EQ(LevelAt(*billboard, mesh, 3.0f), 0.5f);
+    EXPECT_EQ(LevelAt(*billboard, 2.0f), 0.0f) << "the fade starts now";
+    EXPECT_EQ(LevelAt(*billboard, 3.0f), 0.5f);
     Resident({1});
-    EXPECT_EQ(LevelAt(*billboard, mesh, 3.5f), 0.0f) << "a zone left: hidden at once";
+    EXPECT_EQ(LevelAt(*billboard, 3.5f), 0.0f) << "a zone left: hidden at once";
     Resident({0, 1});
-    EXPECT_EQ(LevelAt(*billboard, mesh, 4.0f), 0.0f) << "and the fade starts again";
-    EXPECT_EQ(LevelAt(*billboard, mesh, 5.0f), 0.5f);
-    EXPECT_EQ(LevelAt(*billboard, mesh, 6.0f), 1.0f);
-    EXPECT_EQ(LevelAt(*billboard, mesh, 9.0f), 1.0f);
+    EXPECT_EQ(LevelAt(*billboard, 4.0f), 0.0f) << "and the fade starts again";
+    EXPECT_EQ(LevelAt(*billboard, 5.0f), 0.5f);
+    EXPECT_EQ(LevelAt(*billboard, 6.0f), 1.0f);
+    EXPECT_EQ(LevelAt(*billboard, 9.0f), 1.0f);
 }
 
 TEST_F(RenderHybridsTest, BillboardsWhoseZonesAreThereAtCreationOrNeedNoTimeShowFully) {
@@ -197,7 +173,7 @@ TEST_F(RenderHybridsTest, BillboardsWhoseZonesAreThereAtCreationOrNeedNoTimeShow
         if (c.seconds == 0.0f) {
             Resident({0, 1});
         }
-        EXPECT_EQ(LevelAt(*billboard, Mesh(), 10.0f), 1.0f) << c.what;
+        EXPECT_EQ(LevelAt(*billboard, 10.0f), 1.0f) << c.what;
     }
 }
 
@@ -330,11 +306,11 @@ TEST_F(ClutterTest, OnATiltedEntityItRisesShrinksAndHides) {
     }
     const float size = clutter->mPosition.xa.Length();
     EXPECT_NEAR(size, 0.5f * (3.5f - clutter->m_TrackingHeight), 1e-4f) << "shrinks above 1 + HeightOffset";
-    EXPECT_FALSE(Mesh().mHidden);
+    EXPECT_EQ(Model(clutter->mRender, PluginNow()).mHiddenFlag, 0);
     while (clutter->m_TrackingHeight < 3.5f) {
         Steps(*clutter, 1);
     }
-    EXPECT_TRUE(Mesh().mHidden) << "hidden from 3 + HeightOffset";
+    EXPECT_NE(Model(clutter->mRender, PluginNow()).mHiddenFlag, 0) << "hidden from 3 + HeightOffset";
 }
 
 TEST_F(ClutterTest, AHeightOffsetOfZeroTakesTheSmallestAllowed) {

@@ -37,7 +37,6 @@ TEST_F(WorldHybridsTest, TheWorldKeepsItsFlagAndEachPluginItsResource) {
         EXPECT_EQ(world->mDisableLoadingScreenInMyZone, disable != 0) << disable;
         EXPECT_FALSE(world->mFirstUpdate);
         EXPECT_EQ(world->mCollision.mColMeshClient.pHybrid, world);
-        EXPECT_EQ(world->mMesh.mMeshName.m_Data[0], 22u);
         EXPECT_EQ(world->mNavigation.mNavigationResource.m_Data[0], 33u);
         EXPECT_EQ(gHybridManager.GetpPlugin(world, cPluginModel::kEnum), &world->mMesh);
     }

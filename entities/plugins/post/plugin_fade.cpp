@@ -5,6 +5,8 @@
 #include "entities/plugins/plugin_time.h"
 #include "entities/plugins/plugin_values.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "render/framework/models/model_prop.h"
+#include "render/framework/models/model_skin.h"
 
 void HybridPluginSeedFade_Init(HybridPluginSeed* seed) {
     auto* fade = static_cast<PluginSeedFade*>(seed);
@@ -61,17 +63,14 @@ void PluginFade::SetFadeState(FadeState state) {
     mFadeStartTimeMS = NowMS();
     auto* render = static_cast<PluginRender*>(gHybridManager.GetpPlugin(mpHybrid, PluginRender::kEnum));
     auto* skinned = static_cast<PluginRenderSkinned*>(gHybridManager.GetpPlugin(mpHybrid, PluginRenderSkinned::kEnum));
-    mpModelProp = render != nullptr ? render->mDynamicMesh.Get() : nullptr;
-    mpModelSkin = skinned != nullptr ? skinned->mSkinnedMesh.Get() : nullptr;
+    mpModelProp = render != nullptr ? render->mDynamicMesh.Prop() : nullptr;
+    mpModelSkin = skinned != nullptr ? skinned->mSkinnedMesh.Skin() : nullptr;
     if (mpModelProp == nullptr && mpModelSkin == nullptr) {
         meFadingState = FadeState_None;
         return;
     }
-    for (iRenderMesh* model : {mpModelProp, mpModelSkin}) {
-        if (model != nullptr) {
-            model->SetFadeEnable(true);
-        }
-    }
+    // A skin fades by its level alone; a prop's instance needs its fade model made first.
+    cModelPropManager::SetFadeEnable(mpModelProp, true);
     UpdateFade();
 }
 
@@ -106,10 +105,11 @@ void PluginFade::SimUpdate(const cTime&) {
 }
 
 void PluginFade::SetFadeLevels(float level) {
-    for (iRenderMesh* model : {mpModelProp, mpModelSkin}) {
-        if (model != nullptr) {
-            model->SetFadeLevel(level);
-        }
+    if (mpModelProp != nullptr) {
+        cModelPropManager::SetFadeLevel(mpModelProp, level);
+    }
+    if (mpModelSkin != nullptr) {
+        cModelSkinManager::SetFadeLevel(mpModelSkin, level);
     }
 }
 

@@ -4,7 +4,8 @@
 
 #include "entities/hybrid_system/hybrid.h"
 
-class iRenderMesh;
+class cModelProp;
+class cModelSkin;
 
 struct alignas(16) PluginSeedFade : HybridPluginSeed {
     std::uint32_t mEnableFade;
@@ -53,8 +54,8 @@ public:
     std::int32_t mFadeStartTimeMS = 0;
     FadeState meFadingState = FadeState_None;
     // The models found at the fade's start, not owned: the rigid and the skinned render plug-ins' meshes.
-    iRenderMesh* mpModelProp = nullptr;
-    iRenderMesh* mpModelSkin = nullptr;
+    cModelProp* mpModelProp = nullptr;
+    cModelSkin* mpModelSkin = nullptr;
 
     static inline std::uint32_t mBaseID = 0;
 };

@@ -5,10 +5,15 @@
 #include <cstring>
 
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/hybrid_system/hybrid_render_cells.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/plugin_time.h"
 #include "entities/plugins/plugin_values.h"
 #include "physics/dynamics/physics_helper.h"
+#include "render/framework/lights/light.h"
+#include "render/framework/models/model_prop.h"
+#include "render/framework/models/model_skin.h"
+#include "render/framework/models/render_types.h"
 #include "render/framework/scubi/scubi.h"
 
 namespace {
@@ -25,12 +30,24 @@ void FormatChannel(char (&out)[96], const Hybrid* hybrid, std::uint32_t add, boo
     std::snprintf(out, sizeof out, "%s//%08x", name != nullptr ? name : "", address);
 }
 
-std::uint32_t RigidShadowType(std::uint32_t mode) {
-    return mode >= 1 && mode <= 5 ? mode : (mode == 6 ? ePROJECTEDGEOM : eNOSHADOW);
-}
-
-std::uint32_t SkinnedShadowType(std::uint32_t mode) {
-    return mode >= 1 && mode <= 5 ? mode : (mode == 6 ? kSkinnedProjectedGeom : eNOSHADOW);
+// The plug-ins' shadow values as the model managers' shadow types.
+std::int32_t ShadowType(std::uint32_t mode) {
+    switch (mode) {
+        case 1:
+            return eBLOB;
+        case 2:
+            return ePROJECTED;
+        case 3:
+            return eQBLOB;
+        case 4:
+            return eSQUARE;
+        case 5:
+            return eQSQUARE;
+        case 6:
+            return ePROJECTEDGEOM;
+        default:
+            return eNOSHADOW;
+    }
 }
 
 // The hybrid's axis flattened onto the ground plane and normalised; a zero-length axis stays as it is.
@@ -60,20 +77,17 @@ float ShadowLevel(float fraction) {
     return level < 1.0f ? level : 1.0f;
 }
 
-// Destroys a writer made earlier, then makes one when asked.
-void RemakeWriter(cScubiWriter*& writer, const char* channel, bool wanted, iRenderMesh* mesh) {
+// Destroys a writer made earlier, then makes one when asked; true when one was made.
+bool RemakeWriter(cScubiWriter*& writer, const char* channel, bool wanted) {
     const cTime now = PluginNow();
     if (writer != nullptr) {
         SCUBI::WriterDestroy(writer, now);
         writer = nullptr;
     }
-    if (!wanted) {
-        return;
+    if (wanted) {
+        writer = SCUBI::WriterCreate(nullptr, channel, kShadowVariable, "cMatrix", now, 64, 1, 0);
     }
-    writer = SCUBI::WriterCreate(nullptr, channel, kShadowVariable, "cMatrix", now, 64, 1, 0);
-    if (mesh != nullptr) {
-        mesh->SetShadowLocator(channel, kShadowVariable, now);
-    }
+    return writer != nullptr;
 }
 
 }  // namespace
@@ -94,7 +108,7 @@ void HybridPluginSeedRenderSkinned_Init(HybridPluginSeed* seed) {
 
 void PluginRenderRigid::SetMeshResource(const ResourceIdentifier* resource, std::int32_t attach) {
     if (resource != nullptr) {
-        mDynamicMesh.SetResource(eMeshKind::Rigid, *resource, mChannel, attach);
+        mDynamicMesh.SetResource(*resource, mChannel, attach);
     }
 }
 
@@ -105,16 +119,12 @@ void PluginRenderRigid::InitRigid(const PluginSeedRender& seed, std::uint32_t ch
     mpScubiWriter = nullptr;
     if (!seed.mMeshName.IsNull()) {
         SetMeshResource(&seed.mMeshName, static_cast<std::int32_t>(seed.mAttachType));
-        if (mDynamicMesh.IsValid()) {
-            mDynamicMesh->SetLightingType(seed.mLightType);
-            mDynamicMesh->SetWorldFrame(mpHybrid->mPosition);
-            mDynamicMesh->SetHidden(seed.mHidden != 0);
-        }
+        mDynamicMesh.SetLightingType(seed.mLightType);
+        mDynamicMesh.SetWorldFrame(mpHybrid->mPosition);
+        mDynamicMesh.SetHidden(seed.mHidden != 0);
         SetShadow(seed.mShadow);
     }
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetWorldIndex(seed.mWorldIndex);
-    }
+    mDynamicMesh.SetWorldIndex(seed.mWorldIndex);
     mHybridOff = mpHybrid->IsOff();
     mOldPosition = cVector(0.0f, 0.0f, 0.0f, 0.0f);
     mHidden = seed.mHidden != 0;
@@ -123,28 +133,29 @@ void PluginRenderRigid::InitRigid(const PluginSeedRender& seed, std::uint32_t ch
 
 void PluginRenderRigid::SetShadow(std::uint32_t mode) {
     mShadowType = mode;
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetShadowType(RigidShadowType(mode));
+    mDynamicMesh.SetShadowType(ShadowType(mode));
+    if (RemakeWriter(mpScubiWriter, mShadowChannel, GroundsShadow())) {
+        cModelPropManager::SetShadowLocator(mDynamicMesh.Prop(), mShadowChannel, kShadowVariable, PluginNow());
     }
-    RemakeWriter(mpScubiWriter, mShadowChannel, GroundsShadow(), mDynamicMesh.Get());
 }
 
 void PluginRenderRigid::SetHiddenFlag(bool hidden) {
     mHidden = hidden;
-    if (!mHybridOff && mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetHidden(hidden);
+    if (!mHybridOff) {
+        mDynamicMesh.SetHidden(hidden);
     }
 }
 
 void PluginRenderRigid::SetAsTargetForLighting(bool on) {
     if (mDynamicMesh.IsValid()) {
-        const std::uint32_t set = mDynamicMesh->GetLightSet();
-        mDynamicMesh->SetLightSet(on ? (set | LightSet::LIGHTSET_TARGET) : (set & ~LightSet::LIGHTSET_TARGET));
+        const std::uint32_t set = mDynamicMesh.GetLightSet();
+        mDynamicMesh.SetLightSet(on ? (set | cLight::LIGHTSET_TARGET)
+                                    : (set & ~std::uint32_t{cLight::LIGHTSET_TARGET}));
     }
 }
 
 std::uint32_t PluginRenderRigid::GetLightingType() const {
-    return mDynamicMesh.IsValid() ? mDynamicMesh->GetLightingType() : 0;
+    return static_cast<std::uint32_t>(mDynamicMesh.GetLightingType());
 }
 
 void PluginRenderRigid::TweakRigid(std::uint32_t attribute, const void* value) {
@@ -152,14 +163,12 @@ void PluginRenderRigid::TweakRigid(std::uint32_t attribute, const void* value) {
         case 0: {  // a new mesh; its attach type is the identifier's first word
             ResourceIdentifier mesh;
             std::memcpy(&mesh, value, sizeof mesh);
-            mDynamicMesh.Remove();
+            mDynamicMesh.RemoveResource();
             SetMeshResource(&mesh, static_cast<std::int32_t>(mesh.m_Data[0]));
             break;
         }
         case 1:
-            if (mDynamicMesh.IsValid()) {
-                mDynamicMesh->SetLightingType(TweakWord(value));
-            }
+            mDynamicMesh.SetLightingType(TweakWord(value));
             break;
         case 3:
             SetHiddenFlag(TweakWord(value) != 0);
@@ -168,9 +177,7 @@ void PluginRenderRigid::TweakRigid(std::uint32_t attribute, const void* value) {
             SetShadow(TweakWord(value));
             break;
         case 6:
-            if (mDynamicMesh.IsValid()) {
-                mDynamicMesh->SetWorldIndex(TweakWord(value));
-            }
+            mDynamicMesh.SetWorldIndex(TweakWord(value));
             break;
         default:
             break;
@@ -178,21 +185,17 @@ void PluginRenderRigid::TweakRigid(std::uint32_t attribute, const void* value) {
 }
 
 void PluginRenderRigid::HybridTurnedOff() {
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetHidden(true);
-    }
+    mDynamicMesh.SetHidden(true);
     mHybridOff = true;
 }
 
 void PluginRenderRigid::HybridTurnedOn() {
     mHybridOff = false;
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetHidden(mHidden);
-    }
+    mDynamicMesh.SetHidden(mHidden);
 }
 
 void PluginRenderRigid::DeInit() {
-    mDynamicMesh.Remove();
+    mDynamicMesh.RemoveResource();
     if (mpScubiWriter != nullptr) {
         SCUBI::WriterDestroy(mpScubiWriter, PluginNow());
         mpScubiWriter = nullptr;
@@ -224,9 +227,7 @@ void PluginRenderRigid::ProcessFastBlobRayCast(bool teleport) {
     } else {
         SCUBI::WriterUpdate(mpScubiWriter, &locator, now);
     }
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetShadowLevel(ShadowLevel(fraction));
-    }
+    cModelPropManager::SetShadowLevel(mDynamicMesh.Prop(), ShadowLevel(fraction));
 }
 
 // ---- PluginRender ----
@@ -235,7 +236,7 @@ void PluginRender::Init(HybridPluginSeed* seed) {
     const auto& render = *static_cast<const PluginSeedRender*>(seed);
     InitRigid(render, 0);
     if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetShadowReceive(render.mRecieveShadows != 0);
+        mDynamicMesh.SetShadowReceive(render.mRecieveShadows != 0);
     }
     mDisableUpdateWorldFrame = false;
 }
@@ -250,15 +251,11 @@ void PluginRender::SimUpdate(const cTime&) {
 }
 
 void PluginRender::UpdateWorldFrame() {
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetWorldFrame(mpHybrid->mPosition);
-    }
+    mDynamicMesh.SetWorldFrame(mpHybrid->mPosition);
 }
 
 void PluginRender::TeleportWithCut() {
-    if (mDynamicMesh.IsValid()) {
-        mDynamicMesh->SetWorldFrameForTeleport(mpHybrid->mPosition);
-    }
+    mDynamicMesh.SetWorldFrameForTeleport(mpHybrid->mPosition);
     if (GroundsShadow()) {
         ProcessFastBlobRayCast(true);
     }
@@ -288,20 +285,16 @@ void PluginRenderSkinned::Init(HybridPluginSeed* seed) {
         return;
     }
     mOldPosition = cVector(0.0f, 0.0f, 0.0f, 0.0f);
-    mSkinnedMesh.SetResource(eMeshKind::Skinned, render.mMeshName, mChannel, 0);
+    mSkinnedMesh.SetResource(render.mMeshName, mChannel);
     mHidden = render.mHidden != 0;
     mHybridOff = mpHybrid->IsOff();
     mScale = 1.0f;
-    if (mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetLightingType(render.mLightType);
-        mSkinnedMesh->SetWorldFrame(mpHybrid->mPosition);
-        mSkinnedMesh->SetRigidAnimation(render.mRigidFlag != 0);
-        mSkinnedMesh->SetHidden(mHidden);
-    }
+    mSkinnedMesh.SetLightingType(render.mLightType);
+    mSkinnedMesh.SetWorldFrame(mpHybrid->mPosition);
+    mSkinnedMesh.SetRigidAnimation(render.mRigidFlag != 0);
+    mSkinnedMesh.SetHidden(mHidden);
     if (render.mClipNode != nullptr) {
-        if (mSkinnedMesh.IsValid()) {
-            mSkinnedMesh->SetClipNode(render.mClipNode);
-        }
+        mSkinnedMesh.SetClipNode(render.mClipNode);
         HybridPlugin* animate = gHybridManager.GetpPlugin(mpHybrid, kAnimateEnum);
         iBehaviourPluginServices* behaviour = Service<iBehaviourPluginServices>::Get();
         if (animate != nullptr && behaviour != nullptr) {
@@ -313,22 +306,20 @@ void PluginRenderSkinned::Init(HybridPluginSeed* seed) {
             behaviour->SetClipNode(animate, hash);
         }
     }
-    if (render.mLightNode != nullptr && mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetLightNode(render.mLightNode);
+    if (render.mLightNode != nullptr) {
+        mSkinnedMesh.SetLightNode(render.mLightNode);
     }
     SetShadow(render.mShadow);
-    if (mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetWorldIndex(render.mWorldIndex);
-    }
+    mSkinnedMesh.SetWorldIndex(render.mWorldIndex);
 }
 
 void PluginRenderSkinned::SetShadow(std::uint32_t mode) {
     mShadowType = mode;
-    if (mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetShadowType(SkinnedShadowType(mode));
-    }
+    cModelSkinManager::SetShadowType(mSkinnedMesh.Skin(), ShadowType(mode));
     // Only the blob follows the ground on a skinned model.
-    RemakeWriter(mpScubiWriter, mChannel, mode == RenderShadow::kQuickBlob, mSkinnedMesh.Get());
+    if (RemakeWriter(mpScubiWriter, mChannel, mode == RenderShadow::kQuickBlob) && mSkinnedMesh.IsValid()) {
+        mSkinnedMesh.Skin()->SetShadowLocator(mChannel, kShadowVariable, PluginNow());
+    }
 }
 
 void PluginRenderSkinned::UpdateWorldFrame() {
@@ -339,7 +330,7 @@ void PluginRenderSkinned::UpdateWorldFrame() {
     for (cVector* axis : {&world.xa, &world.ya, &world.za}) {
         *axis = cVector(axis->x * mScale, axis->y * mScale, axis->z * mScale, 0.0f);
     }
-    mSkinnedMesh->SetWorldFrame(world);
+    mSkinnedMesh.SetWorldFrame(world);
 }
 
 void PluginRenderSkinned::GroundRay() {
@@ -350,9 +341,7 @@ void PluginRenderSkinned::GroundRay() {
     if (mShadowType == RenderShadow::kQuickBlob) {
         SCUBI::WriterUpdate(mpScubiWriter, &locator, PluginNow());
     }
-    if (mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetShadowLevel(ShadowLevel(fraction));
-    }
+    cModelSkinManager::SetShadowLevel(mSkinnedMesh.Skin(), ShadowLevel(fraction));
 }
 
 void PluginRenderSkinned::SimUpdate(const cTime&) {
@@ -367,33 +356,27 @@ void PluginRenderSkinned::Tweak(std::uint32_t attribute, const void* value) {
         case 0: {
             ResourceIdentifier mesh;
             std::memcpy(&mesh, value, sizeof mesh);
-            mSkinnedMesh.Remove();
-            mSkinnedMesh.SetResource(eMeshKind::Skinned, mesh, mChannel, 0);
+            mSkinnedMesh.RemoveResource();
+            mSkinnedMesh.SetResource(mesh, mChannel);
             break;
         }
         case 1:
-            if (mSkinnedMesh.IsValid()) {
-                mSkinnedMesh->SetRigidAnimation(TweakWord(value) != 0);
-            }
+            mSkinnedMesh.SetRigidAnimation(TweakWord(value) != 0);
             break;
         case 4:
-            if (mSkinnedMesh.IsValid()) {
-                mSkinnedMesh->SetLightingType(TweakWord(value));
-            }
+            mSkinnedMesh.SetLightingType(TweakWord(value));
             break;
         case 6:
             mHidden = TweakWord(value) != 0;
-            if (!mHybridOff && mSkinnedMesh.IsValid()) {
-                mSkinnedMesh->SetHidden(mHidden);
+            if (!mHybridOff) {
+                mSkinnedMesh.SetHidden(mHidden);
             }
             break;
         case 7:
             SetShadow(TweakWord(value));
             break;
         case 8:
-            if (mSkinnedMesh.IsValid()) {
-                mSkinnedMesh->SetWorldIndex(TweakWord(value));
-            }
+            mSkinnedMesh.SetWorldIndex(TweakWord(value));
             break;
         default:
             break;
@@ -401,17 +384,13 @@ void PluginRenderSkinned::Tweak(std::uint32_t attribute, const void* value) {
 }
 
 void PluginRenderSkinned::HybridTurnedOff() {
-    if (mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetHidden(true);
-    }
+    mSkinnedMesh.SetHidden(true);
     mHybridOff = true;
 }
 
 void PluginRenderSkinned::HybridTurnedOn() {
     mHybridOff = false;
-    if (mSkinnedMesh.IsValid()) {
-        mSkinnedMesh->SetHidden(mHidden);
-    }
+    mSkinnedMesh.SetHidden(mHidden);
 }
 
 void PluginRenderSkinned::DeInit() {
@@ -419,7 +398,7 @@ void PluginRenderSkinned::DeInit() {
         SCUBI::WriterDestroy(mpScubiWriter, PluginNow());
         mpScubiWriter = nullptr;
     }
-    mSkinnedMesh.Remove();
+    mSkinnedMesh.RemoveResource();
 }
 
 // ---- the subordinates ----
@@ -427,21 +406,15 @@ void PluginRenderSkinned::DeInit() {
 namespace {
 
 // The skin of the hybrid's skinned model, or null.
-const RenderMesh* ParentSkin(Hybrid* hybrid) {
+cModelSkin* ParentSkin(Hybrid* hybrid) {
     const auto* skinned =
         static_cast<const PluginRenderSkinned*>(gHybridManager.GetpPlugin(hybrid, PluginRenderSkinned::kEnum));
-    return skinned != nullptr && skinned->mSkinnedMesh.IsValid() ? &skinned->mSkinnedMesh : nullptr;
+    return skinned != nullptr ? skinned->mSkinnedMesh.Skin() : nullptr;
 }
 
-void SetSubordinate(RenderMesh& slot, Hybrid* hybrid, const ResourceIdentifier& resource) {
-    if (const RenderMesh* skin = ParentSkin(hybrid)) {
-        slot.SetResource(eMeshKind::Subordinate, resource, hybrid->mpEntityName, 0, skin);
-    }
-}
-
-void ApplyHidden(const RenderMesh& slot, bool hidden) {
-    if (slot.IsValid()) {
-        slot->SetHidden(hidden);
+void SetSubordinate(SkinnedMeshSubordinate& slot, Hybrid* hybrid, const ResourceIdentifier& resource) {
+    if (cModelSkin* skin = ParentSkin(hybrid)) {
+        slot.SetResource(*skin, resource, hybrid->mpEntityName);
     }
 }
 
@@ -458,34 +431,34 @@ void PluginRenderSkinnedSubordinate::Init(HybridPluginSeed* seed) {
     }
     mMainHidden = mAlternateHidden = render.mHidden != 0;
     mHybridOff = mpHybrid->IsOff();
-    ApplyHidden(mSkinnedMeshSubordinateMain, mMainHidden);
-    ApplyHidden(mSkinnedMeshSubordinateAlternate, mAlternateHidden);
+    mSkinnedMeshSubordinateMain.SetHidden(mMainHidden);
+    mSkinnedMeshSubordinateAlternate.SetHidden(mAlternateHidden);
 }
 
 void PluginRenderSkinnedSubordinate::Tweak(std::uint32_t attribute, const void* value) {
     if (attribute == 0) {
         ResourceIdentifier mesh;
         std::memcpy(&mesh, value, sizeof mesh);
-        mSkinnedMeshSubordinateMain.Remove();
+        mSkinnedMeshSubordinateMain.RemoveResource();
         SetMeshResource(mesh);
     }
 }
 
 void PluginRenderSkinnedSubordinate::HybridTurnedOff() {
-    ApplyHidden(mSkinnedMeshSubordinateMain, true);
-    ApplyHidden(mSkinnedMeshSubordinateAlternate, true);
+    mSkinnedMeshSubordinateMain.SetHidden(true);
+    mSkinnedMeshSubordinateAlternate.SetHidden(true);
     mHybridOff = true;
 }
 
 void PluginRenderSkinnedSubordinate::HybridTurnedOn() {
     mHybridOff = false;
-    ApplyHidden(mSkinnedMeshSubordinateMain, mMainHidden);
-    ApplyHidden(mSkinnedMeshSubordinateAlternate, mAlternateHidden);
+    mSkinnedMeshSubordinateMain.SetHidden(mMainHidden);
+    mSkinnedMeshSubordinateAlternate.SetHidden(mAlternateHidden);
 }
 
 void PluginRenderSkinnedSubordinate::DeInit() {
-    mSkinnedMeshSubordinateMain.Remove();
-    mSkinnedMeshSubordinateAlternate.Remove();
+    mSkinnedMeshSubordinateMain.RemoveResource();
+    mSkinnedMeshSubordinateAlternate.RemoveResource();
 }
 
 void PluginRenderSkinnedSubordinateSimple::Init(HybridPluginSeed* seed) {
@@ -495,31 +468,51 @@ void PluginRenderSkinnedSubordinateSimple::Init(HybridPluginSeed* seed) {
     }
     mHidden = render.mHidden != 0;
     mHybridOff = mpHybrid->IsOff();
-    ApplyHidden(mSkinnedMeshSubordinate, mHidden);
+    mSkinnedMeshSubordinate.SetHidden(mHidden);
 }
 
 void PluginRenderSkinnedSubordinateSimple::Tweak(std::uint32_t attribute, const void* value) {
     if (attribute == 0) {
         ResourceIdentifier mesh;
         std::memcpy(&mesh, value, sizeof mesh);
-        mSkinnedMeshSubordinate.Remove();
+        mSkinnedMeshSubordinate.RemoveResource();
         SetSubordinate(mSkinnedMeshSubordinate, mpHybrid, mesh);
     }
 }
 
 void PluginRenderSkinnedSubordinateSimple::HybridTurnedOff() {
-    ApplyHidden(mSkinnedMeshSubordinate, true);
+    mSkinnedMeshSubordinate.SetHidden(true);
     mHybridOff = true;
 }
 
 void PluginRenderSkinnedSubordinateSimple::HybridTurnedOn() {
     mHybridOff = false;
-    ApplyHidden(mSkinnedMeshSubordinate, mHidden);
+    mSkinnedMeshSubordinate.SetHidden(mHidden);
 }
 
 // ---- registration ----
 
 namespace {
+
+class RenderCells final : public iHybridRenderCells {
+public:
+    RenderCells() { Service<iHybridRenderCells>::Install(this); }
+    bool ModelCells(const HybridPlugin& plugin, std::uint32_t enumValue,
+                    const Visibility::CellMask*& cells) const override {
+        if (enumValue == PluginRender::kEnum) {
+            const cModelProp* prop = static_cast<const PluginRender&>(plugin).mDynamicMesh.Prop();
+            cells = cModelPropManager::GetCellMask(prop);
+            return prop != nullptr;
+        }
+        if (enumValue == PluginRenderSkinned::kEnum) {
+            const cModelSkin* skin = static_cast<const PluginRenderSkinned&>(plugin).mSkinnedMesh.Skin();
+            cells = cModelSkinManager::GetCellMask(skin);
+            return skin != nullptr;
+        }
+        return false;
+    }
+};
+RenderCells gRenderCells;
 
 HybridAttributeEntry gPluginRenderMetaTags[] = {
     Attr16(0, "MeshName", SeedOffset(&PluginSeedRender::mMeshName)),

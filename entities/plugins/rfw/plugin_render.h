@@ -3,7 +3,8 @@
 // plug-in, or several told apart by index), skinned models, and skins that follow another skin's bones.
 #pragma once
 #include "entities/hybrid_system/hybrid.h"
-#include "entities/plugins/rfw/render_mesh.h"
+#include "render/framework/meshes/dynamic_mesh.h"
+#include "render/framework/meshes/skinned_mesh.h"
 
 class cScubiWriter;
 
@@ -59,7 +60,7 @@ public:
     [[nodiscard]] std::uint32_t GetLightingType() const;
     [[nodiscard]] const char* ChannelName() const { return mChannel; }
 
-    RenderMesh mDynamicMesh;
+    DynamicMesh mDynamicMesh;
     cScubiWriter* mpScubiWriter = nullptr;
     std::uint32_t mShadowType = 0;
     cVector mOldPosition{0.0f, 0.0f, 0.0f, 0.0f};
@@ -106,6 +107,9 @@ public:
     [[nodiscard]] std::uint32_t GetTypeID() const override { return mBaseID; }
     void Init(HybridPluginSeed* seed) override;
 
+    void SetZCompare(bool enable, std::uint32_t method) { mDynamicMesh.SetZCompare(enable, method); }
+    void SetBaseLayer(const char* group, long layer) { mDynamicMesh.SetBaseLayer(group, layer); }
+
     std::uint32_t mThisIndex = 0;
     static inline std::uint32_t mBaseID = 0;
 };
@@ -128,7 +132,7 @@ public:
     void UpdateWorldFrame();
     [[nodiscard]] const char* ChannelName() const { return mChannel; }
 
-    RenderMesh mSkinnedMesh;
+    SkinnedMesh mSkinnedMesh;
     cScubiWriter* mpScubiWriter = nullptr;
     std::uint32_t mShadowType = 0;
     cVector mOldPosition{0.0f, 0.0f, 0.0f, 0.0f};
@@ -156,7 +160,7 @@ public:
     void Init(HybridPluginSeed* seed) override;
 
     // The main slot if it is valid, else the alternate (valid or not).
-    [[nodiscard]] const RenderMesh& GetMesh() const {
+    [[nodiscard]] const SkinnedMeshSubordinate& GetMesh() const {
         return mSkinnedMeshSubordinateMain.IsValid() ? mSkinnedMeshSubordinateMain : mSkinnedMeshSubordinateAlternate;
     }
     [[nodiscard]] bool IsValid() const {
@@ -164,8 +168,8 @@ public:
     }
     [[nodiscard]] bool IsLoaded() const { return GetMesh().IsLoaded(); }
 
-    RenderMesh mSkinnedMeshSubordinateMain;
-    RenderMesh mSkinnedMeshSubordinateAlternate;
+    SkinnedMeshSubordinate mSkinnedMeshSubordinateMain;
+    SkinnedMeshSubordinate mSkinnedMeshSubordinateAlternate;
     bool mMainHidden = false;
     bool mAlternateHidden = false;
     bool mHybridOff = false;
@@ -179,7 +183,7 @@ class PluginRenderSkinnedSubordinateSimple final : public HybridPlugin {
 public:
     static constexpr std::uint32_t kEnum = 6;
 
-    void DeInit() override { mSkinnedMeshSubordinate.Remove(); }
+    void DeInit() override { mSkinnedMeshSubordinate.RemoveResource(); }
     void Tweak(std::uint32_t attribute, const void* value) override;
     [[nodiscard]] bool HasSimUpdate() const override { return false; }
     void HybridTurnedOn() override;
@@ -187,7 +191,7 @@ public:
     [[nodiscard]] std::uint32_t GetTypeID() const override { return mBaseID; }
     void Init(HybridPluginSeed* seed) override;
 
-    RenderMesh mSkinnedMeshSubordinate;
+    SkinnedMeshSubordinate mSkinnedMeshSubordinate;
     bool mHidden = false;
     bool mHybridOff = false;
     static inline std::uint32_t mBaseID = 0;

@@ -1,5 +1,5 @@
 // The bloom, bloom-ray, fog-map and fade plug-ins: what they copy into the render passes' instances, what
-// follows the hybrid, and the fade's levels over time against a recording mesh.
+// follows the hybrid, and the fade's levels over time on the render plug-in's model instance.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "entities/plugins/post/plugin_fade.h"
 #include "entities/plugins/post/plugin_fog_map.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "entities/plugins/tests/model_managers.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "render/framework/tests/scubi_fixture.h"
 
@@ -154,41 +155,6 @@ TEST_F(PostPluginsTest, WithEveryBloomSlotTakenTheBloomIsInertAndIgnoresTweaks) 
     EXPECT_NE(glow.mRay.mpInstance, nullptr) << "the ray has its own slots";
 }
 
-// A mesh that records the fade it is given.
-class FadeMesh final : public iRenderMesh {
-public:
-    void SetLightingType(std::uint32_t) override {}
-    std::uint32_t GetLightingType() const override { return 0; }
-    void SetWorldFrame(const cMatrix&) override {}
-    void SetWorldFrameForTeleport(const cMatrix&) override {}
-    void SetHidden(bool) override {}
-    void SetWorldIndex(std::uint32_t) override {}
-    void SetShadowReceive(bool) override {}
-    void SetRigidAnimation(bool) override {}
-    void SetClipNode(const char*) override {}
-    void SetLightNode(const char*) override {}
-    std::uint32_t GetLightSet() const override { return 0; }
-    void SetLightSet(std::uint32_t) override {}
-    bool IsLoaded() const override { return true; }
-    void SetShadowType(std::uint32_t) override {}
-    void SetShadowLocator(const char*, const char*, const cTime&) override {}
-    void SetShadowLevel(float) override {}
-    void SetFadeEnable(bool on) override { mFadeOn = on; }
-    void SetFadeLevel(float level) override { mLevels.push_back(level); }
-
-    bool mFadeOn = false;
-    std::vector<float> mLevels;
-};
-
-class FadeMeshes final : public iRenderMeshService {
-public:
-    iRenderMesh* Create(eMeshKind, const ResourceIdentifier&, const char*, std::int32_t, iRenderMesh*) override {
-        return mMeshes.emplace_back(std::make_unique<FadeMesh>()).get();
-    }
-    void Remove(iRenderMesh*) override {}
-    std::vector<std::unique_ptr<FadeMesh>> mMeshes;
-};
-
 class FadePluginTest : public PluginFixture {
 protected:
     void SetUp() override {
@@ -196,11 +162,12 @@ protected:
         static CountingAllocator pages;
         PyraSmallAlloc::SetPageAllocator(&pages);
         ASSERT_EQ(gScubiModule.PreInit(&mScubiMemory), eCALL_SUCCESS);
-        Service<iRenderMeshService>::Install(&mMeshes);
+        SCUBI::RenderCut(false, cTime{0}, cTime{0});
+        mModels.Start();
     }
     void TearDown() override {
         PluginFixture::TearDown();
-        Service<iRenderMeshService>::Install(nullptr);
+        mModels.Stop();
         gScubiModule.PostDeInit();
         SCUBI::mpAllocator = nullptr;
     }
@@ -216,38 +183,48 @@ protected:
                 fade.mFadeOutTimeMS = outMS;
             }
         });
-        return static_cast<cHybridTestFading*>(hybrid)->mFade;
+        mpLast = static_cast<cHybridTestFading*>(hybrid);
+        return mpLast->mFade;
     }
     static void AtMS(std::int32_t ms) { SetNow(ms * 3); }
-    [[nodiscard]] FadeMesh& Mesh() const { return *mMeshes.mMeshes.back(); }
+    // The last fader's model instance.
+    [[nodiscard]] cModelInstance& Model() const {
+        cModelInstance* instance = ModelManagers::InstanceOf(mpLast->mRender.mDynamicMesh, PluginNow());
+        EXPECT_NE(instance, nullptr);
+        return *instance;
+    }
+    [[nodiscard]] bool FadeOn() const { return Model().mpFadeModel != nullptr; }
+    [[nodiscard]] float Level() const { return Model().mFadeLevel; }
+    // Updates the fade at ms and answers the level it set.
+    float LevelAt(PluginFade& fade, std::int32_t ms) const {
+        AtMS(ms);
+        fade.SimUpdate(PluginNow());
+        return Level();
+    }
 
     CountingAllocator mScubiMemory;
-    FadeMeshes mMeshes;
+    ModelManagers mModels;
+    cHybridTestFading* mpLast = nullptr;
 };
 
 TEST_F(FadePluginTest, FadesRunBetweenTheRangeEndsOverTheirTimes) {
     PluginFade& fade = Make(1, 1000, 400);
     fade.SetFadeState(PluginFade::FadeState_In);
-    EXPECT_TRUE(Mesh().mFadeOn);
-    AtMS(250);
-    fade.SimUpdate(PluginNow());
-    AtMS(1000);
-    fade.SimUpdate(PluginNow());
+    EXPECT_TRUE(FadeOn());
+    EXPECT_EQ(Level(), 1.0f);
+    EXPECT_EQ(LevelAt(fade, 250), 0.75f);
+    EXPECT_EQ(LevelAt(fade, 1000), 0.0f);
     EXPECT_TRUE(fade.IsFading()) << "still fading at exactly its time";
-    AtMS(1001);
-    fade.SimUpdate(PluginNow());
+    EXPECT_EQ(LevelAt(fade, 1001), 0.0f);
     EXPECT_FALSE(fade.IsFading());
-    EXPECT_EQ(Mesh().mLevels, (std::vector<float>{1.0f, 0.75f, 0.0f, 0.0f}));
 
-    Mesh().mLevels.clear();
     fade.SetFadeState(PluginFade::FadeState_Out);  // restarts from now
-    AtMS(1101);
-    fade.SimUpdate(PluginNow());
-    AtMS(1402);
-    fade.SimUpdate(PluginNow());
-    EXPECT_EQ(Mesh().mLevels, (std::vector<float>{0.0f, 0.25f, 1.0f}));
-    fade.SimUpdate(PluginNow());
-    EXPECT_EQ(Mesh().mLevels.size(), 3u) << "nothing once the fade has ended";
+    EXPECT_EQ(Level(), 0.0f);
+    EXPECT_EQ(LevelAt(fade, 1101), 0.25f);
+    EXPECT_EQ(LevelAt(fade, 1402), 1.0f);
+    EXPECT_FALSE(fade.IsFading());
+    cModelInstanceManager::SetFadeLevel(&Model(), 0.5f);
+    EXPECT_EQ(LevelAt(fade, 1500), 0.5f) << "nothing once the fade has ended";
 }
 
 TEST_F(FadePluginTest, AZeroTimeEndsInTheStartsOwnTick) {
@@ -255,23 +232,24 @@ TEST_F(FadePluginTest, AZeroTimeEndsInTheStartsOwnTick) {
     AtMS(500);
     fade.SetFadeState(PluginFade::FadeState_In);
     EXPECT_FALSE(fade.IsFading());
+    EXPECT_EQ(Level(), 0.0f);
     fade.SetFadeState(PluginFade::FadeState_Out);
     EXPECT_FALSE(fade.IsFading());
-    ASSERT_EQ(Mesh().mLevels.size(), 2u);
-    EXPECT_EQ(Mesh().mLevels[0], 0.0f);
-    EXPECT_EQ(Mesh().mLevels[1], 1.0f);
+    EXPECT_EQ(Level(), 1.0f);
 }
 
 TEST_F(FadePluginTest, ADisabledFadeOrOneWithoutAModelNeverStarts) {
     PluginFade& disabled = Make(0, 1000, 1000);
+    cModelInstanceManager::SetFadeLevel(&Model(), 0.5f);
     disabled.SetFadeState(PluginFade::FadeState_Out);
     EXPECT_FALSE(disabled.IsFading());
-    EXPECT_TRUE(Mesh().mLevels.empty());
-    EXPECT_FALSE(Mesh().mFadeOn);
+    EXPECT_EQ(Level(), 0.5f);
+    EXPECT_FALSE(FadeOn());
     const std::uint32_t on = 1;
     disabled.Tweak(PluginFade::kEnableFade, &on);
     disabled.SetFadeState(PluginFade::FadeState_Out);
     EXPECT_TRUE(disabled.IsFading());
+    EXPECT_TRUE(FadeOn());
 
     PluginFade& bare = Make(1, 1000, 1000, 0);  // its render plug-in has no model
     bare.SetFadeState(PluginFade::FadeState_In);

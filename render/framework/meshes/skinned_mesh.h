@@ -31,6 +31,7 @@ public:
     // Creates the bones and weights channels of this mesh's node and binds the skin to them.
     void BindAnimation(long numBones, const char** boneNames, long numBlendShapes, const char** blendShapeNames);
     void SetWorldFrame(const cMatrix& m) { m_WorldFrame = m; }
+    [[nodiscard]] const cMatrix& GetWorldFrame() const { return m_WorldFrame; }
     // Writes at most the bones the channel was bound for, and never more than 128.
     void UpdateAnimation(ChrCntl_AnimViewInfo_s* info, bool teleport, unsigned long numBones);
 
@@ -72,6 +73,7 @@ public:
     void RemoveResource();
     void SetHidden(bool hidden);
     [[nodiscard]] bool IsValid() const { return m_pSkinSub != nullptr; }
+    [[nodiscard]] cModelSkinSubordinate* Skin() const { return m_pSkinSub; }
     [[nodiscard]] bool IsLoaded() const;
     [[nodiscard]] std::uint32_t GetNumBones() const;
 

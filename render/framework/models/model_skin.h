@@ -150,6 +150,10 @@ public:
     static void SetShadowLevel(cModelSkin* s, float level);
     static void SetLightingType(cModelSkin* s, std::int32_t type);
     static void SetShadowType(cModelSkin* s, std::int32_t type);
+    // The cells the skin was last seen in, or null for no skin.
+    [[nodiscard]] static const Visibility::CellMask* GetCellMask(const cModelSkin* s) {
+        return s != nullptr ? &s->mLastKnownCellMask : nullptr;
+    }
     static void SetNode(cModelSkin* s, const char* node, const char* bones, const char* blendShapes, const cTime& t);
     static void SetClipLocator(cModelSkin* s, const char* group, const char* name, const cTime& t);
     static void SetLightLocator(cModelSkin* s, const char* group, const char* name, const cTime& t);

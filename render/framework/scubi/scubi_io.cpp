@@ -130,10 +130,10 @@ cScubiWriter* SCUBI::WriterCreate(cScubiNode* node, const char* path, const char
     var->SetCacheAlignFlag(cacheAlign);
     TypeUnRegister(var->mpType);
     var->mpType = type;
-    var->mSize = static_cast<std::uint32_t>(size);
     // A later writer may change the value's size or buffer kind: buffers made for the old ones would be
-    // overrun or misread, so they are remade at the next write.
+    // overrun or misread, so they are remade at the next write. Size 0 is the type's own size.
     const std::uint32_t newSize = size != 0 ? static_cast<std::uint32_t>(size) : (type != nullptr ? type->mSize : 0);
+    var->mSize = newSize;
     const std::uint32_t kinds = cScubiVar::kInterpolate | cScubiVar::kCacheAlign;
     if (var->HasBuffers() && (newSize != oldSize || ((oldFlags ^ var->mFlags) & kinds) != 0)) {
         var->BuffersDeAlloc();

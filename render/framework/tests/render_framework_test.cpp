@@ -1,9 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/gropers.h"
 #include "framework/clocks/clocks.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_display.h"
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/png_image.h"
 #include "render/framework/camera_man.h"
+#include "render/framework/debug_console.h"
 #include "render/framework/render_framework.h"
 #include "render/framework/tests/scubi_fixture.h"
+#include "render/shader/scene.h"
 
 namespace {
 
@@ -69,6 +83,161 @@ TEST_F(FrameViewsTest, EnabledPortsMakeOneViewEachFromTheirCameras) {
     EXPECT_FLOAT_EQ(other.mCam.mPos.x, -5.0f);
     EXPECT_FLOAT_EQ(other.mCam.mHfov, 3.14159265f / 4.0f);
     EXPECT_EQ(other.mCam.mAspect, frame->GetRenderAspect());
+}
+
+// The animated materials' clock as the frame sets it, view by view.
+class ClockGropers final : public iGropers {
+public:
+    std::uint16_t TextureRegister(const char*, const char*, long, long, std::uintptr_t, const void*, float,
+                                  bool) override {
+        return kSlots;
+    }
+    void TexturePostRegister(std::uint16_t) override {}
+    void TextureUnRegister(std::uint16_t) override {}
+    [[nodiscard]] std::int16_t Material(std::uint16_t) const override { return 0; }
+    void Draw(eGroperEntry, const GroperDraw&) override {}
+    void SetTime(const cTime& time) override { mTimes.push_back(time.mTicks); }
+
+    std::vector<std::int32_t> mTimes;
+};
+
+TEST_F(FrameViewsTest, ViewsAreRenderedLastFirstEachWithItsOwnClock) {
+    ClockGropers gropers;
+    const ScopedService<iGropers> installed(&gropers);
+    static_cast<void>(frame->ViewPortCreate());
+    static_cast<void>(frame->ViewPortCreate());
+    KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME_RENDER] = cTime{4500};
+    KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = cTime{6000};
+    frame->Update();
+    EXPECT_EQ(gropers.mTimes, (std::vector<std::int32_t>{6000, 4500})) << "port 1 (render time) goes first";
+    EXPECT_FLOAT_EQ(Scene::shaderTime, 1.5f);
+
+    gropers.mTimes.clear();
+    frame->mbLoading = true;
+    frame->Update();
+    frame->mbLoading = false;
+    EXPECT_TRUE(gropers.mTimes.empty()) << "nothing is drawn while loading";
+}
+
+TEST_F(FrameViewsTest, TheBridgeTakesTheFirstFreeCameraSlotAndGivesItBack) {
+    const std::uint16_t taken = CameraMan::CameraCreate();
+    frame->GameInit();
+    ASSERT_NE(frame->mZTS_RenderFrameWorkBridge, nullptr);
+    const std::uint16_t own = frame->mZTS_RenderFrameWorkBridge->mDirectorsCam;
+    EXPECT_EQ(own, taken + 1);
+    EXPECT_NE(CameraMan::mCameras[own].mActiveFlag, 0);
+    frame->GameDeInit();
+    EXPECT_EQ(frame->mZTS_RenderFrameWorkBridge, nullptr);
+    EXPECT_EQ(CameraMan::mCameras[own].mActiveFlag, 0);
+    EXPECT_NE(CameraMan::mCameras[taken].mActiveFlag, 0) << "only its own slot is given back";
+
+    while (CameraMan::CameraCreate() != CameraMan::kNone) {
+    }
+    frame->GameInit();
+    EXPECT_EQ(frame->mZTS_RenderFrameWorkBridge->mDirectorsCam, CameraMan::kNone);
+    frame->GameDeInit();
+    for (const CameraMan::sCam& cam : CameraMan::mCameras) {
+        EXPECT_NE(cam.mActiveFlag, 0) << "no slot is freed for a bridge without one";
+    }
+}
+
+class FakeConsole final : public iDebugConsole {
+public:
+    [[nodiscard]] bool GetActiveFlag() const override { return mActive; }
+    void SetActiveFlag(bool active) override { mActive = active; }
+    void Print(const char* line) override { mLines.emplace_back(line); }
+
+    bool mActive = true;
+    std::vector<std::string> mLines;
+};
+
+// Screen dumps with the host showing one 8 x 8 picture of a known colour.
+class ScreenDumpTest : public FrameViewsTest {
+protected:
+    void SetUp() override {
+        FrameViewsTest::SetUp();
+        Host::ResetGX();
+        static_cast<void>(GXInit(mFifo.data(), static_cast<std::uint32_t>(mFifo.size())));
+        frame->mScreenDumpBuffer = 0;
+        frame->mScreenDump[0] = cScreenDump{};
+        frame->mScreenDump[1] = cScreenDump{};
+    }
+    void TearDown() override {
+        Host::ResetGX();
+        std::filesystem::remove(mPath);
+        FrameViewsTest::TearDown();
+    }
+    static void Show(GXColor colour) {
+        for (int i = 0; i < 2; ++i) {  // the first copy shows what the second then clears
+            GXSetCopyClear(colour, 0xFFFFFF);
+            GXSetDispCopySrc(0, 0, 8, 8);
+            GXCopyDisp(nullptr, true);
+        }
+        GXFlush();
+        Host::GXRunGpu();
+    }
+    void Request(const std::string& path) {
+        cScreenDump& slot = frame->mScreenDump[frame->mScreenDumpBuffer];
+        slot.mActive = true;
+        std::strncpy(slot.mPath, path.c_str(), sizeof slot.mPath - 1);
+    }
+
+    std::vector<std::uint8_t> mFifo = std::vector<std::uint8_t>(1 << 16);
+    std::string mPath = testing::TempDir() + "vantor_dump_" + std::to_string(::getpid()) + ".png";
+};
+
+TEST_F(ScreenDumpTest, ARequestIsWrittenTheFrameAfterTheConsoleWasHidden) {
+    FakeConsole console;
+    const ScopedService<iDebugConsole> installed(&console);
+    Show({0, 0, 255, 255});
+    Request(mPath);
+    frame->Update();
+    EXPECT_FALSE(console.mActive) << "the console is hidden for the frame";
+    EXPECT_EQ(frame->mScreenDumpBuffer, 1);
+    EXPECT_FALSE(std::filesystem::exists(mPath)) << "not written before the frame without the console";
+
+    console.mActive = true;  // shown again before the dump: the request waits
+    frame->Update();
+    EXPECT_FALSE(std::filesystem::exists(mPath));
+    console.mActive = false;
+    frame->Update();
+    Host::GXPicture picture;
+    ASSERT_TRUE(Host::ReadPng(mPath, picture));
+    EXPECT_EQ(picture.At(4, 4), (Host::GXRgba{0, 0, 255, 255}));
+    EXPECT_EQ(frame->mScreenDump[0].mPath[0], '\0') << "done once";
+    EXPECT_TRUE(console.mLines.empty());
+}
+
+TEST_F(ScreenDumpTest, AFailedDumpIsReportedOnTheConsoleAndDropped) {
+    FakeConsole console;
+    console.mActive = false;
+    const ScopedService<iDebugConsole> installed(&console);
+    Request(mPath);  // nothing has been shown
+    testing::internal::CaptureStderr();
+    frame->Update();
+    frame->Update();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing has been shown"), std::string::npos);
+    ASSERT_EQ(console.mLines.size(), 1u);
+    EXPECT_EQ(console.mLines[0], "Error dumping screen to " + mPath + "\n");
+    frame->Update();
+    EXPECT_EQ(console.mLines.size(), 1u) << "the request is dropped";
+}
+
+std::vector<char> gWritten;
+int gFinished = 0;
+
+TEST_F(ScreenDumpTest, ACallbackDumpIsHandedToTheWriterOnce) {
+    Show({255, 255, 0, 255});
+    gWritten.clear();
+    gFinished = 0;
+    frame->mScreenDumpCB.mWriteCB = [](const char* bytes, int count) { gWritten.assign(bytes, bytes + count); };
+    frame->mScreenDumpCB.mFinishCB = [] { ++gFinished; };
+    frame->Update();
+    frame->Update();
+    EXPECT_EQ(gFinished, 1);
+    ASSERT_GT(gWritten.size(), 8u);
+    EXPECT_EQ(std::string(gWritten.begin() + 1, gWritten.begin() + 4), "PNG");
+    EXPECT_EQ(frame->mScreenDumpCB.mWriteCB, nullptr);
 }
 
 TEST(FrameCopyColour, EachComponentTimes128ClampedToAByte) {

@@ -250,6 +250,26 @@ TEST_F(ScubiTest, ASecondWriterMayResizeAndReadersStayInside) {
     SCUBI::WriterDestroy(shrink, T(0));
 }
 
+// Two meshes on one node each make a default-sized writer of the same placement: the second must not
+// leave the variable without a size, which would starve every reader.
+TEST_F(ScubiTest, ASecondDefaultSizedWriterKeepsTheReadersReading) {
+    cScubiWriter* first = SCUBI::WriterCreate(nullptr, "Prop", "position", "cMatrix", T(0), 0, 1, 0);
+    cScubiReader* reader = SCUBI::ReaderCreate(nullptr, "Prop", "position", "cMatrix", T(0), 0);
+    cMatrix m;
+    m.BuildTranslation(cVector(3, 0, 0, 0));
+    SCUBI::WriterUpdate(first, &m, T(0));
+    cScubiWriter* second = SCUBI::WriterCreate(nullptr, "Prop", "position", "cMatrix", T(0), 0, 1, 0);
+    m.BuildTranslation(cVector(5, 0, 0, 0));
+    SCUBI::WriterUpdate(first, &m, T(10));
+    cMatrix out;
+    out.BuildZero();
+    EXPECT_NE(SCUBI::ReaderUpdate(reader, &out, T(10)), 0u);
+    EXPECT_EQ(out.wa.x, 5.0f);
+    SCUBI::ReaderDestroy(reader, T(0));
+    SCUBI::WriterDestroy(second, T(0));
+    SCUBI::WriterDestroy(first, T(0));
+}
+
 TEST_F(ScubiTest, TypedWriters) {
     KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = T(500);
     ScubiWriterMatrix matrix;
