@@ -11,7 +11,7 @@ namespace {
 using namespace ScreenTest;
 using Manager = FEngPlayerHighlightManager;
 
-constexpr const char* kPackage = "Lights.fng";
+constexpr const char* kLightsPackage = "Lights.fng";
 
 class PlayerHighlightTest : public ScreenFixture {
 protected:
@@ -25,15 +25,15 @@ protected:
             objects.push_back(Picture("Shown" + std::to_string(i)));
         }
         objects.push_back(Picture("Bare"));
-        Serve(kPackage, objects);
-        ASSERT_NE(Show(kPackage), nullptr);
+        Serve(kLightsPackage, objects);
+        ASSERT_NE(Show(kLightsPackage), nullptr);
         manager.Initialise();
         for (int i = 0; i < 4; ++i) {
             manager.AddObject(i, Obj("Lit" + std::to_string(i)), Manager::UseScripts);
             manager.AddObject(i, Obj("Shown" + std::to_string(i)), Manager::ShowAndHide);
         }
     }
-    [[nodiscard]] FEObject* Obj(const std::string& name) const { return Find(kPackage, name.c_str()); }
+    [[nodiscard]] FEObject* Obj(const std::string& name) const { return Find(kLightsPackage, name.c_str()); }
     [[nodiscard]] std::uint32_t Script(int player) const {
         const FEObject* o = Obj("Lit" + std::to_string(player));
         return o->pCurrentScript != nullptr ? o->pCurrentScript->ID : 0;
