@@ -97,8 +97,9 @@ protected:
         for (std::int32_t i = 0; i < 4; ++i) {
             mGame.mSeats[i].m_Money = 1500;
         }
-        Serve(cPlayerCorners::kPackage, CornersPackage());
+        ServeCorners();
     }
+    virtual void ServeCorners() { Serve(cPlayerCorners::kPackage, CornersPackage()); }
     void TearDown() override {
         gVantor.m_pGameState = nullptr;
         gVantor.m_State = mSavedState;
