@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "frontend/screens/hud/player_corners.h"  // cPlayerCorners::sm_bMoneyMoving
 #include "frontend/screens/transition.h"
 #include "game/rules/classic/property_list.h"
 
@@ -123,11 +124,6 @@ public:
 class cFeBankruptcy {
 public:
     static inline bool ms_bScreenStarted = false;
-};
-
-class cPlayerCorners {
-public:
-    static inline bool sm_bMoneyMoving = false;  // a money animation runs between corners
 };
 
 class iScreensServices {

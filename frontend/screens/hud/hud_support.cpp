@@ -1,0 +1,55 @@
+#include "frontend/screens/hud/hud_support.h"
+
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/screens/fe_menu_screen.h"
+#include "game/rules/board/game_options.h"
+#include "game/rules/board/game_state.h"
+#include "game/rules/format/locale.h"
+#include "game/rules/vantor.h"
+#include "render/framework/render_framework.h"
+
+namespace Hud {
+
+Vant::cVNGameState* GameState() {
+    return gVantor.GetGameState();
+}
+
+bool IsQuickPlay() {
+    const Vant::cVNGameState* state = GameState();
+    return state != nullptr && state->GetType() != 0;
+}
+
+std::int32_t Theme() {
+    return Vant::GetBoardTheme();
+}
+
+bool IsWide() {
+    const cRenderFrameWork* render = cRenderFrameWork::GetMe();
+    return render != nullptr && render->GetRenderAspect() > 1.5f;
+}
+
+void SetMoneyText(FEString* text, const std::int32_t value, const std::uint32_t characters) {
+    if (text == nullptr) {
+        return;
+    }
+    constexpr std::uint32_t kMost = 64;
+    const std::uint32_t capacity = characters < kMost ? characters : kMost;
+    char16_t buffer[kMost] = {};
+    using namespace Vant::Locale;
+    const CountryFormatting* country = g_pDefaultCountryFormatting;
+    if (country == nullptr || country->m_pCurrencyFormat == nullptr ||
+        !country->m_pCurrencyFormat->Format(buffer, capacity, g_pDefaultNumberFormat, g_pDefaultCurrencySymbol,
+                                            value)) {
+        buffer[0] = u'\0';
+    }
+    cFeMenuScreen::SetObjectString(text, buffer);
+}
+
+void CopyImageHandle(FEObject* to, const FEObject* from) {
+    if (to != nullptr && from != nullptr) {
+        to->Handle = from->Handle;
+        to->Flags |= cFeMenuScreen::kFlagDirty;
+    }
+}
+
+}  // namespace Hud

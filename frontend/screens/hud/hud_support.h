@@ -1,0 +1,26 @@
+// Small helpers the in-game screens share: the running game's facts they read and the money text.
+#pragma once
+#include <cstdint>
+
+class FEObject;
+class FEString;
+
+namespace Vant {
+class cVNGameState;
+}
+
+namespace Hud {
+
+[[nodiscard]] Vant::cVNGameState* GameState();
+// A quick-play game runs (the game state's type is not Classic's).
+[[nodiscard]] bool IsQuickPlay();
+// The board theme of the running game's set-up data.
+[[nodiscard]] std::int32_t Theme();
+// The render aspect is wider than 3:2.
+[[nodiscard]] bool IsWide();
+// The value in the default currency format (within `characters`, terminator included), marked dirty.
+void SetMoneyText(FEString* text, std::int32_t value, std::uint32_t characters = 16);
+// Makes the image show the texture of the other.
+void CopyImageHandle(FEObject* to, const FEObject* from);
+
+}  // namespace Hud

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/game/audio_interface.h"
+#include "frontend/screens/tests/corners_fixture.h"
+#include "game/rules/board/tile.h"
+
+namespace {
+
+using namespace ScreenTest;
+using Corners = cPlayerCorners;
+
+class CornersDemoTest : public CornersFixture {
+protected:
+    void ServeCorners() override { ServeDemo(Corners::kPackage); }
+    // Steps until the flight has landed; false when it did not within three seconds.
+    bool Land() {
+        for (int i = 0; i < 60 && Corners::sm_bMoneyMoving; ++i) {
+            Step();
+        }
+        return !Corners::sm_bMoneyMoving;
+    }
+};
+
+TEST_F(CornersDemoTest, TheDemoPackageHoldsEveryPieceAndItsFlightsLand) {
+    ASSERT_NE(LoadCorners(), nullptr);
+    for (int i = 1; i <= 4; ++i) {
+        for (const char* prefix : {"CornerGroup", "CornerIcon", "CornerCoins", "CornerName", "CornerMoney",
+                                   "CornerHighlightA", "CornerHighlightB"}) {
+            EXPECT_NE(Object(Numbered(prefix, i)), nullptr) << prefix << i;
+        }
+    }
+    for (int t = 1; t <= 30; ++t) {
+        EXPECT_NE(Object(Numbered("TokenImage", t)), nullptr) << t;
+    }
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_NE(Object("Note" + std::to_string(row) + std::to_string(column)), nullptr);
+        }
+    }
+    for (const char* name : {"Note500Image", "Note1Image", "MoveMoneyText", "PropertyCard", "CardNamePosNormal",
+                             "CardNamePosUp", "CardValuePosNormal", "Tile01", "Tile39"}) {
+        EXPECT_NE(Object(name), nullptr) << name;
+    }
+
+    cVNPropertyTile& square = mGame.m_PropertyTiles[0];
+    square.m_TileType = eTT_Property;
+    square.m_TileID = 3;
+    square.SetName(u"Mill Row");
+    square.m_Value = 60;
+    mGame.m_pTiles[3] = &square;
+
+    Corners::MoveMoney(0, -1, 60);
+    Corners::PushMoveProperty(-1, 0, 3);
+    ASSERT_TRUE(Land());  // the notes land, then the deed flies
+    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Corners::g_MoneyOff));
+    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Corners::g_PropertyOn));
+    EXPECT_EQ(TextOf("CardNamePosNormal"), u"Mill Row");
+    EXPECT_EQ(Corners::QueuedPropertyMoves(), 0);
+}
+
+}  // namespace
