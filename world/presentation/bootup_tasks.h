@@ -3,6 +3,8 @@
 #pragma once
 
 #include "foundation/maths/time.h"
+#include "frontend/engine/ui/ui_component.h"
+#include "frontend/engine/ui/ui_component_bitmap.h"
 #include "world/presentation/task.h"
 
 namespace Presentation {
@@ -25,8 +27,19 @@ public:
     bool HandleInput(unsigned long /*responseIndex*/) override { return true; }
     [[nodiscard]] static Task_WiiStrapReminder* GetInstance() { return ms_pThis; }
 
+    // Only the activation time and the state are used: no reminder picture is loaded or drawn, so the
+    // streams, backdrops and groups keep their constructed values.
+    char m_StreamNameA[64] = {};
+    char m_StreamNameB[64] = {};
+    FE::UIComponentBitmap m_BackdropStrapA;
+    FE::UIComponentBitmap m_BackdropStrapB;
+    FE::UIComponentBitmap* m_pBackdropStrap = nullptr;
     cTime m_StateActivatedTime{0};
     EState m_bState = eState_Loading;
+    FE::UIComponentGroup m_RootGroupStrapA;
+    FE::UIComponentGroup m_RootGroupStrapB;
+    FE::UIComponentGroup* m_pRootGroupStrap = nullptr;
+    bool m_bLocalisedStrapReminderLoadFailed = false;
 
     static inline Task_WiiStrapReminder* ms_pThis = nullptr;
     static inline bool m_bShowingWiiStrapReminder = false;  // stays false: no reminder picture is shown

@@ -5,6 +5,7 @@
 
 #include "framework/chapters/chapter_data.h"
 #include "framework/chapters/chapter_manager.h"
+#include "framework/clocks/clocks.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "game/rules/rules_engine_services.h"
 #include "render/framework/presentation_renderers.h"
@@ -201,6 +202,37 @@ TEST_F(CommandTest, TheBootFlowHidesTheStartScreenAndSelectsTheLanguageInItsFirs
     EXPECT_EQ(Presentation::Task_WiiStrapReminder::GetInstance(), nullptr);
     Tick();
     EXPECT_EQ(gLog.size(), 1u);
+}
+
+TEST_F(CommandTest, TheStrapReminderIsTheInstanceFromItsInitUntilItFinishesOrGoes) {
+    using Presentation::Task_WiiStrapReminder;
+    const cTime saved = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+    KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(1234);
+    {
+        Task_WiiStrapReminder reminder;
+        EXPECT_EQ(reminder.m_bState, Task_WiiStrapReminder::eState_Loading);
+        EXPECT_EQ(Task_WiiStrapReminder::GetInstance(), nullptr);
+        ASSERT_TRUE(reminder.Init());
+        EXPECT_EQ(Task_WiiStrapReminder::GetInstance(), &reminder);
+        EXPECT_EQ(reminder.m_bState, Task_WiiStrapReminder::eState_Exit);
+        EXPECT_EQ(reminder.m_StateActivatedTime.mTicks, 1234);
+        // The picture members are never used and keep their constructed values.
+        EXPECT_EQ(reminder.m_pBackdropStrap, nullptr);
+        EXPECT_EQ(reminder.m_pRootGroupStrap, nullptr);
+        EXPECT_EQ(reminder.m_StreamNameA[0], '\0');
+        EXPECT_FALSE(reminder.m_BackdropStrapA.IsEnabled());
+        EXPECT_EQ(reminder.m_RootGroupStrapB.Count(), 0u);
+        EXPECT_FALSE(reminder.m_bLocalisedStrapReminderLoadFailed);
+    }
+    EXPECT_EQ(Task_WiiStrapReminder::GetInstance(), nullptr) << "destroyed while running";
+
+    Task_WiiStrapReminder reminder;
+    ASSERT_TRUE(reminder.Init());
+    EXPECT_TRUE(reminder.Update());
+    EXPECT_EQ(Task_WiiStrapReminder::GetInstance(), nullptr);
+    EXPECT_EQ(gLog, Log{"LoadLanguageSelect"});
+    EXPECT_FALSE(Task_WiiStrapReminder::m_bShowingWiiStrapReminder);
+    KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = saved;
 }
 
 TEST_F(CommandTest, ATaskTheHeapCannotHoldCreatesNothingAndTheCommandFails) {
