@@ -6,6 +6,7 @@
 
 #include "foundation/memory/named_new.h"
 
+#include "entities/hybrid_system/game_camera_services.h"
 #include "foundation/core/service.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
@@ -272,7 +273,29 @@ bool CleanCameraManager(const char* /*allocationName*/) {
     return true;
 }
 
+// The director's current shot as the hybrid manager reads it.
+class cGameCameraServices final : public iGameCameraServices {
+public:
+    [[nodiscard]] bool CurrentShot(GameCameraShot& out) const override {
+        const CameraManager* const manager = CameraManager::GetInstance();
+        CameraShotBase* const shot = manager != nullptr && manager->GetDirector() != nullptr
+                                         ? manager->GetDirector()->GetCurrentShot()
+                                         : nullptr;
+        if (shot == nullptr) {
+            return false;
+        }
+        CameraShotState state = shot->m_State;
+        state.BuildViewMatrix(out.view);
+        out.fovDegrees = state.m_Fov;
+        out.nearClip = state.m_NearClipDistance;
+        out.farClip = state.m_FarClipDistance;
+        return true;
+    }
+};
+cGameCameraServices gGameCameraServices;
+
 const bool s_HooksInstalled = [] {
+    Service<iGameCameraServices>::Install(&gGameCameraServices);
     KRELL::InstallServiceHook(KRELL::ExternalService::CameraManager, {&OpenCameraManager, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::CameraManagerClean, {&CleanCameraManager, nullptr});
     return true;

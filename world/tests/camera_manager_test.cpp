@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/hybrid_system/game_camera_services.h"
 #include "foundation/core/service.h"
 #include "framework/clocks/clocks.h"
 #include "framework/services/level_stream_services.h"
@@ -209,6 +210,24 @@ TEST_F(CameraManagerTest, TheStreamerFollowsTheShotAndIsZeroWithoutOne) {
     a.m_State.m_UseStreamingPosition = true;
     Tick();
     EXPECT_FLOAT_EQ(streams.mTracked.x, 50.0f);
+}
+
+TEST_F(CameraManagerTest, TheHybridManagerSeesTheCurrentShot) {
+    const iGameCameraServices* camera = Service<iGameCameraServices>::Get();
+    ASSERT_NE(camera, nullptr);
+    GameCameraShot shot;
+    EXPECT_FALSE(camera->CurrentShot(shot));
+    TestShot& a = Add("A");
+    a.m_State.m_Position = cVector(1.0f, 2.0f, 3.0f);
+    a.m_State.m_TargetPosition = cVector(1.0f, 2.0f, 9.0f);
+    a.m_State.m_Fov = 50.0f;
+    a.m_State.m_FarClipDistance = 700.0f;
+    Director().ActivateShot("A", 0.0f, 0);
+    ASSERT_TRUE(camera->CurrentShot(shot));
+    EXPECT_FLOAT_EQ(shot.view.GetAxisW().z, 3.0f);
+    EXPECT_NEAR(shot.view.GetAxisZ().z, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(shot.fovDegrees, 50.0f);
+    EXPECT_FLOAT_EQ(shot.farClip, 700.0f);
 }
 
 TEST_F(CameraManagerTest, ShotsUpdatingAlwaysAreUpdatedWhenNotCurrent) {
