@@ -9,6 +9,7 @@
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/plugin_time.h"
 #include "entities/plugins/plugin_values.h"
+#include "entities/plugins/rfw/plugin_model.h"
 #include "physics/dynamics/physics_helper.h"
 #include "render/framework/lights/light.h"
 #include "render/framework/models/model_prop.h"
@@ -32,22 +33,7 @@ void FormatChannel(char (&out)[96], const Hybrid* hybrid, std::uint32_t add, boo
 
 // The plug-ins' shadow values as the model managers' shadow types.
 std::int32_t ShadowType(std::uint32_t mode) {
-    switch (mode) {
-        case 1:
-            return eBLOB;
-        case 2:
-            return ePROJECTED;
-        case 3:
-            return eQBLOB;
-        case 4:
-            return eSQUARE;
-        case 5:
-            return eQSQUARE;
-        case 6:
-            return ePROJECTEDGEOM;
-        default:
-            return eNOSHADOW;
-    }
+    return cPluginModel::GetModelManagerShadowType(mode);
 }
 
 // The hybrid's axis flattened onto the ground plane and normalised; a zero-length axis stays as it is.

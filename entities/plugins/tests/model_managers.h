@@ -1,13 +1,16 @@
-// The render framework's model managers brought up for plug-in tests that need real props, and a reader
-// of a prop's instance after its channels have been applied.
+// The render framework's model managers brought up for plug-in tests that need real props, a reader of a
+// prop's instance after its channels have been applied, and a plug-in fixture with both.
 #pragma once
 #include <gtest/gtest.h>
 
+#include "assets/manager/asset_manager.h"
+#include "entities/plugins/tests/plugin_fixture.h"
 #include "foundation/maths/time.h"
 #include "render/framework/meshes/dynamic_mesh.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/models/model_prop.h"
 #include "render/framework/models/model_skin.h"
+#include "render/framework/scubi/scubi.h"
 #include "render/framework/tests/scubi_fixture.h"
 
 class ModelManagers {
@@ -35,4 +38,30 @@ public:
     }
 
     CountingAllocator mMemory;
+};
+
+// Plug-ins in hybrids of the real manager, over the value channels and the model managers, with a check
+// that every channel and model block went back.
+class ModelPluginFixture : public PluginFixture {
+protected:
+    void SetUp() override {
+        PluginFixture::SetUp();
+        static CountingAllocator pages;  // small-block pages live as long as the program
+        PyraSmallAlloc::SetPageAllocator(&pages);
+        ASSERT_EQ(gScubiModule.PreInit(&mScubiMemory), eCALL_SUCCESS);
+        SCUBI::RenderCut(false, cTime{0}, cTime{0});  // no cut window: reads see the newest placement
+        gVoskAssetManager.Assets().Clear();
+        mModels.Start();
+    }
+    void TearDown() override {
+        PluginFixture::TearDown();  // destroys every hybrid and with them their models and writers
+        mModels.Stop();
+        gVoskAssetManager.Assets().Clear();
+        gScubiModule.PostDeInit();
+        SCUBI::mpAllocator = nullptr;
+        EXPECT_TRUE(mScubiMemory.mLive.empty()) << mScubiMemory.mLive.size() << " channel blocks left";
+    }
+
+    CountingAllocator mScubiMemory;
+    ModelManagers mModels;
 };

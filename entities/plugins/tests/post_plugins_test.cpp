@@ -155,22 +155,8 @@ TEST_F(PostPluginsTest, WithEveryBloomSlotTakenTheBloomIsInertAndIgnoresTweaks) 
     EXPECT_NE(glow.mRay.mpInstance, nullptr) << "the ray has its own slots";
 }
 
-class FadePluginTest : public PluginFixture {
+class FadePluginTest : public ModelPluginFixture {
 protected:
-    void SetUp() override {
-        PluginFixture::SetUp();
-        static CountingAllocator pages;
-        PyraSmallAlloc::SetPageAllocator(&pages);
-        ASSERT_EQ(gScubiModule.PreInit(&mScubiMemory), eCALL_SUCCESS);
-        SCUBI::RenderCut(false, cTime{0}, cTime{0});
-        mModels.Start();
-    }
-    void TearDown() override {
-        PluginFixture::TearDown();
-        mModels.Stop();
-        gScubiModule.PostDeInit();
-        SCUBI::mpAllocator = nullptr;
-    }
     PluginFade& Make(std::uint32_t enable, std::int32_t inMS, std::int32_t outMS, std::uint32_t mesh = 0x51) {
         Hybrid* hybrid = Create("HybridTestFading", "fader", [&](HybridPluginSeed& seed) {
             if (seed.mID == PluginRender::kEnum) {
@@ -202,8 +188,6 @@ protected:
         return Level();
     }
 
-    CountingAllocator mScubiMemory;
-    ModelManagers mModels;
     cHybridTestFading* mpLast = nullptr;
 };
 

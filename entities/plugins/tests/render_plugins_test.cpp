@@ -12,6 +12,7 @@
 #include "entities/hybrid_system/game_camera_services.h"
 #include "entities/plugins/plugin_time.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "entities/plugins/tests/model_managers.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "physics/dynamics/physics_helper.h"
 #include "render/framework/lights/light.h"
@@ -80,31 +81,8 @@ HybridInfo gHybridTestSkinInfo("HybridTestSkin", &ConstructHybrid<cHybridTestSki
                                &cHybridTestSkin::mBaseID, sizeof(cHybridTestSkin), sizeof(HybridSeed),
                                &gHybridTestRenderAttributes, nullptr);
 
-class RenderPluginsTest : public PluginFixture {
+class RenderPluginsTest : public ModelPluginFixture {
 protected:
-    void SetUp() override {
-        PluginFixture::SetUp();
-        static CountingAllocator pages;
-        PyraSmallAlloc::SetPageAllocator(&pages);
-        ASSERT_EQ(gScubiModule.PreInit(&mScubiMemory), eCALL_SUCCESS);
-        SCUBI::RenderCut(false, cTime{0}, cTime{0});  // no cut window: reads see the newest placement
-        gVoskAssetManager.Assets().Clear();
-        ASSERT_EQ(cModelInstanceManager::mSingleton.PreInit(&mModelMemory), eCALL_SUCCESS);
-        ASSERT_EQ(cModelPropManager::mSingleton.PreInit(&mModelMemory), eCALL_SUCCESS);
-        ASSERT_EQ(cModelSkinManager::mSingleton.PreInit(&mModelMemory), eCALL_SUCCESS);
-    }
-    void TearDown() override {
-        PluginFixture::TearDown();  // destroys every hybrid and with them their models and writers
-        (void)cModelSkinManager::mSingleton.PostDeInit();
-        (void)cModelPropManager::mSingleton.PostDeInit();
-        (void)cModelInstanceManager::mSingleton.PostDeInit();
-        gVoskAssetManager.Assets().Clear();
-        gScubiModule.PostDeInit();
-        SCUBI::mpAllocator = nullptr;
-        EXPECT_TRUE(mScubiMemory.mLive.empty()) << mScubiMemory.mLive.size() << " channel blocks left";
-        EXPECT_TRUE(mModelMemory.mLive.empty()) << mModelMemory.mLive.size() << " model blocks left";
-    }
-
     cHybridTestRender& MakeRender(std::uint32_t shadow, const cVector& at, std::uint32_t mesh = 0x51) {
         Hybrid* hybrid = Create(
             "HybridTestRender", "prop",
@@ -157,8 +135,6 @@ protected:
         return channel;
     }
 
-    CountingAllocator mScubiMemory;
-    CountingAllocator mModelMemory;
     Ground mGround;
     ScopedService<iPhysicsRayCast> mPhysics{&mGround};
 };
