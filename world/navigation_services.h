@@ -10,6 +10,8 @@ public:
     virtual ~iNavigationServices() = default;
     // NavigationManager::ProcessNavLockedEntities: the advanced step of each nav-locked entity that is on.
     virtual void ProcessNavLockedEntities() = 0;
+    // NavigationManager::IsCellLoaded: whether the navigation data of a visibility cell is loaded.
+    [[nodiscard]] virtual bool IsCellLoaded(std::uint32_t /*cell*/) const { return true; }
 };
 
 class iScriptProgressServices {

@@ -6,9 +6,8 @@
 #include "physics/dynamics/buffer_allocator.h"
 #include "platform/os/os_report.h"
 
-bool cPluginCollisionAssetClient::OnLoad(void* data, std::uint32_t size, const char* name) {
-    mpVolume = nullptr;
-    mType = FILE_EMPTY;
+bool cPluginCollisionAssetClient::Read(void* data, std::uint32_t size, const char* name) {
+    Forget();
     const char* const asset = name != nullptr ? name : "(unnamed)";
     auto* const bytes = static_cast<std::uint8_t*>(data);
     if (bytes == nullptr || size < kHeaderSize) {
@@ -38,13 +37,13 @@ bool cPluginCollisionAssetClient::OnLoad(void* data, std::uint32_t size, const c
                  asset, static_cast<unsigned>(type), static_cast<unsigned>(archiveOffset));
         return false;
     }
-    mType = static_cast<ArchiveType>(type);
-    if (mType == FILE_EMPTY) {
+    const auto kind = static_cast<ArchiveType>(type);
+    if (kind == FILE_EMPTY) {
         archive.Close();
         return true;
     }
     iCollisionArchiveReader* const reader = Service<iCollisionArchiveReader>::Get();
-    void* const object = reader != nullptr ? reader->ReadObject(mType, archive, memory) : nullptr;
+    void* const object = reader != nullptr ? reader->ReadObject(kind, archive, memory) : nullptr;
     archive.Close();
     // A volume is built only from an object read whole: a failed archive leaves fields unread.
     if (object == nullptr || !archive.IsGood()) {
@@ -52,6 +51,16 @@ bool cPluginCollisionAssetClient::OnLoad(void* data, std::uint32_t size, const c
                  asset, static_cast<unsigned>(archive.State()));
         return false;
     }
-    mpVolume = reader->BuildVolume(mType, object);
-    return mpVolume != nullptr;
+    mpAggregate = reader->BuildVolume(kind, object);
+    if (mpAggregate == nullptr) {
+        return false;
+    }
+    mType = kind;
+    mpObject = object;
+    return true;
+}
+
+std::uint32_t cPluginCollisionAssetClient::GetVolumeCount() const {
+    const iCollisionArchiveReader* reader = Service<iCollisionArchiveReader>::Get();
+    return reader != nullptr && mpObject != nullptr ? reader->VolumeCount(mType, mpObject) : 0;
 }

@@ -4,11 +4,16 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/manager/asset_manager.h"
 #include "foundation/core/service.h"
 #include "foundation/resources/resource_allocator.h"
 #include "foundation/serialization/binary_iarchive.h"
+#include "physics/collision/volume.h"
+#include "physics/dynamics/ztp_entity.h"
 
 class BufferAllocator;
+class Hybrid;
+class PluginPhysics;
 
 enum ArchiveType : std::uint32_t {
     FILE_PROP = 0,   // a simple mapped array
@@ -16,49 +21,83 @@ enum ArchiveType : std::uint32_t {
     FILE_EMPTY = 2,  // nothing
 };
 
-// What the clients use of collision: reading the chosen holder, and building the volume from the object
-// read. The collision library installs it.
+// The asset type of serialized collision data.
+inline constexpr const char* kCollisionAssetType = "ZTC";
+// The filter word of bodies over a clustered mesh: group 3, identifier 8.
+inline constexpr std::uint32_t kMeshCollisionFilter = 0x30008;
+
+// What the clients use of collision: reading the chosen holder, and the aggregate the volume stands over.
+// The collision library installs it.
 class iCollisionArchiveReader {
 public:
     virtual ~iCollisionArchiveReader() = default;
-    // Reads the holder of the type with SerializeObject; the object's memory comes from `memory`. Returns the
-    // object read, or null.
+    // Reads the holder of the type; the object's memory comes from `memory`. Returns the object read, or null.
     virtual void* ReadObject(ArchiveType type, QV::Serialization::BinaryIArchive& archive,
                              zt::IResourceAllocator& memory) = 0;
-    // The collision volume made from the object.
-    virtual void* BuildVolume(ArchiveType type, void* object) = 0;
+    // The aggregate made from the object, or null.
+    virtual zt::collision::Aggregate* BuildVolume(ArchiveType type, void* object) = 0;
+    // Volumes in a simple mapped array (0 for a mesh).
+    [[nodiscard]] virtual std::uint32_t VolumeCount(ArchiveType /*type*/, const void* /*object*/) const { return 0; }
 };
 
-class cPluginCollisionAssetClient {
+class cPluginCollisionAssetClient : public cVoskAssetClient {
 public:
     static constexpr std::uint32_t kHeaderSize = 12;
     static constexpr std::uint32_t kMemorySizeOffset = 8;
 
-    virtual ~cPluginCollisionAssetClient() = default;
-
     // False, with a diagnostic naming the asset, for data that is cut short, names more object memory than
     // it holds, is not a compatible archive, has an unknown type or fails while it is read. The asset's
     // memory must stay alive as long as the volume.
-    bool OnLoad(void* data, std::uint32_t size, const char* name);
-    void OnUnLoad() { mpVolume = nullptr; }
+    bool Read(void* data, std::uint32_t size, const char* name);
+    void Forget() {
+        mpAggregate = nullptr;
+        mpObject = nullptr;
+        mType = FILE_EMPTY;
+    }
 
-    [[nodiscard]] void* GetVolume() const { return mpVolume; }
+    [[nodiscard]] zt::collision::Aggregate* GetVolume() const { return mpAggregate; }
     [[nodiscard]] ArchiveType GetType() const { return mType; }
+    [[nodiscard]] std::uint32_t GetVolumeCount() const;
 
 protected:
     [[nodiscard]] virtual const char* ClientName() const = 0;
 
 private:
-    void* mpVolume = nullptr;
+    zt::collision::Aggregate* mpAggregate = nullptr;
+    void* mpObject = nullptr;
     ArchiveType mType = FILE_EMPTY;
 };
 
+// The physics plug-in's client: the owner's body is built over what the asset holds.
 class cPluginPhysicsAssetClient final : public cPluginCollisionAssetClient {
+public:
+    void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+    void OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+
+    PluginPhysics* m_pOwner = nullptr;
+    std::uint32_t m_CellId = 0xFFFFFFFFu;
+    bool m_PropsLoaded = false;
+
 protected:
     [[nodiscard]] const char* ClientName() const override { return "cPluginPhysicsAssetClient"; }
 };
 
+// The collision-mesh plug-in's client: one static world body over a clustered mesh.
 class cPluginColMeshAssetClient final : public cPluginCollisionAssetClient {
+public:
+    void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+    void OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+
+    // The material every collision-mesh entity shares.
+    [[nodiscard]] static const zt::collision::Material& SharedMaterial() { return sMaterial; }
+
+    Hybrid* pHybrid = nullptr;
+    ZTEntity m_pEntity;
+    const zt::collision::Aggregate* m_cMesh = nullptr;
+
 protected:
     [[nodiscard]] const char* ClientName() const override { return "cPluginColMeshAssetClient"; }
+
+private:
+    static inline zt::collision::Material sMaterial;
 };

@@ -2,10 +2,18 @@
 
 #include "foundation/memory/named_new.h"
 #include "foundation/resources/creator.h"
+#include "framework/clocks/dispatcher.h"
+#include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
 #include "physics/dynamics/physics_services.h"
 
 ZTPhysicsManager::~ZTPhysicsManager() {
+    if (IsLinked(ZTS::iMsgRunningPreTick) != 0) {
+        UnLinkMsg(ZTS::iMsgRunningPreTick);
+    }
+    if (IsLinked(ZTS::iMsgRunningPostTick) != 0) {
+        UnLinkMsg(ZTS::iMsgRunningPostTick);
+    }
     if (m_world.m_ptr != nullptr) {
         m_world.m_allocator->DoFree(m_world.m_resource);
     }
@@ -19,6 +27,13 @@ ZTPhysicsManager::~ZTPhysicsManager() {
 
 void ZTPhysicsManager::Open(float value) {
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(&m_allocator);
+    LinkMsg(ZTS::iMsgRunningPreTick, nullptr, 0x8000);
+    LinkMsg(ZTS::iMsgRunningPostTick, nullptr, 0);
+    // One step lasts one simulation period; without a period yet the default step stays.
+    if (const float period = KRELL::Clocks::Dispatcher::GetSimRate(); period > 0.0f) {
+        zt::physics::gDefaultSimulationTimeStep = period;
+    }
+    m_timeStep = zt::physics::gDefaultSimulationTimeStep;
     ZTPWorldParameters parameters;
     parameters.m_openValue = value;
     CreateWorld(parameters);
@@ -54,7 +69,61 @@ public:
 
 PhysicsServices gPhysicsServices;
 
+ZTPWorld* CurrentWorld() {
+    ZTPhysicsManager* manager = ZTPhysicsManager::GetInstance();
+    return manager != nullptr ? manager->GetWorld() : nullptr;
+}
+
+class WorldServices final : public iZTPhysicsWorld {
+public:
+    WorldServices() { Service<iZTPhysicsWorld>::Install(this); }
+    bool AddEntity(ZTEntity& entity) override { return ZTPhysicsManager::AddEntity(&entity); }
+    void RemoveEntity(ZTEntity& entity) override { ZTPhysicsManager::RemoveEntity(&entity); }
+    bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) override {
+        const ZTPWorld* world = CurrentWorld();
+        if (world == nullptr) {
+            fraction = 1.0f;
+            return false;
+        }
+        return world->CastRayOnWorldOnly(from, to, fraction, normal);
+    }
+    [[nodiscard]] float GetTimeStep() const override {
+        const ZTPhysicsManager* manager = ZTPhysicsManager::GetInstance();
+        return manager != nullptr ? manager->GetTimeStep() : zt::physics::gDefaultSimulationTimeStep;
+    }
+    [[nodiscard]] float GetGravityY() const override {
+        const ZTPWorld* world = CurrentWorld();
+        return world != nullptr ? world->Simulation().m_Gravity[1] : 0.0f;
+    }
+};
+
+WorldServices gWorldServices;
+
 }  // namespace
+
+bool ZTPhysicsManager::AddEntity(ZTEntity* entity) {
+    ZTPWorld* world = CurrentWorld();
+    return entity != nullptr && world != nullptr && world->AddEntity(*entity);
+}
+
+void ZTPhysicsManager::RemoveEntity(ZTEntity* entity) {
+    ZTPWorld* world = CurrentWorld();
+    if (entity != nullptr && world != nullptr) {
+        world->RemoveEntity(*entity);
+    }
+}
+
+void ZTPhysicsManager::HandleEvents(ZTS::CMsg& msg) {
+    if (ZTS::iMsgRunningPreTick.Is(msg)) {
+        Step();
+    }
+}
+
+void ZTPhysicsManager::Step() {
+    if (m_world.m_ptr != nullptr) {
+        m_world.m_ptr->Step(m_timeStep);
+    }
+}
 
 void ZTPhysicsManager_Open(float value) {
     if (gPhysicsManager != nullptr) {
@@ -63,6 +132,8 @@ void ZTPhysicsManager_Open(float value) {
     gPhysicsManager = new ("ZTPhysicsManager") ZTPhysicsManager;
     gPhysicsManager->Open(value);
 }
+
+void PhysicsHelper::Initialise() {}
 
 void PhysicsHelper::DeInitialise() {
     if (const KRELL::ServiceHook& clean = KRELL::GetServiceHook(KRELL::ExternalService::CameraManagerClean);

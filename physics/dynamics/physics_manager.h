@@ -1,16 +1,22 @@
 // The physics manager, opened once at start-up: its own resource allocator becomes the process's
-// default, and the world and its workspace are created through it.
+// default, the world and its workspace are created through it, and the world steps once on every
+// running pre-tick, by the simulation period.
 #pragma once
 
 #include "foundation/core/singleton.h"
 #include "foundation/resources/allocated_resource.h"
 #include "foundation/resources/resource_allocator.h"
+#include "framework/messages/event_handler.h"
+#include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/ztp_world.h"
 
-class ZTPhysicsManager : public BasicSingleton<ZTPhysicsManager> {
+class ZTPhysicsManager : public BasicSingleton<ZTPhysicsManager>, public ZTS::CEventHandler {
 public:
     ZTPhysicsManager() { SetInstance(this); }
-    ~ZTPhysicsManager();
+    ~ZTPhysicsManager() override;
+
+    // A running pre-tick steps the world; every other message is ignored.
+    void HandleEvents(ZTS::CMsg& msg) override;
 
     void Open(float value);
     void CreateWorld(const ZTPWorldParameters& parameters);
@@ -19,7 +25,18 @@ public:
     [[nodiscard]] ZTPWorldWorkspace* GetWorkspace() const { return m_workspace.m_ptr; }
     [[nodiscard]] zt::IResourceAllocator* GetAllocator() { return &m_allocator; }
 
+    // The entity's part and body join the world; false without a world or room in it.
+    static bool AddEntity(ZTEntity* entity);
+    // An entity that is not in the world leaves it unchanged.
+    static void RemoveEntity(ZTEntity* entity);
+
+    // One step of the world, of the time step.
+    void Step();
+    [[nodiscard]] float GetTimeStep() const { return m_timeStep; }
+    void SetTimeStep(float step) { m_timeStep = step; }
+
 private:
+    float m_timeStep = zt::physics::gDefaultSimulationTimeStep;
     zt::SystemAllocatorGeneric m_allocator;
     zt::AllocatedResource<ZTPWorld> m_world;
     zt::AllocatedResource<ZTPWorldWorkspace> m_workspace;
@@ -27,10 +44,3 @@ private:
 
 // Creates the manager, which opens the world; once.
 void ZTPhysicsManager_Open(float value);
-
-class PhysicsHelper {
-public:
-    static void Initialise() {}  // nothing in this game
-    // Its one action: cleaning the camera manager.
-    static void DeInitialise();
-};

@@ -7,12 +7,15 @@
 #include "animation/animation_services.h"
 #include "audio/game/game_audio_services.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/behaviour_services.h"
+#include "entities/plugins/collision_asset_client.h"
 #include "foundation/core/service.h"
 #include "framework/modules/module_manager.h"
 #include "framework/services/service_hooks.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
+#include "physics/dynamics/physics_helper.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
@@ -58,6 +61,9 @@ TEST(Registry, EveryServiceIsInstalled) {
          {KRELL::ExternalService::CameraManager, KRELL::ExternalService::CameraManagerClean}) {
         EXPECT_NE(KRELL::GetServiceHook(hooked).open, nullptr) << static_cast<int>(hooked);
     }
+    EXPECT_NE(Service<iZTPhysicsWorld>::Get(), nullptr);
+    EXPECT_NE(Service<iCollisionArchiveReader>::Get(), nullptr);
+    EXPECT_NE(Service<iBehaviourPluginServices>::Get(), nullptr);
 }
 
 }  // namespace
@@ -97,6 +103,13 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
          118,
          {"FOV", "NearClip", "FarClip", "RailPath", "GuidePath", "ForwardWanderLimit", "ForwardWanderGuide",
           "LookSpringStiffness", "PositionSpringStiffness", "LookOffset"}},
+        {"PluginPhysics",
+         8,
+         {"PrimitiveType", "PhysicType", "Size", "CollisionMesh", "Mass", "Friction", "Restitution", "Stiction",
+          "LinearDamping", "AngularDamping", "VelocityPadding", "WorldCollisionGroup", "DontCollideId", "OriginAtBase",
+          "ForceUpright", "AntiGravity", "Static"}},
+        {"PluginPhysicsFake", 9, {"Size", "Offset", "Moving"}},
+        {"PluginCollisionMesh", 12, {"CollisionMesh"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;

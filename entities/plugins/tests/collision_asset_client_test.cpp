@@ -13,23 +13,28 @@ namespace {
 
 using serialization_test::Bytes;
 
-// Reads one word into a 16-byte object laid out in the asset's object memory.
+// Reads one word into an object laid out in the asset's object memory.
+struct FakeObject {
+    zt::collision::Aggregate aggregate;
+    std::uint32_t word;
+};
+
 class FakeReader final : public iCollisionArchiveReader {
 public:
     void* ReadObject(ArchiveType type, QV::Serialization::BinaryIArchive& archive,
                      zt::IResourceAllocator& memory) override {
         ++reads;
         lastType = type;
-        auto* object =
-            static_cast<std::uint32_t*>(memory.DoAllocate(zt::ResourceDescriptor(16, 16), nullptr).GetMemory());
+        auto* object = static_cast<FakeObject*>(
+            memory.DoAllocate(zt::ResourceDescriptor(sizeof(FakeObject), 16), nullptr).GetMemory());
         if (object != nullptr) {
-            archive.SerializeObject(object[0]);
+            archive.SerializeObject(object->word);
         }
         return object;
     }
-    void* BuildVolume(ArchiveType, void* object) override {
+    zt::collision::Aggregate* BuildVolume(ArchiveType, void* object) override {
         ++builds;
-        return object;
+        return &static_cast<FakeObject*>(object)->aggregate;
     }
     int reads = 0;
     int builds = 0;
@@ -62,31 +67,31 @@ protected:
 
 TEST_F(CollisionAssetClientTest, ReadsTheObjectIntoTheAssetsOwnMemory) {
     for (const std::uint32_t type : {FILE_MESH, FILE_PROP}) {
-        std::vector<std::uint8_t> data = Asset(48, type);
+        std::vector<std::uint8_t> data = Asset(64, type);
         cPluginColMeshAssetClient client;
-        ASSERT_TRUE(client.OnLoad(data.data(), static_cast<std::uint32_t>(data.size()), "mesh")) << capture.Text();
-        auto* object = static_cast<std::uint32_t*>(client.GetVolume());
+        ASSERT_TRUE(client.Read(data.data(), static_cast<std::uint32_t>(data.size()), "mesh")) << capture.Text();
+        auto* object = reinterpret_cast<FakeObject*>(client.GetVolume());
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object[0], 0x11223344u);
+        EXPECT_EQ(object->word, 0x11223344u);
         EXPECT_GE(reinterpret_cast<std::uint8_t*>(object), data.data() + 12);
-        EXPECT_LE(reinterpret_cast<std::uint8_t*>(object) + 16, data.data() + 12 + 48);
+        EXPECT_LE(reinterpret_cast<std::uint8_t*>(object + 1), data.data() + 12 + 64);
         EXPECT_EQ(client.GetType(), type);
-        client.OnUnLoad();
+        client.Forget();
         EXPECT_EQ(client.GetVolume(), nullptr);
     }
     std::vector<std::uint8_t> empty = Asset(0, FILE_EMPTY, false, 2);
     cPluginPhysicsAssetClient physics;
-    EXPECT_TRUE(physics.OnLoad(empty.data(), static_cast<std::uint32_t>(empty.size()), "empty"));
+    EXPECT_TRUE(physics.Read(empty.data(), static_cast<std::uint32_t>(empty.size()), "empty"));
     EXPECT_EQ(physics.GetVolume(), nullptr);
     EXPECT_EQ(reader.reads, 2);
 }
 
 TEST_F(CollisionAssetClientTest, EveryPrefixIsRefused) {
-    const std::vector<std::uint8_t> good = Asset(32, FILE_MESH);
+    const std::vector<std::uint8_t> good = Asset(64, FILE_MESH);
     for (std::size_t n = 0; n < good.size(); ++n) {
         std::vector<std::uint8_t> prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         cPluginPhysicsAssetClient client;
-        EXPECT_FALSE(client.OnLoad(prefix.data(), static_cast<std::uint32_t>(n), "cut")) << n;
+        EXPECT_FALSE(client.Read(prefix.data(), static_cast<std::uint32_t>(n), "cut")) << n;
         EXPECT_EQ(client.GetVolume(), nullptr);
     }
     EXPECT_EQ(reader.builds, 0);  // a volume is never built from a half-read object
@@ -114,15 +119,15 @@ TEST_F(CollisionAssetClientTest, MalformedAssetsAreRefusedWithTheirName) {
     for (Case& c : cases) {
         capture.Clear();
         cPluginColMeshAssetClient client;
-        EXPECT_FALSE(client.OnLoad(c.data.data(), static_cast<std::uint32_t>(c.data.size()), "bad.col")) << c.what;
+        EXPECT_FALSE(client.Read(c.data.data(), static_cast<std::uint32_t>(c.data.size()), "bad.col")) << c.what;
         EXPECT_NE(capture.Text().find("bad.col"), std::string::npos) << c.what << ": " << capture.Text();
     }
     EXPECT_EQ(reader.builds, 0);
 
     ScopedService<iCollisionArchiveReader> none(nullptr);
-    std::vector<std::uint8_t> good = Asset(32, FILE_MESH);
+    std::vector<std::uint8_t> good = Asset(64, FILE_MESH);
     cPluginColMeshAssetClient client;
-    EXPECT_FALSE(client.OnLoad(good.data(), static_cast<std::uint32_t>(good.size()), "noreader"));
+    EXPECT_FALSE(client.Read(good.data(), static_cast<std::uint32_t>(good.size()), "noreader"));
 }
 
 }  // namespace

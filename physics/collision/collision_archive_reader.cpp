@@ -1,0 +1,146 @@
+// Reads the holders of serialized collision data into the asset's object memory: a clustered mesh (its
+// descriptor, which gives its box), or a simple mapped array (its descriptor, then per volume the mapped
+// type id, radius and three dimensions, then the array's box). Only spheres, capsules and boxes are
+// plain volumes of an array; any other type id fails the archive.
+#include <cstdint>
+#include <new>
+
+#include "physics/collision/collision_archive_reader.h"
+
+#include "entities/plugins/collision_asset_client.h"
+#include "physics/collision/collision_types.h"
+#include "physics/collision/volume.h"
+
+namespace zt::collision {
+
+namespace {
+
+using QV::Serialization::MakeMappedValue;
+using QV::Serialization::MakeNamedValue;
+
+template <class T>
+T* Allocate(zt::IResourceAllocator& memory, std::uint64_t size = sizeof(T)) {
+    if (size > 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    return static_cast<T*>(
+        memory.DoAllocate(zt::ResourceDescriptor(static_cast<std::uint32_t>(size), alignof(T)), nullptr).GetMemory());
+}
+
+bool ReadPlainVolume(QV::Serialization::BinaryIArchive& archive, Volume& volume) {
+    const VolumeVTable* vTable = nullptr;
+    archive.SerializeMappedValue(MakeMappedValue(vTable, &Volume::VTablePtrToID, &Volume::VTableIDToPtr));
+    float radius = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    archive& MakeNamedValue(radius, "radius") & MakeNamedValue(x, "x") & MakeNamedValue(y, "y") &
+        MakeNamedValue(z, "z");
+    if (!archive.IsGood() || vTable == nullptr) {
+        return false;
+    }
+    switch (vTable->m_typeId) {
+        case Volume::kTypeSphere:
+            volume.InitSphere(radius);
+            return true;
+        case Volume::kTypeCapsule:
+            volume.InitCapsule(radius, y);
+            return true;
+        case Volume::kTypeBox:
+            volume.InitBox(x, y, z);
+            return true;
+        default:
+            archive.SetState(QV::Serialization::failbit);
+            return false;
+    }
+}
+
+SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, zt::IResourceAllocator& memory) {
+    auto* array = Allocate<SimpleMappedArray>(memory);
+    if (array == nullptr) {
+        archive.SetState(QV::Serialization::failbit);
+        return nullptr;
+    }
+    new (array) SimpleMappedArray();
+    std::uint32_t version = QV::Serialization::Traits::CurrentVersion<SimpleMappedArray>();
+    archive.ClassBegin(version, "m_SimpleMappedArrayProps");
+    SimpleMappedArray::ObjectDescriptor descriptor;
+    archive& MakeNamedValue(descriptor, "m_descriptor");
+    if (!archive.IsGood()) {
+        return nullptr;
+    }
+    // The count comes from the data: the volumes must fit in the object memory that is left.
+    auto* volumes = Allocate<Volume>(memory, std::uint64_t{sizeof(Volume)} * descriptor.m_numVols);
+    if (volumes == nullptr && descriptor.m_numVols != 0) {
+        archive.SetState(QV::Serialization::failbit);
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < descriptor.m_numVols; ++i) {
+        new (&volumes[i]) Volume();
+        if (!ReadPlainVolume(archive, volumes[i])) {
+            return nullptr;
+        }
+    }
+    AABBox box;
+    archive& MakeNamedValue(box, "m_bbox");
+    archive.ClassEnd();
+    if (!archive.IsGood()) {
+        return nullptr;
+    }
+    array->m_numVols = descriptor.m_numVols;
+    array->m_volumes = volumes;
+    array->m_min = cVector(box.m_min.x, box.m_min.y, box.m_min.z);
+    array->m_max = cVector(box.m_max.x, box.m_max.y, box.m_max.z);
+    return array;
+}
+
+class CollisionArchiveReader final : public iCollisionArchiveReader {
+public:
+    CollisionArchiveReader() { Service<iCollisionArchiveReader>::Install(this); }
+
+    void* ReadObject(ArchiveType type, QV::Serialization::BinaryIArchive& archive,
+                     zt::IResourceAllocator& memory) override {
+        if (type == FILE_PROP) {
+            return ReadMappedArray(archive, memory);
+        }
+        if (type != FILE_MESH) {
+            return nullptr;
+        }
+        auto* mesh = Allocate<ClusteredMesh>(memory);
+        if (mesh == nullptr) {
+            archive.SetState(QV::Serialization::failbit);
+            return nullptr;
+        }
+        new (mesh) ClusteredMesh();
+        archive& MakeNamedValue(*mesh, "m_cMesh");
+        return archive.IsGood() ? mesh : nullptr;
+    }
+
+    Aggregate* BuildVolume(ArchiveType type, void* object) override {
+        if (object == nullptr) {
+            return nullptr;
+        }
+        if (type == FILE_MESH) {
+            return static_cast<ClusteredMesh*>(object);
+        }
+        auto* array = static_cast<SimpleMappedArray*>(object);
+        if (array->m_numVols != 0 && array->HasDegenerateBox()) {
+            array->UpdateThis();
+        }
+        return array;
+    }
+
+    [[nodiscard]] std::uint32_t VolumeCount(ArchiveType type, const void* object) const override {
+        return type == FILE_PROP && object != nullptr ? static_cast<const SimpleMappedArray*>(object)->m_numVols : 0;
+    }
+};
+
+CollisionArchiveReader gCollisionArchiveReader;
+
+}  // namespace
+
+iCollisionArchiveReader& GetCollisionArchiveReader() {
+    return gCollisionArchiveReader;
+}
+
+}  // namespace zt::collision
