@@ -7,6 +7,7 @@ namespace {
 
 constexpr float kFramesPerSecond = 30.0f;
 constexpr float kDefaultBlendSeconds = 0.25f;
+constexpr float kFrameSnap = 1.0e-4f;
 constexpr std::int32_t kVariableSlots = 64;
 
 const ChrCntl_VariableFnEntry* gVariableTable = nullptr;
@@ -178,6 +179,11 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
     const float last = static_cast<float>(state.numFrames - 1);
     const float before = view->frameNum;
     float after = before + dt * kFramesPerSecond * view->m_AnimSpeed;
+    // A tick of 1/30 s is not exactly one frame in single precision: land on the whole frame it means.
+    const float whole = std::round(after);
+    if (std::fabs(after - whole) < kFrameSnap) {
+        after = whole;
+    }
     if (after >= last) {
         if (view->outType == CHRCNTL_LOOP && last > 0.0f) {
             after = std::fmod(after, last);

@@ -10,6 +10,8 @@
 #include "foundation/maths/time.h"
 #include "render/framework/memory/resources.h"
 
+struct ChrCntl_AnimViewInfo_s;
+
 enum class eMeshKind : std::uint8_t { Rigid, Skinned, Subordinate };
 
 // The model managers' shadow types (the rigid manager's numbering; the skinned manager has no projected
@@ -54,6 +56,12 @@ public:
     virtual void SetShadowType(std::uint32_t type) = 0;
     virtual void SetShadowLocator(const char* channel, const char* variable, const cTime& time) = 0;
     virtual void SetShadowLevel(float level) = 0;
+    // The skinned model's bones as an animation drives them; nothing for other kinds.
+    [[nodiscard]] virtual std::uint32_t GetNumBones() const { return 0; }
+    [[nodiscard]] virtual const char* GetBoneName(std::uint32_t /*bone*/) const { return nullptr; }
+    virtual void BindAnimation(std::int32_t /*numBones*/, const char** /*boneNames*/, std::int32_t /*numBlendShapes*/,
+                               const char** /*blendShapeNames*/) {}
+    virtual void UpdateAnimation(ChrCntl_AnimViewInfo_s* /*view*/, bool /*teleport*/, std::uint32_t /*numBones*/) {}
 };
 
 class iRenderMeshService {
