@@ -110,6 +110,11 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
           "ForceUpright", "AntiGravity", "Static"}},
         {"PluginPhysicsFake", 9, {"Size", "Offset", "Moving"}},
         {"PluginCollisionMesh", 12, {"CollisionMesh"}},
+        {"PluginAnimate",
+         0,
+         {"RcbFileName", "AdditionalBlends", "PuppetEventName", "AccurateMotion", "EnableMotion", "PhysicsMotion",
+          "EnableViewCull", "DebuggingOutput", "LogQRT", "UseFootIK", "DisableAnimTranslations", "PuppetAnimState",
+          "Scale", "QRTLogChannels"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
