@@ -50,7 +50,7 @@ bool StartState(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float startFrame,
     view->animTree = state;
     view->stateId = id;
     view->numFrames = static_cast<float>(state->numFrames);
-    view->frameNum = std::clamp(startFrame, 0.0f, view->numFrames - 1.0f);
+    view->frameNum = startFrame >= 0.0f ? std::min(startFrame, view->numFrames - 1.0f) : 0.0f;  // NaN: 0
     view->outType = outType;
     view->flags &= ~ChrCntl_AnimViewInfo_s::kFlagEnded;
     return true;
@@ -184,19 +184,24 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
     if (std::fabs(after - whole) < kFrameSnap) {
         after = whole;
     }
+    bool wrapped = false;
     if (after >= last) {
         if (view->outType == CHRCNTL_LOOP && last > 0.0f) {
             after = std::fmod(after, last);
+            wrapped = true;
         } else {
             after = last;
             view->flags |= ChrCntl_AnimViewInfo_s::kFlagEnded;
         }
     }
+    if (!(after >= 0.0f)) {
+        after = 0.0f;  // played backwards past the start, or a time that is not a number
+    }
     // Root motion: the motion of each whole frame passed over.
-    cVector moved(0.0f, 0.0f, 0.0f, 0.0f);
-    const float span = after >= before ? after - before : (last - before) + after;
     const auto from = static_cast<std::uint32_t>(before);
-    const auto steps = static_cast<std::uint32_t>(std::floor(before + span)) - from;
+    const auto to = static_cast<std::uint32_t>(after);
+    const std::uint32_t steps = wrapped ? static_cast<std::uint32_t>(last) - from + to : (to > from ? to - from : 0);
+    cVector moved(0.0f, 0.0f, 0.0f, 0.0f);
     for (std::uint32_t i = 1; i <= steps; ++i) {
         moved = moved + state.rootMotion[(from + i) % state.numFrames];
     }

@@ -1,6 +1,7 @@
 // Character data through the writer and by hand, and the runtime that plays it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -184,6 +185,23 @@ TEST_F(RuntimeTest, AdvanceBuildsMatricesRootMotionAndTheEndTest) {
     ASSERT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&mView, 5.0f / 30.0f, nullptr, -1, nullptr));
     EXPECT_FLOAT_EQ(mView.frameNum, 2.0f);
     EXPECT_NE(mView.flags & ChrCntl_AnimViewInfo_s::kFlagEnded, 0u);
+}
+
+// Backwards play, times that are not numbers and huge steps keep the frame inside the motion.
+TEST_F(RuntimeTest, OddTimesStayInsideTheMotion) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = std::numeric_limits<float>::infinity();
+    for (const char* state : {"Walk", "Wave"}) {
+        for (const float dt : {-1.0f, nan, huge, 1.0e30f}) {
+            ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateByIdDynamic(&mView, Id(state), nan, 0.1f, CHRCNTL_LOOP,
+                                                                        CHRCNTL_PLAY_LOOP, false));
+            EXPECT_EQ(mView.frameNum, 0.0f);
+            mView.frameNum = 1.5f;
+            ASSERT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&mView, dt, nullptr, -1, nullptr));
+            EXPECT_GE(mView.frameNum, 0.0f) << state << " " << dt;
+            EXPECT_LE(mView.frameNum, mView.numFrames - 1.0f) << state << " " << dt;
+        }
+    }
 }
 
 TEST_F(RuntimeTest, TransitionsBlendOutOfTheLastPose) {

@@ -36,6 +36,7 @@ extern "C" int FuzzBnavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCmapTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzOrvikfontTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -73,6 +74,7 @@ const FuzzTarget kTargets[] = {
     {"cmap", FuzzCmapTestOneInput},
     {"orvikfont", FuzzOrvikfontTestOneInput},
     {"textlayout", FuzzTextlayoutTestOneInput},
+    {"rcb", FuzzRcbTestOneInput},
 };
 
 }  // namespace
