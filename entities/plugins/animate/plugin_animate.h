@@ -95,7 +95,7 @@ public:
     [[nodiscard]] std::int32_t GetCurrentAnimation() const { return m_pQRTData != nullptr ? m_CurrentAnimation : -1; }
     void SetAnimSpeed(float speed);
     void SetClipNode(std::uint32_t nameHash) override;
-    void TeleportWithCut();
+    void TeleportWithCut() override;
 
     // Motion modes.
     void EnableDirectMotion();

@@ -461,6 +461,13 @@ void PluginPhysics::TeleportAnimationAndRenderWithCut(Hybrid& hybrid) {
         }
         static_cast<PluginRender*>(plugin)->TeleportWithCut();
     }
+    for (std::uint32_t n = 0;; ++n) {
+        HybridPlugin* plugin = gHybridManager.GetpPluginIndexed(&hybrid, kAnimatePluginEnum, n);
+        if (plugin == nullptr) {
+            break;
+        }
+        static_cast<PluginAnimateBase*>(plugin)->TeleportWithCut();
+    }
 }
 
 void PluginPhysics::PlaceBodyAt(const cVector& target) {

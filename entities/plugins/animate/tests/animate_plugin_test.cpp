@@ -10,6 +10,7 @@
 
 #include "animation/chr_cntl.h"
 #include "entities/plugins/behaviour_services.h"
+#include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
@@ -234,6 +235,14 @@ TEST_F(AnimatePluginTest, TheDataBindsTheSkeletonAndThePoseReachesTheMeshATickBe
         EXPECT_FLOAT_EQ(m.xa.x, 1.0f);
         EXPECT_FALSE(animate.GetBoneIdFromName("Nose", hand));
     }
+
+    // A teleport of the physics plug-in writes the pose at once.
+    hybrid->mPosition.wa = cVector(7.0f, 0.0f, 0.0f, 1.0f);
+    const int teleports = Mesh().mTeleports;
+    PluginPhysics::TeleportAnimationAndRenderWithCut(*hybrid);
+    EXPECT_EQ(Mesh().mTeleports, teleports + 1);
+    EXPECT_FLOAT_EQ(Mesh().mFrame.wa.x, 7.0f);
+    EXPECT_EQ(Mesh().mPoses.size(), 3u);
 
     // The skinned plug-in's clip node reaches the plug-in through the one behaviour service.
     Service<iBehaviourPluginServices>::Get()->SetClipNode(&animate, ChrCntl_HashName("Hand_L"));
