@@ -1,21 +1,69 @@
-// The animation view of one character, as the skinned mesh reads it. Header only: the render
-// framework, below the animation runtime, takes it by reference.
+// The animation view of one character, and the character it plays. Header only: the render framework,
+// below the animation runtime, takes a view by reference.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/maths/matrix.h"
+#include "foundation/maths/quat.h"
+#include "foundation/maths/vector.h"
+
+// One named state of a character: a motion of numFrames poses (one translation per bone) and the root
+// motion of each frame.
+struct ChrCntl_State_s {
+    std::uint32_t id = 0;  // name hash
+    std::string name;
+    std::uint32_t numFrames = 0;
+    bool loops = false;
+    std::vector<cVector> bonePositions;  // numFrames x bones, model space
+    std::vector<cVector> rootMotion;     // one per frame
+};
 
 struct ChrCntl_ChrInfo_s {
     static constexpr std::uint32_t kBlendShapeVersion = 26;  // records before this carry no blend shapes
     std::uint32_t version = 0;
     std::int32_t mNumBlendShapes = 0;
+    std::vector<std::string> mBlendShapeNames;  // version 26 and above
+    std::vector<std::string> boneNames;         // the first skeleton
+    std::vector<ChrCntl_State_s> states;
+    std::uint32_t timestamp = 0;  // bank generation last registered into it
 };
+
+struct ChrCntl_Transform {
+    cQuat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    cVector translation{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+enum ChrCntl_MotionOut : std::int32_t { CHRCNTL_PLAY_TILL_LAST = 0, CHRCNTL_LOOP = 1, CHRCNTL_HOLD = 2 };
+enum ChrCntl_MotionIn : std::int32_t { CHRCNTL_PLAY_LOOP = 0, CHRCNTL_HOLD_FIRST = 1 };
 
 struct ChrCntl_AnimViewInfo_s {
     static constexpr std::uint32_t kMorphTargets = 64;
+    static constexpr std::uint32_t kFlagEnded = 0x1;    // the motion reached its last frame
+    static constexpr std::uint32_t kFlagRestart = 0x8;  // set by the game on a restarting start
+    std::uint32_t flags = 0;
     const ChrCntl_ChrInfo_s* character = nullptr;
+    const ChrCntl_State_s* animTree = nullptr;  // the node of the current state
+    std::int32_t stateId = -1;
+    float frameNum = 0.0f;
+    float numFrames = 0.0f;
+    ChrCntl_Transform gameMovement;
+    std::int16_t maxBones = 0;
     const cMatrix* boneMatrices = nullptr;  // model space, one per bone
     float aMorphTargetCtrl[kMorphTargets] = {};
     std::int16_t numBlendShapes = 0;  // written by the skinned mesh
+    void* parentObject = nullptr;
+    float m_AnimSpeed = 1.0f;
+    std::int32_t prevStateHeadIndex = 0;
+    std::uint32_t optFlags = 0;
+    ChrCntl_AnimViewInfo_s* next = nullptr;  // secondary views chained behind this one
+
+    // The runtime's own: the motion's end rule, and the pose a transition blends out of.
+    ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;
+    float blendTime = 0.0f;
+    float blendElapsed = 0.0f;
+    std::vector<cMatrix> bones;
+    std::vector<cMatrix> blendFrom;
 };
 static_assert(sizeof(ChrCntl_AnimViewInfo_s::aMorphTargetCtrl) == 256);

@@ -21,7 +21,9 @@ void Initialise(iAnimationServices::EventCallback callback) {
     gEventCallback = callback;
     gInitialised = true;
 }
-bool IsInitialised() { return gInitialised; }
+bool IsInitialised() {
+    return gInitialised;
+}
 }  // namespace QV::QRT
 
 namespace QRTUtils {

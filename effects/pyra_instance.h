@@ -117,6 +117,8 @@ public:
             cPyraFX::TriggerUpdate(mpTrigger, 1, now);
         }
     }
+    // Destroys the running effect and its particle registrations; the definition stays bound.
+    void EffectDestroy() { DestroyEffect(); }
     [[nodiscard]] bool GetIsOn() const { return mpTrigger != nullptr && mpTrigger->mOn != 0; }
     void DeInit() {
         DestroyEffect();

@@ -38,6 +38,7 @@ extern "C" int FuzzSubtitlesTestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzOrvikfontTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLightmodTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -77,6 +78,7 @@ const FuzzTarget kTargets[] = {
     {"orvikfont", FuzzOrvikfontTestOneInput},
     {"textlayout", FuzzTextlayoutTestOneInput},
     {"lightmod", FuzzLightmodTestOneInput},
+    {"rcb", FuzzRcbTestOneInput},
 };
 
 }  // namespace

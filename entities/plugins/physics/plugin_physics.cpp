@@ -7,6 +7,7 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/physics_presets.h"
+#include "entities/plugins/plugin_animate_base.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "foundation/maths/fast_trig.h"
 #include "foundation/maths/scalar.h"
@@ -460,6 +461,13 @@ void PluginPhysics::TeleportAnimationAndRenderWithCut(Hybrid& hybrid) {
         }
         static_cast<PluginRender*>(plugin)->TeleportWithCut();
     }
+    for (std::uint32_t n = 0;; ++n) {
+        HybridPlugin* plugin = gHybridManager.GetpPluginIndexed(&hybrid, kAnimatePluginEnum, n);
+        if (plugin == nullptr) {
+            break;
+        }
+        static_cast<PluginAnimateBase*>(plugin)->TeleportWithCut();
+    }
 }
 
 void PluginPhysics::PlaceBodyAt(const cVector& target) {
@@ -594,8 +602,9 @@ HybridPluginInfo gPluginPhysicsInfo("PluginPhysics", &PluginPhysics::mBaseID, Pl
 
 }  // namespace
 
-// The entity core's calls into the physics plug-in: the per-tick step of the physics pass and the world
-// box that render plug-ins place shadows by.
+// The entity core's calls into the behaviour plug-ins: the per-tick step of the physics pass, the world
+// box that render plug-ins place shadows by, and the skinned-render plug-in's clip node for the animate
+// plug-in. One implementation serves them all.
 namespace {
 
 class PhysicsBehaviourServices final : public iBehaviourPluginServices {
@@ -612,6 +621,9 @@ public:
         }
         plugin->GetObjectWorldAABB(min, max);
         return true;
+    }
+    void SetClipNode(HybridPlugin* animate, std::uint32_t nodeHash) override {
+        static_cast<PluginAnimateBase*>(animate)->SetClipNode(nodeHash);
     }
 };
 
