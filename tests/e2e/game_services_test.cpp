@@ -214,14 +214,15 @@ TEST(GameServicesDeathTest, AChapterLoadRunsToTheGame) {
             LevelEvents events;
             ChapterManager::GetInstance()->LoadChapter("Frontend");
             ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_ENTER_LOADING);
-            int passes = 0;
             // The demo disc has the game database and no level streams: the load waits for the database's
-            // stream, which the file device reads on its own thread, then runs through every step.
-            while (GameFlowStateController::GetInstance()->GetState() != GAMESTATE_GAME_RUNNING && passes < 2000) {
+            // stream, which the file device reads on its own thread, then runs through every step. The wait
+            // is bounded in real time, as that thread is slow on a loaded machine.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (GameFlowStateController::GetInstance()->GetState() != GAMESTATE_GAME_RUNNING &&
+                   std::chrono::steady_clock::now() < deadline) {
                 ZTS::StartUp::RunOnePass();
                 Host::Clock::AdvanceMilliseconds(50);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ++passes;
             }
             const std::vector<std::string>& seen = events.names;
             ServicesCheck(seen.size() >= 2 && seen[seen.size() - 2] == "CloseStream" && seen.back() == "LevelStarting");
