@@ -165,7 +165,8 @@ void AlarmThreadMain() {
         }
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kAlarmPoll);
         if (!Clock::IsSimulated()) {
-            const OSTime left = std::min<OSTime>(s.head->fire - OSGetTime(), OSMillisecondsToTicks(10));
+            // An alarm already due (however long ago) waits 0, never a negative time whose conversion overflows.
+            const OSTime left = std::clamp<OSTime>(s.head->fire - OSGetTime(), 0, OSMillisecondsToTicks(10));
             wait = std::chrono::nanoseconds(left * 1000000000 / kOSTimerClock);
         }
         Kernel::Condition().wait_for(lock, wait);
@@ -230,9 +231,13 @@ void OSCancelAlarm(OSAlarm* alarm) {
     Host::Kernel::WakeAll();
 }
 
-void OSSetAlarmUserData(OSAlarm* alarm, void* data) { alarm->userData = data; }
+void OSSetAlarmUserData(OSAlarm* alarm, void* data) {
+    alarm->userData = data;
+}
 
-void* OSGetAlarmUserData(const OSAlarm* alarm) { return alarm->userData; }
+void* OSGetAlarmUserData(const OSAlarm* alarm) {
+    return alarm->userData;
+}
 
 namespace Host {
 
