@@ -2,6 +2,8 @@
 // opening, and the game flow turning the loop's steps into game events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,9 +38,9 @@
 namespace {
 
 int gServicesFailures = 0;
-void ServicesCheck(bool ok, std::source_location where = std::source_location::current()) {
+void ServicesCheck(bool ok, const char* what = "", std::source_location where = std::source_location::current()) {
     if (!ok) {
-        std::fprintf(stderr, "FAILED: %s line %u\n", where.file_name(), static_cast<unsigned>(where.line()));
+        std::fprintf(stderr, "FAILED: %s line %u %s\n", where.file_name(), static_cast<unsigned>(where.line()), what);
         ++gServicesFailures;
     }
 }
@@ -224,11 +226,20 @@ TEST(GameServicesDeathTest, AChapterLoadRunsToTheGame) {
                 Host::Clock::AdvanceMilliseconds(50);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            // The level starts once, after the streams closed. A stream the disc lacks (the localised one) is
+            // cancelled on the reading thread, so its end can be reported on either side of the start.
             const std::vector<std::string>& seen = events.names;
-            ServicesCheck(seen.size() >= 2 && seen[seen.size() - 2] == "CloseStream" && seen.back() == "LevelStarting");
-            ServicesCheck(GameFlowStateController::GetInstance()->GetLoadLevelState().m_LoadLevelState == 0);
-            ServicesCheck(AgentManager::GetInstance() != nullptr && EnvironmentManager::GetInstance() != nullptr);
-            ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_GAME_RUNNING);
+            const auto starting = std::find(seen.begin(), seen.end(), "LevelStarting");
+            ServicesCheck(std::count(seen.begin(), seen.end(), "LevelStarting") == 1, "level started once");
+            ServicesCheck(starting != seen.end() && std::find(seen.begin(), starting, "CloseStream") != starting &&
+                              std::find(starting, seen.end(), "CloseStream") == seen.end(),
+                          "streams closed before the level started");
+            ServicesCheck(GameFlowStateController::GetInstance()->GetLoadLevelState().m_LoadLevelState == 0,
+                          "load state back to 0");
+            ServicesCheck(AgentManager::GetInstance() != nullptr && EnvironmentManager::GetInstance() != nullptr,
+                          "level services open");
+            ServicesCheck(GameFlowStateController::GetInstance()->GetState() == GAMESTATE_GAME_RUNNING,
+                          "the game runs");
             ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
