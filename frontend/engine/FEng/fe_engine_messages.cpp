@@ -81,6 +81,27 @@ private:
 constexpr std::uint32_t kMsgInputOff = 0x5D4CE32Du;
 constexpr std::uint32_t kMsgInputOn = 0x59BED120u;
 
+// The four scroll messages move a list box's selection, plain or code-driven alike.
+template <class List>
+bool ScrollByMessage(List& list, const std::uint32_t msgID) {
+    switch (msgID) {
+        case FEListMsg::kScrollLeft:
+            list.ScrollSelection(-1, 0);
+            return true;
+        case FEListMsg::kScrollRight:
+            list.ScrollSelection(1, 0);
+            return true;
+        case FEListMsg::kScrollUp:
+            list.ScrollSelection(0, -1);
+            return true;
+        case FEListMsg::kScrollDown:
+            list.ScrollSelection(0, 1);
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void FEngine::SendMessageToGame(const std::uint32_t msgID, FEObject* object, FEPackage* package,
@@ -186,43 +207,11 @@ bool FEngine::ProcessListBoxResponses(FEObject* object, const std::uint32_t msgI
     if (object->Type != FE_List) {
         return false;
     }
-    auto* list = static_cast<FEListBox*>(object);
-    switch (msgID) {
-        case FEListMsg::kScrollLeft:
-            list->ScrollSelection(-1, 0);
-            return true;
-        case FEListMsg::kScrollRight:
-            list->ScrollSelection(1, 0);
-            return true;
-        case FEListMsg::kScrollUp:
-            list->ScrollSelection(0, -1);
-            return true;
-        case FEListMsg::kScrollDown:
-            list->ScrollSelection(0, 1);
-            return true;
-        default:
-            return false;
-    }
+    return ScrollByMessage(*static_cast<FEListBox*>(object), msgID);
 }
 
 bool FEngine::ProcessCodeListBoxResponses(FEObject* object, const std::uint32_t msgID) {
-    auto* list = static_cast<FECodeListBox*>(object);
-    switch (msgID) {
-        case FEListMsg::kScrollLeft:
-            list->ScrollSelection(-1, 0);
-            return true;
-        case FEListMsg::kScrollRight:
-            list->ScrollSelection(1, 0);
-            return true;
-        case FEListMsg::kScrollUp:
-            list->ScrollSelection(0, -1);
-            return true;
-        case FEListMsg::kScrollDown:
-            list->ScrollSelection(0, 1);
-            return true;
-        default:
-            return false;
-    }
+    return ScrollByMessage(*static_cast<FECodeListBox*>(object), msgID);
 }
 
 void FEngine::ProcessObjectMessage(FEObject* object, FEPackage* package, const std::uint32_t msgID,
