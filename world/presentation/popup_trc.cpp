@@ -2,6 +2,7 @@
 
 #include "game/scene/message/message_box.h"
 #include "world/presentation/storage_game.h"
+#include "world/presentation/string_manager.h"
 
 namespace Presentation {
 
@@ -47,9 +48,16 @@ void PopupTRC::Update() {
     }
     if (ms_bOnUpdateGuildlineCallback) {
         const KRELL::MEMCARD::TRCMessages& m = game->m_TRCMessages;
+        const char16_t* const text = OrEmpty(m.GetTRCMessage());
+        const char16_t* const option0 = OrEmpty(m.GetMessageOption(0));
+        const char16_t* const option1 = OrEmpty(m.GetMessageOption(1));
+        // Packages showing the notice read these ids rather than the popup's own copies.
+        StringManager::Manager& strings = StringManager::Manager::m_Singleton;
+        strings.AddOrUpdateDynamicString("MEMCARD_TRC", text);
+        strings.AddOrUpdateDynamicString("MEMCARD_TRC_0", option0);
+        strings.AddOrUpdateDynamicString("MEMCARD_TRC_1", option1);
         ms_bOnUpdateGuildlineCallback = false;
-        Vant::gVNGameSceneMessageBox.UpdateTRCPopup(
-            Popup(OrEmpty(m.GetTRCMessage()), OrEmpty(m.GetMessageOption(0)), OrEmpty(m.GetMessageOption(1))));
+        Vant::gVNGameSceneMessageBox.UpdateTRCPopup(Popup(text, option0, option1));
     }
 }
 

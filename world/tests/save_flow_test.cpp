@@ -23,6 +23,7 @@
 #include "world/presentation/save_bootup_tasks.h"
 #include "world/presentation/save_flow_task_makers.h"
 #include "world/presentation/save_load_task.h"
+#include "world/presentation/string_manager.h"
 #include "world/string_manager_services.h"
 #include "world/tests/presentation_test_support.h"
 #include "world/world_services.h"
@@ -152,6 +153,9 @@ protected:
                 box.AnswerTRC(answer);
             } else if (box.IsTRCShown() && Game().m_TRCMessages.m_bWaitingForResponse) {
                 mNotices.push_back(box.TRCMessage());
+                // The packages read the notice through its dynamic strings.
+                const char16_t* shown = StringManager::Manager::m_Singleton.GetDynamicString("MEMCARD_TRC");
+                EXPECT_EQ(std::u16string(shown != nullptr ? shown : u"(none)"), box.TRCMessage());
                 box.AnswerTRC(NoticeAnswer(box.TRCMessage()));
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
