@@ -5,6 +5,7 @@
 #include "foundation/streams/memory_output_stream.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/reset/reset_button.h"
+#include "frontend/engine/screen/screen.h"
 #include "frontend/screens/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "platform/os/os_report.h"
@@ -22,6 +23,7 @@ namespace {
 
 using Options = cVantorProfile::Options;
 constexpr std::uint32_t kCanSave = cVantorProfileManager::kFlagCanSave;
+constexpr const char* kAutoSaveActiveBitmap = "tf_autosave_active";
 
 void ApplyAutosaveOption(bool on) {
     Options& options = gVantorProfileManager.GetSlot().mOptions;
@@ -207,6 +209,21 @@ void Task_SaveLoadNextScreenCallBack(void*) {
 
 bool Task_SaveLoad::Init() {
     m_State = eState_Start;
+    FE::UIComponentBitmap::SRegisterInfo base;
+    base.pName = u"Active";
+    base.pFilename = kAutoSaveActiveBitmap;
+    base.m_Transform.GetAxisW() =
+        cVector(FE::Screen::MapToScreenX(87.578125f), FE::Screen::MapToScreenY(22.916667f), 0.0f, 1.0f);
+    base.Screen = {FE::Screen::MapToScreenX(5.859375f), FE::Screen::MapToScreenY(10.416667f)};
+    m_IconBase.Register(&base);
+    FE::UIComponent::IRegisterInfo icon;
+    icon.pName = u"Icon Group Node";
+    m_Icon.Register(&icon);
+    m_Icon.Add(&m_IconBase);
+    FE::UIComponent::IRegisterInfo root;
+    root.pName = u"Root Group Node";
+    m_RootGroup.Register(&root);
+    m_RootGroup.Add(&m_Icon);
     WriteProfileImage(StorageGame());
     return true;
 }
@@ -240,6 +257,7 @@ bool Task_SaveLoad::Update() {
 
 void Task_SaveLoad::DeInit() {
     sCurrentlyRunning = false;
+    m_RootGroup.UnRegister();
 }
 
 bool Task_SaveLoad::ShowsAutosaveIcon() const {
@@ -249,7 +267,11 @@ bool Task_SaveLoad::ShowsAutosaveIcon() const {
 }
 
 void Task_SaveLoad::Render() {
-    // The icon's front-end components come with the front end; the condition is ShowsAutosaveIcon.
+    if (ShowsAutosaveIcon() && FE::Screen::m_spCurrentScreen != nullptr) {
+        cMatrix identity;
+        identity.BuildIdentity();
+        m_RootGroup.Render(FE::Screen::m_spCurrentScreen, identity);
+    }
 }
 
 }  // namespace Presentation

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "foundation/containers/callback.h"
+#include "frontend/engine/ui/ui_component.h"
+#include "frontend/engine/ui/ui_component_bitmap.h"
 #include "world/presentation/task.h"
 
 namespace NStorage {
@@ -88,10 +90,16 @@ public:
     // The autosave-active icon is drawn while an automatic save is being written with autosave on.
     [[nodiscard]] bool ShowsAutosaveIcon() const;
 
+    [[nodiscard]] const FE::UIComponentGroup& Icon() const { return m_RootGroup; }
+
     static inline bool sCurrentlyRunning = false;
 
 private:
     static inline SaveFlowResult sLastResult = SaveFlowResult::Completed;
+
+    FE::UIComponentGroup m_Icon;
+    FE::UIComponentBitmap m_IconBase;
+    FE::UIComponentGroup m_RootGroup;
 };
 
 extern char gTask_SaveLoadNextScreen[Task_SaveLoad::kNextScreenBytes];

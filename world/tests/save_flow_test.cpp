@@ -14,6 +14,7 @@
 #include "frontend/screens/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "platform/nand/nand.h"
+#include "render/shader/engine_texture_manager.h"
 #include "save/profile/profile_manager.h"
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
@@ -137,6 +138,7 @@ protected:
                 return !Task_SaveLoad::sCurrentlyRunning;
             }
             mIconSeen = mIconSeen || task->ShowsAutosaveIcon();
+            mIconRegistered = mIconRegistered || (task->Icon().IsEnabled() && task->Icon().Count() == 1);
             mResetHeld = mResetHeld || NGCResetButton::ms_bInhibitReset;
             Tick();
             task = Running<Task_SaveLoad>();
@@ -189,6 +191,7 @@ protected:
     Screens mScreens;
     ScopedService<iScreensServices> mScreenService{&mScreens};
     bool mIconSeen = false;
+    bool mIconRegistered = false;
     bool mResetHeld = false;
     int mQuestions = 0;
     std::vector<std::u16string> mNotices;
@@ -223,6 +226,8 @@ TEST_F(SaveFlow, AutosaveSwitchesAutosaveOnShowsTheIconAndHoldsResetDuringTheWri
     Task_SaveLoad::Activate(PlatformSaveLoad::MODE_AUTO_SAVE, Callback0{});
     ASSERT_TRUE(RunFlow());
     EXPECT_TRUE(mIconSeen);
+    EXPECT_TRUE(mIconRegistered);
+    EXPECT_EQ(EngineTextureManager::Hash_FindEntry("tf_autosave_active", false), nullptr);  // released with the task
     EXPECT_TRUE(mResetHeld);
     EXPECT_FALSE(NGCResetButton::ms_bInhibitReset);
     EXPECT_TRUE(Game().m_TaskSetAutosave.IsAutosaveEnabled());

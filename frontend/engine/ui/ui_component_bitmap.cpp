@@ -64,8 +64,11 @@ void UIComponentBitmap::Register(IRegisterInfo* info) {
 }
 
 void UIComponentBitmap::UnRegister() {
-    if (m_InternallyManaged && m_demo_material_id != EngineMaterialManager::INVALID_MATERIAL_HANDLE) {
-        (void)LayerManager::UnRegister_Material(m_demo_material_id);
+    if (m_InternallyManaged) {
+        if (m_demo_material_id != EngineMaterialManager::INVALID_MATERIAL_HANDLE) {
+            (void)LayerManager::UnRegister_Material(m_demo_material_id);
+        }
+        // Released even when no material could be made for it, or the texture would stay for ever.
         if (m_demo_texture_id != EngineTextureManager::INVALIDTEXTURE_HANDLE) {
             (void)EngineTextureManager::UnRegister_Texture(m_demo_texture_id);
         }
