@@ -27,6 +27,7 @@ bool StartLivePlay(int argc, char** argv) {
         return false;
     }
     static_cast<void>(Host::Wpad::StartLiveRemotes());
+    Host::SetLaunchReplacesProgram(true);
     OSReport("vantor: playing in a window; closing it powers off\n");
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::atomic<bool> gResetDown{false};  // the button reads down until the next po
 std::atomic<int> gPowerRequests{0};
 std::vector<char*> gArguments;
 std::atomic<bool> gEnding{false};  // a restart or power-off is under way
+std::atomic<bool> gLaunchReplaces{false};
+std::string gOwnExecutable;
 
 // One restart or power-off, whichever threads ask: a later caller waits for the first to end the process.
 void ClaimTheEnd() {
@@ -94,7 +97,37 @@ void OSReturnToMenu() {
     EndProcess(0);
 }
 
+void OSExecl(const char* path, const char* /*argument*/) {
+    const std::string target = path != nullptr ? path : "";
+    if (!gLaunchReplaces.load()) {
+        ClaimTheEnd();
+        OSReport("OSExecl(%s)\n", target.c_str());
+        EndProcess(0);
+    }
+    // Only ever this program itself: a path read from the disc never names what the host runs.
+    if (target.empty() || target != gOwnExecutable || gArguments.empty()) {
+        OSReport("OSExecl(%s) - nothing on this host runs it; the launch returns\n", target.c_str());
+        return;
+    }
+    ClaimTheEnd();
+    OSReport("OSExecl(%s)\n", target.c_str());
+    Host::FlushOutput();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    execv("/proc/self/exe", gArguments.data());
+    OSReport("OSExecl - cannot start the program again; powering off\n");
+    EndProcess(0);
+}
+
 namespace Host {
+
+void SetLaunchReplacesProgram(bool replaces) {
+    gLaunchReplaces.store(replaces);
+}
+
+void SetOwnExecutable(const char* discPath) {
+    gOwnExecutable = discPath != nullptr ? discPath : "";
+}
 
 void SetRestartArguments(int argc, char** argv) {
     gArguments.assign(argv, argv + argc);

@@ -19,11 +19,20 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 [[noreturn]] void OSShutdownSystem();
 // Leaves for the console's menu; on the host the run is logged as left and ends with status 0.
 [[noreturn]] void OSReturnToMenu();
+// Hands the console over to another executable of the disc, by its root path. Headless, the launch is
+// logged and the run ends with status 0. In play, this program's own disc executable starts the
+// program again with its arguments; any other returns, logged, since the host has nothing to run.
+// Does not return when it succeeds.
+void OSExecl(const char* path, const char* argument);
 
 namespace Host {
 
 // The program's arguments, used to start it again on a restart.
 void SetRestartArguments(int argc, char** argv);
+// Whether a launch replaces the program (play) or ends the run (headless, the default).
+void SetLaunchReplacesProgram(bool replaces);
+// The disc's root path of this program's own executable (a launch of it starts the program again).
+void SetOwnExecutable(const char* discPath);
 
 // Turns SIGINT, SIGTERM and SIGHUP into power and reset requests, delivered on a thread of their own
 // as the console delivers them from interrupt context. Call before any other thread starts.

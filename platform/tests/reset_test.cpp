@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/os/os_report.h"
+
 namespace {
 
 int gResets = 0;
@@ -38,6 +42,23 @@ TEST(ResetDeathTest, APowerRequestWithoutCallbackPowersOff) {
             Host::RaisePowerRequest();
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(ResetDeathTest, AHeadlessLaunchIsLoggedAndEndsTheRunWithStatusZero) {
+    EXPECT_EXIT(OSExecl("/edition.dol", nullptr), testing::ExitedWithCode(0), "OSExecl\\(/edition.dol\\)");
+}
+
+TEST(Reset, ALaunchInPlayOfAnythingButThisProgramReturns) {
+    Host::SetLaunchReplacesProgram(true);
+    Host::SetOwnExecutable("/vantor.dol");
+    {
+        Host::ReportCapture capture;
+        OSExecl("/other.dol", nullptr);
+        OSExecl(nullptr, nullptr);
+        EXPECT_NE(capture.Text().find("OSExecl(/other.dol) - nothing on this host runs it"), std::string::npos);
+    }
+    Host::SetLaunchReplacesProgram(false);
+    Host::SetOwnExecutable(nullptr);
 }
 
 }  // namespace
