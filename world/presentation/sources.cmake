@@ -1,4 +1,5 @@
 list(APPEND WORLD_SOURCES
+    presentation/autosave_mode_tasks.cpp
     presentation/bootup_tasks.cpp
     presentation/event_handler.cpp
     presentation/list_manager.cpp
@@ -13,10 +14,12 @@ list(APPEND WORLD_SOURCES
     presentation/string_manager.cpp
     presentation/string_render_manager.cpp
     presentation/task.cpp
-    presentation/task_handler.cpp)
+    presentation/task_handler.cpp
+    presentation/title_language_tasks.cpp)
 list(APPEND WORLD_TESTS
     tests/presentation_tasks_test.cpp
     tests/presentation_manager_test.cpp
     tests/presentation_commands_test.cpp
     tests/presentation_strings_test.cpp
-    tests/save_flow_test.cpp)
+    tests/save_flow_test.cpp
+    tests/title_autosave_tasks_test.cpp)

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framework/messages/event_handler.h"
-#include "frontend/engine/popup/callback.h"
+#include "foundation/containers/callback.h"
 
 class cFePrompt;
 
