@@ -47,6 +47,7 @@ public:
     [[nodiscard]] static int TestBatteryLevel();
 
     void SetMute(bool mute) { m_IsMute = mute; }
+    [[nodiscard]] bool IsMute() const { return m_IsMute; }
     void SetSystemErrHandlingEnabled(bool on) { m_SystemErrHandlingEnabled = on; }
     [[nodiscard]] std::int32_t PadStatus(int c) const { return m_PadStatus[c]; }
     [[nodiscard]] std::int32_t PadStatusToDisplay() const { return m_PadStatusToDisplay; }
