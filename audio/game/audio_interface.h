@@ -150,6 +150,9 @@ inline constexpr BrimboAudio::AudioEventDefinition g_Highlight{"GUI", "move_left
 inline constexpr BrimboAudio::AudioEventDefinition g_Select{"GUI", "select"};
 inline constexpr BrimboAudio::AudioEventDefinition g_CantDo{"GUI", "cant_do"};
 inline constexpr BrimboAudio::AudioEventDefinition g_PageBack{"GUI", "page_back"};
+inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoop{"GUI", "renew"};
+inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoopA{"GUI", "renewfadein"};
+inline constexpr BrimboAudio::AudioEventDefinition g_Logoshowup{"GUI", "logoshowup"};
 }  // namespace SFX::GUI
 namespace SFX::Transitions {
 inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};

@@ -152,10 +152,14 @@ void cFeMenuScreen::HoverFocus(FEObject* object) {
     g_flagMouseOrPadD = 1;
 }
 
-void cFeMenuScreen::Initialize() {
+void cFeMenuScreen::Fade(const float level, const std::uint32_t milliseconds, const bool indicator) {
     if (iFrontEndEngineServices* fe = Service<iFrontEndEngineServices>::Get(); fe != nullptr) {
-        fe->Fade(0.0f, 0, false);
+        fe->Fade(level, milliseconds, indicator);
     }
+}
+
+void cFeMenuScreen::Initialize() {
+    Fade(0.0f, 0);
     if (FEPackage* package = GetPackage(); package != nullptr) {
         package->bInputEnabled = true;
     }

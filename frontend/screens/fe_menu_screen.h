@@ -114,6 +114,8 @@ public:
     void ScaleFEStringToFit(std::uint32_t hash, float limit) { ScaleFEStringToFit(FindString(hash), limit); }
     static void ScaleFEStringToFit(FEString* string, float limit);
 
+    // The whole-screen fade layer towards the level over the milliseconds (FE::FadeScreen::Fade).
+    static void Fade(float level, std::uint32_t milliseconds, bool indicator = false);
     [[nodiscard]] static bool SomeoneHasPressedSkip();
     static void SetMenuPresetIndex(long index);
     void SetControllerMode(bool on) { (void)on; }

@@ -8,12 +8,6 @@
 
 namespace {
 
-void Fade(float level, bool indicator) {
-    if (iFrontEndEngineServices* fe = Service<iFrontEndEngineServices>::Get(); fe != nullptr) {
-        fe->Fade(level, 100, indicator);
-    }
-}
-
 void EnableCurrentPointer(bool enabled) {
     if (gFEngManager.mpFEInterface != nullptr) {
         gFEngManager.mpFEInterface->SetCurrentPointerEnabled(enabled);
@@ -27,7 +21,7 @@ cFeMenuScreen* CreateLoadingScreen(const ScreenConstructorData& data) {
 }
 
 void LoadingScreen::Initialize() {
-    Fade(1.0f, true);
+    Fade(1.0f, 100, true);
     EnableCurrentPointer(false);
     gVantor.LoadGUITheme();
     m_WaitOneMoreUpdate = true;
@@ -48,5 +42,5 @@ void LoadingScreen::Update() {
         VantorFEng::SwitchPackage(sm_DialogData.m_SwitchToPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr,
                                   nullptr);
     }
-    Fade(0.0f, false);
+    Fade(0.0f, 100, false);
 }

@@ -2,6 +2,7 @@
 
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/screens/boot/legal_screens.h"
+#include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
@@ -50,6 +51,7 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kTutorialDialog].ConstructorFunction = &CreateTutorialSmallScalableDialogScreen;
         ScreenFactoryData[ScreenRow::kTransition].ConstructorFunction = &CreateTransitionScreen;
         ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = &CreateLoadingScreen;
+        ScreenFactoryData[ScreenRow::kOpeningSplash].ConstructorFunction = &CreateOpeningSplashKPW;
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;
         ScreenFactoryData[ScreenRow::kLegalText].ConstructorFunction = &CreateLegalText;

@@ -88,6 +88,7 @@ inline constexpr std::size_t kTRCDialog = 37;
 inline constexpr std::size_t kPauseDialog = 38;
 inline constexpr std::size_t kSmallDialog = 39;
 inline constexpr std::size_t kTutorialDialog = 40;
+inline constexpr std::size_t kOpeningSplash = 23;
 inline constexpr std::size_t kQVLegalFMV = 50;
 inline constexpr std::size_t kBrimboLegalFMV = 51;
 inline constexpr std::size_t kLegalText = 52;

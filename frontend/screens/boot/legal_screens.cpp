@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::int32_t kUnmuteAfterMs = 1000;
 
-void Fade(const float level, const std::uint32_t milliseconds) {
-    if (iFrontEndEngineServices* fe = Service<iFrontEndEngineServices>::Get()) {
-        fe->Fade(level, milliseconds, false);
-    }
-}
-
 void CurrentPointerOff() {
     if (gFEngManager.mpFEInterface != nullptr) {
         gFEngManager.mpFEInterface->SetCurrentPointerEnabled(false);
@@ -32,7 +26,7 @@ void CurrentPointerOff() {
 }
 
 void LeaveFor(const char* package) {
-    Fade(1.0f, 0);
+    cFeMenuScreen::Fade(1.0f, 0);
     VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
 }
 

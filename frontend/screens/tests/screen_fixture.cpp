@@ -114,9 +114,12 @@ std::string PackageText(const std::string& fileName, const std::vector<Object>& 
             text += "    tag St wstr \"" + Wide(o.text) + "\"\n    tag Sw u32 " + U(o.maxWidth) + "\n";
         }
         text += "   }\n";
+        std::vector<std::uint32_t> ids = o.scriptIds;
         for (const std::string& script : o.scripts) {
-            text +=
-                "   chunk Scrp {\n    tag Sh u32 " + U(FEHashUpper(script.c_str())) + " i32 100 u32 0 u32 0\n   }\n";
+            ids.push_back(FEHashUpper(script.c_str()));
+        }
+        for (const std::uint32_t id : ids) {
+            text += "   chunk Scrp {\n    tag Sh u32 " + U(id) + " i32 100 u32 0 u32 0\n   }\n";
         }
         text += "  }\n";
     }

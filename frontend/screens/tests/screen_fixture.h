@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/stream/stream_buffer.h"
+#include "framework/services/level_stream_services.h"
 #include "frontend/engine/FEng/fe_color.h"
 #include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "platform/os/os_time.h"
@@ -34,7 +37,8 @@ struct Object {
     FEColor colour{255, 255, 255, 255};
     std::u16string text;  // strings only
     std::uint32_t maxWidth = 0;
-    std::vector<std::string> scripts;  // names of empty scripts
+    std::vector<std::string> scripts;      // names of empty scripts
+    std::vector<std::uint32_t> scriptIds;  // empty scripts known only by their hash
     bool button = false;
 };
 
@@ -46,6 +50,42 @@ struct Object {
 // The package's description in our package tool's text form, and the file it writes.
 [[nodiscard]] std::string PackageText(const std::string& fileName, const std::vector<Object>& objects);
 [[nodiscard]] std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects);
+
+// Level streams that only report whether the theme buffer has parsed, and record slot loads.
+class ThemeStreams final : public iLevelStreamServices {
+public:
+    void InstallCallbacks(const LevelStreamCallbacks&) override {}
+    [[nodiscard]] bool StreamsQuiet() const override { return true; }
+    void UnloadLevel(bool) override {}
+    void DeferredDestruction() override {}
+    [[nodiscard]] bool GetUnloadLevelState() const override { return false; }
+    void LoadLevel(const char*, const char*) override {}
+    void SetTrackedPosition(const cVector&) override {}
+    int SlotLoad(std::int32_t slot, const char*) override {
+        loads.push_back(slot);
+        return 1;
+    }
+    int SlotUnload(std::int32_t) override { return 1; }
+    [[nodiscard]] bool BufferParsed(std::int32_t slot) const override {
+        return parsed && slot == SOV::SOV_BUFFER_VANTOR_THEME;
+    }
+    void SetGameDatabaseLoader(GameDatabaseLoader) override {}
+    bool parsed = false;
+    std::vector<std::int32_t> loads;
+};
+
+// Records the fades asked of the front end.
+class FadeLog final : public iFrontEndEngineServices {
+public:
+    void Fade(float level, std::uint32_t ms, bool indicator) override { heard.push_back({level, ms, indicator}); }
+    struct Call {
+        float level;
+        std::uint32_t ms;
+        bool indicator;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> heard;
+};
 
 class ScreenFixture : public FEHeapTest {
 protected:

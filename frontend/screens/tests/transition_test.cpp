@@ -96,50 +96,16 @@ TEST_F(TransitionTest, OverlongNamesAreCutToTheBuffers) {
     EXPECT_EQ(std::string(cFeTransition::sPopPackage).size(), cFeTransition::kNameCapacity - 1);
 }
 
-class Streams final : public iLevelStreamServices {
-public:
-    void InstallCallbacks(const LevelStreamCallbacks&) override {}
-    [[nodiscard]] bool StreamsQuiet() const override { return true; }
-    void UnloadLevel(bool) override {}
-    void DeferredDestruction() override {}
-    [[nodiscard]] bool GetUnloadLevelState() const override { return false; }
-    void LoadLevel(const char*, const char*) override {}
-    void SetTrackedPosition(const cVector&) override {}
-    int SlotLoad(std::int32_t slot, const char*) override {
-        loads.push_back(slot);
-        return 1;
-    }
-    int SlotUnload(std::int32_t) override { return 1; }
-    [[nodiscard]] bool BufferParsed(std::int32_t slot) const override {
-        return parsed && slot == SOV::SOV_BUFFER_VANTOR_THEME;
-    }
-    void SetGameDatabaseLoader(GameDatabaseLoader) override {}
-    bool parsed = false;
-    std::vector<std::int32_t> loads;
-};
-
-class Fades final : public iFrontEndEngineServices {
-public:
-    void Fade(float level, std::uint32_t ms, bool indicator) override { heard.push_back({level, ms, indicator}); }
-    struct Call {
-        float level;
-        std::uint32_t ms;
-        bool indicator;
-        bool operator==(const Call&) const = default;
-    };
-    std::vector<Call> heard;
-};
-
 TEST_F(TransitionTest, TheLoadingScreenSwitchesOnTheSecondUpdateThatSeesTheTheme) {
-    Streams streams;
-    Fades fades;
+    ThemeStreams streams;
+    FadeLog fades;
     ScopedService<iLevelStreamServices> installStreams(&streams);
     ScopedService<iFrontEndEngineServices> installFades(&fades);
     Serve(LoadingScreen::kPackage, {Picture("Spinner")});
     LoadingScreen::sm_DialogData.m_SwitchToPackage = "Next.fng";
     ASSERT_NE(Show(LoadingScreen::kPackage), nullptr);
     ASSERT_FALSE(fades.heard.empty());
-    EXPECT_EQ(fades.heard.front(), (Fades::Call{1.0f, 100, true}));
+    EXPECT_EQ(fades.heard.front(), (FadeLog::Call{1.0f, 100, true}));
 
     Step();
     Step();
@@ -147,7 +113,7 @@ TEST_F(TransitionTest, TheLoadingScreenSwitchesOnTheSecondUpdateThatSeesTheTheme
     Step();  // the first update that sees it: waits
     EXPECT_NE(Running(LoadingScreen::kPackage), nullptr);
     Step();  // the second: the switch is queued
-    EXPECT_EQ(fades.heard.back(), (Fades::Call{0.0f, 100, false}));
+    EXPECT_EQ(fades.heard.back(), (FadeLog::Call{0.0f, 100, false}));
     EXPECT_EQ(Running("Next.fng"), nullptr);
     Step();
     EXPECT_EQ(Running(LoadingScreen::kPackage), nullptr);
