@@ -153,11 +153,19 @@ inline constexpr BrimboAudio::AudioEventDefinition g_PageBack{"GUI", "page_back"
 inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoop{"GUI", "renew"};
 inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoopA{"GUI", "renewfadein"};
 inline constexpr BrimboAudio::AudioEventDefinition g_Logoshowup{"GUI", "logoshowup"};
+inline constexpr BrimboAudio::AudioEventDefinition g_carshow{"GUI", "carshow"};
+inline constexpr BrimboAudio::AudioEventDefinition g_oldmanshow{"GUI", "oldmanshow"};
+inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow1{"GUI", "moneyshow1"};
+inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "moneyshow2"};
+inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flip"};
+inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
+inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
 }  // namespace SFX::GUI
 namespace SFX::Transitions {
 inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};
 }
 namespace Music {
 inline constexpr BrimboAudio::AudioEventDefinition g_ExitToGame{"vantor", "exit_to_game"};
-}
+inline constexpr BrimboAudio::AudioEventDefinition g_FrontendLong{"vantor", "frontend_long"};
+}  // namespace Music
 }  // namespace Sounds

@@ -1,6 +1,7 @@
 #include "frontend/screens/screen_registry.h"
 
 #include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/loading_screen.h"
@@ -51,6 +52,9 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kTutorialDialog].ConstructorFunction = &CreateTutorialSmallScalableDialogScreen;
         ScreenFactoryData[ScreenRow::kTransition].ConstructorFunction = &CreateTransitionScreen;
         ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = &CreateLoadingScreen;
+        for (std::size_t row = ScreenRow::kGameSelectFirst; row <= ScreenRow::kGameSelectLast; ++row) {
+            ScreenFactoryData[row].ConstructorFunction = &CreateGameSelectKPW;
+        }
         ScreenFactoryData[ScreenRow::kOpeningSplash].ConstructorFunction = &CreateOpeningSplashKPW;
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;

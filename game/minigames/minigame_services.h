@@ -56,6 +56,8 @@ public:
 
     // cMiniGameFlowManager: a session of mini-games only (MINIGAMES_ONLY, back to FRONTEND).
     virtual void FlowCreate() = 0;
+    // cMiniGameFlowManager::Init: the game select's entry into a mini-games session.
+    virtual void FlowInit() {}
     virtual void FlowUpdate(const cTime* time) = 0;
 
     // cMiniGameFramework::OnUnpause: resumes the running mini-game.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/os/os_report.h"
+
 namespace {
 std::atomic<bool> gRunning{false};
 }
@@ -12,6 +14,7 @@ void AIStartDMA() {
 }
 void AIStopDMA() {
     gRunning = false;
+    OSReport("AIStopDMA\n");  // only on the way out of the program: a reset or a launch
 }
 bool AIIsDMARunning() {
     return gRunning;

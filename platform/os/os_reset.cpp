@@ -125,6 +125,10 @@ void SetLaunchReplacesProgram(bool replaces) {
     gLaunchReplaces.store(replaces);
 }
 
+bool LaunchReplacesProgram() {
+    return gLaunchReplaces.load();
+}
+
 void SetOwnExecutable(const char* discPath) {
     gOwnExecutable = discPath != nullptr ? discPath : "";
 }

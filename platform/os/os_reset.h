@@ -31,6 +31,7 @@ namespace Host {
 void SetRestartArguments(int argc, char** argv);
 // Whether a launch replaces the program (play) or ends the run (headless, the default).
 void SetLaunchReplacesProgram(bool replaces);
+[[nodiscard]] bool LaunchReplacesProgram();
 // The disc's root path of this program's own executable (a launch of it starts the program again).
 void SetOwnExecutable(const char* discPath);
 

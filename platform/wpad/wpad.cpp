@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/os/os_interrupt_lock.h"
+#include "platform/os/os_report.h"
 #include "platform/wpad/kpad.h"
 #include "platform/wpad/wenc.h"
 #include "platform/wpad/wpad_host.h"
@@ -323,6 +324,7 @@ bool WPADStartClearDevice() {
 
 void WPADShutdown() {
     wpad::gShutDown = true;
+    OSReport("WPADShutdown\n");
 }
 bool WPADIsShutDown() {
     return wpad::gShutDown;
