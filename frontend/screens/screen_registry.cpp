@@ -1,6 +1,7 @@
 #include "frontend/screens/screen_registry.h"
 
 #include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/screens/boot/credits_screen.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
@@ -55,6 +56,7 @@ struct RegisterFrameworkScreens {
         for (std::size_t row = ScreenRow::kGameSelectFirst; row <= ScreenRow::kGameSelectLast; ++row) {
             ScreenFactoryData[row].ConstructorFunction = &CreateGameSelectKPW;
         }
+        ScreenFactoryData[ScreenRow::kCredits].ConstructorFunction = &CreateCreditsScreen;
         ScreenFactoryData[ScreenRow::kOpeningSplash].ConstructorFunction = &CreateOpeningSplashKPW;
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;

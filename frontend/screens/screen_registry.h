@@ -96,6 +96,7 @@ inline constexpr std::size_t kBrimboLegalFMV = 51;
 inline constexpr std::size_t kLegalText = 52;
 inline constexpr std::size_t kTransition = 57;
 inline constexpr std::size_t kLoading = 61;
+inline constexpr std::size_t kCredits = 64;
 }  // namespace ScreenRow
 
 // The creator's screen for the first row of that hash that has a creator; null when none matches.
