@@ -33,6 +33,8 @@ protected:
         }
         Serve(cFeLanguageSelect::kPackage, flags);
         mBoardBefore = gVantor.m_ClassicBoardName;
+        mFormattingBefore = Vant::Locale::g_pDefaultCountryFormatting;
+        mNumberFormatBefore = Vant::Locale::g_pDefaultNumberFormat;
         mRow = &ScreenFactoryData[12];  // "LanguageSelect.fng"
         mCreatorBefore = mRow->ConstructorFunction;
         mRow->ConstructorFunction = &CreateLanguageSelect;
@@ -40,6 +42,8 @@ protected:
     void TearDown() override {
         Host::SystemConfig::SetLanguage(SC_LANG_ENGLISH);
         gVantor.m_ClassicBoardName = mBoardBefore;
+        Vant::Locale::g_pDefaultCountryFormatting = mFormattingBefore;
+        Vant::Locale::g_pDefaultNumberFormat = mNumberFormatBefore;
         mRow->ConstructorFunction = mCreatorBefore;
         ScreenFixture::TearDown();
     }
@@ -59,6 +63,8 @@ protected:
     KRELL::Modules::Locale mLocale;
     std::vector<std::uint8_t> mSku;
     const char* mBoardBefore = nullptr;
+    const Vant::Locale::CountryFormatting* mFormattingBefore = nullptr;
+    const Vant::Locale::INumberFormat* mNumberFormatBefore = nullptr;
     ScreenFactoryDatum* mRow = nullptr;
     decltype(ScreenFactoryDatum::ConstructorFunction) mCreatorBefore = nullptr;
 };
