@@ -68,6 +68,8 @@ public:
         mEvents.push_back({Kind::PlayMusic, music->mCategory, music->mEvent, 0});
     }
     [[nodiscard]] bool IsMusicPlaying() const { return mpMusic != nullptr; }
+    // The current music has ended (the mixer reports it; tests say so).
+    void MusicEnded() { mpMusic = nullptr; }
     void BranchMusic(long branch, long ms) {
         (void)ms;
         mEvents.push_back({Kind::BranchMusic, "", "", branch});

@@ -2,6 +2,7 @@
 
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/screens/boot/credits_screen.h"
+#include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/boot/game_select.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
@@ -57,6 +58,8 @@ struct RegisterFrameworkScreens {
             ScreenFactoryData[row].ConstructorFunction = &CreateGameSelectKPW;
         }
         ScreenFactoryData[ScreenRow::kCredits].ConstructorFunction = &CreateCreditsScreen;
+        ScreenFactoryData[ScreenRow::kRichestSplash].ConstructorFunction = &CreateRichestSplash;
+        ScreenFactoryData[ScreenRow::kXKIntroFMV].ConstructorFunction = &CreateXKIntroFMV;
         ScreenFactoryData[ScreenRow::kOpeningSplash].ConstructorFunction = &CreateOpeningSplashKPW;
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;

@@ -1,0 +1,75 @@
+#include "frontend/screens/boot/edition_splashes.h"
+
+#include "audio/game/audio_interface.h"
+#include "framework/movie/vantor_movie_player.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/rules/vantor.h"
+#include "game/scene/scene_pointer.h"
+
+namespace {
+
+void SwitchTo(const char* package) {
+    VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+cFeMenuScreen* CreateRichestSplash(const ScreenConstructorData& data) {
+    return new cFeRichestSplash(data);
+}
+cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data) {
+    return new cFeXKIntroFMV(data);
+}
+
+void cFeRichestSplash::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
+                                           FEPackage* package) {
+    if (msg == kMsgSplashBack) {
+        SwitchTo(kSplashBackPackage);  // the 16:9 layout whatever the screen and disc
+    } else if (msg == kMsgSplashAccept) {
+        SwitchTo(kAcceptPackage);
+    }
+    cFeMenuScreen::NotificationMessage(msg, object, param, package);
+}
+
+void cFeRichestSplash::Initialize() {
+    cFeMenuScreen::Initialize();
+    UpdateStrings();
+    SetInitialButton(kSplashInitialButton);
+}
+
+void cFeXKIntroFMV::Initialize() {
+    cFeMenuScreen::Initialize();
+    UpdateStrings();
+    if (FEInterface* fe = gFEngManager.mpFEInterface) {
+        for (long p = 0; p < FEInterface::kPointers; ++p) {
+            cVNGameScenePointer* pointer = fe->GetPointer(p);
+            if (pointer != nullptr && pointer->mEnabled) {
+                pointer->Enable(false);
+            }
+        }
+    }
+    Fade(1.0f, 500, true);
+    gAudioInterface.PlayMusic(&Sounds::Music::g_ExitToGame);
+}
+
+void cFeXKIntroFMV::Update() {
+    UpdateStrings();
+    if (!m_MusicFinished && !gAudioInterface.IsMusicPlaying()) {
+        m_MusicFinished = true;
+        m_MovieStarted = true;
+    }
+    if (!m_MovieStarted) {
+        return;
+    }
+    if (SomeoneHasPressedSkip()) {
+        VantorMoviePlayer::Stop();
+    }
+    if (!VantorMoviePlayer::IsPlaying()) {
+        gVantor.LoadGame();
+        m_MovieStarted = false;
+    } else {
+        Fade(0.0f, 0);  // the screen clear over the movie
+    }
+}
