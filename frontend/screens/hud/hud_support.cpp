@@ -2,6 +2,7 @@
 
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "frontend/screens/small_scalable_dialog.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/format/locale.h"
@@ -43,6 +44,14 @@ void SetMoneyText(FEString* text, const std::int32_t value, const std::uint32_t 
         buffer[0] = u'\0';
     }
     cFeMenuScreen::SetObjectString(text, buffer);
+}
+
+void SetSmallDialogHidden(const bool hidden) {
+    cFeSmallScalableDialog::sm_DialogData.m_Hidden = hidden;
+}
+
+bool SmallDialogHidden() {
+    return cFeSmallScalableDialog::sm_DialogData.m_Hidden;
 }
 
 void CopyImageHandle(FEObject* to, const FEObject* from) {

@@ -20,6 +20,9 @@ namespace Hud {
 [[nodiscard]] bool IsWide();
 // The value in the default currency format (within `characters`, terminator included), marked dirty.
 void SetMoneyText(FEString* text, std::int32_t value, std::uint32_t characters = 16);
+// The in-game small dialog fades out of the way (true) or back in, without closing.
+void SetSmallDialogHidden(bool hidden);
+[[nodiscard]] bool SmallDialogHidden();
 // Makes the image show the texture of the other.
 void CopyImageHandle(FEObject* to, const FEObject* from);
 

@@ -33,6 +33,8 @@ public:
 
     // The player whom the board's current message concerns; null when it concerns nobody.
     cVNBasePlayer* m_pMessageFocusPlayer = nullptr;
+    // A reminder dialog is up; the property overlay asks it to fade while the overlay is in.
+    bool m_ShowingReminder = false;
 
 private:
     bool mShown = false;
