@@ -109,7 +109,6 @@ void cFeAuctionScreen::UpdateTimerSound() {
 }
 
 void cFeAuctionScreen::Update() {
-    CheckDpadMode();
     UpdateTimerSound();
     if (cFePropInfo::Created() && !mControlsMessageSet) {
         cFePropInfo::EnableExtraMessage();

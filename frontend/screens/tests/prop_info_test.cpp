@@ -174,6 +174,11 @@ protected:
         return o != nullptr && (o->Flags & (cFeMenuScreen::kFlagHide | cFeMenuScreen::kFlagIgnore)) ==
                                    (cFeMenuScreen::kFlagHide | cFeMenuScreen::kFlagIgnore);
     }
+    void UnhideAll() const {
+        for (const char* name : {"MortgageString", "UnMortgageString", "MortgageValue"}) {
+            cFeMenuScreen::UnIgnoreAndUnHideObject(Find(Info::kPackage, name));
+        }
+    }
     [[nodiscard]] std::uint32_t Script(const std::string& name) const {
         const FEObject* o = Find(Info::kPackage, name.c_str());
         return o != nullptr && o->pCurrentScript != nullptr ? o->pCurrentScript->ID : 0;
@@ -286,10 +291,13 @@ TEST_F(PropInfoTest, ClassicPanelsBySquare) {
     EXPECT_TRUE(Hid("MortgageString"));
     EXPECT_FALSE(Hid("UnMortgageString"));
 
-    Info::SwitchProperty(7);  // no property: the deed alone
-    EXPECT_TRUE(Hid("MortgageString"));
-    EXPECT_TRUE(Hid("UnMortgageString"));
-    EXPECT_TRUE(Hid("MortgageValue"));
+    for (const long square : {7L, 40L, -1L}) {  // no property: the deed alone
+        UnhideAll();
+        Info::SwitchProperty(square);
+        EXPECT_TRUE(Hid("MortgageString")) << square;
+        EXPECT_TRUE(Hid("UnMortgageString")) << square;
+        EXPECT_TRUE(Hid("MortgageValue")) << square;
+    }
 }
 
 TEST_F(PropInfoTest, UtilityRentReadsTheLocalisedSentences) {
