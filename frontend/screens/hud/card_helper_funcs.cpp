@@ -16,14 +16,6 @@ FEObject* Find(const FEPackage* package, const std::uint32_t hash) {
     return package != nullptr ? package->FindObjectByHash(hash) : nullptr;
 }
 
-const cVNTile* TileAt(const long tile) {
-    const Vant::cVNGameState* state = Hud::GameState();
-    if (state == nullptr || tile < 0 || tile >= FeCardHelperFuncs::kTiles) {
-        return nullptr;
-    }
-    return state->GetTile(static_cast<std::int32_t>(tile));
-}
-
 const cVNPropertyTile* AsProperty(const cVNTile* tile) {
     return tile != nullptr && tile->m_TileType == eTT_Property ? static_cast<const cVNPropertyTile*>(tile) : nullptr;
 }
@@ -83,7 +75,7 @@ void FeCardHelperFuncs::SetCardImg(FEObject* image, const CardImages& images, co
 }
 
 void FeCardHelperFuncs::SetCardTag(FEObject* tag, const PlayerTagImages& tags, const long tile) {
-    const std::int32_t owner = OwnerOf(AsProperty(TileAt(tile)));
+    const std::int32_t owner = OwnerOf(AsProperty(Hud::TileAt(tile)));
     if (owner >= 0) {
         Hud::CopyImageHandle(tag, tags.m_apTags[owner]);
         SetColour(tag, kVisible);
@@ -107,7 +99,7 @@ void FeCardHelperFuncs::SetCardDataNoTags(CardInfo& card, const CardImages& imag
 
 void FeCardHelperFuncs::Fill(CardInfo& card, const CardImages& images, const PlayerTagImages* tags,
                              const MortgageStripImages& strips, const NamePosInfo& names, const long tile) {
-    const cVNTile* square = TileAt(tile);
+    const cVNTile* square = Hud::TileAt(tile);
     if (square == nullptr) {
         return;
     }

@@ -2,8 +2,11 @@
 
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "frontend/screens/hud/card_helper_funcs.h"
+#include "frontend/screens/small_scalable_dialog.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
+#include "game/rules/board/tile.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/vantor.h"
 #include "render/framework/render_framework.h"
@@ -12,6 +15,14 @@ namespace Hud {
 
 Vant::cVNGameState* GameState() {
     return gVantor.GetGameState();
+}
+
+const cVNTile* TileAt(const long square) {
+    const Vant::cVNGameState* state = GameState();
+    if (state == nullptr || square < 0 || square >= FeCardHelperFuncs::kTiles) {
+        return nullptr;
+    }
+    return state->GetTile(static_cast<std::int32_t>(square));
 }
 
 bool IsQuickPlay() {
@@ -43,6 +54,14 @@ void SetMoneyText(FEString* text, const std::int32_t value, const std::uint32_t 
         buffer[0] = u'\0';
     }
     cFeMenuScreen::SetObjectString(text, buffer);
+}
+
+void SetSmallDialogHidden(const bool hidden) {
+    cFeSmallScalableDialog::sm_DialogData.m_Hidden = hidden;
+}
+
+bool SmallDialogHidden() {
+    return cFeSmallScalableDialog::sm_DialogData.m_Hidden;
 }
 
 void CopyImageHandle(FEObject* to, const FEObject* from) {

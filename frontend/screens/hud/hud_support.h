@@ -4,6 +4,7 @@
 
 class FEObject;
 class FEString;
+class cVNTile;
 
 namespace Vant {
 class cVNGameState;
@@ -12,6 +13,8 @@ class cVNGameState;
 namespace Hud {
 
 [[nodiscard]] Vant::cVNGameState* GameState();
+// The running game's square 0-39; null for any other index or without a game.
+[[nodiscard]] const cVNTile* TileAt(long square);
 // A quick-play game runs (the game state's type is not Classic's).
 [[nodiscard]] bool IsQuickPlay();
 // The board theme of the running game's set-up data.
@@ -20,6 +23,9 @@ namespace Hud {
 [[nodiscard]] bool IsWide();
 // The value in the default currency format (within `characters`, terminator included), marked dirty.
 void SetMoneyText(FEString* text, std::int32_t value, std::uint32_t characters = 16);
+// The in-game small dialog fades out of the way (true) or back in, without closing.
+void SetSmallDialogHidden(bool hidden);
+[[nodiscard]] bool SmallDialogHidden();
 // Makes the image show the texture of the other.
 void CopyImageHandle(FEObject* to, const FEObject* from);
 

@@ -33,6 +33,13 @@ public:
 
     // The player whom the board's current message concerns; null when it concerns nobody.
     cVNBasePlayer* m_pMessageFocusPlayer = nullptr;
+    // A reminder dialog is up; the property overlay asks it to fade while the overlay is in.
+    bool m_ShowingReminder = false;
+    // The title and text of the message now shown, which the message overlays copy.
+    static constexpr int kTitleLength = 64;
+    static constexpr int kMessageLength = 256;
+    char16_t m_paCurrentDialogTitle[kTitleLength] = {};
+    char16_t m_paCurrentDialogMessage[kMessageLength] = {};
 
 private:
     bool mShown = false;
