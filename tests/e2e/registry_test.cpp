@@ -83,6 +83,11 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
         std::uint32_t value;
         std::vector<const char*> attributes;
     } types[] = {
+        {"PluginAnimate",
+         0,
+         {"RcbFileName", "AdditionalBlends", "PuppetEventName", "AccurateMotion", "EnableMotion", "PhysicsMotion",
+          "EnableViewCull", "DebuggingOutput", "LogQRT", "UseFootIK", "DisableAnimTranslations", "PuppetAnimState",
+          "Scale", "QRTLogChannels"}},
         {"PluginPyra", 2, {"PefName", "StartOn", "OffInDebug", "WorldIndex"}},
         {"PluginRender",
          3,

@@ -603,8 +603,9 @@ HybridPluginInfo gPluginPhysicsInfo("PluginPhysics", &PluginPhysics::mBaseID, Pl
 }  // namespace
 
 // The entity core's calls into the behaviour plug-ins: the per-tick step of the physics pass, the world
-// box that render plug-ins place shadows by, and the skinned-render plug-in's clip node for the animate
-// plug-in. One implementation serves them all.
+// box that render plug-ins place shadows by, the skinned-render plug-in's clip node for the animate
+// plug-in, and the physics plug-in's static switch and teleports for behaviours below it. One
+// implementation serves them all.
 namespace {
 
 class PhysicsBehaviourServices final : public iBehaviourPluginServices {
@@ -624,6 +625,23 @@ public:
     }
     void SetClipNode(HybridPlugin* animate, std::uint32_t nodeHash) override {
         static_cast<PluginAnimateBase*>(animate)->SetClipNode(nodeHash);
+    }
+    void SetStatic(HybridPlugin* physics, bool isStatic) override {
+        if (physics != nullptr) {
+            static_cast<PluginPhysics*>(physics)->SetStatic(isStatic);
+        }
+    }
+    void TeleportAndDeactivate(HybridPlugin* physics, const cMatrix& matrix, bool withCut) override {
+        if (physics == nullptr) {
+            return;
+        }
+        auto* plugin = static_cast<PluginPhysics*>(physics);
+        if (withCut) {
+            plugin->TeleportWithCut(matrix, TELEPORT_POSITION_AND_ROTATION, false);
+        } else {
+            plugin->TeleportWithInterpolation(matrix, TELEPORT_POSITION_AND_ROTATION, false);
+        }
+        plugin->Deactivate();
     }
 };
 

@@ -348,6 +348,38 @@ TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
     EXPECT_FALSE(physics.GetStatic());
 }
 
+// What behaviours below the physics plug-in reach of it through the behaviour services.
+TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate) {
+    iBehaviourPluginServices* behaviour = Service<iBehaviourPluginServices>::Get();
+    ASSERT_NE(behaviour, nullptr);
+    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = BOX; });
+    using State = zt::physics::RigidBody::State;
+    Tick();
+    behaviour->SetStatic(&physics, true);
+    EXPECT_TRUE(physics.GetStatic());
+    behaviour->SetStatic(&physics, false);
+    EXPECT_FALSE(physics.GetStatic());
+    behaviour->SetStatic(nullptr, true);  // no plug-in: nothing
+
+    for (const bool withCut : {false, true}) {
+        physics.SetStatic(false);
+        (void)physics.Activate();
+        ASSERT_EQ(physics.m_Entity.m_body.m_state, State::kActive) << withCut;
+        cMatrix target;
+        target.BuildRotateY(1.0f);
+        target.wa = cVector(withCut ? 3.0f : -3.0f, 0.0f, 2.0f, 1.0f);
+        behaviour->TeleportAndDeactivate(&physics, target, withCut);
+        cVector p;
+        physics.GetObjectPosition(p);
+        ExpectNear(p, cVector(target.wa.x, 0.825f, 2.0f), withCut ? "cut" : "interpolated");
+        cMatrix placed;
+        physics.GetTransform(placed);
+        EXPECT_NEAR(placed.xa.z, target.xa.z, 1e-5f) << "turned with the position";
+        EXPECT_EQ(physics.m_Entity.m_body.m_state, State::kFrozen) << withCut;
+    }
+    behaviour->TeleportAndDeactivate(nullptr, cMatrix(), true);
+}
+
 TEST_F(PhysicsPluginTest, CollisionFilterChangesOnlyWithGroupOrDontCollide) {
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mDontCollideId = 3; });
     EXPECT_EQ(physics.m_Entity.m_collisionFilter, 0x20300u);

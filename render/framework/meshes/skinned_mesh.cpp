@@ -22,6 +22,10 @@ void SkinnedMesh::SetResource(const ResourceIdentifier& id, const char* node) {
     m_pSkin = cModelSkinManager::mSingleton.Create(&id, 0);
     std::strncpy(m_NodeName, node != nullptr ? node : "", kNodeChars);
     m_NodeName[kNodeChars] = '\0';
+    // The bone reader is the renderer's identity: bound only at BindAnimation, the model would not be
+    // built before it, and the animation that binds asks the built model for its bones first.
+    cModelSkinManager::SetNode(m_pSkin, m_NodeName, SKINNED_MESH_BONE_ARRAY_NAME, SKINNED_MESH_BLENDSHAPE_ARRAY_NAME,
+                               MeshGameTime());
 }
 
 void SkinnedMesh::RemoveResource() {
@@ -98,6 +102,10 @@ std::uint32_t SkinnedMesh::GetNumBones() const {
     return cModelSkinManager::GetNumBones(m_pSkin);
 }
 
+const char* SkinnedMesh::GetBoneName(std::uint32_t bone) const {
+    return cModelSkinManager::GetBoneName(m_pSkin, bone);
+}
+
 void SkinnedMesh::SetLightingType(long type) {
     cModelSkinManager::SetLightingType(m_pSkin, static_cast<std::int32_t>(type));
 }
@@ -139,4 +147,8 @@ bool SkinnedMeshSubordinate::IsLoaded() const {
 
 std::uint32_t SkinnedMeshSubordinate::GetNumBones() const {
     return cModelSkinManager::GetNumBones(m_pSkinSub);
+}
+
+const char* SkinnedMeshSubordinate::GetBoneName(std::uint32_t bone) const {
+    return cModelSkinManager::GetBoneName(m_pSkinSub, bone);
 }

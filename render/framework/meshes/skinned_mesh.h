@@ -38,6 +38,8 @@ public:
     [[nodiscard]] bool IsValid() const { return m_pSkin != nullptr; }
     [[nodiscard]] bool IsLoaded() const;
     [[nodiscard]] std::uint32_t GetNumBones() const;
+    // The model's bone name, null out of range or before the model is built.
+    [[nodiscard]] const char* GetBoneName(std::uint32_t bone) const;
     void SetLightingType(long type);
     void SetHidden(bool hidden);
     void SetRigidAnimation(bool on);
@@ -76,6 +78,7 @@ public:
     [[nodiscard]] cModelSkinSubordinate* Skin() const { return m_pSkinSub; }
     [[nodiscard]] bool IsLoaded() const;
     [[nodiscard]] std::uint32_t GetNumBones() const;
+    [[nodiscard]] const char* GetBoneName(std::uint32_t bone) const;
 
 private:
     cModelSkinSubordinate* m_pSkinSub = nullptr;

@@ -1,0 +1,682 @@
+#include "entities/plugins/animate/plugin_animate.h"
+
+#include <string>
+
+#include "animation/character_data.h"
+#include "animation/chr_cntl.h"
+#include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/physics/plugin_physics.h"
+#include "entities/plugins/rfw/plugin_render.h"
+#include "framework/clocks/dispatcher.h"
+#include "platform/os/os_report.h"
+#include "world/camera_system/camera_manager.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxNameTable = 128;
+
+// ---- Asset client ----
+
+PluginAnimate* Owner(ChrCntl_AnimViewInfo_s* view) {
+    return static_cast<PluginAnimate*>(view->parentObject);
+}
+
+template <float PluginAnimate::*Field>
+float Variable(ChrCntl_AnimViewInfo_s* view) {
+    return view != nullptr && view->parentObject != nullptr ? Owner(view)->*Field : 1.0f;
+}
+float ZeroWithPlugin(ChrCntl_AnimViewInfo_s* view) {
+    return view != nullptr && view->parentObject != nullptr ? 0.0f : 1.0f;
+}
+float Nada(ChrCntl_AnimViewInfo_s*) {
+    return 1.0f;
+}
+float Threat(ChrCntl_AnimViewInfo_s*) {
+    return 0.0f;
+}
+
+ChrCntl_VariableFnEntry gVariables[PluginAnimate::kVariableSlots];
+
+bool RegisterVariable(std::int32_t index, const char* name, ChrCntl_VariableFn fn) {
+    if (index < 0 || index >= PluginAnimate::kVariableSlots) {
+        return false;
+    }
+    gVariables[index] = {name, fn};
+    return true;
+}
+
+}  // namespace
+
+void cPluginAnimateRCBAssetClient::OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier*) {
+    mpData = data;
+    mSize = size;
+    if (data == nullptr || mpPlugAnim == nullptr) {
+        return;
+    }
+    std::string error;
+    std::unique_ptr<ChrCntl_ChrInfo_s> character = QV::QRT::Character_Load("RCB", data, size, &error);
+    if (character == nullptr) {
+        OSReport("PluginAnimate: %s\n", error.c_str());
+        return;  // refused data leaves the plug-in without a view
+    }
+    mpPlugAnim->LoadRCB(std::move(character));
+}
+
+void cPluginAnimateRCBAssetClient::OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) {
+    mpData = nullptr;
+    mSize = 0;
+    if (mpPlugAnim != nullptr) {
+        mpPlugAnim->RemoveResources();
+    }
+}
+
+// ---- Plug-in ----
+
+void HybridPluginSeedAnimate_Init(HybridPluginSeed* seed) {
+    auto& animate = *static_cast<PluginSeedAnimate*>(seed);
+    animate.mEnableViewCull = 1;
+    animate.mUseFootIk = 0;
+    animate.mDisableAnimTranslations = 0;
+    animate.mScale = 1.0f;
+}
+
+PluginAnimate::PluginAnimate() = default;
+
+PluginAnimate::~PluginAnimate() {
+    if (m_AssetClientAdded) {
+        gVoskAssetManager.AssetClientRemove(&mRCBClient);
+    }
+    RemoveResources();
+}
+
+void PluginAnimate::Init(HybridPluginSeed* seed) {
+    const auto& animate = *static_cast<const PluginSeedAnimate*>(seed);
+    m_UpdateMotion = m_CalculateVelocities = m_UseVerticalVelocities = m_DirectMotion = false;
+    m_Running = m_AnimWillEnd = m_AnimEnded = m_UseRotationData = m_UseFootIk = false;
+    m_IsInterruptable = m_ForceNoFOVCullNextFrame = m_IsCharacterInAir = false;
+    m_EnableViewConeCulling = m_ArmIkWandLagEnabled = m_FootPlacementOn = m_UseCentreOfMass = true;
+    m_ArmIkOffLeft = m_ArmIkOffRight = m_AssetClientAdded = m_AssetJustRemoved = false;
+    m_FirstQRTTickDone = m_QRTTickedLastFrame = m_ClonedAnimations = m_AttachedToHybrid = m_FreezeAnims = false;
+    m_ResetGmRotScale = m_FootIkLockOrientation = true;
+    m_pQRTData = nullptr;
+    m_CurrentAnimation = -1;
+    m_TranslationVelocity = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+    m_GameMovementScale = cVector(1.0f, 1.0f, 1.0f, 1.0f);
+    m_GMRotationYScale = 1.0f;
+    m_CharacterDataTimestamp = 0;
+    m_KeepArmIk = false;
+    m_ClipNodeBoneIdx = -1;
+    ClearMotionDeltas();
+
+    m_pPhysics = static_cast<PluginPhysics*>(gHybridManager.GetpPlugin(mpHybrid, PluginPhysics::kEnum));
+    m_pRenderSkinned =
+        static_cast<PluginRenderSkinned*>(gHybridManager.GetpPlugin(mpHybrid, PluginRenderSkinned::kEnum));
+    m_pRenderSkinnedSubordinate = static_cast<PluginRenderSkinnedSubordinate*>(
+        gHybridManager.GetpPlugin(mpHybrid, PluginRenderSkinnedSubordinate::kEnum));
+
+    m_UseAccurateGM = animate.mAccurateMotion != 0;
+    if (animate.mEnableMotion != 0) {
+        EnableDirectMotion();
+    } else if (animate.mEnablePhysicsMotion != 0) {
+        EnablePhysicalMotion(false);
+    } else {
+        DisableMotion();
+    }
+    m_UseFootIk = false;  // foot IK needs an IK block, which nothing in this game supplies
+    m_DisableAnimTranslations = animate.mDisableAnimTranslations != 0;
+    m_EnableViewConeCulling = animate.mEnableViewCull != 0;
+
+    m_ResourceIdentifierRcb = animate.mRcbFile;
+    if (MeshReady()) {
+        SetRcbResource(m_ResourceIdentifierRcb);
+    } else {
+        mRCBClient.mpPlugAnim = nullptr;  // SimUpdate asks once the mesh has loaded
+    }
+    m_Scale = animate.mScale;
+    if (m_pRenderSkinned != nullptr) {
+        m_pRenderSkinned->mScale = m_Scale;
+    }
+    if (!ms_VariableCallbacksRegistered) {
+        RegisterVariables();
+        ms_VariableCallbacksRegistered = true;
+    }
+    m_QRTEventHandler.Init(*mpHybrid);
+    m_PyraModule.Init();
+    if (m_ClipNodeBoneIdx == -1 && m_ClipNodeHash != 0) {
+        SetClipNode(m_ClipNodeHash);
+    }
+    m_InViewCone = true;
+    m_InViewConeCached = false;
+}
+
+void PluginAnimate::RegisterVariables() {
+    for (std::int32_t i = 0; i < kVariableSlots; ++i) {
+        gVariables[i] = {"nada", &Nada};
+    }
+    const struct {
+        std::int32_t index;
+        const char* name;
+        ChrCntl_VariableFn fn;
+    } entries[] = {
+        {4, "player_motion", &ZeroWithPlugin},
+        {5, "walk_to_run_ratio", &Variable<&PluginAnimate::m_WalkToRunRatio>},
+        {6, "walk_speed", &Variable<&PluginAnimate::m_WalkSpeed>},
+        {7, "run_speed", &Variable<&PluginAnimate::m_RunSpeed>},
+        {8, "leanroll", &Variable<&PluginAnimate::m_LocomotionLeanRatio>},
+        {9, "bank_fly", &ZeroWithPlugin},
+        {10, "bank_boost", &ZeroWithPlugin},
+        {15, "pitch", &Variable<&PluginAnimate::m_PitchRatio>},
+        {16, "threat", &Threat},
+        {19, "charms_pitch", &ZeroWithPlugin},
+        {20, "charms_strain", &Variable<&PluginAnimate::m_PreemptTurn>},
+        {21, "swim", &ZeroWithPlugin},
+        {24, "variant", &Variable<&PluginAnimate::m_VariantRatio>},
+        {25, "blowdart", &ZeroWithPlugin},
+        {27, "bent_arm", &Variable<&PluginAnimate::m_BentArmRatio>},
+        {28, "right_stick_magnitude", &Variable<&PluginAnimate::m_RightStickMag>},
+        {29, "right_stick_angle", &Variable<&PluginAnimate::m_RightStickAngle>},
+        {30, "right_stick_left_right", &Variable<&PluginAnimate::m_RightStickLR>},
+        {31, "right_stick_up_down", &Variable<&PluginAnimate::m_RightStickUD>},
+        {32, "left_stick_magnitude", &Variable<&PluginAnimate::m_LeftStickMag>},
+        {33, "left_stick_angle", &Variable<&PluginAnimate::m_LeftStickAngle>},
+        {34, "left_stick_left_right", &Variable<&PluginAnimate::m_LeftStickLR>},
+        {35, "left_stick_up_down", &Variable<&PluginAnimate::m_LeftStickUD>},
+        {36, "strafe_cbt_fwd_left", &Variable<&PluginAnimate::m_StrafeFwdLeft>},
+        {37, "strafe_cbt_bwd_left", &Variable<&PluginAnimate::m_StrafeBwdLeft>},
+        {38, "strafe_cbt_bwd_right", &Variable<&PluginAnimate::m_StrafeBwdRight>},
+        {39, "strafe_cbt_fwd_right", &Variable<&PluginAnimate::m_StrafeFwdRight>},
+        {40, "jog_frame_rate", &Variable<&PluginAnimate::m_JogFrameRate>},
+        {41, "walk_frame_rate", &Variable<&PluginAnimate::m_WalkFrameRate>},
+    };
+    for (const auto& entry : entries) {
+        static_cast<void>(RegisterVariable(entry.index, entry.name, entry.fn));
+    }
+    ChrCntl_RegisterVariableFnTable(gVariables, kVariableSlots);
+}
+
+bool PluginAnimate::MeshReady() const {
+    if (m_pRenderSkinned == nullptr || !m_pRenderSkinned->mSkinnedMesh.IsLoaded()) {
+        return false;
+    }
+    return m_pRenderSkinnedSubordinate == nullptr || !m_pRenderSkinnedSubordinate->IsValid() ||
+           m_pRenderSkinnedSubordinate->IsLoaded();
+}
+
+void PluginAnimate::SetRcbResource(const ResourceIdentifier& id) {
+    if (id.m_Data[0] == 0) {
+        mRCBClient.mpPlugAnim = nullptr;
+        return;
+    }
+    if (m_AssetJustRemoved) {
+        if (mRCBClient.mpPlugAnim != nullptr && m_AssetClientAdded) {
+            m_AssetClientAdded = false;
+            gVoskAssetManager.AssetClientRemove(&mRCBClient);
+        }
+        m_AssetJustRemoved = false;
+    }
+    if (!m_AssetClientAdded) {
+        cVoskFileIdentifier file;
+        file.SetFileName(id.m_Data[0], "RCB");
+        mRCBClient.mpPlugAnim = this;
+        m_AssetClientAdded = true;
+        gVoskAssetManager.AssetClientAdd(&mRCBClient, file);  // loads at once when the data is in
+    }
+}
+
+void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
+    if (character == nullptr || character->version < QV::QRT::kOldestVersion ||
+        character->version > QV::QRT::kNewestVersion) {
+        return;
+    }
+    // A reload or relocation replaces the view: the earlier one and its character go first, so nothing
+    // is left pointing at data that has gone.
+    if (m_pQRTData != nullptr) {
+        RemoveResources();
+        m_AssetJustRemoved = false;
+    }
+    mCharacter = std::move(character);
+    const bool subordinate = m_pRenderSkinnedSubordinate != nullptr && m_pRenderSkinnedSubordinate->IsValid();
+    m_FirstQRTTickDone = false;
+    m_QRTTickedLastFrame = false;
+    m_pQRTData = new ChrCntl_AnimViewInfo_s();
+    const std::uint32_t options = m_UseAccurateGM ? 1 : 0;
+    if (!subordinate && m_pRenderSkinned == nullptr) {
+        if (gHybridManager.GetpPlugin(mpHybrid, PluginRender::kEnum) != nullptr) {
+            delete m_pQRTData;
+            m_pQRTData = nullptr;
+            mCharacter.reset();
+            return;
+        }
+        QRTUtils::SetupAnimViewInfo(m_pQRTData, mCharacter.get(), this, &m_QRTEventHandler, 0, options, "NoModel");
+        m_UseFootIk = false;
+        return;
+    }
+    const auto bones = static_cast<std::int32_t>(subordinate ? m_pRenderSkinnedSubordinate->GetMesh().GetNumBones()
+                                                             : m_pRenderSkinned->mSkinnedMesh.GetNumBones());
+    QRTUtils::SetupAnimViewInfo(m_pQRTData, mCharacter.get(), this, &m_QRTEventHandler, bones, options, "");
+    m_pQRTData->numBlendShapes = mCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion
+                                     ? static_cast<std::int16_t>(mCharacter->mNumBlendShapes)
+                                     : 0;
+    SetupSkeletonAndBindToMesh();
+    if (m_ClipNodeHash != 0) {
+        SetClipNode(m_ClipNodeHash);
+    }
+    m_UseFootIk = false;
+}
+
+void PluginAnimate::SetupSkeletonAndBindToMesh() {
+    if (m_pRenderSkinned == nullptr || m_pQRTData == nullptr || !m_pRenderSkinned->mSkinnedMesh.IsValid()) {
+        return;
+    }
+    const bool subordinate = m_pRenderSkinnedSubordinate != nullptr && m_pRenderSkinnedSubordinate->IsValid();
+    const SkinnedMesh& skinned = m_pRenderSkinned->mSkinnedMesh;
+    const SkinnedMeshSubordinate* sub = subordinate ? &m_pRenderSkinnedSubordinate->GetMesh() : nullptr;
+    std::uint32_t n = sub != nullptr ? sub->GetNumBones() : skinned.GetNumBones();
+    if (n >= kMaxNameTable) {
+        n = kMaxNameTable - 1;
+    }
+    const auto c = static_cast<std::int32_t>(mCharacter->boneNames.size());
+    const char* names[kMaxNameTable];
+    for (const char*& name : names) {
+        name = "";
+    }
+    std::uint32_t appended = 0;
+    for (std::uint32_t q = 0; q < n; ++q) {
+        const char* name = sub != nullptr ? sub->GetBoneName(q) : skinned.GetBoneName(q);
+        if (name == nullptr) {
+            continue;
+        }
+        const std::int32_t i = ChrCntl_IndexLookup_IndexFromName(mCharacter.get(), name, c);
+        const std::uint32_t slot = i >= 0 ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(c) + appended++;
+        if (slot < kMaxNameTable) {
+            names[slot] = name;
+        }
+    }
+    const char* morphs[kMaxNameTable];
+    std::uint32_t morphCount = 0;
+    if (mCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion) {
+        morphCount =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(mCharacter->mBlendShapeNames.size()), kMaxNameTable - 1);
+        for (std::uint32_t i = 0; i < morphCount; ++i) {
+            const std::string& full = mCharacter->mBlendShapeNames[i];
+            const std::size_t dot = full.rfind('.');
+            morphs[i] = full.c_str() + (dot == std::string::npos ? 0 : dot + 1);
+        }
+    }
+    m_pRenderSkinned->mSkinnedMesh.BindAnimation(static_cast<long>(GetNumBones()), names, static_cast<long>(morphCount),
+                                                 morphs);
+}
+
+void PluginAnimate::RemoveResources() {
+    if (m_pQRTData != nullptr) {
+        QRTUtils::DeinitAnimViewInfo(m_pQRTData);
+        delete m_pQRTData;
+        m_pQRTData = nullptr;
+    }
+    mCharacter.reset();
+    m_Running = false;
+    m_AssetJustRemoved = true;
+    m_FirstQRTTickDone = false;
+    m_QRTTickedLastFrame = false;
+}
+
+void PluginAnimate::DeInit() {
+    if (mRCBClient.mpPlugAnim != nullptr && m_AssetClientAdded) {
+        m_AssetClientAdded = false;
+        gVoskAssetManager.AssetClientRemove(&mRCBClient);
+        m_AssetJustRemoved = false;
+    }
+    m_QRTEventHandler.DeInit();
+    m_PyraModule.DeInit();
+    RemoveResources();
+    UnlinkEvents();
+    UnregisterEvents();
+    m_FirstQRTTickDone = false;
+    m_QRTTickedLastFrame = false;
+}
+
+// ---- Playback ----
+
+bool PluginAnimate::StartAnimationById(std::int32_t id, bool blend, bool restart) {
+    if (m_pQRTData == nullptr || !QV::QRT::Character_IsValidStateId(m_pQRTData->character, id)) {
+        return false;
+    }
+    const bool started = blend && m_Running && ms_EnableTransitions
+                             ? ChrCntl_Extensions_TransitionToStateById(m_pQRTData, id, true, false)
+                             : ChrCntl_Extensions_SetToStateById(m_pQRTData, id, 0.0f);
+    if (!started) {
+        m_Running = false;
+        m_CurrentAnimation = -1;
+        return false;
+    }
+    m_ArmIkOffLeft = m_ArmIkOffRight = false;
+    m_CurrentAnimation = id;
+    m_ArmIkWandLagEnabled = m_Running = m_UseCentreOfMass = true;
+    m_AnimEnded = m_AnimWillEnd = m_IsInterruptable = m_IsCharacterInAir = false;
+    if (m_ResetGmRotScale) {
+        m_GMRotationYScale = 1.0f;
+    }
+    m_ResetGmRotScale = true;
+    if (restart) {
+        m_pQRTData->flags |= ChrCntl_AnimViewInfo_s::kFlagRestart;
+    }
+    return true;
+}
+
+bool PluginAnimate::StartAnimationById(const TransitionData& data) {
+    if (m_pQRTData == nullptr || !QV::QRT::Character_IsValidStateId(m_pQRTData->character, data.m_Id)) {
+        return false;
+    }
+    const float blendTime = ms_EnableTransitions ? data.m_Duration : 1.0f;
+    const bool started = m_Running ? ChrCntl_Extensions_TransitionToStateByIdDynamic(
+                                         m_pQRTData, data.m_Id, data.m_StartFrame, blendTime, data.m_OutType,
+                                         data.m_InType, data.m_UsePercentBlend)
+                                   : ChrCntl_Extensions_SetToStateById(m_pQRTData, data.m_Id, data.m_StartFrame);
+    if (!started) {
+        m_Running = false;
+        m_CurrentAnimation = -1;
+        return false;
+    }
+    m_ArmIkOffLeft = m_ArmIkOffRight = false;
+    m_CurrentAnimation = data.m_Id;
+    m_ArmIkWandLagEnabled = m_Running = m_UseCentreOfMass = true;
+    m_AnimEnded = m_AnimWillEnd = m_IsInterruptable = m_IsCharacterInAir = false;
+    if (m_ResetGmRotScale) {
+        m_GMRotationYScale = 1.0f;
+    }
+    m_ResetGmRotScale = true;
+    return true;
+}
+
+std::int32_t PluginAnimate::GetAnimationIdFromName(const char* name) const {
+    return GetAnimationIdFromNameNoAssert(name);
+}
+
+std::int32_t PluginAnimate::GetAnimationIdFromNameNoAssert(const char* name) const {
+    std::int32_t id = -1;
+    if (m_pQRTData == nullptr || !Character_StateIdFromName(name, m_pQRTData, &id)) {
+        return -1;
+    }
+    return id;
+}
+
+bool PluginAnimate::IsAnimationComplete() const {
+    if (m_pQRTData == nullptr || !m_Running || m_CurrentAnimation == -1) {
+        return true;
+    }
+    return ChrCntl_Extensions_AnimEnd(m_pQRTData);
+}
+
+bool PluginAnimate::IsTransitionComplete() const {
+    if (m_ClonedAnimations || !m_Running) {
+        return true;
+    }
+    if (m_pQRTData == nullptr) {
+        return false;
+    }
+    return !ChrCntl_Transition_CurrentlyTransitioning(m_pQRTData, m_pQRTData->prevStateHeadIndex);
+}
+
+std::int32_t PluginAnimate::GetNumFramesInAnimationById(std::int32_t id) const {
+    return ChrCntl_LengthOfFirstMotionInState(m_pQRTData, id);
+}
+
+void PluginAnimate::SetAnimSpeed(float speed) {
+    if (m_pQRTData != nullptr) {
+        m_pQRTData->m_AnimSpeed = speed;
+    }
+}
+
+void PluginAnimate::SetClipNode(std::uint32_t nameHash) {
+    m_ClipNodeHash = nameHash;
+    m_ClipNodeBoneIdx = m_pQRTData != nullptr ? ChrCntl_Extensions_BoneIndexFromHashedName(m_pQRTData, nameHash) : -1;
+}
+
+void PluginAnimate::WritePose(bool teleport) {
+    if (m_pRenderSkinned == nullptr || !m_pRenderSkinned->mSkinnedMesh.IsValid()) {
+        return;
+    }
+    m_pRenderSkinned->UpdateWorldFrame();
+    m_pRenderSkinned->mSkinnedMesh.UpdateAnimation(m_pQRTData, teleport, GetNumBones());
+}
+
+void PluginAnimate::TeleportWithCut() {
+    if (m_pQRTData != nullptr) {
+        WritePose(true);
+    }
+}
+
+// ---- Motion ----
+
+void PluginAnimate::EnableDirectMotion() {
+    m_UpdateMotion = m_DirectMotion = true;
+    m_CalculateVelocities = false;
+    ClearMotionDeltas();
+}
+
+void PluginAnimate::EnablePhysicalMotion(bool vertical) {
+    m_UpdateMotion = m_CalculateVelocities = true;
+    m_DirectMotion = false;
+    m_UseVerticalVelocities = vertical;
+    ClearMotionDeltas();
+}
+
+void PluginAnimate::DisableMotion() {
+    m_UpdateMotion = m_CalculateVelocities = m_DirectMotion = false;
+}
+
+void PluginAnimate::ClearMotionDeltas() {
+    m_TranslationDelta = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+    m_RotationDelta = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+    m_TimeDelta = 0.0f;
+}
+
+void PluginAnimate::UpdateMotion(float dt) {
+    if (m_pQRTData == nullptr || dt <= 0.0f) {
+        return;
+    }
+    const float s = m_Scale;
+    cVector& moved = m_pQRTData->gameMovement.translation;
+    moved = cVector(moved.x * s, moved.y * s, moved.z * s, 0.0f);
+    m_TimeDelta += dt;
+    const cVector sum = m_TranslationDelta + moved;
+    m_TranslationDelta =
+        cVector(sum.x * m_GameMovementScale.x, sum.y * m_GameMovementScale.y, sum.z * m_GameMovementScale.z, 0.0f);
+    const cQuat& turn = m_pQRTData->gameMovement.rotation;
+    m_RotationDelta = m_RotationDelta + cVector(turn.x, turn.y, turn.z, 0.0f);
+    cVector world;
+    mpHybrid->mPosition.ApplyAxes(m_TranslationDelta, world);
+    m_TranslationVelocity = cVector(world.x / dt, world.y / dt, world.z / dt, 0.0f);
+    if (m_CalculateVelocities) {
+        if (m_pPhysics != nullptr) {
+            if (m_UseVerticalVelocities) {
+                m_pPhysics->ChangeVelocityTo(m_TranslationVelocity, kMotionRate);
+            } else {
+                m_pPhysics->ChangeHorizontalVelocityTo(m_TranslationVelocity, kMotionRate);
+            }
+        }
+        ClearMotionDeltas();
+    }
+    if (m_DirectMotion &&
+        (m_TranslationDelta.x != 0.0f || m_TranslationDelta.y != 0.0f || m_TranslationDelta.z != 0.0f)) {
+        mpHybrid->mPosition.ApplyAxes(m_TranslationDelta, world);
+        cMatrix next = mpHybrid->mPosition;
+        next.wa = cVector(next.wa.x + world.x, next.wa.y + world.y, next.wa.z + world.z, 1.0f);
+        if (m_pPhysics != nullptr) {
+            m_pPhysics->TeleportWithInterpolation(next, TELEPORT_POSITION_AND_ROTATION, false);
+        } else {
+            mpHybrid->mPosition = next;
+        }
+        ClearMotionDeltas();
+    }
+}
+
+// ---- Tick ----
+
+bool PluginAnimate::IsInView() {
+    if (!m_FirstQRTTickDone) {
+        return true;
+    }
+    if (mpHybrid->HasState(HybridState::kAsleep)) {
+        return false;
+    }
+    if (m_InViewConeCached) {
+        return m_InViewCone;
+    }
+    m_InViewConeCached = true;
+    cVector point = mpHybrid->mPosition.wa;
+    if (m_ClipNodeBoneIdx >= 0 && m_pQRTData != nullptr && m_pQRTData->boneMatrices != nullptr &&
+        m_ClipNodeBoneIdx < m_pQRTData->maxBones) {
+        mpHybrid->mPosition.Apply(m_pQRTData->boneMatrices[m_ClipNodeBoneIdx].wa, point);
+    }
+    m_InViewCone = true;
+    const CameraManager* cameras = CameraManager::GetInstance();
+    if (cameras != nullptr) {
+        const cMatrix& view = cameras->GetViewMatrix();
+        const cVector forward = view.za;
+        const cVector back = view.wa - forward;  // a point one unit behind the camera
+        const cVector d = point - back;
+        if (d.Length() != 0.0f && forward.Dot(Normalised(d)) < kViewConeCosine) {
+            m_InViewCone = false;
+        }
+    }
+    return m_InViewCone;
+}
+
+std::uint32_t PluginAnimate::GetNumBones() const {
+    return m_pQRTData != nullptr ? static_cast<std::uint32_t>(m_pQRTData->maxBones) : 0;
+}
+
+bool PluginAnimate::Advance(float dt) {
+    if (ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, nullptr, -1, nullptr)) {
+        return true;
+    }
+    // The state's data changed under the view: restart it where it was and try once more.
+    if (ChrCntl_Extensions_TransitionToStateByIdDynamic(m_pQRTData, m_pQRTData->stateId, m_pQRTData->frameNum, -1.0f,
+                                                        CHRCNTL_PLAY_TILL_LAST, CHRCNTL_PLAY_LOOP, false)) {
+        return ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, nullptr, -1, nullptr);
+    }
+    return false;
+}
+
+void PluginAnimate::SimUpdate(const cTime&) {
+    if (m_ResourceIdentifierRcb.m_Data[0] != 0 && m_pQRTData == nullptr) {
+        if (m_pRenderSkinned == nullptr || MeshReady()) {
+            SetRcbResource(m_ResourceIdentifierRcb);
+        }
+    }
+    if (m_pRenderSkinned == nullptr || m_pQRTData == nullptr || m_ClonedAnimations) {
+        return;
+    }
+    const float dt = KRELL::Clocks::Dispatcher::GetSimRate();
+    if (m_AttachedToHybrid) {
+        m_QRTTickedLastFrame = false;
+        ChrCntl_AnimView_SetOptFlags(m_pQRTData, kOffScreenOptFlags);
+        static_cast<void>(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, nullptr, -1, nullptr));
+        return;
+    }
+    if (m_FirstQRTTickDone && mCharacter->timestamp != m_CharacterDataTimestamp) {
+        m_CharacterDataTimestamp = mCharacter->timestamp;
+        const ChrCntl_State_s* node = QV::QRT::Character_GetStateNode(mCharacter.get(), m_pQRTData->stateId);
+        if (node != m_pQRTData->animTree) {
+            m_pQRTData->animTree = node;
+        }
+    }
+    if (m_FreezeAnims) {
+        if (m_pPhysics != nullptr) {
+            const cVector zero(0.0f, 0.0f, 0.0f, 0.0f);
+            if (m_UseVerticalVelocities) {
+                m_pPhysics->ChangeVelocityTo(zero, kMotionRate);
+            } else {
+                m_pPhysics->ChangeHorizontalVelocityTo(zero, kMotionRate);
+            }
+            m_pPhysics->ChangeAngularVelocityTo(zero, kMotionRate);
+        }
+        WritePose(false);
+        return;
+    }
+    if (!m_Running) {
+        m_AnimWillEnd = false;
+        return;
+    }
+    m_InViewConeCached = false;
+    const bool inView = !m_EnableViewConeCulling || m_ForceNoFOVCullNextFrame || IsInView();
+    WritePose(false);  // last tick's pose: rendering runs a tick behind the animation
+    m_PyraModule.Update();
+    m_ForceNoFOVCullNextFrame = false;
+    if (inView) {
+        m_QRTTickedLastFrame = true;
+        ChrCntl_AnimView_SetOptFlags(m_pQRTData, 0);
+    } else {
+        m_QRTTickedLastFrame = false;
+        ChrCntl_AnimView_SetOptFlags(m_pQRTData, kOffScreenOptFlags);
+    }
+    m_AnimEnded = m_AnimWillEnd;
+    m_AnimWillEnd = ChrCntl_Extensions_AnimEnd(m_pQRTData);
+    if (Advance(dt)) {
+        if (inView) {
+            m_FirstQRTTickDone = true;
+        }
+    } else {
+        m_QRTTickedLastFrame = false;
+    }
+    if (m_UpdateMotion) {
+        UpdateMotion(dt);
+    }
+}
+
+// ---- Bones ----
+
+bool PluginAnimate::GetBoneIdFromName(const char* name, BoneIdentifier& id) const {
+    id.m_Index = -1;
+    if (m_pQRTData == nullptr || name == nullptr) {
+        return false;
+    }
+    id.m_Index = ChrCntl_Locator_IndexFromName(m_pQRTData, name);
+    if (id.m_Index != -1) {
+        id.m_IsLocator = true;
+        return true;
+    }
+    id.m_IsLocator = false;
+    id.m_Index = ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, name);
+    return id.m_Index != -1;
+}
+
+void PluginAnimate::GetRootToBoneMatrixById(const BoneIdentifier& id, cMatrix& out) const {
+    out.BuildIdentity();
+    if (m_pQRTData == nullptr || m_pQRTData->boneMatrices == nullptr || id.m_Index < 0 ||
+        static_cast<std::uint32_t>(id.m_Index) >= GetNumBones() || id.m_IsLocator) {
+        return;  // our characters carry no locators
+    }
+    const cMatrix& bone = m_pQRTData->boneMatrices[id.m_Index];
+    out.xa = cVector(bone.xa.x, bone.xa.y, bone.xa.z, 0.0f);
+    out.ya = cVector(bone.ya.x, bone.ya.y, bone.ya.z, 0.0f);
+    out.za = cVector(bone.za.x, bone.za.y, bone.za.z, 0.0f);
+    out.wa = cVector(bone.wa.x * m_Scale, bone.wa.y * m_Scale, bone.wa.z * m_Scale, 1.0f);
+}
+
+namespace {
+
+HybridAttributeEntry gAnimateMetaTags[] = {
+    Attr16(0, "RcbFileName", SeedOffset(&PluginSeedAnimate::mRcbFile)),
+    AttrU32(1, "AdditionalBlends", SeedOffset(&PluginSeedAnimate::mAdditionalBlends)),
+    AttrString(2, "PuppetEventName", SeedOffset(&PluginSeedAnimate::mPlayPuppetAnimEvent)),
+    AttrU32(3, "AccurateMotion", SeedOffset(&PluginSeedAnimate::mAccurateMotion)),
+    AttrU32(4, "EnableMotion", SeedOffset(&PluginSeedAnimate::mEnableMotion)),
+    AttrU32(5, "PhysicsMotion", SeedOffset(&PluginSeedAnimate::mEnablePhysicsMotion)),
+    AttrU32(6, "EnableViewCull", SeedOffset(&PluginSeedAnimate::mEnableViewCull)),
+    AttrU32(7, "DebuggingOutput", SeedOffset(&PluginSeedAnimate::mDebugging)),
+    AttrU32(8, "LogQRT", SeedOffset(&PluginSeedAnimate::mLogQRT)),
+    AttrU32(9, "UseFootIK", SeedOffset(&PluginSeedAnimate::mUseFootIk)),
+    AttrU32(10, "DisableAnimTranslations", SeedOffset(&PluginSeedAnimate::mDisableAnimTranslations)),
+    AttrString(11, "PuppetAnimState", SeedOffset(&PluginSeedAnimate::mPuppetAnimState)),
+    AttrU32(12, "Scale", SeedOffset(&PluginSeedAnimate::mScale)),
+    AttrU32(13, "QRTLogChannels", SeedOffset(&PluginSeedAnimate::mQRTLogChannels)),
+    AttrEnd(),
+};
+HybridAttributeTable gAnimateAttributeTable(gAnimateMetaTags);
+HybridPluginInfo gAnimateInfo("PluginAnimate", &PluginAnimate::mBaseID, PluginAnimate::kEnum, sizeof(PluginAnimate),
+                              sizeof(PluginSeedAnimate), &gAnimateAttributeTable, &HybridPluginSeedAnimate_Init);
+
+}  // namespace

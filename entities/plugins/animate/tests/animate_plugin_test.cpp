@@ -1,0 +1,475 @@
+// The animate plug-in inside a real hybrid, over the real animation runtime, value channels, camera
+// manager and a real skinned model.
+#include "entities/plugins/animate/plugin_animate.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/chr_cntl.h"
+#include "entities/hybrid_reference/hybrid_ref.h"
+#include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/plugins/behaviour_services.h"
+#include "entities/plugins/physics/plugin_physics.h"
+#include "entities/plugins/rfw/plugin_render.h"
+#include "entities/plugins/tests/model_managers.h"
+#include "entities/tests/test_arena.h"
+#include "framework/clocks/dispatcher.h"
+#include "platform/os/os_report.h"
+#include "render/framework/models/model_asset_manager.h"
+#include "render/framework/scubi/scubi_io.h"
+#include "render/framework/scubi/scubi_node.h"
+#include "render/framework/tests/model_render_fixture.h"
+#include "tools/formats/byte_put.h"
+#include "tools/formats/rcb_writer.h"
+#include "world/camera_system/camera_manager.h"
+#include "world/camera_system/camera_shot.h"
+
+namespace {
+
+class cHybridTestAnimated final : public Hybrid {
+public:
+    PluginRenderSkinned mSkinned;
+    PluginAnimate mAnimate;
+    static inline std::uint32_t mBaseID = 0;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gAnimatedOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridTestAnimated, mSkinned), PluginRenderSkinned::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridTestAnimated, mAnimate), PluginAnimate::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+HybridAttributeTable gAnimatedAttributes(nullptr);
+HybridInfo gAnimatedInfo("HybridTestAnimated", &ConstructHybrid<cHybridTestAnimated>, gAnimatedOffsets,
+                         &cHybridTestAnimated::mBaseID, sizeof(cHybridTestAnimated), sizeof(HybridSeed),
+                         &gAnimatedAttributes, nullptr);
+
+class AcceptAll final : public cVoskAssetHandler {
+public:
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+};
+
+class StillShot final : public CameraShotBase {
+public:
+    explicit StillShot(const char* name) { Init(name, true); }
+    CameraShotState& UpdateShotState() override { return m_State; }
+};
+
+// Bones Root and Hand_L; "Walk" loops over 4 frames (the hand at height f, the root stepping 0.5 in z),
+// "Wave" plays 3 frames once with the hand at 10.
+Tools::RcbSource Character(std::uint32_t version = 26) {
+    Tools::RcbSource source;
+    source.version = version;
+    source.bones = {"Root", "Hand_L"};
+    source.blendShapes = {"face.Smile"};
+    Tools::RcbStateSource walk{"Walk", true, {}};
+    Tools::RcbStateSource wave{"Wave", false, {}};
+    for (int f = 0; f < 4; ++f) {
+        walk.motion.insert(walk.motion.end(), {{0, 0, 0}, {1, static_cast<float>(f), 0}, {0, 0, 0.5f}});
+    }
+    for (int f = 0; f < 3; ++f) {
+        wave.motion.insert(wave.motion.end(), {{0, 0, 0}, {-1, 10, 0}, {0, 0, 0}});
+    }
+    source.states = {walk, wave};
+    return source;
+}
+
+// A skinned model of three bones, named unlike the character's: "hand_l", "Tail", "ROOT".
+Tools::RpmModel SkinModel() {
+    Tools::RpmModel m = model_test::RichModel();
+    m.boneMap.names = {"hand_l", "Tail", "ROOT"};
+    return m;
+}
+
+class AnimatePluginTest : public model_test::ModelRenderTest {
+protected:
+    void SetUp() override {
+        ModelRenderTest::SetUp();
+        ASSERT_EQ(gHybridManager.PreInit(&mHeap), eCALL_SUCCESS);
+        gHybridManager.SetArena(&mArena);
+        HybridRef::ClearPending();
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
+        gVoskAssetManager.Assets().Clear();
+        ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
+        mModels.Start();
+        gVoskAssetManager.AssetHandlerAdd(&mHandler, "RCB");
+        mFile.SetFileName(ELFHASH::BuildHash("hero"), "RCB");
+        KRELL::Clocks::Dispatcher::SetSimRate(1.0f / 30.0f);
+        mRcb = Tools::WriteRcb(Character());
+        mSkinFile.SetFileName(cVoskFileIdentifier::NameHashOf("hero.rpm"), "QV3");
+        LoadSkin();
+    }
+    void TearDown() override {
+        gHybridManager.DestroyAll();
+        gHybridManager.SetArena(nullptr);
+        mCamera.reset();
+        gVoskAssetManager.AssetUnLoad(mSkin, mSkinSize, mSkinFile);
+        mModels.Stop();
+        (void)cModelAssetManager::sInstance.DeInit();
+        gVoskAssetManager.AssetHandlerRemove(&mHandler);
+        gVoskAssetManager.Assets().Clear();
+        ModelRenderTest::TearDown();
+    }
+
+    cHybridTestAnimated* Make(std::uint32_t enableMotion = 0, std::uint32_t viewCull = 1) {
+        auto* seed = reinterpret_cast<HybridSeed*>(mSeed);
+        if (CreateHybridSeed(ELFHASH::BuildHash("HybridTestAnimated"), seed, sizeof mSeed) == nullptr) {
+            ADD_FAILURE() << "no seed";
+            return nullptr;
+        }
+        seed->mpEntityName = "hero";
+        for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
+            auto& plugin = *static_cast<HybridPluginSeed*>(header);
+            if (plugin.mID == PluginRenderSkinned::kEnum) {
+                static_cast<PluginSeedRenderSkinned&>(plugin).mMeshName.m_Data[0] =
+                    cVoskFileIdentifier::NameHashOf("hero.rpm");
+            } else if (plugin.mID == PluginAnimate::kEnum) {
+                auto& animate = static_cast<PluginSeedAnimate&>(plugin);
+                EXPECT_EQ(animate.mEnableViewCull, 1u);  // the seed's default
+                EXPECT_EQ(animate.mScale, 1.0f);
+                animate.mRcbFile.m_Data[0] = ELFHASH::BuildHash("hero");
+                animate.mEnableMotion = enableMotion;
+                animate.mEnableViewCull = viewCull;
+            }
+        }
+        Hybrid* hybrid = gHybridManager.HybridCreate(seed);
+        gHybridManager.LinkDeferredHybrids();
+        return static_cast<cHybridTestAnimated*>(hybrid);
+    }
+    // A fresh copy each time: a load relocates the block in place.
+    void LoadSkin() {
+        const std::vector<std::uint8_t> skin = model_test::Write(SkinModel());
+        mSkin = model_test::ConsoleMemory::Copy(skin);
+        mSkinSize = static_cast<std::uint32_t>(skin.size());
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mSkin, mSkinSize, mSkinFile));
+    }
+    void LoadCharacter() {
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), mFile));
+    }
+    static void Tick(cHybridTestAnimated* hybrid) { hybrid->mAnimate.SimUpdate(cTime(0)); }
+
+    // The bones channel of the hybrid's skin: the newest pose written and the one before it.
+    static const cScubiVar* Bones(const cHybridTestAnimated* hybrid) {
+        const cScubiWriter* writer = hybrid->mSkinned.mSkinnedMesh.BonesWriter().GetWriter();
+        return writer != nullptr ? writer->mpVar : nullptr;
+    }
+    static const cSkinBones& Newest(const cHybridTestAnimated* hybrid) {
+        const cScubiVar* var = Bones(hybrid);
+        return *static_cast<const cSkinBones*>(var->mpData[var->mIndex ^ 1]);
+    }
+    static const cSkinBones& Older(const cHybridTestAnimated* hybrid) {
+        const cScubiVar* var = Bones(hybrid);
+        return *static_cast<const cSkinBones*>(var->mpData[var->mIndex]);
+    }
+    static bool PoseWritten(const cHybridTestAnimated* hybrid) {
+        return Bones(hybrid) != nullptr && (Bones(hybrid)->mFlags & cScubiVar::kWritten) != 0;
+    }
+
+    probe::Heap mHeap;
+    probe::Arena mArena{256 * 1024};
+    alignas(16) std::uint8_t mSeed[8192];
+    ModelManagers mModels;
+    AcceptAll mHandler;
+    cVoskFileIdentifier mFile;
+    cVoskFileIdentifier mSkinFile;
+    std::uint8_t* mSkin = nullptr;
+    std::uint32_t mSkinSize = 0;
+    std::vector<std::uint8_t> mRcb;
+    std::unique_ptr<CameraManager> mCamera;
+};
+
+TEST_F(AnimatePluginTest, WithoutItsDataEveryOperationAnswersAsWithoutAView) {
+    PluginAnimate& animate = Make()->mAnimate;
+    EXPECT_FALSE(animate.StartAnimationById(QV::QRT::Character_MakeStateId("Walk"), false, false));
+    EXPECT_TRUE(animate.IsAnimationComplete());
+    EXPECT_TRUE(animate.DidAnimationEndLastFrame());
+    EXPECT_TRUE(animate.IsTransitionComplete());  // nothing is running
+    EXPECT_EQ(animate.GetCurrentFrameNumber(), -1.0f);
+    EXPECT_EQ(animate.GetAnimationIdFromNameNoAssert("Walk"), -1);
+    EXPECT_EQ(animate.GetNumBones(), 0u);
+
+    // Data of another version is refused and leaves it so.
+    Host::ReportCapture capture;
+    mRcb = Tools::WriteRcb(Character(26));
+    Tools::PatchBe(mRcb, 16, 27, 4);
+    LoadCharacter();
+    EXPECT_EQ(animate.GetView(), nullptr);
+    EXPECT_NE(capture.Text().find("version 27"), std::string::npos) << capture.Text();
+}
+
+TEST_F(AnimatePluginTest, TheDataBindsTheSkeletonAndThePoseReachesTheMeshATickBehind) {
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    const std::int32_t walk = QV::QRT::Character_MakeStateId("Walk");
+    ASSERT_TRUE(hybrid->mSkinned.mSkinnedMesh.IsLoaded()) << "the skin builds before any animation binds it";
+    LoadCharacter();
+    ASSERT_NE(animate.GetView(), nullptr);
+    // The model's bones by the character's names, extras after them.
+    ASSERT_NE(Bones(hybrid), nullptr);
+    const cScubiArray* names = hybrid->mSkinned.mSkinnedMesh.BonesWriter().GetWriter()->mpArrays;
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(names->mCount, 3u);
+    const std::vector<std::string> bound(names->mppElementNames, names->mppElementNames + 3);
+    EXPECT_EQ(bound, (std::vector<std::string>{"ROOT", "hand_l", "Tail"}));
+    EXPECT_EQ(animate.GetNumBones(), 3u);
+
+    Tick(hybrid);
+    EXPECT_FALSE(PoseWritten(hybrid));  // loaded but not started: nothing to show
+    ASSERT_TRUE(animate.StartAnimationById(walk, false, true));
+    EXPECT_NE(animate.GetView()->flags & ChrCntl_AnimViewInfo_s::kFlagRestart, 0u);
+    EXPECT_EQ(animate.GetCurrentAnimation(), walk);
+    Tick(hybrid);
+    ASSERT_TRUE(PoseWritten(hybrid));
+    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.y, 0.0f);  // the pose of the cut, before any advance
+    Tick(hybrid);
+    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.y, 1.0f);  // frame 2 is built, not yet shown
+    EXPECT_FLOAT_EQ(Older(hybrid).mBones[1].wa.y, 0.0f);
+    EXPECT_FLOAT_EQ(animate.GetCurrentFrameNumber(), 2.0f);
+    EXPECT_EQ(Newest(hybrid).mCount, 3u);
+
+    {
+        PluginAnimate::BoneIdentifier hand;
+        ASSERT_TRUE(animate.GetBoneIdFromName("HAND_L", hand));
+        cMatrix m;
+        animate.GetRootToBoneMatrixById(hand, m);
+        EXPECT_FLOAT_EQ(m.wa.y, 2.0f);
+        hand.m_Index = 3;  // equal to the bone count
+        animate.GetRootToBoneMatrixById(hand, m);
+        EXPECT_FLOAT_EQ(m.wa.x, 0.0f);
+        EXPECT_FLOAT_EQ(m.xa.x, 1.0f);
+        EXPECT_FALSE(animate.GetBoneIdFromName("Nose", hand));
+    }
+
+    // A teleport of the physics plug-in writes the pose at once, into both buffers: no in-between.
+    hybrid->mPosition.wa = cVector(7.0f, 0.0f, 0.0f, 1.0f);
+    PluginPhysics::TeleportAnimationAndRenderWithCut(*hybrid);
+    for (const cSkinBones* pose : {&Newest(hybrid), &Older(hybrid)}) {
+        EXPECT_FLOAT_EQ(pose->mOrigin.wa.x, 7.0f);
+        EXPECT_FLOAT_EQ(pose->mBones[1].wa.x, 8.0f);  // the hand at x 1 from the hybrid
+        EXPECT_FLOAT_EQ(pose->mBones[1].wa.y, 2.0f);
+    }
+
+    // The skinned plug-in's clip node reaches the plug-in through the one behaviour service.
+    Service<iBehaviourPluginServices>::Get()->SetClipNode(&animate, ChrCntl_HashName("Hand_L"));
+    EXPECT_EQ(animate.m_ClipNodeBoneIdx, 1);
+}
+
+// Before its skin has arrived the plug-in asks for no character; it does once the skin is in.
+TEST_F(AnimatePluginTest, TheCharacterWaitsForTheSkin) {
+    gVoskAssetManager.AssetUnLoad(mSkin, mSkinSize, mSkinFile);
+    LoadCharacter();
+    auto* hybrid = Make();
+    Tick(hybrid);
+    EXPECT_EQ(hybrid->mAnimate.GetView(), nullptr);
+    LoadSkin();
+    Tick(hybrid);
+    ASSERT_NE(hybrid->mAnimate.GetView(), nullptr);
+    EXPECT_EQ(hybrid->mAnimate.GetNumBones(), 3u);
+}
+
+TEST_F(AnimatePluginTest, StartsCutsBlendsAndReportsTheEnd) {
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    LoadCharacter();
+    const std::int32_t walk = animate.GetAnimationIdFromName("walk");
+    const std::int32_t wave = animate.GetAnimationIdFromName("WAVE");
+    ASSERT_NE(walk, -1);
+    EXPECT_FALSE(animate.StartAnimationById(12345, false, false));
+    EXPECT_EQ(animate.m_CurrentAnimation, -1);
+    EXPECT_FALSE(animate.m_Running);
+
+    ASSERT_TRUE(animate.StartAnimationById(walk, true, false));  // not running yet: a cut
+    EXPECT_TRUE(animate.IsTransitionComplete());
+    Tick(hybrid);
+    ASSERT_TRUE(animate.StartAnimationById(walk, true, false));  // the same id again blends
+    EXPECT_FALSE(animate.IsTransitionComplete());
+
+    PluginAnimate::TransitionData data;
+    data.m_Id = wave;
+    data.m_Duration = 0.1f;
+    PluginAnimate::ms_EnableTransitions = false;
+    ASSERT_TRUE(animate.StartAnimationById(data));
+    PluginAnimate::ms_EnableTransitions = true;
+    EXPECT_FLOAT_EQ(animate.GetView()->blendTime, 1.0f);  // transitions off: always one second
+    EXPECT_EQ(animate.GetNumFramesInAnimationById(wave), 3);
+
+    ASSERT_TRUE(animate.StartAnimationById(wave, false, false));
+    ASSERT_TRUE(animate.StartAnimationById(wave, false, false));  // running: restart by a cut to frame 0
+    EXPECT_FALSE(animate.IsAnimationComplete());
+    Tick(hybrid);  // frame 0 -> 1
+    EXPECT_FALSE(animate.DidAnimationEndLastFrame());
+    EXPECT_TRUE(animate.IsAnimationComplete());  // one frame left
+    Tick(hybrid);                                // the end seen before this advance...
+    EXPECT_FALSE(animate.DidAnimationEndLastFrame());
+    Tick(hybrid);  // ...is reported a tick later
+    EXPECT_TRUE(animate.DidAnimationEndLastFrame());
+}
+
+TEST_F(AnimatePluginTest, RootMotionMovesTheHybridByTheAnimationsSteps) {
+    auto* hybrid = Make(1);
+    PluginAnimate& animate = hybrid->mAnimate;
+    LoadCharacter();
+    ASSERT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Walk"), false, false));
+    hybrid->mPosition.BuildRotateY(3.14159265f / 2.0f);
+    hybrid->mPosition.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    Tick(hybrid);
+    Tick(hybrid);
+    cVector expected;
+    hybrid->mPosition.ApplyAxes(cVector(0.0f, 0.0f, 1.0f), expected);  // two steps of 0.5 along the hybrid's z
+    EXPECT_NEAR(hybrid->mPosition.wa.x, expected.x, 1e-5f);
+    EXPECT_NEAR(hybrid->mPosition.wa.z, expected.z, 1e-5f);
+    EXPECT_FLOAT_EQ(animate.m_TranslationDelta.z, 0.0f);  // consumed
+}
+
+TEST_F(AnimatePluginTest, CharactersOutOfTheViewConeAnimateOffScreen) {
+    mCamera = std::make_unique<CameraManager>();
+    mCamera->Initialise();
+    StillShot shot("Look");
+    shot.m_State.m_UseViewMatrix = true;
+    shot.m_State.m_ViewMatrix.BuildIdentity();  // at the origin, looking down +z
+    mCamera->GetDirector()->ActivateShot("Look", 0.0f, 0);
+    mCamera->Process(false);
+
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    LoadCharacter();
+    ASSERT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Walk"), false, false));
+    hybrid->mPosition.wa = cVector(0.0f, 0.0f, -5.0f, 1.0f);  // behind the camera
+    Tick(hybrid);                                             // before the first tick everything is in view
+    EXPECT_EQ(animate.GetView()->optFlags, 0u);
+    EXPECT_TRUE(animate.m_FirstQRTTickDone);
+    Tick(hybrid);
+    EXPECT_EQ(animate.GetView()->optFlags, PluginAnimate::kOffScreenOptFlags);
+    EXPECT_FALSE(animate.m_QRTTickedLastFrame);
+    EXPECT_FLOAT_EQ(animate.GetCurrentFrameNumber(), 2.0f);  // still animating
+
+    hybrid->mPosition.wa = cVector(0.0f, 0.0f, 5.0f, 1.0f);
+    Tick(hybrid);
+    EXPECT_EQ(animate.GetView()->optFlags, 0u);
+    hybrid->SetState(HybridState::kAsleep, true);
+    Tick(hybrid);
+    EXPECT_EQ(animate.GetView()->optFlags, PluginAnimate::kOffScreenOptFlags);
+    hybrid->SetState(HybridState::kAsleep, false);
+
+    animate.m_EnableViewConeCulling = false;
+    hybrid->mPosition.wa = cVector(0.0f, 0.0f, -5.0f, 1.0f);
+    Tick(hybrid);
+    EXPECT_EQ(animate.GetView()->optFlags, 0u);
+}
+
+TEST_F(AnimatePluginTest, ASecondLoadReplacesTheViewAfterFreeingTheFirst) {
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    LoadCharacter();
+    ASSERT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Walk"), false, false));
+    Tick(hybrid);
+    const ChrCntl_ChrInfo_s* first = animate.GetView()->character;
+    animate.mRCBClient.OnRelocate(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), &mFile);
+    ASSERT_NE(animate.GetView(), nullptr);
+    EXPECT_NE(animate.GetView()->character, first);
+    EXPECT_FALSE(animate.m_Running);  // the new view waits for a start
+    EXPECT_TRUE(animate.IsAnimationComplete());
+    EXPECT_FALSE(animate.m_FirstQRTTickDone);
+    EXPECT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Wave"), false, false));
+
+    gVoskAssetManager.AssetUnLoad(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), mFile);
+    EXPECT_EQ(animate.GetView(), nullptr);
+    EXPECT_FALSE(animate.m_Running);
+}
+
+TEST_F(AnimatePluginTest, AnimationVariablesAnswerForTheirPlugin) {
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    LoadCharacter();
+    ChrCntl_AnimViewInfo_s* view = animate.GetView();
+    animate.SetVariableRunSpeed(1.5f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 7), 1.0f);
+    animate.SetVariableRunSpeed(-0.5f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 7), 0.0f);
+    animate.SetLeftStickAngle(0.25f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 33), 0.25f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 4), 0.0f);   // player_motion
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 40), 1.0f);  // jog_frame_rate starts at 1
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 0), 1.0f);   // "nada"
+
+    ChrCntl_AnimViewInfo_s orphan;  // a view without a parent plug-in
+    for (const std::int32_t index : {4, 7, 33, 41}) {
+        EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&orphan, index), 1.0f) << index;
+    }
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&orphan, 16), 0.0f);  // threat
+}
+
+TEST_F(AnimatePluginTest, EffectSlotsHoldFourAndFreeAsTheyFinishOrStop) {
+    auto* hybrid = Make();
+    PluginAnimatePyraModule& pyra = hybrid->mAnimate.GetPyraModule();
+    using M = PluginAnimatePyraModule;
+    // Four slots, the fifth refused; the calls that follow a refused create ignore it.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pyra.CreatePyraEffect(hybrid, "spark", "Hand_L", true, i != 3, 1.0f), i);
+    }
+    EXPECT_EQ(pyra.CreatePyraEffect(hybrid, "spark", "Hand_L", true, true, 1.0f), -1);
+    pyra.TurnPyraEffectOn(-1);
+    pyra.InitialPlacement(-1, hybrid, "Hand_L");
+    EXPECT_EQ(pyra.GetStatus(3), M::EFFECT_IN_USE_DONT_CLEAN);
+
+    // A soft stop makes the first match die; a second soft stop finds the next; an immediate one frees a
+    // dying slot.
+    pyra.TurnPyraEffectOff(hybrid, "spark", "Hand_L", false);
+    EXPECT_EQ(pyra.GetStatus(0), M::EFFECT_DYING);
+    pyra.TurnPyraEffectOff(hybrid, "spark", "Hand_L", false);
+    EXPECT_EQ(pyra.GetStatus(1), M::EFFECT_DYING);
+    pyra.TurnPyraEffectOff(hybrid, "spark", "Hand_L", true);
+    EXPECT_EQ(pyra.GetStatus(0), M::EFFECT_UNUSED);
+    pyra.TurnPyraEffectOff(hybrid, "spark", "Nose", true);  // no match
+    EXPECT_EQ(pyra.GetStatus(1), M::EFFECT_DYING);
+
+    // No effect is running (their files never came): the update frees all but the one kept.
+    pyra.Update();
+    EXPECT_EQ(pyra.GetStatus(1), M::EFFECT_UNUSED);
+    EXPECT_EQ(pyra.GetStatus(2), M::EFFECT_UNUSED);
+    EXPECT_EQ(pyra.GetStatus(3), M::EFFECT_IN_USE_DONT_CLEAN);
+    pyra.ReceivePyraEvent(hybrid, "spark", 7, "Hand_L", true, 1.0f);  // unknown kind: ignored
+    EXPECT_EQ(pyra.GetStatus(0), M::EFFECT_UNUSED);
+    hybrid->mAnimate.DeInit();
+    EXPECT_EQ(pyra.GetStatus(3), M::EFFECT_UNUSED);
+}
+
+TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    LoadCharacter();
+    ASSERT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Wave"), false, false));
+    Tick(hybrid);
+    Tick(hybrid);
+    hybrid->mPosition.wa = cVector(100.0f, 0.0f, 0.0f, 1.0f);
+    AcceptAll effects;
+    gVoskAssetManager.AssetHandlerAdd(&effects, cPyraInstance::kEffectFileType);
+    cVoskFileIdentifier spark;
+    spark.SetFileName(ELFHASH::BuildHash("spark"), cPyraInstance::kEffectFileType);
+    char definition[16] = "effect";
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(definition, sizeof definition, spark));
+
+    PluginAnimatePyraModule& pyra = animate.GetPyraModule();
+    pyra.ReceivePyraEvent(hybrid, "spark", 0, "Hand_L", true, 2.0f);
+    cPyraInstance& effect = pyra.GetEffect(0);
+    ASSERT_NE(effect.mpLocator, nullptr);
+    EXPECT_TRUE(effect.GetIsOn());
+    EXPECT_NE(effect.GetFlags() & cPyraInstance::kFlagLocatorPlaced, 0u);
+    EXPECT_FLOAT_EQ(effect.mpLocator->mMatrix.wa.x, 99.0f);  // the hand at (-1, 10) from the hybrid
+    EXPECT_FLOAT_EQ(effect.mpLocator->mMatrix.wa.y, 10.0f);
+    pyra.ReceivePyraEvent(hybrid, "spark", 2, "Hand_L", true, 1.0f);
+    EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_DYING);
+    EXPECT_FALSE(effect.GetIsOn());
+    pyra.ReceivePyraEvent(hybrid, "spark", 1, "Hand_L", true, 1.0f);
+    EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
+    gVoskAssetManager.AssetUnLoad(definition, sizeof definition, spark);
+    gVoskAssetManager.AssetHandlerRemove(&effects);
+}
+
+}  // namespace
