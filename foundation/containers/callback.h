@@ -16,6 +16,11 @@ struct Callback1 {
     using Function = void (*)(void* context, Arg arg);
     static void NullFunc(void*, Arg) {}
     void operator()(Arg arg) const { function(context, arg); }
+    [[nodiscard]] bool IsEmpty() const { return function == &NullFunc && context == nullptr; }
+    void Clear() {
+        function = &NullFunc;
+        context = nullptr;
+    }
 
     Function function = &NullFunc;
     void* context = nullptr;

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/containers/callback.h"
 #include "framework/messages/event_handler.h"
-#include "frontend/engine/popup/callback.h"
 
 class cFePrompt;
 
