@@ -1,5 +1,5 @@
 // The front end's side of the services lower subsystems reach it through, and its places in the game
-// services' start-up: the UI components manager and the screen flow controller.
+// services' start-up: the UI components manager and the screen layer.
 #include "frontend/engine/frontend_engine_services.h"
 
 #include <new>
@@ -12,7 +12,7 @@
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlay_hooks.h"
-#include "frontend/engine/screen/screen_flow.h"
+#include "frontend/engine/screen/screen_layer_start.h"
 #include "frontend/engine/ui/ui_components_manager.h"
 
 namespace FE {
@@ -114,20 +114,9 @@ bool OpenUIComponentsManager(const char* allocationName) {
     return FE::UIComponentsManager::GetSingletonPtr()->Initialise();
 }
 
-bool OpenScreenFlowController(const char* allocationName) {
-    if (FE::ScreenFlowController::GetSingletonPtr() == nullptr) {
-        auto* controller = new (allocationName) FE::ScreenFlowController();  // lives for the whole run
-        if (controller == nullptr) {
-            return false;
-        }
-    }
-    return FE::ScreenFlowController::GetSingletonPtr()->Initialise(
-        FE::gScreenImplementationList, FE::gScreenImplementationAssignment, FE::gScreenFlowData);
-}
-
 const bool gFrontEndHooksInstalled = [] {
     KRELL::InstallServiceHook(KRELL::ExternalService::UIComponentsManager, {&OpenUIComponentsManager, nullptr});
-    KRELL::InstallServiceHook(KRELL::ExternalService::ScreenFlowController, {&OpenScreenFlowController, nullptr});
+    KRELL::InstallServiceHook(KRELL::ExternalService::ScreenFlowController, {&FE::StartScreenLayer, nullptr});
     return true;
 }();
 

@@ -92,7 +92,6 @@ void cStartScreen::Render() {
     }
 }
 
-// The front end is not drawn into this frame: it sits above the render framework and is not up yet.
 void cStartScreen::Next() {
     ++mDotCount;
     gpStartScreenModule = nullptr;
@@ -109,6 +108,9 @@ void cStartScreen::Next() {
         RenderRegionManager::SetCulling_Params(region, mView.mRenderMat, mView.mCullMat, mView.mCullScisMat,
                                                mView.mCullTileMatrices);
         Render();
+        if (gpStartScreenFrontEnd != nullptr) {
+            gpStartScreenFrontEnd(mView);
+        }
     }
     Scene::End(false);
 }

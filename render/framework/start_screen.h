@@ -64,6 +64,11 @@ public:
     cTime mLastTime{0};
 };
 
+// The front end's update and draw into the standalone frame's view: the front end links above the render
+// framework and installs it.
+using StartScreenFrontEnd = void (*)(sRenderView& view);
+inline StartScreenFrontEnd gpStartScreenFrontEnd = nullptr;
+
 // The start-screen module while the start-up code still draws its own frames; Next clears it.
 extern cStartScreenModule* gpStartScreenModule;
 void ExtBSShowNextScreen();

@@ -19,7 +19,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
-#include "frontend/screens/screens_services.h"
+#include "frontend/screens/screens_services_impl.h"
 #include "game/rules/vantor.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/png_image.h"
@@ -38,36 +38,12 @@ void LanguageCheck(bool ok, int line) {
     }
 }
 
-// The least of the screens' package switch: the package asked for is pushed once its data is there.
-class PackageSwitch final : public iScreensServices {
-public:
-    void MoveMoney(std::int32_t, std::int32_t, std::int32_t) override {}
-    void ShowCornerUpToPlayer(std::int32_t) override {}
-    void SetCurrentPlayerHighlightIndex(std::int32_t) override {}
-    void EnableText() override {}
-    void PushMoveProperty(std::int32_t, std::int32_t, std::uint32_t) override {}
-    void RemoveCorner(std::int32_t) override {}
-    void PopPackage(const char*) override {}
-    void PopDialogPackage(const char*) override {}
-    void SwitchPackage(const char* package, std::uint32_t controlMask) override {
-        mWanted = package != nullptr ? package : "";
-        mMask = controlMask;
-        ++mSwitches;
-    }
-    // Pushes the wanted package when the engine can read it; true once it runs.
-    bool Pump() {
-        FEngine* engine = gFEngManager.mpFEngine;
-        if (mPushed == nullptr && !mWanted.empty() && engine != nullptr) {
-            mPushed = engine->PushPackage(mWanted.c_str(), 0, mMask, false, nullptr, nullptr);
-        }
-        return mPushed != nullptr;
-    }
-
-    std::string mWanted;
-    std::uint32_t mMask = 0;
-    int mSwitches = 0;
-    FEPackage* mPushed = nullptr;
-};
+// The language selection once the chapter's switch has brought it onto the engine's stack; the package
+// takes the name its file gives it, without the extension.
+FEPackage* RunningLanguageSelect() {
+    const FEngine* engine = gFEngManager.mpFEngine;
+    return engine != nullptr ? engine->FindRunningPackage("LanguageSelect") : nullptr;
+}
 
 void RunPasses(int passes) {
     for (int i = 0; i < passes; ++i) {
@@ -78,8 +54,6 @@ void RunPasses(int passes) {
 
 // Runs the program until the package is pushed and the load's fade is over; ends the process with the result.
 [[noreturn]] void RunLanguageSelect(const std::filesystem::path& frames) {
-    PackageSwitch screens;
-    ScopedService<iScreensServices> installed(&screens);
     std::vector<std::string> words = {"vantor", "-NoStrap"};
     std::vector<char*> argv;
     for (std::string& w : words) {
@@ -90,15 +64,17 @@ void RunPasses(int passes) {
     Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
     LanguageCheck(gVantor.mLanguageSelectLoads == 1, __LINE__);
-    LanguageCheck(screens.mSwitches == 1 && screens.mWanted == "LanguageSelect.fng", __LINE__);
-    for (int pass = 0; pass < 400 && !screens.Pump(); ++pass) {
+    // The screen layer's start-up put the screens' own services in the slot.
+    LanguageCheck(dynamic_cast<cVantorScreensServices*>(Service<iScreensServices>::Get()) != nullptr, __LINE__);
+    FEPackage* pushed = nullptr;
+    for (int pass = 0; pass < 400 && (pushed = RunningLanguageSelect()) == nullptr; ++pass) {
         RunPasses(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the disc reads on its own thread
     }
-    LanguageCheck(screens.mPushed != nullptr, __LINE__);
-    if (screens.mPushed != nullptr) {
+    LanguageCheck(pushed != nullptr, __LINE__);
+    if (pushed != nullptr) {
         // The title's label came from the chapter's "FrontEnd.tx".
-        const auto* title = static_cast<const FEString*>(screens.mPushed->FindObjectByGUID(4));
+        const auto* title = static_cast<const FEString*>(pushed->FindObjectByGUID(4));
         LanguageCheck(title != nullptr && (title->Format & FEInterface::kLocalisedFormat) != 0 &&
                           std::u16string(title->string.Get()) == u"Choose a language",
                       __LINE__);

@@ -17,14 +17,28 @@
 #include "frontend/engine/colour_mapper.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/engine/screen/screen_flow.h"
+#include "render/framework/start_screen.h"
 
 namespace {
 
 constexpr std::uint16_t kPausedTickPriority = 0x8000;
 
+const bool gStartScreenDrawsTheFrontEnd = [] {
+    gpStartScreenFrontEnd = &UpdateFeng;
+    return true;
+}();
+
 }  // namespace
 
 cFEngManager gFEngManager;
+
+void UpdateFeng(sRenderView& /*view*/) {
+    if (gFEngManager.mbSetupComplete && gFEngManager.mpFEngine != nullptr) {
+        gFEngManager.mpFEngine->Render();
+    }
+    FE::ScreenFlowController::Render();
+}
 
 cFEngManager::~cFEngManager() {
     if (mpHeap != nullptr) {

@@ -61,3 +61,6 @@ private:
 };
 
 extern cFEngManager gFEngManager;
+
+// The start screen's standalone frame: the engine drawn (once set up), then the screen layer.
+void UpdateFeng(sRenderView& view);

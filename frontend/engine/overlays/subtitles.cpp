@@ -16,6 +16,8 @@ constexpr std::size_t kLineHeader = 16;  // start, end, flags, length
 constexpr float kClipOffsetSD[4] = {50.0f, -60.0f, -50.0f, -10.0f};
 constexpr float kClipOffsetHD[4] = {100.0f, -60.0f, -100.0f, -10.0f};
 constexpr float kScale = 0.8f;
+constexpr const char* kStateOn = "GUI_ON";
+constexpr const char* kStateOff = "GUI_OFF";
 
 [[nodiscard]] std::uint32_t Be32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
@@ -63,6 +65,10 @@ void Subtitles::TextHelperWithDropShadow::Draw(SubtitleServices& services) {
 }
 
 void Subtitles::Initialise() {
+    if (s_pServices != nullptr) {
+        s_pServices->AddList(kStateList, kStateOn, kStateOff);
+        s_pServices->FocusListItem(kStateList, kStateOff);
+    }
     m_ToggleEnabled = false;
     const long active = RenderRegionManager::active_RenderRegion;
     if (active >= 0 && active < RenderRegionManager::kMaxRegions) {
@@ -73,6 +79,13 @@ void Subtitles::Initialise() {
     m_SubtitleTH.Initialise(kColour, GetPlatformFontScaler() * kScale, true);
     SetClipOffsets(kClipOffsetSD);
     ApplyScreenDefinition();
+}
+
+void Subtitles::SetSubtitles(const bool on) {
+    m_Enabled = on;
+    if (s_pServices != nullptr) {
+        s_pServices->FocusListItem(kStateList, on ? kStateOn : kStateOff);
+    }
 }
 
 void Subtitles::SetClipOffsets(const float (&offsets)[4]) {

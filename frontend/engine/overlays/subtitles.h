@@ -34,6 +34,10 @@ public:
     [[nodiscard]] virtual bool HasFont() = 0;
     [[nodiscard]] virtual std::uint32_t LineBreaks(KRELL::RFW::RenderInfo& info) = 0;
     virtual void DrawText(KRELL::RFW::RenderInfo& info) = 0;
+    // The world's presentation lists, through which menus show the setting: a list made (or emptied)
+    // with two items, and an item of a list focused by name.
+    virtual void AddList(const char* /*list*/, const char* /*first*/, const char* /*second*/) {}
+    virtual void FocusListItem(const char* /*list*/, const char* /*item*/) {}
 };
 
 class Subtitles : public SubtitleCallbacks, public ISharedObject {
@@ -65,7 +69,9 @@ public:
     void OnMultiSubtitleStart(const char* data, int size) override;
     void OnMultiSubtitleEnd() { m_Show = false; }
     void ApplyScreenDefinition();
-    void SetSubtitles(bool on) { m_Enabled = on; }
+    static constexpr const char* kStateList = "SubtitleState";
+    // Also focuses "GUI_ON" or "GUI_OFF" in the presentation list "SubtitleState".
+    void SetSubtitles(bool on);
     void ToggleSubtitles() { m_ToggleEnabled = true; }
     void Pause() { m_Paused = true; }
     void Unpause() { m_Paused = false; }

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "framework/messages/event_handler.h"
 #include "foundation/containers/callback.h"
+#include "framework/messages/event_handler.h"
 
 class cFePrompt;
 

@@ -1,5 +1,6 @@
 #include "frontend/engine/screen/screen.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/movie/movie_player_controller.h"
@@ -128,6 +129,19 @@ void SharedObjects::Initialise() {
                 break;
             }
             object->Initialise();
+        }
+    }
+}
+
+void SharedObjects::DeInitialise() {
+    for (const int layer : {1, 0}) {
+        const List& list = Layer(layer);
+        std::size_t count = 0;
+        while (count < list.size() && list[count] != nullptr) {
+            ++count;
+        }
+        while (count-- > 0) {
+            list[count]->DeInitialise();
         }
     }
 }

@@ -108,6 +108,8 @@ public:
     using List = std::array<ISharedObject*, kListSize>;  // null-terminated
 
     void Initialise();
+    // The reverse of Initialise (tests: nothing tears the layer down during a run).
+    void DeInitialise();
     // True when the screen may go on.
     bool ProcessObjects(Screen* screen, int layer);
     void RenderObjects(Screen* screen, int layer);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/tests/fe_draw_fixture.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
+#include "render/framework/render_framework.h"
 #include "render/framework/text/font_render_services.h"
 #include "render/shader/engine_texture_manager.h"
 
@@ -199,12 +201,9 @@ TEST_F(FEPlatformDrawTest, StringPlacementFollowsTheFormatBits) {
     }
 }
 
-// Draws a swatch, an outlined title, a hidden swatch, one lying off the region and one whose colour has no
-// alpha; only the first two show, and only the drawn image's callback runs.
-TEST_F(FEPlatformDrawTest, ImagesAndStringsDraw) {
-    AddFont("Title.ttf", PlainGlyphs());
-    AddFont("TITLE-1.ttf", OutlineGlyphs());
-    AddTexture("Swatch.tga", 0xFC00, 0x801F);  // opaque red, opaque blue
+// A swatch, an outlined title, a hidden swatch, one lying off the region and one whose colour has no
+// alpha (guids 1 to 4 and the hidden one 3).
+std::string ImagesAndStrings() {
     ObjData swatch;
     swatch.pos[0] = -200;
     swatch.pos[1] = -120;
@@ -227,9 +226,16 @@ TEST_F(FEPlatformDrawTest, ImagesAndStringsDraw) {
     ObjData clear = swatch;
     clear.a = 0;
     clear.pos[0] = 200;
-    FEPackage* p =
-        Push(Object(1, 1, 0, 0, swatch) + Object(2, 2, 0, 1, title, " tag St wstr \"AB0\"\n tag Sj u32 5\n") +
-             Object(1, 3, FEObjFlags::kHidden, 0, clear) + Object(1, 4, 0, 0, offRegion));
+    return Object(1, 1, 0, 0, swatch) + Object(2, 2, 0, 1, title, " tag St wstr \"AB0\"\n tag Sj u32 5\n") +
+           Object(1, 3, FEObjFlags::kHidden, 0, clear) + Object(1, 4, 0, 0, offRegion);
+}
+
+// Only the first two show, and only the drawn image's callback runs.
+TEST_F(FEPlatformDrawTest, ImagesAndStringsDraw) {
+    AddFont("Title.ttf", PlainGlyphs());
+    AddFont("TITLE-1.ttf", OutlineGlyphs());
+    AddTexture("Swatch.tga", 0xFC00, 0x801F);  // opaque red, opaque blue
+    FEPackage* p = Push(ImagesAndStrings());
     ASSERT_NE(p, nullptr);
     gCallbacks = 0;
     auto* image = static_cast<FEImage*>(Find(p, 1));
@@ -239,6 +245,74 @@ TEST_F(FEPlatformDrawTest, ImagesAndStringsDraw) {
     engine->Render();
     EXPECT_EQ(gCallbacks, 1);
     EXPECT_TRUE(MatchesGolden("fe_images_and_strings", EndFrame()));
+}
+
+// A theme change registers the package's images again in the same handles; the fonts stay as they are
+// and the picture is the same.
+TEST_F(FEPlatformDrawTest, ReloadedResourcesDrawTheSame) {
+    AddFont("Title.ttf", PlainGlyphs());
+    AddFont("TITLE-1.ttf", OutlineGlyphs());
+    AddTexture("Swatch.tga", 0xFC00, 0x801F);
+    FEPackage* p = Push(ImagesAndStrings());
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->NumRequests, 2u);
+    const FEResourceRequest image = p->pRequests[0];
+    const FEResourceRequest font = p->pRequests[1];
+    const FEngFontHandle fontBefore = *fe.Handles().Font(font.Handle);
+    const std::uint32_t live = fe.Handles().LiveCount();
+
+    EXPECT_FALSE(p->ReloadResources(&fe));  // the platform's reload reports false
+    EXPECT_EQ(p->pRequests[0].Handle, image.Handle);
+    EXPECT_EQ(fe.Handles().LiveCount(), live);
+    const FEngImageHandle* h = fe.Handles().Image(image.Handle);
+    ASSERT_NE(h, nullptr);
+    const EngineTexture* tex = EngineTextureManager::Find(h->texture);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_STREQ(tex->name, "Swatch");
+    EXPECT_NE(h->material, EngineMaterialManager::INVALID_MATERIAL_HANDLE);
+    EXPECT_EQ(fe.Handles().Font(font.Handle)->font, fontBefore.font);
+    EXPECT_EQ(fe.Handles().Font(font.Handle)->effect, fontBefore.effect);
+
+    engine->Render();
+    EXPECT_TRUE(MatchesGolden("fe_images_and_strings", EndFrame()));
+}
+
+// Where an effect goes: its position in region pixels about the region's centre, docked like any object,
+// scaled into the effect's space with both axes turned.
+TEST_F(FEPlatformDrawTest, EffectsArePlacedAboutTheRegionCentre) {
+    FEPackage package;
+    const struct {
+        const char* what;
+        float aspect;
+        std::uint32_t flags;
+        float pyraX, pyraY;
+    } cases[] = {
+        // 4:3, region 160 x 120: (120, 90) is (40, 30) from the centre.
+        {"4:3", 4.0f / 3.0f, 0, -(80.0f * 0.00125502015f) * 40.0f / 480.0f,
+         -(120.0f * 1.333f / 2.0f / 600.0f) * 30.0f / 360.0f},
+        // Docked left with a pivot of 0 on 4:3: x -405.12.
+        {"docked left", 4.0f / 3.0f, FEDockFlags::kLeft, (80.0f * 0.00125502015f) * 405.12f / 480.0f,
+         -(120.0f * 1.333f / 2.0f / 600.0f) * 30.0f / 360.0f},
+        // 16:9: the wide screen and the wide factor, the height unstretched.
+        {"16:9", 16.0f / 9.0f, 0, -(80.0f / 600.0f) * 40.0f / 640.0f, -(120.0f / 2.0f / 600.0f) * 30.0f / 360.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cRenderFrameWork::GetMe()->SetDisplayAspect(c.aspect);
+        std::unique_ptr<FEEffect> effect(new ("FEEffect") FEEffect);
+        ASSERT_TRUE(effect->SetDataSize(68));
+        effect->m_pPackage = &package;
+        effect->m_Autostart = false;
+        effect->Flags = c.flags;
+        effect->SetPivot(FEVector3{}, false);
+        effect->SetPosition(FEVector3{120.0f, 90.0f, 0.0f}, false);
+        const FEMatrix4 context;  // identity
+        fe.RenderEffect(effect.get(), context);
+        EXPECT_NEAR(effect->m_PyraX, c.pyraX, 1e-6f);
+        EXPECT_NEAR(effect->m_PyraY, c.pyraY, 1e-6f);
+        EXPECT_EQ(effect->FEObject::GetPosition().x, 120.0f);  // docked on a copy
+        EXPECT_TRUE(effect->m_Initialised);                    // and moved by its update
+    }
 }
 
 TEST_F(FEPlatformDrawTest, AnImageHostsAPackageInItsContext) {

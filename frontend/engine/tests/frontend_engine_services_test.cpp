@@ -9,6 +9,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlay_hooks.h"
 #include "frontend/engine/screen/screen_flow.h"
+#include "frontend/engine/screen/screen_layer_start.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
 #include "frontend/engine/ui/ui_components_manager.h"
 
@@ -95,7 +96,7 @@ TEST_F(FrontEndServicesTest, GameServicesCreateTheComponentsManagerAndTheScreenF
     FE::ScreenFlowController* controller = FE::ScreenFlowController::GetSingletonPtr();
     ASSERT_NE(controller, nullptr);
     EXPECT_GT(controller->ScreenCount(), 0);
-    delete controller;
+    FE::StopScreenLayer();
 }
 
 }  // namespace

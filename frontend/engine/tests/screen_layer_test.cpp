@@ -3,8 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "framework/services/flow_neighbour_services.h"
+#include "frontend/engine/cli/cli_menu_screen.h"
+#include "frontend/engine/frontend_engine_services.h"
+#include "frontend/engine/overlays/debug_object.h"
+#include "frontend/engine/overlays/fade_screen.h"
+#include "frontend/engine/overlays/home_menu_controller.h"
+#include "frontend/engine/overlays/in_game_prompts.h"
+#include "frontend/engine/overlays/subtitles.h"
+#include "frontend/engine/overlays/system_notification.h"
 #include "frontend/engine/screen/screen.h"
 #include "frontend/engine/screen/screen_flow.h"
+#include "frontend/engine/screen/screen_layer_start.h"
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 
@@ -179,6 +189,35 @@ TEST_F(ScreenLayerTest, ControllerBuildsScreensAndFlowsFromTables) {
     FE::ScreenFlowController empty;
     const FE::ScreenImplementationAssignment none[] = {{nullptr, nullptr, nullptr}};
     EXPECT_FALSE(empty.Initialise(imps, none, nullptr));
+}
+
+// The engine program's start-up of the layer: the shared overlays in their layers, in order, and the
+// services that reach them.
+TEST(ScreenLayerStartTest, TheOverlaysTakeTheirPlacesOnceAndAnswerTheServices) {
+    ASSERT_TRUE(FE::StartScreenLayer("ScreenLayerStartTest"));
+    FE::ScreenFlowController* controller = FE::ScreenFlowController::GetSingletonPtr();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->ScreenAt(0).Name(), "9.0_Game");
+    const FE::SharedObjects::List layer0{&FE::gDebugObject, &FE::gCLIMenuScreenImp, &FE::gSubtitles,
+                                         &FE::gInGamePrompts, &FE::gFadeScreen};
+    const FE::SharedObjects::List layer1{&FE::gWiiSystemNotification, &FE::gWiiHomeMenuController};
+    EXPECT_EQ(FE::SharedObjects::SharedObjectListLayer0, layer0);
+    EXPECT_EQ(FE::SharedObjects::SharedObjectListLayer1, layer1);
+
+    // A fade asked of the front end's services is the shared fade screen's.
+    Service<iFrontEndEngineServices>::Get()->Fade(1.0f, 1000, false);
+    EXPECT_EQ(FE::gFadeScreen.TargetTime(), FE::FadeScreen::Now() + 1000);
+    Service<iFrontEndEngineServices>::Get()->Fade(0.0f, 0, false);
+
+    // A second start leaves the running layer as it is.
+    ASSERT_TRUE(FE::StartScreenLayer("again"));
+    EXPECT_EQ(FE::ScreenFlowController::GetSingletonPtr(), controller);
+
+    FE::StopScreenLayer();
+    EXPECT_EQ(FE::ScreenFlowController::GetSingletonPtr(), nullptr);
+    EXPECT_EQ(FE::SharedObjects::SharedObjectListLayer0[0], nullptr);
+    Service<iFrontEndEngineServices>::Get()->Fade(1.0f, 1000, false);  // no overlay: nothing happens
+    EXPECT_EQ(FE::gFadeScreen.TargetTime(), FE::FadeScreen::Now());
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ public:
     void DrawText(KRELL::RFW::RenderInfo& info) override {
         mDrawn.push_back({info.colour, info.cliprect, TextOf(info)});
     }
+    void AddList(const char* list, const char* first, const char* second) override {
+        mLists.push_back(std::string("add ") + list + " " + first + " " + second);
+    }
+    void FocusListItem(const char* list, const char* item) override {
+        mLists.push_back(std::string("focus ") + list + " " + item);
+    }
 
     std::int32_t mTime = 0;
     bool mPlaying = true;
@@ -50,6 +56,7 @@ public:
     const char* mLanguage = "EN";
     std::uint8_t* mMovie = nullptr;
     std::vector<Drawn> mDrawn;
+    std::vector<std::string> mLists;
 };
 
 class SubtitlesTest : public ::testing::Test {
@@ -184,6 +191,17 @@ TEST_F(SubtitlesTest, NothingDrawnWhilePausedOrOverriddenButTheBlockStays) {
     (void)subtitles.Process(nullptr, 0);
     EXPECT_TRUE(subtitles.IsShowing());
     EXPECT_EQ(RenderAt(0).size(), 1u);
+}
+
+// Menus show the setting through the presentation list "SubtitleState".
+TEST_F(SubtitlesTest, TheSettingIsFocusedInItsPresentationList) {
+    EXPECT_EQ(services.mLists, (std::vector<std::string>{"add SubtitleState GUI_ON GUI_OFF",
+                                                         "focus SubtitleState GUI_OFF", "focus SubtitleState GUI_ON"}));
+    services.mLists.clear();
+    subtitles.ToggleSubtitles();
+    (void)subtitles.Process(nullptr, 0);
+    EXPECT_FALSE(subtitles.IsEnabled());
+    EXPECT_EQ(services.mLists, std::vector<std::string>{"focus SubtitleState GUI_OFF"});
 }
 
 TEST_F(SubtitlesTest, BlocksAreTakenByTheirSize) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "render/framework/layer_manager.h"
 #include "render/framework/start_screen.h"
 #include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace {
 
 cTime gNow{0};
+int gFrontEndFrames = 0;
 
 class StartScreenTest : public ::testing::Test {
 protected:
@@ -13,12 +17,17 @@ protected:
         saved = *cStartScreen::GetMe();
         *cStartScreen::GetMe() = cStartScreen{};
         cStartScreenModule::SetClock([] { return gNow; });
+        savedFrontEnd = gpStartScreenFrontEnd;
+        gpStartScreenFrontEnd = [](sRenderView&) { ++gFrontEndFrames; };
+        gFrontEndFrames = 0;
     }
     void TearDown() override {
+        gpStartScreenFrontEnd = savedFrontEnd;
         cStartScreenModule::SetClock(nullptr);
         *cStartScreen::GetMe() = saved;
     }
     cStartScreen saved;
+    StartScreenFrontEnd savedFrontEnd = nullptr;
 };
 
 TEST(StartScreenDots, CountCyclesThroughOneToFiveAndDotsSitAboveTheBottom) {
@@ -53,6 +62,20 @@ TEST_F(StartScreenTest, InactiveOrBusyFramesOnlyCount) {
     screen.Next();
     Scene::renderdone = true;
     EXPECT_EQ(screen.mDotCount, 2u);
+    EXPECT_EQ(gFrontEndFrames, 0);  // no frame began: the front end is not drawn either
+}
+
+// An active standalone frame draws the front end (and its screen layer) into its view after the dots.
+TEST_F(StartScreenTest, AnActiveFrameDrawsTheFrontEndIntoItsView) {
+    texture_test::TextureTestMemory memory;
+    ASSERT_TRUE(scene_test::OpenScene(memory));
+    LayerManager::Init();
+    cStartScreen& screen = *cStartScreen::GetMe();
+    screen.mActiveFlag = 1;
+    screen.Next();
+    EXPECT_EQ(gFrontEndFrames, 1);
+    scene_test::FinishFrames();
+    scene_test::CloseScene();
 }
 
 TEST_F(StartScreenTest, ModuleCountsADotASecondFromItsFirstMainViewRender) {

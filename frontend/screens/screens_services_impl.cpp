@@ -1,0 +1,104 @@
+#include "frontend/screens/screens_services_impl.h"
+
+#include "frontend/engine/screen/screen_layer_start.h"
+#include "frontend/screens/hud/player_corners.h"
+#include "frontend/screens/scalable_dialog.h"
+#include "frontend/screens/small_scalable_dialog.h"
+#include "frontend/screens/vantor_feng.h"
+
+void cVantorScreensServices::MoveMoney(const std::int32_t fromID, const std::int32_t toID, const std::int32_t amount) {
+    cPlayerCorners::MoveMoney(fromID, toID, amount);
+}
+
+void cVantorScreensServices::ShowCornerUpToPlayer(const std::int32_t player) {
+    cPlayerCorners::ShowCornerUpToPlayer(player);
+}
+
+void cVantorScreensServices::SetCurrentPlayerHighlightIndex(const std::int32_t player) {
+    cPlayerCorners::SetCurrentPlayerHighlightIndex(player);
+}
+
+void cVantorScreensServices::EnableText() {
+    cPlayerCorners::EnableText();
+}
+
+void cVantorScreensServices::PushMoveProperty(const std::int32_t fromID, const std::int32_t toID,
+                                              const std::uint32_t tile) {
+    cPlayerCorners::PushMoveProperty(fromID, toID, tile);
+}
+
+void cVantorScreensServices::RemoveCorner(const std::int32_t player) {
+    cPlayerCorners::RemoveCorner(player);
+}
+
+void cVantorScreensServices::DisableUpcount() {
+    cPlayerCorners::DisableUpcount();
+}
+
+void cVantorScreensServices::DisableDowncount() {
+    cPlayerCorners::DisableDowncount();
+}
+
+void cVantorScreensServices::DisablePlayerCorner(const std::int32_t player) {
+    cPlayerCorners::DisablePlayerCorner(player);
+}
+
+void cVantorScreensServices::PopPackage(const char* package) {
+    VantorFEng::PopPackage(package);
+}
+
+void cVantorScreensServices::PopDialogPackage(const char* package) {
+    VantorFEng::PopDialogPackage(package);
+}
+
+std::uint32_t cVantorScreensServices::DetermineControlMask() {
+    return VantorFEng::DetermineControlMask();
+}
+
+void cVantorScreensServices::SwitchPackage(const char* package, const std::uint32_t controlMask) {
+    VantorFEng::SwitchPackage(package, controlMask, nullptr, nullptr, nullptr);
+}
+
+void cVantorScreensServices::PushPackage(const char* package, const std::uint32_t controlMask) {
+    VantorFEng::PushPackage(package, controlMask, nullptr, nullptr);
+}
+
+bool cVantorScreensServices::IsPauseOpen() const {
+    return cPauseScalableDialog::sm_PauseInstance != nullptr;
+}
+
+void cVantorScreensServices::ClosePause() {
+    if (cPauseScalableDialog* pause = cPauseScalableDialog::sm_PauseInstance) {
+        pause->CloseDialog();
+    }
+}
+
+// A dialog left open for a player whose turn has no task closes after the time given.
+void cVantorScreensServices::TimeOutSmallDialogFor(const std::int32_t player, const std::int32_t milliseconds) {
+    SmallScalableDialogData& data = cFeSmallScalableDialog::sm_DialogData;
+    if (data.m_PlayerId == player && data.m_TimeoutMs == -1) {
+        data.m_TimeoutMs = milliseconds;
+        data.m_Restart = true;
+    }
+}
+
+namespace {
+
+cVantorScreensServices gScreensServices;
+
+void UninstallScreensServices() {
+    if (Service<iScreensServices>::Get() == &gScreensServices) {
+        (void)Service<iScreensServices>::Install(nullptr);
+    }
+}
+
+const bool gScreensJoinTheScreenLayer = [] {
+    FE::AddScreenLayerClient({&InstallScreensServices, &UninstallScreensServices});
+    return true;
+}();
+
+}  // namespace
+
+void InstallScreensServices() {
+    (void)Service<iScreensServices>::Install(&gScreensServices);
+}
