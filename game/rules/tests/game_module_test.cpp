@@ -236,7 +236,7 @@ public:
     // An offer made to the person is accepted on the trading screen.
     void AnswerOffer(cVNCPlayerClient* human) {
         const cTradingData& offer = cFeTrading::smTradingData;
-        human->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mGiveList, offer.mWantList,
+        human->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mFromPropertyList, offer.mToPropertyList,
                                        offer.mMoney, offer.mNumGOJ, false, true);
         ++mOffersAnswered;
         w.mScene.mSelecting = false;
