@@ -3,6 +3,7 @@
 
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
+#include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/screen_registry.h"
 
 cFeMenuScreen* CreateAccounts2Screen(const ScreenConstructorData& data) {
@@ -11,6 +12,10 @@ cFeMenuScreen* CreateAccounts2Screen(const ScreenConstructorData& data) {
 
 cFeMenuScreen* CreateMoneyCalculatorScreen(const ScreenConstructorData& data) {
     return new cFeCalculator(data);
+}
+
+cFeMenuScreen* CreateQVEditionTradeKPWScreen(const ScreenConstructorData& data) {
+    return new cFeQVEditionTradeKPW(data);
 }
 
 namespace {
@@ -27,6 +32,7 @@ struct RegisterAccountsScreens {
     RegisterAccountsScreens() {
         Fill(cFeAccounts2::kPackage, &CreateAccounts2Screen);
         Fill(cFeCalculator::kPackage, &CreateMoneyCalculatorScreen);
+        Fill(cFeQVEditionTradeKPW::kPackage, &CreateQVEditionTradeKPWScreen);
     }
 };
 const RegisterAccountsScreens gRegisterAccountsScreens;
