@@ -4,6 +4,8 @@
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
 #include "frontend/screens/accounts/edition_trade.h"
+#include "frontend/screens/accounts/first_accounts.h"
+#include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/screen_registry.h"
 
 cFeMenuScreen* CreateAccounts2Screen(const ScreenConstructorData& data) {
@@ -16,6 +18,14 @@ cFeMenuScreen* CreateMoneyCalculatorScreen(const ScreenConstructorData& data) {
 
 cFeMenuScreen* CreateQVEditionTradeKPWScreen(const ScreenConstructorData& data) {
     return new cFeQVEditionTradeKPW(data);
+}
+
+cFeMenuScreen* CreateAccountsScreen(const ScreenConstructorData& data) {
+    return new cFeAccounts(data);
+}
+
+cFeMenuScreen* CreateTradingScreen(const ScreenConstructorData& data) {
+    return new cFeTrading(data);
 }
 
 namespace {
@@ -33,6 +43,8 @@ struct RegisterAccountsScreens {
         Fill(cFeAccounts2::kPackage, &CreateAccounts2Screen);
         Fill(cFeCalculator::kPackage, &CreateMoneyCalculatorScreen);
         Fill(cFeQVEditionTradeKPW::kPackage, &CreateQVEditionTradeKPWScreen);
+        Fill(cFeAccounts::kPackage, &CreateAccountsScreen);
+        Fill(cFeTrading::kPackage, &CreateTradingScreen);
     }
 };
 const RegisterAccountsScreens gRegisterAccountsScreens;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
 #include "frontend/screens/screens_services.h"
@@ -62,7 +63,13 @@ public:
     void InternalUpdate() override {}
     void InternalEndCurrentTask() override {}
     void OpenAccounts() override { ++mOpened; }
+    void CloseTrading(bool sendReady) override {
+        ++mClosedTrading;
+        mSendReady = sendReady;
+    }
     std::int32_t mOpened = 0;
+    std::int32_t mClosedTrading = 0;
+    bool mSendReady = false;
 };
 
 class AccountsFixture : public ScreenFixture {
