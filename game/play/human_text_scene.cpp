@@ -120,8 +120,8 @@ void cVNTextHumanScene::ReadKeys() {
     if (record.mbTradingMode) {
         if (a || b) {
             const cTradingData& offer = cFeTrading::smTradingData;
-            client->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mFromPropertyList, offer.mToPropertyList,
-                                            offer.mMoney, offer.mNumGOJ, false, a);
+            client->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mFromPropertyList,
+                                            offer.mToPropertyList, offer.mMoney, offer.mNumGOJ, false, a);
             Leave();
         }
         return;
