@@ -4,52 +4,11 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "frontend/screens/accounts/first_accounts.h"
+#include "frontend/screens/accounts/first_trading.h"
 #include "frontend/screens/hud/player_corners.h"  // cPlayerCorners::sm_bMoneyMoving
 #include "frontend/screens/transition.h"
 #include "game/rules/classic/property_list.h"
-
-// The accounts screen's shared record.
-struct cAccountsData {
-    void Clear() {
-        mbInitialised = false;
-        mbLeavingTrading = false;
-        mbDataDirty = false;
-        mbGoingTrading = false;
-        mAmountOwed = 0;
-        mPlayerOwedID = -1;
-        mTradingPlayerID = -1;
-        mbTradingMode = false;
-        mPropertyList = Vant::cVNC_PropertyList{};
-        mbRestart = false;
-        mbCanBankrupt = false;
-        mpClient = nullptr;
-        mbActive = false;
-    }
-    // cAccountsData::Initialise: the record belongs to the client from now on.
-    void Initialise(void* client) {
-        mpClient = client;
-        mbInitialised = true;
-        mbActive = true;
-    }
-    bool mbInitialised = false;
-    bool mbLeavingTrading = false;
-    bool mbDataDirty = false;
-    bool mbGoingTrading = false;
-    std::int32_t mAmountOwed = 0;
-    std::int32_t mPlayerOwedID = -1;
-    std::int32_t mTradingPlayerID = -1;
-    bool mbTradingMode = false;
-    Vant::cVNC_PropertyList mPropertyList;  // properties picked on the screen
-    bool mbRestart = false;
-    bool mbCanBankrupt = false;
-    void* mpClient = nullptr;  // the client the screen was opened for
-    bool mbActive = false;
-};
-
-class cFeAccounts {
-public:
-    static inline cAccountsData smAccountsData;
-};
 
 enum EAuctionState : std::int32_t {
     EAS_Start = 0,
@@ -74,35 +33,6 @@ struct cAuctionData {
 class cFeAuction {
 public:
     static inline cAuctionData smAuctionData;
-};
-
-// The trade screen's shared record.
-struct cTradingData {
-    void Clear() { *this = cTradingData{}; }
-    std::int32_t mFromPlayerID = -1;
-    std::int32_t mToPlayerID = -1;
-    Vant::cVNC_PropertyList mGiveList;
-    Vant::cVNC_PropertyList mWantList;
-    std::int32_t mMoney = 0;
-    bool mbDataDirty = false;
-    std::int32_t mNumGOJ = 0;
-    void* mpClient = nullptr;
-    // cTradingData::Initialise: an offer seen from the side of the player it is made to.
-    void Initialise(std::int32_t from, std::int32_t to, Vant::cVNC_PropertyList give, Vant::cVNC_PropertyList want,
-                    std::int32_t money, std::int32_t numGOJ, void* client) {
-        mFromPlayerID = from;
-        mToPlayerID = to;
-        mGiveList = give;
-        mWantList = want;
-        mMoney = money;
-        mNumGOJ = numGOJ;
-        mpClient = client;
-    }
-};
-
-class cFeTrading {
-public:
-    static inline cTradingData smTradingData;
 };
 
 class cFeAuctionTurnBased {

@@ -54,7 +54,7 @@ void cVNTextHumanScene::StartTileSelection(Vant::cVNPlayerState*, std::int32_t, 
         VantPrint(
             u"Trade offer from seat %d: you give %d properties, you get %d properties and %d; [A] accept  [B] "
             u"refuse\n",
-            offer.mToPlayerID + 1, offer.mGiveList.GetCount(), offer.mWantList.GetCount(), -offer.mMoney);
+            offer.mToPlayerID + 1, offer.mFromPropertyList.GetCount(), offer.mToPropertyList.GetCount(), -offer.mMoney);
         return;
     }
     VantPrint(u"Accounts: [Left]/[Right] choose a property, [A] build a house, [B] mortgage or unmortgage, [1] done\n");
@@ -120,8 +120,8 @@ void cVNTextHumanScene::ReadKeys() {
     if (record.mbTradingMode) {
         if (a || b) {
             const cTradingData& offer = cFeTrading::smTradingData;
-            client->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mGiveList, offer.mWantList,
-                                            offer.mMoney, offer.mNumGOJ, false, a);
+            client->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mFromPropertyList,
+                                            offer.mToPropertyList, offer.mMoney, offer.mNumGOJ, false, a);
             Leave();
         }
         return;

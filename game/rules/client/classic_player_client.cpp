@@ -297,6 +297,8 @@ std::int32_t cVNCPlayerClient::GetPlayerInput() {
                 cAccountsData& accounts = cFeAccounts::smAccountsData;
                 accounts.Clear();
                 accounts.mbTradingMode = true;
+                accounts.mTradingPlayerID = -1;
+                accounts.mPropertyList = cVNC_PropertyList{};
                 ClearMessagePause();
                 m_AccountsSubState = EAS_None;
                 m_CurrentTransaction = eVNT_Accounts;
@@ -459,6 +461,8 @@ void cVNCPlayerClient::SetupNewTrading() {
         ClearMessagePause();
         record.Clear();
         record.mbTradingMode = true;
+        record.mTradingPlayerID = -1;
+        record.mPropertyList = cVNC_PropertyList{};
         if (m_AmountOwed > 0) {
             record.mPlayerOwedID = m_PlayerOwedID;
             record.mAmountOwed = m_AmountOwed;

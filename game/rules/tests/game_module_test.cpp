@@ -236,8 +236,8 @@ public:
     // An offer made to the person is accepted on the trading screen.
     void AnswerOffer(cVNCPlayerClient* human) {
         const cTradingData& offer = cFeTrading::smTradingData;
-        human->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mGiveList, offer.mWantList,
-                                       offer.mMoney, offer.mNumGOJ, false, true);
+        human->SendProposeTradeMessage(offer.mFromPlayerID, offer.mToPlayerID, offer.mFromPropertyList,
+                                       offer.mToPropertyList, offer.mMoney, offer.mNumGOJ, false, true);
         ++mOffersAnswered;
         w.mScene.mSelecting = false;
         w.mScene.mSelection = -2;
