@@ -35,6 +35,7 @@ struct cMiniGameManagerData {
     std::uint8_t mu8NumPlayers = 0;
     bool mabIsPlayerHuman[4] = {};
     bool mbIsPaused = false;
+    bool mbInMiniGame = false;  // a mini-game is being played (its pause menu quits without asking)
     std::uint8_t mau8ResultIndicesForPlayer[4] = {};  // finishing position 0-3 of each seat, 0 the winner
     std::int32_t manPlayerTotalWealth[4] = {};        // each seat's total wealth at the round's start
 };
@@ -57,6 +58,8 @@ public:
     // cMiniGameFlowManager: a session of mini-games only (MINIGAMES_ONLY, back to FRONTEND).
     virtual void FlowCreate() = 0;
     virtual void FlowUpdate(const cTime* time) = 0;
+    // cMiniGameFlowManager::QuitToQuitStateInFlow: the session goes to its quit state.
+    virtual void QuitToQuitStateInFlow() {}
 
     // cMiniGameFramework::OnUnpause: resumes the running mini-game.
     virtual void OnUnpause() = 0;

@@ -5,6 +5,7 @@
 
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/loading_screen.h"
+#include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/tests/screen_fixture.h"
@@ -90,6 +91,15 @@ TEST_F(DemoPackagesTest, TheLoadingScreenWaitsForItsTheme) {
     EXPECT_NE(ScreenOf(LoadingScreen::kPackage), nullptr);
     Step();
     EXPECT_NE(Running(LoadingScreen::kPackage), nullptr);  // no theme streams here
+}
+
+TEST_F(DemoPackagesTest, TheAutoSaveWarningOffersItsOkButton) {
+    ServeDemo(cFeAutoSaveWarning::kPackage);
+    ASSERT_NE(Show(cFeAutoSaveWarning::kPackage), nullptr);
+    const cFeMenuScreen* screen = ScreenOf(cFeAutoSaveWarning::kPackage);
+    ASSERT_NE(dynamic_cast<const cFeAutoSaveWarning*>(screen), nullptr);
+    ExpectObjects(cFeAutoSaveWarning::kPackage, {cFeAutoSaveWarning::kOkBody, cFeScalableDialog::kOkText});
+    EXPECT_EQ(screen->InitialButtonHash(), cFeAutoSaveWarning::kOkBody);
 }
 
 }  // namespace
