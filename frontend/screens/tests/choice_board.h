@@ -1,4 +1,5 @@
-// A board scene that only records the choice pop-ups the screens open and answers them as told.
+// A board scene that only records what the screens ask of it (choice pop-ups, corner and tile selection)
+// and answers as the test tells it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,6 +34,26 @@ public:
         result = kNoChoice;
         return answer;
     }
+
+    void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) override {
+        selecting = player;
+        cornerChoices.assign(players, players + count);
+    }
+    void StopSelectingPlayer() override { selecting = -1; }
+    [[nodiscard]] std::int32_t GetSelectedCorner() const override { return corner; }
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count,
+                            cVNTile* const* properties) override {
+        tileActive = true;
+        tiles.assign(properties, properties + count);
+    }
+    std::int32_t TakeTileSelectionResult() override {
+        const std::int32_t taken = tileResult;
+        tileResult = -1;
+        return taken;
+    }
+    [[nodiscard]] bool IsTileSelectionActive() const override { return tileActive; }
+    void SetTileSelectionResult(std::int32_t value) override { tileResult = value; }
+    void CloseTileSelection() override { tileActive = false; }
 
     cVNGameSceneTile* GetSceneTile(std::int32_t) override { return nullptr; }
     bool IsQVEdition() const override { return false; }
@@ -78,6 +99,12 @@ public:
 
     std::vector<Choice> choices;
     std::int32_t result = kNoChoice;
+    std::int32_t selecting = -1;  // the seat choosing by corner, -1 none
+    std::vector<std::int32_t> cornerChoices;
+    std::int32_t corner = -1;
+    bool tileActive = false;
+    std::vector<cVNTile*> tiles;
+    std::int32_t tileResult = -1;
     Vant::GotoJainAnim mGotoJail;
 };
 
