@@ -2,6 +2,7 @@
 // game allows, options, quit or resign. One global controller serves every pause; it keeps the pausing
 // player's pointer usable while the menu is up and resumes or quits the game when the menu closes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "frontend/screens/dialog_wrapper.h"

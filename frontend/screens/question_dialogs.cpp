@@ -174,14 +174,13 @@ void ControllerCheckDialog::SetupDialogData(cFeScalableDialog::DialogData& data)
     data.SetButtonText(1, DialogBase::DialogDataBase::GetLocalisedText("Back"));
 }
 
-void ControllerCheckDialog::OnClose(DialogBase* dialog, const DialogResult::Enum result) {
+void ControllerCheckDialog::OnClose(DialogBase*, const DialogResult::Enum result) {
     using namespace question_dialogs_detail;
     if (result == DialogResult::BUTTON1) {
         AllocateAndSwitchTo(nullptr);
     } else if (result == DialogResult::BUTTON2) {
         DialogWrapper::SwitchToThat(SplashForGameType());
     }
-    (void)dialog;
 }
 
 // Loading the saved game, or starting afresh over it.
