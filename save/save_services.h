@@ -17,4 +17,8 @@ public:
         (void)theme;
         (void)boardNamesStream;
     }
+    // A fresh game over a slot's saved one: the Classic slot (-1) or the quick-play slot of that type loses
+    // its saved-game and customised flags, and its set-up and rules go back to their defaults; a
+    // quick-play slot also gets a new mini-game order.
+    virtual void ResetGameSlot(std::int32_t quickPlayType) { (void)quickPlayType; }
 };

@@ -35,6 +35,7 @@ struct cMiniGameManagerData {
     std::uint8_t mu8NumPlayers = 0;
     bool mabIsPlayerHuman[4] = {};
     bool mbIsPaused = false;
+    bool mbInMiniGame = false;  // a mini-game is being played (its pause menu quits without asking)
     std::uint8_t mau8ResultIndicesForPlayer[4] = {};  // finishing position 0-3 of each seat, 0 the winner
     std::int32_t manPlayerTotalWealth[4] = {};        // each seat's total wealth at the round's start
 };
@@ -59,6 +60,8 @@ public:
     // cMiniGameFlowManager::Init: the game select's entry into a mini-games session.
     virtual void FlowInit() {}
     virtual void FlowUpdate(const cTime* time) = 0;
+    // cMiniGameFlowManager::QuitToQuitStateInFlow: the session goes to its quit state.
+    virtual void QuitToQuitStateInFlow() {}
 
     // cMiniGameFramework::OnUnpause: resumes the running mini-game.
     virtual void OnUnpause() = 0;

@@ -301,6 +301,15 @@ public:
     virtual std::int32_t TakeDieSelectionResult() { return -1; }
     [[nodiscard]] virtual bool IsDieSelectionActive() const { return false; }
     virtual void CloseDieSelection() {}
+    // cVNGameSceneCornerSelection: the seat points at the screen corners of the listed players; the corner
+    // under the pointer while it is one of them (HasValidSelectedCorner, mCurrentlySelectedCorner), else -1.
+    virtual void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) {
+        (void)player;
+        (void)players;
+        (void)count;
+    }
+    virtual void StopSelectingPlayer() {}
+    [[nodiscard]] virtual std::int32_t GetSelectedCorner() const { return -1; }
     // gPlayerSelectionAction: the seat picks one of the listed seats; taken as the dice are: -1 nothing yet.
     virtual void StartPlayerSelection(Vant::cVNPlayerState* player, const std::int32_t* seats, std::int32_t count) {
         (void)player;

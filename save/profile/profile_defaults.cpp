@@ -81,6 +81,23 @@ void cVantorProfile::SetDefaults(LoadData& data) {
     data.mControllerMode = 1;
 }
 
+void cVantorProfile::ResetGameSlot(const std::int32_t quickPlayType) {
+    if (quickPlayType == -1) {
+        mClassicGameSlot.mFlags &= ~(kSlotInProgress | kSlotCustomised);
+        SetDefaults(mClassicGameSlot.mLoadData);
+        mClassicGameSlot.mHouseRules.SetDefaults();
+        return;
+    }
+    if (quickPlayType < 0 || quickPlayType > 2) {
+        return;
+    }
+    QuickPlayGameSlot& slot = mQuickPlayGameSlots[quickPlayType];
+    slot.mFlags &= ~(kSlotInProgress | kSlotCustomised);
+    SetDefaults(slot.mLoadData);
+    slot.mMiniGameData.RandomiseMinigameOrder();
+    slot.mHouseRules.SetDefaults(quickPlayType);
+}
+
 void cVantorProfile::ClassicRuleSet::SetDefaults() {
     // Without a save service no game is being set up (and at program start the game module may not
     // exist yet): the theme-0 amounts.

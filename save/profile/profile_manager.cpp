@@ -15,6 +15,9 @@ public:
     void SetupThemeStaticData(std::int32_t theme, char* boardNamesStream) override {
         SetupProfileThemeStaticData(theme, boardNamesStream);
     }
+    void ResetGameSlot(std::int32_t quickPlayType) override {
+        gVantorProfileManager.GetSlot().ResetGameSlot(quickPlayType);
+    }
 };
 
 cSaveServices gSaveServices;

@@ -251,6 +251,10 @@ public:
     void SetDefaults();
     // One set-up to its defaults: theme 0, tokens 0, 2, 3, 5, default names, open seats.
     static void SetDefaults(LoadData& data);
+    // A fresh game in the Classic slot (-1) or a quick-play slot (its type): both slot flags cleared, the
+    // set-up and the rules to their defaults, and for quick play a new mini-game order. Another number
+    // changes nothing.
+    void ResetGameSlot(std::int32_t quickPlayType);
 
     [[nodiscard]] static const char* GetBoardStreamNameFromTheme(std::int32_t theme);
     [[nodiscard]] static const char* GetNamesStreamNameFromTheme(std::int32_t theme);

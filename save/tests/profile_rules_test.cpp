@@ -76,6 +76,48 @@ TEST_F(ProfileRules, DefaultProfile) {
     EXPECT_EQ(p.mMetaGame.mbfShownPopups.low, 0u);
 }
 
+TEST_F(ProfileRules, AFreshGameResetsOnlyItsOwnSlot) {
+    cVantorProfile p;
+    p.SetDefaults();
+    const auto spoil = [](auto& slot) {
+        slot.mFlags = 7;
+        slot.mLoadData.mVantThemeID = LoadData::THEME_ICE;
+        slot.mLoadData.mPlayerTypes[2] = LoadData::ePT_Human;
+        slot.mLoadData.mControllerMode = 0;
+        slot.mHouseRules.mHotelLockLevel = 3;
+    };
+    spoil(p.mClassicGameSlot);
+    for (cVantorProfile::QuickPlayGameSlot& slot : p.mQuickPlayGameSlots) {
+        spoil(slot);
+        slot.mMiniGameData.m_CurrentMiniGameIndex = 6;
+    }
+    p.mClassicGameSlot.mHouseRules.mStartCash = 1;
+
+    p.ResetGameSlot(-1);
+    EXPECT_EQ(p.mClassicGameSlot.mFlags, 4u);
+    EXPECT_EQ(p.mClassicGameSlot.mLoadData.GetTheme(), LoadData::THEME_TELLUS);
+    EXPECT_EQ(p.mClassicGameSlot.mLoadData.mPlayerTypes[2], LoadData::ePT_Invalid);
+    EXPECT_EQ(p.mClassicGameSlot.mLoadData.mControllerMode, 1);
+    EXPECT_EQ(p.mClassicGameSlot.mHouseRules.mHotelLockLevel, 5);
+    EXPECT_EQ(p.mClassicGameSlot.mHouseRules.mStartCash, 15000000);
+    EXPECT_EQ(p.mQuickPlayGameSlots[1].mFlags, 7u) << "the quick-play slots are not touched";
+
+    p.ResetGameSlot(1);
+    EXPECT_EQ(p.mQuickPlayGameSlots[1].mFlags, 4u);
+    EXPECT_EQ(p.mQuickPlayGameSlots[1].mLoadData.mPlayerTypes[2], LoadData::ePT_Invalid);
+    EXPECT_EQ(p.mQuickPlayGameSlots[1].mHouseRules.mNumRounds, 9);
+    EXPECT_EQ(p.mQuickPlayGameSlots[1].mHouseRules.mHotelLockLevel, 2);
+    EXPECT_EQ(p.mQuickPlayGameSlots[1].mMiniGameData.m_CurrentMiniGameIndex, 0) << "a new order starts at 0";
+    EXPECT_EQ(p.mQuickPlayGameSlots[0].mFlags, 7u);
+    EXPECT_EQ(p.mQuickPlayGameSlots[2].mMiniGameData.m_CurrentMiniGameIndex, 6);
+
+    for (const std::int32_t wrong : {-2, 3}) {
+        p.ResetGameSlot(wrong);
+    }
+    EXPECT_EQ(p.mQuickPlayGameSlots[0].mFlags, 7u);
+    EXPECT_EQ(p.mQuickPlayGameSlots[2].mFlags, 7u);
+}
+
 TEST_F(ProfileRules, DefaultOptionsFollowTheLanguageOnceTheLocaleExists) {
     cVantorProfile p;
     p.mOptions.mFlags = 2;

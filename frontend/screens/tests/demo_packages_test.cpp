@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/loading_screen.h"
+#include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/tests/screen_fixture.h"
@@ -90,6 +94,27 @@ TEST_F(DemoPackagesTest, TheLoadingScreenWaitsForItsTheme) {
     EXPECT_NE(ScreenOf(LoadingScreen::kPackage), nullptr);
     Step();
     EXPECT_NE(Running(LoadingScreen::kPackage), nullptr);  // no theme streams here
+}
+
+TEST_F(DemoPackagesTest, TheAutoSaveWarningOffersItsOkButton) {
+    ServeDemo(cFeAutoSaveWarning::kPackage);
+    ASSERT_NE(Show(cFeAutoSaveWarning::kPackage), nullptr);
+    const cFeMenuScreen* screen = ScreenOf(cFeAutoSaveWarning::kPackage);
+    ASSERT_NE(dynamic_cast<const cFeAutoSaveWarning*>(screen), nullptr);
+    ExpectObjects(cFeAutoSaveWarning::kPackage, {cFeAutoSaveWarning::kOkBody, cFeScalableDialog::kOkText});
+    EXPECT_EQ(screen->InitialButtonHash(), cFeAutoSaveWarning::kOkBody);
+}
+
+TEST_F(DemoPackagesTest, TheTradingPlayerSelectShowsItsPanel) {
+    ServeDemo(cFePropertyTradingPlayerSelect::kPackage);
+    ASSERT_NE(Show(cFePropertyTradingPlayerSelect::kPackage), nullptr);
+    ASSERT_NE(dynamic_cast<cFePropertyTradingPlayerSelect*>(ScreenOf(cFePropertyTradingPlayerSelect::kPackage)),
+              nullptr);
+    const FEObject* panel =
+        Running(cFePropertyTradingPlayerSelect::kPackage)->FindObjectByHash(cFePropertyTradingPlayerSelect::kPanel);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->pCurrentScript, nullptr);
+    EXPECT_EQ(panel->pCurrentScript->ID, FEHashUpper("Show"));
 }
 
 }  // namespace
