@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "frontend/screens/hud/bankruptcy.h"      // cFeBankruptcy::ms_bScreenStarted
 #include "frontend/screens/hud/player_corners.h"  // cPlayerCorners::sm_bMoneyMoving
+#include "frontend/screens/hud/podium.h"          // cFePodium::mCurrentCardResultIdx
 #include "frontend/screens/transition.h"
 #include "game/rules/classic/property_list.h"
 
@@ -111,19 +113,9 @@ public:
     static inline std::int32_t ms_Result = 0;  // 0 no answer, 1 bid, 2 pass
 };
 
-class cFePodium {
-public:
-    static inline std::int32_t mCurrentCardResultIdx = -1;  // -1 while no seat's card result is shown
-};
-
 class cFeQVEditionLeaderboardKPW {
 public:
     static inline bool sm_IsFinished = false;
-};
-
-class cFeBankruptcy {
-public:
-    static inline bool ms_bScreenStarted = false;
 };
 
 class iScreensServices {
