@@ -5,6 +5,7 @@
 
 #include "foundation/core/service.h"
 #include "frontend/screens/hud/bankruptcy.h"      // cFeBankruptcy::ms_bScreenStarted
+#include "frontend/screens/hud/leaderboard.h"     // cFeQVEditionLeaderboardKPW::sm_IsFinished
 #include "frontend/screens/hud/player_corners.h"  // cPlayerCorners::sm_bMoneyMoving
 #include "frontend/screens/hud/podium.h"          // cFePodium::mCurrentCardResultIdx
 #include "frontend/screens/transition.h"
@@ -111,11 +112,6 @@ class cFeAuctionTurnBased {
 public:
     static inline std::int32_t ms_ActivePlayerID = -1;
     static inline std::int32_t ms_Result = 0;  // 0 no answer, 1 bid, 2 pass
-};
-
-class cFeQVEditionLeaderboardKPW {
-public:
-    static inline bool sm_IsFinished = false;
 };
 
 class iScreensServices {

@@ -78,7 +78,7 @@ protected:
         Serve(Podium::kPackage, PodiumPackage());
         const std::int32_t order[4] = {2, 0, 3, 1};  // player 2 won, player 0 second...
         std::copy(std::begin(order), std::end(order), mQuick.m_iDicePickOrder);
-        for (Vant::cVNPlayerState& seat : mQuick.m_Players) {
+        for (TestPlayer& seat : mQuick.mSeats) {
             seat.m_iDieValue = 20;  // room for every counter a test deals
         }
     }
@@ -99,7 +99,7 @@ protected:
     void Send(Podium* podium, const char* message) {
         podium->NotificationMessage(FEHashUpper(message), nullptr, 0, Running(Podium::kPackage));
     }
-    [[nodiscard]] std::int32_t Dealt(int player) const { return mQuick.m_Players[player].m_iCurrentCounter; }
+    [[nodiscard]] std::int32_t Dealt(int player) const { return mQuick.mSeats[player].m_iCurrentCounter; }
 };
 
 TEST_F(PodiumTest, ResultsStartAtEachPlayersPlaceAndTheWinnerMovesFirst) {
@@ -210,7 +210,7 @@ TEST_F(PodiumTest, DeedsShowOwnerTabPriceAndNamePlace) {
     site.m_TileType = eTT_Property;
     site.SetName(u"Mill Row");
     site.m_Value = 60;
-    site.m_pOwnedPlayer = &mQuick.m_Players[3];
+    site.m_pOwnedPlayer = &Seat(3);
     cVNPropertyTile& station = mQuick.m_PropertyTiles[1];
     station.m_TileType = eTT_Property;
     station.m_PropertyType = ePT_Station;

@@ -9,6 +9,14 @@
 
 namespace ScreenTest {
 
+// A quick-play state whose seats hold the wealth the test gives them.
+class TestQuickState final : public Vant::cVNQPGameState {
+public:
+    Vant::cVNPlayerState* GetPlayer(std::uint32_t index) override { return &mSeats[index]; }
+    [[nodiscard]] const Vant::cVNPlayerState* GetPlayer(std::uint32_t index) const override { return &mSeats[index]; }
+    TestPlayer mSeats[4];
+};
+
 class QuickPlayFixture : public EndGameFixture {
 protected:
     void SetUp() override {
@@ -20,7 +28,7 @@ protected:
         mSimulator.m_pGameState = &mQuick;
         mQuick.m_uiNumPlayers = 4;
         for (std::int32_t i = 0; i < 4; ++i) {
-            Vant::cVNPlayerState& seat = mQuick.m_Players[i];
+            TestPlayer& seat = mQuick.mSeats[i];
             seat.m_PlayerID = i;
             seat.m_TokenID = 2 * i + 1;
             seat.m_Money = 1000;
@@ -31,7 +39,9 @@ protected:
         EndGameFixture::TearDown();
     }
 
-    Vant::cVNQPGameState mQuick;
+    [[nodiscard]] TestPlayer& Seat(int i) { return mQuick.mSeats[i]; }
+
+    TestQuickState mQuick;
     Vant::cVNQPSimulator mSimulator;
 
 private:
