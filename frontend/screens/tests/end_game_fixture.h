@@ -84,12 +84,12 @@ protected:
         }
         return s->string.Get() != nullptr ? std::u16string(s->string.Get()) : std::u16string();
     }
-    // Pops the package and steps until it has gone.
+    // Pops the package and steps until it and its screen have gone.
     void Close(const char* package) {
         if (FEPackage* running = Running(package)) {
             gFEngManager.mpFEngine->QueuePackagePop(running);
         }
-        for (int i = 0; i < 8 && Running(package) != nullptr; ++i) {
+        for (int i = 0; i < 8 && (Running(package) != nullptr || ScreenOf(package) != nullptr); ++i) {
             Step(0);
         }
     }

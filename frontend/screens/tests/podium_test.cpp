@@ -8,6 +8,8 @@
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
+#include "game/scene/board/game_scene_board.h"
+#include "game/scene/end_game_scene_services.h"
 
 namespace {
 
@@ -246,6 +248,48 @@ TEST_F(PodiumTest, DeedsShowOwnerTabPriceAndNamePlace) {
     EXPECT_EQ(blue.b, 0xFF);
     EXPECT_EQ(blue.r, 0);
     EXPECT_EQ(Current("C4Card4"), FEHashUpper("Show"));  // the last deed comes in first
+}
+
+// The scene's side of the podium: the camera's pushed package and the first-round pop-up.
+class PodiumScene final : public cVNGameSceneBoard, public iEndGameSceneServices {
+public:
+    bool DisplayGamePopup(std::uint32_t popup, Vant::cVNBasePlayer*, std::int32_t) override {
+        mPopups.push_back(static_cast<int>(popup));
+        return true;
+    }
+    void EnterPayoffMode() override {}
+    void LeavePayoffMode() override {}
+    void ShowPresenter(bool) override {}
+    void PresenterSimUpdate() override {}
+    void PushCamera(const char*) override {}
+    void PopCamera() override {}
+    void PlacingCounterCallBack(std::int32_t) override {}
+    void SetPushedPackage(void* camera, FEPackage* package) override {
+        mCamera = camera;
+        mPushed = package;
+    }
+    std::vector<int> mPopups;
+    void* mCamera = nullptr;
+    FEPackage* mPushed = nullptr;
+};
+
+TEST_F(PodiumTest, TheCamerasPushGoesBelowAndLandingsWithoutAPodiumAskForTheFirstRoundPopup) {
+    PodiumScene scene;
+    const ScopedService<iBoardSceneServices> board(&scene);
+    const ScopedService<iEndGameSceneServices> endGame(&scene);
+    Podium::CounterPlacedCallback();  // no podium, first turn
+    mQuick.m_CurrentTurnIndex = 1;
+    Podium::CounterPlacedCallback();
+    EXPECT_EQ(scene.mPopups, std::vector<int>{24});
+
+    FEPackage* package = Show(Podium::kPackage);
+    ASSERT_NE(package, nullptr);
+    const std::int32_t priority = package->Priority;
+    int camera = 0;
+    Podium::PackageLoadedCallback(package, &camera);
+    EXPECT_EQ(package->Priority, priority - 1);
+    EXPECT_EQ(scene.mPushed, package);
+    EXPECT_EQ(scene.mCamera, &camera);
 }
 
 TEST_F(PodiumTest, CallsWithoutAPodiumDoNothing) {
