@@ -12,4 +12,10 @@ public:
     [[nodiscard]] virtual bool IsHybridOff(std::uint32_t hybrid) const = 0;
     // Hybrid::SetOff(true): sets the off flag, calls TurnedOff and moves it to the inactive list.
     virtual void SwitchHybridOff(std::uint32_t hybrid) = 0;
+    // Switches off every active hybrid of the type (neither deferred loading nor unloading) except the
+    // one whose entity-name hash is `keep`; type 0 names no type.
+    virtual void SwitchOffActiveHybridsOfType(std::uint32_t type, std::uint32_t keep) {
+        (void)type;
+        (void)keep;
+    }
 };

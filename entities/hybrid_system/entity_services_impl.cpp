@@ -25,6 +25,22 @@ public:
         }
     }
 
+    void SwitchOffActiveHybridsOfType(const std::uint32_t type, const std::uint32_t keep) override {
+        if (type == 0) {
+            return;
+        }
+        // Switching off moves a hybrid to the inactive list: take its successor first.
+        for (Hybrid* hybrid = gHybridManager.ActiveHybrids(); hybrid != nullptr;) {
+            Hybrid* next = hybrid->mpNext;
+            if (!hybrid->HasState(HybridState::kDeferredLoading) &&
+                !hybrid->HasState(HybridState::kDeferredUnloading) && hybrid->mTypeID == type &&
+                hybrid->mEntityNameHash != keep) {
+                hybrid->SetOff(1);
+            }
+            hybrid = next;
+        }
+    }
+
     // The chapter and the player belong to the script hybrids, which are not part of this program yet.
     std::int32_t GetCurrentChapter() const override { return 0; }
     bool HasActivePlayer() const override { return false; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "entities/entity_services.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/tests/probe_types.h"
@@ -318,6 +319,33 @@ TEST_F(HybridCoreTest, StatsCountLiveHybridsAndTheirPlugins) {
     EXPECT_NE(text.find("Total Hybrids = 2\n"), std::string::npos);
     EXPECT_NE(text.find("PluginProbeA\t" + std::to_string(sizeof(probe::PluginProbeA)) + "\t4\t"), std::string::npos);
     gHybridManager.StatsShow(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HybridCoreTest, SwitchingOffATypeSparesTheKeptAndTheDeferredHybrids) {
+    Hybrid* first = Make("first");
+    Hybrid* kept = Make("Vantor_MrVant");
+    Hybrid* second = Make("second");
+    Hybrid* third = Make("third");
+    gHybridManager.LinkDeferredHybrids();
+    Hybrid* late = Make("late");  // not linked yet
+    iEntityServices* entities = Service<iEntityServices>::Get();
+    ASSERT_NE(entities, nullptr);
+    entities->SwitchOffActiveHybridsOfType(0, 0);  // names no type
+    EXPECT_FALSE(first->IsOff());
+    entities->SwitchOffActiveHybridsOfType(first->mTypeID, ELFHASH::BuildHash("Vantor_MrVant"));
+    // Neighbours on the list go off one after the other: the walk survives each move.
+    for (const Hybrid* hybrid : {first, second, third}) {
+        EXPECT_TRUE(hybrid->IsOff());
+        EXPECT_TRUE(OnList(gHybridManager.InactiveHybrids(), hybrid));
+    }
+    EXPECT_FALSE(kept->IsOff());
+    EXPECT_FALSE(late->IsOff());
+    entities->SwitchOffActiveHybridsOfType(first->mTypeID + 1, 0);  // another type: nothing left to switch
+    EXPECT_FALSE(kept->IsOff());
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "foundation/core/service.h"
 #include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/accounts/first_trading.h"
+#include "frontend/screens/hud/bankruptcy.h"      // cFeBankruptcy::ms_bScreenStarted
+#include "frontend/screens/hud/leaderboard.h"     // cFeQVEditionLeaderboardKPW::sm_IsFinished
 #include "frontend/screens/hud/player_corners.h"  // cPlayerCorners::sm_bMoneyMoving
+#include "frontend/screens/hud/podium.h"          // cFePodium::mCurrentCardResultIdx
 #include "frontend/screens/transition.h"
 #include "game/rules/classic/property_list.h"
 
@@ -39,21 +42,6 @@ class cFeAuctionTurnBased {
 public:
     static inline std::int32_t ms_ActivePlayerID = -1;
     static inline std::int32_t ms_Result = 0;  // 0 no answer, 1 bid, 2 pass
-};
-
-class cFePodium {
-public:
-    static inline std::int32_t mCurrentCardResultIdx = -1;  // -1 while no seat's card result is shown
-};
-
-class cFeQVEditionLeaderboardKPW {
-public:
-    static inline bool sm_IsFinished = false;
-};
-
-class cFeBankruptcy {
-public:
-    static inline bool ms_bScreenStarted = false;
 };
 
 class iScreensServices {

@@ -29,15 +29,23 @@ enum eMiniGame : std::int32_t {
 using eMiniGameType = std::int32_t;
 inline constexpr eMiniGameType kaeMiniGameTypes[eMiniGame_NumGames] = {0, 2, 0, 4, 0, 4, 3, 6, 1, 5, 1, 4};
 
-// The manager's fields the rules read and write in place.
+// A front-end position (x, y, depth).
+struct cMiniGameResultPosition {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// The manager's fields the rules and the screens read and write in place.
 struct cMiniGameManagerData {
     void* mpCurrentMiniGame = nullptr;  // the running mini-game; none once it has ended
     std::uint8_t mu8NumPlayers = 0;
     bool mabIsPlayerHuman[4] = {};
     bool mbIsPaused = false;
     bool mbInMiniGame = false;  // a mini-game is being played (its pause menu quits without asking)
-    std::uint8_t mau8ResultIndicesForPlayer[4] = {};  // finishing position 0-3 of each seat, 0 the winner
-    std::int32_t manPlayerTotalWealth[4] = {};        // each seat's total wealth at the round's start
+    std::uint8_t mau8ResultIndicesForPlayer[4] = {};        // finishing position 0-3 of each seat, 0 the winner
+    std::int32_t manPlayerTotalWealth[4] = {};              // each seat's total wealth at the round's start
+    cMiniGameResultPosition maResultPositionsForPlayer[4];  // where the result screen showed each seat's result
 };
 
 class iMiniGameServices {

@@ -104,6 +104,9 @@ public:
     // The active render region's virtual size in pixels, 0 × 0 with none active.
     static void ActiveRegionVirtualSize(float& w, float& h);
 
+    [[nodiscard]] bool IsLayerFilteringOn() const { return mLayerFilteringOn; }
+    void SetLayerFilteringOn(bool on) { mLayerFilteringOn = on; }
+
     [[nodiscard]] static float ScreenRenderWidth() { return sScreenRenderWidth; }
     [[nodiscard]] static float ScreenRenderHeight() { return sScreenRenderHeight; }
 

@@ -40,10 +40,6 @@ bool IsUtilityOrStation(const cVNPropertyTile* property) {
     return property->m_PropertyType != ePT_Site;
 }
 
-void SetColour(FEObject* object, const std::uint32_t argb) {
-    cFeMenuScreen::SetObjectColour(object, FEColor(argb));
-}
-
 }  // namespace
 
 void FeCardHelperFuncs::CardImages::Init(const FEPackage* package) {
@@ -78,9 +74,9 @@ void FeCardHelperFuncs::SetCardTag(FEObject* tag, const PlayerTagImages& tags, c
     const std::int32_t owner = OwnerOf(AsProperty(Hud::TileAt(tile)));
     if (owner >= 0) {
         Hud::CopyImageHandle(tag, tags.m_apTags[owner]);
-        SetColour(tag, kVisible);
+        Hud::SetColour(tag, kVisible);
     } else {
-        SetColour(tag, kInvisible);
+        Hud::SetColour(tag, kInvisible);
     }
 }
 
@@ -105,7 +101,7 @@ void FeCardHelperFuncs::Fill(CardInfo& card, const CardImages& images, const Pla
     }
     SetCardImg(card.m_pImg, images, tile);
     cFeMenuScreen::SetObjectString(card.m_pName, square->GetName());
-    SetColour(card.m_pMortgageStrip, 0);
+    Hud::SetColour(card.m_pMortgageStrip, 0);
 
     const cVNPropertyTile* property = AsProperty(square);
     bool owned = false;
@@ -121,7 +117,7 @@ void FeCardHelperFuncs::Fill(CardInfo& card, const CardImages& images, const Pla
         Hud::SetMoneyText(card.m_pValue, property->m_Value, 64);
         raised = IsUtilityOrStation(property);
         if (property->m_Mortgaged) {
-            SetColour(card.m_pMortgageStrip, kVisible);
+            Hud::SetColour(card.m_pMortgageStrip, kVisible);
             Hud::CopyImageHandle(card.m_pMortgageStrip, raised ? strips.m_pImgUtil : strips.m_pImgProp);
         }
     }
@@ -130,6 +126,6 @@ void FeCardHelperFuncs::Fill(CardInfo& card, const CardImages& images, const Pla
         card.m_pName->SetPosition(marker->GetPosition(), false);
     }
     if (tags != nullptr) {
-        SetColour(card.m_pTag, owned ? kVisible : kInvisible);
+        Hud::SetColour(card.m_pTag, owned ? kVisible : kInvisible);
     }
 }

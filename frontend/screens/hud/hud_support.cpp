@@ -1,6 +1,7 @@
 #include "frontend/screens/hud/hud_support.h"
 
 #include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/card_helper_funcs.h"
 #include "frontend/screens/small_scalable_dialog.h"
@@ -15,6 +16,16 @@ namespace Hud {
 
 Vant::cVNGameState* GameState() {
     return gVantor.GetGameState();
+}
+
+void SetColour(FEObject* object, const std::uint32_t argb) {
+    cFeMenuScreen::SetObjectColour(object, FEColor(argb));
+}
+
+void SetKey(FEScript* script, const std::int32_t time, const FEVector3& value) {
+    if (script != nullptr) {
+        (void)script->SetKeyTrackValueAt(time, 0, value);
+    }
 }
 
 const cVNTile* TileAt(const long square) {

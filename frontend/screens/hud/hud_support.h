@@ -5,6 +5,8 @@
 class FEObject;
 class FEString;
 class cVNTile;
+class FEScript;
+struct FEVector3;
 
 namespace Vant {
 class cVNGameState;
@@ -26,6 +28,10 @@ void SetMoneyText(FEString* text, std::int32_t value, std::uint32_t characters =
 // The in-game small dialog fades out of the way (true) or back in, without closing.
 void SetSmallDialogHidden(bool hidden);
 [[nodiscard]] bool SmallDialogHidden();
+// The object's colour from an ARGB word.
+void SetColour(FEObject* object, std::uint32_t argb);
+// Channel 0's key of the script's track at the time (a missing script does nothing).
+void SetKey(FEScript* script, std::int32_t time, const FEVector3& value);
 // Makes the image show the texture of the other.
 void CopyImageHandle(FEObject* to, const FEObject* from);
 
