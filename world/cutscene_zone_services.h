@@ -17,6 +17,8 @@ public:
     // NQCorvelManager::PreloadCutsceneZone and CancelPreload.
     virtual void PreloadCutsceneZone(const char* loadZone, const char* unloadZone) = 0;
     virtual void CancelPreload() = 0;
+    // CutsceneMemoryManager::IsZoneLoadedOrPending.
+    [[nodiscard]] virtual bool IsZoneLoadedOrPending(const char* /*zone*/) const { return false; }
     // CutsceneMemoryManager::TakeControlFromZoneManager and RequestForceLoadZones.
     virtual void TakeControlFromZoneManager(std::uint32_t bits) = 0;
     virtual void RequestForceLoadZones(std::uint32_t bits, const char* zone1, const char* zone2, const char* zone3,

@@ -163,6 +163,14 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
           "FPS", "FramesAcross", "AnimationDataFrameID", "AnimationDataFrameDuration"}},
         {"PluginPresentationOrderedGroup", 80, {"HybridRefs"}},
         {"PluginDebugText", 89, {"TextMessage"}},
+        {"PluginGroper", 1, {"VarName", "Value", "Global"}},
+        {"PluginNonCombat",
+         30,
+         {"Spells To React With", "Casters Required", "Targetable", "TargetRangeOverride", "QuondaHeight",
+          "UseAbsoluteHeight", "OstrelLandReorientForce", "UseOstrelSnapto", "Snap To Radius", "EnableVerticalSnapping",
+          "EnableOstrelVertical", "MaximumVerticalHeightSnap", "OstrelSnapToType", "UseOstrelGravityWell",
+          "OnlyTargetableFromInFront"}},
+        {"PluginNavLock", 63, {"Active", "AdvancedLocking", "ZoneLocked"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
@@ -235,6 +243,13 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridRender", {}},
         {"HybridBillboard", {"FadeOutTimeInSec", "LoadZone1", "LoadZone2", "LoadZone3", "LoadZone4"}},
         {"HybridAmbientClutter", {"HeightOffset"}},
+        {"HybridLoadZone", {"Zone", "PlayerEntity"}},
+        {"HybridNoLoadBox", {}},
+        {"HybridWalkRegion", {}},
+        {"HybridNonCombatBasic", {"FilterFlags"}},
+        {"HybridCorvelObject", {"Identifier"}},
+        {"HybridBrimboRailCamera", {}},
+        {"HybridPyraEffectTargetable", {}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;

@@ -21,5 +21,6 @@ list(APPEND WORLD_TESTS
     tests/presentation_manager_test.cpp
     tests/presentation_commands_test.cpp
     tests/presentation_strings_test.cpp
+    tests/presentation_picture_test.cpp
     tests/save_flow_test.cpp
     tests/title_autosave_tasks_test.cpp)

@@ -111,6 +111,11 @@ namespace {
 HybridPluginOffset gPyraEffectOffsets[] = {
     HybridPluginOffset::Entry(offsetof(cHybridPyraEffect, mPyra), PluginPyra::kEnum),
     HybridPluginOffset::Entry(offsetof(cHybridPyraEffect, mAudio), PluginAudio::kEnum), HybridPluginOffset::End()};
+HybridPluginOffset gPyraEffectTargetableOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridPyraEffectTargetable, mPyra), PluginPyra::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridPyraEffectTargetable, mAudio), PluginAudio::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridPyraEffectTargetable, mNonCombat), PluginNonCombat::kEnum),
+    HybridPluginOffset::End()};
 HybridPluginOffset gBlendablePyraOffsets[] = {
     HybridPluginOffset::Entry(offsetof(cHybridBlendablePyra, m_PyraEffect), PluginPyra::kEnum),
     HybridPluginOffset::End()};
@@ -124,6 +129,13 @@ HybridAttributeTable gPyraEffectAttributeTable(gPyraEffectMetaTags);
 HybridInfo gPyraEffectInfo("HybridPyraEffect", &ConstructHybrid<cHybridPyraEffect>, gPyraEffectOffsets,
                            &cHybridPyraEffect::mBaseID, sizeof(cHybridPyraEffect), sizeof(HybridSeed),
                            &gPyraEffectAttributeTable, &HybridSeed_Init);
+
+HybridAttributeEntry gPyraEffectTargetableMetaTags[] = {AttrEnd()};
+HybridAttributeTable gPyraEffectTargetableAttributeTable(gPyraEffectTargetableMetaTags);
+HybridInfo gPyraEffectTargetableInfo("HybridPyraEffectTargetable", &ConstructHybrid<cHybridPyraEffectTargetable>,
+                                     gPyraEffectTargetableOffsets, &cHybridPyraEffectTargetable::mBaseID,
+                                     sizeof(cHybridPyraEffectTargetable), sizeof(HybridSeed),
+                                     &gPyraEffectTargetableAttributeTable, &HybridSeed_Init);
 
 HybridAttributeEntry gBlendablePyraMetaTags[] = {
     AttrU32(0, "BlendZeroValue", SeedOffset(&HybridSeedBlendablePyra::m_BlendZeroValue)),

@@ -7,6 +7,7 @@
 
 #include "effects/particle_waveform.h"
 #include "entities/plugins/audio/plugin_audio.h"
+#include "entities/plugins/behaviour/plugin_non_combat.h"
 #include "entities/plugins/rfw/plugin_pyra.h"
 
 class cHybridPyraEffect final : public Hybrid {
@@ -24,6 +25,16 @@ public:
 
     PluginPyra mPyra;
     PluginAudio mAudio;
+};
+
+// An effect with a sound that the player's spells can also react to; no behaviour beyond its plug-ins.
+class cHybridPyraEffectTargetable final : public Hybrid {
+public:
+    static inline std::uint32_t mBaseID = 0;
+
+    PluginPyra mPyra;
+    PluginAudio mAudio;
+    PluginNonCombat mNonCombat;
 };
 
 struct alignas(16) HybridSeedBlendablePyra : HybridSeed {

@@ -73,6 +73,9 @@ public:
         return false;
     }
     [[nodiscard]] static bool TriggerContains(const HybridRef& /*trigger*/) { return false; }
+    [[nodiscard]] static bool TriggerContains(const HybridRef& /*trigger*/, const cVector& /*position*/) {
+        return false;
+    }
     [[nodiscard]] static bool HasExitedTrigger(const HybridRef& /*trigger*/, const HybridRef& /*thing*/) {
         return false;
     }

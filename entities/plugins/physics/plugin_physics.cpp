@@ -5,6 +5,8 @@
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/behaviour/plugin_groper.h"
+#include "entities/plugins/behaviour/plugin_nav_lock.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/physics_presets.h"
 #include "entities/plugins/plugin_animate_base.h"
@@ -642,6 +644,16 @@ public:
             plugin->TeleportWithInterpolation(matrix, TELEPORT_POSITION_AND_ROTATION, false);
         }
         plugin->Deactivate();
+    }
+    void ResetNavLock(HybridPlugin* navLock, const cVector& position) override {
+        if (navLock != nullptr) {
+            static_cast<PluginNavLock*>(navLock)->Reset(position);
+        }
+    }
+    void SetGroperValue(HybridPlugin* groper, std::uint32_t value) override {
+        if (groper != nullptr) {
+            static_cast<PluginGroper*>(groper)->SetValue(value);
+        }
     }
 };
 

@@ -70,11 +70,9 @@ void Submit(std::int16_t material, const std::uint32_t* prim, const cMatrix& tra
     if (matrix == nullptr) {
         return;
     }
-    PrimitiveParameters fields{};
-    fields.matref1 = matrix;
-    fields.flags = kPrimFlags;
-    fields.rgba = colour;
-    static_cast<void>(Scene::AddPrimitiveEntry(material, prim, fields));
+    // A 2-D primitive: drawn through the region's screen matrix, as the front end draws, so the string's
+    // transform places it in region pixels.
+    Scene::AddFlat2DPrimitiveNP2T(material, prim, matrix, colour, kPrimFlags);
 }
 
 }  // namespace PresentationText

@@ -1,0 +1,21 @@
+#include "entities/hybrids/camera/rail_camera_hybrid.h"
+
+#include "entities/hybrid_system/hybrid_registry.h"
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gRailCameraOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridBrimboRailCamera, mBrimboRailCamera), PluginBrimboRailCamera::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+
+HybridAttributeEntry gRailCameraMetaTags[] = {AttrEnd()};
+HybridAttributeTable gRailCameraAttributeTable(gRailCameraMetaTags);
+HybridInfo gRailCameraInfo("HybridBrimboRailCamera", &ConstructHybrid<cHybridBrimboRailCamera>, gRailCameraOffsets,
+                           &cHybridBrimboRailCamera::mBaseID, sizeof(cHybridBrimboRailCamera), sizeof(HybridSeed),
+                           &gRailCameraAttributeTable, &HybridSeed_Init);
+
+}  // namespace
