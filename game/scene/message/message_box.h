@@ -33,6 +33,11 @@ public:
 
     // The player whom the board's current message concerns; null when it concerns nobody.
     cVNBasePlayer* m_pMessageFocusPlayer = nullptr;
+    // A message holds the game; the dialog shown now or in the previous frame; it does not hold input.
+    bool m_bPausedForMessage = false;
+    bool m_bShowingDialog = false;
+    bool m_bShowingDialogLastFrame = false;
+    bool m_bNonModal = false;
 
 private:
     bool mShown = false;
