@@ -5,12 +5,13 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/game/game_sound_services.h"
+#include "audio/game/speech_element.h"
 
-class Vorble2Element;
 struct Vorble2CallState {
     std::int32_t mState = 0;
 };
@@ -87,10 +88,12 @@ public:
         }
         mEvents.push_back({Kind::Speech, line->mName != nullptr ? line->mName : "", "", player});
         Vorble2CallState state;
+        auto element = std::make_unique<Vorble2Element>();
+        element->m_Id = line->mHash;
         if (callback != nullptr) {
-            callback->VorbleQueued(nullptr, state);
+            callback->VorbleQueued(element.get(), state);
         }
-        mSpeech.push_back({line, callback});
+        mSpeech.push_back({line, callback, std::move(element)});
     }
     // Removes the callback from every queued line: nothing more reaches it.
     void ClearCallback(const Vorble2Callback* callback) {
@@ -107,8 +110,8 @@ public:
         for (const Speech& s : ending) {
             if (s.callback != nullptr) {
                 Vorble2CallState state;
-                s.callback->VorblePlayStart(nullptr, state);
-                s.callback->VorblePlayEnd(nullptr, state);
+                s.callback->VorblePlayStart(s.element.get(), state);
+                s.callback->VorblePlayEnd(s.element.get(), state);
             }
         }
     }
@@ -135,6 +138,7 @@ private:
     struct Speech {
         const AudioHash* line;
         Vorble2Callback* callback;
+        std::unique_ptr<Vorble2Element> element;
     };
     std::vector<Event> mEvents;
     std::vector<Speech> mSpeech;

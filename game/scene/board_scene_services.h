@@ -152,6 +152,7 @@ public:
     [[nodiscard]] virtual const char* GetMrVantCameraName(std::int32_t tile) const = 0;
     virtual void MrVantSayAuctionNewBid() = 0;
     virtual void MrVantLeaveAuctionMode() = 0;
+    virtual void MrVantEnterAuctionMode() {}
     virtual void PutPlayerInJail(Vant::cVNBasePlayer* player) = 0;
     virtual void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) = 0;
     virtual void ActivateCounterPlanMarkers() = 0;

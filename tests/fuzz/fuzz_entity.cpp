@@ -1,11 +1,13 @@
 // "Entity" assets: the loader's checks over arbitrary bytes, creating a hybrid of one small class with an
-// attribute of every kind in a bounded arena.
+// attribute of every kind, or one of the board's entity types hooking into board lists, in a bounded
+// arena.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "game/scene/entities/board_entities.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static FuzzArena arena;
     arena.mUsed = 0;
+    cBoardEntityLists board;
+    const ScopedService<iBoardEntityHooks> hooks(&board);
     gHybridManager.SetArena(&arena);
     std::vector<std::uint8_t> copy(data, data + size);  // the loader works in the asset's own memory
     const auto length = static_cast<std::uint32_t>(copy.size());

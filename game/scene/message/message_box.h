@@ -40,6 +40,11 @@ public:
     static constexpr int kMessageLength = 256;
     char16_t m_paCurrentDialogTitle[kTitleLength] = {};
     char16_t m_paCurrentDialogMessage[kMessageLength] = {};
+    // A message holds the game; the dialog shown now or in the previous frame; it does not hold input.
+    bool m_bPausedForMessage = false;
+    bool m_bShowingDialog = false;
+    bool m_bShowingDialogLastFrame = false;
+    bool m_bNonModal = false;
 
 private:
     bool mShown = false;

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/tests/test_arena.h"
+#include "foundation/hash/elf_hash.h"
+#include "game/scene/entities/board_entities.h"
+#include "platform/os/os_report.h"
+#include "tools/formats/entity_writer.h"
+
+namespace {
+
+using Attr = Tools::EntityAttribute;
+
+Attr U32(const char* name, std::uint32_t value) {
+    Attr a;
+    a.name = name;
+    a.words[0] = value;
+    return a;
+}
+Attr Text(const char* name, const char* text) {
+    Attr a;
+    a.name = name;
+    a.kind = Attr::Kind::String;
+    a.text = text;
+    return a;
+}
+Attr Words(const char* name, std::uint32_t w0, std::uint32_t w1 = 0, std::uint32_t w2 = 0) {
+    Attr a;
+    a.name = name;
+    a.kind = Attr::Kind::Words;
+    a.words[0] = w0;
+    a.words[1] = w1;
+    a.words[2] = w2;
+    return a;
+}
+
+class BoardEntitiesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(gHybridManager.PreInit(&mHeap), eCALL_SUCCESS);
+        gHybridManager.SetArena(&mArena);
+    }
+    void TearDown() override {
+        gHybridManager.DestroyAll();
+        gHybridManager.SetArena(nullptr);
+    }
+    // Creates the entity; its asset lives until the test ends.
+    void Load(const char* name, const char* type, std::vector<Attr> attributes) {
+        Tools::EntitySource source;
+        source.name = name;
+        source.className = type;
+        source.attributes = std::move(attributes);
+        std::vector<std::uint8_t>& bytes = mAssets.emplace_back(Tools::WriteEntityAsset(source));
+        ASSERT_NE(HybridLoader_HybridCreate(bytes.data(), static_cast<std::uint32_t>(bytes.size()), "board.Entity"), 0)
+            << name;
+    }
+
+    probe::Heap mHeap;
+    probe::Arena mArena;
+    cBoardEntityLists mLists;
+    ScopedService<iBoardEntityHooks> mHooks{&mLists};
+    std::deque<std::vector<std::uint8_t>> mAssets;
+};
+
+TEST(BoardEntityTypes, RegisterWithTheirAttributeNames) {
+    const struct {
+        const char* type;
+        std::vector<const char*> attributes;
+    } types[] = {
+        {"HybridVNTile",
+         {"The Index Of The Tile", "The Type Of Tile", "The Type Of Property", "The Value Of The Tile",
+          "The Group Of The Tile", "The Alternate Exit Of The Tile"}},
+        {"HybridVNToken",
+         {"CounterMeshName", "TokenMoveEffect", "MoveEffectBlend", "MoveEffectOffset", "Index", "OwnerShipGroperIndex",
+          "Name", "IconTextureName"}},
+        {"HybridVNPlayer",
+         {"OwnershipTagMeshName", "OwnershipTransferTagMeshName", "VantorOwnershipTagMeshName",
+          "OwnershipPlinthMeshName", "Index", "CursorTextureName"}},
+        {"HybridVNGeneral", {"VantorUtilStationRimMeshName", "VantorSiteRimMeshName", "PlinthGlowMeshName"}},
+        {"HybridVNBoard", {"Vant Rim Offset", "Tag Offset", "House / Hotel Offset", "Mortgage Offset"}},
+        {"HybridVNFlyByCam", {"OrbitTime", "Offset", "Taregt"}},
+        {"HybridVNAnimatedEntity", {"FilterFlags", "LoopAnimName", "RandomiseAnimStart"}},
+        {"HybridVNXKBoardCentre", {}},
+    };
+    for (const auto& t : types) {
+        const HybridInfo* info = HybridTypeLists::mpHybridInfosList;
+        while (info != nullptr && std::string(info->mpName) != t.type) {
+            info = info->mpNext;
+        }
+        ASSERT_NE(info, nullptr) << t.type;
+        ASSERT_NE(info->mpAttributeTable, nullptr);
+        EXPECT_EQ(info->mpAttributeTable->mEntryCount, t.attributes.size()) << t.type;
+        for (const char* name : t.attributes) {
+            EXPECT_NE(info->mpAttributeTable->Find(ELFHASH::BuildHash(name)), nullptr) << t.type << ": " << name;
+        }
+    }
+}
+
+TEST_F(BoardEntitiesTest, EntitiesHookIntoTheBoardAndTheLastTokenOfAnIdWins) {
+    Load("Tile12", "HybridVNTile", {U32("The Index Of The Tile", 12), U32("The Value Of The Tile", 140)});
+    Load("TokA", "HybridVNToken", {U32("Index", 7), Text("Name", "Kettle"), Words("CounterMeshName", 9)});
+    Load("TokB", "HybridVNToken", {U32("Index", 7), Text("Name", "Teapot")});
+    Load("Red", "HybridVNPlayer", {U32("Index", 1), Words("OwnershipTagMeshName", 33)});
+    Load("Gen", "HybridVNGeneral", {Words("VantorSiteRimMeshName", 5)});
+    Load("Brd", "HybridVNBoard",
+         {Words("Tag Offset", std::bit_cast<std::uint32_t>(1.0f), std::bit_cast<std::uint32_t>(2.0f))});
+
+    ASSERT_NE(mLists.GetTileHybrid(12), nullptr);
+    EXPECT_EQ(mLists.GetTileHybrid(12)->mValue, 140);
+    EXPECT_EQ(mLists.GetTileHybrid(12)->mGroup, -1);  // the seed's default
+    ASSERT_NE(mLists.GetPlayerToken(7), nullptr);
+    EXPECT_STREQ(mLists.GetPlayerToken(7)->mpPlayerTagName, "Teapot");
+    EXPECT_EQ(mLists.GetPlayerToken(8), nullptr);
+    ASSERT_NE(mLists.GetPlayer(1), nullptr);
+    EXPECT_EQ(mLists.GetPlayer(1)->mOwnershipTagGuid, 33u);
+    ASSERT_NE(mLists.mpGeneralRenderInfo, nullptr);
+    EXPECT_EQ(mLists.mpGeneralRenderInfo->mVantRimSiteGuid, 5u);
+    ASSERT_NE(mLists.mpBoardHybrid, nullptr);
+    EXPECT_EQ(mLists.mpBoardHybrid->TagOffset.wa.y, 2.0f);
+}
+
+TEST_F(BoardEntitiesTest, SeedsOutsideTheBoardAreRefusedNamingEntityAndValue) {
+    const struct {
+        const char* name;
+        const char* type;
+        const char* attribute;
+        std::uint32_t value;
+        const char* report;
+    } cases[] = {
+        {"TileX", "HybridVNTile", "The Index Of The Tile", 40, "TileX: tile index 40"},
+        {"TileY", "HybridVNTile", "The Index Of The Tile", 0xFFFFFFFFu, "TileY: tile index -1"},
+        {"TokX", "HybridVNToken", "Index", 30, "TokX: token id 30"},
+        {"PlayerX", "HybridVNPlayer", "Index", 4, "PlayerX: player 4"},
+    };
+    for (const auto& c : cases) {
+        Host::ReportCapture report;
+        Load(c.name, c.type, {U32(c.attribute, c.value)});
+        EXPECT_NE(report.Text().find(c.report), std::string::npos) << report.Text();
+    }
+    for (int i = 0; i < cHybridVNTile::kNumTiles; ++i) {
+        EXPECT_EQ(mLists.GetTileHybrid(i), nullptr);
+    }
+    EXPECT_EQ(mLists.mpPlayerTokens, nullptr);
+    EXPECT_EQ(mLists.mpPlayers, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rules/board/game_options.h"
+#include "game/rules/classic/classic_game_state.h"
+#include "game/rules/simulator/simulator.h"
+#include "game/rules/tests/rules_test_board.h"
+#include "game/scene/board/game_scene_board.h"
+#include "game/scene/events/game_scene_manager.h"
+#include "game/scene/events/scene_sounds.h"
+
+namespace {
+
+using Vant::cVNGameSceneManager;
+
+// Counts the scene's call-backs.
+class CallBackLog : public Vant::cVNSimulator {
+public:
+    eType GetType() const override { return eST_QuickPlay; }
+    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
+    void Deinit() override {}
+    void SetGameMode(std::uint32_t) override {}
+    void AddClient(Vant::cVNClient*, std::int32_t) override {}
+    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
+    bool Update() override { return true; }
+    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
+    void QueryGameState(void**, std::uint32_t&) override {}
+    Vant::cVNGameState* GetGameState() const override { return mpState; }
+    void DiceRollFinished(std::int32_t, std::int32_t, const std::int32_t*) override {}
+    void DealCountersFinished(std::int32_t) override {}
+    void TokenMoveFinished(std::int32_t player) override { mMoves.push_back(player); }
+    void ContinueFromFrontEnd() override { ++mContinues; }
+    void SaveGame(cVNBoardSaveData*) override {}
+
+    Vant::cVNGameState* mpState = nullptr;
+    int mContinues = 0;
+    std::vector<std::int32_t> mMoves;
+};
+
+// Speaks a line that ends at once, inside the play call, or stays queued until ended by hand.
+class Speech : public Vant::iSceneSpeech {
+public:
+    void Play(const BrimboAudio::AudioHash*, long, long, Vorble2Callback* callback) override {
+        mpCallback = callback;
+        Vorble2CallState state;
+        callback->VorbleQueued(&mElement, state);
+        if (mEndAtOnce) {
+            End();
+        }
+    }
+    void End() {
+        Vorble2CallState state;
+        mpCallback->VorblePlayEnd(&mElement, state);
+    }
+    bool mEndAtOnce = false;
+    Vorble2Callback* mpCallback = nullptr;
+    Vorble2Element mElement;
+};
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cVNGameSceneBoard::SquareData squares[40];
+        for (int i = 0; i < 40; ++i) {
+            const rules_test::SquareSpec& s = rules_test::kStandardBoard[i];
+            squares[i] = {s.type, s.value, s.propertyType, s.group, s.name};
+        }
+        mBoard.SetSquares(squares);
+        mState.Load(&mBoard);
+        mSim.mpState = &mState;
+        mSavedTheme = Vant::GetLoadOptions().mVantThemeID;
+        Vant::GetLoadOptions().mVantThemeID = 0;
+        gAudioInterface.Reset();
+        mManager.Init(&mSim);
+    }
+    void TearDown() override {
+        mManager.Deinit();
+        Vant::GetLoadOptions().mVantThemeID = mSavedTheme;
+        gAudioInterface.Reset();
+    }
+    [[nodiscard]] std::vector<std::int64_t> Branches() const {
+        std::vector<std::int64_t> out;
+        for (const auto& e : gAudioInterface.Events()) {
+            if (e.kind == BrimboAudio::AudioInterface::Kind::BranchMusic) {
+                out.push_back(e.value);
+            }
+        }
+        return out;
+    }
+
+    cVNGameSceneBoard mBoard;
+    ScopedService<iBoardSceneServices> mScene{&mBoard};
+    rules_test::ScopedValuesTable mTable{rules_test::MakeValuesTable(rules_test::StandardValues())};
+    Vant::cVNCGameState mState;
+    CallBackLog mSim;
+    Speech mSpeech;
+    ScopedService<Vant::iSceneSpeech> mSpeechSlot{&mSpeech};
+    cVNGameSceneManager mManager;
+    std::int32_t mSavedTheme = 0;
+};
+
+TEST_F(SceneManagerTest, BeginGameContinuesOnTheNextIdleUpdate) {
+    const struct {
+        const char* name;
+        bool lineFirst;   // a commentary line is pending when the game begins
+        bool endAtOnce;   // the line ends inside the play call
+        int heldUpdates;  // updates before the line ends
+    } cases[] = {
+        {"no line", false, false, 0},
+        {"line pending", true, false, 2},
+        {"line ended inside play", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mSim.mContinues = 0;
+        mSpeech.mEndAtOnce = c.endAtOnce;
+        if (c.lineFirst) {
+            mManager.TriggerEvent(Vant::eVNE_CommentaryTrigger, &Sounds::Board::g_LandOnUnowned, 0);
+        }
+        mManager.TriggerEvent(Vant::eVNE_BeginGame, nullptr, nullptr, false, false);
+        EXPECT_EQ(mManager.IsBusy(), c.heldUpdates > 0);
+        EXPECT_EQ(mSim.mContinues, 0);
+        for (int i = 0; i < c.heldUpdates; ++i) {
+            mManager.Update();
+        }
+        EXPECT_EQ(mSim.mContinues, 0);
+        if (c.heldUpdates > 0) {
+            mSpeech.End();
+        }
+        EXPECT_FALSE(mManager.IsBusy());
+        mManager.Update();
+        mManager.Update();
+        EXPECT_EQ(mSim.mContinues, 1);
+    }
+}
+
+TEST_F(SceneManagerTest, MoveMrVantReportsOnceAfterTheEventAndItsLineEnd) {
+    mManager.TriggerEvent(Vant::eVNE_MoveMrVant, nullptr, mState.GetTile(5), false, false);
+    mManager.PlaySpeechAndWait(&Sounds::Board::g_NothingToGive);
+    mManager.Update();
+    EXPECT_TRUE(mSim.mMoves.empty());
+    mSpeech.End();
+    mManager.Update();
+    mManager.Update();
+    EXPECT_EQ(mSim.mMoves, std::vector<std::int32_t>{-1});
+    EXPECT_EQ(mManager.m_eCurrentEvent, Vant::eVNE_NumEvents);
+}
+
+TEST_F(SceneManagerTest, EventsWithoutTheirActionEndAtOnce) {
+    for (const Vant::eVNEvent event :
+         {Vant::eVNE_MoveToken, Vant::eVNE_BeginTileProcessing, Vant::eVNE_EndTileProcessing,
+          Vant::eVNE_PropertyTransferred, Vant::eVNE_StartAuction, Vant::eVNE_ZevaderizOdive}) {
+        mManager.TriggerEvent(event, mState.GetPlayer(0), mState.GetTile(1), false, false);
+        EXPECT_FALSE(mManager.IsBusy()) << event;
+        EXPECT_EQ(mManager.m_eCurrentEvent, event);
+        mManager.Update();
+    }
+    // The banker's set is not celebrated; only the player is recorded.
+    mManager.TriggerEvent(Vant::eVNE_VantorFormed, mState.GetBanker(), mState.GetTile(1), false, false);
+    EXPECT_EQ(mManager.m_pEventPlayer, mState.GetBanker());
+    EXPECT_EQ(mManager.m_eCurrentEvent, Vant::eVNE_NumEvents);
+}
+
+TEST_F(SceneManagerTest, MusicBranchesOnFlavouredPropertiesInThemeZeroOnly) {
+    const struct {
+        std::int32_t theme;
+        std::int32_t tile;
+        std::vector<std::int64_t> branches;
+    } cases[] = {
+        {0, 3, {114}},  // property id 1
+        {0, 1, {}},     // property id 0 has no branch
+        {0, 4, {}},     // not a property
+        {1, 3, {}},
+    };
+    for (const auto& c : cases) {
+        gAudioInterface.Reset();
+        Vant::GetLoadOptions().mVantThemeID = c.theme;
+        mManager.PlayMusicFlavour(mState.GetTile(static_cast<std::uint32_t>(c.tile)));
+        EXPECT_EQ(Branches(), c.branches) << c.theme << " " << c.tile;
+    }
+}
+
+}  // namespace
