@@ -1,7 +1,12 @@
 #include "frontend/screens/screens_services_impl.h"
 
 #include "frontend/engine/screen/screen_layer_start.h"
+#include "frontend/screens/accounts/accounts_screen.h"
+#include "frontend/screens/accounts/calculator.h"
+#include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/hud/player_corners.h"
+#include "frontend/screens/hud/prop_info.h"
+#include "frontend/screens/pause_menu.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
@@ -63,14 +68,48 @@ void cVantorScreensServices::PushPackage(const char* package, const std::uint32_
     VantorFEng::PushPackage(package, controlMask, nullptr, nullptr);
 }
 
+void cVantorScreensServices::PushPause(const std::int32_t mode, const std::int32_t player) {
+    ::PushPause(mode, player);
+}
+
 bool cVantorScreensServices::IsPauseOpen() const {
-    return cPauseScalableDialog::sm_PauseInstance != nullptr;
+    return ::IsPauseOpen();
 }
 
 void cVantorScreensServices::ClosePause() {
-    if (cPauseScalableDialog* pause = cPauseScalableDialog::sm_PauseInstance) {
-        pause->CloseDialog();
-    }
+    ::ClosePause();
+}
+
+void cVantorScreensServices::CreateAccounts() {
+    cFeAccounts2::Create();
+}
+
+void cVantorScreensServices::DestroyAccounts() {
+    cFeAccounts2::Destroy();
+}
+
+void cVantorScreensServices::EnableAccountsButtons() {
+    cFeAccounts2::EnableButtons();
+}
+
+bool cVantorScreensServices::IsAccountsTradingMode() const {
+    return cFeAccounts2::IsTradingMode();
+}
+
+void cVantorScreensServices::ShutdownCalculator() {
+    cFeCalculator::Shutdown();
+}
+
+void cVantorScreensServices::ResignShutdownAccounts() {
+    cFeAccounts2::ResignShutdown();
+}
+
+void cVantorScreensServices::ResignShutdownTradingPlayerSelect() {
+    cFePropertyTradingPlayerSelect::ResignShutdown();
+}
+
+void cVantorScreensServices::CreatePropInfo() {
+    cFePropInfo::Create();
 }
 
 // A dialog left open for a player whose turn has no task closes after the time given.

@@ -24,9 +24,19 @@ public:
     [[nodiscard]] std::uint32_t DetermineControlMask() override;
     void SwitchPackage(const char* package, std::uint32_t controlMask) override;
     void PushPackage(const char* package, std::uint32_t controlMask) override;
-    // cPauseScalableDialog
+    // The pause menu
+    void PushPause(std::int32_t mode, std::int32_t player) override;
     [[nodiscard]] bool IsPauseOpen() const override;
     void ClosePause() override;
+    // The accounts, the calculator, the trading player select and the property overlay
+    void CreateAccounts() override;
+    void DestroyAccounts() override;
+    void EnableAccountsButtons() override;
+    [[nodiscard]] bool IsAccountsTradingMode() const override;
+    void ShutdownCalculator() override;
+    void ResignShutdownAccounts() override;
+    void ResignShutdownTradingPlayerSelect() override;
+    void CreatePropInfo() override;
     // cFeSmallScalableDialog
     void TimeOutSmallDialogFor(std::int32_t player, std::int32_t milliseconds) override;
 };

@@ -6,6 +6,7 @@
 #include "frontend/screens/options_state.h"
 #include "frontend/screens/pause_menu.h"
 #include "frontend/screens/question_dialogs.h"
+#include "frontend/screens/screens_services_impl.h"
 #include "frontend/screens/tests/question_fixture.h"
 
 namespace pause_menu_test {
@@ -150,6 +151,17 @@ TEST_F(PauseMenuTest, EveryButtonResumesInContinueModeAndClosingWithoutAChoiceDo
     Finish();
     EXPECT_FALSE(IsPauseOpen());
     EXPECT_EQ(gVantor.m_State, Vantor::PAUSE_GAME);
+}
+
+TEST_F(PauseMenuTest, TheGameReachesTheMenuThroughTheScreensServices) {
+    cVantorScreensServices services;
+    services.PushPause(Mode::CONTINUE_QUIT, 0);
+    ASSERT_NE(Await(kPause), nullptr);
+    EXPECT_TRUE(services.IsPauseOpen());
+    EXPECT_EQ(Buttons(), (std::vector<std::u16string>{u"Continue", u"Quit"}));
+    services.ClosePause();
+    Finish();
+    EXPECT_FALSE(services.IsPauseOpen());
 }
 
 }  // namespace pause_menu_test
