@@ -4,6 +4,7 @@
 #include "frontend/screens/boot/credits_screen.h"
 #include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/boot/game_select.h"
+#include "frontend/screens/boot/language_select.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/loading_screen.h"
@@ -60,6 +61,7 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kCredits].ConstructorFunction = &CreateCreditsScreen;
         ScreenFactoryData[ScreenRow::kRichestSplash].ConstructorFunction = &CreateRichestSplash;
         ScreenFactoryData[ScreenRow::kXKIntroFMV].ConstructorFunction = &CreateXKIntroFMV;
+        ScreenFactoryData[ScreenRow::kLanguageSelect].ConstructorFunction = &CreateLanguageSelect;
         ScreenFactoryData[ScreenRow::kOpeningSplash].ConstructorFunction = &CreateOpeningSplashKPW;
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;

@@ -81,6 +81,7 @@ inline ScreenFactoryDatum ScreenFactoryData[kScreenFactoryEntries] = {
 
 // Row numbers the screen framework fills.
 namespace ScreenRow {
+inline constexpr std::size_t kLanguageSelect = 12;
 inline constexpr std::size_t kGoToJail = 13;
 inline constexpr std::size_t kDoctorsFee = 16;
 inline constexpr std::size_t kWrapperDialog = 36;
