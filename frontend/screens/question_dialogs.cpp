@@ -1,5 +1,7 @@
 #include "frontend/screens/question_dialogs.h"
 
+#include "frontend/screens/splash_sounds.h"
+
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/options_state.h"
@@ -272,16 +274,8 @@ void cFeAutoSaveWarning::NotificationMessage(const std::uint32_t msg, FEObject* 
                 (void)world->RunCommandString("Storage.Bootup");
             }
             break;
-        case kMsgRenewLoop:
-            gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_RenewLoop, false);
-            break;
-        case kMsgRenewLoopA:
-            gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_RenewLoopA, false);
-            break;
-        case kMsgLogoShowUp:
-            gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_Logoshowup, false);
-            break;
         default:
+            (void)SplashSounds::Play(msg);
             break;
     }
     cFeMenuScreen::NotificationMessage(msg, object, param, package);

@@ -8,6 +8,7 @@
 #include "audio/game/audio_interface.h"
 #include "frontend/screens/dialog_wrapper.h"
 #include "frontend/screens/pause_menu.h"
+#include "frontend/screens/splash_sounds.h"
 
 class ExitAutoSave final : public DialogWrapper {
 public:
@@ -87,9 +88,9 @@ public:
     static constexpr const char* kPackage = "AutoSaveWarning.fng";
     static constexpr std::uint32_t kOkBody = 0x1B9525A3u;
     static constexpr std::uint32_t kMsgOk = 0xB701D5CAu;
-    static constexpr std::uint32_t kMsgRenewLoop = 0xD874FBAFu;
-    static constexpr std::uint32_t kMsgRenewLoopA = 0xE71471C0u;
-    static constexpr std::uint32_t kMsgLogoShowUp = 0x1BAA1611u;
+    static constexpr std::uint32_t kMsgRenewLoop = SplashSounds::kMsgRenewLoop;
+    static constexpr std::uint32_t kMsgRenewLoopA = SplashSounds::kMsgRenewLoopA;
+    static constexpr std::uint32_t kMsgLogoShowUp = SplashSounds::kMsgLogoShowUp;
 
     explicit cFeAutoSaveWarning(const ScreenConstructorData& data) : cFeMenuScreen(data) {}
     void Initialize() override;

@@ -10,6 +10,7 @@
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/splash_sounds.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
@@ -47,15 +48,6 @@ void cFeOpeningSplashKPW::NotificationMessage(const std::uint32_t msg, FEObject*
         case kMsgStart:
             Start();
             break;
-        case kMsgRenewLoop:
-            gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_RenewLoop, false);
-            break;
-        case kMsgRenewLoopA:
-            gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_RenewLoopA, false);
-            break;
-        case kMsgLogoShowUp:
-            gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_Logoshowup, false);
-            break;
         case kMsgSubPanelToggle:
             ToggleSubPanel();
             break;
@@ -64,6 +56,7 @@ void cFeOpeningSplashKPW::NotificationMessage(const std::uint32_t msg, FEObject*
             MoveSubPanel(msg == kMsgLeft);
             break;
         default:
+            (void)SplashSounds::Play(msg);
             break;
     }
     cFeMenuScreen::NotificationMessage(msg, object, param, package);

@@ -16,9 +16,6 @@ class cFeOpeningSplashKPW : public cFeMenuScreen {
 public:
     static constexpr const char* kPackage = "vant_KPW_splash.fng";
     static constexpr std::uint32_t kMsgStart = 0x7395910Du;
-    static constexpr std::uint32_t kMsgRenewLoop = 0xD874FBAFu;
-    static constexpr std::uint32_t kMsgRenewLoopA = 0xE71471C0u;
-    static constexpr std::uint32_t kMsgLogoShowUp = 0x1BAA1611u;
     static constexpr std::uint32_t kMsgSubPanelToggle = 0xE647B310u;
     static constexpr std::uint32_t kMsgLeft = 0x9120409Eu;
     static constexpr std::uint32_t kMsgRight = 0xB5971BF1u;
