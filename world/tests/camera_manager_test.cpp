@@ -10,6 +10,7 @@
 #include "framework/services/level_stream_services.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/tests/scubi_fixture.h"
+#include "tests/support/quiet_level_streams.h"
 #include "world/camera_system/camera_manager.h"
 
 namespace {
@@ -37,18 +38,8 @@ private:
 };
 
 // Records where the camera manager tells the zone streamer the camera is.
-class RecordingStreams final : public iLevelStreamServices {
+class RecordingStreams final : public QuietLevelStreams {
 public:
-    void InstallCallbacks(const LevelStreamCallbacks&) override {}
-    [[nodiscard]] bool StreamsQuiet() const override { return true; }
-    void UnloadLevel(bool) override {}
-    void DeferredDestruction() override {}
-    [[nodiscard]] bool GetUnloadLevelState() const override { return false; }
-    void LoadLevel(const char*, const char*) override {}
-    int SlotLoad(std::int32_t, const char*) override { return 0; }
-    int SlotUnload(std::int32_t) override { return 0; }
-    [[nodiscard]] bool BufferParsed(std::int32_t) const override { return false; }
-    void SetGameDatabaseLoader(GameDatabaseLoader) override {}
     void SetTrackedPosition(const cVector& position) override { mTracked = position; }
     cVector mTracked{9.0f, 9.0f, 9.0f};
 };

@@ -8,26 +8,17 @@
 #include "framework/services/level_stream_services.h"
 #include "frontend/engine/overlays/debug_object.h"
 #include "frontend/engine/overlays/dice_score.h"
+#include "tests/support/quiet_level_streams.h"
 
 namespace {
 
 // Records the slot loads the reload asks for.
-class SlotLoads final : public iLevelStreamServices {
+class SlotLoads final : public QuietLevelStreams {
 public:
-    void InstallCallbacks(const LevelStreamCallbacks&) override {}
-    [[nodiscard]] bool StreamsQuiet() const override { return true; }
-    void UnloadLevel(bool) override {}
-    void DeferredDestruction() override {}
-    [[nodiscard]] bool GetUnloadLevelState() const override { return false; }
-    void LoadLevel(const char*, const char*) override {}
-    void SetTrackedPosition(const cVector&) override {}
     int SlotLoad(std::int32_t slot, const char* fileName) override {
         loads.push_back(std::to_string(slot) + " " + fileName);
         return 1;
     }
-    int SlotUnload(std::int32_t) override { return 0; }
-    [[nodiscard]] bool BufferParsed(std::int32_t) const override { return false; }
-    void SetGameDatabaseLoader(GameDatabaseLoader) override {}
 
     std::vector<std::string> loads;
 };

@@ -18,6 +18,7 @@
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "platform/os/os_time.h"
+#include "tests/support/quiet_level_streams.h"
 
 class FEObject;
 class FEPackage;
@@ -52,15 +53,8 @@ struct Object {
 [[nodiscard]] std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects);
 
 // Level streams that only report whether the theme buffer has parsed, and record slot loads.
-class ThemeStreams final : public iLevelStreamServices {
+class ThemeStreams final : public QuietLevelStreams {
 public:
-    void InstallCallbacks(const LevelStreamCallbacks&) override {}
-    [[nodiscard]] bool StreamsQuiet() const override { return true; }
-    void UnloadLevel(bool) override {}
-    void DeferredDestruction() override {}
-    [[nodiscard]] bool GetUnloadLevelState() const override { return false; }
-    void LoadLevel(const char*, const char*) override {}
-    void SetTrackedPosition(const cVector&) override {}
     int SlotLoad(std::int32_t slot, const char*) override {
         loads.push_back(slot);
         return 1;
@@ -69,7 +63,6 @@ public:
     [[nodiscard]] bool BufferParsed(std::int32_t slot) const override {
         return parsed && slot == SOV::SOV_BUFFER_VANTOR_THEME;
     }
-    void SetGameDatabaseLoader(GameDatabaseLoader) override {}
     bool parsed = false;
     std::vector<std::int32_t> loads;
 };

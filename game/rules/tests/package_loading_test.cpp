@@ -16,21 +16,15 @@
 #include "game/rules/vantor_packages.h"
 #include "platform/sc/sc.h"
 #include "render/shader/screen.h"
+#include "tests/support/quiet_level_streams.h"
 
 namespace {
 
 using LoadData = cVantorProfile::LoadData;
 using namespace SOV;
 
-class FakeStreams final : public iLevelStreamServices {
+class FakeStreams final : public QuietLevelStreams {
 public:
-    void InstallCallbacks(const LevelStreamCallbacks&) override {}
-    [[nodiscard]] bool StreamsQuiet() const override { return true; }
-    void UnloadLevel(bool) override {}
-    void DeferredDestruction() override {}
-    [[nodiscard]] bool GetUnloadLevelState() const override { return false; }
-    void LoadLevel(const char*, const char*) override {}
-    void SetTrackedPosition(const cVector&) override {}
     int SlotLoad(std::int32_t slot, const char* fileName) override {
         loads.emplace_back(slot, fileName);
         return accept ? 1 : 0;
@@ -40,7 +34,6 @@ public:
         return accept ? 1 : 0;
     }
     [[nodiscard]] bool BufferParsed(std::int32_t slot) const override { return parsed.count(slot) != 0; }
-    void SetGameDatabaseLoader(GameDatabaseLoader) override {}
 
     [[nodiscard]] std::vector<std::string> Files() const {
         std::vector<std::string> files;
