@@ -37,5 +37,5 @@ void DialogWrapper::SwitchToThis(DialogBase* open, const char* package, cFeScala
 }
 
 void DialogWrapper::SwitchToThat(const char* package) {
-    VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
+    VantorFEng::SwitchPackage(package);
 }

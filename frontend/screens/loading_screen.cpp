@@ -39,8 +39,7 @@ void LoadingScreen::Update() {
     VantorFEng::FixupAfterThemeChange();
     EnableCurrentPointer(true);
     if (sm_DialogData.m_SwitchToPackage != nullptr) {
-        VantorFEng::SwitchPackage(sm_DialogData.m_SwitchToPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr,
-                                  nullptr);
+        VantorFEng::SwitchPackage(sm_DialogData.m_SwitchToPackage);
     }
     Fade(0.0f, 100, false);
 }

@@ -136,8 +136,7 @@ void ConfirmLoseRuleChange::OnClose(DialogBase*, const DialogResult::Enum result
     } else if (cFeOptions::sIsDialog) {
         VantorFEng::PopPackage("Options.fng");
     } else {
-        VantorFEng::SwitchPackage("game_select_KPW_16_9.fng", VantorFEng::DetermineControlMask(), nullptr, nullptr,
-                                  nullptr);
+        VantorFEng::SwitchPackage("game_select_KPW_16_9.fng");
     }
 }
 

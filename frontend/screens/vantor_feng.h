@@ -16,6 +16,10 @@ public:
     static void PopPackage(const char* name);    // nothing unless it is loaded
     static void SwitchPackage(const char* name, std::uint32_t mask, LoadedCallback callback, void* user,
                               FEPackage* from);
+    // With the mask of DetermineControlMask, no callback, from the package that has control.
+    static void SwitchPackage(const char* name) {
+        SwitchPackage(name, DetermineControlMask(), nullptr, nullptr, nullptr);
+    }
     // Over the package that has control, with the mask of DetermineControlMask; flag marks an error screen.
     static FEPackage* PushDialogPackage(const char* name, bool flag);
     static void PopDialogPackage(FEPackage* package);

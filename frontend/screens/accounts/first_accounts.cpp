@@ -281,8 +281,7 @@ void cFeAccounts::ChooseStep(const std::uint32_t msg, FEObject* object) {
             }
             if (PopupCancelled()) {
                 if (trading) {
-                    VantorFEng::SwitchPackage(cFeTrading::kPackage, VantorFEng::DetermineControlMask(), nullptr,
-                                              nullptr, nullptr);
+                    VantorFEng::SwitchPackage(cFeTrading::kPackage);
                 } else if (client != nullptr) {
                     client->CloseAccounts(true);
                 }
@@ -290,19 +289,16 @@ void cFeAccounts::ChooseStep(const std::uint32_t msg, FEObject* object) {
             break;
         case kMsgBack:
             if (trading) {
-                VantorFEng::SwitchPackage(cFeTrading::kPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr,
-                                          nullptr);
+                VantorFEng::SwitchPackage(cFeTrading::kPackage);
             } else if (client != nullptr) {
                 client->CloseAccounts(true);
             }
             break;
         case kMsgTrade:
             if (trading) {
-                VantorFEng::SwitchPackage(cFeTrading::kPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr,
-                                          nullptr);
+                VantorFEng::SwitchPackage(cFeTrading::kPackage);
             } else {
-                VantorFEng::SwitchPackage("TradingPlayerSelect.fng", VantorFEng::DetermineControlMask(), nullptr,
-                                          nullptr, nullptr);
+                VantorFEng::SwitchPackage("TradingPlayerSelect.fng");
                 gAudioInterface.PlaySpeech(&Sounds::Voice::Classic::Deal::Pre, nullptr);
             }
             break;

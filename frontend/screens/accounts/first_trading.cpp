@@ -207,8 +207,7 @@ void cFeTrading::NotificationMessage(const std::uint32_t msg, FEObject* object, 
                     client->OpenAccounts();
                 }
             } else {
-                VantorFEng::SwitchPackage(cFeAccounts::kPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr,
-                                          nullptr);
+                VantorFEng::SwitchPackage(cFeAccounts::kPackage);
             }
             EnablePointer();
             deal.mbDataDirty = false;
@@ -220,8 +219,7 @@ void cFeTrading::NotificationMessage(const std::uint32_t msg, FEObject* object, 
             break;
         case kMsgMoney:
             deal.mbDataDirty = true;
-            VantorFEng::SwitchPackage(cFeCalculator::kPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr,
-                                      nullptr);
+            VantorFEng::SwitchPackage(cFeCalculator::kPackage);
             break;
         case kMsgCardPlace: {
             deal.mbDataDirty = true;
@@ -236,8 +234,7 @@ void cFeTrading::NotificationMessage(const std::uint32_t msg, FEObject* object, 
                     accounts.mTradingPlayerID = side == 0 ? deal.mFromPlayerID : deal.mToPlayerID;
                     accounts.mPropertyList = side == 0 ? deal.mFromPropertyList : deal.mToPropertyList;
                     deal.mbWaitingForAccounts = true;
-                    VantorFEng::SwitchPackage(cFeAccounts::kPackage, VantorFEng::DetermineControlMask(), nullptr,
-                                              nullptr, nullptr);
+                    VantorFEng::SwitchPackage(cFeAccounts::kPackage);
                     side = 2;
                     break;
                 }

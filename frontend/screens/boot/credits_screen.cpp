@@ -77,5 +77,5 @@ void CreditsScreen::Exit() {
     const char* package = cFeOpeningSplashKPW::GameSelectPackage(disc != nullptr ? disc->gameName : nullptr,
                                                                  ::Screen::m_TVAspectType == eTVASPECT_16_9);
     gAudioInterface.StopSFX(&Sounds::SFX::GUI::g_PageBack);
-    VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
+    VantorFEng::SwitchPackage(package);
 }

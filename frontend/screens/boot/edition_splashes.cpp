@@ -8,14 +8,6 @@
 #include "game/rules/vantor.h"
 #include "game/scene/scene_pointer.h"
 
-namespace {
-
-void SwitchTo(const char* package) {
-    VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
 cFeMenuScreen* CreateRichestSplash(const ScreenConstructorData& data) {
     return new cFeRichestSplash(data);
 }
@@ -26,9 +18,9 @@ cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data) {
 void cFeRichestSplash::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
                                            FEPackage* package) {
     if (msg == kMsgSplashBack) {
-        SwitchTo(kSplashBackPackage);  // the 16:9 layout whatever the screen and disc
+        VantorFEng::SwitchPackage(kSplashBackPackage);  // the 16:9 layout whatever the screen and disc
     } else if (msg == kMsgSplashAccept) {
-        SwitchTo(kAcceptPackage);
+        VantorFEng::SwitchPackage(kAcceptPackage);
     }
     cFeMenuScreen::NotificationMessage(msg, object, param, package);
 }

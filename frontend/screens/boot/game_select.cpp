@@ -102,7 +102,7 @@ void cFeGameSelectKPW::NotificationMessage(const std::uint32_t msg, FEObject* ob
             gAudioInterface.StopSFX(&g_PageBack);
             gAudioInterface.StopSFX(&g_RenewLoop);
             VantorMoviePlayer::Stop();
-            VantorFEng::SwitchPackage("Credits.fng", VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
+            VantorFEng::SwitchPackage("Credits.fng");
             break;
         case kMsgCarShow:
             Play(g_carshow);

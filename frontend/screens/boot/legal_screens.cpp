@@ -27,7 +27,7 @@ void CurrentPointerOff() {
 
 void LeaveFor(const char* package) {
     cFeMenuScreen::Fade(1.0f, 0);
-    VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
+    VantorFEng::SwitchPackage(package);
 }
 
 bool NoMovies() {

@@ -162,7 +162,7 @@ void cFeOpeningSplashKPW::Start() {
     const char* package =
         GameSelectPackage(disc != nullptr ? disc->gameName : nullptr, ::Screen::m_TVAspectType == eTVASPECT_16_9);
     gAudioInterface.StopSFX(&Sounds::SFX::GUI::g_PageBack);
-    VantorFEng::SwitchPackage(package, VantorFEng::DetermineControlMask(), nullptr, nullptr, nullptr);
+    VantorFEng::SwitchPackage(package);
     gAudioInterface.PlaySFX(&Sounds::SFX::GUI::g_Select, false);
 }
 
