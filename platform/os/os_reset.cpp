@@ -47,6 +47,18 @@ void ClaimTheEnd() {
     _exit(status);
 }
 
+// Starts the program again with its arguments; when that fails (or none were recorded), powers off.
+[[noreturn]] void StartAgain(const char* caller) {
+    Host::FlushOutput();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!gArguments.empty()) {
+        execv("/proc/self/exe", gArguments.data());
+        OSReport("%s - cannot start the program again; powering off\n", caller);
+    }
+    EndProcess(0);
+}
+
 }  // namespace
 
 OSResetCallback OSSetResetCallback(OSResetCallback callback) {
@@ -75,14 +87,7 @@ bool OSGetResetButtonState() {
 void OSRestart(std::uint32_t resetCode) {
     ClaimTheEnd();
     OSReport("OSRestart(%u)\n", resetCode);
-    Host::FlushOutput();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (!gArguments.empty()) {
-        execv("/proc/self/exe", gArguments.data());
-        OSReport("OSRestart - cannot start the program again; powering off\n");
-    }
-    EndProcess(0);
+    StartAgain("OSRestart");
 }
 
 void OSShutdownSystem() {
@@ -111,12 +116,7 @@ void OSExecl(const char* path, const char* /*argument*/) {
     }
     ClaimTheEnd();
     OSReport("OSExecl(%s)\n", target.c_str());
-    Host::FlushOutput();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    execv("/proc/self/exe", gArguments.data());
-    OSReport("OSExecl - cannot start the program again; powering off\n");
-    EndProcess(0);
+    StartAgain("OSExecl");
 }
 
 namespace Host {
