@@ -226,7 +226,10 @@ TEST_F(StreamLoadTest, RequestCancelledWhileReadingEndsLoadedThenCancelled) {
     RecordingCallbacks callbacks(mLog);
     AsyncStreamManager& manager = AsyncStreamManager::It();
     (void)manager.Load(FileName("Game.str"), SOV_BUFFER_GLOBAL, 0, nullptr, &callbacks);
-    ASSERT_TRUE(Pump([] { return Stream::It().GetState() != STREAMSTATE_NULL; }));
+    // The entry leaves the queue only on this thread, so once it has announced the start it is
+    // committed, however far the stream itself has got.
+    ASSERT_TRUE(Pump([this] { return mLog.size() >= 2; }));
+    ASSERT_EQ(mLog.back(), "cb.StartLoad 0 game.str");
     EXPECT_FALSE(manager.CancelSlot(SOV_BUFFER_GLOBAL));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(mLog, (Log{"cb.Cleared 0", "cb.StartLoad 0 game.str", "cb.Loaded 0 game.str", "cb.Canceled 0 game.str"}));

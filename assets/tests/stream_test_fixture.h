@@ -3,6 +3,7 @@
 // tools, and a pump that runs LoadUpdate until a condition holds.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -107,7 +108,8 @@ protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         mRoot = std::filesystem::path(testing::TempDir()) /
-                ("vantor-zones-" + std::string(info->test_suite_name()) + "-" + info->name());
+                ("vantor-zones-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                 std::to_string(::getpid()));
         std::filesystem::remove_all(mRoot);
         std::filesystem::create_directories(mRoot);
         Host::Disc::SetRoot(mRoot.string());
