@@ -7,9 +7,11 @@
 #include "audio/game/audio_interface.h"
 #include "foundation/core/service.h"
 #include "framework/clocks/clocks.h"
+#include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/auction.h"
 #include "frontend/screens/hud/auction_turn_based.h"
 #include "frontend/screens/hud/prop_info.h"
@@ -487,3 +489,63 @@ TEST_F(AuctionDemoTest, TheDemoPackageHoldsEveryObjectAndItsPanelReportsItsArriv
 }
 
 }  // namespace
+
+class AuctionTurnBasedDemoTest : public AuctionTest {
+protected:
+    void ServePackages() override {
+        ServeDemo(TurnBased::kPackage);
+        ServeDemo(cFePropInfo::kPackage);
+    }
+    // What the front end does when the remote's accept lands on a button.
+    void Accept(std::uint32_t button) {
+        FEPackage* package = Running(TurnBased::kPackage);
+        FEObject* object = package->FindObjectByHash(button);
+        ASSERT_NE(object, nullptr) << std::hex << button;
+        gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr, package, object,
+                                             FEMsgTarget::kBroadcast, 1);
+        Tick();
+    }
+};
+
+TEST_F(AuctionTurnBasedDemoTest, TheDemoPackageHoldsEveryObjectAndItsButtonsAnswerBidAndPass) {
+    LoadStrings({{"$NewBiD", u"Bid %1?"}});
+    mSeated.mSeats[1].m_ePlayerType = Vant::ePT_AI;
+    cFeAuction::smAuctionData.mbTurnBased = true;
+    TurnBased* screen = Open<TurnBased>(TurnBased::kPackage);
+    ASSERT_NE(screen, nullptr);
+    const FEPackage* package = screen->GetPackage();
+    std::vector<std::uint32_t> hashes = {Auction::kCurrentName,   Auction::kCurrentTab,   Auction::kCurrentBG,
+                                         Auction::kCurrentValue,  TurnBased::kAskedTab,   TurnBased::kAskedName,
+                                         TurnBased::kAskedAmount, TurnBased::kWindowFrame};
+    hashes.insert(hashes.end(), std::begin(TurnBased::kButtons), std::end(TurnBased::kButtons));
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        hashes.push_back(TurnBased::kFirstHighestTab + i);
+        hashes.push_back(TurnBased::kFirstAskedTab + i);
+        hashes.push_back(Auction::kFirstBG + i);
+    }
+    for (const std::uint32_t hash : hashes) {
+        EXPECT_NE(package->FindObjectByHash(hash), nullptr) << std::hex << hash;
+    }
+    const auto text = [&](std::uint32_t hash) {
+        const auto* s = static_cast<const FEString*>(package->FindObjectByHash(hash));
+        return s != nullptr && s->string.Get() != nullptr ? std::u16string(s->string.Get()) : u"<none>";
+    };
+    EXPECT_EQ(text(TurnBased::kAskedName), u"Ann");
+    EXPECT_EQ(text(TurnBased::kAskedAmount), u"Bid ~20?");
+    EXPECT_EQ(screen->InitialButtonHash(), TurnBased::kButtons[0]);
+    EXPECT_EQ(package->FindObjectByHash(TurnBased::kAskedTab)->Handle,
+              package->FindObjectByHash(TurnBased::kFirstAskedTab)->Handle);
+
+    Accept(TurnBased::kButtons[0]);
+    EXPECT_EQ(cFeAuctionTurnBased::ms_Result, 1);
+    cFeAuctionTurnBased::ms_Result = 0;
+    Accept(TurnBased::kButtons[2]);
+    EXPECT_EQ(cFeAuctionTurnBased::ms_Result, 2);
+
+    cFeAuctionTurnBased::ms_ActivePlayerID = 1;  // a computer is asked: its answer is not the buttons'
+    Tick();
+    for (const std::uint32_t button : TurnBased::kButtons) {
+        EXPECT_EQ(package->FindObjectByHash(button)->Flags & 0x84000000u, 0x84000000u) << std::hex << button;
+    }
+    EXPECT_EQ(text(TurnBased::kAskedName), u"Bo");
+}
