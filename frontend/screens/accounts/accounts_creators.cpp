@@ -6,6 +6,7 @@
 #include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/accounts/first_trading.h"
+#include "frontend/screens/accounts/property_popup.h"
 #include "frontend/screens/screen_registry.h"
 
 cFeMenuScreen* CreateAccounts2Screen(const ScreenConstructorData& data) {
@@ -45,6 +46,7 @@ struct RegisterAccountsScreens {
         Fill(cFeQVEditionTradeKPW::kPackage, &CreateQVEditionTradeKPWScreen);
         Fill(cFeAccounts::kPackage, &CreateAccountsScreen);
         Fill(cFeTrading::kPackage, &CreateTradingScreen);
+        cFeAccounts2::smpPopup = &cFePropertyPopup::ForAccounts();
     }
 };
 const RegisterAccountsScreens gRegisterAccountsScreens;

@@ -7,6 +7,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "frontend/screens/hud/hud_support.h"
+#include "frontend/screens/hud/prop_info.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
@@ -127,6 +128,20 @@ void SetIcons(Popup::Slot& slot, const std::int32_t members, const std::int32_t 
     for (std::int32_t i = 0; i < Popup::kSetIcons; ++i) {
         slot.icons[i] = i >= members ? Popup::eIcon_None : (i < hotels ? Popup::eIcon_Hotel : Popup::eIcon_House);
     }
+}
+
+// The accounts screen numbers its actions from 1 and puts selling one before building across.
+constexpr cFeAccounts2::EButtonTypes kScreenTypes[Popup::kSlots] = {cFeAccounts2::EBT_Mortgage, cFeAccounts2::EBT_Buy,
+                                                                    cFeAccounts2::EBT_BuySet, cFeAccounts2::EBT_Sell,
+                                                                    cFeAccounts2::EBT_SellSet};
+
+[[nodiscard]] Popup::EButtonTypes FromScreen(const std::int32_t button) {
+    for (int k = 0; k < Popup::kSlots; ++k) {
+        if (kScreenTypes[k] == button) {
+            return static_cast<Popup::EButtonTypes>(k);
+        }
+    }
+    return Popup::EBT_None;
 }
 
 }  // namespace property_popup_detail
@@ -537,4 +552,75 @@ void cFePropertyPopup::ProcessButton(const EButtonTypes type) {
         default:
             break;
     }
+}
+
+cFePropertyPopup& cFePropertyPopup::ForAccounts() {
+    static cFePropertyPopup popup;
+    return popup;
+}
+
+void cFePropertyPopup::CopyToScreen(cFeAccounts2& screen) const {
+    using namespace property_popup_detail;
+    for (int k = 0; k < kSlots; ++k) {
+        screen.mButtonType[k] = kScreenTypes[k];
+        screen.mCost[k] = mCost[k];
+        screen.mbAlternate[k] = mbAlternate[k];
+    }
+    screen.mVantorID = mVantorID;
+}
+
+void cFePropertyPopup::InitCardInfo(cFeAccounts2& screen) {
+    Init(screen.GetPackage());
+}
+
+void cFePropertyPopup::SetupDialog(cFeAccounts2& screen) {
+    screen.ShowButton(false, cFeAccounts2::kTradeButton, cFeAccounts2::kTradeLabel);
+    screen.ShowButton(false, cFeAccounts2::kBackButton, cFeAccounts2::kBackLabel);
+    Open(cFeAccounts2::msTileID, cFeAccounts2::Client());
+    CopyToScreen(screen);
+    cFePropInfo::Hide();
+    cFeAccounts2::msbPopupUp = true;
+}
+
+void cFePropertyPopup::DisablePopup(cFeAccounts2& screen) {
+    Close();
+    screen.ShowButton(true, cFeAccounts2::kTradeButton, cFeAccounts2::kTradeLabel);
+    screen.ShowButton(true, cFeAccounts2::kBackButton, cFeAccounts2::kBackLabel);
+    screen.SetButtonState(!screen.mbDisableTradeButton, cFeAccounts2::kTradeButton, cFeAccounts2::kTradeLabel);
+    screen.SetButtonState(true, cFeAccounts2::kBackButton, cFeAccounts2::kBackLabel);
+    cFeAccounts2::msbPopupUp = false;
+    cFeAccounts2::msExternalButtonsEnabled = true;
+}
+
+void cFePropertyPopup::UpdatePopup(cFeAccounts2& screen) {
+    if (screen.mbInternalEnabled) {
+        SetupDialog(screen);
+        screen.m_ControlsBox.Hide();
+    } else {
+        DisablePopup(screen);
+        screen.m_ControlsBox.Show();
+    }
+}
+
+void cFePropertyPopup::SetupButtons(cFeAccounts2& screen) {
+    SetupButtons();
+    CopyToScreen(screen);
+}
+
+void cFePropertyPopup::RefreshCard(cFeAccounts2& /*screen*/) {
+    SetupInfo();
+}
+
+void cFePropertyPopup::ButtonPressed(cFeAccounts2& screen, const std::uint32_t message) {
+    using namespace property_popup_detail;
+    if (!HandleMessage(message) || m_CurrentButton == EBT_None) {
+        return;
+    }
+    // The screen waits for the answer and hands the action back through ProcessButton.
+    screen.m_CurrentButton = kScreenTypes[m_CurrentButton];
+    m_CurrentButton = EBT_None;
+}
+
+void cFePropertyPopup::ProcessButton(cFeAccounts2& /*screen*/, const std::int32_t button) {
+    ProcessButton(property_popup_detail::FromScreen(button));
 }

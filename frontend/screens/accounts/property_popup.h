@@ -3,9 +3,11 @@
 // set, sell one, sell across the set). The popup decides what is offered from the game state, asks for
 // a confirmation before the actions that lose something, and sends the action through the client; the
 // rules engine applies it and marks the accounts data dirty, upon which the accounts screen refreshes it.
+// The accounts screen drives it through its popup hook; the screen keeps the pending confirmation.
 #pragma once
 #include <cstdint>
 
+#include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/hud/card_helper_funcs.h"
 
 class FEImage;
@@ -18,7 +20,7 @@ class cVNCClient;
 class cVNCGameState;
 }  // namespace Vant
 
-class cFePropertyPopup {
+class cFePropertyPopup final : public iAccountsPopup {
 public:
     static constexpr int kSlots = 5;
     static constexpr int kSetIcons = 3;  // set actions show one icon pair per member, at most three
@@ -82,6 +84,20 @@ public:
     bool PollConfirmation();
     void ProcessButton(EButtonTypes type);
 
+    // The accounts screen's hook.
+    void InitCardInfo(cFeAccounts2& screen) override;
+    void DisablePopup(cFeAccounts2& screen) override;
+    void UpdatePopup(cFeAccounts2& screen) override;
+    void SetupButtons(cFeAccounts2& screen) override;
+    void RefreshCard(cFeAccounts2& screen) override;
+    void ButtonPressed(cFeAccounts2& screen, std::uint32_t message) override;
+    void ProcessButton(cFeAccounts2& screen, std::int32_t button) override;
+    // Opens the popup at the screen's selected tile and hides the screen's own buttons.
+    void SetupDialog(cFeAccounts2& screen);
+
+    // The one the accounts screen uses.
+    [[nodiscard]] static cFePropertyPopup& ForAccounts();
+
     [[nodiscard]] bool IsOpen() const { return m_bOpen; }
     [[nodiscard]] EButtonTypes PendingConfirmation() const { return m_CurrentButton; }
     [[nodiscard]] std::int32_t Cost(int slot) const { return mCost[slot]; }
@@ -93,6 +109,7 @@ private:
     [[nodiscard]] FEString* FindString(std::uint32_t hash) const;
     void ApplyIcons(int slot, const Slot& decided, std::int32_t setSize);
     void SetValueString(std::uint32_t hash, std::int32_t amount);
+    void CopyToScreen(cFeAccounts2& screen) const;  // the screen's copies of the slots
 
     FEPackage* m_pPackage = nullptr;
     Vant::cVNCClient* m_pClient = nullptr;

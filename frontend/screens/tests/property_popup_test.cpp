@@ -6,6 +6,8 @@
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/screens/accounts/accounts_records.h"
+#include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/property_popup.h"
 #include "frontend/screens/tests/choice_board.h"
 #include "frontend/screens/tests/corners_fixture.h"
@@ -481,6 +483,117 @@ TEST_F(PropertyPopupScreenTest, LosingActionsAskFirstAndTheRestGoStraightToTheRu
         }
     }
     EXPECT_FALSE(mPopup.HandleMessage(0x257136D9u)) << "not a button of the popup";
+}
+
+}  // namespace property_popup_test
+
+namespace property_popup_test {
+
+// The accounts screen over a package that holds the popup and the screen's own two buttons, driving the
+// popup it uses in the game.
+class AccountsPopupTest : public PropertyPopupTest {
+protected:
+    void SetUp() override {
+        PropertyPopupTest::SetUp();
+        LoadStrings({{"CLA_Mortgage", u"Mortgage"}, {"CLA_Unmortgage", u"Lift mortgage"}});
+        std::vector<ScreenTest::Object> objects = PopupObjects();
+        for (const auto& [name, hash] : {std::pair<const char*, std::uint32_t>{"Trade", cFeAccounts2::kTradeButton},
+                                         {"Back", cFeAccounts2::kBackButton}}) {
+            ScreenTest::Object button = ScreenTest::Button(name);
+            button.hash = hash;
+            objects.push_back(button);
+        }
+        Serve(kAccounts, objects);
+        cFeAccounts::smAccountsData = cAccountsData{};
+        cFeAccounts::smAccountsData.Initialise(&mClient);
+        cFeAccounts2::Create();
+        for (int i = 0; i < 8 && cFeAccounts2::smpThis == nullptr; ++i) {
+            Step(0);
+        }
+        cFeAccounts2::EnableButtons();
+        Step();
+    }
+    void TearDown() override {
+        cFeAccounts2::Destroy();
+        Step();
+        cFeAccounts::smAccountsData = cAccountsData{};
+        PropertyPopupTest::TearDown();
+    }
+    void Send(std::uint32_t msg) { cFeAccounts2::smpThis->NotificationMessage(msg, nullptr, 0, Running(kAccounts)); }
+    [[nodiscard]] bool Shown(const char* name) const {
+        return (Find(kAccounts, name)->Flags & (cFeMenuScreen::kFlagHide | cFeMenuScreen::kFlagIgnore)) == 0;
+    }
+    [[nodiscard]] std::u16string TextOf(const char* name) const {
+        const FEString* s = FindText(kAccounts, name);
+        return s != nullptr && s->string.Get() != nullptr ? std::u16string(s->string.Get()) : u"<none>";
+    }
+};
+
+TEST_F(AccountsPopupTest, TheScreenOpensDrivesAndClosesTheRealPopup) {
+    cFeAccounts2* screen = cFeAccounts2::smpThis;
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(cFeAccounts2::smpPopup, &cFePropertyPopup::ForAccounts());
+    EXPECT_FALSE(cFePropertyPopup::ForAccounts().IsOpen());
+    EXPECT_TRUE(Shown("Trade"));
+
+    cFeAccounts2::Enable(1);  // the player picks the first square of the pair
+    Step();
+    EXPECT_TRUE(cFePropertyPopup::ForAccounts().IsOpen());
+    EXPECT_TRUE(cFeAccounts2::msbPopupUp);
+    EXPECT_EQ(Find(kAccounts, "PopupBox")->pCurrentScript,
+              Find(kAccounts, "PopupBox")->FindScript(FEHashUpper("Show")));
+    EXPECT_FALSE(Shown("Trade"));
+    EXPECT_FALSE(Shown("Back"));
+    EXPECT_TRUE(Shown("Button0"));
+    EXPECT_EQ(screen->mButtonType[3], cFeAccounts2::EBT_Sell);
+    EXPECT_EQ(screen->mCost[cFeAccounts2::EBT_Mortgage - 1], 30);  // the screen sees the slots' amounts
+
+    // Mortgaging asks first; the screen holds the question and the popup acts on yes.
+    Send(Popup::kMsgMortgage);
+    ASSERT_EQ(mBoard.choices.size(), 1u);
+    EXPECT_EQ(mBoard.choices[0].message, Popup::kAskMortgage);
+    EXPECT_EQ(screen->m_CurrentButton, cFeAccounts2::EBT_Mortgage);
+    Step();
+    EXPECT_TRUE(mClient.sent.empty()) << "no answer yet";
+    mBoard.result = 1;
+    Step();
+    EXPECT_EQ(mClient.sent, (std::vector<std::string>{"mortgage 0"}));
+    EXPECT_EQ(screen->m_CurrentButton, cFeAccounts2::EBT_None);
+
+    // The rules engine applied it: the buttons are rebuilt, and lifting it goes straight through.
+    P(kPairA).m_Mortgaged = true;
+    cFeAccounts::smAccountsData.mbDataDirty = true;
+    Step();
+    EXPECT_EQ(TextOf("Label0"), u"Lift mortgage");
+    EXPECT_TRUE(screen->mbAlternate[0]);
+    mClient.sent.clear();
+    Send(Popup::kMsgMortgage);
+    EXPECT_EQ(mClient.sent, (std::vector<std::string>{"unmortgage 0"}));
+    EXPECT_EQ(mBoard.choices.size(), 1u);
+
+    // No to a sale drops it.
+    P(kPairA).m_Mortgaged = false;
+    P(kPairA).m_PropertyCondition = 1;
+    P(kPairB).m_PropertyCondition = 1;
+    cFeAccounts::smAccountsData.mbDataDirty = true;
+    Step();
+    mClient.sent.clear();
+    Send(Popup::kMsgSell);
+    EXPECT_EQ(screen->m_CurrentButton, cFeAccounts2::EBT_Sell);
+    mBoard.result = 0;
+    Step();
+    EXPECT_TRUE(mClient.sent.empty());
+    EXPECT_EQ(screen->m_CurrentButton, cFeAccounts2::EBT_None);
+
+    Send(cFeAccounts2::kMsgClosePopup);
+    Step();
+    EXPECT_FALSE(cFePropertyPopup::ForAccounts().IsOpen());
+    EXPECT_FALSE(cFeAccounts2::msbPopupUp);
+    EXPECT_EQ(Find(kAccounts, "PopupBox")->pCurrentScript,
+              Find(kAccounts, "PopupBox")->FindScript(FEHashUpper("Hide")));
+    EXPECT_FALSE(Shown("Button0"));
+    EXPECT_TRUE(Shown("Trade"));
+    EXPECT_TRUE(Shown("Back"));
 }
 
 }  // namespace property_popup_test
