@@ -1,5 +1,6 @@
 #include "game/rules/quickplay/qp_player_client.h"
 
+#include "frontend/screens/accounts/edition_trade.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_messages.h"
@@ -40,6 +41,9 @@ bool cVNQPPlayerClient::Init(cVNClient* previous) {
 }
 
 void cVNQPPlayerClient::Deinit() {
+    if (cFeQVEditionTradeKPW::s_pClient == this) {
+        cFeQVEditionTradeKPW::s_pClient = nullptr;  // the trade panel must not outlive its client
+    }
     cVNQPClient::Deinit();
     m_iControllerIndex = -1;
 }
@@ -453,6 +457,7 @@ std::int32_t cVNQPPlayerClient::GetTradeProperty(std::int32_t targetPlayer) {
             count += more;
         }
         StartSelection(sPropertyChoiceInfo{0, count, list});
+        cFeQVEditionTradeKPW::s_pClient = this;
         return -1;
     }
     switch (m_eTradeState) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "frontend/screens/accounts/edition_trade.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_player_client.h"
 #include "game/rules/tests/qp_test_support.h"
@@ -111,6 +112,24 @@ TEST(QuickPlayHuman, ASingleChoiceIgnoresSquaresNotOffered) {
     t.Tick(3);
     EXPECT_TRUE(t.table.Resolve(0, 0));
     EXPECT_EQ(t.table.At(39)->m_pOwnedPlayer, t.table.Seat(0));
+}
+
+// The trade panel reaches the person composing a swap: the selection registers the client, the panel's
+// propose turns into the client's answer, and the client going away takes the registration with it.
+TEST(QuickPlayHuman, ComposingATradeRegistersTheClientForTheTradePanel) {
+    PersonTable t;
+    t.table.Give(0, {1, 3});
+    t.table.Give(1, {6});
+    cFeQVEditionTradeKPW::s_pClient = nullptr;
+    EXPECT_EQ(t.person.GetTradeProperty(1), -1);
+    ASSERT_EQ(cFeQVEditionTradeKPW::s_pClient, &t.person);
+    EXPECT_FALSE(cFeQVEditionTradeKPW::s_pClient->IsValidTrade());
+    cFeQVEditionTradeKPW::s_pClient->ProposeTrade();
+    EXPECT_EQ(t.person.GetTradeProperty(1), cVNQPPlayerClient::kProposeTrade);
+    cFeQVEditionTradeKPW::s_pClient->CancelTrade();
+    EXPECT_EQ(t.person.GetTradeProperty(1), cVNQPPlayerClient::kStopTrading);
+    t.person.Deinit();
+    EXPECT_EQ(cFeQVEditionTradeKPW::s_pClient, nullptr);
 }
 
 }  // namespace
