@@ -3,8 +3,11 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/accounts/first_trading.h"
+#include "frontend/screens/hud/player_corners.h"
+#include "frontend/screens/hud/scene_front_end_impl.h"
 #include "frontend/screens/tests/accounts_fixture.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/scene/events/game_scene_manager.h"
 
 namespace ScreenTest {
 namespace {
@@ -180,6 +183,41 @@ TEST_F(FirstTradingTest, AcceptingAnUnchangedOfferAsksForTheReadyMessage) {
     EXPECT_EQ(sent[0].bAccept, 1u);
     EXPECT_EQ(mClient.mClosedTrading, 1);
     EXPECT_TRUE(mClient.mSendReady);
+}
+
+}  // namespace
+}  // namespace ScreenTest
+
+namespace ScreenTest {
+namespace {
+
+// The board's follow-up of the accounts event, through the front end the screen layer installs: with the
+// first layout the corners give way to its accounts screen, with the second nothing is pushed.
+TEST_F(FirstLayoutTest, OnlyTheFirstLayoutSwapsTheCornersForItsAccountsScreen) {
+    ServeDemo(cPlayerCorners::kPackage);
+    InstallSceneFrontEnd();
+    cAccountsData& record = cFeAccounts::smAccountsData;
+    record.Clear();
+    record.mTradingPlayerID = -1;
+    record.Initialise(&mClient);
+    ASSERT_NE(Show(cPlayerCorners::kPackage), nullptr);
+    Vant::cVNGameSceneManager manager;
+    for (const bool useNew : {true, false}) {
+        SCOPED_TRACE(useNew);
+        cFeAccounts::sbUseNewAccounts = useNew;
+        manager.m_eCurrentEvent = Vant::eVNE_StartAccounts;
+        manager.Update();
+        for (int i = 0; i < 4; ++i) {
+            Step();
+        }
+        EXPECT_EQ(Running(cPlayerCorners::kPackage) != nullptr, useNew);
+        EXPECT_EQ(ScreenOf(First::kPackage) != nullptr, !useNew);
+        EXPECT_EQ(manager.m_eCurrentEvent, Vant::eVNE_NumEvents);
+    }
+    cFeAccounts::sbUseNewAccounts = true;
+    VantorFEng::PopPackage(First::kPackage);
+    Step();
+    UninstallSceneFrontEnd();
 }
 
 }  // namespace
