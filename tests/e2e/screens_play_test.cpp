@@ -21,6 +21,7 @@
 #include "game/rules/vantor.h"
 #include "input/motion/motion.h"
 #include "platform/os/os_report.h"
+#include "tests/support/quiet_level_streams.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
     Remote remote;
     sim_test::SoundLog sounds;
     CornerScreens screens;
+    QuietLevelStreams streams;  // the board's streams are not this test's: every load is refused at once
+    ScopedService<iLevelStreamServices> streamSlot(&streams);
     ScopedService<iBoardSceneServices> sceneSlot(&scene);
     ScopedService<iStringManagerServices> stringSlot(&texts);
     ScopedService<iSaveServices> saveSlot(&save);
