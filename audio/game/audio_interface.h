@@ -166,6 +166,7 @@ inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "moneysho
 inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flip"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
+inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "typewriter"};
 }  // namespace SFX::GUI
 namespace SFX::Transitions {
 inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};
