@@ -10,6 +10,7 @@
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
+#include "frontend/screens/setup/player_setup.h"
 #include "frontend/screens/setup/players_names.h"
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/small_scalable_dialog.h"
@@ -70,6 +71,7 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kLegalText].ConstructorFunction = &CreateLegalText;
         ScreenFactoryData[ScreenRow::kPlayersNames].ConstructorFunction = &CreatePlayersNamesScreen;
         ScreenFactoryData[ScreenRow::kTypeWriter].ConstructorFunction = &CreateTypeWriterScreen;
+        ScreenFactoryData[ScreenRow::kPlayerSetup].ConstructorFunction = &CreatePlayerSetupScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;

@@ -15,6 +15,7 @@
 #include "frontend/screens/setup/player_setup.h"
 #include "frontend/screens/setup/players_names.h"
 #include "frontend/screens/setup/typewriter.h"
+#include "frontend/screens/tests/player_setup_fixture.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
@@ -320,18 +321,6 @@ TEST(TypeWriterNames, CopyAndTrimDropsBothSpacesAtTheEndsOnly) {
     cFeTypeWriter::SetCurrPlayerName(7, u"nobody");  // no such seat: nothing is written
     cFeTypeWriter::ResetHasEnteredNames();
 }
-
-// A profile whose Classic set-up the names are stored in.
-class SetupProfile final : public iSaveServices {
-public:
-    cVantorProfile* GetSlot() override { return &profile; }
-    [[nodiscard]] std::uint32_t GetManagerFlags() const override { return 0; }
-    void SetPlayerName(std::int32_t seat, const char16_t* name) override {
-        FEWideString::CopyString(profile.mClassicGameSlot.mLoadData.mPlayerNames[seat], name,
-                                 cVantorProfile::LoadData::kNameLength);
-    }
-    cVantorProfile profile;
-};
 
 class PlayersNames : public ScreenFixture {
 protected:
