@@ -11,6 +11,7 @@
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
 #include "frontend/screens/setup/player_setup.h"
+#include "frontend/screens/setup/player_summary.h"
 #include "frontend/screens/setup/players_names.h"
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/small_scalable_dialog.h"
@@ -72,6 +73,7 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kPlayersNames].ConstructorFunction = &CreatePlayersNamesScreen;
         ScreenFactoryData[ScreenRow::kTypeWriter].ConstructorFunction = &CreateTypeWriterScreen;
         ScreenFactoryData[ScreenRow::kPlayerSetup].ConstructorFunction = &CreatePlayerSetupScreen;
+        ScreenFactoryData[ScreenRow::kPlayerSummary].ConstructorFunction = &CreatePlayerSummaryScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;
