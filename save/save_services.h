@@ -21,4 +21,11 @@ public:
     // its saved-game and customised flags, and its set-up and rules go back to their defaults; a
     // quick-play slot also gets a new mini-game order.
     virtual void ResetGameSlot(std::int32_t quickPlayType) { (void)quickPlayType; }
+    // cVantorProfile::LoadData::SetPlayerName and SetDefaultPlayerName on the set-up of the game being
+    // prepared (Vantor::GetProfileLoadOptions): a seat's name as the profile stores it.
+    virtual void SetPlayerName(std::int32_t seat, const char16_t* name) {
+        (void)seat;
+        (void)name;
+    }
+    virtual void SetDefaultPlayerName(std::int32_t seat) { (void)seat; }
 };

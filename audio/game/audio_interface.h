@@ -166,7 +166,12 @@ inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "moneysho
 inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flip"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
+inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "typewriter"};
+inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "arrow_select"};
 }  // namespace SFX::GUI
+namespace SFX::Pieces {
+inline constexpr BrimboAudio::AudioEventDefinition g_Selected{"Pieces", "selected"};
+}
 namespace SFX::Transitions {
 inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};
 }

@@ -10,6 +10,10 @@
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
+#include "frontend/screens/setup/player_setup.h"
+#include "frontend/screens/setup/player_summary.h"
+#include "frontend/screens/setup/players_names.h"
+#include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
@@ -66,6 +70,10 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;
         ScreenFactoryData[ScreenRow::kLegalText].ConstructorFunction = &CreateLegalText;
+        ScreenFactoryData[ScreenRow::kPlayersNames].ConstructorFunction = &CreatePlayersNamesScreen;
+        ScreenFactoryData[ScreenRow::kTypeWriter].ConstructorFunction = &CreateTypeWriterScreen;
+        ScreenFactoryData[ScreenRow::kPlayerSetup].ConstructorFunction = &CreatePlayerSetupScreen;
+        ScreenFactoryData[ScreenRow::kPlayerSummary].ConstructorFunction = &CreatePlayerSummaryScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;

@@ -100,6 +100,10 @@ inline constexpr std::size_t kXKIntroFMV = 53;
 inline constexpr std::size_t kTransition = 57;
 inline constexpr std::size_t kLoading = 61;
 inline constexpr std::size_t kCredits = 64;
+inline constexpr std::size_t kPlayersNames = 0;
+inline constexpr std::size_t kTypeWriter = 60;
+inline constexpr std::size_t kPlayerSetup = 41;
+inline constexpr std::size_t kPlayerSummary = 42;
 }  // namespace ScreenRow
 
 // The creator's screen for the first row of that hash that has a creator; null when none matches.

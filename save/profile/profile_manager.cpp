@@ -1,5 +1,6 @@
 #include "save/profile/profile_manager.h"
 
+#include "game/rules/vantor.h"
 #include "save/profile/profile_theme.h"
 #include "save/save_services.h"
 
@@ -17,6 +18,16 @@ public:
     }
     void ResetGameSlot(std::int32_t quickPlayType) override {
         gVantorProfileManager.GetSlot().ResetGameSlot(quickPlayType);
+    }
+    void SetPlayerName(std::int32_t seat, const char16_t* name) override {
+        if (cVantorProfile::LoadData* data = gVantor.GetProfileLoadOptions()) {
+            data->SetPlayerName(seat, name);
+        }
+    }
+    void SetDefaultPlayerName(std::int32_t seat) override {
+        if (cVantorProfile::LoadData* data = gVantor.GetProfileLoadOptions()) {
+            data->SetDefaultPlayerName(seat);
+        }
     }
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "game/rules/vantor.h"
 #include "save/profile/profile_manager.h"
 #include "save/save_services.h"
 
@@ -12,6 +15,22 @@ TEST(Profile, TheSaveDataServesTheOneProfile) {
     gVantorProfileManager.mFlags = 2;
     EXPECT_EQ(save->GetManagerFlags(), 2u);
     gVantorProfileManager.mFlags = 0;
+}
+
+TEST(Profile, TheSaveDataNamesASeatOfTheGameBeingSetUp) {
+    iSaveServices* save = Service<iSaveServices>::Get();
+    ASSERT_NE(save, nullptr);
+    const Vantor::EGameType type = gVantor.m_StartGameOptions.m_GameType;
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;
+    cVantorProfile::LoadData& data = gVantorProfileManager.GetSlot().mClassicGameSlot.mLoadData;
+    const cVantorProfile::LoadData before = data;
+    save->SetPlayerName(2, u"Ann\\e");
+    EXPECT_EQ(std::u16string(data.mPlayerNames[2]), u"Ann\\\\e");  // stored as the profile keeps a backslash
+    save->SetDefaultPlayerName(2);                                 // no text table here: the empty default
+    EXPECT_EQ(data.mPlayerNames[2][0], 0);
+    save->SetPlayerName(9, u"nobody");
+    data = before;
+    gVantor.m_StartGameOptions.m_GameType = type;
 }
 
 TEST(Profile, DefaultsSeatTheStartCashOfTheThemeInTheClassicSave) {
