@@ -10,6 +10,7 @@
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
+#include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
@@ -66,6 +67,8 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kQVLegalFMV].ConstructorFunction = &CreateQVLegalFMV;
         ScreenFactoryData[ScreenRow::kBrimboLegalFMV].ConstructorFunction = &CreateBrimboLegalFMV;
         ScreenFactoryData[ScreenRow::kLegalText].ConstructorFunction = &CreateLegalText;
+        ScreenFactoryData[ScreenRow::kChoosePlayers].ConstructorFunction = &CreateChoosePlayersKPWScreen;
+        ScreenFactoryData[ScreenRow::kHowManyControllers].ConstructorFunction = &CreateHowManyControllersScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;
