@@ -10,6 +10,7 @@
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/screen_creators.h"
+#include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
@@ -69,6 +70,7 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kLegalText].ConstructorFunction = &CreateLegalText;
         ScreenFactoryData[ScreenRow::kChoosePlayers].ConstructorFunction = &CreateChoosePlayersKPWScreen;
         ScreenFactoryData[ScreenRow::kHowManyControllers].ConstructorFunction = &CreateHowManyControllersScreen;
+        ScreenFactoryData[ScreenRow::kSelectBoard].ConstructorFunction = &CreateChooseBoardScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;

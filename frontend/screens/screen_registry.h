@@ -102,6 +102,7 @@ inline constexpr std::size_t kLoading = 61;
 inline constexpr std::size_t kCredits = 64;
 inline constexpr std::size_t kChoosePlayers = 28;
 inline constexpr std::size_t kHowManyControllers = 29;
+inline constexpr std::size_t kSelectBoard = 44;
 }  // namespace ScreenRow
 
 // The creator's screen for the first row of that hash that has a creator; null when none matches.
