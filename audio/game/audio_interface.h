@@ -166,6 +166,8 @@ inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "moneysho
 inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flip"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
+// Shares its event with g_Highlight but is a sound of its own.
+inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
 }  // namespace SFX::GUI
 namespace SFX::Frontend {
 inline constexpr BrimboAudio::AudioEventDefinition g_Carousel{"GUI", "select_board"};

@@ -12,6 +12,7 @@
 #include "frontend/screens/screen_creators.h"
 #include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/setup/controllers.h"
+#include "frontend/screens/setup/house_rules.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
@@ -71,6 +72,7 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kChoosePlayers].ConstructorFunction = &CreateChoosePlayersKPWScreen;
         ScreenFactoryData[ScreenRow::kHowManyControllers].ConstructorFunction = &CreateHowManyControllersScreen;
         ScreenFactoryData[ScreenRow::kSelectBoard].ConstructorFunction = &CreateChooseBoardScreen;
+        ScreenFactoryData[ScreenRow::kClassicHouseRules].ConstructorFunction = &CreateClassicHouseRulesScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;

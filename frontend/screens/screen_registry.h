@@ -103,6 +103,7 @@ inline constexpr std::size_t kCredits = 64;
 inline constexpr std::size_t kChoosePlayers = 28;
 inline constexpr std::size_t kHowManyControllers = 29;
 inline constexpr std::size_t kSelectBoard = 44;
+inline constexpr std::size_t kClassicHouseRules = 46;
 }  // namespace ScreenRow
 
 // The creator's screen for the first row of that hash that has a creator; null when none matches.
