@@ -166,11 +166,15 @@ inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "moneysho
 inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flip"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "typewriter"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "arrow_select"};
+inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "key_click"};
+// Shares its event with g_Highlight but is a sound of its own.
+inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
 }  // namespace SFX::GUI
 namespace SFX::Pieces {
 inline constexpr BrimboAudio::AudioEventDefinition g_Selected{"Pieces", "selected"};
+}  // namespace SFX::Pieces
+namespace SFX::Frontend {
+inline constexpr BrimboAudio::AudioEventDefinition g_Carousel{"GUI", "select_board"};
 }
 namespace SFX::Transitions {
 inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};

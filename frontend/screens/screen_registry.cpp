@@ -14,6 +14,9 @@
 #include "frontend/screens/setup/player_summary.h"
 #include "frontend/screens/setup/players_names.h"
 #include "frontend/screens/setup/typewriter.h"
+#include "frontend/screens/setup/choose_board.h"
+#include "frontend/screens/setup/controllers.h"
+#include "frontend/screens/setup/house_rules.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/transition.h"
 #include "game/minigames/minigame_fe_screen.h"
@@ -74,6 +77,10 @@ struct RegisterFrameworkScreens {
         ScreenFactoryData[ScreenRow::kTypeWriter].ConstructorFunction = &CreateTypeWriterScreen;
         ScreenFactoryData[ScreenRow::kPlayerSetup].ConstructorFunction = &CreatePlayerSetupScreen;
         ScreenFactoryData[ScreenRow::kPlayerSummary].ConstructorFunction = &CreatePlayerSummaryScreen;
+        ScreenFactoryData[ScreenRow::kChoosePlayers].ConstructorFunction = &CreateChoosePlayersKPWScreen;
+        ScreenFactoryData[ScreenRow::kHowManyControllers].ConstructorFunction = &CreateHowManyControllersScreen;
+        ScreenFactoryData[ScreenRow::kSelectBoard].ConstructorFunction = &CreateChooseBoardScreen;
+        ScreenFactoryData[ScreenRow::kClassicHouseRules].ConstructorFunction = &CreateClassicHouseRulesScreen;
     }
 };
 const RegisterFrameworkScreens gRegisterFrameworkScreens;

@@ -104,6 +104,10 @@ inline constexpr std::size_t kPlayersNames = 0;
 inline constexpr std::size_t kTypeWriter = 60;
 inline constexpr std::size_t kPlayerSetup = 41;
 inline constexpr std::size_t kPlayerSummary = 42;
+inline constexpr std::size_t kChoosePlayers = 28;
+inline constexpr std::size_t kHowManyControllers = 29;
+inline constexpr std::size_t kSelectBoard = 44;
+inline constexpr std::size_t kClassicHouseRules = 46;
 }  // namespace ScreenRow
 
 // The creator's screen for the first row of that hash that has a creator; null when none matches.

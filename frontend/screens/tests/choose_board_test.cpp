@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/game/audio_interface.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/FEng/fe_script.h"
+#include "frontend/screens/loading_screen.h"
+#include "frontend/screens/screen_registry.h"
+#include "frontend/screens/setup/choose_board.h"
+#include "frontend/screens/setup/controllers.h"
+#include "frontend/screens/tests/question_fixture.h"
+#include "world/string_manager_services.h"
+
+namespace choose_board_test {
+
+using namespace ScreenTest;
+using Board = cFeChooseBoard;
+using LoadData = cVantorProfile::LoadData;
+constexpr const char* kBoard = Board::kPackage;
+
+class Names final : public iStringManagerServices {
+public:
+    const char16_t* GetStringFromDatabase(const char*) override { return nullptr; }
+    const char16_t* GetString(const char* key) override {
+        std::u16string& text = mTexts[key];
+        text.assign(key, key + std::char_traits<char>::length(key));
+        return text.c_str();
+    }
+
+private:
+    std::map<std::string, std::u16string> mTexts;
+};
+
+int gPassportOpened = 0;
+
+// Our board package over a profile that has seen the passport and holds no stamps, in a classic game.
+class ChooseBoardTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        Service<iSaveServices>::Install(&mProfile);
+        Service<iStringManagerServices>::Install(&mNames);
+        mSavedOptions = gVantor.m_StartGameOptions;
+        gVantor.m_StartGameOptions = {};
+        mSavedPassport = gpSwitchToPassportScreen;
+        gPassportOpened = 0;
+        gpSwitchToPassportScreen = [] { ++gPassportOpened; };
+        gbAutoSetTheme = false;
+        gbUnlockAllBoards = false;
+        LoadingScreen::sm_DialogData.Clear();
+        // The loading package runs without its screen, which would start streaming the theme.
+        mLoadingRow = ScreenFactoryData[ScreenRow::kLoading];
+        ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = nullptr;
+        Passport(1, 0, 0);
+        ServeDemo(kBoard);
+        Serve(LoadingScreen::kPackage, {Picture("Wait")});
+        Serve(cFeHowManyControllers::kPackage, {Picture("Remotes")});
+        Serve(cFeChoosePlayersKPW::kPackage, {Picture("Count")});
+    }
+    void TearDown() override {
+        ScreenFactoryData[ScreenRow::kLoading] = mLoadingRow;
+        gbAutoSetTheme = false;
+        gbUnlockAllBoards = false;
+        LoadingScreen::sm_DialogData.Clear();
+        gpSwitchToPassportScreen = mSavedPassport;
+        gVantor.m_StartGameOptions = mSavedOptions;
+        Service<iStringManagerServices>::Install(nullptr);
+        Service<iSaveServices>::Install(nullptr);
+        ScreenFixture::TearDown();
+    }
+    void Passport(std::int16_t used, std::int16_t viewed, std::int32_t stamps) {
+        cVantorProfile::MetaGame& meta = mProfile.profile.mMetaGame;
+        meta.mUsedPassport = used;
+        meta.mLastViewedPassportLevel = viewed;
+        meta.mNumStamps = stamps;
+    }
+    Board* Open() {
+        FEPackage* package = Show(kBoard);
+        EXPECT_NE(package, nullptr);
+        return static_cast<Board*>(ScreenOf(kBoard));
+    }
+    void Send(std::uint32_t msg) { ScreenOf(kBoard)->BaseNotify(msg, nullptr, 0, Running(kBoard)); }
+    // Gives every board picture a handle of its own and draws the carousel again.
+    void MarkPictures(Board* board) {
+        const char* names[] = {"TELLUS", "CLASSIC", "RUZUZ", "SWEET",     "CHEESE",
+                               "JUNGLE", "ICE",     "DECO",  "CARDBOARD", "LOCKED"};
+        for (std::uint32_t n = 0; n < 10; ++n) {
+            FEObject* picture = Find(kBoard, names[n]);
+            ASSERT_NE(picture, nullptr) << names[n];
+            picture->Handle = 100 + n;
+            mPictures[100 + n] = names[n];
+        }
+        board->UpdateBoard();
+    }
+    // The picture each slot shows: three to the left, the centre, three to the right.
+    [[nodiscard]] std::vector<std::string> Carousel() const {
+        std::vector<std::string> shown;
+        for (const char* slot : {"IMGBOARDLEFT3", "IMGBOARDLEFT2", "IMGBOARDLEFT1", "IMGBOARD", "IMGBOARDRIGHT1",
+                                 "IMGBOARDRIGHT2", "IMGBOARDRIGHT3"}) {
+            const FEObject* object = Find(kBoard, slot);
+            const auto found = object != nullptr ? mPictures.find(object->Handle) : mPictures.end();
+            shown.push_back(found != mPictures.end() ? found->second : "?");
+        }
+        return shown;
+    }
+    [[nodiscard]] bool Hidden(const char* name) const {
+        const FEObject* object = Find(kBoard, name);
+        return object != nullptr && (object->Flags & (cFeMenuScreen::kFlagHide | cFeMenuScreen::kFlagIgnore)) ==
+                                        (cFeMenuScreen::kFlagHide | cFeMenuScreen::kFlagIgnore);
+    }
+    [[nodiscard]] bool Ignored(const FEObject* object) const {
+        return object != nullptr && (object->Flags & cFeMenuScreen::kFlagIgnore) != 0;
+    }
+    [[nodiscard]] FEObject* ByHash(std::uint32_t hash) const { return Running(kBoard)->FindObjectByHash(hash); }
+    [[nodiscard]] static std::uint32_t ScriptOf(const FEObject* object) {
+        return object != nullptr && object->pCurrentScript != nullptr ? object->pCurrentScript->ID : 0;
+    }
+    [[nodiscard]] std::u16string Name() const {
+        const FEString* text = FindText(kBoard, "STRBOARDNAME");
+        return text != nullptr && text->string.Get() != nullptr ? text->string.Get() : u"";
+    }
+    LoadData& SetUpData() { return mProfile.profile.mClassicGameSlot.mLoadData; }
+
+    FakeProfile mProfile;
+    Names mNames;
+    ScreenFactoryDatum mLoadingRow;
+    Vantor::StartGameOptions mSavedOptions;
+    void (*mSavedPassport)() = nullptr;
+    std::map<std::uint32_t, std::string> mPictures;
+};
+
+TEST_F(ChooseBoardTest, WithoutStampsOnlyTheFirstTwoBoardsShowAndALockedOneCannotBeTaken) {
+    SetDpadMode(false);
+    Board* board = Open();
+    MarkPictures(board);
+    EXPECT_EQ(board->CurrentThemeIdx(), 1u);
+    EXPECT_EQ(Carousel(),
+              (std::vector<std::string>{"LOCKED", "LOCKED", "TELLUS", "CLASSIC", "LOCKED", "LOCKED", "LOCKED"}));
+    EXPECT_EQ(Name(), u"BoardName_Classic");
+    EXPECT_FALSE(Hidden("NEXTBUTTONBODY"));
+
+    // The next button has the focus when the carousel turns to a locked board: back takes it.
+    Running(kBoard)->SetCurrentButton(Find(kBoard, "NEXTBUTTONBODY"), false, false, nullptr);
+    gAudioInterface.Reset();
+    Send(Board::kMsgChooseNext);
+    EXPECT_EQ(Carousel(),
+              (std::vector<std::string>{"LOCKED", "TELLUS", "CLASSIC", "LOCKED", "LOCKED", "LOCKED", "LOCKED"}));
+    EXPECT_EQ(Name(), u"BoardName_RuZuz");
+    EXPECT_TRUE(Hidden("NEXTBUTTONBODY"));
+    EXPECT_TRUE(Hidden("NEXTBUTTONGROUP"));
+    EXPECT_EQ(board->InitialButtonHash(), Board::kBackButton);
+    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Frontend::g_Carousel));
+
+    SetUpData().mVantThemeID = LoadData::THEME_SWEET;
+    Send(Board::kMsgNext);
+    Step();
+    Step();
+    EXPECT_NE(Running(kBoard), nullptr);
+    EXPECT_EQ(SetUpData().mVantThemeID, LoadData::THEME_SWEET);
+    EXPECT_EQ(LoadingScreen::sm_DialogData.m_SwitchToPackage, nullptr);
+
+    Send(Board::kMsgChoosePrev);
+    EXPECT_FALSE(Hidden("NEXTBUTTONBODY"));
+}
+
+TEST_F(ChooseBoardTest, TheCarouselWrapsBothWays) {
+    gbUnlockAllBoards = true;
+    Board* board = Open();
+    MarkPictures(board);
+    Send(Board::kMsgChoosePrev);
+    EXPECT_EQ(board->CurrentThemeIdx(), 0u);
+    Send(Board::kMsgChoosePrev);
+    EXPECT_EQ(board->CurrentThemeIdx(), 8u);
+    EXPECT_EQ(Carousel(),
+              (std::vector<std::string>{"JUNGLE", "ICE", "DECO", "CARDBOARD", "TELLUS", "CLASSIC", "RUZUZ"}));
+    Send(Board::kMsgChooseNext);
+    EXPECT_EQ(board->CurrentThemeIdx(), 0u);
+    EXPECT_EQ(Name(), u"BoardName_Tellus");
+}
+
+TEST_F(ChooseBoardTest, EachPassportLevelUnlocksOneMoreBoard) {
+    struct Case {
+        std::int32_t stamps;
+        std::uint32_t open;  // boards unlocked, from the first
+    };
+    // Counts beyond the passport's 252 stamps and below zero stay within the levels.
+    const Case cases[] = {{0, 2},   {5, 2},   {6, 3},   {21, 3},  {22, 4},  {56, 5},  {84, 6},
+                          {112, 7}, {167, 7}, {168, 8}, {224, 9}, {252, 9}, {300, 9}, {-5, 2}};
+    for (const Case& c : cases) {
+        Passport(1, 7, c.stamps);
+        for (std::uint32_t n = 0; n < Board::kNumBoards; ++n) {
+            EXPECT_EQ(Board::IsBoardUnlocked(Board::mscaBoards[n]), n < c.open) << c.stamps << " stamps, board " << n;
+        }
+    }
+    gbUnlockAllBoards = true;
+    Passport(1, 0, 0);
+    EXPECT_TRUE(Board::IsBoardUnlocked(Board::mscaBoards[8]));
+
+    gbUnlockAllBoards = false;
+    KRELL::Modules::CLI::CCLICallBackArg on;
+    on.SetBool(true);
+    EXPECT_EQ(CLICheckUnlockBoardsCallback(0, 1, &on), 0);
+    EXPECT_TRUE(gbUnlockAllBoards);
+    EXPECT_EQ(CLICheckUnlockBoardsCallback(0, 0, nullptr), 0);
+    EXPECT_TRUE(gbUnlockAllBoards);
+}
+
+TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
+    struct Case {
+        std::int16_t used;
+        std::int16_t viewed;
+        std::int32_t stamps;
+        bool forced;
+        bool newLevel;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, false},                          // never opened
+        {0, 0, 6, true, true},   {1, 0, 6, true, true},  // a level waits to be seen
+        {1, 1, 6, false, false}, {1, 0, 0, false, false}, {1, 3, 6, false, false},
+    };
+    constexpr std::uint32_t kForced = FEHashUpper("FORCED");
+    constexpr std::uint32_t kHighlight = FEHashUpper("HIGHLIGHT");
+    SetDpadMode(true);
+    for (const Case& c : cases) {
+        Passport(c.used, c.viewed, c.stamps);
+        gAudioInterface.Reset();
+        Board* board = Open();
+        const std::string at = std::to_string(c.used) + "/" + std::to_string(c.viewed) + "/" + std::to_string(c.stamps);
+        EXPECT_EQ(ScriptOf(Find(kBoard, "BTNPASSPORT")) == kForced, c.newLevel) << at;
+        EXPECT_EQ(board->InitialButtonHash(), c.forced ? Board::kPassportButton : Board::kBoardButton) << at;
+        for (const char* name : {"NEXTBUTTONGROUP", "NEXTBUTTONBODY", "BTNCHOOSEPREV", "BTNCHOOSENEXT"}) {
+            EXPECT_EQ(Hidden(name), c.forced) << at << " " << name;
+        }
+        const FEObject* boardButton = ByHash(Board::kBoardButton);
+        EXPECT_EQ((boardButton->Flags & cFeMenuScreen::kFlagHide) != 0, c.forced) << at;
+        EXPECT_NE(boardButton->Flags & Board::kBoardFlag, 0u);
+        const FEObject* glow = ByHash(Board::kPassportHighlight);
+        EXPECT_EQ(ScriptOf(glow) == kHighlight, c.forced) << at;
+        EXPECT_EQ((glow->Flags & cFeMenuScreen::kFlagHide) != 0, !c.forced) << at;
+        EXPECT_EQ(gAudioInterface.Played(Sounds::SFX::GUI::g_RenewLoop), c.forced) << at;
+
+        Send(Board::kMsgPassport);
+        EXPECT_EQ(gPassportOpened, 1);
+        gPassportOpened = 0;
+        gAudioInterface.Reset();
+        VantorFEng::PopPackage(kBoard);
+        Step();
+        Step();
+        ASSERT_EQ(Running(kBoard), nullptr);
+        EXPECT_EQ(gAudioInterface.Events().size(), 1u);
+        EXPECT_EQ(gAudioInterface.Events().front().kind, BrimboAudio::AudioInterface::Kind::StopSFX)
+            << "the loop stops with the screen";
+    }
+}
+
+TEST_F(ChooseBoardTest, TheArrowsAnswerThePointerAndTheBoardTheDpad) {
+    SetDpadMode(false);
+    Board* board = Open();
+    const FEObject* boardButton = ByHash(Board::kBoardButton);
+    const FEObject* prev = Find(kBoard, "BTNCHOOSEPREV");
+    const FEObject* next = Find(kBoard, "BTNCHOOSENEXT");
+    EXPECT_TRUE(Ignored(boardButton));
+    EXPECT_FALSE(Ignored(prev));
+    EXPECT_FALSE(Ignored(next));
+    EXPECT_EQ(board->InitialButtonHash(), Board::kNextButton);
+
+    SetDpadMode(true);
+    Step();
+    EXPECT_FALSE(Ignored(boardButton));
+    EXPECT_TRUE(Ignored(prev));
+    EXPECT_TRUE(Ignored(next));
+    EXPECT_EQ(ScriptOf(prev), FEHashUpper("UNHIGHLIGHT"));
+    EXPECT_EQ(board->InitialButtonHash(), Board::kBoardButton);
+
+    // While only the passport is offered the mode changes nothing.
+    VantorFEng::PopPackage(kBoard);
+    Step();
+    Step();
+    Passport(0, 0, 0);
+    SetDpadMode(false);
+    board = Open();
+    SetDpadMode(true);
+    Step();
+    EXPECT_EQ(board->InitialButtonHash(), Board::kPassportButton);
+    EXPECT_TRUE(Hidden("BTNCHOOSEPREV"));
+}
+
+TEST_F(ChooseBoardTest, AcceptingSetsTheThemeAndInAClassicGameFreshRulesAndStartingCash) {
+    struct Case {
+        Vantor::EGameType type;
+        std::uint32_t steps;  // to the right of the classic board
+        std::int32_t theme;
+        std::int32_t cash;  // the saved players' money afterwards
+        const char* next;
+    };
+    const Case cases[] = {
+        {Vantor::EGT_Classic, 0, LoadData::THEME_CLASSIC, 1500, cFeHowManyControllers::kPackage},
+        {Vantor::EGT_Classic, 8, LoadData::THEME_TELLUS, 15000000, cFeHowManyControllers::kPackage},
+        {Vantor::EGT_Classic, 7, LoadData::THEME_CARDBOARD, 1500, cFeHowManyControllers::kPackage},
+        {Vantor::EGT_QuickPlay, 8, LoadData::THEME_TELLUS, 777, cFeChoosePlayersKPW::kPackage},
+    };
+    gbUnlockAllBoards = true;
+    for (const Case& c : cases) {
+        gVantor.m_StartGameOptions.m_GameType = c.type;
+        cVantorProfile::ClassicGameSlot& classic = mProfile.profile.mClassicGameSlot;
+        classic.mHouseRules.mStartCash = 777;
+        classic.mHouseRules.mMaxNumTurns = 25;
+        for (cVNBoardSaveData::cPlayerInfo& player : gVantor.GetProfileSaveData()->m_pPlayers) {
+            player.m_Money = 777;
+        }
+        Open();
+        for (std::uint32_t n = 0; n < c.steps; ++n) {
+            Send(Board::kMsgChooseNext);
+        }
+        Send(Board::kMsgNext);
+        EXPECT_EQ(gVantor.GetProfileLoadOptions()->GetTheme(), c.theme);
+        for (const cVNBoardSaveData::cPlayerInfo& player : gVantor.GetProfileSaveData()->m_pPlayers) {
+            EXPECT_EQ(player.m_Money, c.cash) << c.theme;
+        }
+        EXPECT_EQ(classic.mHouseRules.mMaxNumTurns, c.type == Vantor::EGT_Classic ? -1 : 25);
+        EXPECT_STREQ(LoadingScreen::sm_DialogData.m_SwitchToPackage, c.next);
+        Step();
+        Step();
+        EXPECT_NE(Running(LoadingScreen::kPackage), nullptr);
+        VantorFEng::PopPackage(LoadingScreen::kPackage);
+        Step();
+        Step();
+    }
+}
+
+TEST_F(ChooseBoardTest, BackTakesTheFirstBoardAndReturnsToTheGamesSplash) {
+    for (const auto type : {Vantor::EGT_Classic, Vantor::EGT_QuickPlay}) {
+        gVantor.m_StartGameOptions.m_GameType = type;
+        gVantor.GetProfileLoadOptions()->mVantThemeID = LoadData::THEME_ICE;
+        Open();
+        Send(Board::kMsgBack);
+        EXPECT_EQ(gVantor.GetProfileLoadOptions()->GetTheme(), LoadData::THEME_TELLUS);
+        EXPECT_STREQ(LoadingScreen::sm_DialogData.m_SwitchToPackage,
+                     type == Vantor::EGT_Classic ? Board::kClassicBackPackage : Board::kQuickPlayBackPackage);
+        Step();
+        Step();
+        EXPECT_NE(Running(LoadingScreen::kPackage), nullptr);
+        VantorFEng::PopPackage(LoadingScreen::kPackage);
+        Step();
+        Step();
+    }
+}
+
+TEST_F(ChooseBoardTest, AThemeChosenOnTheCommandLineMovesOnAtOnceAndStays) {
+    gbAutoSetTheme = true;
+    SetUpData().mVantThemeID = LoadData::THEME_JUNGLE;
+    ASSERT_NE(Show(kBoard), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        Step();
+    }
+    EXPECT_EQ(Stack(), (std::vector<std::string>{cFeHowManyControllers::kPackage}));
+    EXPECT_EQ(SetUpData().mVantThemeID, LoadData::THEME_JUNGLE);
+    EXPECT_EQ(LoadingScreen::sm_DialogData.m_SwitchToPackage, nullptr);
+}
+
+TEST_F(ChooseBoardTest, ThemesOutsideTheNineNeverReachTheCarouselOrTheSetUp) {
+    for (const std::int32_t theme : {9, 1000, -1}) {
+        SetUpData().mVantThemeID = theme;
+        Board* board = Open();
+        MarkPictures(board);
+        EXPECT_EQ(Carousel()[3], "CLASSIC") << theme;
+        board->ReplaceBoardImage(Board::kSlotCentre, 9);
+        board->ReplaceBoardImage(Board::kSlotCentre, 0xFFFFFFFFu);
+        EXPECT_EQ(Carousel()[3], "CLASSIC") << theme;
+        Send(Board::kMsgNext);
+        EXPECT_EQ(SetUpData().mVantThemeID, LoadData::THEME_CLASSIC) << theme;
+        EXPECT_EQ(mProfile.profile.mClassicGameSlot.mHouseRules.mStartCash, 1500) << theme;
+        Step();
+        Step();
+        VantorFEng::PopPackage(LoadingScreen::kPackage);
+        Step();
+        Step();
+    }
+}
+
+}  // namespace choose_board_test
