@@ -13,6 +13,7 @@
 #include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/tests/question_fixture.h"
+#include "frontend/screens/vantor_feng.h"
 #include "world/string_manager_services.h"
 
 namespace choose_board_test {

@@ -11,6 +11,7 @@
 #include "frontend/screens/screen_registry.h"
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/tests/question_fixture.h"
+#include "frontend/screens/vantor_feng.h"
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/wpad/wpad_host.h"

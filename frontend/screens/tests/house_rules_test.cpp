@@ -11,6 +11,7 @@
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/setup/house_rules.h"
 #include "frontend/screens/tests/question_fixture.h"
+#include "frontend/screens/vantor_feng.h"
 #include "game/rules/format/locale.h"
 
 namespace house_rules_test {
