@@ -488,8 +488,6 @@ TEST_F(AuctionDemoTest, TheDemoPackageHoldsEveryObjectAndItsPanelReportsItsArriv
     EXPECT_EQ(std::u16string(name->string.Get()), u"Cy");
 }
 
-}  // namespace
-
 class AuctionTurnBasedDemoTest : public AuctionTest {
 protected:
     void ServePackages() override {
@@ -549,3 +547,5 @@ TEST_F(AuctionTurnBasedDemoTest, TheDemoPackageHoldsEveryObjectAndItsButtonsAnsw
     }
     EXPECT_EQ(text(TurnBased::kAskedName), u"Bo");
 }
+
+}  // namespace
