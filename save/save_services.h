@@ -21,4 +21,13 @@ public:
     // its saved-game and customised flags, and its set-up and rules go back to their defaults; a
     // quick-play slot also gets a new mini-game order.
     virtual void ResetGameSlot(std::int32_t quickPlayType) { (void)quickPlayType; }
+    // cVantorProfile::MetaGame::GetPassportLevel, GetNumStampsNeededForNextPassportLevel and IsStampSet
+    // of the profile's passport.
+    [[nodiscard]] virtual std::int32_t GetPassportLevel() const { return 0; }
+    [[nodiscard]] virtual std::int32_t GetNumStampsNeededForNextPassportLevel() const { return 0; }
+    [[nodiscard]] virtual bool IsStampSet(std::int32_t property, std::int32_t theme) const {
+        (void)property;
+        (void)theme;
+        return false;
+    }
 };

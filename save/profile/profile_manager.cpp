@@ -18,6 +18,15 @@ public:
     void ResetGameSlot(std::int32_t quickPlayType) override {
         gVantorProfileManager.GetSlot().ResetGameSlot(quickPlayType);
     }
+    [[nodiscard]] std::int32_t GetPassportLevel() const override {
+        return gVantorProfileManager.GetSlot().mMetaGame.GetPassportLevel();
+    }
+    [[nodiscard]] std::int32_t GetNumStampsNeededForNextPassportLevel() const override {
+        return gVantorProfileManager.GetSlot().mMetaGame.GetNumStampsNeededForNextPassportLevel();
+    }
+    [[nodiscard]] bool IsStampSet(std::int32_t property, std::int32_t theme) const override {
+        return gVantorProfileManager.GetSlot().mMetaGame.IsStampSet(property, theme);
+    }
 };
 
 cSaveServices gSaveServices;

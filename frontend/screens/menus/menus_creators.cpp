@@ -1,0 +1,26 @@
+// Registry rows of the menu screens: passport, options and the mini-game flow.
+#include <cstring>
+
+#include "frontend/screens/menus/passport_info.h"
+#include "frontend/screens/menus/passport_movies.h"
+#include "frontend/screens/screen_registry.h"
+
+namespace {
+
+void Fill(const char* package, const ScreenConstructorFunction creator) {
+    for (ScreenFactoryDatum& row : ScreenFactoryData) {
+        if (row.FEngPackageFilename != nullptr && std::strcmp(row.FEngPackageFilename, package) == 0) {
+            row.ConstructorFunction = creator;
+        }
+    }
+}
+
+struct RegisterMenuScreens {
+    RegisterMenuScreens() {
+        Fill(cFePassportIntroFMV::kPackage, &CreatePassportIntroFMVScreen);
+        Fill(cFePassportInfo::kPackage, &CreatePassportInfoScreen);
+    }
+};
+const RegisterMenuScreens gRegisterMenuScreens;
+
+}  // namespace
