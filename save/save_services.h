@@ -30,4 +30,6 @@ public:
         (void)theme;
         return false;
     }
+    // cVantorProfile::Options::RefreshGameState of the profile's options: they apply to the running game.
+    virtual void RefreshOptions() {}
 };

@@ -154,6 +154,7 @@ namespace Sounds {
 namespace SFX::GUI {
 inline constexpr BrimboAudio::AudioEventDefinition g_Highlight{"GUI", "move_left_right"};
 inline constexpr BrimboAudio::AudioEventDefinition g_Select{"GUI", "select"};
+inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
 inline constexpr BrimboAudio::AudioEventDefinition g_CantDo{"GUI", "cantdo"};
 inline constexpr BrimboAudio::AudioEventDefinition g_PageBack{"GUI", "page_back"};
 inline constexpr BrimboAudio::AudioEventDefinition g_PageForward{"GUI", "page_forward"};

@@ -27,6 +27,7 @@ public:
     [[nodiscard]] bool IsStampSet(std::int32_t property, std::int32_t theme) const override {
         return gVantorProfileManager.GetSlot().mMetaGame.IsStampSet(property, theme);
     }
+    void RefreshOptions() override { gVantorProfileManager.GetSlot().mOptions.RefreshGameState(); }
 };
 
 cSaveServices gSaveServices;

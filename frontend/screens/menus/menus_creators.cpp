@@ -1,6 +1,7 @@
 // Registry rows of the menu screens: passport, options and the mini-game flow.
 #include <cstring>
 
+#include "frontend/screens/menus/options.h"
 #include "frontend/screens/menus/passport_info.h"
 #include "frontend/screens/menus/passport_movies.h"
 #include "frontend/screens/screen_registry.h"
@@ -19,6 +20,7 @@ struct RegisterMenuScreens {
     RegisterMenuScreens() {
         Fill(cFePassportIntroFMV::kPackage, &CreatePassportIntroFMVScreen);
         Fill(cFePassportInfo::kPackage, &CreatePassportInfoScreen);
+        Fill(cFeOptions::kPackage, &CreateOptionsScreen);
     }
 };
 const RegisterMenuScreens gRegisterMenuScreens;
