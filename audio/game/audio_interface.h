@@ -169,6 +169,9 @@ inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_fl
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
 }  // namespace SFX::GUI
+namespace SFX::Frontend {
+inline constexpr BrimboAudio::AudioEventDefinition g_Carousel{"GUI", "select_board"};
+}
 namespace SFX::Transitions {
 inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};
 }

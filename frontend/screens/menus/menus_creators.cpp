@@ -1,9 +1,11 @@
 // Registry rows of the menu screens: passport, options and the mini-game flow.
 #include <cstring>
 
+#include "frontend/screens/menus/minigame_flow.h"
 #include "frontend/screens/menus/options.h"
 #include "frontend/screens/menus/passport_info.h"
 #include "frontend/screens/menus/passport_movies.h"
+#include "frontend/screens/menus/round_start.h"
 #include "frontend/screens/screen_registry.h"
 
 namespace {
@@ -21,6 +23,9 @@ struct RegisterMenuScreens {
         Fill(cFePassportIntroFMV::kPackage, &CreatePassportIntroFMVScreen);
         Fill(cFePassportInfo::kPackage, &CreatePassportInfoScreen);
         Fill(cFeOptions::kPackage, &CreateOptionsScreen);
+        Fill(cFeSelectNumPlayers::kPackage, &CreateSelectNumPlayersScreen);
+        Fill(cFeSelectMiniGame::kPackage, &CreateSelectMiniGameScreen);
+        Fill(cFeGetReadyToPlay::kPackage, &CreateGetReadyToPlayScreen);
     }
 };
 const RegisterMenuScreens gRegisterMenuScreens;
