@@ -5,6 +5,7 @@
 #include "frontend/screens/menus/options.h"
 #include "frontend/screens/menus/passport_info.h"
 #include "frontend/screens/menus/passport_movies.h"
+#include "frontend/screens/menus/richest_mode.h"
 #include "frontend/screens/menus/round_start.h"
 #include "frontend/screens/screen_registry.h"
 
@@ -26,6 +27,9 @@ struct RegisterMenuScreens {
         Fill(cFeSelectNumPlayers::kPackage, &CreateSelectNumPlayersScreen);
         Fill(cFeSelectMiniGame::kPackage, &CreateSelectMiniGameScreen);
         Fill(cFeGetReadyToPlay::kPackage, &CreateGetReadyToPlayScreen);
+        Fill(cFeSelectRichestMode::kPackage, &CreateSelectRichestModeScreen);
+        Fill(cFeRichestSplashCombined::kPackage, &CreateRichestSplashCombinedScreen);
+        Fill(cFeQVEditionIntroKPW::kPackage, &CreateQVEditionIntroKPWScreen);
     }
 };
 const RegisterMenuScreens gRegisterMenuScreens;
