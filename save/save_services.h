@@ -28,4 +28,15 @@ public:
         (void)name;
     }
     virtual void SetDefaultPlayerName(std::int32_t seat) { (void)seat; }
+    // cVantorProfile::MetaGame::GetPassportLevel, GetNumStampsNeededForNextPassportLevel and IsStampSet
+    // of the profile's passport.
+    [[nodiscard]] virtual std::int32_t GetPassportLevel() const { return 0; }
+    [[nodiscard]] virtual std::int32_t GetNumStampsNeededForNextPassportLevel() const { return 0; }
+    [[nodiscard]] virtual bool IsStampSet(std::int32_t property, std::int32_t theme) const {
+        (void)property;
+        (void)theme;
+        return false;
+    }
+    // cVantorProfile::Options::RefreshGameState of the profile's options: they apply to the running game.
+    virtual void RefreshOptions() {}
 };

@@ -1,6 +1,7 @@
 // What lower subsystems call of the world services.
 #pragma once
 
+#include "foundation/containers/callback.h"
 #include "foundation/core/service.h"
 
 class iWorldServices {
@@ -10,4 +11,15 @@ public:
     virtual int RunCommandString(const char* command) = 0;
     // Presentation::Task_SaveLoad::Activate(mode, no callbacks): mode 0 writes the profile to the memory card.
     virtual void StartSaveLoad(int mode) { (void)mode; }
+    // Presentation::Task_SaveLoad::Activate(mode, done): done runs when the flow ends, or at once when no
+    // flow can start.
+    virtual void StartSaveLoadThen(int mode, Callback0 done) {
+        (void)mode;
+        done();
+    }
+    // Presentation::Task_SaveLoad::Activate(mode, nextScreen): the package is pushed when the flow ends.
+    virtual void StartSaveLoadShowing(int mode, const char* nextScreen) {
+        (void)mode;
+        (void)nextScreen;
+    }
 };

@@ -154,8 +154,10 @@ namespace Sounds {
 namespace SFX::GUI {
 inline constexpr BrimboAudio::AudioEventDefinition g_Highlight{"GUI", "move_left_right"};
 inline constexpr BrimboAudio::AudioEventDefinition g_Select{"GUI", "select"};
-inline constexpr BrimboAudio::AudioEventDefinition g_CantDo{"GUI", "cant_do"};
+inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
+inline constexpr BrimboAudio::AudioEventDefinition g_CantDo{"GUI", "cantdo"};
 inline constexpr BrimboAudio::AudioEventDefinition g_PageBack{"GUI", "page_back"};
+inline constexpr BrimboAudio::AudioEventDefinition g_PageForward{"GUI", "page_forward"};
 inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoop{"GUI", "renew"};
 inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoopA{"GUI", "renewfadein"};
 inline constexpr BrimboAudio::AudioEventDefinition g_Logoshowup{"GUI", "logoshowup"};

@@ -1,7 +1,3 @@
-// The options screen's class-level state that other screens set before opening it.
+// The options screen's class-level state that other screens set before opening it lives with the screen.
 #pragma once
-
-class cFeOptions {
-public:
-    static inline bool sIsDialog = false;  // opened over the pause menu rather than from the game select
-};
+#include "frontend/screens/menus/options.h"

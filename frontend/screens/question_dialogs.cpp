@@ -233,6 +233,11 @@ void OverwriteWarningDialog::OnClose(DialogBase*, const DialogResult::Enum resul
     if (result != DialogResult::BUTTON1) {
         return;
     }
+    ResetCurrentGameSlot();
+    DialogWrapper::SwitchToThat("SelectBoard.fng");
+}
+
+void ResetCurrentGameSlot() {
     if (cVNBoardSaveData* save = gVantor.GetProfileSaveData(); save != nullptr) {
         save->ClearTurn();
     }
@@ -251,7 +256,6 @@ void OverwriteWarningDialog::OnClose(DialogBase*, const DialogResult::Enum resul
     } else if (saves != nullptr) {
         saves->ResetGameSlot(gVantor.m_StartGameOptions.m_GameMode);
     }
-    DialogWrapper::SwitchToThat("SelectBoard.fng");
 }
 
 // The autosave warning.

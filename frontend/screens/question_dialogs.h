@@ -66,6 +66,10 @@ public:
     void SetupDialogData(cFeScalableDialog::DialogData& data) override;
 };
 
+// A fresh game over the saved one of the current game type: the board save's turn cleared and the slot
+// reset; in a Classic game every seat starts with the reset rules' start cash.
+void ResetCurrentGameSlot();
+
 // Set as the pause menu's callback once a resignation is confirmed: closing the menu resumes the game.
 class ConfirmResignQuitGame final : public IScalableDialogCallback {
 public:

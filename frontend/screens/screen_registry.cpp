@@ -67,6 +67,7 @@ struct RegisterFrameworkScreens {
         }
         ScreenFactoryData[ScreenRow::kCredits].ConstructorFunction = &CreateCreditsScreen;
         ScreenFactoryData[ScreenRow::kRichestSplash].ConstructorFunction = &CreateRichestSplash;
+        ScreenFactoryData[ScreenRow::kXKSplash].ConstructorFunction = &CreateXKSplash;
         ScreenFactoryData[ScreenRow::kXKIntroFMV].ConstructorFunction = &CreateXKIntroFMV;
         ScreenFactoryData[ScreenRow::kLanguageSelect].ConstructorFunction = &CreateLanguageSelect;
         ScreenFactoryData[ScreenRow::kOpeningSplash].ConstructorFunction = &CreateOpeningSplashKPW;

@@ -92,6 +92,7 @@ inline constexpr std::size_t kTutorialDialog = 40;
 inline constexpr std::size_t kOpeningSplash = 23;
 inline constexpr std::size_t kGameSelectFirst = 24;
 inline constexpr std::size_t kGameSelectLast = 27;
+inline constexpr std::size_t kXKSplash = 47;
 inline constexpr std::size_t kRichestSplash = 48;
 inline constexpr std::size_t kQVLegalFMV = 50;
 inline constexpr std::size_t kBrimboLegalFMV = 51;

@@ -70,6 +70,12 @@ public:
     virtual void FlowUpdate(const cTime* time) = 0;
     // cMiniGameFlowManager::QuitToQuitStateInFlow: the session goes to its quit state.
     virtual void QuitToQuitStateInFlow() {}
+    // cMiniGameFlowManager: the session's menus step forward and back, and record the number of human
+    // players (muNumHumanPlayers) and the game chosen (meMiniGame).
+    virtual void GoToNextStateInFlow() {}
+    virtual void GoBackInFlow() {}
+    virtual void SetFlowNumHumanPlayers(std::uint32_t count) { (void)count; }
+    virtual void SetFlowMiniGame(eMiniGame game) { (void)game; }
 
     // cMiniGameFramework::OnUnpause: resumes the running mini-game.
     virtual void OnUnpause() = 0;

@@ -29,6 +29,16 @@ public:
             data->SetDefaultPlayerName(seat);
         }
     }
+    [[nodiscard]] std::int32_t GetPassportLevel() const override {
+        return gVantorProfileManager.GetSlot().mMetaGame.GetPassportLevel();
+    }
+    [[nodiscard]] std::int32_t GetNumStampsNeededForNextPassportLevel() const override {
+        return gVantorProfileManager.GetSlot().mMetaGame.GetNumStampsNeededForNextPassportLevel();
+    }
+    [[nodiscard]] bool IsStampSet(std::int32_t property, std::int32_t theme) const override {
+        return gVantorProfileManager.GetSlot().mMetaGame.IsStampSet(property, theme);
+    }
+    void RefreshOptions() override { gVantorProfileManager.GetSlot().mOptions.RefreshGameState(); }
 };
 
 cSaveServices gSaveServices;

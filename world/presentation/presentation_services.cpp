@@ -31,6 +31,27 @@ public:
         }
         Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), Callback0{});
     }
+    void StartSaveLoadThen(int mode, Callback0 done) override {
+        if (!KnownMode(mode)) {
+            done();  // the caller waits for it
+            return;
+        }
+        Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), done);
+    }
+    void StartSaveLoadShowing(int mode, const char* nextScreen) override {
+        if (KnownMode(mode)) {
+            Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), nextScreen);
+        }
+    }
+
+private:
+    static bool KnownMode(int mode) {
+        if (mode < PlatformSaveLoad::MODE_AUTO_SAVE || mode > PlatformSaveLoad::MODE_MANUAL_SAVE) {
+            OSReport("Presentation: save flow of unknown mode %d refused\n", mode);
+            return false;
+        }
+        return true;
+    }
 };
 
 class cPresentationServices final : public iPresentationServices {

@@ -337,6 +337,24 @@ TEST_F(SaveFlow, AnAutosaveFromTheGameRunsOnTheTicksAndItsTaskIsFreed) {
     EXPECT_TRUE(back.GetSlot().mMetaGame.IsStampSet(4, 1));
 }
 
+// A save asked through the world services with a completion: called back when the flow ends, and at
+// once for a mode no flow has.
+TEST_F(SaveFlow, ASaveWithACompletionCallsItBackWhenTheFlowEnds) {
+    gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
+    iWorldServices* const world = Service<iWorldServices>::Get();
+    ASSERT_NE(world, nullptr);
+    gCallbacks = 0;
+    world->StartSaveLoadThen(9, Callback0{&CountCallback, nullptr});
+    EXPECT_EQ(gCallbacks, 1);
+    EXPECT_FALSE(Task_SaveLoad::sCurrentlyRunning);
+    world->StartSaveLoadThen(PlatformSaveLoad::MODE_AUTO_SAVE, Callback0{&CountCallback, nullptr});
+    EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);
+    EXPECT_EQ(gCallbacks, 1);
+    ASSERT_TRUE(RunFlow());
+    EXPECT_EQ(gCallbacks, 2);
+    EXPECT_TRUE(Saved());
+}
+
 TEST_F(SaveFlow, AFailedWriteAsksAndNoWritesAgainUntilYesTurnsAutosaveOff) {
     gVantorProfileManager.mFlags = cVantorProfileManager::kFlagCanSave;
     gVantorProfileManager.GetSlot().mOptions.mFlags |= Options::kAutosave;

@@ -4,15 +4,43 @@
 #include "framework/movie/vantor_movie_player.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
 #include "game/scene/scene_pointer.h"
+#include "save/profile/vantor_profile.h"
 
+cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data) {
+    return new cFeXKSplash(data);
+}
 cFeMenuScreen* CreateRichestSplash(const ScreenConstructorData& data) {
     return new cFeRichestSplash(data);
 }
 cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data) {
     return new cFeXKIntroFMV(data);
+}
+
+void cFeXKSplash::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
+                                      FEPackage* package) {
+    if (msg == kMsgSplashBack) {
+        VantorFEng::SwitchPackage(kSplashBackPackage);
+    } else if (msg == kMsgSplashAccept) {
+        // A saved Classic game is asked about whatever the game type; the question's answers go on from there.
+        const cVantorProfile::ClassicGameSlot* classic = gVantor.GetClassicGameSlot();
+        if (classic != nullptr && (classic->mFlags & cVantorProfile::kSlotInProgress) != 0) {
+            LoadGameQueryDialog::AllocateAndSwitchTo(nullptr);
+        } else {
+            ResetCurrentGameSlot();
+            VantorFEng::SwitchPackage(kAcceptPackage);
+        }
+    }
+    cFeMenuScreen::NotificationMessage(msg, object, param, package);
+}
+
+void cFeXKSplash::Initialize() {
+    cFeMenuScreen::Initialize();
+    UpdateStrings();
+    SetInitialButton(kSplashInitialButton);
 }
 
 void cFeRichestSplash::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,

@@ -1,6 +1,6 @@
-// The screens between the game select and a game: the richest mode's splash and the classic game's
-// intro, which fades to black with the loading indicator, plays the leaving music and then loads the
-// game.
+// The screens between the game select and a game: the Classic game's splash (accept asks about a saved
+// game or starts a fresh one), the richest mode's splash and the Classic game's intro, which fades to black with the
+// loading indicator, plays the leaving music and then loads the game.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +10,17 @@ inline constexpr std::uint32_t kMsgSplashBack = 0xB18AB9C1u;
 inline constexpr std::uint32_t kMsgSplashAccept = 0xE3DAD28Fu;
 inline constexpr std::uint32_t kSplashInitialButton = 0xA2AC87E8u;
 inline constexpr const char* kSplashBackPackage = "game_select_KPW_16_9.fng";
+
+class cFeXKSplash : public cFeMenuScreen {
+public:
+    static constexpr const char* kPackage = "vant_KPW_Tellus_splash.fng";
+    static constexpr const char* kAcceptPackage = "SelectBoard.fng";
+
+    explicit cFeXKSplash(const ScreenConstructorData& data) : cFeMenuScreen(data) {}
+    void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
+    void Initialize() override;
+    void UpdateStrings() override {}
+};
 
 class cFeRichestSplash : public cFeMenuScreen {
 public:
@@ -35,5 +46,6 @@ public:
     bool m_MusicFinished = false;
 };
 
+[[nodiscard]] cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data);
 [[nodiscard]] cFeMenuScreen* CreateRichestSplash(const ScreenConstructorData& data);
 [[nodiscard]] cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data);

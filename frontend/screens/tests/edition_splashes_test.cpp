@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/edition_splashes.h"
+#include "frontend/screens/question_dialogs.h"
+#include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/vantor.h"
 
@@ -54,6 +59,110 @@ TEST_F(EditionSplashes, TheIntroLoadsTheGameOnTheFirstUpdateAfterItsMusicEnds) {
     gAudioInterface.MusicEnded();
     Step();
     EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
+}
+
+// A profile whose Classic reset brings the theme-0 rules, so that the start cash differs from what a
+// cleared board save holds.
+class ThemeZeroProfile final : public iSaveServices {
+public:
+    cVantorProfile* GetSlot() override { return &profile; }
+    [[nodiscard]] std::uint32_t GetManagerFlags() const override { return 0; }
+    void ResetGameSlot(const std::int32_t type) override {
+        resets.push_back(type);
+        if (type == -1) {
+            profile.mClassicGameSlot.mFlags = 0;
+            profile.mClassicGameSlot.mHouseRules.SetDefaults(cVantorProfile::LoadData::THEME_TELLUS);
+        }
+    }
+    cVantorProfile profile;
+    std::vector<std::int32_t> resets;
+};
+
+class XKSplash : public QuestionFixture {
+protected:
+    void SetUp() override {
+        QuestionFixture::SetUp();
+        Service<iSaveServices>::Install(&mSlots);
+        for (const char* package : {cFeXKSplash::kAcceptPackage, kSplashBackPackage}) {
+            Serve(package, {Picture("Backdrop")});
+        }
+        ServeDemo(cFeXKSplash::kPackage);
+        ASSERT_NE(Show(cFeXKSplash::kPackage), nullptr);
+        for (cVNBoardSaveData::cPlayerInfo& player : Classic().mSaveData.m_pPlayers) {
+            player.m_Money = 123;
+        }
+        Classic().mSaveData.m_pPropertyTiles[3].m_PlayerOwnerIdx = 2;
+    }
+    void TearDown() override {
+        Service<iSaveServices>::Install(nullptr);
+        QuestionFixture::TearDown();
+    }
+    cVantorProfile::ClassicGameSlot& Classic() { return mSlots.profile.mClassicGameSlot; }
+    // The engine's message for accept on the package's initial button, or for the remote's back button.
+    void Press(const bool accept) {
+        FEPackage* package = Running(cFeXKSplash::kPackage);
+        ASSERT_NE(package, nullptr);
+        FEObject* play = package->FindObjectByHash(kSplashInitialButton);
+        ASSERT_NE(play, nullptr);
+        gFEngManager.mpFEngine->QueueMessage(accept ? cFeMenuScreen::kMsgAccept : kMsgPadBack, nullptr, package,
+                                             accept ? play : nullptr,
+                                             accept ? FEMsgTarget::kBroadcast : FEMsgTarget::kOwnPackage, 1);
+        Step();
+        Step();
+    }
+    static constexpr std::uint32_t kMsgPadBack = 0x911AB364u;
+    ThemeZeroProfile mSlots;
+};
+
+TEST_F(XKSplash, AcceptOverASavedClassicGameAsksToLoadItAndLeavesTheSlotAlone) {
+    Classic().mFlags = cVantorProfile::kSlotInProgress | cVantorProfile::kSlotCustomised;
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;  // the Classic slot decides all the same
+    Press(true);
+    EXPECT_NE(Running(cWrapperScalableDialog::kPackage), nullptr);
+    EXPECT_EQ(cWrapperScalableDialog::sm_WrapperDialogData.m_pCallback, &gLoadGameQueryDialog);
+    EXPECT_EQ(Running(cFeXKSplash::kAcceptPackage), nullptr);
+    EXPECT_TRUE(mSlots.resets.empty());
+    EXPECT_EQ(Classic().mFlags, cVantorProfile::kSlotInProgress | cVantorProfile::kSlotCustomised);
+    EXPECT_EQ(Classic().mSaveData.m_pPlayers[0].m_Money, 123);
+    EXPECT_EQ(Classic().mSaveData.m_pPropertyTiles[3].m_PlayerOwnerIdx, 2);
+}
+
+TEST_F(XKSplash, AcceptWithoutASavedGameResetsTheCurrentSlotAndGoesToTheBoardChoice) {
+    struct Case {
+        Vantor::EGameType type;
+        std::int32_t mode;
+        std::int32_t reset;
+        std::int32_t classicMoney;  // each Classic seat's money afterwards
+    };
+    for (const Case c : {Case{Vantor::EGT_Classic, 2, -1, 15000000}, Case{Vantor::EGT_QuickPlay, 2, 2, 123}}) {
+        mSlots.resets.clear();
+        gVantor.m_StartGameOptions.m_GameType = c.type;
+        gVantor.m_StartGameOptions.m_GameMode = c.mode;
+        for (cVNBoardSaveData::cPlayerInfo& player : Classic().mSaveData.m_pPlayers) {
+            player.m_Money = 123;
+        }
+        Classic().mSaveData.m_pPropertyTiles[3].m_PlayerOwnerIdx = 2;
+        mSlots.profile.mQuickPlayGameSlots[2].mSaveData.m_pPropertyTiles[3].m_PlayerOwnerIdx = 2;
+        ASSERT_NE(Show(cFeXKSplash::kPackage), nullptr);
+        Press(true);
+        EXPECT_EQ(Stack().back(), cFeXKSplash::kAcceptPackage) << c.type;
+        EXPECT_EQ(mSlots.resets, (std::vector<std::int32_t>{c.reset})) << c.type;
+        for (const cVNBoardSaveData::cPlayerInfo& player : Classic().mSaveData.m_pPlayers) {
+            EXPECT_EQ(player.m_Money, c.classicMoney) << c.type;
+        }
+        cVNBoardSaveData& played =
+            c.type == Vantor::EGT_Classic ? Classic().mSaveData : mSlots.profile.mQuickPlayGameSlots[2].mSaveData;
+        const cVNBoardSaveData& other =
+            c.type == Vantor::EGT_Classic ? mSlots.profile.mQuickPlayGameSlots[2].mSaveData : Classic().mSaveData;
+        EXPECT_EQ(played.m_pPropertyTiles[3].m_PlayerOwnerIdx, -1) << "the saved turn is cleared";
+        EXPECT_EQ(other.m_pPropertyTiles[3].m_PlayerOwnerIdx, 2) << "the other slot keeps its turn";
+    }
+}
+
+TEST_F(XKSplash, TheRemotesBackReturnsToTheWideGameSelect) {
+    Press(false);
+    EXPECT_EQ(Stack().back(), kSplashBackPackage);
+    EXPECT_TRUE(mSlots.resets.empty());
 }
 
 }  // namespace edition_splashes_test
