@@ -1,12 +1,14 @@
 #include "game/scene/entities/board_entities.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "framework/clocks/clocks.h"
 #include "platform/os/os_report.h"
+#include "render/framework/models/model_prop.h"
 #include "render/framework/models/render_types.h"
 #include "render/framework/scubi/scubi.h"
 
@@ -226,6 +228,16 @@ bool cHybridVNAnimatedEntity::Init(HybridSeed* seed) {
     m_FirstRun = true;
     m_RandomiseAnimStart = s->mRandomiseAnimStart != 0;
     return true;
+}
+
+void cHybridVNXKBoardCentre::SimUpdate(const cTime& time) {
+    cMatrix camera;
+    if (gpBoardCameraMatrix != nullptr && gpBoardCameraMatrix(camera)) {
+        cModelProp* model = mRender.mDynamicMesh.Prop();
+        cModelPropManager::SetFadeEnable(model, true);
+        cModelPropManager::SetFadeLevel(model, std::fmax(camera.za.y, 0.0f));
+    }
+    Hybrid::SimUpdate(time);
 }
 
 void cBoardEntityLists::AddTile(cHybridVNTile* tile) {

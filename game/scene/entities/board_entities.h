@@ -169,9 +169,17 @@ public:
     bool m_FirstRun = false;
 };
 
+// The matrix of the board camera system's current camera (rows side, up, at, position): false, or no
+// camera system installed, when there is none.
+inline bool (*gpBoardCameraMatrix)(cMatrix& out) = nullptr;
+
+// The board's centre piece fades out as the camera looks down on it.
 class cHybridVNXKBoardCentre final : public Hybrid {
 public:
     static inline std::uint32_t mBaseID = 0;
+    // The fade level is the camera's at row's height, not below 0; without a camera it is left as it is.
+    void SimUpdate(const cTime& time) override;
+
     PluginRender mRender;
 };
 

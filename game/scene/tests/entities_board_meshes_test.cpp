@@ -7,6 +7,7 @@
 #include "game/scene/entities/board_entities.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/models/model_prop.h"
+#include "render/framework/models/render_types.h"
 #include "render/framework/tests/scubi_fixture.h"
 
 namespace {
@@ -82,6 +83,36 @@ TEST_F(BoardMeshTest, PlinthsComeFromTheirOwnPoolOfForty) {
     cHybridVNPlayer::DestroyMesh(mPlinths.back());
     EXPECT_EQ(mPlayer.CreatePlinthMesh(), mPlinths.back());
     cHybridVNPlayer::DestroyMesh(nullptr);
+}
+
+// The centre piece's fade follows the height of the camera's at row, floored at 0.
+TEST_F(BoardMeshTest, TheBoardCentreFadesOutAsTheCameraLooksDown) {
+    static cMatrix camera;
+    static bool haveCamera = false;
+    gpBoardCameraMatrix = [](cMatrix& out) {
+        out = camera;
+        return haveCamera;
+    };
+    cHybridVNXKBoardCentre centre;
+    ResourceIdentifier id{};
+    id.m_Data[0] = 0x4321u;
+    centre.mRender.mDynamicMesh.SetResource(id, "BoardCentre", eUNATTACHED);
+    cModelInstance* model = cModelPropManager::GetModelInstance(centre.mRender.mDynamicMesh.Prop());
+    ASSERT_NE(model, nullptr);
+    model->mFadeLevel = 0.5f;
+    centre.SimUpdate(cTime(0));  // no camera: left as it is
+    EXPECT_EQ(model->mFadeLevel, 0.5f);
+    const struct { float atY, level; } cases[] = {{0.25f, 0.25f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {-0.7f, 0.0f}};
+    haveCamera = true;
+    for (const auto& c : cases) {
+        camera.BuildIdentity();
+        camera.za = cVector(0.0f, c.atY, 0.5f, 0.0f);
+        centre.SimUpdate(cTime(0));
+        EXPECT_EQ(model->mFadeLevel, c.level) << c.atY;
+        EXPECT_NE(model->mpFadeModel, nullptr);
+    }
+    gpBoardCameraMatrix = nullptr;
+    centre.mRender.mDynamicMesh.RemoveResource();
 }
 
 }  // namespace
