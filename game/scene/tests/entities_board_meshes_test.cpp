@@ -4,11 +4,15 @@
 
 #include <vector>
 
+#include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/tests/test_arena.h"
 #include "game/scene/entities/board_entities.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/models/model_prop.h"
 #include "render/framework/models/render_types.h"
 #include "render/framework/tests/scubi_fixture.h"
+#include "tools/formats/entity_writer.h"
 
 namespace {
 
@@ -93,7 +97,18 @@ TEST_F(BoardMeshTest, TheBoardCentreFadesOutAsTheCameraLooksDown) {
         out = camera;
         return haveCamera;
     };
-    cHybridVNXKBoardCentre centre;
+    probe::Heap heap;
+    probe::Arena arena;
+    ASSERT_EQ(gHybridManager.PreInit(&heap), eCALL_SUCCESS);
+    gHybridManager.SetArena(&arena);
+    Tools::EntitySource source;
+    source.name = "Centre";
+    source.className = "HybridVNXKBoardCentre";
+    std::vector<std::uint8_t> asset = Tools::WriteEntityAsset(source);
+    ASSERT_NE(HybridLoader_HybridCreate(asset.data(), static_cast<std::uint32_t>(asset.size()), "board.Entity"), 0);
+    auto* found = static_cast<cHybridVNXKBoardCentre*>(gHybridManager.GetpHybridFromEntityName("Centre", 0));
+    ASSERT_NE(found, nullptr);
+    cHybridVNXKBoardCentre& centre = *found;
     ResourceIdentifier id{};
     id.m_Data[0] = 0x4321u;
     centre.mRender.mDynamicMesh.SetResource(id, "BoardCentre", eUNATTACHED);
@@ -113,6 +128,8 @@ TEST_F(BoardMeshTest, TheBoardCentreFadesOutAsTheCameraLooksDown) {
     }
     gpBoardCameraMatrix = nullptr;
     centre.mRender.mDynamicMesh.RemoveResource();
+    gHybridManager.DestroyAll();
+    gHybridManager.SetArena(nullptr);
 }
 
 }  // namespace
