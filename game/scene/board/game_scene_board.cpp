@@ -194,6 +194,12 @@ void cVNGameSceneBoard::ReportRestingDice() {
     if (mNumRollingDice <= 0) {
         return;
     }
+    // Deliberate: a throw is not read in the first step after it. The physics world settles a die at once
+    // for now, and the rules engine takes the step after a throw to start waiting for its dice.
+    if (!mbThrowSeen) {
+        mbThrowSeen = true;
+        return;
+    }
     if (mPlayerRollingDie != -1) {
         cVNBoardDie& die = mDice[static_cast<std::size_t>(mPlayerRollingDie)];
         if (die.IsRolling()) {
@@ -257,6 +263,7 @@ void cVNGameSceneBoard::StartDiceRoll(std::uint32_t player, std::int32_t numDice
     gAudioInterface.PlaySFX(&kFall, false);
     mStartDie = first;
     mNumRollingDice = numDice;
+    mbThrowSeen = false;
 }
 
 void cVNGameSceneBoard::ResetDice() {
@@ -406,6 +413,9 @@ void cVNGameSceneBoard::ManagerDeinit() {
 
 void cVNGameSceneBoard::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp,
                                      bool flag) {
+    if (event == Vant::eVNE_PropertyTransferred) {
+        PurchaseProperty(player, tile);  // the new owner's tag is down at once until the celebration is shown
+    }
     Vant::cVNGameSceneManager::m_Manager.TriggerEvent(event, player, tile, bShowStamp, flag);
 }
 

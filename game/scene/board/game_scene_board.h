@@ -190,6 +190,7 @@ private:
     Vant::cVNGameState* mpGameState = nullptr;
     std::int32_t mPlayerRollingDie = -1;
     std::int32_t mNumRollingDice = 0;
+    bool mbThrowSeen = false;  // the throw has had its first step
     std::int32_t mMrVantTile = 0;
     cBoardEntityLists mEntities;
     cHybridDieResolver mDieResolver;

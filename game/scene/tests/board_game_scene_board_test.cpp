@@ -199,9 +199,9 @@ TEST_F(BoardModuleTest, OneDieThrownByAPlayerIsThatPlayersDieAndReportsOnce) {
     mBoard.StartDiceRoll(2, 1, 9);  // the first die asked for does not count for one die
     EXPECT_NEAR(Die(2).mSpeed.SquaredLength(), cVNBoardDie::msDiePower * cVNBoardDie::msDiePower, 0.01f);
     EXPECT_EQ(Die(9).mSpeed.SquaredLength(), 0.0f);
+    Die(2).Rest(2);  // settled at once: still not read in the first step after the throw
     Step();
     EXPECT_TRUE(mSim.mReports.empty());
-    Die(2).Rest(2);
     Step();
     Step();
     EXPECT_EQ(mSim.mReports, (std::vector<ReportLog::Report>{{2, {2}}}));
