@@ -38,12 +38,12 @@ void cVNQPTextScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* pl
         PrintBoard();
     }
     // The base's own presentation is the Classic one: only the stamps of purchases are taken from it.
-    cVNGameSceneBoard::TriggerEvent(event, player, tile, showStamp, flag);
+    cVNZeroTimeScene::TriggerEvent(event, player, tile, showStamp, flag);
 }
 
 void cVNQPTextScene::DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus,
                                         std::uint32_t message, std::uint32_t numParams, const Param* const* params) {
-    cVNGameSceneBoard::DisplayGameMessage(position, focus, message, numParams, params);
+    cVNZeroTimeScene::DisplayGameMessage(position, focus, message, numParams, params);
     if (const char* key = GetQuickPlayGameMessageKey(message)) {
         PrintTemplate(QuickPlayText(key).c_str(), numParams, params);
     }

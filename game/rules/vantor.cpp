@@ -397,6 +397,7 @@ void Vantor::InitGameUpdate() {
     m_pClassicDealer->SetSimulator(static_cast<Vant::cVNCSimulator*>(m_pSimulator));
     if (iBoardSceneServices* board = ModuleBoard()) {
         board->SetMrVantActive(true);
+        board->SetQVEdition(false);
         board->CameraInit(0);
         board->MessageBoxInit(0);
     }
@@ -436,6 +437,7 @@ void Vantor::InitQuickPlayGame() {
     m_pQuickPlayDealer->SetSimulator(static_cast<Vant::cVNQPSimulator*>(m_pSimulator));
     if (iBoardSceneServices* board = ModuleBoard()) {
         board->SetMrVantActive(true);
+        board->SetQVEdition(true);
         board->CameraInit(1);
         board->MessageBoxInit(1);
     }

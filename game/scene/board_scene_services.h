@@ -205,6 +205,8 @@ public:
     virtual void StartGame() {}
     virtual void FinishGame() {}
     virtual void SetMrVantActive(bool active) { (void)active; }
+    // Set by the game module before StartGame: the game is a quick-play game.
+    virtual void SetQVEdition(bool quickPlay) { (void)quickPlay; }
     // Quick play's counters and dice.
     virtual void PlaceCounter(std::int32_t player, std::int32_t tile, bool a, bool b) {
         (void)player;

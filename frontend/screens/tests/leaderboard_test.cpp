@@ -7,7 +7,7 @@
 #include "audio/game/end_game_sounds.h"
 #include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
-#include "game/scene/board/game_scene_board.h"
+#include "game/scene/least/zero_time_scene.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using Board = cFeQVEditionLeaderboardKPW;
 namespace Lines = Sounds::Voice::Richest::SuperFast;
 
 // The board scene's calls the leaderboard makes.
-class SceneLog final : public cVNGameSceneBoard {
+class SceneLog final : public cVNZeroTimeScene {
 public:
     void StartEndGameAction(bool humanWinner) override { mEndGame.push_back(humanWinner); }
     void ShowingNonInGameScreen(bool showing) override { mShowing.push_back(showing); }

@@ -8,8 +8,8 @@
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
-#include "game/scene/board/game_scene_board.h"
 #include "game/scene/end_game_scene_services.h"
+#include "game/scene/least/zero_time_scene.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ TEST_F(PodiumTest, DeedsShowOwnerTabPriceAndNamePlace) {
 }
 
 // The scene's side of the podium: the camera's pushed package and the first-round pop-up.
-class PodiumScene final : public cVNGameSceneBoard, public iEndGameSceneServices {
+class PodiumScene final : public cVNZeroTimeScene, public iEndGameSceneServices {
 public:
     bool DisplayGamePopup(std::uint32_t popup, Vant::cVNBasePlayer*, std::int32_t) override {
         mPopups.push_back(static_cast<int>(popup));

@@ -1,179 +1,449 @@
 #include "game/scene/board/game_scene_board.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
-#include "game/rules/classic/classic_game_state.h"
-#include "game/rules/random/random_channels.h"
-#include "game/rules/simulator/classic_simulator.h"
+#include "game/rules/simulator/simulator.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/events/game_scene_manager.h"
+#include "game/scene/message/message_box.h"
 
-namespace game_scene_board_detail {
+cVNGameSceneBoard gVnGameSceneBoard;
+
+namespace {
+
+constexpr std::int32_t kTellusTokens = 30;
+constexpr std::int32_t kThemeTwoTokens = 8;
+constexpr std::int32_t kOtherTokens = 6;
 constexpr std::int32_t kJailSquare = 10;
-}  // namespace game_scene_board_detail
 
-void cVNGameSceneBoard::SetSquares(const SquareData (&squares)[kNumTiles]) {
-    for (std::int32_t i = 0; i < kNumTiles; ++i) {
-        const SquareData& s = squares[i];
-        mTiles[static_cast<std::size_t>(i)] =
-            cVNGameSceneTile(s.type, s.value, s.propertyType, s.group, s.name != nullptr ? s.name : "");
+struct EffectTemplate {
+    const char* name;
+    std::int32_t pool;
+};
+
+constexpr EffectTemplate kEffects[cVNGameSceneBoard::eFX_NumSingle] = {
+    {"MoneyBurstEffect", 4},  {"PlacedEffect", 3},      {"PiecesRemovedEffect", 4},   {"VantorFormedEffect", 4},
+    {"HouseFormedEffect", 4}, {"HotelFormedEffect", 4}, {"HouseDestroyedEffect", 15}, {"HotelDestroyedEffect", 3},
+    {"FireworksEffect", 1},   {"EarthQuakeEffect", 4},  {"CameraShake", 1},
+};
+
+// Per player (blue, red, green, yellow).
+constexpr const char* kPlayerEffectNames[cVNGameSceneBoard::ePFX_NumPerPlayer][cVNGameSceneBoard::kNumPlayers] = {
+    {"PlacingEffectBlue", "PlacingEffectRed", "PlacingEffectGreen", "PlacingEffectYellow"},
+    {"PlacingEffectBlueCorner", "PlacingEffectRedCorner", "PlacingEffectGreenCorner", "PlacingEffectYellowCorner"},
+    {"DieSelectionEffectBlue", "DieSelectionEffectRed", "DieSelectionEffectGreen", "DieSelectionEffectYellow"},
+    {"DieRemovedEffect", "DieRemovedEffect", "DieRemovedEffect", "DieRemovedEffect"},
+    {"PieceLocationEffectBlue", "PieceLocationEffectRed", "PieceLocationEffectGreen", "PieceLocationEffectYellow"},
+};
+constexpr std::int32_t kPlayerEffectPools[cVNGameSceneBoard::ePFX_NumPerPlayer] = {40, 4, 1, 1, 40};
+
+}  // namespace
+
+cVNGameSceneBoard::cVNGameSceneBoard() {
+    mTokenTiles.fill(-1);
+    for (cVNGameSceneTile& tile : mTiles) {
+        tile.mType = eTT_Free;  // a square no entity describes
     }
+    for (cVNBoardDie& die : mDice) {
+        die.Init();
+    }
+}
+
+cVNGameSceneBoard::~cVNGameSceneBoard() {
+    ModuleDeInit();
+}
+
+eCallResult cVNGameSceneBoard::ModuleHook::Init() {
+    mBoard.ModuleInit();
+    return eCALL_SUCCESS;
+}
+
+eCallResult cVNGameSceneBoard::ModuleHook::DeInit() {
+    mBoard.ModuleDeInit();
+    return eCALL_SUCCESS;
+}
+
+eCallResult cVNGameSceneBoard::ModuleHook::SimUpdate(const cTime& time) {
+    mBoard.SimUpdate(time);
+    return eCALL_SUCCESS;
+}
+
+eCallResult cVNGameSceneBoard::ModuleHook::RenderUpdate(sRenderScene& scene, const cTime& time) {
+    mBoard.RenderUpdate(scene, time);
+    return eCALL_SUCCESS;
+}
+
+void cVNGameSceneBoard::ModuleInit() {
+    Service<iBoardSceneServices>::Install(this);
+    Service<iBoardEntityHooks>::Install(this);
+    Service<iDieEntityResolver>::Install(&mDieResolver);
+    Init();
+}
+
+void cVNGameSceneBoard::ModuleDeInit() {
+    for (cVNBoardDie& die : mDice) {
+        die.Deinit();
+    }
+    if (Service<iBoardSceneServices>::Get() == this) {
+        Service<iBoardSceneServices>::Install(nullptr);
+    }
+    if (Service<iBoardEntityHooks>::Get() == this) {
+        Service<iBoardEntityHooks>::Install(nullptr);
+    }
+    if (Service<iDieEntityResolver>::Get() == &mDieResolver) {
+        Service<iDieEntityResolver>::Install(nullptr);
+    }
+}
+
+void cVNGameSceneBoard::Init() {
+    for (cVNBoardDie& die : mDice) {
+        die.Init();
+    }
+    const std::int32_t theme = Vant::GetBoardTheme();
+    mMaxNumTokens = theme == 0 ? kTellusTokens : theme == 2 ? kThemeTwoTokens : kOtherTokens;
+    mEntities.mpPlayerTokens = nullptr;
+    mEntities.mpPlayers = nullptr;
+    mbIsReady = false;
+    mbIsQVEdition = false;
+}
+
+void cVNGameSceneBoard::StartGame() {
+    mTokenTiles.fill(-1);
+    for (std::int32_t i = 0; i < kNumDice; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vantor_Die%d", static_cast<int>(i + 1));
+        mDice[static_cast<std::size_t>(i)].Register(name);
+    }
+    mEnvironmentHybrid.Register("CollisionPlane");
+    CreateEffectArrays();
+    mbIsReady = true;
+    mbEndGameStarted = false;
+}
+
+void cVNGameSceneBoard::FinishGame() {
+    for (cVNBoardDie& die : mDice) {
+        die.OnFinishGame();
+    }
+    DestroyEffectArrays();
+    mEntities.Clear();
+    mbIsReady = false;
+    mpSimulator = nullptr;
+    mpGameState = nullptr;
+    mNumRollingDice = 0;
+    mPlayerRollingDie = -1;
+    mPlayerShakingDice = -1;
     mTokenTiles.fill(-1);
 }
 
-bool cVNGameSceneBoard::SetSquares(std::vector<cVNGameSceneTile> tiles) {
-    if (tiles.size() != static_cast<std::size_t>(kNumTiles)) {
-        return false;
+void cVNGameSceneBoard::CreateEffectArrays() {
+    for (std::int32_t e = 0; e < eFX_NumSingle; ++e) {
+        mEffects[static_cast<std::size_t>(e)].Create(kEffects[e].name, kEffects[e].pool);
     }
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        mTiles[i] = std::move(tiles[i]);
+    for (std::int32_t e = 0; e < ePFX_NumPerPlayer; ++e) {
+        for (std::int32_t p = 0; p < kNumPlayers; ++p) {
+            GetPlayerEffectArray(static_cast<ePlayerEffect>(e), p)
+                .Create(kPlayerEffectNames[e][p], kPlayerEffectPools[e]);
+        }
     }
-    mTokenTiles.fill(-1);
-    return true;
+}
+
+void cVNGameSceneBoard::DestroyEffectArrays() {
+    for (EffectArray& array : mEffects) {
+        array.Destroy();
+    }
+    for (EffectArray& array : mPlayerEffects) {
+        array.Destroy();
+    }
+}
+
+EffectArray& cVNGameSceneBoard::GetPlayerEffectArray(ePlayerEffect effect, std::int32_t player) {
+    const std::int32_t p = player >= 0 && player < kNumPlayers ? player : 0;
+    return mPlayerEffects[static_cast<std::size_t>(effect * kNumPlayers + p)];
+}
+
+void cVNGameSceneBoard::SimUpdate(const cTime& time) {
+    if (!mbIsReady) {
+        return;
+    }
+    if (mPlayerRollingDie == -1) {
+        cVNBoardDie::Update(mDice.data(), m_View, kNumDice);
+    } else {
+        mDice[static_cast<std::size_t>(mPlayerRollingDie)].Update(m_View);
+    }
+    gVNActionManager.Update(time);
+    Vant::cVNGameSceneManager::m_Manager.Update();
+    ReportRestingDice();
+}
+
+void cVNGameSceneBoard::RenderUpdate(const sRenderScene& scene, const cTime& /*time*/) {
+    if (!mbIsReady) {
+        return;
+    }
+    if (scene.mViewCount > 0) {
+        m_View = scene.mViews[0];
+    }
+    cVNBoardDie::RenderUpdate(mDice.data(), m_View, kNumDice);
+}
+
+void cVNGameSceneBoard::ReportRestingDice() {
+    if (mNumRollingDice <= 0) {
+        return;
+    }
+    // Deliberate: a throw is not read in the first step after it. The physics world settles a die at once
+    // for now, and the rules engine takes the step after a throw to start waiting for its dice.
+    if (!mbThrowSeen) {
+        mbThrowSeen = true;
+        return;
+    }
+    if (mPlayerRollingDie != -1) {
+        cVNBoardDie& die = mDice[static_cast<std::size_t>(mPlayerRollingDie)];
+        if (die.IsRolling()) {
+            return;
+        }
+        const std::int32_t value = die.GetResult();
+        const std::int32_t player = mPlayerRollingDie;
+        mNumRollingDice = 0;
+        mPlayerRollingDie = -1;
+        if (mpSimulator != nullptr) {
+            mpSimulator->DiceRollFinished(player, 1, &value);
+        }
+        return;
+    }
+    const std::int32_t n = mNumRollingDice;
+    cVNBoardDie* first = &mDice[static_cast<std::size_t>(mStartDie)];
+    if (cVNBoardDie::IsRolling(first, n)) {
+        return;
+    }
+    mNumRollingDice = 0;
+    std::int32_t values[kNumDice] = {};
+    cVNBoardDie::GetResult(first, values, n);
+    if (mpSimulator != nullptr) {
+        mpSimulator->DiceRollFinished(static_cast<std::int32_t>(first->m_Owner), n, values);
+    }
+}
+
+bool cVNGameSceneBoard::DiceInRange(std::int32_t firstDie, std::int32_t numDice) const {
+    return firstDie >= 0 && numDice >= 0 && firstDie + numDice <= kNumDice;
+}
+
+void cVNGameSceneBoard::StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) {
+    struct Throw {
+        float cornerX, cornerZ, stepX, stepZ, dirX, dirZ;
+    };
+    static constexpr Throw kThrows[kNumPlayers] = {
+        {-24.0f, -30.0f, -2.0f, 2.0f, 0.707f, 0.707f},
+        {24.0f, -30.0f, 2.0f, 2.0f, -0.707f, 0.707f},
+        {-24.0f, 30.0f, -2.0f, -2.0f, 0.707f, -0.707f},
+        {24.0f, 30.0f, 2.0f, -2.0f, -0.707f, -0.707f},
+    };
+    // A throw by no seat, or of dice the board does not have, would read past its tables.
+    if (player >= static_cast<std::uint32_t>(kNumPlayers) || numDice < 1) {
+        return;
+    }
+    const bool single = numDice == 1;
+    const std::int32_t first = single ? static_cast<std::int32_t>(player) : firstDie;
+    if (!DiceInRange(first, numDice)) {
+        return;
+    }
+    mPlayerRollingDie = single ? static_cast<std::int32_t>(player) : -1;
+    const Throw& t = kThrows[player];
+    for (std::int32_t i = first; i < first + numDice; ++i) {
+        cVNBoardDie& die = mDice[static_cast<std::size_t>(i)];
+        const float step = static_cast<float>(i);
+        die.m_Owner = player;
+        die.SetPosition(cVector(t.cornerX + step * t.stepX, 15.0f, t.cornerZ + step * t.stepZ, 0.0f));
+        die.ThrowDie(cVector(t.dirX, 0.0f, t.dirZ, 0.0f), cVNBoardDie::msDiePower, cVNBoardDie::kSpin, true);
+    }
+    static constexpr BrimboAudio::AudioEventDefinition kFall{"SFX", "Dice-Fall"};
+    gAudioInterface.PlaySFX(&kFall, false);
+    mStartDie = first;
+    mNumRollingDice = numDice;
+    mbThrowSeen = false;
+}
+
+void cVNGameSceneBoard::ResetDice() {
+    for (cVNBoardDie& die : mDice) {
+        die.SetPosition(cVector(-400.0f, 512.0f, 0.0f, 0.0f));
+    }
+}
+
+void cVNGameSceneBoard::ClearAllDice() {
+    for (cVNBoardDie& die : mDice) {
+        die.HideDie();
+    }
+}
+
+bool cVNGameSceneBoard::AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
+                                            std::int32_t numDice) const {
+    return DiceInRange(firstDie, numDice) &&
+           cVNBoardDie::AreAllStatesSet(&mDice[static_cast<std::size_t>(firstDie)],
+                                        static_cast<cVNBoardDie::eDieState>(state), numDice);
+}
+
+void cVNGameSceneBoard::DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) {
+    const std::int32_t index = seat * 2 + die;
+    if (seat >= 0 && seat < kNumPlayers && die >= 0 && die < 2) {
+        mDice[static_cast<std::size_t>(index)].FlyToPlayerCorner(seat, die, m_View);
+    }
+}
+
+void cVNGameSceneBoard::DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t placementOffset) {
+    if (DiceInRange(firstDie, numDice)) {
+        cVNBoardDie::Zoom(&mDice[static_cast<std::size_t>(firstDie)], m_View, numDice, placementOffset);
+    }
+}
+
+void cVNGameSceneBoard::DiceHide(std::int32_t firstDie, std::int32_t numDice) {
+    if (DiceInRange(firstDie, numDice)) {
+        cVNBoardDie::Hide(&mDice[static_cast<std::size_t>(firstDie)], numDice);
+    }
+}
+
+void cVNGameSceneBoard::AddTile(cHybridVNTile* tile) {
+    if (tile == nullptr || tile->mIndex < 0 || tile->mIndex >= kNumTiles) {
+        return;  // the tile's own Init refused it already
+    }
+    mEntities.AddTile(tile);
+    cVNGameSceneTile& scene = mTiles[static_cast<std::size_t>(tile->mIndex)];
+    scene = cVNGameSceneTile(tile->mType, tile->mValue, tile->mPropertyType, tile->mGroup,
+                             tile->mpEntityName != nullptr ? tile->mpEntityName : "");
 }
 
 cVNGameSceneTile* cVNGameSceneBoard::GetSceneTile(std::int32_t index) {
     return index >= 0 && index < kNumTiles ? &mTiles[static_cast<std::size_t>(index)] : nullptr;
 }
 
+cVNGameSceneBoard::Dimensions cVNGameSceneBoard::GetDimensions() const {
+    Dimensions box;
+    if (mEntities.GetTileHybrid(0) == nullptr) {
+        return box;
+    }
+    bool first = true;
+    for (std::int32_t i = 0; i < kNumTiles; ++i) {
+        const cHybridVNTile* tile = mEntities.GetTileHybrid(i);
+        if (tile == nullptr) {
+            continue;
+        }
+        const cMatrix& m = tile->mPosition;
+        const float hx = 0.5f * std::fabs(m.xa.x + m.ya.x + m.za.x);
+        const float hy = 0.5f * std::fabs(m.xa.y + m.ya.y + m.za.y);
+        const float hz = 0.5f * std::fabs(m.xa.z + m.ya.z + m.za.z);
+        const cVector& p = m.wa;
+        if (first) {
+            box = {p.x - hx, p.x + hx, p.y - hy, p.y + hy, p.z - hz, p.z + hz};
+            first = false;
+            continue;
+        }
+        box.xmin = std::fmin(box.xmin, p.x - hx);
+        box.xmax = std::fmax(box.xmax, p.x + hx);
+        box.ymin = std::fmin(box.ymin, p.y - hy);
+        box.ymax = std::fmax(box.ymax, p.y + hy);
+        box.zmin = std::fmin(box.zmin, p.z - hz);
+        box.zmax = std::fmax(box.zmax, p.z + hz);
+    }
+    return box;
+}
+
+void cVNGameSceneBoard::SetSimulator(Vant::cVNSimulator* simulator) {
+    mpSimulator = simulator;
+    mpGameState = simulator != nullptr ? simulator->GetGameState() : nullptr;
+}
+
+void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer*, cVNTile* tile) {
+    if (tile == nullptr) {
+        return;
+    }
+    if (cVNGameSceneTile* scene = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID))) {
+        scene->mTag.state = cVNGameSceneTile::PLACED;  // the tag is down at once until tags are drawn
+    }
+}
+
 std::int32_t cVNGameSceneBoard::GetTokenTile(std::int32_t token) const {
     return token >= 0 && token < kNumTokens ? mTokenTiles[static_cast<std::size_t>(token)] : -1;
 }
 
-std::int32_t cVNGameSceneBoard::GetDieFace(std::int32_t die) const {
-    return die >= 0 && die < cVNDie::kNumDice ? mDieFaces[static_cast<std::size_t>(die)] : 0;
-}
-
-void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer*, cVNTile* tile) {
-    if (tile == nullptr || tile->m_TileType != eTT_Property) {
-        return;
-    }
-    mpLastPurchase = static_cast<const cVNPropertyTile*>(tile);
-    if (cVNGameSceneTile* scene = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID))) {
-        scene->mTag.state = cVNGameSceneTile::PLACED;  // the stamp is down at once
-    }
-}
-
-void cVNGameSceneBoard::CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) {
-    PurchaseProperty(player, property);
-}
-
-void cVNGameSceneBoard::ShowPropertyVantorFlag(cVNPropertyTile* property) {
-    if (property != nullptr) {
-        mVantorFlags.push_back(property);
-    }
-}
-
 void cVNGameSceneBoard::ActivateToken(std::int32_t token, std::int32_t tile) {
     if (token >= 0 && token < kNumTokens) {
-        mTokenTiles[static_cast<std::size_t>(token)] = tile >= 0 && tile < kNumTiles ? tile : -1;
+        mTokenTiles[static_cast<std::size_t>(token)] = tile >= 0 && tile < kNumTiles ? tile : 0;
     }
 }
 
 void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool, bool) {
-    std::int32_t position = -1;
-    for (std::int32_t i = 0; i < kNumTiles && tile != nullptr; ++i) {
-        position = &mTiles[static_cast<std::size_t>(i)] == tile ? i : position;
+    for (std::int32_t i = 0; i < kNumTiles; ++i) {
+        if (&mTiles[static_cast<std::size_t>(i)] == tile) {
+            ActivateToken(token, i);
+        }
     }
-    ActivateToken(token, position);
+}
+
+void cVNGameSceneBoard::TokenSwitchOff(std::int32_t token) {
+    if (token >= 0 && token < kNumTokens) {
+        mTokenTiles[static_cast<std::size_t>(token)] = -1;
+    }
+}
+
+void cVNGameSceneBoard::TeleportMrVant(std::int32_t tile, bool) {
+    mMrVantTile = tile;
+}
+
+const char* cVNGameSceneBoard::GetMrVantCameraName(std::int32_t tile) const {
+    static char name[32];
+    std::snprintf(name, sizeof name, "BoardCam%d", static_cast<int>(tile));
+    return name;
 }
 
 void cVNGameSceneBoard::PutPlayerInJail(Vant::cVNBasePlayer* player) {
     if (player != nullptr) {
-        ActivateToken(player->GetTokenID(), game_scene_board_detail::kJailSquare);
+        ActivateToken(player->GetTokenID(), kJailSquare);
     }
 }
 
-void cVNGameSceneBoard::ClearAllDice() {
-    mThrow = PendingThrow{};
-    mDieStates.fill(cVNDie::DIESTATE_WORLD);
-    mDieFaces.fill(0);
+void cVNGameSceneBoard::ManagerInit(Vant::cVNSimulator* simulator) {
+    Vant::cVNGameSceneManager::m_Manager.Init(simulator);
 }
 
-void cVNGameSceneBoard::StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) {
-    if (numDice < 1 || firstDie < 0 || firstDie + numDice > cVNDie::kNumDice) {
-        return;
-    }
-    mThrow = PendingThrow{true, false, player, numDice, firstDie};
-    for (std::int32_t d = firstDie; d < firstDie + numDice; ++d) {
-        mDieStates[static_cast<std::size_t>(d)] = cVNDie::DIESTATE_WORLD;
-    }
+void cVNGameSceneBoard::ManagerDeinit() {
+    Vant::cVNGameSceneManager::m_Manager.Deinit();
 }
 
-void cVNGameSceneBoard::RestDice(const PendingThrow& thrown, std::int32_t* faces) const {
-    const Vant::cVNGameState* state = mpSimulator != nullptr ? mpSimulator->GetGameState() : nullptr;
-    // Only the roll of a go rests at the values the simulator drew; the start roll and the roll for
-    // utility rent are throws of their own.
-    const bool classicGo = state != nullptr && state->GetType() == 0 && thrown.firstDie == 0 && thrown.numDice <= 2 &&
-                           state->GetCurrentState() == Vant::eVNC_RollDice && thrown.player < state->GetNumPlayers();
-    for (std::int32_t i = 0; i < thrown.numDice; ++i) {
-        faces[i] = classicGo ? state->GetPlayer(thrown.player)->m_iDice[i]
-                             : g_RandomNumberChannelManager.Rand(RAND_DICE, 1, 7);
+void cVNGameSceneBoard::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp,
+                                     bool flag) {
+    if (event == Vant::eVNE_PropertyTransferred) {
+        PurchaseProperty(player, tile);  // the new owner's tag is down at once until the celebration is shown
     }
+    Vant::cVNGameSceneManager::m_Manager.TriggerEvent(event, player, tile, bShowStamp, flag);
 }
 
-void cVNGameSceneBoard::Update() {
-    if (mThrow.active && mThrow.rolling) {
-        const PendingThrow thrown = mThrow;
-        mThrow.active = false;
-        std::int32_t faces[cVNDie::kNumDice] = {};
-        RestDice(thrown, faces);
-        for (std::int32_t i = 0; i < thrown.numDice; ++i) {
-            mDieFaces[static_cast<std::size_t>(thrown.firstDie + i)] = faces[i];
-        }
-        if (mpSimulator != nullptr) {
-            mpSimulator->DiceRollFinished(static_cast<std::int32_t>(thrown.player), thrown.numDice, faces);
-        }
-    }
-    if (mbEndOfGoPresented) {
-        mbEndOfGoPresented = false;
-        if (mpSimulator != nullptr && mpSimulator->GetType() == Vant::cVNSimulator::eST_Classic) {
-            static_cast<Vant::cVNCSimulator*>(mpSimulator)->EndRound();
-        }
-    }
-    // A throw started before or during this step rolls until the next one.
-    mThrow.rolling = mThrow.active;
+void cVNGameSceneBoard::TriggerPropertiesTransferred(Vant::cVNBasePlayer* const* before,
+                                                     Vant::cVNBasePlayer* const* after) {
+    Vant::cVNGameSceneManager::m_Manager.TriggerEvent(Vant::eVNE_PropertiesTransferred, before, after);
 }
 
-void cVNGameSceneBoard::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile*, bool, bool) {
-    if (event == Vant::eVNE_EndTileProcessing) {
-        mbEndOfGoPresented = true;  // presented at once; the go ends on the next update
-    }
+bool cVNGameSceneBoard::IsPausedForEvent() const {
+    return Vant::cVNGameSceneManager::m_Manager.IsBusy();
 }
 
-bool cVNGameSceneBoard::AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
-                                            std::int32_t numDice) const {
-    for (std::int32_t d = firstDie; d < firstDie + numDice; ++d) {
-        if (d < 0 || d >= cVNDie::kNumDice || mDieStates[static_cast<std::size_t>(d)] != state) {
-            return false;
-        }
-    }
-    return true;
+void cVNGameSceneBoard::ShowingNonInGameScreen(bool showing) {
+    Vant::cVNGameSceneManager::m_Manager.ShowingNonInGameScreen(showing);
 }
 
-void cVNGameSceneBoard::DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) {
-    const std::int32_t index = seat * 2 + die;
-    if (index >= 0 && index < cVNDie::kNumDice) {
-        mDieStates[static_cast<std::size_t>(index)] = cVNDie::DIESTATE_AT_CORNER;
-    }
+bool cVNGameSceneBoard::IsPausedForMessage() const {
+    const Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
+    return box.m_bPausedForMessage && !box.m_bNonModal;
 }
 
-void cVNGameSceneBoard::DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t) {
-    for (std::int32_t d = firstDie; d < firstDie + numDice && d < cVNDie::kNumDice; ++d) {
-        if (d >= 0) {
-            mDieStates[static_cast<std::size_t>(d)] = cVNDie::DIESTATE_SELECTION;
-        }
-    }
-}
-
-void cVNGameSceneBoard::DiceHide(std::int32_t firstDie, std::int32_t numDice) {
-    for (std::int32_t d = firstDie; d < firstDie + numDice && d < cVNDie::kNumDice; ++d) {
-        if (d >= 0) {
-            mDieStates[static_cast<std::size_t>(d)] = cVNDie::DIESTATE_WORLD;
-        }
-    }
+bool cVNGameSceneBoard::IsModalDialogUp() const {
+    const Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
+    return (box.m_bShowingDialog || box.m_bShowingDialogLastFrame) && !box.m_bNonModal;
 }
 
 bool cVNGameSceneBoard::UpdateGotoJailAnim() {
+    // The walk into jail is not drawn yet: the token stands in jail at once.
     if (mGotoJailAnim.mpDest != nullptr) {
         ActivateToken(mGotoJailAnim.mToken, static_cast<std::int32_t>(mGotoJailAnim.mpDest->m_TileID));
     }
@@ -181,7 +451,14 @@ bool cVNGameSceneBoard::UpdateGotoJailAnim() {
     return true;
 }
 
-void cVNGameSceneBoard::StartEndGameAction(bool humanWinner) {
+void cVNGameSceneBoard::StartEndGameAction(bool /*humanWinner*/) {
     mbEndGameStarted = true;
-    mbHumanWinner = humanWinner;
+}
+
+bool cVNGameSceneBoard::IsActionActive() const {
+    return gVNActionManager.IsActive();
+}
+
+void cVNGameSceneBoard::CancelCurrentAction() {
+    gVNActionManager.CancelCurrentAction();
 }

@@ -1,116 +1,207 @@
-// The board scene as the rules engine sees it, without pictures: the 40 scene squares, the tokens and
-// the thrown dice, the ownership tags and the complete-set flags. Presentation finishes at once (stamps
-// are down as soon as they are placed, nothing holds the rules). Thrown dice never rest in the step
-// they were thrown: a throw rests in the first update that begins with it already rolling (pending at
-// the end of an earlier update). The dice of a go (thrown while the game is in its dice-roll step) show
-// the faces the simulator drew; every other throw draws from the dice channel.
-// The end-of-go event, once presented, ends the Classic simulator's round on the next update.
+// The 3-D board of a game in progress: the board module. It owns the 40 scene squares, the tokens, the
+// sixteen dice and the board's effect arrays, takes in the board entities of the level, throws dice for
+// the rules engine and reports their values once they rest. Each simulation step, between StartGame and
+// FinishGame only, it updates the dice, the scene actions and the scene events and reports resting dice;
+// each render pass it keeps the frame's view for the dice. The rules engine reaches it through the
+// iBoardSceneServices slot, the board entities through the iBoardEntityHooks slot, the dice find their
+// entities through the iDieEntityResolver slot; the module pass Init installs all three.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <vector>
 
+#include "entities/hybrid_reference/hybrid_ref.h"
+#include "framework/modules/module.h"
 #include "game/scene/board_scene_services.h"
+#include "game/scene/dice/die.h"
+#include "game/scene/dice/hybrid_die_entity.h"
+#include "game/scene/entities/board_entities.h"
+#include "render/framework/render_scene.h"
+#include "world/effects/effect_array.h"
 
-class cVNGameSceneBoard : public iBoardSceneServices {
+namespace Vant {
+class cVNGameState;
+}  // namespace Vant
+
+class cVNGameSceneBoard final : public iBoardSceneServices, public iBoardEntityHooks {
 public:
     static constexpr std::int32_t kNumTokens = 30;
+    static constexpr std::int32_t kNumDice = cVNDie::kNumDice;
+    static constexpr std::int32_t kNumPlayers = 4;
+    static constexpr std::int32_t kPriority = -1;  // before every module of priority 0
+    static constexpr const char* kModuleName = "VNGameSceneBoard";
 
-    // One square of the board data: kind, price or tax, property kind, colour group, name key.
-    struct SquareData {
-        std::int32_t type;
-        std::int32_t value;
-        std::int32_t propertyType;
-        std::int32_t group;
-        const char* name;
+    // The board's extent in world units.
+    struct Dimensions {
+        float xmin = 0.0f, xmax = 0.0f, ymin = 0.0f, ymax = 0.0f, zmin = 0.0f, zmax = 0.0f;
     };
 
-    // Sets the 40 squares in board order; false (nothing changed) for another count.
-    void SetSquares(const SquareData (&squares)[kNumTiles]);
-    bool SetSquares(std::vector<cVNGameSceneTile> tiles);
-    void SetQVEdition(bool quickPlay) { mbIsQVEdition = quickPlay; }
-    // The scene's step, once per simulation step after the simulator's: rests the dice of a throw that
-    // was already rolling and reports them, then ends a presented go.
-    virtual void Update();
+    // The board's effect arrays: template entity and pool size.
+    enum eEffect : std::int32_t {
+        eFX_MoneyBurst,
+        eFX_Placed,
+        eFX_Removed,
+        eFX_VantorFormed,
+        eFX_HouseFormed,
+        eFX_HotelFormed,
+        eFX_HouseDestroyed,
+        eFX_HotelDestroyed,
+        eFX_Fireworks,
+        eFX_EarthQuake,
+        eFX_CameraShake,
+        eFX_NumSingle,
+    };
+    enum ePlayerEffect : std::int32_t {
+        ePFX_Placing,
+        ePFX_PlacingCorner,
+        ePFX_DieSelection,
+        ePFX_DieRemoved,
+        ePFX_PieceLocation,
+        ePFX_NumPerPlayer,
+    };
 
-    // Where a token stands (-1 when it is off the board).
-    [[nodiscard]] std::int32_t GetTokenTile(std::int32_t token) const;
-    [[nodiscard]] std::int32_t GetDieFace(std::int32_t die) const;
-    [[nodiscard]] const cVNPropertyTile* GetLastPurchase() const { return mpLastPurchase; }
+    cVNGameSceneBoard();
+    ~cVNGameSceneBoard() override;
+    cVNGameSceneBoard(const cVNGameSceneBoard&) = delete;
+    cVNGameSceneBoard& operator=(const cVNGameSceneBoard&) = delete;
+
+    // The module passes (the embedded module object forwards them).
+    void ModuleInit();
+    void ModuleDeInit();
+    void SimUpdate(const cTime& time);
+    void RenderUpdate(const sRenderScene& scene, const cTime& time);
+    [[nodiscard]] iModule& Module() { return mModule; }
+
+    // The game's life (the game module): Init before the level loads, StartGame once it has.
+    void Init() override;
+    void StartGame() override;
+    void FinishGame() override;
+    void SetMrVantActive(bool active) override { mbUseMrVantor = active; }
+    void SetQVEdition(bool quickPlay) override { mbIsQVEdition = quickPlay; }
+    [[nodiscard]] bool IsReady() const { return mbIsReady; }
+    [[nodiscard]] std::int32_t GetMaxNumTokens() const { return mMaxNumTokens; }
     [[nodiscard]] Vant::cVNSimulator* GetSimulator() const { return mpSimulator; }
-    [[nodiscard]] std::int32_t GetNumVantorFlags() const { return static_cast<std::int32_t>(mVantorFlags.size()); }
+    [[nodiscard]] Vant::cVNGameState* GetGameState() const { return mpGameState; }
 
+    // The board entities of the level.
+    void AddTile(cHybridVNTile* tile) override;
+    void AddPlayerToken(cHybridVNToken* token) override { mEntities.AddPlayerToken(token); }
+    void AddPlayer(cHybridVNPlayer* player) override { mEntities.AddPlayer(player); }
+    void SetGeneralRenderInfo(cHybridVNGeneral* general) override { mEntities.SetGeneralRenderInfo(general); }
+    void SetBoardHybrid(cHybridVNBoard* board) override { mEntities.SetBoardHybrid(board); }
+    [[nodiscard]] const cBoardEntityLists& Entities() const { return mEntities; }
+    [[nodiscard]] cHybridVNToken* GetPlayerToken(std::int32_t id) const { return mEntities.GetPlayerToken(id); }
+    [[nodiscard]] cHybridVNPlayer* GetPlayer(std::int32_t index) const { return mEntities.GetPlayer(index); }
+    [[nodiscard]] Dimensions GetDimensions() const;
+    [[nodiscard]] Hybrid* GetEnvironment() const { return mEnvironmentHybrid.GetHybrid(); }
+    [[nodiscard]] EffectArray& GetEffectArray(eEffect effect) { return mEffects[static_cast<std::size_t>(effect)]; }
+    [[nodiscard]] EffectArray& GetPlayerEffectArray(ePlayerEffect effect, std::int32_t player);
+
+    // The dice.
+    [[nodiscard]] cVNBoardDie& GetDie(std::int32_t die) { return mDice[static_cast<std::size_t>(die)]; }
+    [[nodiscard]] std::int32_t GetTokenTile(std::int32_t token) const;
+    [[nodiscard]] const sRenderView& GetView() const { return m_View; }
+
+    // iBoardSceneServices
     cVNGameSceneTile* GetSceneTile(std::int32_t index) override;
     [[nodiscard]] bool IsQVEdition() const override { return mbIsQVEdition; }
-    void SetSimulator(Vant::cVNSimulator* simulator) override { mpSimulator = simulator; }
+    void SetSimulator(Vant::cVNSimulator* simulator) override;
     void PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* tile) override;
-    void ShowPropertyVantorFlag(cVNPropertyTile* property) override;
+    void ShowPropertyVantorFlag(cVNPropertyTile* property) override { (void)property; }
     void ActivateToken(std::int32_t token, std::int32_t tile) override;
     void ClearAllDice() override;
-    void TeleportMrVant(std::int32_t tile, bool) override { mMrVantTile = tile; }
-    void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool, bool) override;
-    void TokenSwitchOff(std::int32_t token) override { ActivateToken(token, -1); }
+    void ResetDice() override;
+    void TeleportMrVant(std::int32_t tile, bool teleport) override;
+    void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) override;
+    void TokenSwitchOff(std::int32_t token) override;
     [[nodiscard]] float TokenGetYPos(std::int32_t) const override { return 0.0f; }
     void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) override;
     void ChangeToOverheadCamera(bool, bool, std::int32_t) override {}
-    [[nodiscard]] const char* GetMrVantCameraName(std::int32_t) const override { return "MrVantCamera"; }
+    [[nodiscard]] const char* GetMrVantCameraName(std::int32_t tile) const override;
     void MrVantSayAuctionNewBid() override {}
     void MrVantLeaveAuctionMode() override {}
     void PutPlayerInJail(Vant::cVNBasePlayer* player) override;
-    void CollectStamp(cVNPropertyTile* property, Vant::cVNBasePlayer* player) override;
+    void CollectStamp(cVNPropertyTile*, Vant::cVNBasePlayer*) override {}
     void ActivateCounterPlanMarkers() override {}
+    void EnableDiceShaking(std::int32_t player) override { mPlayerShakingDice = player; }
+    void DisableDiceShaking() override { mPlayerShakingDice = -1; }
+
     [[nodiscard]] bool AreAllDiceStatesSet(std::int32_t firstDie, cVNDie::eDieState state,
                                            std::int32_t numDice) const override;
     void DieFlyToPlayerCorner(std::int32_t seat, std::int32_t die) override;
-    void DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t) override;
+    void DiceZoom(std::int32_t firstDie, std::int32_t numDice, std::int32_t placementOffset) override;
     void DiceHide(std::int32_t firstDie, std::int32_t numDice) override;
-    void ManagerInit(Vant::cVNSimulator* simulator) override { mpSimulator = simulator; }
-    void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile*, bool, bool) override;
-    void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const*, Vant::cVNBasePlayer* const*) override {}
-    [[nodiscard]] bool IsPausedForEvent() const override { return false; }
+
+    void ManagerInit(Vant::cVNSimulator* simulator) override;
+    void ManagerDeinit() override;
+    void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp,
+                      bool flag) override;
+    void TriggerPropertiesTransferred(Vant::cVNBasePlayer* const* before, Vant::cVNBasePlayer* const* after) override;
+    [[nodiscard]] bool IsPausedForEvent() const override;
+    void ShowingNonInGameScreen(bool showing) override;
+
     void SwitchToScreen(std::uint32_t) override {}
     void ChangeCamera(const char*, bool, float) override {}
-    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS, Vant::cVNBasePlayer*, std::uint32_t message, std::uint32_t,
-                            const Param* const*) override {
-        mLastMessage = static_cast<std::int32_t>(message);
-    }
-    void ClearGameMessage() override { mLastMessage = -1; }
+    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS, Vant::cVNBasePlayer*, std::uint32_t, std::uint32_t,
+                            const Param* const*) override {}
+    void ClearGameMessage() override {}
     bool DisplayGamePopup(std::uint32_t, Vant::cVNBasePlayer*, std::int32_t) override { return false; }
     void SetupMessagePopup(std::int32_t, std::int32_t, std::int32_t, Vant::cVNBasePlayer*) override {}
     void DisplayMessagePopupText(const char16_t*) override {}
     void DisplayMessagePopupKey(const char*, std::uint32_t, const Param* const*) override {}
     void DisplayMessagePopupFormat(const char16_t*, std::uint32_t, const Param* const*) override {}
-    [[nodiscard]] bool IsPausedForMessage() const override { return false; }
+    [[nodiscard]] bool IsPausedForMessage() const override;
+    [[nodiscard]] bool IsModalDialogUp() const override;
     Vant::GotoJainAnim& GetGotoJailAnim() override { return mGotoJailAnim; }
     bool UpdateGotoJailAnim() override;
     void StartEndGameAction(bool humanWinner) override;
-
-    std::int32_t mLastMessage = -1;
-    bool mbEndGameStarted = false;
-    bool mbHumanWinner = false;
+    [[nodiscard]] bool IsActionActive() const override;
+    void CancelCurrentAction() override;
 
 private:
-    struct PendingThrow {
-        bool active = false;
-        bool rolling = false;  // already pending when an update ended: rests in the next one
-        std::uint32_t player = 0;
-        std::int32_t numDice = 0;
-        std::int32_t firstDie = 0;
+    class ModuleHook final : public iModule {
+    public:
+        explicit ModuleHook(cVNGameSceneBoard& board) : mBoard(board) {}
+        [[nodiscard]] const char* GetpModuleName() const override { return kModuleName; }
+        [[nodiscard]] int GetPriority() const override { return kPriority; }
+        eCallResult Init() override;
+        eCallResult DeInit() override;
+        eCallResult SimUpdate(const cTime& time) override;
+        eCallResult RenderUpdate(sRenderScene& scene, const cTime& time) override;
+
+    private:
+        cVNGameSceneBoard& mBoard;
     };
 
-    // The faces of a throw: the simulator's drawn dice for the roll of a go, else the dice channel.
-    void RestDice(const PendingThrow& thrown, std::int32_t* faces) const;
+    [[nodiscard]] bool DiceInRange(std::int32_t firstDie, std::int32_t numDice) const;
+    void ReportRestingDice();
+    void CreateEffectArrays();
+    void DestroyEffectArrays();
 
-    std::array<cVNGameSceneTile, kNumTiles> mTiles{};
-    bool mbEndOfGoPresented = false;
-    bool mbIsQVEdition = false;
-    Vant::cVNSimulator* mpSimulator = nullptr;
+    ModuleHook mModule{*this};
+    sRenderView m_View;
+    std::array<cVNBoardDie, kNumDice> mDice{};
+    std::int32_t mPlayerShakingDice = -1;
+    std::int32_t mStartDie = 0;
+    std::int32_t mMaxNumTokens = 6;
     std::array<std::int32_t, kNumTokens> mTokenTiles{};
-    std::array<std::int32_t, cVNDie::kNumDice> mDieFaces{};
-    std::array<cVNDie::eDieState, cVNDie::kNumDice> mDieStates{};
-    PendingThrow mThrow;
+    std::array<cVNGameSceneTile, kNumTiles> mTiles{};
+    HybridRef mEnvironmentHybrid;
+    Vant::cVNSimulator* mpSimulator = nullptr;
+    Vant::cVNGameState* mpGameState = nullptr;
+    std::int32_t mPlayerRollingDie = -1;
+    std::int32_t mNumRollingDice = 0;
+    bool mbThrowSeen = false;  // the throw has had its first step
     std::int32_t mMrVantTile = 0;
-    const cVNPropertyTile* mpLastPurchase = nullptr;
-    std::vector<const cVNPropertyTile*> mVantorFlags;
+    cBoardEntityLists mEntities;
+    cHybridDieResolver mDieResolver;
+    bool mbUseMrVantor = false;
+    bool mbIsReady = false;
+    bool mbIsQVEdition = false;
+    std::array<EffectArray, eFX_NumSingle> mEffects{};
+    std::array<EffectArray, ePFX_NumPerPlayer * kNumPlayers> mPlayerEffects{};
     Vant::GotoJainAnim mGotoJailAnim;
+    bool mbEndGameStarted = false;
 };
+
+// The board module of the program.
+extern cVNGameSceneBoard gVnGameSceneBoard;

@@ -1,2 +1,4 @@
-list(APPEND SCENE_SOURCES dice/die.cpp)
+list(APPEND SCENE_SOURCES
+    dice/die.cpp
+    dice/hybrid_die_entity.cpp)
 list(APPEND SCENE_TESTS tests/dice_die_test.cpp)

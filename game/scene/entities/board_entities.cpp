@@ -1,10 +1,16 @@
 #include "game/scene/entities/board_entities.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "framework/clocks/clocks.h"
 #include "platform/os/os_report.h"
+#include "render/framework/models/model_prop.h"
+#include "render/framework/models/render_types.h"
+#include "render/framework/scubi/scubi.h"
 
 namespace {
 
@@ -34,7 +40,93 @@ bool InRange(const Hybrid* hybrid, const char* what, std::uint32_t value, std::i
     return false;
 }
 
+cTime MeshNow() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+}
+
+// Gives the mesh the model; false (the entry stays free) when no model object could be made.
+bool SetModel(DynamicMesh& mesh, std::uint32_t guid, const char* name) {
+    ResourceIdentifier id{};
+    id.m_Data[0] = guid;
+    mesh.SetResource(id, name, eUNATTACHED);
+    return mesh.IsValid();
+}
+
+template <class Mesh>
+void GiveBack(Mesh* mesh) {
+    if (mesh == nullptr) {
+        return;
+    }
+    mesh->Mesh.RemoveResource();
+    if (mesh->pOwnershipTagWriter != nullptr) {
+        SCUBI::WriterDestroy(mesh->pOwnershipTagWriter, MeshNow());
+        mesh->pOwnershipTagWriter = nullptr;
+    }
+}
+
 }  // namespace
+
+cInstanceMesh* cHybridVNToken::CreateCounterMesh() {
+    cInstanceMesh* mesh = GetAvailableInstanceMesh();
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    char name[96];
+    std::snprintf(name, sizeof name, "PTC_%s_%d", mpPlayerTagName != nullptr ? mpPlayerTagName : "",
+                  static_cast<int>(mCounterMeshInstanceNum++));
+    if (!SetModel(mesh->Mesh, mCounterMeshGuid, name)) {
+        return nullptr;
+    }
+    cMatrix below;
+    below.BuildTranslation(cVector(0.0f, -1000.0f, 0.0f, 0.0f));
+    mesh->Mesh.SetWorldFrame(below);
+    mesh->Mesh.SetHidden(true);
+    mesh->Mesh.SetLightingType(2);
+    mesh->Mesh.SetShadowType(7);
+    mesh->pOwnershipTagWriter = nullptr;
+    return mesh;
+}
+
+cInstanceMesh* cHybridVNToken::CreateOwnershipTransferTag(std::uint32_t tagGuid) {
+    cInstanceMesh* mesh = GetAvailableInstanceMesh();
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "PlayerOwnershipTransferTag_%d", static_cast<int>(uCounterMeshInstanceNum++));
+    if (!SetModel(mesh->Mesh, tagGuid, name)) {
+        return nullptr;
+    }
+    mesh->Mesh.SetHidden(false);
+    mesh->Mesh.SetLightingType(0);
+    mesh->pOwnershipTagWriter = SCUBI::WriterCreate(nullptr, name, "ICON", "U32", MeshNow(), 4, 0, 0);
+    return mesh;
+}
+
+void cHybridVNToken::DestroyMesh(cInstanceMesh* mesh) {
+    GiveBack(mesh);
+}
+
+cPlinthMesh* cHybridVNPlayer::CreatePlinthMesh() {
+    cPlinthMesh* mesh = GetAvailablePlinthMesh();
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "wm_minitag_player0%d_%d", static_cast<int>(mPlayerIndex),
+                  static_cast<int>(mPlinthMeshInstanceNum++));
+    if (!SetModel(mesh->Mesh, mOwnershipPlinthGuid, name)) {
+        return nullptr;
+    }
+    mesh->Mesh.SetHidden(false);
+    mesh->Mesh.SetShadowReceive(true);
+    mesh->pOwnershipTagWriter = nullptr;
+    return mesh;
+}
+
+void cHybridVNPlayer::DestroyMesh(cPlinthMesh* mesh) {
+    GiveBack(mesh);
+}
 
 bool cHybridVNTile::Init(HybridSeed* seed) {
     Hybrid::Init(seed);
@@ -136,6 +228,16 @@ bool cHybridVNAnimatedEntity::Init(HybridSeed* seed) {
     m_FirstRun = true;
     m_RandomiseAnimStart = s->mRandomiseAnimStart != 0;
     return true;
+}
+
+void cHybridVNXKBoardCentre::SimUpdate(const cTime& time) {
+    cMatrix camera;
+    if (gpBoardCameraMatrix != nullptr && gpBoardCameraMatrix(camera)) {
+        cModelProp* model = mRender.mDynamicMesh.Prop();
+        cModelPropManager::SetFadeEnable(model, true);
+        cModelPropManager::SetFadeLevel(model, std::fmax(camera.za.y, 0.0f));
+    }
+    Hybrid::SimUpdate(time);
 }
 
 void cBoardEntityLists::AddTile(cHybridVNTile* tile) {

@@ -10,6 +10,7 @@
 #include "entities/plugins/behaviour/plugin_region.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "foundation/core/service.h"
+#include "game/scene/entities/board_meshes.h"
 
 enum EVNTileTypes : std::int32_t {
     PROPERTY = 0,
@@ -84,7 +85,16 @@ class cHybridVNToken final : public Hybrid {
 public:
     static constexpr std::int32_t kNumTokens = 30;
     static inline std::uint32_t mBaseID = 0;
+    static inline std::int32_t mCounterMeshInstanceNum = 0;  // counter pieces named so far
+    static inline std::int32_t uCounterMeshInstanceNum = 0;  // transfer tags named so far
     bool Init(HybridSeed* seed) override;
+
+    // A counter piece of this token's model, hidden below the board; null when the pool is used up.
+    [[nodiscard]] cInstanceMesh* CreateCounterMesh();
+    // A shown transfer tag of that model with its icon channel; null when the pool is used up.
+    [[nodiscard]] static cInstanceMesh* CreateOwnershipTransferTag(std::uint32_t tagGuid);
+    // Gives the mesh back to the pool; null is ignored.
+    static void DestroyMesh(cInstanceMesh* mesh);
 
     cHybridVNToken* mpNext = nullptr;
     cVector mMoveEffectOffset{0.0f, 0.0f, 0.0f, 0.0f};
@@ -102,6 +112,10 @@ public:
     static constexpr std::int32_t kNumPlayers = 4;
     static inline std::uint32_t mBaseID = 0;
     bool Init(HybridSeed* seed) override;
+
+    // A shown plinth of this player's model; null when the pool is used up.
+    [[nodiscard]] cPlinthMesh* CreatePlinthMesh();
+    static void DestroyMesh(cPlinthMesh* mesh);
 
     cHybridVNPlayer* mpNext = nullptr;
     std::uint32_t mOwnershipTagGuid = 0;
@@ -155,9 +169,17 @@ public:
     bool m_FirstRun = false;
 };
 
+// The matrix of the board camera system's current camera (rows side, up, at, position): false, or no
+// camera system installed, when there is none.
+inline bool (*gpBoardCameraMatrix)(cMatrix& out) = nullptr;
+
+// The board's centre piece fades out as the camera looks down on it.
 class cHybridVNXKBoardCentre final : public Hybrid {
 public:
     static inline std::uint32_t mBaseID = 0;
+    // The fade level is the camera's at row's height, not below 0; without a camera it is left as it is.
+    void SimUpdate(const cTime& time) override;
+
     PluginRender mRender;
 };
 

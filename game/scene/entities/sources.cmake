@@ -1,2 +1,6 @@
-list(APPEND SCENE_SOURCES entities/board_entities.cpp)
-list(APPEND SCENE_TESTS tests/entities_board_entities_test.cpp)
+list(APPEND SCENE_SOURCES
+    entities/board_entities.cpp
+    entities/board_meshes.cpp)
+list(APPEND SCENE_TESTS
+    tests/entities_board_entities_test.cpp
+    tests/entities_board_meshes_test.cpp)

@@ -1,4 +1,7 @@
 list(APPEND SCENE_SOURCES
     least/board_table.cpp
-    least/text_board_scene.cpp)
-list(APPEND SCENE_TESTS tests/least_board_table_test.cpp)
+    least/text_board_scene.cpp
+    least/zero_time_scene.cpp)
+list(APPEND SCENE_TESTS
+    tests/least_board_table_test.cpp
+    tests/least_zero_time_scene_test.cpp)

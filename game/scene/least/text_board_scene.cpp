@@ -48,7 +48,7 @@ void cVNTextBoardScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*
     } else if (event == Vant::eVNE_PropertyTransferred) {
         PurchaseProperty(nullptr, tile);  // the new owner's stamp is down at once
     }
-    cVNGameSceneBoard::TriggerEvent(event, player, tile, showStamp, flag);
+    cVNZeroTimeScene::TriggerEvent(event, player, tile, showStamp, flag);
 }
 
 void cVNTextBoardScene::PrintBoard() {
@@ -79,7 +79,7 @@ void cVNTextBoardScene::PrintTemplate(const char16_t* format, std::uint32_t numP
 
 void cVNTextBoardScene::DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus,
                                            std::uint32_t message, std::uint32_t numParams, const Param* const* params) {
-    cVNGameSceneBoard::DisplayGameMessage(position, focus, message, numParams, params);
+    cVNZeroTimeScene::DisplayGameMessage(position, focus, message, numParams, params);
     if (const char* key = Vant::GetClassicGameMessageKey(message)) {
         PrintTemplate(TextSceneText(key).c_str(), numParams, params);
     }

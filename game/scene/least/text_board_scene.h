@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/scene/board/game_scene_board.h"
 #include "game/scene/cli/text_render_device.h"
+#include "game/scene/least/zero_time_scene.h"
 
-class cVNTextBoardScene : public cVNGameSceneBoard {
+class cVNTextBoardScene : public cVNZeroTimeScene {
 public:
     cVNTextBoardScene();
 

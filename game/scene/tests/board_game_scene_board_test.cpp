@@ -1,21 +1,87 @@
+// The board module: its place among the modules, its life between StartGame and FinishGame, the level's
+// names it binds, and the dice it throws and reports.
+#include "game/scene/board/game_scene_board.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "game/rules/classic/classic_game_state.h"
-#include "game/rules/random/random_channels.h"
+#include "framework/modules/module_manager.h"
+#include "game/rules/board/game_options.h"
 #include "game/rules/simulator/simulator.h"
-#include "game/rules/tests/rules_test_board.h"
-#include "game/rules/tests/simulator_test_support.h"
-#include "game/scene/board/game_scene_board.h"
-#include "platform/os/os_report.h"
 
 namespace {
 
-// A simulator that only takes the scene's reports.
-class DiceSink : public Vant::cVNSimulator {
+// A die entity whose body the test moves: it rolls while it has speed and rests flat with the value
+// the test gives it.
+class RollingDie : public iDieEntity {
 public:
-    eType GetType() const override { return eST_QuickPlay; }  // not a Classic simulator: no round to end
+    RollingDie() { mWorld.BuildIdentity(); }
+    cMatrix& WorldMatrix() override { return mWorld; }
+    void SetOff(bool off) override { mOff = off; }
+    void Teleport(const cMatrix& m, bool, bool, bool) override { mWorld = m; }
+    bool HasPhysics() const override { return true; }
+    void SetStatic(bool) override {}
+    void SetUpdateWorldMatrix(bool) override {}
+    void SetCentreOfMass(const cVector&) override {}
+    float GetMass() const override { return 1.0f; }
+    void ApplyImpulse(const cVector& j) override { mSpeed = j; }
+    void ApplyTorqueImpulse(const cVector&) override {}
+    cVector GetLinearVelocity() const override { return mSpeed; }
+    cVector GetAngularVelocity() const override { return cVector(0.0f, 0.0f, 0.0f, 0.0f); }
+    void Publish(std::uint32_t) override {}
+    void SetPublishName(const char*) override {}
+    void SetShadow(std::int32_t) override {}
+    void CreateOutline() override {}
+    void DestroyOutline() override {}
+
+    // Comes to rest showing value 2 (+Y up) or 1 (+X up).
+    void Rest(std::int32_t value) {
+        mSpeed = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+        const bool one = value == 1;
+        mWorld.xa = one ? cVector(0.0f, 1.0f, 0.0f, 0.0f) : cVector(1.0f, 0.0f, 0.0f, 0.0f);
+        mWorld.ya = one ? cVector(-1.0f, 0.0f, 0.0f, 0.0f) : cVector(0.0f, 1.0f, 0.0f, 0.0f);
+        mWorld.za = cVector(0.0f, 0.0f, 1.0f, 0.0f);
+    }
+
+    cMatrix mWorld;
+    cVector mSpeed{0.0f, 0.0f, 0.0f, 0.0f};
+    bool mOff = true;
+};
+
+class DiceResolver : public iDieEntityResolver {
+public:
+    iDieEntity* Find(const char* name) override {
+        mAsked.emplace_back(name);
+        auto found = mDice.find(name);
+        return found != mDice.end() ? &found->second : nullptr;
+    }
+    std::map<std::string, RollingDie> mDice;
+    std::vector<std::string> mAsked;
+};
+
+class PoolLog : public iEffectArrayServices {
+public:
+    std::int32_t CreatePool(const char* name, std::int32_t count) override {
+        mCreated[name] += count;
+        return static_cast<std::int32_t>(++mLive);
+    }
+    void DestroyPool(std::int32_t) override { --mLive; }
+    std::int32_t PoolSize(std::int32_t) const override { return 1; }
+    void Trigger(std::int32_t, std::int32_t, const cMatrix&) override {}
+    void TurnOff(std::int32_t, std::int32_t, bool) override {}
+    bool IsOn(std::int32_t, std::int32_t) const override { return false; }
+    std::map<std::string, std::int32_t> mCreated;
+    int mLive = 0;
+};
+
+class ReportLog : public Vant::cVNSimulator {
+public:
+    eType GetType() const override { return eST_QuickPlay; }
     bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
     void Deinit() override {}
     void SetGameMode(std::uint32_t) override {}
@@ -24,188 +90,169 @@ public:
     bool Update() override { return true; }
     bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
     void QueryGameState(void**, std::uint32_t&) override {}
-    Vant::cVNGameState* GetGameState() const override { return mpState; }
+    Vant::cVNGameState* GetGameState() const override { return nullptr; }
     void DiceRollFinished(std::int32_t player, std::int32_t numDice, const std::int32_t* dice) override {
-        mPlayer = player;
-        mFaces.assign(dice, dice + numDice);
+        mReports.push_back({player, std::vector<std::int32_t>(dice, dice + numDice)});
     }
     void DealCountersFinished(std::int32_t) override {}
     void TokenMoveFinished(std::int32_t) override {}
     void ContinueFromFrontEnd() override {}
     void SaveGame(cVNBoardSaveData*) override {}
 
-    std::int32_t mPlayer = -1;
-    std::vector<std::int32_t> mFaces;
-    Vant::cVNGameState* mpState = nullptr;
+    struct Report {
+        std::int32_t player;
+        std::vector<std::int32_t> values;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> mReports;
 };
 
-void SetStandard(cVNGameSceneBoard& board) {
-    cVNGameSceneBoard::SquareData squares[40];
-    for (int i = 0; i < 40; ++i) {
-        const rules_test::SquareSpec& s = rules_test::kStandardBoard[i];
-        squares[i] = {s.type, s.value, s.propertyType, s.group, s.name};
-    }
-    board.SetSquares(squares);
-}
-
-TEST(GameSceneBoard, TheRulesBuildTheirBoardFromItsFortySquares) {
-    cVNGameSceneBoard board;
-    SetStandard(board);
-    ScopedService<iBoardSceneServices> scene(&board);
-    rules_test::ScopedValuesTable table(rules_test::MakeValuesTable(rules_test::StandardValues()));
-    Vant::cVNCGameState state;
-    state.Load(&board);
-    for (std::int32_t i = 0; i < 40; ++i) {
-        EXPECT_EQ(state.GetTile(i)->m_pSceneTile, board.GetSceneTile(i));
-        EXPECT_EQ(state.GetTile(i)->m_TileType, rules_test::kStandardBoard[i].type);
-    }
-    EXPECT_EQ(state.GetNumVantors(), 10);
-    EXPECT_EQ(board.GetSceneTile(40), nullptr);
-
-    // A purchase puts the ownership tag down at once; a completed set shows its flags.
-    cVantorProfile::ClassicRuleSet rules;
-    cVNBoardSaveData save;
-    save.ClearTurn();
-    save.m_pPropertyTiles[0].m_PlayerOwnerIdx = 2;
-    save.m_pPropertyTiles[1].m_PlayerOwnerIdx = 2;
-    save.m_pPlayers[1].m_CurrentTileIdx = 10;
-    cVantorProfile::LoadData options;
-    options.mPlayerTokenID[1] = 7;
-    state.Initialise(options, &save, &rules);
-    EXPECT_EQ(board.GetSceneTile(1)->mTag.state, cVNGameSceneTile::PLACED);
-    EXPECT_EQ(board.GetSceneTile(3)->mTag.state, cVNGameSceneTile::PLACED);
-    EXPECT_EQ(board.GetSceneTile(5)->mTag.state, cVNGameSceneTile::EMPTY);
-    EXPECT_EQ(board.GetNumVantorFlags(), 2);
-    EXPECT_EQ(board.GetTokenTile(7), 10);
-    board.PutPlayerInJail(state.GetPlayer(0));
-    EXPECT_EQ(board.GetTokenTile(state.GetPlayer(0)->GetTokenID()), 10);
-    state.Deinit();
-}
-
-TEST(GameSceneBoard, ThrownDiceRestOnTheNextUpdateWithFacesOfTheDiceChannel) {
-    cVNGameSceneBoard board;
-    SetStandard(board);
-    DiceSink sink;
-    board.SetSimulator(&sink);
-    g_RandomNumberChannelManager.SetSeed(RAND_DICE, 12345);
-    board.StartDiceRoll(2, 2, 4);
-    board.Update();  // the step it was thrown in: still rolling
-    EXPECT_TRUE(sink.mFaces.empty());
-    board.Update();
-    EXPECT_EQ(sink.mPlayer, 2);
-    EXPECT_EQ(sink.mFaces, (std::vector<std::int32_t>{2, 6}));
-    EXPECT_EQ(board.GetDieFace(4), 2);
-    EXPECT_EQ(board.GetDieFace(5), 6);
-    sink.mFaces.clear();
-    board.Update();  // one report per throw
-    EXPECT_TRUE(sink.mFaces.empty());
-    board.StartDiceRoll(0, 2, 15);  // past the sixteen dice: refused
-    board.Update();
-    board.Update();
-    EXPECT_TRUE(sink.mFaces.empty());
-
-    board.DieFlyToPlayerCorner(2, 0);
-    board.DieFlyToPlayerCorner(2, 1);
-    EXPECT_TRUE(board.AreAllDiceStatesSet(4, cVNDie::DIESTATE_AT_CORNER, 2));
-    board.DiceZoom(4, 2, 0);
-    EXPECT_TRUE(board.AreAllDiceStatesSet(4, cVNDie::DIESTATE_SELECTION, 2));
-    board.DiceHide(4, 2);
-    EXPECT_TRUE(board.AreAllDiceStatesSet(0, cVNDie::DIESTATE_WORLD, 16));
-    EXPECT_FALSE(board.AreAllDiceStatesSet(15, cVNDie::DIESTATE_WORLD, 2));
-}
-
-TEST(GameSceneBoard, TheDiceOfAClassicGoShowWhatTheSimulatorDrew) {
-    cVNGameSceneBoard board;
-    SetStandard(board);
-    rules_test::RulesWorld world;
-    Vant::cVNCGameState state;
-    state.Load(&board);
-    DiceSink sink;
-    sink.mpState = &state;
-    board.SetSimulator(&sink);
-    state.SetPlayerDice(3, 4, 4);
-    state.SetState(Vant::eVNC_RollDice);
-    board.StartDiceRoll(3, 2, 0);
-    board.Update();
-    board.Update();
-    EXPECT_EQ(sink.mFaces, (std::vector<std::int32_t>{4, 4}));
-
-    // The start roll draws its own faces.
-    g_RandomNumberChannelManager.SetSeed(RAND_DICE, 12345);
-    state.SetState(Vant::eVNC_IntroRollDicePrompt);
-    board.StartDiceRoll(3, 2, 0);  // thrown while the prompt is still the state
-    board.Update();
-    state.SetState(Vant::eVNC_IntroRollDice);
-    board.Update();
-    EXPECT_EQ(sink.mFaces, (std::vector<std::int32_t>{2, 6}));
-}
-
-// After the nearest-utility card the rent is paid by a new throw of this scene: its faces come from the
-// dice channel, not from the roll that brought the player to the card.
-TEST(GameSceneBoard, TheRollForUtilityRentShowsItsOwnDice) {
-    Host::ReportCapture trace;
-    sim_test::ClassicGame game;
-    cVNGameSceneBoard board;
-    SetStandard(board);
-    ScopedService<iBoardSceneServices> scene(&board);
-    game.StartWithoutBuying();
-    board.SetSimulator(&game.mSimulator);
-    game.Give(1, 28);
-    sim_test::ClassicGame::StackDeck(game.mState.m_ZiruruCards, 12);  // advance to the nearest utility
-    game.Place(0, 22);
-    game.mState.SetPlayerDice(0, 3, 3);  // the go's roll
-    game.EnterGo(0, Vant::ePTS_DrawCard);
-    g_RandomNumberChannelManager.SetSeed(RAND_DICE, 12345);  // the next two faces: 2 and 6
-    for (std::int32_t tick = 0; tick < 2000 && game.mState.GetCurrentState() != Vant::eVNC_EndRound; ++tick) {
-        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] =
-            KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] + cTime(150);
-        game.mDealer.Update();
-        game.mSimulator.Update();
-        for (sim_test::ScriptedClient& client : game.mClients) {
-            client.Update();
+class BoardModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mSavedTheme = Vant::GetLoadOptions().mVantThemeID;
+        Vant::GetLoadOptions().mVantThemeID = 0;
+        for (int i = 1; i <= 16; ++i) {
+            mResolver.mDice["Vantor_Die" + std::to_string(i)];
         }
-        board.Update();
+        mBoard.ModuleInit();
+        mSlot.emplace(&mResolver);  // after the module's own resolver
     }
-    ASSERT_EQ(game.mState.GetCurrentState(), Vant::eVNC_EndRound);
-    EXPECT_EQ(game.Square(0), 28);
-    EXPECT_EQ(board.GetDieFace(0), 2);
-    EXPECT_EQ(board.GetDieFace(1), 6);
-    EXPECT_EQ(game.Player(0)->GetMoney(), 1500 - (2 + 6) * 10);
-    EXPECT_EQ(game.Player(1)->GetMoney(), 1500 + (2 + 6) * 10);
-    EXPECT_EQ(game.Player(0)->m_iDice[0], 3);  // the go's dice are back
-    EXPECT_EQ(game.Player(0)->m_iDieValue, 6);
+    void TearDown() override {
+        mBoard.FinishGame();
+        mSlot.reset();
+        mBoard.ModuleDeInit();
+        Vant::GetLoadOptions().mVantThemeID = mSavedTheme;
+    }
+    RollingDie& Die(int index) { return mResolver.mDice["Vantor_Die" + std::to_string(index + 1)]; }
+    void Step() { mBoard.SimUpdate(cTime(0)); }
+
+    DiceResolver mResolver;
+    PoolLog mPools;
+    ScopedService<iEffectArrayServices> mPoolSlot{&mPools};
+    std::optional<ScopedService<iDieEntityResolver>> mSlot;
+    cVNGameSceneBoard mBoard;
+    ReportLog mSim;
+    std::int32_t mSavedTheme = 0;
+};
+
+TEST(BoardModule, RunsBeforeThePriorityZeroModules) {
+    class Plain final : public iModule {
+    public:
+        const char* GetpModuleName() const override { return "PlainModule"; }
+    } plain;
+    cModuleManager* manager = cModuleManager::GetMe();
+    manager->SortModuleList();
+    int board = -1;
+    int other = -1;
+    int at = 0;
+    for (iModule* m = manager->GetFirstModule(); m != nullptr; m = m->mpNextModule, ++at) {
+        board = m == &gVnGameSceneBoard.Module() ? at : board;
+        other = m == &plain ? at : other;
+    }
+    EXPECT_STREQ(gVnGameSceneBoard.Module().GetpModuleName(), "VNGameSceneBoard");
+    EXPECT_EQ(gVnGameSceneBoard.Module().GetPriority(), -1);
+    ASSERT_GE(board, 0);
+    EXPECT_LT(board, other);
 }
 
-TEST(GameSceneBoard, AThrowStartedAfterAnUpdateRestsInTheSecondUpdateAfterIt) {
-    cVNGameSceneBoard board;
-    SetStandard(board);
-    DiceSink sink;
-    board.SetSimulator(&sink);
-    board.Update();
-    board.StartDiceRoll(1, 2, 0);  // between two steps
-    board.Update();
-    EXPECT_TRUE(sink.mFaces.empty());
-    board.Update();
-    EXPECT_EQ(sink.mFaces.size(), 2u);
-    // A second throw in the step the first rested in waits its own turn.
-    sink.mFaces.clear();
-    board.StartDiceRoll(2, 2, 0);
-    board.Update();
-    EXPECT_TRUE(sink.mFaces.empty());
-    board.Update();
-    EXPECT_EQ(sink.mPlayer, 2);
-    board.ClearAllDice();
+TEST_F(BoardModuleTest, TheThemeDecidesTheTokenSlots) {
+    const struct { std::int32_t theme, slots; } cases[] = {{0, 30}, {2, 8}, {1, 6}, {5, 6}};
+    for (const auto& c : cases) {
+        Vant::GetLoadOptions().mVantThemeID = c.theme;
+        mBoard.Init();
+        EXPECT_EQ(mBoard.GetMaxNumTokens(), c.slots) << c.theme;
+    }
 }
 
-TEST(GameSceneBoard, SquaresComeAsFortyOrNotAtAll) {
-    cVNGameSceneBoard board;
-    std::vector<cVNGameSceneTile> tiles(39);
-    EXPECT_FALSE(board.SetSquares(tiles));
-    tiles.emplace_back(eTT_Go, 0, 0, -1, "Go");
-    tiles[0] = cVNGameSceneTile(eTT_Tax, 100, 0, -1, "Tax");
-    EXPECT_TRUE(board.SetSquares(tiles));
-    EXPECT_EQ(board.GetSceneTile(0)->GetType(), eTT_Tax);
-    EXPECT_EQ(board.GetSceneTile(39)->GetType(), eTT_Go);
+TEST_F(BoardModuleTest, ModuleInitInstallsTheBoardForTheRulesAndTheLevel) {
+    EXPECT_EQ(Service<iBoardSceneServices>::Get(), &mBoard);
+    EXPECT_EQ(Service<iBoardEntityHooks>::Get(), &mBoard);
+    mSlot.reset();
+    mBoard.ModuleDeInit();
+    EXPECT_EQ(Service<iBoardSceneServices>::Get(), nullptr);
+    EXPECT_EQ(Service<iBoardEntityHooks>::Get(), nullptr);
+    EXPECT_EQ(Service<iDieEntityResolver>::Get(), nullptr);
+}
+
+TEST_F(BoardModuleTest, StartGameBindsTheSixteenDiceAndTheEffectArrays) {
+    mBoard.StartGame();
+    ASSERT_EQ(mResolver.mAsked.size(), 16u);
+    EXPECT_EQ(mResolver.mAsked.front(), "Vantor_Die1");
+    EXPECT_EQ(mResolver.mAsked.back(), "Vantor_Die16");
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(mBoard.GetDie(i).IsRegistered()) << i;
+    }
+    EXPECT_EQ(mPools.mCreated.size(), 28u);  // the four die-removed arrays share one template
+    EXPECT_EQ(mPools.mCreated["HouseDestroyedEffect"], 15);
+    EXPECT_EQ(mPools.mCreated["PieceLocationEffectGreen"], 40);
+    EXPECT_EQ(mPools.mCreated["DieRemovedEffect"], 4);
+    EXPECT_EQ(mPools.mCreated["CameraShake"], 1);
+    EXPECT_EQ(mPools.mLive, 31);
+    mBoard.FinishGame();
+    EXPECT_EQ(mPools.mLive, 0);
+}
+
+TEST_F(BoardModuleTest, OneDieThrownByAPlayerIsThatPlayersDieAndReportsOnce) {
+    mBoard.StartGame();
+    mBoard.SetSimulator(&mSim);
+    mBoard.StartDiceRoll(2, 1, 9);  // the first die asked for does not count for one die
+    EXPECT_NEAR(Die(2).mSpeed.SquaredLength(), cVNBoardDie::msDiePower * cVNBoardDie::msDiePower, 0.01f);
+    EXPECT_EQ(Die(9).mSpeed.SquaredLength(), 0.0f);
+    Die(2).Rest(2);  // settled at once: still not read in the first step after the throw
+    Step();
+    EXPECT_TRUE(mSim.mReports.empty());
+    Step();
+    Step();
+    EXPECT_EQ(mSim.mReports, (std::vector<ReportLog::Report>{{2, {2}}}));
+}
+
+TEST_F(BoardModuleTest, TwoDiceReportOnceBothRestWithTheThrowersIndex) {
+    mBoard.StartGame();
+    mBoard.SetSimulator(&mSim);
+    mBoard.StartDiceRoll(3, 2, 6);
+    EXPECT_EQ(mBoard.GetDie(6).m_Owner, 3u);
+    // Placed from the player's corner by the die's index in the pool.
+    EXPECT_FLOAT_EQ(Die(7).mWorld.wa.x, 24.0f + 7 * 2.0f);
+    EXPECT_FLOAT_EQ(Die(7).mWorld.wa.z, 30.0f - 7 * 2.0f);
+    Die(6).Rest(1);
+    Step();
+    EXPECT_TRUE(mSim.mReports.empty());
+    Die(7).Rest(2);
+    Step();
+    Step();
+    EXPECT_EQ(mSim.mReports, (std::vector<ReportLog::Report>{{3, {1, 2}}}));
+}
+
+TEST_F(BoardModuleTest, NothingRunsOutsideTheGame) {
+    mBoard.SetSimulator(&mSim);
+    mBoard.StartDiceRoll(0, 2, 0);
+    Step();  // not started: the dice are not even bound
+    EXPECT_TRUE(mSim.mReports.empty());
+    mBoard.StartGame();
+    mBoard.SetSimulator(&mSim);
+    mBoard.StartDiceRoll(0, 2, 0);
+    mBoard.FinishGame();
+    Die(0).Rest(2);
+    Die(1).Rest(2);
+    Step();
+    EXPECT_TRUE(mSim.mReports.empty());
+    EXPECT_EQ(mBoard.GetSimulator(), nullptr);
+}
+
+TEST_F(BoardModuleTest, ThrowsOfNoSeatOrPastTheSixteenDiceAreRefused) {
+    mBoard.StartGame();
+    mBoard.SetSimulator(&mSim);
+    mBoard.StartDiceRoll(4, 1, 0);
+    mBoard.StartDiceRoll(0, 2, 15);
+    mBoard.StartDiceRoll(0, 0, 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(Die(i).mSpeed.SquaredLength(), 0.0f) << i;
+    }
+    Step();
+    EXPECT_TRUE(mSim.mReports.empty());
+    EXPECT_FALSE(mBoard.AreAllDiceStatesSet(15, cVNDie::DIESTATE_WORLD, 2));
+    EXPECT_TRUE(mBoard.AreAllDiceStatesSet(14, cVNDie::DIESTATE_WORLD, 2));
 }
 
 }  // namespace

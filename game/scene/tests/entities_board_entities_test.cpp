@@ -10,6 +10,8 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/tests/test_arena.h"
 #include "foundation/hash/elf_hash.h"
+#include "game/scene/board/game_scene_board.h"
+#include "game/scene/dice/hybrid_die_entity.h"
 #include "game/scene/entities/board_entities.h"
 #include "platform/os/os_report.h"
 #include "tools/formats/entity_writer.h"
@@ -149,6 +151,49 @@ TEST_F(BoardEntitiesTest, SeedsOutsideTheBoardAreRefusedNamingEntityAndValue) {
     }
     EXPECT_EQ(mLists.mpPlayerTokens, nullptr);
     EXPECT_EQ(mLists.mpPlayers, nullptr);
+}
+
+// The board module takes its squares from the level's tiles, and its dice find their entities by name.
+TEST_F(BoardEntitiesTest, TheModuleReadsItsSquaresAndDiceFromTheLevel) {
+    cVNGameSceneBoard board;
+    const ScopedService<iBoardEntityHooks> hooks(&board);
+    Load("TallowLane", "HybridVNTile",
+         {U32("The Index Of The Tile", 1), U32("The Type Of Tile", 0), U32("The Value Of The Tile", 60),
+          U32("The Group Of The Tile", 1)});
+    Load("Tax", "HybridVNTile",
+         {U32("The Index Of The Tile", 4), U32("The Type Of Tile", 6), U32("The Value Of The Tile", 200)});
+    Load("Stray", "HybridVNTile", {U32("The Index Of The Tile", 41), U32("The Type Of Tile", 0)});
+    Load("Vantor_Die3", "HybridVNGeneral", {});
+    Load("CollisionPlane", "HybridVNBoard", {});
+
+    const cVNGameSceneTile* lane = board.GetSceneTile(1);
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->GetType(), 0);
+    EXPECT_EQ(lane->GetValue(), 60);
+    EXPECT_EQ(lane->GetGroup(), 1);
+    EXPECT_STREQ(lane->GetName(), "TallowLane");
+    EXPECT_EQ(board.GetSceneTile(4)->GetType(), 6);
+    EXPECT_EQ(board.GetSceneTile(2)->GetType(), 3);  // no entity: a free square
+    EXPECT_EQ(board.GetSceneTile(40), nullptr);
+
+    board.StartGame();
+    EXPECT_EQ(board.GetEnvironment(), gHybridManager.GetpHybridFromEntityName("CollisionPlane", 0));
+    board.FinishGame();
+
+    cHybridDieResolver resolver;
+    EXPECT_EQ(resolver.Find("Vantor_Die4"), nullptr);
+    auto* die = static_cast<cHybridDieEntity*>(resolver.Find("Vantor_Die3"));
+    ASSERT_NE(die, nullptr);
+    EXPECT_EQ(resolver.Find("Vantor_Die3"), die);
+    Hybrid* entity = gHybridManager.GetpHybridFromEntityName("Vantor_Die3", 0);
+    EXPECT_EQ(die->GetHybrid(), entity);
+    EXPECT_EQ(&die->WorldMatrix(), &entity->mPosition);
+    EXPECT_FALSE(die->HasPhysics());
+    EXPECT_EQ(die->GetMass(), 1.0f);
+    gHybridManager.DestroyAll();  // the stream goes: the die is left unbound, not dangling
+    EXPECT_EQ(die->GetHybrid(), nullptr);
+    die->SetOff(true);
+    die->WorldMatrix().BuildIdentity();
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
-#include "game/scene/board/game_scene_board.h"
 #include "game/scene/events/game_scene_manager.h"
 #include "game/scene/events/scene_sounds.h"
+#include "game/scene/least/zero_time_scene.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ public:
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cVNGameSceneBoard::SquareData squares[40];
+        cVNZeroTimeScene::SquareData squares[40];
         for (int i = 0; i < 40; ++i) {
             const rules_test::SquareSpec& s = rules_test::kStandardBoard[i];
             squares[i] = {s.type, s.value, s.propertyType, s.group, s.name};
@@ -89,7 +89,7 @@ protected:
         return out;
     }
 
-    cVNGameSceneBoard mBoard;
+    cVNZeroTimeScene mBoard;
     ScopedService<iBoardSceneServices> mScene{&mBoard};
     rules_test::ScopedValuesTable mTable{rules_test::MakeValuesTable(rules_test::StandardValues())};
     Vant::cVNCGameState mState;

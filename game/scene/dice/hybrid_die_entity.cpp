@@ -1,0 +1,127 @@
+#include "game/scene/dice/hybrid_die_entity.h"
+
+#include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/hybrids/scripts/script_base.h"
+#include "entities/plugins/behaviour/plugin_groper.h"
+#include "entities/plugins/physics/plugin_physics.h"
+#include "entities/plugins/rfw/plugin_render.h"
+
+namespace {
+
+template <class Plugin>
+Plugin* PluginOf(Hybrid* hybrid) {
+    return hybrid != nullptr ? static_cast<Plugin*>(gHybridManager.GetpPlugin(hybrid, Plugin::kEnum)) : nullptr;
+}
+
+}  // namespace
+
+PluginPhysics* cHybridDieEntity::Physics() const {
+    return PluginOf<PluginPhysics>(mRef.GetHybrid());
+}
+
+cMatrix& cHybridDieEntity::WorldMatrix() {
+    Hybrid* hybrid = mRef.GetHybrid();
+    return hybrid != nullptr ? hybrid->mPosition : mUnbound;
+}
+
+void cHybridDieEntity::SetOff(bool off) {
+    if (Hybrid* hybrid = mRef.GetHybrid()) {
+        hybrid->SetOff(off ? 1u : 0u);
+    }
+}
+
+void cHybridDieEntity::Teleport(const cMatrix& m, bool a, bool b, bool c) {
+    cHybridScriptBase::Teleport(mRef, m, 0.0f, 0.0f, 0.0f, a, b, c);
+}
+
+bool cHybridDieEntity::HasPhysics() const {
+    return Physics() != nullptr;
+}
+
+void cHybridDieEntity::SetStatic(bool on) {
+    if (PluginPhysics* physics = Physics()) {
+        physics->SetStatic(on);
+    }
+}
+
+void cHybridDieEntity::SetUpdateWorldMatrix(bool /*on*/) {
+    // The body follows a matrix someone else wrote, and a die at rest is static: nothing to switch.
+}
+
+void cHybridDieEntity::SetCentreOfMass(const cVector& c) {
+    if (PluginPhysics* physics = Physics()) {
+        physics->SetCentreOfMass(c);
+    }
+}
+
+float cHybridDieEntity::GetMass() const {
+    const PluginPhysics* physics = Physics();
+    return physics != nullptr ? physics->GetMass() : 1.0f;
+}
+
+void cHybridDieEntity::ApplyImpulse(const cVector& j) {
+    if (PluginPhysics* physics = Physics()) {
+        physics->ApplyImpulse(j);
+    }
+}
+
+void cHybridDieEntity::ApplyTorqueImpulse(const cVector& l) {
+    if (PluginPhysics* physics = Physics()) {
+        physics->ApplyTorqueImpulse(l);
+    }
+}
+
+cVector cHybridDieEntity::GetLinearVelocity() const {
+    cVector v(0.0f, 0.0f, 0.0f, 0.0f);
+    if (const PluginPhysics* physics = Physics()) {
+        physics->GetLinearVelocity(v);
+    }
+    return v;
+}
+
+cVector cHybridDieEntity::GetAngularVelocity() const {
+    cVector w(0.0f, 0.0f, 0.0f, 0.0f);
+    if (const PluginPhysics* physics = Physics()) {
+        physics->GetAngularVelocity(w);
+    }
+    return w;
+}
+
+void cHybridDieEntity::Publish(std::uint32_t value) {
+    if (auto* groper = PluginOf<PluginGroper>(mRef.GetHybrid())) {
+        groper->SetValue(value);
+    }
+}
+
+void cHybridDieEntity::SetPublishName(const char* name) {
+    Hybrid* hybrid = mRef.GetHybrid();
+    if (auto* groper = PluginOf<PluginGroper>(hybrid)) {
+        groper->SetVarName(name, hybrid);
+    }
+}
+
+void cHybridDieEntity::SetShadow(std::int32_t mode) {
+    if (auto* render = PluginOf<PluginRender>(mRef.GetHybrid())) {
+        render->SetShadow(static_cast<std::uint32_t>(mode));
+    }
+}
+
+iDieEntity* cHybridDieResolver::Find(const char* name) {
+    Hybrid* hybrid = name != nullptr ? gHybridManager.GetpHybridFromEntityName(name, 0) : nullptr;
+    if (hybrid == nullptr) {
+        return nullptr;
+    }
+    std::size_t slot = kMaxDice;
+    for (std::size_t i = 0; i < kMaxDice && slot == kMaxDice; ++i) {
+        slot = mNames[i] == name ? i : slot;
+    }
+    for (std::size_t i = 0; i < kMaxDice && slot == kMaxDice; ++i) {
+        slot = mNames[i].empty() ? i : slot;
+    }
+    if (slot == kMaxDice) {
+        return nullptr;
+    }
+    mNames[slot] = name;
+    mEntities[slot].Bind(hybrid);
+    return &mEntities[slot];
+}

@@ -1,0 +1,54 @@
+// The dice's entities in a level: each die entity is a hybrid with a physics body, a value-channel
+// publisher and a model, found by its name. A die holds its entity through a reference, so an entity
+// that goes with its stream leaves the die unbound rather than dangling.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "entities/hybrid_reference/hybrid_ref.h"
+#include "game/scene/dice/die_entity.h"
+
+class PluginPhysics;
+
+class cHybridDieEntity final : public iDieEntity {
+public:
+    void Bind(Hybrid* hybrid) { mRef.Register(hybrid); }
+    [[nodiscard]] Hybrid* GetHybrid() const { return mRef.GetHybrid(); }
+
+    [[nodiscard]] cMatrix& WorldMatrix() override;
+    void SetOff(bool off) override;
+    void Teleport(const cMatrix& m, bool a, bool b, bool c) override;
+    [[nodiscard]] bool HasPhysics() const override;
+    void SetStatic(bool on) override;
+    void SetUpdateWorldMatrix(bool on) override;
+    void SetCentreOfMass(const cVector& c) override;
+    [[nodiscard]] float GetMass() const override;
+    void ApplyImpulse(const cVector& j) override;
+    void ApplyTorqueImpulse(const cVector& l) override;
+    [[nodiscard]] cVector GetLinearVelocity() const override;
+    [[nodiscard]] cVector GetAngularVelocity() const override;
+    void Publish(std::uint32_t value) override;
+    void SetPublishName(const char* name) override;
+    void SetShadow(std::int32_t mode) override;
+    void CreateOutline() override {}  // the outline model comes with die selection
+    void DestroyOutline() override {}
+
+private:
+    [[nodiscard]] PluginPhysics* Physics() const;
+
+    HybridRef mRef;
+    cMatrix mUnbound;  // what WorldMatrix answers once the entity has gone
+};
+
+// Finds die entities by name among the live hybrids; one binding per name, kept for reuse.
+class cHybridDieResolver final : public iDieEntityResolver {
+public:
+    static constexpr std::size_t kMaxDice = 32;
+
+    [[nodiscard]] iDieEntity* Find(const char* name) override;
+
+private:
+    std::array<cHybridDieEntity, kMaxDice> mEntities{};
+    std::array<std::string, kMaxDice> mNames{};
+};
