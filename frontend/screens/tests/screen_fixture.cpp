@@ -19,6 +19,7 @@
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/wpad/wpad_host.h"
+#include "tests/support/golden_picture.h"
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/tx_writer.h"
 
@@ -136,6 +137,10 @@ std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::ve
 
 void ScreenFixture::SetUp() {
     FEHeapTest::SetUp();
+    if (DrawsPictures()) {
+        mPicture = std::make_unique<ScreenPicture>();
+        ASSERT_TRUE(mPicture->Open());
+    }
     gAudioInterface.Reset();
     g_flagMouseOrPadD = 0;
     g_flagIfisInCredits = false;
@@ -166,7 +171,15 @@ void ScreenFixture::TearDown() {
     InputManager::Deinit();
     Host::Wpad::Reset();
     gAudioInterface.Reset();
+    mPicture.reset();
     FEHeapTest::TearDown();
+}
+
+testing::AssertionResult ScreenFixture::MatchesGolden(const std::string& name) {
+    if (mPicture == nullptr) {
+        return testing::AssertionFailure() << "the fixture draws no pictures";
+    }
+    return golden::MatchesPicture("frontend/screens/tests/golden", name, mPicture->Draw());
 }
 
 void ScreenFixture::Serve(const std::string& fileName, const std::vector<Object>& objects) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"
+#include "frontend/screens/tests/screen_picture.h"
 #include "platform/os/os_time.h"
 #include "tests/support/quiet_level_streams.h"
 
@@ -110,6 +112,12 @@ protected:
     // Maps the players, in order, to the controllers given (-1: none).
     static void MapPlayers(const std::vector<int>& controllers);
 
+    // Tests that look at the picture say so: the region, the demo swatch and font come before the front end.
+    [[nodiscard]] virtual bool DrawsPictures() const { return false; }
+    // One frame of the running packages matches frontend/screens/tests/golden/<name>.png
+    // (VANTOR_UPDATE_GOLDEN=1 rewrites it); once a test.
+    [[nodiscard]] testing::AssertionResult MatchesGolden(const std::string& name);
+
 private:
     struct Served {
         std::string name;
@@ -122,6 +130,7 @@ private:
     cFEngAssetHandler mHandler;
     std::int32_t mNowTicks = 0;
     Host::ScopedSimulatedClock mClock;
+    std::unique_ptr<ScreenPicture> mPicture;
 };
 
 }  // namespace ScreenTest
