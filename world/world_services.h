@@ -10,4 +10,7 @@ public:
     virtual int RunCommandString(const char* command) = 0;
     // Presentation::Task_SaveLoad::Activate(mode, no callbacks): mode 0 writes the profile to the memory card.
     virtual void StartSaveLoad(int mode) { (void)mode; }
+    // VantorFEng::SwitchToFEngCamera's camera part: the front end's shot registered once, then made current
+    // through the camera director with no blend.
+    virtual void SwitchToFEngCamera() {}
 };
