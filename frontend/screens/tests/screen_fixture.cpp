@@ -21,6 +21,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "tests/support/golden_picture.h"
 #include "tools/formats/fng_writer.h"
+#include "tools/formats/tx_source.h"
 #include "tools/formats/tx_writer.h"
 
 namespace ScreenTest {
@@ -154,6 +155,9 @@ void ScreenFixture::SetUp() {
     ASSERT_TRUE(gFEngManager.mbSetupComplete);
     mNowTicks = 3000;
     gFEngManager.mPrevTime = cTime(mNowTicks);
+    if (DrawsPictures()) {
+        LoadDemoStrings();
+    }
 }
 
 void ScreenFixture::TearDown() {
@@ -266,6 +270,18 @@ void ScreenFixture::LoadStrings(const std::vector<std::pair<std::string, std::u1
     }
     std::vector<std::uint8_t>& table = mStringTables.emplace_back(writer.Build());
     ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Test.tx"), 0);
+}
+
+void ScreenFixture::LoadDemoStrings() {
+    std::ifstream in("data/demo/strings_en.txt", std::ios::binary);
+    ASSERT_TRUE(in) << "the demo disc's strings";
+    std::stringstream text;
+    text << in.rdbuf();
+    Tools::TxWriter writer;
+    std::string error;
+    ASSERT_TRUE(Tools::ReadTxSource(text.str(), writer, error)) << error;
+    std::vector<std::uint8_t>& table = mStringTables.emplace_back(writer.Build());
+    ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Game.tx"), 0);
 }
 
 void ScreenFixture::Plug(int chan) {

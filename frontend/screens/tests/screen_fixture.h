@@ -107,6 +107,8 @@ protected:
     void SetDpadMode(bool active);
     // Loads a string table of the given keys and texts into the game's tables until the test ends.
     void LoadStrings(const std::vector<std::pair<std::string, std::u16string>>& strings);
+    // The demo disc's string table ("Game.tx"); tests that draw pictures have it from the start.
+    void LoadDemoStrings();
     // Connects a scripted remote on the channel.
     static void Plug(int chan);
     // Maps the players, in order, to the controllers given (-1: none).
