@@ -1,5 +1,6 @@
 #include "frontend/screens/tests/screen_picture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,6 +17,8 @@
 namespace ScreenTest {
 
 namespace {
+
+constexpr std::size_t kTextureAlign = 32;
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +66,12 @@ testing::AssertionResult ScreenPicture::Open() {
         return testing::AssertionFailure() << "the demo disc's font";
     }
     std::string error;
-    mSwatch = SwatchFile(error);
+    const std::vector<std::uint8_t> swatch = SwatchFile(error);
+    mSwatchBlock.assign(swatch.size() + kTextureAlign, 0);
+    const auto at = reinterpret_cast<std::uintptr_t>(mSwatchBlock.data());
+    const std::size_t skip = (kTextureAlign - at % kTextureAlign) % kTextureAlign;
+    mSwatch = std::span<std::uint8_t>(mSwatchBlock.data() + skip, swatch.size());
+    std::copy(swatch.begin(), swatch.end(), mSwatch.begin());
     mSwatchId.SetFileName("FeWhite.tga", "TGA");
     if (mSwatch.empty() ||
         !gVoskAssetManager.AssetLoad(mSwatch.data(), static_cast<std::uint32_t>(mSwatch.size()), mSwatchId)) {

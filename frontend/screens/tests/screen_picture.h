@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "assets/manager/asset_manager.h"
 #include "platform/gx/rasteriser.h"
+#include "platform/os/os_report.h"
 #include "render/shader/tests/texture_test_memory.h"
 
 namespace KRELL {
@@ -37,10 +39,12 @@ public:
     [[nodiscard]] Host::GXPicture Draw();
 
 private:
+    Host::ReportCapture mReport;  // the renderer's traces stay out of the test output
     texture_test::TextureTestMemory mMemory;
     std::unique_ptr<KRELL::FontDataManager> mFonts;
     std::vector<std::uint8_t> mFont;
-    std::vector<std::uint8_t> mSwatch;
+    std::vector<std::uint8_t> mSwatchBlock;
+    std::span<std::uint8_t> mSwatch;  // inside the block, aligned as a disc stream aligns textures
     cVoskFileIdentifier mSwatchId;
     long mRegion = -1;
     float mSavedAspect = 0.0f;
