@@ -22,4 +22,7 @@ public:
         (void)mode;
         (void)nextScreen;
     }
+    // VantorFEng::SwitchToFEngCamera's camera part: the front end's shot registered once, then made current
+    // through the camera director with no blend.
+    virtual void SwitchToFEngCamera() {}
 };

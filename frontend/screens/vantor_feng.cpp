@@ -7,8 +7,10 @@
 #include "game/minigames/minigame_services.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/vantor.h"
+#include "game/scene/board_scene_services.h"
 #include "game/scene/message/message_box.h"
 #include "input/input_manager.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -128,4 +130,13 @@ void VantorFEng::FixupAfterThemeChange() {
         (void)library->ReloadResources(iface);
     }
     iface->Reinit();
+}
+
+void VantorFEng::SwitchToFEngCamera() {
+    if (iWorldServices* world = Service<iWorldServices>::Get()) {
+        world->SwitchToFEngCamera();
+    }
+    if (iBoardSceneServices* scene = Service<iBoardSceneServices>::Get()) {
+        scene->LeaveCameraForFrontEnd();
+    }
 }

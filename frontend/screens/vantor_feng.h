@@ -30,6 +30,9 @@ public:
     [[nodiscard]] static std::uint32_t DetermineControlMaskByPlayerId(long player);
     // Rebinds the libraries' textures and the game interface to a new board theme.
     static void FixupAfterThemeChange();
+    // The world camera switches to the front end's own shot (registered once); the board leaves its overhead
+    // camera and the camera system's current intro/outro transition.
+    static void SwitchToFEngCamera();
 
 private:
     [[nodiscard]] static FEngine* Engine();

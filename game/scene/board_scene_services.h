@@ -149,6 +149,9 @@ public:
     // DiceRollFinished(player, numDice, faces) from its own update.
     virtual void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) = 0;
     virtual void ChangeToOverheadCamera(bool a, bool b, std::int32_t tile) = 0;
+    // The front end takes the world camera: the board's mInOverHeadCam cleared and gVNCameraSystem's current
+    // shot-stack entry left without its intro/outro transition.
+    virtual void LeaveCameraForFrontEnd() {}
     [[nodiscard]] virtual const char* GetMrVantCameraName(std::int32_t tile) const = 0;
     virtual void MrVantSayAuctionNewBid() = 0;
     virtual void MrVantLeaveAuctionMode() = 0;

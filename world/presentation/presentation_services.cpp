@@ -5,6 +5,7 @@
 #include "foundation/memory/named_new.h"
 #include "framework/services/service_hooks.h"
 #include "platform/os/os_report.h"
+#include "world/camera_system/fe_camera_shot.h"
 #include "world/presentation/event_handler.h"
 #include "world/presentation/list_manager.h"
 #include "world/presentation/presentation_heap.h"
@@ -43,6 +44,8 @@ public:
             Task_SaveLoad::Activate(static_cast<PlatformSaveLoad::Mode>(mode), nextScreen);
         }
     }
+
+    void SwitchToFEngCamera() override { FEngCameraShot::SwitchTo(); }
 
 private:
     static bool KnownMode(int mode) {

@@ -12,6 +12,7 @@
 #include "render/framework/tests/scubi_fixture.h"
 #include "tests/support/quiet_level_streams.h"
 #include "world/camera_system/camera_manager.h"
+#include "world/camera_system/fe_camera_shot.h"
 
 namespace {
 
@@ -101,6 +102,21 @@ TEST_F(CameraManagerTest, UnregisteringMovesLaterShotsDownAndKeepsTheirIds) {
     EXPECT_EQ(b.m_ID, 1);
     EXPECT_EQ(mManager->GetShotByID(2), nullptr);
     EXPECT_EQ(mManager->GetShotByID(-1), nullptr);
+}
+
+TEST_F(CameraManagerTest, TheFrontEndShotIsRegisteredOnceAndTakesOverAtOnce) {
+    TestShot& board = Add("Board");
+    Director().ActivateShot("Board", 0.0f, 0);
+    FEngCameraShot::SwitchTo();
+    FEngCameraShot::SwitchTo();
+    EXPECT_EQ(mManager->GetNumActiveShots(), 2);
+    EXPECT_EQ(mManager->GetShotByName("FEng"), &FEngCameraShot::Instance());
+    EXPECT_EQ(Director().GetCurrentShot(), &FEngCameraShot::Instance());
+    EXPECT_FALSE(FEngCameraShot::Instance().m_State.m_UseViewMatrix);
+    EXPECT_TRUE(FEngCameraShot::Instance().UpdateShotState().m_UseViewMatrix);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"enter Board", "exit Board"}));
+    FEngCameraShot::Instance().DeInit();  // the shot outlives this manager
+    EXPECT_EQ(mManager->GetShotByID(0), &board);
 }
 
 TEST_F(CameraManagerTest, DeactivatingTheCurrentShotFallsBackToTheLastOneStillOn) {

@@ -186,5 +186,28 @@ TEST_F(AccountsTradingTest, JailCardTicksCountWithTheSignOfTheGivingSide) {
     EXPECT_TRUE(cFeTrading::smTradingData.mbDataDirty);
 }
 
+class TradePictureTest : public AccountsTradingTest {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+};
+
+TEST_F(TradePictureTest, ATradeWithCash) {
+    const char16_t* names[] = {u"Ada", u"Bram"};
+    for (std::int32_t i = 0; i < 2; ++i) {
+        std::char_traits<char16_t>::copy(mGame.m_Players[i].m_szDisplayName, names[i],
+                                         std::char_traits<char16_t>::length(names[i]) + 1);
+    }
+    ASSERT_NE(OpenTrade(1), nullptr);
+    Select(1);
+    Select(3);
+    Select(13);
+    cFeTrading::smTradingData.mMoney = -250;  // the viewer adds 250
+    for (int i = 0; i < 4; ++i) {
+        Step();
+    }
+    ASSERT_TRUE(Enabled(Accounts::kTradeButton));
+    EXPECT_TRUE(MatchesGolden("trade_with_cash"));
+}
+
 }  // namespace
 }  // namespace ScreenTest

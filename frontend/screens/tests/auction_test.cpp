@@ -546,6 +546,30 @@ TEST_F(AuctionTurnBasedDemoTest, TheDemoPackageHoldsEveryObjectAndItsButtonsAnsw
         EXPECT_EQ(package->FindObjectByHash(button)->Flags & 0x84000000u, 0x84000000u) << std::hex << button;
     }
     EXPECT_EQ(text(TurnBased::kAskedName), u"Bo");
+class AuctionPictureTest : public AuctionDemoTest {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+};
+
+TEST_F(AuctionPictureTest, TheAuctionScreen) {
+    cVNPropertyTile& lot = mSeated.m_PropertyTiles[0];
+    lot.SetName(u"Mill Row");
+    const std::int32_t rents[6] = {6, 30, 90, 270, 400, 550};
+    lot.SetRentLevels(rents);
+    lot.m_aUpgradeCosts[1] = 50;
+    lot.m_aUpgradeCosts[5] = 250;
+    lot.m_MortgageValue = 50;
+    ASSERT_NE(Open<Auction>(Auction::kPackage), nullptr);
+    cFeAuction::smAuctionData.mHighestBidPlayer = 2;
+    cFeAuction::smAuctionData.mCurrentBid = 120;
+    cFeAuction::smAuctionData.mNextBid = 130;
+    for (int i = 0; i < 20 && !gAudioInterface.Played(SFX::g_BidMoveEnd); ++i) {
+        Tick();
+    }
+    for (int i = 0; i < 10; ++i) {
+        Tick();
+    }
+    EXPECT_TRUE(MatchesGolden("auction"));
 }
 
 }  // namespace

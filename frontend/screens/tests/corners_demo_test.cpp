@@ -60,4 +60,28 @@ TEST_F(CornersDemoTest, TheDemoPackageHoldsEveryPieceAndItsFlightsLand) {
     EXPECT_EQ(Corners::QueuedPropertyMoves(), 0);
 }
 
+class CornersPictureTest : public CornersDemoTest {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+};
+
+TEST_F(CornersPictureTest, CornersWithNotesInFlight) {
+    const char16_t* names[] = {u"Ada", u"Bram", u"Cy", u"Dot"};
+    for (int i = 0; i < 4; ++i) {
+        std::char_traits<char16_t>::copy(mGame.mSeats[i].m_szDisplayName, names[i],
+                                         std::char_traits<char16_t>::length(names[i]) + 1);
+    }
+    ASSERT_NE(LoadCorners(), nullptr);
+    Corners::EnableText();
+    for (int i = 0; i < 4; ++i) {
+        Step();
+    }
+    Corners::MoveMoney(1, 3, 1250);
+    for (int i = 0; i < 4 && Corners::sm_bMoneyMoving; ++i) {
+        Step();
+    }
+    ASSERT_TRUE(Corners::sm_bMoneyMoving);
+    EXPECT_TRUE(MatchesGolden("corners_notes_in_flight"));
+}
+
 }  // namespace

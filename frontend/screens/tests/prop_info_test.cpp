@@ -437,4 +437,21 @@ TEST_F(PropInfoDemoTest, TheDemoOverlayComesInFilledAndGoesOut) {
     EXPECT_EQ(info->State(), Info::ES_Hidden);
 }
 
+class PropInfoPictureTest : public PropInfoDemoTest {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+};
+
+TEST_F(PropInfoPictureTest, TheOverlayOfASite) {
+    mGame.m_PropertyTiles[1].SetName(u"Mill Row");
+    Info* info = Load();
+    ASSERT_NE(info, nullptr);
+    Info::Show(3, 0, true);
+    for (int i = 0; i < 10 && info->State() != Info::ES_Visible; ++i) {
+        Step();
+    }
+    ASSERT_EQ(info->State(), Info::ES_Visible);
+    EXPECT_TRUE(MatchesGolden("prop_info_site"));
+}
+
 }  // namespace

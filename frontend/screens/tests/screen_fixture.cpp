@@ -19,7 +19,9 @@
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "platform/wpad/wpad_host.h"
+#include "tests/support/golden_picture.h"
 #include "tools/formats/fng_writer.h"
+#include "tools/formats/tx_source.h"
 #include "tools/formats/tx_writer.h"
 
 namespace ScreenTest {
@@ -136,6 +138,10 @@ std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::ve
 
 void ScreenFixture::SetUp() {
     FEHeapTest::SetUp();
+    if (DrawsPictures()) {
+        mPicture = std::make_unique<ScreenPicture>();
+        ASSERT_TRUE(mPicture->Open());
+    }
     gAudioInterface.Reset();
     g_flagMouseOrPadD = 0;
     g_flagIfisInCredits = false;
@@ -149,6 +155,9 @@ void ScreenFixture::SetUp() {
     ASSERT_TRUE(gFEngManager.mbSetupComplete);
     mNowTicks = 3000;
     gFEngManager.mPrevTime = cTime(mNowTicks);
+    if (DrawsPictures()) {
+        LoadDemoStrings();
+    }
 }
 
 void ScreenFixture::TearDown() {
@@ -166,7 +175,15 @@ void ScreenFixture::TearDown() {
     InputManager::Deinit();
     Host::Wpad::Reset();
     gAudioInterface.Reset();
+    mPicture.reset();
     FEHeapTest::TearDown();
+}
+
+testing::AssertionResult ScreenFixture::MatchesGolden(const std::string& name) {
+    if (mPicture == nullptr) {
+        return testing::AssertionFailure() << "the fixture draws no pictures";
+    }
+    return golden::MatchesPicture("frontend/screens/tests/golden", name, mPicture->Draw());
 }
 
 void ScreenFixture::Serve(const std::string& fileName, const std::vector<Object>& objects) {
@@ -253,6 +270,18 @@ void ScreenFixture::LoadStrings(const std::vector<std::pair<std::string, std::u1
     }
     std::vector<std::uint8_t>& table = mStringTables.emplace_back(writer.Build());
     ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Test.tx"), 0);
+}
+
+void ScreenFixture::LoadDemoStrings() {
+    std::ifstream in("data/demo/strings_en.txt", std::ios::binary);
+    ASSERT_TRUE(in) << "the demo disc's strings";
+    std::stringstream text;
+    text << in.rdbuf();
+    Tools::TxWriter writer;
+    std::string error;
+    ASSERT_TRUE(Tools::ReadTxSource(text.str(), writer, error)) << error;
+    std::vector<std::uint8_t>& table = mStringTables.emplace_back(writer.Build());
+    ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Game.tx"), 0);
 }
 
 void ScreenFixture::Plug(int chan) {

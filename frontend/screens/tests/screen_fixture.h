@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_asset_manager.h"
 #include "frontend/engine/tests/fe_test_heap.h"
+#include "frontend/screens/tests/screen_picture.h"
 #include "platform/os/os_time.h"
 #include "tests/support/quiet_level_streams.h"
 
@@ -105,10 +107,18 @@ protected:
     void SetDpadMode(bool active);
     // Loads a string table of the given keys and texts into the game's tables until the test ends.
     void LoadStrings(const std::vector<std::pair<std::string, std::u16string>>& strings);
+    // The demo disc's string table ("Game.tx"); tests that draw pictures have it from the start.
+    void LoadDemoStrings();
     // Connects a scripted remote on the channel.
     static void Plug(int chan);
     // Maps the players, in order, to the controllers given (-1: none).
     static void MapPlayers(const std::vector<int>& controllers);
+
+    // Tests that look at the picture say so: the region, the demo swatch and font come before the front end.
+    [[nodiscard]] virtual bool DrawsPictures() const { return false; }
+    // One frame of the running packages matches frontend/screens/tests/golden/<name>.png
+    // (VANTOR_UPDATE_GOLDEN=1 rewrites it); once a test.
+    [[nodiscard]] testing::AssertionResult MatchesGolden(const std::string& name);
 
 private:
     struct Served {
@@ -122,6 +132,7 @@ private:
     cFEngAssetHandler mHandler;
     std::int32_t mNowTicks = 0;
     Host::ScopedSimulatedClock mClock;
+    std::unique_ptr<ScreenPicture> mPicture;
 };
 
 }  // namespace ScreenTest

@@ -1,0 +1,115 @@
+#include "frontend/screens/tests/screen_picture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "framework/text/font_data_manager.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "render/framework/layer_manager.h"
+#include "render/framework/render_framework.h"
+#include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
+#include "tools/formats/rpm7_writer.h"
+
+namespace ScreenTest {
+
+namespace {
+
+constexpr std::size_t kTextureAlign = 32;
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The swatch as our texture tool writes it from its source.
+std::vector<std::uint8_t> SwatchFile(std::string& error) {
+    std::ifstream in("data/demo/frontend/FeWhite.model", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Tools::RpmModel model;
+    std::vector<Tools::RpmChecker> checkers;
+    if (!Tools::ParseRpmSource(text.str(), model, error, &checkers) || checkers.empty()) {
+        return {};
+    }
+    return Tools::WriteCheckerTexture(checkers[0]);
+}
+
+}  // namespace
+
+ScreenPicture::ScreenPicture() = default;
+
+ScreenPicture::~ScreenPicture() {
+    Close();
+}
+
+testing::AssertionResult ScreenPicture::Open() {
+    mOpen = true;
+    if (!scene_test::OpenScene(mMemory)) {
+        return testing::AssertionFailure() << "the scene did not start";
+    }
+    LayerManager::Init();
+    if (!scene_test::BeginRegionFrame("fe", kWidth, kHeight, mRegion)) {
+        return testing::AssertionFailure() << "no region";
+    }
+    mFrameOpen = true;
+    mSavedAspect = cRenderFrameWork::GetMe()->GetDisplayAspect();
+    cRenderFrameWork::GetMe()->SetDisplayAspect(4.0f / 3.0f);
+
+    mFonts = std::make_unique<KRELL::FontDataManager>();
+    mFont = ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/Body.gfn");
+    if (mFont.empty() ||
+        mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
+        return testing::AssertionFailure() << "the demo disc's font";
+    }
+    std::string error;
+    const std::vector<std::uint8_t> swatch = SwatchFile(error);
+    mSwatchBlock.assign(swatch.size() + kTextureAlign, 0);
+    const auto at = reinterpret_cast<std::uintptr_t>(mSwatchBlock.data());
+    const std::size_t skip = (kTextureAlign - at % kTextureAlign) % kTextureAlign;
+    mSwatch = std::span<std::uint8_t>(mSwatchBlock.data() + skip, swatch.size());
+    std::copy(swatch.begin(), swatch.end(), mSwatch.begin());
+    mSwatchId.SetFileName("FeWhite.tga", "TGA");
+    if (mSwatch.empty() ||
+        !gVoskAssetManager.AssetLoad(mSwatch.data(), static_cast<std::uint32_t>(mSwatch.size()), mSwatchId)) {
+        return testing::AssertionFailure() << "the front-end swatch " << error;
+    }
+    return testing::AssertionSuccess();
+}
+
+void ScreenPicture::Close() {
+    if (!mOpen) {
+        return;
+    }
+    mOpen = false;
+    if (!mSwatch.empty()) {
+        gVoskAssetManager.AssetUnLoad(mSwatch.data(), static_cast<std::uint32_t>(mSwatch.size()), mSwatchId);
+    }
+    gVoskAssetManager.Assets().Clear();
+    if (mFonts != nullptr && !mFont.empty()) {
+        mFonts->UnregisterFontResource(mFont.data());
+    }
+    mFonts.reset();
+    scene_test::FinishFrames();
+    scene_test::CloseScene();
+    cRenderFrameWork::GetMe()->SetDisplayAspect(mSavedAspect);
+}
+
+Host::GXPicture ScreenPicture::Draw() {
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    if (!mFrameOpen) {
+        ADD_FAILURE() << "one frame a test";
+        return rasteriser.FrameBuffer();
+    }
+    gFEngManager.mpFEngine->Render();
+    LayerManager::UpdateLayerMapping();
+    Scene::End(false);
+    mFrameOpen = false;
+    EXPECT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    return rasteriser.FrameBuffer();
+}
+
+}  // namespace ScreenTest
