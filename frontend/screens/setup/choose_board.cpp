@@ -194,7 +194,12 @@ void cFeChooseBoard::Accept() {
     const char* next =
         cFeHowManyControllers::IsSkippable() ? cFeChoosePlayersKPW::kPackage : cFeHowManyControllers::kPackage;
     if (gbAutoSetTheme) {
-        VantorFEng::SwitchPackage(next);
+        // Every message is an accept here, the updates and the goodbye before the switch too: move on once,
+        // or each of them would load the next screen again.
+        if (!m_bMovedOn) {
+            m_bMovedOn = true;
+            VantorFEng::SwitchPackage(next);
+        }
         return;
     }
     const LoadData::eTheme theme = mscaBoards[m_uCurrentThemeIdx].mTheme;

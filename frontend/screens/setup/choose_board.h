@@ -86,6 +86,7 @@ private:
     void Back();
 
     std::uint32_t m_uCurrentThemeIdx = 1;  // the classic board
+    bool m_bMovedOn = false;               // the command line's board has been taken on
 };
 
 [[nodiscard]] cFeMenuScreen* CreateChooseBoardScreen(const ScreenConstructorData& data);

@@ -55,6 +55,7 @@ protected:
         LoadingScreen::sm_DialogData.Clear();
         // The loading package runs without its screen, which would start streaming the theme.
         mLoadingRow = ScreenFactoryData[ScreenRow::kLoading];
+        mQuestionRow = ScreenFactoryData[ScreenRow::kHowManyControllers];
         ScreenFactoryData[ScreenRow::kLoading].ConstructorFunction = nullptr;
         Passport(1, 0, 0);
         ServeDemo(kBoard);
@@ -64,6 +65,7 @@ protected:
     }
     void TearDown() override {
         ScreenFactoryData[ScreenRow::kLoading] = mLoadingRow;
+        ScreenFactoryData[ScreenRow::kHowManyControllers] = mQuestionRow;
         gbAutoSetTheme = false;
         gbUnlockAllBoards = false;
         LoadingScreen::sm_DialogData.Clear();
@@ -129,6 +131,7 @@ protected:
     FakeProfile mProfile;
     Names mNames;
     ScreenFactoryDatum mLoadingRow;
+    ScreenFactoryDatum mQuestionRow;
     Vantor::StartGameOptions mSavedOptions;
     void (*mSavedPassport)() = nullptr;
     std::map<std::uint32_t, std::string> mPictures;
@@ -351,13 +354,21 @@ TEST_F(ChooseBoardTest, BackTakesTheFirstBoardAndReturnsToTheGamesSplash) {
     }
 }
 
+int gQuestionsMade = 0;
+
 TEST_F(ChooseBoardTest, AThemeChosenOnTheCommandLineMovesOnAtOnceAndStays) {
+    gQuestionsMade = 0;
+    ScreenFactoryData[ScreenRow::kHowManyControllers].ConstructorFunction = [](const ScreenConstructorData& data) {
+        ++gQuestionsMade;
+        return CreateHowManyControllersScreen(data);
+    };
     gbAutoSetTheme = true;
     SetUpData().mVantThemeID = LoadData::THEME_JUNGLE;
     ASSERT_NE(Show(kBoard), nullptr);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         Step();
     }
+    EXPECT_EQ(gQuestionsMade, 1) << "the updates and the goodbye before the switch move on no further";
     EXPECT_EQ(Stack(), (std::vector<std::string>{cFeHowManyControllers::kPackage}));
     EXPECT_EQ(SetUpData().mVantThemeID, LoadData::THEME_JUNGLE);
     EXPECT_EQ(LoadingScreen::sm_DialogData.m_SwitchToPackage, nullptr);
