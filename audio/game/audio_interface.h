@@ -169,8 +169,6 @@ inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_fl
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
 inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "key_click"};
-// Shares its event with g_Highlight but is a sound of its own.
-inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
 }  // namespace SFX::GUI
 namespace SFX::Pieces {
 inline constexpr BrimboAudio::AudioEventDefinition g_Selected{"Pieces", "selected"};
