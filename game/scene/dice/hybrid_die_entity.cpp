@@ -1,8 +1,8 @@
 #include "game/scene/dice/hybrid_die_entity.h"
 
 #include "entities/hybrid_system/hybrid_manager.h"
-#include "entities/hybrids/scripts/script_base.h"
 #include "entities/plugins/behaviour/plugin_groper.h"
+#include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 
@@ -30,8 +30,22 @@ void cHybridDieEntity::SetOff(bool off) {
     }
 }
 
-void cHybridDieEntity::Teleport(const cMatrix& m, bool a, bool b, bool c) {
-    cHybridScriptBase::Teleport(mRef, m, 0.0f, 0.0f, 0.0f, a, b, c);
+void cHybridDieEntity::Teleport(const cMatrix& m, bool /*a*/, bool /*b*/, bool withCut) {
+    Hybrid* hybrid = mRef.GetHybrid();
+    if (hybrid == nullptr) {
+        return;
+    }
+    cMatrix matrix = m;
+    matrix.Normalise();
+    matrix.wa.w = 1.0f;
+    // A body is moved with its entity by the physics plug-in; an entity without one is simply placed.
+    if (HybridPlugin* physics = gHybridManager.GetpPlugin(hybrid, PluginPhysics::kEnum)) {
+        if (iBehaviourPluginServices* behaviour = Service<iBehaviourPluginServices>::Get()) {
+            behaviour->TeleportAndDeactivate(physics, matrix, withCut);
+        }
+        return;
+    }
+    hybrid->mPosition = matrix;
 }
 
 bool cHybridDieEntity::HasPhysics() const {
