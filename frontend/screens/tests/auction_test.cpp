@@ -546,6 +546,8 @@ TEST_F(AuctionTurnBasedDemoTest, TheDemoPackageHoldsEveryObjectAndItsButtonsAnsw
         EXPECT_EQ(package->FindObjectByHash(button)->Flags & 0x84000000u, 0x84000000u) << std::hex << button;
     }
     EXPECT_EQ(text(TurnBased::kAskedName), u"Bo");
+}
+
 class AuctionPictureTest : public AuctionDemoTest {
 protected:
     [[nodiscard]] bool DrawsPictures() const override { return true; }
