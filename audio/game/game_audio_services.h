@@ -19,6 +19,12 @@ public:
     virtual void UnPauseGame() {}
     // The cut-scene player's audio clock (m_CutScene_AudioSync), which a movie's picture follows.
     [[nodiscard]] virtual MOVRA::iAV_PLAYER_ExternalAudioSync* CutsceneAudioClock() { return nullptr; }
+    // SpeechEmitter and CutscenePlayer: whether the main speech emitter (the cut-scene sound) plays, and
+    // its current stream time (-1 when unknown).
+    [[nodiscard]] virtual bool SpeechStreamTime(std::int32_t& /*time*/) { return false; }
+    [[nodiscard]] virtual bool CutsceneStreamTime(std::int32_t& /*time*/) { return false; }
+    // AudioManager's pause state is eAudioPaused.
+    [[nodiscard]] virtual bool AudioPaused() { return false; }
 };
 
 namespace audio::helper {

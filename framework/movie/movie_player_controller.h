@@ -66,6 +66,9 @@ public:
     void SetPlaybackAttemptedCallback(PlaybackCallback callback) { m_PlaybackAttemptedCallback = callback; }
     [[nodiscard]] bool IsDisabled() const { return m_Disable; }
     [[nodiscard]] const MovieData& Preload() const { return m_PreloadMovies; }
+    // The buffer of kSubtitleBlockBytes that takes subtitle blocks too large for their reader's own copy;
+    // null while none is offered.
+    [[nodiscard]] std::uint8_t* SubtitleBuffer() const { return static_cast<std::uint8_t*>(m_pBigSubtitleBuffer); }
 
 private:
     MOVRA::SMPlayer* m_pMoviePlayer = nullptr;

@@ -2,6 +2,24 @@
 
 #include "frontend/engine/FEng/fe_object.h"
 
+cFePrompt::~cFePrompt() {
+    if (PopupManager* manager = PopupManager::Instance()) {
+        manager->DetachPrompt(this);
+    }
+}
+
+FEObject* cFePrompt::PromptText(const EText which) {
+    switch (which) {
+        case kMessage:
+            return m_Message.object;
+        case kResponse0:
+            return m_Response0.object;
+        case kResponse1:
+            return m_Response1.object;
+    }
+    return nullptr;
+}
+
 void cFePrompt::Respond(const GUIString& text, const EPromptResponse response) const {
     if (text.object == nullptr || (text.object->Flags & kFlagIgnore) == 0) {
         m_Callback(response);

@@ -28,6 +28,7 @@ struct State {
     Decoder decoders[Host::Ax::kVoices] = {};
     int voiceLimit = Host::Ax::kVoices;
     AXUserCallback callback = nullptr;
+    std::uint32_t mode = AX_MODE_STEREO;
     std::int16_t ring[kRemotes][kRing] = {};
     std::uint64_t written = 0;
     std::uint64_t read = 0;
@@ -228,6 +229,16 @@ std::int32_t AXRmtAdvancePtr(std::int32_t count) {
     return n;
 }
 
+void AXSetMode(const std::uint32_t mode) {
+    Lock lock(Host::InterruptLock());
+    S().mode = mode;
+}
+
+std::uint32_t AXGetMode() {
+    Lock lock(Host::InterruptLock());
+    return S().mode;
+}
+
 void MIXInit() {}
 void MIXUpdateSettings() {}
 
@@ -242,6 +253,7 @@ void Reset() {
     }
     s.voiceLimit = kVoices;
     s.callback = nullptr;
+    s.mode = AX_MODE_STEREO;
     std::memset(s.ring, 0, sizeof(s.ring));
     s.written = 0;
     s.read = 0;

@@ -17,6 +17,10 @@ inline constexpr int AX_RMT_SAMPLES_PER_FRAME = 30;  // 6000 Hz
 inline constexpr std::uint16_t AX_PB_STATE_STOP = 0;
 inline constexpr std::uint16_t AX_PB_STATE_RUN = 1;
 inline constexpr std::uint16_t AX_PB_FORMAT_ADPCM = 0;
+// Output modes; the software mix keeps to stereo whatever is set, the mode is only recorded.
+inline constexpr std::uint32_t AX_MODE_STEREO = 0;
+inline constexpr std::uint32_t AX_MODE_SURROUND = 1;
+inline constexpr std::uint32_t AX_MODE_DPL2 = 2;
 
 struct AXPBADDR {
     std::uint16_t loopFlag;
@@ -93,6 +97,8 @@ struct _AXVPB {
 };
 
 void AXInit();
+void AXSetMode(std::uint32_t mode);
+[[nodiscard]] std::uint32_t AXGetMode();
 AXUserCallback AXRegisterCallback(AXUserCallback callback);
 // A free voice, or null when every voice is taken.
 _AXVPB* AXAcquireVoice(std::uint32_t priority, AXVoiceCallback callback, void* context);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/formats/bmp_writer.h"
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/rpk_writer.h"
@@ -109,7 +110,8 @@ const char* PackUsage() {
            "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n"
            "  vantor-pack entity OUTPUT INPUT (an \"Entity\" asset from our text description)\n"
            "  vantor-pack model OUTPUT INPUT (a model file from our text source)\n"
-           "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n";
+           "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n"
+           "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -135,6 +137,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Model;
     } else if (args[0] == "texture") {
         command.mode = PackMode::Texture;
+    } else if (args[0] == "banicon") {
+        command.mode = PackMode::BanIcon;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -186,6 +190,13 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
             error = "unknown option '" + std::string(arg) + "' for this mode";
             return false;
         }
+    }
+    if (command.mode == PackMode::BanIcon) {
+        if (!command.inputs.empty()) {
+            error = "banicon takes no inputs";
+            return false;
+        }
+        return true;
     }
     if (command.inputs.empty()) {
         error = "no inputs";
@@ -298,6 +309,10 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             break;
         }
+        case PackMode::BanIcon:
+            output = BanIconBmp();
+            report = command.output + ": ban icon of " + std::to_string(output.size()) + " bytes\n";
+            break;
         case PackMode::Stream:
         case PackMode::Rpk: {
             std::vector<std::uint8_t> image;

@@ -8,6 +8,7 @@
 //   vantor-pack entity OUTPUT INPUT (an "Entity" asset from our text description)
 //   vantor-pack model OUTPUT INPUT (a model file from our text source)
 //   vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)
+//   vantor-pack banicon OUTPUT (the home menu's "not available" icon, a 56 x 56 bitmap)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

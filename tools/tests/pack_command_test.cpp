@@ -41,6 +41,7 @@ TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
 
     EXPECT_EQ(Parse({"rpk", "o.rpk", "in.bin"}, true).inputs[0].path, "in.bin");
     EXPECT_EQ(Parse({"tx", "o.tx", "strings.txt"}, true).mode, Tools::PackMode::Tx);
+    EXPECT_EQ(Parse({"banicon", "ban.bmp"}, true).mode, Tools::PackMode::BanIcon);
 }
 
 TEST(PackCommand, RefusesMalformedCommandLines) {
@@ -67,6 +68,7 @@ TEST(PackCommand, RefusesMalformedCommandLines) {
         {{"stream", "o", "noType=x"}, "needs TYPE:NAME=FILE"},
         {{"stream", "o", ":n=x"}, "needs TYPE:NAME=FILE"},
         {{"big", "o", "name="}, "names no file"},
+        {{"banicon", "o", "x"}, "banicon takes no inputs"},
     };
     for (const Case& c : cases) {
         Parse(c.args, false, c.error);

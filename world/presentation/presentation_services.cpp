@@ -13,6 +13,7 @@
 #include "world/presentation/save_flow_task_makers.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/string_render_manager.h"
+#include "world/presentation/subtitle_services.h"
 #include "world/presentation/task_handler.h"
 #include "world/presentation_services.h"
 #include "world/world_services.h"
@@ -114,6 +115,7 @@ bool OpenPresentationManager(const char* allocationName) {
 
 const bool s_HooksInstalled = [] {
     InstallSaveFlowTaskMakers();
+    InstallSubtitleServices();
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationSTLAllocator, {&OpenPresentationHeap, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationTaskHandler, {&OpenTaskHandler, nullptr});
     KRELL::InstallServiceHook(KRELL::ExternalService::PresentationManager, {&OpenPresentationManager, nullptr});

@@ -13,6 +13,7 @@ list(APPEND WORLD_SOURCES
     presentation/save_load_task.cpp
     presentation/string_manager.cpp
     presentation/string_render_manager.cpp
+    presentation/subtitle_services.cpp
     presentation/task.cpp
     presentation/task_handler.cpp
     presentation/title_language_tasks.cpp)
@@ -21,6 +22,7 @@ list(APPEND WORLD_TESTS
     tests/presentation_manager_test.cpp
     tests/presentation_commands_test.cpp
     tests/presentation_strings_test.cpp
+    tests/subtitle_services_test.cpp
     tests/presentation_picture_test.cpp
     tests/save_flow_test.cpp
     tests/title_autosave_tasks_test.cpp)

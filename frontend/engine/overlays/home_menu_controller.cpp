@@ -9,10 +9,14 @@
 #include "framework/movie/movie_player_controller.h"
 #include "framework/system/system_queries.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/engine/overlays/home_menu_asset_handler.h"
 #include "frontend/engine/overlays/system_notification.h"
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
 #include "input/speaker/wiimote_speaker.h"
+#include "platform/ax/ax.h"
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/gx_vertex.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_reset.h"
 #include "platform/sc/sc.h"
@@ -37,6 +41,9 @@ constexpr const char* kAssetFiles[WiiHomeMenuController::kAssetCount] = {
 constexpr float kMenuFadeMs = 200.0f;
 constexpr float kBanIconFadePerMs = 0.004f;
 constexpr std::uint32_t kBanIconHoldMs = 1000;
+constexpr std::uint8_t kHomeMenuVertexFormat = 4;
+constexpr std::uint32_t kHomeMenuPosMatrix = 3;  // the second position-matrix slot
+constexpr int kHBMSoundEventModeSwitch = 4;
 
 cTime FrameNow() {
     return KRELL::Clocks::m_Clocks[0];
@@ -67,9 +74,11 @@ void WiiHomeMenuController::Initialise() {
     group.pName = u"";
     m_RootGroup.Register(&group);
     m_RootGroup.Add(&m_HomeMenuBannedImage);
+    gVoskAssetManager.AssetHandlerRemove(&gWiiHomeMenuAssetHandler);  // a second start adds it once
+    gVoskAssetManager.AssetHandlerAdd(&gWiiHomeMenuAssetHandler, WiiHomeMenuAssetHandler::kTypeName);
     for (int i = 0; i < kAssetCount; ++i) {
         cVoskFileIdentifier id;
-        id.SetFileName(kAssetFiles[i], "WiiHomeMenuAsset");
+        id.SetFileName(kAssetFiles[i], WiiHomeMenuAssetHandler::kTypeName);
         gVoskAssetManager.AssetClientAdd(&m_Assets[static_cast<std::size_t>(i)], id);
     }
     KRELL::GlobalAllocator* const heap = KRELL::GlobalAllocator::GetSingleton();
@@ -85,6 +94,7 @@ void WiiHomeMenuController::Initialise() {
 }
 
 void WiiHomeMenuController::DeInitialise() {
+    gVoskAssetManager.AssetHandlerRemove(&gWiiHomeMenuAssetHandler);
     KRELL::GlobalAllocator* const heap = KRELL::GlobalAllocator::GetSingleton();
     if (m_Buffer != nullptr) {
         heap->Free(m_Buffer, kBufferSize);
@@ -453,14 +463,49 @@ int DrawBanIconCallback(long /*unused*/) {
     return gWiiHomeMenuController.DrawBanIcon(KRELL::Clocks::Time::GetTime()) ? 1 : 0;
 }
 
-int DummyHBMSoundCallback(int /*event*/, int /*num*/) {
+int DummyHBMSoundCallback(const int event, int /*num*/) {
+    if (event == kHBMSoundEventModeSwitch) {
+        AXSetMode(AX_MODE_DPL2);
+    }
     return 0;
 }
 
 void DrawWiiHomeMenu() {
-    if (WiiHomeMenuController::ms_bRenderMenu) {
-        HBMDraw();
+    if (!WiiHomeMenuController::ms_bRenderMenu) {
+        return;
     }
+    const auto width = static_cast<float>(::Screen::current_ScreenWidth);
+    const auto height = static_cast<float>(::Screen::current_ScreenHeight);
+    GXSetViewport(0.0f, 0.0f, width, height, 0.0f, 1.0f);
+    GXSetScissor(0, 0, ::Screen::current_ScreenWidth, ::Screen::current_ScreenHeight);
+    // The menu lays itself out on a 608 x 456 page, widened by 1.25 on a widescreen television.
+    const float halfWidth = ::Screen::m_TVAspectType == eTVASPECT_16_9 ? 417.25f : 304.0f;
+    const float top = 228.0f;
+    const float bottom = -228.0f;
+    const float nearZ = 0.0f;
+    const float farZ = 500.0f;
+    const float projection[4][4] = {
+        {1.0f / halfWidth, 0.0f, 0.0f, 0.0f},
+        {0.0f, 2.0f / (top - bottom), 0.0f, -(top + bottom) / (top - bottom)},
+        {0.0f, 0.0f, -1.0f / (farZ - nearZ), -farZ / (farZ - nearZ)},
+        {0.0f, 0.0f, 0.0f, 1.0f},
+    };
+    GXSetProjection(projection, GX_ORTHOGRAPHIC);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(kHomeMenuVertexFormat, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+    GXSetVtxAttrFmt(kHomeMenuVertexFormat, GX_VA_CLR0, GX_CLR_RGB, GX_RGB8, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0, false, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 0);
+    GXSetZMode(true, GX_LEQUAL, true);
+    GXSetCurrentMtx(kHomeMenuPosMatrix);
+    HBMDraw();
 }
 
 }  // namespace FE

@@ -4,6 +4,7 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
+#include "frontend/engine/FEng/fe_object.h"
 
 PopupMessage gTempHardcodedMessageStrings[ePopupMessage_Count] = {};
 PopupMessage gPopupTitleMessage("GUI_POPUP_TITLE", "GUI_NEWGAME", "GUI_LOADGAME", false, false, "Confirm.fng");
@@ -37,6 +38,9 @@ void PopupManager::Destroy() {
     }
     if (mInstance->IsActive()) {
         mInstance->Deactivate();
+    }
+    if (mInstance->m_MessageBox != nullptr) {
+        mInstance->m_MessageBox->SetPromptCallback({});  // its context is about to go
     }
     mInstance->UnLinkMsg(ZTS::iMsgGSCRunningTick);
     mInstance->UnLinkMsg(ZTS::iMsgDoRender);
@@ -110,10 +114,58 @@ PopupMessage& PopupManager::Get(const EPopupMessage which) {
     return gTempHardcodedMessageStrings[index >= 0 && index < ePopupMessage_Count ? index : 0];
 }
 
-// Without a prompt screen there are no text objects to label or flag.
-void PopupManager::UpdateMessage(PopupMessage& /*message*/) {}
+namespace {
 
-void PopupManager::IgnoreButton(int /*which*/, bool /*ignore*/) {}
+void LabelPromptText(iPopupPrompt& prompt, const iPopupPrompt::EText which, const char* key) {
+    FEObject* const object = prompt.PromptText(which);
+    if (key != nullptr && object != nullptr && object->Type == FE_String) {
+        static_cast<FEString*>(object)->SetLabel(key);
+    }
+}
+
+}  // namespace
+
+void PopupManager::UpdateMessage(PopupMessage& message) {
+    if (m_MessageBox == nullptr) {
+        return;
+    }
+    LabelPromptText(*m_MessageBox, iPopupPrompt::kMessage, message.m_Message);
+    LabelPromptText(*m_MessageBox, iPopupPrompt::kResponse0, message.m_ResponseStringId[0]);
+    LabelPromptText(*m_MessageBox, iPopupPrompt::kResponse1, message.m_ResponseStringId[1]);
+}
+
+void PopupManager::IgnoreButton(const int which, const bool ignore) {
+    if (m_MessageBox == nullptr || (which != 0 && which != 1)) {
+        return;
+    }
+    FEObject* const object = m_MessageBox->PromptText(which == 0 ? iPopupPrompt::kResponse0 : iPopupPrompt::kResponse1);
+    if (object == nullptr) {
+        return;
+    }
+    if (ignore) {
+        object->Flags |= kIgnoreFlag;
+    } else {
+        object->Flags &= ~kIgnoreFlag;
+    }
+}
+
+void PopupManager::AttachPrompt(iPopupPrompt* prompt) {
+    m_MessageBox = prompt;
+    if (prompt != nullptr) {
+        Callback1<EPromptResponse> choice;
+        choice.function = [](void* context, const EPromptResponse response) {
+            OnPromptChoice(static_cast<PopupManager*>(context), response);
+        };
+        choice.context = this;
+        prompt->SetPromptCallback(choice);
+    }
+}
+
+void PopupManager::DetachPrompt(const iPopupPrompt* prompt) {
+    if (prompt != nullptr && m_MessageBox == prompt) {
+        m_MessageBox = nullptr;
+    }
+}
 
 void PopupManager::OnPromptChoice(PopupManager* manager, const EPromptResponse response) {
     if (manager == nullptr) {

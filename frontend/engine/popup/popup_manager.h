@@ -1,15 +1,15 @@
 // Tracks one popup message at a time: a text with two responses shown over a prompt screen, freezing
-// the game while it is up when asked to. No prompt screen is attached, so a popup shows nothing and
-// completes at the next running tick. The game flow can also be paused and resumed by count.
+// the game while it is up when asked to. Activating a popup attaches no prompt screen, so a popup shows
+// nothing and completes at the next running tick; a prompt attached on its own is labelled and answers
+// through the manager. The game flow can also be paused and resumed by count.
 #pragma once
 #include <cstdint>
 
 #include "foundation/containers/callback.h"
 #include "framework/messages/event_handler.h"
+#include "frontend/engine/popup/popup_prompt.h"
 
 class cFePrompt;
-
-enum EPromptResponse : std::int32_t { PROMPT_RESPONSE0 = 0, PROMPT_RESPONSE1 = 1 };
 
 template <class T>
 struct PackageIdentifier {
@@ -43,6 +43,7 @@ extern PopupMessage gPopupMemoryCardMessage;
 class PopupManager final : public ZTS::CEventHandler {
 public:
     static constexpr std::uint16_t kPriority = 0x8000;
+    static constexpr std::uint32_t kIgnoreFlag = 0x04000000u;  // a response's text: its choice is not taken
 
     // The instance, made and linked to the running tick and render messages on the first call.
     static PopupManager* Create();
@@ -62,9 +63,16 @@ public:
     void PauseSim();
     void UnpauseSim();
     [[nodiscard]] static PopupMessage& Get(EPopupMessage which);
+    // Label the attached prompt's texts with the message's keys; set or clear the ignore flag of one
+    // response's text. Nothing without a prompt.
     void UpdateMessage(PopupMessage& message);
     void IgnoreButton(int which, bool ignore);
     static void OnPromptChoice(PopupManager* manager, EPromptResponse response);
+    // The prompt screen whose texts the manager labels; its responses come back through OnPromptChoice.
+    // A prompt detaches itself when it goes.
+    void AttachPrompt(iPopupPrompt* prompt);
+    void DetachPrompt(const iPopupPrompt* prompt);
+    [[nodiscard]] iPopupPrompt* Prompt() const { return m_MessageBox; }
 
     void SetHintsEnabled(bool on) { mHintsEnabled = on; }
     [[nodiscard]] const PopupMessage* CurrentMessage() const { return IsActive() ? mCurrentMessage : nullptr; }
@@ -77,7 +85,7 @@ private:
     void Complete();
 
     PopupMessage* mCurrentMessage = &noMessage;
-    cFePrompt* m_MessageBox = nullptr;
+    iPopupPrompt* m_MessageBox = nullptr;
     Callback1<long> mResultCallback;
     std::uint32_t mSimPaused = 0;
     bool mHintsEnabled = false;

@@ -1,19 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "assets/manager/asset_manager.h"
 #include "assets/stream/error_handler.h"
 #include "framework/clocks/clocks.h"
 #include "framework/flow/game_state.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/engine/overlays/home_menu_asset_handler.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
 #include "frontend/engine/overlays/system_notification.h"
 #include "input/input_manager.h"
 #include "input/pad/pad_manager.h"
+#include "platform/ax/ax.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/gx_stream.h"
+#include "platform/gx/gx_vertex.h"
 #include "platform/hbm/hbm_host.h"
+#include "platform/os/os_report.h"
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/rom_font.h"
+#include "render/shader/screen.h"
 #include "tools/formats/bmp_writer.h"
 
 namespace {
@@ -219,6 +230,114 @@ TEST_F(HomeMenuTest, BanIconFadesOnTheDiscErrorScreenOnlyFromAWholePicture) {
     }
     GCROMFONT::m_xfb = nullptr;
     GCROMFONT::m_fbSize = 0;
+}
+
+// The menu draws over a full-screen viewport with its own page projection and untextured vertex colours;
+// nothing is set up on a frame it is not shown.
+TEST_F(HomeMenuTest, TheMenuFrameSetsUpItsOwnPageThenDraws) {
+    std::vector<std::uint8_t> memory(4096);
+    GXFifoObj fifo;
+    const auto record = [&](eTvAspectType aspect, bool shown) {
+        Host::ResetGX();
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        ::Screen::m_TVAspectType = aspect;
+        Controller::ms_bRenderMenu = shown;
+        FE::DrawWiiHomeMenu();
+        Controller::ms_bRenderMenu = false;
+        ::Screen::m_TVAspectType = eTVASPECT_4_3;
+        std::vector<Host::GXCall> calls;
+        EXPECT_TRUE(Host::GXDecode(fifo.base, fifo.base + fifo.write, calls));
+        Host::ResetGX();
+        return calls;
+    };
+    const auto find = [](const std::vector<Host::GXCall>& calls, Host::GXOp op) {
+        for (const Host::GXCall& call : calls) {
+            if (call.op == op) {
+                return call.args;
+            }
+        }
+        return std::vector<std::uint32_t>{};
+    };
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+
+    EXPECT_TRUE(record(eTVASPECT_4_3, false).empty());
+    const std::vector<Host::GXCall> narrow = record(eTVASPECT_4_3, true);
+    EXPECT_EQ(find(narrow, Host::GXOp::Viewport),
+              (std::vector<std::uint32_t>{bits(0), bits(0), bits(640), bits(448), bits(0), bits(1)}));
+    EXPECT_EQ(find(narrow, Host::GXOp::Scissor), (std::vector<std::uint32_t>{0, 0, 640, 448}));
+    const std::vector<std::uint32_t> projection = find(narrow, Host::GXOp::Projection);
+    ASSERT_EQ(projection.size(), 17u);
+    EXPECT_EQ(projection[0], bits(1.0f / 304.0f));
+    EXPECT_EQ(projection[5], bits(1.0f / 228.0f));
+    EXPECT_EQ(projection[10], bits(-1.0f / 500.0f));
+    EXPECT_EQ(projection[16], GX_ORTHOGRAPHIC);
+    EXPECT_EQ(find(narrow, Host::GXOp::VtxAttrFmt), (std::vector<std::uint32_t>{4, GX_VA_POS, GX_POS_XY, GX_F32, 0}));
+    EXPECT_EQ(find(narrow, Host::GXOp::ZMode), (std::vector<std::uint32_t>{1, GX_LEQUAL, 1}));
+    EXPECT_EQ(find(narrow, Host::GXOp::BlendMode)[0], GX_BM_NONE);
+    EXPECT_EQ(find(narrow, Host::GXOp::CurrentMtx), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(find(record(eTVASPECT_16_9, true), Host::GXOp::Projection)[0], bits(1.0f / 417.25f));
+}
+
+TEST(HomeMenuSoundTest, OnlyTheModeEventSwitchesTheAudioMode) {
+    Host::Ax::Reset();
+    EXPECT_EQ(FE::DummyHBMSoundCallback(3, 0), 0);
+    EXPECT_EQ(AXGetMode(), AX_MODE_STEREO);
+    EXPECT_EQ(FE::DummyHBMSoundCallback(4, 0), 0);
+    EXPECT_EQ(AXGetMode(), AX_MODE_DPL2);
+    Host::Ax::Reset();
+}
+
+// The disc's files reach the controller through the asset manager; a ban icon that is not the picture
+// the disc-error screen reads is refused there.
+TEST_F(HomeMenuTest, TheHandlerTakesTheFilesAndRefusesABadBanIcon) {
+    Host::ReportCapture reports;
+    const auto load = [](std::vector<std::uint8_t>& file, const char* name) {
+        cVoskFileIdentifier id;
+        id.SetFileName(name, FE::WiiHomeMenuAssetHandler::kTypeName);
+        EXPECT_TRUE(gVoskAssetManager.AssetLoad(file.data(), static_cast<std::uint32_t>(file.size()), id));
+        return id;
+    };
+    const auto unload = [](std::vector<std::uint8_t>& file, const cVoskFileIdentifier& id) {
+        gVoskAssetManager.AssetUnLoad(file.data(), static_cast<std::uint32_t>(file.size()), id);
+    };
+
+    std::vector<std::uint8_t> csv = {'B', 'A', 'C', 'K', '\n'};
+    const cVoskFileIdentifier csvId = load(csv, "home.csv");
+    EXPECT_EQ(menu().Asset(Controller::kHomeCsv).mpData, csv.data());
+    unload(csv, csvId);
+    EXPECT_FALSE(menu().Asset(Controller::kHomeCsv).IsLoaded());
+
+    const std::vector<std::uint8_t> good = Tools::BanIconBmp();
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t offset;  // a byte changed, or 0
+        std::uint8_t value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"whole", good.size(), 0, 0, true},
+        {"a byte short", good.size() - 1, 0, 0, false},
+        {"header only", 54, 0, 0, false},
+        {"cut in the header", 20, 0, 0, false},
+        {"not a bitmap", good.size(), 1, 'X', false},
+        {"57 wide", good.size(), 0x12, 57, false},
+        {"32-bit", good.size(), 0x1C, 32, false},
+        {"compressed", good.size(), 0x1E, 1, false},
+        {"pixels elsewhere", good.size(), 0x0A, 60, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.size));
+        if (c.offset != 0) {
+            file[c.offset] = c.value;
+        }
+        const cVoskFileIdentifier id = load(file, "WiiHomeBtnBan.bmp");
+        EXPECT_EQ(menu().Asset(Controller::kBanBmp).mpData == file.data(), c.taken) << c.name;
+        EXPECT_EQ(menu().BanIconPixels() != nullptr, c.taken) << c.name;
+        unload(file, id);
+        menu().Asset(Controller::kBanBmp).OnUnLoad(nullptr, 0, nullptr);
+    }
 }
 
 }  // namespace

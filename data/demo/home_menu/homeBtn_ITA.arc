@@ -1,0 +1,1 @@
+layout_ITA: three buttons on a dark band

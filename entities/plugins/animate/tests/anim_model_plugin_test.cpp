@@ -1,0 +1,264 @@
+// The animated-model plug-in inside a real hybrid, over the real animation runtime, value channels and a
+// real skinned model.
+#include "entities/plugins/animate/plugin_anim_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "animation/chr_cntl.h"
+#include "entities/hybrid_reference/hybrid_ref.h"
+#include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/plugins/tests/model_managers.h"
+#include "entities/tests/test_arena.h"
+#include "framework/clocks/dispatcher.h"
+#include "platform/os/os_report.h"
+#include "render/framework/models/model_asset_manager.h"
+#include "render/framework/models/model_skin.h"
+#include "render/framework/scubi/scubi_io.h"
+#include "render/framework/scubi/scubi_node.h"
+#include "render/framework/tests/model_render_fixture.h"
+#include "tools/formats/rcb_writer.h"
+
+namespace {
+
+class cHybridTestAnimModel final : public Hybrid {
+public:
+    cPluginAnimModel mModel;
+    static inline std::uint32_t mBaseID = 0;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gAnimModelOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridTestAnimModel, mModel), cPluginAnimModel::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+HybridAttributeTable gAnimModelTestAttributes(nullptr);
+HybridInfo gAnimModelTestInfo("HybridTestAnimModel", &ConstructHybrid<cHybridTestAnimModel>, gAnimModelOffsets,
+                              &cHybridTestAnimModel::mBaseID, sizeof(cHybridTestAnimModel), sizeof(HybridSeed),
+                              &gAnimModelTestAttributes, nullptr);
+
+class TakeEveryRcb final : public cVoskAssetHandler {
+public:
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+};
+
+// A character of the given bones; "Walk" loops over 4 frames, every bone at (b, f, 0) on frame f.
+Tools::RcbSource Character(const std::vector<std::string>& bones) {
+    Tools::RcbSource source;
+    source.bones = bones;
+    Tools::RcbStateSource walk{"Walk", true, {}};
+    for (int f = 0; f < 4; ++f) {
+        for (std::size_t b = 0; b < bones.size(); ++b) {
+            walk.motion.push_back({static_cast<float>(b), static_cast<float>(f), 0.0f});
+        }
+        walk.motion.push_back({0.0f, 0.0f, 0.0f});
+    }
+    source.states = {walk};
+    return source;
+}
+
+Tools::RpmModel Skin(const std::vector<std::string>& bones) {
+    Tools::RpmModel m = model_test::RichModel();
+    m.boneMap.names = bones;
+    m.boneMap.parents.assign(bones.size(), 0);
+    m.boneMap.modelToBone.assign(bones.size(), Tools::RpmIdentity());
+    return m;
+}
+
+// Names of 27 characters: longer than a name slot.
+std::vector<std::string> LongNames(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "a_bone_of_a_long_name_%03zu", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+class AnimModelPluginTest : public model_test::ModelRenderTest {
+protected:
+    void SetUp() override {
+        ModelRenderTest::SetUp();
+        ASSERT_EQ(gHybridManager.PreInit(&mHeap), eCALL_SUCCESS);
+        gHybridManager.SetArena(&mArena);
+        HybridRef::ClearPending();
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
+        gVoskAssetManager.Assets().Clear();
+        ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
+        mModels.Start();
+        gVoskAssetManager.AssetHandlerAdd(&mHandler, "RCB");
+        mRcbFile.SetFileName(ELFHASH::BuildHash("lantern"), "RCB");
+        mSkinFile.SetFileName(cVoskFileIdentifier::NameHashOf("lantern.rpm"), "QV3");
+        KRELL::Clocks::Dispatcher::SetSimRate(1.0f / 30.0f);
+    }
+    void TearDown() override {
+        gHybridManager.DestroyAll();
+        gHybridManager.SetArena(nullptr);
+        if (mSkin != nullptr) {
+            gVoskAssetManager.AssetUnLoad(mSkin, mSkinSize, mSkinFile);
+        }
+        mModels.Stop();
+        (void)cModelAssetManager::sInstance.DeInit();
+        gVoskAssetManager.AssetHandlerRemove(&mHandler);
+        gVoskAssetManager.Assets().Clear();
+        ModelRenderTest::TearDown();
+    }
+
+    cPluginAnimModel* Make(const char* state) {
+        auto* seed = reinterpret_cast<HybridSeed*>(mSeed);
+        if (CreateHybridSeed(ELFHASH::BuildHash("HybridTestAnimModel"), seed, sizeof mSeed) == nullptr) {
+            ADD_FAILURE() << "no seed";
+            return nullptr;
+        }
+        seed->mpEntityName = "lantern";
+        for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
+            auto& plugin = *static_cast<HybridPluginSeed*>(header);
+            if (plugin.mID == cPluginAnimModel::kEnum) {
+                auto& model = static_cast<cPluginSeedAnimModel&>(plugin);
+                model.mMeshName.m_Data[0] = cVoskFileIdentifier::NameHashOf("lantern.rpm");
+                model.mRcbName.m_Data[0] = ELFHASH::BuildHash("lantern");
+                model.mpAnimStateName = state;
+            }
+        }
+        Hybrid* hybrid = gHybridManager.HybridCreate(seed);
+        gHybridManager.LinkDeferredHybrids();
+        return hybrid != nullptr ? &static_cast<cHybridTestAnimModel*>(hybrid)->mModel : nullptr;
+    }
+    void LoadSkin(const std::vector<std::string>& bones) {
+        const std::vector<std::uint8_t> skin = model_test::Write(Skin(bones));
+        mSkin = model_test::ConsoleMemory::Copy(skin);
+        mSkinSize = static_cast<std::uint32_t>(skin.size());
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mSkin, mSkinSize, mSkinFile));
+    }
+    void LoadCharacter(const std::vector<std::string>& bones) {
+        mRcb = Tools::WriteRcb(Character(bones));
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), mRcbFile));
+    }
+    // The pose written last on the model's bone channel.
+    static const cSkinBones* Newest(const cPluginAnimModel& model) {
+        const cScubiWriter* writer = model.Bones().GetWriter();
+        const cScubiVar* var = writer != nullptr ? writer->mpVar : nullptr;
+        if (var == nullptr || (var->mFlags & cScubiVar::kWritten) == 0) {
+            return nullptr;
+        }
+        return static_cast<const cSkinBones*>(var->mpData[var->mIndex ^ 1]);
+    }
+    // The element names of the "BONES" array the model defined on its bone channel.
+    static std::vector<std::string> BoneArray(const cPluginAnimModel& model) {
+        std::vector<std::string> names;
+        const cScubiWriter* writer = model.Bones().GetWriter();
+        for (const cScubiArray* a = writer != nullptr ? writer->mpArrays : nullptr; a != nullptr; a = a->mpNext) {
+            for (std::uint32_t i = 0; i < a->mCount; ++i) {
+                names.emplace_back(a->mppElementNames[i] != nullptr ? a->mppElementNames[i] : "");
+            }
+        }
+        return names;
+    }
+    static void Tick(cPluginAnimModel& model, int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) {
+            model.SimUpdate(cTime(0));
+        }
+    }
+
+    probe::Heap mHeap;
+    probe::Arena mArena{256 * 1024};
+    alignas(16) std::uint8_t mSeed[8192];
+    ModelManagers mModels;
+    TakeEveryRcb mHandler;
+    cVoskFileIdentifier mRcbFile;
+    cVoskFileIdentifier mSkinFile;
+    std::uint8_t* mSkin = nullptr;
+    std::uint32_t mSkinSize = 0;
+    std::vector<std::uint8_t> mRcb;
+};
+
+TEST_F(AnimModelPluginTest, PlaysItsStateIntoTheSkinsChannelAndRestartsItAtTheEnd) {
+    LoadSkin({"hand_l", "Tail", "ROOT"});
+    cPluginAnimModel* model = Make("Walk");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->View(), nullptr);
+    LoadCharacter({"Root", "Hand_L"});
+    ASSERT_NE(model->View(), nullptr);
+    EXPECT_FALSE(model->IsRunning());
+
+    // Each skin bone's name at the character's index of it; "Tail" is not in the character.
+    std::vector<std::string> expected(cPluginAnimModel::kMaxBones);
+    expected[0] = "ROOT";
+    expected[1] = "hand_l";
+    EXPECT_EQ(BoneArray(*model), expected);
+
+    Tick(*model);  // starts the state
+    EXPECT_TRUE(model->IsRunning());
+    EXPECT_EQ(model->View()->stateId, QV::QRT::Character_MakeStateId("Walk"));
+    EXPECT_EQ(Newest(*model), nullptr) << "the first tick only starts it";
+    Tick(*model);
+    const cSkinBones* pose = Newest(*model);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->mCount, 3u);
+    for (std::uint32_t b = 0; b < pose->mCount; ++b) {
+        EXPECT_EQ(pose->mBones[b].wa.x, model->View()->boneMatrices[b].wa.x) << b;
+        EXPECT_EQ(pose->mBones[b].wa.y, model->View()->boneMatrices[b].wa.y) << b;
+    }
+    EXPECT_EQ(cModelSkinManager::GetNumBones(model->Skin()), 3u);
+
+    Tick(*model, 12);  // well past the fourth frame: the loop goes on
+    EXPECT_EQ(model->View()->stateId, QV::QRT::Character_MakeStateId("Walk"));
+    EXPECT_NE(Newest(*model), nullptr);
+}
+
+TEST_F(AnimModelPluginTest, CharacterDataBeforeTheSkinLeavesTheModelStillForGood) {
+    cPluginAnimModel* model = Make("Walk");
+    ASSERT_NE(model, nullptr);
+    LoadCharacter({"Root", "Hand_L"});
+    EXPECT_EQ(model->View(), nullptr);
+    LoadSkin({"hand_l", "Tail", "ROOT"});
+    Tick(*model, 5);
+    EXPECT_EQ(model->View(), nullptr);
+    EXPECT_FALSE(model->IsRunning());
+    EXPECT_EQ(model->Bones().GetWriter(), nullptr);
+}
+
+TEST_F(AnimModelPluginTest, AnUnknownStateBuildsTheViewButNeverStartsIt) {
+    LoadSkin({"hand_l", "Tail", "ROOT"});
+    LoadCharacter({"Root", "Hand_L"});
+    cPluginAnimModel* model = Make("Dance");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->View(), nullptr) << "data already in arrives with the client";
+    Tick(*model, 3);
+    EXPECT_TRUE(model->IsRunning());
+    EXPECT_EQ(model->View()->stateId, -1);
+}
+
+// A skin of 128 bones whose names are longer than a slot: only the first 127 are named, each cut to
+// fit its slot, and the pose holds at most 128 matrices.
+TEST_F(AnimModelPluginTest, NamesAreCutAndBoundedAndThePoseHoldsAtMost128Bones) {
+    const std::vector<std::string> bones = LongNames(cPluginAnimModel::kMaxBones);
+    LoadSkin(bones);
+    LoadCharacter(bones);
+    cPluginAnimModel* model = Make("Walk");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->View(), nullptr);
+
+    const std::vector<std::string> names = BoneArray(*model);
+    ASSERT_EQ(names.size(), cPluginAnimModel::kMaxBones);
+    for (std::uint32_t i = 0; i < cPluginAnimModel::kMaxNamedBones; ++i) {
+        EXPECT_EQ(names[i], bones[i].substr(0, cPluginAnimModel::kBoneNameSize - 1)) << i;
+    }
+    EXPECT_EQ(names[127], "") << "the 128th bone is never named";
+
+    const cScubiVar* var = model->Bones().GetWriter()->mpVar;
+    EXPECT_EQ(var->mSize, cPluginAnimModel::kBonesHeader + cPluginAnimModel::kBoneSize * 128);
+    Tick(*model, 2);
+    const cSkinBones* pose = Newest(*model);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->mCount, 128u);
+    EXPECT_EQ(pose->mBones[127].wa.x, 127.0f);
+}
+
+}  // namespace
