@@ -30,7 +30,7 @@ cFeMenuScreen* CreateMiniGameFEngScreen(const ScreenConstructorData& data) {
 
 const ScreenFactoryDatum* FindScreenCreateData(const std::uint32_t hash) {
     for (const ScreenFactoryDatum& row : ScreenFactoryData) {
-        if (row.FEngPackageFilename != nullptr && FEHashUpper(row.FEngPackageFilename) == hash) {
+        if (row.FEngPackageFilename != nullptr && FEPackageNameHash(row.FEngPackageFilename) == hash) {
             return &row;
         }
     }
@@ -40,7 +40,7 @@ const ScreenFactoryDatum* FindScreenCreateData(const std::uint32_t hash) {
 cFeMenuScreen* ScreenFactory(const std::uint32_t hash, FEPackage* package, const std::uint32_t arg) {
     for (const ScreenFactoryDatum& row : ScreenFactoryData) {
         if (row.FEngPackageFilename != nullptr && row.ConstructorFunction != nullptr &&
-            FEHashUpper(row.FEngPackageFilename) == hash) {
+            FEPackageNameHash(row.FEngPackageFilename) == hash) {
             return row.ConstructorFunction(ScreenConstructorData{row.FEngPackageFilename, package, arg});
         }
     }

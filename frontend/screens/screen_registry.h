@@ -1,5 +1,6 @@
 // The screen registry: which screen object each front-end package file gets when it is loaded, one row a
-// package, matched by the name's front-end hash (so in any case). The names are fixed here; each screen
+// package, matched by FEPackageNameHash (in any case, with or without ".fng": a streamed package takes the
+// name its file holds, without the extension). The names are fixed here; each screen
 // fills its creator in when its library is linked. A row without a creator runs its package without a
 // screen, as does a name no row holds.
 #pragma once
@@ -111,6 +112,7 @@ inline constexpr std::size_t kSelectBoard = 44;
 inline constexpr std::size_t kClassicHouseRules = 46;
 }  // namespace ScreenRow
 
+// Hashes are FEPackageNameHash of a package's name.
 // The creator's screen for the first row of that hash that has a creator; null when none matches.
 [[nodiscard]] cFeMenuScreen* ScreenFactory(std::uint32_t hash, FEPackage* package, std::uint32_t arg);
 // The first row of that hash, or null.

@@ -1,6 +1,7 @@
 // The first screen of the engine program: started without the boot flow, the game module loads the
 // language-select chapter, whose front-end package streams in from the demo disc with its textures and
-// labels, is pushed and drawn, and the frame the host shows is compared with a golden picture.
+// labels, is pushed with its screen, which picks the language and loads the front end; the frame the host
+// shows then is compared with a golden picture.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,10 +80,13 @@ void RunPasses(int passes) {
                           std::u16string(title->string.Get()) == u"Choose a language",
                       __LINE__);
     }
-    RunPasses(58);  // past the load's fade from black
-    // The frames the host shows, as pictures, from here on ("-frames" does the same from the start).
+    // The screen chose the console's language as it initialised and loads the front end; the frame shown
+    // is taken as that fade begins, over the chapter load's fade from black. The frames the host shows, as pictures,
+    // from here on
+    // ("-frames" does the same from the start).
+    LanguageCheck(gVantor.mFrontEndLoads == 1, __LINE__);
     LanguageCheck(Host::StartFrameCapture(frames.string(), 1), __LINE__);
-    RunPasses(2);
+    RunPasses(1);
     const std::uint32_t written = Host::WrittenFrames();
     Host::StopFrameCapture();
     char name[32];

@@ -13,11 +13,6 @@ FEPackage* AsPackage(FEMinNode* node) {
     return static_cast<FEPackage*>(node);
 }
 
-bool SameName(const FENode* node, const char* name) {
-    return node->name != nullptr && name != nullptr && node->nameHash == FEHashUpper(name) &&
-           FENamesEqualFolded(node->name, name);
-}
-
 }  // namespace
 
 FEngine::FEngine() {
@@ -216,7 +211,7 @@ FEPackage* FEngine::FindLibraryPackage(const char* name) const {
 
 FEPackage* FEngine::FindRunningPackage(const char* name) const {
     for (FEPackage* p = PackList.GetFirstPackage(); p != nullptr; p = AsPackage(p->next)) {
-        if (SameName(p, name)) {
+        if (FEPackageNamesMatch(p->name, name)) {
             return p;
         }
     }

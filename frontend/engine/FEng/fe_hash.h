@@ -40,3 +40,9 @@ inline constexpr std::uint32_t kFEHashSeed = 0xFFFFFFFFu;
 [[nodiscard]] bool FEStrInStr(const char* text, const char* pattern);
 // Equal byte for byte after folding 'a'..'z'.
 [[nodiscard]] bool FENamesEqualFolded(const char* a, const char* b);
+
+// A package is named by its file ("LanguageSelect.fng") in the game's tables and calls, and by the name its
+// file holds ("LanguageSelect") once loaded: both name one package. Package names are therefore compared
+// and hashed without a trailing ".fng", folded as FEHashUpper folds.
+[[nodiscard]] std::uint32_t FEPackageNameHash(const char* name);
+[[nodiscard]] bool FEPackageNamesMatch(const char* a, const char* b);

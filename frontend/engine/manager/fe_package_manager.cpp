@@ -13,17 +13,6 @@ namespace {
 
 constexpr std::uint32_t kOwnPackageResponses = static_cast<std::uint32_t>(-3);
 
-// The registry row whose file name hashes to hash (with a constructor when one is needed).
-const ScreenFactoryDatum* FindFactory(const std::uint32_t hash, const bool needConstructor) {
-    for (const ScreenFactoryDatum& d : ScreenFactoryData) {
-        if (d.FEngPackageFilename != nullptr && FEHashUpper(d.FEngPackageFilename) == hash &&
-            (!needConstructor || d.ConstructorFunction != nullptr)) {
-            return &d;
-        }
-    }
-    return nullptr;
-}
-
 const char* PackageName(const FEPackage* package) {
     return package != nullptr ? package->name : nullptr;
 }
@@ -31,7 +20,7 @@ const char* PackageName(const FEPackage* package) {
 }  // namespace
 
 cFEPackageData::cFEPackageData(const char* name)
-    : mHashName(FEHashUpper(name)), mpCreateData(FindFactory(mHashName, false)) {}
+    : mHashName(FEPackageNameHash(name)), mpCreateData(FindScreenCreateData(mHashName)) {}
 
 cFEPackageData::~cFEPackageData() {
     Close();
@@ -39,10 +28,7 @@ cFEPackageData::~cFEPackageData() {
 
 cFeMenuScreen* cFEPackageData::Activate(FEPackage* package, const std::uint32_t arg) {
     mpPackage = package;
-    const ScreenFactoryDatum* entry = FindFactory(mHashName, true);
-    mpScreen = entry != nullptr
-                   ? entry->ConstructorFunction(ScreenConstructorData{entry->FEngPackageFilename, package, arg})
-                   : nullptr;
+    mpScreen = ScreenFactory(mHashName, package, arg);
     return mpScreen;
 }
 
@@ -102,7 +88,7 @@ const char* cFEPackageManager::GetBasePkgName(const char* name) {
 }
 
 cFEPackageData* cFEPackageManager::FindFEPackageData(const char* name) const {
-    const std::uint32_t hash = FEHashUpper(GetBasePkgName(name));
+    const std::uint32_t hash = FEPackageNameHash(GetBasePkgName(name));
     const auto it = std::find_if(ScreenList.begin(), ScreenList.end(),
                                  [hash](const cFEPackageData* d) { return d->mHashName == hash; });
     return it != ScreenList.end() ? *it : nullptr;

@@ -35,7 +35,7 @@ public:
 
     cFeMenuScreen* mpScreen = nullptr;
     FEPackage* mpPackage = nullptr;
-    std::uint32_t mHashName = 0;
+    std::uint32_t mHashName = 0;  // FEPackageNameHash of the package's name
     const ScreenFactoryDatum* mpCreateData = nullptr;
 };
 

@@ -27,6 +27,31 @@ TEST(FEHashTest, HashesAndCharacterFunctions) {
     EXPECT_FALSE(FEStrInStr("abc", "x"));
 }
 
+// A package's file name and the name its file holds are one name, in any case.
+TEST(FEHashTest, PackageNamesMatchWithOrWithoutTheirExtension) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool match;
+    } cases[] = {
+        {"LanguageSelect.fng", "LanguageSelect", true},
+        {"languageselect", "LANGUAGESELECT.FNG", true},
+        {"Menu.fng", "Menu.FNG", true},
+        {"Menu.fng", "Menu.fng.fng", false},  // only one extension comes off
+        {"Menu", "Menus", false},
+        {"Menu.fng", "Menu.fn", false},
+        {".fng", "", false},  // a bare extension is a name of its own
+        {"Menu", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FEPackageNamesMatch(c.a, c.b), c.match) << c.a << " / " << (c.b != nullptr ? c.b : "null");
+        if (c.match) {
+            EXPECT_EQ(FEPackageNameHash(c.a), FEPackageNameHash(c.b)) << c.a;
+        }
+    }
+    EXPECT_EQ(FEPackageNameHash("LanguageSelect.fng"), FEHashUpper("LanguageSelect"));
+}
+
 struct Named : FENode {};
 
 class FEListTest : public FEHeapTest {

@@ -86,14 +86,16 @@ Object Button(const std::string& name, std::vector<std::string> scripts) {
     return o;
 }
 
-std::string PackageText(const std::string& fileName, const std::vector<Object>& objects) {
-    const std::size_t nameField = (fileName.size() / 8 + 1) * 8;
+std::string PackageText(const std::string& fileName, const std::vector<Object>& objects,
+                        const std::string& packageName) {
+    const std::string& name = packageName.empty() ? fileName : packageName;
+    const std::size_t nameField = (name.size() / 8 + 1) * 8;
     std::uint32_t buttons = 0;
     for (const Object& o : objects) {
         buttons += o.button ? 1 : 0;
     }
     std::string text = "chunk FEn\\xE7 {\n chunk PkHd { u32 0x00020000 u32 0 u32 3 u32 0 u32 0 u32 " +
-                       U(static_cast<std::uint32_t>(nameField)) + " u32 0 bytes \"" + Hex(fileName, nameField) +
+                       U(static_cast<std::uint32_t>(nameField)) + " u32 0 bytes \"" + Hex(name, nameField) +
                        "\" str \"" + fileName + "\" }\n";
     text += " chunk TypS { u32 1 u32 84 u32 2 u32 84 u32 5 u32 68 u32 0 u32 68 }\n";
     text += " chunk Res\\xCC {\n  chunk RsNm { }\n  chunk RsRq { u32 0 }\n }\n chunk Obj\\xCC {\n";
@@ -129,9 +131,10 @@ std::string PackageText(const std::string& fileName, const std::vector<Object>& 
     return text;
 }
 
-std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects) {
+std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects,
+                                      const std::string& packageName) {
     std::string error;
-    std::vector<std::uint8_t> file = Tools::WriteFng(PackageText(fileName, objects), error);
+    std::vector<std::uint8_t> file = Tools::WriteFng(PackageText(fileName, objects, packageName), error);
     EXPECT_EQ(error, "");
     return file;
 }
@@ -186,11 +189,12 @@ testing::AssertionResult ScreenFixture::MatchesGolden(const std::string& name) {
     return golden::MatchesPicture("frontend/screens/tests/golden", name, mPicture->Draw());
 }
 
-void ScreenFixture::Serve(const std::string& fileName, const std::vector<Object>& objects) {
+void ScreenFixture::Serve(const std::string& fileName, const std::vector<Object>& objects,
+                          const std::string& packageName) {
     for (const Object& o : objects) {
         mHashes[o.name] = o.hash != 0 ? o.hash : FEHashUpper(o.name.c_str());
     }
-    ServeFile(fileName, PackageFile(fileName, objects));
+    ServeFile(fileName, PackageFile(fileName, objects, packageName));
 }
 
 void ScreenFixture::ServeFile(const std::string& fileName, std::vector<std::uint8_t> file) {

@@ -51,8 +51,11 @@ struct Object {
 [[nodiscard]] Object Button(const std::string& name, std::vector<std::string> scripts = {});
 
 // The package's description in our package tool's text form, and the file it writes.
-[[nodiscard]] std::string PackageText(const std::string& fileName, const std::vector<Object>& objects);
-[[nodiscard]] std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects);
+// The name inside the file is the file's name unless one is given.
+[[nodiscard]] std::string PackageText(const std::string& fileName, const std::vector<Object>& objects,
+                                      const std::string& packageName = "");
+[[nodiscard]] std::vector<std::uint8_t> PackageFile(const std::string& fileName, const std::vector<Object>& objects,
+                                                    const std::string& packageName = "");
 
 // Level streams that only report whether the theme buffer has parsed, and record slot loads.
 class ThemeStreams final : public QuietLevelStreams {
@@ -87,8 +90,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the package available as the disc's asset would.
-    void Serve(const std::string& fileName, const std::vector<Object>& objects);
+    // Makes the package available as the disc's asset would; the name inside the file is the file's name
+    // unless one is given.
+    void Serve(const std::string& fileName, const std::vector<Object>& objects, const std::string& packageName = "");
     void ServeFile(const std::string& fileName, std::vector<std::uint8_t> file);
     // A package of the demo disc, from its description in data/demo/frontend/.
     void ServeDemo(const std::string& fileName);

@@ -32,12 +32,12 @@ TEST(ScreenRegistry, HoldsSixtyFiveRowsInOrderFoundInAnyCase) {
     for (std::size_t row = 0; row < kScreenFactoryEntries; ++row) {
         const char* name = ScreenFactoryData[row].FEngPackageFilename;
         ASSERT_NE(name, nullptr) << row;
-        EXPECT_EQ(FindScreenCreateData(FEHashUpper(name)), &ScreenFactoryData[row]) << name;  // no duplicates
+        EXPECT_EQ(FindScreenCreateData(FEPackageNameHash(name)), &ScreenFactoryData[row]) << name;  // no duplicates
     }
-    EXPECT_EQ(FindScreenCreateData(FEHashUpper("OPTIONS.FNG")), &ScreenFactoryData[49]);
-    EXPECT_EQ(FindScreenCreateData(FEHashUpper("options.fng")), &ScreenFactoryData[49]);
-    EXPECT_EQ(FindScreenCreateData(FEHashUpper("Nowhere.fng")), nullptr);
-    EXPECT_EQ(ScreenFactory(FEHashUpper("Nowhere.fng"), nullptr, 0), nullptr);
+    EXPECT_EQ(FindScreenCreateData(FEPackageNameHash("OPTIONS.FNG")), &ScreenFactoryData[49]);
+    EXPECT_EQ(FindScreenCreateData(FEPackageNameHash("options.fng")), &ScreenFactoryData[49]);
+    EXPECT_EQ(FindScreenCreateData(FEPackageNameHash("Nowhere.fng")), nullptr);
+    EXPECT_EQ(ScreenFactory(FEPackageNameHash("Nowhere.fng"), nullptr, 0), nullptr);
 }
 
 class Marked : public cFeMenuScreen {
@@ -49,13 +49,13 @@ using ScreenRegistryHeap = FEHeapTest;
 
 TEST_F(ScreenRegistryHeap, MiniGameRowsUseTheMiniGamesCreatorOnceItIsThere) {
     for (const char* name : {"GoToJail.fng", "gotohospital.fng", "GetOutOfJail.fng", "DoctorsFee_KPW_169.fng"}) {
-        cFeMenuScreen* screen = ScreenFactory(FEHashUpper(name), nullptr, 0);
+        cFeMenuScreen* screen = ScreenFactory(FEPackageNameHash(name), nullptr, 0);
         ASSERT_NE(screen, nullptr) << name;
         EXPECT_EQ(typeid(*screen), typeid(cFeMenuScreen)) << name;
         delete screen;
     }
     gpCreateMiniGameFEngScreen = [](const ScreenConstructorData& data) -> cFeMenuScreen* { return new Marked(data); };
-    cFeMenuScreen* screen = ScreenFactory(FEHashUpper("GoToJail.fng"), nullptr, 7);
+    cFeMenuScreen* screen = ScreenFactory(FEPackageNameHash("GoToJail.fng"), nullptr, 7);
     gpCreateMiniGameFEngScreen = nullptr;
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(dynamic_cast<Marked*>(screen), nullptr);

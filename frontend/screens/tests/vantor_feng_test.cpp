@@ -3,6 +3,7 @@
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/screen_registry.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/minigame_services.h"
@@ -136,6 +137,34 @@ TEST_F(VantorFEngTest, QueuedCommandsActOnTheNextUpdateAndDialogsAtOnce) {
     EXPECT_TRUE(VantorFEng::IsPackagePushed("Next.fng"));
     Step();
     EXPECT_TRUE(Stack().empty());
+}
+
+class Named : public cFeMenuScreen {
+public:
+    explicit Named(const ScreenConstructorData& data) : cFeMenuScreen(data) {}
+};
+
+// A package streamed from the disc takes the name its file holds, without ".fng"; the game's calls and the
+// registry name it by its file, and still find it and give it its screen.
+TEST_F(VantorFEngTest, AStreamedPackageNamedWithoutItsExtensionGetsItsScreen) {
+    ScreenFactoryDatum& row = ScreenFactoryData[0];
+    ASSERT_STREQ(row.FEngPackageFilename, "PlayersNames.fng");
+    const auto saved = row.ConstructorFunction;
+    row.ConstructorFunction = [](const ScreenConstructorData& data) -> cFeMenuScreen* { return new Named(data); };
+    Serve("PlayersNames.fng", {Picture("A")}, "PlayersNames");
+
+    VantorFEng::PushPackage("PlayersNames.fng", 0xFF, nullptr, nullptr);
+    Step();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"PlayersNames"}));
+    EXPECT_TRUE(VantorFEng::IsPackagePushed("PlayersNames.fng"));
+    EXPECT_TRUE(VantorFEng::IsPackagePushed("playersnames"));
+    const cFeMenuScreen* screen = ScreenOf("PlayersNames.fng");
+    EXPECT_NE(dynamic_cast<const Named*>(screen), nullptr);
+    EXPECT_EQ(ScreenOf("PlayersNames"), screen);
+    VantorFEng::PopPackage("PLAYERSNAMES.FNG");
+    Step();
+    EXPECT_TRUE(Stack().empty());
+    row.ConstructorFunction = saved;
 }
 
 }  // namespace
