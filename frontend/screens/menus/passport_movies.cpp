@@ -6,6 +6,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/menus/passport_info.h"
 #include "frontend/screens/menus/passport_sections.h"
+#include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
@@ -31,6 +32,11 @@ const char* PassportNamesStream(const long theme) {
         number, number == cVantorProfile::LoadData::THEME_CLASSIC ? gVantor.m_ClassicBoardName : nullptr);
     return name != nullptr ? name : "Unknown";
 }
+
+namespace {
+// The board choice opens the passport through this hook: the set-up screens sit beside the menus.
+const bool gPassportHooked = (gpSwitchToPassportScreen = &SwitchToPassportScreen, true);
+}  // namespace
 
 void SwitchToPassportScreen() {
     const iSaveServices* save = Service<iSaveServices>::Get();

@@ -10,6 +10,7 @@
 #include "frontend/screens/fe_text_layout.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/scalable_dialog.h"
+#include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/minigame_services.h"
@@ -53,6 +54,10 @@ public:
 
 ControllerErrorCallback gControllerErrorCallback;
 
+// The controller question starts the set-up at the first seat.
+const bool gSeatResetHooked = (
+    gpResetPlayerSetupSeat = [] { cFePlayerSetup::mPlayerCount = 0; }, true);
+
 }  // namespace
 
 void FePlayerSetup_Internal::FlowToControllerErrorScreen() {
@@ -80,22 +85,22 @@ cFePlayerSetup::~cFePlayerSetup() {
 // Seat rules.
 
 bool cFePlayerSetup::AllowHumanPlayer(const std::uint32_t seat) {
-    return seat < msHumanPlayers;
+    return seat < cFeChoosePlayersKPW::mPlayerCount;
 }
 
 bool cFePlayerSetup::AllowNonHumanPlayer(const std::uint32_t seat) {
-    return seat >= msHumanPlayers;
+    return seat >= cFeChoosePlayersKPW::mPlayerCount;
 }
 
 bool cFePlayerSetup::AllowEmptyPlayer(const std::uint32_t seat) {
     if (IsQuickPlay() || seat < 2) {
         return false;
     }
-    return seat >= msHumanPlayers;
+    return seat >= cFeChoosePlayersKPW::mPlayerCount;
 }
 
 cFePlayerSetup::PlayerType cFePlayerSetup::GetDefaultPlayerType(const std::uint32_t seat) {
-    return seat < msHumanPlayers ? LoadData::ePT_Human : LoadData::ePT_EasyAI;
+    return seat < cFeChoosePlayersKPW::mPlayerCount ? LoadData::ePT_Human : LoadData::ePT_EasyAI;
 }
 
 cFePlayerSetup::PlayerType cFePlayerSetup::GetMinPlayerType(const std::uint32_t seat) {
@@ -103,7 +108,7 @@ cFePlayerSetup::PlayerType cFePlayerSetup::GetMinPlayerType(const std::uint32_t 
 }
 
 cFePlayerSetup::PlayerType cFePlayerSetup::GetMaxPlayerType(const std::uint32_t seat) {
-    if (seat == 0 || seat < msHumanPlayers) {
+    if (seat == 0 || seat < cFeChoosePlayersKPW::mPlayerCount) {
         return LoadData::ePT_Human;
     }
     return AllowEmptyPlayer(seat) ? LoadData::ePT_None : LoadData::ePT_HardAI;
@@ -454,7 +459,7 @@ void cFePlayerSetup::PlayerTypeChanged(const std::uint32_t seat) {
     }
     FEObject* group = FindObject(kTypeGroup);
     FEObject* bar = ChildOf(group, kGroupBar);
-    const bool human = seat < msHumanPlayers;
+    const bool human = seat < cFeChoosePlayersKPW::mPlayerCount;
     if (human) {
         IgnoreObject(bar);
         for (const std::uint32_t arrow : kTypeArrows) {

@@ -86,8 +86,6 @@ public:
     // The seat being set up (0-3), despite its name; the keyboard writes it back when it returns.
     static inline std::uint32_t mPlayerCount = 0;
     static inline cFePlayerSetup* mspCurrentPlayerSetupScreen = nullptr;
-    // The number of human players, chosen before this screen; seats below it are human.
-    static inline std::uint32_t msHumanPlayers = 1;
 
     // Seat rules, by the number of human players.
     [[nodiscard]] static bool AllowHumanPlayer(std::uint32_t seat);

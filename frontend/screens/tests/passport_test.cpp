@@ -13,6 +13,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/menus/passport_info.h"
 #include "frontend/screens/menus/passport_movies.h"
+#include "frontend/screens/setup/choose_board.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
@@ -130,7 +131,8 @@ TEST_F(Passport, OpeningsPlayTheExplanationFirstThenTheUnlockMoviesOfEveryNewLev
         {{"PassportFuture", "PassportSweets", "PassportCheese"}, Book::kPackage, 3, {35}},  // the list is kept
     };
     for (std::size_t i = 0; i < openings.size(); ++i) {
-        SwitchToPassportScreen();
+        ASSERT_NE(gpSwitchToPassportScreen, nullptr);
+        gpSwitchToPassportScreen();  // as the board choice opens it
         EXPECT_EQ(Movies(), openings[i].movies) << i;
         EXPECT_STREQ(cFeTransition::sPushPackage, openings[i].shows) << i;
         EXPECT_STREQ(cFeTransition::sPopPackage, kBoardChoicePackage) << i;

@@ -9,6 +9,7 @@
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_wide_string.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/setup/player_setup.h"
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/tests/question_fixture.h"
@@ -48,7 +49,7 @@ protected:
         gVantor.m_StartGameOptions = {};
         gVantor.m_State = Vantor::FRONTEND;
         cFePlayerSetup::mPlayerCount = 0;
-        cFePlayerSetup::msHumanPlayers = 1;
+        cFeChoosePlayersKPW::mPlayerCount = 1;
         cFeTypeWriter::sCurrPlayerldx = 0;
         cFeTypeWriter::ResetHasEnteredNames();
         for (int seat = 0; seat < 4; ++seat) {
@@ -59,7 +60,7 @@ protected:
         gVantor.m_State = mSavedState;
         gVantor.m_StartGameOptions = mSavedOptions;
         cFePlayerSetup::mPlayerCount = 0;
-        cFePlayerSetup::msHumanPlayers = 1;
+        cFeChoosePlayersKPW::mPlayerCount = 1;
         cFeTypeWriter::ResetHasEnteredNames();
         Service<iMiniGameServices>::Install(nullptr);
         Service<iSaveServices>::Install(nullptr);

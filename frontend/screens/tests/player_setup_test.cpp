@@ -9,6 +9,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/screens/scalable_dialog.h"
+#include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/setup/player_setup.h"
 #include "frontend/screens/setup/typewriter.h"
 #include "frontend/screens/tests/player_setup_fixture.h"
@@ -50,7 +51,11 @@ protected:
 };
 
 TEST_F(PlayerSetup, SeatsBelowTheHumanCountAreHumanAndFixed) {
-    PS::msHumanPlayers = 2;
+    PS::mPlayerCount = 3;
+    ASSERT_NE(gpResetPlayerSetupSeat, nullptr);
+    gpResetPlayerSetupSeat();  // as the controller question does
+    EXPECT_EQ(PS::mPlayerCount, 0u);
+    cFeChoosePlayersKPW::mPlayerCount = 2;
     SetTypes({});
     PS* screen = Open();
     ASSERT_NE(screen, nullptr);
@@ -83,7 +88,7 @@ TEST_F(PlayerSetup, ComputerSeatsCycleThroughTheirTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
         gVantor.m_StartGameOptions.m_GameType = c.game;
-        PS::msHumanPlayers = 2;
+        cFeChoosePlayersKPW::mPlayerCount = 2;
         PS::mPlayerCount = 2;
         SetTypes({LD::ePT_Human, LD::ePT_Human, LD::ePT_EasyAI});
         PS* screen = Open();
@@ -102,7 +107,7 @@ TEST_F(PlayerSetup, ComputerSeatsCycleThroughTheirTypes) {
 }
 
 TEST_F(PlayerSetup, StoredTypesOutOfTheSeatsRangeAreRepairedWhenShown) {
-    PS::msHumanPlayers = 2;
+    cFeChoosePlayersKPW::mPlayerCount = 2;
     // Seat 1 claims to be a computer, seat 2 a human, seat 3 an unknown type.
     SetTypes({LD::ePT_Invalid, LD::ePT_HardAI, LD::ePT_Human, 9});
     PS* screen = Open();
@@ -124,7 +129,7 @@ TEST_F(PlayerSetup, StoredTypesOutOfTheSeatsRangeAreRepairedWhenShown) {
 }
 
 TEST_F(PlayerSetup, AnEmptySeatHidesItsTokenChoiceAndGoesStraightToTheSummary) {
-    PS::msHumanPlayers = 1;
+    cFeChoosePlayersKPW::mPlayerCount = 1;
     PS::mPlayerCount = 2;
     SetTypes({LD::ePT_Human, LD::ePT_EasyAI, LD::ePT_None, LD::ePT_HardAI});
     PS* screen = Open();
@@ -289,7 +294,7 @@ TEST_F(PlayerSetup, EachSeatIsSetUpByItsOwnRemoteInTheOneRemoteEachMode) {
         Plug(chan);
     }
     MapPlayers({1, 3, 2});
-    PS::msHumanPlayers = 3;
+    cFeChoosePlayersKPW::mPlayerCount = 3;
     SetTypes({});
     FEInterface* fe = gFEngManager.mpFEInterface;
     struct Case {
