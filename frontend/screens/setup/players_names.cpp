@@ -29,10 +29,10 @@ void cFePlayersNames::NotificationMessage(const std::uint32_t msg, FEObject* obj
     } else if (msg == kMsgPlay) {
         Play();
     } else if (msg == kMsgInitialize) {
-        // "Player" and the seat number: at most 7 characters.
-        char text[8];
+        // "Player" and the seat number.
+        char text[16];
         std::snprintf(text, sizeof text, "Player%d", static_cast<int>(mCurrentPlayerIdx + 1));
-        char16_t wide[8] = {};
+        char16_t wide[16] = {};
         for (std::size_t i = 0; i < sizeof text && text[i] != '\0'; ++i) {
             wide[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
         }
