@@ -30,9 +30,9 @@ void cFePlayersNames::NotificationMessage(const std::uint32_t msg, FEObject* obj
         Play();
     } else if (msg == kMsgInitialize) {
         // "Player" and the seat number.
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "Player%d", static_cast<int>(mCurrentPlayerIdx + 1));
-        char16_t wide[16] = {};
+        char16_t wide[24] = {};
         for (std::size_t i = 0; i < sizeof text && text[i] != '\0'; ++i) {
             wide[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
         }
