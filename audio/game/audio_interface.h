@@ -163,9 +163,9 @@ inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoopA{"GUI", "renewfad
 inline constexpr BrimboAudio::AudioEventDefinition g_Logoshowup{"GUI", "logoshowup"};
 inline constexpr BrimboAudio::AudioEventDefinition g_carshow{"GUI", "carshow"};
 inline constexpr BrimboAudio::AudioEventDefinition g_oldmanshow{"GUI", "oldmanshow"};
-inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow1{"GUI", "moneyshow1"};
-inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "moneyshow2"};
-inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flip"};
+inline constexpr BrimboAudio::AudioEventDefinition g_vantyshow1{"GUI", "vantyshow1"};
+inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "vantyshow2"};
+inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flipA"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
 inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
 inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "key_click"};

@@ -111,7 +111,7 @@ void cFeGameSelectKPW::NotificationMessage(const std::uint32_t msg, FEObject* ob
             Play(g_oldmanshow);
             break;
         case kMsgMoneyShow1:
-            Play(g_moneyshow1);
+            Play(g_vantyshow1);
             break;
         case kMsgMoneyShow2:
             Play(g_moneyshow2);

@@ -120,4 +120,23 @@ TEST_F(GameSelectLaunch, TheHandOverShutsTheConsoleDownInOrderThenLaunches) {
     GTEST_FLAG_SET(death_test_style, style);
 }
 
+// The layout's animation messages play the disc's own GUI events.
+TEST_F(GameSelect, AnimationMessagesPlayTheirGuiEvents) {
+    const struct {
+        std::uint32_t msg;
+        const char* event;
+    } cases[] = {{Select::kMsgCarShow, "carshow"},       {Select::kMsgOldManShow, "oldmanshow"},
+                 {Select::kMsgMoneyShow1, "vantyshow1"}, {Select::kMsgMoneyShow2, "vantyshow2"},
+                 {Select::kMsgPlayLoop, "board_flipA"},  {Select::kMsgPlayLoop1, "renewfadein"}};
+    for (const auto& c : cases) {
+        gAudioInterface.Reset();
+        Send(c.msg);
+        ASSERT_FALSE(gAudioInterface.Events().empty()) << c.event;
+        const BrimboAudio::AudioInterface::Event& e = gAudioInterface.Events().back();
+        EXPECT_EQ(e.kind, BrimboAudio::AudioInterface::Kind::PlaySFX) << c.event;
+        EXPECT_EQ(std::string(e.category), "GUI") << c.event;
+        EXPECT_EQ(std::string(e.event), c.event);
+    }
+}
+
 }  // namespace game_select_test
