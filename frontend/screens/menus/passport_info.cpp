@@ -27,9 +27,9 @@ constexpr std::uint32_t kUnhighlight = FEHashUpper("Unhighlight");
 constexpr std::uint32_t kOpeningTint = 0xFF7F7F7Fu;
 
 const PassportSection* SectionOfTheme(const long theme) {
-    for (const PassportSection& section : kPassportBook) {
-        if (section.theme == theme) {
-            return &section;
+    for (std::int32_t i = 0; i < kPassportSections; ++i) {
+        if (PassportSectionBoard(i).mTheme == theme) {
+            return &kPassportBook[i];
         }
     }
     return nullptr;
@@ -156,7 +156,7 @@ void cFePassportInfo::ShowPassport() {
         return;
     }
     const std::int32_t k = m_Page - 1;
-    const std::int32_t theme = kPassportBook[k / kStampsPerPage].theme;
+    const std::int32_t theme = PassportSectionBoard(k / kStampsPerPage).mTheme;
     const std::int32_t sub = k % kStampsPerPage;
     if (sub == 0) {
         ShowIntroTheme(theme);
@@ -275,8 +275,8 @@ void cFePassportInfo::SetBackgroundTint(FEColor colour) {
 }
 
 void cFePassportInfo::ShowThemePicture(const long theme) {
-    for (const PassportSection& section : kPassportBook) {
-        Show(section.picture, section.theme == theme);
+    for (std::int32_t i = 0; i < kPassportSections; ++i) {
+        Show(kPassportBook[i].picture, PassportSectionBoard(i).mTheme == theme);
     }
 }
 

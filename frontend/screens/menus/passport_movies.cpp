@@ -60,10 +60,12 @@ void SwitchToPassportScreen() {
     const std::int32_t seen = passport->mLastViewedPassportLevel;
     if (level > seen) {
         list = {};
-        for (const PassportSection& section : kPassportBook) {
-            if (seen < section.unlockLevel && section.unlockLevel <= level && section.movie != nullptr &&
+        for (std::int32_t i = 0; i < kPassportSections; ++i) {
+            const std::int32_t unlockLevel = PassportSectionBoard(i).mUnlockLevel;
+            const char* movie = kPassportBook[i].movie;
+            if (seen < unlockLevel && unlockLevel <= level && movie != nullptr &&
                 list.m_MovieNameCount < cFePassportIntroFMV::kMaxMovies) {
-                list.m_MovieNames[list.m_MovieNameCount++] = section.movie;
+                list.m_MovieNames[list.m_MovieNameCount++] = movie;
             }
         }
         if (list.m_MovieNameCount > 0) {

@@ -1,32 +1,36 @@
-// The passport book's sections: one a board theme, in the order of the board choice's carousel, with the
-// tint of its pages, its picture on the title page, the movie that shows it unlocked and the passport
-// level that unlocks it.
+// The passport book's sections: one for each board of the board choice's carousel, in its order, with the
+// tint of its pages, its picture on the title page and the movie that shows it unlocked. The board itself
+// (theme and the passport level that unlocks it) is the carousel's.
 #pragma once
 #include <cstdint>
 
+#include "frontend/screens/setup/choose_board.h"
 #include "save/profile/vantor_profile.h"
 
 struct PassportSection {
-    std::int32_t theme;
     std::uint32_t tint;     // 0xAARRGGBB
     std::uint32_t picture;  // name hash of the title page's picture
     const char* movie;      // null: no unlock movie
-    std::int32_t unlockLevel;
 };
 
-inline constexpr std::int32_t kPassportSections = 9;
+inline constexpr std::int32_t kPassportSections = cFeChooseBoard::kNumBoards;
 
 inline constexpr PassportSection kPassportBook[kPassportSections] = {
-    {cVantorProfile::LoadData::THEME_TELLUS, 0xFF345D56u, 0x39CCAAC6u, nullptr, 0},
-    {cVantorProfile::LoadData::THEME_CLASSIC, 0xFF99C298u, 0x5699BB37u, nullptr, 0},
-    {cVantorProfile::LoadData::THEME_RUZUZ, 0xFF3E496Au, 0x4E17CA50u, "PassportFuture", 1},
-    {cVantorProfile::LoadData::THEME_SWEET, 0xFF78496Du, 0xD9B27C7Du, "PassportSweets", 2},
-    {cVantorProfile::LoadData::THEME_CHEESE, 0xFFC3A75Eu, 0x515BF682u, "PassportCheese", 3},
-    {cVantorProfile::LoadData::THEME_JUNGLE, 0xFF425B4Bu, 0x395D777Au, "PassportJungle", 4},
-    {cVantorProfile::LoadData::THEME_ICE, 0xFF92BBD9u, 0x7331B9C6u, "PassportIce", 5},
-    {cVantorProfile::LoadData::THEME_DECO, 0xFF704244u, 0x714C1796u, "PassportDeco", 6},
-    {cVantorProfile::LoadData::THEME_CARDBOARD, 0xFF916D59u, 0xCEF6C537u, "PassportCardboard", 7},
+    {0xFF345D56u, 0x39CCAAC6u, nullptr},
+    {0xFF99C298u, 0x5699BB37u, nullptr},
+    {0xFF3E496Au, 0x4E17CA50u, "PassportFuture"},
+    {0xFF78496Du, 0xD9B27C7Du, "PassportSweets"},
+    {0xFFC3A75Eu, 0x515BF682u, "PassportCheese"},
+    {0xFF425B4Bu, 0x395D777Au, "PassportJungle"},
+    {0xFF92BBD9u, 0x7331B9C6u, "PassportIce"},
+    {0xFF704244u, 0x714C1796u, "PassportDeco"},
+    {0xFF916D59u, 0xCEF6C537u, "PassportCardboard"},
 };
+
+// The board of a section.
+[[nodiscard]] inline const cFeChooseBoard::BoardSelectInfo& PassportSectionBoard(const std::int32_t section) {
+    return cFeChooseBoard::mscaBoards[section];
+}
 
 // The profile's passport; null without a profile.
 [[nodiscard]] cVantorProfile::MetaGame* ProfilePassport();
