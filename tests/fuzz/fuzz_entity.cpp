@@ -1,12 +1,13 @@
 // "Entity" assets: the loader's checks over arbitrary bytes, creating a hybrid of one small class with an
-// attribute of every kind, or one of the board's entity types hooking into board lists, in a bounded
-// arena.
+// attribute of every kind, or one of the board's entity types (camera entities among them) hooking into
+// board lists, in a bounded arena.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "game/scene/camera/camera_entities.h"
 #include "game/scene/entities/board_entities.h"
 
 namespace {
@@ -34,6 +35,9 @@ HybridAttributeTable gHybridFuzzAttributeTable(gHybridFuzzMetaTags);
 HybridPluginOffset gHybridFuzzOffsetEntries[] = {HybridPluginOffset::End()};
 HybridInfo gHybridFuzzInfo("HybridFuzz", &ConstructHybrid<cHybridFuzz>, gHybridFuzzOffsetEntries, &cHybridFuzz::mBaseID,
                            sizeof(cHybridFuzz), sizeof(SeedFuzz), &gHybridFuzzAttributeTable, nullptr);
+
+// Keeps the board camera types (and their registrations) in the program.
+[[maybe_unused]] Hybrid* (*const kCameraFactory)(void*) = &cVNCameraHybrid::Construct;
 
 class FuzzArena final : public iHybridArena {
 public:

@@ -130,6 +130,9 @@ cVNAction::Input cVNAction::GetPlayerButtonState(const Vant::cVNPlayerState* pla
 }
 
 bool cVNAction::CameraWaitCallback() {
+    if (gpCameraSystemIsIdle != nullptr) {
+        return gpCameraSystemIsIdle();
+    }
     const iBoardSceneServices* board = Service<iBoardSceneServices>::Get();
     return board == nullptr || board->IsCameraIdle();
 }

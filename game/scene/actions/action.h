@@ -80,5 +80,7 @@ public:
     TriggerData mTrigger;
 };
 
+// The board camera system's current entry is idle, as CameraWaitCallback reads it; null: the board answers.
+inline bool (*gpCameraSystemIsIdle)() = nullptr;
 // The front end's full-screen fade as FadeCallBack reads it; null: no fade is running.
 inline bool (*gpSceneFadeIsFading)() = nullptr;

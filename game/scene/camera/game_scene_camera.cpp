@@ -1,0 +1,104 @@
+#include "game/scene/camera/game_scene_camera.h"
+
+#include "foundation/core/service.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/hud/podium.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/scene/board_scene_services.h"
+#include "game/scene/camera/camera_system.h"
+
+namespace Vant {
+
+cVNGameSceneCamera gVNGameSceneCamera;
+
+namespace {
+
+constexpr const char* kCornersPackage = "PlayerCorners.fng";
+
+void OverheadCamera(bool b) {
+    if (iBoardSceneServices* const board = Service<iBoardSceneServices>::Get()) {
+        board->ChangeToOverheadCamera(false, b, -1);
+    }
+}
+
+}  // namespace
+
+void PlayerCornerPackageLoadedCallback(FEPackage*, void* camera) {
+    VantorFEng::PushPackage(cFePodium::kPackage, VantorFEng::DetermineControlMask(), &cFePodium::PackageLoadedCallback,
+                            camera);
+}
+
+bool cVNGameSceneCamera::Init(eVNGameMode mode) {
+    m_eActiveGameMode = mode;
+    m_uCamIdx = 0;
+    m_eCurrentScreen = kNoScreen;
+    m_MovingToTarget = false;
+    m_CurrentFOV = 0.0f;
+    m_TargetFOV = 0.0f;
+    m_pPushedPkg = nullptr;
+    return true;
+}
+
+void cVNGameSceneCamera::Deinit() {
+    PopPushedPackage();
+}
+
+void cVNGameSceneCamera::PopPushedPackage() {
+    if (m_pPushedPkg != nullptr) {
+        VantorFEng::PopPackage(m_pPushedPkg);
+        m_pPushedPkg = nullptr;
+    }
+}
+
+void cVNGameSceneCamera::ChangeCamera(const char* name, bool, float) {
+    gVNCameraSystem.ChangeCamera(name);
+}
+
+void cVNGameSceneCamera::SwitchToScreen(std::uint32_t screen) {
+    if (screen == m_eCurrentScreen) {
+        return;
+    }
+    if (m_eActiveGameMode == eVNGM_Classic) {
+        SwitchToClassicScreen(screen);
+    } else {
+        SwitchToQuickPlayScreen(screen);
+    }
+    m_eCurrentScreen = screen;
+}
+
+void cVNGameSceneCamera::SwitchToClassicScreen(std::uint32_t screen) {
+    if (screen == 1) {
+        OverheadCamera(false);
+        VantorFEng::SwitchPackage(kCornersPackage);
+    }
+}
+
+void cVNGameSceneCamera::SwitchToQuickPlayScreen(std::uint32_t screen) {
+    PopPushedPackage();
+    switch (screen) {
+        case eQPS_DiceRollScreen:
+            gVNCameraSystem.ChangeCamera("DiceRollCam");
+            VantorFEng::SwitchPackage("RollDice.fng");
+            break;
+        case eQPS_Podium:
+            OverheadCamera(true);
+            VantorFEng::SwitchPackage(kCornersPackage, VantorFEng::DetermineControlMask(),
+                                      &PlayerCornerPackageLoadedCallback, this, nullptr);
+            break;
+        case eQPS_LeaderBoard:
+            if (const FEngine* const engine = gFEngManager.mpFEngine) {
+                if (FEPackage* const first = engine->PackList.GetFirstPackage()) {
+                    first->Controllers = first->OldControllers;
+                }
+            }
+            VantorFEng::PopPackage(kCornersPackage);
+            VantorFEng::PushPackage("vant_KPW_monthlyscores.fng", VantorFEng::DetermineControlMask(), nullptr, nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace Vant
