@@ -123,6 +123,9 @@ void cVNGameSceneBoard::StartGame() {
     CreateEffectArrays();
     mbIsReady = true;
     mbEndGameStarted = false;
+    if (mbUseMrVantor && gBoardPresenterHooks.startGame != nullptr) {
+        gBoardPresenterHooks.startGame();
+    }
 }
 
 void cVNGameSceneBoard::FinishGame() {
@@ -169,6 +172,9 @@ EffectArray& cVNGameSceneBoard::GetPlayerEffectArray(ePlayerEffect effect, std::
 void cVNGameSceneBoard::SimUpdate(const cTime& time) {
     if (!mbIsReady) {
         return;
+    }
+    if (mbUseMrVantor && gBoardPresenterHooks.simUpdate != nullptr) {
+        gBoardPresenterHooks.simUpdate();
     }
     if (mPlayerRollingDie == -1) {
         cVNBoardDie::Update(mDice.data(), m_View, kNumDice);
@@ -389,6 +395,9 @@ void cVNGameSceneBoard::TokenSwitchOff(std::int32_t token) {
 
 void cVNGameSceneBoard::TeleportMrVant(std::int32_t tile, bool) {
     mMrVantTile = tile;
+    if (mbUseMrVantor && gBoardPresenterHooks.teleport != nullptr) {
+        gBoardPresenterHooks.teleport(tile);
+    }
 }
 
 const char* cVNGameSceneBoard::GetMrVantCameraName(std::int32_t tile) const {

@@ -203,5 +203,14 @@ private:
     bool mbEndGameStarted = false;
 };
 
+// The presenter lives above the board module; once linked in he installs these and the board runs them in
+// quick play: his step first in each simulation step, his start with each game, his placing on a square.
+struct sBoardPresenterHooks {
+    void (*simUpdate)() = nullptr;
+    void (*startGame)() = nullptr;
+    void (*teleport)(std::int32_t tile) = nullptr;
+};
+inline sBoardPresenterHooks gBoardPresenterHooks;
+
 // The board module of the program.
 extern cVNGameSceneBoard gVnGameSceneBoard;
