@@ -1,0 +1,233 @@
+// The move actions: the four-dice roll's start and report, the presenter's timed walk, a token's walk that
+// ends once the presenter and the camera rest, and the fast first round's claims along the walk.
+#include "game/scene/actions/move_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/clocks/clocks.h"
+#include "game/rules/board/player_state.h"
+#include "game/rules/board/tile.h"
+#include "game/rules/simulator/simulator.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/board/game_scene_board.h"
+#include "game/scene/events/game_scene_manager.h"
+#include "game/scene/presenter/tests/presenter_fixture.h"
+
+namespace {
+
+// A die showing one value, at rest.
+class ShowingDie final : public iDieEntity {
+public:
+    explicit ShowingDie(bool two) {
+        mWorld.BuildIdentity();
+        if (!two) {  // +X up shows 1
+            mWorld.xa = cVector(0.0f, 1.0f, 0.0f, 0.0f);
+            mWorld.ya = cVector(-1.0f, 0.0f, 0.0f, 0.0f);
+        }
+    }
+    cMatrix& WorldMatrix() override { return mWorld; }
+    void SetOff(bool) override {}
+    void Teleport(const cMatrix& m, bool, bool, bool) override { mTeleported = m.wa; }
+    bool HasPhysics() const override { return false; }
+    void SetStatic(bool) override {}
+    void SetUpdateWorldMatrix(bool) override {}
+    void SetCentreOfMass(const cVector&) override {}
+    float GetMass() const override { return 1.0f; }
+    void ApplyImpulse(const cVector&) override {}
+    void ApplyTorqueImpulse(const cVector&) override {}
+    cVector GetLinearVelocity() const override { return VectorZero; }
+    cVector GetAngularVelocity() const override { return VectorZero; }
+    void Publish(std::uint32_t) override {}
+    void SetPublishName(const char*) override {}
+    void SetShadow(std::int32_t) override {}
+    void CreateOutline() override {}
+    void DestroyOutline() override {}
+
+    cMatrix mWorld;
+    cVector mTeleported = VectorZero;
+};
+
+class RollLog final : public Vant::cVNSimulator {
+public:
+    eType GetType() const override { return eST_QuickPlay; }
+    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
+    void Deinit() override {}
+    void SetGameMode(std::uint32_t) override {}
+    void AddClient(Vant::cVNClient*, std::int32_t) override {}
+    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
+    bool Update() override { return true; }
+    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
+    void QueryGameState(void**, std::uint32_t&) override {}
+    Vant::cVNGameState* GetGameState() const override { return nullptr; }
+    void DiceRollFinished(std::int32_t player, std::int32_t numDice, const std::int32_t* dice) override {
+        mPlayer = player;
+        mValues.assign(dice, dice + numDice);
+    }
+    void DealCountersFinished(std::int32_t) override {}
+    void TokenMoveFinished(std::int32_t) override {}
+    void ContinueFromFrontEnd() override {}
+    void SaveGame(cVNBoardSaveData*) override {}
+
+    std::int32_t mPlayer = -1;
+    std::vector<std::int32_t> mValues;
+};
+
+class MoveActionTest : public PresenterFixture {
+protected:
+    void TearDown() override {
+        gVNActionManager.CancelCurrentAction();
+        gSceneTokenMover = sSceneTokenMover{};
+        PresenterFixture::TearDown();
+    }
+    // One step of the board: the camera, the presenter, then the actions, at the game clock's time.
+    void BoardStep() {
+        Step();
+        gVNActionManager.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
+    }
+};
+
+TEST_F(MoveActionTest, TheRollThrowsFourDiceFromTheirPlacesAndReportsThemInOrder) {
+    std::vector<ShowingDie> dice = {ShowingDie(true), ShowingDie(false), ShowingDie(false), ShowingDie(true)};
+    RollLog simulator;
+    gVnGameSceneBoard.SetSimulator(&simulator);
+    for (int i = 0; i < 4; ++i) {
+        gVnGameSceneBoard.GetDie(i).m_pEntity = &dice[static_cast<std::size_t>(i)];
+    }
+    ASSERT_TRUE(gVNActionManager.SetAction(&gRollDiceAction));
+    for (int i = 0; i < 4; ++i) {
+        const cVNBoardDie& die = gVnGameSceneBoard.GetDie(i);
+        EXPECT_EQ(die.m_Owner, static_cast<std::uint32_t>(i));
+        EXPECT_FLOAT_EQ(die.m_Position.x, 24.0f + 2.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(die.m_Position.y, 15.0f);
+        EXPECT_FLOAT_EQ(die.m_Position.z, -30.0f + 2.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(dice[static_cast<std::size_t>(i)].mTeleported.x, 24.0f + 2.0f * static_cast<float>(i));
+    }
+    gVNActionManager.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);  // at rest: zoomed up
+    EXPECT_EQ(gRollDiceAction.mState, cRollDiceAction::WAIT_SELECTION);
+    EXPECT_TRUE(gRollDiceAction.IsActive());
+    cVNBoardDie::SetRenderState(&gVnGameSceneBoard.GetDie(0), cVNBoardDie::DIESTATE_SELECTION, 4);
+    gVNActionManager.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
+    EXPECT_FALSE(gRollDiceAction.IsActive());
+    EXPECT_EQ(simulator.mPlayer, 0);
+    EXPECT_EQ(simulator.mValues, (std::vector<std::int32_t>{2, 1, 1, 2}));
+    for (int i = 0; i < 4; ++i) {
+        gVnGameSceneBoard.GetDie(i).m_pEntity = nullptr;
+    }
+    gVnGameSceneBoard.SetSimulator(nullptr);
+}
+
+TEST_F(MoveActionTest, ThePresenterSentTo43WalksTo3WithTimedProgress) {
+    StandOn(1);
+    Vant::cVNGameSceneManager::m_Manager.m_bPausedForEvent = true;
+    gMoveMrVantAction.mTargetTileIndex = 43;
+    ASSERT_TRUE(gVNActionManager.SetAction(&gMoveMrVantAction));
+    EXPECT_EQ(gMoveMrVantAction.mTargetTileIndex, 3);
+    EXPECT_EQ(mPresenter.mToken.mTargetTile, 3);
+    const struct {
+        float at;
+        float progress;
+    } checks[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}, {1.5f, 1.0f}};
+    for (const auto& check : checks) {
+        Seconds(check.at);
+        BoardStep();
+        EXPECT_FLOAT_EQ(mPresenter.mMoveTime, check.progress) << check.at;
+    }
+    int steps = 0;
+    while (gMoveMrVantAction.IsActive() && steps++ < 100) {
+        BoardStep();
+    }
+    EXPECT_FALSE(gMoveMrVantAction.IsActive());
+    EXPECT_TRUE(mPresenter.ReachedTarget());
+    EXPECT_TRUE(gVNCameraSystem.IsIdle());
+    EXPECT_EQ(mPresenter.GetCurrentTile(), 3);
+    EXPECT_FALSE(Vant::cVNGameSceneManager::m_Manager.m_bPausedForEvent);
+}
+
+TEST_F(MoveActionTest, ATokenMoveEndsOnlyOncePresenterAndCameraRest) {
+    static std::vector<std::pair<std::int32_t, bool>> moves;
+    static bool arrived = false;
+    moves.clear();
+    arrived = false;
+    gSceneTokenMover.move = [](std::int32_t, std::int32_t position, bool backwards) {
+        moves.emplace_back(position, backwards);
+    };
+    gSceneTokenMover.isAtTarget = [](std::int32_t) { return arrived; };
+    StandOn(30);
+    cVNTile tile;
+    tile.m_TileID = 26;  // backwards from 30
+    Vant::cVNPlayerState player;
+    gMoveTokenAction.pPlayerState = &player;
+    gMoveTokenAction.pTile = &tile;
+    gMoveTokenAction.m_bBackwards = true;
+    ASSERT_TRUE(gVNActionManager.SetAction(&gMoveTokenAction));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], std::make_pair(26, true));
+    for (int i = 0; i < 300; ++i) {
+        Seconds(static_cast<float>(i) / 30.0f);
+        BoardStep();
+    }
+    EXPECT_TRUE(mPresenter.ReachedTarget());
+    EXPECT_TRUE(gMoveTokenAction.IsActive()) << "the token is still on its way";
+    arrived = true;
+    BoardStep();
+    EXPECT_FALSE(gMoveTokenAction.IsActive());
+}
+
+TEST_F(MoveActionTest, WithoutAnAnimationPluginTheMoveStillEnds) {
+    StandOn(5);
+    mPresenter.mpAnimation = nullptr;
+    gMoveMrVantAction.mTargetTileIndex = 9;
+    ASSERT_TRUE(gVNActionManager.SetAction(&gMoveMrVantAction));
+    for (int i = 0; i < 120 && gMoveMrVantAction.IsActive(); ++i) {
+        Seconds(static_cast<float>(i) / 30.0f);
+        BoardStep();
+    }
+    EXPECT_FALSE(gMoveMrVantAction.IsActive());
+    EXPECT_EQ(mPresenter.GetCurrentTile(), 9);
+    EXPECT_FLOAT_EQ(mEntity->mPosition.wa.x, -40.0f);
+}
+
+TEST(FastFirstRound, PassesSquaresAndEndsWithItsListOrTheBoard) {
+    const struct {
+        const char* what;
+        std::int32_t start;
+        std::vector<std::int32_t> list;
+        int callbacks;  // reports until the action ends, or -1 when it runs on
+        std::int32_t lastTile;
+    } cases[] = {
+        {"each listed square met in turn", 3, {5, 7}, 4, 7},
+        {"corners are never counted", 8, {11}, 2, 11},
+        {"a position behind the walk is passed over", 12, {4, 14}, 2, 14},
+        {"the walk goes past the last square", 36, {39, 45}, 3, 41},
+        {"not yet met", 1, {20}, -1, 0},
+    };
+    for (const auto& c : cases) {
+        gFastFirstRoundAction.m_CurrentTile = c.start;
+        gFastFirstRoundAction.m_NumTiles = static_cast<std::int32_t>(c.list.size());
+        for (std::size_t i = 0; i < c.list.size(); ++i) {
+            gFastFirstRoundAction.m_TileList[i] = c.list[i];
+        }
+        ASSERT_TRUE(gVNActionManager.SetAction(&gFastFirstRoundAction)) << c.what;
+        EXPECT_EQ(gFastFirstRoundAction.m_CurrentTile, c.start + 1) << c.what;
+        int calls = 0;
+        for (; calls < 8 && gFastFirstRoundAction.IsActive(); ++calls) {
+            cFastFirstRoundActionCallBack(&gFastFirstRoundAction);
+            gVNActionManager.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
+        }
+        if (c.callbacks < 0) {
+            EXPECT_TRUE(gFastFirstRoundAction.IsActive()) << c.what;
+            gVNActionManager.CancelCurrentAction();
+            continue;
+        }
+        EXPECT_EQ(calls, c.callbacks) << c.what;
+        EXPECT_FALSE(gFastFirstRoundAction.IsActive()) << c.what;
+        EXPECT_TRUE(gFastFirstRoundAction.m_ProcessTile) << c.what;
+        if (c.lastTile > 0) {
+            EXPECT_EQ(gFastFirstRoundAction.m_CurrentTile, c.lastTile) << c.what;
+        }
+    }
+}
+
+}  // namespace
