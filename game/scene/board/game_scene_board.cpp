@@ -400,6 +400,42 @@ void cVNGameSceneBoard::TeleportMrVant(std::int32_t tile, bool) {
     }
 }
 
+void cVNGameSceneBoard::SwitchToScreen(std::uint32_t screen) {
+    if (gBoardCameraHooks.switchToScreen != nullptr) {
+        gBoardCameraHooks.switchToScreen(screen);
+    }
+}
+
+void cVNGameSceneBoard::ChangeCamera(const char* name, bool, float) {
+    if (gBoardCameraHooks.changeCamera != nullptr) {
+        gBoardCameraHooks.changeCamera(name);
+    }
+}
+
+void cVNGameSceneBoard::CameraInit(std::int32_t gameMode) {
+    if (gBoardCameraHooks.init != nullptr) {
+        gBoardCameraHooks.init(gameMode);
+    }
+}
+
+void cVNGameSceneBoard::CameraDeinit() {
+    if (gBoardCameraHooks.deinit != nullptr) {
+        gBoardCameraHooks.deinit();
+    }
+}
+
+void cVNGameSceneBoard::CameraSystemInit() {
+    if (gBoardCameraHooks.systemInit != nullptr) {
+        gBoardCameraHooks.systemInit();
+    }
+}
+
+void cVNGameSceneBoard::CameraSystemDeinit() {
+    if (gBoardCameraHooks.systemDeinit != nullptr) {
+        gBoardCameraHooks.systemDeinit();
+    }
+}
+
 const char* cVNGameSceneBoard::GetMrVantCameraName(std::int32_t tile) const {
     static char name[32];
     std::snprintf(name, sizeof name, "BoardCam%d", static_cast<int>(tile));

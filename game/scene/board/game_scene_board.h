@@ -139,8 +139,12 @@ public:
     [[nodiscard]] bool IsPausedForEvent() const override;
     void ShowingNonInGameScreen(bool showing) override;
 
-    void SwitchToScreen(std::uint32_t) override {}
-    void ChangeCamera(const char*, bool, float) override {}
+    void SwitchToScreen(std::uint32_t screen) override;
+    void ChangeCamera(const char* name, bool a, float b) override;
+    void CameraInit(std::int32_t gameMode) override;
+    void CameraDeinit() override;
+    void CameraSystemInit() override;
+    void CameraSystemDeinit() override;
     void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS, Vant::cVNBasePlayer*, std::uint32_t, std::uint32_t,
                             const Param* const*) override {}
     void ClearGameMessage() override {}
@@ -211,6 +215,18 @@ struct sBoardPresenterHooks {
     void (*teleport)(std::int32_t tile) = nullptr;
 };
 inline sBoardPresenterHooks gBoardPresenterHooks;
+
+// The scene camera and the board camera system live above the board module too; once linked in they
+// install these, and the board forwards its camera calls to them.
+struct sBoardCameraHooks {
+    void (*switchToScreen)(std::uint32_t screen) = nullptr;
+    void (*changeCamera)(const char* name) = nullptr;
+    void (*init)(std::int32_t gameMode) = nullptr;
+    void (*deinit)() = nullptr;
+    void (*systemInit)() = nullptr;
+    void (*systemDeinit)() = nullptr;
+};
+inline sBoardCameraHooks gBoardCameraHooks;
 
 // The board module of the program.
 extern cVNGameSceneBoard gVnGameSceneBoard;

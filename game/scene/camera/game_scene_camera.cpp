@@ -6,6 +6,7 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/scene/board/game_scene_board.h"
 #include "game/scene/board_scene_services.h"
 #include "game/scene/camera/camera_system.h"
 
@@ -100,5 +101,20 @@ void cVNGameSceneCamera::SwitchToQuickPlayScreen(std::uint32_t screen) {
             break;
     }
 }
+
+namespace {
+
+// The board module below forwards its camera calls here once this is linked in.
+const bool s_BoardHooksInstalled = [] {
+    gBoardCameraHooks.switchToScreen = [](std::uint32_t screen) { gVNGameSceneCamera.SwitchToScreen(screen); };
+    gBoardCameraHooks.changeCamera = [](const char* name) { gVNGameSceneCamera.ChangeCamera(name, false, 0.0f); };
+    gBoardCameraHooks.init = [](std::int32_t mode) { (void)gVNGameSceneCamera.Init(static_cast<eVNGameMode>(mode)); };
+    gBoardCameraHooks.deinit = [] { gVNGameSceneCamera.Deinit(); };
+    gBoardCameraHooks.systemInit = [] { gVNCameraSystem.Init(); };
+    gBoardCameraHooks.systemDeinit = [] { gVNCameraSystem.Deinit(); };
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace Vant

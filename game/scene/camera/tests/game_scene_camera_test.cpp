@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/tests/camera_fixture.h"
 #include "game/scene/least/zero_time_scene.h"
 
@@ -63,6 +64,21 @@ TEST_F(SceneCameraTest, QuickPlayScreensMoveTheCamera) {
     EXPECT_TRUE(mBoard.mLastB);
     mCamera.SwitchToScreen(Vant::eQPS_Podium);
     EXPECT_EQ(mBoard.mCalls, 1);
+}
+
+TEST_F(SceneCameraTest, TheBoardModuleForwardsItsCameraCalls) {
+    Camera("DiceRollCam", cVector(55.0f, 40.0f, -55.0f, 1.0f));
+    Camera("BoardCam4", cVector(9.0f, 40.0f, 9.0f, 1.0f));
+    gVnGameSceneBoard.CameraInit(Vant::eVNGM_QuickPlay);
+    EXPECT_EQ(Vant::gVNGameSceneCamera.m_eActiveGameMode, Vant::eVNGM_QuickPlay);
+    gVnGameSceneBoard.SwitchToScreen(Vant::eQPS_DiceRollScreen);
+    EXPECT_EQ(Vant::gVNGameSceneCamera.m_eCurrentScreen, Vant::eQPS_DiceRollScreen);
+    EXPECT_FLOAT_EQ(gVNCameraSystem.UpdateShotState().m_Position.x, 55.0f);
+    gVnGameSceneBoard.ChangeCamera("BoardCam4", false, 0.0f);
+    EXPECT_FLOAT_EQ(gVNCameraSystem.UpdateShotState().m_Position.x, 9.0f);
+    gVnGameSceneBoard.CameraSystemDeinit();
+    EXPECT_EQ(mManager->GetShotByName(cVNCameraSystem::kShotName), nullptr);
+    gVnGameSceneBoard.CameraDeinit();
 }
 
 }  // namespace
