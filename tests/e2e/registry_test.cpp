@@ -199,6 +199,10 @@ TEST(Registry, EveryBuiltPluginTypeIsRegisteredWithItsAttributes) {
           "EnableOstrelVertical", "MaximumVerticalHeightSnap", "OstrelSnapToType", "UseOstrelGravityWell",
           "OnlyTargetableFromInFront"}},
         {"PluginNavLock", 63, {"Active", "AdvancedLocking", "ZoneLocked"}},
+        {"VNCameraPlugin",
+         17,
+         {"FOV", "FollowOrbitOffset", "LerpSpeed", "Near", "Far", "Type", "PathNodeType", "NextPathCam"}},
+        {"VNCameraHotSpotPlugin", 16, {"CameraToSelect"}},
     };
     for (const auto& type : types) {
         const HybridPluginInfo* found = nullptr;
@@ -278,6 +282,8 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
         {"HybridCorvelObject", {"Identifier"}},
         {"HybridBrimboRailCamera", {}},
         {"HybridPyraEffectTargetable", {}},
+        {"VNCameraHybrid", {}},
+        {"VNCameraHotSpotHybrid", {}},
     };
     for (const auto& type : types) {
         const HybridInfo* found = nullptr;
