@@ -32,6 +32,7 @@ extern "C" int FuzzMovieTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzFepackageTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzFewidestringTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzEntityTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzBoardlevelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzBnavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCmapTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSubtitlesTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -72,6 +73,7 @@ const FuzzTarget kTargets[] = {
     {"fepackage", FuzzFepackageTestOneInput},
     {"fewidestring", FuzzFewidestringTestOneInput},
     {"entity", FuzzEntityTestOneInput},
+    {"boardlevel", FuzzBoardlevelTestOneInput},
     {"bnav", FuzzBnavTestOneInput},
     {"cmap", FuzzCmapTestOneInput},
     {"subtitles", FuzzSubtitlesTestOneInput},

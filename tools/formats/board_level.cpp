@@ -1,6 +1,10 @@
 #include "tools/formats/board_level.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "tools/formats/rpk_writer.h"
+#include "tools/formats/stream_image_writer.h"
 
 namespace Tools {
 
@@ -98,6 +102,97 @@ bool BuildBoardLevel(const std::vector<BoardSquare>& squares, std::string_view l
         at = end;
     }
     return flush(levelText.size());
+}
+
+namespace {
+
+constexpr std::uint32_t kEntityAlignment = 16;
+constexpr std::uint32_t kAssetAlignment = 32;  // models' and textures' data
+
+[[nodiscard]] bool IsDie(const EntitySource& entity) {
+    return entity.name.starts_with("Vantor_Die");
+}
+
+[[nodiscard]] const EntityAttribute* FindAttribute(const EntitySource& entity, std::string_view name) {
+    for (const EntityAttribute& a : entity.attributes) {
+        if (a.name == name) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+[[nodiscard]] bool PackStream(const std::vector<EntitySource>& entities, const std::vector<StreamAsset>& assets,
+                              std::string path, std::vector<StreamFile>& out, std::string& error) {
+    StreamImageWriter writer;
+    std::vector<std::pair<std::string, int>> groups;
+    for (const StreamAsset& asset : assets) {
+        int group = -1;
+        for (const auto& [type, number] : groups) {
+            group = type == asset.type ? number : group;
+        }
+        if (group < 0) {
+            group = writer.AddGroup(asset.type, kAssetAlignment);
+            groups.emplace_back(asset.type, group);
+        }
+        writer.AddAsset(group, asset.name, asset.bytes);
+    }
+    const int entityGroup = writer.AddGroup("Entity", kEntityAlignment);
+    for (const EntitySource& entity : entities) {
+        writer.AddAsset(entityGroup, entity.name + ".Entity", WriteEntityAsset(entity));
+    }
+    std::vector<std::uint8_t> image;
+    RpkOutput rpk;
+    if (!writer.Build(image, error) || !WriteRpk(image, RpkHeader::Long, rpk, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    out.push_back({std::move(path), std::move(rpk.bytes)});
+    return true;
+}
+
+}  // namespace
+
+bool SplitBoardLevel(const std::vector<EntitySource>& level, BoardLevelStreams& out, std::string& error) {
+    out = BoardLevelStreams{};
+    for (const EntitySource& entity : level) {
+        if (entity.className == "HybridVNTile") {
+            out.board.push_back(entity);
+        } else if (entity.className == "HybridVNToken") {
+            const EntityAttribute* index = FindAttribute(entity, "Index");
+            if (index == nullptr || index->kind != EntityAttribute::Kind::U32) {
+                error = "token " + entity.name + " has no whole-number Index";
+                out = BoardLevelStreams{};
+                return false;
+            }
+            out.tokens[index->words[0]].push_back(entity);
+        } else if (entity.className == "HybridVNPlayer" || IsDie(entity)) {
+            out.pieces.push_back(entity);
+        } else {
+            out.environment.push_back(entity);
+        }
+    }
+    return true;
+}
+
+bool WriteBoardLevelStreams(const BoardLevelStreams& streams, const std::string& theme,
+                            const std::vector<std::string>& languages, std::vector<StreamFile>& out,
+                            std::string& error) {
+    out.clear();
+    bool ok = PackStream(streams.environment, streams.environmentAssets, "ENV_" + theme + ".rpk", out, error) &&
+              PackStream(streams.pieces, streams.piecesAssets, "PIECES_" + theme + ".rpk", out, error);
+    for (const std::string& language : languages) {
+        ok = ok && PackStream(streams.board, {}, "BOARD_" + theme + "/" + language + ".rpk", out, error);
+    }
+    for (const auto& [index, tokens] : streams.tokens) {
+        ok = ok &&
+             PackStream(tokens, {}, "PIECES_" + theme + "/PIECE_" + std::to_string(index + 1) + "_" + theme + ".rpk",
+                        out, error);
+    }
+    if (!ok) {
+        out.clear();
+    }
+    return ok;
 }
 
 }  // namespace Tools

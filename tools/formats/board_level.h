@@ -3,6 +3,7 @@
 // starting at its "entity" line).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,38 @@ inline constexpr std::size_t kBoardSquares = 40;
 // False with a reason for another count of squares or a malformed entity source.
 [[nodiscard]] bool BuildBoardLevel(const std::vector<BoardSquare>& squares, std::string_view levelText,
                                    std::vector<EntitySource>& out, std::string& error);
+
+// An asset of another type (a model) travelling with a stream's entities.
+struct StreamAsset {
+    std::string type;  // the asset group's type name, "QV3" for a model
+    std::string name;  // its file name inside the stream
+    std::vector<std::uint8_t> bytes;
+};
+
+// The game module's streams a board level travels in, by what each entity is.
+struct BoardLevelStreams {
+    std::vector<EntitySource> environment;                      // the board, general entities, plane, effects
+    std::vector<EntitySource> board;                            // the squares (a stream per language)
+    std::vector<EntitySource> pieces;                           // the players' markers and the dice
+    std::map<std::uint32_t, std::vector<EntitySource>> tokens;  // by token index: a seat's own stream
+    std::vector<StreamAsset> environmentAssets;                 // loaded before the entities that name them
+    std::vector<StreamAsset> piecesAssets;
+};
+
+// False with a reason for a token entity without a whole-number "Index".
+[[nodiscard]] bool SplitBoardLevel(const std::vector<EntitySource>& level, BoardLevelStreams& out, std::string& error);
+
+struct StreamFile {
+    std::string path;  // from the disc's chapter folder
+    std::vector<std::uint8_t> bytes;
+};
+
+// The compressed stream files of a theme's level, named as the game module asks for them:
+// ENV_<theme>, BOARD_<theme>/<language> for each language, PIECES_<theme> and
+// PIECES_<theme>/PIECE_<index + 1>_<theme> for each token. Each entity is the asset "<name>.Entity"; the
+// other assets come first, grouped by type.
+[[nodiscard]] bool WriteBoardLevelStreams(const BoardLevelStreams& streams, const std::string& theme,
+                                          const std::vector<std::string>& languages, std::vector<StreamFile>& out,
+                                          std::string& error);
 
 }  // namespace Tools

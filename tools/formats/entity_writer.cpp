@@ -6,6 +6,7 @@
 
 #include "foundation/hash/elf_hash.h"
 #include "tools/formats/byte_put.h"
+#include "tools/formats/stream_image_writer.h"
 
 namespace Tools {
 
@@ -152,6 +153,12 @@ bool ParseAttribute(std::istringstream& line, EntityAttribute& attribute, std::s
             ok = ok && static_cast<bool>(line >> value);
             word = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
         }
+    } else if (kind == "model") {
+        // A model is named by the hash of its asset's file name in the stream that holds it.
+        attribute.kind = EntityAttribute::Kind::Words;
+        std::string file;
+        ok = static_cast<bool>(line >> file);
+        attribute.words[0] = ok ? StreamImageWriter::NameHash(file) : 0;
     } else {
         error = "unknown attribute kind '" + kind + "'";
         return false;

@@ -7,6 +7,7 @@
 //   ref NAME                    one reference record, bound by the entity name's hash
 //   plugin TYPE INDEX           the attributes that follow go to this plug-in block
 //   attr NAME u32 VALUE | f32 VALUE | string TEXT | refs FIRST COUNT | vec X Y Z W | id W0 W1 W2 W3
+//        | model FILE     (a model's identifier: the name hash of its asset "FILE" in a stream)
 // "refs" makes an array reference to COUNT reference records starting at record FIRST.
 #pragma once
 #include <cstdint>

@@ -67,4 +67,54 @@ TEST(BoardLevel, AnotherCountOfSquaresOrABrokenSourceIsRefused) {
     EXPECT_EQ(level.size(), 40u);
 }
 
+TEST(BoardLevel, EntitiesGoToTheGameModulesStreamsByWhatTheyAre) {
+    std::vector<Tools::EntitySource> level;
+    std::string error;
+    ASSERT_TRUE(Tools::BuildBoardLevel(Squares(40), R"(entity TokenA
+class HybridVNToken
+attr Index u32 4
+entity TokenB
+class HybridVNToken
+attr Index u32 0
+entity PlayerBlue
+class HybridVNPlayer
+entity Vantor_Die1
+class HybridNonCombatBasic
+entity CollisionPlane
+class HybridNonCombatBasic
+entity Sparks
+class HybridPyraEffect
+)",
+                                       level, error))
+        << error;
+    Tools::BoardLevelStreams streams;
+    ASSERT_TRUE(Tools::SplitBoardLevel(level, streams, error)) << error;
+    EXPECT_EQ(streams.board.size(), 40u);
+    ASSERT_EQ(streams.pieces.size(), 2u);
+    EXPECT_EQ(streams.pieces[1].name, "Vantor_Die1");
+    ASSERT_EQ(streams.environment.size(), 2u);
+    EXPECT_EQ(streams.environment[0].name, "CollisionPlane");
+    ASSERT_EQ(streams.tokens.size(), 2u);
+    EXPECT_EQ(streams.tokens.at(4)[0].name, "TokenA");
+
+    std::vector<Tools::StreamFile> files;
+    ASSERT_TRUE(Tools::WriteBoardLevelStreams(streams, "Tellus", {"EN-GB", "FR-FR"}, files, error)) << error;
+    std::vector<std::string> paths;
+    for (const Tools::StreamFile& file : files) {
+        EXPECT_FALSE(file.bytes.empty()) << file.path;
+        paths.push_back(file.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"ENV_Tellus.rpk", "PIECES_Tellus.rpk", "BOARD_Tellus/EN-GB.rpk",
+                                               "BOARD_Tellus/FR-FR.rpk", "PIECES_Tellus/PIECE_1_Tellus.rpk",
+                                               "PIECES_Tellus/PIECE_5_Tellus.rpk"}));
+
+    // A token must say which seat stream it belongs to.
+    for (const char* token : {"entity T\nclass HybridVNToken\n", "entity T\nclass HybridVNToken\nattr Index f32 1\n"}) {
+        ASSERT_TRUE(Tools::BuildBoardLevel(Squares(40), token, level, error)) << error;
+        EXPECT_FALSE(Tools::SplitBoardLevel(level, streams, error)) << token;
+        EXPECT_NE(error.find("token T"), std::string::npos) << error;
+        EXPECT_TRUE(streams.tokens.empty());
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "assets/manager/asset_handler.h"
+
 namespace entity_writer_test {
 
 TEST(EntitySource, RefusesMalformedStatementsNamingTheLine) {
@@ -14,6 +16,7 @@ TEST(EntitySource, RefusesMalformedStatementsNamingTheLine) {
     } const cases[] = {
         {"entity a\nclass B\nattr X u32\n", "line 3: attr X: bad value"},
         {"entity a\nclass B\nattr X q 1\n", "line 3: unknown attribute kind 'q'"},
+        {"entity a\nclass B\nattr X model\n", "line 3: attr X: bad value"},
         {"entity a\nclass B\nplugin P\n", "line 3: malformed 'plugin'"},
         {"entity a\nfrobnicate\n", "line 2: unknown statement 'frobnicate'"},
         {"class B\n", "an entity needs a name and a class"},
@@ -40,6 +43,15 @@ TEST(EntitySource, PutsAttributesAfterAPluginLineIntoItsBlock) {
     ASSERT_EQ(source.plugins.size(), 1u);
     EXPECT_EQ(source.plugins[0].index, 1u);
     EXPECT_EQ(source.plugins[0].attributes[0].words[3], 0x40800000u);  // 4.0f
+}
+
+TEST(EntitySource, NamesAModelAsTheEngineFindsItsAsset) {
+    Tools::EntitySource source;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseEntitySource("entity a\nclass B\nattr Mesh model die.rpm\n", source, error)) << error;
+    const std::uint32_t* words = source.attributes[0].words;
+    EXPECT_EQ(words[0], cVoskFileIdentifier::NameHashOf("die.rpm"));
+    EXPECT_EQ(words[1] | words[2] | words[3], 0u);
 }
 
 }  // namespace entity_writer_test

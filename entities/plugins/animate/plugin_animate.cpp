@@ -1,5 +1,6 @@
 #include "entities/plugins/animate/plugin_animate.h"
 
+#include <new>
 #include <string>
 
 #include "animation/character_data.h"
@@ -393,6 +394,14 @@ std::int32_t PluginAnimate::GetAnimationIdFromName(const char* name) const {
     return GetAnimationIdFromNameNoAssert(name);
 }
 
+bool PluginAnimate::StartAnimationFromFrame(std::int32_t id, float startFrame) {
+    TransitionData data;
+    data.m_Id = id;
+    data.m_StartFrame = startFrame;
+    data.m_UsePercentBlend = true;
+    return StartAnimationById(data);
+}
+
 std::int32_t PluginAnimate::GetAnimationIdFromNameNoAssert(const char* name) const {
     std::int32_t id = -1;
     if (m_pQRTData == nullptr || !Character_StateIdFromName(name, m_pQRTData, &id)) {
@@ -678,5 +687,12 @@ HybridAttributeEntry gAnimateMetaTags[] = {
 HybridAttributeTable gAnimateAttributeTable(gAnimateMetaTags);
 HybridPluginInfo gAnimateInfo("PluginAnimate", &PluginAnimate::mBaseID, PluginAnimate::kEnum, sizeof(PluginAnimate),
                               sizeof(PluginSeedAnimate), &gAnimateAttributeTable, &HybridPluginSeedAnimate_Init);
+
+// Hybrids below this library embed the plug-in through the slot.
+static_assert(sizeof(PluginAnimate) <= kAnimatePluginStorage && alignof(PluginAnimate) <= 16);
+const bool gAnimateConstructorSet = [] {
+    SetAnimatePluginConstructor([](void* storage) -> PluginAnimateBase* { return new (storage) PluginAnimate(); });
+    return true;
+}();
 
 }  // namespace

@@ -85,13 +85,15 @@ public:
     // Playback.
     bool StartAnimationById(std::int32_t id, bool blend, bool restart);
     bool StartAnimationById(const TransitionData& data);
+    // A transition record from that frame, blended by fraction.
+    bool StartAnimationFromFrame(std::int32_t id, float startFrame) override;
     [[nodiscard]] std::int32_t GetAnimationIdFromName(const char* name) const;
-    [[nodiscard]] std::int32_t GetAnimationIdFromNameNoAssert(const char* name) const;
-    [[nodiscard]] bool IsAnimationComplete() const;
+    [[nodiscard]] std::int32_t GetAnimationIdFromNameNoAssert(const char* name) const override;
+    [[nodiscard]] bool IsAnimationComplete() const override;
     [[nodiscard]] bool DidAnimationEndLastFrame() const { return m_pQRTData == nullptr || m_AnimEnded; }
     [[nodiscard]] bool IsTransitionComplete() const;
     [[nodiscard]] float GetCurrentFrameNumber() const { return m_pQRTData != nullptr ? m_pQRTData->frameNum : -1.0f; }
-    [[nodiscard]] std::int32_t GetNumFramesInAnimationById(std::int32_t id) const;
+    [[nodiscard]] std::int32_t GetNumFramesInAnimationById(std::int32_t id) const override;
     [[nodiscard]] std::int32_t GetCurrentAnimation() const { return m_pQRTData != nullptr ? m_CurrentAnimation : -1; }
     void SetAnimSpeed(float speed);
     void SetClipNode(std::uint32_t nameHash) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_prop.h"
@@ -230,6 +231,25 @@ bool cHybridVNAnimatedEntity::Init(HybridSeed* seed) {
     return true;
 }
 
+void cHybridVNAnimatedEntity::SimUpdate(const cTime& time) {
+    Hybrid::SimUpdate(time);
+    if (m_LoopAnimName == nullptr || m_LoopAnimName[0] == '\0' || !m_pAnimate->IsAnimationComplete()) {
+        return;
+    }
+    const std::int32_t id = m_pAnimate->GetAnimationIdFromNameNoAssert(m_LoopAnimName);
+    if (id == -1) {
+        return;
+    }
+    float startFrame = 0.0f;
+    if (m_FirstRun) {
+        // Deliberate: the first start is spread over the loop whatever RandomiseAnimStart says, so that
+        // copies of one scenery piece do not move in step.
+        m_FirstRun = false;
+        startFrame = NextRand01() * static_cast<float>(m_pAnimate->GetNumFramesInAnimationById(id));
+    }
+    (void)m_pAnimate->StartAnimationFromFrame(id, startFrame);
+}
+
 void cHybridVNXKBoardCentre::SimUpdate(const cTime& time) {
     cMatrix camera;
     if (gpBoardCameraMatrix != nullptr && gpBoardCameraMatrix(camera)) {
@@ -368,6 +388,7 @@ HybridPluginOffset gTileOffsets[] = {
 };
 HybridPluginOffset gAnimatedOffsets[] = {
     HybridPluginOffset::Entry(offsetof(cHybridVNAnimatedEntity, m_RenderSkinned), PluginRenderSkinned::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridVNAnimatedEntity, m_AnimateStorage), kAnimatePluginEnum),
     HybridPluginOffset::End(),
 };
 HybridPluginOffset gCentreOffsets[] = {

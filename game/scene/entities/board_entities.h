@@ -4,10 +4,12 @@
 // installed iBoardEntityHooks. Seeds naming a square, token or player outside the board's ranges are
 // refused with a diagnostic and hook nothing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/plugins/behaviour/plugin_region.h"
+#include "entities/plugins/plugin_animate_base.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "foundation/core/service.h"
 #include "game/scene/entities/board_meshes.h"
@@ -158,12 +160,22 @@ public:
     cVector mTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// Scenery that plays its loop animation over and over, the first time from a random frame. Its animate
+// plug-in lives in m_AnimateStorage, made through the animate plug-in's slot (that library links above
+// this one).
 class cHybridVNAnimatedEntity final : public Hybrid {
 public:
     static inline std::uint32_t mBaseID = 0;
+    cHybridVNAnimatedEntity() : m_pAnimate(ConstructAnimatePlugin(m_AnimateStorage)) {}
+    ~cHybridVNAnimatedEntity() override { m_pAnimate->~PluginAnimateBase(); }
+    cHybridVNAnimatedEntity(const cHybridVNAnimatedEntity&) = delete;
+    cHybridVNAnimatedEntity& operator=(const cHybridVNAnimatedEntity&) = delete;
     bool Init(HybridSeed* seed) override;
+    void SimUpdate(const cTime& time) override;
 
     PluginRenderSkinned m_RenderSkinned;
+    alignas(16) std::byte m_AnimateStorage[kAnimatePluginStorage];
+    PluginAnimateBase* m_pAnimate;  // in m_AnimateStorage
     const char* m_LoopAnimName = nullptr;
     bool m_RandomiseAnimStart = false;
     bool m_FirstRun = false;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/tests/test_arena.h"
 #include "foundation/hash/elf_hash.h"
+#include "foundation/maths/rand_table.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/dice/hybrid_die_entity.h"
 #include "game/scene/entities/board_entities.h"
@@ -151,6 +153,75 @@ TEST_F(BoardEntitiesTest, SeedsOutsideTheBoardAreRefusedNamingEntityAndValue) {
     }
     EXPECT_EQ(mLists.mpPlayerTokens, nullptr);
     EXPECT_EQ(mLists.mpPlayers, nullptr);
+}
+
+// A character with one state, "Turn" (id 7, 40 frames), whose animation ends when the test says so.
+class LoopingCharacter final : public PluginAnimateBase {
+public:
+    struct Start {
+        std::int32_t id;
+        float frame;
+        bool operator==(const Start&) const = default;
+    };
+    [[nodiscard]] bool HasSimUpdate() const override { return false; }
+    [[nodiscard]] std::uint32_t GetTypeID() const override { return 0; }
+    void SetClipNode(std::uint32_t) override {}
+    void TeleportWithCut() override {}
+    [[nodiscard]] std::int32_t GetAnimationIdFromNameNoAssert(const char* name) const override {
+        ++sLookups;
+        return std::string(name) == "Turn" ? 7 : -1;
+    }
+    [[nodiscard]] bool IsAnimationComplete() const override { return sComplete; }
+    [[nodiscard]] std::int32_t GetNumFramesInAnimationById(std::int32_t id) const override { return id == 7 ? 40 : 0; }
+    bool StartAnimationFromFrame(std::int32_t id, float frame) override {
+        sStarts.push_back({id, frame});
+        return true;
+    }
+
+    static inline bool sComplete = false;
+    static inline int sLookups = 0;
+    static inline std::vector<Start> sStarts;
+};
+
+TEST_F(BoardEntitiesTest, AnimatedSceneryLoopsItsAnimationFirstFromARandomFrame) {
+    using Start = LoopingCharacter::Start;
+    SetAnimatePluginConstructor([](void* at) -> PluginAnimateBase* { return new (at) LoopingCharacter(); });
+    LoopingCharacter::sComplete = false;
+    LoopingCharacter::sLookups = 0;
+    LoopingCharacter::sStarts.clear();
+    Load("Mill", "HybridVNAnimatedEntity", {Text("LoopAnimName", "Turn")});
+    Load("Statue", "HybridVNAnimatedEntity", {Text("LoopAnimName", "Dance")});  // not the character's
+    Load("Rock", "HybridVNAnimatedEntity", {});
+    SetAnimatePluginConstructor(nullptr);
+    Hybrid* mill = gHybridManager.GetpHybridFromEntityName("Mill", 0);
+    Hybrid* statue = gHybridManager.GetpHybridFromEntityName("Statue", 0);
+    Hybrid* rock = gHybridManager.GetpHybridFromEntityName("Rock", 0);
+    ASSERT_TRUE(mill != nullptr && statue != nullptr && rock != nullptr);
+    EXPECT_EQ(gHybridManager.GetpPlugin(mill, kAnimatePluginEnum),
+              static_cast<cHybridVNAnimatedEntity*>(mill)->m_pAnimate);
+
+    RandTablePos = 1029;        // read masked: entry 5
+    mill->SimUpdate(cTime(0));  // nothing starts while an animation plays
+    EXPECT_TRUE(LoopingCharacter::sStarts.empty());
+    LoopingCharacter::sComplete = true;
+    mill->SimUpdate(cTime(0));
+    mill->SimUpdate(cTime(0));
+    EXPECT_EQ(LoopingCharacter::sStarts, (std::vector<Start>{{7, Rand01Table[5] * 40.0f}, {7, 0.0f}}));
+    EXPECT_EQ(RandTablePos, 1030u);
+
+    const int lookups = LoopingCharacter::sLookups;
+    statue->SimUpdate(cTime(0));
+    rock->SimUpdate(cTime(0));
+    EXPECT_EQ(LoopingCharacter::sLookups, lookups + 1);  // the statue looks, the rock has no name
+    EXPECT_EQ(LoopingCharacter::sStarts.size(), 2u);
+    EXPECT_EQ(RandTablePos, 1030u);
+
+    // Without the animate plug-in the scenery stands still.
+    Load("Bare", "HybridVNAnimatedEntity", {Text("LoopAnimName", "Turn")});
+    Hybrid* bare = gHybridManager.GetpHybridFromEntityName("Bare", 0);
+    ASSERT_NE(bare, nullptr);
+    bare->SimUpdate(cTime(0));
+    EXPECT_EQ(LoopingCharacter::sStarts.size(), 2u);
 }
 
 // The board module takes its squares from the level's tiles, and its dice find their entities by name.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -309,6 +310,21 @@ TEST_F(AnimatePluginTest, StartsCutsBlendsAndReportsTheEnd) {
     EXPECT_FALSE(animate.DidAnimationEndLastFrame());
     Tick(hybrid);  // ...is reported a tick later
     EXPECT_TRUE(animate.DidAnimationEndLastFrame());
+}
+
+TEST_F(AnimatePluginTest, HybridsBelowMakeItThroughTheSlotAndStartItFromAFrame) {
+    alignas(16) std::byte storage[kAnimatePluginStorage];
+    PluginAnimateBase* made = ConstructAnimatePlugin(storage);
+    EXPECT_NE(dynamic_cast<PluginAnimate*>(made), nullptr);
+    made->~PluginAnimateBase();
+
+    auto* hybrid = Make();
+    PluginAnimateBase& animate = hybrid->mAnimate;
+    LoadCharacter();
+    const std::int32_t wave = animate.GetAnimationIdFromNameNoAssert("WAVE");
+    ASSERT_NE(wave, -1);
+    ASSERT_TRUE(animate.StartAnimationFromFrame(wave, 1.0f));
+    EXPECT_EQ(hybrid->mAnimate.GetCurrentFrameNumber(), 1.0f);
 }
 
 TEST_F(AnimatePluginTest, RootMotionMovesTheHybridByTheAnimationsSteps) {

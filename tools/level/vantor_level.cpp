@@ -1,0 +1,111 @@
+// Writes a theme's board level into the game module's streams: the squares from the board table, the
+// level's other entities from its text source, and the models they name in the environment and pieces
+// streams.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/scene/least/board_table.h"
+#include "tools/formats/board_level.h"
+
+namespace {
+
+// "TYPE:NAME=FILE": an asset read from FILE.
+bool ReadAsset(const std::string& spec, Tools::StreamAsset& asset, std::string& error) {
+    const std::size_t colon = spec.find(':');
+    const std::size_t equals = spec.find('=');
+    if (colon == std::string::npos || colon == 0 || equals == std::string::npos || equals < colon + 2 ||
+        equals + 1 == spec.size()) {
+        error = "an asset is TYPE:NAME=FILE, not '" + spec + "'";
+        return false;
+    }
+    asset.type = spec.substr(0, colon);
+    asset.name = spec.substr(colon + 1, equals - colon - 1);
+    const std::string path = spec.substr(equals + 1);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    asset.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool ReadText(const char* path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vantor-level: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fputs(
+            "usage: vantor-level OUTDIR THEME BOARD_TABLE LEVEL_SOURCE LANGUAGE... "
+            "[--env TYPE:NAME=FILE]... [--pieces TYPE:NAME=FILE]...\n",
+            stderr);
+        return 2;
+    }
+    const std::filesystem::path outDir = argv[1];
+    const std::string theme = argv[2];
+    std::string table;
+    std::string source;
+    if (!ReadText(argv[3], table)) {
+        return Fail(std::string("cannot read '") + argv[3] + "'");
+    }
+    if (!ReadText(argv[4], source)) {
+        return Fail(std::string("cannot read '") + argv[4] + "'");
+    }
+    std::vector<cVNGameSceneTile> tiles;
+    std::string error;
+    if (!Vant::ReadBoardTable(table.data(), table.size(), tiles, &error)) {
+        return Fail(std::string(argv[3]) + ": " + error);
+    }
+    std::vector<Tools::BoardSquare> squares;
+    for (const cVNGameSceneTile& tile : tiles) {
+        squares.push_back({static_cast<std::uint32_t>(tile.GetType()), static_cast<std::uint32_t>(tile.GetValue()),
+                           static_cast<std::uint32_t>(tile.GetPropertyType()), tile.GetGroup(), tile.GetName()});
+    }
+    std::vector<Tools::EntitySource> level;
+    Tools::BoardLevelStreams streams;
+    std::vector<Tools::StreamFile> files;
+    if (!Tools::BuildBoardLevel(squares, source, level, error) || !Tools::SplitBoardLevel(level, streams, error)) {
+        return Fail(std::string(argv[4]) + ": " + error);
+    }
+    std::vector<std::string> languages;
+    for (int i = 5; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg != "--env" && arg != "--pieces") {
+            languages.push_back(arg);
+            continue;
+        }
+        Tools::StreamAsset asset;
+        if (i + 1 == argc || !ReadAsset(argv[++i], asset, error)) {
+            return Fail(i + 1 == argc && error.empty() ? arg + " needs TYPE:NAME=FILE" : error);
+        }
+        (arg == "--env" ? streams.environmentAssets : streams.piecesAssets).push_back(std::move(asset));
+    }
+    if (!Tools::WriteBoardLevelStreams(streams, theme, languages, files, error)) {
+        return Fail(error);
+    }
+    for (const Tools::StreamFile& file : files) {
+        const std::filesystem::path path = outDir / file.path;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+        if (!out) {
+            return Fail("cannot write '" + path.string() + "'");
+        }
+    }
+    std::printf("%s: %zu entities in %zu streams\n", outDir.c_str(), level.size(), files.size());
+    return 0;
+}
