@@ -176,6 +176,9 @@ TEST_F(QuickPlayScreensTest, ComputerSeatsPlayAWholeGameThroughTheRoundPodiumAnd
     constexpr std::int32_t kMode = Vant::eVNQP_SuperQuick;
     cVantorProfile::QuickPlayGameSlot& slot = world.save.mProfile.mQuickPlayGameSlots[kMode];
     Vant::cVNQPComputerGame::SetupSlot(slot, kMode, nullptr);
+    // Mini-game rounds as the mode has them; with no mini-game manager to run one, each round's dice
+    // order is drawn.
+    slot.mHouseRules.mMinigamesActive = 1;
     const char16_t* names[4] = {u"Ann", u"Bob", u"Cat", u"Dan"};
     for (std::int32_t i = 0; i < 4; ++i) {
         KRELL::Text::Copy(slot.mLoadData.mPlayerNames[i], cVantorProfile::LoadData::kNameLength, names[i]);
