@@ -8,6 +8,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/hud/end_game_support.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/player_corners.h"
 #include "game/rules/board/game_state.h"
@@ -55,7 +56,7 @@ constexpr const char* PositionName(const long position) {
 }
 
 std::int32_t Unit() {
-    return Hud::Theme() == 0 ? kThemeUnit : 1;
+    return Hud::GameTheme() == 0 ? kThemeUnit : 1;  // the theme of the game being played, quick play too
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/tests/corners_fixture.h"
+#include "frontend/screens/tests/question_fixture.h"
 #include "game/rules/board/tile.h"
 
 namespace {
@@ -101,6 +102,25 @@ TEST_F(CornerAnimationTest, CountersCoverHalfTheDistanceAndLandExactly) {
         EXPECT_EQ(corners->Counter(0).m_eCounterState, Corners::eC_Start);
     }
     EXPECT_EQ(TextOf("CornerMoney1"), u"~0");
+}
+
+// The unit is the theme of the game being played: a quick-play game on a plain theme counts in ones
+// even when the Classic slot's board is theme 0.
+TEST_F(CornerAnimationTest, AQuickPlayGameCountsInTheUnitOfItsOwnTheme) {
+    FakeProfile save;
+    ScopedService<iSaveServices> saveSlot(&save);
+    save.profile.mClassicGameSlot.mLoadData.mVantThemeID = 0;
+    save.profile.mQuickPlayGameSlots[1].mLoadData.mVantThemeID = 2;
+    const Vantor::StartGameOptions options = gVantor.m_StartGameOptions;
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
+    gVantor.m_StartGameOptions.m_GameMode = 1;
+    mGame.mSeats[0].m_Money = 1000;
+    Corners::DisableText();
+    Corners::EnableText();
+    corners->Update();
+    mGame.mSeats[0].m_Money = 1017;
+    EXPECT_EQ(Count(0), (std::vector<std::int32_t>{1008, 1012, 1014, 1015, 1016, 1017}));
+    gVantor.m_StartGameOptions = options;
 }
 
 TEST_F(CornerAnimationTest, CountingStandsStillWhenBothDirectionsAreOff) {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "audio/game/end_game_sounds.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/hud/payoff_screen.h"
 #include "frontend/screens/hud/podium.h"
@@ -90,6 +93,12 @@ TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
     const FEObject* button = board->FindObject(cFeQVEditionLeaderboardKPW::kContinueButton);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Flags & cFeMenuScreen::kFlagIgnore, 0u);
+    // Accepting the button confirms the screen.
+    cFeQVEditionLeaderboardKPW::sm_IsFinished = false;
+    gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr,
+                                         Running(cFeQVEditionLeaderboardKPW::kPackage), const_cast<FEObject*>(button),
+                                         FEMsgTarget::kPackageObjects, 0);
+    ASSERT_TRUE(StepUntil([] { return cFeQVEditionLeaderboardKPW::sm_IsFinished; }));
 }
 
 TEST_F(EndGameDemoTest, ThePayoffNamesTheWinnerAndFinishesByItself) {
