@@ -116,6 +116,8 @@ public:
         }
     }
     [[nodiscard]] bool SpeechQueued() const { return !mSpeech.empty(); }
+    // SpeechPlayer::EmergencyStop: every queued line ends now.
+    void EmergencyStop() { Update(); }
 
     [[nodiscard]] const std::vector<Event>& Events() const { return mEvents; }
     [[nodiscard]] bool Played(const AudioEventDefinition& sound) const {

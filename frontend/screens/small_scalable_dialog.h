@@ -5,32 +5,9 @@
 #include <cstdint>
 
 #include "frontend/screens/scalable_dialog_base.h"
+#include "game/scene/scene_card.h"  // the title-bar, card and card-colour kinds
 
 class FEImage;
-
-namespace TitleBarType {
-enum Enum : std::int32_t { Default = 0, PayRent, PayBail, Ziruru, ZevOdive, GoToJail, GetOutOfJail, Count };
-}
-namespace CardType {
-enum Enum : std::int32_t {
-    None = 0,
-    Advance,
-    Birthday,
-    Crikey,
-    Free,
-    GoBack,
-    Great,
-    Jail,
-    Jail_small,
-    PayUp,
-    Repairs,
-    Twizzler,
-    Count
-};
-}
-namespace CardColour {
-enum Enum : std::int32_t { None = 0, Pink, Orange };
-}
 
 struct SmallScalableDialogData : cFeScalableDialogBase::ScalableDialogDataBase {
     void Clear() override;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/core/service.h"
+#include "game/scene/tiles/game_scene_tile.h"
 
 class cVNTile;
 class cVNPropertyTile;
@@ -86,40 +87,6 @@ struct GotoJainAnim {
 };
 
 }  // namespace Vant
-
-// One square of the 3-D board as the rules engine reads it.
-class cVNGameSceneTile {
-public:
-    enum eTagState : std::int32_t {
-        EMPTY = 0,
-        STARTREMOVING = 1,
-        REMOVING = 2,
-        STARTPLACING = 3,
-        PLACING = 4,
-        PLACED = 5
-    };
-    struct sTag {
-        eTagState state = EMPTY;
-    };
-
-    cVNGameSceneTile() = default;
-    cVNGameSceneTile(std::int32_t type, std::int32_t value, std::int32_t propertyType, std::int32_t group,
-                     std::string name)
-        : mType(type), mValue(value), mPropertyType(propertyType), mGroup(group), mName(std::move(name)) {}
-
-    [[nodiscard]] std::int32_t GetType() const { return mType; }    // an eTileType value
-    [[nodiscard]] std::int32_t GetValue() const { return mValue; }  // price, or tax amount
-    [[nodiscard]] std::int32_t GetPropertyType() const { return mPropertyType; }
-    [[nodiscard]] std::int32_t GetGroup() const { return mGroup; }
-    [[nodiscard]] const char* GetName() const { return mName.c_str(); }  // string-database key
-
-    std::int32_t mType = 0;
-    std::int32_t mValue = 0;
-    std::int32_t mPropertyType = 0;
-    std::int32_t mGroup = 0;
-    std::string mName;
-    sTag mTag;  // the ownership tag; PLACED once a purchase's stamp is down
-};
 
 struct cVNDie {
     enum eDieState : std::int32_t { DIESTATE_WORLD = 0, DIESTATE_SELECTION = 2, DIESTATE_AT_CORNER = 5 };

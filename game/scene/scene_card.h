@@ -17,6 +17,7 @@ enum Enum : std::int32_t {
     PayUp = 9,
     Repairs = 10,
     Twizzler = 11,
+    Count = 12,
 };
 }  // namespace CardType
 

@@ -166,7 +166,12 @@ protected:
             (void)gHybridManager.SimUpdate(now);
             board.SimUpdate(now);
             game.Step();
+            board.MessageBoxUpdate();  // the game module's own step: a message gone from the screen holds no more
             gAudioInterface.Update();  // lines without speech data end, as the audio runtime ends them
+            // Game time runs on, so that tags settle and buildings go up.
+            KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] =
+                now +
+                cTime(static_cast<std::int32_t>(Vant::cVNCComputerGame::kSimulationStep * cTime::kTicksPerSecond));
             // A go's roll is shown zoomed up: what the faces say is what the seat moves by.
             const bool zoomed = board.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2);
             const Vant::cVNCGameState& state = game.GetGameState();

@@ -20,6 +20,8 @@ constexpr std::int32_t kTellusTokens = 30;
 constexpr std::int32_t kThemeTwoTokens = 8;
 constexpr std::int32_t kOtherTokens = 6;
 constexpr std::int32_t kJailSquare = 10;
+constexpr const char* kSiteMortgageTexture = "Mortgage_property_squares.tga";
+constexpr const char* kUtilStationMortgageTexture = "mortgage_UtilStation_squares.tga";
 
 struct EffectTemplate {
     const char* name;
@@ -46,8 +48,9 @@ constexpr std::int32_t kPlayerEffectPools[cVNGameSceneBoard::ePFX_NumPerPlayer] 
 
 cVNGameSceneBoard::cVNGameSceneBoard() {
     mTokenTiles.fill(-1);
-    for (cVNGameSceneTile& tile : mTiles) {
-        tile.mType = eTT_Free;  // a square no entity describes
+    for (std::int32_t i = 0; i < kNumTiles; ++i) {
+        mTiles[static_cast<std::size_t>(i)].mType = eTT_Free;  // a square no entity describes
+        mTiles[static_cast<std::size_t>(i)].mIndex = i;
     }
     for (cVNBoardDie& die : mDice) {
         die.Init();
@@ -119,6 +122,19 @@ void cVNGameSceneBoard::StartGame() {
         std::snprintf(name, sizeof name, "Vantor_Die%d", static_cast<int>(i + 1));
         mDice[static_cast<std::size_t>(i)].Register(name);
     }
+    if (!mbIsQVEdition) {
+        for (cHybridVNToken* token = mEntities.mpPlayerTokens; token != nullptr; token = token->mpNext) {
+            if (cVNGameSceneToken* piece = GetToken(static_cast<std::int32_t>(token->mPlayerTagIndex))) {
+                piece->Init(token);
+            }
+        }
+    }
+    const cHybridVNGeneral* general = mEntities.mpGeneralRenderInfo;
+    for (cVNGameSceneTile& tile : mTiles) {
+        tile.Init(general != nullptr ? general->mVantRimUtilStationGuid : 0,
+                  general != nullptr ? general->mVantRimSiteGuid : 0, kSiteMortgageTexture,
+                  kUtilStationMortgageTexture);
+    }
     mEnvironmentHybrid.Register("CollisionPlane");
     CreateEffectArrays();
     mbIsReady = true;
@@ -129,6 +145,14 @@ void cVNGameSceneBoard::StartGame() {
 }
 
 void cVNGameSceneBoard::FinishGame() {
+    for (cVNGameSceneToken& token : mTokens) {
+        if (token.mpToken != nullptr) {
+            token.Deinit();
+        }
+    }
+    for (cVNGameSceneTile& tile : mTiles) {
+        tile.Deinit();
+    }
     for (cVNBoardDie& die : mDice) {
         die.OnFinishGame();
     }
@@ -176,6 +200,11 @@ void cVNGameSceneBoard::SimUpdate(const cTime& time) {
     if (mbUseMrVantor && gBoardPresenterHooks.simUpdate != nullptr) {
         gBoardPresenterHooks.simUpdate();
     }
+    if (!mbIsQVEdition) {
+        for (std::int32_t i = 0; i < mMaxNumTokens && i < kNumTokens; ++i) {
+            mTokens[static_cast<std::size_t>(i)].Update(time);
+        }
+    }
     if (mPlayerRollingDie == -1) {
         cVNBoardDie::Update(mDice.data(), m_View, kNumDice);
     } else {
@@ -184,6 +213,9 @@ void cVNGameSceneBoard::SimUpdate(const cTime& time) {
     gVNActionManager.Update(time);
     Vant::cVNGameSceneManager::m_Manager.Update();
     ReportRestingDice();
+    for (cVNGameSceneTile& tile : mTiles) {
+        tile.Update(time);
+    }
 }
 
 void cVNGameSceneBoard::RenderUpdate(const sRenderScene& scene, const cTime& /*time*/) {
@@ -194,6 +226,9 @@ void cVNGameSceneBoard::RenderUpdate(const sRenderScene& scene, const cTime& /*t
         m_View = scene.mViews[0];
     }
     cVNBoardDie::RenderUpdate(mDice.data(), m_View, kNumDice);
+    for (cVNGameSceneTile& tile : mTiles) {
+        tile.Render(scene);
+    }
 }
 
 void cVNGameSceneBoard::ReportRestingDice() {
@@ -315,9 +350,7 @@ void cVNGameSceneBoard::AddTile(cHybridVNTile* tile) {
         return;  // the tile's own Init refused it already
     }
     mEntities.AddTile(tile);
-    cVNGameSceneTile& scene = mTiles[static_cast<std::size_t>(tile->mIndex)];
-    scene = cVNGameSceneTile(tile->mType, tile->mValue, tile->mPropertyType, tile->mGroup,
-                             tile->mpEntityName != nullptr ? tile->mpEntityName : "");
+    mTiles[static_cast<std::size_t>(tile->mIndex)].SetHybrid(tile);
 }
 
 cVNGameSceneTile* cVNGameSceneBoard::GetSceneTile(std::int32_t index) {
@@ -360,13 +393,40 @@ void cVNGameSceneBoard::SetSimulator(Vant::cVNSimulator* simulator) {
     mpGameState = simulator != nullptr ? simulator->GetGameState() : nullptr;
 }
 
-void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer*, cVNTile* tile) {
-    if (tile == nullptr) {
+void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* tile) {
+    cVNGameSceneTile* scene = tile != nullptr ? GetSceneTile(static_cast<std::int32_t>(tile->m_TileID)) : nullptr;
+    if (scene == nullptr) {
         return;
     }
-    if (cVNGameSceneTile* scene = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID))) {
-        scene->mTag.state = cVNGameSceneTile::PLACED;  // the tag is down at once until tags are drawn
+    const cHybridVNPlayer* marker = owner != nullptr ? GetPlayer(owner->GetPlayerID()) : nullptr;
+    if (marker != nullptr) {
+        GetEffectArray(eFX_MoneyBurst).TriggerNext(scene->GetWorldMatrix());
+        scene->SwitchTag(marker->mOwnershipTagGuid, GetPlayerToken(owner->GetTokenID()));
+    } else {
+        scene->RemoveTag();
     }
+    scene->TurnRimOff();
+}
+
+cVNGameSceneToken* cVNGameSceneBoard::GetToken(std::int32_t id) {
+    return id >= 0 && id < kNumTokens ? &mTokens[static_cast<std::size_t>(id)] : nullptr;
+}
+
+std::int32_t cVNGameSceneBoard::GetPlayerIDFromToken(const cVNGameSceneToken* token) const {
+    if (token == nullptr || mpGameState == nullptr) {
+        return -1;
+    }
+    for (std::int32_t i = 0; i < kNumPlayers; ++i) {
+        const std::int32_t id = mpGameState->GetPlayer(static_cast<std::uint32_t>(i))->GetTokenID();
+        if (id >= 0 && id < kNumTokens && &mTokens[static_cast<std::size_t>(id)] == token) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+float cVNGameSceneBoard::TokenGetYPos(std::int32_t token) const {
+    return token >= 0 && token < kNumTokens ? mTokens[static_cast<std::size_t>(token)].GetYPos() : 0.0f;
 }
 
 std::int32_t cVNGameSceneBoard::GetTokenTile(std::int32_t token) const {
@@ -374,15 +434,19 @@ std::int32_t cVNGameSceneBoard::GetTokenTile(std::int32_t token) const {
 }
 
 void cVNGameSceneBoard::ActivateToken(std::int32_t token, std::int32_t tile) {
-    if (token >= 0 && token < kNumTokens) {
-        mTokenTiles[static_cast<std::size_t>(token)] = tile >= 0 && tile < kNumTiles ? tile : 0;
+    if (token < 0 || token >= kNumTokens) {
+        return;
     }
+    const std::int32_t square = tile >= 0 && tile < kNumTiles ? tile : 0;
+    mTokenTiles[static_cast<std::size_t>(token)] = square;
+    mTokens[static_cast<std::size_t>(token)].AddToTile(&mTiles[static_cast<std::size_t>(square)], true, false);
 }
 
-void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool, bool) {
+void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) {
     for (std::int32_t i = 0; i < kNumTiles; ++i) {
-        if (&mTiles[static_cast<std::size_t>(i)] == tile) {
-            ActivateToken(token, i);
+        if (&mTiles[static_cast<std::size_t>(i)] == tile && token >= 0 && token < kNumTokens) {
+            mTokenTiles[static_cast<std::size_t>(token)] = i;
+            mTokens[static_cast<std::size_t>(token)].AddToTile(tile, teleport, inJail);
         }
     }
 }
@@ -390,6 +454,7 @@ void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNGameSceneTile* til
 void cVNGameSceneBoard::TokenSwitchOff(std::int32_t token) {
     if (token >= 0 && token < kNumTokens) {
         mTokenTiles[static_cast<std::size_t>(token)] = -1;
+        mTokens[static_cast<std::size_t>(token)].SwitchOff();
     }
 }
 
@@ -443,8 +508,10 @@ const char* cVNGameSceneBoard::GetMrVantCameraName(std::int32_t tile) const {
 }
 
 void cVNGameSceneBoard::PutPlayerInJail(Vant::cVNBasePlayer* player) {
-    if (player != nullptr) {
-        ActivateToken(player->GetTokenID(), kJailSquare);
+    const std::int32_t token = player != nullptr ? player->GetTokenID() : -1;
+    if (token >= 0 && token < kNumTokens) {
+        mTokenTiles[static_cast<std::size_t>(token)] = kJailSquare;
+        mTokens[static_cast<std::size_t>(token)].AddToTile(&mTiles[kJailSquare], true, true);
     }
 }
 
@@ -475,6 +542,72 @@ bool cVNGameSceneBoard::IsPausedForEvent() const {
 
 void cVNGameSceneBoard::ShowingNonInGameScreen(bool showing) {
     Vant::cVNGameSceneManager::m_Manager.ShowingNonInGameScreen(showing);
+}
+
+void cVNGameSceneBoard::DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus,
+                                           std::uint32_t message, std::uint32_t numParams, const Param* const* params) {
+    Vant::gVNGameSceneMessageBox.DisplayGameMessage(position, focus, message, numParams, params);
+}
+
+void cVNGameSceneBoard::ClearGameMessage() {
+    Vant::gVNGameSceneMessageBox.ClearGameMessage();
+}
+
+bool cVNGameSceneBoard::DisplayGamePopup(std::uint32_t popup, Vant::cVNBasePlayer* focus, std::int32_t value) {
+    return Vant::gVNGameSceneMessageBox.DisplayGamePopup(popup, focus, value);
+}
+
+void cVNGameSceneBoard::SetupMessagePopup(std::int32_t titleBar, std::int32_t cardType, std::int32_t cardColour,
+                                          Vant::cVNBasePlayer* focus) {
+    Vant::gVNGameSceneMessageBox.SetupMessagePopup(static_cast<TitleBarType::Enum>(titleBar),
+                                                   static_cast<CardType::Enum>(cardType),
+                                                   static_cast<CardColour::Enum>(cardColour), focus);
+}
+
+void cVNGameSceneBoard::DisplayMessagePopupText(const char16_t* text) {
+    Vant::gVNGameSceneMessageBox.DisplayMessagePopup(text);
+}
+
+void cVNGameSceneBoard::DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) {
+    Vant::gVNGameSceneMessageBox.DisplayMessagePopupKey(key, numParams, params);
+}
+
+void cVNGameSceneBoard::DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams,
+                                                  const Param* const* params) {
+    Vant::gVNGameSceneMessageBox.DisplayMessagePopupFormat(format, numParams, params);
+}
+
+void cVNGameSceneBoard::DisplayChoicePopup(Vant::cVNBasePlayer* focus, std::uint32_t message, const char* button1,
+                                           const char* button2, std::uint32_t numParams, const Param* const* params) {
+    Vant::gVNGameSceneMessageBox.DisplayChoicePopup(focus, message, button1, button2, numParams, params);
+}
+
+void cVNGameSceneBoard::DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int32_t titleBar, std::uint32_t message,
+                                            const char* const* buttons, std::int32_t numButtons,
+                                            std::uint32_t numParams, const Param* const* params) {
+    auto key = [&](std::int32_t i) { return buttons != nullptr && i < numButtons ? buttons[i] : nullptr; };
+    Vant::gVNGameSceneMessageBox.DisplayChoicePopup(static_cast<TitleBarType::Enum>(titleBar), focus, message, key(0),
+                                                    key(1), key(2), numParams, params);
+}
+
+std::int32_t cVNGameSceneBoard::GetChoicePopupResult() {
+    return Vant::gVNGameSceneMessageBox.GetChoicePopupResult();
+}
+
+void cVNGameSceneBoard::ClearMessagePause() {
+    Vant::gVNGameSceneMessageBox.ClearGameMessage();
+}
+
+void cVNGameSceneBoard::MessageBoxInit(std::int32_t gameMode) {
+    Vant::gVNGameSceneMessageBox.Init(gameMode == 0 ? Vant::eVNGM_Classic : Vant::eVNGM_Quickplay);
+}
+
+void cVNGameSceneBoard::MessageBoxDeinit() {
+    Vant::gVNGameSceneMessageBox.Deinit();
+}
+
+void cVNGameSceneBoard::MessageBoxUpdate() {
+    Vant::gVNGameSceneMessageBox.Update();
 }
 
 bool cVNGameSceneBoard::IsPausedForMessage() const {

@@ -15,6 +15,8 @@
 #include "game/scene/dice/die.h"
 #include "game/scene/dice/hybrid_die_entity.h"
 #include "game/scene/entities/board_entities.h"
+#include "game/scene/tiles/game_scene_tile.h"
+#include "game/scene/tokens/game_scene_token.h"
 #include "render/framework/render_scene.h"
 #include "world/effects/effect_array.h"
 
@@ -99,6 +101,10 @@ public:
     // The dice.
     [[nodiscard]] cVNBoardDie& GetDie(std::int32_t die) { return mDice[static_cast<std::size_t>(die)]; }
     [[nodiscard]] std::int32_t GetTokenTile(std::int32_t token) const;
+    // The pool token of that id; null outside 0-29.
+    [[nodiscard]] cVNGameSceneToken* GetToken(std::int32_t id);
+    // The player 0-3 whose token id addresses that pool token; -1 for none.
+    [[nodiscard]] std::int32_t GetPlayerIDFromToken(const cVNGameSceneToken* token) const;
     [[nodiscard]] const sRenderView& GetView() const { return m_View; }
 
     // iBoardSceneServices
@@ -113,7 +119,7 @@ public:
     void TeleportMrVant(std::int32_t tile, bool teleport) override;
     void TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) override;
     void TokenSwitchOff(std::int32_t token) override;
-    [[nodiscard]] float TokenGetYPos(std::int32_t) const override { return 0.0f; }
+    [[nodiscard]] float TokenGetYPos(std::int32_t token) const override;
     void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) override;
     void ChangeToOverheadCamera(bool, bool, std::int32_t) override {}
     [[nodiscard]] const char* GetMrVantCameraName(std::int32_t tile) const override;
@@ -145,14 +151,27 @@ public:
     void CameraDeinit() override;
     void CameraSystemInit() override;
     void CameraSystemDeinit() override;
-    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS, Vant::cVNBasePlayer*, std::uint32_t, std::uint32_t,
-                            const Param* const*) override {}
-    void ClearGameMessage() override {}
-    bool DisplayGamePopup(std::uint32_t, Vant::cVNBasePlayer*, std::int32_t) override { return false; }
-    void SetupMessagePopup(std::int32_t, std::int32_t, std::int32_t, Vant::cVNBasePlayer*) override {}
-    void DisplayMessagePopupText(const char16_t*) override {}
-    void DisplayMessagePopupKey(const char*, std::uint32_t, const Param* const*) override {}
-    void DisplayMessagePopupFormat(const char16_t*, std::uint32_t, const Param* const*) override {}
+    // The message box.
+    void DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Vant::cVNBasePlayer* focus, std::uint32_t message,
+                            std::uint32_t numParams, const Param* const* params) override;
+    void ClearGameMessage() override;
+    bool DisplayGamePopup(std::uint32_t popup, Vant::cVNBasePlayer* focus, std::int32_t value) override;
+    void SetupMessagePopup(std::int32_t titleBar, std::int32_t cardType, std::int32_t cardColour,
+                           Vant::cVNBasePlayer* focus) override;
+    void DisplayMessagePopupText(const char16_t* text) override;
+    void DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) override;
+    void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams,
+                                   const Param* const* params) override;
+    void DisplayChoicePopup(Vant::cVNBasePlayer* focus, std::uint32_t message, const char* button1, const char* button2,
+                            std::uint32_t numParams, const Param* const* params) override;
+    void DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int32_t titleBar, std::uint32_t message,
+                             const char* const* buttons, std::int32_t numButtons, std::uint32_t numParams,
+                             const Param* const* params) override;
+    std::int32_t GetChoicePopupResult() override;
+    void ClearMessagePause() override;
+    void MessageBoxInit(std::int32_t gameMode) override;
+    void MessageBoxDeinit() override;
+    void MessageBoxUpdate() override;
     [[nodiscard]] bool IsPausedForMessage() const override;
     [[nodiscard]] bool IsModalDialogUp() const override;
     Vant::GotoJainAnim& GetGotoJailAnim() override { return mGotoJailAnim; }
@@ -189,6 +208,7 @@ private:
     std::int32_t mMaxNumTokens = 6;
     std::array<std::int32_t, kNumTokens> mTokenTiles{};
     std::array<cVNGameSceneTile, kNumTiles> mTiles{};
+    std::array<cVNGameSceneToken, kNumTokens> mTokens{};
     HybridRef mEnvironmentHybrid;
     Vant::cVNSimulator* mpSimulator = nullptr;
     Vant::cVNGameState* mpGameState = nullptr;

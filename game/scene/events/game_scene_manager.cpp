@@ -1,5 +1,12 @@
 #include "game/scene/events/game_scene_manager.h"
 
+#include <algorithm>
+
+#include "game/minigames/minigame_services.h"
+#include "game/scene/events/reverb_requests.h"
+#include "game/scene/message/message_box.h"
+#include "input/input_manager.h"
+
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -67,6 +74,10 @@ void cVNGameSceneManager::Init(cVNSimulator* simulator) {
     m_eCurrentEvent = eVNE_NumEvents;
     m_bPausedForEvent = false;
     m_pVorblePauseElement = nullptr;
+    cVNGameSceneMessageBox& box = gVNGameSceneMessageBox;
+    box.SetTextBoxScreenPos(cVector(0.25f, 0.8f, 0.5f, 0.14f), eVNGMPos_DICE_ROLL_SCREEN);
+    box.SetTextBoxScreenPos(cVector(0.225f, 0.8f, 0.55f, 0.14f), eVNGMPos_ZOOMED_OUT_BOARD_SCREEN);
+    box.SetTextBoxScreenPos(cVector(0.225f, 0.8f, 0.55f, 0.14f), eVNGMPos_ZOOMED_IN_BOARD_SCREEN);
     if (iSceneFrontEnd* fe = FrontEnd()) {
         fe->ResetPropInfo();
     }
@@ -357,13 +368,42 @@ void cVNGameSceneManager::Update() {
         m_eCurrentEvent = eVNE_NumEvents;
         m_pEventPlayer = nullptr;
     }
+    if (m_bAllowSpeechSkipping && m_pVorblePauseElement != nullptr && HumanSkipsSpeech()) {
+        if (iSceneSpeech* speech = Service<iSceneSpeech>::Get()) {
+            speech->EmergencyStop();
+        } else {
+            gAudioInterface.EmergencyStop();
+        }
+    }
+}
+
+bool cVNGameSceneManager::HumanSkipsSpeech() const {
+    iMiniGameServices* minigames = Service<iMiniGameServices>::Get();
+    if (minigames == nullptr || m_pGameState == nullptr) {
+        return false;
+    }
+    const cMiniGameManagerData& manager = minigames->GetManager();
+    const std::uint32_t players = std::min<std::uint32_t>(m_pGameState->GetNumPlayers(), 4);
+    for (std::uint32_t p = 0; p < players; ++p) {
+        const std::int32_t controller = InputManager::GetControllerIndexFromPlayerIndex(static_cast<std::int32_t>(p));
+        if (!manager.mabIsPlayerHuman[p] || controller < 0) {
+            continue;
+        }
+        const sLocalGameInput& input = InputManager::GetControllerGameInput(static_cast<std::uint8_t>(controller));
+        if (input.Accept && input.AcceptPressed) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void cVNGameSceneManager::ShowingNonInGameScreen(bool showing) {
     if (showing) {
         gAudioInterface.HoldSnapshot(kEnvironmentMute, 0);
+        SceneReverb::RequestStop();
     } else {
         gAudioInterface.ReleaseSnapshot(kEnvironmentMute, 0);
+        SceneReverb::RequestStart();
     }
 }
 

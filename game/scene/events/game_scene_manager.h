@@ -23,6 +23,8 @@ class iSceneSpeech {
 public:
     virtual ~iSceneSpeech() = default;
     virtual void Play(const BrimboAudio::AudioHash* line, long number, long playerId, Vorble2Callback* callback) = 0;
+    // Every line stops at once.
+    virtual void EmergencyStop() {}
 };
 
 class cVNGameSceneManager : public Vorble2Callback {
@@ -58,6 +60,7 @@ public:
     eVNEvent m_eCurrentEvent = eVNE_NumEvents;
     Vorble2Element* m_pVorblePauseElement = nullptr;
     bool m_bPausedForEvent = false;
+    // Off: nothing sets it. When set, a human seat's Accept press stops a pending line at once.
     bool m_bAllowSpeechSkipping = false;
 
 private:
@@ -65,6 +68,7 @@ private:
     // once, so the rules never wait for it.
     void WaitForAction(eVNEvent event, cVNAction* action);
     void FollowUp();
+    [[nodiscard]] bool HumanSkipsSpeech() const;
     void PlayLine(const BrimboAudio::AudioHash* line, long number, long playerId);
 };
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "game/minigames/minigame_services.h"
+#include "game/scene/events/reverb_requests.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/simulator/simulator.h"
@@ -9,6 +11,7 @@
 #include "game/scene/events/game_scene_manager.h"
 #include "game/scene/events/scene_sounds.h"
 #include "game/scene/least/zero_time_scene.h"
+#include "input/input_manager.h"
 
 namespace {
 
@@ -52,6 +55,11 @@ public:
     void End() {
         Vorble2CallState state;
         mpCallback->VorblePlayEnd(&mElement, state);
+    }
+    void EmergencyStop() override {
+        if (mpCallback != nullptr) {
+            End();
+        }
     }
     bool mEndAtOnce = false;
     Vorble2Callback* mpCallback = nullptr;
@@ -179,6 +187,67 @@ TEST_F(SceneManagerTest, MusicBranchesOnFlavouredPropertiesInThemeZeroOnly) {
         mManager.PlayMusicFlavour(mState.GetTile(static_cast<std::uint32_t>(c.tile)));
         EXPECT_EQ(Branches(), c.branches) << c.theme << " " << c.tile;
     }
+}
+
+// The seats of the mini-game manager, the only part of it the scene asks about.
+class Seats final : public iMiniGameServices {
+public:
+    cMiniGameManagerData& GetManager() override { return mData; }
+    void Init() override {}
+    void Deinit() override {}
+    void Update(const cTime*) override {}
+    void Render() override {}
+    void LaunchMiniGame(eMiniGame) override {}
+    void ExitMiniGame(bool) override {}
+    [[nodiscard]] bool CanPauseMinigame() const override { return false; }
+    void FlowCreate() override {}
+    void FlowUpdate(const cTime*) override {}
+    void OnUnpause() override {}
+    cMiniGameManagerData mData;
+};
+
+// A pending line stops only when skipping is allowed and a human seat with a controller presses Accept.
+TEST_F(SceneManagerTest, AHumanPressCutsAPendingLineShortOnlyWhenAllowed) {
+    static constexpr BrimboAudio::AudioHash kLine{"Board-Test-Line"};
+    const struct {
+        bool allowed, human, mapped, pressed, stops;
+    } cases[] = {
+        {true, true, true, true, true},   {false, true, true, true, false}, {true, false, true, true, false},
+        {true, true, false, true, false}, {true, true, true, false, false},
+    };
+    Seats seats;
+    const ScopedService<iMiniGameServices> seatsSlot(&seats);
+    for (const auto& c : cases) {
+        mManager.m_bAllowSpeechSkipping = c.allowed;
+        seats.mData.mabIsPlayerHuman[1] = c.human;
+        if (c.mapped) {
+            InputManager::SetPlayerControllerIndex(1, 2);
+        } else {
+            InputManager::ClearPlayerToControllerInputMapping(1);
+        }
+        sLocalGameInput& input = InputManager::GetControllerGameInput(2);
+        input.Accept = c.pressed;
+        input.AcceptPressed = c.pressed;
+        mManager.PlaySpeechAndWait(&kLine);
+        ASSERT_TRUE(mManager.IsBusy());
+        mManager.Update();
+        EXPECT_EQ(!mManager.IsBusy(), c.stops) << c.allowed << c.human << c.mapped << c.pressed;
+        if (mManager.IsBusy()) {
+            mSpeech.End();
+        }
+    }
+    InputManager::ClearPlayerToControllerInputMapping(1);
+    InputManager::GetControllerGameInput(2) = sLocalGameInput{};
+}
+
+TEST_F(SceneManagerTest, ANonGameScreenMutesTheEnvironmentAndItsReverb) {
+    Vant::SceneReverb::ClearRequests();
+    mManager.ShowingNonInGameScreen(true);
+    EXPECT_TRUE(Vant::SceneReverb::StopRequested());
+    EXPECT_FALSE(Vant::SceneReverb::StartRequested());
+    mManager.ShowingNonInGameScreen(false);
+    EXPECT_TRUE(Vant::SceneReverb::StartRequested());
+    Vant::SceneReverb::ClearRequests();
 }
 
 }  // namespace
