@@ -1,6 +1,6 @@
 // The engine program from the demo disc to the hand-over of the edition game, headless, with one scripted
 // remote: the title waits for a press, the game select follows, and choosing the edition game logs its
-// launch and ends the run. The title is compared with a golden picture.
+// launch and ends the run. The title and the game select are compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,6 +126,8 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     cFeGameSelectKPW* select = nullptr;
     Check(RunUntil([&] { return (select = Showing<cFeGameSelectKPW>(package)); }, 100), "game select");
     Idle(12);
+    Check(!VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage), "the title is gone");
+    MatchFrame(frames, movies ? "boot_game_select_movies" : "boot_game_select");
     Press(WPAD_BUTTON_A);  // the edition game is the first button
     Check(select != nullptr && select->m_Flagofbutton == 1, "the edition game chosen");
     if (gFailures > 0) {
