@@ -116,8 +116,8 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");
     Check(title != nullptr && RunUntil([title] { return !title->m_HidingStartMessage; }), "the start message");
-    Idle(30);  // the fade-in and the start message have settled
-    MatchFrame(frames, movies ? "boot_title_movies" : "boot_title");
+    Idle(30);                          // the fade-in and the start message have settled
+    MatchFrame(frames, "boot_title");  // the same with and without movies
     Press(WPAD_BUTTON_A);
 
     const DVDDiskID* disc = DVDGetCurrentDiskID();
@@ -127,7 +127,7 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Check(RunUntil([&] { return (select = Showing<cFeGameSelectKPW>(package)); }, 100), "game select");
     Idle(12);
     Check(!VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage), "the title is gone");
-    MatchFrame(frames, movies ? "boot_game_select_movies" : "boot_game_select");
+    MatchFrame(frames, "boot_game_select");
     Press(WPAD_BUTTON_A);  // the edition game is the first button
     Check(select != nullptr && select->m_Flagofbutton == 1, "the edition game chosen");
     if (gFailures > 0) {
