@@ -117,6 +117,23 @@ TEST_F(PadManagerTest, BadSamplesAreDroppedAndFramesWithoutReadsKeepTheRecords) 
     EXPECT_FALSE(PlatformPadManager::PadConnected(4));
 }
 
+// A headless run's script plugs its remote in before the game starts its input: the remote must still be
+// read, and its press must reach the menus (with no channel read, every frame counts as failed).
+TEST_F(PadManagerTest, ARemotePluggedInBeforeStartUpIsReadAndItsPressReachesTheMenus) {
+    Host::Wpad::Reset();
+    PlatformPadManager::ResetForTests();
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);
+    InputManager::Init();
+    EXPECT_EQ(PlatformPadManager::GetPadType(0), PlatformPadManager::kTypeCore);
+    EXPECT_EQ(PlatformPadManager::GetPadType(1), PlatformPadManager::kTypeNotFound);
+
+    Step(0, Buttons(WPAD_BUTTON_A));
+    EXPECT_TRUE(PlatformPadManager::PadConnected(0));
+    ASSERT_NE(PlatformPadManager::GetPadData(0), nullptr);
+    EXPECT_EQ(PlatformPadManager::GetPadData(0)->button.Get(), WPAD_BUTTON_A);
+    EXPECT_TRUE(InputManager::DetectMenuInputButtonPress(0));
+}
+
 TEST_F(PadManagerTest, PointerIsAveragedUntilItJumpsAndBlendedWithTheLastOutput) {
     Plug(0, WPAD_DEV_CORE);
     const auto at = [](float x, float y, std::int8_t marks) {

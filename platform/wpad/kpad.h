@@ -63,6 +63,7 @@ using KPADConnectCallback = void (*)(std::int32_t chan, std::int32_t reason);
 using KPADSamplingCallback = void (*)(std::int32_t chan);
 
 void KPADInit();
+// A remote already connected is reported to the new callback at once.
 void KPADSetConnectCallback(std::int32_t chan, KPADConnectCallback callback);
 void KPADSetSamplingCallback(std::int32_t chan, KPADSamplingCallback callback);
 // The samples that arrived since the last read, newest first, at most `max`; returns how many.

@@ -333,9 +333,19 @@ bool WPADIsShutDown() {
 void KPADInit() {}
 
 void KPADSetConnectCallback(std::int32_t chan, KPADConnectCallback callback) {
-    if (Valid(chan)) {
+    if (!Valid(chan)) {
+        return;
+    }
+    bool connected = false;
+    {
         std::lock_guard guard(S().lock);
         S().remotes[chan].connectCallback = callback;
+        connected = S().remotes[chan].connected;
+    }
+    // A script may plug its remotes in before the game listens; the console's remotes only ever connect
+    // once the library runs, so a listener never misses one. Report it to the new listener as it comes.
+    if (connected && callback != nullptr) {
+        wpad::Notify(chan, WPAD_REASON_CONNECTED);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tools/formats/bmp_writer.h"
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
+#include "tools/formats/movie_writer.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/rpm7_writer.h"
 #include "tools/formats/stream_image_writer.h"
@@ -15,6 +16,8 @@
 namespace Tools {
 
 namespace pack_command {
+
+constexpr std::uint32_t kMaxMovieFrames = 3000;  // two minutes
 
 [[nodiscard]] bool ParseNumber(std::string_view text, std::uint32_t& value) {
     int base = 10;
@@ -98,6 +101,18 @@ namespace pack_command {
     return true;
 }
 
+// A full screen of flat key frames: what the boot's movies need to play, end and loop.
+[[nodiscard]] std::vector<std::uint8_t> FlatMovie(std::uint32_t frames) {
+    constexpr std::uint8_t kColumns = 40;  // 640 x 448 in macroblocks
+    constexpr std::uint8_t kRows = 28;
+    MovieWriter writer;
+    writer.Header(kColumns * 16, kRows * 16, 25, 1);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        writer.KeyFrame(Vp6FlatKeyFrame(kColumns, kRows));
+    }
+    return writer.Bytes();
+}
+
 }  // namespace pack_command
 
 const char* PackUsage() {
@@ -111,7 +126,8 @@ const char* PackUsage() {
            "  vantor-pack entity OUTPUT INPUT (an \"Entity\" asset from our text description)\n"
            "  vantor-pack model OUTPUT INPUT (a model file from our text source)\n"
            "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n"
-           "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n";
+           "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
+           "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -139,6 +155,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Texture;
     } else if (args[0] == "banicon") {
         command.mode = PackMode::BanIcon;
+    } else if (args[0] == "movie") {
+        command.mode = PackMode::Movie;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -186,14 +204,20 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                 return false;
             }
             command.budget = number;
+        } else if (arg == "--frames" && command.mode == PackMode::Movie) {
+            if (!hasValue || !ParseNumber(args[++i], number) || number == 0 || number > kMaxMovieFrames) {
+                error = "--frames takes a number from 1 to " + std::to_string(kMaxMovieFrames);
+                return false;
+            }
+            command.frames = number;
         } else {
             error = "unknown option '" + std::string(arg) + "' for this mode";
             return false;
         }
     }
-    if (command.mode == PackMode::BanIcon) {
+    if (command.mode == PackMode::BanIcon || command.mode == PackMode::Movie) {
         if (!command.inputs.empty()) {
-            error = "banicon takes no inputs";
+            error = command.mode == PackMode::Movie ? "movie takes no inputs" : "banicon takes no inputs";
             return false;
         }
         return true;
@@ -312,6 +336,10 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
         case PackMode::BanIcon:
             output = BanIconBmp();
             report = command.output + ": ban icon of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        case PackMode::Movie:
+            output = FlatMovie(command.frames);
+            report = command.output + ": movie of " + std::to_string(command.frames) + " frames\n";
             break;
         case PackMode::Stream:
         case PackMode::Rpk: {

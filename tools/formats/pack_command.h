@@ -9,6 +9,7 @@
 //   vantor-pack model OUTPUT INPUT (a model file from our text source)
 //   vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)
 //   vantor-pack banicon OUTPUT (the home menu's "not available" icon, a 56 x 56 bitmap)
+//   vantor-pack movie OUTPUT [--frames N] (a movie of our own: N flat full-screen key frames at 25 a second)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -21,7 +22,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon, Movie };
 
 struct PackInput {
     std::string type;  // stream files: the asset type
@@ -37,6 +38,7 @@ struct PackCommand {
     bool raw = false;              // stream: write the image uncompressed
     std::uint32_t alignment = 16;  // stream: alignment of every group's data
     std::uint32_t budget = 0;      // stream and rpk: largest stream buffer the file may need (0: any)
+    std::uint32_t frames = 25;     // movie: how many frames
 };
 
 [[nodiscard]] const char* PackUsage();

@@ -42,6 +42,8 @@ TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
     EXPECT_EQ(Parse({"rpk", "o.rpk", "in.bin"}, true).inputs[0].path, "in.bin");
     EXPECT_EQ(Parse({"tx", "o.tx", "strings.txt"}, true).mode, Tools::PackMode::Tx);
     EXPECT_EQ(Parse({"banicon", "ban.bmp"}, true).mode, Tools::PackMode::BanIcon);
+    EXPECT_EQ(Parse({"movie", "logo.vp6"}, true).frames, 25u);
+    EXPECT_EQ(Parse({"movie", "logo.vp6", "--frames", "3000"}, true).frames, 3000u);
 }
 
 TEST(PackCommand, RefusesMalformedCommandLines) {
@@ -69,6 +71,11 @@ TEST(PackCommand, RefusesMalformedCommandLines) {
         {{"stream", "o", ":n=x"}, "needs TYPE:NAME=FILE"},
         {{"big", "o", "name="}, "names no file"},
         {{"banicon", "o", "x"}, "banicon takes no inputs"},
+        {{"movie", "o", "x"}, "movie takes no inputs"},
+        {{"movie", "o", "--frames", "0"}, "--frames takes"},
+        {{"movie", "o", "--frames", "3001"}, "--frames takes"},
+        {{"movie", "o", "--frames"}, "--frames takes"},
+        {{"big", "o", "--frames", "2", "x"}, "unknown option '--frames'"},
     };
     for (const Case& c : cases) {
         Parse(c.args, false, c.error);

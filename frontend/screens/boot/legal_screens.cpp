@@ -153,7 +153,12 @@ void cFeLegalText::Tick() {
     // Without a movie player, or when the movie cannot be read, nothing is left to wait for: the splash
     // then runs without its background movie instead of the boot stopping here.
     const int status = movies != nullptr ? movies->waitAsyncLoad() : KRELL::FMV::kPreloadDone;
-    if (status == KRELL::FMV::kPreloadDone || status == KRELL::FMV::kPreloadFailed) {
-        LeaveFor(kNextPackage);
+    if ((status == KRELL::FMV::kPreloadDone || status == KRELL::FMV::kPreloadFailed) && !m_SwitchQueued) {
+        // From this screen's own package: without movies the first tick comes before the package has the
+        // controllers, and a switch from no package would push the splash without popping this one. A
+        // second switch on a later tick would push the splash twice.
+        m_SwitchQueued = true;
+        cFeMenuScreen::Fade(1.0f, 0);
+        VantorFEng::SwitchPackage(kNextPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr, GetPackage());
     }
 }

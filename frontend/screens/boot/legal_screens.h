@@ -60,6 +60,7 @@ public:
     void initLanguage();
 
     std::int32_t m_TickCount = 0;
+    bool m_SwitchQueued = false;  // the splash is asked for once; the package keeps ticking until it comes
 
 private:
     void Tick();

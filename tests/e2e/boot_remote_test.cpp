@@ -1,0 +1,154 @@
+// The engine program from the demo disc to the hand-over of the edition game, headless, with one scripted
+// remote: the title waits for a press, the game select follows, and choosing the edition game logs its
+// launch and ends the run. The title and the game select are compared with golden pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "framework/startup/startup.h"
+#include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/screens/boot/game_select.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/vantor_feng.h"
+#include "platform/dvd/dvd.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/scene.h"
+#include "render/shader/screen.h"
+#include "tests/support/golden_picture.h"
+
+namespace boot_remote_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+int gFailures = 0;
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: boot by remote: %s\n", what);
+        ++gFailures;
+    }
+}
+
+// One pass of the loop, the remote's sample of that moment first.
+void Pass(std::uint16_t buttons) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;  // pointing off the screen: only the buttons choose
+    Host::Wpad::PushSample(0, sample);
+    ZTS::StartUp::RunOnePass();
+    Host::Clock::AdvanceMilliseconds(50);
+}
+
+void Idle(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass(0);
+    }
+}
+
+// Runs passes until the condition holds (the disc reads on its own thread); false when it never does.
+bool RunUntil(const std::function<bool()>& done, int passes = 600) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// A press and release of the buttons.
+void Press(std::uint16_t buttons) {
+    Pass(buttons);
+    Pass(0);
+}
+
+template <class Screen>
+Screen* Showing(const char* package) {
+    const cFEPackageManager* manager = cFEPackageManager::mInstance;
+    return VantorFEng::IsPackagePushed(package) && manager != nullptr
+               ? dynamic_cast<Screen*>(manager->FindScreen(package))
+               : nullptr;
+}
+
+// The next frame shown, compared with the golden picture of that name.
+void MatchFrame(const std::filesystem::path& frames, const char* golden) {
+    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    Pass(0);
+    const std::uint32_t written = Host::WrittenFrames();
+    Host::StopFrameCapture();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
+    Host::GXPicture picture;
+    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
+    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
+    if (!same) {
+        std::fprintf(stderr, "%s\n", same.message());
+    }
+    Check(static_cast<bool>(same), golden);
+    std::filesystem::remove_all(frames);
+}
+
+// Boots to the title, presses start, chooses the edition game and waits for its launch, which ends the
+// process with status 0; returning from here is a failure.
+[[noreturn]] void BootAndChooseTheEdition(const bool movies, const std::filesystem::path& frames) {
+    std::vector<std::string> words = {"vantor"};
+    if (!movies) {
+        words.emplace_back("-NoFMV");
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // as a script does: plugged in before the game listens
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+
+    cFeOpeningSplashKPW* title = nullptr;
+    Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
+          "title");
+    Check(title != nullptr && RunUntil([title] { return !title->m_HidingStartMessage; }), "the start message");
+    Idle(30);                          // the fade-in and the start message have settled
+    MatchFrame(frames, "boot_title");  // the same with and without movies
+    Press(WPAD_BUTTON_A);
+
+    const DVDDiskID* disc = DVDGetCurrentDiskID();
+    const char* package = cFeOpeningSplashKPW::GameSelectPackage(disc != nullptr ? disc->gameName : nullptr,
+                                                                 ::Screen::m_TVAspectType == eTVASPECT_16_9);
+    cFeGameSelectKPW* select = nullptr;
+    Check(RunUntil([&] { return (select = Showing<cFeGameSelectKPW>(package)); }, 100), "game select");
+    Idle(12);
+    Check(!VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage), "the title is gone");
+    MatchFrame(frames, "boot_game_select");
+    Press(WPAD_BUTTON_A);  // the edition game is the first button
+    Check(select != nullptr && select->m_Flagofbutton == 1, "the edition game chosen");
+    if (gFailures > 0) {
+        std::_Exit(1);  // the launch below would end the run with success
+    }
+    Idle(40);  // the launch, 1.2 s after the choice, ends the process
+    Check(false, "the edition game's launch");
+    std::_Exit(1);
+}
+
+class BootRemoteDeathTest : public testing::TestWithParam<bool> {};
+
+TEST_P(BootRemoteDeathTest, ARemotePressLeadsFromTheTitleToTheEditionGamesLaunch) {
+    const std::filesystem::path frames =
+        std::filesystem::temp_directory_path() / ("vantor-boot-remote-" + std::to_string(::getpid()));
+    EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol\\)");
+    std::filesystem::remove_all(frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, BootRemoteDeathTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "NoFMV" : "WithMovies"; });
+
+}  // namespace
+}  // namespace boot_remote_e2e
