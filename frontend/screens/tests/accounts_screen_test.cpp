@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/tests/accounts_fixture.h"
+#include "frontend/screens/tests/remote_pointer.h"
 
 namespace ScreenTest {
 namespace {
@@ -141,6 +147,59 @@ TEST_F(AccountsScreenTest, ResignationExitsAndCancelsATrade) {
     Accounts::ResignShutdown();
     Step();
     EXPECT_TRUE(Accounts::smpThis->mbCancelTrade);
+}
+
+// The demo disc's package: the pointer presses the popup's and the screen's buttons, and the popup's box
+// shows and hides everything in it at once.
+TEST_F(AccountsScreenTest, OnTheDemoPackageThePointerWorksThePopupAndTheScreensButtons) {
+    LoadDemoStrings();
+    Own(0, 1);
+    Own(0, 3);
+    mClient.m_iControllerIndex = 0;
+    ASSERT_NE(OpenAccounts(0), nullptr);
+    Plug(0);
+    MapPlayers({0});
+    gFEngManager.mpFEInterface->SetPointerEnabled(0, true);
+    const RemotePointer remote(0);
+    const auto press = [&](std::uint32_t hash) {
+        const FEObject* target = Object(hash);
+        ASSERT_NE(target, nullptr) << std::hex << hash;
+        remote.PointAt(target->GetPosition(), true);
+        Step();
+        remote.PointAt(target->GetPosition(), false);
+        Step();
+    };
+    const FEObject* box = Object(0xE21AAB9Cu);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetColor().a, 0);
+
+    Accounts::Enable(1);
+    Step();
+    Step();
+    ASSERT_TRUE(Accounts::msbPopupUp);
+    EXPECT_EQ(box->GetColor().a, 255);
+    const std::uint32_t groups[] = {0x66E0E57Eu, 0xA35D8D69u, 0x5E11D864u, 0xDEB4E049u, 0xCC896344u};
+    const std::uint32_t labels[] = {0xDDB3032Cu, 0xD9314C37u, 0x7AC10E52u, 0x5F115317u, 0xF8BE4D32u};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_TRUE(Shown(groups[k])) << k;
+        EXPECT_NE(TextOf(labels[k]), u"") << k;
+    }
+    EXPECT_EQ(TextOf(labels[0]), u"Mortgage");                    // the demo disc's own text
+    EXPECT_EQ(TextOf(0xB0891CFAu), mGame.GetTile(1)->GetName());  // the card
+    EXPECT_TRUE(Shown(0x4A16558Eu));                              // the other member of the pair
+
+    press(0x8E651580u);  // mortgage: asks first
+    EXPECT_EQ(mBoard.mChoices, std::vector<std::uint32_t>{30});
+    mBoard.mAnswer = 0;
+    Step();
+    press(0xD79B07A0u);  // the close bar
+    EXPECT_FALSE(Accounts::msbPopupUp);
+    EXPECT_EQ(box->GetColor().a, 0);
+    EXPECT_FALSE(Shown(0x8E651580u));
+    EXPECT_TRUE(Shown(Accounts::kBackButton));
+
+    press(Accounts::kBackButton);
+    EXPECT_TRUE(Accounts::msExitPending);
 }
 
 }  // namespace

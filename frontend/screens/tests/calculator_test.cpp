@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
+#include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/tests/accounts_fixture.h"
+#include "frontend/screens/tests/remote_pointer.h"
 
 namespace ScreenTest {
 namespace {
@@ -100,6 +104,32 @@ TEST_F(CalculatorTest, ClosesAtOnceOutsideTradingMode) {
     Step();
     EXPECT_EQ(Running(Calc::kPackage), nullptr);
     EXPECT_FALSE(Calc::smbActive);
+}
+
+TEST_F(CalculatorTest, OnTheDemoPackageThePointerTypesOnTheKeys) {
+    ASSERT_NE(OpenCalculator(false), nullptr);
+    Plug(0);
+    MapPlayers({0});
+    gFEngManager.mpFEInterface->SetPointerEnabled(0, true);
+    const RemotePointer remote(0);
+    const auto press = [&](const char* key) {
+        const FEObject* target = Find(Calc::kPackage, key);
+        ASSERT_NE(target, nullptr) << key;
+        remote.PointAt(target->GetPosition(), true);
+        Step();
+        remote.PointAt(target->GetPosition(), false);
+        Step();
+    };
+    for (const char* key : {"Key4", "Key0", "Key7", "KeyDelete", "Key5"}) {
+        press(key);
+    }
+    EXPECT_EQ(Deal(), 405);
+    press("KeyEnter");
+    for (int i = 0; i < 6 && Running(Calc::kPackage) != nullptr; ++i) {
+        Step();
+    }
+    EXPECT_EQ(Running(Calc::kPackage), nullptr);
+    EXPECT_EQ(Deal(), 405);
 }
 
 }  // namespace

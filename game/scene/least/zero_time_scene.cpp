@@ -1,11 +1,13 @@
 #include "game/scene/least/zero_time_scene.h"
 
+#include "frontend/screens/accounts/accounts_screen.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/simulator/classic_simulator.h"
+#include "game/scene/actions/tile_selection_action.h"
 
 namespace zero_time_scene_detail {
 constexpr std::int32_t kJailSquare = 10;
@@ -132,11 +134,19 @@ void cVNZeroTimeScene::Update() {
     }
     // A throw started before or during this step rolls until the next one.
     mThrow.rolling = mThrow.active;
+    FollowAccountsScreen();
+    gTileSelectionAction.Update();
 }
 
-void cVNZeroTimeScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile*, bool, bool) {
+void cVNZeroTimeScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile* tile, bool, bool) {
     if (event == Vant::eVNE_EndTileProcessing) {
         mbEndOfGoPresented = true;  // presented at once; the go ends on the next update
+    }
+    // A property that changed hands (an auction's, a trade's) shows its new owner's stamp at once.
+    if (event == Vant::eVNE_PropertyTransferred && tile != nullptr && tile->m_TileType == eTT_Property) {
+        if (cVNGameSceneTile* scene = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID))) {
+            scene->mTag.state = cVNGameSceneTile::PLACED;
+        }
     }
 }
 
@@ -183,4 +193,49 @@ bool cVNZeroTimeScene::UpdateGotoJailAnim() {
 void cVNZeroTimeScene::StartEndGameAction(bool humanWinner) {
     mbEndGameStarted = true;
     mbHumanWinner = humanWinner;
+}
+
+void cVNZeroTimeScene::StartTileSelection(Vant::cVNPlayerState* player, std::int32_t, std::int32_t, cVNTile* const*) {
+    gTileSelectionAction.Start(player, mpSimulator != nullptr ? mpSimulator->GetGameState() : nullptr,
+                               AccountsScreenUp());
+}
+
+std::int32_t cVNZeroTimeScene::TakeTileSelectionResult() {
+    const std::int32_t result = gTileSelectionAction.mResult;
+    gTileSelectionAction.mResult = cTileSelectionAction::kNoResult;
+    return result;
+}
+
+bool cVNZeroTimeScene::IsTileSelectionActive() const {
+    return gTileSelectionAction.IsActive();
+}
+
+bool cVNZeroTimeScene::IsActionActive() const {
+    return gTileSelectionAction.IsActive();
+}
+
+void cVNZeroTimeScene::SetTileSelectionResult(const std::int32_t value) {
+    gTileSelectionAction.mResult = value;
+}
+
+void cVNZeroTimeScene::CloseTileSelection() {
+    gTileSelectionAction.Close();
+}
+
+void cVNZeroTimeScene::SelectTile(const std::int32_t position) {
+    FollowAccountsScreen();
+    gTileSelectionAction.SelectTile(position);
+}
+
+bool cVNZeroTimeScene::AccountsScreenUp() {
+    return cFeAccounts2::smpThis != nullptr;
+}
+
+void cVNZeroTimeScene::FollowAccountsScreen() {
+    // A selection may start in the update the accounts screen is still being pushed for, or outlive it:
+    // over the screen a pick opens a popup and the screen's exit is answered, anywhere else it is the answer.
+    if (gTileSelectionAction.IsActive()) {
+        gTileSelectionAction.mbAccountsMode = AccountsScreenUp();
+        gTileSelectionAction.mbCanExit = gTileSelectionAction.mbAccountsMode;
+    }
 }

@@ -86,6 +86,18 @@ public:
     bool UpdateGotoJailAnim() override;
     void StartEndGameAction(bool humanWinner) override;
 
+    // The tile selection of a human seat (the board's tile-selection action): over the accounts screen a
+    // pick opens the square's popup, otherwise it is the result the client takes. The pointer's pick of a
+    // square arrives through SelectTile; Update answers the accounts screen's request to close.
+    void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                            cVNTile* const* properties) override;
+    std::int32_t TakeTileSelectionResult() override;
+    [[nodiscard]] bool IsTileSelectionActive() const override;
+    [[nodiscard]] bool IsActionActive() const override;
+    void SetTileSelectionResult(std::int32_t value) override;
+    void CloseTileSelection() override;
+    void SelectTile(std::int32_t position);
+
     std::int32_t mLastMessage = -1;
     bool mbEndGameStarted = false;
     bool mbHumanWinner = false;
@@ -101,6 +113,8 @@ private:
 
     // The faces of a throw: the simulator's drawn dice for the roll of a go, else the dice channel.
     void RestDice(const PendingThrow& thrown, std::int32_t* faces) const;
+    [[nodiscard]] static bool AccountsScreenUp();
+    static void FollowAccountsScreen();
 
     std::array<cVNGameSceneTile, kNumTiles> mTiles{};
     bool mbEndOfGoPresented = false;

@@ -7,6 +7,7 @@
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/tests/simulator_test_support.h"
+#include "game/scene/actions/tile_selection_action.h"
 #include "game/scene/least/zero_time_scene.h"
 #include "platform/os/os_report.h"
 
@@ -79,6 +80,9 @@ TEST(ZeroTimeScene, TheRulesBuildTheirBoardFromItsFortySquares) {
     EXPECT_EQ(board.GetTokenTile(7), 10);
     board.PutPlayerInJail(state.GetPlayer(0));
     EXPECT_EQ(board.GetTokenTile(state.GetPlayer(0)->GetTokenID()), 10);
+    // A property won at auction or traded shows its stamp at once too.
+    board.TriggerEvent(Vant::eVNE_PropertyTransferred, state.GetPlayer(1), state.GetTile(5), true, false);
+    EXPECT_EQ(board.GetSceneTile(5)->mTag.state, cVNGameSceneTile::PLACED);
     state.Deinit();
 }
 
@@ -206,6 +210,34 @@ TEST(ZeroTimeScene, SquaresComeAsFortyOrNotAtAll) {
     EXPECT_TRUE(board.SetSquares(tiles));
     EXPECT_EQ(board.GetSceneTile(0)->GetType(), eTT_Tax);
     EXPECT_EQ(board.GetSceneTile(39)->GetType(), eTT_Go);
+}
+
+}  // namespace
+
+namespace {
+
+// Away from the accounts screen the square the pointer picks is the answer, taken once; a pick outside
+// the board or after the selection closed is no answer.
+TEST(ZeroTimeScene, TheTileSelectionAnswersWithThePickedSquareOnce) {
+    gTileSelectionAction = cTileSelectionAction{};
+    cVNZeroTimeScene board;
+    EXPECT_FALSE(board.IsTileSelectionActive());
+    board.StartTileSelection(nullptr, -1, 0, nullptr);
+    EXPECT_TRUE(board.IsTileSelectionActive());
+    EXPECT_TRUE(board.IsActionActive());
+    EXPECT_EQ(board.TakeTileSelectionResult(), -1);
+    board.SelectTile(40);
+    EXPECT_EQ(board.TakeTileSelectionResult(), -1);
+    board.SelectTile(6);
+    board.Update();
+    EXPECT_EQ(board.TakeTileSelectionResult(), 6);
+    EXPECT_EQ(board.TakeTileSelectionResult(), -1);
+    board.SetTileSelectionResult(9);
+    EXPECT_EQ(board.TakeTileSelectionResult(), 9);
+    board.CloseTileSelection();
+    EXPECT_FALSE(board.IsActionActive());
+    board.SelectTile(6);
+    EXPECT_EQ(board.TakeTileSelectionResult(), -1);
 }
 
 }  // namespace
