@@ -9,6 +9,7 @@
 //   vantor-pack model OUTPUT INPUT (a model file from our text source)
 //   vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)
 //   vantor-pack banicon OUTPUT (the home menu's "not available" icon, a 56 x 56 bitmap)
+//   vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -21,7 +22,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon, Vts };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

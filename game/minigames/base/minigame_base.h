@@ -9,6 +9,9 @@ class cTime;
 class cMiniGameComponent;
 class FEPackage;
 class FEObject;
+namespace BrimboAudio {
+struct AudioHash;
+}
 
 enum eMiniGameWealth : std::int32_t {
     eMiniGameWealth_NULL = -1,
@@ -43,6 +46,8 @@ public:
     virtual void OnMinigameStart();
     virtual void OnMinigameEnd();
     virtual void ExitGame();
+    // The pause menu has closed (the framework resumes its music).
+    virtual void OnUnpause() {}
 
     void AddComponent(cMiniGameComponent* component);
     void RemoveComponent(cMiniGameComponent* component);
@@ -59,6 +64,9 @@ public:
     // A game passes this when it pushes its own package: the package becomes its mpFEngScreen.
     static void PackageLoadedCallback(FEPackage* package, void* game);
 
+    // The game's own clock (the framework's); none for a game without one.
+    [[nodiscard]] virtual const cTime* GetMiniGameTime() const { return nullptr; }
+
     [[nodiscard]] bool IsPlayerHuman(std::uint32_t player) const {
         return mpabIsPlayerHuman != nullptr && player < 4 && mpabIsPlayerHuman[player];
     }
@@ -72,4 +80,5 @@ public:
     FEVector3 maResultPositionsForPlayer[4];
     std::uint8_t mu8NumPlayers = 0;
     EInputUpdateFreq mInputUpdateFrequency = EIUF_Update;
+    const BrimboAudio::AudioHash* m_pStartingSpeech = nullptr;  // the instruction voice, set at launch
 };
