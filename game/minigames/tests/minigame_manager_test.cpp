@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/memory/allocator.h"
+#include "framework/clocks/clocks.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/frontend_engine_services.h"
 #include "game/minigames/manager/minigame_manager.h"
