@@ -40,6 +40,7 @@ extern "C" int FuzzOrvikfontTestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLightmodTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzVtsTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -81,6 +82,7 @@ const FuzzTarget kTargets[] = {
     {"textlayout", FuzzTextlayoutTestOneInput},
     {"lightmod", FuzzLightmodTestOneInput},
     {"rcb", FuzzRcbTestOneInput},
+    {"vts", FuzzVtsTestOneInput},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/formats/rpm7_writer.h"
 #include "tools/formats/stream_image_writer.h"
 #include "tools/formats/tx_source.h"
+#include "tools/formats/vts_writer.h"
 
 namespace Tools {
 
@@ -127,7 +128,8 @@ const char* PackUsage() {
            "  vantor-pack model OUTPUT INPUT (a model file from our text source)\n"
            "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n"
            "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
-           "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n";
+           "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n"
+           "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n";
 }
 
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
@@ -157,6 +159,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::BanIcon;
     } else if (args[0] == "movie") {
         command.mode = PackMode::Movie;
+    } else if (args[0] == "vts") {
+        command.mode = PackMode::Vts;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -232,6 +236,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Model   ? "model"
                             : command.mode == PackMode::Texture ? "texture"
                             : command.mode == PackMode::Entity  ? "entity"
+                            : command.mode == PackMode::Vts     ? "vts"
                                                                 : "fng") +
                 " takes exactly one input";
         return false;
@@ -300,6 +305,21 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 return false;
             }
             report = command.output + ": front-end package of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Vts: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            VtsRecording recording;
+            if (!ParseVtsSource(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), recording,
+                                error) ||
+                !BuildVts(recording, output, error)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            report = command.output + ": recording of " + std::to_string(recording.frames) + " frames\n";
             break;
         }
         case PackMode::Model:

@@ -10,6 +10,7 @@
 //   vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)
 //   vantor-pack banicon OUTPUT (the home menu's "not available" icon, a 56 x 56 bitmap)
 //   vantor-pack movie OUTPUT [--frames N] (a movie of our own: N flat full-screen key frames at 25 a second)
+//   vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -22,7 +23,7 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon, Movie };
+enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon, Movie, Vts };
 
 struct PackInput {
     std::string type;  // stream files: the asset type

@@ -1,0 +1,26 @@
+// The music, sounds and instruction voices of the mini-game framework and its screens.
+#pragma once
+#include "audio/game/game_sound_services.h"
+
+namespace Sounds::MiniGameFramework {
+inline constexpr Def g_Instructions{"Music", "Minigame-Instructions"};
+inline constexpr Def g_FadeOut{"Music", "FadeOut"};
+inline constexpr Def g_CardOrder{"Minigame", "card_order"};
+
+// The speech line played when a game's intro screen is dismissed, by game (the last for any other value).
+inline constexpr Line g_InstructionVoices[13] = {
+    Line("MiniGame-Instructions-GoToJail"),
+    Line("MiniGame-Instructions-RideToReading"),
+    Line("MiniGame-Instructions-PayHospitalBill"),
+    Line("MiniGame-Instructions-BankPaysYouDividends"),
+    Line("MiniGame-Instructions-GetOutOfJail"),
+    Line("MiniGame-Instructions-ElectedChairpersonOfTheBoard"),
+    Line("MiniGame-Instructions-AdvanceToGo"),
+    Line("MiniGame-Instructions-AdvanceToTheNearestRailroad"),
+    Line("MiniGame-Instructions-PaySchoolTax"),
+    Line("MiniGame-Instructions-SaleOfStock"),
+    Line("MiniGame-Instructions-ChristmasFundMatures"),
+    Line("MiniGame-Instructions-DoctorsFee"),
+    Line("MiniGame-Instructions-Generic"),
+};
+}  // namespace Sounds::MiniGameFramework
