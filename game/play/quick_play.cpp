@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/minigames/minigame_services.h"
 #include "game/play/quick_play_scene.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/random/vant_print.h"
@@ -65,6 +66,9 @@ int RunQuickPlay(const ClassicPlayOptions& options, std::int32_t seed, cVantorPr
         std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
     }
     VantPrint(u"Quick play, %s, seed %d, %d rounds\n", kModeNames[mode], seed, slot.mHouseRules.mNumRounds);
+    // This text run steps the rules alone and never the mini-games, so it plays without them: the
+    // dice-pick order is drawn, as the rules do when no mini-game is played.
+    const ScopedService<iMiniGameServices> noMiniGames(nullptr);
     cVNQPComputerGame game;
     scene.SetQuickPlaySimulator(&game.GetSimulator());
     if (!game.Start(mode, seed)) {
