@@ -229,7 +229,9 @@ TEST_F(BoardScenePlay, FourComputerSeatsPlayToTheEndByTheDiceOnTheBoard) {
         const bool absentPackage = line.find("could not open chapters/standard/rules_") != std::string::npos ||
                                    line.find("could not open chapters/standard/property_") != std::string::npos ||
                                    line.find("could not open chapters/standard/names_") != std::string::npos;
-        if (!absentPackage && !line.starts_with("VoskUnload in ")) {
+        // Our shape writer aligns texels to 16 bytes; the texture loader notes anything short of 32.
+        const bool texelAlignment = line.starts_with("WARNING!!! source data is not aligned");
+        if (!absentPackage && !texelAlignment && !line.starts_with("VoskUnload in ")) {
             ADD_FAILURE() << line;
         }
     }
