@@ -228,6 +228,33 @@ TEST_F(MoveActionTest, ATokenMoveWalksTheBoardsOwnTokenToItsSquare) {
     EXPECT_EQ(gSceneTokenMover.move, nullptr);
 }
 
+// The scene event manager below reaches these actions through the starters they install.
+TEST_F(MoveActionTest, TheSceneEventsStartTheMoveActions) {
+    StandOn(5);
+    cVNTile tile;
+    tile.m_TileID = 8;
+    Vant::cVNPlayerState player;
+    Vant::cVNGameSceneManager& manager = Vant::cVNGameSceneManager::m_Manager;
+    const struct {
+        Vant::eVNEvent event;
+        cVNAction* action;
+    } cases[] = {
+        {Vant::eVNE_RollDice, &gRollDiceAction},
+        {Vant::eVNE_MoveToken, &gMoveTokenAction},
+        {Vant::eVNE_MoveMrVant, &gMoveMrVantAction},
+    };
+    for (const auto& c : cases) {
+        manager.TriggerEvent(c.event, &player, &tile, false, true);
+        EXPECT_TRUE(gVNActionManager.IsActionActive(c.action)) << c.event;
+        gVNActionManager.CancelCurrentAction();
+        manager.EventEnded(c.event);
+    }
+    EXPECT_EQ(gMoveTokenAction.pPlayerState, &player);
+    EXPECT_EQ(gMoveTokenAction.pTile, &tile);
+    EXPECT_TRUE(gMoveTokenAction.m_bBackwards);
+    EXPECT_EQ(gMoveMrVantAction.mTargetTileIndex, 8);
+}
+
 TEST_F(MoveActionTest, WithoutAnAnimationPluginTheMoveStillEnds) {
     StandOn(5);
     mPresenter.mpAnimation = nullptr;
