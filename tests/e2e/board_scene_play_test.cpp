@@ -34,6 +34,8 @@
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "render/framework/camera_man.h"
+#include "world/camera_system/camera_manager.h"
 
 namespace {
 
@@ -95,6 +97,9 @@ protected:
         BoardRun run;
         auto physics = std::make_unique<ZTPhysicsManager>();
         physics->Open(1500.0f);
+        // The world's camera manager plays the board camera's moves, which the token moves wait for.
+        auto cameras = std::make_unique<CameraManager>();
+        cameras->Initialise();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
         gAudioInterface.Reset();
 
@@ -165,6 +170,7 @@ protected:
             physics->Step();
             (void)gHybridManager.SimUpdate(now);
             board.SimUpdate(now);
+            cameras->Process(false);
             game.Step();
             board.MessageBoxUpdate();  // the game module's own step: a message gone from the screen holds no more
             gAudioInterface.Update();  // lines without speech data end, as the audio runtime ends them
@@ -190,8 +196,13 @@ protected:
             run.cash.push_back(game.GetGameState().GetPlayer(p)->GetMoney());
         }
         game.Stop();
+        board.CancelCurrentAction();  // the last go's move may still be on its way
+        board.ManagerDeinit();
         board.FinishGame();
+        board.CameraSystemDeinit();
         board.ModuleDeInit();
+        cameras.reset();
+        CameraMan::Reset();
         // Unloading the packages takes the level's entities with them.
         gVantor.UnloadAllStreams();
         EXPECT_TRUE(StreamsReach(StreamLoadInfo::NOT_LOADED));

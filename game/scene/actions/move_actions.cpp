@@ -198,3 +198,26 @@ void cFastFirstRoundActionCallBack(cFastFirstRoundAction* action) {
         a.SetFinished(0.0f);  // past the last square nothing listed can be met any more
     }
 }
+
+namespace {
+
+// The scene event manager below starts these once they are linked in.
+const bool s_SceneMoveActionsInstalled = [] {
+    Vant::gSceneMoveActions.rollDice = []() -> cVNAction* { return &gRollDiceAction; };
+    Vant::gSceneMoveActions.moveToken = [](Vant::cVNPlayerState* player, cVNTile* tile, bool backwards) -> cVNAction* {
+        if (tile == nullptr) {
+            return nullptr;  // nowhere to go: the event ends at once
+        }
+        gMoveTokenAction.pPlayerState = player;
+        gMoveTokenAction.pTile = tile;
+        gMoveTokenAction.m_bBackwards = backwards;
+        return &gMoveTokenAction;
+    };
+    Vant::gSceneMoveActions.moveMrVant = [](std::int32_t tile) -> cVNAction* {
+        gMoveMrVantAction.mTargetTileIndex = tile;
+        return &gMoveMrVantAction;
+    };
+    return true;
+}();
+
+}  // namespace

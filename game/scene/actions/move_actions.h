@@ -6,19 +6,12 @@
 #include <cstdint>
 
 #include "game/scene/actions/action.h"
+#include "game/scene/actions/scene_token_mover.h"
 
 class cVNTile;
 namespace Vant {
 class cVNPlayerState;
 }  // namespace Vant
-
-// The board's scene tokens as the token move drives them; with none installed a token is at its target
-// at once.
-struct sSceneTokenMover {
-    void (*move)(std::int32_t token, std::int32_t position, bool backwards) = nullptr;
-    bool (*isAtTarget)(std::int32_t token) = nullptr;
-};
-inline sSceneTokenMover gSceneTokenMover;
 
 class cRollDiceAction final : public cVNAction {
 public:

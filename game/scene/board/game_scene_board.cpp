@@ -9,6 +9,7 @@
 #include "game/rules/board/tile.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/scene_token_mover.h"
 #include "game/scene/events/game_scene_manager.h"
 #include "game/scene/message/message_box.h"
 
@@ -85,6 +86,11 @@ void cVNGameSceneBoard::ModuleInit() {
     Service<iBoardSceneServices>::Install(this);
     Service<iBoardEntityHooks>::Install(this);
     Service<iDieEntityResolver>::Install(&mDieResolver);
+    // The token move action walks the board's own tokens.
+    gSceneTokenMover.move = [](std::int32_t token, std::int32_t tile, bool backwards) {
+        gVnGameSceneBoard.MoveToken(token, tile, backwards);
+    };
+    gSceneTokenMover.isAtTarget = [](std::int32_t token) { return gVnGameSceneBoard.IsTokenAtTarget(token); };
     Init();
 }
 
@@ -100,6 +106,9 @@ void cVNGameSceneBoard::ModuleDeInit() {
     }
     if (Service<iDieEntityResolver>::Get() == &mDieResolver) {
         Service<iDieEntityResolver>::Install(nullptr);
+    }
+    if (this == &gVnGameSceneBoard) {
+        gSceneTokenMover = sSceneTokenMover{};
     }
 }
 
@@ -440,6 +449,20 @@ void cVNGameSceneBoard::ActivateToken(std::int32_t token, std::int32_t tile) {
     const std::int32_t square = tile >= 0 && tile < kNumTiles ? tile : 0;
     mTokenTiles[static_cast<std::size_t>(token)] = square;
     mTokens[static_cast<std::size_t>(token)].AddToTile(&mTiles[static_cast<std::size_t>(square)], true, false);
+}
+
+void cVNGameSceneBoard::MoveToken(std::int32_t token, std::int32_t tile, bool backwards) {
+    // Only the tokens SimUpdate steps ever arrive; a square off the board would be hopped past for ever.
+    const bool stepped = !mbIsQVEdition && token >= 0 && token < mMaxNumTokens && token < kNumTokens;
+    if (!stepped || tile < 0 || tile >= kNumTiles) {
+        return;
+    }
+    mTokenTiles[static_cast<std::size_t>(token)] = tile;
+    mTokens[static_cast<std::size_t>(token)].Move(tile, backwards);
+}
+
+bool cVNGameSceneBoard::IsTokenAtTarget(std::int32_t token) const {
+    return token < 0 || token >= kNumTokens || mTokens[static_cast<std::size_t>(token)].IsAtTarget();
 }
 
 void cVNGameSceneBoard::TokenAddToTile(std::int32_t token, cVNGameSceneTile* tile, bool teleport, bool inJail) {

@@ -105,6 +105,10 @@ public:
     [[nodiscard]] cVNGameSceneToken* GetToken(std::int32_t id);
     // The player 0-3 whose token id addresses that pool token; -1 for none.
     [[nodiscard]] std::int32_t GetPlayerIDFromToken(const cVNGameSceneToken* token) const;
+    // Starts that pool token hopping to a square; a token the board does not step, or a square off the
+    // board, moves nothing, so it is at its target at once.
+    void MoveToken(std::int32_t token, std::int32_t tile, bool backwards);
+    [[nodiscard]] bool IsTokenAtTarget(std::int32_t token) const;
     [[nodiscard]] const sRenderView& GetView() const { return m_View; }
 
     // iBoardSceneServices

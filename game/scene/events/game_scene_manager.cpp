@@ -112,7 +112,7 @@ void cVNGameSceneManager::WaitForAction(eVNEvent event, cVNAction* action) {
     }
 }
 
-void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, cVNTile* tile, bool, bool) {
+void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, cVNTile* tile, bool, bool lbFlag) {
     m_pEventPlayer = player;
     iBoardSceneServices* const board = Board();
     iSceneFrontEnd* const fe = FrontEnd();
@@ -163,6 +163,9 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
             break;
         case eVNE_RollDice:
             PlaySpeechAndWait(&Sounds::Board::g_TransitionToBoard);
+            if (gSceneMoveActions.rollDice != nullptr) {
+                (void)gVNActionManager.SetAction(gSceneMoveActions.rollDice());
+            }
             break;
         case eVNE_AllDicePicked:
         case eVNE_BeginPlacingCounters:
@@ -178,7 +181,6 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
         case eVNE_UnownedPropertyTransferred:
         case eVNE_PropertyTransferred:
         case eVNE_VantorDestroyed:
-        case eVNE_MoveToken:
         case eVNE_BeginTileProcessing:
         case eVNE_EndTileProcessing:
         case eVNE_StartAuction:
@@ -186,12 +188,17 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
         case eVNE_StartTrading:
         case eVNE_ZevaderizOdive:
             WaitForAction(event, nullptr);
-            if (event == eVNE_MoveToken) {
-                PlayMusicFlavour(tile);
-            }
+            break;
+        case eVNE_MoveToken:
+            WaitForAction(event, gSceneMoveActions.moveToken != nullptr
+                                     ? gSceneMoveActions.moveToken(player, tile, lbFlag)
+                                     : nullptr);
+            PlayMusicFlavour(tile);
             break;
         case eVNE_MoveMrVant:
-            WaitForAction(event, nullptr);
+            WaitForAction(event, gSceneMoveActions.moveMrVant != nullptr && tile != nullptr
+                                     ? gSceneMoveActions.moveMrVant(static_cast<std::int32_t>(tile->m_TileID))
+                                     : nullptr);
             PlayMusicFlavour(tile);
             break;
         case eVNE_VantorFormed:

@@ -27,6 +27,16 @@ public:
     virtual void EmergencyStop() {}
 };
 
+// The move actions live above the scene; once linked in they install these. Each writes its action's
+// parameters and hands the action back for the manager to start. Without them the roll starts nothing
+// and the moves end at once.
+struct sSceneMoveActions {
+    cVNAction* (*rollDice)() = nullptr;
+    cVNAction* (*moveToken)(cVNPlayerState* player, cVNTile* tile, bool backwards) = nullptr;
+    cVNAction* (*moveMrVant)(std::int32_t tile) = nullptr;
+};
+inline sSceneMoveActions gSceneMoveActions;
+
 class cVNGameSceneManager : public Vorble2Callback {
 public:
     static constexpr std::int32_t kNoPlayerId = -1;

@@ -2,13 +2,15 @@
 
 #include <vector>
 
+#include "framework/clocks/clocks.h"
 #include "game/minigames/minigame_services.h"
-#include "game/scene/events/reverb_requests.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
+#include "game/scene/actions/action_manager.h"
 #include "game/scene/events/game_scene_manager.h"
+#include "game/scene/events/reverb_requests.h"
 #include "game/scene/events/scene_sounds.h"
 #include "game/scene/least/zero_time_scene.h"
 #include "input/input_manager.h"
@@ -168,6 +170,78 @@ TEST_F(SceneManagerTest, EventsWithoutTheirActionEndAtOnce) {
     mManager.TriggerEvent(Vant::eVNE_VantorFormed, mState.GetBanker(), mState.GetTile(1), false, false);
     EXPECT_EQ(mManager.m_pEventPlayer, mState.GetBanker());
     EXPECT_EQ(mManager.m_eCurrentEvent, Vant::eVNE_NumEvents);
+}
+
+// A move action as the layer above installs it: it records what its starter asked for and, once told to
+// finish, ends the scene event from its Deinit as the real ones do.
+class StandInMove final : public cVNAction {
+public:
+    void Init() override { ++mStarts; }
+    void Deinit() override {
+        if (mpManager != nullptr && mbEndsEvent) {
+            mpManager->EventEnded(Vant::eVNE_MoveToken);
+        }
+    }
+    cVNGameSceneManager* mpManager = nullptr;
+    bool mbEndsEvent = true;
+    int mStarts = 0;
+    Vant::cVNPlayerState* mpPlayer = nullptr;
+    cVNTile* mpTile = nullptr;
+    bool mbBackwards = false;
+    std::int32_t mTarget = -1;
+};
+
+TEST_F(SceneManagerTest, TheRollAndTheMovesStartTheirActions) {
+    static StandInMove sAction;
+    const Vant::sSceneMoveActions saved = Vant::gSceneMoveActions;
+    Vant::gSceneMoveActions.rollDice = []() -> cVNAction* { return &sAction; };
+    Vant::gSceneMoveActions.moveToken = [](Vant::cVNPlayerState* player, cVNTile* tile, bool backwards) -> cVNAction* {
+        sAction.mpPlayer = player;
+        sAction.mpTile = tile;
+        sAction.mbBackwards = backwards;
+        return &sAction;
+    };
+    Vant::gSceneMoveActions.moveMrVant = [](std::int32_t tile) -> cVNAction* {
+        sAction.mTarget = tile;
+        return &sAction;
+    };
+    const struct {
+        Vant::eVNEvent event;
+        bool waits;   // the rules hold until the action ends
+        int reports;  // TokenMoveFinished calls once it has
+    } cases[] = {
+        {Vant::eVNE_RollDice, false, 0},
+        {Vant::eVNE_MoveToken, true, 0},
+        {Vant::eVNE_MoveMrVant, true, 1},
+    };
+    mSpeech.mEndAtOnce = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        sAction.mStarts = 0;
+        sAction.mpManager = &mManager;
+        sAction.mbEndsEvent = c.waits;
+        mSim.mMoves.clear();
+        mManager.TriggerEvent(c.event, mState.GetPlayer(2), mState.GetTile(37), false, true);
+        EXPECT_EQ(sAction.mStarts, 1);
+        EXPECT_TRUE(sAction.IsActive());
+        EXPECT_EQ(mManager.IsBusy(), c.waits);
+        mManager.Update();
+        EXPECT_TRUE(mSim.mMoves.empty());
+        sAction.SetFinished(0.0f);
+        gVNActionManager.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
+        EXPECT_FALSE(sAction.IsActive());
+        EXPECT_FALSE(mManager.IsBusy());
+        mManager.Update();
+        EXPECT_EQ(mSim.mMoves.size(), static_cast<std::size_t>(c.reports));
+    }
+    // What each starter was handed: the token's player, square and direction; the presenter's square.
+    EXPECT_EQ(sAction.mTarget, 37);
+    mManager.TriggerEvent(Vant::eVNE_MoveToken, mState.GetPlayer(2), mState.GetTile(37), false, true);
+    EXPECT_EQ(sAction.mpPlayer, mState.GetPlayer(2));
+    EXPECT_EQ(sAction.mpTile, mState.GetTile(37));
+    EXPECT_TRUE(sAction.mbBackwards);
+    gVNActionManager.CancelCurrentAction();
+    Vant::gSceneMoveActions = saved;
 }
 
 TEST_F(SceneManagerTest, MusicBranchesOnFlavouredPropertiesInThemeZeroOnly) {

@@ -59,6 +59,9 @@ TEST_F(SceneCameraTest, QuickPlayScreensMoveTheCamera) {
     mCamera.SwitchToScreen(Vant::eQPS_DiceRollScreen);
     EXPECT_FALSE(gVNCameraSystem.IsIdle());
     EXPECT_FLOAT_EQ(gVNCameraSystem.UpdateShotState().m_Position.x, 55.0f);
+    EXPECT_TRUE(gVNCameraSystem.IsIdle());
+    mCamera.SwitchToScreen(Vant::eQPS_DiceRollScreen);  // already shown: no second cut
+    EXPECT_TRUE(gVNCameraSystem.IsIdle());
     mCamera.SwitchToScreen(Vant::eQPS_Podium);
     EXPECT_EQ(mBoard.mCalls, 1);
     EXPECT_TRUE(mBoard.mLastB);

@@ -175,6 +175,86 @@ TEST_F(MoveActionTest, ATokenMoveEndsOnlyOncePresenterAndCameraRest) {
     EXPECT_FALSE(gMoveTokenAction.IsActive());
 }
 
+// Through the board module's own hooks: its pool token hops square by square, and the action holds the
+// scene event until the token has landed, even with the presenter and the camera already at rest.
+TEST_F(MoveActionTest, ATokenMoveWalksTheBoardsOwnTokenToItsSquare) {
+    cVNGameSceneBoard& board = gVnGameSceneBoard;
+    board.ModuleInit();
+    constexpr std::int32_t kToken = 3;
+    board.ActivateToken(kToken, 30);
+    cVNGameSceneToken* const token = board.GetToken(kToken);
+    StandOn(26);
+    cVNTile tile;
+    tile.m_TileID = 26;
+    Vant::cVNPlayerState player;
+    player.m_TokenID = kToken;
+    gMoveTokenAction.pPlayerState = &player;
+    gMoveTokenAction.pTile = &tile;
+    gMoveTokenAction.m_bBackwards = true;
+    Vant::cVNGameSceneManager::m_Manager.WaitForEvent(Vant::eVNE_MoveToken);
+    ASSERT_TRUE(gVNActionManager.SetAction(&gMoveTokenAction));
+    EXPECT_FALSE(token->IsAtTarget());
+    EXPECT_EQ(board.GetTokenTile(kToken), 26);
+    std::vector<std::uint32_t> squares;
+    for (int i = 0; i < 100 && gMoveTokenAction.IsActive(); ++i) {
+        Seconds(static_cast<float>(i) / 30.0f);
+        token->Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
+        BoardStep();
+        if (!token->IsAtTarget()) {
+            EXPECT_TRUE(gMoveTokenAction.IsActive()) << "step " << i;
+        }
+        if (squares.empty() || squares.back() != token->mCurrentTile) {
+            squares.push_back(token->mCurrentTile);
+        }
+    }
+    EXPECT_FALSE(gMoveTokenAction.IsActive());
+    EXPECT_EQ(squares, (std::vector<std::uint32_t>{29, 28, 27, 26}));
+    EXPECT_TRUE(token->IsAtTarget());
+    EXPECT_EQ(board.GetSceneTile(26)->GetHeadToken(), token);
+    EXPECT_EQ(board.GetSceneTile(30)->GetNumTokens(), 0u);
+    EXPECT_TRUE(mPresenter.ReachedTarget());
+    EXPECT_TRUE(gVNCameraSystem.IsIdle());
+    EXPECT_FALSE(Vant::cVNGameSceneManager::m_Manager.m_bPausedForEvent);
+
+    // A token the board does not step, or a square off the board, never holds the event.
+    for (const std::int32_t square : {-1, 40}) {
+        board.MoveToken(kToken, square, false);
+        EXPECT_TRUE(board.IsTokenAtTarget(kToken)) << square;
+    }
+    board.MoveToken(cVNGameSceneBoard::kNumTokens, 5, false);
+    EXPECT_TRUE(board.IsTokenAtTarget(cVNGameSceneBoard::kNumTokens));
+    token->RemoveFromTile();
+    board.ModuleDeInit();
+    EXPECT_EQ(gSceneTokenMover.move, nullptr);
+}
+
+// The scene event manager below reaches these actions through the starters they install.
+TEST_F(MoveActionTest, TheSceneEventsStartTheMoveActions) {
+    StandOn(5);
+    cVNTile tile;
+    tile.m_TileID = 8;
+    Vant::cVNPlayerState player;
+    Vant::cVNGameSceneManager& manager = Vant::cVNGameSceneManager::m_Manager;
+    const struct {
+        Vant::eVNEvent event;
+        cVNAction* action;
+    } cases[] = {
+        {Vant::eVNE_RollDice, &gRollDiceAction},
+        {Vant::eVNE_MoveToken, &gMoveTokenAction},
+        {Vant::eVNE_MoveMrVant, &gMoveMrVantAction},
+    };
+    for (const auto& c : cases) {
+        manager.TriggerEvent(c.event, &player, &tile, false, true);
+        EXPECT_TRUE(gVNActionManager.IsActionActive(c.action)) << c.event;
+        gVNActionManager.CancelCurrentAction();
+        manager.EventEnded(c.event);
+    }
+    EXPECT_EQ(gMoveTokenAction.pPlayerState, &player);
+    EXPECT_EQ(gMoveTokenAction.pTile, &tile);
+    EXPECT_TRUE(gMoveTokenAction.m_bBackwards);
+    EXPECT_EQ(gMoveMrVantAction.mTargetTileIndex, 8);
+}
+
 TEST_F(MoveActionTest, WithoutAnAnimationPluginTheMoveStillEnds) {
     StandOn(5);
     mPresenter.mpAnimation = nullptr;
