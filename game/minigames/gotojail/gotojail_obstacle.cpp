@@ -15,25 +15,31 @@ constexpr float kFlyOffSeconds = 1.0f;
 constexpr float kFlyOffDistance = -100.0f;
 constexpr float kFlyOffTurns = -3.5f * std::numbers::pi_v<float>;
 
-constexpr std::uint32_t Hash(const char* name) {
+constexpr std::uint32_t ObjectHash(const char* name) {
     return FEHashUpper(name);
 }
 
 }  // namespace
 
 const cObstacleFEngObject cMGComponentGoToJailObstacle::maObstacleFEngGroups[kKinds] = {
-    {Hash("Obstacle0"), 30.0f, 130.0f, 1}, {Hash("Obstacle1"), 30.0f, 130.0f, 1}, {Hash("Obstacle2"), 30.0f, 130.0f, 2},
-    {Hash("Obstacle3"), 30.0f, 130.0f, 1}, {Hash("Obstacle4"), 30.0f, 130.0f, 2}, {Hash("Obstacle5"), 30.0f, 130.0f, 1},
-    {Hash("Obstacle6"), 30.0f, 130.0f, 2}, {Hash("Obstacle7"), 30.0f, 130.0f, 1}, {Hash("Obstacle8"), 30.0f, 130.0f, 1},
-    {Hash("Obstacle9"), 30.0f, 130.0f, 2},
+    {ObjectHash("Obstacle0"), 30.0f, 130.0f, 1}, {ObjectHash("Obstacle1"), 30.0f, 130.0f, 1},
+    {ObjectHash("Obstacle2"), 30.0f, 130.0f, 2}, {ObjectHash("Obstacle3"), 30.0f, 130.0f, 1},
+    {ObjectHash("Obstacle4"), 30.0f, 130.0f, 2}, {ObjectHash("Obstacle5"), 30.0f, 130.0f, 1},
+    {ObjectHash("Obstacle6"), 30.0f, 130.0f, 2}, {ObjectHash("Obstacle7"), 30.0f, 130.0f, 1},
+    {ObjectHash("Obstacle8"), 30.0f, 130.0f, 1}, {ObjectHash("Obstacle9"), 30.0f, 130.0f, 2},
 };
 
 const std::uint32_t cMGComponentGoToJailObstacle::maObstacleFEngImages[kKinds][2] = {
-    {Hash("ObstacleStanding0"), Hash("ObstacleHit0")}, {Hash("ObstacleStanding1"), Hash("ObstacleHit1")},
-    {Hash("ObstacleStanding2"), Hash("ObstacleHit2")}, {Hash("ObstacleStanding3"), Hash("ObstacleHit3")},
-    {Hash("ObstacleStanding4"), Hash("ObstacleHit4")}, {Hash("ObstacleStanding5"), Hash("ObstacleHit5")},
-    {Hash("ObstacleStanding6"), Hash("ObstacleHit6")}, {Hash("ObstacleStanding7"), Hash("ObstacleHit7")},
-    {Hash("ObstacleStanding8"), Hash("ObstacleHit8")}, {Hash("ObstacleStanding9"), Hash("ObstacleHit9")},
+    {ObjectHash("ObstacleStanding0"), ObjectHash("ObstacleHit0")},
+    {ObjectHash("ObstacleStanding1"), ObjectHash("ObstacleHit1")},
+    {ObjectHash("ObstacleStanding2"), ObjectHash("ObstacleHit2")},
+    {ObjectHash("ObstacleStanding3"), ObjectHash("ObstacleHit3")},
+    {ObjectHash("ObstacleStanding4"), ObjectHash("ObstacleHit4")},
+    {ObjectHash("ObstacleStanding5"), ObjectHash("ObstacleHit5")},
+    {ObjectHash("ObstacleStanding6"), ObjectHash("ObstacleHit6")},
+    {ObjectHash("ObstacleStanding7"), ObjectHash("ObstacleHit7")},
+    {ObjectHash("ObstacleStanding8"), ObjectHash("ObstacleHit8")},
+    {ObjectHash("ObstacleStanding9"), ObjectHash("ObstacleHit9")},
 };
 
 bool cMGComponentGoToJailObstacle::mgabFEngObjectUsed[4][kKinds] = {};

@@ -1,0 +1,141 @@
+#include "game/minigames/gotojail/minigame_gotojail.h"
+
+#include <new>
+
+#include "audio/game/audio_interface.h"
+#include "foundation/memory/global_allocator.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/minigames/fe/selectable_object.h"
+#include "game/minigames/gotojail/gotojail_sounds.h"
+#include "game/minigames/helpers/timeline_sound.h"
+
+namespace {
+
+constexpr const char* kAllocationName = "Mini Games";
+
+// The whistle and the siren as play starts.
+const cTimelineEvent kaSoundTimelineEvents[] = {{0, cTime(0), &Sounds::SFX::Minigame::GoToJail::g_Whistle},
+                                                {0, cTime(0), &Sounds::SFX::Minigame::GoToJail::g_Siren}};
+
+}  // namespace
+
+void cMiniGameGoToJail::Create(const std::uint8_t numPlayers, bool* humans) {
+    VantorFEng::PushPackage(kPackage, VantorFEng::DetermineControlMask(), &cMiniGameBase::PackageLoadedCallback, this);
+    cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        mapGoToJailPerPlayerComponent[i] = nullptr;
+        mabPlayerIsFinished[i] = false;
+    }
+    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
+        void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(cMGComponentGoToJailPerPlayer),
+                                                                    kAllocationName, 0, 16, 0);
+        if (block == nullptr) {
+            continue;
+        }
+        auto* strip = new (block) cMGComponentGoToJailPerPlayer();
+        strip->Create();
+        AddComponent(strip);
+        mapGoToJailPerPlayerComponent[i] = strip;
+    }
+    mTimelineComponent.Create();
+    AddComponent(&mTimelineComponent);
+}
+
+void cMiniGameGoToJail::Destroy() {
+    mTimelineComponent.Destroy();
+    for (cMGComponentGoToJailPerPlayer*& strip : mapGoToJailPerPlayerComponent) {
+        if (strip != nullptr) {
+            strip->Destroy();
+            strip->~cMGComponentGoToJailPerPlayer();
+            KRELL::GlobalAllocator::GetSingleton()->Free(strip, sizeof(cMGComponentGoToJailPerPlayer));
+            strip = nullptr;
+        }
+    }
+    cMiniGameFramework::Destroy();
+}
+
+void cMiniGameGoToJail::Init() {
+    cMiniGameFramework::Init();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        cMGComponentGoToJailPerPlayer* strip = mapGoToJailPerPlayerComponent[i];
+        if (strip == nullptr) {
+            continue;
+        }
+        strip->mrOneOverScaleFactor = GoToJail::kOneOverScaleFactor;
+        if (strip->mpRootGroup != nullptr) {
+            strip->mpRootGroup->SetPosition(FEVector3{0.0f, kStripY0 + kStripSpacing * static_cast<float>(i), 0.0f},
+                                            false);
+            strip->mpRootGroup->SetSize(FEVector3{kStripScale, kStripScale, 1.0f}, false);
+        }
+        strip->Init(i, maeWealthForPlayer[i]);
+        mabPlayerIsFinished[i] = false;
+    }
+    mTimelineComponent.Init(kaSoundTimelineEvents, 2, &TimelineSoundEvent);
+}
+
+void cMiniGameGoToJail::Deinit() {
+    mTimelineComponent.Deinit();
+    for (cMGComponentGoToJailPerPlayer* strip : mapGoToJailPerPlayerComponent) {
+        if (strip != nullptr) {
+            strip->Deinit();
+        }
+    }
+    cMiniGameFramework::Deinit();
+}
+
+void cMiniGameGoToJail::OnMinigameStart() {
+    cMiniGameFramework::OnMinigameStart();
+    mTimelineComponent.Start();
+    gAudioInterface.PlayMusic(&Sounds::Music::Minigame::g_GoToJail);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Minigame::GoToJail::g_Engine, true);
+}
+
+void cMiniGameGoToJail::OnMinigameEnd() {
+    cMiniGameFramework::OnMinigameEnd();
+    gAudioInterface.PlayMusic(&Sounds::Music::Minigame::g_GoToJailEnd);
+}
+
+void cMiniGameGoToJail::Update(const cTime* /*time*/) {
+    bool allFinished = true;
+    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
+        const cMGComponentGoToJailPerPlayer* strip = mapGoToJailPerPlayerComponent[i];
+        if (strip == nullptr) {
+            continue;
+        }
+        if (!mabPlayerIsFinished[i] && strip->WonPlayingLost() != cMGComponentGoToJailPerPlayer::kPlaying) {
+            ShowFinish(i);
+        }
+        allFinished = allFinished && mabPlayerIsFinished[i];
+    }
+    if (allFinished) {
+        gAudioInterface.StopSFX(&Sounds::SFX::Minigame::GoToJail::g_Engine);
+        SetState(eMiniGameFrameworkState_WaitForExit);
+    }
+}
+
+void cMiniGameGoToJail::ShowFinish(const std::uint32_t player) {
+    mabPlayerIsFinished[player] = true;
+    GoToJail::cFinish finished[4];
+    std::uint32_t count = 0;
+    std::uint32_t running = 0;
+    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
+        const cMGComponentGoToJailPerPlayer* strip = mapGoToJailPerPlayerComponent[i];
+        if (strip == nullptr) {
+            continue;
+        }
+        if (!mabPlayerIsFinished[i]) {
+            ++running;
+            continue;
+        }
+        finished[count++] = {strip->FinishTime().mTicks, i,
+                             strip->WonPlayingLost() == cMGComponentGoToJailPerPlayer::kEscaped};
+    }
+    const std::uint32_t rank = GoToJail::RankOf(player, finished, count, running);
+    const float w = GetMiniGameScreenWidth();
+    const float a = w > 960.0f ? 160.0f : 146.0f;
+    const FEVector3 position{0.5f * w - a, mYPOS_Results + kResultSpacing * (static_cast<float>(player) - 2.0f), 0.0f};
+    const bool escaped =
+        mapGoToJailPerPlayerComponent[player]->WonPlayingLost() == cMGComponentGoToJailPerPlayer::kEscaped;
+    mResultsScreenComponent.ShowResult(position, player, rank, escaped);
+}
