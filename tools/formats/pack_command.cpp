@@ -132,6 +132,10 @@ const char* PackUsage() {
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n";
 }
 
+bool ParseStreamInput(std::string_view arg, PackInput& input, std::string& error) {
+    return pack_command::ParseInput(PackMode::Stream, arg, input, error);
+}
+
 bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error) {
     using namespace pack_command;
     command = PackCommand{};

@@ -45,6 +45,9 @@ struct PackCommand {
 [[nodiscard]] const char* PackUsage();
 
 // False with a reason for an unknown mode or option, a missing or malformed value, or no inputs.
+// One stream input, "TYPE:NAME=FILE" (or "TYPE:FILE", named by its path), as the packer reads it.
+[[nodiscard]] bool ParseStreamInput(std::string_view arg, PackInput& input, std::string& error);
+
 [[nodiscard]] bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& command, std::string& error);
 
 // Reads the inputs, writes the output; false with a reason. report receives what to print on success.

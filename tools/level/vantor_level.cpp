@@ -10,26 +10,23 @@
 
 #include "game/scene/least/board_table.h"
 #include "tools/formats/board_level.h"
+#include "tools/formats/pack_command.h"
 
 namespace {
 
-// "TYPE:NAME=FILE": an asset read from FILE.
-bool ReadAsset(const std::string& spec, Tools::StreamAsset& asset, std::string& error) {
-    const std::size_t colon = spec.find(':');
-    const std::size_t equals = spec.find('=');
-    if (colon == std::string::npos || colon == 0 || equals == std::string::npos || equals < colon + 2 ||
-        equals + 1 == spec.size()) {
-        error = "an asset is TYPE:NAME=FILE, not '" + spec + "'";
+// A stream input as the packer takes it, read from its file.
+bool ReadAsset(const char* arg, Tools::StreamAsset& asset, std::string& error) {
+    Tools::PackInput input;
+    if (!Tools::ParseStreamInput(arg, input, error)) {
         return false;
     }
-    asset.type = spec.substr(0, colon);
-    asset.name = spec.substr(colon + 1, equals - colon - 1);
-    const std::string path = spec.substr(equals + 1);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(input.path, std::ios::binary);
     if (!in) {
-        error = "cannot read '" + path + "'";
+        error = "cannot read '" + input.path + "'";
         return false;
     }
+    asset.type = input.type;
+    asset.name = input.name;
     asset.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }

@@ -1,6 +1,7 @@
 // The board module: its place among the modules, its life between StartGame and FinishGame, the level's
 // names it binds, and the dice it throws and reports.
 #include "game/scene/board/game_scene_board.h"
+#include "game/scene/tests/null_simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -79,25 +80,11 @@ public:
     int mLive = 0;
 };
 
-class ReportLog : public Vant::cVNSimulator {
+class ReportLog : public scene_test::NullSimulator {
 public:
-    eType GetType() const override { return eST_QuickPlay; }
-    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
-    void Deinit() override {}
-    void SetGameMode(std::uint32_t) override {}
-    void AddClient(Vant::cVNClient*, std::int32_t) override {}
-    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
-    bool Update() override { return true; }
-    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
-    void QueryGameState(void**, std::uint32_t&) override {}
-    Vant::cVNGameState* GetGameState() const override { return nullptr; }
     void DiceRollFinished(std::int32_t player, std::int32_t numDice, const std::int32_t* dice) override {
         mReports.push_back({player, std::vector<std::int32_t>(dice, dice + numDice)});
     }
-    void DealCountersFinished(std::int32_t) override {}
-    void TokenMoveFinished(std::int32_t) override {}
-    void ContinueFromFrontEnd() override {}
-    void SaveGame(cVNBoardSaveData*) override {}
 
     struct Report {
         std::int32_t player;

@@ -13,6 +13,7 @@
 #include "game/scene/events/reverb_requests.h"
 #include "game/scene/events/scene_sounds.h"
 #include "game/scene/least/zero_time_scene.h"
+#include "game/scene/tests/null_simulator.h"
 #include "input/input_manager.h"
 
 namespace {
@@ -20,25 +21,11 @@ namespace {
 using Vant::cVNGameSceneManager;
 
 // Counts the scene's call-backs.
-class CallBackLog : public Vant::cVNSimulator {
+class CallBackLog : public scene_test::NullSimulator {
 public:
-    eType GetType() const override { return eST_QuickPlay; }
-    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
-    void Deinit() override {}
-    void SetGameMode(std::uint32_t) override {}
-    void AddClient(Vant::cVNClient*, std::int32_t) override {}
-    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
-    bool Update() override { return true; }
-    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
-    void QueryGameState(void**, std::uint32_t&) override {}
-    Vant::cVNGameState* GetGameState() const override { return mpState; }
-    void DiceRollFinished(std::int32_t, std::int32_t, const std::int32_t*) override {}
-    void DealCountersFinished(std::int32_t) override {}
     void TokenMoveFinished(std::int32_t player) override { mMoves.push_back(player); }
     void ContinueFromFrontEnd() override { ++mContinues; }
-    void SaveGame(cVNBoardSaveData*) override {}
 
-    Vant::cVNGameState* mpState = nullptr;
     int mContinues = 0;
     std::vector<std::int32_t> mMoves;
 };

@@ -9,35 +9,21 @@
 #include "game/rules/tests/simulator_test_support.h"
 #include "game/scene/actions/tile_selection_action.h"
 #include "game/scene/least/zero_time_scene.h"
+#include "game/scene/tests/null_simulator.h"
 #include "platform/os/os_report.h"
 
 namespace {
 
 // A simulator that only takes the scene's reports.
-class DiceSink : public Vant::cVNSimulator {
+class DiceSink : public scene_test::NullSimulator {
 public:
-    eType GetType() const override { return eST_QuickPlay; }  // not a Classic simulator: no round to end
-    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
-    void Deinit() override {}
-    void SetGameMode(std::uint32_t) override {}
-    void AddClient(Vant::cVNClient*, std::int32_t) override {}
-    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
-    bool Update() override { return true; }
-    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
-    void QueryGameState(void**, std::uint32_t&) override {}
-    Vant::cVNGameState* GetGameState() const override { return mpState; }
     void DiceRollFinished(std::int32_t player, std::int32_t numDice, const std::int32_t* dice) override {
         mPlayer = player;
         mFaces.assign(dice, dice + numDice);
     }
-    void DealCountersFinished(std::int32_t) override {}
-    void TokenMoveFinished(std::int32_t) override {}
-    void ContinueFromFrontEnd() override {}
-    void SaveGame(cVNBoardSaveData*) override {}
 
     std::int32_t mPlayer = -1;
     std::vector<std::int32_t> mFaces;
-    Vant::cVNGameState* mpState = nullptr;
 };
 
 void SetStandard(cVNZeroTimeScene& board) {

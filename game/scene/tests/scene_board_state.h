@@ -7,28 +7,13 @@
 #include "game/rules/tests/rules_test_board.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/least/zero_time_scene.h"
+#include "game/scene/tests/null_simulator.h"
 
 namespace scene_test {
 
-class StateSimulator : public Vant::cVNSimulator {
+class StateSimulator : public scene_test::NullSimulator {
 public:
     eType GetType() const override { return eST_Classic; }
-    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
-    void Deinit() override {}
-    void SetGameMode(std::uint32_t) override {}
-    void AddClient(Vant::cVNClient*, std::int32_t) override {}
-    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
-    bool Update() override { return true; }
-    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
-    void QueryGameState(void**, std::uint32_t&) override {}
-    Vant::cVNGameState* GetGameState() const override { return mpState; }
-    void DiceRollFinished(std::int32_t, std::int32_t, const std::int32_t*) override {}
-    void DealCountersFinished(std::int32_t) override {}
-    void TokenMoveFinished(std::int32_t) override {}
-    void ContinueFromFrontEnd() override {}
-    void SaveGame(cVNBoardSaveData*) override {}
-
-    Vant::cVNGameState* mpState = nullptr;
 };
 
 // Installs the state in gVnGameSceneBoard for the life of the object; the game clock starts at 0.

@@ -1,6 +1,7 @@
 // The move actions: the four-dice roll's start and report, the presenter's timed walk, a token's walk that
 // ends once the presenter and the camera rest, and the fast first round's claims along the walk.
 #include "game/scene/actions/move_actions.h"
+#include "game/scene/tests/null_simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -49,26 +50,12 @@ public:
     cVector mTeleported = VectorZero;
 };
 
-class RollLog final : public Vant::cVNSimulator {
+class RollLog final : public scene_test::NullSimulator {
 public:
-    eType GetType() const override { return eST_QuickPlay; }
-    bool Init(Vant::cVNGameState*, std::int32_t) override { return true; }
-    void Deinit() override {}
-    void SetGameMode(std::uint32_t) override {}
-    void AddClient(Vant::cVNClient*, std::int32_t) override {}
-    void ChangeClient(Vant::cVNClient*, std::int32_t) override {}
-    bool Update() override { return true; }
-    bool ProcessTransaction(std::uint32_t, Vant::cPacketHandler::sPacket*) override { return true; }
-    void QueryGameState(void**, std::uint32_t&) override {}
-    Vant::cVNGameState* GetGameState() const override { return nullptr; }
     void DiceRollFinished(std::int32_t player, std::int32_t numDice, const std::int32_t* dice) override {
         mPlayer = player;
         mValues.assign(dice, dice + numDice);
     }
-    void DealCountersFinished(std::int32_t) override {}
-    void TokenMoveFinished(std::int32_t) override {}
-    void ContinueFromFrontEnd() override {}
-    void SaveGame(cVNBoardSaveData*) override {}
 
     std::int32_t mPlayer = -1;
     std::vector<std::int32_t> mValues;
