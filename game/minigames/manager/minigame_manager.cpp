@@ -14,6 +14,7 @@
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/minigames/tracker/variable_tracker.h"
+#include "game/minigames/trainride/minigame_trainride.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board_scene_services.h"
 #include "input/input_manager.h"
@@ -76,6 +77,7 @@ cMiniGameManager::cMiniGameManager() {
 void cMiniGameManager::Create() {
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
+    RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());
     gVariableTracker.Create();
 }
 
