@@ -11,6 +11,7 @@
 #include "frontend/screens/fe_menu_screen.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
+#include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/minigames/tracker/variable_tracker.h"
@@ -78,6 +79,7 @@ void cMiniGameManager::Create() {
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
     RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());
+    RegisterMiniGame(eMiniGame_GoToHospital, MiniGameClassInfoOf<cMiniGameGoToHospital>());
     gVariableTracker.Create();
 }
 
