@@ -9,6 +9,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/text/locale.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
@@ -76,6 +77,7 @@ cMiniGameManager::cMiniGameManager() {
 void cMiniGameManager::Create() {
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
+    RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
     gVariableTracker.Create();
 }
 
