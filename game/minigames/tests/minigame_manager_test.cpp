@@ -122,6 +122,7 @@ protected:
     }
     void TearDown() override {
         manager.ExitMiniGame(false);
+        manager.SetAllocator(nullptr);  // the allocator dies with the test
         gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;
     }
 
