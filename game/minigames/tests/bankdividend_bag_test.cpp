@@ -16,6 +16,7 @@ namespace Sfx = Sounds::SFX::Minigame::BankDividend;
 class BankDividendBagTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        cMiniGameComponent::_mpGameBase = nullptr;  // no game: every pointer is a computer's
         FETestObjects::sInvalidRequested = false;
         FETestObjects::SetNow(0);
         mSavedAspect = cRenderFrameWork::GetMe()->GetDisplayAspect();

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
+#include "game/minigames/bankdividend/bankdividend_sounds.h"
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/tests/demo_packages.h"
@@ -30,6 +32,7 @@ protected:
         // the game.
         gMiniGameFEngLink.mpbInvalidFEngObjectRequested = &FETestObjects::sInvalidRequested;
         gVantor.m_State = Vantor::IN_GAME;
+        gAudioInterface.Reset();
         manager.mbIsMinigameOnlyMode = true;
         const eMiniGameWealth wealth[4] = {eMiniGameWealth_Richest, eMiniGameWealth_Rich, eMiniGameWealth_Average,
                                            eMiniGameWealth_Poor};
@@ -170,6 +173,21 @@ TEST_F(BankDividendGameTest, ComputerPlayersPlayItToItsResults) {
     EXPECT_EQ(sorted, (std::array<std::uint8_t, 4>{0, 1, 2, 3})) << "every place given once";
     const auto winner = static_cast<std::uint32_t>(std::find(places.begin(), places.end(), 0) - places.begin());
     EXPECT_EQ(game->PerPlayer(winner)->muNumBagsLeftToCollect, 0u);
+
+    namespace Sfx = Sounds::SFX::Minigame;
+    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::BankDividend::g_DoorOpen), 1) << "one sound for the four safes";
+    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_Safe), 4 - static_cast<int>(active));
+    ASSERT_NE(game->mTimerComponent.mpRootGroup, nullptr);
+    EXPECT_NE(game->mTimerComponent.mpRootGroup->Flags & kFEngHiddenFlags, 0u) << "the game has no time limit";
+    // A second on, every safe has shut, each with its own closing sound.
+    for (int i = 0; i < 25; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::BankDividend::g_DoorClose), 4);
+    for (std::uint32_t p = 0; p < 4; ++p) {
+        EXPECT_NEAR(game->PerPlayer(p)->mSafeDoorLeft.GetObject()->GetPosition().x, -56.0f, 1e-3f) << p;
+        EXPECT_NEAR(game->PerPlayer(p)->mSafeDoorRight.GetObject()->GetSize().x, 128.0f, 1e-3f) << p;
+    }
 }
 
 TEST_F(BankDividendGameTest, WithTwoPlayersTheFirstToFinishEndsIt) {
