@@ -9,6 +9,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/text/locale.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
@@ -80,6 +81,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
     RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());
     RegisterMiniGame(eMiniGame_GoToHospital, MiniGameClassInfoOf<cMiniGameGoToHospital>());
+    RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
     gVariableTracker.Create();
 }
 
