@@ -11,6 +11,7 @@
 #include "frontend/screens/fe_menu_screen.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
+#include "game/minigames/getoutofjail/minigame_getoutofjail.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/minigames/tracker/variable_tracker.h"
@@ -76,6 +77,7 @@ cMiniGameManager::cMiniGameManager() {
 void cMiniGameManager::Create() {
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
+    RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     gVariableTracker.Create();
 }
 
