@@ -9,6 +9,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/text/locale.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/minigames/advancetogo/minigame_advancetogo.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
@@ -78,6 +79,7 @@ void cMiniGameManager::Create() {
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
+    RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
     gVariableTracker.Create();
 }
 

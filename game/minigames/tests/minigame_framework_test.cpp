@@ -121,6 +121,7 @@ protected:
     }
     void TearDown() override {
         manager.ExitMiniGame(false);
+        manager.SetAllocator(nullptr);  // the test's heap dies with the test
         manager.GetManager().mbIsPaused = false;
         PressStart(false);
         gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;

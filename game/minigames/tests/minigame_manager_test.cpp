@@ -54,7 +54,7 @@ private:
     }
 };
 
-class RecordingFrontEnd : public iFrontEndEngineServices {
+class ManagerRecordingFrontEnd : public iFrontEndEngineServices {
 public:
     void Fade(float alpha, std::uint32_t ms, bool) override { fades.emplace_back(alpha, ms); }
     std::vector<std::pair<float, std::uint32_t>> fades;
@@ -122,11 +122,12 @@ protected:
     }
     void TearDown() override {
         manager.ExitMiniGame(false);
+        manager.SetAllocator(nullptr);  // the test's heap dies with the test
         gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;
     }
 
     TestAllocator allocator;
-    RecordingFrontEnd frontEnd;
+    ManagerRecordingFrontEnd frontEnd;
     ScopedService<iFrontEndEngineServices> feSlot{&frontEnd};
     TestSave save;
     ScopedService<iSaveServices> saveSlot{&save};
