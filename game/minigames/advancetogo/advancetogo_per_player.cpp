@@ -10,6 +10,8 @@
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/helpers/unique_random_list.h"
 #include "game/minigames/tracker/variable_tracker.h"
+#include "input/input_manager.h"
+#include "input/speaker/wiimote_speaker.h"
 #include "platform/os/os_report.h"
 
 namespace {
@@ -25,6 +27,7 @@ constexpr float kWarningY = -260.0f;
 constexpr float kWarningZ = 53.0f;
 constexpr float kLightsFirst = 1.5f;
 constexpr float kLightsSecond = 3.0f;
+constexpr float kHornVolume = 0.5f;  // half the speaker's range
 
 constexpr const BrimboAudio::AudioEventDefinition* kaCars[4] = {&TruckSfx::g_Car1, &TruckSfx::g_Car2, &TruckSfx::g_Car3,
                                                                 &TruckSfx::g_Car4};
@@ -221,6 +224,7 @@ void cMGComponentAdvanceToGoPerPlayer::Update(const cTime* time) {
         mExhaustVfx.Show();
     }
     SetSparks(m_Truck.Sparks());
+    SoundHorn();
     PlaceElements();
     UpdateWarnings(now);
 }
@@ -297,6 +301,21 @@ void cMGComponentAdvanceToGoPerPlayer::SetSparks(const SparksState state) {
     if (!m_Scraping) {
         gAudioInterface.PlaySFX(&TruckSfx::g_Scrape, false);
         m_Scraping = true;
+    }
+}
+
+void cMGComponentAdvanceToGoPerPlayer::SoundHorn() const {
+    const bool racing = m_Truck.m_CarState == eCS_Driving || m_Truck.m_CarState == eCS_SpinningOutClockwise ||
+                        m_Truck.m_CarState == eCS_SpinningOutAnticlockwise;
+    const std::int32_t controller =
+        InputManager::GetControllerIndexFromPlayerIndex(static_cast<std::int32_t>(m_PlayerIndex));
+    if (!racing || controller < 0 || controller >= 4 ||
+        !InputManager::GetControllerGameInput(static_cast<std::uint8_t>(controller)).AcceptPressed) {
+        return;
+    }
+    if (WiimoteSpeaker* speaker = WiimoteSpeaker::Instance()) {
+        speaker->PlaySampleUnique(WiimoteSpeaker::HashName(HornSampleFor(m_PlayerPosition)), controller, kHornVolume,
+                                  0);
     }
 }
 

@@ -79,6 +79,8 @@ private:
     void PlaceRoadObstacle(const cFEngImage& image, const FEVector3& at) const;
     void UpdateWarnings(const cTime& now);
     void SetSparks(AdvanceToGo::SparksState state);
+    // A press of A sounds the horn of the race position on the player's remote.
+    void SoundHorn() const;
     void StartDrivingSound() const;
     void StopDrivingSound() const;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/maths/rand_table.h"
+#include "game/minigames/advancetogo/advancetogo_sounds.h"
 
 namespace AdvanceToGo {
 
@@ -180,6 +181,10 @@ SparksState cTruck::Sparks() const {
         return eSS_Left;
     }
     return m_XPos > kSparksEdge ? eSS_Right : eSS_NoSparks;
+}
+
+const char* HornSampleFor(const std::int32_t racePosition) {
+    return Sounds::Wiimote::Minigame::g_CarHorns[std::clamp(racePosition, 0, 3)];
 }
 
 std::int32_t NextRow(const cObstacleRow* rows, const float d) {

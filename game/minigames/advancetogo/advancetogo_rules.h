@@ -98,6 +98,9 @@ struct cTruck {
     [[nodiscard]] SparksState Sparks() const;
 };
 
+// The horn sample of a race position (0 leading); out-of-range positions sound the smallest.
+[[nodiscard]] const char* HornSampleFor(std::int32_t racePosition);
+
 // The next row ahead of distance d and whether its warning is due; -1 for no row.
 [[nodiscard]] std::int32_t NextRow(const cObstacleRow* rows, float d);
 [[nodiscard]] bool IsWarningDue(const cObstacleRow* rows, const cTruck& truck);

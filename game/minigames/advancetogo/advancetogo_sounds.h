@@ -20,3 +20,9 @@ namespace Sounds::Music::Minigame {
 inline constexpr Def g_AdvanceToGo{"vantor", "minigame_advancego"};
 inline constexpr Def g_AdvanceToGoEnd{"vantor", "minigame_advancego_stop"};
 }  // namespace Sounds::Music::Minigame
+
+namespace Sounds::Wiimote::Minigame {
+// The remote-speaker horn of each race position, the leader's the largest.
+inline constexpr const char* g_CarHorns[4] = {"car_hornlarge_N.dsp", "car_hornmedium_large_N.dsp",
+                                              "car_hornsmall_medium_N.dsp", "car_hornsmall_N.dsp"};
+}  // namespace Sounds::Wiimote::Minigame

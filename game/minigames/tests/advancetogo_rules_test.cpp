@@ -264,6 +264,10 @@ TEST(AdvanceToGoRules, ResultsGoByCrossingTimeThenDistanceAndTiesToTheHigherPlay
     cRaceEntry entries[4] = {{0, &trucks[0]}, {1, &trucks[1]}, {2, &trucks[2]}, {3, &trucks[3]}};
     EXPECT_EQ(RankOf(0, entries, 4, &CompareAdvanceToGoResults), 1u);
 
+    EXPECT_STREQ(HornSampleFor(0), "car_hornlarge_N.dsp") << "the leader's horn is the largest";
+    EXPECT_STREQ(HornSampleFor(3), "car_hornsmall_N.dsp");
+    EXPECT_STREQ(HornSampleFor(7), "car_hornsmall_N.dsp");
+
     // Race positions go by distance alone.
     trucks[0].m_DistanceTravelled = 100.0f;
     trucks[1].m_DistanceTravelled = 100.0f;
