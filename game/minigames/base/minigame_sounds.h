@@ -1,4 +1,5 @@
-// The music, sounds and instruction voices of the mini-game framework and its screens.
+// The music, sounds and instruction voices of the mini-game framework and its screens, and the sounds
+// every game shares.
 #pragma once
 #include "audio/game/game_sound_services.h"
 
@@ -24,3 +25,8 @@ inline constexpr Line g_InstructionVoices[13] = {
     Line("MiniGame-Instructions-Generic"),
 };
 }  // namespace Sounds::MiniGameFramework
+
+namespace Sounds::SFX::Minigame {
+inline constexpr Def g_Safe{"minigames_common", "safe"};
+inline constexpr Def g_Caught{"minigames_common", "caught"};
+}  // namespace Sounds::SFX::Minigame

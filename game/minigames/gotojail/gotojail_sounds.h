@@ -1,6 +1,7 @@
 // The chase's sounds and music, and the common mini-game sounds it plays.
 #pragma once
 #include "audio/game/game_sound_services.h"
+#include "game/minigames/base/minigame_sounds.h"
 
 namespace Sounds::SFX::Minigame {
 namespace GoToJail {
@@ -11,8 +12,6 @@ inline constexpr Def g_Bins{"minigames_gotojail", "GotoJail_Bodyfall"};
 inline constexpr Def g_Jump{"minigames_gotojail", "mrv_jump"};
 inline constexpr Def g_Land{"minigames_gotojail", "mrv_land"};
 }  // namespace GoToJail
-inline constexpr Def g_Safe{"minigames_common", "safe"};
-inline constexpr Def g_Caught{"minigames_common", "caught"};
 }  // namespace Sounds::SFX::Minigame
 
 namespace Sounds::Music::Minigame {

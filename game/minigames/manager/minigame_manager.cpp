@@ -13,6 +13,10 @@
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
+#include "game/minigames/advancetogo/minigame_advancetogo.h"
+#include "game/minigames/base/minigame_sounds.h"
+#include "game/minigames/fe/minigame_fe_link.h"
+#include "game/minigames/getoutofjail/minigame_getoutofjail.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/minigames/tracker/variable_tracker.h"
@@ -82,6 +86,8 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());
     RegisterMiniGame(eMiniGame_GoToHospital, MiniGameClassInfoOf<cMiniGameGoToHospital>());
     RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
+    RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
+    RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
     gVariableTracker.Create();
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/game/game_sound_services.h"
 #include "foundation/memory/allocator.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/engine/FEng/fe_package.h"
