@@ -30,7 +30,7 @@ namespace {
 using namespace AdvanceToGo;
 namespace TruckSfx = Sounds::SFX::Minigame::AdvanceToGo;
 
-constexpr const char* kFolder = "advancetogo";
+constexpr const char* kAdvanceToGoFolder = "advancetogo";
 constexpr const char* kWealthNames[4] = {"Richest", "Rich", "Average", "Poor"};
 using Edit = std::function<void(const std::string&, std::string&)>;
 
@@ -65,7 +65,7 @@ protected:
         cMiniGameComponentFEPackage::PackageLoadedCallback(package, &component);
     }
     static std::string RecordingText(const std::string& name) {
-        std::ifstream in(std::string("data/demo/minigames/") + kFolder + "/" + name + ".vts.txt");
+        std::ifstream in(std::string("data/demo/minigames/") + kAdvanceToGoFolder + "/" + name + ".vts.txt");
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -111,26 +111,27 @@ protected:
             return nullptr;
         }
         LoadRecordings(edit);
-        FEPackage* own = mPackages.Load(kFolder, cMiniGameAdvanceToGo::kPackage);
+        FEPackage* own = mPackages.Load(kAdvanceToGoFolder, cMiniGameAdvanceToGo::kPackage);
         EXPECT_NE(own, nullptr);
         cMiniGameBase::PackageLoadedCallback(own, game);
-        Load(game->mIntroScreenComponent.mForeground, kFolder, cMiniGameAdvanceToGo::kIntroPackage);
+        Load(game->mIntroScreenComponent.mForeground, kAdvanceToGoFolder, cMiniGameAdvanceToGo::kIntroPackage);
         Load(game->mCountDownComponent, "common", "CountDown_KPW_.fng");
         Load(game->mScreenBorders, "common", "ScreenBorders.fng");
         Load(game->mResultsScreenComponent, nullptr, nullptr);
         for (cMGComponentEndStates& endState : game->mResultsScreenComponent.maEndStatesComponent) {
-            Load(endState, kFolder, cMiniGameAdvanceToGo::kEndStatesPackage);
+            Load(endState, kAdvanceToGoFolder, cMiniGameAdvanceToGo::kEndStatesPackage);
         }
         for (std::uint32_t p = 0; p < players; ++p) {
             cMGComponentAdvanceToGoPerPlayer* strip = game->PerPlayer(p);
             EXPECT_NE(strip, nullptr);
-            Load(*strip, kFolder, cMGComponentAdvanceToGoPerPlayer::kPackage);
+            Load(*strip, kAdvanceToGoFolder, cMGComponentAdvanceToGoPerPlayer::kPackage);
         }
         Frame();
         Frame(true);
         Frame();
         Load(game->mInstructionScreenComponent.mBackground, nullptr, nullptr);
-        Load(game->mInstructionScreenComponent.mForeground, kFolder, cMiniGameAdvanceToGo::kInstructionPackage);
+        Load(game->mInstructionScreenComponent.mForeground, kAdvanceToGoFolder,
+             cMiniGameAdvanceToGo::kInstructionPackage);
         Frame();
         EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_DisplayInstructionScreen);
         Frame(true);

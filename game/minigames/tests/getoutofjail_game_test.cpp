@@ -30,7 +30,7 @@ namespace {
 using GetOutOfJail::cBarLayout;
 namespace Sfx = Sounds::SFX::Minigame;
 
-constexpr const char* kFolder = "getoutofjail";
+constexpr const char* kGetOutOfJailFolder = "getoutofjail";
 constexpr const char* kWealthNames[4] = {"Richest", "Rich", "Average", "Poor"};
 
 class GetOutOfJailGameTest : public ::testing::Test {
@@ -68,7 +68,7 @@ protected:
         for (const char* wealth : kWealthNames) {
             for (int k = 0; k < 6; ++k) {
                 const std::string name = std::string("GetOutOfJail_") + wealth + std::to_string(k);
-                std::ifstream in(std::string("data/demo/minigames/") + kFolder + "/" + name + ".vts.txt");
+                std::ifstream in(std::string("data/demo/minigames/") + kGetOutOfJailFolder + "/" + name + ".vts.txt");
                 std::stringstream text;
                 text << in.rdbuf();
                 std::string source = text.str();
@@ -113,21 +113,21 @@ protected:
             return nullptr;
         }
         LoadRecordings(edit);
-        FEPackage* own = mPackages.Load(kFolder, cMiniGameGetOutOfJail::kPackage);
+        FEPackage* own = mPackages.Load(kGetOutOfJailFolder, cMiniGameGetOutOfJail::kPackage);
         EXPECT_NE(own, nullptr);
         cMiniGameBase::PackageLoadedCallback(own, game);
-        Load(game->mIntroScreenComponent.mForeground, kFolder, cMiniGameGetOutOfJail::kIntroPackage);
+        Load(game->mIntroScreenComponent.mForeground, kGetOutOfJailFolder, cMiniGameGetOutOfJail::kIntroPackage);
         Load(game->mCountDownComponent, "common", "CountDown_KPW_.fng");
         Load(game->mScreenBorders, "common", "ScreenBorders.fng");
         Load(game->mResultsScreenComponent, nullptr, nullptr);
         for (cMGComponentEndStates& endState : game->mResultsScreenComponent.maEndStatesComponent) {
-            Load(endState, kFolder, cMiniGameGetOutOfJail::kEndStatesPackage);
+            Load(endState, kGetOutOfJailFolder, cMiniGameGetOutOfJail::kEndStatesPackage);
         }
         Load(*game->m_pTimerComponent, "common", cMGComponentTimer::kPackage);
         for (std::uint32_t p = 0; p < players; ++p) {
             cMGComponentGetOutOfJailPerPlayer* cell = game->PerPlayer(p);
             EXPECT_NE(cell, nullptr);
-            Load(*cell, kFolder, cMGComponentGetOutOfJailPerPlayer::kPackage);
+            Load(*cell, kGetOutOfJailFolder, cMGComponentGetOutOfJailPerPlayer::kPackage);
             Load(cell->m_ControlPromptsComponents[0], "common", "PressAWii.fng");
             Load(cell->m_ControlPromptsComponents[1], "common", "SawMotionWii.fng");
         }
@@ -135,7 +135,8 @@ protected:
         Frame(true);
         Frame();
         Load(game->mInstructionScreenComponent.mBackground, nullptr, nullptr);
-        Load(game->mInstructionScreenComponent.mForeground, kFolder, cMiniGameGetOutOfJail::kInstructionPackage);
+        Load(game->mInstructionScreenComponent.mForeground, kGetOutOfJailFolder,
+             cMiniGameGetOutOfJail::kInstructionPackage);
         Frame();
         EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_DisplayInstructionScreen);
         Frame(true);

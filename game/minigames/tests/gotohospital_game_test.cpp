@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kFolder = "gotohospital";
+constexpr const char* kGoToHospitalFolder = "gotohospital";
 using Strip = cMGComponentGoToHospitalPerPlayer;
 
 class GoToHospitalGameTest : public MiniGameLaunchTest {
@@ -29,18 +29,19 @@ protected:
             return nullptr;
         }
         for (const char* name : cMGComponentGoToHospitalInput::kapacPlaybackStreamNames) {
-            LoadRecording(kFolder, name);
+            LoadRecording(kGoToHospitalFolder, name);
         }
-        LoadOwn(*game, kFolder, cMiniGameGoToHospital::kPackage);
-        LoadFramework(*game, kFolder, cMiniGameGoToHospital::kIntroPackage, cMiniGameGoToHospital::kEndStatesPackage);
+        LoadOwn(*game, kGoToHospitalFolder, cMiniGameGoToHospital::kPackage);
+        LoadFramework(*game, kGoToHospitalFolder, cMiniGameGoToHospital::kIntroPackage,
+                      cMiniGameGoToHospital::kEndStatesPackage);
         for (std::uint32_t p = 0; p < count; ++p) {
             Strip* strip = game->PerPlayer(p);
             EXPECT_NE(strip, nullptr);
-            Load(*strip, kFolder, Strip::kPackage);
+            Load(*strip, kGoToHospitalFolder, Strip::kPackage);
             Load(strip->mControlPromptsComponent, "common", "SawMotionWii.fng");
             Load(strip->mPlayerFlashComponent, "common", Strip::kFlashPackage);
         }
-        PassScreens(*game, kFolder, cMiniGameGoToHospital::kInstructionPackage);
+        PassScreens(*game, kGoToHospitalFolder, cMiniGameGoToHospital::kInstructionPackage);
         return game;
     }
     void TearDown() override {
