@@ -181,7 +181,7 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
 
     // Back on the board choice, the d-pad steers the board button: right, then left past the first board.
     board = WaitFor<cFeChooseBoard>(cFeChooseBoard::kPackage);
-    Press(WPAD_BUTTON_UP);  // the first press switches to d-pad mode
+    Press(WPAD_BUTTON_UP);  // nothing above the board button takes the focus from it
     Check(CurrentButton(board) == cFeChooseBoard::kBoardButton, "the board button steered by the d-pad");
     const std::vector<std::pair<std::uint16_t, std::uint32_t>> steps = {{WPAD_BUTTON_RIGHT, 2},
                                                                         {WPAD_BUTTON_LEFT, 1},
@@ -239,8 +239,8 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
     Check(Choose(summary, FEHashUpper("NEXTBUTTONBODY")), "start");
 
-    // The intro's music ends and the game loads.
-    // The disc holds no sounds and the host's mixer is not built yet: the test reports the music's end.
+    // The intro's music ends and the game loads. The disc holds no sounds and the host has no mixer yet, so the
+    // test reports the music's end.
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
     Idle(12);
     Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
