@@ -1,0 +1,279 @@
+// The engine program from the Tellus board's splash to the load of a Classic game, headless, with one scripted
+// remote: the passport, the board choice, the remotes, the players, the name keyboard, the summary, the house
+// rules and the intro. The edition game's hand-over runs this program again, so the run boots to the game
+// select and then opens the splash itself. Chosen screens are compared with golden pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/game/audio_interface.h"
+#include "framework/startup/startup.h"
+#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/screens/boot/edition_splashes.h"
+#include "frontend/screens/boot/game_select.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/menus/passport_info.h"
+#include "frontend/screens/setup/choose_board.h"
+#include "frontend/screens/setup/controllers.h"
+#include "frontend/screens/setup/house_rules.h"
+#include "frontend/screens/setup/player_setup.h"
+#include "frontend/screens/setup/player_summary.h"
+#include "frontend/screens/setup/typewriter.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/rules/vantor.h"
+#include "platform/dvd/dvd.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/scene.h"
+#include "render/shader/screen.h"
+#include "save/profile/vantor_profile.h"
+#include "tests/support/golden_picture.h"
+
+namespace classic_setup_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+int gFailures = 0;
+void Check(const bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: Classic set-up by remote: %s\n", what);
+        ++gFailures;
+    }
+}
+
+void Pass(const std::uint16_t buttons) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;  // pointing off the screen: the buttons and the d-pad choose
+    Host::Wpad::PushSample(0, sample);
+    ZTS::StartUp::RunOnePass();
+    Host::Clock::AdvanceMilliseconds(50);
+}
+
+void Idle(const int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass(0);
+    }
+}
+
+bool RunUntil(const std::function<bool()>& done, const int passes = 600) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+void Press(const std::uint16_t buttons) {
+    Pass(buttons);
+    Pass(0);
+}
+
+template <class Screen>
+Screen* Showing(const char* package) {
+    const cFEPackageManager* manager = cFEPackageManager::mInstance;
+    return VantorFEng::IsPackagePushed(package) && manager != nullptr
+               ? dynamic_cast<Screen*>(manager->FindScreen(package))
+               : nullptr;
+}
+
+template <class Screen>
+Screen* WaitFor(const char* package) {
+    Screen* screen = nullptr;
+    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
+    Idle(12);  // fades and first strings settle
+    return screen;
+}
+
+[[nodiscard]] std::uint32_t CurrentButton(const cFeMenuScreen* screen) {
+    const FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
+    const FEObject* button = package != nullptr ? package->GetCurrentButton() : nullptr;
+    return button != nullptr ? button->NameHash : 0;
+}
+
+// Makes the named button current, as pointing at it would, and presses A on it; false when the package
+// lacks it.
+bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
+    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
+    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
+    if (object == nullptr) {
+        return false;
+    }
+    package->SetCurrentButton(object, true, false, nullptr);
+    Press(WPAD_BUTTON_A);
+    return true;
+}
+
+void MatchFrame(const std::filesystem::path& frames, const char* golden) {
+    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    Pass(0);
+    const std::uint32_t written = Host::WrittenFrames();
+    Host::StopFrameCapture();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
+    Host::GXPicture picture;
+    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
+    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
+    if (!same) {
+        std::fprintf(stderr, "%s\n", same.message());
+    }
+    Check(static_cast<bool>(same), golden);
+    std::filesystem::remove_all(frames);
+}
+
+// Boots, opens the Tellus splash and walks the set-up to the game's load; ends the process with status 0
+// only when every step held.
+[[noreturn]] void SetUpAClassicGame(const std::filesystem::path& frames) {
+    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save"};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+
+    cFeOpeningSplashKPW* title = nullptr;
+    Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
+          "title");
+    Check(title != nullptr && RunUntil([title] { return !title->m_HidingStartMessage; }), "the theme loaded");
+    Press(WPAD_BUTTON_A);  // the remote that starts is player 0's
+    const DVDDiskID* disc = DVDGetCurrentDiskID();
+    const char* select = cFeOpeningSplashKPW::GameSelectPackage(disc != nullptr ? disc->gameName : nullptr,
+                                                                ::Screen::m_TVAspectType == eTVASPECT_16_9);
+    Check(RunUntil([select] { return Showing<cFeGameSelectKPW>(select) != nullptr; }), "the game select");
+    Idle(12);
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;
+    VantorFEng::SwitchPackage(cFeXKSplash::kPackage);
+    // The remote steers with its d-pad, its pointer off the screen: each screen starts on its initial button.
+    if (FEInterface* fe = gFEngManager.mpFEInterface) {
+        fe->SetDpadModeActive(true);
+    }
+
+    // The splash: accept starts a fresh Classic slot.
+    const auto* splash = WaitFor<cFeXKSplash>(cFeXKSplash::kPackage);
+    MatchFrame(frames, "setup_tellus_splash");
+    Check(CurrentButton(splash) == kSplashInitialButton, "the splash's play button first");
+    Press(WPAD_BUTTON_A);
+
+    // A profile that never opened the passport is offered only the passport.
+    const auto* board = WaitFor<cFeChooseBoard>(cFeChooseBoard::kPackage);
+    Check(CurrentButton(board) == cFeChooseBoard::kPassportButton, "only the passport offered");
+    Press(WPAD_BUTTON_A);
+    WaitFor<cFePassportInfo>(cFePassportInfo::kPackage);
+    MatchFrame(frames, "setup_passport");
+    Press(WPAD_BUTTON_B);
+
+    // Back on the board choice, the d-pad steers the board button: right, then left past the first board.
+    board = WaitFor<cFeChooseBoard>(cFeChooseBoard::kPackage);
+    Press(WPAD_BUTTON_UP);  // nothing above the board button takes the focus from it
+    Check(CurrentButton(board) == cFeChooseBoard::kBoardButton, "the board button steered by the d-pad");
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> steps = {{WPAD_BUTTON_RIGHT, 2},
+                                                                        {WPAD_BUTTON_LEFT, 1},
+                                                                        {WPAD_BUTTON_LEFT, 0},
+                                                                        {WPAD_BUTTON_LEFT, 8},
+                                                                        {WPAD_BUTTON_RIGHT, 0}};
+    for (const auto& [button, position] : steps) {
+        Press(button);
+        Check(board != nullptr && board->CurrentThemeIdx() == position, "the carousel's position");
+    }
+    Check(CurrentButton(board) == cFeChooseBoard::kBoardButton, "the board button kept");
+    MatchFrame(frames, "setup_board");
+    Press(WPAD_BUTTON_A);
+
+    // One remote passed around, two players.
+    const auto* remotes = WaitFor<cFeHowManyControllers>(cFeHowManyControllers::kPackage);
+    MatchFrame(frames, "setup_controllers");
+    Check(CurrentButton(remotes) == FEHashUpper("BUTTONSINGLE"), "one remote first");
+    Press(WPAD_BUTTON_A);
+    const auto* players = WaitFor<cFeChoosePlayersKPW>(cFeChoosePlayersKPW::kPackage);
+    Press(WPAD_BUTTON_RIGHT);
+    Check(CurrentButton(players) == FEHashUpper("CHOOSE_PLAYER_2"), "two players, one step right");
+    Press(WPAD_BUTTON_A);
+
+    // The first seat's name, typed on the keyboard.
+    const auto* seat = WaitFor<cFePlayerSetup>(cFePlayerSetup::kPackage);
+    MatchFrame(frames, "setup_player");
+    const cVantorProfile::LoadData* options = gVantor.GetProfileLoadOptions();
+    const std::u16string name = (options != nullptr ? std::u16string(options->mPlayerNames[0]) : u"") + u"aa";
+    Check(Choose(seat, FEHashUpper("NAMEEDITBODY")), "the name button");
+    const auto* keyboard = WaitFor<cFeTypeWriter>(cFeTypeWriter::kPackage);
+    Check(Choose(keyboard, FEHashUpper("A0_BOX")), "a key");
+    Press(WPAD_BUTTON_A);
+    MatchFrame(frames, "setup_keyboard");
+    Check(std::u16string(cFeTypeWriter::sPlayerName[0]) == name, "the typed name");
+    Check(Choose(keyboard, cFeTypeWriter::kNextButton), "the keyboard's next button");
+    seat = WaitFor<cFePlayerSetup>(cFePlayerSetup::kPackage);
+
+    // Every seat goes on; the summary follows the last.
+    for (std::uint32_t n = 0;
+         n < cFePlayerSetup::kSeats && Showing<cFePlayerSummary>(cFePlayerSummary::kPackage) == nullptr; ++n) {
+        seat = Showing<cFePlayerSetup>(cFePlayerSetup::kPackage);
+        Check(Choose(seat, cFePlayerSetup::kNextButton), "a seat's next button");
+        Idle(12);
+    }
+    auto* summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
+    MatchFrame(frames, "setup_summary");
+
+    // The house rules: one rule stepped up and accepted.
+    Check(Choose(summary, FEHashUpper("OKBUTTONBODY")), "the house rules button");
+    const auto* rules = WaitFor<cFeClassicHouseRules>(cFeClassicHouseRules::kPackage);
+    Check(Choose(rules, FEHashUpper("RULE1_PLUSBUTTON")), "the first rule's plus");
+    MatchFrame(frames, "setup_house_rules");
+    Check(Choose(rules, FEHashUpper("OKBUTTONBODY")), "the house rules' OK");
+    summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
+    Check(Choose(summary, FEHashUpper("NEXTBUTTONBODY")), "start");
+
+    // The intro's music ends and the game loads. The disc holds no sounds and the host has no mixer yet, so the
+    // test reports the music's end.
+    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
+    Idle(12);
+    Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
+    gAudioInterface.MusicEnded();
+    // The load request, or the next step of the game module, which leaves the front end's streams for the game.
+    Check(RunUntil([] {
+              return gVantor.m_State == Vantor::LOAD_GAME ||
+                     gVantor.m_State == Vantor::WAIT_FRONTEND_STREAMS_UNLOADING_TO_GAME;
+          }),
+          "the game's load");
+    const cVantorProfile::ClassicGameSlot* slot = gVantor.GetClassicGameSlot();
+    const cVantorProfile::LoadData* load = gVantor.GetProfileLoadOptions();
+    Check(slot != nullptr && load != nullptr, "the Classic slot");
+    if (slot != nullptr && load != nullptr) {
+        Check(load->GetTheme() == cVantorProfile::LoadData::THEME_TELLUS, "the Tellus board");
+        Check(std::u16string(load->mPlayerNames[0]) == name, "the first player's name");
+        Check(slot->mHouseRules.mStartCash == 20000000, "the starting cash stepped up from 15,000,000");
+        Check((slot->mFlags & cVantorProfile::kSlotCustomised) != 0, "the slot marked as customised");
+        Check((slot->mFlags & cVantorProfile::kSlotInProgress) == 0, "no game in progress yet");
+    }
+    if (gFailures == 0) {
+        std::fprintf(stderr, "The Classic game set up by remote is loading\n");
+    }
+    std::_Exit(gFailures > 0 ? 1 : 0);
+}
+
+TEST(ClassicSetUpDeathTest, ARemoteWalksFromTheTellusSplashToTheGamesLoad) {
+    const std::filesystem::path frames =
+        std::filesystem::temp_directory_path() / ("vantor-classic-setup-" + std::to_string(::getpid()));
+    EXPECT_EXIT(SetUpAClassicGame(frames), testing::ExitedWithCode(0), "The Classic game set up by remote is loading");
+    std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(frames.string() + "-save");
+}
+
+}  // namespace
+}  // namespace classic_setup_e2e
