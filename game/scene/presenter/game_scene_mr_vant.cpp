@@ -124,6 +124,7 @@ public:
     [[nodiscard]] std::int32_t GetCurrentAnimation() const override { return mpPlugin->GetCurrentAnimation(); }
     [[nodiscard]] bool IsAnimationComplete() const override { return mpPlugin->IsAnimationComplete(); }
     [[nodiscard]] bool DidAnimationEndLastFrame() const override { return mpPlugin->DidAnimationEndLastFrame(); }
+    [[nodiscard]] float GetCurrentFrame() const override { return mpPlugin->GetCurrentFrameNumber(); }
     void Configure() override {
         mpPlugin->SetAnimSpeed(1.0f);
         mpPlugin->m_ArmIkWandLagEnabled = false;
@@ -219,6 +220,13 @@ void cVNGameSceneMrVant::Init() {
     mLapOfHonour = false;
     mWaitingForSpeechStream = false;
     mAudioHashes.fill(0);
+    // The auction's lines, each with the cut-scene recorded for it.
+    static constexpr const char* kAuctionLines[] = {"S6_0335A_MRV_ALL-1", "S6_0338A_MRV_ALL-1", "S6_0336A_MRV_ALL-1",
+                                                    "S6_0341A_MRV_ALL-1", "S6_0342A_MRV_ALL-1", "S6_0345A_MRV_ALL-1",
+                                                    "S6_0346A_MRV_ALL-1", "S6_0347A_MRV_ALL-1"};
+    for (std::size_t i = 0; i < std::size(kAuctionLines); ++i) {
+        mAudioHashes[MR_VANT_CUTSCENE_S6_0335A_MRV_ALL + i] = audio::helper::MakeHash(kAuctionLines[i]);
+    }
 }
 
 void cVNGameSceneMrVant::Register() {
@@ -449,6 +457,7 @@ void cVNGameSceneMrVant::SimUpdate() {
             }
             break;
         default:
+            UpdateAuctionState();
             break;
     }
 }
@@ -688,6 +697,9 @@ const bool s_BoardHooksInstalled = [] {
         Vant::gVNGameSceneMrVant.mToken.mCurrentTile = tile;
         Vant::gVNGameSceneMrVant.MoveToTile(tile);
     };
+    gBoardPresenterHooks.sayAuctionNewBid = [] { Vant::gVNGameSceneMrVant.Say_Auction_NewBid(); };
+    gBoardPresenterHooks.enterAuction = [] { Vant::gVNGameSceneMrVant.EnterAuctionMode(); };
+    gBoardPresenterHooks.leaveAuction = [] { Vant::gVNGameSceneMrVant.LeaveAuctionMode(); };
     return true;
 }();
 
