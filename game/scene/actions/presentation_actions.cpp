@@ -106,9 +106,12 @@ TransitionCameraStart& TransitionStart() {
     return start;
 }
 
+// A wipe the front end cannot show would never report its cover: the screen counts as covered at once.
 void PushWipe(TransitionCallBack* callback) {
-    (void)VantorFEng::PushDialogPackage(kWipe, false);
     cFeTransition::mspTranisitionCallback = callback;
+    if (VantorFEng::PushDialogPackage(kWipe, false) == nullptr) {
+        callback->OnFullCover();
+    }
 }
 
 }  // namespace
@@ -255,9 +258,10 @@ void cEndGameAction::Update(const cTime&) {
             }
             // A quick-play game pushes no wipe here: its leaderboard's own wipe calls back.
             if (gVantor.m_StartGameOptions.m_GameType != Vantor::EGT_QuickPlay) {
-                (void)VantorFEng::PushDialogPackage(kWipe, false);
+                PushWipe(this);
+            } else {
+                cFeTransition::mspTranisitionCallback = this;
             }
-            cFeTransition::mspTranisitionCallback = this;
             mState = ENDGAME_WIPE_TO_START;
             break;
         case ENDGAME_WIPE_TO_START:

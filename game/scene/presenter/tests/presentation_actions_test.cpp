@@ -105,7 +105,8 @@ TEST_F(PresentationTest, TheFlyByHeedsOnlyStartAndEndsHalfASecondAfterItsFade) {
     EXPECT_EQ(gVantor.m_State, Vantor::IN_GAME);
 }
 
-// The cut-scene's animation waits for its line to have streamed; the action ends at the wipe's full cover.
+// The cut-scene's animation waits for its line to have streamed; the action ends once the wipe covers the
+// screen.
 TEST_F(PresentationTest, ACutSceneWaitsForItsLineAndNoLineComesBackWithinSixTransitions) {
     StandOn(5);
     std::vector<std::int32_t> picks;
@@ -128,10 +129,8 @@ TEST_F(PresentationTest, ACutSceneWaitsForItsLineAndNoLineComesBackWithinSixTran
         for (int i = 0; i < 10; ++i) {
             BoardStep();
         }
-        ASSERT_EQ(cFeTransition::mspTranisitionCallback, &gTransitionCutsceneAction);
-        EXPECT_TRUE(gTransitionCutsceneAction.IsActive());
-        cFeTransition::mspTranisitionCallback->OnFullCover();
-        BoardStep();
+        // No front end shows the wipe here: the screen counts as covered as soon as it is asked for.
+        EXPECT_EQ(cFeTransition::mspTranisitionCallback, &gTransitionCutsceneAction);
         EXPECT_FALSE(gTransitionCutsceneAction.IsActive());
         EXPECT_FALSE(Vant::cVNGameSceneManager::m_Manager.m_bPausedForEvent);
         picks.push_back(gTransitionCutsceneAction.mPick);
@@ -146,9 +145,10 @@ TEST_F(PresentationTest, ACutSceneWaitsForItsLineAndNoLineComesBackWithinSixTran
     EXPECT_EQ(SpeechLines().size(), picks.size());
 }
 
+// In quick play the leaderboard's wipe calls back; the action waits for it.
 TEST_F(PresentationTest, AComputerWinnerGoesFromTheWipeStraightToTheJoyAnimation) {
     StandOn(12);
-    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
     cFeBankruptcy::ms_bScreenStarted = true;
     ASSERT_TRUE(gVNActionManager.SetAction(Vant::gScenePresentationActions.endGame(false)));
     BoardStep();
@@ -158,10 +158,15 @@ TEST_F(PresentationTest, AComputerWinnerGoesFromTheWipeStraightToTheJoyAnimation
     EXPECT_EQ(gEndGameAction.mState, cEndGameAction::ENDGAME_WIPE_TO_START);
     EXPECT_EQ(mPresenter.GetCurrentTile(), 0);
     ASSERT_EQ(cFeTransition::mspTranisitionCallback, &gEndGameAction);
+    for (int i = 0; i < 30; ++i) {
+        BoardStep();
+    }
+    EXPECT_EQ(gEndGameAction.mState, cEndGameAction::ENDGAME_WIPE_TO_START);
     cFeTransition::mspTranisitionCallback->OnFullCover();
     BoardStep();
     EXPECT_EQ(gEndGameAction.mState, cEndGameAction::ENDGAME_JOY_START);
     RunUntilEnded(gEndGameAction, 5.0f);
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;
     EXPECT_FALSE(gEndGameAction.IsActive());
     EXPECT_EQ(SpeechLines(), std::vector<std::string>{"EndGame-0073"});
     EXPECT_EQ(gVantor.m_State, Vantor::GAME_OVER);
