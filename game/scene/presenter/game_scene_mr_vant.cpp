@@ -10,6 +10,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/mr_vant_board.h"
+#include "game/scene/tokens/game_scene_token.h"
 
 namespace Vant {
 
@@ -103,6 +104,21 @@ cRandomSelection& FidgetSelection() {
     return selection;
 }
 
+// The presenter's piece in the squares' token slots: it stands inside the board, so the pieces of the
+// square keep clear of him.
+cVNGameSceneToken& SlotToken() {
+    static cVNGameSceneToken token;
+    return token;
+}
+
+void JoinSlots(std::int32_t tile) {
+    cVNGameSceneToken& token = SlotToken();
+    token.mInsideBoard = true;
+    if (cVNGameSceneTile* const square = gVnGameSceneBoard.GetSceneTile(tile)) {
+        square->AddToken(&token, false, false);
+    }
+}
+
 cVNCustomCameraPath& PresenterPath() {
     static cVNCustomCameraPath path;
     return path;
@@ -194,6 +210,7 @@ void cVNGameSceneMrVant::WriteEntityMatrix(const cMatrix& m) const {
 }
 
 void cVNGameSceneMrVant::Init() {
+    SlotToken().RemoveFromTile();
     mToken.mTargetTile = 0;
     mToken.mpNext = nullptr;
     mToken.mInsideBoard = true;
@@ -548,6 +565,7 @@ void cVNGameSceneMrVant::StartMove(std::int32_t tile, bool changeCamera) {
         SetupCamera(tile);
     }
     mToken.mCurrentTile = tile;  // the token stands in the target square's slots from now on
+    JoinSlots(tile);
     UpdateDirection();
     WriteEntityMatrix(mTransform);
     if (tile == c) {
@@ -626,6 +644,7 @@ void cVNGameSceneMrVant::MoveToTile(std::int32_t tile) {
     mTransform = GetMrVantPositionFromIndex(mToken.mCurrentTile);
     mTarget = mTransform;
     mToken.mTargetTile = tile;
+    JoinSlots(tile);
     mToken.mCurrentTile = tile;
     mCanMoveNow = true;
     mReachedTarget = true;
