@@ -15,6 +15,8 @@ inline constexpr Def g_BidMoveStart{"common", "bidmoveup"};
 inline constexpr Def g_BidMoveEnd{"common", "bidmoveup_stop"};
 }  // namespace SFX::Auction
 namespace Voice::Classic::Auction {
+inline constexpr Line NewBid{"Classic-Auction-NewBid"};
+inline constexpr Line AnyMore{"Classic-Auction-AnyMore"};
 inline constexpr Line GoingOnce{"Classic-Auction-GoingOnce"};
 inline constexpr Line GoingTwice{"Classic-Auction-GoingTwice"};
 inline constexpr Line Sold{"Classic-Auction-Sold"};

@@ -32,6 +32,12 @@ public:
         (void)element;
         (void)state;
     }
+    // With how much of the line has streamed, in percent.
+    virtual void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state, long streamTime) {
+        (void)element;
+        (void)state;
+        (void)streamTime;
+    }
     virtual void VorblePlayEnd(Vorble2Element* element, Vorble2CallState& state) {
         (void)element;
         (void)state;
@@ -42,6 +48,8 @@ namespace BrimboAudio {
 
 class AudioInterface {
 public:
+    static constexpr long kWhollyStreamed = 100;  // percent
+
     enum class Kind { PlaySFX, StopSFX, PlayMusic, BranchMusic, HoldSnapshot, ReleaseSnapshot, Speech, PauseAll };
     struct Event {
         Kind kind;
@@ -103,7 +111,7 @@ public:
             }
         }
     }
-    // Lines without speech data end here.
+    // Lines without speech data end here, at once wholly streamed.
     void Update() {
         std::vector<Speech> ending;
         ending.swap(mSpeech);
@@ -111,6 +119,7 @@ public:
             if (s.callback != nullptr) {
                 Vorble2CallState state;
                 s.callback->VorblePlayStart(s.element.get(), state);
+                s.callback->VorblePlayStreaming(s.element.get(), state, kWhollyStreamed);
                 s.callback->VorblePlayEnd(s.element.get(), state);
             }
         }

@@ -49,7 +49,14 @@ enum EMrVantState : std::int32_t {
     MR_VANT_INTO_TRANS_01 = 27,
     MR_VANT_OUTOF_TRANS_01 = 28,
     MR_VANT_CUTSCENE_S6_0081A_MRV_ALL = 29,  // the cut-scene states run to 68
-    MR_VANT_CUTSCENE_S6_0335A_MRV_ALL = 50,
+    MR_VANT_CUTSCENE_S6_0335A_MRV_ALL = 50,  // the auction's lines run to 57
+    MR_VANT_CUTSCENE_S6_0338A_MRV_ALL = 51,
+    MR_VANT_CUTSCENE_S6_0336A_MRV_ALL = 52,
+    MR_VANT_CUTSCENE_S6_0341A_MRV_ALL = 53,
+    MR_VANT_CUTSCENE_S6_0342A_MRV_ALL = 54,
+    MR_VANT_CUTSCENE_S6_0345A_MRV_ALL = 55,
+    MR_VANT_CUTSCENE_S6_0346A_MRV_ALL = 56,
+    MR_VANT_CUTSCENE_S6_0347A_MRV_ALL = 57,
     MR_VANT_CUTSCENE_S6_1056A_MRV_ALL = 68,
     MR_VANT_STATE_SIZE = 69,
 };
@@ -98,6 +105,8 @@ public:
     virtual void Configure() = 0;
     // The pose shown at once at the entity's matrix, without a blend.
     virtual void Cut() = 0;
+    // The frame the current animation shows; -1 for none.
+    [[nodiscard]] virtual float GetCurrentFrame() const { return -1.0f; }
 };
 
 class cVNGameSceneMrVant : public Vorble2Callback {
@@ -113,6 +122,26 @@ public:
     static constexpr float kRunStop = 5.0f;
     static constexpr float kCameraTilesPerSecond = 3.2f;
 
+    static constexpr float kAuctionTurn = -0.349066f;  // about the vertical
+    static constexpr float kAuctionCameraPitch = -0.139626f;
+    static constexpr float kAuctionCameraBlend = 0.01f;
+    static constexpr float kPodiumAlongX = 2.0f;
+    static constexpr float kPodiumBehind = 0.2f;
+    static constexpr float kGavelFrame = 72.0f;
+    static constexpr float kStreamStarted = 100.0f;  // percent of a line streamed before its animation starts
+
+    using Vorble2Callback::VorblePlayStreaming;
+    // A line he asked for has streamed far enough: his animation for it starts. The screens that hold him
+    // link without his behaviour, so the callback reaches it through msStreaming (installed with it).
+    void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state, long streamTime) override {
+        (void)state;
+        if (msStreaming != nullptr) {
+            msStreaming(*this, element, streamTime);
+        }
+    }
+    void OnSpeechStreaming(Vorble2Element* element, long streamTime);
+    static inline void (*msStreaming)(cVNGameSceneMrVant& presenter, Vorble2Element* element,
+                                      long streamTime) = nullptr;
     void VorblePlayEnd(Vorble2Element* element, Vorble2CallState& state) override {
         (void)element;
         (void)state;
@@ -137,6 +166,20 @@ public:
     void UpdateTargetOnTheRun(float position);
     [[nodiscard]] bool ReachedTarget() const { return mReachedTarget; }
     [[nodiscard]] std::int32_t GetCurrentTile() const { return mToken.mCurrentTile; }
+
+    // The auction: he turns beside the podium on his square and the camera takes a fixed shot of him; each
+    // line he speaks plays its cut-scene, the sale's with the gavel.
+    void EnterAuctionMode();
+    void LeaveAuctionMode();
+    void PlaySpeech(const BrimboAudio::AudioHash* line);
+    void Say_Auction_NewBid();
+    void Say_Auction_GoingOnce();
+    void Say_Auction_GoingTwice();
+    void Say_Auction_AnyMore();
+    void Say_Auction_Gone(std::int32_t type);
+    // The payoff screen: off the board, resting, the screen's camera.
+    void EnterPayoffMode();
+    void LeavePayoffMode() {}
 
     void PlayAnimNow(EMrVantState state, bool immediate);
     bool WantIdle();
@@ -189,6 +232,7 @@ public:
     std::array<std::uint32_t, MR_VANT_STATE_SIZE> mAudioHashes{};
 
 private:
+    void UpdateAuctionState();
     // Moves that cannot be animated are placed at once, so that whoever waits for them is released.
     [[nodiscard]] bool CanAnimate() const;
     void WriteEntityMatrix(const cMatrix& m) const;

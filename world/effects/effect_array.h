@@ -19,6 +19,12 @@ public:
     // Restarts effect n of the pool at the matrix; n outside the pool is ignored.
     virtual void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) = 0;
     virtual void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) = 0;
+    // Moves effect n of the pool without restarting it.
+    virtual void Move(std::int32_t pool, std::int32_t n, const cMatrix& at) {
+        (void)pool;
+        (void)n;
+        (void)at;
+    }
     [[nodiscard]] virtual bool IsOn(std::int32_t pool, std::int32_t n) const = 0;
 };
 
@@ -63,6 +69,11 @@ public:
                 Trigger(n, at);
                 return;
             }
+        }
+    }
+    void Move(std::int32_t n, const cMatrix& at) {
+        if (iEffectArrayServices* pools = Pools()) {
+            pools->Move(mPool, n, at);
         }
     }
     void TurnOff(std::int32_t n, bool destroyParticles) {

@@ -96,6 +96,12 @@ void cEffectArrayPools::Trigger(std::int32_t pool, std::int32_t n, const cMatrix
     }
 }
 
+void cEffectArrayPools::Move(std::int32_t pool, std::int32_t n, const cMatrix& at) {
+    if (cHybridPyraEffect* copy = Copy(pool, n)) {
+        copy->mPosition = at;
+    }
+}
+
 void cEffectArrayPools::TurnOff(std::int32_t pool, std::int32_t n, bool /*destroyParticles*/) {
     // Particles already emitted live out their time either way.
     if (cHybridPyraEffect* copy = Copy(pool, n)) {

@@ -24,6 +24,7 @@ public:
     [[nodiscard]] std::int32_t PoolSize(std::int32_t pool) const override;
     void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) override;
     void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) override;
+    void Move(std::int32_t pool, std::int32_t n, const cMatrix& at) override;
     [[nodiscard]] bool IsOn(std::int32_t pool, std::int32_t n) const override;
 
     [[nodiscard]] std::int32_t LivePools() const;

@@ -38,7 +38,7 @@ public:
     class SampleStart : public Vorble2Callback {
     public:
         using Vorble2Callback::VorblePlayStreaming;
-        void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state, long streamTime);
+        void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state, long streamTime) override;
         bool IsReady = false;
     };
 

@@ -116,6 +116,9 @@ void cVNGameSceneBoard::Init() {
     for (cVNBoardDie& die : mDice) {
         die.Init();
     }
+    for (cVNGameSceneCounter& counter : mCounters) {
+        counter.Init();
+    }
     const std::int32_t theme = Vant::GetBoardTheme();
     mMaxNumTokens = theme == 0 ? kTellusTokens : theme == 2 ? kThemeTwoTokens : kOtherTokens;
     mEntities.mpPlayerTokens = nullptr;
@@ -158,6 +161,9 @@ void cVNGameSceneBoard::FinishGame() {
         if (token.mpToken != nullptr) {
             token.Deinit();
         }
+    }
+    for (cVNGameSceneCounter& counter : mCounters) {
+        counter.Deinit();
     }
     for (cVNGameSceneTile& tile : mTiles) {
         tile.Deinit();
@@ -209,7 +215,11 @@ void cVNGameSceneBoard::SimUpdate(const cTime& time) {
     if (mbUseMrVantor && gBoardPresenterHooks.simUpdate != nullptr) {
         gBoardPresenterHooks.simUpdate();
     }
-    if (!mbIsQVEdition) {
+    if (mbIsQVEdition) {
+        for (cVNGameSceneCounter& counter : mCounters) {
+            counter.Update(time);
+        }
+    } else {
         for (std::int32_t i = 0; i < mMaxNumTokens && i < kNumTokens; ++i) {
             mTokens[static_cast<std::size_t>(i)].Update(time);
         }
@@ -417,6 +427,129 @@ void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* ti
     scene->TurnRimOff();
 }
 
+void cVNGameSceneBoard::ShowPropertyVantorFlag(cVNPropertyTile* property) {
+    ShowPropertyVantorFlag(property != nullptr ? property->m_pOwnedPlayer : nullptr, property);
+}
+
+void cVNGameSceneBoard::ShowPropertyVantorFlag(Vant::cVNBasePlayer* owner, cVNPropertyTile* property) {
+    cVNGameSceneTile* const scene =
+        property != nullptr ? GetSceneTile(static_cast<std::int32_t>(property->m_TileID)) : nullptr;
+    if (scene == nullptr) {
+        return;
+    }
+    const cHybridVNPlayer* const marker = owner != nullptr ? GetPlayer(owner->GetPlayerID()) : nullptr;
+    if (marker == nullptr) {
+        scene->RemoveTag();
+        return;
+    }
+    GetEffectArray(eFX_MoneyBurst).TriggerNext(scene->GetWorldMatrix());
+    scene->SwitchTag(marker->mVantOwnershipTagGuid, GetPlayerToken(owner->GetTokenID()));
+    scene->TurnRimOn();
+}
+
+cVNGameSceneCounter* cVNGameSceneBoard::GetCounter(std::int32_t tile) {
+    return tile >= 0 && tile < kNumTiles ? &mCounters[static_cast<std::size_t>(tile)] : nullptr;
+}
+
+void cVNGameSceneBoard::PlaceCounter(std::int32_t player, std::int32_t tile, bool animate, bool effect) {
+    cVNGameSceneCounter* const counter = GetCounter(tile);
+    if (counter == nullptr) {
+        return;
+    }
+    counter->Deinit();
+    if (player < 0 || player >= kNumPlayers || mpGameState == nullptr) {
+        return;
+    }
+    const Vant::cVNBasePlayer* const seat = mpGameState->GetPlayer(static_cast<std::uint32_t>(player));
+    cHybridVNToken* const token = seat != nullptr ? GetPlayerToken(seat->GetTokenID()) : nullptr;
+    cHybridVNPlayer* const marker = GetPlayer(player);
+    if (token != nullptr && marker != nullptr) {
+        counter->Place(GetSceneTile(tile), marker, token, animate, 0.0f, effect);
+    }
+}
+
+void cVNGameSceneBoard::ResetCounter(std::int32_t tile) {
+    cVNGameSceneCounter* const counter = GetCounter(tile);
+    if (counter == nullptr) {
+        return;
+    }
+    if (counter->InUse() && mpGameState != nullptr) {
+        TriggerRemovedEffect(mpGameState->GetTile(tile));
+    }
+    counter->Deinit();
+}
+
+void cVNGameSceneBoard::MoveCounter(std::int32_t fromTile, std::int32_t toTile) {
+    const std::int32_t from = ((fromTile % kNumTiles) + kNumTiles) % kNumTiles;
+    const std::int32_t to = ((toTile % kNumTiles) + kNumTiles) % kNumTiles;
+    cVNGameSceneCounter& source = mCounters[static_cast<std::size_t>(from)];
+    const std::int32_t player = source.GetPlayerIndex();
+    if (source.InUse() && mpGameState != nullptr) {
+        TriggerRemovedEffect(mpGameState->GetTile(from));
+    }
+    source.Deinit();
+    mCounters[static_cast<std::size_t>(to)].Deinit();
+    PlaceCounter(player, to, true, false);
+}
+
+void cVNGameSceneBoard::TriggerPlacingEffect(std::int32_t tile, std::int32_t player) {
+    const cVNGameSceneTile* const square = GetSceneTile(tile);
+    if (square == nullptr || player < 0 || player >= kNumPlayers) {
+        return;
+    }
+    if (tile % 10 == 0) {
+        GetPlayerEffectArray(ePFX_PlacingCorner, player).Trigger(tile / 10, square->GetTopOfTileMatrix());
+    } else {
+        GetPlayerEffectArray(ePFX_Placing, player).Trigger(tile, square->GetTopOfTileMatrix());
+    }
+}
+
+void cVNGameSceneBoard::StopPlacingEffect(std::int32_t tile, std::int32_t player) {
+    if (tile < 0 || tile >= kNumTiles || player < 0 || player >= kNumPlayers) {
+        return;
+    }
+    if (tile % 10 == 0) {
+        GetPlayerEffectArray(ePFX_PlacingCorner, player).TurnOff(tile / 10, false);
+    } else {
+        GetPlayerEffectArray(ePFX_Placing, player).TurnOff(tile, false);
+    }
+}
+
+void cVNGameSceneBoard::TriggerRemovedEffect(const cVNTile* tile) {
+    if (tile == nullptr) {
+        return;
+    }
+    static constexpr BrimboAudio::AudioEventDefinition kRemove{"SFX", "Pieces-Remove"};
+    gAudioInterface.PlaySFX(&kRemove, false);
+    const cVNGameSceneTile* const square = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID));
+    EffectArray& removed = GetEffectArray(eFX_Removed);
+    const std::int32_t size = removed.Size();
+    const std::int32_t k = mRemovedEffects++;
+    if (square != nullptr && size > 0) {
+        removed.Trigger(k % size, square->GetPosition());
+    }
+}
+
+void cVNGameSceneBoard::TriggerEndFireWorks() {
+    GetEffectArray(eFX_Fireworks).Trigger(0, cVector(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+void cVNGameSceneBoard::TriggerCameraShake() {
+    cMatrix identity;
+    identity.BuildIdentity();
+    GetEffectArray(eFX_CameraShake).Trigger(0, identity);
+}
+
+void cVNGameSceneBoard::TriggerVantorFormedEffect(const cVector& position, std::int32_t n) {
+    GetEffectArray(eFX_VantorFormed).Trigger(n, position);
+}
+
+void cVNGameSceneBoard::UpdateVantorFormedEffect(const cVector& position, std::int32_t n) {
+    cMatrix at;
+    at.BuildTranslation(cVector(position.x, position.y, position.z, 1.0f));
+    GetEffectArray(eFX_VantorFormed).Move(n, at);
+}
+
 cVNGameSceneToken* cVNGameSceneBoard::GetToken(std::int32_t id) {
     return id >= 0 && id < kNumTokens ? &mTokens[static_cast<std::size_t>(id)] : nullptr;
 }
@@ -548,8 +681,8 @@ void cVNGameSceneBoard::ManagerDeinit() {
 
 void cVNGameSceneBoard::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool bShowStamp,
                                      bool flag) {
-    if (event == Vant::eVNE_PropertyTransferred) {
-        PurchaseProperty(player, tile);  // the new owner's tag is down at once until the celebration is shown
+    if (event == Vant::eVNE_PropertyTransferred && Vant::gScenePresentationActions.propertyCelebration == nullptr) {
+        PurchaseProperty(player, tile);  // without the celebration the new owner's tag goes down at once
     }
     Vant::cVNGameSceneManager::m_Manager.TriggerEvent(event, player, tile, bShowStamp, flag);
 }
@@ -644,7 +777,10 @@ bool cVNGameSceneBoard::IsModalDialogUp() const {
 }
 
 bool cVNGameSceneBoard::UpdateGotoJailAnim() {
-    // The walk into jail is not drawn yet: the token stands in jail at once.
+    if (gBoardPresenterHooks.updateGotoJail != nullptr) {
+        return gBoardPresenterHooks.updateGotoJail(mGotoJailAnim);
+    }
+    // Without the animation the token stands in jail at once.
     if (mGotoJailAnim.mpDest != nullptr) {
         ActivateToken(mGotoJailAnim.mToken, static_cast<std::int32_t>(mGotoJailAnim.mpDest->m_TileID));
     }
@@ -652,8 +788,41 @@ bool cVNGameSceneBoard::UpdateGotoJailAnim() {
     return true;
 }
 
-void cVNGameSceneBoard::StartEndGameAction(bool /*humanWinner*/) {
+void cVNGameSceneBoard::StartEndGameAction(bool humanWinner) {
     mbEndGameStarted = true;
+    if (Vant::gScenePresentationActions.endGame != nullptr) {
+        (void)gVNActionManager.SetAction(Vant::gScenePresentationActions.endGame(humanWinner));
+    }
+}
+
+void cVNGameSceneBoard::MrVantSayAuctionNewBid() {
+    if (gBoardPresenterHooks.sayAuctionNewBid != nullptr) {
+        gBoardPresenterHooks.sayAuctionNewBid();
+    }
+}
+
+void cVNGameSceneBoard::MrVantEnterAuctionMode() {
+    if (gBoardPresenterHooks.enterAuction != nullptr) {
+        gBoardPresenterHooks.enterAuction();
+    }
+}
+
+void cVNGameSceneBoard::MrVantLeaveAuctionMode() {
+    if (gBoardPresenterHooks.leaveAuction != nullptr) {
+        gBoardPresenterHooks.leaveAuction();
+    }
+}
+
+void cVNGameSceneBoard::StartFlyByAction() {
+    if (Vant::gScenePresentationActions.flyBy != nullptr) {
+        mpFlyByAction = Vant::gScenePresentationActions.flyBy();
+        (void)gVNActionManager.SetAction(mpFlyByAction);
+    }
+}
+
+bool cVNGameSceneBoard::IsFlyByActionActive() const {
+    return mpFlyByAction != nullptr &&
+           (gVNActionManager.IsActionActive(mpFlyByAction) || gVNActionManager.IsActionPending(mpFlyByAction));
 }
 
 bool cVNGameSceneBoard::IsActionActive() const {

@@ -12,6 +12,7 @@
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "framework/modules/module.h"
 #include "game/scene/board_scene_services.h"
+#include "game/scene/counters/game_scene_counter.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/dice/hybrid_die_entity.h"
 #include "game/scene/entities/board_entities.h"
@@ -23,6 +24,8 @@
 namespace Vant {
 class cVNGameState;
 }  // namespace Vant
+
+class cVNAction;
 
 class cVNGameSceneBoard final : public iBoardSceneServices, public iBoardEntityHooks {
 public:
@@ -116,7 +119,9 @@ public:
     [[nodiscard]] bool IsQVEdition() const override { return mbIsQVEdition; }
     void SetSimulator(Vant::cVNSimulator* simulator) override;
     void PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* tile) override;
-    void ShowPropertyVantorFlag(cVNPropertyTile* property) override { (void)property; }
+    // The property's complete-set tag for its owner, with the gold rim.
+    void ShowPropertyVantorFlag(cVNPropertyTile* property) override;
+    void ShowPropertyVantorFlag(Vant::cVNBasePlayer* owner, cVNPropertyTile* property);
     void ActivateToken(std::int32_t token, std::int32_t tile) override;
     void ClearAllDice() override;
     void ResetDice() override;
@@ -127,11 +132,27 @@ public:
     void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) override;
     void ChangeToOverheadCamera(bool, bool, std::int32_t) override {}
     [[nodiscard]] const char* GetMrVantCameraName(std::int32_t tile) const override;
-    void MrVantSayAuctionNewBid() override {}
-    void MrVantLeaveAuctionMode() override {}
+    void MrVantSayAuctionNewBid() override;
+    void MrVantLeaveAuctionMode() override;
+    void MrVantEnterAuctionMode() override;
     void PutPlayerInJail(Vant::cVNBasePlayer* player) override;
     void CollectStamp(cVNPropertyTile*, Vant::cVNBasePlayer*) override {}
     void ActivateCounterPlanMarkers() override {}
+    // Quick play's counters: one slot per square. A player outside 0-3, or one without a token or marker
+    // entity, gets no counter.
+    void PlaceCounter(std::int32_t player, std::int32_t tile, bool animate, bool effect) override;
+    void ResetCounter(std::int32_t tile) override;
+    // Both positions taken modulo 40: the counter on the first moves, dropping, onto the second.
+    void MoveCounter(std::int32_t fromTile, std::int32_t toTile);
+    [[nodiscard]] cVNGameSceneCounter* GetCounter(std::int32_t tile);
+    // The placing glow of a player's counter on a square (a corner has its own), and the removed burst.
+    void TriggerPlacingEffect(std::int32_t tile, std::int32_t player);
+    void StopPlacingEffect(std::int32_t tile, std::int32_t player);
+    void TriggerRemovedEffect(const cVNTile* tile);
+    void TriggerEndFireWorks();
+    void TriggerCameraShake();
+    void TriggerVantorFormedEffect(const cVector& position, std::int32_t n);
+    void UpdateVantorFormedEffect(const cVector& position, std::int32_t n);
     void EnableDiceShaking(std::int32_t player) override { mPlayerShakingDice = player; }
     void DisableDiceShaking() override { mPlayerShakingDice = -1; }
 
@@ -181,6 +202,8 @@ public:
     Vant::GotoJainAnim& GetGotoJailAnim() override { return mGotoJailAnim; }
     bool UpdateGotoJailAnim() override;
     void StartEndGameAction(bool humanWinner) override;
+    void StartFlyByAction() override;
+    [[nodiscard]] bool IsFlyByActionActive() const override;
     [[nodiscard]] bool IsActionActive() const override;
     void CancelCurrentAction() override;
 
@@ -213,6 +236,8 @@ private:
     std::array<std::int32_t, kNumTokens> mTokenTiles{};
     std::array<cVNGameSceneTile, kNumTiles> mTiles{};
     std::array<cVNGameSceneToken, kNumTokens> mTokens{};
+    std::array<cVNGameSceneCounter, kNumTiles> mCounters{};
+    std::int32_t mRemovedEffects = 0;  // removed bursts so far in the run: the next takes the pool's next entry
     HybridRef mEnvironmentHybrid;
     Vant::cVNSimulator* mpSimulator = nullptr;
     Vant::cVNGameState* mpGameState = nullptr;
@@ -229,6 +254,7 @@ private:
     std::array<EffectArray, ePFX_NumPerPlayer * kNumPlayers> mPlayerEffects{};
     Vant::GotoJainAnim mGotoJailAnim;
     bool mbEndGameStarted = false;
+    cVNAction* mpFlyByAction = nullptr;  // the intro fly-by once started
 };
 
 // The presenter lives above the board module; once linked in he installs these and the board runs them in
@@ -237,6 +263,11 @@ struct sBoardPresenterHooks {
     void (*simUpdate)() = nullptr;
     void (*startGame)() = nullptr;
     void (*teleport)(std::int32_t tile) = nullptr;
+    void (*sayAuctionNewBid)() = nullptr;
+    void (*enterAuction)() = nullptr;
+    void (*leaveAuction)() = nullptr;
+    // One step of the go-to-jail animation; true once it is over.
+    bool (*updateGotoJail)(Vant::GotoJainAnim& anim) = nullptr;
 };
 inline sBoardPresenterHooks gBoardPresenterHooks;
 

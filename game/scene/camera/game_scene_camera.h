@@ -3,14 +3,13 @@
 // screens by number; Classic games use screen 1 only.
 #pragma once
 #include <cstdint>
+#include "game/scene/game_mode.h"
 
 #include "foundation/maths/matrix.h"
 
 class FEPackage;
 
 namespace Vant {
-
-enum eVNGameMode : std::int32_t { eVNGM_Classic = 0, eVNGM_QuickPlay = 1 };
 
 enum eVNQPScreens : std::uint32_t {
     eQPS_None = 0,

@@ -112,8 +112,10 @@ void cVNGameSceneManager::WaitForAction(eVNEvent event, cVNAction* action) {
     }
 }
 
-void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, cVNTile* tile, bool, bool lbFlag) {
+void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, cVNTile* tile, bool bShowStamp,
+                                       bool lbFlag) {
     m_pEventPlayer = player;
+    const sScenePresentationActions& presentation = gScenePresentationActions;
     iBoardSceneServices* const board = Board();
     iSceneFrontEnd* const fe = FrontEnd();
     const bool propertyTile = tile != nullptr && tile->m_TileType == eTT_Property;
@@ -177,17 +179,29 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
                     board->ClearGameMessage();
                 }
             }
+            if (event == eVNE_BeginPlacingCounters && presentation.dealCounters != nullptr) {
+                (void)gVNActionManager.SetAction(presentation.dealCounters());
+            }
             break;
         case eVNE_UnownedPropertyTransferred:
         case eVNE_PropertyTransferred:
         case eVNE_VantorDestroyed:
+            WaitForAction(event, presentation.propertyCelebration != nullptr
+                                     ? presentation.propertyCelebration(player, tile, event,
+                                                                        event == eVNE_VantorDestroyed, bShowStamp)
+                                     : nullptr);
+            break;
         case eVNE_BeginTileProcessing:
         case eVNE_EndTileProcessing:
+            WaitForAction(event, presentation.tileProcessed != nullptr ? presentation.tileProcessed(event) : nullptr);
+            break;
         case eVNE_StartAuction:
         case eVNE_StartAccounts:
         case eVNE_StartTrading:
+            WaitForAction(event, presentation.transition != nullptr ? presentation.transition(event) : nullptr);
+            break;
         case eVNE_ZevaderizOdive:
-            WaitForAction(event, nullptr);
+            WaitForAction(event, presentation.zevaderizOdive != nullptr ? presentation.zevaderizOdive(tile) : nullptr);
             break;
         case eVNE_MoveToken:
             WaitForAction(event, gSceneMoveActions.moveToken != nullptr
@@ -206,7 +220,8 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
                 break;
             }
             if (propertyTile) {
-                WaitForAction(event, nullptr);
+                WaitForAction(event,
+                              presentation.setCelebration != nullptr ? presentation.setCelebration(tile) : nullptr);
             }
             break;
         case eVNE_HouseOrHotelBuilt:
@@ -225,7 +240,8 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
                         : kPopupHotelBuilt;
                 board->DisplayGamePopup(popup, player, -1);
             }
-            WaitForAction(event, nullptr);
+            WaitForAction(event,
+                          presentation.houseCelebration != nullptr ? presentation.houseCelebration(tile) : nullptr);
             break;
         case eVNE_TakeUnownedProperty:
         case eVNE_NoPropertiesToGiveAsRent: {
@@ -263,9 +279,12 @@ void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNPlayerState* player, c
     }
 }
 
-void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNBasePlayer* const*, cVNBasePlayer* const*) {
-    // The transfer celebration comes with the celebration actions; until then the event ends at once.
-    WaitForAction(event, nullptr);
+void cVNGameSceneManager::TriggerEvent(eVNEvent event, cVNBasePlayer* const* ownershipBefore,
+                                       cVNBasePlayer* const* ownershipAfter) {
+    const auto start = gScenePresentationActions.propertiesTransferred;
+    WaitForAction(event, start != nullptr && ownershipBefore != nullptr && ownershipAfter != nullptr
+                             ? start(ownershipBefore, ownershipAfter, m_pGameState)
+                             : nullptr);
 }
 
 void cVNGameSceneManager::TriggerEvent(eVNEvent event, const BrimboAudio::AudioHash* line, long n) {

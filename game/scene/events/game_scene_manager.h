@@ -37,6 +37,25 @@ struct sSceneMoveActions {
 };
 inline sSceneMoveActions gSceneMoveActions;
 
+// The presentation and celebration actions live above the scene as well and install these the same way;
+// an event whose starter is missing ends at once.
+struct sScenePresentationActions {
+    cVNAction* (*dealCounters)() = nullptr;
+    cVNAction* (*tileProcessed)(eVNEvent event) = nullptr;  // the begin or end marker
+    cVNAction* (*transition)(eVNEvent event) = nullptr;     // before the auction, accounts or trading
+    cVNAction* (*propertyCelebration)(cVNPlayerState* player, cVNTile* tile, eVNEvent event, bool destroyingSet,
+                                      bool showStamp) = nullptr;
+    cVNAction* (*setCelebration)(cVNTile* tile) = nullptr;
+    cVNAction* (*houseCelebration)(cVNTile* tile) = nullptr;
+    cVNAction* (*zevaderizOdive)(cVNTile* tile) = nullptr;
+    // Builds the list of changes from the owners of the 28 properties before and after.
+    cVNAction* (*propertiesTransferred)(cVNBasePlayer* const* before, cVNBasePlayer* const* after,
+                                        cVNGameState* state) = nullptr;
+    cVNAction* (*flyBy)() = nullptr;
+    cVNAction* (*endGame)(bool humanWinner) = nullptr;
+};
+inline sScenePresentationActions gScenePresentationActions;
+
 class cVNGameSceneManager : public Vorble2Callback {
 public:
     static constexpr std::int32_t kNoPlayerId = -1;

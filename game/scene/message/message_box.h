@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "game/scene/game_mode.h"
 
 #include "foundation/containers/callback.h"
 #include "foundation/core/service.h"
@@ -21,8 +22,6 @@ class cVNBasePlayer;
 namespace Locale {
 class Param;
 }  // namespace Locale
-
-enum eVNGameMode : std::int32_t { eVNGM_Classic = 0, eVNGM_Quickplay = 1 };
 
 // What the box does on the screen layer and the game flow; a test installs its own.
 class iMessageBoxScreens {

@@ -10,6 +10,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/mr_vant_board.h"
+#include "game/scene/tokens/game_scene_token.h"
 
 namespace Vant {
 
@@ -103,6 +104,21 @@ cRandomSelection& FidgetSelection() {
     return selection;
 }
 
+// The presenter's piece in the squares' token slots: it stands inside the board, so the pieces of the
+// square keep clear of him.
+cVNGameSceneToken& SlotToken() {
+    static cVNGameSceneToken token;
+    return token;
+}
+
+void JoinSlots(std::int32_t tile) {
+    cVNGameSceneToken& token = SlotToken();
+    token.mInsideBoard = true;
+    if (cVNGameSceneTile* const square = gVnGameSceneBoard.GetSceneTile(tile)) {
+        square->AddToken(&token, false, false);
+    }
+}
+
 cVNCustomCameraPath& PresenterPath() {
     static cVNCustomCameraPath path;
     return path;
@@ -124,6 +140,7 @@ public:
     [[nodiscard]] std::int32_t GetCurrentAnimation() const override { return mpPlugin->GetCurrentAnimation(); }
     [[nodiscard]] bool IsAnimationComplete() const override { return mpPlugin->IsAnimationComplete(); }
     [[nodiscard]] bool DidAnimationEndLastFrame() const override { return mpPlugin->DidAnimationEndLastFrame(); }
+    [[nodiscard]] float GetCurrentFrame() const override { return mpPlugin->GetCurrentFrameNumber(); }
     void Configure() override {
         mpPlugin->SetAnimSpeed(1.0f);
         mpPlugin->m_ArmIkWandLagEnabled = false;
@@ -193,6 +210,7 @@ void cVNGameSceneMrVant::WriteEntityMatrix(const cMatrix& m) const {
 }
 
 void cVNGameSceneMrVant::Init() {
+    SlotToken().RemoveFromTile();
     mToken.mTargetTile = 0;
     mToken.mpNext = nullptr;
     mToken.mInsideBoard = true;
@@ -219,6 +237,13 @@ void cVNGameSceneMrVant::Init() {
     mLapOfHonour = false;
     mWaitingForSpeechStream = false;
     mAudioHashes.fill(0);
+    // The auction's lines, each with the cut-scene recorded for it.
+    static constexpr const char* kAuctionLines[] = {"S6_0335A_MRV_ALL-1", "S6_0338A_MRV_ALL-1", "S6_0336A_MRV_ALL-1",
+                                                    "S6_0341A_MRV_ALL-1", "S6_0342A_MRV_ALL-1", "S6_0345A_MRV_ALL-1",
+                                                    "S6_0346A_MRV_ALL-1", "S6_0347A_MRV_ALL-1"};
+    for (std::size_t i = 0; i < std::size(kAuctionLines); ++i) {
+        mAudioHashes[MR_VANT_CUTSCENE_S6_0335A_MRV_ALL + i] = audio::helper::MakeHash(kAuctionLines[i]);
+    }
 }
 
 void cVNGameSceneMrVant::Register() {
@@ -449,6 +474,7 @@ void cVNGameSceneMrVant::SimUpdate() {
             }
             break;
         default:
+            UpdateAuctionState();
             break;
     }
 }
@@ -539,6 +565,7 @@ void cVNGameSceneMrVant::StartMove(std::int32_t tile, bool changeCamera) {
         SetupCamera(tile);
     }
     mToken.mCurrentTile = tile;  // the token stands in the target square's slots from now on
+    JoinSlots(tile);
     UpdateDirection();
     WriteEntityMatrix(mTransform);
     if (tile == c) {
@@ -617,6 +644,7 @@ void cVNGameSceneMrVant::MoveToTile(std::int32_t tile) {
     mTransform = GetMrVantPositionFromIndex(mToken.mCurrentTile);
     mTarget = mTransform;
     mToken.mTargetTile = tile;
+    JoinSlots(tile);
     mToken.mCurrentTile = tile;
     mCanMoveNow = true;
     mReachedTarget = true;
@@ -688,6 +716,9 @@ const bool s_BoardHooksInstalled = [] {
         Vant::gVNGameSceneMrVant.mToken.mCurrentTile = tile;
         Vant::gVNGameSceneMrVant.MoveToTile(tile);
     };
+    gBoardPresenterHooks.sayAuctionNewBid = [] { Vant::gVNGameSceneMrVant.Say_Auction_NewBid(); };
+    gBoardPresenterHooks.enterAuction = [] { Vant::gVNGameSceneMrVant.EnterAuctionMode(); };
+    gBoardPresenterHooks.leaveAuction = [] { Vant::gVNGameSceneMrVant.LeaveAuctionMode(); };
     return true;
 }();
 

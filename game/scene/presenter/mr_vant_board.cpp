@@ -34,6 +34,9 @@ sMrVantSquare GetMrVantSquare(std::int32_t index) {
         }
         return square;
     }
+    if (const cVNGameSceneTile* const scene = gVnGameSceneBoard.GetSceneTile(index)) {
+        square.offset = scene->GetMrVantOffset(false);
+    }
     if (const cHybridVNTile* const tile = gVnGameSceneBoard.Entities().GetTileHybrid(index)) {
         square.world = tile->mPosition;
         square.yScale = tile->mPosition.ya.Length();

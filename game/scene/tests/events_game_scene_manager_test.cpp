@@ -8,6 +8,7 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
+#include "game/scene/actions/action.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/events/game_scene_manager.h"
 #include "game/scene/events/reverb_requests.h"

@@ -197,7 +197,8 @@ TEST_F(MoveActionTest, ATokenMoveWalksTheBoardsOwnTokenToItsSquare) {
     EXPECT_FALSE(gMoveTokenAction.IsActive());
     EXPECT_EQ(squares, (std::vector<std::uint32_t>{29, 28, 27, 26}));
     EXPECT_TRUE(token->IsAtTarget());
-    EXPECT_EQ(board.GetSceneTile(26)->GetHeadToken(), token);
+    EXPECT_EQ(token->mpCurrentTile, board.GetSceneTile(26));
+    EXPECT_EQ(board.GetSceneTile(26)->GetNumTokens(), 2u);  // beside the presenter's own piece
     EXPECT_EQ(board.GetSceneTile(30)->GetNumTokens(), 0u);
     EXPECT_TRUE(mPresenter.ReachedTarget());
     EXPECT_TRUE(gVNCameraSystem.IsIdle());

@@ -36,6 +36,7 @@ public:
     [[nodiscard]] bool DidAnimationEndLastFrame() const override { return mLeft <= 0; }
     void Configure() override { ++mConfigured; }
     void Cut() override { ++mCuts; }
+    [[nodiscard]] float GetCurrentFrame() const override { return mFrame; }
     // One step of the clip playing.
     void Tick() { --mLeft; }
 
@@ -46,6 +47,7 @@ public:
     int mLeft = 0;
     int mConfigured = 0;
     int mCuts = 0;
+    float mFrame = -1.0f;
 };
 
 class PresenterFixture : public BoardCameraFixture {

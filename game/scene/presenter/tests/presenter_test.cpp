@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "game/scene/board/game_scene_board.h"
 #include "game/scene/presenter/tests/presenter_fixture.h"
 #include "tools/formats/entity_writer.h"
 
@@ -117,6 +118,27 @@ TEST_F(PresenterTest, ALapOfHonourKeepsRunningPastTheStoppingDistance) {
     }
     EXPECT_EQ(mPresenter.mState, MR_VANT_RUN);
     EXPECT_FALSE(mPresenter.ReachedTarget());
+}
+
+// His piece stands in the token slots of the square he is on, inside the board, and the board's own squares
+// give him his place on them.
+TEST_F(PresenterTest, HisPieceJoinsTheSlotsOfHisSquare) {
+    StandOn(7);
+    const cVNGameSceneTile& seven = *gVnGameSceneBoard.GetSceneTile(7);
+    ASSERT_EQ(seven.GetNumTokens(), 1u);
+    EXPECT_TRUE(seven.GetHeadToken()->mInsideBoard);
+    mPresenter.StartMove(9, false);
+    EXPECT_EQ(seven.GetNumTokens(), 0u);
+    EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(9)->GetNumTokens(), 1u);
+    mPresenter.Init();  // a new game leaves no piece behind
+    EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(9)->GetNumTokens(), 0u);
+
+    Vant::gpMrVantSquare = nullptr;
+    const Vant::sMrVantSquare square = Vant::GetMrVantSquare(3);
+    const cVector offset = gVnGameSceneBoard.GetSceneTile(3)->GetMrVantOffset(false);
+    EXPECT_EQ(square.offset.x, offset.x);
+    EXPECT_EQ(square.offset.z, offset.z);
+    EXPECT_NE(offset.z, 0.0f);
 }
 
 TEST_F(PresenterTest, AMoveToHisOwnSquareEndsAtOnce) {
