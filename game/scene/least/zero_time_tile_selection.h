@@ -1,7 +1,7 @@
-// The board's tile selection: a player points at squares of the board. In accounts mode it feeds the
-// accounts screen (a chosen square opens its popup, zooming hides the screen's buttons) and answers the
-// screen's request to close by fading out and reporting -2. The least form keeps the fields the screens
-// write and the hand-shake; the pointer tracking and the highlight come with the board scene.
+// The zero-time scene's square pick: the text game's human seat names a square and the pick is the result,
+// or, over the accounts screen, a chosen square opens its popup, zooming hides the screen's buttons and the
+// screen's request to close is answered by a short fade and -2. No pointer, camera or highlight: the board
+// scene's own tile-selection action does those.
 #pragma once
 #include <cstdint>
 
@@ -10,7 +10,7 @@ class cVNPlayerState;
 class cVNGameState;
 }  // namespace Vant
 
-class cTileSelectionAction {
+class cZeroTimeTileSelection {
 public:
     static constexpr std::int32_t kNoResult = -1;
     static constexpr std::int32_t kExited = -2;
@@ -42,4 +42,4 @@ private:
     bool mbZoomedIn = false;
 };
 
-inline cTileSelectionAction gTileSelectionAction;
+inline cZeroTimeTileSelection gZeroTimeTileSelection;

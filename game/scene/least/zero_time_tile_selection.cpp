@@ -1,9 +1,9 @@
-#include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/least/zero_time_tile_selection.h"
 
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
 
-void cTileSelectionAction::Start(Vant::cVNPlayerState* player, Vant::cVNGameState* state, const bool accountsMode) {
+void cZeroTimeTileSelection::Start(Vant::cVNPlayerState* player, Vant::cVNGameState* state, const bool accountsMode) {
     pPlayerState = player;
     mpGameState = state;
     mbAccountsMode = accountsMode;
@@ -14,7 +14,7 @@ void cTileSelectionAction::Start(Vant::cVNPlayerState* player, Vant::cVNGameStat
     mbActive = true;
 }
 
-void cTileSelectionAction::SelectTile(const std::int32_t position) {
+void cZeroTimeTileSelection::SelectTile(const std::int32_t position) {
     if (!mbActive || mbFadingOut || position < 0 || position >= 40) {
         return;
     }
@@ -30,7 +30,7 @@ void cTileSelectionAction::SelectTile(const std::int32_t position) {
     }
 }
 
-void cTileSelectionAction::SetZoom(const bool zoomedIn) {
+void cZeroTimeTileSelection::SetZoom(const bool zoomedIn) {
     if (zoomedIn == mbZoomedIn) {
         return;
     }
@@ -40,7 +40,7 @@ void cTileSelectionAction::SetZoom(const bool zoomedIn) {
     }
 }
 
-void cTileSelectionAction::Update() {
+void cZeroTimeTileSelection::Update() {
     if (!mbActive) {
         return;
     }
@@ -55,7 +55,7 @@ void cTileSelectionAction::Update() {
     }
 }
 
-void cTileSelectionAction::Close() {
+void cZeroTimeTileSelection::Close() {
     mbActive = false;
     mbFadingOut = false;
 }
