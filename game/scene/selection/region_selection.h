@@ -8,24 +8,12 @@
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/vector.h"
 #include "framework/random/game_timer.h"
+#include "game/scene/selection/region_pick.h"
 
-class cCamera;
 struct sRenderScene;
 namespace Vant {
 class cVNBasePlayer;
 }  // namespace Vant
-
-// One selectable box: its world transform (centre and axes) and its size along those axes.
-struct SelectRegion {
-    SelectRegion() { Mat.BuildIdentity(); }
-
-    cMatrix Mat;
-    float width = 1.0f;
-    float height = 1.0f;
-    float depth = 1.0f;
-    bool rumbleOver = true;  // the remote rumbles when the pointer moves onto this box
-    void* pUserData = nullptr;
-};
 
 enum DigitalControlsMoveType : std::int32_t {
     DCMT_SCREEN_SPACE = 0,
@@ -38,8 +26,7 @@ public:
     static constexpr std::size_t kRegionsInPlace = 80;
     static constexpr float kRumbleSeconds = 0.2f;
     static constexpr float kRumbleStrength = 0.45f;
-    static constexpr float kMinHitDistance = 0.1f;  // hits nearer the ray's start are ignored
-    static constexpr float kFaceThickness = 0.1f;
+    static constexpr float kMinHitDistance = RegionPick::kMinHitDistance;
 
     cVNGameSceneRegionSelection();
 
@@ -70,15 +57,17 @@ public:
     // The box under the selecting player's pointer, or -1.
     [[nodiscard]] std::int32_t GetPointedAtRegion(const cCamera& camera, const std::vector<SelectRegion>& list) const;
 
-    // The ray through a pointer at (x, y) of a region w x h pixels: its start on the view cone and its
-    // direction away from the camera.
-    static void PointerRay(const cCamera& camera, float x, float y, float w, float h, cVector& start, cVector& dir);
-    // The first box of the list that the ray enters, or -1.
+    static void PointerRay(const cCamera& camera, float x, float y, float w, float h, cVector& start, cVector& dir) {
+        RegionPick::PointerRay(camera, x, y, w, h, start, dir);
+    }
     [[nodiscard]] static std::int32_t PickRegion(const cVector& start, const cVector& dir,
-                                                 const std::vector<SelectRegion>& list);
-    // The ray meets the face rectangle of half-extents e about q, normal n, beyond kMinHitDistance.
+                                                 const std::vector<SelectRegion>& list) {
+        return RegionPick::FirstHit(start, dir, list);
+    }
     [[nodiscard]] static bool RayPlaneIntersection(const cVector& origin, const cVector& dir, const cVector& q,
-                                                   const cVector& n, const cVector& e);
+                                                   const cVector& n, const cVector& e) {
+        return RegionPick::RayPlaneIntersection(origin, dir, q, n, e);
+    }
     // A blocking front-end overlay (accounts popup, calculator, accounts script) suspends every pick.
     [[nodiscard]] static bool OverlayUp();
 
