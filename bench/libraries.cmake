@@ -20,3 +20,5 @@ set(VANTOR_BENCH_LIBRARIES_live_window_bench vantor_platform)
 # GSL's Brent minimiser is the peer of the path's nearest-point search.
 pkg_check_modules(GSL REQUIRED IMPORTED_TARGET gsl)
 set(VANTOR_BENCH_LIBRARIES_bezier_nearest_bench vantor_entity_hybrids PkgConfig::GSL)
+# glm's ray-triangle test is the peer of the board's region pick.
+set(VANTOR_BENCH_LIBRARIES_region_pick_bench vantor_scene_pick)

@@ -3,9 +3,9 @@
 # runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
-# glm is the peer of the value-channel interpolation benchmark; Abseil's flat hash map is the peer of
-# the entity-name lookups; GSL's Brent minimiser is the peer of the path nearest-point benchmark;
-# FreeType rasterises the demo disc's font from a DejaVu face. SDL2 gives live play its window and input;
+# glm is the peer of the value-channel interpolation and the board's region pick benchmarks; Abseil's
+# flat hash map is the peer of the entity-name lookups; GSL's Brent minimiser is the peer of the path
+# nearest-point benchmark; FreeType rasterises the demo disc's font from a DejaVu face. SDL2 gives live play its window and input;
 # Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a virtual display and reads
 # the window back.
 set -euo pipefail

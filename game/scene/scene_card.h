@@ -1,5 +1,6 @@
 // A card of a deck as the board scene shows it: its effect kind, picture, amounts, popup and text key.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -61,31 +62,13 @@ public:
     };
     static constexpr std::int32_t kNoPopup = 42;  // eQPGP_NumOfGamePopupMessages
     static constexpr std::size_t kDescriptionLength = 32;
+    static constexpr std::size_t kKeyCharacters = 30;  // kept of a longer key
 
-    // No type, no amounts, no popup.
-    void Create() {
-        m_CardType = eCT_None;
-        m_DialogCardType = CardType::None;
-        m_Value = 0;
-        m_SecondaryValue = 0;
-        m_ePopup = kNoPopup;
-        m_DescriptionStringID[0] = '\0';
-    }
-
-    // The text key keeps at most 31 characters.
-    void Init(eCardType type, CardType::Enum picture, const char* textKey, std::int32_t popup, std::int32_t value,
-              std::int32_t secondaryValue) {
-        m_CardType = type;
-        m_DialogCardType = picture;
-        m_ePopup = popup;
-        m_Value = value;
-        m_SecondaryValue = secondaryValue;
-        const std::size_t length = textKey != nullptr ? strnlen(textKey, kDescriptionLength - 1) : 0;
-        if (length > 0) {
-            std::memcpy(m_DescriptionStringID, textKey, length);
-        }
-        m_DescriptionStringID[length] = '\0';
-    }
+    // Empties the card: no type, no amounts, no popup. The picture and the text key are left as they are.
+    void Create();
+    // Stores the six values; the text key keeps at most its first 30 characters. Always true.
+    bool Init(eCardType type, CardType::Enum picture, const char* textKey, std::int32_t popup, std::int32_t value,
+              std::int32_t secondaryValue);
 
     eCardType m_CardType = eCT_None;
     CardType::Enum m_DialogCardType = CardType::None;
@@ -94,3 +77,27 @@ public:
     std::int32_t m_ePopup = kNoPopup;
     char m_DescriptionStringID[kDescriptionLength] = {};
 };
+
+// Defined here: the rules engine below the board scene builds its decks from cards.
+inline void cVNCard::Create() {
+    m_CardType = eCT_None;
+    m_Value = 0;
+    m_SecondaryValue = 0;
+    m_ePopup = kNoPopup;
+}
+
+inline bool cVNCard::Init(const eCardType type, const CardType::Enum picture, const char* textKey,
+                          const std::int32_t popup, const std::int32_t value, const std::int32_t secondaryValue) {
+    m_CardType = type;
+    m_DialogCardType = picture;
+    m_ePopup = popup;
+    m_Value = value;
+    m_SecondaryValue = secondaryValue;
+    const std::size_t length = textKey != nullptr ? strnlen(textKey, kKeyCharacters) : 0;
+    if (length > 0) {
+        std::memcpy(m_DescriptionStringID, textKey, length);
+    }
+    m_DescriptionStringID[length] = '\0';
+    m_DescriptionStringID[kDescriptionLength - 1] = '\0';
+    return true;
+}

@@ -1,6 +1,6 @@
-// The on-screen pointer of one player's remote: its enabled flag, where it points in pixels of the
-// active render region, its button and whether it is off the screen. The least form keeps the state the
-// front end reads; the remote tracking and drawing come with the board scene's pointer.
+// The on-screen pointer of one player's remote: it follows the remote's infra-red cursor every render pass,
+// kept inside the active render region, draws the player's pointer image and reports the select button.
+// The front end's interface owns the four pointers, one per player, and hands them out by player.
 #pragma once
 #include <cstdint>
 
@@ -8,40 +8,48 @@
 
 class cVNGameScenePointer {
 public:
-    void Init(const long playerIndex, const char* textureName, const char* /*unused*/) {
-        mPlayerIndex = playerIndex;
-        mpTextureName = textureName;
-        mEnabled = false;
-    }
-    void Deinit() { mEnabled = false; }
-    void Enable(const bool enabled) {
-        mEnabled = enabled;
-        ++mEnableCalls;
-    }
+    static constexpr float kSize = 52.0f;                  // pixels on each side
+    static constexpr std::int32_t kHiddenAfterPasses = 3;  // passes in a row without a cursor reading
+
+    // Registers the player's pointer image (none for a null name) and its material; the second name is unused.
+    void Init(long playerIndex, const char* textureName, const char* unused);
+    void Deinit();
+    void Enable(bool enabled);
     void Update() {}
-    void RenderUpdate() {}
-    void Render() {}
+    void SetToCentreOfScreen() {}
+    // Each render pass: the cursor of the player's controller, clamped to the active render region.
+    void RenderUpdate();
+    // Queues the pointer image while the cursor has been seen within the last two passes.
+    void Render() const;
+
     [[nodiscard]] const cVector& GetPosition() const { return mPosition; }
-    [[nodiscard]] bool GetButtonPressed() const { return mButtonPressed; }
-    [[nodiscard]] bool IsOffScreen() const { return mOffScreen; }
+    [[nodiscard]] const cVector& GetPrevPosition() const { return mPrevPosition; }
+    [[nodiscard]] bool IsOffScreen() const { return mOffScreenTime > 0; }
+    [[nodiscard]] std::int32_t GetOffScreenTime() const { return mOffScreenTime; }
+    // Start on the menu input or the select button on the game input, pressed in this step.
+    [[nodiscard]] bool GetButtonPressed() const;
     [[nodiscard]] long GetPlayerIndex() const { return mPlayerIndex; }
     [[nodiscard]] const char* GetTextureName() const { return mpTextureName; }
     [[nodiscard]] std::uint32_t EnableCalls() const { return mEnableCalls; }
 
-    // Where the remote points; set by the remote's reader.
-    void SetState(const cVector& position, const bool buttonPressed, const bool offScreen) {
-        mPosition = position;
-        mButtonPressed = buttonPressed;
-        mOffScreen = offScreen;
-    }
+    // A scripted remote (tests, headless runs): stands in for the cursor reading and the button until the
+    // next call; off the screen counts as one pass without a reading.
+    void SetState(const cVector& position, bool buttonPressed, bool offScreen);
 
     bool mEnabled = false;
 
 private:
+    [[nodiscard]] std::int32_t Controller() const;
+
     cVector mPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector mPrevPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    float mrSecondsHoldingAtMax = 0.0f;
+    std::int32_t mOffScreenTime = 0;
     long mPlayerIndex = -1;
+    std::int32_t mBaseTexture = -1;
+    std::int16_t mBaseMaterialHandle = 0;  // none
     const char* mpTextureName = nullptr;
-    bool mButtonPressed = false;
-    bool mOffScreen = true;
     std::uint32_t mEnableCalls = 0;
+    bool mbScripted = false;
+    bool mbScriptedPress = false;
 };

@@ -36,7 +36,7 @@
 #include "game/rules/tests/simulator_test_support.h"
 #include "game/rules/transaction/transactions.h"
 #include "game/rules/vantor.h"
-#include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/least/zero_time_tile_selection.h"
 #include "game/scene/least/zero_time_scene.h"
 #include "platform/os/os_report.h"
 #include "tests/support/quiet_level_streams.h"
@@ -147,7 +147,7 @@ TEST_F(AccountsPlayTest, APersonManagesTradesPausesAndResignsThroughTheScreensAn
     Plug(0);
     MapPlayers({-1, 0});
     const RemotePointer pointer(kPerson);
-    gTileSelectionAction = cTileSelectionAction{};
+    gZeroTimeTileSelection = cZeroTimeTileSelection{};
     KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
     KRELL::Clocks::Dispatcher::SetSimRate(Vant::cVNCComputerGame::kSimulationStep);
     Vant::cPacketHandler::ResetClientUIDs();
@@ -171,7 +171,7 @@ TEST_F(AccountsPlayTest, APersonManagesTradesPausesAndResignsThroughTheScreensAn
             gVantor.Init();
             gVantor.m_pGameState = fixtureState;
             gVantor.m_State = Vantor::IN_GAME;
-            gTileSelectionAction = cTileSelectionAction{};
+            gZeroTimeTileSelection = cZeroTimeTileSelection{};
             cFeAccounts::smAccountsData = cAccountsData{};
             cFeTrading::smTradingData = cTradingData{};
         }

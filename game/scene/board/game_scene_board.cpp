@@ -12,6 +12,7 @@
 #include "game/scene/actions/scene_token_mover.h"
 #include "game/scene/events/game_scene_manager.h"
 #include "game/scene/message/message_box.h"
+#include "game/scene/selection/board_selections.h"
 
 cVNGameSceneBoard gVnGameSceneBoard;
 
@@ -148,6 +149,9 @@ void cVNGameSceneBoard::StartGame() {
                   kUtilStationMortgageTexture);
     }
     mEnvironmentHybrid.Register("CollisionPlane");
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartGame();
+    }
     CreateEffectArrays();
     mbIsReady = true;
     mbEndGameStarted = false;
@@ -831,4 +835,102 @@ bool cVNGameSceneBoard::IsActionActive() const {
 
 void cVNGameSceneBoard::CancelCurrentAction() {
     gVNActionManager.CancelCurrentAction();
+}
+
+// The pointer picks live above the board; without them nothing is picked and no result comes.
+void cVNGameSceneBoard::SelectionsReset() {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->Reset();
+    }
+}
+
+void cVNGameSceneBoard::SetTileSelectionInputs(const bool process) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->SetTileSelectionInputs(process);
+    }
+}
+
+void cVNGameSceneBoard::StartTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
+                                           const std::int32_t count, cVNTile* const* properties) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties);
+    }
+}
+
+std::int32_t cVNGameSceneBoard::TakeTileSelectionResult() {
+    return gpBoardSelections != nullptr ? gpBoardSelections->TakeTileSelectionResult() : -1;
+}
+
+bool cVNGameSceneBoard::IsTileSelectionActive() const {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsTileSelectionActive();
+}
+
+void cVNGameSceneBoard::SetTileSelectionResult(const std::int32_t value) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->SetTileSelectionResult(value);
+    }
+}
+
+void cVNGameSceneBoard::CloseTileSelection() {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->CloseTileSelection();
+    }
+}
+
+void cVNGameSceneBoard::StartDieSelection(Vant::cVNPlayerState* player) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartDieSelection(player);
+    }
+}
+
+std::int32_t cVNGameSceneBoard::TakeDieSelectionResult() {
+    return gpBoardSelections != nullptr ? gpBoardSelections->TakeDieSelectionResult() : -1;
+}
+
+bool cVNGameSceneBoard::IsDieSelectionActive() const {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsDieSelectionActive();
+}
+
+void cVNGameSceneBoard::CloseDieSelection() {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->CloseDieSelection();
+    }
+}
+
+void cVNGameSceneBoard::StartSelectingPlayer(const std::int32_t player, const std::int32_t* players,
+                                             const std::int32_t count) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartSelectingPlayer(player, players, count);
+    }
+}
+
+void cVNGameSceneBoard::StopSelectingPlayer() {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StopSelectingPlayer();
+    }
+}
+
+std::int32_t cVNGameSceneBoard::GetSelectedCorner() const {
+    return gpBoardSelections != nullptr ? gpBoardSelections->GetSelectedCorner() : -1;
+}
+
+void cVNGameSceneBoard::StartPlayerSelection(Vant::cVNPlayerState* player, const std::int32_t* seats,
+                                             const std::int32_t count) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartPlayerSelection(player, seats, count);
+    }
+}
+
+std::int32_t cVNGameSceneBoard::TakePlayerSelectionResult() {
+    return gpBoardSelections != nullptr ? gpBoardSelections->TakePlayerSelectionResult() : -1;
+}
+
+bool cVNGameSceneBoard::IsPlayerSelectionActive() const {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsPlayerSelectionActive();
+}
+
+void cVNGameSceneBoard::ClosePlayerSelection() {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->ClosePlayerSelection();
+    }
 }

@@ -206,6 +206,26 @@ public:
     [[nodiscard]] bool IsFlyByActionActive() const override;
     [[nodiscard]] bool IsActionActive() const override;
     void CancelCurrentAction() override;
+    // The pointer picks (forwarded to gpBoardSelections; nothing without it).
+    void SelectionsReset() override;
+    void SetTileSelectionInputs(bool process) override;
+    void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                            cVNTile* const* properties) override;
+    std::int32_t TakeTileSelectionResult() override;
+    [[nodiscard]] bool IsTileSelectionActive() const override;
+    void SetTileSelectionResult(std::int32_t value) override;
+    void CloseTileSelection() override;
+    void StartDieSelection(Vant::cVNPlayerState* player) override;
+    std::int32_t TakeDieSelectionResult() override;
+    [[nodiscard]] bool IsDieSelectionActive() const override;
+    void CloseDieSelection() override;
+    void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) override;
+    void StopSelectingPlayer() override;
+    [[nodiscard]] std::int32_t GetSelectedCorner() const override;
+    void StartPlayerSelection(Vant::cVNPlayerState* player, const std::int32_t* seats, std::int32_t count) override;
+    std::int32_t TakePlayerSelectionResult() override;
+    [[nodiscard]] bool IsPlayerSelectionActive() const override;
+    void ClosePlayerSelection() override;
 
 private:
     class ModuleHook final : public iModule {

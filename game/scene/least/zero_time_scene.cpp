@@ -7,7 +7,7 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/simulator/classic_simulator.h"
-#include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/least/zero_time_tile_selection.h"
 
 namespace zero_time_scene_detail {
 constexpr std::int32_t kJailSquare = 10;
@@ -135,7 +135,7 @@ void cVNZeroTimeScene::Update() {
     // A throw started before or during this step rolls until the next one.
     mThrow.rolling = mThrow.active;
     FollowAccountsScreen();
-    gTileSelectionAction.Update();
+    gZeroTimeTileSelection.Update();
 }
 
 void cVNZeroTimeScene::TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState*, cVNTile* tile, bool, bool) {
@@ -196,35 +196,35 @@ void cVNZeroTimeScene::StartEndGameAction(bool humanWinner) {
 }
 
 void cVNZeroTimeScene::StartTileSelection(Vant::cVNPlayerState* player, std::int32_t, std::int32_t, cVNTile* const*) {
-    gTileSelectionAction.Start(player, mpSimulator != nullptr ? mpSimulator->GetGameState() : nullptr,
+    gZeroTimeTileSelection.Start(player, mpSimulator != nullptr ? mpSimulator->GetGameState() : nullptr,
                                AccountsScreenUp());
 }
 
 std::int32_t cVNZeroTimeScene::TakeTileSelectionResult() {
-    const std::int32_t result = gTileSelectionAction.mResult;
-    gTileSelectionAction.mResult = cTileSelectionAction::kNoResult;
+    const std::int32_t result = gZeroTimeTileSelection.mResult;
+    gZeroTimeTileSelection.mResult = cZeroTimeTileSelection::kNoResult;
     return result;
 }
 
 bool cVNZeroTimeScene::IsTileSelectionActive() const {
-    return gTileSelectionAction.IsActive();
+    return gZeroTimeTileSelection.IsActive();
 }
 
 bool cVNZeroTimeScene::IsActionActive() const {
-    return gTileSelectionAction.IsActive();
+    return gZeroTimeTileSelection.IsActive();
 }
 
 void cVNZeroTimeScene::SetTileSelectionResult(const std::int32_t value) {
-    gTileSelectionAction.mResult = value;
+    gZeroTimeTileSelection.mResult = value;
 }
 
 void cVNZeroTimeScene::CloseTileSelection() {
-    gTileSelectionAction.Close();
+    gZeroTimeTileSelection.Close();
 }
 
 void cVNZeroTimeScene::SelectTile(const std::int32_t position) {
     FollowAccountsScreen();
-    gTileSelectionAction.SelectTile(position);
+    gZeroTimeTileSelection.SelectTile(position);
 }
 
 bool cVNZeroTimeScene::AccountsScreenUp() {
@@ -234,8 +234,8 @@ bool cVNZeroTimeScene::AccountsScreenUp() {
 void cVNZeroTimeScene::FollowAccountsScreen() {
     // A selection may start in the update the accounts screen is still being pushed for, or outlive it:
     // over the screen a pick opens a popup and the screen's exit is answered, anywhere else it is the answer.
-    if (gTileSelectionAction.IsActive()) {
-        gTileSelectionAction.mbAccountsMode = AccountsScreenUp();
-        gTileSelectionAction.mbCanExit = gTileSelectionAction.mbAccountsMode;
+    if (gZeroTimeTileSelection.IsActive()) {
+        gZeroTimeTileSelection.mbAccountsMode = AccountsScreenUp();
+        gZeroTimeTileSelection.mbCanExit = gZeroTimeTileSelection.mbAccountsMode;
     }
 }

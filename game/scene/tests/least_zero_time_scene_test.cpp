@@ -7,7 +7,7 @@
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/tests/simulator_test_support.h"
-#include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/least/zero_time_tile_selection.h"
 #include "game/scene/least/zero_time_scene.h"
 #include "game/scene/tests/null_simulator.h"
 #include "platform/os/os_report.h"
@@ -205,7 +205,7 @@ namespace {
 // Away from the accounts screen the square the pointer picks is the answer, taken once; a pick outside
 // the board or after the selection closed is no answer.
 TEST(ZeroTimeScene, TheTileSelectionAnswersWithThePickedSquareOnce) {
-    gTileSelectionAction = cTileSelectionAction{};
+    gZeroTimeTileSelection = cZeroTimeTileSelection{};
     cVNZeroTimeScene board;
     EXPECT_FALSE(board.IsTileSelectionActive());
     board.StartTileSelection(nullptr, -1, 0, nullptr);

@@ -2,11 +2,11 @@
 
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/accounts/calculator.h"
-#include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/least/zero_time_tile_selection.h"
 
 namespace {
 
-class TileSelectionActionTest : public ::testing::Test {
+class ZeroTimeTileSelectionTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
@@ -21,10 +21,10 @@ protected:
         cFeAccounts2::msTileID = -1;
         cFeCalculator::smbActive = false;
     }
-    cTileSelectionAction mAction;
+    cZeroTimeTileSelection mAction;
 };
 
-TEST_F(TileSelectionActionTest, AccountsModePicksOpenThePopupUnlessSomethingHoldsTheScreen) {
+TEST_F(ZeroTimeTileSelectionTest, AccountsModePicksOpenThePopupUnlessSomethingHoldsTheScreen) {
     mAction.Start(nullptr, nullptr, true);
     cFeAccounts2::msbPopupUp = true;
     mAction.SelectTile(6);
@@ -36,10 +36,10 @@ TEST_F(TileSelectionActionTest, AccountsModePicksOpenThePopupUnlessSomethingHold
     mAction.SelectTile(6);
     EXPECT_TRUE(cFeAccounts2::msExternalEnabled);
     EXPECT_EQ(cFeAccounts2::msTileID, 6);
-    EXPECT_EQ(mAction.mResult, cTileSelectionAction::kNoResult);  // accounts picks are not results
+    EXPECT_EQ(mAction.mResult, cZeroTimeTileSelection::kNoResult);  // accounts picks are not results
 }
 
-TEST_F(TileSelectionActionTest, ZoomTogglesTheAccountsButtons) {
+TEST_F(ZeroTimeTileSelectionTest, ZoomTogglesTheAccountsButtons) {
     mAction.Start(nullptr, nullptr, true);
     mAction.SetZoom(true);
     EXPECT_TRUE(cFeAccounts2::msZoomedIn);
@@ -50,14 +50,14 @@ TEST_F(TileSelectionActionTest, ZoomTogglesTheAccountsButtons) {
     EXPECT_TRUE(cFeAccounts2::msExternalButtonsEnabled);
 }
 
-TEST_F(TileSelectionActionTest, ExitRequestIsAcknowledgedReportedAndFadedOut) {
+TEST_F(ZeroTimeTileSelectionTest, ExitRequestIsAcknowledgedReportedAndFadedOut) {
     mAction.Start(nullptr, nullptr, true);
     mAction.Update();
     EXPECT_FALSE(cFeAccounts2::msExternalExit);
     cFeAccounts2::msExitPending = true;
     mAction.Update();
     EXPECT_TRUE(cFeAccounts2::msExternalExit);
-    EXPECT_EQ(mAction.mResult, cTileSelectionAction::kExited);
+    EXPECT_EQ(mAction.mResult, cZeroTimeTileSelection::kExited);
     EXPECT_TRUE(mAction.IsActive());  // fading
     mAction.SelectTile(6);            // no picks while it goes
     EXPECT_FALSE(cFeAccounts2::msExternalEnabled);

@@ -1,0 +1,1 @@
+list(APPEND SCENE_TESTS tests/scene_card_test.cpp)
