@@ -25,6 +25,7 @@ public:
     void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) override;
     void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) override;
     [[nodiscard]] bool IsOn(std::int32_t pool, std::int32_t n) const override;
+    void MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) override;
 
     [[nodiscard]] std::int32_t LivePools() const;
 
