@@ -43,10 +43,12 @@ inline void TriggerUpdate(cParticleTrigger* trigger, std::uint32_t on, const cTi
         trigger->mTime = now;
     }
 }
-inline void ScalerUpdate(cParticleScaler* scaler, float value, const cTime&) {
+// Returns the scaler, so a caller can set and keep it in one go.
+inline cParticleScaler* ScalerUpdate(cParticleScaler* scaler, float value, const cTime&) {
     if (scaler != nullptr) {
         scaler->mValue = value;
     }
+    return scaler;
 }
 inline void EffectSetWorldIndex(cPyraEffectInstance* effect, std::uint32_t index) {
     if (effect != nullptr) {

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     if (argc < 6) {
         std::fputs(
             "usage: vantor-level OUTDIR THEME BOARD_TABLE LEVEL_SOURCE LANGUAGE... "
-            "[--env TYPE:NAME=FILE]... [--pieces TYPE:NAME=FILE]...\n",
+            "[--level LEVEL_SOURCE]... [--env TYPE:NAME=FILE]... [--pieces TYPE:NAME=FILE]...\n",
             stderr);
         return 2;
     }
@@ -62,8 +62,18 @@ int main(int argc, char** argv) {
     if (!ReadText(argv[4], source)) {
         return Fail(std::string("cannot read '") + argv[4] + "'");
     }
-    std::vector<cVNGameSceneTile> tiles;
     std::string error;
+    // Further level sources (the cameras, the presenter) join the first one's entities.
+    for (int i = 5; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--level") {
+            std::string more;
+            if (!ReadText(argv[i + 1], more)) {
+                return Fail(std::string("cannot read '") + argv[i + 1] + "'");
+            }
+            source += "\n" + more;
+        }
+    }
+    std::vector<cVNGameSceneTile> tiles;
     if (!Vant::ReadBoardTable(table.data(), table.size(), tiles, &error)) {
         return Fail(std::string(argv[3]) + ": " + error);
     }
@@ -81,6 +91,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> languages;
     for (int i = 5; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--level") {
+            ++i;  // read above
+            continue;
+        }
         if (arg != "--env" && arg != "--pieces") {
             languages.push_back(arg);
             continue;

@@ -6,6 +6,7 @@
 
 #include "foundation/core/service.h"
 #include "foundation/maths/matrix.h"
+#include "foundation/maths/time.h"
 
 class iEffectArrayServices {
 public:
@@ -26,6 +27,14 @@ public:
         (void)at;
     }
     [[nodiscard]] virtual bool IsOn(std::int32_t pool, std::int32_t n) const = 0;
+    // Moves the particle locator of effect n's running instance to the matrix at that time; nothing when
+    // the effect has no running instance. Pools that never move a running effect keep this one.
+    virtual void MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) {
+        (void)pool;
+        (void)n;
+        (void)at;
+        (void)now;
+    }
 };
 
 class EffectArray {
@@ -79,6 +88,11 @@ public:
     void TurnOff(std::int32_t n, bool destroyParticles) {
         if (iEffectArrayServices* pools = Pools()) {
             pools->TurnOff(mPool, n, destroyParticles);
+        }
+    }
+    void MoveRunning(std::int32_t n, const cMatrix& at, const cTime& now) {
+        if (iEffectArrayServices* pools = Pools()) {
+            pools->MoveRunning(mPool, n, at, now);
         }
     }
     [[nodiscard]] bool IsOn(std::int32_t n) const {

@@ -114,6 +114,15 @@ bool cEffectArrayPools::IsOn(std::int32_t pool, std::int32_t n) const {
     return copy != nullptr && copy->mPyra.mDesiredActive;
 }
 
+void cEffectArrayPools::MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) {
+    cHybridPyraEffect* copy = Copy(pool, n);
+    if (copy == nullptr || copy->mPyra.mPyraEffect.mpLocator == nullptr) {
+        return;  // never switched on, or its running instance has gone
+    }
+    copy->mPosition = at;
+    copy->mPyra.mPyraEffect.mpLocator->Update(at, now);
+}
+
 std::int32_t cEffectArrayPools::LivePools() const {
     std::int32_t live = 0;
     for (const Pool& entry : mPools) {

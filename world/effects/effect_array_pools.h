@@ -26,6 +26,7 @@ public:
     void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) override;
     void Move(std::int32_t pool, std::int32_t n, const cMatrix& at) override;
     [[nodiscard]] bool IsOn(std::int32_t pool, std::int32_t n) const override;
+    void MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) override;
 
     [[nodiscard]] std::int32_t LivePools() const;
 

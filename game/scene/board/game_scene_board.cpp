@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/game/audio_interface.h"
+#include "framework/clocks/clocks.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
@@ -45,6 +47,7 @@ constexpr const char* kPlayerEffectNames[cVNGameSceneBoard::ePFX_NumPerPlayer][c
     {"PieceLocationEffectBlue", "PieceLocationEffectRed", "PieceLocationEffectGreen", "PieceLocationEffectYellow"},
 };
 constexpr std::int32_t kPlayerEffectPools[cVNGameSceneBoard::ePFX_NumPerPlayer] = {40, 4, 1, 1, 40};
+constexpr BrimboAudio::AudioEventDefinition kBlueLine{"common", "dice_blue_line"};
 
 }  // namespace
 
@@ -56,6 +59,7 @@ cVNGameSceneBoard::cVNGameSceneBoard() {
     }
     for (cVNBoardDie& die : mDice) {
         die.Init();
+        die.SetBoard(this);
     }
 }
 
@@ -210,6 +214,30 @@ void cVNGameSceneBoard::DestroyEffectArrays() {
 EffectArray& cVNGameSceneBoard::GetPlayerEffectArray(ePlayerEffect effect, std::int32_t player) {
     const std::int32_t p = player >= 0 && player < kNumPlayers ? player : 0;
     return mPlayerEffects[static_cast<std::size_t>(effect * kNumPlayers + p)];
+}
+
+void cVNGameSceneBoard::TriggerDieSelectionEffect(const cMatrix& at, std::int32_t player) {
+    if (player < 0 || player >= kNumPlayers) {
+        return;
+    }
+    GetPlayerEffectArray(ePFX_DieSelection, player).Trigger(0, at);
+    gAudioInterface.PlaySFX(&kBlueLine, true);
+}
+
+void cVNGameSceneBoard::StopDieSelectionEffect(std::int32_t player) {
+    if (player < 0 || player >= kNumPlayers) {
+        return;
+    }
+    GetPlayerEffectArray(ePFX_DieSelection, player).TurnOff(0, false);
+    gAudioInterface.StopSFX(&kBlueLine);
+}
+
+void cVNGameSceneBoard::UpdateDieSelectionEffectPos(std::int32_t player, const cMatrix& at) {
+    if (player < 0 || player >= kNumPlayers) {
+        return;
+    }
+    GetPlayerEffectArray(ePFX_DieSelection, player)
+        .MoveRunning(0, at, KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
 }
 
 void cVNGameSceneBoard::SimUpdate(const cTime& time) {

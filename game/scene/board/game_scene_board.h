@@ -100,6 +100,11 @@ public:
     [[nodiscard]] Hybrid* GetEnvironment() const { return mEnvironmentHybrid.GetHybrid(); }
     [[nodiscard]] EffectArray& GetEffectArray(eEffect effect) { return mEffects[static_cast<std::size_t>(effect)]; }
     [[nodiscard]] EffectArray& GetPlayerEffectArray(ePlayerEffect effect, std::int32_t player);
+    // A player's die-selection effect: started at a die, moved along with it, stopped (its particles live
+    // out their time). A player outside 0-3 has none.
+    void TriggerDieSelectionEffect(const cMatrix& at, std::int32_t player);
+    void StopDieSelectionEffect(std::int32_t player);
+    void UpdateDieSelectionEffectPos(std::int32_t player, const cMatrix& at);
 
     // The dice.
     [[nodiscard]] cVNBoardDie& GetDie(std::int32_t die) { return mDice[static_cast<std::size_t>(die)]; }

@@ -9,6 +9,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/board_scene_services.h"
 #include "game/scene/camera/camera_system.h"
+#include "game/scene/message/scene_camera_zoom.h"
 
 namespace Vant {
 
@@ -112,6 +113,7 @@ const bool s_BoardHooksInstalled = [] {
     gBoardCameraHooks.deinit = [] { gVNGameSceneCamera.Deinit(); };
     gBoardCameraHooks.systemInit = [] { gVNCameraSystem.Init(); };
     gBoardCameraHooks.systemDeinit = [] { gVNCameraSystem.Deinit(); };
+    gpSceneCameraZoomSetting = [] { return static_cast<std::int32_t>(gVNGameSceneCamera.GetCameraZoomSetting()); };
     return true;
 }();
 

@@ -8,6 +8,7 @@
 #include "foundation/maths/quat.h"
 #include "framework/clocks/clocks.h"
 #include "game/rules/random/random_channels.h"
+#include "game/scene/board/game_scene_board.h"
 #include "render/framework/render_scene.h"
 
 namespace {
@@ -295,7 +296,7 @@ void cVNBoardDie::Fly(std::int32_t player, const sRenderView& view) {
     m_TargetRotationMatrix = CornerMatrix(m_CornerResult) * CameraFacing(view, m_Target);
     m_TargetScale = 1.0f;
     SetRenderState(DIESTATE_FLYING_TO_SIDE);
-    m_HighlightEffectIdx = -1;
+    StopHighlight();
     m_pEntity->DestroyOutline();
 }
 
@@ -314,7 +315,37 @@ void cVNBoardDie::FlyToPlayerCorner(std::int32_t player, std::int32_t slot, cons
     m_TargetRotationMatrix = WithTranslation(CornerMatrix(m_CornerResult) * ZoomFrame(view), m_Target);
     m_TargetScale = 1.0f;
     m_pEntity->SetUpdateWorldMatrix(false);
+    StopHighlight();
+}
+
+// The die-selection effect's frame at the die: turned to face the board's camera.
+cMatrix cVNBoardDie::EffectMatrix() const {
+    const cCamera& cam = m_pBoard->GetView().mCam;
+    cMatrix look;
+    LookAt(m_Position, cam.mPos + cam.mViewTransposed3x3.za * 1000.0f, cam.mViewTransposed3x3.ya, look);
+    cMatrix turn;
+    turn.BuildRotateX(kPi / 2.0f);
+    return WithTranslation(turn * look, m_Position);
+}
+
+void cVNBoardDie::OnPlayerHighlight(std::int32_t index) {
+    if (m_pBoard != nullptr) {
+        m_pBoard->TriggerDieSelectionEffect(EffectMatrix(), index);
+    }
+    m_HighlightEffectIdx = index;
+}
+
+void cVNBoardDie::OnPlayerUnhighlight(std::int32_t index) {
+    if (m_pBoard != nullptr) {
+        m_pBoard->StopDieSelectionEffect(index);
+    }
     m_HighlightEffectIdx = -1;
+}
+
+void cVNBoardDie::StopHighlight() {
+    if (m_HighlightEffectIdx != -1) {
+        OnPlayerUnhighlight(m_HighlightEffectIdx);
+    }
 }
 
 void cVNBoardDie::ReduceValue() {
@@ -340,6 +371,9 @@ void cVNBoardDie::ReduceValue() {
 }
 
 bool cVNBoardDie::Update(const sRenderView& view) {
+    if (m_HighlightEffectIdx != -1 && m_pBoard != nullptr) {
+        m_pBoard->UpdateDieSelectionEffectPos(m_HighlightEffectIdx, EffectMatrix());
+    }
     if (m_pEntity == nullptr) {
         return true;
     }

@@ -10,6 +10,7 @@
 #include "game/scene/dice/die_entity.h"
 
 struct sRenderView;
+class cVNGameSceneBoard;
 
 // The display's aspect as the dice read it (cRenderFrameWork::GetDisplayAspect); null: wide.
 inline float (*gpSceneDisplayAspect)() = nullptr;
@@ -42,6 +43,8 @@ public:
 
     bool Init();
     void Deinit() {}
+    // The board whose die-selection effects and camera the die's highlight uses; none: no highlight.
+    void SetBoard(cVNGameSceneBoard* board) { m_pBoard = board; }
     void Register(const char* name);
     [[nodiscard]] bool IsRegistered() const { return m_pEntity != nullptr; }
     void OnFinishGame();
@@ -64,6 +67,9 @@ public:
     void FlyToPlayerCorner(std::int32_t player, std::int32_t slot, const sRenderView& view);
     void ReduceValue();
     void SetRenderState(eDieState state);
+    // The player's die-selection effect on this die, facing the board's camera, and its removal.
+    void OnPlayerHighlight(std::int32_t index);
+    void OnPlayerUnhighlight(std::int32_t index);
     bool Update(const sRenderView& view);
     void RenderUpdate(const sRenderView& view);
 
@@ -107,4 +113,8 @@ public:
 
 private:
     void EndTimedMove();
+    void StopHighlight();
+    [[nodiscard]] cMatrix EffectMatrix() const;
+
+    cVNGameSceneBoard* m_pBoard = nullptr;
 };

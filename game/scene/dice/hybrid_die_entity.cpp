@@ -1,10 +1,18 @@
 #include "game/scene/dice/hybrid_die_entity.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/behaviour/plugin_groper.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/plugin_physics.h"
+#include "entities/plugins/rfw/plugin_model.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "framework/clocks/clocks.h"
+#include "render/framework/models/model_instance.h"
+#include "render/framework/models/model_prop.h"
+#include "render/framework/scubi/scubi.h"
 
 namespace {
 
@@ -13,7 +21,52 @@ Plugin* PluginOf(Hybrid* hybrid) {
     return hybrid != nullptr ? static_cast<Plugin*>(gHybridManager.GetpPlugin(hybrid, Plugin::kEnum)) : nullptr;
 }
 
+constexpr const char* kOutlineEntity = "Vantor_DieOutline";
+
+cTime OutlineNow() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+}
+
 }  // namespace
+
+void cHybridDieEntity::CreateOutline() {
+    Hybrid* die = mRef.GetHybrid();
+    Hybrid* outline = gHybridManager.GetpHybridFromEntityName(kOutlineEntity, 0);
+    const auto* model = outline != nullptr
+                            ? static_cast<const cPluginModel*>(gHybridManager.GetpPlugin(outline, cPluginModel::kEnum))
+                            : nullptr;
+    if (die == nullptr || model == nullptr || model->mpIns == nullptr) {
+        return;
+    }
+    DestroyOutline();
+    const std::uint32_t asset = model->mpIns->mAssetName;
+    mpOutline = cModelPropManager::mSingleton.Create(&asset, eUNATTACHED);
+    if (mpOutline == nullptr) {
+        return;
+    }
+    // The channel the die's render plug-in publishes its world matrix under: its type name and address.
+    char node[96];
+    if (const PluginRender* render = PluginOf<PluginRender>(die)) {
+        std::snprintf(node, sizeof node, "%s", render->ChannelName());
+    } else {
+        const char* type = gHybridManager.GetpHybridName(die->mTypeID);
+        std::snprintf(node, sizeof node, "%s//%08x", type != nullptr ? type : "",
+                      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(die)));
+    }
+    cModelPropManager::SetLocator(mpOutline, node, "position", OutlineNow());
+    cModelPropManager::SetEnableCulling(mpOutline, true);
+}
+
+void cHybridDieEntity::DestroyOutline() {
+    if (mpOutlineWriter != nullptr) {
+        SCUBI::WriterDestroy(mpOutlineWriter, OutlineNow());
+        mpOutlineWriter = nullptr;
+    }
+    if (mpOutline != nullptr) {
+        cModelPropManager::mSingleton.Destroy(mpOutline);
+        mpOutline = nullptr;
+    }
+}
 
 PluginPhysics* cHybridDieEntity::Physics() const {
     return PluginOf<PluginPhysics>(mRef.GetHybrid());

@@ -10,6 +10,8 @@
 #include "game/scene/dice/die_entity.h"
 
 class PluginPhysics;
+class cModelProp;
+class cScubiWriter;
 
 class cHybridDieEntity final : public iDieEntity {
 public:
@@ -31,14 +33,18 @@ public:
     void Publish(std::uint32_t value) override;
     void SetPublishName(const char* name) override;
     void SetShadow(std::int32_t mode) override;
-    void CreateOutline() override {}  // the outline model comes with die selection
-    void DestroyOutline() override {}
+    // A copy of the "Vantor_DieOutline" entity's model that follows the die through the channel its render
+    // plug-in publishes; without that entity, its model plug-in or its model there is no outline.
+    void CreateOutline() override;
+    void DestroyOutline() override;
 
 private:
     [[nodiscard]] PluginPhysics* Physics() const;
 
     HybridRef mRef;
     cMatrix mUnbound;  // what WorldMatrix answers once the entity has gone
+    cModelProp* mpOutline = nullptr;
+    cScubiWriter* mpOutlineWriter = nullptr;  // none is made: the die's own channel drives the outline
 };
 
 // Finds die entities by name among the live hybrids; one binding per name, kept for reuse.

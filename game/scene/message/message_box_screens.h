@@ -7,6 +7,7 @@
 #include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/scene/message/message_box.h"
+#include "game/scene/message/scene_camera_zoom.h"
 #include "render/framework/passes/fade_render.h"
 
 namespace Vant {
@@ -45,8 +46,9 @@ public:
         cFadeRender::GetMe().SetPaused(paused);
         FE::gFadeScreen.SetPaused(paused);
     }
-    // Zoomed out: no scene camera reports a setting to the box yet.
-    [[nodiscard]] std::int32_t GetCameraZoomSetting() const override { return 0; }
+    [[nodiscard]] std::int32_t GetCameraZoomSetting() const override {
+        return gpSceneCameraZoomSetting != nullptr ? gpSceneCameraZoomSetting() : 0;
+    }
 };
 
 // The installed screens, or the default ones.

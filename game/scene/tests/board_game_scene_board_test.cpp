@@ -69,14 +69,31 @@ class PoolLog : public iEffectArrayServices {
 public:
     std::int32_t CreatePool(const char* name, std::int32_t count) override {
         mCreated[name] += count;
-        return static_cast<std::int32_t>(++mLive);
+        const auto pool = static_cast<std::int32_t>(++mLive);
+        mNames[pool] = name;
+        return pool;
     }
     void DestroyPool(std::int32_t) override { --mLive; }
     std::int32_t PoolSize(std::int32_t) const override { return 1; }
-    void Trigger(std::int32_t, std::int32_t, const cMatrix&) override {}
-    void TurnOff(std::int32_t, std::int32_t, bool) override {}
+    void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) override {
+        mCalls.push_back({"trigger " + mNames[pool], n, at.wa});
+    }
+    void TurnOff(std::int32_t pool, std::int32_t n, bool destroy) override {
+        mCalls.push_back({std::string(destroy ? "destroy " : "off ") + mNames[pool], n, {}});
+    }
     bool IsOn(std::int32_t, std::int32_t) const override { return false; }
+    void MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime&) override {
+        mCalls.push_back({"move " + mNames[pool], n, at.wa});
+    }
+
+    struct Call {
+        std::string what;
+        std::int32_t n;
+        cVector at;
+    };
     std::map<std::string, std::int32_t> mCreated;
+    std::map<std::int32_t, std::string> mNames;
+    std::vector<Call> mCalls;
     int mLive = 0;
 };
 
@@ -240,6 +257,31 @@ TEST_F(BoardModuleTest, ThrowsOfNoSeatOrPastTheSixteenDiceAreRefused) {
     EXPECT_TRUE(mSim.mReports.empty());
     EXPECT_FALSE(mBoard.AreAllDiceStatesSet(15, cVNDie::DIESTATE_WORLD, 2));
     EXPECT_TRUE(mBoard.AreAllDiceStatesSet(14, cVNDie::DIESTATE_WORLD, 2));
+}
+
+// A highlighted die carries its player's selection effect, which follows it each step, stops (particles
+// kept) when the die flies off, and is not started for a player outside 0-3.
+TEST_F(BoardModuleTest, ADiesSelectionEffectFollowsItUntilItFlies) {
+    mBoard.StartGame();
+    cVNBoardDie& die = mBoard.GetDie(0);
+    die.m_Position = cVector(3.0f, 0.0f, 4.0f, 1.0f);
+    die.OnPlayerHighlight(7);
+    EXPECT_TRUE(mPools.mCalls.empty());
+    die.OnPlayerHighlight(2);
+    Step();
+    die.m_State = cVNDie::DIESTATE_SELECTION;
+    die.Fly(2, mBoard.GetView());
+    Step();
+    ASSERT_EQ(mPools.mCalls.size(), 3u);
+    EXPECT_EQ(mPools.mCalls[0].what, "trigger DieSelectionEffectGreen");
+    EXPECT_EQ(mPools.mCalls[1].what, "move DieSelectionEffectGreen");
+    EXPECT_EQ(mPools.mCalls[2].what, "off DieSelectionEffectGreen");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(mPools.mCalls[i].n, 0);
+        EXPECT_FLOAT_EQ(mPools.mCalls[i].at.x, 3.0f);
+        EXPECT_FLOAT_EQ(mPools.mCalls[i].at.z, 4.0f);
+    }
+    EXPECT_EQ(die.m_HighlightEffectIdx, -1);
 }
 
 }  // namespace

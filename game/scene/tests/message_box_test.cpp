@@ -11,6 +11,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/message/game_message_table.h"
 #include "game/scene/message/message_box.h"
+#include "game/scene/message/scene_camera_zoom.h"
 
 namespace {
 
@@ -298,6 +299,23 @@ TEST_F(MessageBoxTest, TheUpdateEndsAPauseOnceNoDialogShows) {
     EXPECT_FALSE(gVNGameSceneMessageBox.IsReminderVisible());
     gVNGameSceneMessageBox.ClearReminder();
     EXPECT_FALSE(screens.IsPackagePushed(kSmall));
+}
+
+// With no screens of a test installed the box reads the scene camera's zoom: zoomed in, the zoomed-out
+// board's text position is the zoomed-in one.
+TEST(MessageBoxZoom, TheSceneCamerasZoomPicksTheTextPosition) {
+    cVNGameSceneMessageBox box;
+    box.mTextBoxScreenPos[Vant::eVNGMPos_ZOOMED_OUT_BOARD_SCREEN] = cVector(1.0f, 0.0f, 0.0f, 0.0f);
+    box.mTextBoxScreenPos[Vant::eVNGMPos_ZOOMED_IN_BOARD_SCREEN] = cVector(2.0f, 0.0f, 0.0f, 0.0f);
+    static std::int32_t zoom = 0;
+    const auto saved = Vant::gpSceneCameraZoomSetting;
+    Vant::gpSceneCameraZoomSetting = [] { return zoom; };
+    for (const std::int32_t setting : {0, 1}) {
+        zoom = setting;
+        EXPECT_FLOAT_EQ(box.GetTextBoxScreenPos(Vant::eVNGMPos_ZOOMED_OUT_BOARD_SCREEN).x, setting == 1 ? 2.0f : 1.0f);
+        EXPECT_FLOAT_EQ(box.GetTextBoxScreenPos(Vant::eVNGMPos_ZOOMED_IN_BOARD_SCREEN).x, 2.0f);
+    }
+    Vant::gpSceneCameraZoomSetting = saved;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/tests/camera_fixture.h"
 #include "game/scene/least/zero_time_scene.h"
+#include "game/scene/message/scene_camera_zoom.h"
 
 namespace {
 
@@ -82,6 +83,14 @@ TEST_F(SceneCameraTest, TheBoardModuleForwardsItsCameraCalls) {
     gVnGameSceneBoard.CameraSystemDeinit();
     EXPECT_EQ(mManager->GetShotByName(cVNCameraSystem::kShotName), nullptr);
     gVnGameSceneBoard.CameraDeinit();
+}
+
+TEST_F(SceneCameraTest, TheMessageBoxReadsTheZoomSetting) {
+    ASSERT_NE(Vant::gpSceneCameraZoomSetting, nullptr);
+    Vant::gVNGameSceneCamera.m_camera_zoomed_in = true;
+    EXPECT_EQ(Vant::gpSceneCameraZoomSetting(), 1);
+    Vant::gVNGameSceneCamera.m_camera_zoomed_in = false;
+    EXPECT_EQ(Vant::gpSceneCameraZoomSetting(), 0);
 }
 
 }  // namespace
