@@ -34,6 +34,7 @@ public:
     static constexpr const char* kAllocationName = "Mini Games";
 
     cMiniGameManager();
+    // Registers the built games and creates the tracker; the first Init does it when nobody has.
     void Create();
 
     // iMiniGameServices
@@ -77,6 +78,7 @@ private:
     void DestroyCurrentGame();
 
     cMiniGameBase* mpCurrentMiniGame = nullptr;
+    bool mbCreated = false;
     QV::Allocator::ITaggedAllocator* mpAllocator = nullptr;
     cMiniGameStreamCalls mStreamCalls;
 };
