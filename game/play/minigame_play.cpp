@@ -193,6 +193,8 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         Report("the keyboard cannot be read: standard input is not a terminal");
         return kMiniGameNotPlayed;
     }
+    // The manager is created once, before its first launch: it registers the games built into the program.
+    gMiniGameManager.Create();
     MapControllers(options);
     Print(std::string(MiniGameName(options.game)) + ", seed " + std::to_string(options.seed) + ", " +
           std::to_string(options.players) + " players\n");

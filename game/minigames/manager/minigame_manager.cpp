@@ -74,7 +74,6 @@ cMiniGameManager::cMiniGameManager() {
 }
 
 void cMiniGameManager::Create() {
-    mbCreated = true;
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
     gVariableTracker.Create();
@@ -105,11 +104,6 @@ void cMiniGameManager::RegisterMiniGame(eMiniGame game, cMiniGameClassInfo info)
 }
 
 void cMiniGameManager::Init() {
-    // Created once, before its first use rather than from a static constructor: the tracker it creates
-    // lives in another file, whose static construction may come after this one's.
-    if (!mbCreated) {
-        Create();
-    }
     gMiniGameInputManager.Init();
     gVariableTracker.Init();
     m_GameControllerPresetIndex = -1;

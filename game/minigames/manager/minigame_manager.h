@@ -34,7 +34,7 @@ public:
     static constexpr const char* kAllocationName = "Mini Games";
 
     cMiniGameManager();
-    // Registers the built games and creates the tracker; the first Init does it when nobody has.
+    // Registers the built games and creates the tracker; once, before the first launch.
     void Create();
 
     // iMiniGameServices
@@ -78,7 +78,6 @@ private:
     void DestroyCurrentGame();
 
     cMiniGameBase* mpCurrentMiniGame = nullptr;
-    bool mbCreated = false;
     QV::Allocator::ITaggedAllocator* mpAllocator = nullptr;
     cMiniGameStreamCalls mStreamCalls;
 };
