@@ -50,7 +50,18 @@ class AudioInterface {
 public:
     static constexpr long kWhollyStreamed = 100;  // percent
 
-    enum class Kind { PlaySFX, StopSFX, PlayMusic, BranchMusic, HoldSnapshot, ReleaseSnapshot, Speech, PauseAll };
+    enum class Kind {
+        PlaySFX,
+        StopSFX,
+        PlayMusic,
+        BranchMusic,
+        HoldSnapshot,
+        ReleaseSnapshot,
+        Speech,
+        PauseAll,
+        PauseMusic,
+        UnPauseMusic
+    };
     struct Event {
         Kind kind;
         std::string category;  // or the speech line's name
@@ -74,11 +85,29 @@ public:
             return;
         }
         mpMusic = music;
+        mbMusicPaused = false;
         mEvents.push_back({Kind::PlayMusic, music->mCategory, music->mEvent, 0});
     }
     [[nodiscard]] bool IsMusicPlaying() const { return mpMusic != nullptr; }
     // The current music has ended (the mixer reports it; tests say so).
-    void MusicEnded() { mpMusic = nullptr; }
+    void MusicEnded() {
+        mpMusic = nullptr;
+        mbMusicPaused = false;
+    }
+    // Holds the current music where it is, and lets it go on; each only when there is something to do.
+    void PauseMusic() {
+        if (mpMusic != nullptr && !mbMusicPaused) {
+            mbMusicPaused = true;
+            mEvents.push_back({Kind::PauseMusic, mpMusic->mCategory, mpMusic->mEvent, 0});
+        }
+    }
+    void UnPauseMusic() {
+        if (mpMusic != nullptr && mbMusicPaused) {
+            mbMusicPaused = false;
+            mEvents.push_back({Kind::UnPauseMusic, mpMusic->mCategory, mpMusic->mEvent, 0});
+        }
+    }
+    [[nodiscard]] bool IsMusicPaused() const { return mbMusicPaused; }
     void BranchMusic(long branch, long ms) {
         (void)ms;
         mEvents.push_back({Kind::BranchMusic, "", "", branch});
@@ -143,6 +172,7 @@ public:
         mEvents.clear();
         mSpeech.clear();
         mpMusic = nullptr;
+        mbMusicPaused = false;
     }
 
 private:
@@ -154,6 +184,7 @@ private:
     std::vector<Event> mEvents;
     std::vector<Speech> mSpeech;
     const AudioEventDefinition* mpMusic = nullptr;
+    bool mbMusicPaused = false;
 };
 
 }  // namespace BrimboAudio

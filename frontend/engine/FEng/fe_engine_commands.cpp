@@ -446,6 +446,7 @@ void FEngine::ProcessPackageCommands() {
             PackageCommands.AddTail(c);
             continue;
         }
+        FEPackage* const queuedUnder = c->pPackage;  // the package that had control when it was queued
         std::int32_t level = -1;
         if (c->pPackage != nullptr) {
             level = c->pPackage->Priority;
@@ -471,8 +472,10 @@ void FEngine::ProcessPackageCommands() {
         }
         if (HasBit(c, FEPackageCmd::kPush)) {
             // The package that handed its controllers to this command still counts as the one in control;
-            // a push of that very package is dropped and the controllers go back to it.
-            FEPackage* controlling = c->pPackage != nullptr ? c->pPackage : FindPackageWithControl();
+            // a push of that very package is dropped and the controllers go back to it. Only the package it
+            // was queued under counts: a copy pushed behind an earlier copy of the same package (a
+            // mini-game's four end states, its four strips) is a package of its own.
+            FEPackage* controlling = queuedUnder == c->pPackage ? queuedUnder : nullptr;  // not unloaded above
             if (controlling != nullptr && c->name != nullptr && controlling->nameHash == c->nameHash) {
                 if (controlling->Controllers == 0) {
                     controlling->Controllers = controlling->OldControllers;

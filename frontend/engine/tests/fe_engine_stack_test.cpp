@@ -71,6 +71,21 @@ TEST_F(FEEngineStackTest, QueuedPushesSwitchesAndPopsRunInTheUpdate) {
     EXPECT_EQ(engine->PackageCommands.GetNumElements(), 0u);
 }
 
+TEST_F(FEEngineStackTest, CopiesOfOnePackageQueuedTogetherAreEachPushed) {
+    // As a mini-game queues its four end states: no package has control as they are queued, and each copy
+    // takes control from the one before it as it is pushed; every copy is pushed and told so all the same.
+    int called = 0;
+    const auto count = [](FEPackage* package, void* calls) { *static_cast<int*>(calls) += package != nullptr; };
+    for (int copy = 0; copy < 4; ++copy) {
+        engine->QueuePackagePush("D", 0, count, &called);
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        engine->ProcessPackageCommands();
+    }
+    EXPECT_EQ(Stack(), (Names{"D", "D", "D", "D"}));
+    EXPECT_EQ(called, 4);
+}
+
 TEST_F(FEEngineStackTest, ASwitchQueuedBehindAPushRenamesThePush) {
     int called = 0;
     const auto count = [](FEPackage*, void* data) { ++*static_cast<int*>(data); };

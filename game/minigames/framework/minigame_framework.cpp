@@ -251,7 +251,7 @@ void cMiniGameFramework::CheckPaused() {
     const bool managerPaused = gMiniGameManager.mData.mbIsPaused;
     if (managerPaused && !mbIsPaused) {
         mbIsPaused = true;
-        gAudioInterface.PauseAll();
+        gAudioInterface.PauseMusic();
     } else if (!managerPaused && mbIsPaused) {
         OnUnpause();
     }
@@ -259,4 +259,5 @@ void cMiniGameFramework::CheckPaused() {
 
 void cMiniGameFramework::OnUnpause() {
     mbIsPaused = false;
+    gAudioInterface.UnPauseMusic();
 }

@@ -9,6 +9,7 @@
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/gotojail/gotojail_sounds.h"
 #include "game/minigames/helpers/timeline_sound.h"
+#include "render/framework/passes/bloom_render.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void cMiniGameGoToJail::Destroy() {
 }
 
 void cMiniGameGoToJail::Init() {
+    g_DisableBloom = true;
     cMiniGameFramework::Init();
     for (std::uint32_t i = 0; i < 4; ++i) {
         cMGComponentGoToJailPerPlayer* strip = mapGoToJailPerPlayerComponent[i];
@@ -82,6 +84,7 @@ void cMiniGameGoToJail::Deinit() {
         }
     }
     cMiniGameFramework::Deinit();
+    g_DisableBloom = false;
 }
 
 void cMiniGameGoToJail::OnMinigameStart() {

@@ -34,6 +34,7 @@ public:
     static constexpr const char* kAllocationName = "Mini Games";
 
     cMiniGameManager();
+    // Registers the built games and creates the tracker; once, before the first launch.
     void Create();
 
     // iMiniGameServices

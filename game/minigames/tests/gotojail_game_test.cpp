@@ -18,6 +18,7 @@
 #include "game/minigames/tracker/variable_tracker.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
+#include "render/framework/passes/bloom_render.h"
 #include "render/framework/render_framework.h"
 #include "tools/formats/vts_writer.h"
 
@@ -72,11 +73,14 @@ protected:
         input.StartState = pressed;
         input.StartChanged = pressed;
     }
+    // One frame at 60 a second; the game clock runs on as the engine's does (a stumble lasts a second of it).
     void Frame(const bool start = false) {
         PressStart(start);
         const cTime now(0);
         manager.Update(&now);
         PressStart(false);
+        cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+        clock = clock + cTime(cTime::kTicksPerSecond / 60);
     }
 
     FETestObjects mObjects;
@@ -117,6 +121,7 @@ TEST_F(GoToJailGameTest, ComputerPlayersRunItToItsResults) {
 
     Frame();
     ASSERT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_IntroScreen);
+    EXPECT_TRUE(g_DisableBloom) << "no bloom over the game's flat screens";
     Frame(true);
     Frame();
     Load(game->mInstructionScreenComponent.mBackground, nullptr, nullptr);
@@ -139,6 +144,8 @@ TEST_F(GoToJailGameTest, ComputerPlayersRunItToItsResults) {
     std::array<std::uint8_t, 4> sorted = places;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::array<std::uint8_t, 4>{0, 1, 2, 3})) << "every place given once";
+    manager.ExitMiniGame(false);
+    EXPECT_FALSE(g_DisableBloom) << "the board has its bloom back";
 }
 
 }  // namespace

@@ -200,6 +200,7 @@ TEST_F(FrameworkTest, RunsEveryStateOnItsOwnClockAndHandsThePlacesToTheManager) 
     manager.GetManager().mbIsPaused = true;
     Frame();
     EXPECT_TRUE(game->mbIsPaused);
+    EXPECT_TRUE(gAudioInterface.IsMusicPaused()) << "the music holds while the play is paused";
     const std::int32_t pausedAt = Clock();
     Frame();
     EXPECT_EQ(Clock(), pausedAt);
@@ -207,6 +208,7 @@ TEST_F(FrameworkTest, RunsEveryStateOnItsOwnClockAndHandsThePlacesToTheManager) 
     manager.GetManager().mbIsPaused = false;
     manager.OnUnpause();
     EXPECT_FALSE(game->mbIsPaused);
+    EXPECT_FALSE(gAudioInterface.IsMusicPaused()) << "and goes on when the pause menu closes";
 
     game->finish = true;
     Frame();

@@ -29,6 +29,9 @@ struct sBloomRayInstance {
     std::uint32_t mAllocFlag = 0;
 };
 
+// While set the bloom pass is skipped (the mini-games' flat screens want none).
+inline bool g_DisableBloom = false;
+
 class cBloomRender final : public iModule {
 public:
     static constexpr int kSlots = 32;

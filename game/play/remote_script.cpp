@@ -1,0 +1,180 @@
+#include "game/play/remote_script.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "foundation/strings/whole_number.h"
+
+namespace Vant {
+
+namespace {
+
+struct ButtonName {
+    std::string_view name;
+    std::uint16_t bit;
+};
+constexpr ButtonName kButtons[] = {
+    {"A", WPAD_BUTTON_A},       {"B", WPAD_BUTTON_B},         {"1", WPAD_BUTTON_1},         {"2", WPAD_BUTTON_2},
+    {"PLUS", WPAD_BUTTON_PLUS}, {"MINUS", WPAD_BUTTON_MINUS}, {"HOME", WPAD_BUTTON_HOME},   {"UP", WPAD_BUTTON_UP},
+    {"DOWN", WPAD_BUTTON_DOWN}, {"LEFT", WPAD_BUTTON_LEFT},   {"RIGHT", WPAD_BUTTON_RIGHT}, {"Z", WPAD_BUTTON_Z},
+    {"C", WPAD_BUTTON_C}};
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') {
+            ++at;
+        }
+        if (at > start) {
+            words.push_back(line.substr(start, at - start));
+        }
+    }
+    return words;
+}
+
+bool ParseButtons(std::string_view text, std::uint16_t& buttons) {
+    buttons = 0;
+    if (text == "-") {
+        return true;
+    }
+    while (true) {
+        const std::size_t plus = text.find('+');
+        const std::string_view name = text.substr(0, plus);
+        bool known = false;
+        for (const ButtonName& button : kButtons) {
+            if (button.name == name) {
+                buttons = static_cast<std::uint16_t>(buttons | button.bit);
+                known = true;
+            }
+        }
+        if (!known) {
+            return false;
+        }
+        if (plus == std::string_view::npos) {
+            return true;
+        }
+        text.remove_prefix(plus + 1);
+    }
+}
+
+bool ParseAcceleration(std::string_view text, float& value) {
+    float parsed = 0.0f;
+    const char* const end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, parsed);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(parsed) ||
+        std::fabs(parsed) > RemoteScript::kMaxAcceleration) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool Fail(std::string* error, std::size_t line, const std::string& why) {
+    if (error != nullptr) {
+        *error = "remote script line " + std::to_string(line) + ": " + why;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RemoteScript::Parse(std::string_view text, std::string* error) {
+    Track tracks[kRemotes];
+    std::size_t number = 0;
+    std::size_t steps = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        line = line.substr(0, line.find('#'));
+        const std::vector<std::string_view> words = Words(line);
+        if (words.empty()) {
+            continue;
+        }
+        if (++steps > kMaxLines) {
+            return Fail(error, number, "more than " + std::to_string(kMaxLines) + " steps");
+        }
+        if (words.size() != 3 && words.size() != 5 && words.size() != 6) {
+            return Fail(error, number, "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g>]");
+        }
+        std::int32_t remote = 0;
+        Step step;
+        if (!KRELL::ParseWholeNumber(words[0], 0, kRemotes - 1, remote)) {
+            return Fail(error, number, "the remote is 0 to 3, not \"" + std::string(words[0]) + "\"");
+        }
+        if (!KRELL::ParseWholeNumber(words[1], std::int64_t{1}, kMaxFrames, step.frames)) {
+            return Fail(
+                error, number,
+                "the frames are 1 to " + std::to_string(kMaxFrames) + ", not \"" + std::string(words[1]) + "\"");
+        }
+        if (!ParseButtons(words[2], step.buttons)) {
+            return Fail(error, number, "unknown buttons \"" + std::string(words[2]) + "\"");
+        }
+        if (words.size() == 5) {
+            step.shake = words[3] == "shake";
+            if (!step.shake || !ParseAcceleration(words[4], step.acc[0])) {
+                return Fail(error, number, "want \"shake <g>\" with g from -8 to 8");
+            }
+            step.acc[2] = 0.0f;
+        } else if (words.size() == 6) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (!ParseAcceleration(words[3 + axis], step.acc[axis])) {
+                    return Fail(error, number, "the acceleration is three numbers from -8 to 8 (g)");
+                }
+            }
+        }
+        tracks[remote].steps.push_back(step);
+    }
+    for (std::int32_t r = 0; r < kRemotes; ++r) {
+        mTracks[r] = std::move(tracks[r]);
+    }
+    return true;
+}
+
+bool RemoteScript::Uses(std::int32_t remote) const {
+    return remote >= 0 && remote < kRemotes && !mTracks[remote].steps.empty();
+}
+
+Host::Wpad::Sample RemoteScript::Next(std::int32_t remote) {
+    Host::Wpad::Sample sample;
+    sample.dpdValid = 0;  // pointing off the screen: only buttons and motion play
+    if (remote < 0 || remote >= kRemotes) {
+        return sample;
+    }
+    Track& track = mTracks[remote];
+    if (track.step >= track.steps.size()) {
+        return sample;
+    }
+    const Step& step = track.steps[track.step];
+    sample.buttons = step.buttons;
+    for (int axis = 0; axis < 3; ++axis) {
+        sample.acc[axis] = step.acc[axis];
+    }
+    if (step.shake && (track.played & 1) != 0) {
+        sample.acc[0] = -sample.acc[0];
+    }
+    ++track.played;
+    if (++track.frame >= step.frames) {
+        track.frame = 0;
+        ++track.step;
+    }
+    return sample;
+}
+
+bool RemoteScript::Done() const {
+    for (const Track& track : mTracks) {
+        if (track.step < track.steps.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Vant

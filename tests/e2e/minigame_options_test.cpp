@@ -1,0 +1,183 @@
+// The mini-game program's command line and remote scripts: what they accept, and the clear refusal of
+// anything else.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/commandline/command_line.h"
+#include "game/play/minigame_options.h"
+#include "game/play/play_options.h"
+#include "game/play/remote_script.h"
+
+namespace minigame_options_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+using KRELL::Framework::CommandLine;
+
+void ParseWords(std::vector<std::string> words) {
+    words.insert(words.begin(), "vantor-minigame");
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    CommandLine::GetSingleton().Parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(MiniGameOptions, ReadFromTheCommandLine) {
+    ParseWords({});
+    Vant::MiniGameOptions options;
+    std::string error;
+    ASSERT_TRUE(Vant::ReadMiniGameOptions(options, &error)) << error;
+    EXPECT_EQ(options.game, eMiniGame_GoToJail);
+    EXPECT_EQ(options.players, 4);
+    EXPECT_EQ(options.HumanCount(), 0);
+
+    ParseWords({"-game=trainride", "-Players=3", "-Humans=2,0", "-Wealth=1500,-20,800", "-RandomNumberSeed=-7",
+                "-frames=/tmp/f", "-frameevery=3", "-MaxFrames=99", "-disc=/d"});
+    options = {};
+    ASSERT_TRUE(Vant::ReadMiniGameOptions(options, &error)) << error;
+    EXPECT_EQ(options.game, eMiniGame_TrainRide);
+    EXPECT_EQ(options.players, 3);
+    EXPECT_TRUE(options.humans[0] && !options.humans[1] && options.humans[2]);
+    EXPECT_EQ(std::vector<std::int32_t>(options.wealth, options.wealth + 3),
+              (std::vector<std::int32_t>{1500, -20, 800}));
+    EXPECT_EQ(options.seed, -7);
+    EXPECT_EQ(options.frames, "/tmp/f");
+    EXPECT_EQ(options.frameEvery, 3u);
+    EXPECT_EQ(options.maxFrames, 99);
+    EXPECT_EQ(options.disc, "/d");
+
+    ParseWords({"-Game=11"});
+    options = {};
+    ASSERT_TRUE(Vant::ReadMiniGameOptions(options, &error)) << error;
+    EXPECT_EQ(options.game, eMiniGame_DoctorsFee);
+}
+
+TEST(MiniGameOptions, RefuseWhatTheyCannotUse) {
+    const struct {
+        std::vector<std::string> words;
+        const char* error;  // the start of the reason
+    } refused[] = {
+        {{"GoToJail"}, "\"GoToJail\" is not an option"},
+        {{"-Seats=3"}, "unknown option -Seats"},
+        {{"-Game=12"}, "Game needs"},
+        {{"-Game=Jail"}, "Game needs"},
+        {{"-Game"}, "Game needs"},
+        {{"-Players=5"}, "Players needs"},
+        {{"-Players=1"}, "Players needs"},
+        {{"-Players=3", "-Humans=3"}, "Humans needs a list of players from 0 to 2"},
+        {{"-Humans=0,0"}, "Humans names player 0 twice"},
+        {{"-Humans=0,1,2,3,0"}, "Humans needs"},
+        {{"-Humans=0,"}, "Humans needs"},
+        {{"-Wealth=1,2,3"}, "Wealth needs one whole number a player, 4"},
+        {{"-Wealth=1,2,3,4,5"}, "Wealth needs"},
+        {{"-Wealth=1,2,3,99999999999"}, "Wealth needs"},
+        {{"-RandomNumberSeed=0x10"}, "RandomNumberSeed needs"},
+        {{"-frameevery=0"}, "frameevery needs"},
+        {{"-MaxFrames=-1"}, "MaxFrames needs"},
+        {{"-disc="}, "disc needs a path"},
+        {{"-frames"}, "frames needs a path"},
+    };
+    for (const auto& c : refused) {
+        ParseWords(c.words);
+        Vant::MiniGameOptions options;
+        std::string error;
+        EXPECT_FALSE(Vant::ReadMiniGameOptions(options, &error)) << c.words.front();
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.words.front() << ": " << error;
+    }
+    // A command line longer than the engine holds is refused before it is parsed.
+    const std::string longWord = "-frames=" + std::string(600, 'x');
+    const char* argv[] = {"vantor-minigame", longWord.c_str()};
+    std::string error;
+    EXPECT_FALSE(Vant::ClassicCommandLineFits(2, argv, &error));
+}
+
+TEST(MiniGameOptions, GameNamesAndNumbersMeet) {
+    for (std::int32_t g = 0; g < eMiniGame_NumGames; ++g) {
+        eMiniGame byName = eMiniGame_Random;
+        eMiniGame byNumber = eMiniGame_Random;
+        ASSERT_TRUE(Vant::MiniGameFromText(Vant::MiniGameName(static_cast<eMiniGame>(g)), byName));
+        ASSERT_TRUE(Vant::MiniGameFromText(std::to_string(g), byNumber));
+        EXPECT_EQ(byName, g);
+        EXPECT_EQ(byNumber, g);
+    }
+}
+
+TEST(RemoteScript, PlaysEachRemotesStepsInTurn) {
+    Vant::RemoteScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.Parse("# a person at remote 1\n"
+                     "1 2 A+B\n"
+                     "1 3 - shake 2.5   # swung to and fro\n"
+                     "\n"
+                     "2 1 PLUS 0.5 -1 0\r\n",
+                     &error))
+        << error;
+    EXPECT_FALSE(script.Uses(0));
+    EXPECT_TRUE(script.Uses(1));
+    Host::Wpad::Sample sample = script.Next(1);
+    EXPECT_EQ(sample.buttons, WPAD_BUTTON_A | WPAD_BUTTON_B);
+    EXPECT_FLOAT_EQ(sample.acc[2], 1.0f) << "at rest";
+    EXPECT_EQ(script.Next(1).buttons, WPAD_BUTTON_A | WPAD_BUTTON_B);
+    std::vector<float> swings;
+    for (int i = 0; i < 3; ++i) {
+        sample = script.Next(1);
+        EXPECT_EQ(sample.buttons, 0);
+        swings.push_back(sample.acc[0]);
+    }
+    EXPECT_EQ(swings, (std::vector<float>{2.5f, -2.5f, 2.5f}));
+    EXPECT_EQ(script.Next(1).buttons, 0) << "rests after its last step";
+    EXPECT_FALSE(script.Done());
+    sample = script.Next(2);
+    EXPECT_EQ(sample.buttons, WPAD_BUTTON_PLUS);
+    EXPECT_FLOAT_EQ(sample.acc[1], -1.0f);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"0 5", "remote script line 1: want"},
+        {"0 5 A 1 2", "remote script line 1: want"},
+        {"\n4 5 A", "remote script line 2: the remote is 0 to 3"},
+        {"0 0 A", "remote script line 1: the frames are 1 to 100000"},
+        {"0 100001 A", "remote script line 1: the frames are"},
+        {"0 5 A+X", "remote script line 1: unknown buttons"},
+        {"0 5 A+", "remote script line 1: unknown buttons"},
+        {"0 5 - wiggle 2", "remote script line 1: want \"shake"},
+        {"0 5 - shake 9", "remote script line 1: want \"shake"},
+        {"0 5 - 0 0 nan", "remote script line 1: the acceleration"},
+        {"0 5 - 0 0 1e40", "remote script line 1: the acceleration"},
+    };
+    for (const auto& c : refused) {
+        Vant::RemoteScript script;
+        ASSERT_TRUE(script.Parse("0 1 A\n", nullptr));
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
+        EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_A) << "the previous script stands";
+    }
+    // Every prefix of a good script is a script or a clean refusal; none reads past its end.
+    const std::string good = "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n";
+    for (std::size_t n = 0; n <= good.size(); ++n) {
+        Vant::RemoteScript script;
+        std::string error;
+        (void)script.Parse(std::string_view(good.data(), n), &error);
+    }
+    // Too many steps.
+    std::string many;
+    for (std::size_t i = 0; i <= Vant::RemoteScript::kMaxLines; ++i) {
+        many += "0 1 -\n";
+    }
+    Vant::RemoteScript script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(many, &error));
+    EXPECT_NE(error.find("more than 100000 steps"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace minigame_options_e2e
