@@ -78,6 +78,7 @@ FEPackage* FEngine::PushPackage(const char* name, const std::int32_t level, cons
     package->Priority = static_cast<std::uint8_t>(level);
     package->bExecuting = bExecuting;
     package->bErrorScreen = isErrorPackage;
+    package->mpPushedFor = callback != nullptr ? data : nullptr;
     if (pInterface != nullptr) {
         pInterface->PackageWasLoaded(package);
     }
@@ -446,7 +447,6 @@ void FEngine::ProcessPackageCommands() {
             PackageCommands.AddTail(c);
             continue;
         }
-        FEPackage* const queuedUnder = c->pPackage;  // the package that had control when it was queued
         std::int32_t level = -1;
         if (c->pPackage != nullptr) {
             level = c->pPackage->Priority;
@@ -472,11 +472,13 @@ void FEngine::ProcessPackageCommands() {
         }
         if (HasBit(c, FEPackageCmd::kPush)) {
             // The package that handed its controllers to this command still counts as the one in control;
-            // a push of that very package is dropped and the controllers go back to it. Only the package it
-            // was queued under counts: a copy pushed behind an earlier copy of the same package (a
-            // mini-game's four end states, its four strips) is a package of its own.
-            FEPackage* controlling = queuedUnder == c->pPackage ? queuedUnder : nullptr;  // not unloaded above
-            if (controlling != nullptr && c->name != nullptr && controlling->nameHash == c->nameHash) {
+            // a push of that very package is dropped and the controllers go back to it. A push that reports to
+            // another requester (a mini-game's four strips) is a copy of its own: dropped, its requester would
+            // wait for ever.
+            FEPackage* controlling = c->pPackage != nullptr ? c->pPackage : FindPackageWithControl();
+            const bool forAnother = controlling != nullptr && c->mfpPackageCommandCallback != nullptr &&
+                                    c->mpCallbackData != nullptr && controlling->mpPushedFor != c->mpCallbackData;
+            if (controlling != nullptr && c->name != nullptr && controlling->nameHash == c->nameHash && !forAnother) {
                 if (controlling->Controllers == 0) {
                     controlling->Controllers = controlling->OldControllers;
                 }

@@ -139,6 +139,7 @@ public:
     std::int32_t Priority = 0;  // a library's reference count
     std::uint32_t Controllers = 255;
     std::uint32_t OldControllers = 255;
+    const void* mpPushedFor = nullptr;  // call-back data of the push that brought it up
     std::uint32_t VersionNumber = 0;
     FEngine* pEnginePtr = nullptr;
     std::int32_t iTickIncrement = 0;

@@ -73,17 +73,21 @@ TEST_F(FEEngineStackTest, QueuedPushesSwitchesAndPopsRunInTheUpdate) {
 
 TEST_F(FEEngineStackTest, CopiesOfOnePackageQueuedTogetherAreEachPushed) {
     // As a mini-game queues its four end states: no package has control as they are queued, and each copy
-    // takes control from the one before it as it is pushed; every copy is pushed and told so all the same.
-    int called = 0;
+    // takes control from the one before it as it is pushed; every copy reports to its own requester, so each
+    // is pushed and told so. A repeat for the same requester is still dropped.
+    int called[4] = {};
     const auto count = [](FEPackage* package, void* calls) { *static_cast<int*>(calls) += package != nullptr; };
-    for (int copy = 0; copy < 4; ++copy) {
-        engine->QueuePackagePush("D", 0, count, &called);
+    for (int& copy : called) {
+        engine->QueuePackagePush("D", 0, count, &copy);
     }
-    for (int pass = 0; pass < 4; ++pass) {
+    engine->QueuePackagePush("D", 0, count, &called[3]);
+    for (int pass = 0; pass < 5; ++pass) {
         engine->ProcessPackageCommands();
     }
     EXPECT_EQ(Stack(), (Names{"D", "D", "D", "D"}));
-    EXPECT_EQ(called, 4);
+    for (const int calls : called) {
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 TEST_F(FEEngineStackTest, ASwitchQueuedBehindAPushRenamesThePush) {
