@@ -21,6 +21,8 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/message/message_box.h"
 #include "platform/os/os_time.h"
@@ -118,7 +120,13 @@ std::int32_t StandingBuildings() {
     SetUpFourComputerSeats();
     gVantor.LoadGame();
     Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }, 4000), "the board's streams");
-    gVantor.m_State = Vantor::IN_GAME;  // no fly-by is shown yet
+    // Nobody holds Start over the opening fly-by: the test ends it as the fade after a press does.
+    const auto flyBy = [] { return dynamic_cast<cFlyByAction*>(gVNActionManager.GetSlot(0)); };
+    Check(RunUntil([&flyBy] { return flyBy() != nullptr; }, 4000), "the fly-by");
+    if (cFlyByAction* action = flyBy()) {
+        action->Trigger();
+    }
+    Check(RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }, 400), "in game after the fly-by");
     auto* state = static_cast<Vant::cVNCGameState*>(gVantor.GetGameState());
     Check(state != nullptr, "the game");
     if (state == nullptr) {
