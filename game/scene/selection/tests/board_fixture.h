@@ -27,10 +27,10 @@ protected:
         static std::array<cHybridVNTile, 40> squares;
         for (std::int32_t i = 0; i < 40; ++i) {
             cHybridVNTile& square = squares[static_cast<std::size_t>(i)];
-            const rules_test::SquareSpec& spec = rules_test::kStandardBoard[i];
+            const rules_test::SquareSpec& standard = rules_test::kStandardBoard[i];
             square.mIndex = i;
-            square.mType = spec.type == eTT_Property ? PROPERTY : FREE;
-            square.mPropertyType = static_cast<EVNTilePropertyTypes>(spec.propertyType);
+            square.mType = standard.type == eTT_Property ? PROPERTY : FREE;
+            square.mPropertyType = static_cast<EVNTilePropertyTypes>(standard.propertyType);
             square.mPosition.BuildIdentity();
             square.mPosition.wa = BoxOnRay(Spot(i).x, Spot(i).y, 10.0f).Mat.wa;
             gVnGameSceneBoard.AddTile(&square);
