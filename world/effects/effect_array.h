@@ -20,15 +20,9 @@ public:
     // Restarts effect n of the pool at the matrix; n outside the pool is ignored.
     virtual void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) = 0;
     virtual void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) = 0;
-    // Moves effect n of the pool without restarting it.
-    virtual void Move(std::int32_t pool, std::int32_t n, const cMatrix& at) {
-        (void)pool;
-        (void)n;
-        (void)at;
-    }
     [[nodiscard]] virtual bool IsOn(std::int32_t pool, std::int32_t n) const = 0;
-    // Moves the particle locator of effect n's running instance to the matrix at that time; nothing when
-    // the effect has no running instance. Pools that never move a running effect keep this one.
+    // Moves effect n of the pool to the matrix without restarting it, its running instance's particle locator
+    // at that time. Pools that never move an effect keep this one.
     virtual void MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) {
         (void)pool;
         (void)n;
@@ -78,11 +72,6 @@ public:
                 Trigger(n, at);
                 return;
             }
-        }
-    }
-    void Move(std::int32_t n, const cMatrix& at) {
-        if (iEffectArrayServices* pools = Pools()) {
-            pools->Move(mPool, n, at);
         }
     }
     void TurnOff(std::int32_t n, bool destroyParticles) {

@@ -96,12 +96,6 @@ void cEffectArrayPools::Trigger(std::int32_t pool, std::int32_t n, const cMatrix
     }
 }
 
-void cEffectArrayPools::Move(std::int32_t pool, std::int32_t n, const cMatrix& at) {
-    if (cHybridPyraEffect* copy = Copy(pool, n)) {
-        copy->mPosition = at;
-    }
-}
-
 void cEffectArrayPools::TurnOff(std::int32_t pool, std::int32_t n, bool /*destroyParticles*/) {
     // Particles already emitted live out their time either way.
     if (cHybridPyraEffect* copy = Copy(pool, n)) {
@@ -116,11 +110,13 @@ bool cEffectArrayPools::IsOn(std::int32_t pool, std::int32_t n) const {
 
 void cEffectArrayPools::MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) {
     cHybridPyraEffect* copy = Copy(pool, n);
-    if (copy == nullptr || copy->mPyra.mPyraEffect.mpLocator == nullptr) {
-        return;  // never switched on, or its running instance has gone
+    if (copy == nullptr) {
+        return;
     }
-    copy->mPosition = at;
-    copy->mPyra.mPyraEffect.mpLocator->Update(at, now);
+    copy->mPosition = at;  // where it starts when switched on later
+    if (copy->mPyra.mPyraEffect.mpLocator != nullptr) {
+        copy->mPyra.mPyraEffect.mpLocator->Update(at, now);
+    }
 }
 
 std::int32_t cEffectArrayPools::LivePools() const {

@@ -579,7 +579,7 @@ void cVNGameSceneBoard::TriggerVantorFormedEffect(const cVector& position, std::
 void cVNGameSceneBoard::UpdateVantorFormedEffect(const cVector& position, std::int32_t n) {
     cMatrix at;
     at.BuildTranslation(cVector(position.x, position.y, position.z, 1.0f));
-    GetEffectArray(eFX_VantorFormed).Move(n, at);
+    GetEffectArray(eFX_VantorFormed).MoveRunning(n, at, KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]);
 }
 
 cVNGameSceneToken* cVNGameSceneBoard::GetToken(std::int32_t id) {
