@@ -17,6 +17,7 @@
 #include "game/rules/random/vant_print.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
+#include "platform/dvd/dvd.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"

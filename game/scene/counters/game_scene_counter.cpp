@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "frontend/screens/hud/podium.h"

@@ -1,5 +1,6 @@
 #include "game/scene/presenter/goto_jail_anim.h"
 
+#include "audio/game/audio_interface.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/animate/plugin_animate.h"
 #include "game/rules/board/tile.h"
