@@ -1,20 +1,17 @@
 #include "game/minigames/advancetogo/minigame_advancetogo.h"
 
 #include <algorithm>
-#include <new>
 
 #include "audio/game/audio_interface.h"
-#include "foundation/memory/global_allocator.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/advancetogo/advancetogo_sounds.h"
+#include "game/minigames/base/minigame_components_alloc.h"
 #include "render/framework/render_framework.h"
 
 namespace {
 
 using namespace AdvanceToGo;
-
-constexpr const char* kRaceHeapName = "Mini Games";
 
 }  // namespace
 
@@ -22,31 +19,13 @@ void cMiniGameAdvanceToGo::Create(const std::uint8_t numPlayers, bool* humans) {
     VantorFEng::PushPackage(kPackage, VantorFEng::DetermineControlMask(), &cMiniGameBase::PackageLoadedCallback, this);
     cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        m_pAdvanceToGoPerPlayerComponent[i] = nullptr;
         m_HasPlayerFinished[i] = false;
     }
-    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
-        void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(cMGComponentAdvanceToGoPerPlayer),
-                                                                    kRaceHeapName, 0, 16, 0);
-        if (block == nullptr) {
-            continue;
-        }
-        auto* strip = new (block) cMGComponentAdvanceToGoPerPlayer();
-        m_pAdvanceToGoPerPlayerComponent[i] = strip;
-        strip->Create();
-        AddComponent(strip);
-    }
+    MiniGameComponents::CreatePerPlayer(*this, m_pAdvanceToGoPerPlayerComponent);
 }
 
 void cMiniGameAdvanceToGo::Destroy() {
-    for (cMGComponentAdvanceToGoPerPlayer*& strip : m_pAdvanceToGoPerPlayerComponent) {
-        if (strip != nullptr) {
-            strip->Destroy();
-            strip->~cMGComponentAdvanceToGoPerPlayer();
-            KRELL::GlobalAllocator::GetSingleton()->Free(strip, sizeof(cMGComponentAdvanceToGoPerPlayer));
-            strip = nullptr;
-        }
-    }
+    MiniGameComponents::DestroyPerPlayer(m_pAdvanceToGoPerPlayerComponent);
     cMiniGameFramework::Destroy();
 }
 

@@ -1,18 +1,14 @@
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 
-#include <new>
-
 #include "audio/game/audio_interface.h"
-#include "foundation/memory/global_allocator.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/bankdividend/bankdividend_sounds.h"
+#include "game/minigames/base/minigame_components_alloc.h"
 
 namespace BankDividend {
 namespace {
-
-constexpr const char* kBankAllocationName = "Mini Games";
 
 constexpr std::uint32_t BagHash(const char* colour, const std::uint32_t bag) {
     char name[16] = {};
@@ -49,33 +45,15 @@ void cMiniGameBankDividend::Create(const std::uint8_t numPlayers, bool* humans) 
     cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
     mInputUpdateFrequency = EIUF_Render;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        mpBankDividendPerPlayerComponent[i] = nullptr;
         mabBankDividendPerPlayerFinished[i] = false;
     }
-    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
-        void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(cMGComponentBankDividendPerPlayer),
-                                                                    BankDividend::kBankAllocationName, 0, 16, 0);
-        if (block == nullptr) {
-            continue;
-        }
-        auto* player = new (block) cMGComponentBankDividendPerPlayer();
-        mpBankDividendPerPlayerComponent[i] = player;
-        player->Create();
-        AddComponent(player);
-    }
+    MiniGameComponents::CreatePerPlayer(*this, mpBankDividendPerPlayerComponent);
     mTimerComponent.Create();
     AddComponent(&mTimerComponent);
 }
 
 void cMiniGameBankDividend::Destroy() {
-    for (cMGComponentBankDividendPerPlayer*& player : mpBankDividendPerPlayerComponent) {
-        if (player != nullptr) {
-            player->Destroy();
-            player->~cMGComponentBankDividendPerPlayer();
-            KRELL::GlobalAllocator::GetSingleton()->Free(player, sizeof(cMGComponentBankDividendPerPlayer));
-            player = nullptr;
-        }
-    }
+    MiniGameComponents::DestroyPerPlayer(mpBankDividendPerPlayerComponent);
     mTimerComponent.Destroy();
     cMiniGameFramework::Destroy();
 }

@@ -1,13 +1,11 @@
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
 
-#include <new>
-
 #include "audio/game/audio_interface.h"
-#include "foundation/memory/global_allocator.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/getoutofjail/getoutofjail_sounds.h"
 #include "render/framework/render_framework.h"
@@ -17,25 +15,7 @@ namespace {
 using namespace GetOutOfJail;
 namespace GameSfx = Sounds::SFX::Minigame;
 
-constexpr const char* kGameHeapName = "Mini Games";
 constexpr FEVector3 kTimerPosition{400.0f, -400.0f, 50.0f};
-
-template <typename T>
-T* NewComponent() {
-    void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(T), kGameHeapName, 0, 16, 0);
-    return block != nullptr ? new (block) T() : nullptr;
-}
-
-template <typename T>
-void DeleteComponent(T*& component) {
-    if (component == nullptr) {
-        return;
-    }
-    component->Destroy();
-    component->~T();
-    KRELL::GlobalAllocator::GetSingleton()->Free(component, sizeof(T));
-    component = nullptr;
-}
 
 [[nodiscard]] const cTime& Now() {
     return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
@@ -47,19 +27,10 @@ void cMiniGameGetOutOfJail::Create(const std::uint8_t numPlayers, bool* humans) 
     VantorFEng::PushPackage(kPackage, VantorFEng::DetermineControlMask(), &cMiniGameBase::PackageLoadedCallback, this);
     cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        m_pGetOutOfJailPerPlayerComponent[i] = nullptr;
         m_HasPlayerFinished[i] = false;
     }
-    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
-        cMGComponentGetOutOfJailPerPlayer* cell = NewComponent<cMGComponentGetOutOfJailPerPlayer>();
-        if (cell == nullptr) {
-            continue;
-        }
-        cell->Create();
-        AddComponent(cell);
-        m_pGetOutOfJailPerPlayerComponent[i] = cell;
-    }
-    m_pTimerComponent = NewComponent<cMGComponentTimer>();
+    MiniGameComponents::CreatePerPlayer(*this, m_pGetOutOfJailPerPlayerComponent);
+    m_pTimerComponent = MiniGameComponents::New<cMGComponentTimer>();
     if (m_pTimerComponent != nullptr) {
         m_pTimerComponent->Create();
         AddComponent(m_pTimerComponent);
@@ -67,10 +38,8 @@ void cMiniGameGetOutOfJail::Create(const std::uint8_t numPlayers, bool* humans) 
 }
 
 void cMiniGameGetOutOfJail::Destroy() {
-    for (cMGComponentGetOutOfJailPerPlayer*& cell : m_pGetOutOfJailPerPlayerComponent) {
-        DeleteComponent(cell);
-    }
-    DeleteComponent(m_pTimerComponent);
+    MiniGameComponents::DestroyPerPlayer(m_pGetOutOfJailPerPlayerComponent);
+    MiniGameComponents::Delete(m_pTimerComponent);
     cMiniGameFramework::Destroy();
 }
 

@@ -1,49 +1,23 @@
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 
-#include <new>
-
 #include "audio/game/audio_interface.h"
-#include "foundation/memory/global_allocator.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/gotohospital/gotohospital_sounds.h"
-
-namespace {
-
-constexpr const char* kAllocationName = "Mini Games";
-
-}  // namespace
 
 void cMiniGameGoToHospital::Create(const std::uint8_t numPlayers, bool* humans) {
     VantorFEng::PushPackage(kPackage, VantorFEng::DetermineControlMask(), &cMiniGameBase::PackageLoadedCallback, this);
     cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        mapGoToHospitalPerPlayerComponent[i] = nullptr;
         mabPlayerIsFinished[i] = false;
     }
-    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
-        void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(cMGComponentGoToHospitalPerPlayer),
-                                                                    kAllocationName, 0, 16, 0);
-        if (block == nullptr) {
-            continue;
-        }
-        auto* strip = new (block) cMGComponentGoToHospitalPerPlayer();
-        strip->Create();
-        AddComponent(strip);
-        mapGoToHospitalPerPlayerComponent[i] = strip;
-    }
+    MiniGameComponents::CreatePerPlayer(*this, mapGoToHospitalPerPlayerComponent);
 }
 
 void cMiniGameGoToHospital::Destroy() {
-    for (cMGComponentGoToHospitalPerPlayer*& strip : mapGoToHospitalPerPlayerComponent) {
-        if (strip != nullptr) {
-            strip->Destroy();
-            strip->~cMGComponentGoToHospitalPerPlayer();
-            KRELL::GlobalAllocator::GetSingleton()->Free(strip, sizeof(cMGComponentGoToHospitalPerPlayer));
-            strip = nullptr;
-        }
-    }
+    MiniGameComponents::DestroyPerPlayer(mapGoToHospitalPerPlayerComponent);
     cMiniGameFramework::Destroy();
 }
 

@@ -1,19 +1,15 @@
 #include "game/minigames/gotojail/minigame_gotojail.h"
 
-#include <new>
-
 #include "audio/game/audio_interface.h"
-#include "foundation/memory/global_allocator.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/gotojail/gotojail_sounds.h"
 #include "game/minigames/helpers/timeline_sound.h"
 #include "render/framework/passes/bloom_render.h"
 
 namespace {
-
-constexpr const char* kAllocationName = "Mini Games";
 
 // The whistle and the siren as play starts.
 const cTimelineEvent kaSoundTimelineEvents[] = {{0, cTime(0), &Sounds::SFX::Minigame::GoToJail::g_Whistle},
@@ -25,34 +21,16 @@ void cMiniGameGoToJail::Create(const std::uint8_t numPlayers, bool* humans) {
     VantorFEng::PushPackage(kPackage, VantorFEng::DetermineControlMask(), &cMiniGameBase::PackageLoadedCallback, this);
     cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        mapGoToJailPerPlayerComponent[i] = nullptr;
         mabPlayerIsFinished[i] = false;
     }
-    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
-        void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(cMGComponentGoToJailPerPlayer),
-                                                                    kAllocationName, 0, 16, 0);
-        if (block == nullptr) {
-            continue;
-        }
-        auto* strip = new (block) cMGComponentGoToJailPerPlayer();
-        strip->Create();
-        AddComponent(strip);
-        mapGoToJailPerPlayerComponent[i] = strip;
-    }
+    MiniGameComponents::CreatePerPlayer(*this, mapGoToJailPerPlayerComponent);
     mTimelineComponent.Create();
     AddComponent(&mTimelineComponent);
 }
 
 void cMiniGameGoToJail::Destroy() {
     mTimelineComponent.Destroy();
-    for (cMGComponentGoToJailPerPlayer*& strip : mapGoToJailPerPlayerComponent) {
-        if (strip != nullptr) {
-            strip->Destroy();
-            strip->~cMGComponentGoToJailPerPlayer();
-            KRELL::GlobalAllocator::GetSingleton()->Free(strip, sizeof(cMGComponentGoToJailPerPlayer));
-            strip = nullptr;
-        }
-    }
+    MiniGameComponents::DestroyPerPlayer(mapGoToJailPerPlayerComponent);
     cMiniGameFramework::Destroy();
 }
 

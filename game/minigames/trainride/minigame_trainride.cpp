@@ -1,18 +1,15 @@
 #include "game/minigames/trainride/minigame_trainride.h"
 
-#include <new>
-
 #include "audio/game/audio_interface.h"
-#include "foundation/memory/global_allocator.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/base/minigame_components_alloc.h"
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/gotojail/gotojail_rules.h"
 #include "game/minigames/trainride/trainride_sounds.h"
 
 namespace {
 
-constexpr const char* kAllocationName = "Mini Games";
 void StopAmbience() {
     if (iGameSoundServices* sounds = Service<iGameSoundServices>::Get()) {
         sounds->StopAmbienceStream(0, 0);
@@ -26,31 +23,13 @@ void cMiniGameTrainRide::Create(const std::uint8_t numPlayers, bool* humans) {
                               nullptr);
     cMiniGameFramework::Create(numPlayers, humans, kIntroPackage, kInstructionPackage, kEndStatesPackage);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        mapTrainRidePerPlayerComponent[i] = nullptr;
         mabPlayerIsFinished[i] = false;
     }
-    for (std::uint32_t i = 0; i < mu8NumPlayers && i < 4; ++i) {
-        void* block = KRELL::GlobalAllocator::GetSingleton()->Alloc(sizeof(cMGComponentTrainRidePerPlayer),
-                                                                    kAllocationName, 0, 16, 0);
-        if (block == nullptr) {
-            continue;
-        }
-        auto* strip = new (block) cMGComponentTrainRidePerPlayer();
-        strip->Create();
-        AddComponent(strip);
-        mapTrainRidePerPlayerComponent[i] = strip;
-    }
+    MiniGameComponents::CreatePerPlayer(*this, mapTrainRidePerPlayerComponent);
 }
 
 void cMiniGameTrainRide::Destroy() {
-    for (cMGComponentTrainRidePerPlayer*& strip : mapTrainRidePerPlayerComponent) {
-        if (strip != nullptr) {
-            strip->Destroy();
-            strip->~cMGComponentTrainRidePerPlayer();
-            KRELL::GlobalAllocator::GetSingleton()->Free(strip, sizeof(cMGComponentTrainRidePerPlayer));
-            strip = nullptr;
-        }
-    }
+    MiniGameComponents::DestroyPerPlayer(mapTrainRidePerPlayerComponent);
     cMiniGameFramework::Destroy();
 }
 
