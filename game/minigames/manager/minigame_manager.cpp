@@ -9,14 +9,13 @@
 #include "framework/clocks/clocks.h"
 #include "framework/text/locale.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "game/minigames/advancetogo/minigame_advancetogo.h"
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/base/minigame_sounds.h"
-#include "game/minigames/fe/minigame_fe_link.h"
-#include "game/minigames/gotohospital/minigame_gotohospital.h"
-#include "game/minigames/advancetogo/minigame_advancetogo.h"
-#include "game/minigames/base/minigame_sounds.h"
+#include "game/minigames/electedchairperson/minigame_electedchairperson.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
+#include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/minigames/tracker/variable_tracker.h"
@@ -87,6 +86,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_GoToHospital, MiniGameClassInfoOf<cMiniGameGoToHospital>());
     RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
+    RegisterMiniGame(eMiniGame_ElectedChairperson, MiniGameClassInfoOf<cMiniGameElectedChairperson>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
     gVariableTracker.Create();
 }
