@@ -14,6 +14,7 @@ constexpr float kStampDelay = 0.8f;
 constexpr float kFadeOutDelay = 1.3f;
 constexpr float kStampDuration = 1.0f;
 constexpr float kShownDepth = 15.0f;
+constexpr float kStampDepth = 5.0f;  // the first stamp's; its place 1.25 in front
 const cVector kOpaque(1.0f, 1.0f, 1.0f, 1.0f);
 const cVector kClear(1.0f, 1.0f, 1.0f, 0.0f);
 const cVector kActiveColour(1.0f, 1.0f, 1.0f, 1.0f);
@@ -174,9 +175,11 @@ void cMGComponentResultsScreen::AlwaysUpdate(const cTime* time) {
                 const FEVector3 root = mpRootGroup->GetPosition();
                 at = {at.x - root.x, at.y - root.y, at.z - root.z};
             }
-            at.z = -5.0f - 0.25f * static_cast<float>(mu8CurrentStampIndex++);
+            // Each stamp in front of the ones before and of every end state, yet at a positive depth:
+            // the front end draws nothing at or behind the eye.
+            at.z = kStampDepth - 0.25f * static_cast<float>(mu8CurrentStampIndex++);
             Stamp(maResultsBackground[player], at);
-            at.z = -6.0f - 0.25f * static_cast<float>(mu8CurrentStampIndex++);
+            at.z = kStampDepth - 1.0f - 0.25f * static_cast<float>(mu8CurrentStampIndex++);
             Stamp(maResultsNumbers[mau8PlayerPositionMap[player]], at);
             gAudioInterface.PlaySFX(&Sounds::MiniGameFramework::g_CardOrder, false);
             maeTimelineResultState[player] = eTimelineResultState_ShowResults;
