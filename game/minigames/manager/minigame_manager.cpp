@@ -14,6 +14,7 @@
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/advancetogo/minigame_advancetogo.h"
+#include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
@@ -88,6 +89,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
+    RegisterMiniGame(eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>());
     gVariableTracker.Create();
 }
 
