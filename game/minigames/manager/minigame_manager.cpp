@@ -15,6 +15,7 @@
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/advancetogo/minigame_advancetogo.h"
 #include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
+#include "game/minigames/schooltax/minigame_schooltax.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
@@ -90,6 +91,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
     RegisterMiniGame(eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>());
+    RegisterMiniGame(eMiniGame_SchoolTax, MiniGameClassInfoOf<cMiniGameSchoolTax>());
     gVariableTracker.Create();
 }
 
