@@ -130,7 +130,7 @@ void cMGComponentNearestRailroadPerPlayer::Init(const std::uint32_t playerIndex,
 
     m_Car = cRailCar{};
     m_InputPumpingPower = 0.0f;
-    m_InputIsHeadingUp = true;
+    m_InputIsHeadingUp = 1;
     m_LastSwitchTime = cTime(0);
     m_IsCurrentlyHeadingUp = true;
     m_AreSparksOn = false;
@@ -217,12 +217,14 @@ void cMGComponentNearestRailroadPerPlayer::Deinit() {
 
 void cMGComponentNearestRailroadPerPlayer::PreUpdate(const cTime* time) {
     if (m_CopyTrackedDataToVariables) {
-        m_InputComponent.PushbackIsHeadingUp(m_InputIsHeadingUp, time);
+        // A recording's values are outside data: an unusable power would stall the race's order.
+        m_InputPumpingPower = PlayablePower(m_InputPumpingPower);
+        m_InputComponent.PushbackIsHeadingUp(m_InputIsHeadingUp != 0, time);
     }
     m_BarHeight = m_InputComponent.GetBarHeight(time);
     if (!m_CopyTrackedDataToVariables) {
         m_InputPumpingPower = m_InputComponent.GetPumpingPower(time);
-        m_InputIsHeadingUp = m_InputComponent.m_IsHeadingUp;
+        m_InputIsHeadingUp = m_InputComponent.m_IsHeadingUp ? 1 : 0;
     }
 }
 
@@ -234,10 +236,11 @@ void cMGComponentNearestRailroadPerPlayer::Update(const cTime* time) {
     SetFEngObjectVisible(m_SweatString.GetObject(), strain.mShowWarning);
     SetRumbling(strain.mRumble, strain.mRumbleStrength);
 
-    if (m_Car.m_CarState == eCS_Driving && m_InputIsHeadingUp != m_IsCurrentlyHeadingUp) {
+    const bool headingUp = m_InputIsHeadingUp != 0;
+    if (m_Car.m_CarState == eCS_Driving && headingUp != m_IsCurrentlyHeadingUp) {
         m_LastSwitchTime = now;
         PlayBarChangeSound(m_IsCurrentlyHeadingUp);
-        m_IsCurrentlyHeadingUp = m_InputIsHeadingUp;
+        m_IsCurrentlyHeadingUp = headingUp;
     }
     const float effective = m_Car.Step(m_InputPumpingPower, m_Wealth);
 

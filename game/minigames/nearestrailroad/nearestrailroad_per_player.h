@@ -59,7 +59,7 @@ public:
     std::uint32_t m_PlayerIndex = 0;
     std::int32_t m_Wealth = eMiniGameWealth_Poor;  // a recording's header variable
     float m_InputPumpingPower = 0.0f;              // this step's inputs, recorded for a computer
-    bool m_InputIsHeadingUp = true;
+    std::uint8_t m_InputIsHeadingUp = 1;           // a byte, as recorded: any value but 0 is up
     bool m_CopyTrackedDataToVariables = false;
     NearestRailroad::cRailCar m_Car;
     cTime m_LastSwitchTime{0};

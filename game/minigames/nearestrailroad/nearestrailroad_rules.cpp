@@ -1,6 +1,7 @@
 #include "game/minigames/nearestrailroad/nearestrailroad_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace NearestRailroad {
 
@@ -20,6 +21,10 @@ namespace {
 }
 
 }  // namespace
+
+float PlayablePower(const float power) {
+    return std::isfinite(power) && power > 0.0f ? power : 0.0f;
+}
 
 bool IsWealth(const std::int32_t wealth) {
     return wealth >= 0 && wealth <= 3;

@@ -74,6 +74,9 @@ struct cRailCar {
     float Step(float power, std::int32_t wealth);
 };
 
+// A recorded pumping power as the car takes it: one that is not a number, negative or endless is none.
+[[nodiscard]] float PlayablePower(float power);
+
 // Whether a recorded wealth names a class.
 [[nodiscard]] bool IsWealth(std::int32_t wealth);
 

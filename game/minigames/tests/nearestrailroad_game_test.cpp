@@ -140,4 +140,17 @@ TEST_F(NearestRailroadGameTest, RecordedWealthNamingNoClassGivesWayToThePlayersO
     }
 }
 
+// A recorded byte is kept as a byte: 7 is up, as 1 is, and no stroke ends until the 0s come.
+TEST_F(NearestRailroadGameTest, RecordedLeverByteOtherThanZeroIsUp) {
+    cMiniGameNearestRailroad* game =
+        Launch(2, "NearestRailroad_Player1", "column u8 1\nrepeat 6 1", "column u8 1\n7\nrepeat 5 0");
+    ASSERT_NE(game, nullptr);
+    const cMGComponentNearestRailroadPerPlayer* strip = game->PerPlayer(1);
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+    }
+    EXPECT_FALSE(strip->m_IsCurrentlyHeadingUp);
+    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::NearestRailroad::g_Player2_Up), 1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The rail car's pumping, wheel spin and finishing order, apart from what is drawn.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
@@ -240,6 +241,17 @@ TEST(NearestRailroadResults, ArrivalsBySecondsLeftThenTheRestByDistanceNotTravel
     }
     EXPECT_FALSE(IsWealth(-1));
     EXPECT_FALSE(IsWealth(4));
+}
+
+TEST(NearestRailroadResults, UnusableRecordedPowerIsNone) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f}) {
+        EXPECT_EQ(PlayablePower(bad), 0.0f) << bad;
+    }
+    EXPECT_EQ(PlayablePower(1.25f), 1.25f);
+    // A car fed what is left keeps a distance that ranks.
+    cRailCar car;
+    car.Step(PlayablePower(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(car.m_DistanceTravelled, 0.0f);
 }
 
 }  // namespace
