@@ -183,6 +183,13 @@ eCallResult Vantor::DeInit() {
     return eCALL_SUCCESS;
 }
 
+eCallResult Vantor::RenderUpdate(sRenderScene& /*scene*/, const cTime& /*now*/) {
+    if (iMiniGameServices* games = ModuleMiniGames()) {
+        games->Render();
+    }
+    return eCALL_SUCCESS;
+}
+
 eCallResult Vantor::SimUpdate(const cTime& now) {
     const auto audio = [&now] {
         if (iGameSoundServices* sounds = ModuleSounds()) {

@@ -82,6 +82,8 @@ public:
     eCallResult Init() override;
     eCallResult DeInit() override;
     eCallResult SimUpdate(const cTime& now) override;
+    // The running mini-game draws: its components (the pointers carry what they hold) and itself.
+    eCallResult RenderUpdate(sRenderScene& scene, const cTime& now) override;
 
     // Requests of the screens and the rules code.
     void LoadGame();

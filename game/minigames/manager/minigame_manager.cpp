@@ -18,6 +18,8 @@
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
+#include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
+#include "game/minigames/schooltax/minigame_schooltax.h"
 #include "game/minigames/tracker/variable_tracker.h"
 #include "game/minigames/trainride/minigame_trainride.h"
 #include "game/rules/vantor.h"
@@ -88,6 +90,8 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     RegisterMiniGame(eMiniGame_ElectedChairperson, MiniGameClassInfoOf<cMiniGameElectedChairperson>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
+    RegisterMiniGame(eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>());
+    RegisterMiniGame(eMiniGame_SchoolTax, MiniGameClassInfoOf<cMiniGameSchoolTax>());
     gVariableTracker.Create();
 }
 
