@@ -11,6 +11,7 @@
 #include "frontend/screens/fe_menu_screen.h"
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/base/minigame_sounds.h"
+#include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/advancetogo/minigame_advancetogo.h"
@@ -88,6 +89,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
+    RegisterMiniGame(eMiniGame_DoctorsFee, MiniGameClassInfoOf<cMiniGameDoctorsFee>());
     gVariableTracker.Create();
 }
 
