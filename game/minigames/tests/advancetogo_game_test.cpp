@@ -211,6 +211,8 @@ TEST_F(AdvanceToGoGameTest, ComputerPlayersRaceToTheirResults) {
 }
 
 TEST_F(AdvanceToGoGameTest, WithTwoPlayersTheRaceEndsWhenOneCompletes) {
+    // The recordings are drawn from the shared random table: from a known place, whatever ran before.
+    RandTablePos = 0;
     cMiniGameAdvanceToGo* game = Launch(2);
     ASSERT_NE(game, nullptr);
     const float w = 320.0f * 0.96f;
