@@ -153,14 +153,14 @@ FEVector3 TargetIconOffset(const std::uint32_t player) {
 std::uint32_t BuildXRayQuads(const float w, const float h, const float maskW, const float maskH, const bool wide,
                              const FEVector2* windows, const std::uint32_t count, cXRayQuad (&quads)[kMaxXRayQuads]) {
     std::uint32_t n = 0;
-    quads[n++] = {0.0f, 0.0f, w, h, 1.0f, eXRay_Clear};
+    quads[n++] = {0.0f, 0.0f, w, h, kXRayNearDepth, eXRay_Clear};
     const float halfW = kXRayWindowScale * (wide ? 1.0f : kStandardWidening) * maskW / 2.0f;
     const float halfH = kXRayWindowScale * maskH / 2.0f;
     for (std::uint32_t i = 0; i < count && n < kMaxXRayQuads - 1; ++i) {
         const FEVector2& c = windows[i];
-        quads[n++] = {c.x - halfW, c.y - halfH, c.x + halfW, c.y + halfH, -1.0f, eXRay_Mask};
+        quads[n++] = {c.x - halfW, c.y - halfH, c.x + halfW, c.y + halfH, kXRayFarDepth, eXRay_Mask};
     }
-    quads[n++] = {0.0f, 0.0f, w, h, 1.0f, eXRay_Background};
+    quads[n++] = {0.0f, 0.0f, w, h, kXRayFarDepth, eXRay_Background};
     return n;
 }
 

@@ -92,6 +92,10 @@ struct cXRayQuad {
 inline constexpr std::uint32_t kMaxXRayQuads = 6;
 inline constexpr float kXRayWindowScale = 0.82f;
 inline constexpr float kStandardWidening = 1.25f;
+// The clear sets every depth nearest; the masks set their windows farthest, and the picture, drawn at the
+// far depth where the stored one is not nearer, shows in the windows only.
+inline constexpr float kXRayNearDepth = -1.0f;
+inline constexpr float kXRayFarDepth = 1.0f;
 // The quads of one drawing of the X-ray over a region w x h: the depth clear, one mask around each of
 // the count window centres (virtual positions) of a mask texture maskW x maskH, then the picture.
 [[nodiscard]] std::uint32_t BuildXRayQuads(float w, float h, float maskW, float maskH, bool wide,

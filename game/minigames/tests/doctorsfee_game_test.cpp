@@ -19,6 +19,7 @@ using namespace DoctorsFee;
 namespace DoctorSfx = Sounds::SFX::Minigame::DoctorsFee;
 
 constexpr const char* kDoctorsFeeFolder = "doctorsfee";
+constexpr const char* kDoctorsFeeRecordings = "doctorsfee/common";
 
 class DoctorsFeeGameTest : public MiniGameLaunchTest {
 protected:
@@ -55,9 +56,9 @@ protected:
         for (std::uint32_t p = 0; p < 4; ++p) {
             const std::string name = cMGComponentDoctorsFeeInput::StreamName(p, wide);
             if (name == edited) {
-                LoadRecording(kDoctorsFeeFolder, name, from, to);
+                LoadRecording(kDoctorsFeeRecordings, name, from, to);
             } else {
-                LoadRecording(kDoctorsFeeFolder, name);
+                LoadRecording(kDoctorsFeeRecordings, name);
             }
         }
         LoadOwn(*game, kDoctorsFeeFolder,

@@ -136,9 +136,10 @@ TEST(DoctorsFeeRules, XRayClearsThenMasksEachWindowThenDrawsThePicture) {
     ASSERT_EQ(BuildXRayQuads(640.0f, 480.0f, 128.0f, 128.0f, true, windows, 2, wide), 4u);
     EXPECT_EQ(wide[0].material, eXRay_Clear);
     EXPECT_FLOAT_EQ(wide[0].x1, 640.0f);
-    EXPECT_FLOAT_EQ(wide[0].depth, 1.0f);
+    EXPECT_FLOAT_EQ(wide[0].depth, kXRayNearDepth);
     EXPECT_EQ(wide[1].material, eXRay_Mask);
-    EXPECT_FLOAT_EQ(wide[1].depth, -1.0f);
+    EXPECT_FLOAT_EQ(wide[1].depth, kXRayFarDepth);
+    EXPECT_FLOAT_EQ(wide[3].depth, kXRayFarDepth);
     EXPECT_FLOAT_EQ(wide[1].x0, 100.0f - 0.82f * 64.0f);
     EXPECT_FLOAT_EQ(wide[2].y1, 300.0f + 0.82f * 64.0f);
     EXPECT_EQ(wide[3].material, eXRay_Background);
