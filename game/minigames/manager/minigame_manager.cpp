@@ -12,6 +12,7 @@
 #include "game/minigames/advancetogo/minigame_advancetogo.h"
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/base/minigame_sounds.h"
+#include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "game/minigames/electedchairperson/minigame_electedchairperson.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
@@ -92,6 +93,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
     RegisterMiniGame(eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>());
     RegisterMiniGame(eMiniGame_SchoolTax, MiniGameClassInfoOf<cMiniGameSchoolTax>());
+    RegisterMiniGame(eMiniGame_DoctorsFee, MiniGameClassInfoOf<cMiniGameDoctorsFee>());
     gVariableTracker.Create();
 }
 

@@ -212,7 +212,7 @@ TEST_F(AdvanceToGoGameTest, ComputerPlayersRaceToTheirResults) {
 }
 
 TEST_F(AdvanceToGoGameTest, WithTwoPlayersTheRaceEndsWhenOneCompletes) {
-    // A race with a clear winner, whichever tests drew from the table before.
+    // The recordings are drawn from the shared random table: from a known place, whatever ran before.
     RandTablePos = 0;
     cMiniGameAdvanceToGo* game = Launch(2);
     ASSERT_NE(game, nullptr);
