@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "foundation/maths/fast_trig.h"
+#include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/render_scene.h"
 #include "render/shader/engine_material.h"
@@ -145,6 +146,7 @@ TEST(DisplayModules, TheTextDisplayStartsShownAndTheDebugSphereDisabled) {
     texture_test::TextureTestMemory memory;
     ASSERT_TRUE(scene_test::OpenScene(memory));
     LayerManager::Init();
+    Host::ReportCapture quiet;  // the built-in font's own remarks
     cBrimboTextDisplay text;
     EXPECT_EQ(text.Init(), eCALL_SUCCESS);
     EXPECT_TRUE(text.mShow);
