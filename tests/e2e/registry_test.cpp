@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/animation_services.h"
 #include "audio/game/game_audio_services.h"
+#include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/hybrid_system/hybrid_seed.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/collision_asset_client.h"
 #include "foundation/core/service.h"
+#include "foundation/hash/elf_hash.h"
 #include "framework/modules/module_manager.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/service_hooks.h"
@@ -20,6 +26,8 @@
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
+#include "world/cutscene_zone_services.h"
+#include "world/effects/effect_array.h"
 #include "world/presentation_services.h"
 #include "world/script_manager_services.h"
 #include "world/string_manager_services.h"
@@ -41,7 +49,10 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "StringRenderManager",
                                    "HybridClassManager",
                                    "DebugTeleport",
-                                   "ScriptManager"};
+                                   "ScriptManager",
+                                   "CutsceneMemoryManager",
+                                   "BrimboTextDisplay",
+                                   "DrawSphereAndCircle"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -69,6 +80,8 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iZTPhysicsWorld>::Get(), nullptr);
     EXPECT_NE(Service<iCollisionArchiveReader>::Get(), nullptr);
     EXPECT_NE(Service<iBehaviourPluginServices>::Get(), nullptr);
+    EXPECT_NE(Service<iCutsceneZoneServices>::Get(), nullptr);
+    EXPECT_NE(Service<iEffectArrayServices>::Get(), nullptr);
 }
 
 }  // namespace
@@ -299,6 +312,268 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
             EXPECT_STREQ(found->mpAttributeTable->mpEntries[i].mpName, type.attributes[i]) << type.name;
             EXPECT_EQ(found->mpAttributeTable->mpEntries[i].mEnum, i) << type.name;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A default seed of a registered type, made by its seed initialiser, as the level loader starts it.
+struct DefaultSeed {
+    alignas(16) std::uint8_t bytes[4096] = {};
+
+    void Build(const HybridInfo& info) {
+        auto* seed = reinterpret_cast<HybridSeed*>(bytes);
+        seed->mType = kHybridSeedHybrid;
+        seed->mSize = RoundUp16(info.mSeedSize);
+        info.mfSeedInit(seed);
+    }
+    void Build(const HybridPluginInfo& info) {
+        auto* seed = reinterpret_cast<HybridPluginSeed*>(bytes);
+        seed->mType = kHybridSeedPlugin;
+        seed->mSize = RoundUp16(info.mSeedSize);
+        HybridPluginSeed_Init(seed);
+        if (info.mfPluginSeedInit != nullptr) {
+            info.mfPluginSeedInit(seed);
+        }
+    }
+    [[nodiscard]] std::uint32_t Word(std::uint32_t offset) const {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    }
+    [[nodiscard]] bool NullPointer(std::uint32_t offset) const {
+        const void* value = nullptr;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value == nullptr;
+    }
+};
+
+[[nodiscard]] std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// One attribute: its name, value size, pointer or inline, and the default the seed initialiser gives (for
+// inline values; kAny when it sets none).
+struct Attribute {
+    static constexpr std::uint64_t kAny = ~std::uint64_t{0};
+    const char* name;
+    std::uint32_t size;
+    bool pointer;
+    std::uint64_t initial = kAny;
+};
+
+// Checks a table entry by entry and the defaults against a seed the type's initialiser made; every value
+// lies inside the seed.
+void ExpectAttributes(const char* type, const HybridAttributeTable& table, std::uint32_t seedSize,
+                      const DefaultSeed& seed, const std::vector<Attribute>& expected) {
+    ASSERT_EQ(table.mEntryCount, expected.size()) << type;
+    for (std::uint32_t i = 0; i < expected.size(); ++i) {
+        const HybridAttributeEntry& entry = table.mpEntries[i];
+        const Attribute& want = expected[i];
+        SCOPED_TRACE(std::string(type) + "." + want.name);
+        EXPECT_STREQ(entry.mpName, want.name);
+        EXPECT_EQ(entry.mEnum, i);
+        EXPECT_EQ(entry.mTypeSize, want.size);
+        EXPECT_EQ(entry.mTypePointerFlag != 0, want.pointer);
+        EXPECT_EQ(entry.mNameHash, ELFHASH::BuildHash(want.name));
+        EXPECT_LE(entry.mOffset + entry.NativeSize(), seedSize);
+        if (want.pointer) {
+            EXPECT_TRUE(seed.NullPointer(entry.mOffset));
+        } else if (want.initial != Attribute::kAny) {
+            EXPECT_EQ(seed.Word(entry.mOffset), want.initial);
+        }
+    }
+}
+
+[[nodiscard]] const HybridInfo* FindHybridType(const char* name) {
+    for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
+        if (std::strcmp(info->mpName, name) == 0) {
+            return info;
+        }
+    }
+    return nullptr;
+}
+
+[[nodiscard]] const HybridPluginInfo* FindPluginType(const char* name) {
+    for (const HybridPluginInfo* info = HybridTypeLists::mpPluginInfosList; info != nullptr; info = info->mpNext) {
+        if (std::strcmp(info->mpName, name) == 0) {
+            return info;
+        }
+    }
+    return nullptr;
+}
+
+// The entity types registered at start-up with their embedded plug-ins, in table order, and attributes.
+TEST(Registry, StartUpEntityTypesCarryTheirPluginsSeedsAndAttributes) {
+    const float one = 1.0f;
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> plugins;
+        std::vector<Attribute> attributes;
+    } types[] = {
+        {"HybridBillboard",
+         {3},
+         {{"FadeOutTimeInSec", 4, false, Bits(one)},
+          {"LoadZone1", 4, true},
+          {"LoadZone2", 4, true},
+          {"LoadZone3", 4, true},
+          {"LoadZone4", 4, true}}},
+        {"HybridCorvelObject", {4, 5, 1}, {{"Identifier", 4, true}}},
+        {"HybridScriptGlobal", {}, {}},
+        {"HybridMixerPlayer", {24}, {{"ApplyMsg", 4, true}}},
+        {"HybridVNToken",
+         {},
+         {{"CounterMeshName", 16, false},
+          {"TokenMoveEffect", 16, false},
+          {"MoveEffectBlend", 4, false},
+          {"MoveEffectOffset", 16, false},
+          {"Index", 4, false},
+          {"OwnerShipGroperIndex", 4, false},
+          {"Name", 4, true},
+          {"IconTextureName", 4, true}}},
+        {"HybridBrimboRailCamera", {118}, {}},
+        {"HybridFogMap", {67}, {}},
+        {"HybridWorld", {12, 45, 14}, {{"LoadingScreenDisable", 4, false, 0}}},
+        {"HybridRenderDebugText_OnlyUseInSandbox", {89}, {}},
+        {"VNCameraHybrid", {17}, {}},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.name);
+        const HybridInfo* info = FindHybridType(type.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->mNameHash, ELFHASH::BuildHash(type.name));
+        EXPECT_GE(info->mSeedSize, sizeof(HybridSeed));
+        std::vector<std::uint32_t> plugins;
+        for (const HybridPluginOffset* entry = info->mpOffsets;
+             entry != nullptr && entry->mOffset != HybridPluginOffset::kEndOffset; ++entry) {
+            plugins.push_back(entry->Enum());
+            EXPECT_LT(entry->mOffset, info->mSize);
+        }
+        EXPECT_EQ(plugins, type.plugins);
+        EXPECT_EQ(info->mPlugInCount, type.plugins.size());
+        for (std::uint32_t i = 0; i < type.plugins.size(); ++i) {
+            EXPECT_EQ(info->mpFirstPluginOffset[type.plugins[i]], i);  // each number once here
+        }
+        ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
+        DefaultSeed seed;
+        seed.Build(*info);
+        ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
+    }
+}
+
+// The plug-in types registered at start-up with their numbers and attribute tables A3 to A5.
+TEST(Registry, StartUpPluginTypesCarryTheirNumbersSeedsAndDefaults) {
+    const auto inlineWords = [](std::initializer_list<std::pair<const char*, std::uint64_t>> entries) {
+        std::vector<Attribute> out;
+        for (const auto& [name, initial] : entries) {
+            out.push_back({name, 4, false, initial});
+        }
+        return out;
+    };
+    constexpr std::uint64_t kAny = Attribute::kAny;
+    const struct {
+        const char* name;
+        std::uint32_t number;
+        std::vector<Attribute> attributes;
+    } types[] = {
+        {"cPluginAnimModel",
+         42,
+         {{"MeshName", 16, false},
+          {"RcbName", 16, false},
+          {"BnkName", 16, false},
+          {"AnimState", 4, true},
+          {"SecondaryAnimState", 4, true},
+          {"EnableAnimation", 4, false},
+          {"ApplyGameMovement", 4, false},
+          {"Hidden", 4, false},
+          {"Lighting", 4, false},
+          {"Shadow", 4, false},
+          {"Colour", 4, false},
+          {"ScubiNode", 4, true},
+          {"ClipNode", 4, true},
+          {"LightNode", 4, true},
+          {"ShadowNode", 4, true},
+          {"ClipScale", 4, false},
+          {"ParentNode", 4, false},
+          {"ParentLocator", 4, false},
+          {"RenderLayer", 4, false},
+          {"RigidAnimation", 4, false},
+          {"WorldIndex", 4, false},
+          {"FadeEnable", 4, false},
+          {"FadeLevel", 4, false},
+          {"LitByPeopleLightSet", 4, false},
+          {"LitByCreatureLightSet", 4, false},
+          {"LitByPropLightSet", 4, false}}},
+        {"PluginAmbience", 23, {{"CatName", 4, true}, {"EventName", 4, true}}},
+        {"PluginRegion", 31, {{"RegionType", 4, false, 0}}},
+        {"PluginNonCombat", 30,
+         inlineWords({{"Spells To React With", 63},
+                      {"Casters Required", 1},
+                      {"Targetable", 1},
+                      {"TargetRangeOverride", Bits(0.0f)},
+                      {"QuondaHeight", Bits(1.5f)},
+                      {"UseAbsoluteHeight", 0},
+                      {"OstrelLandReorientForce", Bits(0.0f)},
+                      {"UseOstrelSnapto", 0},
+                      {"Snap To Radius", Bits(2.5f)},
+                      {"EnableVerticalSnapping", 0},
+                      {"EnableOstrelVertical", 0},
+                      {"MaximumVerticalHeightSnap", Bits(3.0f)},
+                      {"OstrelSnapToType", 0},
+                      {"UseOstrelGravityWell", 0},
+                      {"OnlyTargetableFromInFront", kAny}})},
+        {"cPluginLight", 43,
+         inlineWords({{"Type", 2},
+                      {"ShadowCast", 0},
+                      {"ShadowLevel", Bits(0.5f)},
+                      {"Modulation", Bits(0.0f)},
+                      {"Radius", Bits(100.0f)},
+                      {"FallOffStart", Bits(0.0f)},
+                      {"LightAll", 1},
+                      {"LightPeople", 0},
+                      {"LightCreature", kAny},
+                      {"LightProp", 0},
+                      {"HorizontalOffset", Bits(45.0f)},
+                      {"VerticalOffset", Bits(45.0f)},
+                      {"RimAsKey", 0},
+                      {"Colour", 0xFFFFFFFFu},
+                      {"Intensity", Bits(2.0f)},
+                      {"Local", 1}})},
+        {"PluginMusic", 22, {{"MpfName", 4, true}, {"EventName", 4, true}}},
+        {"PluginNavLock", 63, inlineWords({{"Active", 0}, {"AdvancedLocking", 0}, {"ZoneLocked", 1}})},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.name);
+        const HybridPluginInfo* info = FindPluginType(type.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->mEnum, type.number);
+        EXPECT_GE(info->mSeedSize, sizeof(HybridPluginSeed));
+        ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
+        DefaultSeed seed;
+        seed.Build(*info);
+        ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
+    }
+}
+
+TEST(Registry, HybridWorldIsFoundByItsNameInAnyLetterCase) {
+    for (const char* spelling : {"HybridWorld", "hybridworld", "HYBRIDWORLD", "hYbRiDwOrLd"}) {
+        SCOPED_TRACE(spelling);
+        const std::uint32_t hash = ELFHASH::BuildHash(spelling);
+        const HybridInfo* found = nullptr;
+        int matches = 0;
+        for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
+            if (info->mNameHash == hash) {
+                found = info;
+                ++matches;
+            }
+        }
+        ASSERT_EQ(matches, 1);
+        EXPECT_STREQ(found->mpName, "HybridWorld");
+        EXPECT_EQ(found->mPlugInCount, 3u);
     }
 }
 

@@ -1,6 +1,6 @@
 // A pool of copies of one effect entity of the level, triggered at places on request. The board scene
 // below the world services reaches the pools through the installed iEffectArrayServices; with none
-// installed, or no such template in the level, an array stays empty and every call does nothing.
+// installed, or no such effect entity in the level, an array stays empty and every call does nothing.
 #pragma once
 #include <cstdint>
 
@@ -19,6 +19,13 @@ public:
     [[nodiscard]] virtual std::int32_t PoolSize(std::int32_t pool) const = 0;
     // Restarts effect n of the pool at the matrix; n outside the pool is ignored.
     virtual void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) = 0;
+    // Restarts effect n at the position, its orientation kept. Pools that keep no orientation place it
+    // unturned.
+    virtual void TriggerAt(std::int32_t pool, std::int32_t n, const cVector& position) {
+        cMatrix at;
+        at.BuildTranslation(position);
+        Trigger(pool, n, at);
+    }
     virtual void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) = 0;
     [[nodiscard]] virtual bool IsOn(std::int32_t pool, std::int32_t n) const = 0;
     // Moves effect n of the pool to the matrix without restarting it, its running instance's particle locator
@@ -38,11 +45,13 @@ public:
     EffectArray(const EffectArray&) = delete;
     EffectArray& operator=(const EffectArray&) = delete;
 
-    void Create(const char* templateName, std::int32_t count) {
+    // False, the array left empty, when there is no such effect entity or no pool for it.
+    bool Create(const char* templateName, std::int32_t count) {
         Destroy();
         if (iEffectArrayServices* pools = Service<iEffectArrayServices>::Get()) {
             mPool = pools->CreatePool(templateName, count);
         }
+        return IsCreated();
     }
     void Destroy() {
         if (iEffectArrayServices* pools = Pools()) {
@@ -59,10 +68,10 @@ public:
             pools->Trigger(mPool, n, at);
         }
     }
-    void Trigger(std::int32_t n, const cVector& at) {
-        cMatrix m;
-        m.BuildTranslation(at);
-        Trigger(n, m);
+    void Trigger(std::int32_t n, const cVector& position) {
+        if (iEffectArrayServices* pools = Pools()) {
+            pools->TriggerAt(mPool, n, position);
+        }
     }
     // Triggers the first effect of the pool that is not on; nothing when all are.
     void TriggerNext(const cMatrix& at) {
@@ -77,6 +86,13 @@ public:
     void TurnOff(std::int32_t n, bool destroyParticles) {
         if (iEffectArrayServices* pools = Pools()) {
             pools->TurnOff(mPool, n, destroyParticles);
+        }
+    }
+    // Every effect of the pool off; particles already emitted live out their time.
+    void TurnAllOff(bool /*unused*/) {
+        const std::int32_t size = Size();
+        for (std::int32_t n = 0; n < size; ++n) {
+            TurnOff(n, false);
         }
     }
     void MoveRunning(std::int32_t n, const cMatrix& at, const cTime& now) {

@@ -7,6 +7,19 @@
 
 namespace {
 
+// Whether the manager still holds the copy: one it already destroyed (the whole level going at once) is
+// not destroyed twice.
+[[nodiscard]] bool IsListed(const Hybrid* copy) {
+    for (const Hybrid* list : {gHybridManager.ActiveHybrids(), gHybridManager.InactiveHybrids()}) {
+        for (const Hybrid* hybrid = list; hybrid != nullptr; hybrid = hybrid->mpNext) {
+            if (hybrid == copy) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 struct InstallEffectArrayPools {
     explicit InstallEffectArrayPools(cEffectArrayPools* pools) { Service<iEffectArrayServices>::Install(pools); }
 };
@@ -55,6 +68,7 @@ std::int32_t cEffectArrayPools::CreatePool(const char* templateName, std::int32_
     for (std::int32_t n = 0; n < count; ++n) {
         effect->Clone(&copies[n]);
         copies[n].mPyra.TurnOff();  // a pool starts with every effect off
+        gHybridManager.HybridMoveToActive(&copies[n]);
     }
     mPools[static_cast<std::size_t>(pool)] = Pool{copies, count};
     return pool;
@@ -69,7 +83,9 @@ void cEffectArrayPools::DestroyPool(std::int32_t pool) {
         return;
     }
     for (std::int32_t n = 0; n < entry.count; ++n) {
-        entry.copies[n].~cHybridPyraEffect();
+        if (IsListed(&entry.copies[n])) {
+            gHybridManager.HybridDestroy(&entry.copies[n]);  // destructs it too; the memory stays ours
+        }
     }
     KRELL::GlobalAllocator::GetSingleton()->Free(entry.copies,
                                                  sizeof(cHybridPyraEffect) * static_cast<std::size_t>(entry.count));
@@ -96,10 +112,20 @@ void cEffectArrayPools::Trigger(std::int32_t pool, std::int32_t n, const cMatrix
     }
 }
 
-void cEffectArrayPools::TurnOff(std::int32_t pool, std::int32_t n, bool /*destroyParticles*/) {
-    // Particles already emitted live out their time either way.
+void cEffectArrayPools::TriggerAt(std::int32_t pool, std::int32_t n, const cVector& position) {
+    if (cHybridPyraEffect* copy = Copy(pool, n)) {
+        copy->mPosition.wa = cVector(position.x, position.y, position.z, 1.0f);
+        copy->mPyra.TurnOff();
+        copy->mPyra.TurnOn();
+    }
+}
+
+void cEffectArrayPools::TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) {
     if (cHybridPyraEffect* copy = Copy(pool, n)) {
         copy->mPyra.TurnOff();
+        if (destroyParticles) {
+            copy->mPyra.mPyraEffect.EffectDestroy();  // otherwise emitted particles live out their time
+        }
     }
 }
 

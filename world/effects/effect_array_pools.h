@@ -1,6 +1,7 @@
 // The effect pools behind EffectArray: copies of a level's effect entity (cHybridPyraEffect), made on the
-// game heap when a pool is created and given back when it is destroyed. Copies are not entered with the
-// hybrid manager: a triggered copy is placed and switched on, and the effects runtime runs its effect.
+// game heap when a pool is created and given back when it is destroyed. Each copy joins the front of the
+// hybrid manager's active list, so that its effect plug-in is updated as the level's own effects are, and
+// leaves it through HybridDestroy.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@ public:
     void DestroyPool(std::int32_t pool) override;
     [[nodiscard]] std::int32_t PoolSize(std::int32_t pool) const override;
     void Trigger(std::int32_t pool, std::int32_t n, const cMatrix& at) override;
+    void TriggerAt(std::int32_t pool, std::int32_t n, const cVector& position) override;
     void TurnOff(std::int32_t pool, std::int32_t n, bool destroyParticles) override;
     [[nodiscard]] bool IsOn(std::int32_t pool, std::int32_t n) const override;
     void MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) override;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "platform/os/os_report.h"
 #include "world/effects/effect_array_pools.h"
@@ -24,8 +25,7 @@ protected:
 
 TEST_F(EffectArrayTest, APoolTriggersByNumberAndTheNextFreeEffect) {
     EffectArray array;
-    array.Create("Sparkle", 3);
-    ASSERT_TRUE(array.IsCreated());
+    ASSERT_TRUE(array.Create("Sparkle", 3));
     EXPECT_EQ(array.Size(), 3);
     EXPECT_FALSE(array.IsOn(0));
     cMatrix at;
@@ -56,12 +56,59 @@ TEST_F(EffectArrayTest, AMissingOrWrongTemplateOrCountLeavesTheArrayEmpty) {
         SCOPED_TRACE(c.name != nullptr ? c.name : "null");
         Host::ReportCapture report;
         EffectArray array;
-        array.Create(c.name, c.count);
+        EXPECT_FALSE(array.Create(c.name, c.count));
         EXPECT_FALSE(array.IsCreated());
         EXPECT_EQ(array.Size(), 0);
         array.TriggerNext(cMatrix{});
         EXPECT_NE(report.Text().find("EffectArray"), std::string::npos);
     }
+}
+
+TEST_F(EffectArrayTest, CopiesJoinTheActiveListAndLeaveItWhenDestroyed) {
+    const auto activeCount = [] {
+        int count = 0;
+        for (const Hybrid* h = gHybridManager.ActiveHybrids(); h != nullptr; h = h->mpNext) {
+            ++count;
+        }
+        return count;
+    };
+    const int before = activeCount();
+    EffectArray array;
+    ASSERT_TRUE(array.Create("Sparkle", 2));
+    EXPECT_EQ(activeCount(), before + 2);
+    ASSERT_TRUE(array.Create("Sparkle", 3));  // a second Create replaces the pool
+    EXPECT_EQ(activeCount(), before + 3);
+    array.Destroy();
+    EXPECT_EQ(activeCount(), before);
+    // The whole level going first leaves the pool nothing to destroy twice.
+    ASSERT_TRUE(array.Create("Sparkle", 2));
+    gHybridManager.DestroyAll();
+    array.Destroy();
+    EXPECT_EQ(activeCount(), 0);
+}
+
+TEST_F(EffectArrayTest, APositionTriggerKeepsTheOrientationAndTurnAllOffStopsEveryEffect) {
+    EffectArray array;
+    ASSERT_TRUE(array.Create("Sparkle", 2));
+    cMatrix turned;
+    turned.BuildRotateY(0.5f);
+    array.Trigger(0, turned);
+    array.Trigger(0, cVector(4.0f, 5.0f, 6.0f, 0.0f));
+    array.Trigger(1, cVector(1.0f, 1.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(array.IsOn(0) && array.IsOn(1));
+    // The copies were pushed on the front of the active list, the last first.
+    Hybrid* const last = gHybridManager.ActiveHybrids();
+    ASSERT_NE(last, nullptr);
+    Hybrid* const first = last->mpNext;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mTypeID, gHybridManager.GetpHybridFromEntityName("Sparkle", 0)->mTypeID);
+    EXPECT_EQ(last->mPosition.wa.x, 1.0f);
+    EXPECT_EQ(first->mPosition.xa.x, turned.xa.x);
+    EXPECT_EQ(first->mPosition.xa.z, turned.xa.z);
+    EXPECT_EQ(first->mPosition.wa.x, 4.0f);
+    EXPECT_EQ(first->mPosition.wa.w, 1.0f);
+    array.TurnAllOff(true);
+    EXPECT_FALSE(array.IsOn(0) || array.IsOn(1));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "entities/plugins/behaviour/plugin_region.h"
 
-#include <cmath>
-
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "foundation/maths/fast_trig.h"
 #include "framework/mail/mailbox.h"
 #include "framework/mail/post_office.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -25,6 +25,12 @@ void PluginRegion::Init(HybridPluginSeed* seed) {
     mpHybrid->SetState(HybridState::kDontSleep, true);
     DeriveFrame();
     m_RegionType = static_cast<const PluginSeedRegion*>(seed)->mRegionType;
+    if (m_RegionType >= eRegionType_LIMIT) {
+        OSReport("PluginRegion: \"%s\" asks for region type %u; refused, the region holds nothing\n",
+                 mpHybrid->mpEntityName != nullptr ? mpHybrid->mpEntityName : "(unnamed)",
+                 static_cast<unsigned>(m_RegionType));
+        m_RegionType = eRegionType_LIMIT;
+    }
 }
 
 void PluginRegion::SimUpdate(const cTime& /*time*/) {
@@ -41,7 +47,7 @@ void PluginRegion::DeriveFrame() {
     float lengths[3];
     float recips[3];
     for (int i = 0; i < 3; ++i) {
-        lengths[i] = rows[i]->Length();
+        lengths[i] = qsqrtf(rows[i]->SquaredLength());  // the estimate-based root, 0 for a zero row
         const float half = 0.5f * lengths[i];
         recips[i] = half > 0.0f ? 1.0f / (half * half) : 0.0f;
         *rows[i] = lengths[i] > 0.0f
@@ -100,6 +106,135 @@ void PluginTrigger::Init(HybridPluginSeed* seed) {
     m_OneShot = trigger->mOneShot != 0;
     m_EnableTime = trigger->mEnableTime;
     m_DisableTime = trigger->mDisableTime;
+    m_EnableTimer.Start(0.0f);
+    m_DisableTimer.Start(0.0f);
+    m_pTriggerHandlers = nullptr;
+    SetActive(m_Active);
+    std::uint32_t items = m_CharacterId != 0 ? 1 : trigger->mListSize;
+    if (items > kMaxItems) {
+        OSReport("PluginTrigger: \"%s\" asks to track %u things; held to %u\n",
+                 mpHybrid->mpEntityName != nullptr ? mpHybrid->mpEntityName : "(unnamed)", static_cast<unsigned>(items),
+                 static_cast<unsigned>(kMaxItems));
+        items = kMaxItems;
+    }
+    (void)m_ItemList.Resize(static_cast<std::int32_t>(items));
+}
+
+void PluginTrigger::DeInit() {
+    // Drops every tracked thing without reports: the hybrid is going.
+    while (ManagedList<TriggerItem>::Node* node = m_ItemList.Begin()) {
+        node->m_Data.m_Hybrid.UnRegister();
+        m_ItemList.Remove(node);
+    }
+    m_pTriggerHandlers = nullptr;
+}
+
+void PluginTrigger::SetActive(const bool active) {
+    m_Active = active;
+    if (!active) {
+        ClearList();
+        HandleExits();
+    }
+    if (m_Active && m_DisableTime > 0.0f) {
+        m_DisableTimer.Start(m_DisableTime);
+    } else if (!m_Active && m_EnableTime > 0.0f) {
+        m_EnableTimer.Start(m_EnableTime);
+    }
+}
+
+void PluginTrigger::SimUpdate(const cTime& time) {
+    PluginRegion::SimUpdate(time);
+    if (m_Active && m_DisableTime > 0.0f) {
+        (void)m_DisableTimer.Update();
+        if (!m_DisableTimer.IsRunning()) {
+            SetActive(false);
+        }
+    }
+    if (!m_Active && m_EnableTime > 0.0f) {
+        (void)m_EnableTimer.Update();
+        if (!m_EnableTimer.IsRunning()) {
+            SetActive(true);
+        }
+    }
+    if (m_Active) {
+        Process();
+    }
+}
+
+void PluginTrigger::HybridTurnedOff() {
+    ClearList();
+    HandleExits();
+}
+
+std::int32_t PluginTrigger::NumInside() const {
+    std::int32_t inside = 0;
+    for (const ManagedList<TriggerItem>::Node* node = m_ItemList.Begin(); node != nullptr; node = node->m_pNext) {
+        inside += node->m_Data.m_Inside ? 1 : 0;
+    }
+    return inside;
+}
+
+void PluginTrigger::ClearList() {
+    for (ManagedList<TriggerItem>::Node* node = m_ItemList.Begin(); node != nullptr; node = node->m_pNext) {
+        node->m_Data.m_Inside = false;
+    }
+}
+
+void PluginTrigger::HandleExits() {
+    ManagedList<TriggerItem>::Node* node = m_ItemList.Begin();
+    while (node != nullptr) {
+        ManagedList<TriggerItem>::Node* const next = node->m_pNext;
+        if (!node->m_Data.m_Inside) {
+            HybridRef leaving;
+            leaving.Register(node->m_Data.m_Hybrid.GetHybrid());
+            node->m_Data.m_Hybrid.UnRegister();
+            m_ItemList.Remove(node);
+            OnThingExit(leaving);
+            leaving.UnRegister();
+        }
+        node = next;
+    }
+}
+
+void PluginTrigger::Process() {
+    ClearList();
+    HandleExits();
+}
+
+bool PluginTrigger::Track(Hybrid* hybrid) {
+    ManagedList<TriggerItem>::Node* node = m_ItemList.FreeHead();
+    if (hybrid == nullptr || node == nullptr) {
+        return false;
+    }
+    ManagedList<TriggerItem>::ListRemove(m_ItemList.FreeList(), node);
+    ManagedList<TriggerItem>::ListAdd(m_ItemList.UsedList(), node);
+    node->m_Data.m_Hybrid.Register(hybrid);
+    node->m_Data.m_Inside = true;
+    return true;
+}
+
+void PluginTrigger::OnThingEnter(const HybridRef& ref) {
+    Post(ENTER, ref);
+    for (ITriggerHandler* handler = m_pTriggerHandlers; handler != nullptr; handler = handler->mpNext) {
+        handler->OnEnter(ref.GetHybrid());
+    }
+}
+
+void PluginTrigger::OnThingExit(const HybridRef& ref) {
+    if (m_OneShot && NumInside() == 0) {
+        SetActive(false);
+    }
+    Post(EXIT, ref);
+    for (ITriggerHandler* handler = m_pTriggerHandlers; handler != nullptr; handler = handler->mpNext) {
+        handler->OnExit(ref.GetHybrid());
+    }
+}
+
+void PluginTrigger::OnThingInside(const HybridRef& ref) {
+    Post(INSIDE, ref);
+    for (ITriggerHandler* handler = m_pTriggerHandlers; handler != nullptr; handler = handler->mpNext) {
+        handler->OnInside(ref.GetHybrid());
+    }
 }
 
 void PluginTrigger::Post(ETriggerState type, const HybridRef& ref) const {

@@ -3,8 +3,13 @@
 
 #include "entities/plugins/behaviour/plugin_region.h"
 #include "entities/plugins/tests/plugin_fixture.h"
+#include "framework/clocks/clocks.h"
 #include "framework/mail/mailbox.h"
 #include "framework/mail/post_office.h"
+#include "platform/os/os_report.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,11 +35,37 @@ HybridInfo gTestRegionInfo("HybridTestRegion", &ConstructHybrid<cHybridTestRegio
                            &cHybridTestRegion::mBaseID, sizeof(cHybridTestRegion), sizeof(HybridSeed),
                            &gTestRegionAttributes, nullptr);
 
+// Writes what each handler of a chain hears.
+class LogHandler final : public ITriggerHandler {
+public:
+    LogHandler(std::vector<std::string>& log, const char* name) : mLog(log), mName(name) {}
+    void OnEnter(Hybrid* h) override { Note("enter", h); }
+    void OnExit(Hybrid* h) override { Note("exit", h); }
+    void OnInside(Hybrid* h) override { Note("inside", h); }
+
+private:
+    void Note(const char* what, Hybrid* h) {
+        mLog.push_back(std::string(mName) + " " + what + " " + (h != nullptr ? h->mpEntityName : "none"));
+    }
+    std::vector<std::string>& mLog;
+    const char* mName;
+};
+
 class RegionPluginsTest : public PluginFixture {
 protected:
-    cHybridTestRegion* Make(std::uint32_t type) {
+    void TearDown() override {
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
+        PluginFixture::TearDown();
+    }
+    static void SetGameMilliseconds(std::int32_t ms) {
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(ms * 3);
+    }
+    cHybridTestRegion* Make(std::uint32_t type, const std::function<void(PluginSeedTrigger&)>& trigger = {}) {
         auto* hybrid = static_cast<cHybridTestRegion*>(Create("HybridTestRegion", "r", [&](HybridPluginSeed& seed) {
             static_cast<PluginSeedRegion&>(seed).mRegionType = type;
+            if (seed.mID == PluginTrigger::kEnum && trigger) {
+                trigger(static_cast<PluginSeedTrigger&>(seed));
+            }
         }));
         if (hybrid != nullptr) {
             // Extents 2, 4, 6 about (10, 0, 0).
@@ -63,6 +94,7 @@ TEST_F(RegionPluginsTest, BoxesCylindersAndSpheresHoldTheirPointsBoundsIncluded)
         {PluginRegion::Sphere, cVector(10.0f, 1.5f, 2.5f), false},
         {3, cVector(10.0f, 0.0f, 0.0f), false},
     };
+    Host::ReportCapture report;  // the refused type 3
     for (const auto& c : cases) {
         cHybridTestRegion* hybrid = Make(c.type);
         ASSERT_NE(hybrid, nullptr);
@@ -115,6 +147,123 @@ TEST_F(RegionPluginsTest, TriggerReportsArriveInTheHybridsMailboxInOrder) {
     hybrid->mHasMailbox = false;
     hybrid->mTrigger.OnThingEnter(thing);
     EXPECT_EQ(office.ReferencesInUse(), 0u);
+    office.PostDeInit();
+}
+
+TEST_F(RegionPluginsTest, RegionTypesBeyondTheEllipsoidAreRefusedWithAReport) {
+    Host::ReportCapture report;
+    cHybridTestRegion* hybrid = Make(7);
+    ASSERT_NE(hybrid, nullptr);
+    EXPECT_NE(report.Text().find("region type 7"), std::string::npos) << report.Text();
+    EXPECT_EQ(hybrid->mRegion.m_RegionType, PluginRegion::eRegionType_LIMIT);
+    EXPECT_FALSE(hybrid->mRegion.Contains(cVector(10.0f, 0.0f, 0.0f)));
+}
+
+TEST_F(RegionPluginsTest, ATriggerAlternatesTwoSecondsOnAndThreeOff) {
+    SetGameMilliseconds(0);
+    cHybridTestRegion* hybrid = Make(PluginRegion::Box, [](PluginSeedTrigger& seed) {
+        seed.mDisableTime = 2.0f;
+        seed.mEnableTime = 3.0f;
+    });
+    ASSERT_NE(hybrid, nullptr);
+    std::vector<int> switches;  // milliseconds at which the state changed
+    bool was = hybrid->mTrigger.m_Active;
+    EXPECT_TRUE(was);
+    for (int ms = 500; ms <= 12000; ms += 500) {
+        SetGameMilliseconds(ms);
+        hybrid->mTrigger.SimUpdate(cTime(ms * 3));
+        if (hybrid->mTrigger.m_Active != was) {
+            was = hybrid->mTrigger.m_Active;
+            switches.push_back(ms);
+        }
+    }
+    EXPECT_EQ(switches, (std::vector<int>{2000, 5000, 7000, 10000, 12000}));
+}
+
+TEST_F(RegionPluginsTest, TheListTracksOneThingForACharacterAndIsHeldToItsCap) {
+    const struct {
+        std::uint32_t characterId;
+        std::uint32_t listSize;
+        int tracked;
+        bool reported;
+    } cases[] = {{1, 16, 1, false}, {0, 3, 3, false}, {0, 100000, PluginTrigger::kMaxItems, true}, {0, 0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listSize);
+        Host::ReportCapture report;
+        cHybridTestRegion* hybrid = Make(PluginRegion::Box, [&](PluginSeedTrigger& seed) {
+            seed.mCharacterId = c.characterId;
+            seed.mListSize = c.listSize;
+        });
+        ASSERT_NE(hybrid, nullptr);
+        EXPECT_EQ(hybrid->mTrigger.NumInside(), 0);
+        int tracked = 0;
+        while (tracked < 1000 && hybrid->mTrigger.Track(hybrid)) {
+            ++tracked;
+        }
+        EXPECT_EQ(tracked, c.tracked);
+        EXPECT_EQ(hybrid->mTrigger.NumInside(), c.tracked);
+        EXPECT_EQ(report.Text().find("held to") != std::string::npos, c.reported);
+    }
+}
+
+// Each report goes to the mailbox, when the hybrid has one, and then down the handler chain.
+TEST_F(RegionPluginsTest, ThingsLeaveEachActiveTickUnlessMarkedAgainAndOneShotsSwitchOff) {
+    cPostOffice office;
+    ASSERT_EQ(office.PreInit(&mHeap), eCALL_SUCCESS);
+    ASSERT_EQ(office.Init(), eCALL_SUCCESS);
+    cHybridTestRegion* hybrid = Make(PluginRegion::Box, [](PluginSeedTrigger& seed) {
+        seed.mCharacterId = 0;
+        seed.mOneShot = 1;
+    });
+    ASSERT_NE(hybrid, nullptr);
+    hybrid->mMail.Init();
+    std::vector<std::string> log;
+    LogHandler first(log, "a");
+    LogHandler second(log, "b");
+    first.mpNext = &second;
+    hybrid->mTrigger.m_pTriggerHandlers = &first;
+    const auto mail = [hybrid] {
+        std::vector<std::uint32_t> types;
+        while (const auto* message = static_cast<const cTriggerMessage*>(hybrid->mMail.GetMail())) {
+            types.push_back(message->m_MessageType);
+            hybrid->mMail.SetMailAsReadAndDelete();
+        }
+        return types;
+    };
+    HybridRef self;
+    self.Register(hybrid);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<std::uint32_t> mail;
+        std::vector<std::string> handlers;
+        bool active;
+    } steps[] = {
+        {"enter", [&] { hybrid->mTrigger.OnThingEnter(self); }, {ENTER}, {"a enter r", "b enter r"}, true},
+        {"inside", [&] { hybrid->mTrigger.OnThingInside(self); }, {INSIDE}, {"a inside r", "b inside r"}, true},
+        {"tracked, still inside", [&] { ASSERT_TRUE(hybrid->mTrigger.Track(hybrid)); }, {}, {}, true},
+        // Not marked inside again: it leaves on the tick, and the one-shot trigger, now empty, switches off.
+        {"tick", [&] { hybrid->mTrigger.SimUpdate(cTime(0)); }, {EXIT}, {"a exit r", "b exit r"}, false},
+        {"inactive tick", [&] { hybrid->mTrigger.SimUpdate(cTime(0)); }, {}, {}, false},
+        {"no mailbox",
+         [&] {
+             hybrid->mHasMailbox = false;
+             hybrid->mTrigger.OnThingEnter(self);
+         },
+         {},
+         {"a enter r", "b enter r"},
+         false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        log.clear();
+        s.act();
+        EXPECT_EQ(mail(), s.mail);
+        EXPECT_EQ(log, s.handlers);
+        EXPECT_EQ(hybrid->mTrigger.m_Active, s.active);
+    }
+    EXPECT_EQ(hybrid->mTrigger.NumInside(), 0);
+    self.UnRegister();
     office.PostDeInit();
 }
 

@@ -1,0 +1,5 @@
+list(APPEND WORLD_SOURCES
+    CorvelIGC/cutscene_memory_manager.cpp
+    CorvelIGC/cutscene_zone_service.cpp)
+list(APPEND WORLD_TESTS
+    tests/cutscene_memory_manager_test.cpp)

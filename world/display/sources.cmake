@@ -1,0 +1,6 @@
+list(APPEND WORLD_SOURCES
+    display/debug_sphere.cpp
+    display/display_utils.cpp
+    display/text_display.cpp)
+list(APPEND WORLD_TESTS
+    tests/display_utils_test.cpp)
