@@ -115,6 +115,10 @@ void cMiniGameManager::RegisterMiniGame(eMiniGame game, cMiniGameClassInfo info)
     }
 }
 
+bool cMiniGameManager::IsMiniGameRegistered(const eMiniGame game) {
+    return game >= 0 && game < eMiniGame_NumGames && gaMiniGameClasses[game].construct != nullptr;
+}
+
 void cMiniGameManager::Init() {
     gMiniGameInputManager.Init();
     gVariableTracker.Init();
