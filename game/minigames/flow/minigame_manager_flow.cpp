@@ -4,6 +4,11 @@
 #include "game/minigames/manager/minigame_manager.h"
 
 void cMiniGameManager::FlowCreate() {
+    // The game module's start, before any screen writes the seats: the engine program's games are
+    // registered here unless a program created the manager itself.
+    if (!mbCreated) {
+        Create();
+    }
     gMiniGameFlowManager.Create();
 }
 

@@ -81,6 +81,7 @@ cMiniGameManager::cMiniGameManager() {
 }
 
 void cMiniGameManager::Create() {
+    mbCreated = true;
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
     RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());

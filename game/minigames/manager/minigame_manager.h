@@ -78,6 +78,7 @@ public:
     cTime mPreviousFadeDownTime{0};
     bool mbInvalidFEngObjectRequested = false;
     bool mbIsMinigameOnlyMode = false;
+    bool mbCreated = false;  // Create has run
 
 private:
     void CreateFields();
