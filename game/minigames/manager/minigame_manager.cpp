@@ -83,6 +83,7 @@ cMiniGameManager::cMiniGameManager() {
 }
 
 void cMiniGameManager::Create() {
+    mbCreated = true;
     CreateFields();
     RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
     RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());
@@ -119,6 +120,10 @@ void cMiniGameManager::RegisterMiniGame(eMiniGame game, cMiniGameClassInfo info)
     if (game >= 0 && game < eMiniGame_NumGames) {
         gaMiniGameClasses[game] = info;
     }
+}
+
+bool cMiniGameManager::IsMiniGameRegistered(const eMiniGame game) {
+    return game >= 0 && game < eMiniGame_NumGames && gaMiniGameClasses[game].construct != nullptr;
 }
 
 void cMiniGameManager::Init() {

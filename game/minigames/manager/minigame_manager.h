@@ -46,8 +46,15 @@ public:
     void LaunchMiniGame(eMiniGame game) override;
     void ExitMiniGame(bool fade) override;
     [[nodiscard]] bool CanPauseMinigame() const override;
-    void FlowCreate() override {}
-    void FlowUpdate(const cTime*) override {}
+    // The stand-alone flow (cMiniGameFlowManager) behind the services' flow calls.
+    void FlowCreate() override;
+    void FlowInit() override;
+    void FlowUpdate(const cTime* time) override;
+    void QuitToQuitStateInFlow() override;
+    void GoToNextStateInFlow() override;
+    void GoBackInFlow() override;
+    void SetFlowNumHumanPlayers(std::uint32_t count) override;
+    void SetFlowMiniGame(eMiniGame game) override;
     void OnUnpause() override;
 
     [[nodiscard]] const cTime& GetCurrentMiniGameTime() const;
@@ -56,6 +63,7 @@ public:
     // The games that are built register their class; launching one that is not is abandoned at once with
     // the default order.
     static void RegisterMiniGame(eMiniGame game, cMiniGameClassInfo info);
+    [[nodiscard]] static bool IsMiniGameRegistered(eMiniGame game);
     // The heap games come from (the game heap unless a test gives another).
     void SetAllocator(QV::Allocator::ITaggedAllocator* allocator) { mpAllocator = allocator; }
     void SetStreamCalls(const cMiniGameStreamCalls& calls) { mStreamCalls = calls; }
@@ -70,6 +78,7 @@ public:
     cTime mPreviousFadeDownTime{0};
     bool mbInvalidFEngObjectRequested = false;
     bool mbIsMinigameOnlyMode = false;
+    bool mbCreated = false;  // Create has run
 
 private:
     void CreateFields();

@@ -1,0 +1,42 @@
+// The audio runtime's music: one channel, number 0, that plays the events of the music project it serves
+// (named by the project's category hash). Without music data nothing is heard; the channel keeps what it
+// was asked to play, so that the current music can be asked for and a headless run can be checked.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "audio/runtime/audio_runtime_services.h"
+
+namespace audio {
+
+class ChannelMusicHandler final : public MusicHandler {
+public:
+    // Opens channel 0 for the project of that category: 0, or -1 when the category is 0 or the channel is open.
+    int CreateChannel(unsigned int category);
+    // Closes the channel when it serves that category.
+    void CloseChannel(unsigned int category);
+
+    // 0 when the channel serves the category, else -1.
+    [[nodiscard]] int GetChannel(unsigned int category) const override;
+    // Channel 0 with an event other than 0 plays it (a paused channel resumes); anything else does nothing.
+    void PlayEvent(int channel, int event) override;
+    [[nodiscard]] int GetCurrentEvent(int channel) const override;
+    void PauseChannel(int channel);
+    void UnPauseChannel(int channel);
+    void StopChannel(int channel);
+    [[nodiscard]] bool IsPlaying() const;
+
+    // Every event played on the channel, in order.
+    [[nodiscard]] const std::vector<int>& PlayedEvents() const { return mPlayed; }
+
+private:
+    [[nodiscard]] bool Serves(int channel) const { return channel == 0 && mCategory != 0; }
+
+    unsigned int mCategory = 0;  // 0 while the channel is closed
+    int mLastEventPlayed = -1;
+    bool mPlaying = false;
+    bool mPaused = false;
+    std::vector<int> mPlayed;
+};
+
+}  // namespace audio

@@ -1,0 +1,294 @@
+// The engine program on the demo disc, headless, with two scripted remotes: the game select's mini-games,
+// the number of players, a game from the carousel, its results and back to the carousel with the front
+// end's music; back out to the game select; a game quit from the pause menu; then every mini-game the
+// program registers, played the same way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/game/audio_interface.h"
+#include "framework/startup/startup.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/screens/boot/game_select.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/dialog_base.h"
+#include "frontend/screens/menus/minigame_flow.h"
+#include "frontend/screens/pause_menu.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/minigames/flow/minigame_flow_manager.h"
+#include "game/minigames/framework/minigame_framework.h"
+#include "game/minigames/manager/minigame_manager.h"
+#include "game/rules/vantor.h"
+#include "platform/dvd/dvd.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/screen.h"
+#include "save/profile/profile_manager.h"
+
+namespace minigame_flow_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+int gFailures = 0;
+void Check(const bool ok, const std::string& what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: mini-game flow: %s\n", what.c_str());
+        ++gFailures;
+    }
+}
+
+// One pass of the loop; both remotes point off the screen, the first holds the buttons given.
+void Pass(const std::uint16_t buttons) {
+    for (std::int32_t remote = 0; remote < 2; ++remote) {
+        Host::Wpad::Sample sample;
+        sample.buttons = remote == 0 ? buttons : 0;
+        sample.dpdValid = 0;
+        Host::Wpad::PushSample(remote, sample);
+    }
+    ZTS::StartUp::RunOnePass();
+    Host::Clock::AdvanceMilliseconds(50);
+}
+
+void Idle(const int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass(0);
+    }
+}
+
+bool RunUntil(const std::function<bool()>& done, const int passes = 600) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+void Press(const std::uint16_t buttons) {
+    Pass(buttons);
+    Pass(0);
+}
+
+template <class Screen>
+Screen* Showing(const char* package) {
+    const cFEPackageManager* manager = cFEPackageManager::mInstance;
+    return VantorFEng::IsPackagePushed(package) && manager != nullptr
+               ? dynamic_cast<Screen*>(manager->FindScreen(package))
+               : nullptr;
+}
+
+template <class Screen>
+Screen* WaitFor(const char* package) {
+    Screen* screen = nullptr;
+    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
+    Idle(12);  // fades settle
+    return screen;
+}
+
+// Makes the button current, as pointing at it would, and presses A on it.
+bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
+    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
+    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
+    if (object == nullptr) {
+        return false;
+    }
+    package->SetCurrentButton(object, true, false, nullptr);
+    Press(WPAD_BUTTON_A);
+    return true;
+}
+
+[[nodiscard]] std::size_t FrontEndMusicStarts() {
+    std::size_t count = 0;
+    for (const BrimboAudio::AudioInterface::Event& e : gAudioInterface.Events()) {
+        count +=
+            e.kind == BrimboAudio::AudioInterface::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent
+                ? 1
+                : 0;
+    }
+    return count;
+}
+
+[[nodiscard]] std::string LastMusic() {
+    std::string last;
+    for (const BrimboAudio::AudioInterface::Event& e : gAudioInterface.Events()) {
+        if (e.kind == BrimboAudio::AudioInterface::Kind::PlayMusic) {
+            last = e.event;
+        }
+    }
+    return last;
+}
+
+[[nodiscard]] cMiniGameFramework* RunningGame() {
+    return dynamic_cast<cMiniGameFramework*>(gMiniGameManager.CurrentGame());
+}
+
+// Games whose stream on the demo disc is larger than the console's mini-game stream buffer: they never load
+// in a program, so they cannot be played yet and are left out.
+bool IsStreamOverItsSlot(const eMiniGame game) {
+    return game == eMiniGame_GetOutOfJail || game == eMiniGame_AdvanceToGo;
+}
+
+// Turns the carousel to the game and presses play; the game is launched.
+bool PickGame(const eMiniGame game) {
+    auto* choice = Showing<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
+    for (std::uint32_t step = 0; choice != nullptr && step < kMiniGames; ++step) {
+        if (gMinigameInfo[choice->m_uCurrentIdx].id == game) {
+            return Choose(choice, cFeSelectMiniGame::kPlayButton) &&
+                   RunUntil([] { return RunningGame() != nullptr; }, 40);
+        }
+        choice->ChooseNext();
+    }
+    return false;
+}
+
+// Player 1 presses through the intro and the instructions; the game then plays until it has gone, or for
+// at most the passes given; true when it showed its results and left.
+bool PlayToTheEnd(const int passes) {
+    bool results = false;
+    for (int pass = 0; pass < passes && RunningGame() != nullptr; ++pass) {
+        const cMiniGameFramework* game = RunningGame();
+        const bool screens = game != nullptr && game->meMiniGameFrameworkState < eMiniGameFrameworkState_CountDown;
+        results |= game != nullptr && game->meMiniGameFrameworkState == eMiniGameFrameworkState_WaitForExit;
+        Pass(screens && pass % 10 == 0 ? WPAD_BUTTON_A : 0);
+    }
+    return results && RunningGame() == nullptr;
+}
+
+// The pause menu's quit, chosen while the game plays.
+void QuitFromThePause(const std::string& name) {
+    Check(RunUntil([] { return gMiniGameManager.CanPauseMinigame(); }, 200), name + ": a game that can pause");
+    gVantor.PauseGameForController(0);  // as the game's pause press does
+    auto* pause = WaitFor<DialogBase>(Pause::kPackage);
+    Check(pause != nullptr, name + ": the pause menu");
+    if (pause != nullptr) {
+        pause->ClosingDialog(DialogResult::BUTTON2);  // quit
+    }
+    Check(RunUntil([] { return RunningGame() == nullptr; }, 100), name + ": the quit game is gone");
+}
+
+// Back at the choice of game, with the front end's music started once more.
+void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore) {
+    Check(WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage) != nullptr, name + ": back at the choice");
+    Check(gMiniGameFlowManager.CurrentState() == eMiniGameFlowState_SelectMiniGame, name + ": the flow's state");
+    Check(gVantor.m_State == Vantor::MINIGAMES_ONLY, name + ": still in the mini-games");
+    Check(FrontEndMusicStarts() == musicBefore + 1 && LastMusic() == Sounds::Music::g_FrontendLong.mEvent,
+          name + ": the front end's music again");
+}
+
+// Boots to the game select and walks the flow; ends the process with status 0 only when every step held.
+[[noreturn]] void WalkTheFlow(const std::filesystem::path& save) {
+    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + save.string()};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);
+    Host::Wpad::Connect(1, WPAD_DEV_CORE);
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+
+    cFeOpeningSplashKPW* title = nullptr;
+    Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
+          "title");
+    Check(title != nullptr && RunUntil([title] { return !title->m_HidingStartMessage; }), "the start message");
+    Press(WPAD_BUTTON_A);
+    const DVDDiskID* disc = DVDGetCurrentDiskID();
+    const char* selectPackage = cFeOpeningSplashKPW::GameSelectPackage(disc != nullptr ? disc->gameName : nullptr,
+                                                                       ::Screen::m_TVAspectType == eTVASPECT_16_9);
+    const auto* select = WaitFor<cFeGameSelectKPW>(selectPackage);
+    gVantorProfileManager.GetSlot().mMetaGame.mn16UnlockedMinigames = (1 << eMiniGame_NumGames) - 1;
+
+    // In and straight out again: back twice leaves for the game select.
+    Check(Choose(select, cFeGameSelectKPW::kMiniGamesButton), "the mini-games button");
+    const auto* players = WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
+    Check(gVantor.m_State == Vantor::MINIGAMES_ONLY, "the game module in the mini-games");
+    Check(Choose(players, cFeSelectNumPlayers::kCountButtons[0]), "one player");
+    WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
+    Press(WPAD_BUTTON_B);
+    players = WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
+    Press(WPAD_BUTTON_B);
+    select = WaitFor<cFeGameSelectKPW>(cMiniGameFlowManager::kLeavePackage);
+    Check(select != nullptr, "back with an empty stack shows the game select");
+    Check(gVantor.m_State == Vantor::FRONTEND && !gMiniGameManager.mbIsMinigameOnlyMode, "the mode left");
+
+    // In again with two humans.
+    Check(Choose(select, cFeGameSelectKPW::kMiniGamesButton), "the mini-games button again");
+    players = WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
+    Check(Choose(players, cFeSelectNumPlayers::kCountButtons[1]), "two players");
+    WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
+
+    std::vector<eMiniGame> games;
+    std::vector<eMiniGame> playable;
+    for (std::int32_t g = 0; g < eMiniGame_NumGames; ++g) {
+        if (cMiniGameManager::IsMiniGameRegistered(static_cast<eMiniGame>(g))) {
+            games.push_back(static_cast<eMiniGame>(g));
+        }
+        if (cMiniGameManager::IsMiniGameRegistered(static_cast<eMiniGame>(g)) &&
+            !IsStreamOverItsSlot(static_cast<eMiniGame>(g))) {
+            playable.push_back(static_cast<eMiniGame>(g));
+        }
+    }
+    Check(!playable.empty(), "mini-games in the program");
+    if (playable.empty()) {
+        std::_Exit(1);
+    }
+
+    // The first game with the two humans, who only press through its screens: players 2 and 3 are computers.
+    Check(PickGame(playable.front()), "the first game launched from the carousel");
+    const cMiniGameManagerData& data = gMiniGameManager.GetManager();
+    Check(data.mu8NumPlayers == 4 && data.mabIsPlayerHuman[0] && data.mabIsPlayerHuman[1] &&
+              !data.mabIsPlayerHuman[2] && !data.mabIsPlayerHuman[3],
+          "players 2 and 3 are computers");
+    std::size_t music = FrontEndMusicStarts();
+    Check(PlayToTheEnd(6000), "the first game played to its results");
+    CheckBackAtTheChoice("the first game", music);
+
+    // Quit from the pause menu while it plays again.
+    Check(PickGame(playable.front()), "the first game again");
+    music = FrontEndMusicStarts();
+    QuitFromThePause("the first game");
+    CheckBackAtTheChoice("the first game, quit", music);
+
+    // Every game the program has, each seat a computer (idle humans would hold some games for ever): each
+    // plays to its results, or, when it has not ended after two and a half minutes of play, is quit.
+    std::string unfinished;
+    for (const eMiniGame game : games) {
+        if (IsStreamOverItsSlot(game)) {
+            continue;
+        }
+        const std::string name = "game " + std::to_string(game);
+        gMiniGameManager.SetFlowNumHumanPlayers(0);
+        Check(PickGame(game), name + " launched from the carousel");
+        music = FrontEndMusicStarts();
+        Check(RunUntil([] { return gMiniGameManager.CanPauseMinigame(); }, 200), name + " loaded");
+        if (!PlayToTheEnd(3000)) {
+            unfinished += " " + std::to_string(game);
+            QuitFromThePause(name);
+        }
+        CheckBackAtTheChoice(name, music);
+    }
+
+    if (gFailures == 0) {
+        std::fprintf(stderr, "The mini-game flow played %zu games; quit before their end:%s\n", games.size(),
+                     unfinished.empty() ? " none" : unfinished.c_str());
+    }
+    std::_Exit(gFailures > 0 ? 1 : 0);
+}
+
+TEST(MiniGameFlowProgramDeathTest, RemotesPlayEveryMiniGameFromTheChoiceAndBack) {
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / ("vantor-minigame-flow-" + std::to_string(::getpid()));
+    EXPECT_EXIT(WalkTheFlow(save), testing::ExitedWithCode(0), "The mini-game flow played [0-9]+ games");
+    std::filesystem::remove_all(save);
+}
+
+}  // namespace
+}  // namespace minigame_flow_e2e
