@@ -274,6 +274,12 @@ public:
     virtual std::int32_t TakeDieSelectionResult() { return -1; }
     [[nodiscard]] virtual bool IsDieSelectionActive() const { return false; }
     virtual void CloseDieSelection() {}
+    // gForcedDieSelection: a computer seat's pick shown on the board, the die of that value flying to it.
+    virtual void StartForcedDieSelection(Vant::cVNPlayerState* player, std::int32_t value) {
+        (void)player;
+        (void)value;
+    }
+    [[nodiscard]] virtual bool IsForcedDieSelectionActive() const { return false; }
     // cVNGameSceneCornerSelection: the seat points at the screen corners of the listed players; the corner
     // under the pointer while it is one of them (HasValidSelectedCorner, mCurrentlySelectedCorner), else -1.
     virtual void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) {

@@ -53,6 +53,7 @@ namespace {
             return 3;
         case GXOp::VtxDesc:
         case GXOp::PosMtxIndx:
+        case GXOp::LightObjIndx:
         case GXOp::ChanAmbColor:
         case GXOp::ChanMatColor:
             return 2;
@@ -288,7 +289,7 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::Position:
             if (mInPrimitive) {
-                mVertices.push_back(Vertex{{F(a[0]), F(a[1]), F(a[2])}, {255, 255, 255, 255}, {}});
+                mVertices.push_back(Vertex{{F(a[0]), F(a[1]), F(a[2])}, {255, 255, 255, 255}, {}, {0, 0, 0}});
             }
             break;
         case GXOp::Colour:
@@ -335,9 +336,16 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::ChanCtrl:
             if (a[0] == 0 || a[0] == 2) {  // colour 0 and alpha 0 are set together by the renderer
-                mChannels[a[0] / 2].enable = a[1] != 0;
-                mChannels[a[0] / 2].matSrc = a[3];
+                Channel& channel = mChannels[a[0] / 2];
+                channel.enable = a[1] != 0;
+                channel.ambSrc = a[2];
+                channel.matSrc = a[3];
+                channel.lights = a[4] & 0xFFu;
+                channel.diffuse = a[5];
             }
+            break;
+        case GXOp::LightObjIndx:
+            LoadLight(a[0], a[1]);
             break;
         case GXOp::ChanAmbColor:
             if (a[0] == 0 || a[0] == 2) {
@@ -479,7 +487,7 @@ bool GXRasteriser::Execute(const GXCall& call) {
 void GXRasteriser::Flush() {
     mInPrimitive = false;
     for (Vertex& vertex : mVertices) {
-        vertex.colour = ChannelColour(vertex.colour);
+        vertex.colour = ChannelColour(vertex);
     }
     const std::vector<Vertex>& v = mVertices;
     switch (mPrimitive) {
@@ -510,7 +518,69 @@ void GXRasteriser::Flush() {
     mVertices.clear();
 }
 
+float GXRasteriser::NearDistance(const Vertex& v) const {
+    const auto& m = mPosMtx[mCurrentMtx];
+    float world[4];
+    for (int r = 0; r < 3; ++r) {
+        world[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
+    }
+    world[3] = 1.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+    for (int c = 0; c < 4; ++c) {
+        z += mProjection[2][c] * world[c];
+        w += mProjection[3][c] * world[c];
+    }
+    return z + w;
+}
+
 void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {
+    if (!mPerspective) {
+        DrawInFront(va, vb, vc);
+        return;
+    }
+    const Vertex* in[3] = {&va, &vb, &vc};
+    const float d[3] = {NearDistance(va), NearDistance(vb), NearDistance(vc)};
+    if (d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f) {
+        DrawInFront(va, vb, vc);
+        return;
+    }
+    // Every attribute is affine along an edge, as the clip-space distance is: cut each edge where it is 0.
+    const auto lerp = [](const Vertex& a, const Vertex& b, float t) {
+        Vertex v = a;
+        const auto mix = [t](float x, float y) { return x + (y - x) * t; };
+        for (int i = 0; i < 3; ++i) {
+            v.pos[i] = mix(a.pos[i], b.pos[i]);
+            v.nrm[i] = mix(a.nrm[i], b.nrm[i]);
+        }
+        for (std::uint32_t s = 0; s < kTexSets; ++s) {
+            v.st[s][0] = mix(a.st[s][0], b.st[s][0]);
+            v.st[s][1] = mix(a.st[s][1], b.st[s][1]);
+        }
+        const auto byte = [&mix](std::uint8_t x, std::uint8_t y) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(mix(x, y), 0.0f, 255.0f)));
+        };
+        v.colour = GXRgba{byte(a.colour.r, b.colour.r), byte(a.colour.g, b.colour.g), byte(a.colour.b, b.colour.b),
+                          byte(a.colour.a, b.colour.a)};
+        return v;
+    };
+    Vertex kept[4];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        if (d[i] >= 0.0f) {
+            kept[n++] = *in[i];
+        }
+        if ((d[i] >= 0.0f) != (d[j] >= 0.0f)) {
+            kept[n++] = lerp(*in[i], *in[j], d[i] / (d[i] - d[j]));
+        }
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        DrawInFront(kept[0], kept[k], kept[k + 1]);
+    }
+}
+
+void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc) {
     struct Screen {
         float x, y, depth, invW;
     };

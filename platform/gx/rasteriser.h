@@ -61,6 +61,7 @@ public:
         float pos[3];
         GXRgba colour;
         float st[kTexSets][2];
+        float nrm[3];  // as the vertex gives it: the renderer loads the identity as the normal matrix
     };
     struct Stage {
         std::uint32_t coord = 0xFF, map = 0xFF, channel = 4;    // untextured, vertex colour
@@ -83,7 +84,12 @@ public:
 private:
     bool Execute(const GXCall& call);
     void Flush();
+    // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
+    // its part in front.
     void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c);
+    // How far a vertex is inside the near plane: clip z + w (negative behind it).
+    [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
     void ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba colour, const Coords& coords);
     [[nodiscard]] Coords Generate(const Vertex& v) const;
@@ -94,7 +100,8 @@ private:
     // One vertex of a display list at p (advanced); false when it does not fit before end.
     bool ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const;
     void LoadPosMtxIndx(std::uint32_t index, std::uint32_t id);
-    [[nodiscard]] GXRgba ChannelColour(GXRgba vertex) const;
+    [[nodiscard]] GXRgba ChannelColour(const Vertex& vertex) const;
+    void LoadLight(std::uint32_t index, std::uint32_t lightBit);
 
     struct Attribute {
         std::uint32_t type = 0;  // GXAttrType
@@ -106,13 +113,22 @@ private:
     };
     struct Channel {
         bool enable = false;
+        std::uint32_t ambSrc = 0;  // register
         std::uint32_t matSrc = 1;  // vertex
+        std::uint32_t lights = 0;  // mask of the lights summed into the ambient
+        std::uint32_t diffuse = 0;
         GXRgba amb{0, 0, 0, 0};
         GXRgba mat{255, 255, 255, 255};
+    };
+    // A loaded light object: its colour and its position in the vertices' space.
+    struct Light {
+        GXRgba colour{0, 0, 0, 0};
+        float pos[3] = {0.0f, 0.0f, 0.0f};
     };
     std::array<Attribute, 26> mAttributes{};
     std::array<Array, 26> mArrays{};
     std::array<Channel, 2> mChannels{};  // colour 0, alpha 0
+    std::array<Light, 8> mLights{};
 
     GXPicture mColour;
     GXPicture mDisplay;

@@ -1,5 +1,8 @@
 // Display-list playback: draw commands whose vertices are read through the vertex descriptors.
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gx/gx_vertex.h"
@@ -103,16 +106,69 @@ constexpr std::uint32_t kTex7 = GX_VA_TEX0 + 7;
 
 }  // namespace
 
-GXRgba GXRasteriser::ChannelColour(GXRgba vertex) const {
-    GXRgba out = vertex;
-    const auto apply = [](const Channel& c, std::uint8_t v, std::uint8_t mat, std::uint8_t amb) {
-        const std::uint32_t m = c.matSrc == GX_SRC_VTX ? v : mat;
-        return static_cast<std::uint8_t>(c.enable ? (m * amb + 127) / 255 : m);
+void GXRasteriser::LoadLight(const std::uint32_t index, const std::uint32_t lightBit) {
+    const Array& array = mArrays[GX_LIGHT_ARRAY];
+    const int k = std::countr_zero(lightBit);
+    if (array.base == nullptr || k >= static_cast<int>(mLights.size())) {
+        return;
+    }
+    // The object as GXInitLightColor and GXInitLightPos leave it: the colour word at 0x0C, the position at
+    // 0x28 as three host floats.
+    const std::uint8_t* object = array.base + static_cast<std::size_t>(index) * array.stride;
+    Light& light = mLights[static_cast<std::size_t>(k)];
+    light.colour = GXRgba{object[0x0C], object[0x0D], object[0x0E], object[0x0F]};
+    std::memcpy(light.pos, object + 0x28, sizeof light.pos);
+}
+
+// A lit channel's colour is its material times the ambient plus each of its lights by how squarely the
+// vertex faces it; an unlit channel passes its material through.
+GXRgba GXRasteriser::ChannelColour(const Vertex& vertex) const {
+    const auto lighting = [&](const Channel& c) {
+        std::array<float, 4> sum{};
+        const GXRgba amb = c.ambSrc == GX_SRC_VTX ? vertex.colour : c.amb;
+        sum = {static_cast<float>(amb.r), static_cast<float>(amb.g), static_cast<float>(amb.b),
+               static_cast<float>(amb.a)};
+        const float n2 = vertex.nrm[0] * vertex.nrm[0] + vertex.nrm[1] * vertex.nrm[1] + vertex.nrm[2] * vertex.nrm[2];
+        for (std::size_t k = 0; k < mLights.size(); ++k) {
+            if ((c.lights & (1u << k)) == 0) {
+                continue;
+            }
+            const Light& light = mLights[k];
+            float facing = 1.0f;
+            if (c.diffuse != GX_DF_NONE) {
+                const float l[3] = {light.pos[0] - vertex.pos[0], light.pos[1] - vertex.pos[1],
+                                    light.pos[2] - vertex.pos[2]};
+                const float l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+                const float dot = vertex.nrm[0] * l[0] + vertex.nrm[1] * l[1] + vertex.nrm[2] * l[2];
+                facing = n2 > 0.0f && l2 > 0.0f ? dot / std::sqrt(n2 * l2) : 0.0f;
+                if (c.diffuse == GX_DF_CLAMP) {
+                    facing = std::max(facing, 0.0f);
+                }
+            }
+            sum[0] += facing * static_cast<float>(light.colour.r);
+            sum[1] += facing * static_cast<float>(light.colour.g);
+            sum[2] += facing * static_cast<float>(light.colour.b);
+            sum[3] += facing * static_cast<float>(light.colour.a);
+        }
+        for (float& s : sum) {
+            s = std::clamp(s, 0.0f, 255.0f);
+        }
+        return sum;
     };
-    out.r = apply(mChannels[0], vertex.r, mChannels[0].mat.r, mChannels[0].amb.r);
-    out.g = apply(mChannels[0], vertex.g, mChannels[0].mat.g, mChannels[0].amb.g);
-    out.b = apply(mChannels[0], vertex.b, mChannels[0].mat.b, mChannels[0].amb.b);
-    out.a = apply(mChannels[1], vertex.a, mChannels[1].mat.a, mChannels[1].amb.a);
+    const auto apply = [](const Channel& c, std::uint8_t v, std::uint8_t mat, float light) {
+        const std::uint32_t m = c.matSrc == GX_SRC_VTX ? v : mat;
+        if (!c.enable) {
+            return static_cast<std::uint8_t>(m);
+        }
+        return static_cast<std::uint8_t>((m * static_cast<std::uint32_t>(std::lround(light)) + 127) / 255);
+    };
+    const std::array<float, 4> colourLight = lighting(mChannels[0]);
+    const std::array<float, 4> alphaLight = lighting(mChannels[1]);
+    GXRgba out = vertex.colour;
+    out.r = apply(mChannels[0], vertex.colour.r, mChannels[0].mat.r, colourLight[0]);
+    out.g = apply(mChannels[0], vertex.colour.g, mChannels[0].mat.g, colourLight[1]);
+    out.b = apply(mChannels[0], vertex.colour.b, mChannels[0].mat.b, colourLight[2]);
+    out.a = apply(mChannels[1], vertex.colour.a, mChannels[1].mat.a, alphaLight[3]);
     return out;
 }
 
@@ -129,7 +185,7 @@ void GXRasteriser::LoadPosMtxIndx(std::uint32_t index, std::uint32_t id) {
 }
 
 bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const {
-    v = Vertex{{0, 0, 0}, {255, 255, 255, 255}, {}};
+    v = Vertex{{0, 0, 0}, {255, 255, 255, 255}, {}, {0, 0, 0}};
     const auto take = [&p, end](std::uint32_t bytes) -> const std::uint8_t* {
         if (static_cast<std::size_t>(end - p) < bytes) {
             return nullptr;
@@ -178,6 +234,11 @@ bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, V
             const std::uint32_t size = ComponentBytes(desc.comp);
             for (std::uint32_t i = 0; i < n; ++i) {
                 v.pos[i] = Number(data + i * size, desc.comp, desc.frac);
+            }
+        } else if (attr == GX_VA_NRM || attr == GX_VA_NBT) {
+            const std::uint32_t size = ComponentBytes(desc.comp);
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                v.nrm[i] = Number(data + i * size, desc.comp, desc.frac);
             }
         } else if (attr == GX_VA_CLR0) {
             v.colour = Colour(data, desc.comp);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/gx/gx.h"
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
@@ -179,6 +182,70 @@ TEST_F(RasteriserTest, DisplayListsArePlayedThroughTheVertexDescriptors) {
     EXPECT_EQ(r.FrameBuffer().At(10, 10), (GXRgba{255, 0, 0, 255}));
     EXPECT_EQ(r.FrameBuffer().At(33, 8), (GXRgba{0, 0, 255, 255}));
     EXPECT_EQ(r.FrameBuffer().At(48, 22), (GXRgba{0, 0, 0, 0}));
+}
+
+// A lit channel adds each light of its mask to the ambient by how squarely the vertex faces it: a face
+// turned to the light takes the light's colour, one turned away keeps the ambient alone.
+TEST_F(RasteriserTest, ALitChannelSumsItsLightsByTheFacingOfTheNormals) {
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
+    ListWriter list;
+    for (const auto& [x, facing] : {std::pair{4.0f, 64}, std::pair{34.0f, -64}}) {
+        list.U8(GX_TRIANGLESTRIP);
+        list.U16(4);
+        const float corners[4][2] = {{x, 4}, {x + 16, 4}, {x, 20}, {x + 16, 20}};
+        for (const auto& c : corners) {
+            list.F32(c[0]), list.F32(c[1]), list.F32(-0.5f);
+            list.U8(0), list.U8(0), list.U8(static_cast<std::uint8_t>(facing));
+        }
+    }
+    // One light object far along +z, grey at the engine's half scale, loaded as light 0; light 1 is
+    // loaded too but not in the channel's mask.
+    std::vector<std::uint8_t> lights(128, 0);
+    for (int k = 0; k < 2; ++k) {
+        GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data() + 64 * k);
+        GXInitLightColor(light, {128, 128, 128, 255});
+        GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
+    }
+    GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
+    GXLoadLightObjIndx(0, 1u << 0);
+    GXLoadLightObjIndx(1, 1u << 1);
+    GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
+    GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+    GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
+
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(r.FrameBuffer().At(10, 10), (GXRgba{132, 66, 33, 255}));  // material x (ambient + light)
+    EXPECT_EQ(r.FrameBuffer().At(40, 10), (GXRgba{31, 16, 8, 255}));    // material x ambient
+}
+
+// A face reaching behind the eye keeps the part in front of the near plane, as a floor under a low camera.
+TEST_F(RasteriserTest, ATriangleCrossingTheNearPlaneIsCutThere) {
+    const float n = 1.0f, f = 100.0f;
+    const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(perspective, GX_PERSPECTIVE);
+    const float identity[32] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    GXSetArray(GX_POS_MTX_ARRAY, identity, 32);
+    GXLoadPosMtxIndx(0, 0);
+    GXSetCurrentMtx(0);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXBegin(GX_TRIANGLES, 0, 3);
+    for (const auto& v :
+         {std::array{-5.0f, -1.0f, -5.0f}, std::array{5.0f, -1.0f, -5.0f}, std::array{0.0f, -1.0f, 5.0f}}) {
+        GXPosition3f32(v[0], v[1], v[2]);
+        GXColor4u8(30, 200, 60, 255);
+    }
+    GXEnd();
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(r.TrianglesDrawn(), 2u);                                  // the part in front, as two
+    EXPECT_EQ(r.FrameBuffer().At(32, 32), (GXRgba{30, 200, 60, 255}));  // (0, -1, -3) on the floor
+    EXPECT_EQ(r.FrameBuffer().At(32, 4), (GXRgba{0, 0, 0, 0}));         // above the horizon
 }
 
 TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedCoordinate) {

@@ -1,12 +1,14 @@
 // The engine program on the demo disc, headless, plays a Classic game of four computer seats from a seed to
 // its end: the game module loads the board's streams as it does once the set-up screens ask for the game,
 // and the board module throws and zooms the dice, hops the tokens and raises houses while the message box
-// shows the game's messages.
+// shows the game's messages. The streamed board and chosen moments of the game are compared with golden
+// pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -25,8 +27,14 @@
 #include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/message/message_box.h"
+#include "input/input_manager.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
 #include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
+#include "tests/support/golden_picture.h"
 
 namespace board_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -42,10 +50,39 @@ void Check(bool ok, const std::string& what) {
     }
 }
 
-// One pass of the program's loop: one simulation step of the game clock.
-void Pass() {
+// One pass of the program's loop: one simulation step of the game clock, remote 0 holding the buttons.
+void Pass(std::uint16_t buttons = 0) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;  // pointing off the screen
+    Host::Wpad::PushSample(0, sample);
     ZTS::StartUp::RunOnePass();
     Host::Clock::AdvanceMilliseconds(50);
+}
+
+void Idle(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass();
+    }
+}
+
+// The frame of the next pass, compared with the golden picture of that name.
+void MatchFrame(const char* golden) {
+    const std::filesystem::path frames = std::filesystem::temp_directory_path() / "board_program_frames";
+    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    Pass();
+    const std::uint32_t written = Host::WrittenFrames();
+    Host::StopFrameCapture();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
+    Host::GXPicture picture;
+    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
+    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
+    if (!same) {
+        std::fprintf(stderr, "%s\n", same.message());
+    }
+    Check(static_cast<bool>(same), golden);
+    std::filesystem::remove_all(frames);
 }
 
 // Runs passes until the condition holds (the disc reads on its own thread); false when it never does.
@@ -108,6 +145,8 @@ std::int32_t StandingBuildings() {
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
     const rules_test::ScopedValuesTable values(ReadDemo("property_values.csv"));
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
@@ -120,12 +159,14 @@ std::int32_t StandingBuildings() {
     SetUpFourComputerSeats();
     gVantor.LoadGame();
     Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }, 4000), "the board's streams");
-    // Nobody holds Start over the opening fly-by: the test ends it as the fade after a press does.
+    // The opening fly-by circles the streamed board until the first player's remote presses Start.
     const auto flyBy = [] { return dynamic_cast<cFlyByAction*>(gVNActionManager.GetSlot(0)); };
     Check(RunUntil([&flyBy] { return flyBy() != nullptr; }, 4000), "the fly-by");
-    if (cFlyByAction* action = flyBy()) {
-        action->Trigger();
-    }
+    InputManager::SetPlayerControllerIndex(0, 0);  // as the remotes' screen leaves it
+    Idle(40);
+    MatchFrame("board_level");
+    Pass(WPAD_BUTTON_A);  // the menus' Start
+    Pass();
     Check(RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }, 400), "in game after the fly-by");
     auto* state = static_cast<Vant::cVNCGameState*>(gVantor.GetGameState());
     Check(state != nullptr, "the game");
@@ -138,15 +179,21 @@ std::int32_t StandingBuildings() {
     for (; pass < kMaxPasses && state->GetCurrentState() != Vant::eVNC_EndGame; ++pass) {
         if (!zoomed && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
             zoomed = true;
+            MatchFrame("board_dice_zoomed");
         }
         if (zoomed && !hopped && AnyTokenHopping()) {
             hopped = true;
+            Idle(3);
+            MatchFrame("board_token_hopping");
         }
         if (hopped && !message && Vant::gVNGameSceneMessageBox.m_bShowingDialog) {
             message = true;
+            Idle(20);
+            MatchFrame("board_message");
         }
         if (!built && StandingBuildings() >= 3 && !AnyTokenHopping()) {
             built = true;
+            MatchFrame("board_houses");
         }
         Pass();
     }

@@ -1,6 +1,7 @@
 #include "tools/formats/pack_command.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -126,7 +127,8 @@ const char* PackUsage() {
            "  vantor-pack fng OUTPUT INPUT (a front-end package from our text description)\n"
            "  vantor-pack entity OUTPUT INPUT (an \"Entity\" asset from our text description)\n"
            "  vantor-pack model OUTPUT INPUT (a model file from our text source)\n"
-           "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes)\n"
+           "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes: the one named as\n"
+           "      OUTPUT without its extension, else the first)\n"
            "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
            "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n"
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n";
@@ -343,7 +345,15 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                     error = command.inputs[0].path + ": describes no checker texture";
                     return false;
                 }
-                output = WriteCheckerTexture(checkers[0]);
+                // The checker named as the output file (without its extension), else the first.
+                const std::string stem = std::filesystem::path(command.output).stem().string();
+                const RpmChecker* chosen = &checkers[0];
+                for (const RpmChecker& checker : checkers) {
+                    if (checker.name == stem) {
+                        chosen = &checker;
+                    }
+                }
+                output = WriteCheckerTexture(*chosen);
                 report = command.output + ": texture of " + std::to_string(output.size()) + " bytes\n";
             } else {
                 if (model.subModels.empty() || model.materials.empty()) {

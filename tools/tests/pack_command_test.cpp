@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace pack_command_test {
@@ -106,6 +108,39 @@ TEST(PackCommand, RefusesAStreamThatExceedsItsBudgetAndMissingFiles) {
     command.inputs[0].path = dir + "/missing.bin";
     EXPECT_FALSE(Tools::RunPack(command, report, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// A model with several checkers gives the one its output is named for, else the first.
+TEST(PackCommand, WritesTheCheckerTextureTheOutputIsNamedFor) {
+    const std::string dir = testing::TempDir();
+    const std::string input = dir + "/pack_checkers.model";
+    {
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("model 2 1\nchecker pc_red 4 4 FC00 FC00\nchecker pc_blue 4 4 801F 801F\n", f);
+        std::fclose(f);
+    }
+    const auto texels = [&](const char* name) {
+        Tools::PackCommand command = Parse({"texture", "x", "y"}, true);
+        command.output = dir + "/" + name;
+        command.inputs[0].path = input;
+        std::string report;
+        std::string error;
+        EXPECT_TRUE(Tools::RunPack(command, report, error)) << error;
+        std::vector<std::uint8_t> bytes;
+        if (std::FILE* f = std::fopen(command.output.c_str(), "rb")) {
+            for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) {
+                bytes.push_back(static_cast<std::uint8_t>(c));
+            }
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    const std::vector<std::uint8_t> blue = texels("pc_blue.tga");
+    const std::vector<std::uint8_t> red = texels("pc_red.tga");
+    ASSERT_FALSE(blue.empty());
+    EXPECT_NE(blue, red);
+    EXPECT_EQ(texels("other.tga"), red);
 }
 
 TEST(PackCommand, WritesFrontEndPackagesFromTheirDescription) {

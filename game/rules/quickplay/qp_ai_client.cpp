@@ -71,7 +71,7 @@ std::int32_t cVNQPAIClient::GetPlayerInput() {
     std::int32_t decision = -1;
     switch (m_CurrentTransaction) {
         case eVNT_PickDice:
-            decision = PickDie();
+            decision = PickForcedDie();
             break;
         case eVNT_QP_BeginRound:
         case eVNT_Continue:
@@ -95,6 +95,20 @@ std::int32_t cVNQPAIClient::GetPlayerInput() {
         InternalEndCurrentTask();
     }
     return decision;
+}
+
+// The pick is shown on the board: the die of that value flies to the seat's corner, and the next pick
+// waits until it has arrived.
+std::int32_t cVNQPAIClient::PickForcedDie() {
+    iBoardSceneServices* const board = SimPresentation::Board();
+    if (board != nullptr && board->IsForcedDieSelectionActive()) {
+        return -1;
+    }
+    const std::int32_t die = PickDie();
+    if (board != nullptr) {
+        board->StartForcedDieSelection(m_pPlayer, die);
+    }
+    return die;
 }
 
 bool cVNQPAIClient::ShouldPickLowDie() const {

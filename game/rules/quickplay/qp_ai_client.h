@@ -49,6 +49,7 @@ public:
     [[nodiscard]] const cVNPlayerState* GetPlayerThatLandedOn(const cVNPropertyTile* tile) const;
     [[nodiscard]] bool ShouldPickLowDie() const;
     std::int32_t PickDie();
+    std::int32_t PickForcedDie();
     std::int32_t AITakeAProperty(std::uint32_t count, const std::uint32_t* tiles);
     std::int32_t AIGivesAProperty(std::int32_t target, std::uint32_t count, const std::uint32_t* tiles);
     std::int32_t AIEvaluateTrade(const TransactionHelper::sQPTradeProposed& proposal);

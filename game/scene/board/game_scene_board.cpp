@@ -24,6 +24,7 @@ constexpr std::int32_t kTellusTokens = 30;
 constexpr std::int32_t kThemeTwoTokens = 8;
 constexpr std::int32_t kOtherTokens = 6;
 constexpr std::int32_t kJailSquare = 10;
+constexpr float kPlanMarkerRise = 1.25f;  // a plan marker floats this far above its piece
 constexpr const char* kSiteMortgageTexture = "Mortgage_property_squares.tga";
 constexpr const char* kUtilStationMortgageTexture = "mortgage_UtilStation_squares.tga";
 
@@ -158,6 +159,9 @@ void cVNGameSceneBoard::StartGame() {
     }
     CreateEffectArrays();
     mbIsReady = true;
+    if (gBoardCameraHooks.resetOverhead != nullptr) {
+        gBoardCameraHooks.resetOverhead();
+    }
     mbEndGameStarted = false;
     if (mbUseMrVantor && gBoardPresenterHooks.startGame != nullptr) {
         gBoardPresenterHooks.startGame();
@@ -653,6 +657,55 @@ void cVNGameSceneBoard::TeleportMrVant(std::int32_t tile, bool) {
     }
 }
 
+void cVNGameSceneBoard::ChangeToOverheadCamera(bool in, bool out, std::int32_t tile) {
+    DoToOverheadCamera(in, out, tile, false);
+}
+
+void cVNGameSceneBoard::DoToOverheadCamera(bool in, bool out, std::int32_t tile, bool push) {
+    if (gBoardCameraHooks.toOverhead != nullptr) {
+        gBoardCameraHooks.toOverhead(in, out, tile, push);
+    }
+}
+
+void cVNGameSceneBoard::PopOverheadCamera() {
+    if (gBoardCameraHooks.popOverhead != nullptr) {
+        gBoardCameraHooks.popOverhead();
+    }
+}
+
+void cVNGameSceneBoard::ActivateCounterPlanMarkers() {
+    for (const cVNGameSceneCounter& counter : mCounters) {
+        const std::int32_t player = counter.GetPlayerIndex();
+        if (player >= 0 && player < kNumPlayers) {
+            cMatrix at = counter.GetTargetPosition();
+            at.wa.y += kPlanMarkerRise;
+            GetPlayerEffectArray(ePFX_PieceLocation, player).TriggerNext(at);
+        }
+    }
+    if (mpGameState == nullptr || mpGameState->GetType() != 0) {
+        return;
+    }
+    for (const cVNGameSceneTile& tile : mTiles) {
+        for (const cVNGameSceneToken* token = tile.GetHeadToken(); token != nullptr; token = token->mpNext) {
+            const std::int32_t player = GetPlayerIDFromToken(token);
+            if (player >= 0) {
+                cMatrix at = token->mPosition;
+                at.wa.y += kPlanMarkerRise;
+                GetPlayerEffectArray(ePFX_PieceLocation, player).TriggerNext(at);
+            }
+        }
+    }
+}
+
+void cVNGameSceneBoard::DeactivateCounterPlanMarkers() {
+    for (std::int32_t player = 0; player < kNumPlayers; ++player) {
+        EffectArray& markers = GetPlayerEffectArray(ePFX_PieceLocation, player);
+        for (std::int32_t n = 0; n < markers.Size(); ++n) {
+            markers.TurnOff(n, true);
+        }
+    }
+}
+
 void cVNGameSceneBoard::SwitchToScreen(std::uint32_t screen) {
     if (gBoardCameraHooks.switchToScreen != nullptr) {
         gBoardCameraHooks.switchToScreen(screen);
@@ -923,6 +976,16 @@ void cVNGameSceneBoard::CloseDieSelection() {
     if (gpBoardSelections != nullptr) {
         gpBoardSelections->CloseDieSelection();
     }
+}
+
+void cVNGameSceneBoard::StartForcedDieSelection(Vant::cVNPlayerState* player, const std::int32_t value) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartForcedDieSelection(player, value);
+    }
+}
+
+bool cVNGameSceneBoard::IsForcedDieSelectionActive() const {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsForcedDieSelectionActive();
 }
 
 void cVNGameSceneBoard::StartSelectingPlayer(const std::int32_t player, const std::int32_t* players,

@@ -135,14 +135,21 @@ public:
     void TokenSwitchOff(std::int32_t token) override;
     [[nodiscard]] float TokenGetYPos(std::int32_t token) const override;
     void StartDiceRoll(std::uint32_t player, std::int32_t numDice, std::int32_t firstDie) override;
-    void ChangeToOverheadCamera(bool, bool, std::int32_t) override {}
+    // The overhead shot ("Diagonal", or its 4:3 twin), covered by the wipe on the way in or out when asked;
+    // a square moves the presenter there under cover, or at once when the shot is already current.
+    void ChangeToOverheadCamera(bool in, bool out, std::int32_t tile) override;
+    void DoToOverheadCamera(bool in, bool out, std::int32_t tile, bool push);
+    void PopOverheadCamera();
+    [[nodiscard]] std::int32_t GetMrVantTile() const { return mMrVantTile; }
     [[nodiscard]] const char* GetMrVantCameraName(std::int32_t tile) const override;
     void MrVantSayAuctionNewBid() override;
     void MrVantLeaveAuctionMode() override;
     void MrVantEnterAuctionMode() override;
     void PutPlayerInJail(Vant::cVNBasePlayer* player) override;
     void CollectStamp(cVNPropertyTile*, Vant::cVNBasePlayer*) override {}
-    void ActivateCounterPlanMarkers() override {}
+    // A marker over every counter and, in a Classic game, over every player's token, in its player's colour.
+    void ActivateCounterPlanMarkers() override;
+    void DeactivateCounterPlanMarkers();
     // Quick play's counters: one slot per square. A player outside 0-3, or one without a token or marker
     // entity, gets no counter.
     void PlaceCounter(std::int32_t player, std::int32_t tile, bool animate, bool effect) override;
@@ -224,6 +231,8 @@ public:
     std::int32_t TakeDieSelectionResult() override;
     [[nodiscard]] bool IsDieSelectionActive() const override;
     void CloseDieSelection() override;
+    void StartForcedDieSelection(Vant::cVNPlayerState* player, std::int32_t value) override;
+    [[nodiscard]] bool IsForcedDieSelectionActive() const override;
     void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) override;
     void StopSelectingPlayer() override;
     [[nodiscard]] std::int32_t GetSelectedCorner() const override;
@@ -305,6 +314,10 @@ struct sBoardCameraHooks {
     void (*deinit)() = nullptr;
     void (*systemInit)() = nullptr;
     void (*systemDeinit)() = nullptr;
+    // The overhead shot: changed to (or pushed), and popped.
+    void (*toOverhead)(bool in, bool out, std::int32_t tile, bool push) = nullptr;
+    void (*popOverhead)() = nullptr;
+    void (*resetOverhead)() = nullptr;  // a new game starts off the overhead shot
 };
 inline sBoardCameraHooks gBoardCameraHooks;
 

@@ -13,10 +13,16 @@ public:
 
     [[nodiscard]] virtual cMatrix& WorldMatrix() = 0;  // Hybrid::mPosition
     virtual void SetOff(bool off) = 0;
+    [[nodiscard]] virtual bool IsOff() const { return false; }
 
     // cHybridScriptBase::Teleport with zero velocities.
     virtual void Teleport(const cMatrix& m, bool a, bool b, bool c) = 0;
     [[nodiscard]] virtual bool HasPhysics() const = 0;
+    // The physics body's local bounding box; false without one.
+    [[nodiscard]] virtual bool GetLocalBox(cVector& size) const {
+        (void)size;
+        return false;
+    }
     virtual void SetStatic(bool on) = 0;             // the entity's and the physics plug-in's
     virtual void SetUpdateWorldMatrix(bool on) = 0;  // physics writes the world matrix
     virtual void SetCentreOfMass(const cVector& c) = 0;

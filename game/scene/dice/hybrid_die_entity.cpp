@@ -101,8 +101,22 @@ void cHybridDieEntity::Teleport(const cMatrix& m, bool /*a*/, bool /*b*/, bool w
     hybrid->mPosition = matrix;
 }
 
+bool cHybridDieEntity::IsOff() const {
+    const Hybrid* const hybrid = mRef.GetHybrid();
+    return hybrid != nullptr && hybrid->IsOff();
+}
+
 bool cHybridDieEntity::HasPhysics() const {
     return Physics() != nullptr;
+}
+
+bool cHybridDieEntity::GetLocalBox(cVector& size) const {
+    const PluginPhysics* const physics = Physics();
+    if (physics == nullptr) {
+        return false;
+    }
+    size = physics->GetObjectLocalAABB();
+    return true;
 }
 
 void cHybridDieEntity::SetStatic(bool on) {

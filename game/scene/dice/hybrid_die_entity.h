@@ -20,8 +20,10 @@ public:
 
     [[nodiscard]] cMatrix& WorldMatrix() override;
     void SetOff(bool off) override;
+    [[nodiscard]] bool IsOff() const override;
     void Teleport(const cMatrix& m, bool a, bool b, bool c) override;
     [[nodiscard]] bool HasPhysics() const override;
+    [[nodiscard]] bool GetLocalBox(cVector& size) const override;
     void SetStatic(bool on) override;
     void SetUpdateWorldMatrix(bool on) override;
     void SetCentreOfMass(const cVector& c) override;

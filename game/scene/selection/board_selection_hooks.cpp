@@ -4,8 +4,11 @@
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/dice/die.h"
+#include "game/scene/dice/die_entity.h"
 #include "game/scene/selection/board_selections.h"
 #include "game/scene/selection/corner_selection.h"
+#include "game/scene/selection/die_selection.h"
 #include "game/scene/selection/region_selection.h"
 #include "game/scene/selection/selection_actions.h"
 
@@ -79,6 +82,12 @@ public:
     }
     [[nodiscard]] bool IsDieSelectionActive() const override { return gDieSelectionAction.IsActive(); }
     void CloseDieSelection() override { gDieSelectionAction.Close(); }
+    void StartForcedDieSelection(Vant::cVNPlayerState* player, std::int32_t value) override {
+        gForcedDieSelection.pPlayerState = player;
+        gForcedDieSelection.mResult = value;
+        (void)gVNActionManager.SetAction(&gForcedDieSelection);
+    }
+    [[nodiscard]] bool IsForcedDieSelectionActive() const override { return gForcedDieSelection.IsActive(); }
 
     void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) override {
         Vant::sPlayerChoiceInfo choice;
@@ -120,6 +129,20 @@ cBoardSelections s_BoardSelections;
 // The board module below forwards its selection calls here once this is linked in.
 const bool s_Installed = [] {
     gpBoardSelections = &s_BoardSelections;
+    return true;
+}();
+
+// The die pick reads a die's entity through the die: its off flag and its physics body's box, and lights
+// the die's own selection effect.
+const bool s_DieHooksInstalled = [] {
+    gDieSelectionHooks.isOff = [](const cVNBoardDie& die) {
+        return die.m_pEntity != nullptr && die.m_pEntity->IsOff();
+    };
+    gDieSelectionHooks.localBox = [](const cVNBoardDie& die, cVector& size) {
+        return die.m_pEntity != nullptr && die.m_pEntity->GetLocalBox(size);
+    };
+    gDieSelectionHooks.highlight = [](cVNBoardDie& die, std::int32_t player) { die.OnPlayerHighlight(player); };
+    gDieSelectionHooks.unhighlight = [](cVNBoardDie& die, std::int32_t player) { die.OnPlayerUnhighlight(player); };
     return true;
 }();
 

@@ -26,6 +26,9 @@ public:
     virtual std::int32_t TakeDieSelectionResult() = 0;
     [[nodiscard]] virtual bool IsDieSelectionActive() const = 0;
     virtual void CloseDieSelection() = 0;
+    // A computer seat's die is picked for it: the die showing that value flies to its corner.
+    virtual void StartForcedDieSelection(Vant::cVNPlayerState* player, std::int32_t value) = 0;
+    [[nodiscard]] virtual bool IsForcedDieSelectionActive() const = 0;
     virtual void StartSelectingPlayer(std::int32_t player, const std::int32_t* players, std::int32_t count) = 0;
     virtual void StopSelectingPlayer() = 0;
     [[nodiscard]] virtual std::int32_t GetSelectedCorner() const = 0;

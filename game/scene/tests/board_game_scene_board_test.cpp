@@ -284,4 +284,25 @@ TEST_F(BoardModuleTest, ADiesSelectionEffectFollowsItUntilItFlies) {
     EXPECT_EQ(die.m_HighlightEffectIdx, -1);
 }
 
+// The plan markers stand 1.25 above each counter in its player's colour; a counter of no player has none;
+// turning them off destroys every marker's particles.
+TEST_F(BoardModuleTest, PlanMarkersRiseOverTheCountersInTheirPlayersColours) {
+    mBoard.StartGame();
+    cVNGameSceneCounter& red = *mBoard.GetCounter(5);
+    red.mPlayerIndex = 1;
+    red.mTargetPosition.wa = cVector(2.0f, 0.5f, 3.0f, 1.0f);
+    mBoard.GetCounter(6)->mPlayerIndex = 7;
+    mBoard.ActivateCounterPlanMarkers();
+    ASSERT_EQ(mPools.mCalls.size(), 1u);
+    EXPECT_EQ(mPools.mCalls[0].what, "trigger PieceLocationEffectRed");
+    EXPECT_FLOAT_EQ(mPools.mCalls[0].at.x, 2.0f);
+    EXPECT_FLOAT_EQ(mPools.mCalls[0].at.y, 1.75f);
+    mPools.mCalls.clear();
+    mBoard.DeactivateCounterPlanMarkers();
+    ASSERT_EQ(mPools.mCalls.size(), 4u);  // one marker a pool here
+    EXPECT_EQ(mPools.mCalls[3].what, "destroy PieceLocationEffectYellow");
+    red.mPlayerIndex = -1;
+    mBoard.GetCounter(6)->mPlayerIndex = -1;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "audio/game/audio_interface.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/selection/die_selection.h"
+#include "game/scene/selection/selection_actions.h"
 #include "game/scene/selection/tests/fake_die_entity.h"
 #include "game/scene/selection/tests/selection_fixture.h"
 
@@ -21,6 +22,7 @@ protected:
         SelectionTest::SetUp();
         gAudioInterface.Reset();
         HighlightLog::calls.clear();
+        mInstalledHooks = gDieSelectionHooks;
         gDieSelectionHooks.highlight = [](cVNBoardDie& die, std::int32_t) {
             HighlightLog::calls.push_back({&die, true});
         };
@@ -39,7 +41,7 @@ protected:
     }
     void TearDown() override {
         (void)mSelection.DeInit();
-        gDieSelectionHooks = sDieSelectionHooks{};
+        gDieSelectionHooks = mInstalledHooks;
         gAudioInterface.Reset();
         SelectionTest::TearDown();
     }
@@ -56,6 +58,7 @@ protected:
     FakeDieEntity mNoPhysics;
     cVNBoardDie mDice[3];
     cVNGameSceneDieSelection mSelection;
+    sDieSelectionHooks mInstalledHooks;
 };
 
 TEST_F(DieSelectionTest, OnlyDiceWithPhysicsGetABox) {
@@ -64,6 +67,21 @@ TEST_F(DieSelectionTest, OnlyDiceWithPhysicsGetABox) {
     Step(320.0f, 400.0f);
     EXPECT_FALSE(mSelection.CurrentlySelectedDieAvailable());
     EXPECT_EQ(mSelection.LastMessage(), cVNGameSceneDieSelection::kPickDie);
+}
+
+TEST_F(DieSelectionTest, ADiesBoxIsItsBodysAndASwitchedOffDieIsNotOffered) {
+    mSelection.Disable();
+    mTwo.SetBox(cVector(2.0f, 3.0f, 4.0f));
+    cVNBoardDie* offered[2] = {&mDice[0], &mDice[1]};
+    mSelection.EnableSelection(&mPlayer, offered, 2);
+    ASSERT_EQ(gVNGameSceneRegionSelection.Regions().size(), 2u);
+    const SelectRegion& box = gVNGameSceneRegionSelection.Regions()[1];
+    EXPECT_FLOAT_EQ(box.width, 2.0f);
+    EXPECT_FLOAT_EQ(box.height, 3.0f);
+    EXPECT_FLOAT_EQ(box.depth, 4.0f);
+    mTwo.SetOff(true);
+    EXPECT_TRUE(IsDieOffered(mDice[0]));
+    EXPECT_FALSE(IsDieOffered(mDice[1]));
 }
 
 TEST_F(DieSelectionTest, MovingFromDieToDieSwapsTheirSizeAndEffectWithOneSoundEach) {

@@ -19,10 +19,16 @@ public:
         }
         mWorld.wa = cVector(at.x, at.y, at.z, 1.0f);
     }
+    void SetBox(const cVector& box) { mBox = box; }
     cMatrix& WorldMatrix() override { return mWorld; }
-    void SetOff(bool) override {}
+    void SetOff(bool off) override { mOff = off; }
+    [[nodiscard]] bool IsOff() const override { return mOff; }
     void Teleport(const cMatrix&, bool, bool, bool) override {}
     [[nodiscard]] bool HasPhysics() const override { return mPhysics; }
+    [[nodiscard]] bool GetLocalBox(cVector& size) const override {
+        size = mBox;
+        return mPhysics;
+    }
     void SetStatic(bool) override {}
     void SetUpdateWorldMatrix(bool) override {}
     void SetCentreOfMass(const cVector&) override {}
@@ -39,7 +45,9 @@ public:
 
 private:
     cMatrix mWorld;
+    cVector mBox{1.0f, 1.0f, 1.0f};
     bool mPhysics = false;
+    bool mOff = false;
 };
 
 }  // namespace selection_test
