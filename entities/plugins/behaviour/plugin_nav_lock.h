@@ -29,6 +29,8 @@ public:
     // Forgets the triangle and cell: the next step finds them again from position.
     void Reset(const cVector& position);
     void SetLocking(bool on);
+    // The advanced locking step, run by the navigation manager for hybrids registered with it.
+    void ProcessAdvanced() {}
 
     cVector m_LastPosition;
     std::int32_t m_LastTriangle = kNoTriangle;
