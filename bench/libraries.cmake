@@ -22,3 +22,6 @@ pkg_check_modules(GSL REQUIRED IMPORTED_TARGET gsl)
 set(VANTOR_BENCH_LIBRARIES_bezier_nearest_bench vantor_entity_hybrids PkgConfig::GSL)
 # glm's ray-triangle test is the peer of the board's region pick.
 set(VANTOR_BENCH_LIBRARIES_region_pick_bench vantor_scene_pick)
+# Embree's single-ray intersection is the peer of the navigation meshes' vertical casts.
+find_package(embree 3 REQUIRED)
+set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats embree)

@@ -5,7 +5,8 @@
 # signature; libpng writes pictures of frames; jemalloc is a peer in the allocator benchmarks;
 # glm is the peer of the value-channel interpolation and the board's region pick benchmarks; Abseil's
 # flat hash map is the peer of the entity-name lookups; GSL's Brent minimiser is the peer of the path
-# nearest-point benchmark; FreeType rasterises the demo disc's font from a DejaVu face. SDL2 gives live play its window and input;
+# nearest-point benchmark; Embree's ray casts are the peer of the navigation meshes' vertical casts;
+# FreeType rasterises the demo disc's font from a DejaVu face. SDL2 gives live play its window and input;
 # Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a virtual display and reads
 # the window back.
 set -euo pipefail
@@ -17,7 +18,7 @@ packages=(
   libavcodec-dev libavutil-dev libjemalloc-dev libglm-dev libabsl-dev
   libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
   libsdl2-dev libx11-dev xvfb xdotool
-  libgsl-dev
+  libgsl-dev libembree-dev
 )
 
 missing=()

@@ -41,6 +41,7 @@ extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t 
 extern "C" int FuzzLightmodTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzVtsTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzNavTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -83,6 +84,7 @@ const FuzzTarget kTargets[] = {
     {"lightmod", FuzzLightmodTestOneInput},
     {"rcb", FuzzRcbTestOneInput},
     {"vts", FuzzVtsTestOneInput},
+    {"nav", FuzzNavTestOneInput},
 };
 
 }  // namespace
