@@ -4,15 +4,15 @@
 #include "game/minigames/manager/minigame_manager.h"
 
 void cMiniGameManager::FlowCreate() {
-    // The game module's start, before any screen writes the seats: the engine program's games are
-    // registered here unless a program created the manager itself.
-    if (!mbCreated) {
-        Create();
-    }
     gMiniGameFlowManager.Create();
 }
 
 void cMiniGameManager::FlowInit() {
+    // The engine program's games are registered when its player first asks for the mini-games, unless a
+    // program created the manager itself; a board game's start leaves the manager as it is.
+    if (!mbCreated) {
+        Create();
+    }
     gMiniGameFlowManager.Init();
 }
 

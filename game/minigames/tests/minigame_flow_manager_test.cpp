@@ -63,6 +63,8 @@ protected:
     }
     void TearDown() override {
         gMiniGameManager.ExitMiniGame(false);
+        gMiniGameManager.mbIsMinigameOnlyMode = false;  // the mode would change the next tests' handicaps
+        gMiniGameManager.mData.mbInMiniGame = false;
         gMiniGameManager.SetAllocator(nullptr);
         gMiniGameManager.SetStreamCalls({});
         gFEngManager.mpFEngine = nullptr;
