@@ -27,12 +27,13 @@ protected:
 };
 
 TEST_F(OverheadCameraTest, TheShotCutsToTheDiagonalAndMovesThePresenterUnderItsCover) {
-    // No front end here shows the wipe, so its cover comes at once.
+    // No front end here shows the wipe, so its cover comes as soon as the shot begins.
     gVnGameSceneBoard.ChangeToOverheadCamera(true, false, 5);
     EXPECT_TRUE(gOverheadCamera.IsCurrent());
+    EXPECT_TRUE(gOverheadCamera.IsMoveRequested());
+    const CameraShotState& state = gVNCameraSystem.UpdateShotState();
     EXPECT_FALSE(gOverheadCamera.IsMoveRequested());
     EXPECT_EQ(gVnGameSceneBoard.GetMrVantTile(), 5);
-    const CameraShotState& state = gVNCameraSystem.UpdateShotState();
     EXPECT_TRUE(gVNCameraSystem.IsIdle());
     EXPECT_FLOAT_EQ(state.m_Position.y, 80.0f);
     EXPECT_FLOAT_EQ(state.m_Position.z, 60.0f);

@@ -8,6 +8,7 @@
 #include "frontend/screens/accounts/first_trading.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/tile_selection_action.h"
+#include "game/scene/board/game_scene_board.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/selection/selection_actions.h"
 #include "game/scene/selection/tests/board_fixture.h"
@@ -38,6 +39,10 @@ class SelectionActionTest : public BoardSelectionTest {
 protected:
     void SetUp() override {
         BoardSelectionTest::SetUp();
+        // The overhead shot plays on the world's camera each frame, which these steps do not run: the picks
+        // start from the board as it is.
+        mOverheadHooks = gBoardCameraHooks;
+        gBoardCameraHooks.toOverhead = nullptr;
         SetClock(0.0f);
         gVNActionManager.CancelCurrentAction();
         mPlayerState = mBoard->state.GetPlayer(kPlayer);
@@ -49,6 +54,7 @@ protected:
         cFeAccounts2::msExitPending = false;
         cFeAccounts2::msExternalExit = false;
         cFeTrading::smTradingData = cTradingData{};
+        gBoardCameraHooks = mOverheadHooks;
         BoardSelectionTest::TearDown();
     }
     // One simulation step and one render pass at the time, with a button pressed in that step or none.
@@ -83,6 +89,7 @@ protected:
     ScopedService<iInputServices> mInstalled{&mInput};
     Vant::cVNPlayerState* mPlayerState = nullptr;
     std::vector<cVNTile*> mChoice;
+    sBoardCameraHooks mOverheadHooks;
 };
 
 TEST_F(SelectionActionTest, ASingleSquarePickEndsWithTheSquareAfterTheFadeAndTheCamera) {
