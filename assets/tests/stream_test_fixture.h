@@ -129,6 +129,8 @@ protected:
         gVoskAssetManager.Assets().Clear();
         SOV::ZoneManager& zones = SOV::ZoneManager::It();
         zones = SOV::ZoneManager{};
+        // Slots left set up would take loads and unloads in later tests that never stream.
+        SOV::GlobalSlotManager::It() = SOV::GlobalSlotManager{};
         if (FILE_isinitialised()) {
             FILE_restore();
         }

@@ -370,6 +370,6 @@ TEST(ClassicPlay, AHumanSeatWithoutKeysStops) {
     options.keyScript = "\x1b[A";  // an arrow only: no answer
     Host::OutputCapture capture;
     Host::ReportCapture diagnostics;
-    EXPECT_EQ(Vant::RunClassicPlay(options), 1);
+    EXPECT_EQ(Vant::RunClassicPlay(options), 1) << diagnostics.Text();
     EXPECT_NE(diagnostics.Text().find("The game did not end after"), std::string::npos);
 }
