@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "foundation/maths/rand_table.h"
 #include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
 #include "game/minigames/nearestrailroad/nearestrailroad_sounds.h"
 #include "game/minigames/tests/minigame_launch_fixture.h"
@@ -18,6 +19,17 @@ constexpr const char* kNearestRailroadFolder = "nearestrailroad";
 
 class NearestRailroadGameTest : public MiniGameLaunchTest {
 protected:
+    // Launching draws from the shared random table: the tests after these see it as it was.
+    void SetUp() override {
+        mSavedRandPos = RandTablePos;
+        MiniGameLaunchTest::SetUp();
+    }
+    void TearDown() override {
+        MiniGameLaunchTest::TearDown();
+        RandTablePos = mSavedRandPos;
+    }
+    std::uint32_t mSavedRandPos = 0;
+
     // A race of count computer players, loaded and playing; edit changes one recording's text.
     cMiniGameNearestRailroad* Launch(const std::uint8_t count, const std::string& recording = "",
                                      const std::string& from = "", const std::string& to = "") {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "foundation/maths/rand_table.h"
 #include "game/minigames/schooltax/minigame_schooltax.h"
 #include "game/minigames/schooltax/schooltax_sounds.h"
 #include "game/minigames/tests/minigame_launch_fixture.h"
@@ -19,7 +20,13 @@ namespace TaxSfx = Sounds::SFX::Minigame::SchoolTax;
 
 class SchoolTaxGameTest : public MiniGameLaunchTest {
 protected:
+    // The computer players draw from the shared random table: the tests after these see it as it was.
+    void SetUp() override {
+        mSavedRandPos = RandTablePos;
+        MiniGameLaunchTest::SetUp();
+    }
     void TearDown() override {
+        RandTablePos = mSavedRandPos;
         for (bool& human : manager.mData.mabIsPlayerHuman) {
             human = false;
         }
@@ -53,6 +60,8 @@ protected:
         RunUntil(*game, eMiniGameFrameworkState_Update, 20 * 10);
         return game;
     }
+    std::uint32_t mSavedRandPos = 0;
+
     // A frame drawn as well: the hands carry what they hold as they are drawn.
     void Tick() {
         Frame();
