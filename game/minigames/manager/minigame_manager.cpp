@@ -19,6 +19,7 @@
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
+#include "game/minigames/saleofstock/minigame_saleofstock.h"
 #include "game/minigames/tracker/variable_tracker.h"
 #include "game/minigames/trainride/minigame_trainride.h"
 #include "game/rules/vantor.h"
@@ -88,6 +89,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
+    RegisterMiniGame(eMiniGame_SaleOfStock, MiniGameClassInfoOf<cMiniGameSaleOfStock>());
     gVariableTracker.Create();
 }
 
