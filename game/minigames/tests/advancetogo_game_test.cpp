@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "game/minigames/advancetogo/advancetogo_sounds.h"
@@ -211,6 +212,9 @@ TEST_F(AdvanceToGoGameTest, ComputerPlayersRaceToTheirResults) {
 }
 
 TEST_F(AdvanceToGoGameTest, WithTwoPlayersTheRaceEndsWhenOneCompletes) {
+    // The recordings are drawn from the shared random table: from its start the two runs do not tie,
+    // whatever other tests drew before.
+    RandTablePos = 0;
     cMiniGameAdvanceToGo* game = Launch(2);
     ASSERT_NE(game, nullptr);
     const float w = 320.0f * 0.96f;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "audio/game/audio_interface.h"
+#include "foundation/maths/rand_table.h"
 #include "game/minigames/saleofstock/minigame_saleofstock.h"
 #include "game/minigames/saleofstock/saleofstock_sounds.h"
 #include "game/minigames/tests/minigame_launch_fixture.h"
@@ -50,13 +51,20 @@ protected:
         manager.Render();
         Frame();
     }
+    // The shared random table is left where it was found: other games' tests replay from it.
+    void SetUp() override {
+        MiniGameLaunchTest::SetUp();
+        mRandPos = RandTablePos;
+    }
     void TearDown() override {
+        RandTablePos = mRandPos;
         for (bool& human : manager.mData.mabIsPlayerHuman) {
             human = false;
         }
         manager.mbIsMinigameOnlyMode = false;
         MiniGameLaunchTest::TearDown();
     }
+    std::uint32_t mRandPos = 0;
 };
 
 TEST_F(SaleOfStockGameTest, FiveDaysOfComputerCallsEndInScoreOrder) {
