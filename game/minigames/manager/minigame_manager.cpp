@@ -10,6 +10,7 @@
 #include "framework/text/locale.h"
 #include "frontend/screens/fe_menu_screen.h"
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
+#include "game/minigames/christmasfund/minigame_christmasfund.h"
 #include "game/minigames/base/minigame_sounds.h"
 #include "game/minigames/fe/minigame_fe_link.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
@@ -90,6 +91,7 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
     RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
     RegisterMiniGame(eMiniGame_SaleOfStock, MiniGameClassInfoOf<cMiniGameSaleOfStock>());
+    RegisterMiniGame(eMiniGame_ChristmasFund, MiniGameClassInfoOf<cMiniGameChristmasFund>());
     gVariableTracker.Create();
 }
 
