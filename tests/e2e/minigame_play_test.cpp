@@ -6,27 +6,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/play/minigame_play.h"
-#include "platform/gx/screen_picture.h"
-#include "platform/os/os_leak_check.h"
-#include "tests/support/golden_picture.h"
+#include "tests/e2e/minigame_play_support.h"
 
 namespace minigame_play_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-int gFailures = 0;
-void Check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: mini-game play: %s\n", what.c_str());
-        ++gFailures;
-    }
-}
+using minigame_play_support::Check;
 
 // Player 1 presses through the intro and the instructions, waits out the countdown, then runs by
 // swinging the remote and jumps now and then.
@@ -42,41 +32,6 @@ constexpr const char* kScript =
     "0 2 A\n"
     "0 200 - shake 3\n";
 
-// The frame shown at each moment named, against its golden picture.
-class Pictures {
-public:
-    void Observe(const cMiniGameFramework& game) {
-        const eMiniGameFrameworkState state = game.meMiniGameFrameworkState;
-        if (state != mState) {
-            mState = state;
-            mFrames = 0;
-        }
-        ++mFrames;
-        if (state == eMiniGameFrameworkState_CountDown && mFrames == 30) {
-            Match("minigame_gotojail_countdown");  // "2", 1.5 s into the count
-        } else if (state == eMiniGameFrameworkState_Update && mFrames == 60) {
-            Match("minigame_gotojail_strips");
-        } else if (state == eMiniGameFrameworkState_WaitForExit && mFrames == 20) {
-            Match("minigame_gotojail_results");
-        }
-    }
-    int mMatched = 0;
-
-private:
-    void Match(const char* name) {
-        Host::GXPicture picture;
-        Check(Host::ScreenPicture(picture), name);
-        const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", name, picture);
-        if (!same) {
-            std::fprintf(stderr, "%s\n", same.message());
-        }
-        Check(static_cast<bool>(same), name);
-        ++mMatched;
-    }
-    eMiniGameFrameworkState mState = eMiniGameFrameworkState_None;
-    int mFrames = 0;
-};
-
 [[noreturn]] void PlayGoToJail() {
     Vant::MiniGameOptions options;
     options.humans[0] = true;
@@ -84,27 +39,28 @@ private:
     std::copy(std::begin(wealth), std::end(wealth), options.wealth);
     options.script = kScript;
     options.maxFrames = 2000;
-    Pictures pictures;
+    minigame_play_support::MiniGamePictures pictures({
+        {eMiniGameFrameworkState_CountDown, 30, "minigame_gotojail_countdown"},  // "2", 1.5 s into the count
+        {eMiniGameFrameworkState_Update, 60, "minigame_gotojail_strips"},
+        {eMiniGameFrameworkState_WaitForExit, 20, "minigame_gotojail_results"},
+    });
     eMiniGameWealth classes[4] = {};
     const int status = Vant::RunMiniGamePlay(options, [&](const cMiniGameFramework& game, std::int64_t) {
         pictures.Observe(game);
         std::copy(std::begin(game.maeWealthForPlayer), std::end(game.maeWealthForPlayer), classes);
     });
     Check(status == Vant::kMiniGameFinished, "the game ran to its results, status " + std::to_string(status));
-    Check(pictures.mMatched == 3, "three pictures taken");
+    Check(pictures.Matched() == 3, "three pictures taken");
     Check(classes[0] == eMiniGameWealth_Richest && classes[3] == eMiniGameWealth_Poor, "the handicaps by wealth");
+    Check(minigame_play_support::SortedManagerPlaces() == (std::array<std::uint8_t, 4>{0, 1, 2, 3}),
+          "every place given once");
     const cMiniGameManagerData& data = gMiniGameManager.GetManager();
-    std::array<std::uint8_t, 4> places{};
-    std::copy(std::begin(data.mau8ResultIndicesForPlayer), std::end(data.mau8ResultIndicesForPlayer), places.begin());
-    std::sort(places.begin(), places.end());
-    Check(places == (std::array<std::uint8_t, 4>{0, 1, 2, 3}), "every place given once");
     for (int p = 0; p < 4; ++p) {
         Check(data.maResultPositionsForPlayer[p].y == 90.0f + 162.0f * static_cast<float>(p - 2),
               "player " + std::to_string(p) + "'s result position");
     }
     Check(gMiniGameManager.CurrentGame() == nullptr, "the game is gone");
-    Host::CheckForLeaks();
-    std::_Exit(gFailures == 0 ? 0 : 1);
+    minigame_play_support::EndPlay();
 }
 
 TEST(MiniGamePlayDeathTest, GoToJailPlaysThroughTheManagerToItsResults) {
