@@ -1,5 +1,6 @@
 #include "game/minigames/saleofstock/minigame_saleofstock.h"
 
+#include <initializer_list>
 #include <iterator>
 
 #include "audio/game/audio_interface.h"
@@ -37,8 +38,6 @@ constexpr float kGraphBottomY = kGraphCentreY + static_cast<float>(kGraphHalfHei
 constexpr std::int32_t kFullPieceStartLimit = 39;  // below it a full piece leaves room for a filler
 constexpr float kMarkerSpacing = 40.0f;
 constexpr float kMarkerX0 = -60.0f;
-constexpr cVector kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr cVector kClear{1.0f, 1.0f, 1.0f, 0.0f};
 constexpr float kStackWidth = 128.0f;
 constexpr float kStackTopUV = 0.1041666f;
 
@@ -103,13 +102,12 @@ void StartAnimation(cFEngDynamicImage& image, const std::uint8_t flags, const fl
 }
 
 // Fades in from clear while shrinking, at a fixed place.
-void PopIn(cFEngDynamicImage& image, const FEVector3& at, const FEVector2& from, const FEVector2& to,
-           const float seconds) {
+void PopIn(cTintedImage& image, const FEVector3& at, const FEVector2& from, const FEVector2& to, const float seconds) {
     image.mFEngObject.Show();
     image.mStartPosition = at;
     image.mEndPosition = at;
-    image.mStartColour = kClear;
-    image.mEndColour = kWhite;
+    image.mStartColour = image.Clear();
+    image.mEndColour = image.Opaque();
     image.mStartSize = from;
     image.mEndSize = to;
     StartAnimation(image, cFEngDynamicObject::kPosition | cFEngDynamicObject::kColour | cFEngDynamicObject::kSize,
@@ -131,6 +129,13 @@ void SetWide(const cFEngString& text, const char16_t* value) {
 
 }  // namespace
 }  // namespace SaleOfStock
+
+void cTintedImage::Init(FEObject* object) {
+    cFEngDynamicImage::Init(object);
+    const FEColor colour = GetObject()->GetColor();
+    mTint = cVector(static_cast<float>(colour.r) / 255.0f, static_cast<float>(colour.g) / 255.0f,
+                    static_cast<float>(colour.b) / 255.0f, 1.0f);
+}
 
 void cMiniGameSaleOfStock::Create(const std::uint8_t numPlayers, bool* humans) {
     VantorFEng::PushPackage(kPackage, VantorFEng::DetermineControlMask(), &cMiniGameBase::PackageLoadedCallback, this);
@@ -194,8 +199,8 @@ void cMiniGameSaleOfStock::Init() {
         maRedCrosses[p].Init(GetFEngObject(NumberedHash("RedCross", p)));
         maGreenTicks[p].Init(GetFEngObject(NumberedHash("GreenTick", p)));
         maDividends[p].Init(GetFEngObject(NumberedHash("Dividend", p)));
-        for (cFEngDynamicImage* image :
-             {&maPlayerChoosingArrows[p], &maPlayerArrows[p], &maRedCrosses[p], &maGreenTicks[p], &maDividends[p]}) {
+        for (cFEngDynamicImage* image : std::initializer_list<cFEngDynamicImage*>{
+                 &maPlayerChoosingArrows[p], &maPlayerArrows[p], &maRedCrosses[p], &maGreenTicks[p], &maDividends[p]}) {
             image->mFEngObject.Hide();
         }
         mRoundScoreStrings[p].Init(GetFEngObject(NumberedHash("RoundScore", p)));
@@ -253,8 +258,8 @@ void cMiniGameSaleOfStock::Deinit() {
         filler.Deinit();
     }
     for (std::uint32_t p = 0; p < 4; ++p) {
-        for (cFEngDynamicImage* image :
-             {&maPlayerChoosingArrows[p], &maPlayerArrows[p], &maRedCrosses[p], &maGreenTicks[p], &maDividends[p]}) {
+        for (cFEngDynamicImage* image : std::initializer_list<cFEngDynamicImage*>{
+                 &maPlayerChoosingArrows[p], &maPlayerArrows[p], &maRedCrosses[p], &maGreenTicks[p], &maDividends[p]}) {
             image->Deinit();
         }
         mRoundScoreStrings[p].Deinit();
@@ -315,8 +320,9 @@ void cMiniGameSaleOfStock::Update(const cTime* time) {
         filler.Update(time);
     }
     for (std::uint32_t p = 0; p < 4; ++p) {
-        for (cFEngDynamicImage* image : {&maPlayerShareStack[p], &maPlayerChoosingArrows[p], &maPlayerArrows[p],
-                                         &maRedCrosses[p], &maGreenTicks[p], &maDividends[p]}) {
+        for (cFEngDynamicImage* image : std::initializer_list<cFEngDynamicImage*>{
+                 &maPlayerShareStack[p], &maPlayerChoosingArrows[p], &maPlayerArrows[p], &maRedCrosses[p],
+                 &maGreenTicks[p], &maDividends[p]}) {
             image->Update(time);
         }
         mRoundScoreStrings[p].Update(time);
@@ -435,8 +441,8 @@ void cMiniGameSaleOfStock::ShowDialogueBox(const bool show) {
         mDialogueText.Hide();
     }
     mDialogueBox.mFEngObject.Show();
-    mDialogueBox.mStartColour = show ? kClear : kWhite;
-    mDialogueBox.mEndColour = show ? kWhite : kClear;
+    mDialogueBox.mStartColour = show ? mDialogueBox.Clear() : mDialogueBox.Opaque();
+    mDialogueBox.mEndColour = show ? mDialogueBox.Opaque() : mDialogueBox.Clear();
     mDialogueBox.mStartSize = show ? FEVector2{374.0f, 374.0f} : FEVector2{512.0f, 512.0f};
     mDialogueBox.mEndSize = show ? FEVector2{512.0f, 512.0f} : FEVector2{374.0f, 374.0f};
     StartAnimation(mDialogueBox, cFEngDynamicObject::kColour | cFEngDynamicObject::kSize, 0.2f);
@@ -464,7 +470,7 @@ void cMiniGameSaleOfStock::OpenBidding() {
     const float level = kGraphCentreY + static_cast<float>(mn16CurrentStockGraphStartY);
     FEObject* line = mDottedLine.GetObject();
     line->SetPosition(FEVector3{x, level, line->GetPosition().z}, false);
-    line->SetColor(FEColor(255, 255, 255, 178), false);
+    line->SetColor(FEColor(PackFEngColour(mDottedLine.Opaque(0.7f))), false);
     SetSize(line, static_cast<float>(ku16StockGraphDayWidth), 16.0f);
     mDottedLine.mFEngObject.Show();
 
@@ -548,8 +554,8 @@ void cMiniGameSaleOfStock::SetUpNextStockDay() {
                        kDayAnimSeconds);
 
         const float lineZ = mDottedLine.GetObject()->GetPosition().z;
-        mDottedLine.mStartColour = kWhite;
-        mDottedLine.mEndColour = kWhite;
+        mDottedLine.mStartColour = mDottedLine.Opaque();
+        mDottedLine.mEndColour = mDottedLine.Opaque();
         mDottedLine.mStartPosition = FEVector3{left, y0, lineZ};
         mDottedLine.mEndPosition = FEVector3{cx, y0, lineZ};
         mDottedLine.mStartSize = FEVector2{0.0f, 16.0f};
@@ -579,7 +585,7 @@ void cMiniGameSaleOfStock::ShowDayResult() {
           FEVector2{128.0f, 128.0f}, 1.0f);
 }
 
-void cMiniGameSaleOfStock::ShowMarks(cFEngDynamicImage (&marks)[4], const bool forRight) {
+void cMiniGameSaleOfStock::ShowMarks(cTintedImage (&marks)[4], const bool forRight) {
     using namespace SaleOfStock;
     for (std::uint32_t p = 0; p < 4; ++p) {
         const cMGComponentSaleOfStockPerPlayer* player = mapSaleOfStockPerPlayerComponent[p];
@@ -612,12 +618,12 @@ void cMiniGameSaleOfStock::FlyDividends() {
         if (player == nullptr || !player->mbWasCorrectThisRound) {
             continue;
         }
-        cFEngDynamicImage& dividend = maDividends[p];
+        cTintedImage& dividend = maDividends[p];
         dividend.mStartPosition = dividend.GetObject()->GetPosition();
         dividend.mEndPosition = FEVector3{mavStockBarBasePositions[p].x - prompt.x,
                                           mavStockBarBasePositions[p].y - prompt.y + 35.0f, -20.0f};
-        dividend.mStartColour = SaleOfStock::kWhite;
-        dividend.mEndColour = SaleOfStock::kWhite;
+        dividend.mStartColour = dividend.Opaque();
+        dividend.mEndColour = dividend.Opaque();
         dividend.mStartSize = FEVector2{43.0f, 29.5f};
         dividend.mEndSize = dividend.mStartSize;
         SaleOfStock::StartAnimation(
@@ -631,9 +637,9 @@ void cMiniGameSaleOfStock::FadeDividends() {
         if (player == nullptr || !player->mbWasCorrectThisRound) {
             continue;
         }
-        cFEngDynamicImage& dividend = maDividends[p];
-        dividend.mStartColour = SaleOfStock::kWhite;
-        dividend.mEndColour = SaleOfStock::kClear;
+        cTintedImage& dividend = maDividends[p];
+        dividend.mStartColour = dividend.Opaque();
+        dividend.mEndColour = dividend.Clear();
         SaleOfStock::StartAnimation(dividend, cFEngDynamicObject::kColour, 1.0f);
     }
 }
@@ -674,7 +680,7 @@ void cMiniGameSaleOfStock::DrawCallChanges() {
             continue;
         }
         const eStockBid bid = player->meCurrentBid;
-        cFEngDynamicImage& arrow = maPlayerChoosingArrows[p];
+        cTintedImage& arrow = maPlayerChoosingArrows[p];
         if (bid != maeCurrentPlayerStockBids[p]) {
             maeCurrentPlayerStockBids[p] = bid;
             const bool up = bid == eStockBid_Up;
@@ -682,8 +688,8 @@ void cMiniGameSaleOfStock::DrawCallChanges() {
             arrow.mFEngObject.Show();
             arrow.mStartPosition = FEVector3{x, 0.0f, 0.0f};
             arrow.mEndPosition = FEVector3{x, up ? -140.0f : 140.0f, 0.0f};
-            arrow.mStartColour = kClear;
-            arrow.mEndColour = kWhite;
+            arrow.mStartColour = arrow.Clear();
+            arrow.mEndColour = arrow.Opaque();
             StartAnimation(arrow, cFEngDynamicObject::kPosition | cFEngDynamicObject::kColour, 0.2f);
             Orient(arrow.mFEngObject, up);
             Orient(maPlayerArrows[p].mFEngObject, up);

@@ -13,6 +13,16 @@
 #include "game/minigames/saleofstock/saleofstock_per_player.h"
 #include "game/minigames/saleofstock/saleofstock_rules.h"
 
+// A dynamic image whose fades keep the tint its package gives it: "white" is the tint at full strength.
+class cTintedImage : public cFEngDynamicImage {
+public:
+    void Init(FEObject* object);
+    [[nodiscard]] cVector Opaque(float alpha = 1.0f) const { return {mTint.x, mTint.y, mTint.z, alpha}; }
+    [[nodiscard]] cVector Clear() const { return Opaque(0.0f); }
+
+    cVector mTint{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 class cMiniGameSaleOfStock : public cMiniGameFramework {
 public:
     static constexpr const char* kPackage = "SaleOfStock.fng";
@@ -81,14 +91,14 @@ public:
     cFEngDynamicImage maaStockGraphSectionImages[eStock_Count][SaleOfStock::kNumPieces];
     cFEngDynamicImage maPlayerShareStack[4];
     cFEngDynamicImage maStockGraphFillersPerDay[SaleOfStock::kNumDays];
-    cFEngDynamicImage maPlayerChoosingArrows[4];
+    cTintedImage maPlayerChoosingArrows[4];
     cFEngDynamicImage maPlayerArrows[4];
-    cFEngDynamicImage maRedCrosses[4];
-    cFEngDynamicImage maGreenTicks[4];
-    cFEngDynamicImage maDividends[4];
-    cFEngDynamicImage maResultArrows[eStock_Count];
-    cFEngDynamicImage mDialogueBox;
-    cFEngDynamicImage mDottedLine;
+    cTintedImage maRedCrosses[4];
+    cTintedImage maGreenTicks[4];
+    cTintedImage maDividends[4];
+    cTintedImage maResultArrows[eStock_Count];
+    cTintedImage mDialogueBox;
+    cTintedImage mDottedLine;
     cFEngAnimatedImage mBidCountdownAnim;
     cFEngImage mGraphFadeImage;
     cFEngObject mBidPrompt;
@@ -110,7 +120,7 @@ private:
     void FinishBidding();
     void SetUpNextStockDay();
     void ShowDayResult();
-    void ShowMarks(cFEngDynamicImage (&marks)[4], bool forRight);
+    void ShowMarks(cTintedImage (&marks)[4], bool forRight);
     void ShowDividends();
     void FlyDividends();
     void FadeDividends();
