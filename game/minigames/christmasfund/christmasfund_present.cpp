@@ -17,12 +17,16 @@ void Present::Create(const ePresentImageType type, const BrimboAudio::AudioEvent
     mv2VisibleSize = ChristmasFund::mav2PresentVisibleSizes[known ? type : ePresentImageType_Small];
 }
 
+void Present::TakeTint() {
+    m_Tint = GetObject()->GetColor();
+}
+
 void Present::OnMouseOver() {
-    GetObject()->SetColor(FEColor(128, 128, 128, 255), false);
+    GetObject()->SetColor(FEColor(m_Tint.b / 2, m_Tint.g / 2, m_Tint.r / 2, m_Tint.a), false);
 }
 
 void Present::OnMouseOut() {
-    GetObject()->SetColor(FEColor(255, 255, 255, 255), false);
+    GetObject()->SetColor(m_Tint, false);
 }
 
 void Present::SetDraggable(const bool draggable) {

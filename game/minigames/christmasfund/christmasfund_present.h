@@ -20,6 +20,8 @@ class Present : public cFEngSelectableImage {
 public:
     void Create(ePresentImageType type, const BrimboAudio::AudioEventDefinition* pickup,
                 const BrimboAudio::AudioEventDefinition* drop);
+    // Takes the package's tint of the object: a present under a pointer is drawn at half of it.
+    void TakeTint();
     void OnMouseOver() override;
     void OnMouseOut() override;
     void OnButtonDown(bool /*flag*/) override {}
@@ -37,7 +39,8 @@ public:
     std::uint32_t m_PlayerIndex = 0;
     EPresentState m_State = EPS_Idle;
     bool m_BeenGrabbedBefore = false;
-    bool m_SqueezeHeard = false;  // the squeeze plays once while it is stuck
+    bool m_SqueezeHeard = false;
+    FEColor m_Tint{255, 255, 255, 255};  // the squeeze plays once while it is stuck
     const BrimboAudio::AudioEventDefinition* m_pPickupSound = nullptr;
     const BrimboAudio::AudioEventDefinition* m_pDropSound = nullptr;
 };

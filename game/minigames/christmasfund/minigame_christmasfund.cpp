@@ -116,6 +116,7 @@ void cMiniGameChristmasFund::Init() {
     for (std::uint32_t i = 0; i < kNumPresents; ++i) {
         Present& present = m_Presents[i];
         present.cFEngImage::Init(GetFEngObject(gcauMGCF_Internal_PresentInfos[i].hash));
+        present.TakeTint();
         present.cSelectableObject::Init(kPresentFlags);
         present.m_Type = eST_RECTANGLE;
         present.mrHalfWidth = 0.5f * m_Presents[0].mv2VisibleSize.x;
