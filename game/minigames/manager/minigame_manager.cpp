@@ -12,6 +12,7 @@
 #include "game/minigames/advancetogo/minigame_advancetogo.h"
 #include "game/minigames/bankdividend/minigame_bankdividend.h"
 #include "game/minigames/base/minigame_sounds.h"
+#include "game/minigames/christmasfund/minigame_christmasfund.h"
 #include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "game/minigames/electedchairperson/minigame_electedchairperson.h"
 #include "game/minigames/fe/minigame_fe_link.h"
@@ -20,6 +21,7 @@
 #include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
+#include "game/minigames/saleofstock/minigame_saleofstock.h"
 #include "game/minigames/schooltax/minigame_schooltax.h"
 #include "game/minigames/tracker/variable_tracker.h"
 #include "game/minigames/trainride/minigame_trainride.h"
@@ -95,6 +97,8 @@ void cMiniGameManager::Create() {
     RegisterMiniGame(eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>());
     RegisterMiniGame(eMiniGame_SchoolTax, MiniGameClassInfoOf<cMiniGameSchoolTax>());
     RegisterMiniGame(eMiniGame_DoctorsFee, MiniGameClassInfoOf<cMiniGameDoctorsFee>());
+    RegisterMiniGame(eMiniGame_SaleOfStock, MiniGameClassInfoOf<cMiniGameSaleOfStock>());
+    RegisterMiniGame(eMiniGame_ChristmasFund, MiniGameClassInfoOf<cMiniGameChristmasFund>());
     gVariableTracker.Create();
 }
 
