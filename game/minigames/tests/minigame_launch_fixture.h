@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/manager/asset_handler.h"
+#include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "game/minigames/framework/minigame_framework.h"
@@ -23,8 +24,10 @@
 class MiniGameLaunchTest : public ::testing::Test {
 protected:
     static constexpr float kRate = 1.0f / 20.0f;
+    std::uint32_t mSavedRandPos = 0;
 
     void SetUp() override {
+        mSavedRandPos = RandTablePos;
         mSavedRate = KRELL::Clocks::Dispatcher::GetSimRate();
         KRELL::Clocks::Dispatcher::SetSimRate(kRate);
         mSavedAspect = cRenderFrameWork::GetMe()->GetDisplayAspect();
@@ -44,6 +47,15 @@ protected:
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
         KRELL::Clocks::Dispatcher::SetSimRate(mSavedRate);
         cRenderFrameWork::GetMe()->SetDisplayAspect(mSavedAspect);
+        // Games draw from the shared random table and read the seats: later tests see both as they were.
+        RandTablePos = mSavedRandPos;
+        for (bool& human : manager.mData.mabIsPlayerHuman) {
+            human = false;
+        }
+        for (std::int32_t& wealth : manager.mData.manPlayerTotalWealth) {
+            wealth = 0;
+        }
+        manager.mbIsMinigameOnlyMode = false;
     }
     // A package of the demo disc (null name: an empty one) handed to the component as loaded.
     void Load(cMiniGameComponentFEPackage& component, const char* folder, const char* name) {

@@ -19,17 +19,6 @@ constexpr const char* kNearestRailroadFolder = "nearestrailroad";
 
 class NearestRailroadGameTest : public MiniGameLaunchTest {
 protected:
-    // Launching draws from the shared random table: the tests after these see it as it was.
-    void SetUp() override {
-        mSavedRandPos = RandTablePos;
-        MiniGameLaunchTest::SetUp();
-    }
-    void TearDown() override {
-        MiniGameLaunchTest::TearDown();
-        RandTablePos = mSavedRandPos;
-    }
-    std::uint32_t mSavedRandPos = 0;
-
     // A race of count computer players, loaded and playing; edit changes one recording's text.
     cMiniGameNearestRailroad* Launch(const std::uint8_t count, const std::string& recording = "",
                                      const std::string& from = "", const std::string& to = "") {

@@ -51,20 +51,6 @@ protected:
         manager.Render();
         Frame();
     }
-    // The shared random table is left where it was found: other games' tests replay from it.
-    void SetUp() override {
-        MiniGameLaunchTest::SetUp();
-        mRandPos = RandTablePos;
-    }
-    void TearDown() override {
-        RandTablePos = mRandPos;
-        for (bool& human : manager.mData.mabIsPlayerHuman) {
-            human = false;
-        }
-        manager.mbIsMinigameOnlyMode = false;
-        MiniGameLaunchTest::TearDown();
-    }
-    std::uint32_t mRandPos = 0;
 };
 
 TEST_F(SaleOfStockGameTest, FiveDaysOfComputerCallsEndInScoreOrder) {

@@ -20,21 +20,6 @@ namespace TaxSfx = Sounds::SFX::Minigame::SchoolTax;
 
 class SchoolTaxGameTest : public MiniGameLaunchTest {
 protected:
-    // The computer players draw from the shared random table: the tests after these see it as it was.
-    void SetUp() override {
-        mSavedRandPos = RandTablePos;
-        MiniGameLaunchTest::SetUp();
-    }
-    void TearDown() override {
-        RandTablePos = mSavedRandPos;
-        for (bool& human : manager.mData.mabIsPlayerHuman) {
-            human = false;
-        }
-        for (std::int32_t& wealth : manager.mData.manPlayerTotalWealth) {
-            wealth = 0;
-        }
-        MiniGameLaunchTest::TearDown();
-    }
     // A game of count players, loaded and playing.
     cMiniGameSchoolTax* Launch(const std::uint8_t count) {
         gAudioInterface.Reset();
