@@ -14,29 +14,22 @@
 #include "game/minigames/electedchairperson/minigame_electedchairperson.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/tests/demo_packages.h"
+#include "game/minigames/tests/minigame_launch_fixture.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
 #include "render/framework/render_framework.h"
 
 namespace {
 
-class ElectedChairpersonGameTest : public ::testing::Test {
+class ElectedChairpersonGameTest : public MiniGameLaunchTest {
 protected:
     static constexpr const char* kFolder = "electedchairperson";
     using PerPlayer = cMGComponentElectedChairpersonPerPlayer;
 
     void SetUp() override {
-        mSavedRate = KRELL::Clocks::Dispatcher::GetSimRate();
-        KRELL::Clocks::Dispatcher::SetSimRate(1.0f / 20.0f);
-        mSavedAspect = cRenderFrameWork::GetMe()->GetDisplayAspect();
-        cRenderFrameWork::GetMe()->SetDisplayAspect(16.0f / 9.0f);
-        manager.SetStreamCalls({[](std::int32_t, const char*) { return 1; }, [](std::int32_t) { return 1; }});
-        manager.Create();
-        manager.Init();
+        MiniGameLaunchTest::SetUp();
         // A missing object is told to this flag, which the tests read.
-        gMiniGameFEngLink.mpbInvalidFEngObjectRequested = &FETestObjects::sInvalidRequested;
         FETestObjects::sInvalidRequested = false;
-        gVantor.m_State = Vantor::IN_GAME;
         gAudioInterface.Reset();
         manager.mbIsMinigameOnlyMode = true;
         const eMiniGameWealth wealth[4] = {eMiniGameWealth_Richest, eMiniGameWealth_Rich, eMiniGameWealth_Average,
@@ -44,27 +37,10 @@ protected:
         std::copy(std::begin(wealth), std::end(wealth), std::begin(manager.maeMinigameModeWealth));
     }
     void TearDown() override {
-        manager.ExitMiniGame(false);
-        PressStart(false);
-        manager.mbIsMinigameOnlyMode = false;
         manager.GetManager().mu8NumPlayers = 4;
-        std::fill(std::begin(manager.GetManager().mabIsPlayerHuman), std::end(manager.GetManager().mabIsPlayerHuman),
-                  false);
-        gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;
-        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
-        KRELL::Clocks::Dispatcher::SetSimRate(mSavedRate);
-        cRenderFrameWork::GetMe()->SetDisplayAspect(mSavedAspect);
+        MiniGameLaunchTest::TearDown();
     }
-    void Load(cMiniGameComponentFEPackage& component, const char* folder, const char* name) {
-        FEPackage* package = name != nullptr ? mPackages.Load(folder, name) : &mEmptyPackage;
-        ASSERT_NE(package, nullptr);
-        cMiniGameComponentFEPackage::PackageLoadedCallback(package, &component);
-    }
-    static void PressStart(const bool pressed) {
-        sLocalMenuInput& input = InputManager::GetControllerMenuInput(0);
-        input.StartState = pressed;
-        input.StartChanged = pressed;
-    }
+    // A frame drawn, then stepped, with the game clock running on.
     void Frame(const bool start = false) {
         PressStart(start);
         cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
@@ -138,13 +114,6 @@ protected:
         }
         return scores;
     }
-
-    FETestObjects mObjects;
-    DemoPackages mPackages;
-    FEPackage mEmptyPackage;
-    cMiniGameManager& manager = gMiniGameManager;
-    float mSavedRate = 0.0f;
-    float mSavedAspect = 0.0f;
 };
 
 TEST_F(ElectedChairpersonGameTest, ABallotCountsOnceForItsOwnerWhoeverClicksIt) {

@@ -18,6 +18,7 @@
 #include "game/minigames/getoutofjail/minigame_getoutofjail.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/minigames/tests/demo_packages.h"
+#include "game/minigames/tests/minigame_launch_fixture.h"
 #include "game/minigames/tracker/variable_tracker.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
@@ -33,35 +34,11 @@ namespace Sfx = Sounds::SFX::Minigame;
 constexpr const char* kGetOutOfJailFolder = "getoutofjail";
 constexpr const char* kWealthNames[4] = {"Richest", "Rich", "Average", "Poor"};
 
-class GetOutOfJailGameTest : public ::testing::Test {
+class GetOutOfJailGameTest : public MiniGameLaunchTest {
 protected:
     void SetUp() override {
-        mSavedRate = KRELL::Clocks::Dispatcher::GetSimRate();
-        KRELL::Clocks::Dispatcher::SetSimRate(1.0f / 20.0f);
-        mSavedAspect = cRenderFrameWork::GetMe()->GetDisplayAspect();
-        cRenderFrameWork::GetMe()->SetDisplayAspect(16.0f / 9.0f);
-        manager.SetStreamCalls({[](std::int32_t, const char*) { return 1; }, [](std::int32_t) { return 1; }});
-        manager.Create();
-        manager.Init();
-        gMiniGameFEngLink.mpbInvalidFEngObjectRequested = &FETestObjects::sInvalidRequested;
-        gVantor.m_State = Vantor::IN_GAME;
+        MiniGameLaunchTest::SetUp();
         gAudioInterface.Reset();
-    }
-    void TearDown() override {
-        manager.ExitMiniGame(false);
-        PressStart(false);
-        for (std::int32_t& wealth : manager.GetManager().manPlayerTotalWealth) {
-            wealth = 0;
-        }
-        gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;
-        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
-        KRELL::Clocks::Dispatcher::SetSimRate(mSavedRate);
-        cRenderFrameWork::GetMe()->SetDisplayAspect(mSavedAspect);
-    }
-    void Load(cMiniGameComponentFEPackage& component, const char* folder, const char* name) {
-        FEPackage* package = name != nullptr ? mPackages.Load(folder, name) : &mEmptyPackage;
-        ASSERT_NE(package, nullptr);
-        cMiniGameComponentFEPackage::PackageLoadedCallback(package, &component);
     }
     // Every recording of the demo disc, handed over as its stream would; edit may change a recording's text.
     void LoadRecordings(const std::function<void(const std::string&, std::string&)>& edit = nullptr) {
@@ -75,29 +52,9 @@ protected:
                 if (edit) {
                     edit(name, source);
                 }
-                Tools::VtsRecording recording;
-                std::string error;
-                ASSERT_TRUE(Tools::ParseVtsSource(source, recording, error)) << name << ": " << error;
-                mRecordings.emplace_back();
-                ASSERT_TRUE(Tools::BuildVts(recording, mRecordings.back(), error)) << error;
-                cVoskFileIdentifier id;
-                const std::string file = "Data\\MiniGames\\" + name + ".vts";
-                id.SetFileName(file.c_str(), "VTS");
-                ASSERT_TRUE(gVariableTracker.Assets().Init(mRecordings.back().data(),
-                                                           static_cast<std::uint32_t>(mRecordings.back().size()), &id));
+                RegisterRecording(name, source);
             }
         }
-    }
-    static void PressStart(const bool pressed) {
-        sLocalMenuInput& input = InputManager::GetControllerMenuInput(0);
-        input.StartState = pressed;
-        input.StartChanged = pressed;
-    }
-    void Frame(const bool start = false) {
-        PressStart(start);
-        const cTime now(0);
-        manager.Update(&now);
-        PressStart(false);
     }
     // Launches with players seats (humans as given), loads everything and runs up to the start of play.
     cMiniGameGetOutOfJail* Launch(const std::uint8_t players, const std::array<bool, 4> humans = {},
@@ -152,14 +109,6 @@ protected:
                   std::end(manager.GetManager().mau8ResultIndicesForPlayer), places.begin());
         return places;
     }
-
-    FETestObjects mObjects;
-    DemoPackages mPackages;
-    FEPackage mEmptyPackage;
-    std::vector<std::vector<std::uint8_t>> mRecordings;
-    cMiniGameManager& manager = gMiniGameManager;
-    float mSavedRate = 0.0f;
-    float mSavedAspect = 0.0f;
 };
 
 TEST_F(GetOutOfJailGameTest, ComputerPlayersSawToTheirResults) {

@@ -91,6 +91,10 @@ protected:
             ASSERT_NE(at, std::string::npos) << from;
             text.replace(at, from.size(), to);
         }
+        RegisterRecording(name, text);
+    }
+    // A recording's text built and handed over under its disc name, as its stream would.
+    void RegisterRecording(const std::string& name, const std::string& text) {
         Tools::VtsRecording recording;
         std::string error;
         ASSERT_TRUE(Tools::ParseVtsSource(text, recording, error)) << name << ": " << error;
