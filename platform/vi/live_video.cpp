@@ -10,6 +10,7 @@
 #include "platform/gx/display_tap.h"
 #include "platform/os/os_reset.h"
 #include "platform/sc/sc.h"
+#include "platform/vi/sdl_calls.h"
 #include "platform/vi/vi.h"
 
 namespace Host::LiveVideo {
@@ -69,17 +70,17 @@ bool Upload(Window& w) {
     }
     if (w.texture == nullptr || w.textureWidth != w.pictureWidth || w.textureHeight != w.pictureHeight) {
         if (w.texture != nullptr) {
-            SDL_DestroyTexture(w.texture);
+            Sdl()->DestroyTexture(w.texture);
         }
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w.pictureWidth,
-                                      w.pictureHeight);
+        w.texture = Sdl()->CreateTexture(w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                         w.pictureWidth, w.pictureHeight);
         w.textureWidth = w.pictureWidth;
         w.textureHeight = w.pictureHeight;
         if (w.texture == nullptr) {
             return false;
         }
     }
-    SDL_UpdateTexture(w.texture, nullptr, w.picture.data(), w.pictureWidth * 4);
+    Sdl()->UpdateTexture(w.texture, nullptr, w.picture.data(), w.pictureWidth * 4);
     w.redraw = true;
     return true;
 }
@@ -90,17 +91,17 @@ void Present(Window& w) {
         return;
     }
     w.redraw = false;
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
+    Sdl()->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    Sdl()->RenderClear(w.renderer);
     if (shown) {
         int width = 0;
         int height = 0;
-        SDL_GetRendererOutputSize(w.renderer, &width, &height);
+        Sdl()->GetRendererOutputSize(w.renderer, &width, &height);
         const Rect r = FitPicture(width, height, Wide());
         const SDL_Rect dest{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(w.renderer, w.texture, nullptr, &dest);
+        Sdl()->RenderCopy(w.renderer, w.texture, nullptr, &dest);
     }
-    SDL_RenderPresent(w.renderer);
+    Sdl()->RenderPresent(w.renderer);
     ++w.presented;
 }
 
@@ -143,33 +144,40 @@ bool Open(std::string* error) {
     if (gWindow != nullptr) {
         return true;
     }
-    // The host layer turns signals into the power and reset buttons itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* missing = nullptr;
+    if (Sdl(&missing) == nullptr) {
         if (error != nullptr) {
-            *error = SDL_GetError();
+            *error = missing;
+        }
+        return false;
+    }
+    // The host layer turns signals into the power and reset buttons itself.
+    Sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl()->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (Sdl()->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error != nullptr) {
+            *error = Sdl()->GetError();
         }
         return false;
     }
     auto w = std::make_unique<Window>();
     const int width = Wide() ? (kHeight * 16 + 4) / 9 : kHeight * 4 / 3;
-    w->window = SDL_CreateWindow("Vantor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, kHeight,
-                                 SDL_WINDOW_RESIZABLE);
+    w->window = Sdl()->CreateWindow("Vantor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, kHeight,
+                                    SDL_WINDOW_RESIZABLE);
     if (w->window != nullptr) {
-        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        w->renderer = Sdl()->CreateRenderer(w->window, -1, 0);
         if (w->renderer == nullptr) {
-            w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+            w->renderer = Sdl()->CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
     if (w->renderer == nullptr) {
         if (error != nullptr) {
-            *error = SDL_GetError();
+            *error = Sdl()->GetError();
         }
         if (w->window != nullptr) {
-            SDL_DestroyWindow(w->window);
+            Sdl()->DestroyWindow(w->window);
         }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     w->owner = std::this_thread::get_id();
@@ -187,12 +195,12 @@ void Close() {
     SetRetraceHook(nullptr);
     SetDisplaySink(nullptr);
     if (gWindow->texture != nullptr) {
-        SDL_DestroyTexture(gWindow->texture);
+        Sdl()->DestroyTexture(gWindow->texture);
     }
-    SDL_DestroyRenderer(gWindow->renderer);
-    SDL_DestroyWindow(gWindow->window);
+    Sdl()->DestroyRenderer(gWindow->renderer);
+    Sdl()->DestroyWindow(gWindow->window);
     gWindow.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool IsOpen() {
@@ -212,12 +220,12 @@ Rect WindowArea() {
         return {};
     }
     Rect r;
-    SDL_GetWindowSize(gWindow->window, &r.w, &r.h);
+    Sdl()->GetWindowSize(gWindow->window, &r.w, &r.h);
     return r;
 }
 
 std::uint32_t WindowId() {
-    return gWindow != nullptr ? SDL_GetWindowID(gWindow->window) : 0;
+    return gWindow != nullptr ? Sdl()->GetWindowID(gWindow->window) : 0;
 }
 
 void SetPaced(bool paced) {
@@ -239,7 +247,7 @@ void Pump() {
     }
     Window& w = *gWindow;
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (Sdl()->PollEvent(&e) != 0) {
         Handle(w, e);
     }
     if (w.pumped != nullptr) {

@@ -3,11 +3,7 @@
 #include <cstring>
 #include <new>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/log.h>
-}
+#include "platform/vp6/libav_calls.h"
 
 struct Vp6Instance {
     AVCodecContext* context = nullptr;
@@ -49,10 +45,11 @@ void CopyPlane(std::uint8_t* target, int targetStride, const std::uint8_t* sourc
     }
 }
 
-void Release(Vp6Instance* in) {
-    avcodec_free_context(&in->context);
-    av_packet_free(&in->packet);
-    av_frame_free(&in->frame);
+// Only instances made with the calls loaded exist, so releasing one finds them loaded.
+void Release(const LibavCalls& av, Vp6Instance* in) {
+    av.freeContext(&in->context);
+    av.packetFree(&in->packet);
+    av.frameFree(&in->frame);
     if (in->picture != nullptr) {
         duck_free(in->picture);
     }
@@ -62,7 +59,11 @@ void Release(Vp6Instance* in) {
 class LibavBackend final : public iVp6Backend {
 public:
     int InitLibrary() override {
-        av_log_set_level(AV_LOG_QUIET);  // a rejected frame is reported by the result, not on the terminal
+        const LibavCalls* const av = Libav();
+        if (av == nullptr) {
+            return -1;
+        }
+        av->logSetLevel(AV_LOG_QUIET);  // a rejected frame is reported by the result, not on the terminal
         return 0;
     }
     void DeInitLibrary() override {}
@@ -72,7 +73,11 @@ public:
         if (width < 1 || height < 1 || width > kVp6MaxSide || height > kVp6MaxSide) {
             return -1;
         }
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_VP6);
+        const LibavCalls* const av = Libav();
+        if (av == nullptr) {
+            return -1;
+        }
+        const AVCodec* codec = av->findDecoder(AV_CODEC_ID_VP6);
         if (codec == nullptr) {
             return -1;
         }
@@ -82,20 +87,20 @@ public:
         }
         in->width = width;
         in->height = height;
-        in->context = avcodec_alloc_context3(codec);
-        in->packet = av_packet_alloc();
-        in->frame = av_frame_alloc();
+        in->context = av->allocContext(codec);
+        in->packet = av->packetAlloc();
+        in->frame = av->frameAlloc();
         const std::size_t bytes = Vp6PictureBytes(width, height);
         in->picture = static_cast<std::uint8_t*>(duck_malloc(bytes));
         if (in->context == nullptr || in->packet == nullptr || in->frame == nullptr || in->picture == nullptr) {
-            Release(in);
+            Release(*av, in);
             return -1;
         }
         in->context->width = width;
         in->context->height = height;
         in->context->thread_count = 1;
-        if (avcodec_open2(in->context, codec, nullptr) < 0) {
-            Release(in);
+        if (av->open(in->context, codec, nullptr) < 0) {
+            Release(*av, in);
             return -1;
         }
         // Black until the first picture: Y 16, U and V 128.
@@ -108,7 +113,7 @@ public:
 
     void StopDecoder(VP6_INSTANCE* instance) override {
         if (*instance != nullptr) {
-            Release(*instance);
+            Release(*Libav(), *instance);
             *instance = nullptr;
         }
     }
@@ -122,16 +127,17 @@ public:
             return -1;
         }
         // The chunk lies in the stream's ring without the decoder's read-ahead padding: copy it.
-        if (av_new_packet(in->packet, static_cast<int>(size)) < 0) {
+        const LibavCalls& av = *Libav();
+        if (av.newPacket(in->packet, static_cast<int>(size)) < 0) {
             return -1;
         }
         std::memcpy(in->packet->data, data, size);
-        int result = avcodec_send_packet(in->context, in->packet);
-        av_packet_unref(in->packet);
+        int result = av.sendPacket(in->context, in->packet);
+        av.packetUnref(in->packet);
         if (result < 0) {
             return -1;
         }
-        result = avcodec_receive_frame(in->context, in->frame);
+        result = av.receiveFrame(in->context, in->frame);
         if (result < 0) {
             return -1;
         }
@@ -143,7 +149,7 @@ public:
             CopyPlane(c.UBuffer, c.UVStride, f.data[1], f.linesize[1], in->width / 2, in->height / 2);
             CopyPlane(c.VBuffer, c.UVStride, f.data[2], f.linesize[2], in->width / 2, in->height / 2);
         }
-        av_frame_unref(in->frame);
+        av.frameUnref(in->frame);
         return fits ? 0 : -1;
     }
 

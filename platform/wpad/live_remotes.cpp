@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/vi/live_video.h"
+#include "platform/vi/sdl_calls.h"
 #include "platform/wpad/live_keys.h"
 #include "platform/wpad/wpad_host.h"
 
@@ -212,18 +213,18 @@ void OnEvent(const SDL_Event& e) {
     LiveRemotes& remotes = gBackend->remotes;
     if (e.type == SDL_CONTROLLERDEVICEADDED) {
         // Opened controllers stay open until they are unplugged; SDL closes the rest when it quits.
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (SDL_GameController* pad = Sdl()->GameControllerOpen(e.cdevice.which)) {
+            const SDL_JoystickID id = Sdl()->JoystickInstanceID(Sdl()->GameControllerGetJoystick(pad));
             if (!remotes.AttachController(id)) {
-                SDL_GameControllerClose(pad);
+                Sdl()->GameControllerClose(pad);
             }
         }
         return;
     }
     if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
         if (remotes.DetachController(e.cdevice.which)) {
-            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) {
-                SDL_GameControllerClose(pad);
+            if (SDL_GameController* pad = Sdl()->GameControllerFromInstanceID(e.cdevice.which)) {
+                Sdl()->GameControllerClose(pad);
             }
         }
         return;
@@ -249,7 +250,9 @@ bool StartLiveRemotes() {
     LiveVideo::SetEventSink(&OnEvent, &OnPumped);
     // Without controller support the keyboard and mouse still play; plugged controllers arrive as
     // device-added events from here on.
-    static_cast<void>(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER));
+    if (const SdlCalls* const sdl = Sdl()) {
+        static_cast<void>(sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER));
+    }
     return true;
 }
 
@@ -260,8 +263,8 @@ void StopLiveRemotes() {
     LiveVideo::SetEventSink(nullptr, nullptr);
     gBackend->remotes.End();
     gBackend.reset();
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (Sdl() != nullptr && Sdl()->WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
+        Sdl()->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 }
 
