@@ -275,7 +275,12 @@ TEST(ScriptManagerServices, TheGameFlowAndTheScriptsReachTheOneManager) {
     flow->ResetGameState();
     EXPECT_FALSE(gScriptManager.m_SuspendProgressUpdate);
     flow->ClearAllZoneSubstitutes();
+    // The level load's clearing reaches the timers scripts started.
+    ASSERT_EQ(gScriptManager.StartTimer(
+                  1.0f, 0, [](Hybrid*, std::int32_t) {}, nullptr),
+              0);
     flow->RemoveAllTimerCallbacks();
+    EXPECT_EQ(gScriptManager.m_TimerInfos[0].m_fpCallback, nullptr);
     flow->SetFastBatchUnloading(true);
     EXPECT_EQ(gScriptManager.GetGlobalScript(), nullptr);
     ASSERT_EQ(gScriptManager.Init(), eCALL_SUCCESS);
