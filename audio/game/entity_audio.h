@@ -18,6 +18,11 @@ public:
     // The emitter of the slot that plays the event, or null.
     virtual audio::IEmitter* Play(std::uint32_t category, std::uint32_t event, AudioPriority::EAudioPriority priority,
                                   bool flag, const cVector& position) = 0;
+    // Moves a playing stream; false when no such stream plays.
+    virtual bool SetEmitterPosition(std::uint32_t /*category*/, std::uint32_t /*event*/, const cVector& /*position*/) {
+        return false;
+    }
+    virtual void StopStream(std::uint32_t /*category*/, std::uint32_t /*event*/) {}
 };
 
 class AudioCollisionManager {

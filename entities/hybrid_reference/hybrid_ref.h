@@ -66,6 +66,8 @@ public:
     [[nodiscard]] Hybrid* GetHybrid() const { return mpHybrid; }
     [[nodiscard]] std::uint32_t GetNameHash() const { return mNameHash; }
     [[nodiscard]] bool IsBound() const { return mpHybrid != nullptr; }
+    // The next reference in the bound hybrid's client list (which starts at its mpClients).
+    [[nodiscard]] HybridRef* NextClient() const { return mpHybrid != nullptr ? mpNext : nullptr; }
     [[nodiscard]] bool IsWaiting() const { return mpHybrid == nullptr && mNameHash != 0 && mParked; }
 
     // The pending table: waiting references by the low byte of their hash, newest first.

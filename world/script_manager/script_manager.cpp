@@ -1,16 +1,17 @@
 #include "world/script_manager/script_manager.h"
 
-#include "entities/hybrids/scripts/script_types.h"
+#include "entities/hybrids/scripts/script_base.h"
+#include "framework/commandline/command_line.h"
 
 ScriptManager gScriptManager;
 
 namespace {
 
-[[nodiscard]] bool ValidId(std::int32_t id) {
+[[nodiscard]] bool ScriptManagerValidId(std::int32_t id) {
     return id > 0 && id < ScriptManager::kScriptIdLimit;
 }
 
-const bool s_Installed = [] {
+const bool s_ScriptManagerInstalled = [] {
     Service<iScriptManagerServices>::Install(&gScriptManager);
     Service<iFlowWorldServices>::Install(&gScriptManager);
     return true;
@@ -35,19 +36,79 @@ void ScriptManager::MissionSet::Set(std::int32_t id, bool on) {
 }
 
 eCallResult ScriptManager::Init() {
+    m_LastTick = cTime(0);
     for (HybridRef& script : m_Scripts) {
         script.UnRegister();
     }
-    m_GameState = GameState{};
+    m_PrimaryScript = 0;
+    m_PrimaryScriptSafetyLastFrame = false;
+    m_PrimaryScriptSafetyThisFrame = false;
     m_MissionDiGraphLinks.fill(MissionDiGraphLink{});
+    m_ChapterFinalMissions.fill(0);
+    m_GameState.m_Available = MissionSet{};
+    m_GameState.m_Complete = MissionSet{};
+    ClearServiceRecords();
+    InitialiseCLI();
+    if (KRELL::Framework::CommandLine::FindOption("AllSpells")) {
+        m_AllSpellsUnlocked = true;
+    }
+    m_GameState.m_CurrentChapterId = ChapterId::NONE;
     m_SuspendProgressUpdate = false;
-    m_IsInMinigame = false;
     UpdateChapter();
+    UpdateSpellsUnlocked();
+    m_OverrideIsWandOutAllowed = false;
+    m_IsInMinigame = false;
+    m_DisplayMissionStatus = false;
+    m_SpellAvailabilityOverridden &= ~0xFFFFu;
+    m_TasksStartedPromptHandle = -1;
+    m_OverviewMapPromptHandle = -1;
+    return eCALL_SUCCESS;
+}
+
+void ScriptManager::ClearServiceRecords() {
+    for (ScriptRecords::TextInfo& text : m_TextInfos) {
+        text.m_Track.UnRegister();
+        text.m_pText = nullptr;
+        text.m_Expiry = cTime(0);
+    }
+    for (ScriptRecords::TimerInfo& timer : m_TimerInfos) {
+        timer.m_fpCallback = nullptr;
+        timer.m_Hybrid.UnRegister();
+    }
+    ClearSoundRecords();
+    for (ScriptRecords::NonCombatSpellCast& cast : m_NonCombatSpellCasts) {
+        cast.m_Target.UnRegister();
+        cast.m_Frames = 0;
+    }
+    for (ScriptRecords::EntityMovementInfo& movement : m_EntityMovementInfos) {
+        movement.m_Entity.UnRegister();
+        movement.m_Type = ScriptRecords::eEMT_NONE;
+    }
+    m_TriggerInfos.fill(ScriptRecords::TriggerInfo{});
+    m_ZoneModifierInfos.fill(ScriptRecords::ZoneModifierInfo{});
+    for (ScriptRecords::FadeInfo& fade : m_FadeInfos) {
+        fade.m_Entity.UnRegister();
+    }
+    mGameProperty.fill(ScriptRecords::sGameProperty{});
+}
+
+eCallResult ScriptManager::SimUpdate(const cTime& time) {
+    m_LastTick = time;
+    DisplayMissionStatus(time);
+    UpdateDebugText(time);
+    UpdateCallbackTimers(time);
+    UpdateAudioEmitters(time);
+    UpdateFakedNonCombatSpellCasts(time);
+    UpdateEntityMovement(time);
+    UpdateTriggerCache(time);
+    UpdateFades(time);
+    UpdatePrimaryMission();
+    UpdateActiveMissionCountText();
     return eCALL_SUCCESS;
 }
 
 void ScriptManager::RegisterScript(Hybrid* script, std::int32_t id) {
-    if (!ValidId(id)) {
+    if (!ScriptManagerValidId(id)) {
         return;  // the base script id 0 has no slot
     }
     HybridRef& slot = m_Scripts[static_cast<std::size_t>(id)];
@@ -58,96 +119,40 @@ void ScriptManager::RegisterScript(Hybrid* script, std::int32_t id) {
 }
 
 void ScriptManager::UnregisterScript(std::int32_t id) {
-    if (ValidId(id)) {
+    if (ScriptManagerValidId(id)) {
         m_Scripts[static_cast<std::size_t>(id)].UnRegister();
     }
 }
 
 Hybrid* ScriptManager::GetScript(std::int32_t id) const {
-    return ValidId(id) ? m_Scripts[static_cast<std::size_t>(id)].GetHybrid() : nullptr;
+    return ScriptManagerValidId(id) ? m_Scripts[static_cast<std::size_t>(id)].GetHybrid() : nullptr;
+}
+
+cHybridScriptBase* ScriptManager::Script(std::int32_t id) const {
+    // Only script hybrids register themselves, but the service takes any hybrid.
+    return dynamic_cast<cHybridScriptBase*>(GetScript(id));
 }
 
 Hybrid* ScriptManager::GetGlobalScript() const {
-    return GetScript(cHybridScriptGlobal::kScriptId);
+    return GetScript(ScriptId::GLOBAL);
 }
 
-bool ScriptManager::GetMissionAvailable(std::int32_t id) const {
-    return id != 0 && m_GameState.m_Available.Get(id);
-}
-
-bool ScriptManager::GetMissionComplete(std::int32_t id) const {
-    return id != 0 && m_GameState.m_Complete.Get(id);
-}
-
-void ScriptManager::SetCurrentChapter(std::int32_t chapter) {
-    m_GameState.m_CurrentChapterId = chapter;
-    if (chapter != ChapterId::FRONT_END) {
-        m_SuspendProgressUpdate = false;
-        UpdateAvailableMissions();
+void ScriptManager::MoveEntity(Hybrid* entity, EntityMovementType type, const cVector& movement, float seconds) {
+    if (entity == nullptr) {
+        return;
     }
-}
-
-void ScriptManager::AddMissionLink(std::int32_t from, std::int32_t to) {
-    if (!ValidId(from) || !ValidId(to)) {
-        return;  // a link to a script id without a bit could never be satisfied and would be retried for ever
-    }
-    for (MissionDiGraphLink& link : m_MissionDiGraphLinks) {
-        if (link.m_PrevId == 0 && link.m_NextId == 0) {
-            link = {from, to};
-            return;
+    for (ScriptRecords::EntityMovementInfo& record : m_EntityMovementInfos) {
+        if (record.m_Type != ScriptRecords::eEMT_NONE) {
+            continue;
         }
+        record.m_Entity.Register(entity);
+        record.m_StartPosition = entity->mPosition;
+        record.m_Movement = movement;
+        record.m_StartTime = m_LastTick;
+        cTime duration;
+        duration.SetTimeSeconds(seconds);
+        record.m_EndTime = m_LastTick + duration;
+        record.m_Type = type;
+        return;
     }
-}
-
-void ScriptManager::SetMissionAvailable(std::int32_t id, bool available) {
-    m_GameState.m_Available.Set(id, available);
-    if (available) {
-        if (auto* script = static_cast<cHybridScriptBase*>(GetScript(id))) {
-            script->MissionAvailable();
-        }
-    }
-}
-
-void ScriptManager::SetMissionComplete(std::int32_t id, bool complete) {
-    m_GameState.m_Complete.Set(id, complete);
-    UpdateAvailableMissions();
-    UpdateChapter();
-}
-
-void ScriptManager::UpdateAvailableMissions() {
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (const MissionDiGraphLink& link : m_MissionDiGraphLinks) {
-            if (link.m_PrevId == 0 || !GetMissionComplete(link.m_PrevId) || GetMissionAvailable(link.m_NextId)) {
-                continue;
-            }
-            bool ready = true;
-            for (const MissionDiGraphLink& other : m_MissionDiGraphLinks) {
-                if (other.m_NextId == link.m_NextId && (other.m_PrevId == 0 || !GetMissionComplete(other.m_PrevId))) {
-                    ready = false;
-                    break;
-                }
-            }
-            if (ready) {
-                SetMissionAvailable(link.m_NextId, true);
-                changed = true;
-                break;
-            }
-        }
-    }
-}
-
-void ScriptManager::ResetGameState() {
-    Hybrid* global = GetGlobalScript();
-    if (global != nullptr && global->mTypeID == cHybridScriptGlobal::mBaseID) {
-        static_cast<cHybridScriptGlobal*>(global)->ResetGameState();
-    }
-    m_SuspendProgressUpdate = true;
-    if (m_GameState.m_CurrentChapterId != ChapterId::FRONT_END) {
-        m_SuspendProgressUpdate = false;
-        UpdateAvailableMissions();
-    }
-    m_SuspendProgressUpdate = false;
-    UpdateAvailableMissions();
 }
