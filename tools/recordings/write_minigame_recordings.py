@@ -130,7 +130,7 @@ class Saw:
         return not self.completed and bar < len(self.vert) and self.vertical == bool(self.vert[bar])
 
 
-def jail_run(name, wealth, k):
+def jail_run(name, wealth, k, taken=None):
     rng = random.Random(name)
     vert, slots, sprites = layouts_for(wealth, k)
     saw = Saw(vert, slots)
@@ -263,7 +263,7 @@ class Truck:
         if self.state == "spinning":
             self.speed = 150.0
             self.spin_frames += 1
-            if self.spin_frames > 20:  # one second at 20 updates a second
+            if self.spin_frames > 21:  # more than one second at 20 updates a second, the hit's update counted
                 self.state = "driving"
         elif self.state == "driving":
             self.vel = f32(steering * self.speed / 480.0) if self.speed < 480.0 else steering
@@ -281,12 +281,24 @@ class Truck:
             self.crossed = frame
 
 
-def race_run(name, wealth, k):
-    rng = random.Random(name)
+def race_run(name, wealth, k, taken=None):
+    """A drive whose crossing step no other run of the wealth shares, so that equal wealths never tie."""
+    taken = set() if taken is None else taken
+    for attempt in range(100):
+        text, size, crossed = race_attempt("%s/%d" % (name, attempt) if attempt else name, name, wealth)
+        if crossed not in taken:
+            taken.add(crossed)
+            return text, size
+    raise SystemExit("no drive of its own for " + name)
+
+
+def race_attempt(seed, name, wealth):
+    rng = random.Random(seed)
     weave_rows = rng.randint(3, 6)
     rows = road(rng, wealth, weave_rows)
-    look = rng.choice([60, 90, 130, 170, 220, 300])  # how far ahead the driver reads the road
-    gain = rng.choice([2.0, 3.0, 5.0])
+    # How far ahead the driver reacts to a row: the richer, the later, so the more it runs into.
+    look = rng.choice([[120, 180, 240, 300], [200, 260, 320, 400], [280, 360, 440], [400, 500, 600, 700]][wealth])
+    gain = rng.choice([1.5, 2.0, 3.0, 4.0, 6.0])
     truck = Truck()
     steer = []
     spins = 0
@@ -296,10 +308,10 @@ def race_run(name, wealth, k):
         straight = not ahead or ahead[0] >= weave_rows
         if straight:
             target = 0.0
+        elif row_distance(ahead[0]) - truck.d > look:
+            target = truck.x  # nothing near enough yet: straight on
         else:
             n = ahead[0]
-            if row_distance(n) - truck.d > look + 50.0 * gain:
-                n = ahead[1] if len(ahead) > 1 and ahead[1] < weave_rows else n
             here = min(range(3), key=lambda lane: abs(lane_centre(lane) - 89.0 * truck.x))
             free = [lane for lane in range(3) if rows[n][lane] == -1]
             lane = min(free, key=lambda lane: (abs(lane - here), lane))
@@ -330,7 +342,7 @@ def race_run(name, wealth, k):
     out += ["header i32 %d %d %d" % tuple(r) for r in rows]
     out.append("column f32 1")
     out += runs(steer)
-    return "\n".join(out) + "\n", 16 + 4 + 80 + 240 + 4 * len(steer)
+    return "\n".join(out) + "\n", 16 + 4 + 80 + 240 + 4 * len(steer), crossed
 
 
 def race_cross(rows, steer):
@@ -347,9 +359,10 @@ def main():
     for game, folder, make in (("GetOutOfJail", "getoutofjail", jail_run), ("AdvanceToGo", "advancetogo", race_run)):
         total = 0
         for wealth, wname in enumerate(WEALTHS):
+            taken = set()
             for k in range(6):
                 name = "%s_%s%d" % (game, wname, k)
-                text, size = make(name, wealth, k)
+                text, size = make(name, wealth, k, taken)
                 (root / folder / (name + ".vts.txt")).write_text(text)
                 total += (size + 31) // 32 * 32
         print("%s: %d bytes of recordings" % (game, total))

@@ -1,11 +1,13 @@
 // The demo disc's recorded runs of the jail break and the truck race, replayed through each game's own
 // rules as the tracker feeds them: the recorded frames, then the last one held. A run is kept only up to
 // its last change of input, so the held frame must carry it through: every cell escapes within the time
-// limit and every truck crosses the line without running into anything once its recording has ended.
+// limit and every truck crosses the line without running into anything once its recording has ended,
+// no two of one wealth in the same update.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -71,6 +73,7 @@ TEST(RecordedRuns, EveryJailBreakEscapesWithinTheTimeLimit) {
 TEST(RecordedRuns, EveryTruckCrossesAndTheHeldSteeringHitsNothing) {
     using namespace AdvanceToGo;
     for (std::int32_t wealth = 0; wealth < 4; ++wealth) {
+        std::set<std::uint32_t> crossings;  // equally wealthy computers never cross in the same update
         for (int k = 0; k < 6; ++k) {
             const std::string name = std::string("AdvanceToGo_") + kRecordedRunWealths[wealth] + std::to_string(k);
             SCOPED_TRACE(name);
@@ -101,6 +104,7 @@ TEST(RecordedRuns, EveryTruckCrossesAndTheHeldSteeringHitsNothing) {
                     << "a hit on update " << update << " of the held steering";
             }
             EXPECT_EQ(truck.m_CarState, eCS_SpeedingAway) << "not across the line after " << update << " updates";
+            EXPECT_TRUE(crossings.insert(update).second) << "crosses on update " << update << " as another does";
         }
     }
 }
