@@ -131,7 +131,18 @@ class Saw:
 
 
 def jail_run(name, wealth, k, taken=None):
-    rng = random.Random(name)
+    """A sawing whose escape update no other run of the wealth shares, so that equal wealths never tie."""
+    taken = set() if taken is None else taken
+    for attempt in range(100):
+        text, size, escapes = jail_attempt("%s/%d" % (name, attempt) if attempt else name, name, wealth, k)
+        if escapes not in taken:
+            taken.add(escapes)
+            return text, size
+    raise SystemExit("no sawing of its own for " + name)
+
+
+def jail_attempt(seed, name, wealth, k):
+    rng = random.Random(seed)
     vert, slots, sprites = layouts_for(wealth, k)
     saw = Saw(vert, slots)
     start = rng.randint(2, 14)  # looking for the remote
@@ -194,7 +205,7 @@ def jail_run(name, wealth, k, taken=None):
     out += runs(mag)
     out.append("column u8 1")
     out += runs(flips)
-    return "\n".join(out) + "\n", 16 + 70 + 9 * len(speed)
+    return "\n".join(out) + "\n", 16 + 70 + 9 * len(speed), escapes
 
 
 def escape_frame(vert, slots, speed, flips):

@@ -2,7 +2,7 @@
 // rules as the tracker feeds them: the recorded frames, then the last one held. A run is kept only up to
 // its last change of input, so the held frame must carry it through: every cell escapes within the time
 // limit and every truck crosses the line without running into anything once its recording has ended,
-// no two of one wealth in the same update.
+// no two of one wealth escaping or crossing in the same update.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +36,7 @@ float HeldValue(const Tools::VtsRecording& recording, const std::size_t column, 
 
 TEST(RecordedRuns, EveryJailBreakEscapesWithinTheTimeLimit) {
     for (std::int32_t wealth = 0; wealth < 4; ++wealth) {
+        std::set<std::uint32_t> escapes;  // equally wealthy computers never escape in the same update
         for (int k = 0; k < 6; ++k) {
             const std::string name = std::string("GetOutOfJail_") + kRecordedRunWealths[wealth] + std::to_string(k);
             SCOPED_TRACE(name);
@@ -66,6 +67,7 @@ TEST(RecordedRuns, EveryJailBreakEscapesWithinTheTimeLimit) {
             }
             EXPECT_TRUE(saw.mIsCompleted) << "still " << saw.SawingLeft(layout) << " to saw after 30 s";
             EXPECT_GT(update, run.frames) << "the held frame finishes the job";
+            EXPECT_TRUE(escapes.insert(update).second) << "escapes on update " << update << " as another does";
         }
     }
 }
