@@ -130,12 +130,6 @@ bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
     return dynamic_cast<cMiniGameFramework*>(gMiniGameManager.CurrentGame());
 }
 
-// Games whose stream on the demo disc is larger than the console's mini-game stream buffer: they never load
-// in a program, so they cannot be played yet and are left out.
-bool IsStreamOverItsSlot(const eMiniGame game) {
-    return game == eMiniGame_GetOutOfJail || game == eMiniGame_AdvanceToGo;
-}
-
 // Turns the carousel to the game and presses play; the game is launched.
 bool PickGame(const eMiniGame game) {
     auto* choice = Showing<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
@@ -226,23 +220,18 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
 
     std::vector<eMiniGame> games;
-    std::vector<eMiniGame> playable;
     for (std::int32_t g = 0; g < eMiniGame_NumGames; ++g) {
         if (cMiniGameManager::IsMiniGameRegistered(static_cast<eMiniGame>(g))) {
             games.push_back(static_cast<eMiniGame>(g));
         }
-        if (cMiniGameManager::IsMiniGameRegistered(static_cast<eMiniGame>(g)) &&
-            !IsStreamOverItsSlot(static_cast<eMiniGame>(g))) {
-            playable.push_back(static_cast<eMiniGame>(g));
-        }
     }
-    Check(!playable.empty(), "mini-games in the program");
-    if (playable.empty()) {
+    Check(!games.empty(), "mini-games in the program");
+    if (games.empty()) {
         std::_Exit(1);
     }
 
     // The first game with the two humans, who only press through its screens: players 2 and 3 are computers.
-    Check(PickGame(playable.front()), "the first game launched from the carousel");
+    Check(PickGame(games.front()), "the first game launched from the carousel");
     const cMiniGameManagerData& data = gMiniGameManager.GetManager();
     Check(data.mu8NumPlayers == 4 && data.mabIsPlayerHuman[0] && data.mabIsPlayerHuman[1] &&
               !data.mabIsPlayerHuman[2] && !data.mabIsPlayerHuman[3],
@@ -252,7 +241,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     CheckBackAtTheChoice("the first game", music);
 
     // Quit from the pause menu while it plays again.
-    Check(PickGame(playable.front()), "the first game again");
+    Check(PickGame(games.front()), "the first game again");
     music = FrontEndMusicStarts();
     QuitFromThePause("the first game");
     CheckBackAtTheChoice("the first game, quit", music);
@@ -261,9 +250,6 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     // plays to its results, or, when it has not ended after two and a half minutes of play, is quit.
     std::string unfinished;
     for (const eMiniGame game : games) {
-        if (IsStreamOverItsSlot(game)) {
-            continue;
-        }
         const std::string name = "game " + std::to_string(game);
         gMiniGameManager.SetFlowNumHumanPlayers(0);
         Check(PickGame(game), name + " launched from the carousel");

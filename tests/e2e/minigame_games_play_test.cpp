@@ -29,8 +29,17 @@ struct GamePlayCase {
     int resultsFrame;    // the frame of the results pictured
 };
 
-// The results are pictured once every place has been stamped. GetOutOfJail, AdvanceToGo and BankDividend
-// are not here yet: the first two's streams are larger than the game slot holds, and the third's computer
+// Sawing: the remote's z swings every frame, 700 frames in all.
+std::string SawingScript() {
+    std::string script = "0 82 -\n";
+    for (int stroke = 0; stroke < 350; ++stroke) {
+        script += "0 1 - 0 0 1\n0 1 - 0 0 -1\n";
+    }
+    return script;
+}
+const std::string kSawing = SawingScript();
+
+// The results are pictured once every place has been stamped. BankDividend is not here yet: its computer
 // players never all finish while a human's pointer stands still.
 const GamePlayCase kGamePlayCases[] = {
     // Brakes now and then by tipping the remote forward.
@@ -38,6 +47,10 @@ const GamePlayCase kGamePlayCases[] = {
     {"gotohospital", eMiniGame_GoToHospital, "0 82 -\n0 600 - shake 3\n", 60, 45},
     // The pointer stays where it starts: the presses take nothing, and the prompt never comes.
     {"electedchairperson", eMiniGame_ElectedChairperson, "0 82 -\n0 5 A\n0 30 -\n0 5 A\n", 100, 45},
+    // Saws without ever turning the saw: the first bar falls, and the cell waits there to be caught.
+    {"getoutofjail", eMiniGame_GetOutOfJail, kSawing.c_str(), 100, 45},
+    // Holds the remote level and drives straight up the middle of a dealt road.
+    {"advancetogo", eMiniGame_AdvanceToGo, "0 82 -\n0 1500 - 0 -1 0\n", 100, 45},
 };
 
 [[noreturn]] void PlayGame(const GamePlayCase& game) {

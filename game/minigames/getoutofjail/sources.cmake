@@ -6,4 +6,5 @@ list(APPEND MINIGAMES_SOURCES
     getoutofjail/minigame_getoutofjail.cpp)
 list(APPEND MINIGAMES_TESTS
     tests/getoutofjail_rules_test.cpp
-    tests/getoutofjail_game_test.cpp)
+    tests/getoutofjail_game_test.cpp
+    tests/recorded_runs_test.cpp)
