@@ -105,6 +105,12 @@ TEST_F(BankDividendGameTest, BagsByWealthAndOnlyTheThrowersOwnSafeCollects) {
         }
     }
 
+    // Colours are stored blue first: the first player's bags are blue, the second's red.
+    const FEColor blue = game->maBags[0].GetObject()->GetColor();
+    const FEColor red = game->maBags[6].GetObject()->GetColor();
+    EXPECT_GT(blue.b, blue.r);
+    EXPECT_GT(red.r, red.b);
+
     cMGComponentBankDividendPerPlayer* first = game->PerPlayer(0);
     const FEVector3 safe = first->RootPosition();
     cFEngObjectBag& own = game->maBags[0];
