@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
@@ -102,7 +103,10 @@ TEST_F(BankDividendGameTest, BagsByWealthAndOnlyTheThrowersOwnSafeCollects) {
         for (std::uint32_t b = 0; b < BankDividend::kBagsPerPlayer; ++b) {
             const float x = game->maBags[6 * p + b].GetPosition().x;
             EXPECT_EQ(x == BankDividend::kParkedBagX, b >= expected[p]) << b;
+            // Inside the side limits of a 4:3 display too, where a pointer can reach it and a throw starts.
+            EXPECT_TRUE(b >= expected[p] || std::fabs(x) < cFEngObjectBag::kSideLimit * 480.0f) << b << " at " << x;
         }
+        EXPECT_LT(std::fabs(player->RootPosition().x), cFEngObjectBag::kSideLimit * 480.0f) << "the safe";
     }
 
     // Colours are stored blue first: the first player's bags are blue, the second's red.
