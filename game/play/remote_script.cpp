@@ -63,12 +63,13 @@ bool ParseButtons(std::string_view text, std::uint16_t& buttons) {
     }
 }
 
-bool ParseAcceleration(std::string_view text, float& value) {
+// A finite number no further from 0 than limit.
+bool ParseScriptNumber(std::string_view text, const float limit, float& value) {
     float parsed = 0.0f;
     const char* const end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, parsed);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(parsed) ||
-        std::fabs(parsed) > RemoteScript::kMaxAcceleration) {
+        std::fabs(parsed) > limit) {
         return false;
     }
     value = parsed;
@@ -102,7 +103,7 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
             return Fail(error, number, "more than " + std::to_string(kMaxLines) + " steps");
         }
         if (words.size() != 3 && words.size() != 5 && words.size() != 6) {
-            return Fail(error, number, "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g>]");
+            return Fail(error, number, "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g> | pointer <x> <y>]");
         }
         std::int32_t remote = 0;
         Step step;
@@ -117,15 +118,21 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
         if (!ParseButtons(words[2], step.buttons)) {
             return Fail(error, number, "unknown buttons \"" + std::string(words[2]) + "\"");
         }
-        if (words.size() == 5) {
+        if (words.size() == 6 && words[3] == "pointer") {
+            step.pointing = true;
+            if (!ParseScriptNumber(words[4], 1.0f, step.pointer[0]) ||
+                !ParseScriptNumber(words[5], 1.0f, step.pointer[1])) {
+                return Fail(error, number, "want \"pointer <x> <y>\" with x and y from -1 to 1");
+            }
+        } else if (words.size() == 5) {
             step.shake = words[3] == "shake";
-            if (!step.shake || !ParseAcceleration(words[4], step.acc[0])) {
+            if (!step.shake || !ParseScriptNumber(words[4], RemoteScript::kMaxAcceleration, step.acc[0])) {
                 return Fail(error, number, "want \"shake <g>\" with g from -8 to 8");
             }
             step.acc[2] = 0.0f;
         } else if (words.size() == 6) {
             for (int axis = 0; axis < 3; ++axis) {
-                if (!ParseAcceleration(words[3 + axis], step.acc[axis])) {
+                if (!ParseScriptNumber(words[3 + axis], kMaxAcceleration, step.acc[axis])) {
                     return Fail(error, number, "the acceleration is three numbers from -8 to 8 (g)");
                 }
             }
@@ -156,6 +163,11 @@ Host::Wpad::Sample RemoteScript::Next(std::int32_t remote) {
     sample.buttons = step.buttons;
     for (int axis = 0; axis < 3; ++axis) {
         sample.acc[axis] = step.acc[axis];
+    }
+    if (step.pointing) {
+        sample.dpdValid = 2;
+        sample.pos[0] = step.pointer[0];
+        sample.pos[1] = step.pointer[1];
     }
     if (step.shake && (track.played & 1) != 0) {
         sample.acc[0] = -sample.acc[0];

@@ -1,7 +1,7 @@
 // The engine program on the demo disc, headless, with two scripted remotes: the game select's mini-games,
 // the number of players, a game from the carousel, its results and back to the carousel with the front
-// end's music; back out to the game select; a game quit from the pause menu; then every mini-game the
-// program registers, played the same way.
+// end's music; back out to the game select; a game paused by a remote's press and quit from the pause
+// menu; then every mini-game the program registers, played the same way.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -157,15 +157,45 @@ bool PlayToTheEnd(const int passes) {
 }
 
 // The pause menu's quit, chosen while the game plays.
-void QuitFromThePause(const std::string& name) {
-    Check(RunUntil([] { return gMiniGameManager.CanPauseMinigame(); }, 200), name + ": a game that can pause");
-    gVantor.PauseGameForController(0);  // as the game's pause press does
+void QuitFromTheOpenPause(const std::string& name) {
     auto* pause = WaitFor<DialogBase>(Pause::kPackage);
     Check(pause != nullptr, name + ": the pause menu");
     if (pause != nullptr) {
         pause->ClosingDialog(DialogResult::BUTTON2);  // quit
     }
     Check(RunUntil([] { return RunningGame() == nullptr; }, 100), name + ": the quit game is gone");
+}
+
+// A game whose seats are all computers has no remote of its own to pause it with: the pause is called.
+void QuitFromThePause(const std::string& name) {
+    Check(RunUntil([] { return gMiniGameManager.CanPauseMinigame(); }, 200), name + ": a game that can pause");
+    gVantor.PauseGameForController(0);  // as the game's pause press does
+    QuitFromTheOpenPause(name);
+}
+
+// Player 1 presses through the intro and the instructions, waits for play and presses his remote's pause
+// button; the game stands still under the pause menu until its quit.
+void QuitFromThePauseByRemote(const std::string& name) {
+    const auto playing = [] {
+        const cMiniGameFramework* game = RunningGame();
+        return game != nullptr && game->meMiniGameFrameworkState == eMiniGameFrameworkState_Update;
+    };
+    for (int pass = 0; pass < 600 && RunningGame() != nullptr && !playing(); ++pass) {
+        const cMiniGameFramework* game = RunningGame();
+        const bool screens = game != nullptr && game->meMiniGameFrameworkState < eMiniGameFrameworkState_CountDown;
+        Pass(screens && pass % 10 == 0 ? WPAD_BUTTON_A : 0);
+    }
+    Check(playing(), name + ": playing");
+    Press(WPAD_BUTTON_PLUS);
+    Check(RunUntil([] { return IsPauseOpen(); }, 20), name + ": the pause press opens the pause menu");
+    const cMiniGameFramework* game = RunningGame();
+    Check(game != nullptr && game->mbIsPaused && gMiniGameManager.GetManager().mbIsPaused,
+          name + ": the game is paused");
+    const cTime stopped = game != nullptr ? game->mMiniGameTime : cTime(0);
+    Idle(10);
+    Check(RunningGame() == game && game != nullptr && game->mMiniGameTime.mTicks == stopped.mTicks,
+          name + ": the game's clock stands while paused");
+    QuitFromTheOpenPause(name);
 }
 
 // Back at the choice of game, with the front end's music started once more.
@@ -240,10 +270,10 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     Check(PlayToTheEnd(6000), "the first game played to its results");
     CheckBackAtTheChoice("the first game", music);
 
-    // Quit from the pause menu while it plays again.
+    // Paused from player 1's remote while it plays again, and quit.
     Check(PickGame(games.front()), "the first game again");
     music = FrontEndMusicStarts();
-    QuitFromThePause("the first game");
+    QuitFromThePauseByRemote("the first game");
     CheckBackAtTheChoice("the first game, quit", music);
 
     // Every game the program has, each seat a computer (idle humans would hold some games for ever): each

@@ -39,8 +39,8 @@ std::string SawingScript() {
 }
 const std::string kSawing = SawingScript();
 
-// The results are pictured once every place has been stamped. BankDividend is not here yet: its computer
-// players never all finish while a human's pointer stands still.
+// The results are pictured once every place has been stamped. The pointer games, whose humans aim, have
+// their own cases.
 const GamePlayCase kGamePlayCases[] = {
     // Brakes now and then by tipping the remote forward.
     {"trainride", eMiniGame_TrainRide, "0 82 -\n0 60 - 0 0 1\n0 20 - 0 1 0\n0 60 - 0 0 1\n0 20 - 0 1 0\n", 60, 45},

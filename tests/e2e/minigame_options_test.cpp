@@ -136,6 +136,21 @@ TEST(RemoteScript, PlaysEachRemotesStepsInTurn) {
     EXPECT_TRUE(script.Done());
 }
 
+TEST(RemoteScript, PointsAtTheScreenOnlyOnPointerSteps) {
+    Vant::RemoteScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 2 A pointer -0.5 1\n0 1 A\n", &error)) << error;
+    for (int frame = 0; frame < 2; ++frame) {
+        const Host::Wpad::Sample sample = script.Next(0);
+        EXPECT_GT(sample.dpdValid, 0);
+        EXPECT_FLOAT_EQ(sample.pos[0], -0.5f);
+        EXPECT_FLOAT_EQ(sample.pos[1], 1.0f);
+        EXPECT_EQ(sample.buttons, WPAD_BUTTON_A);
+        EXPECT_FLOAT_EQ(sample.acc[2], 1.0f) << "at rest while pointing";
+    }
+    EXPECT_EQ(script.Next(0).dpdValid, 0) << "a step without a place points off the screen";
+}
+
 TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
     const struct {
         const char* text;
@@ -152,6 +167,12 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         {"0 5 - shake 9", "remote script line 1: want \"shake"},
         {"0 5 - 0 0 nan", "remote script line 1: the acceleration"},
         {"0 5 - 0 0 1e40", "remote script line 1: the acceleration"},
+        {"0 5 - pointer 0", "remote script line 1: want \"shake"},
+        {"0 5 - pointer 0 1.5", "remote script line 1: want \"pointer"},
+        {"0 5 - pointer -1.01 0", "remote script line 1: want \"pointer"},
+        {"0 5 - pointer 0 inf", "remote script line 1: want \"pointer"},
+        {"0 5 - pointer 0x1 0", "remote script line 1: want \"pointer"},
+        {"0 5 - pointer 0 0 0", "remote script line 1: want"},
     };
     for (const auto& c : refused) {
         Vant::RemoteScript script;
@@ -162,7 +183,7 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_A) << "the previous script stands";
     }
     // Every prefix of a good script is a script or a clean refusal; none reads past its end.
-    const std::string good = "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n";
+    const std::string good = "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n1 7 B pointer -0.75 0.125\n";
     for (std::size_t n = 0; n <= good.size(); ++n) {
         Vant::RemoteScript script;
         std::string error;

@@ -25,6 +25,9 @@ void cFEngObjectBag::Init(FEObject* object) {
     mvOriginalSize = FEVector2{size.x, size.y};
     mvVelocity = FEVector3{};
     mrOriginalY = image->GetPosition().y;
+    const FEColor colour = image->GetColor();
+    mvTint = cVector(static_cast<float>(colour.r) / 255.0f, static_cast<float>(colour.g) / 255.0f,
+                     static_cast<float>(colour.b) / 255.0f, static_cast<float>(colour.a) / 255.0f);
     const float half = GetMiniGameScreenWidth() / 2.0f;
     kvTopLeft = FEVector3{-half, -360.0f, 0.0f};
     kvBottomRight = FEVector3{half, 360.0f, 0.0f};
@@ -36,10 +39,14 @@ void cFEngObjectBag::Launch(const FEVector3& velocity, const std::uint32_t playe
     muPlayerIndex = player;
 }
 
+cVector cFEngObjectBag::Tinted(const cVector& colour) const {
+    return cVector(colour.x * mvTint.x, colour.y * mvTint.y, colour.z * mvTint.z, colour.w * mvTint.w);
+}
+
 void cFEngObjectBag::SetColourNow(const cVector& colour) {
-    mStartColour = colour;
+    mStartColour = Tinted(colour);
     if (FEObject* object = GetObject()) {
-        object->SetColor(FEColor(PackFEngColour(colour)), false);
+        object->SetColor(FEColor(PackFEngColour(mStartColour)), false);
     }
 }
 
@@ -58,8 +65,8 @@ void cFEngObjectBag::SetIsInSafe(const float leftWall, const float rightWall) {
     SetPosition(position);
     m_SafeWalls[0] = leftWall;
     m_SafeWalls[1] = rightWall;
-    mStartColour = BankDividend::kBagWhite;
-    mEndColour = BankDividend::kBagShaded;
+    mStartColour = Tinted(BankDividend::kBagWhite);
+    mEndColour = Tinted(BankDividend::kBagShaded);
     mStartSize = mvOriginalSize;
     mEndSize = FEVector2{mvOriginalSize.x * kInSafeScale, mvOriginalSize.y * kInSafeScale};
     cFEngDynamicObject::mx8Flags = kColour | kSize;

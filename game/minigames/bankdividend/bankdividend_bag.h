@@ -49,8 +49,11 @@ public:
     float mrOriginalY = 0.0f;  // the floor this bag rests on
     cTime mLastUpdateTime{0};
     float m_SafeWalls[2] = {};
+    // The package's own colour of the bag: white and the shade darken it, as they would a picture.
+    cVector mvTint{1.0f, 1.0f, 1.0f, 1.0f};
 
 private:
+    [[nodiscard]] cVector Tinted(const cVector& colour) const;
     void SetColourNow(const cVector& colour);
     void Move(const cTime& time);
 };

@@ -26,6 +26,7 @@ protected:
             FEImage* image = mObjects.NewImage();
             image->SetPosition(FEVector3{0.0f, 200.0f, 0.0f}, false);
             image->SetSize(FEVector3{30.0f, 40.0f, 1.0f}, false);
+            image->SetColor(FEColor(255, 255, 255, 255), false);
             bag.Init(image);
             bag.m_Type = eST_CIRCLE;
             bag.mrRadius = 16.0f;
@@ -128,6 +129,25 @@ TEST_F(BankDividendBagTest, ABagInASafeDarkensShrinksAndSettlesWithoutBouncing) 
     bag.Update(&end);
     EXPECT_NEAR(image->GetSize().x, 22.5f, 1e-3f);
     EXPECT_NEAR(image->GetColor().r, 127, 1);
+}
+
+TEST_F(BankDividendBagTest, ShadingKeepsTheBagsOwnColour) {
+    cFEngObjectBag bag;
+    FEImage* image = mObjects.NewImage();
+    image->SetColor(FEColor(200, 100, 40, 255), false);  // blue, green, red, alpha
+    bag.Init(image);
+    bag.OnMouseOver();
+    EXPECT_NEAR(image->GetColor().b, 100, 1);
+    EXPECT_NEAR(image->GetColor().r, 20, 1);
+    bag.OnMouseOut();
+    EXPECT_EQ(image->GetColor().b, 200) << "back to its own colour, not white";
+    EXPECT_EQ(image->GetColor().g, 100);
+    EXPECT_EQ(image->GetColor().r, 40);
+    bag.SetIsInSafe(-50.0f, 50.0f);
+    const cTime end(900);
+    FETestObjects::SetNow(0);
+    bag.Update(&end);
+    EXPECT_NEAR(image->GetColor().b, 100, 1) << "a banked bag darkens from its own colour";
 }
 
 class BankDividendPointerTest : public BankDividendBagTest {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "audio/game/audio_interface.h"
 #include "framework/clocks/clocks.h"
@@ -102,8 +103,17 @@ TEST_F(BankDividendGameTest, BagsByWealthAndOnlyTheThrowersOwnSafeCollects) {
         for (std::uint32_t b = 0; b < BankDividend::kBagsPerPlayer; ++b) {
             const float x = game->maBags[6 * p + b].GetPosition().x;
             EXPECT_EQ(x == BankDividend::kParkedBagX, b >= expected[p]) << b;
+            // Inside the side limits of a 4:3 display too, where a pointer can reach it and a throw starts.
+            EXPECT_TRUE(b >= expected[p] || std::fabs(x) < cFEngObjectBag::kSideLimit * 480.0f) << b << " at " << x;
         }
+        EXPECT_LT(std::fabs(player->RootPosition().x), cFEngObjectBag::kSideLimit * 480.0f) << "the safe";
     }
+
+    // Colours are stored blue first: the first player's bags are blue, the second's red.
+    const FEColor blue = game->maBags[0].GetObject()->GetColor();
+    const FEColor red = game->maBags[6].GetObject()->GetColor();
+    EXPECT_GT(blue.b, blue.r);
+    EXPECT_GT(red.r, red.b);
 
     cMGComponentBankDividendPerPlayer* first = game->PerPlayer(0);
     const FEVector3 safe = first->RootPosition();
