@@ -27,5 +27,9 @@ function(vantor_header_check)
     target_include_directories(vantor_header_check PRIVATE ${VANTOR_ROOT})
     # Test support headers include the test framework.
     target_link_libraries(vantor_header_check PRIVATE GTest::gmock GTest::gtest)
+    # The host's SDL calls declare themselves from SDL's headers.
+    if(TARGET PkgConfig::SDL2)
+        target_link_libraries(vantor_header_check PRIVATE PkgConfig::SDL2)
+    endif()
     target_compile_options(vantor_header_check PRIVATE -O0 -g0)
 endfunction()
