@@ -83,7 +83,8 @@ public:
     void UnregisterEvents() {}
 
     // Playback.
-    bool StartAnimationById(std::int32_t id, bool blend, bool restart);
+    bool StartAnimationById(std::int32_t id, bool blend, bool restart) override;
+    [[nodiscard]] bool IsInterruptable() const override { return m_IsInterruptable; }
     bool StartAnimationById(const TransitionData& data);
     // A transition record from that frame, blended by fraction.
     bool StartAnimationFromFrame(std::int32_t id, float startFrame) override;
