@@ -559,6 +559,72 @@ TEST(Registry, StartUpPluginTypesCarryTheirNumbersSeedsAndDefaults) {
     }
 }
 
+// The plug-in types no entity of the game carries, registered all the same, with their seeds' defaults.
+TEST(Registry, DormantPluginTypesCarryTheirNumbersSeedsAndDefaults) {
+    constexpr std::uint64_t kAny = Attribute::kAny;
+    // Each reaction group: prod types, response, animation (default 1), transition, wind-up, two sound names.
+    std::vector<std::string> groupNames;
+    for (const char letter : {'A', 'B', 'C'}) {
+        for (const char* field : {"Prod types", "Prod response", "Anim num", "Transition type", "Wind up amount needed",
+                                  "Audio Loop CatName", "Audio EventName"}) {
+            groupNames.push_back(std::string(1, letter) + ": " + field);
+        }
+    }
+    std::vector<Attribute> state = {
+        {"State Descriptor", 4, true}, {"Centre Of Mass Offset Y", 4, false}, {"Spells To React With", 4, false, 63}};
+    for (std::size_t i = 0; i < groupNames.size(); ++i) {
+        const std::size_t field = i % 7;
+        state.push_back({groupNames[i].c_str(), 4, field >= 5, field == 2 ? std::uint64_t{1} : kAny});
+    }
+    for (const char* name : {"Physics Option", "Looping", "Always interruptable looping", "Delay timer (min)",
+                             "Delay timer (max)", "Random timer (min)", "Random timer (max)"}) {
+        state.push_back({name, 4, false});
+    }
+    const struct {
+        const char* name;
+        std::uint32_t number;
+        std::vector<Attribute> attributes;
+    } types[] = {
+        {"PluginGroper", 1, {{"VarName", 4, true}, {"Value", 4, false, 0}, {"Global", 4, false, 0}}},
+        {"PluginAgent",
+         10,
+         {{"PlayerControllable", 4, false, 0}, {"IgnoreInput", 4, false, 0}, {"AgentType", 4, false, 0}}},
+        {"PluginInformation",
+         13,
+         {{"CharId", 4, false},
+          {"CombatThreat", 4, false},
+          {"CanBeThrown", 4, false},
+          {"ThrowableWeapon", 4, false},
+          {"ThrowTarget", 4, false},
+          {"PilotingInteractable", 4, false},
+          {"DisableHeadLoading", 4, false}}},
+        {"PluginStateManager",
+         51,
+         {{"Initial State", 4, false, 0},
+          {"Play Transitions", 4, false, 1},
+          {"Play Static/Loop", 4, false, 1},
+          {"Break Factor", 4, false, 2},
+          {"Combat cover", 4, false}}},
+        {"PluginState", 52, state},
+        {"PluginStreamingAware",
+         73,
+         {{"Zone 1", 4, true}, {"Zone 2", 4, true}, {"Zone 3", 4, true}, {"Zone 4", 4, true}}},
+        {"PluginEventCondition", 117, {{"EventConditionType", 4, false, 0}, {"Value", 4, false, Bits(0.0f)}}},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.name);
+        const HybridPluginInfo* info = FindPluginType(type.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->mEnum, type.number);
+        EXPECT_GE(info->mSeedSize, sizeof(HybridPluginSeed));
+        EXPECT_GE(info->mSize, sizeof(HybridPlugin));
+        ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
+        DefaultSeed seed;
+        seed.Build(*info);
+        ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
+    }
+}
+
 TEST(Registry, HybridWorldIsFoundByItsNameInAnyLetterCase) {
     for (const char* spelling : {"HybridWorld", "hybridworld", "HYBRIDWORLD", "hYbRiDwOrLd"}) {
         SCOPED_TRACE(spelling);
