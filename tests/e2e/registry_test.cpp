@@ -16,9 +16,17 @@
 #include "entities/plugins/collision_asset_client.h"
 #include "foundation/core/service.h"
 #include "foundation/hash/elf_hash.h"
+#include "framework/clocks/clocks.h"
+#include "framework/commandline/command_line.h"
 #include "framework/modules/module_manager.h"
+#include "framework/movie/movie_data_manager.h"
+#include "framework/movie/sm_player.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/service_hooks.h"
+#include "framework/text/font_asset_handlers.h"
+#include "framework/text/rundel_database.h"
+#include "framework/text/string_table_data_manager.h"
+#include "framework/text/tx_data.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
@@ -26,10 +34,12 @@
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
+#include "save/Storage/memcard_icon.h"
 #include "world/cutscene_zone_services.h"
 #include "world/effects/effect_array.h"
 #include "world/presentation_services.h"
 #include "world/script_manager_services.h"
+#include "world/startup/start_up_registrations.h"
 #include "world/string_manager_services.h"
 #include "world/world_services.h"
 
@@ -623,6 +633,67 @@ TEST(Registry, DormantPluginTypesCarryTheirNumbersSeedsAndDefaults) {
         seed.Build(*info);
         ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
     }
+}
+
+// The two units' tables registered their types in the units' order before anything else, so each
+// registry list (newest first) ends with them in the reverse order, whatever the link order.
+TEST(Registry, StartUpUnitsRegisterTheirTypesFirstInTheirOrder) {
+    std::vector<std::string> expected(StartUpRegistrations::kUnitFour.begin(), StartUpRegistrations::kUnitFour.end());
+    expected.insert(expected.end(), StartUpRegistrations::kUnitEight.begin(), StartUpRegistrations::kUnitEight.end());
+    std::size_t count = 0;
+    const char* const* order = StartUpRegistrations::RegisteredOrder(count);
+    EXPECT_EQ(std::vector<std::string>(order, order + count), expected);
+
+    std::vector<std::string> hybridTail;
+    for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
+        hybridTail.emplace_back(info->mpName);
+    }
+    std::vector<std::string> pluginTail;
+    for (const HybridPluginInfo* info = HybridTypeLists::mpPluginInfosList; info != nullptr; info = info->mpNext) {
+        pluginTail.emplace_back(info->mpName);
+    }
+    std::vector<std::string> hybrids;
+    std::vector<std::string> plugins;
+    for (const std::string& name : expected) {
+        std::vector<std::string>& into = FindHybridType(name.c_str()) != nullptr ? hybrids : plugins;
+        into.insert(into.begin(), name);  // newest first
+    }
+    ASSERT_GE(hybridTail.size(), hybrids.size());
+    ASSERT_GE(pluginTail.size(), plugins.size());
+    EXPECT_EQ(
+        std::vector<std::string>(hybridTail.end() - static_cast<std::ptrdiff_t>(hybrids.size()), hybridTail.end()),
+        hybrids);
+    EXPECT_EQ(
+        std::vector<std::string>(pluginTail.end() - static_cast<std::ptrdiff_t>(plugins.size()), pluginTail.end()),
+        plugins);
+}
+
+// The framework unit's objects that this program has, each its own object from start-up and the one its
+// accessor hands out.
+TEST(Registry, TheFrameworkUnitsObjectsExistFromStartUp) {
+    const struct {
+        const char* name;
+        const void* object;
+    } objects[] = {
+        {"command line", &KRELL::Framework::CommandLine::GetSingleton()},
+        {"clocks", &KRELL::Clocks::m_Clocks[0]},
+        {"font handler", &KRELL::gFontAssetHandler},
+        {"glyph handler", &KRELL::gGlyphAssetHandler},
+        {"string table handler", &KRELL::gStringTableAssetHandler},
+        {"string database", &KRELL::gRundelDataBase},
+        {"text data", &KRELL::TxData::Instance()},
+        {"movie handler", &gFMVAssetHandler},
+        {"font map handler", &KRELL::gFontMapAssetHandler},
+        {"icon handler", &KRELL::MEMCARD::gICOAssetHandler},
+        {"movie player", &MOVRA::gSMPlayer},
+    };
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        EXPECT_NE(objects[i].object, nullptr) << objects[i].name;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(objects[i].object, objects[j].object) << objects[i].name << " is " << objects[j].name;
+        }
+    }
+    EXPECT_EQ(KRELL::Framework::CommandLine::GetSingletonPtr(), &KRELL::Framework::CommandLine::GetSingleton());
 }
 
 TEST(Registry, HybridWorldIsFoundByItsNameInAnyLetterCase) {

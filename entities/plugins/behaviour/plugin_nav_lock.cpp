@@ -1,5 +1,7 @@
 #include "entities/plugins/behaviour/plugin_nav_lock.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <algorithm>
 
 #include "entities/hybrid_system/hybrid_manager.h"
@@ -316,8 +318,18 @@ HybridAttributeEntry gPluginNavLockMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginNavLockAttributeTable(gPluginNavLockMetaTags);
-HybridPluginInfo gPluginNavLockInfo("PluginNavLock", &PluginNavLock::mBaseID, PluginNavLock::kEnum,
-                                    sizeof(PluginNavLock), sizeof(PluginSeedNavLock), &gPluginNavLockAttributeTable,
-                                    &HybridPluginSeedNavLock_Init);
+}  // namespace
+
+HybridPluginInfo& PluginNavLockRegistration() {
+    static HybridPluginInfo info("PluginNavLock", &PluginNavLock::mBaseID, PluginNavLock::kEnum, sizeof(PluginNavLock),
+                                 sizeof(PluginSeedNavLock), &gPluginNavLockAttributeTable,
+                                 &HybridPluginSeedNavLock_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginNavLockInfo = PluginNavLockRegistration();
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "entities/plugins/behaviour/plugin_non_combat.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <cmath>
 
 #include "audio/game/entity_audio.h"
@@ -383,8 +385,18 @@ HybridAttributeEntry gPluginNonCombatMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginNonCombatAttributeTable(gPluginNonCombatMetaTags);
-HybridPluginInfo gPluginNonCombatInfo("PluginNonCombat", &PluginNonCombat::mBaseID, PluginNonCombat::kEnum,
-                                      sizeof(PluginNonCombat), sizeof(PluginSeedNonCombat),
-                                      &gPluginNonCombatAttributeTable, &HybridPluginSeedNonCombat_Init);
+}  // namespace
+
+HybridPluginInfo& PluginNonCombatRegistration() {
+    static HybridPluginInfo info("PluginNonCombat", &PluginNonCombat::mBaseID, PluginNonCombat::kEnum,
+                                 sizeof(PluginNonCombat), sizeof(PluginSeedNonCombat), &gPluginNonCombatAttributeTable,
+                                 &HybridPluginSeedNonCombat_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginNonCombatInfo = PluginNonCombatRegistration();
 
 }  // namespace
