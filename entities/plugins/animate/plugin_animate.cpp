@@ -1,5 +1,6 @@
 #include "entities/plugins/animate/plugin_animate.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -264,6 +265,79 @@ void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
         SetClipNode(m_ClipNodeHash);
     }
     m_UseFootIk = false;
+    RigLoad();
+}
+
+void PluginAnimate::RigLoad() {
+    if (m_pCharacterAnimVars == nullptr || m_pQRTData == nullptr) {
+        return;
+    }
+    CharacterAnimVars& vars = *m_pCharacterAnimVars;
+    AnimateRig::BindBlendshapeCallbackInfo(vars, mCharacter->mBlendShapeNames, mCharacter->version);
+    for (int i = 0; i < AnimateRig::kCachedBones; ++i) {
+        const std::int32_t bone = ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, AnimateRig::kCachedBoneNames[i]);
+        vars.m_BoneIxCache[i] = static_cast<std::int8_t>(bone >= 0 && bone < 128 ? bone : -1);
+    }
+    const std::uint32_t bones = GetNumBones();
+    vars.m_JawBoneBoneIndex = -1;
+    vars.m_JawBoneModifier = ChrCntl_Transform{};
+    if (bones >= AnimateRig::kMinRigViewBones) {
+        vars.m_JawBoneBoneIndex = ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, "jaw_visual");
+    }
+    // Foot and arm IK need the IK block, a full rig and every bone they move.
+    if (m_pCharacterIkVars == nullptr || bones < AnimateRig::kMinRigViewBones || bones > AnimateRig::kMaxModelBones) {
+        return;
+    }
+    for (const char* name :
+         {"lt_thigh", "rt_thigh", "rt_bicep", "rt_forearm", "rt_wrist02", "lt_bicep", "lt_forearm", "lt_wrist02"}) {
+        if (ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, name) < 0) {
+            m_UseFootIk = false;
+        }
+    }
+    for (const std::int8_t bone : vars.m_BoneIxCache) {
+        if (bone < 0) {
+            m_UseFootIk = false;
+        }
+    }
+}
+
+void PluginAnimate::RigTick(bool inView) {
+    if (m_pCharacterAnimVars == nullptr || m_pQRTData == nullptr) {
+        return;
+    }
+    CharacterAnimVars& vars = *m_pCharacterAnimVars;
+    const auto weights = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(m_pQRTData->numBlendShapes, 0, ChrCntl_AnimViewInfo_s::kMorphTargets));
+    AnimateRig::UpdateBlendshapes(vars, mpHybrid, m_pQRTData->aMorphTargetCtrl, weights);
+    if (m_UseFootIk && inView) {
+        if (vars.m_rootToWristBoneMatrixCallback != nullptr) {
+            BoneIdentifier wrist;
+            if (GetBoneIdFromName("rt_wrist02", wrist)) {
+                cMatrix rootToWrist;
+                GetRootToBoneMatrixById(wrist, rootToWrist);
+                vars.m_rootToWristBoneMatrixCallback(mpHybrid, rootToWrist);
+            }
+        }
+    } else {
+        ResetFootIk();
+    }
+    AnimateRig::CacheCameraBone(vars, mpHybrid->mPosition, m_pQRTData->boneMatrices, m_pQRTData->maxBones);
+}
+
+void PluginAnimate::ResetFootIk() {
+    if (m_pCharacterIkVars == nullptr) {
+        return;
+    }
+    AnimateRig::ResetFootIk(*m_pCharacterIkVars, m_pCharacterAnimVars,
+                            m_pQRTData != nullptr ? m_pQRTData->boneMatrices : nullptr,
+                            m_pQRTData != nullptr ? m_pQRTData->maxBones : 0);
+}
+
+void PluginAnimate::EnableWandArmIk(bool on) {
+    if (m_pCharacterIkVars == nullptr || m_ArmIkOffRight) {
+        return;
+    }
+    AnimateRig::EnableWandArmIk(*m_pCharacterIkVars, on);
 }
 
 void PluginAnimate::SetupSkeletonAndBindToMesh() {
@@ -351,6 +425,9 @@ bool PluginAnimate::StartAnimationById(std::int32_t id, bool blend, bool restart
         m_CurrentAnimation = -1;
         return false;
     }
+    if (id != m_CurrentAnimation && !m_KeepArmIk) {
+        EnableWandArmIk(false);
+    }
     m_ArmIkOffLeft = m_ArmIkOffRight = false;
     m_CurrentAnimation = id;
     m_ArmIkWandLagEnabled = m_Running = m_UseCentreOfMass = true;
@@ -379,6 +456,7 @@ bool PluginAnimate::StartAnimationById(const TransitionData& data) {
         m_CurrentAnimation = -1;
         return false;
     }
+    EnableWandArmIk(false);
     m_ArmIkOffLeft = m_ArmIkOffRight = false;
     m_CurrentAnimation = data.m_Id;
     m_ArmIkWandLagEnabled = m_Running = m_UseCentreOfMass = true;
@@ -629,6 +707,9 @@ void PluginAnimate::SimUpdate(const cTime&) {
         }
     } else {
         m_QRTTickedLastFrame = false;
+    }
+    if (m_QRTTickedLastFrame) {
+        RigTick(inView);
     }
     if (m_UpdateMotion) {
         UpdateMotion(dt);

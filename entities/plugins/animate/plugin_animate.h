@@ -10,6 +10,7 @@
 #include "animation/qrt_event_handler.h"
 #include "assets/manager/asset_manager.h"
 #include "entities/hybrid_system/hybrid.h"
+#include "entities/plugins/animate/animate_rig.h"
 #include "entities/plugins/animate/plugin_animate_pyra.h"
 #include "entities/plugins/plugin_animate_base.h"
 #include "render/framework/memory/resources.h"
@@ -147,6 +148,16 @@ public:
     void RemoveResources();
     [[nodiscard]] bool IsInView();
 
+    // The rig stage's blocks, owned by whoever supplies them; null for none. Set before the character loads.
+    void SetRigBlocks(CharacterAnimVars* character, CharacterIkVars* ik) {
+        m_pCharacterAnimVars = character;
+        m_pCharacterIkVars = ik;
+    }
+    // Nothing without the IK block.
+    void ResetFootIk();
+    // Ignored without the IK block or while the right arm's IK is off.
+    void EnableWandArmIk(bool on);
+
     [[nodiscard]] ChrCntl_AnimViewInfo_s* GetView() const { return m_pQRTData; }
     [[nodiscard]] PluginAnimatePyraModule& GetPyraModule() { return m_PyraModule; }
 
@@ -212,6 +223,8 @@ public:
     std::uint32_t m_ClipNodeHash = 0;
     std::uint32_t m_CharacterDataTimestamp = 0;
     bool m_KeepArmIk = false;
+    CharacterAnimVars* m_pCharacterAnimVars = nullptr;
+    CharacterIkVars* m_pCharacterIkVars = nullptr;
 
     static inline bool ms_EnableTransitions = true;
     static inline bool ms_VariableCallbacksRegistered = false;
@@ -225,6 +238,8 @@ private:
     [[nodiscard]] bool Advance(float dt);
     [[nodiscard]] bool MeshReady() const;
     static void RegisterVariables();
+    void RigLoad();
+    void RigTick(bool inView);
 
     std::unique_ptr<ChrCntl_ChrInfo_s> mCharacter;  // the data the view plays
 };

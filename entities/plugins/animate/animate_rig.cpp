@@ -1,0 +1,202 @@
+#include "entities/plugins/animate/animate_rig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace AnimateRig {
+
+const PoseDataEntry sPoseDataTable[5][5] = {
+    {{0.45f, 0.515f, 0.2f, 0.3491f, 1.8326f},
+     {0.35f, 0.515f, 0.2f, -0.8727f, 1.8326f},
+     {0.35f, 0.515f, 0.2f, -0.8727f, 1.8326f},
+     {0.35f, 0.515f, 0.2f, -0.8727f, 1.8326f},
+     {0.45f, 0.515f, 0.2f, -0.8727f, 1.8326f}},
+    {{0.45f, 0.515f, 0.3f, 0.3491f, 1.8326f},
+     {0.35f, 0.515f, 0.3f, -0.8727f, 1.8326f},
+     {0.35f, 0.515f, 0.3f, -1.8326f, 1.8326f},
+     {0.35f, 0.515f, 0.3f, -0.8727f, 1.8326f},
+     {0.45f, 0.515f, 0.3f, -0.8727f, 1.8326f}},
+    {{0.35f, 0.515f, 0.3f, 0.0f, 1.8326f},
+     {0.45f, 0.515f, 0.4f, -0.8727f, 1.8326f},
+     {0.35f, 0.515f, 0.4f, -1.8326f, 1.8326f},
+     {0.45f, 0.515f, 0.4f, -0.8727f, 1.8326f},
+     {0.48f, 0.515f, 0.3f, -0.8727f, 1.8326f}},
+    {{0.45f, 0.515f, 0.3f, 0.0f, 1.8326f},
+     {0.48f, 0.515f, 0.3f, -0.8727f, 1.8326f},
+     {0.48f, 0.515f, 0.3f, -1.8326f, 1.8326f},
+     {0.48f, 0.515f, 0.3f, -0.8727f, 1.8326f},
+     {0.45f, 0.515f, 0.3f, -0.8727f, 1.8326f}},
+    {{0.48f, 0.515f, 0.2f, 0.0f, 1.8326f},
+     {0.48f, 0.515f, 0.2f, -0.8727f, 1.8326f},
+     {0.515f, 0.515f, 0.2f, -0.8727f, 1.8326f},
+     {0.48f, 0.515f, 0.2f, -0.8727f, 1.8326f},
+     {0.48f, 0.515f, 0.2f, -0.8727f, 1.8326f}},
+};
+
+namespace {
+
+// The cell an input falls in and how far it is towards the next one.
+void RigPoseCell(float input, int& cell, float& fraction) {
+    const float v = std::clamp(input, -1.0f, 0.99f);
+    const float position = 4.0f * (v + 1.0f) / 2.0f;
+    cell = std::min(static_cast<int>(position), 4);
+    fraction = position - static_cast<float>(cell);
+}
+
+float RigLerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+PoseDataEntry RigBlend(const PoseDataEntry& a, const PoseDataEntry& b, float t) {
+    return {RigLerp(a.m_MinExtend, b.m_MinExtend, t), RigLerp(a.m_MaxExtend, b.m_MaxExtend, t),
+            RigLerp(a.m_WandLag, b.m_WandLag, t), RigLerp(a.m_MinElbowTurn, b.m_MinElbowTurn, t),
+            RigLerp(a.m_MaxElbowTurn, b.m_MaxElbowTurn, t)};
+}
+
+template <std::size_t N>
+void RigBindSet(const std::array<const char*, N>& set, std::int8_t (&out)[N], const std::vector<std::string>& names,
+                std::size_t count, std::int8_t invalid) {
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = invalid;
+        for (std::size_t k = 0; k < count && k < names.size(); ++k) {
+            if (names[k] == set[i]) {
+                out[i] = static_cast<std::int8_t>(k);
+                break;
+            }
+        }
+    }
+}
+
+// A morph weight by blend-shape index; an index outside the view's weights reads 0 and is never written.
+float RigReadMorph(const float* morphs, std::size_t count, std::int8_t index) {
+    return index >= 0 && static_cast<std::size_t>(index) < count ? morphs[index] : 0.0f;
+}
+void RigWriteMorph(float* morphs, std::size_t count, std::int8_t index, float value) {
+    if (index >= 0 && static_cast<std::size_t>(index) < count) {
+        morphs[index] = value;
+    }
+}
+
+}  // namespace
+
+void GetPoseTableEntry(float upDown, float leftRight, PoseDataEntry& entry) {
+    int row = 0;
+    int column = 0;
+    float down = 0.0f;
+    float across = 0.0f;
+    RigPoseCell(upDown, row, down);
+    RigPoseCell(leftRight, column, across);
+    const int nextRow = std::min(row + 1, 4);
+    const int nextColumn = std::min(column + 1, 4);
+    const PoseDataEntry top = RigBlend(sPoseDataTable[row][column], sPoseDataTable[row][nextColumn], across);
+    const PoseDataEntry bottom = RigBlend(sPoseDataTable[nextRow][column], sPoseDataTable[nextRow][nextColumn], across);
+    entry = RigBlend(top, bottom, down);
+}
+
+std::uint32_t ExtraBoneNameHash(const char* name) {
+    std::uint32_t hash = 0;
+    for (const char* c = name; c != nullptr && *c != 0; ++c) {
+        const auto ch = static_cast<unsigned char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+        hash = hash * 65599u + ch;
+    }
+    return hash;
+}
+
+void BindBlendshapeCallbackInfo(CharacterAnimVars& vars, const std::vector<std::string>& names, std::uint32_t version) {
+    const std::size_t count = version >= 26 ? names.size() : 0;
+    // The invalid index is one past the count; it never names a weight a view holds.
+    vars.m_InvalidBlendshapeIx = static_cast<std::int8_t>(std::min<std::size_t>(count + 1, 127));
+    RigBindSet(kLeftHandShapes, vars.m_LeftHandIx, names, count, vars.m_InvalidBlendshapeIx);
+    RigBindSet(kRightHandShapes, vars.m_RightHandIx, names, count, vars.m_InvalidBlendshapeIx);
+    RigBindSet(kWandShapes, vars.m_WandIx, names, count, vars.m_InvalidBlendshapeIx);
+    RigBindSet(kEyeShapes, vars.m_EyeIx, names, count, vars.m_InvalidBlendshapeIx);
+}
+
+void UpdateBlendshapes(CharacterAnimVars& vars, Hybrid* hybrid, float* morphs, std::size_t morphCount) {
+    if (vars.m_WandBlendshapeCallback != nullptr) {
+        WandBlendshapeValues values;
+        for (int i = 0; i < 7; ++i) {
+            values.m_HandShapes[i] = RigReadMorph(morphs, morphCount, vars.m_RightHandIx[i]);
+        }
+        for (int i = 0; i < 2; ++i) {
+            values.m_WandShapes[i] = RigReadMorph(morphs, morphCount, vars.m_WandIx[i]);
+        }
+        if (vars.m_WandBlendshapeCallback(hybrid, values)) {
+            for (int i = 0; i < 7; ++i) {
+                RigWriteMorph(morphs, morphCount, vars.m_RightHandIx[i], values.m_HandShapes[i]);
+            }
+            for (int i = 0; i < 2; ++i) {
+                RigWriteMorph(morphs, morphCount, vars.m_WandIx[i], values.m_WandShapes[i]);
+            }
+        }
+    }
+    vars.m_JawBoneModifierEnabled = false;
+    if (vars.m_HeadBlendshapeCallback != nullptr) {
+        HeadBlendshapeValues head;
+        head.m_JawDrop = vars.m_JawDrop;
+        SimpleEyeBlendshapeValues eyes;
+        for (int i = 0; i < 2; ++i) {
+            eyes.m_EyeShapes[i] = RigReadMorph(morphs, morphCount, vars.m_EyeIx[i]);
+        }
+        if (vars.m_HeadBlendshapeCallback(hybrid, head, eyes)) {
+            vars.m_JawDrop = head.m_JawDrop;
+            for (int i = 0; i < 2; ++i) {
+                RigWriteMorph(morphs, morphCount, vars.m_EyeIx[i], eyes.m_EyeShapes[i]);
+            }
+        }
+        const float a = vars.m_JawDrop * kJawFullyOpen;
+        vars.m_JawBoneModifier.rotation = cQuat(std::sin(a / 2.0f), 0.0f, 0.0f, std::cos(a / 2.0f));
+        vars.m_JawBoneModifier.translation = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+        vars.m_JawBoneModifierEnabled = true;
+    }
+}
+
+void CacheCameraBone(CharacterAnimVars& vars, const cMatrix& hybrid, const cMatrix* bones, std::int32_t boneCount) {
+    vars.m_CameraBonePosValid = false;
+    const std::int8_t bone = vars.m_BoneIxCache[CAMERA_LOOK_AT];
+    if (!vars.m_ShouldCacheCameraBonePos || bones == nullptr || bone < 0 || bone >= boneCount) {
+        return;
+    }
+    const cVector& at = bones[bone].wa;
+    vars.m_CameraBonePosWS = hybrid.Apply(cVector(at.x, at.y, at.z, 0.0f));
+    vars.m_CameraBonePosValid = true;
+}
+
+void ResetFootIk(CharacterIkVars& ik, const CharacterAnimVars* vars, const cMatrix* bones, std::int32_t boneCount) {
+    ik.m_LastFootDown = 1;
+    ik.m_LeadingFoot = 0;
+    ik.m_StoppedState = 3;
+    const auto position = [&](std::int32_t bone, cVector& out) {
+        if (bones != nullptr && bone >= 0 && bone < boneCount) {
+            out = bones[bone].wa;
+        }
+    };
+    if (vars != nullptr) {
+        position(vars->m_BoneIxCache[LT_ANKLE], ik.m_PrevLeftFootPosMS);
+        position(vars->m_BoneIxCache[RT_ANKLE], ik.m_PrevRightFootPosMS);
+    }
+    position(0, ik.m_PrevRootPosMS);
+    ik.m_FootPlacementReset = true;
+}
+
+void EnableWandArmIk(CharacterIkVars& ik, bool on) {
+    if (on && !ik.m_WandArmIkOn) {
+        ik.m_BlendRightArmIkIn = true;
+        ik.m_BlendRightArmIkOut = false;
+        ik.m_WandArmIkOn = true;
+        ik.m_SimpleRightArmIkOn = false;
+        ik.m_RightArmIkGain = 0.0f;
+        ik.m_ArmIkLeftRight = 0.0f;
+        ik.m_ArmIkUpDown = 0.0f;
+        ik.m_ArmBodyTurn = 0.0f;
+        ik.m_ArmRestingPosition = kArmIdlePosition;
+        ik.m_ArmIkArmExtend = 0.5f;
+        ik.m_LastHandInputs = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+    } else if (!on && ik.m_WandArmIkOn) {
+        ik.m_BlendRightArmIkIn = false;
+        ik.m_BlendRightArmIkOut = true;
+    }
+}
+
+}  // namespace AnimateRig
