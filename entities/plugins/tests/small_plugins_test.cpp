@@ -10,6 +10,7 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/behaviour/plugin_groper.h"
+#include "entities/plugins/behaviour/plugin_nav_lock.h"
 #include "entities/plugins/event_condition/plugin_event_condition.h"
 #include "entities/plugins/information/plugin_information.h"
 #include "entities/plugins/plugin_time.h"
@@ -48,11 +49,32 @@ HybridInfo gTestSmallPluginsInfo("HybridTestSmallPlugins", &ConstructHybrid<cHyb
                                  sizeof(cHybridTestSmallPlugins), sizeof(HybridSeed), &gTestSmallPluginsAttributes,
                                  nullptr);
 
-// Answers whether a cell's navigation is loaded from a switch the test sets.
+class cHybridTestNavAgent final : public Hybrid {
+public:
+    PluginNavLock mNavLock;
+    PluginAgent mAgent;
+    static inline std::uint32_t mBaseID = 0;
+};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gTestNavAgentOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridTestNavAgent, mNavLock), PluginNavLock::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridTestNavAgent, mAgent), PluginAgent::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+HybridInfo gTestNavAgentInfo("HybridTestNavAgent", &ConstructHybrid<cHybridTestNavAgent>, gTestNavAgentOffsets,
+                             &cHybridTestNavAgent::mBaseID, sizeof(cHybridTestNavAgent), sizeof(HybridSeed),
+                             &gTestSmallPluginsAttributes, nullptr);
+
+// Answers whether a cell's navigation is loaded from a switch the test sets; every cell's advanced height
+// check is 4.
 class SwitchedNavigation final : public iNavigationServices {
 public:
     void ProcessNavLockedEntities() override {}
     [[nodiscard]] bool IsCellLoaded(std::uint32_t) const override { return mLoaded; }
+    [[nodiscard]] float GetAdvancedHeightForCellId(std::uint32_t) const override { return 4.0f; }
+    bool RegisterNavLocked(Hybrid*) override { return true; }
     bool mLoaded = true;
 };
 
@@ -331,6 +353,25 @@ TEST_F(SmallPluginsTest, TheAgentBlanksWhatItsModeIgnores) {
 
     agent.DeInit();
     EXPECT_EQ(agent.m_pAgentInterface, nullptr);
+}
+
+// The nav lock hands its height check to the agent: the advanced distance of a new cell, and the override
+// while one is set.
+TEST_F(SmallPluginsTest, TheNavLockPassesItsHeightCheckToTheAgent) {
+    SwitchedNavigation navigation;
+    const ScopedService<iNavigationServices> installed(&navigation);
+    auto* h = static_cast<cHybridTestNavAgent*>(Create("HybridTestNavAgent", "walker", [](HybridPluginSeed& s) {
+        if (s.mID == PluginNavLock::kEnum) {
+            static_cast<PluginSeedNavLock&>(s).mAdvanced = 1;
+        }
+    }));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mAgent.m_NavHeightCheck, 2.5f);
+    h->mNavLock.SimUpdate(cTime(0));  // enters cell 0
+    EXPECT_EQ(h->mAgent.m_NavHeightCheck, 4.0f);
+    h->mNavLock.SetOverride(true, 6.0f);
+    h->mNavLock.SimUpdate(cTime(0));
+    EXPECT_EQ(h->mAgent.m_NavHeightCheck, 6.0f);
 }
 
 }  // namespace
