@@ -3,6 +3,7 @@
 // and an IK block (foot and arm state). Without the blocks the plug-in behaves as without the stage.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // Follows whether the first of up to four named zones is loaded. A zone name the level does not know is
 // tried again with its two-letter ending swapped (DD for UH and back).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "entities/hybrid_system/hybrid.h"
