@@ -357,6 +357,9 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         name = "";
     }
     std::uint32_t appended = 0;
+    if (m_pCharacterAnimVars != nullptr) {
+        m_pCharacterAnimVars->m_ExtraBoneInfo.clear();
+    }
     for (std::uint32_t q = 0; q < n; ++q) {
         const char* name = sub != nullptr ? sub->GetBoneName(q) : skinned.GetBoneName(q);
         if (name == nullptr) {
@@ -367,6 +370,19 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         if (slot < kMaxNameTable) {
             names[slot] = name;
         }
+        // The rig keeps a record of each model bone the animation does not know.
+        if (i < 0 && m_pCharacterAnimVars != nullptr) {
+            m_pCharacterAnimVars->m_ExtraBoneInfo.push_back(
+                {static_cast<std::int16_t>(q), static_cast<std::int16_t>(slot), AnimateRig::ExtraBoneNameHash(name)});
+        }
+    }
+    if (m_pCharacterAnimVars != nullptr) {
+        CharacterAnimVars& vars = *m_pCharacterAnimVars;
+        vars.m_NumExtraBones = static_cast<std::int32_t>(vars.m_ExtraBoneInfo.size());
+        // The models carry no bind pose to take local matrices from: extra bones stay where their parents are.
+        cMatrix identity;
+        identity.BuildIdentity();
+        vars.m_ExtraBoneMatricesLS.assign(vars.m_ExtraBoneInfo.size(), identity);
     }
     const char* morphs[kMaxNameTable];
     std::uint32_t morphCount = 0;

@@ -292,6 +292,14 @@ TEST_F(AnimatePluginTest, TheRigStageRunsOverTheBlocksItIsGiven) {
     EXPECT_EQ(vars.m_WandIx[0], 1);
     EXPECT_EQ(vars.m_EyeIx[0], 3);
     EXPECT_EQ(vars.m_JawBoneBoneIndex, -1) << "too few bones for a jaw";
+    // The skin's bones the character does not name follow its own two.
+    ASSERT_EQ(vars.m_NumExtraBones, 2);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[0].m_ModelIndex, 0);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[0].m_Index, 2);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[0].m_BoneNameHash, AnimateRig::ExtraBoneNameHash("hand_l"));
+    EXPECT_EQ(vars.m_ExtraBoneInfo[1].m_Index, 3);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[1].m_BoneNameHash, AnimateRig::ExtraBoneNameHash("TAIL"));
+    EXPECT_EQ(vars.m_ExtraBoneMatricesLS.size(), 2u);
     EXPECT_FALSE(animate.m_UseFootIk);
 
     ASSERT_TRUE(animate.StartAnimationById(QV::QRT::Character_MakeStateId("Walk"), false, true));
