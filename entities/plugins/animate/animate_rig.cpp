@@ -200,3 +200,113 @@ void EnableWandArmIk(CharacterIkVars& ik, bool on) {
 }
 
 }  // namespace AnimateRig
+
+namespace AnimateRig {
+
+namespace {
+
+constexpr float kRigUprightY = 0.707f;
+
+float RigSmallestAngle(float a, float b) {
+    const float twoPi = 6.2831853f;
+    float d = std::fmod(a - b, twoPi);
+    if (d > 3.1415927f) {
+        d -= twoPi;
+    } else if (d < -3.1415927f) {
+        d += twoPi;
+    }
+    return std::fabs(d);
+}
+
+float RigDistance(const cVector& a, const cVector& b) {
+    const cVector d(a.x - b.x, a.y - b.y, a.z - b.z, 0.0f);
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+}  // namespace
+
+void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
+                      const cMatrix* bones, std::int32_t boneCount, const cVector& rootMotion, float scale) {
+    const std::int8_t ankles[2] = {vars.m_BoneIxCache[LT_ANKLE], vars.m_BoneIxCache[RT_ANKLE]};
+    if (bones == nullptr || boneCount <= 0 || ankles[0] < 0 || ankles[1] < 0 || ankles[0] >= boneCount ||
+        ankles[1] >= boneCount) {
+        return;
+    }
+    const cMatrix& root = bones[0];
+    const cVector ankle[2] = {bones[ankles[0]].wa, bones[ankles[1]].wa};
+    bool* const delayed[2] = {&flags.m_LockLeftFootFrameDelayed, &flags.m_LockRightFootFrameDelayed};
+
+    // Limits.
+    const float reach[2] = {0.89f * ik.m_LeftLegScale * scale, 0.89f * ik.m_RightLegScale * scale};
+    float planted[2];
+    for (int foot = 0; foot < 2; ++foot) {
+        planted[foot] = (*delayed[foot] ? 0.25f : 0.11f) * scale;
+    }
+    flags.m_PlacementWanted = flags.m_FootPlacementOn && !flags.m_ResetFootIk && root.ya.y >= kRigUprightY;
+
+    // Heading.
+    const float heading = std::atan2(root.za.x, root.za.z);
+    if (RigSmallestAngle(heading, ik.m_PrevHeading) > kMinTurningHeading) {
+        ik.m_PrevHeading = heading;
+    }
+
+    // Lock candidates: a foot moving back against the root's motion.
+    float along[2];
+    for (int foot = 0; foot < 2; ++foot) {
+        const cVector& previous = foot == 0 ? ik.m_PrevLeftFootPosMS : ik.m_PrevRightFootPosMS;
+        const cVector m((ankle[foot].x - previous.x) - (root.wa.x - ik.m_PrevRootPosMS.x),
+                        (ankle[foot].y - previous.y) - (root.wa.y - ik.m_PrevRootPosMS.y),
+                        (ankle[foot].z - previous.z) - (root.wa.z - ik.m_PrevRootPosMS.z), 0.0f);
+        along[foot] = -(rootMotion.x * m.x + rootMotion.y * m.y + rootMotion.z * m.z);
+    }
+    bool candidate[2] = {along[0] > 0.0f, along[1] > 0.0f};
+    if (candidate[0] && candidate[1]) {
+        candidate[along[0] >= along[1] ? 1 : 0] = false;
+    }
+    ik.m_StoppedState = (along[0] == 0.0f && along[1] == 0.0f) ? 0 : 3;
+    ik.m_PrevLeftFootPosMS = ankle[0];
+    ik.m_PrevRightFootPosMS = ankle[1];
+    ik.m_PrevRootPosMS = root.wa;
+
+    // Lock tests.
+    if (flags.m_ClampedFeetActive) {
+        candidate[0] = flags.m_ClampLeft;
+        candidate[1] = flags.m_ClampRight;
+        flags.m_LockLeftFootFrameDelayed = flags.m_ClampLeft;
+        flags.m_LockRightFootFrameDelayed = flags.m_ClampRight;
+    }
+    if (!flags.m_EnableFootLock || flags.m_DisableFootLockThisFrame || flags.m_DisableFootLockUntilAnimEnd) {
+        candidate[0] = candidate[1] = false;
+        flags.m_LockLeftFootFrameDelayed = flags.m_LockRightFootFrameDelayed = false;
+    }
+    for (int foot = 0; foot < 2; ++foot) {
+        if ((candidate[foot] || *delayed[foot]) && ankle[foot].y > planted[foot]) {
+            candidate[foot] = false;
+            *delayed[foot] = false;
+        }
+        if (*delayed[foot] && RigDistance(ik.m_FootLockPosWS[foot], hybrid.Apply(ankle[foot])) > reach[foot]) {
+            *delayed[foot] = false;
+        }
+        ik.m_AnkleRaisedHeight[foot] = planted[foot];
+    }
+    ik.m_LeadingFoot = ik.m_LastFootDown == 0 ? 1 : 0;
+
+    if (ik.m_StoppedState == 3) {
+        if (*delayed[1]) {
+            ik.m_LastFootDown = 1;
+        } else if (*delayed[0]) {
+            ik.m_LastFootDown = 0;
+        }
+    }
+    flags.m_ResetFootIk = false;
+    for (int foot = 0; foot < 2; ++foot) {
+        // A foot that locks this tick is planted where its ankle is.
+        if (candidate[foot] && !*delayed[foot]) {
+            ik.m_FootLockPosWS[foot] = hybrid.Apply(ankle[foot]);
+        }
+        *delayed[foot] = candidate[foot] || *delayed[foot];
+    }
+    flags.m_DisableFootLockThisFrame = false;
+}
+
+}  // namespace AnimateRig

@@ -151,7 +151,25 @@ struct CharacterIkVars {
     std::int32_t m_LastFootDown = 1;
     std::int32_t m_LeadingFoot = 0;
     std::int32_t m_StoppedState = 3;
-    bool m_FootPlacementReset = false;  // both feet's placements were reset
+    bool m_FootPlacementReset = false;                // both feet's placements were reset
+    float m_AnkleRaisedHeight[2] = {0.135f, 0.135f};  // left, right: the height limit last used
+    cVector m_FootLockPosWS[2] = {};                  // left, right: where each locked foot was planted
+};
+
+// The animate plug-in's foot-lock switches the IK pass reads and writes.
+struct RigFootFlags {
+    bool m_FootPlacementOn = true;
+    bool m_ResetFootIk = false;
+    bool m_EnableFootLock = false;
+    bool m_DisableFootLockThisFrame = false;
+    bool m_DisableFootLockUntilAnimEnd = false;
+    bool m_EnableFootLockAfterTransition = false;
+    bool m_ClampedFeetActive = false;
+    bool m_ClampLeft = false;
+    bool m_ClampRight = false;
+    bool m_LockLeftFootFrameDelayed = false;
+    bool m_LockRightFootFrameDelayed = false;
+    bool m_PlacementWanted = false;  // this tick's answer
 };
 
 namespace AnimateRig {
@@ -173,5 +191,11 @@ void ResetFootIk(CharacterIkVars& ik, const CharacterAnimVars* vars, const cMatr
 
 // Switching on (when off) starts blending in and resets the arm; switching off (when on) blends out.
 void EnableWandArmIk(CharacterIkVars& ik, bool on);
+
+// The IK pass's foot bookkeeping over the view's model-space bones: the legs' limits, whether placement
+// is wanted, the heading, which foot may lock this tick and the stopped state. The foot-placement solver
+// itself is not part of this pass.
+void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
+                      const cMatrix* bones, std::int32_t boneCount, const cVector& rootMotion, float scale);
 
 }  // namespace AnimateRig

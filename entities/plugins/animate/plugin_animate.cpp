@@ -125,7 +125,8 @@ void PluginAnimate::Init(HybridPluginSeed* seed) {
     } else {
         DisableMotion();
     }
-    m_UseFootIk = false;  // foot IK needs an IK block, which nothing in this game supplies
+    m_FootFlags = RigFootFlags{};
+    m_UseFootIk = m_pCharacterIkVars != nullptr && animate.mUseFootIk != 0;  // foot IK needs an IK block
     m_DisableAnimTranslations = animate.mDisableAnimTranslations != 0;
     m_EnableViewConeCulling = animate.mEnableViewCull != 0;
 
@@ -264,7 +265,9 @@ void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
     if (m_ClipNodeHash != 0) {
         SetClipNode(m_ClipNodeHash);
     }
-    m_UseFootIk = false;
+    if (m_pCharacterIkVars == nullptr || GetNumBones() < AnimateRig::kMinRigViewBones) {
+        m_UseFootIk = false;
+    }
     RigLoad();
 }
 
@@ -309,7 +312,11 @@ void PluginAnimate::RigTick(bool inView) {
     const auto weights = static_cast<std::size_t>(
         std::clamp<std::int32_t>(m_pQRTData->numBlendShapes, 0, ChrCntl_AnimViewInfo_s::kMorphTargets));
     AnimateRig::UpdateBlendshapes(vars, mpHybrid, m_pQRTData->aMorphTargetCtrl, weights);
-    if (m_UseFootIk && inView) {
+    if (m_UseFootIk && inView && m_pCharacterIkVars != nullptr) {
+        m_FootFlags.m_FootPlacementOn = m_FootPlacementOn;
+        AnimateRig::ProcessFootLocks(*m_pCharacterIkVars, vars, m_FootFlags, mpHybrid->mPosition,
+                                     m_pQRTData->boneMatrices, m_pQRTData->maxBones,
+                                     m_pQRTData->gameMovement.translation, m_Scale);
         if (vars.m_rootToWristBoneMatrixCallback != nullptr) {
             BoneIdentifier wrist;
             if (GetBoneIdFromName("rt_wrist02", wrist)) {
@@ -328,6 +335,8 @@ void PluginAnimate::ResetFootIk() {
     if (m_pCharacterIkVars == nullptr) {
         return;
     }
+    m_FootFlags.m_DisableFootLockUntilAnimEnd = false;
+    m_FootFlags.m_EnableFootLockAfterTransition = false;
     AnimateRig::ResetFootIk(*m_pCharacterIkVars, m_pCharacterAnimVars,
                             m_pQRTData != nullptr ? m_pQRTData->boneMatrices : nullptr,
                             m_pQRTData != nullptr ? m_pQRTData->maxBones : 0);

@@ -148,7 +148,8 @@ public:
     void RemoveResources();
     [[nodiscard]] bool IsInView();
 
-    // The rig stage's blocks, owned by whoever supplies them; null for none. Set before the character loads.
+    // The rig stage's blocks, owned by whoever supplies them; null for none. Set before Init for foot IK (the
+    // seed's switch counts only with the IK block), and before the character loads for the rest.
     void SetRigBlocks(CharacterAnimVars* character, CharacterIkVars* ik) {
         m_pCharacterAnimVars = character;
         m_pCharacterIkVars = ik;
@@ -225,6 +226,7 @@ public:
     bool m_KeepArmIk = false;
     CharacterAnimVars* m_pCharacterAnimVars = nullptr;
     CharacterIkVars* m_pCharacterIkVars = nullptr;
+    RigFootFlags m_FootFlags;
 
     static inline bool ms_EnableTransitions = true;
     static inline bool ms_VariableCallbacksRegistered = false;

@@ -175,4 +175,93 @@ TEST(AnimateRig, FootIkResetsAndTheWandArmBlendsInAndOut) {
     EXPECT_FALSE(ik.m_BlendRightArmIkIn);
 }
 
+// Bones: the root at the origin, the left ankle (1) and the right ankle (2) placed per test.
+struct RigFeet {
+    RigFeet() {
+        for (cMatrix& bone : bones) {
+            bone.BuildIdentity();
+        }
+        vars.m_BoneIxCache[AnimateRig::LT_ANKLE] = 1;
+        vars.m_BoneIxCache[AnimateRig::RT_ANKLE] = 2;
+        hybrid.BuildIdentity();
+        hybrid.wa = cVector(10.0f, 0.0f, 0.0f, 1.0f);
+        flags.m_EnableFootLock = true;
+    }
+    void Step(const cVector& left, const cVector& right, const cVector& motion = cVector(0.0f, 0.0f, 1.0f, 0.0f)) {
+        bones[1].wa = left;
+        bones[2].wa = right;
+        AnimateRig::ProcessFootLocks(ik, vars, flags, hybrid, bones, 3, motion, 1.0f);
+    }
+    cMatrix bones[3];
+    CharacterAnimVars vars;
+    CharacterIkVars ik;
+    RigFootFlags flags;
+    cMatrix hybrid;
+};
+
+TEST(AnimateRig, AFootPushingBackAgainstTheRootsMotionLocksWhileItIsLow) {
+    RigFeet feet;
+    feet.ik.m_LastFootDown = 1;
+    feet.Step(cVector(0.1f, 0.05f, 0.0f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_EQ(feet.ik.m_StoppedState, 0) << "neither foot moved along the root's motion";
+    // The left foot went back, the right forward: only the left locks, where its ankle is.
+    feet.Step(cVector(0.1f, 0.05f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.1f, 1.0f));
+    EXPECT_TRUE(feet.flags.m_LockLeftFootFrameDelayed);
+    EXPECT_FALSE(feet.flags.m_LockRightFootFrameDelayed);
+    EXPECT_FLOAT_EQ(feet.ik.m_FootLockPosWS[0].x, 10.1f);
+    EXPECT_EQ(feet.ik.m_LastFootDown, 1) << "set from the locks before this tick's";
+    EXPECT_EQ(feet.ik.m_LeadingFoot, 0);
+    EXPECT_TRUE(feet.flags.m_PlacementWanted);
+
+    EXPECT_EQ(feet.ik.m_StoppedState, 3);
+    // Locked, its height limit is 0.25; lifted above it, the lock goes.
+    feet.Step(cVector(0.1f, 0.2f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.2f, 1.0f));
+    EXPECT_TRUE(feet.flags.m_LockLeftFootFrameDelayed);
+    EXPECT_EQ(feet.ik.m_LastFootDown, 0);
+    EXPECT_FLOAT_EQ(feet.ik.m_AnkleRaisedHeight[0], 0.25f);
+    feet.Step(cVector(0.1f, 0.3f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.2f, 1.0f));
+    EXPECT_FALSE(feet.flags.m_LockLeftFootFrameDelayed);
+
+    // A locked foot that ends up farther than the leg reaches from where it was planted lets go.
+    feet.Step(cVector(0.1f, 0.05f, -0.5f, 1.0f), cVector(-0.1f, 0.05f, 0.2f, 1.0f));
+    ASSERT_TRUE(feet.flags.m_LockLeftFootFrameDelayed);
+    feet.Step(cVector(0.1f, 0.05f, 0.5f, 1.0f), cVector(-0.1f, 0.05f, 0.2f, 1.0f));
+    EXPECT_FALSE(feet.flags.m_LockLeftFootFrameDelayed);
+}
+
+TEST(AnimateRig, NoMotionStopsAndSwitchesDecideTheLocks) {
+    RigFeet feet;
+    feet.Step(cVector(0.1f, 0.05f, 0.0f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f), cVector(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(feet.ik.m_StoppedState, 0);
+
+    feet.flags.m_EnableFootLock = false;
+    feet.Step(cVector(0.1f, 0.05f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_FALSE(feet.flags.m_LockLeftFootFrameDelayed) << "foot lock off";
+
+    feet.flags.m_EnableFootLock = true;
+    feet.flags.m_ClampedFeetActive = true;
+    feet.flags.m_ClampRight = true;
+    feet.Step(cVector(0.1f, 0.05f, -0.4f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_FALSE(feet.flags.m_LockLeftFootFrameDelayed) << "clamped feet replace the candidates";
+    EXPECT_TRUE(feet.flags.m_LockRightFootFrameDelayed);
+
+    feet.flags.m_ClampedFeetActive = false;
+    feet.flags.m_DisableFootLockThisFrame = true;
+    feet.Step(cVector(0.1f, 0.05f, -0.6f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_FALSE(feet.flags.m_LockRightFootFrameDelayed);
+    EXPECT_FALSE(feet.flags.m_DisableFootLockThisFrame) << "for one tick only";
+
+    // A root leaning over wants no placement; a small turn keeps the heading.
+    feet.bones[0].BuildRotateX(1.0f);
+    feet.ik.m_PrevHeading = 0.0f;
+    feet.Step(cVector(0.1f, 0.05f, 0.0f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_FALSE(feet.flags.m_PlacementWanted);
+    feet.bones[0].BuildRotateY(0.04f);
+    feet.Step(cVector(0.1f, 0.05f, 0.0f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_EQ(feet.ik.m_PrevHeading, 0.0f);
+    feet.bones[0].BuildRotateY(0.5f);
+    feet.Step(cVector(0.1f, 0.05f, 0.0f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
+    EXPECT_NE(feet.ik.m_PrevHeading, 0.0f);
+}
+
 }  // namespace
