@@ -309,4 +309,56 @@ void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFoo
     flags.m_DisableFootLockThisFrame = false;
 }
 
+bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLookup lookup, const void* context) {
+    bool complete = true;
+    const auto bone = [&](const char* name) {
+        const std::int32_t index = lookup(context, name);
+        complete = complete && index >= 0;
+        return index;
+    };
+    // Feet: the left foot twists 0.90631 clockwise and 0.707 anticlockwise at most, the right the other way.
+    const struct {
+        const char* thigh;
+        int shin;
+        int ankle;
+        int toe;
+        float clockwise;
+        float anticlockwise;
+    } feet[2] = {{"lt_thigh", LT_SHIN, LT_ANKLE, LT_TOE, 0.90631f, 0.707f},
+                 {"rt_thigh", -1, RT_ANKLE, RT_TOE, 0.707f, 0.90631f}};
+    for (int foot = 0; foot < 2; ++foot) {
+        FootPlacementSetup& setup = ik.m_FootPlacement[foot];
+        setup = FootPlacementSetup{};
+        setup.m_Leg.m_UnknownBendAxis = cVector(-1.0f, 0.0f, 0.0f, 0.0f);
+        setup.m_Leg.m_FixedBone = bone(feet[foot].thigh);
+        // The right shin is not among the cached bones.
+        setup.m_Leg.m_UnknownBone = feet[foot].shin >= 0 ? vars.m_BoneIxCache[feet[foot].shin] : bone("rt_shin");
+        setup.m_Leg.m_PlacedBone = vars.m_BoneIxCache[feet[foot].ankle];
+        setup.m_ToeBone = vars.m_BoneIxCache[feet[foot].toe];
+        setup.m_CosMaxTwistClockwise = feet[foot].clockwise;
+        setup.m_CosMaxTwistAnticlockwise = feet[foot].anticlockwise;
+    }
+    for (const std::int8_t cached : vars.m_BoneIxCache) {
+        complete = complete && cached >= 0;
+    }
+    // Arms: bicep, forearm and wrist, bending about y towards the idle position.
+    const struct {
+        SkeletonIKSetup* setup;
+        const char* names[3];
+    } arms[2] = {{&ik.m_RightArmIkSetup, {"rt_bicep", "rt_forearm", "rt_wrist02"}},
+                 {&ik.m_LeftArmIkSetup, {"lt_bicep", "lt_forearm", "lt_wrist02"}}};
+    for (const auto& arm : arms) {
+        SkeletonIKSetup& setup = *arm.setup;
+        setup = SkeletonIKSetup{};
+        setup.m_UnknownBendAxis = cVector(0.0f, 1.0f, 0.0f, 0.0f);
+        setup.m_TargetPosition = kArmIdlePosition;
+        setup.m_FixedBone = bone(arm.names[0]);
+        setup.m_UnknownBone = bone(arm.names[1]);
+        setup.m_PlacedBone = bone(arm.names[2]);
+        setup.m_Gain = 1.0f;
+        setup.m_MaximumStraightness = 0.99f;
+    }
+    return complete;
+}
+
 }  // namespace AnimateRig

@@ -121,6 +121,30 @@ struct CharacterAnimVars {
     std::int32_t m_NumExtraBones = 0;
 };
 
+// How one limb is solved: the bend axis, the target, the three bones (fixed, bending, placed), the gain
+// and how straight it may get.
+struct SkeletonIKSetup {
+    cVector m_UnknownBendAxis{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_TargetPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_FixedBone = -1;
+    std::int32_t m_UnknownBone = -1;
+    std::int32_t m_PlacedBone = -1;
+    float m_Gain = 1.0f;
+    float m_MaximumStraightness = 0.99f;
+};
+
+// One foot's placement set-up: its leg's bones and the heights and twists the placement keeps to.
+struct FootPlacementSetup {
+    SkeletonIKSetup m_Leg;  // thigh, shin, ankle
+    std::int32_t m_ToeBone = -1;
+    float m_AnklePlantedHeight = 0.08056f;
+    float m_AnkleRaisedHeight = 0.135f;
+    float m_MaximumHeight = 0.3f;
+    float m_MinimumHeight = -0.2f;
+    float m_CosMaxTwistClockwise = 0.0f;
+    float m_CosMaxTwistAnticlockwise = 0.0f;
+};
+
 struct CharacterIkVars {
     float m_LeftLeglength = 1.0f;
     float m_ShortestLegScale = 1.0f;
@@ -154,6 +178,9 @@ struct CharacterIkVars {
     bool m_FootPlacementReset = false;                // both feet's placements were reset
     float m_AnkleRaisedHeight[2] = {0.135f, 0.135f};  // left, right: the height limit last used
     cVector m_FootLockPosWS[2] = {};                  // left, right: where each locked foot was planted
+    FootPlacementSetup m_FootPlacement[2];            // left, right
+    SkeletonIKSetup m_RightArmIkSetup;
+    SkeletonIKSetup m_LeftArmIkSetup;
 };
 
 // The animate plug-in's foot-lock switches the IK pass reads and writes.
@@ -191,6 +218,12 @@ void ResetFootIk(CharacterIkVars& ik, const CharacterAnimVars* vars, const cMatr
 
 // Switching on (when off) starts blending in and resets the arm; switching off (when on) blends out.
 void EnableWandArmIk(CharacterIkVars& ik, bool on);
+
+// Sets up both feet and both arms from the bones' indices (lookup: a name to its index, -1 when absent);
+// false when a bone either needs is missing.
+using RigBoneLookup = std::int32_t (*)(const void* context, const char* name);
+[[nodiscard]] bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLookup lookup,
+                              const void* context);
 
 // The IK pass's foot bookkeeping over the view's model-space bones: the legs' limits, whether placement
 // is wanted, the heading, which foot may lock this tick and the stopped state. The foot-placement solver

@@ -291,16 +291,11 @@ void PluginAnimate::RigLoad() {
     if (m_pCharacterIkVars == nullptr || bones < AnimateRig::kMinRigViewBones || bones > AnimateRig::kMaxModelBones) {
         return;
     }
-    for (const char* name :
-         {"lt_thigh", "rt_thigh", "rt_bicep", "rt_forearm", "rt_wrist02", "lt_bicep", "lt_forearm", "lt_wrist02"}) {
-        if (ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, name) < 0) {
-            m_UseFootIk = false;
-        }
-    }
-    for (const std::int8_t bone : vars.m_BoneIxCache) {
-        if (bone < 0) {
-            m_UseFootIk = false;
-        }
+    const auto lookup = [](const void* view, const char* name) {
+        return ChrCntl_Extensions_BoneIndexFromName(static_cast<const ChrCntl_AnimViewInfo_s*>(view), name);
+    };
+    if (!AnimateRig::SetUpLimbs(*m_pCharacterIkVars, vars, lookup, m_pQRTData)) {
+        m_UseFootIk = false;
     }
 }
 

@@ -264,4 +264,52 @@ TEST(AnimateRig, NoMotionStopsAndSwitchesDecideTheLocks) {
     EXPECT_NE(feet.ik.m_PrevHeading, 0.0f);
 }
 
+std::int32_t RigLookupFromList(const void* context, const char* name) {
+    const auto& names = *static_cast<const std::vector<std::string>*>(context);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+TEST(AnimateRig, LimbsAreSetUpFromTheirBonesAndAMissingOneIsReported) {
+    std::vector<std::string> names = {"lt_thigh",   "rt_thigh", "rt_shin",    "rt_bicep",  "rt_forearm",
+                                      "rt_wrist02", "lt_bicep", "lt_forearm", "lt_wrist02"};
+    CharacterAnimVars vars;
+    for (int i = 0; i < AnimateRig::kCachedBones; ++i) {
+        vars.m_BoneIxCache[i] = static_cast<std::int8_t>(20 + i);
+    }
+    CharacterIkVars ik;
+    EXPECT_TRUE(AnimateRig::SetUpLimbs(ik, vars, &RigLookupFromList, &names));
+    const FootPlacementSetup& left = ik.m_FootPlacement[0];
+    EXPECT_EQ(left.m_Leg.m_FixedBone, 0);
+    EXPECT_EQ(left.m_Leg.m_UnknownBone, 20 + AnimateRig::LT_SHIN);
+    EXPECT_EQ(left.m_Leg.m_PlacedBone, 20 + AnimateRig::LT_ANKLE);
+    EXPECT_EQ(left.m_ToeBone, 20 + AnimateRig::LT_TOE);
+    EXPECT_EQ(left.m_Leg.m_UnknownBendAxis.x, -1.0f);
+    EXPECT_EQ(left.m_AnklePlantedHeight, 0.08056f);
+    EXPECT_EQ(left.m_CosMaxTwistClockwise, 0.90631f);
+    EXPECT_EQ(ik.m_FootPlacement[1].m_CosMaxTwistClockwise, 0.707f) << "swapped for the right foot";
+    EXPECT_EQ(ik.m_FootPlacement[1].m_Leg.m_UnknownBone, 2);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_PlacedBone, 5);
+    EXPECT_EQ(ik.m_LeftArmIkSetup.m_FixedBone, 6);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_UnknownBendAxis.y, 1.0f);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_TargetPosition.z, -0.4f);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_MaximumStraightness, 0.99f);
+
+    for (const char* missing : {"rt_shin", "lt_wrist02"}) {
+        std::vector<std::string> fewer;
+        for (const std::string& name : names) {
+            if (name != missing) {
+                fewer.push_back(name);
+            }
+        }
+        EXPECT_FALSE(AnimateRig::SetUpLimbs(ik, vars, &RigLookupFromList, &fewer)) << missing;
+    }
+    vars.m_BoneIxCache[AnimateRig::NECK] = -1;
+    EXPECT_FALSE(AnimateRig::SetUpLimbs(ik, vars, &RigLookupFromList, &names)) << "a cached bone is missing";
+}
+
 }  // namespace
