@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/plugins/plugin_animate_base.h"
 #include "entities/plugins/state/plugin_state.h"
 #include "entities/plugins/state_manager/plugin_state_manager.h"
 #include "entities/plugins/tests/plugin_fixture.h"
@@ -397,6 +398,70 @@ TEST_F(StatePluginsTest, TheScriptTableHoldsAHundredDistinctRecords) {
     EXPECT_EQ(PluginStateManager::GetScriptCallbackCount(), 1);
     PluginStateManager::RemoveAllScriptCallbacks(mScriptB);
     EXPECT_EQ(PluginStateManager::GetScriptCallbackCount(), 0);
+}
+
+// Knows a fixed list of animations and records the ones started.
+class ListedAnimations final : public PluginAnimateBase {
+public:
+    [[nodiscard]] bool HasSimUpdate() const override { return false; }
+    [[nodiscard]] std::uint32_t GetTypeID() const override { return 0; }
+    void SetClipNode(std::uint32_t) override {}
+    void TeleportWithCut() override {}
+    [[nodiscard]] std::int32_t GetAnimationIdFromNameNoAssert(const char* name) const override {
+        for (std::size_t i = 0; i < mKnown.size(); ++i) {
+            if (mKnown[i] == name) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+    [[nodiscard]] bool IsAnimationComplete() const override { return true; }
+    [[nodiscard]] std::int32_t GetNumFramesInAnimationById(std::int32_t) const override { return 1; }
+    bool StartAnimationFromFrame(std::int32_t, float) override { return false; }
+    bool StartAnimationById(std::int32_t id, bool, bool) override {
+        mStarted.push_back(mKnown[static_cast<std::size_t>(id)]);
+        return true;
+    }
+    [[nodiscard]] bool IsInterruptable() const override { return mInterruptable; }
+    std::vector<std::string> mKnown;
+    std::vector<std::string> mStarted;
+    bool mInterruptable = false;
+};
+
+TEST_F(StatePluginsTest, StatesPlayTheirStaticOrLoopAndMissingNamesAreCounted) {
+    cHybridTestStates* h = MakeTwoStates([](int index, PluginSeedState& seed) {
+        if (index == 0) {
+            seed.m_ProdTypesC = ProdTypes::SPECIAL_A;
+            seed.m_ProdResponseC = ProdResponses::START_LOOPING;
+            seed.m_CentreOfMassOffsetY = 0.75f;
+        }
+    });
+    ASSERT_NE(h, nullptr);
+    PluginStateManager& m = h->mManager;
+    ListedAnimations animations;
+    animations.mKnown = {"_A_Static", "_A_to_B1", "_A_Loop"};
+    m.m_pAnimationPlugin = &animations;
+    m.SimUpdate(cTime(0));
+    EXPECT_EQ(animations.mStarted, (std::vector<std::string>{"_A_Static"}));
+    EXPECT_EQ(m.GetCentreOfMassOffsetY(), 0.75f);
+    EXPECT_TRUE(m.IsStateInterruptable(PossibleStates::STATE_B)) << "not looping";
+
+    EXPECT_TRUE(m.ProdSpecial(0));
+    m.SimUpdate(cTime(1));
+    EXPECT_TRUE(m.m_IsCycling);
+    EXPECT_EQ(animations.mStarted.back(), "_A_Loop");
+    EXPECT_FALSE(m.IsStateInterruptable(PossibleStates::STATE_A));
+    animations.mInterruptable = true;
+    EXPECT_TRUE(m.IsStateInterruptable(PossibleStates::STATE_A));
+
+    // A: its nudge; B: its way back, its nudge and its static pose.
+    EXPECT_EQ(m.CountMissingAnims(), 4);
+
+    m.ResetIntoState(7, cTime(2));  // no such state
+    EXPECT_EQ(m.GetCurrentState(), PossibleStates::STATE_A);
+    m.ResetIntoState(PossibleStates::STATE_B, cTime(2));
+    EXPECT_EQ(m.GetCurrentState(), PossibleStates::STATE_B);
+    EXPECT_TRUE(m.IsProdQueueEmpty());
 }
 
 }  // namespace
