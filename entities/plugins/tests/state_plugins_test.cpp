@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/game/entity_audio.h"
 #include "entities/plugins/plugin_animate_base.h"
 #include "entities/plugins/state/plugin_state.h"
 #include "entities/plugins/state_manager/plugin_state_manager.h"
@@ -462,6 +463,59 @@ TEST_F(StatePluginsTest, StatesPlayTheirStaticOrLoopAndMissingNamesAreCounted) {
     m.ResetIntoState(PossibleStates::STATE_B, cTime(2));
     EXPECT_EQ(m.GetCurrentState(), PossibleStates::STATE_B);
     EXPECT_TRUE(m.IsProdQueueEmpty());
+}
+
+// One emitter that plays until stopped, handed out and taken back by a pool that counts.
+class LoopEmitter final : public audio::IEmitter {
+public:
+    void SetPos(const cVector& p) override { mPosition = p; }
+    void PlayEvent(std::uint32_t) override {
+        ++mPlays;
+        mPlaying = true;
+    }
+    void Stop() override { mPlaying = false; }
+    [[nodiscard]] bool IsPlaying() const override { return mPlaying; }
+    void AttachResource(const audio::ResourceId&) override {}
+    int mPlays = 0;
+    bool mPlaying = false;
+    cVector mPosition{0.0f, 0.0f, 0.0f, 0.0f};
+};
+class LoopEmitterPool final : public EmitterPool {
+public:
+    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override {
+        ++mCreated;
+        return &mEmitter;
+    }
+    void RemoveEmitter(audio::IEmitter*) override { ++mRemoved; }
+    LoopEmitter mEmitter;
+    int mCreated = 0;
+    int mRemoved = 0;
+};
+
+TEST_F(StatePluginsTest, ARunningTransitionPlaysItsLoopSoundOnceAndStopsItAtTheEnd) {
+    LoopEmitterPool pool;
+    gAudioManager.mpEmitters = &pool;
+    cHybridTestStates* h = MakeTwoStates();
+    ASSERT_NE(h, nullptr);
+    h->mPosition.wa = cVector(3.0f, 0.0f, 0.0f, 1.0f);
+    PluginStateManager& m = h->mManager;
+    CountedTransition animation;
+    animation.mNeeded = 3;
+    m.SetTransition(&animation, StateTransitions::ANIMATION);
+    m.SimUpdate(cTime(0));
+    EXPECT_TRUE(m.ProdInteraction());
+    m.SimUpdate(cTime(1));
+    m.SimUpdate(cTime(2));
+    m.SimUpdate(cTime(3));
+    EXPECT_EQ(pool.mCreated, 1);
+    EXPECT_EQ(pool.mEmitter.mPlays, 1) << "not again while it plays";
+    EXPECT_EQ(pool.mEmitter.mPosition.x, 3.0f);
+    m.SimUpdate(cTime(4));  // finished
+    EXPECT_EQ(m.GetCurrentState(), PossibleStates::STATE_B);
+    EXPECT_FALSE(pool.mEmitter.mPlaying);
+    EXPECT_EQ(pool.mRemoved, 1);
+    EXPECT_EQ(m.m_pAudioEmitter, nullptr);
+    gAudioManager.mpEmitters = nullptr;
 }
 
 }  // namespace
