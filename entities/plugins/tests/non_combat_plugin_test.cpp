@@ -1,6 +1,10 @@
 // The non-combat plug-in's casters, lift start and end, hit memory, tweaks and tilt.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "entities/plugins/audio/plugin_audio.h"
+#include "entities/plugins/audio/plugin_collision_audio.h"
 #include "entities/plugins/behaviour/plugin_nav_lock.h"
 #include "entities/plugins/behaviour/plugin_non_combat.h"
 #include "entities/plugins/state/plugin_state.h"
@@ -198,6 +202,76 @@ TEST_F(NonCombatPluginTest, TheTiltHasADeadZoneAndTurnsWithTheCamera) {
     cVector out(9.0f, 9.0f, 9.0f, 9.0f);
     target->mNonCombat.GetQuondaTilt(out);
     EXPECT_EQ(out.x, 9.0f);
+}
+
+// Counts what each sound plug-in's emitter is asked to do, and what reaches the collision manager.
+class ReactionEmitter final : public audio::IEmitter {
+public:
+    void SetPos(const cVector&) override {}
+    void PlayEvent(std::uint32_t) override { ++mPlays; }
+    void Stop() override {}
+    [[nodiscard]] bool IsPlaying() const override { return mPlays > 0; }
+    void AttachResource(const audio::ResourceId&) override {}
+    int mPlays = 0;
+};
+class ReactionEmitters final : public EmitterPool {
+public:
+    audio::IEmitter* CreateSFXEmitter(std::uint32_t category) override {
+        return category < 5 ? &mEmitters[category] : nullptr;
+    }
+    void RemoveEmitter(audio::IEmitter*) override {}
+    ReactionEmitter mEmitters[5];
+};
+class ReactionCollisions final : public AudioCollisionManager {
+public:
+    void Notify(AudioCollisionInfo* info, bool) override { mSent.push_back(info->mOtherId); }
+    std::vector<std::uint32_t> mSent;
+};
+
+TEST_F(NonCombatPluginTest, EachReactionPlaysAndStopsItsSounds) {
+    ReactionEmitters emitters;
+    ReactionCollisions collisions;
+    gAudioManager.mpEmitters = &emitters;
+    gAudioManager.mpCollisionManager = &collisions;
+    cHybridTestNonCombat* target = MakeTarget();
+    ASSERT_NE(target, nullptr);
+    PluginNonCombat& nc = target->mNonCombat;
+    const cVector here(0.0f, 0.0f, 0.0f, 1.0f);
+    PluginAudio audio[5];
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        audio[i].mCategory = i;  // each plug-in its own emitter
+        audio[i].mMultiInstance = false;
+        audio[i].mpPosition = &here;
+    }
+    PluginCollisionAudio collision;
+    nc.SetUpOstrelLoopAudio(&audio[0], &collision);
+    nc.SetUpOstrelLiftAudio(&audio[1]);
+    nc.SetUpRepairAudio(&audio[2], &audio[3], &audio[4]);
+
+    nc.SetCurrentReaction(PluginNonCombat::QUONDA);
+    nc.SetCurrentReaction(PluginNonCombat::QUONDA);  // no change, no sound
+    EXPECT_EQ(emitters.mEmitters[0].mPlays, 1);
+    ASSERT_NE(audio[0].mpEmitter[0], nullptr);
+    nc.SetCurrentReaction(PluginNonCombat::NONE);
+    EXPECT_EQ(audio[0].mpEmitter[0], nullptr) << "leaving the lift stops its loop";
+    nc.SetCurrentReaction(PluginNonCombat::REPAIR);
+    EXPECT_EQ(emitters.mEmitters[2].mPlays, 1);
+    nc.SetCurrentReaction(PluginNonCombat::NONE);
+    EXPECT_EQ(audio[2].mpEmitter[0], nullptr);
+    nc.PlayRepairedAudio();
+    EXPECT_EQ(emitters.mEmitters[3].mPlays, 1);
+    nc.SetCurrentReaction(PluginNonCombat::THARN);
+    nc.SetCurrentReaction(PluginNonCombat::PEMMIN);
+    EXPECT_EQ(collisions.mSent, (std::vector<std::uint32_t>{nc.m_CollisionScrapeHash, nc.m_CollisionScrapeHash}));
+    nc.StartOstrel();
+    EXPECT_EQ(emitters.mEmitters[1].mPlays, 1);
+
+    for (PluginAudio& a : audio) {
+        a.Stop();
+        a.mpEmitter = {};
+    }
+    gAudioManager.mpEmitters = nullptr;
+    gAudioManager.mpCollisionManager = nullptr;
 }
 
 }  // namespace
