@@ -361,4 +361,21 @@ bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLooku
     return complete;
 }
 
+void BlendWandArmGain(CharacterIkVars& ik) {
+    if (ik.m_BlendRightArmIkIn) {
+        ik.m_RightArmIkGain = std::min(ik.m_RightArmIkGain + 0.3f, 1.0f);
+        if (1.0f - ik.m_RightArmIkGain < 0.05f) {
+            ik.m_RightArmIkGain = 1.0f;
+            ik.m_BlendRightArmIkIn = false;
+        }
+    } else if (ik.m_BlendRightArmIkOut) {
+        ik.m_RightArmIkGain = std::max(ik.m_RightArmIkGain - 0.2f, 0.0f);
+        if (ik.m_RightArmIkGain < 0.05f) {
+            ik.m_RightArmIkGain = 0.0f;
+            ik.m_BlendRightArmIkOut = false;
+            ik.m_WandArmIkOn = false;
+        }
+    }
+}
+
 }  // namespace AnimateRig

@@ -219,6 +219,10 @@ void ResetFootIk(CharacterIkVars& ik, const CharacterAnimVars* vars, const cMatr
 // Switching on (when off) starts blending in and resets the arm; switching off (when on) blends out.
 void EnableWandArmIk(CharacterIkVars& ik, bool on);
 
+// The wand arm's IK gain, blended in by 0.3 or out by 0.2 a tick while a blend is asked for, kept in
+// [0, 1] and snapped to its end within 0.05, where the blend stops.
+void BlendWandArmGain(CharacterIkVars& ik);
+
 // Sets up both feet and both arms from the bones' indices (lookup: a name to its index, -1 when absent);
 // false when a bone either needs is missing.
 using RigBoneLookup = std::int32_t (*)(const void* context, const char* name);

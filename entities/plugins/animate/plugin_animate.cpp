@@ -8,6 +8,7 @@
 #include "animation/chr_cntl.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "framework/clocks/dispatcher.h"
@@ -312,6 +313,10 @@ void PluginAnimate::RigTick(bool inView) {
         AnimateRig::ProcessFootLocks(*m_pCharacterIkVars, vars, m_FootFlags, mpHybrid->mPosition,
                                      m_pQRTData->boneMatrices, m_pQRTData->maxBones,
                                      m_pQRTData->gameMovement.translation, m_Scale);
+        // The arms follow only for a hybrid with an agent; of the wand arm only its gain's blend is kept here.
+        if (m_pCharacterIkVars->m_WandArmIkOn && gHybridManager.GetpPlugin(mpHybrid, PluginAgent::kEnum) != nullptr) {
+            AnimateRig::BlendWandArmGain(*m_pCharacterIkVars);
+        }
         if (vars.m_rootToWristBoneMatrixCallback != nullptr) {
             BoneIdentifier wrist;
             if (GetBoneIdFromName("rt_wrist02", wrist)) {

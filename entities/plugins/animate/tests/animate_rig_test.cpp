@@ -312,4 +312,26 @@ TEST(AnimateRig, LimbsAreSetUpFromTheirBonesAndAMissingOneIsReported) {
     EXPECT_FALSE(AnimateRig::SetUpLimbs(ik, vars, &RigLookupFromList, &names)) << "a cached bone is missing";
 }
 
+TEST(AnimateRig, TheWandArmGainBlendsInFasterThanOut) {
+    CharacterIkVars ik;
+    AnimateRig::EnableWandArmIk(ik, true);
+    std::vector<float> gains;
+    for (int tick = 0; tick < 4; ++tick) {
+        AnimateRig::BlendWandArmGain(ik);
+        gains.push_back(ik.m_RightArmIkGain);
+    }
+    EXPECT_NEAR(gains[0], 0.3f, 1e-6f);
+    EXPECT_NEAR(gains[2], 0.9f, 1e-6f);
+    EXPECT_EQ(gains[3], 1.0f);
+    EXPECT_FALSE(ik.m_BlendRightArmIkIn);
+    AnimateRig::EnableWandArmIk(ik, false);
+    int ticks = 0;
+    while (ik.m_WandArmIkOn && ticks < 10) {
+        AnimateRig::BlendWandArmGain(ik);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 5) << "0.8, 0.6, 0.4, 0.2, then 0 within 0.05";
+    EXPECT_EQ(ik.m_RightArmIkGain, 0.0f);
+}
+
 }  // namespace
