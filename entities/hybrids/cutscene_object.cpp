@@ -1,5 +1,7 @@
 #include "entities/hybrids/cutscene_object.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include "entities/hybrid_system/hybrid_registry.h"
 
 bool cHybridCorvelObject::Init(HybridSeed* seed) {
@@ -34,8 +36,18 @@ HybridAttributeEntry gCorvelObjectMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gCorvelObjectAttributeTable(gCorvelObjectMetaTags);
-HybridInfo gCorvelObjectInfo("HybridCorvelObject", &ConstructHybrid<cHybridCorvelObject>, gCorvelObjectOffsets,
-                             &cHybridCorvelObject::mBaseID, sizeof(cHybridCorvelObject), sizeof(HybridSeedCorvelObject),
-                             &gCorvelObjectAttributeTable, &HybridSeed_Init);
+}  // namespace
+
+HybridInfo& HybridCorvelObjectRegistration() {
+    static HybridInfo info("HybridCorvelObject", &ConstructHybrid<cHybridCorvelObject>, gCorvelObjectOffsets,
+                           &cHybridCorvelObject::mBaseID, sizeof(cHybridCorvelObject), sizeof(HybridSeedCorvelObject),
+                           &gCorvelObjectAttributeTable, &HybridSeed_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gCorvelObjectInfo = HybridCorvelObjectRegistration();
 
 }  // namespace

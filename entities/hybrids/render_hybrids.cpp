@@ -1,5 +1,7 @@
 #include "entities/hybrids/render_hybrids.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <cstddef>
 
 #include "assets/zone/zone_manager.h"
@@ -123,9 +125,19 @@ HybridInfo gHybridBloomInfo("HybridBloom", &ConstructHybrid<cHybridBloom>, gHybr
 HybridInfo gHybridBloomRayInfo("HybridBloomRay", &ConstructHybrid<cHybridBloomRay>, gHybridBloomRayOffsetEntries,
                                &cHybridBloomRay::mBaseID, sizeof(cHybridBloomRay), sizeof(HybridSeed),
                                &gHybridRenderContainerAttributeTable, nullptr);
-HybridInfo gHybridFogMapInfo("HybridFogMap", &ConstructHybrid<cHybridFogMap>, gHybridFogMapOffsetEntries,
-                             &cHybridFogMap::mBaseID, sizeof(cHybridFogMap), sizeof(HybridSeed),
-                             &gHybridRenderContainerAttributeTable, nullptr);
+}  // namespace
+
+HybridInfo& HybridFogMapRegistration() {
+    static HybridInfo info("HybridFogMap", &ConstructHybrid<cHybridFogMap>, gHybridFogMapOffsetEntries,
+                           &cHybridFogMap::mBaseID, sizeof(cHybridFogMap), sizeof(HybridSeed),
+                           &gHybridRenderContainerAttributeTable, nullptr);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gHybridFogMapInfo = HybridFogMapRegistration();
 HybridInfo gHybridRenderInfo("HybridRender", &ConstructHybrid<cHybridRender>, gHybridRenderOffsetEntries,
                              &cHybridRender::mBaseID, sizeof(cHybridRender), sizeof(HybridSeed),
                              &gHybridRenderContainerAttributeTable, nullptr);
@@ -139,8 +151,18 @@ HybridAttributeEntry gHybridBillboardMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gHybridBillboardAttributeTable(gHybridBillboardMetaTags);
-HybridInfo gHybridBillboardInfo("HybridBillboard", &ConstructHybrid<cHybridBillboard>, gHybridBillboardOffsetEntries,
-                                &cHybridBillboard::mBaseID, sizeof(cHybridBillboard), sizeof(HybridSeedBillboard),
-                                &gHybridBillboardAttributeTable, &HybridSeedBillboard_Init);
+}  // namespace
+
+HybridInfo& HybridBillboardRegistration() {
+    static HybridInfo info("HybridBillboard", &ConstructHybrid<cHybridBillboard>, gHybridBillboardOffsetEntries,
+                           &cHybridBillboard::mBaseID, sizeof(cHybridBillboard), sizeof(HybridSeedBillboard),
+                           &gHybridBillboardAttributeTable, &HybridSeedBillboard_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gHybridBillboardInfo = HybridBillboardRegistration();
 
 }  // namespace

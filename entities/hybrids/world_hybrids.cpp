@@ -1,5 +1,7 @@
 #include "entities/hybrids/world_hybrids.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <cstddef>
 
 #include "entities/hybrid_system/hybrid_registry.h"
@@ -37,9 +39,19 @@ HybridPluginOffset gHybridWorldLevelOffsetEntries[] = {
     HybridPluginOffset::End(),
 };
 #pragma GCC diagnostic pop
-HybridInfo gHybridWorldInfo("HybridWorld", &ConstructHybrid<cHybridWorld>, gHybridWorldOffsetEntries,
-                            &cHybridWorld::mBaseID, sizeof(cHybridWorld), sizeof(HybridSeedWorld),
-                            &gHybridWorldAttributeTable, &HybridSeedWorld_Init);
+}  // namespace
+
+HybridInfo& HybridWorldRegistration() {
+    static HybridInfo info("HybridWorld", &ConstructHybrid<cHybridWorld>, gHybridWorldOffsetEntries,
+                           &cHybridWorld::mBaseID, sizeof(cHybridWorld), sizeof(HybridSeedWorld),
+                           &gHybridWorldAttributeTable, &HybridSeedWorld_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gHybridWorldInfo = HybridWorldRegistration();
 
 HybridAttributeEntry gHybridWorldLevelMetaTags[] = {AttrEnd()};
 HybridAttributeTable gHybridWorldLevelAttributeTable(gHybridWorldLevelMetaTags);

@@ -21,6 +21,10 @@ public:
     [[nodiscard]] virtual std::int32_t GetNumFramesInAnimationById(std::int32_t id) const = 0;
     // Starts the state at the frame given, blending into it by fraction.
     virtual bool StartAnimationFromFrame(std::int32_t id, float startFrame) = 0;
+    // Starts the state by id; false when it cannot.
+    virtual bool StartAnimationById(std::int32_t /*id*/, bool /*blend*/, bool /*restart*/) { return false; }
+    // Whether the playing animation may be cut short.
+    [[nodiscard]] virtual bool IsInterruptable() const { return false; }
 };
 
 // Room for one animate plug-in inside a hybrid that embeds it; its library checks that the plug-in fits.

@@ -19,6 +19,7 @@ void AgentInterface::ClearInputData() {
         m_InputData.mAxes[axis] = 0.0f;
     }
     m_InputData.mButtons = 0;
+    m_InputData.mButtons2 = 0;
     m_InputData.mMoveDirection = cVector(0.0f, 0.0f, 0.0f, 0.0f);
     m_InputData.mMoveSpeed = 0.0f;
     m_InputData.mWandDirection = cVector(0.0f, 0.0f, 0.0f, 0.0f);

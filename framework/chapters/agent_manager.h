@@ -30,8 +30,21 @@ struct AgentInputData {
     };
     static constexpr int kClearedAxes = AXIS_FLIGHT_X;
 
+    // Bits of the first button word (state and changed pairs); the word holds more buttons than these.
+    static constexpr std::uint32_t kCameraLeftState = 1u << 0, kCameraLeftChanged = 1u << 1,
+                                   kCameraRightState = 1u << 2, kCameraRightChanged = 1u << 3, kDodgeState = 1u << 4,
+                                   kDodgeChanged = 1u << 5, kAttackState = 1u << 6, kAttackChanged = 1u << 7,
+                                   kDefendState = 1u << 8, kDefendChanged = 1u << 9;
+    // Bits of the second word: four wand keys (state and changed), the pointer's buttons, bidding, talking
+    // and pinching.
+    static constexpr std::uint32_t kWandKeyPairs = 0xFFu, kMouseGesturingState = 1u << 8, kLMBState = 1u << 9,
+                                   kLMBChanged = 1u << 10, kRMBState = 1u << 11, kRMBChanged = 1u << 12,
+                                   kBidUp = 1u << 13, kBidUpPressed = 1u << 14, kTalkState = 1u << 15,
+                                   kTalkChanged = 1u << 16, kPinchState = 1u << 17;
+
     float mAxes[AXIS_COUNT] = {};
-    std::uint32_t mButtons = 0;  // one-bit states and change flags
+    std::uint32_t mButtons = 0;   // first word: one-bit states and change flags
+    std::uint32_t mButtons2 = 0;  // second word
     cVector mMoveDirection{0.0f, 0.0f, 0.0f};
     float mMoveSpeed = 0.0f;
     cVector mWandDirection{0.0f, 0.0f, 0.0f};

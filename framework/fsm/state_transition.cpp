@@ -3,7 +3,7 @@
 #include <algorithm>
 
 bool BaseStateTransition::Init(PossibleStates::EPossibleStates start, PossibleStates::EPossibleStates target,
-                               ProdTypes::EProdTypes prod, PluginAnimate* animate, PluginState* statePlugin) {
+                               ProdTypes::EProdTypes prod, PluginAnimateBase* animate, iStateReactions* statePlugin) {
     m_StartState = start;
     m_TargetState = target;
     m_Prodtype = prod;

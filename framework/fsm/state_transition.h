@@ -14,7 +14,7 @@ public:
     [[nodiscard]] virtual bool CanBeInterruptedByProd(ProdTypes::EProdTypes prod) const = 0;
 
     bool Init(PossibleStates::EPossibleStates start, PossibleStates::EPossibleStates target, ProdTypes::EProdTypes prod,
-              PluginAnimate* animate, PluginState* statePlugin);
+              PluginAnimateBase* animate, iStateReactions* statePlugin);
     [[nodiscard]] bool HasErrorOccured() const { return m_ErrorOccured; }
     [[nodiscard]] PossibleStates::EPossibleStates GetTargetState() const { return m_TargetState; }
 
@@ -24,8 +24,8 @@ protected:
     PossibleStates::EPossibleStates m_StartState = PossibleStates::STATE_A;
     PossibleStates::EPossibleStates m_TargetState = PossibleStates::STATE_A;
     ProdTypes::EProdTypes m_Prodtype = ProdTypes::PROD_NONE;
-    PluginAnimate* m_pPluginAnimate = nullptr;
-    PluginState* m_pPluginStartState = nullptr;
+    PluginAnimateBase* m_pPluginAnimate = nullptr;
+    iStateReactions* m_pPluginStartState = nullptr;
     bool m_ErrorOccured = false;
 };
 

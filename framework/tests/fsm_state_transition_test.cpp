@@ -7,7 +7,7 @@ namespace {
 constexpr auto kProd = static_cast<ProdTypes::EProdTypes>(1u << 3);
 constexpr auto kOtherProd = static_cast<ProdTypes::EProdTypes>(1u << 4);
 
-class FixedTotal final : public PluginState {
+class FixedTotal final : public iStateReactions {
 public:
     explicit FixedTotal(float total) : mTotal(total) {}
     float GetWindupTotalAmount(ProdTypes::EProdTypes) const override { return mTotal; }

@@ -16,9 +16,17 @@
 #include "entities/plugins/collision_asset_client.h"
 #include "foundation/core/service.h"
 #include "foundation/hash/elf_hash.h"
+#include "framework/clocks/clocks.h"
+#include "framework/commandline/command_line.h"
 #include "framework/modules/module_manager.h"
+#include "framework/movie/movie_data_manager.h"
+#include "framework/movie/sm_player.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "framework/services/service_hooks.h"
+#include "framework/text/font_asset_handlers.h"
+#include "framework/text/rundel_database.h"
+#include "framework/text/string_table_data_manager.h"
+#include "framework/text/tx_data.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_mapping_services.h"
 #include "input/input_services.h"
@@ -26,10 +34,12 @@
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "render/shader/shader_core_services.h"
+#include "save/Storage/memcard_icon.h"
 #include "world/cutscene_zone_services.h"
 #include "world/effects/effect_array.h"
 #include "world/presentation_services.h"
 #include "world/script_manager_services.h"
+#include "world/startup/start_up_registrations.h"
 #include "world/string_manager_services.h"
 #include "world/world_services.h"
 
@@ -557,6 +567,133 @@ TEST(Registry, StartUpPluginTypesCarryTheirNumbersSeedsAndDefaults) {
         seed.Build(*info);
         ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
     }
+}
+
+// The plug-in types no entity of the game carries, registered all the same, with their seeds' defaults.
+TEST(Registry, DormantPluginTypesCarryTheirNumbersSeedsAndDefaults) {
+    constexpr std::uint64_t kAny = Attribute::kAny;
+    // Each reaction group: prod types, response, animation (default 1), transition, wind-up, two sound names.
+    std::vector<std::string> groupNames;
+    for (const char letter : {'A', 'B', 'C'}) {
+        for (const char* field : {"Prod types", "Prod response", "Anim num", "Transition type", "Wind up amount needed",
+                                  "Audio Loop CatName", "Audio EventName"}) {
+            groupNames.push_back(std::string(1, letter) + ": " + field);
+        }
+    }
+    std::vector<Attribute> state = {
+        {"State Descriptor", 4, true}, {"Centre Of Mass Offset Y", 4, false}, {"Spells To React With", 4, false, 63}};
+    for (std::size_t i = 0; i < groupNames.size(); ++i) {
+        const std::size_t field = i % 7;
+        state.push_back({groupNames[i].c_str(), 4, field >= 5, field == 2 ? std::uint64_t{1} : kAny});
+    }
+    for (const char* name : {"Physics Option", "Looping", "Always interruptable looping", "Delay timer (min)",
+                             "Delay timer (max)", "Random timer (min)", "Random timer (max)"}) {
+        state.push_back({name, 4, false});
+    }
+    const struct {
+        const char* name;
+        std::uint32_t number;
+        std::vector<Attribute> attributes;
+    } types[] = {
+        {"PluginGroper", 1, {{"VarName", 4, true}, {"Value", 4, false, 0}, {"Global", 4, false, 0}}},
+        {"PluginAgent",
+         10,
+         {{"PlayerControllable", 4, false, 0}, {"IgnoreInput", 4, false, 0}, {"AgentType", 4, false, 0}}},
+        {"PluginInformation",
+         13,
+         {{"CharId", 4, false},
+          {"CombatThreat", 4, false},
+          {"CanBeThrown", 4, false},
+          {"ThrowableWeapon", 4, false},
+          {"ThrowTarget", 4, false},
+          {"PilotingInteractable", 4, false},
+          {"DisableHeadLoading", 4, false}}},
+        {"PluginStateManager",
+         51,
+         {{"Initial State", 4, false, 0},
+          {"Play Transitions", 4, false, 1},
+          {"Play Static/Loop", 4, false, 1},
+          {"Break Factor", 4, false, 2},
+          {"Combat cover", 4, false}}},
+        {"PluginState", 52, state},
+        {"PluginStreamingAware",
+         73,
+         {{"Zone 1", 4, true}, {"Zone 2", 4, true}, {"Zone 3", 4, true}, {"Zone 4", 4, true}}},
+        {"PluginEventCondition", 117, {{"EventConditionType", 4, false, 0}, {"Value", 4, false, Bits(0.0f)}}},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.name);
+        const HybridPluginInfo* info = FindPluginType(type.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->mEnum, type.number);
+        EXPECT_GE(info->mSeedSize, sizeof(HybridPluginSeed));
+        EXPECT_GE(info->mSize, sizeof(HybridPlugin));
+        ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
+        DefaultSeed seed;
+        seed.Build(*info);
+        ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
+    }
+}
+
+// The two units' tables registered their types in the units' order before anything else, so each
+// registry list (newest first) ends with them in the reverse order, whatever the link order.
+TEST(Registry, StartUpUnitsRegisterTheirTypesFirstInTheirOrder) {
+    std::vector<std::string> expected(StartUpRegistrations::kUnitFour.begin(), StartUpRegistrations::kUnitFour.end());
+    expected.insert(expected.end(), StartUpRegistrations::kUnitEight.begin(), StartUpRegistrations::kUnitEight.end());
+    std::size_t count = 0;
+    const char* const* order = StartUpRegistrations::RegisteredOrder(count);
+    EXPECT_EQ(std::vector<std::string>(order, order + count), expected);
+
+    std::vector<std::string> hybridTail;
+    for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
+        hybridTail.emplace_back(info->mpName);
+    }
+    std::vector<std::string> pluginTail;
+    for (const HybridPluginInfo* info = HybridTypeLists::mpPluginInfosList; info != nullptr; info = info->mpNext) {
+        pluginTail.emplace_back(info->mpName);
+    }
+    std::vector<std::string> hybrids;
+    std::vector<std::string> plugins;
+    for (const std::string& name : expected) {
+        std::vector<std::string>& into = FindHybridType(name.c_str()) != nullptr ? hybrids : plugins;
+        into.insert(into.begin(), name);  // newest first
+    }
+    ASSERT_GE(hybridTail.size(), hybrids.size());
+    ASSERT_GE(pluginTail.size(), plugins.size());
+    EXPECT_EQ(
+        std::vector<std::string>(hybridTail.end() - static_cast<std::ptrdiff_t>(hybrids.size()), hybridTail.end()),
+        hybrids);
+    EXPECT_EQ(
+        std::vector<std::string>(pluginTail.end() - static_cast<std::ptrdiff_t>(plugins.size()), pluginTail.end()),
+        plugins);
+}
+
+// The framework unit's objects that this program has, each its own object from start-up and the one its
+// accessor hands out.
+TEST(Registry, TheFrameworkUnitsObjectsExistFromStartUp) {
+    const struct {
+        const char* name;
+        const void* object;
+    } objects[] = {
+        {"command line", &KRELL::Framework::CommandLine::GetSingleton()},
+        {"clocks", &KRELL::Clocks::m_Clocks[0]},
+        {"font handler", &KRELL::gFontAssetHandler},
+        {"glyph handler", &KRELL::gGlyphAssetHandler},
+        {"string table handler", &KRELL::gStringTableAssetHandler},
+        {"string database", &KRELL::gRundelDataBase},
+        {"text data", &KRELL::TxData::Instance()},
+        {"movie handler", &gFMVAssetHandler},
+        {"font map handler", &KRELL::gFontMapAssetHandler},
+        {"icon handler", &KRELL::MEMCARD::gICOAssetHandler},
+        {"movie player", &MOVRA::gSMPlayer},
+    };
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        EXPECT_NE(objects[i].object, nullptr) << objects[i].name;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(objects[i].object, objects[j].object) << objects[i].name << " is " << objects[j].name;
+        }
+    }
+    EXPECT_EQ(KRELL::Framework::CommandLine::GetSingletonPtr(), &KRELL::Framework::CommandLine::GetSingleton());
 }
 
 TEST(Registry, HybridWorldIsFoundByItsNameInAnyLetterCase) {

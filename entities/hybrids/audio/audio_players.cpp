@@ -1,5 +1,7 @@
 #include "entities/hybrids/audio/audio_players.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -414,9 +416,19 @@ HybridAttributeEntry gMixerPlayerMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gMixerPlayerAttributeTable(gMixerPlayerMetaTags);
-HybridInfo gMixerPlayerInfo("HybridMixerPlayer", &ConstructHybrid<cHybridMixerPlayer>, gMixerPlayerOffsets,
-                            &cHybridMixerPlayer::mBaseID, sizeof(cHybridMixerPlayer), sizeof(HybridSeedMixerPlayer),
-                            &gMixerPlayerAttributeTable, &HybridSeed_Init);
+}  // namespace
+
+HybridInfo& HybridMixerPlayerRegistration() {
+    static HybridInfo info("HybridMixerPlayer", &ConstructHybrid<cHybridMixerPlayer>, gMixerPlayerOffsets,
+                           &cHybridMixerPlayer::mBaseID, sizeof(cHybridMixerPlayer), sizeof(HybridSeedMixerPlayer),
+                           &gMixerPlayerAttributeTable, &HybridSeed_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gMixerPlayerInfo = HybridMixerPlayerRegistration();
 
 HybridAttributeEntry gReverbPlayerMetaTags[] = {
     AttrString(0, "SetReverbMsg", SeedOffset(&HybridSeedReverbPlayer::mSetReverbMsg)),

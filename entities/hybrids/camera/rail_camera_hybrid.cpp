@@ -1,5 +1,7 @@
 #include "entities/hybrids/camera/rail_camera_hybrid.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include "entities/hybrid_system/hybrid_registry.h"
 
 namespace {
@@ -14,8 +16,18 @@ HybridPluginOffset gRailCameraOffsets[] = {
 
 HybridAttributeEntry gRailCameraMetaTags[] = {AttrEnd()};
 HybridAttributeTable gRailCameraAttributeTable(gRailCameraMetaTags);
-HybridInfo gRailCameraInfo("HybridBrimboRailCamera", &ConstructHybrid<cHybridBrimboRailCamera>, gRailCameraOffsets,
+}  // namespace
+
+HybridInfo& HybridBrimboRailCameraRegistration() {
+    static HybridInfo info("HybridBrimboRailCamera", &ConstructHybrid<cHybridBrimboRailCamera>, gRailCameraOffsets,
                            &cHybridBrimboRailCamera::mBaseID, sizeof(cHybridBrimboRailCamera), sizeof(HybridSeed),
                            &gRailCameraAttributeTable, &HybridSeed_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gRailCameraInfo = HybridBrimboRailCameraRegistration();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/rfw/plugin_pyra.h"
+#include "entities/plugins/state_manager/plugin_state_manager.h"
 #include "framework/chapters/environment_manager.h"
 #include "world/script_manager_services.h"
 
@@ -101,8 +102,8 @@ void cHybridScriptBase::CommonShutdown() {
     }
     m_Shutdown = true;
     Shutdown();
-    // The speech interface and the state-manager plug-ins keep no script callbacks in this game yet, so
-    // there is nothing of this hybrid's to remove from them.
+    // The speech interface keeps no script callbacks in this game yet.
+    PluginStateManager::RemoveAllScriptCallbacks(this);
 }
 
 void cHybridScriptBase::SetOn(HybridRef& ref, bool on) {

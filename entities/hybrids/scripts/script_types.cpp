@@ -1,5 +1,7 @@
 #include "entities/hybrids/scripts/script_types.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <cstddef>
 
 #include "entities/hybrid_system/hybrid_registry.h"
@@ -103,10 +105,19 @@ HybridInfo gHybridScriptTriggerInfo("HybridScriptTrigger", &ConstructHybrid<cHyb
 HybridAttributeEntry gHybridScriptGlobalMetaTags[] = {AttrEnd()};
 HybridAttributeTable gHybridScriptGlobalAttributeTable(gHybridScriptGlobalMetaTags);
 HybridPluginOffset gHybridScriptGlobalOffsetEntries[] = {HybridPluginOffset::End()};
-HybridInfo gHybridScriptGlobalInfo("HybridScriptGlobal", &ConstructHybrid<cHybridScriptGlobal>,
-                                   gHybridScriptGlobalOffsetEntries, &cHybridScriptGlobal::mBaseID,
-                                   sizeof(cHybridScriptGlobal), sizeof(HybridSeed), &gHybridScriptGlobalAttributeTable,
-                                   &HybridSeed_Init);
+}  // namespace
+
+HybridInfo& HybridScriptGlobalRegistration() {
+    static HybridInfo info("HybridScriptGlobal", &ConstructHybrid<cHybridScriptGlobal>,
+                           gHybridScriptGlobalOffsetEntries, &cHybridScriptGlobal::mBaseID, sizeof(cHybridScriptGlobal),
+                           sizeof(HybridSeed), &gHybridScriptGlobalAttributeTable, &HybridSeed_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gHybridScriptGlobalInfo = HybridScriptGlobalRegistration();
 
 HybridAttributeEntry gHybridScriptChapterTransitionsMetaTags[] = {AttrEnd()};
 HybridAttributeTable gHybridScriptChapterTransitionsAttributeTable(gHybridScriptChapterTransitionsMetaTags);

@@ -112,10 +112,10 @@ TEST_F(ReactionHybridsTest, ANonCombatPropSoundsAboveAFifthAndRumblesOnlyForALev
         mCollisions.mSpeeds.clear();
         mRumbles.mCount = 0;
         if (c.levitating) {
-            prop->m_NonCombat.m_Casters[0].Register(caster);
+            prop->m_NonCombat.m_Casters[0].m_Character.Register(caster);
             prop->m_NonCombat.m_CurrentReaction = PluginNonCombat::QUONDA;
         } else {
-            prop->m_NonCombat.m_Casters[0].UnRegister();
+            prop->m_NonCombat.m_Casters[0].m_Character.UnRegister();
             prop->m_NonCombat.m_CurrentReaction = PluginNonCombat::NONE;
         }
         prop->m_Physics.m_UseUserSuppliedY = true;
@@ -133,7 +133,7 @@ TEST_F(ReactionHybridsTest, ANonCombatPropSoundsAboveAFifthAndRumblesOnlyForALev
     EXPECT_EQ(mRumbles.mController, 2);
     EXPECT_FLOAT_EQ(mRumbles.mSeconds, 0.35f);
     EXPECT_FLOAT_EQ(mRumbles.mStrength, 0.45f);
-    prop->m_NonCombat.m_Casters[0].UnRegister();
+    prop->m_NonCombat.m_Casters[0].m_Character.UnRegister();
 }
 
 TEST_F(ReactionHybridsTest, ACutsceneObjectRunsOneUpdateThenStaysOffUntilSwitchedOn) {

@@ -7,6 +7,7 @@
 
 #include "entities/hybrids/scripts/script_types.h"
 #include "entities/plugins/behaviour_services.h"
+#include "entities/plugins/state_manager/plugin_state_manager.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/chapters/environment_manager.h"
 #include "framework/services/flow_neighbour_services.h"
@@ -147,7 +148,16 @@ TEST_F(ScriptHybridsTest, FirstUpdatePostInitsThenUpdatesAndShutdownRunsOnce) {
     script->SimUpdate(cTime(200));
     EXPECT_EQ(script->postInits, 1);
     EXPECT_EQ(script->updates, 2);
+    // Its waits on state changes go with it.
+    HybridRef target;
+    target.Register(ELFHASH::BuildHash("door"));
+    const int before = PluginStateManager::GetScriptCallbackCount();
+    PluginStateManager::EnableScriptCallback(
+        script, target,
+        [](Hybrid*, const HybridRef&, PossibleStates::EPossibleStates, PossibleStates::EPossibleStates) {});
+    EXPECT_EQ(PluginStateManager::GetScriptCallbackCount(), before + 1);
     script->CommonShutdown();
+    EXPECT_EQ(PluginStateManager::GetScriptCallbackCount(), before);
     script->CommonShutdown();
     gHybridManager.HybridDestroy(script);
     EXPECT_EQ(script->shutdowns, 1);

@@ -1,5 +1,7 @@
 #include "entities/plugins/animate/plugin_anim_model.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -279,8 +281,18 @@ HybridAttributeEntry gAnimModelMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gAnimModelAttributeTable(gAnimModelMetaTags);
-HybridPluginInfo gAnimModelInfo("cPluginAnimModel", &cPluginAnimModel::mBaseID, cPluginAnimModel::kEnum,
-                                sizeof(cPluginAnimModel), sizeof(cPluginSeedAnimModel), &gAnimModelAttributeTable,
-                                nullptr);
+}  // namespace
+
+HybridPluginInfo& cPluginAnimModelRegistration() {
+    static HybridPluginInfo info("cPluginAnimModel", &cPluginAnimModel::mBaseID, cPluginAnimModel::kEnum,
+                                 sizeof(cPluginAnimModel), sizeof(cPluginSeedAnimModel), &gAnimModelAttributeTable,
+                                 nullptr);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gAnimModelInfo = cPluginAnimModelRegistration();
 
 }  // namespace

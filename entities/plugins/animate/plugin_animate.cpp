@@ -1,5 +1,6 @@
 #include "entities/plugins/animate/plugin_animate.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "animation/chr_cntl.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "framework/clocks/dispatcher.h"
@@ -124,7 +126,8 @@ void PluginAnimate::Init(HybridPluginSeed* seed) {
     } else {
         DisableMotion();
     }
-    m_UseFootIk = false;  // foot IK needs an IK block, which nothing in this game supplies
+    m_FootFlags = RigFootFlags{};
+    m_UseFootIk = m_pCharacterIkVars != nullptr && animate.mUseFootIk != 0;  // foot IK needs an IK block
     m_DisableAnimTranslations = animate.mDisableAnimTranslations != 0;
     m_EnableViewConeCulling = animate.mEnableViewCull != 0;
 
@@ -263,7 +266,87 @@ void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
     if (m_ClipNodeHash != 0) {
         SetClipNode(m_ClipNodeHash);
     }
-    m_UseFootIk = false;
+    if (m_pCharacterIkVars == nullptr || GetNumBones() < AnimateRig::kMinRigViewBones) {
+        m_UseFootIk = false;
+    }
+    RigLoad();
+}
+
+void PluginAnimate::RigLoad() {
+    if (m_pCharacterAnimVars == nullptr || m_pQRTData == nullptr) {
+        return;
+    }
+    CharacterAnimVars& vars = *m_pCharacterAnimVars;
+    AnimateRig::BindBlendshapeCallbackInfo(vars, mCharacter->mBlendShapeNames, mCharacter->version);
+    for (int i = 0; i < AnimateRig::kCachedBones; ++i) {
+        const std::int32_t bone = ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, AnimateRig::kCachedBoneNames[i]);
+        vars.m_BoneIxCache[i] = static_cast<std::int8_t>(bone >= 0 && bone < 128 ? bone : -1);
+    }
+    const std::uint32_t bones = GetNumBones();
+    vars.m_JawBoneBoneIndex = -1;
+    vars.m_JawBoneModifier = ChrCntl_Transform{};
+    if (bones >= AnimateRig::kMinRigViewBones) {
+        vars.m_JawBoneBoneIndex = ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, "jaw_visual");
+    }
+    // Foot and arm IK need the IK block, a full rig and every bone they move.
+    if (m_pCharacterIkVars == nullptr || bones < AnimateRig::kMinRigViewBones || bones > AnimateRig::kMaxModelBones) {
+        return;
+    }
+    const auto lookup = [](const void* view, const char* name) {
+        return ChrCntl_Extensions_BoneIndexFromName(static_cast<const ChrCntl_AnimViewInfo_s*>(view), name);
+    };
+    if (!AnimateRig::SetUpLimbs(*m_pCharacterIkVars, vars, lookup, m_pQRTData)) {
+        m_UseFootIk = false;
+    }
+}
+
+void PluginAnimate::RigTick(bool inView) {
+    if (m_pCharacterAnimVars == nullptr || m_pQRTData == nullptr) {
+        return;
+    }
+    CharacterAnimVars& vars = *m_pCharacterAnimVars;
+    const auto weights = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(m_pQRTData->numBlendShapes, 0, ChrCntl_AnimViewInfo_s::kMorphTargets));
+    AnimateRig::UpdateBlendshapes(vars, mpHybrid, m_pQRTData->aMorphTargetCtrl, weights);
+    if (m_UseFootIk && inView && m_pCharacterIkVars != nullptr) {
+        m_FootFlags.m_FootPlacementOn = m_FootPlacementOn;
+        AnimateRig::ProcessFootLocks(*m_pCharacterIkVars, vars, m_FootFlags, mpHybrid->mPosition,
+                                     m_pQRTData->boneMatrices, m_pQRTData->maxBones,
+                                     m_pQRTData->gameMovement.translation, m_Scale);
+        // The arms follow only for a hybrid with an agent; of the wand arm only its gain's blend is kept here.
+        if (m_pCharacterIkVars->m_WandArmIkOn && gHybridManager.GetpPlugin(mpHybrid, PluginAgent::kEnum) != nullptr) {
+            AnimateRig::BlendWandArmGain(*m_pCharacterIkVars);
+        }
+        if (vars.m_rootToWristBoneMatrixCallback != nullptr) {
+            BoneIdentifier wrist;
+            if (GetBoneIdFromName("rt_wrist02", wrist)) {
+                cMatrix rootToWrist;
+                GetRootToBoneMatrixById(wrist, rootToWrist);
+                vars.m_rootToWristBoneMatrixCallback(mpHybrid, rootToWrist);
+            }
+        }
+    } else {
+        ResetFootIk();
+    }
+    AnimateRig::CacheCameraBone(vars, mpHybrid->mPosition, m_pQRTData->boneMatrices, m_pQRTData->maxBones);
+}
+
+void PluginAnimate::ResetFootIk() {
+    if (m_pCharacterIkVars == nullptr) {
+        return;
+    }
+    m_FootFlags.m_DisableFootLockUntilAnimEnd = false;
+    m_FootFlags.m_EnableFootLockAfterTransition = false;
+    AnimateRig::ResetFootIk(*m_pCharacterIkVars, m_pCharacterAnimVars,
+                            m_pQRTData != nullptr ? m_pQRTData->boneMatrices : nullptr,
+                            m_pQRTData != nullptr ? m_pQRTData->maxBones : 0);
+}
+
+void PluginAnimate::EnableWandArmIk(bool on) {
+    if (m_pCharacterIkVars == nullptr || m_ArmIkOffRight) {
+        return;
+    }
+    AnimateRig::EnableWandArmIk(*m_pCharacterIkVars, on);
 }
 
 void PluginAnimate::SetupSkeletonAndBindToMesh() {
@@ -283,6 +366,9 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         name = "";
     }
     std::uint32_t appended = 0;
+    if (m_pCharacterAnimVars != nullptr) {
+        m_pCharacterAnimVars->m_ExtraBoneInfo.clear();
+    }
     for (std::uint32_t q = 0; q < n; ++q) {
         const char* name = sub != nullptr ? sub->GetBoneName(q) : skinned.GetBoneName(q);
         if (name == nullptr) {
@@ -293,6 +379,19 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         if (slot < kMaxNameTable) {
             names[slot] = name;
         }
+        // The rig keeps a record of each model bone the animation does not know.
+        if (i < 0 && m_pCharacterAnimVars != nullptr) {
+            m_pCharacterAnimVars->m_ExtraBoneInfo.push_back(
+                {static_cast<std::int16_t>(q), static_cast<std::int16_t>(slot), AnimateRig::ExtraBoneNameHash(name)});
+        }
+    }
+    if (m_pCharacterAnimVars != nullptr) {
+        CharacterAnimVars& vars = *m_pCharacterAnimVars;
+        vars.m_NumExtraBones = static_cast<std::int32_t>(vars.m_ExtraBoneInfo.size());
+        // The models carry no bind pose to take local matrices from: extra bones stay where their parents are.
+        cMatrix identity;
+        identity.BuildIdentity();
+        vars.m_ExtraBoneMatricesLS.assign(vars.m_ExtraBoneInfo.size(), identity);
     }
     const char* morphs[kMaxNameTable];
     std::uint32_t morphCount = 0;
@@ -351,6 +450,9 @@ bool PluginAnimate::StartAnimationById(std::int32_t id, bool blend, bool restart
         m_CurrentAnimation = -1;
         return false;
     }
+    if (id != m_CurrentAnimation && !m_KeepArmIk) {
+        EnableWandArmIk(false);
+    }
     m_ArmIkOffLeft = m_ArmIkOffRight = false;
     m_CurrentAnimation = id;
     m_ArmIkWandLagEnabled = m_Running = m_UseCentreOfMass = true;
@@ -379,6 +481,7 @@ bool PluginAnimate::StartAnimationById(const TransitionData& data) {
         m_CurrentAnimation = -1;
         return false;
     }
+    EnableWandArmIk(false);
     m_ArmIkOffLeft = m_ArmIkOffRight = false;
     m_CurrentAnimation = data.m_Id;
     m_ArmIkWandLagEnabled = m_Running = m_UseCentreOfMass = true;
@@ -629,6 +732,9 @@ void PluginAnimate::SimUpdate(const cTime&) {
         }
     } else {
         m_QRTTickedLastFrame = false;
+    }
+    if (m_QRTTickedLastFrame) {
+        RigTick(inView);
     }
     if (m_UpdateMotion) {
         UpdateMotion(dt);

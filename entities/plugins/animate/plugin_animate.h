@@ -10,6 +10,7 @@
 #include "animation/qrt_event_handler.h"
 #include "assets/manager/asset_manager.h"
 #include "entities/hybrid_system/hybrid.h"
+#include "entities/plugins/animate/animate_rig.h"
 #include "entities/plugins/animate/plugin_animate_pyra.h"
 #include "entities/plugins/plugin_animate_base.h"
 #include "render/framework/memory/resources.h"
@@ -83,7 +84,8 @@ public:
     void UnregisterEvents() {}
 
     // Playback.
-    bool StartAnimationById(std::int32_t id, bool blend, bool restart);
+    bool StartAnimationById(std::int32_t id, bool blend, bool restart) override;
+    [[nodiscard]] bool IsInterruptable() const override { return m_IsInterruptable; }
     bool StartAnimationById(const TransitionData& data);
     // A transition record from that frame, blended by fraction.
     bool StartAnimationFromFrame(std::int32_t id, float startFrame) override;
@@ -145,6 +147,17 @@ public:
     void LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character);
     void RemoveResources();
     [[nodiscard]] bool IsInView();
+
+    // The rig stage's blocks, owned by whoever supplies them; null for none. Set before Init for foot IK (the
+    // seed's switch counts only with the IK block), and before the character loads for the rest.
+    void SetRigBlocks(CharacterAnimVars* character, CharacterIkVars* ik) {
+        m_pCharacterAnimVars = character;
+        m_pCharacterIkVars = ik;
+    }
+    // Nothing without the IK block.
+    void ResetFootIk();
+    // Ignored without the IK block or while the right arm's IK is off.
+    void EnableWandArmIk(bool on);
 
     [[nodiscard]] ChrCntl_AnimViewInfo_s* GetView() const { return m_pQRTData; }
     [[nodiscard]] PluginAnimatePyraModule& GetPyraModule() { return m_PyraModule; }
@@ -211,6 +224,9 @@ public:
     std::uint32_t m_ClipNodeHash = 0;
     std::uint32_t m_CharacterDataTimestamp = 0;
     bool m_KeepArmIk = false;
+    CharacterAnimVars* m_pCharacterAnimVars = nullptr;
+    CharacterIkVars* m_pCharacterIkVars = nullptr;
+    RigFootFlags m_FootFlags;
 
     static inline bool ms_EnableTransitions = true;
     static inline bool ms_VariableCallbacksRegistered = false;
@@ -224,6 +240,8 @@ private:
     [[nodiscard]] bool Advance(float dt);
     [[nodiscard]] bool MeshReady() const;
     static void RegisterVariables();
+    void RigLoad();
+    void RigTick(bool inView);
 
     std::unique_ptr<ChrCntl_ChrInfo_s> mCharacter;  // the data the view plays
 };

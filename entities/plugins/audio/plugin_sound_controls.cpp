@@ -1,5 +1,7 @@
 #include "entities/plugins/audio/plugin_sound_controls.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <cstring>
 
 #include "entities/hybrid_system/hybrid_registry.h"
@@ -281,8 +283,18 @@ HybridAttributeEntry gPluginMusicMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginMusicAttributeTable(gPluginMusicMetaTags);
-HybridPluginInfo gPluginMusicInfo("PluginMusic", &PluginMusic::mBaseID, PluginMusic::kEnum, sizeof(PluginMusic),
-                                  sizeof(PluginSeedMusic), &gPluginMusicAttributeTable, nullptr);
+}  // namespace
+
+HybridPluginInfo& PluginMusicRegistration() {
+    static HybridPluginInfo info("PluginMusic", &PluginMusic::mBaseID, PluginMusic::kEnum, sizeof(PluginMusic),
+                                 sizeof(PluginSeedMusic), &gPluginMusicAttributeTable, nullptr);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginMusicInfo = PluginMusicRegistration();
 
 HybridAttributeEntry gPluginAmbienceMetaTags[] = {
     AttrString(0, "CatName", SeedOffset(&PluginSeedAmbience::mCategory)),
@@ -290,9 +302,19 @@ HybridAttributeEntry gPluginAmbienceMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginAmbienceAttributeTable(gPluginAmbienceMetaTags);
-HybridPluginInfo gPluginAmbienceInfo("PluginAmbience", &PluginAmbience::mBaseID, PluginAmbience::kEnum,
-                                     sizeof(PluginAmbience), sizeof(PluginSeedAmbience), &gPluginAmbienceAttributeTable,
-                                     nullptr);
+}  // namespace
+
+HybridPluginInfo& PluginAmbienceRegistration() {
+    static HybridPluginInfo info("PluginAmbience", &PluginAmbience::mBaseID, PluginAmbience::kEnum,
+                                 sizeof(PluginAmbience), sizeof(PluginSeedAmbience), &gPluginAmbienceAttributeTable,
+                                 nullptr);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginAmbienceInfo = PluginAmbienceRegistration();
 
 HybridAttributeEntry gPluginReverbMetaTags[] = {
     AttrString(0, "SoftwareName", SeedOffset(&PluginSeedReverb::mSoftware)),

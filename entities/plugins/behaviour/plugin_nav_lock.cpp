@@ -1,9 +1,12 @@
 #include "entities/plugins/behaviour/plugin_nav_lock.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <algorithm>
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "foundation/maths/geometry.h"
 #include "framework/clocks/dispatcher.h"
@@ -70,6 +73,10 @@ void PluginNavLock::DeInit() {
     }
 }
 
+PluginAgent* PluginNavLock::Agent() const {
+    return static_cast<PluginAgent*>(gHybridManager.GetpPlugin(mpHybrid, PluginAgent::kEnum));
+}
+
 PluginPhysics* PluginNavLock::Physics() const {
     return static_cast<PluginPhysics*>(gHybridManager.GetpPlugin(mpHybrid, PluginPhysics::kEnum));
 }
@@ -107,17 +114,23 @@ void PluginNavLock::SimUpdate(const cTime& /*time*/) {
     }
 
     const iNavigationServices* nav = Service<iNavigationServices>::Get();
-    if (nav == nullptr) {
-        return;
-    }
     const bool cellChanged = m_CellId != previousCell;
-    if ((!m_ZoneLocked || m_AdvancedLocking) && cellChanged && m_CellId != kNoCell) {
+    PluginAgent* agent = Agent();
+    if (nav != nullptr && (!m_ZoneLocked || m_AdvancedLocking) && cellChanged && m_CellId != kNoCell) {
         if (!nav->IsCellLoaded(m_CellId)) {
             m_CellId = kNoCell;
         } else {
             TakeCellDistances(*nav, m_CellId);
-            // The agent plug-in that would take the advanced height check is not part of this game.
+            if (m_AdvancedLocking && agent != nullptr) {
+                agent->m_NavHeightCheck = m_AdvancedNavCheckDistance;
+            }
         }
+    }
+    if (m_HeightOverride && agent != nullptr) {
+        agent->m_NavHeightCheck = m_OverrideNavCheckDistance;
+    }
+    if (nav == nullptr) {
+        return;
     }
     if (mpHybrid->IsOff() || !m_Active || m_AdvancedLocking || m_CellId == kNoCell) {
         return;
@@ -205,6 +218,9 @@ void PluginNavLock::ProcessAdvanced() {
         return;
     }
     float heightCheck = m_AdvancedNavCheckDistance;
+    if (const PluginAgent* agent = Agent(); agent != nullptr && agent->m_NavHeightCheck > heightCheck) {
+        heightCheck = agent->m_NavHeightCheck;
+    }
     if (m_HeightOverride && m_OverrideNavCheckDistance > heightCheck) {
         heightCheck = m_OverrideNavCheckDistance;
     }
@@ -316,8 +332,18 @@ HybridAttributeEntry gPluginNavLockMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginNavLockAttributeTable(gPluginNavLockMetaTags);
-HybridPluginInfo gPluginNavLockInfo("PluginNavLock", &PluginNavLock::mBaseID, PluginNavLock::kEnum,
-                                    sizeof(PluginNavLock), sizeof(PluginSeedNavLock), &gPluginNavLockAttributeTable,
-                                    &HybridPluginSeedNavLock_Init);
+}  // namespace
+
+HybridPluginInfo& PluginNavLockRegistration() {
+    static HybridPluginInfo info("PluginNavLock", &PluginNavLock::mBaseID, PluginNavLock::kEnum, sizeof(PluginNavLock),
+                                 sizeof(PluginSeedNavLock), &gPluginNavLockAttributeTable,
+                                 &HybridPluginSeedNavLock_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginNavLockInfo = PluginNavLockRegistration();
 
 }  // namespace

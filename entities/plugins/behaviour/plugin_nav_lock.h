@@ -9,6 +9,7 @@
 #include "entities/hybrid_system/hybrid.h"
 
 class iNavigationServices;
+class PluginAgent;
 class PluginPhysics;
 
 struct alignas(16) PluginSeedNavLock : HybridPluginSeed {
@@ -70,6 +71,8 @@ public:
 
 private:
     [[nodiscard]] PluginPhysics* Physics() const;
+    // The hybrid's agent plug-in, which takes the height-check distance; null for none.
+    [[nodiscard]] PluginAgent* Agent() const;
     // The three distances of a cell from the navigation manager.
     void TakeCellDistances(const iNavigationServices& nav, std::uint32_t cell);
     // m_LastPosition moved to the nearest point on the edges of a static last triangle.

@@ -1,5 +1,7 @@
 #include "entities/plugins/behaviour/plugin_region.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "foundation/maths/fast_trig.h"
 #include "framework/mail/mailbox.h"
@@ -264,8 +266,18 @@ HybridAttributeEntry gPluginRegionMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginRegionAttributeTable(gPluginRegionMetaTags);
-HybridPluginInfo gPluginRegionInfo("PluginRegion", &PluginRegion::mBaseID, PluginRegion::kEnum, sizeof(PluginRegion),
-                                   sizeof(PluginSeedRegion), &gPluginRegionAttributeTable, nullptr);
+}  // namespace
+
+HybridPluginInfo& PluginRegionRegistration() {
+    static HybridPluginInfo info("PluginRegion", &PluginRegion::mBaseID, PluginRegion::kEnum, sizeof(PluginRegion),
+                                 sizeof(PluginSeedRegion), &gPluginRegionAttributeTable, nullptr);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginRegionInfo = PluginRegionRegistration();
 
 HybridAttributeEntry gPluginTriggerMetaTags[] = {
     AttrU32(0, "RegionType", SeedOffset(&PluginSeedTrigger::mRegionType)),

@@ -1,5 +1,7 @@
 #include "entities/plugins/lights/plugin_light.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/plugin_values.h"
 #include "render/framework/lights/lights.h"
@@ -222,7 +224,17 @@ HybridAttributeEntry gPluginLightMetaTags[] = {
     AttrEnd(),
 };
 HybridAttributeTable gPluginLightAttributeTable(gPluginLightMetaTags);
-HybridPluginInfo gPluginLightInfo("cPluginLight", &cPluginLight::mBaseID, cPluginLight::kEnum, sizeof(cPluginLight),
-                                  sizeof(cPluginSeedLight), &gPluginLightAttributeTable, &HybridPluginSeedLight_Init);
+}  // namespace
+
+HybridPluginInfo& cPluginLightRegistration() {
+    static HybridPluginInfo info("cPluginLight", &cPluginLight::mBaseID, cPluginLight::kEnum, sizeof(cPluginLight),
+                                 sizeof(cPluginSeedLight), &gPluginLightAttributeTable, &HybridPluginSeedLight_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridPluginInfo& gPluginLightInfo = cPluginLightRegistration();
 
 }  // namespace

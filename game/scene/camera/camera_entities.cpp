@@ -1,5 +1,7 @@
 #include "game/scene/camera/camera_entities.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <bit>
 #include <cstddef>
 
@@ -122,8 +124,18 @@ HybridPluginInfo gCameraPluginInfo("VNCameraPlugin", &cVNCameraPlugin::mBaseID, 
 HybridPluginInfo gHotSpotPluginInfo("VNCameraHotSpotPlugin", &cVNCameraHotSpotPlugin::mBaseID,
                                     cVNCameraHotSpotPlugin::kEnum, sizeof(cVNCameraHotSpotPlugin),
                                     sizeof(cVNCameraHotSpotPluginSeed), &gHotSpotPluginTable, nullptr);
-HybridInfo gCameraHybridInfo("VNCameraHybrid", &cVNCameraHybrid::Construct, gCameraOffsets, &cVNCameraHybrid::mBaseID,
-                             sizeof(cVNCameraHybrid), sizeof(HybridSeed), &gCameraHybridTable, &HybridSeed_Init);
+}  // namespace
+
+HybridInfo& VNCameraHybridRegistration() {
+    static HybridInfo info("VNCameraHybrid", &cVNCameraHybrid::Construct, gCameraOffsets, &cVNCameraHybrid::mBaseID,
+                           sizeof(cVNCameraHybrid), sizeof(HybridSeed), &gCameraHybridTable, &HybridSeed_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gCameraHybridInfo = VNCameraHybridRegistration();
 HybridInfo gHotSpotHybridInfo("VNCameraHotSpotHybrid", &cVNCameraHotSpotHybrid::Construct, gHotSpotOffsets,
                               &cVNCameraHotSpotHybrid::mBaseID, sizeof(cVNCameraHotSpotHybrid), sizeof(HybridSeed),
                               &gHotSpotHybridTable, &HybridSeed_Init);

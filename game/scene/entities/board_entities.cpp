@@ -1,5 +1,7 @@
 #include "game/scene/entities/board_entities.h"
 
+#include "entities/hybrid_system/start_up_types.h"
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -404,8 +406,18 @@ HybridPluginOffset gFlyByCamOffsets[] = {HybridPluginOffset::End()};
 
 HybridInfo gTileInfo("HybridVNTile", &ConstructHybrid<cHybridVNTile>, gTileOffsets, &cHybridVNTile::mBaseID,
                      sizeof(cHybridVNTile), sizeof(cHybridSeedVNTile), &gTileTable, &TileSeedInit);
-HybridInfo gTokenInfo("HybridVNToken", &ConstructHybrid<cHybridVNToken>, gTokenOffsets, &cHybridVNToken::mBaseID,
-                      sizeof(cHybridVNToken), sizeof(cHybridSeedVNToken), &gTokenTable, &HybridSeed_Init);
+}  // namespace
+
+HybridInfo& HybridVNTokenRegistration() {
+    static HybridInfo info("HybridVNToken", &ConstructHybrid<cHybridVNToken>, gTokenOffsets, &cHybridVNToken::mBaseID,
+                           sizeof(cHybridVNToken), sizeof(cHybridSeedVNToken), &gTokenTable, &HybridSeed_Init);
+    return info;
+}
+
+namespace {
+
+// At this file's start-up unless the program's start-up table registered it earlier.
+const HybridInfo& gTokenInfo = HybridVNTokenRegistration();
 HybridInfo gPlayerInfo("HybridVNPlayer", &ConstructHybrid<cHybridVNPlayer>, gPlayerOffsets, &cHybridVNPlayer::mBaseID,
                        sizeof(cHybridVNPlayer), sizeof(cHybridSeedVNPlayer), &gPlayerTable, &HybridSeed_Init);
 HybridInfo gGeneralInfo("HybridVNGeneral", &ConstructHybrid<cHybridVNGeneral>, gGeneralOffsets,

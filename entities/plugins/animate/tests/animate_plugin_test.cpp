@@ -261,6 +261,64 @@ TEST_F(AnimatePluginTest, TheDataBindsTheSkeletonAndThePoseReachesTheMeshATickBe
     EXPECT_EQ(animate.m_ClipNodeBoneIdx, 1);
 }
 
+float gRigHandSeen = -1.0f;
+bool RigRaiseTheHand(Hybrid*, WandBlendshapeValues& values) {
+    gRigHandSeen = values.m_HandShapes[0];
+    values.m_HandShapes[0] = 0.9f;
+    return true;
+}
+
+// The rig stage runs only over the blocks its owner gives: blend shapes bound by name, the named bones, the
+// camera bone, the foot-IK reset while foot IK is off, and animation starts switching the wand arm off.
+TEST_F(AnimatePluginTest, TheRigStageRunsOverTheBlocksItIsGiven) {
+    Tools::RcbSource source = Character();
+    source.bones = {"Root", "camera_look_at"};
+    source.blendShapes = {"hand_rt_blendShape.bs_cast_rt", "wand_blendShape.bs_wand_cast"};
+    mRcb = Tools::WriteRcb(source);
+    auto* hybrid = Make();
+    PluginAnimate& animate = hybrid->mAnimate;
+    CharacterAnimVars vars;
+    CharacterIkVars ik;
+    vars.m_ShouldCacheCameraBonePos = true;
+    vars.m_WandBlendshapeCallback = &RigRaiseTheHand;
+    animate.SetRigBlocks(&vars, &ik);
+    LoadCharacter();
+    ASSERT_NE(animate.GetView(), nullptr);
+    EXPECT_EQ(vars.m_BoneIxCache[AnimateRig::CAMERA_LOOK_AT], 1);
+    EXPECT_EQ(vars.m_BoneIxCache[AnimateRig::LT_ANKLE], -1);
+    EXPECT_EQ(vars.m_InvalidBlendshapeIx, 3);
+    EXPECT_EQ(vars.m_RightHandIx[0], 0);
+    EXPECT_EQ(vars.m_RightHandIx[1], 3);
+    EXPECT_EQ(vars.m_WandIx[0], 1);
+    EXPECT_EQ(vars.m_EyeIx[0], 3);
+    EXPECT_EQ(vars.m_JawBoneBoneIndex, -1) << "too few bones for a jaw";
+    // The skin's bones the character does not name follow its own two.
+    ASSERT_EQ(vars.m_NumExtraBones, 2);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[0].m_ModelIndex, 0);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[0].m_Index, 2);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[0].m_BoneNameHash, AnimateRig::ExtraBoneNameHash("hand_l"));
+    EXPECT_EQ(vars.m_ExtraBoneInfo[1].m_Index, 3);
+    EXPECT_EQ(vars.m_ExtraBoneInfo[1].m_BoneNameHash, AnimateRig::ExtraBoneNameHash("TAIL"));
+    EXPECT_EQ(vars.m_ExtraBoneMatricesLS.size(), 2u);
+    EXPECT_FALSE(animate.m_UseFootIk);
+
+    ASSERT_TRUE(animate.StartAnimationById(QV::QRT::Character_MakeStateId("Walk"), false, true));
+    hybrid->mPosition.wa = cVector(5.0f, 0.0f, 0.0f, 1.0f);
+    animate.GetView()->aMorphTargetCtrl[0] = 0.4f;
+    ik.m_StoppedState = 0;
+    gRigHandSeen = -1.0f;
+    Tick(hybrid);
+    EXPECT_FLOAT_EQ(gRigHandSeen, 0.4f);
+    EXPECT_FLOAT_EQ(animate.GetView()->aMorphTargetCtrl[0], 0.9f);
+    ASSERT_TRUE(vars.m_CameraBonePosValid);
+    EXPECT_FLOAT_EQ(vars.m_CameraBonePosWS.x, 6.0f);  // the bone at x 1 from the hybrid
+    EXPECT_EQ(ik.m_StoppedState, 3) << "foot IK is off: reset every tick";
+
+    ik.m_WandArmIkOn = true;
+    ASSERT_TRUE(animate.StartAnimationById(QV::QRT::Character_MakeStateId("Wave"), false, false));
+    EXPECT_TRUE(ik.m_BlendRightArmIkOut);
+}
+
 // Before its skin has arrived the plug-in asks for no character; it does once the skin is in.
 TEST_F(AnimatePluginTest, TheCharacterWaitsForTheSkin) {
     gVoskAssetManager.AssetUnLoad(mSkin, mSkinSize, mSkinFile);

@@ -1,0 +1,238 @@
+// The animate plug-in's optional rig stage over two blocks its owner supplies: a character block (named
+// bone cache, blend-shape indices and their callbacks, the jaw modifier, the camera bone, extra bones)
+// and an IK block (foot and arm state). Without the blocks the plug-in behaves as without the stage.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animation/anim_view_info.h"
+#include "foundation/maths/matrix.h"
+#include "foundation/maths/quat.h"
+#include "foundation/maths/vector.h"
+
+class Hybrid;
+
+struct WandBlendshapeValues {
+    float m_HandShapes[7] = {};
+    float m_WandShapes[2] = {};
+};
+struct HeadBlendshapeValues {
+    float m_JawDrop = 0.0f;
+};
+struct SimpleEyeBlendshapeValues {
+    float m_EyeShapes[2] = {};
+};
+
+// One row-and-column entry of the arm pose table.
+struct PoseDataEntry {
+    float m_MinExtend;
+    float m_MaxExtend;
+    float m_WandLag;
+    float m_MinElbowTurn;
+    float m_MaxElbowTurn;
+};
+
+namespace AnimateRig {
+
+inline constexpr int kCachedBones = 14;
+inline constexpr int kMaxModelBones = 94;
+inline constexpr int kMinRigViewBones = 26;
+inline constexpr float kJawFullyOpen = 0.22689280f;  // radians
+inline constexpr float kMinTurningHeading = 0.05f;
+inline constexpr cVector kArmIdlePosition{-0.2f, 0.15f, -0.4f, 0.0f};
+
+// The bones looked up by name at load, in cache order.
+enum CachedBone : int {
+    LT_ANKLE,
+    LT_TOE,
+    LT_SHIN,
+    RT_ANKLE,
+    RT_TOE,
+    LT_CLAV02,
+    RT_CLAV02,
+    RT_FOREARM,
+    SPINE_01,
+    SPINE_02,
+    SPINE_03,
+    NECK,
+    HEAD,
+    CAMERA_LOOK_AT,
+};
+inline constexpr std::array<const char*, kCachedBones> kCachedBoneNames = {
+    "lt_ankle",   "lt_toe",   "lt_shin",  "rt_ankle", "rt_toe", "lt_clav02", "rt_clav02",
+    "rt_forearm", "spine_01", "spine_02", "spine_03", "neck",   "head",      "camera_look_at"};
+
+inline constexpr std::array<const char*, 5> kLeftHandShapes = {
+    "hand_lt_blendShape.bs_fist_lt", "hand_lt_blendShape.bs_spread_lt", "hand_lt_blendShape.bs_grasp_lt",
+    "hand_lt_blendShape.bs_ledge_lt", "hand_lt_blendShape.bs_point_lt"};
+inline constexpr std::array<const char*, 7> kRightHandShapes = {
+    "hand_rt_blendShape.bs_cast_rt",   "hand_rt_blendShape.bs_hold_rt",  "hand_rt_blendShape.bs_fist_rt",
+    "hand_rt_blendShape.bs_spread_rt", "hand_rt_blendShape.bs_grasp_rt", "hand_rt_blendShape.bs_ledge_rt",
+    "hand_rt_blendShape.bs_point_rt"};
+inline constexpr std::array<const char*, 2> kWandShapes = {"wand_blendShape.bs_wand_cast",
+                                                           "wand_blendShape.bs_wand_hold"};
+inline constexpr std::array<const char*, 2> kEyeShapes = {"head_geoblendShape.lt_eye_closed",
+                                                          "head_geoblendShape.rt_eye_closed"};
+
+// Rows by the up-down cell, columns by the left-right cell.
+extern const PoseDataEntry sPoseDataTable[5][5];
+
+// Each field a bilinear blend of the four entries around the inputs' cell positions; each input is
+// clamped to [-1, 0.99] first.
+void GetPoseTableEntry(float upDown, float leftRight, PoseDataEntry& entry);
+
+// The hash of an extra bone's name: letters folded to lower case, hash x 65599 + character.
+[[nodiscard]] std::uint32_t ExtraBoneNameHash(const char* name);
+
+}  // namespace AnimateRig
+
+struct CharacterAnimVars {
+    using WandCallback = bool (*)(Hybrid* hybrid, WandBlendshapeValues& values);
+    using HeadCallback = bool (*)(Hybrid* hybrid, HeadBlendshapeValues& head, SimpleEyeBlendshapeValues& eyes);
+    using WristCallback = void (*)(Hybrid* hybrid, const cMatrix& rootToWrist);
+
+    struct ExtraBoneInfo {
+        std::int16_t m_ModelIndex = -1;
+        std::int16_t m_Index = -1;
+        std::uint32_t m_BoneNameHash = 0;
+    };
+
+    std::int8_t m_BoneIxCache[AnimateRig::kCachedBones] = {};
+    bool m_ShouldCacheCameraBonePos = false;
+    bool m_CameraBonePosValid = false;
+    cVector m_CameraBonePosWS{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_JawDrop = 0.0f;
+    std::int32_t m_JawBoneBoneIndex = -1;
+    ChrCntl_Transform m_JawBoneModifier;
+    bool m_JawBoneModifierEnabled = false;
+    WandCallback m_WandBlendshapeCallback = nullptr;
+    HeadCallback m_HeadBlendshapeCallback = nullptr;
+    WristCallback m_rootToWristBoneMatrixCallback = nullptr;
+    std::int8_t m_InvalidBlendshapeIx = 0;
+    std::int8_t m_LeftHandIx[5] = {};
+    std::int8_t m_RightHandIx[7] = {};
+    std::int8_t m_WandIx[2] = {};
+    std::int8_t m_EyeIx[2] = {};
+    std::vector<cMatrix> m_ExtraBoneMatricesLS;
+    std::vector<ExtraBoneInfo> m_ExtraBoneInfo;
+    std::int32_t m_NumExtraBones = 0;
+};
+
+// How one limb is solved: the bend axis, the target, the three bones (fixed, bending, placed), the gain
+// and how straight it may get.
+struct SkeletonIKSetup {
+    cVector m_UnknownBendAxis{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_TargetPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_FixedBone = -1;
+    std::int32_t m_UnknownBone = -1;
+    std::int32_t m_PlacedBone = -1;
+    float m_Gain = 1.0f;
+    float m_MaximumStraightness = 0.99f;
+};
+
+// One foot's placement set-up: its leg's bones and the heights and twists the placement keeps to.
+struct FootPlacementSetup {
+    SkeletonIKSetup m_Leg;  // thigh, shin, ankle
+    std::int32_t m_ToeBone = -1;
+    float m_AnklePlantedHeight = 0.08056f;
+    float m_AnkleRaisedHeight = 0.135f;
+    float m_MaximumHeight = 0.3f;
+    float m_MinimumHeight = -0.2f;
+    float m_CosMaxTwistClockwise = 0.0f;
+    float m_CosMaxTwistAnticlockwise = 0.0f;
+};
+
+struct CharacterIkVars {
+    float m_LeftLeglength = 1.0f;
+    float m_ShortestLegScale = 1.0f;
+    float m_LeftLegScale = 1.0f;
+    float m_RightLegScale = 1.0f;
+    float m_LeftArmScale = 1.0f;
+    float m_RightArmScale = 1.0f;
+    cMatrix m_BodyOffset;
+    bool m_SimpleLeftArmIkOn = false;
+    bool m_SimpleRightArmIkOn = false;
+    bool m_BlendRightArmIkIn = false;
+    bool m_BlendRightArmIkOut = false;
+    bool m_WandArmIkOn = false;
+    bool m_PrevHandPosValid = false;
+    float m_FootIkOnOffGain = 0.2f;
+    float m_RightArmIkGain = 0.0f;
+    float m_ArmIkArmExtend = 0.5f;
+    cVector m_LastHandInputs{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_ArmIkLeftRight = 0.0f;
+    float m_ArmIkUpDown = 0.0f;
+    float m_ArmBodyTurn = 0.0f;
+    cVector m_ArmRestingPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_PrevLeftFootPosMS{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_PrevRightFootPosMS{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_PrevRootPosMS{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_BoneOffset[AnimateRig::kMaxModelBones] = {};
+    float m_PrevHeading = 0.0f;
+    std::int32_t m_LastFootDown = 1;
+    std::int32_t m_LeadingFoot = 0;
+    std::int32_t m_StoppedState = 3;
+    bool m_FootPlacementReset = false;                // both feet's placements were reset
+    float m_AnkleRaisedHeight[2] = {0.135f, 0.135f};  // left, right: the height limit last used
+    cVector m_FootLockPosWS[2] = {};                  // left, right: where each locked foot was planted
+    FootPlacementSetup m_FootPlacement[2];            // left, right
+    SkeletonIKSetup m_RightArmIkSetup;
+    SkeletonIKSetup m_LeftArmIkSetup;
+};
+
+// The animate plug-in's foot-lock switches the IK pass reads and writes.
+struct RigFootFlags {
+    bool m_FootPlacementOn = true;
+    bool m_ResetFootIk = false;
+    bool m_EnableFootLock = false;
+    bool m_DisableFootLockThisFrame = false;
+    bool m_DisableFootLockUntilAnimEnd = false;
+    bool m_EnableFootLockAfterTransition = false;
+    bool m_ClampedFeetActive = false;
+    bool m_ClampLeft = false;
+    bool m_ClampRight = false;
+    bool m_LockLeftFootFrameDelayed = false;
+    bool m_LockRightFootFrameDelayed = false;
+    bool m_PlacementWanted = false;  // this tick's answer
+};
+
+namespace AnimateRig {
+
+// Each set's names mapped to the index of the equal full name among the character's blend shapes, or to
+// the invalid index (count + 1; count 0 before version 26).
+void BindBlendshapeCallbackInfo(CharacterAnimVars& vars, const std::vector<std::string>& names, std::uint32_t version);
+
+// The blend-shape callbacks over the view's morph weights: values read by index, written back when the
+// callback answers true; the head callback also sets and enables the jaw modifier.
+void UpdateBlendshapes(CharacterAnimVars& vars, Hybrid* hybrid, float* morphs, std::size_t morphCount);
+
+// The camera bone's world position (bone position with w 0 placed by the hybrid's matrix); cleared first.
+void CacheCameraBone(CharacterAnimVars& vars, const cMatrix& hybrid, const cMatrix* bones, std::int32_t boneCount);
+
+// Last foot down 1, leading foot 0, stopped state 3, the previous feet from the ankles and the root from
+// bone 0, both placements reset.
+void ResetFootIk(CharacterIkVars& ik, const CharacterAnimVars* vars, const cMatrix* bones, std::int32_t boneCount);
+
+// Switching on (when off) starts blending in and resets the arm; switching off (when on) blends out.
+void EnableWandArmIk(CharacterIkVars& ik, bool on);
+
+// The wand arm's IK gain, blended in by 0.3 or out by 0.2 a tick while a blend is asked for, kept in
+// [0, 1] and snapped to its end within 0.05, where the blend stops.
+void BlendWandArmGain(CharacterIkVars& ik);
+
+// Sets up both feet and both arms from the bones' indices (lookup: a name to its index, -1 when absent);
+// false when a bone either needs is missing.
+using RigBoneLookup = std::int32_t (*)(const void* context, const char* name);
+[[nodiscard]] bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLookup lookup,
+                              const void* context);
+
+// The IK pass's foot bookkeeping over the view's model-space bones: the legs' limits, whether placement
+// is wanted, the heading, which foot may lock this tick and the stopped state. The foot-placement solver
+// itself is not part of this pass.
+void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
+                      const cMatrix* bones, std::int32_t boneCount, const cVector& rootMotion, float scale);
+
+}  // namespace AnimateRig
