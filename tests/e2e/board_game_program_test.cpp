@@ -17,6 +17,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/message/message_box.h"
+#include "save/profile/profile_manager.h"
 #include "tests/e2e/board_program_support.h"
 
 namespace board_program_e2e {  // unity builds join the end-to-end tests' files
@@ -73,7 +74,8 @@ bool ShowingGameMessage() {
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayClassicGame() {
-    if (!StartClassicGame(kSeed)) {
+    using Seat = cVantorProfile::LoadData;
+    if (!StartClassicGame(kSeed, {Seat::ePT_EasyAI, Seat::ePT_MediumAI, Seat::ePT_HardAI, Seat::ePT_MediumAI})) {
         std::_Exit(1);
     }
     Idle(40);

@@ -55,11 +55,9 @@ std::string ReadBoardDemo(const char* name) {
 }
 
 // What the set-up screens leave in the profile for this game: four computer seats on the main board.
-void SetUpFourComputerSeats(std::int32_t seed) {
+void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
     cVantorProfile::ClassicGameSlot& slot = gVantorProfileManager.GetSlot().mClassicGameSlot;
-    const std::int32_t levels[4] = {cVantorProfile::LoadData::ePT_EasyAI, cVantorProfile::LoadData::ePT_MediumAI,
-                                    cVantorProfile::LoadData::ePT_HardAI, cVantorProfile::LoadData::ePT_MediumAI};
-    Vant::cVNCComputerGame::SetupSlot(slot, 4, levels, cVantorProfile::LoadData::THEME_TELLUS);
+    Vant::cVNCComputerGame::SetupSlot(slot, 4, levels.data(), cVantorProfile::LoadData::THEME_TELLUS);
     // The demo disc's property values are priced as the other boards' are, so are the game's sums.
     slot.mHouseRules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
     for (cVNBoardSaveData::cPlayerInfo& player : slot.mSaveData.m_pPlayers) {
@@ -114,7 +112,7 @@ bool RunUntil(const std::function<bool()>& done, int passes) {
     return done();
 }
 
-void MatchFrame(const char* golden) {
+Host::GXPicture MatchFrame(const char* golden) {
     const std::filesystem::path frames = std::filesystem::temp_directory_path() / "board_program_frames";
     Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
     Pass();
@@ -130,9 +128,10 @@ void MatchFrame(const char* golden) {
     }
     Check(static_cast<bool>(same), golden);
     std::filesystem::remove_all(frames);
+    return picture;
 }
 
-bool StartClassicGame(std::int32_t seed) {
+bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
     static std::vector<std::string> words = {"vantor", "-NoStrap"};
     static std::vector<char*> argv;
     for (std::string& w : words) {
@@ -150,7 +149,7 @@ bool StartClassicGame(std::int32_t seed) {
     Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }, 4000), "the title");
     VantorFEng::PopPackage(title);
     Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
-    SetUpFourComputerSeats(seed);
+    SetUpFourComputerSeats(seed, levels);
     gVantor.LoadGame();
     Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }, 4000), "the board's streams");
     // The opening fly-by circles the streamed board until the first player's remote presses Start.

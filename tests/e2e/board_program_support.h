@@ -2,9 +2,12 @@
 // presses OK on the tutorial hints a game shows its players, pictures matched with golden ones, and the
 // start of a Classic game of four computer seats on the demo disc up to its fly-by.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/gx/rasteriser.h"
 
 namespace board_program_support {
 
@@ -20,11 +23,12 @@ void Idle(int passes);
 bool RunUntil(const std::function<bool()>& done, int passes);
 
 // The frame of the next pass, compared with the golden picture of that name in tests/e2e/golden.
-void MatchFrame(const char* golden);
+Host::GXPicture MatchFrame(const char* golden);
 
-// Starts `vantor` headless on the demo disc and has it load a Classic game of four computer seats from
-// the seed, up to the fly-by's first passes. False when the program never gets there.
-bool StartClassicGame(std::int32_t seed);
+// Starts `vantor` headless on the demo disc and has it load a Classic game of four computer seats of the
+// given levels (the profile's player types) from the seed, up to the fly-by's first passes. False when the
+// program never gets there.
+bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& levels);
 // Presses Start in the fly-by; false when the game never begins.
 bool LeaveFlyBy();
 
