@@ -25,9 +25,11 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The swatch as our texture tool writes it from its source.
-std::vector<std::uint8_t> SwatchFile(std::string& error) {
-    std::ifstream in("data/demo/frontend/FeWhite.model", std::ios::binary);
+constexpr const char* kSwatchNames[2] = {"FeWhite", "FeShade"};
+
+// A swatch as our texture tool writes it from its source.
+std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
+    std::ifstream in("data/demo/frontend/" + name + ".model", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     Tools::RpmModel model;
@@ -65,17 +67,21 @@ testing::AssertionResult ScreenPicture::Open() {
         mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
         return testing::AssertionFailure() << "the demo disc's font";
     }
-    std::string error;
-    const std::vector<std::uint8_t> swatch = SwatchFile(error);
-    mSwatchBlock.assign(swatch.size() + kTextureAlign, 0);
-    const auto at = reinterpret_cast<std::uintptr_t>(mSwatchBlock.data());
-    const std::size_t skip = (kTextureAlign - at % kTextureAlign) % kTextureAlign;
-    mSwatch = std::span<std::uint8_t>(mSwatchBlock.data() + skip, swatch.size());
-    std::copy(swatch.begin(), swatch.end(), mSwatch.begin());
-    mSwatchId.SetFileName("FeWhite.tga", "TGA");
-    if (mSwatch.empty() ||
-        !gVoskAssetManager.AssetLoad(mSwatch.data(), static_cast<std::uint32_t>(mSwatch.size()), mSwatchId)) {
-        return testing::AssertionFailure() << "the front-end swatch " << error;
+    for (std::size_t i = 0; i < mSwatches.size(); ++i) {
+        Swatch& swatch = mSwatches[i];
+        std::string error;
+        const std::vector<std::uint8_t> file = SwatchFile(kSwatchNames[i], error);
+        swatch.block.assign(file.size() + kTextureAlign, 0);
+        const auto at = reinterpret_cast<std::uintptr_t>(swatch.block.data());
+        const std::size_t skip = (kTextureAlign - at % kTextureAlign) % kTextureAlign;
+        swatch.bytes = std::span<std::uint8_t>(swatch.block.data() + skip, file.size());
+        std::copy(file.begin(), file.end(), swatch.bytes.begin());
+        swatch.id.SetFileName((std::string(kSwatchNames[i]) + ".tga").c_str(), "TGA");
+        if (swatch.bytes.empty() ||
+            !gVoskAssetManager.AssetLoad(swatch.bytes.data(), static_cast<std::uint32_t>(swatch.bytes.size()),
+                                         swatch.id)) {
+            return testing::AssertionFailure() << "the front-end swatch " << kSwatchNames[i] << " " << error;
+        }
     }
     return testing::AssertionSuccess();
 }
@@ -85,8 +91,11 @@ void ScreenPicture::Close() {
         return;
     }
     mOpen = false;
-    if (!mSwatch.empty()) {
-        gVoskAssetManager.AssetUnLoad(mSwatch.data(), static_cast<std::uint32_t>(mSwatch.size()), mSwatchId);
+    for (Swatch& swatch : mSwatches) {
+        if (!swatch.bytes.empty()) {
+            gVoskAssetManager.AssetUnLoad(swatch.bytes.data(), static_cast<std::uint32_t>(swatch.bytes.size()),
+                                          swatch.id);
+        }
     }
     gVoskAssetManager.Assets().Clear();
     if (mFonts != nullptr && !mFont.empty()) {

@@ -1,9 +1,10 @@
 // What screen tests need to look at the picture: a region that exists before the front end starts (the
-// interface takes its size then), the demo disc's front-end swatch arriving through the asset manager and
+// interface takes its size then), the demo disc's front-end swatches arriving through the asset manager and
 // the disc's own font; then one frame of the running packages, rasterised by the host.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,9 +44,13 @@ private:
     texture_test::TextureTestMemory mMemory;
     std::unique_ptr<KRELL::FontDataManager> mFonts;
     std::vector<std::uint8_t> mFont;
-    std::vector<std::uint8_t> mSwatchBlock;
-    std::span<std::uint8_t> mSwatch;  // inside the block, aligned as a disc stream aligns textures
-    cVoskFileIdentifier mSwatchId;
+    // The white swatch and the backdrop's shade, each in its block, aligned as a disc stream aligns textures.
+    struct Swatch {
+        std::vector<std::uint8_t> block;
+        std::span<std::uint8_t> bytes;
+        cVoskFileIdentifier id;
+    };
+    std::array<Swatch, 2> mSwatches;
     long mRegion = -1;
     float mSavedAspect = 0.0f;
     bool mOpen = false;

@@ -1,0 +1,127 @@
+// The engine program on the demo disc, headless, presents a Classic game of four computer seats from a seed:
+// the fly-by, an auction, a celebration of a purchase, a seat sent to jail and the payoff screen at the end
+// are compared with golden pictures, and the outline round a die in play is looked for on the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "frontend/engine/overlays/fade_screen.h"
+#include "frontend/screens/hud/auction.h"
+#include "frontend/screens/hud/auction_turn_based.h"
+#include "frontend/screens/hud/payoff_screen.h"
+#include "frontend/screens/small_scalable_dialog.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/rules/vantor.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/celebration_actions.h"
+#include "game/scene/board/game_scene_board.h"
+#include "save/profile/profile_manager.h"
+#include "tests/e2e/board_program_support.h"
+
+namespace board_presentation_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+using namespace board_program_support;
+
+constexpr std::int32_t kPresentationSeed = 11;
+constexpr int kMaxPresentationPasses = 150000;
+constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
+
+// The die outline's gold, lit: strong red, middling green, little blue.
+bool OutlineGold(const Host::GXRgba& c) {
+    return c.r > 150 && c.g > 90 && c.g < 200 && c.b < 90 && c.r > c.g + 30;
+}
+
+int GoldPixels(const Host::GXPicture& picture) {
+    int count = 0;
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; ++x) {
+            count += OutlineGold(picture.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool CelebratingPurchase() {
+    for (std::int32_t slot = 0; slot < cVNActionManager::kSlots; ++slot) {
+        cVNAction* action = gVNActionManager.GetSlot(slot);
+        if (dynamic_cast<cPropertyCelebrationAction*>(action) != nullptr ||
+            dynamic_cast<cVantorCelebrationAction*>(action) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Auctioning() {
+    return VantorFEng::IsPackagePushed(cFeAuctionScreen::kPackage) ||
+           VantorFEng::IsPackagePushed(cFeAuctionTurnBasedScreen::kPackage);
+}
+
+bool SentToJail() {
+    return VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage) &&
+           cFeSmallScalableDialog::sm_DialogData.m_TitleBarType == TitleBarType::GoToJail &&
+           FE::gFadeScreen.CurrentAlpha() == 0.0f;
+}
+
+// Presents the game; ends the process with the result.
+[[noreturn]] void PresentClassicGame() {
+    // Easy seats pass on squares now and then, which the others then bid for; the seed's game has an
+    // auction and a seat sent to jail.
+    using Seat = cVantorProfile::LoadData;
+    if (!StartClassicGame(kPresentationSeed,
+                          {Seat::ePT_EasyAI, Seat::ePT_EasyAI, Seat::ePT_MediumAI, Seat::ePT_HardAI})) {
+        std::_Exit(1);
+    }
+    Idle(80);
+    const int quietGold = GoldPixels(MatchFrame("board_presentation_flyby"));
+    if (!LeaveFlyBy()) {
+        std::_Exit(1);
+    }
+    bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
+    int celebrating = 0;
+    int pass = 0;
+    for (; pass < kMaxPresentationPasses && !paidOff; ++pass) {
+        if (!outlined && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
+            outlined = true;
+            const int gold = GoldPixels(MatchFrame("board_presentation_dice"));
+            Check(gold > quietGold + 500,
+                  "the dice's outline on the screen (" + std::to_string(gold) + " gold pixels)");
+        }
+        if (!auctioned && Auctioning()) {
+            auctioned = true;
+            Idle(20);  // the wipe has gone and the bids are shown
+            MatchFrame("board_presentation_auction");
+        }
+        celebrating = CelebratingPurchase() ? celebrating + 1 : 0;
+        if (!celebrated && celebrating == kCelebrationPasses) {
+            celebrated = true;
+            MatchFrame("board_presentation_celebration");
+        }
+        if (!jailed && SentToJail()) {
+            jailed = true;
+            Idle(10);
+            MatchFrame("board_presentation_jail");
+        }
+        if (VantorFEng::IsPackagePushed(cPayOff_Screen::kPackage)) {
+            paidOff = true;
+            Idle(30);
+            MatchFrame("board_presentation_payoff");
+        }
+        Pass();
+    }
+    Check(outlined, "dice thrown");
+    Check(auctioned, "an auction");
+    Check(celebrated, "a purchase celebrated");
+    Check(jailed, "a seat sent to jail");
+    Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
+    std::_Exit(Failures() == 0 ? 0 : 1);
+}
+
+TEST(BoardPresentationProgramDeathTest, FourComputerSeatsFromTheFlyByToThePayoff) {
+    EXPECT_EXIT(PresentClassicGame(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace board_presentation_e2e

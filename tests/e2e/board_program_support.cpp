@@ -1,0 +1,171 @@
+#include "tests/e2e/board_program_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "framework/startup/startup.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/small_scalable_dialog.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/tests/rules_test_board.h"
+#include "game/rules/vantor.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/presentation_actions.h"
+#include "input/input_manager.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/scene.h"
+#include "save/profile/profile_manager.h"
+#include "tests/support/golden_picture.h"
+
+namespace board_program_support {
+namespace {
+
+int gBoardFailures = 0;
+int gTutorialPasses = 0;  // passes the open tutorial hint has been shown
+std::unique_ptr<rules_test::ScopedValuesTable> gBoardValues;
+
+constexpr int kTutorialReadPasses = 20;
+
+void PushRemote(std::uint16_t buttons) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;  // pointing off the screen
+    Host::Wpad::PushSample(0, sample);
+    ZTS::StartUp::RunOnePass();
+    Host::Clock::AdvanceMilliseconds(50);
+}
+
+std::string ReadBoardDemo(const char* name) {
+    std::ifstream in(std::string("data/demo/") + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the set-up screens leave in the profile for this game: four computer seats on the main board.
+void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
+    cVantorProfile::ClassicGameSlot& slot = gVantorProfileManager.GetSlot().mClassicGameSlot;
+    Vant::cVNCComputerGame::SetupSlot(slot, 4, levels.data(), cVantorProfile::LoadData::THEME_TELLUS);
+    // The demo disc's property values are priced as the other boards' are, so are the game's sums.
+    slot.mHouseRules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
+    for (cVNBoardSaveData::cPlayerInfo& player : slot.mSaveData.m_pPlayers) {
+        player.m_Money = slot.mHouseRules.mStartCash;
+    }
+    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
+    Vantor::sbRandomNumberSeedRandom = false;
+    Vantor::sRandomNumberSeed = seed;
+}
+
+}  // namespace
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: board game in the program: %s\n", what.c_str());
+        ++gBoardFailures;
+    }
+}
+
+int Failures() {
+    return gBoardFailures;
+}
+
+void Pass(std::uint16_t buttons) {
+    if (!VantorFEng::IsPackagePushed(cFeTutorialSmallScalableDialog::kPackage)) {
+        gTutorialPasses = 0;
+        PushRemote(buttons);
+        return;
+    }
+    // The hint answers the d-pad once it is in d-pad mode; a watcher reads it, then presses OK.
+    ++gTutorialPasses;
+    if (gTutorialPasses == kTutorialReadPasses) {
+        PushRemote(WPAD_BUTTON_DOWN);
+    } else if (gTutorialPasses == kTutorialReadPasses + 2) {
+        PushRemote(WPAD_BUTTON_A);
+    } else {
+        PushRemote(buttons);
+    }
+}
+
+void Idle(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass();
+    }
+}
+
+bool RunUntil(const std::function<bool()>& done, int passes) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+Host::GXPicture MatchFrame(const char* golden) {
+    const std::filesystem::path frames = std::filesystem::temp_directory_path() / "board_program_frames";
+    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    Pass();
+    const std::uint32_t written = Host::WrittenFrames();
+    Host::StopFrameCapture();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
+    Host::GXPicture picture;
+    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
+    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
+    if (!same) {
+        std::fprintf(stderr, "%s\n", same.message());
+    }
+    Check(static_cast<bool>(same), golden);
+    std::filesystem::remove_all(frames);
+    return picture;
+}
+
+bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
+    static std::vector<std::string> words = {"vantor", "-NoStrap"};
+    static std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
+    gBoardValues = std::make_unique<rules_test::ScopedValuesTable>(ReadBoardDemo("property_values.csv"));
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+
+    // The language selection hands over to the front end, whose boot screens lead to the title. The set-up
+    // screens take their leave before the game is asked for; the title goes the same way here.
+    const char* title = cFeOpeningSplashKPW::kPackage;
+    Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }, 4000), "the title");
+    VantorFEng::PopPackage(title);
+    Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
+    SetUpFourComputerSeats(seed, levels);
+    gVantor.LoadGame();
+    Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }, 4000), "the board's streams");
+    // The opening fly-by circles the streamed board until the first player's remote presses Start.
+    const auto flyBy = [] { return dynamic_cast<cFlyByAction*>(gVNActionManager.GetSlot(0)); };
+    const bool flying = RunUntil([&flyBy] { return flyBy() != nullptr; }, 4000);
+    Check(flying, "the fly-by");
+    InputManager::SetPlayerControllerIndex(0, 0);  // as the remotes' screen leaves it
+    return flying;
+}
+
+bool LeaveFlyBy() {
+    Pass(WPAD_BUTTON_A);  // the menus' Start
+    Pass();
+    const bool playing = RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }, 400);
+    Check(playing, "in game after the fly-by");
+    return playing;
+}
+
+}  // namespace board_program_support
