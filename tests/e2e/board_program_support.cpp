@@ -1,6 +1,7 @@
 #include "tests/e2e/board_program_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,7 +115,9 @@ bool RunUntil(const std::function<bool()>& done, int passes) {
 }
 
 Host::GXPicture MatchFrame(const char* golden) {
-    const std::filesystem::path frames = std::filesystem::temp_directory_path() / "board_program_frames";
+    // Per process: the board tests run side by side in other shards.
+    const std::filesystem::path frames =
+        std::filesystem::temp_directory_path() / ("board_program_frames_" + std::to_string(::getpid()));
     Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
     Pass();
     const std::uint32_t written = Host::WrittenFrames();
