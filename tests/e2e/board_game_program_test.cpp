@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "framework/startup/startup.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/vantor_feng.h"
@@ -34,6 +36,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
+#include "tests/e2e/autosave_warning.h"
 #include "tests/support/golden_picture.h"
 
 namespace board_program_e2e {  // unity builds join the end-to-end tests' files
@@ -139,7 +142,9 @@ std::int32_t StandingBuildings() {
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayClassicGame() {
-    std::vector<std::string> words = {"vantor", "-NoStrap"};
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / ("vantor-board-save-" + std::to_string(::getpid()));
+    std::vector<std::string> words = {"vantor", "-NoStrap", "-saveroot=" + save.string()};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -153,6 +158,7 @@ std::int32_t StandingBuildings() {
     // The language selection hands over to the front end, whose boot screens lead to the title. The set-up
     // screens take their leave before the game is asked for; the title goes the same way here.
     const char* title = cFeOpeningSplashKPW::kPackage;
+    Check(e2e_autosave_warning::Accept([] { Pass(); }), "the autosave warning");
     Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }, 4000), "the title");
     VantorFEng::PopPackage(title);
     Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
@@ -202,6 +208,7 @@ std::int32_t StandingBuildings() {
     Check(hopped, "a token hopping");
     Check(message, "a message shown");
     Check(built, "houses built");
+    std::filesystem::remove_all(save);
     std::_Exit(gFailures == 0 ? 0 : 1);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
+#include "tests/e2e/autosave_warning.h"
 #include "tests/support/golden_picture.h"
 
 namespace boot_remote_e2e {  // unity builds join the end-to-end tests' files
@@ -99,7 +100,7 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
 // Boots to the title, presses start, chooses the edition game and waits for its launch, which ends the
 // process with status 0; returning from here is a failure.
 [[noreturn]] void BootAndChooseTheEdition(const bool movies, const std::filesystem::path& frames) {
-    std::vector<std::string> words = {"vantor"};
+    std::vector<std::string> words = {"vantor", "-saveroot=" + frames.string() + "-save"};
     if (!movies) {
         words.emplace_back("-NoFMV");
     }
@@ -112,6 +113,7 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // as a script does: plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
+    Check(e2e_autosave_warning::Accept([] { Pass(0); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");
@@ -145,6 +147,7 @@ TEST_P(BootRemoteDeathTest, ARemotePressLeadsFromTheTitleToTheEditionGamesLaunch
         std::filesystem::temp_directory_path() / ("vantor-boot-remote-" + std::to_string(::getpid()));
     EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol\\)");
     std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(frames.string() + "-save");
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, BootRemoteDeathTest, testing::Values(false, true),
