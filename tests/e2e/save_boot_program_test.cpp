@@ -1,10 +1,10 @@
 // The engine program on an empty save root, headless, with one scripted remote: the legal screens set up
 // the memory card, the autosave warning's OK starts the save check, which finds nothing and, once the
-// player agrees, writes a new profile and its banner before the title. A second run restores that profile,
-// an option changed on the options screen included, with autosave on, and a Classic round's start
-// autosaves with the autosave icon up. A damaged file and a profile whose own checksum is broken each
-// raise their notice. The warning and the notices are compared with golden pictures (the board's frames
-// draw no front-end layer yet, so the icon is checked by the save task and its texture).
+// player agrees, writes a new profile and its banner before the title. An option changed on the options
+// screen is saved, and an autosave puts up its icon. A second run restores that profile, the option
+// included, with autosave on, and a Classic round's start autosaves under the icon. A damaged file and a
+// profile whose own checksum is broken each raise their notice. The warning, the notices and the icon
+// (over the game select, whose frame does not move) are compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,6 +53,7 @@
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/task_handler.h"
 #include "world/string_manager_services.h"
+#include "world/world_services.h"
 
 namespace save_boot_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -188,6 +189,13 @@ bool DefaultSubtitles() {
     return (fresh.GetSlot().mOptions.mFlags & Options::kSubtitles) != 0;
 }
 
+// An automatic save is being written with the autosave icon up.
+bool IconShown() {
+    const Task_SaveLoad* save = RunningSave();
+    return save != nullptr && Task_SaveLoad::sMode == Presentation::PlatformSaveLoad::MODE_AUTO_SAVE &&
+           save->ShowsAutosaveIcon();
+}
+
 // Boots with the save root given, through the legal screens to the autosave warning (the memory card set
 // up by then), and presses its OK: the save check starts.
 void BootToTheSaveCheck(const std::filesystem::path& root, const std::filesystem::path& frames,
@@ -304,6 +312,17 @@ bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeOptions::kGameSelectPackage); }), "the game select");
     Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) != DefaultSubtitles(), "the option in the profile");
     Check(ReadBytes(home / "KSTRBQ0") != before, "the option written");
+
+    // An autosave as the game module asks for one, here over the game select: the icon is up while it writes.
+    Idle(12);
+    if (iWorldServices* world = Service<iWorldServices>::Get()) {
+        world->StartSaveLoad(Presentation::PlatformSaveLoad::MODE_AUTO_SAVE);
+    }
+    Check(RunUntil(IconShown, 400), "the autosave's icon");
+    if (IconShown()) {
+        MatchFrame(frames, "save_autosave_icon");
+    }
+    Check(RunAnswering([] { return !Task_SaveLoad::sCurrentlyRunning; }), "the autosave's end");
     End("The first run saved a new profile");
 }
 
@@ -353,12 +372,7 @@ std::string ReadDemo(const char* name) {
     InputManager::SetPlayerControllerIndex(0, 0);
     Idle(20);
     Pass(WPAD_BUTTON_A);  // the menus' Start
-    const auto iconShown = [] {
-        const Task_SaveLoad* save = RunningSave();
-        return save != nullptr && Task_SaveLoad::sMode == Presentation::PlatformSaveLoad::MODE_AUTO_SAVE &&
-               save->ShowsAutosaveIcon();
-    };
-    Check(RunUntil(iconShown, 4000), "the round's autosave with its icon");
+    Check(RunUntil(IconShown, 4000), "the round's autosave with its icon");
     Check(EngineTextureManager::IsLoaded(EngineTextureManager::Hash_FindEntry("tf_autosave_active", false)),
           "the icon's texture from the disc");
     Check(RunAnswering([] { return !Task_SaveLoad::sCurrentlyRunning; }), "the autosave's end");
