@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "framework/startup/startup.h"
@@ -403,15 +404,65 @@ std::string ReadDemo(const char* name) {
     End("The damaged save was reported");
 }
 
+// Runs one start of the program in a process of its own, as each start of the console is; true when it
+// ended with status 0. The runs of one test follow each other inside one death test, so that they share
+// their save root whichever way the death test starts its process.
+bool RunOnItsOwn(const std::function<void()>& run) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        run();
+        std::_Exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+[[noreturn]] void FirstAndSecondRuns(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    std::filesystem::remove_all(root);
+    Check(RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
+    Check(std::filesystem::exists(HomeDir(root) / "KSTRBQ0"), "the first run's save");
+    SecondRun(root, frames);
+}
+
+[[noreturn]] void RunsOverDamagedSaves(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    std::filesystem::remove_all(root);
+    Check(RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
+    const std::filesystem::path file = HomeDir(root) / "KSTRBQ0";
+    const std::vector<std::uint8_t> good = ReadBytes(file);
+    Check(good.size() == kSaveFileBytes, "the first run's save");
+    if (good.size() != kSaveFileBytes) {
+        End("");
+    }
+    const std::size_t body = kFlashAndLibraryHeaders + kProfileHeaderBytes;
+
+    std::vector<std::uint8_t> flipped = good;
+    flipped[body + 100] ^= 0x01;
+    WriteBytes(file, flipped);
+    Check(RunOnItsOwn([&] {
+              DamagedRun(
+                  root, frames, [] { return CardText(29); }, "save_file_corrupt");
+          }),
+          "the run over a flipped byte");
+
+    const std::vector<std::uint8_t> header(good.begin() + kFlashAndLibraryHeaders, good.begin() + body);
+    std::vector<std::uint8_t> image(good.begin() + body, good.begin() + body + kProfileImageBytes);
+    image[0] ^= 0xFF;  // the profile's own checksum
+    WriteBytes(file, Tools::WriteSaveFile(header, image));
+    DamagedRun(
+        root, frames, [] { return ManagerText("TRC_SAVE_CORRUPT"); }, "save_profile_corrupt");
+}
+
 }  // namespace
 
 class SaveBootDeathTest : public testing::Test {
 protected:
+    // Named after the test, not the process: the same in a death test's own process.
     void SetUp() override {
-        const std::string stem = "vantor-save-boot-" + std::to_string(::getpid());
+        const std::string stem =
+            std::string("vantor-save-boot-") + testing::UnitTest::GetInstance()->current_test_info()->name();
         mRoot = std::filesystem::temp_directory_path() / (stem + "-flash");
         mFrames = std::filesystem::temp_directory_path() / (stem + "-frames");
-        std::filesystem::remove_all(mRoot);
     }
     void TearDown() override {
         std::filesystem::remove_all(mRoot);
@@ -421,34 +472,13 @@ protected:
 };
 
 TEST_F(SaveBootDeathTest, AnEmptyFlashGetsANewProfileThatTheNextRunRestoresAndAutosaves) {
-    EXPECT_EXIT(FirstRun(mRoot, mFrames), testing::ExitedWithCode(0), "The first run saved a new profile");
-    ASSERT_TRUE(std::filesystem::exists(HomeDir(mRoot) / "KSTRBQ0"));
-    EXPECT_EXIT(SecondRun(mRoot, mFrames), testing::ExitedWithCode(0), "The second run restored the profile");
+    EXPECT_EXIT(FirstAndSecondRuns(mRoot, mFrames), testing::ExitedWithCode(0), "The second run restored the profile");
 }
 
 // A byte of the body flipped on the flash fails the save library's own check (card text 29); a profile
 // whose checksum is broken under a sound library header fails the profile's reader.
 TEST_F(SaveBootDeathTest, ADamagedSaveRaisesItsNoticeAndTheGameGoesOnWithDefaults) {
-    EXPECT_EXIT(FirstRun(mRoot, mFrames), testing::ExitedWithCode(0), "The first run saved a new profile");
-    const std::filesystem::path file = HomeDir(mRoot) / "KSTRBQ0";
-    const std::vector<std::uint8_t> good = ReadBytes(file);
-    ASSERT_EQ(good.size(), kSaveFileBytes);
-    const std::size_t body = kFlashAndLibraryHeaders + kProfileHeaderBytes;
-
-    std::vector<std::uint8_t> flipped = good;
-    flipped[body + 100] ^= 0x01;
-    WriteBytes(file, flipped);
-    EXPECT_EXIT(DamagedRun(
-                    mRoot, mFrames, [] { return CardText(29); }, "save_file_corrupt"),
-                testing::ExitedWithCode(0), "The damaged save was reported");
-
-    const std::vector<std::uint8_t> header(good.begin() + kFlashAndLibraryHeaders, good.begin() + body);
-    std::vector<std::uint8_t> image(good.begin() + body, good.begin() + body + kProfileImageBytes);
-    image[0] ^= 0xFF;  // the profile's own checksum
-    WriteBytes(file, Tools::WriteSaveFile(header, image));
-    EXPECT_EXIT(DamagedRun(
-                    mRoot, mFrames, [] { return ManagerText("TRC_SAVE_CORRUPT"); }, "save_profile_corrupt"),
-                testing::ExitedWithCode(0), "The damaged save was reported");
+    EXPECT_EXIT(RunsOverDamagedSaves(mRoot, mFrames), testing::ExitedWithCode(0), "The damaged save was reported");
 }
 
 }  // namespace save_boot_e2e
