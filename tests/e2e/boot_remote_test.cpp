@@ -97,10 +97,16 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     std::filesystem::remove_all(frames);
 }
 
+// The run's save root, named after the run so that a death test's own process uses the same one.
+std::filesystem::path SaveRoot(const bool movies) {
+    return std::filesystem::temp_directory_path() /
+           (std::string("vantor-boot-remote-save-") + (movies ? "WithMovies" : "NoFMV"));
+}
+
 // Boots to the title, presses start, chooses the edition game and waits for its launch, which ends the
 // process with status 0; returning from here is a failure.
 [[noreturn]] void BootAndChooseTheEdition(const bool movies, const std::filesystem::path& frames) {
-    std::vector<std::string> words = {"vantor", "-saveroot=" + frames.string() + "-save"};
+    std::vector<std::string> words = {"vantor", "-saveroot=" + SaveRoot(movies).string()};
     if (!movies) {
         words.emplace_back("-NoFMV");
     }
@@ -147,7 +153,7 @@ TEST_P(BootRemoteDeathTest, ARemotePressLeadsFromTheTitleToTheEditionGamesLaunch
         std::filesystem::temp_directory_path() / ("vantor-boot-remote-" + std::to_string(::getpid()));
     EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol\\)");
     std::filesystem::remove_all(frames);
-    std::filesystem::remove_all(frames.string() + "-save");
+    std::filesystem::remove_all(SaveRoot(!GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, BootRemoteDeathTest, testing::Values(false, true),

@@ -12,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "framework/startup/startup.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
@@ -79,8 +77,9 @@ bool Shows(const char* package) {
 class BootDeathTest : public testing::TestWithParam<bool> {};
 
 TEST_P(BootDeathTest, TheDemoDiscBootsThroughTheLogosAndTheLegalTextToTheTitle) {
-    const std::filesystem::path save =
-        std::filesystem::temp_directory_path() / ("vantor-boot-save-" + std::to_string(::getpid()));
+    // Named after the test, so that a death test's own process uses the same root.
+    const std::filesystem::path save = std::filesystem::temp_directory_path() /
+                                       (std::string("vantor-boot-save-") + (GetParam() ? "NoFMV" : "WithMovies"));
     std::vector<std::string> words = {"-saveroot=" + save.string()};
     if (GetParam()) {
         words.emplace_back("-NoFMV");
