@@ -22,6 +22,9 @@ public:
         (void)mode;
         (void)nextScreen;
     }
+    // True once the memory-card layer is set up and until the boot's save check starts: the boot's legal
+    // text then leads to the autosave warning, whose OK starts the check.
+    [[nodiscard]] virtual bool BootSaveCheckPending() const { return false; }
     // VantorFEng::SwitchToFEngCamera's camera part: the front end's shot registered once, then made current
     // through the camera director with no blend.
     virtual void SwitchToFEngCamera() {}

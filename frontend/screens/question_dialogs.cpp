@@ -272,6 +272,10 @@ void cFeAutoSaveWarning::NotificationMessage(const std::uint32_t msg, FEObject* 
                                              FEPackage* package) {
     switch (msg) {
         case kMsgOk:
+            if (mClosed) {
+                break;
+            }
+            mClosed = true;
             VantorFEng::PopPackage(GetPackage());
             if (iWorldServices* world = Service<iWorldServices>::Get(); world != nullptr) {
                 (void)world->RunCommandString("Storage.Bootup");

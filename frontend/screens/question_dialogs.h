@@ -100,6 +100,10 @@ public:
     void Initialize() override;
     void Update() override {}
     void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
+
+private:
+    // A press and a pointer press of OK can come in one frame; the check starts once.
+    bool mClosed = false;
 };
 
 [[nodiscard]] cFeMenuScreen* CreateAutoSaveWarningScreen(const ScreenConstructorData& data);

@@ -70,6 +70,13 @@ void GameInterfaceREV::BootupCheckDone(CardStatus status, BootupCheckResults res
     if (status == MemvoIface::STATUS_EXIT_TO_CARD_MANAGER) {
         Platform_ExitToCardManager(results);
     }
+    // A load of the entry that the check began and never finished (the player went on without the damaged
+    // file) is over with it; whoever polls the check and the load together would otherwise wait for ever.
+    if (!m_TaskLoad.m_bCompleted) {
+        m_TaskLoad.m_Result = Memvo::RESULT_FAILED;
+        m_TaskLoad.m_bLoadDataCorrupted = status == MemvoIface::STATUS_ENTRY_CORRUPTED;
+        m_TaskLoad.m_bCompleted = true;
+    }
     TaskBootupCheck* check = GetTaskBootupCheck();
     check->m_bCompleted = true;
     check->m_Results = results;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -259,6 +261,32 @@ TEST_F(MemcardGameFlow, SaveThenABootupCheckOfANewRunFindsAndLoadsIt) {
     EXPECT_EQ(mGame->m_TaskLoad.m_Result, Memvo::RESULT_SUCCESS);
     EXPECT_EQ(static_cast<std::uint8_t>(mGame->m_TaskParams.m_pFileBody[8191]), static_cast<std::uint8_t>(8191 * 7));
     EXPECT_EQ(NStorage::profileHeader.m_VersionIndex, 12);
+}
+
+// A damaged file: the check shows text 29, the player goes on without it, and the check and its load
+// both end, the load as failed, so that a poll of the two comes to an end.
+TEST_F(MemcardGameFlow, ABootupCheckOfADamagedFileEndsItsLoadToo) {
+    ASSERT_TRUE(Bootup(*mGame, 0));
+    mGame->TASK_Save();
+    ASSERT_TRUE(Run(*mGame, [&] { return mGame->m_TaskSave.IsCompleted(); }));
+    std::vector<char> bytes;
+    {
+        std::ifstream in(Saved("KSTRBQ0"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(bytes.size(), 16384u);
+    bytes[8 + 28 + 56 + 100] ^= 1;
+    std::ofstream(Saved("KSTRBQ0"), std::ios::binary | std::ios::trunc).write(bytes.data(), 16384);
+
+    mGame.reset();
+    mGame = std::make_unique<NStorage::MemvoGame>();
+    Init(*mGame);
+    mShown.clear();
+    ASSERT_TRUE(Bootup(*mGame, 0));
+    EXPECT_NE(std::find(mShown.begin(), mShown.end(), 29), mShown.end());
+    EXPECT_TRUE(mGame->GetTaskBootupCheck()->WasEntryFound());
+    EXPECT_NE(mGame->GetTaskBootupCheck()->m_CompletedStatus, STATUS_OK);
+    EXPECT_EQ(mGame->m_TaskLoad.m_Result, Memvo::RESULT_FAILED);
 }
 
 TEST_F(MemcardGameFlow, ABootupCheckQueuesTheSearchAndLoadOfTheProfileUnlessThereIsNone) {

@@ -123,7 +123,7 @@ bool ShowingGameMessage() {
     Check(hopped, "a token hopping");
     Check(message, "a message shown");
     Check(built, "houses built");
-    std::_Exit(Failures() == 0 ? 0 : 1);
+    Finish();
 }
 
 TEST(BoardGameProgramDeathTest, FourComputerSeatsPlayAClassicGameOnTheBoard) {

@@ -116,7 +116,7 @@ bool SentToJail() {
     Check(celebrated, "a purchase celebrated");
     Check(jailed, "a seat sent to jail");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
-    std::_Exit(Failures() == 0 ? 0 : 1);
+    Finish();
 }
 
 TEST(BoardPresentationProgramDeathTest, FourComputerSeatsFromTheFlyByToThePayoff) {

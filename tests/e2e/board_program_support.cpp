@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
+#include "tests/e2e/autosave_warning.h"
 #include "tests/support/golden_picture.h"
 
 namespace board_program_support {
@@ -135,8 +137,13 @@ Host::GXPicture MatchFrame(const char* golden) {
     return picture;
 }
 
+// Per process, so that runs side by side never share a profile.
+static std::filesystem::path BoardSaveRoot() {
+    return std::filesystem::temp_directory_path() / ("vantor-board-save-" + std::to_string(::getpid()));
+}
+
 bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
-    static std::vector<std::string> words = {"vantor", "-NoStrap"};
+    static std::vector<std::string> words = {"vantor", "-NoStrap", "-saveroot=" + BoardSaveRoot().string()};
     static std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -150,6 +157,7 @@ bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& leve
     // The language selection hands over to the front end, whose boot screens lead to the title. The set-up
     // screens take their leave before the game is asked for; the title goes the same way here.
     const char* title = cFeOpeningSplashKPW::kPackage;
+    Check(e2e_autosave_warning::Accept([] { Pass(); }), "the autosave warning");
     Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }, 4000), "the title");
     VantorFEng::PopPackage(title);
     Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
@@ -170,6 +178,11 @@ bool LeaveFlyBy() {
     const bool playing = RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }, 400);
     Check(playing, "in game after the fly-by");
     return playing;
+}
+
+void Finish() {
+    std::filesystem::remove_all(BoardSaveRoot());
+    std::_Exit(Failures() == 0 ? 0 : 1);
 }
 
 }  // namespace board_program_support

@@ -14,6 +14,8 @@ namespace board_program_support {
 // Records a failure with its description on standard error; the run's verdict is the count.
 void Check(bool ok, const std::string& what);
 [[nodiscard]] int Failures();
+// Removes the run's save root and ends the process, failed when any check failed.
+[[noreturn]] void Finish();
 
 // One pass of the program's loop: one 50 ms step of the game clock, remote 0 holding the buttons and
 // pointing off the screen. A tutorial hint that has shown for a second is closed with the d-pad and A.

@@ -26,6 +26,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
+#include "tests/e2e/autosave_warning.h"
 #include "tests/support/golden_picture.h"
 
 namespace boot_remote_e2e {  // unity builds join the end-to-end tests' files
@@ -96,10 +97,16 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     std::filesystem::remove_all(frames);
 }
 
+// The run's save root, named after the run so that a death test's own process uses the same one.
+std::filesystem::path SaveRoot(const bool movies) {
+    return std::filesystem::temp_directory_path() /
+           (std::string("vantor-boot-remote-save-") + (movies ? "WithMovies" : "NoFMV"));
+}
+
 // Boots to the title, presses start, chooses the edition game and waits for its launch, which ends the
 // process with status 0; returning from here is a failure.
 [[noreturn]] void BootAndChooseTheEdition(const bool movies, const std::filesystem::path& frames) {
-    std::vector<std::string> words = {"vantor"};
+    std::vector<std::string> words = {"vantor", "-saveroot=" + SaveRoot(movies).string()};
     if (!movies) {
         words.emplace_back("-NoFMV");
     }
@@ -112,6 +119,7 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // as a script does: plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
+    Check(e2e_autosave_warning::Accept([] { Pass(0); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");
@@ -145,6 +153,7 @@ TEST_P(BootRemoteDeathTest, ARemotePressLeadsFromTheTitleToTheEditionGamesLaunch
         std::filesystem::temp_directory_path() / ("vantor-boot-remote-" + std::to_string(::getpid()));
     EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol\\)");
     std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(SaveRoot(!GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, BootRemoteDeathTest, testing::Values(false, true),

@@ -1,11 +1,12 @@
 // The boot of the engine program from the demo disc, headless: the boot flow's tasks hand over to the
 // language selection, which loads the front-end chapter and the main board's theme; the logos, the legal
-// text and the title follow through the chapter's packages, with movies and without.
+// text, the autosave warning and the title follow through the chapter's packages, with movies and without.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
 #include "platform/os/os_time.h"
+#include "tests/e2e/autosave_warning.h"
 
 namespace boot_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -65,6 +67,7 @@ bool Shows(const char* package) {
     BootCheck(RunUntil([] { return gVantor.mFrontEndLoads == 1; }), "the language selection loads the front end");
     BootCheck(RunUntil([] { return Shows<cFeQVLegalFMV>(cFeQVLegalFMV::kPackage); }), "first logo");
     BootCheck(!cFeQVLegalFMV::sFirstConstruction, "the first logo activates the front-end chapter");
+    BootCheck(e2e_autosave_warning::Accept([] { RunPasses(1); }), "the autosave warning");
     BootCheck(RunUntil([] { return Shows<cFeOpeningSplashKPW>(cFeLegalText::kNextPackage); }), "title");
     BootCheck(RunUntil([] { return gVantor.CheckThemeLoaded(); }), "the main board's theme loads");
     BootCheck(gVantor.mFrontEndLoads == 1, "the front end loads once");
@@ -74,11 +77,15 @@ bool Shows(const char* package) {
 class BootDeathTest : public testing::TestWithParam<bool> {};
 
 TEST_P(BootDeathTest, TheDemoDiscBootsThroughTheLogosAndTheLegalTextToTheTitle) {
-    std::vector<std::string> words;
+    // Named after the test, so that a death test's own process uses the same root.
+    const std::filesystem::path save = std::filesystem::temp_directory_path() /
+                                       (std::string("vantor-boot-save-") + (GetParam() ? "NoFMV" : "WithMovies"));
+    std::vector<std::string> words = {"-saveroot=" + save.string()};
     if (GetParam()) {
         words.emplace_back("-NoFMV");
     }
     EXPECT_EXIT(Boot(words), testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(save);
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, BootDeathTest, testing::Values(false, true),

@@ -42,6 +42,7 @@
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "save/profile/vantor_profile.h"
+#include "tests/e2e/autosave_warning.h"
 #include "tests/support/golden_picture.h"
 
 namespace classic_setup_e2e {  // unity builds join the end-to-end tests' files
@@ -148,6 +149,7 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
+    Check(e2e_autosave_warning::Accept([] { Pass(0); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");

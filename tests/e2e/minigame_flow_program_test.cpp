@@ -34,6 +34,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/screen.h"
 #include "save/profile/profile_manager.h"
+#include "tests/e2e/autosave_warning.h"
 
 namespace minigame_flow_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -219,6 +220,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     Host::Wpad::Connect(1, WPAD_DEV_CORE);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
+    Check(e2e_autosave_warning::Accept([] { Idle(1); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");

@@ -2,7 +2,35 @@
 
 #include <png.h>
 
+#include "tools/formats/shape_writer.h"
+
 namespace Tools {
+
+namespace {
+
+// RGB5A3 words in 4 x 4 tiles, big-endian; both sides are multiples of 4.
+std::vector<std::uint8_t> TiledRGB5A3(const RgbaImage& image) {
+    std::vector<std::uint8_t> out;
+    out.reserve(std::size_t{image.width} * image.height * 2);
+    for (std::uint32_t ty = 0; ty < image.height; ty += 4) {
+        for (std::uint32_t tx = 0; tx < image.width; tx += 4) {
+            for (std::uint32_t y = ty; y < ty + 4; ++y) {
+                for (std::uint32_t x = tx; x < tx + 4; ++x) {
+                    const std::uint8_t* p = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+                    const std::uint16_t value = ToRGB5A3(p[0], p[1], p[2], p[3]);
+                    out.push_back(static_cast<std::uint8_t>(value >> 8));
+                    out.push_back(static_cast<std::uint8_t>(value));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+constexpr std::uint8_t kShapeRGB5A3 = 0x15;
+constexpr std::uint32_t kMaxTextureSide = 1024;
+
+}  // namespace
 
 std::uint16_t ToRGB5A3(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     if (a == 0xFF) {
@@ -23,21 +51,24 @@ std::vector<std::uint8_t> EncodeIco(const RgbaImage& image, std::string& error) 
         error = "the pixels do not match the size";
         return {};
     }
-    std::vector<std::uint8_t> out;
-    out.reserve(std::size_t{image.width} * image.height * 2);
-    for (std::uint32_t ty = 0; ty < image.height; ty += 4) {
-        for (std::uint32_t tx = 0; tx < image.width; tx += 4) {
-            for (std::uint32_t y = ty; y < ty + 4; ++y) {
-                for (std::uint32_t x = tx; x < tx + 4; ++x) {
-                    const std::uint8_t* p = &image.pixels[(std::size_t{y} * image.width + x) * 4];
-                    const std::uint16_t value = ToRGB5A3(p[0], p[1], p[2], p[3]);
-                    out.push_back(static_cast<std::uint8_t>(value >> 8));
-                    out.push_back(static_cast<std::uint8_t>(value));
-                }
-            }
-        }
+    return TiledRGB5A3(image);
+}
+
+std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& error) {
+    const auto fits = [](std::uint32_t side) { return side >= 4 && side <= kMaxTextureSide && side % 4 == 0; };
+    if (!fits(image.width) || !fits(image.height)) {
+        error = "a texture's sides are multiples of 4 from 4 to 1024, not " + std::to_string(image.width) + " x " +
+                std::to_string(image.height);
+        return {};
     }
-    return out;
+    if (image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+        error = "the pixels do not match the size";
+        return {};
+    }
+    ShapeWriter writer;
+    writer.AddEntry({ShapeItem::Image(kShapeRGB5A3, static_cast<std::uint16_t>(image.width),
+                                      static_cast<std::uint16_t>(image.height), {TiledRGB5A3(image)})});
+    return writer.Build();
 }
 
 bool ReadPng(const std::string& path, RgbaImage& image, std::string& error) {

@@ -1,5 +1,6 @@
 // "ICO" images of the save banner: raw RGB5A3 pixels in 4 x 4 tiles, big-endian, a 48 x 48 icon frame
-// (0x1200 bytes) or the 192 x 64 banner (0x6000 bytes), made from PNG pictures.
+// (0x1200 bytes) or the 192 x 64 banner (0x6000 bytes), made from PNG pictures; and the save notices'
+// textures, the same pixels in a shape file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +19,10 @@ struct RgbaImage {
 
 // The image's bytes; empty (with `error` set) for a size that is neither an icon frame nor the banner.
 [[nodiscard]] std::vector<std::uint8_t> EncodeIco(const RgbaImage& image, std::string& error);
+
+// A "TGA" texture asset: the picture as one RGB5A3 image of a shape file. Empty (with `error` set) when a
+// side is not a multiple of 4 from 4 to 1024.
+[[nodiscard]] std::vector<std::uint8_t> EncodeTexture(const RgbaImage& image, std::string& error);
 
 // A PNG file as RGBA; false with `error` set when it cannot be read.
 [[nodiscard]] bool ReadPng(const std::string& path, RgbaImage& image, std::string& error);

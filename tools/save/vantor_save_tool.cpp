@@ -3,6 +3,7 @@
 //   vantor-save dump FILE                 each layer of a save file and its checks
 //   vantor-save ico OUT IN.png            an "ICO" image: 48 x 48 icon frame or 192 x 64 banner
 //   vantor-save profile OUT DESC.txt      a profile save image from its text description
+//   vantor-save texture OUT IN.png        a "TGA" texture asset of the picture (sides multiples of 4)
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -37,7 +38,8 @@ bool WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 int Usage() {
-    std::cerr << "usage: vantor-save write OUT HEADER BODY | dump FILE | ico OUT IN.png | profile OUT DESC.txt\n";
+    std::cerr << "usage: vantor-save write OUT HEADER BODY | dump FILE | ico OUT IN.png | profile OUT DESC.txt | "
+                 "texture OUT IN.png\n";
     return 2;
 }
 
@@ -65,19 +67,20 @@ int main(int argc, char** argv) {
         std::cout << Tools::DumpSaveFile(file, ok);
         return ok ? 0 : 1;
     }
-    if (args.size() == 3 && args[0] == "ico") {
+    if (args.size() == 3 && (args[0] == "ico" || args[0] == "texture")) {
         Tools::RgbaImage image;
         std::string error;
         if (!Tools::ReadPng(args[2], image, error)) {
             std::cerr << error << "\n";
             return 1;
         }
-        const std::vector<std::uint8_t> ico = Tools::EncodeIco(image, error);
-        if (ico.empty()) {
+        const std::vector<std::uint8_t> bytes =
+            args[0] == "ico" ? Tools::EncodeIco(image, error) : Tools::EncodeTexture(image, error);
+        if (bytes.empty()) {
             std::cerr << args[2] << ": " << error << "\n";
             return 1;
         }
-        return WriteAll(args[1], ico) ? 0 : 1;
+        return WriteAll(args[1], bytes) ? 0 : 1;
     }
     if (args.size() == 3 && args[0] == "profile") {
         std::vector<std::uint8_t> description, image;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,23 @@ TEST(IcoWriter, ImagesGoInFourByFourTilesAndOnlyTwoSizesAreTaken) {
         EXPECT_TRUE(Tools::EncodeIco({w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)}, error).empty());
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A texture is the same tiles in one shape-file image, its words after the file's header and descriptor.
+TEST(IcoWriter, TexturesTakeSidesInFoursUpTo1024) {
+    std::string error;
+    Tools::RgbaImage image{32, 8, std::vector<std::uint8_t>(32 * 8 * 4, 0xFF)};
+    image.pixels[4 * 4] = 0;  // red off in the second tile's first texel
+    const std::vector<std::uint8_t> shape = Tools::EncodeTexture(image, error);
+    ASSERT_GT(shape.size(), 32u * 8u * 2u) << error;
+    const std::vector<std::uint8_t> second{0x83, 0xFF, 0xFF, 0xFF};
+    EXPECT_NE(std::search(shape.begin(), shape.end(), second.begin(), second.end()), shape.end());
+    for (const auto& [w, h] : {std::pair{30u, 32u}, {32u, 0u}, {0u, 0u}, {1028u, 4u}, {4u, 2048u}}) {
+        error.clear();
+        EXPECT_TRUE(Tools::EncodeTexture({w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)}, error).empty());
+        EXPECT_FALSE(error.empty()) << w << " x " << h;
+    }
+    EXPECT_TRUE(Tools::EncodeTexture({8, 8, std::vector<std::uint8_t>(10)}, error).empty());
 }
 
 TEST(IcoWriter, ReadsPngPictures) {

@@ -10,6 +10,7 @@
 #include "world/presentation/list_manager.h"
 #include "world/presentation/presentation_heap.h"
 #include "world/presentation/presentation_manager.h"
+#include "world/presentation/save_bootup_tasks.h"
 #include "world/presentation/save_flow_task_makers.h"
 #include "world/presentation/save_load_task.h"
 #include "world/presentation/string_render_manager.h"
@@ -46,6 +47,7 @@ public:
         }
     }
 
+    [[nodiscard]] bool BootSaveCheckPending() const override { return BootupCheckPending(); }
     void SwitchToFEngCamera() override { FEngCameraShot::SwitchTo(); }
 
 private:

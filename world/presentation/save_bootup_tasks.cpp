@@ -45,7 +45,13 @@ bool Task_Create::Update() {
     return true;
 }
 
+bool BootupCheckPending() {
+    const NStorage::MemvoGame* game = StorageGame();
+    return game != nullptr && game->m_Memcard != nullptr && !Task_Bootup::sStarted;
+}
+
 bool Task_Bootup::Init() {
+    sStarted = true;
     m_State = eState_Prepare;
     gPopupTRC.Start();
     return true;

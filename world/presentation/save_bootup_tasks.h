@@ -43,7 +43,12 @@ public:
     EState m_State = eState_Prepare;
     KRELL::System::ETime m_LastTime;
     long m_MostRecentProfile = 0;
+
+    static inline bool sStarted = false;  // a check has started in this run
 };
+
+// The memory-card layer is set up and no boot-up check has started yet.
+[[nodiscard]] bool BootupCheckPending();
 
 // The corrupt-save notice's answer: whatever it is, the check ends.
 void HandleResponseSaveCorrupt(void* task, long answer);

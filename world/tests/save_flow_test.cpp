@@ -501,6 +501,22 @@ TEST_F(BootupFlow, TaskCreateSetsUpTheLayerOnceWithItsFallbackTexts) {
     EXPECT_EQ(Game().m_Memcard, made);
 }
 
+// The boot's legal text asks for the autosave warning while this holds: from the layer's set-up until a
+// check starts.
+TEST_F(BootupFlow, TheCheckIsPendingFromTheLayersSetUpUntilACheckStarts) {
+    EndRun();
+    mSystem = new NStorage::System();
+    ASSERT_EQ(mSystem->Init(), 0);
+    Presentation::Task_Bootup::sStarted = false;
+    EXPECT_FALSE(Presentation::BootupCheckPending()) << "no layer yet";
+    ASSERT_TRUE(Presentation::EventHandler::RunCommandString("OnActivateFrontEndChapter"));
+    Tick();
+    EXPECT_TRUE(Presentation::BootupCheckPending());
+    ASSERT_TRUE(RunBootup());
+    EXPECT_FALSE(Presentation::BootupCheckPending());
+    ASSERT_TRUE(RunFlow());
+}
+
 TEST_F(BootupFlow, AFirstStartMakesANewProfileAndTheNextRunRestoresIt) {
     ASSERT_TRUE(RunBootup());
     EXPECT_TRUE(Task_SaveLoad::sCurrentlyRunning);

@@ -156,7 +156,11 @@ TEST(UIComponentBitmap, CornersFromTheCornerOrAboutTheCentre) {
         EXPECT_NEAR(std::hypot(v[3].pos.xyz32[0] - v[0].pos.xyz32[0], v[3].pos.xyz32[1] - v[0].pos.xyz32[1]), 10.0f,
                     1e-3f);
         EXPECT_FLOAT_EQ(v[3].pos.xyz32[2], -1.0f);
-        EXPECT_EQ(v[1].uv[0].uv32.u, 4096);
+        const std::int16_t uv[4][2] = {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}};  // 4096 is 1.0
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(v[i].uv[0].uv16s.u, uv[i][0]) << i;
+            EXPECT_EQ(v[i].uv[0].uv16s.v, uv[i][1]) << i;
+        }
         bitmap.UnRegister();
     }
 }

@@ -17,7 +17,7 @@ constexpr std::int16_t kDebugLayer = 111;
 constexpr std::uint32_t kPrimitiveFlags = 0x8020;
 constexpr std::uint32_t kFormatUntextured = 0x0A;
 constexpr std::uint32_t kFormatTextured = 0x1A;
-constexpr std::int32_t kTexCoordOne = 4096;
+constexpr std::int16_t kTexCoordOne = 4096;  // 1.0 in 4.12 fixed point
 
 }  // namespace
 
@@ -55,10 +55,12 @@ void UIComponentBitmap::Register(IRegisterInfo* info) {
     SetColour(kDefaultColour, true);
     m_Screen = own != nullptr ? own->Screen : ScrRect{};
     if (m_demo_texture_id != EngineTextureManager::NOTEXTURE_HANDLE) {
-        const std::int32_t uv[4][2] = {{0, 0}, {kTexCoordOne, 0}, {kTexCoordOne, kTexCoordOne}, {0, kTexCoordOne}};
+        // The textured format's coordinates are the 16-bit ones; written as 32-bit words every corner
+        // would read v = 0 and the quad would show only the texture's top row.
+        const std::int16_t uv[4][2] = {{0, 0}, {kTexCoordOne, 0}, {kTexCoordOne, kTexCoordOne}, {0, kTexCoordOne}};
         for (int i = 0; i < 4; ++i) {
-            pv[i].uv[0].uv32.u = uv[i][0];
-            pv[i].uv[0].uv32.v = uv[i][1];
+            pv[i].uv[0].uv16s.u = uv[i][0];
+            pv[i].uv[0].uv16s.v = uv[i][1];
         }
     }
 }

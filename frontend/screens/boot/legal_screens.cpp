@@ -12,6 +12,7 @@
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlays/system_notification.h"
+#include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "world/world_services.h"
 
@@ -158,7 +159,10 @@ void cFeLegalText::Tick() {
         // controllers, and a switch from no package would push the splash without popping this one. A
         // second switch on a later tick would push the splash twice.
         m_SwitchQueued = true;
+        const iWorldServices* world = Service<iWorldServices>::Get();
+        const bool warnFirst = world != nullptr && world->BootSaveCheckPending();
         cFeMenuScreen::Fade(1.0f, 0);
-        VantorFEng::SwitchPackage(kNextPackage, VantorFEng::DetermineControlMask(), nullptr, nullptr, GetPackage());
+        VantorFEng::SwitchPackage(warnFirst ? cFeAutoSaveWarning::kPackage : kNextPackage,
+                                  VantorFEng::DetermineControlMask(), nullptr, nullptr, GetPackage());
     }
 }

@@ -47,6 +47,7 @@ public:
 class cFeLegalText : public cFeMenuScreen {
 public:
     static constexpr const char* kPackage = "LegalText.fng";
+    // The title; before the boot's save check the autosave warning comes first, and the check opens the title.
     static constexpr const char* kNextPackage = "vant_KPW_splash.fng";
     static constexpr const char* kBackgroundMovie = "BG_loop";
     static constexpr std::uint32_t kMsgTick = 0x001D36CAu;

@@ -11,6 +11,7 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/overlays/system_notification.h"
 #include "frontend/screens/boot/legal_screens.h"
+#include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "world/world_services.h"
 
@@ -24,7 +25,9 @@ public:
         commands.emplace_back(command);
         return 1;
     }
+    [[nodiscard]] bool BootSaveCheckPending() const override { return checkPending; }
     std::vector<std::string> commands;
+    bool checkPending = false;
 };
 
 Object LegalLine() {
@@ -43,6 +46,7 @@ protected:
         Serve(cFeBrimboLegalFMV::kPackage, {Picture("Logo")});
         Serve(cFeLegalText::kPackage, {LegalLine()});
         Serve(cFeLegalText::kNextPackage, {Picture("Title")});
+        Serve(cFeAutoSaveWarning::kPackage, {Picture("Warning")});
     }
     void TearDown() override {
         KRELL::Framework::CommandLine::GetSingleton().Clear();
@@ -89,6 +93,16 @@ TEST_F(LegalScreens, TheLogosLeaveOnceTheirMoviesEndAndTheLegalTextOnceTheBackdr
     EXPECT_EQ(Stack().back(), cFeLegalText::kPackage);
     Tick();
     ASSERT_TRUE(StepUntil(cFeLegalText::kNextPackage));
+}
+
+// With the memory card set up and its boot check still to come, the warning whose OK starts the check
+// stands between the legal text and the title.
+TEST_F(LegalScreens, TheLegalTextLeadsToTheAutosaveWarningWhileTheSaveCheckIsPending) {
+    NoMovies();
+    mWorld.checkPending = true;
+    ASSERT_NE(Show(cFeLegalText::kPackage), nullptr);
+    ASSERT_TRUE(StepUntil(cFeAutoSaveWarning::kPackage));
+    EXPECT_EQ(Stack(), std::vector<std::string>{cFeAutoSaveWarning::kPackage});
 }
 
 TEST_F(LegalScreens, OnlyTheFirstLogoScreenOfTheRunActivatesTheFrontEndChapter) {

@@ -261,7 +261,9 @@ TEST_F(QuestionDialogsTest, TheAutoSaveWarningsOkRunsTheBootUpCheckAndItsMessage
     }
     EXPECT_TRUE(mWorld.commands.empty());
 
-    screen->BaseNotify(cFeAutoSaveWarning::kMsgOk, nullptr, 0, Running(cFeAutoSaveWarning::kPackage));
+    FEPackage* const package = Running(cFeAutoSaveWarning::kPackage);
+    screen->BaseNotify(cFeAutoSaveWarning::kMsgOk, nullptr, 0, package);
+    screen->BaseNotify(cFeAutoSaveWarning::kMsgOk, nullptr, 0, package);  // a press and a pointer press
     EXPECT_EQ(mWorld.commands, (std::vector<std::string>{"Storage.Bootup"}));
     Finish();
     EXPECT_EQ(Running(cFeAutoSaveWarning::kPackage), nullptr);

@@ -1,0 +1,484 @@
+// The engine program on an empty save root, headless, with one scripted remote: the legal screens set up
+// the memory card, the autosave warning's OK starts the save check, which finds nothing and, once the
+// player agrees, writes a new profile and its banner before the title. An option changed on the options
+// screen is saved, and an autosave puts up its icon. A second run restores that profile, the option
+// included, with autosave on, and a Classic round's start autosaves under the icon. A damaged file and a
+// profile whose own checksum is broken each raise their notice. The warning, the notices and the icon
+// (over the game select, whose frame does not move) are compared with golden pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "framework/startup/startup.h"
+#include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/screens/boot/legal_screens.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/menus/options.h"
+#include "frontend/screens/question_dialogs.h"
+#include "frontend/screens/scalable_dialog.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/tests/rules_test_board.h"
+#include "game/rules/vantor.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/presentation_actions.h"
+#include "game/scene/message/message_box.h"
+#include "input/input_manager.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/engine_texture_manager.h"
+#include "render/shader/scene.h"
+#include "save/profile/profile_manager.h"
+#include "save/storage_system/memvo_game.h"
+#include "save/storage_system/storage_system.h"
+#include "tests/support/golden_picture.h"
+#include "tools/formats/save_file_writer.h"
+#include "world/presentation/save_bootup_tasks.h"
+#include "world/presentation/save_load_task.h"
+#include "world/presentation/task_handler.h"
+#include "world/string_manager_services.h"
+#include "world/world_services.h"
+
+namespace save_boot_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+using Options = cVantorProfile::Options;
+using Presentation::Task_SaveLoad;
+
+constexpr std::uintmax_t kSaveFileBytes = 16384;
+constexpr std::size_t kFlashAndLibraryHeaders = 8 + 28;
+constexpr std::size_t kProfileHeaderBytes = 56;
+constexpr std::size_t kProfileImageBytes = 8192;
+
+int gFailures = 0;
+void Check(const bool ok, const std::string& what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: save boot: %s\n", what.c_str());
+        ++gFailures;
+    }
+}
+
+void Pass(const std::uint16_t buttons = 0) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;  // pointing off the screen: the buttons choose
+    Host::Wpad::PushSample(0, sample);
+    ZTS::StartUp::RunOnePass();
+    Host::Clock::AdvanceMilliseconds(50);
+}
+
+void Idle(const int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass();
+    }
+}
+
+// Runs passes until the condition holds (the disc and the flash work on their own threads).
+bool RunUntil(const std::function<bool()>& done, const int passes = 2000) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+void Press(const std::uint16_t buttons) {
+    Pass(buttons);
+    Pass();
+}
+
+template <class Screen>
+Screen* Showing(const char* package) {
+    const cFEPackageManager* manager = cFEPackageManager::mInstance;
+    return VantorFEng::IsPackagePushed(package) && manager != nullptr
+               ? dynamic_cast<Screen*>(manager->FindScreen(package))
+               : nullptr;
+}
+
+template <class Screen>
+Screen* WaitFor(const char* package) {
+    Screen* screen = nullptr;
+    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
+    Idle(12);  // fades and first strings settle
+    return screen;
+}
+
+// Makes the named button current, as pointing at it would, and presses A on it.
+bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
+    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
+    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
+    if (object == nullptr) {
+        return false;
+    }
+    package->SetCurrentButton(object, true, false, nullptr);
+    Press(WPAD_BUTTON_A);
+    return true;
+}
+
+void MatchFrame(const std::filesystem::path& frames, const char* golden) {
+    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    Pass();
+    const std::uint32_t written = Host::WrittenFrames();
+    Host::StopFrameCapture();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
+    Host::GXPicture picture;
+    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
+    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
+    if (!same) {
+        std::fprintf(stderr, "%s\n", same.message());
+    }
+    Check(static_cast<bool>(same), golden);
+    std::filesystem::remove_all(frames);
+}
+
+std::filesystem::path HomeDir(const std::filesystem::path& root) {
+    return root / "title" / "vantor" / "data";
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+NStorage::MemvoGame* Game() {
+    NStorage::System* system = NStorage::System::Get();
+    return system != nullptr ? system->Game() : nullptr;
+}
+
+bool AutosaveEnabled() {
+    const NStorage::MemvoGame* game = Game();
+    return game != nullptr && game->m_TaskSetAutosave.IsAutosaveEnabled();
+}
+
+const Task_SaveLoad* RunningSave() {
+    const Presentation::TaskHandler* handler = Presentation::TaskHandler::GetSingletonPtr();
+    for (const auto* node = handler != nullptr ? handler->GetHead() : nullptr; node != nullptr; node = node->m_pNext) {
+        if (const auto* task = dynamic_cast<const Task_SaveLoad*>(node->m_pState)) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+// The default profile's subtitles option; the first run turns it the other way on the options screen.
+bool DefaultSubtitles() {
+    static cVantorProfileManager fresh;
+    fresh.SetDefaults();
+    return (fresh.GetSlot().mOptions.mFlags & Options::kSubtitles) != 0;
+}
+
+// An automatic save is being written with the autosave icon up.
+bool IconShown() {
+    const Task_SaveLoad* save = RunningSave();
+    return save != nullptr && Task_SaveLoad::sMode == Presentation::PlatformSaveLoad::MODE_AUTO_SAVE &&
+           save->ShowsAutosaveIcon();
+}
+
+// Boots with the save root given, through the legal screens to the autosave warning (the memory card set
+// up by then), and presses its OK: the save check starts.
+void BootToTheSaveCheck(const std::filesystem::path& root, const std::filesystem::path& frames,
+                        const char* warningGolden) {
+    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + root.string()};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+
+    Check(RunUntil([] { return !cFeQVLegalFMV::sFirstConstruction; }), "the legal movie");
+    Check(RunUntil([] { return Game() != nullptr && Game()->m_Memcard != nullptr; }),
+          "the memory card set up by the legal movie");
+    const auto* warning = WaitFor<cFeAutoSaveWarning>(cFeAutoSaveWarning::kPackage);
+    Check(!VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage), "no title before the warning");
+    Check(!Presentation::Task_Bootup::sStarted, "no save check before the warning's OK");
+    if (warningGolden != nullptr) {
+        MatchFrame(frames, warningGolden);
+    }
+    Check(Choose(warning, cFeAutoSaveWarning::kOkBody), "the warning's OK");
+    Check(Presentation::Task_Bootup::sStarted, "the save check started by the warning's OK");
+    Check(!VantorFEng::IsPackagePushed(cFeAutoSaveWarning::kPackage), "the warning gone");
+}
+
+bool TitleShown() {
+    return Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage) != nullptr;
+}
+
+// The system notice of the save layer or the game, its text as shown.
+bool NoticeShown(const std::u16string& text) {
+    return Vant::gVNGameSceneMessageBox.IsTRCShown() && Vant::gVNGameSceneMessageBox.TRCMessage() == text;
+}
+
+std::u16string CardText(const int id) {
+    const char16_t* text = NStorage::PlatformLocaleGetStrCallback(id);
+    return text != nullptr ? text : u"";
+}
+
+std::u16string ManagerText(const char* id) {
+    iStringManagerServices* strings = Service<iStringManagerServices>::Get();
+    const char16_t* text = strings != nullptr ? strings->GetString(id) : nullptr;
+    return text != nullptr ? text : u"";
+}
+
+// Presses the notice's button, as the player's choice reaches its dialog, and runs until it has closed.
+void AnswerNotice(const int button) {
+    cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
+    Check(dialog != nullptr, "a notice's dialog");
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->BaseNotify(cFeScalableDialog::kMsgButton[button], nullptr, 0, dialog->GetPackage());
+    // The dialog fades out before it reports the choice; the next notice may follow in a dialog of its own.
+    Idle(20);
+}
+
+// Runs passes until the condition holds, answering each notice of the save layer as a player would: yes to
+// writing over the kept ledger (texts 24 and 25, their second button), the first button otherwise.
+bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
+        if (box.IsTRCShown() && !box.TRCMessage().empty()) {
+            Idle(2);
+            const bool overwrite = box.TRCMessage() == CardText(24) || box.TRCMessage() == CardText(25);
+            AnswerNotice(overwrite ? 1 : 0);
+        }
+        Pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+[[noreturn]] void End(const char* success) {
+    if (gFailures == 0) {
+        std::fprintf(stderr, "%s\n", success);
+    }
+    std::_Exit(gFailures > 0 ? 1 : 0);
+}
+
+// The first run: an empty flash gets a new profile and its banner before the title; the options screen
+// then saves a changed option.
+[[noreturn]] void FirstRun(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    BootToTheSaveCheck(root, frames, "save_autosave_warning");
+    Check(RunUntil([] { return Task_SaveLoad::sCurrentlyRunning; }), "a save flow");
+    Check(Task_SaveLoad::sMode == Presentation::PlatformSaveLoad::MODE_NEW_PROFILE, "the new-profile flow");
+    Check(RunUntil([] { return Vant::gVNGameSceneMessageBox.IsTRCShown(); }), "the save's question");
+    Idle(12);
+    Check(NoticeShown(CardText(26)), "the save's question is card text 26");
+    MatchFrame(frames, "save_keep_question");
+    AnswerNotice(0);
+    Check(RunUntil(TitleShown), "the title after the new profile");
+    const std::filesystem::path home = HomeDir(root);
+    Check(std::filesystem::exists(home / "KSTRBQ0") && std::filesystem::file_size(home / "KSTRBQ0") == kSaveFileBytes,
+          "a save file of one 16 KiB block");
+    Check(std::filesystem::exists(home / "banner.bin"), "the banner");
+    const cVantorProfile& profile = gVantorProfileManager.GetSlot();
+    Check((profile.mOptions.mFlags & Options::kAutosave) != 0, "the new profile's autosave option");
+    Check((gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave) != 0, "saving possible");
+    Check(AutosaveEnabled(), "autosave on");
+
+    // The options screen: subtitles the other way, accepted, and saved before the game select.
+    const std::vector<std::uint8_t> before = ReadBytes(home / "KSTRBQ0");
+    VantorFEng::SwitchPackage(cFeOptions::kPackage);
+    const auto* options = WaitFor<cFeOptions>(cFeOptions::kPackage);
+    Check(Choose(options, FEHashUpper("SUBTITLES_RIGHT_BUTTON")), "the subtitles' right arrow");
+    Check(options != nullptr && options->mSubtitles != DefaultSubtitles(), "subtitles changed");
+    Check(Choose(options, cFeOptions::kNextButton), "the options accepted");
+    Check(RunAnswering([] { return !Task_SaveLoad::sCurrentlyRunning; }), "the manual save's end");
+    Check(Task_SaveLoad::sMode == Presentation::PlatformSaveLoad::MODE_MANUAL_SAVE, "a manual save");
+    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeOptions::kGameSelectPackage); }), "the game select");
+    Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) != DefaultSubtitles(), "the option in the profile");
+    Check(ReadBytes(home / "KSTRBQ0") != before, "the option written");
+
+    // An autosave as the game module asks for one, here over the game select: the icon is up while it writes.
+    Idle(12);
+    if (iWorldServices* world = Service<iWorldServices>::Get()) {
+        world->StartSaveLoad(Presentation::PlatformSaveLoad::MODE_AUTO_SAVE);
+    }
+    Check(RunUntil(IconShown, 400), "the autosave's icon");
+    if (IconShown()) {
+        MatchFrame(frames, "save_autosave_icon");
+    }
+    Check(RunAnswering([] { return !Task_SaveLoad::sCurrentlyRunning; }), "the autosave's end");
+    End("The first run saved a new profile");
+}
+
+// What the set-up screens leave in the profile for a game of four computer seats on the main board.
+void SetUpFourComputerSeats() {
+    cVantorProfile::ClassicGameSlot& slot = gVantorProfileManager.GetSlot().mClassicGameSlot;
+    const std::int32_t levels[4] = {cVantorProfile::LoadData::ePT_EasyAI, cVantorProfile::LoadData::ePT_MediumAI,
+                                    cVantorProfile::LoadData::ePT_HardAI, cVantorProfile::LoadData::ePT_MediumAI};
+    Vant::cVNCComputerGame::SetupSlot(slot, 4, levels, cVantorProfile::LoadData::THEME_TELLUS);
+    slot.mHouseRules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
+    for (cVNBoardSaveData::cPlayerInfo& player : slot.mSaveData.m_pPlayers) {
+        player.m_Money = slot.mHouseRules.mStartCash;
+    }
+    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
+}
+
+std::string ReadDemo(const char* name) {
+    std::ifstream in(std::string("data/demo/") + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The second run: the profile comes back with its option and autosave on; the first round of a Classic
+// game autosaves with the icon shown.
+[[noreturn]] void SecondRun(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    const rules_test::ScopedValuesTable values(ReadDemo("property_values.csv"));
+    const std::vector<std::uint8_t> saved = ReadBytes(HomeDir(root) / "KSTRBQ0");
+    BootToTheSaveCheck(root, frames, nullptr);
+    Check(RunUntil(TitleShown), "the title after the restore");
+    Check(!Task_SaveLoad::sCurrentlyRunning && Task_SaveLoad::sMode != Presentation::PlatformSaveLoad::MODE_NEW_PROFILE,
+          "no new profile");
+    const cVantorProfile& profile = gVantorProfileManager.GetSlot();
+    Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) != DefaultSubtitles(), "the saved option back");
+    Check((profile.mOptions.mFlags & Options::kAutosave) != 0, "the autosave option back");
+    Check((gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave) != 0, "saving possible");
+    Check(AutosaveEnabled(), "autosave on");
+
+    // A Classic game: its first round's start autosaves.
+    VantorFEng::PopPackage(cFeOpeningSplashKPW::kPackage);
+    Check(RunUntil([] { return !VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage); }, 100), "the title gone");
+    SetUpFourComputerSeats();
+    gVantor.LoadGame();
+    Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }, 4000), "the board's streams");
+    const auto flyBy = [] { return dynamic_cast<cFlyByAction*>(gVNActionManager.GetSlot(0)); };
+    Check(RunUntil([&flyBy] { return flyBy() != nullptr; }, 4000), "the fly-by");
+    InputManager::SetPlayerControllerIndex(0, 0);
+    Idle(20);
+    Pass(WPAD_BUTTON_A);  // the menus' Start
+    Check(RunUntil(IconShown, 4000), "the round's autosave with its icon");
+    Check(EngineTextureManager::IsLoaded(EngineTextureManager::Hash_FindEntry("tf_autosave_active", false)),
+          "the icon's texture from the disc");
+    Check(RunAnswering([] { return !Task_SaveLoad::sCurrentlyRunning; }), "the autosave's end");
+    Check(gVantor.mMemoryCardSaves >= 1, "the game module's autosave");
+    Check(ReadBytes(HomeDir(root) / "KSTRBQ0") != saved, "the autosave written");
+    End("The second run restored the profile and autosaved");
+}
+
+// A run over a damaged save: the notice with that text is shown, and answering it leads to the title with
+// the profile's defaults.
+[[noreturn]] void DamagedRun(const std::filesystem::path& root, const std::filesystem::path& frames,
+                             const std::function<std::u16string()>& notice, const char* golden) {
+    BootToTheSaveCheck(root, frames, nullptr);
+    const std::u16string text = notice();
+    Check(!text.empty(), "the notice's text");
+    Check(RunUntil([&text] { return NoticeShown(text); }), std::string("the notice of ") + golden);
+    Idle(12);
+    MatchFrame(frames, golden);
+    for (int answer = 0; answer < 8 && !TitleShown(); ++answer) {
+        if (Vant::gVNGameSceneMessageBox.IsTRCShown()) {
+            AnswerNotice(0);
+        }
+        (void)RunUntil([] { return TitleShown() || Vant::gVNGameSceneMessageBox.IsTRCShown(); }, 400);
+    }
+    Check(TitleShown(), "the title after the notice");
+    const cVantorProfile& profile = gVantorProfileManager.GetSlot();
+    Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) == DefaultSubtitles(), "the default option");
+    End("The damaged save was reported");
+}
+
+// Runs one start of the program in a process of its own, as each start of the console is; true when it
+// ended with status 0. The runs of one test follow each other inside one death test, so that they share
+// their save root whichever way the death test starts its process.
+bool RunOnItsOwn(const std::function<void()>& run) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        run();
+        std::_Exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+[[noreturn]] void FirstAndSecondRuns(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    std::filesystem::remove_all(root);
+    Check(RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
+    Check(std::filesystem::exists(HomeDir(root) / "KSTRBQ0"), "the first run's save");
+    SecondRun(root, frames);
+}
+
+[[noreturn]] void RunsOverDamagedSaves(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    std::filesystem::remove_all(root);
+    Check(RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
+    const std::filesystem::path file = HomeDir(root) / "KSTRBQ0";
+    const std::vector<std::uint8_t> good = ReadBytes(file);
+    Check(good.size() == kSaveFileBytes, "the first run's save");
+    if (good.size() != kSaveFileBytes) {
+        End("");
+    }
+    const std::size_t body = kFlashAndLibraryHeaders + kProfileHeaderBytes;
+
+    std::vector<std::uint8_t> flipped = good;
+    flipped[body + 100] ^= 0x01;
+    WriteBytes(file, flipped);
+    Check(RunOnItsOwn([&] {
+              DamagedRun(
+                  root, frames, [] { return CardText(29); }, "save_file_corrupt");
+          }),
+          "the run over a flipped byte");
+
+    const std::vector<std::uint8_t> header(good.begin() + kFlashAndLibraryHeaders, good.begin() + body);
+    std::vector<std::uint8_t> image(good.begin() + body, good.begin() + body + kProfileImageBytes);
+    image[0] ^= 0xFF;  // the profile's own checksum
+    WriteBytes(file, Tools::WriteSaveFile(header, image));
+    DamagedRun(
+        root, frames, [] { return ManagerText("TRC_SAVE_CORRUPT"); }, "save_profile_corrupt");
+}
+
+}  // namespace
+
+class SaveBootDeathTest : public testing::Test {
+protected:
+    // Named after the test, not the process: the same in a death test's own process.
+    void SetUp() override {
+        const std::string stem =
+            std::string("vantor-save-boot-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        mRoot = std::filesystem::temp_directory_path() / (stem + "-flash");
+        mFrames = std::filesystem::temp_directory_path() / (stem + "-frames");
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(mRoot);
+        std::filesystem::remove_all(mFrames);
+    }
+    std::filesystem::path mRoot, mFrames;
+};
+
+TEST_F(SaveBootDeathTest, AnEmptyFlashGetsANewProfileThatTheNextRunRestoresAndAutosaves) {
+    EXPECT_EXIT(FirstAndSecondRuns(mRoot, mFrames), testing::ExitedWithCode(0), "The second run restored the profile");
+}
+
+// A byte of the body flipped on the flash fails the save library's own check (card text 29); a profile
+// whose checksum is broken under a sound library header fails the profile's reader.
+TEST_F(SaveBootDeathTest, ADamagedSaveRaisesItsNoticeAndTheGameGoesOnWithDefaults) {
+    EXPECT_EXIT(RunsOverDamagedSaves(mRoot, mFrames), testing::ExitedWithCode(0), "The damaged save was reported");
+}
+
+}  // namespace save_boot_e2e
