@@ -48,6 +48,7 @@
 #include "save/profile/profile_manager.h"
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
+#include "tests/e2e/board_program_support.h"
 #include "tests/support/golden_picture.h"
 #include "tools/formats/save_file_writer.h"
 #include "world/presentation/save_bootup_tasks.h"
@@ -75,13 +76,9 @@ void Check(const bool ok, const std::string& what) {
     }
 }
 
+// A pass of the board runs: it also closes the tutorial hints a game shows its players.
 void Pass(const std::uint16_t buttons = 0) {
-    Host::Wpad::Sample sample;
-    sample.buttons = buttons;
-    sample.dpdValid = 0;  // pointing off the screen: the buttons choose
-    Host::Wpad::PushSample(0, sample);
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
+    board_program_support::Pass(buttons);
 }
 
 void Idle(const int passes) {
