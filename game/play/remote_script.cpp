@@ -75,6 +75,17 @@ bool ParseAcceleration(std::string_view text, float& value) {
     return true;
 }
 
+bool ParsePointer(std::string_view text, float& value) {
+    float parsed = 0.0f;
+    const char* const end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, parsed);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !(parsed >= -1.0f && parsed <= 1.0f)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 bool Fail(std::string* error, std::size_t line, const std::string& why) {
     if (error != nullptr) {
         *error = "remote script line " + std::to_string(line) + ": " + why;
@@ -102,7 +113,7 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
             return Fail(error, number, "more than " + std::to_string(kMaxLines) + " steps");
         }
         if (words.size() != 3 && words.size() != 5 && words.size() != 6) {
-            return Fail(error, number, "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g>]");
+            return Fail(error, number, "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g> | point <x> <y>]");
         }
         std::int32_t remote = 0;
         Step step;
@@ -123,6 +134,11 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
                 return Fail(error, number, "want \"shake <g>\" with g from -8 to 8");
             }
             step.acc[2] = 0.0f;
+        } else if (words.size() == 6 && words[3] == "point") {
+            step.point = true;
+            if (!ParsePointer(words[4], step.pos[0]) || !ParsePointer(words[5], step.pos[1])) {
+                return Fail(error, number, "want \"point <x> <y>\" with x and y from -1 to 1");
+            }
         } else if (words.size() == 6) {
             for (int axis = 0; axis < 3; ++axis) {
                 if (!ParseAcceleration(words[3 + axis], step.acc[axis])) {
@@ -154,6 +170,11 @@ Host::Wpad::Sample RemoteScript::Next(std::int32_t remote) {
     }
     const Step& step = track.steps[track.step];
     sample.buttons = step.buttons;
+    if (step.point) {
+        sample.dpdValid = 2;
+        sample.pos[0] = step.pos[0];
+        sample.pos[1] = step.pos[1];
+    }
     for (int axis = 0; axis < 3; ++axis) {
         sample.acc[axis] = step.acc[axis];
     }

@@ -136,6 +136,28 @@ TEST(RemoteScript, PlaysEachRemotesStepsInTurn) {
     EXPECT_TRUE(script.Done());
 }
 
+TEST(RemoteScript, PointsOnlyInItsPointingSteps) {
+    Vant::RemoteScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 2 - point -0.5 0.25\n0 1 A point 1 -1\n0 1 A\n", &error)) << error;
+    const struct {
+        std::uint16_t buttons;
+        std::int8_t valid;
+        float x, y;
+    } expected[] = {
+        {0, 2, -0.5f, 0.25f}, {0, 2, -0.5f, 0.25f}, {WPAD_BUTTON_A, 2, 1.0f, -1.0f}, {WPAD_BUTTON_A, 0, 0, 0}};
+    for (const auto& want : expected) {
+        const Host::Wpad::Sample sample = script.Next(0);
+        EXPECT_EQ(sample.buttons, want.buttons);
+        EXPECT_EQ(sample.dpdValid, want.valid);
+        if (want.valid != 0) {
+            EXPECT_FLOAT_EQ(sample.pos[0], want.x);
+            EXPECT_FLOAT_EQ(sample.pos[1], want.y);
+            EXPECT_FLOAT_EQ(sample.acc[2], 1.0f) << "at rest";
+        }
+    }
+}
+
 TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
     const struct {
         const char* text;
@@ -152,6 +174,11 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         {"0 5 - shake 9", "remote script line 1: want \"shake"},
         {"0 5 - 0 0 nan", "remote script line 1: the acceleration"},
         {"0 5 - 0 0 1e40", "remote script line 1: the acceleration"},
+        {"0 5 A point 0.5", "remote script line 1: want"},
+        {"0 5 A point 1.5 0", "remote script line 1: want \"point"},
+        {"0 5 A point 0 -1.01", "remote script line 1: want \"point"},
+        {"0 5 A point nan 0", "remote script line 1: want \"point"},
+        {"0 5 A point 0 0x", "remote script line 1: want \"point"},
     };
     for (const auto& c : refused) {
         Vant::RemoteScript script;
@@ -162,7 +189,7 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_A) << "the previous script stands";
     }
     // Every prefix of a good script is a script or a clean refusal; none reads past its end.
-    const std::string good = "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n";
+    const std::string good = "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n1 2 B point -0.75 0.5\n";
     for (std::size_t n = 0; n <= good.size(); ++n) {
         Vant::RemoteScript script;
         std::string error;
