@@ -1,9 +1,10 @@
-// The engine program on the demo disc, headless, plays the first round of a quick-play game of four
-// computer seats from a seed: the game module loads the board and the quick-play screens as after the
-// set-up screens, the round's get-ready screen comes up over the board and its Start begins the round,
-// the table's dice are thrown, the round's mini-game is the one the profile's rotation names, played
-// through the mini-game manager to its results, and its places become the dice-pick order the podium
-// shows. Chosen moments are compared with golden pictures.
+// The engine program on the demo disc, headless, plays a quick-play game of four computer seats from a
+// seed: the game module loads the board and the quick-play screens as after the set-up screens, each
+// round's get-ready screen comes up over the board and its Start begins the round, the table's dice are
+// thrown, the round's mini-game is the one the profile's rotation names, played through the mini-game
+// manager to its results, its places become the dice-pick order the podium shows, the counters are dealt
+// and the presenter walks them, and the leaderboard's Continue ends the round. Chosen moments of the
+// first round are compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/startup/startup.h"
@@ -25,11 +27,11 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/fe_menu_screen.h"
+#include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/hud/podium.h"
 #include "frontend/screens/menus/round_start.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/framework/minigame_framework.h"
-#include "game/minigames/gotojail/minigame_gotojail.h"
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/play/minigame_engine.h"
 #include "game/rules/quickplay/qp_computer_game.h"
@@ -124,6 +126,10 @@ void SetUpQuickPlay() {
     slot.mLoadData.SetTheme(cVantorProfile::LoadData::THEME_TELLUS);
     std::copy(std::begin(kRotation), std::end(kRotation), slot.mMiniGameData.m_MiniGamePlayOrder);
     slot.mMiniGameData.m_CurrentMiniGameIndex = 0;
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
+        std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
+    }
     gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
     gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
     gVantor.m_StartGameOptions.m_GameMode = kMode;
@@ -131,20 +137,59 @@ void SetUpQuickPlay() {
     Vantor::sRandomNumberSeed = kSeed;
 }
 
-// The round screen's Start, as the screen hears it when its button is accepted.
-bool AcceptRoundStart() {
-    FEPackage* package = gFEngManager.mpFEngine->FindRunningPackage(cFeGetReadyToPlay::kPackage);
-    FEObject* start = package != nullptr ? package->FindObjectByHash(cFeGetReadyToPlay::kStartButton) : nullptr;
-    if (start == nullptr) {
+// Accepts the package's button as the screen hears it when the button is accepted, when the package is up
+// and the button takes presses (a press of the remote's A does not reach these screens during a game).
+bool AcceptButton(const char* name, std::uint32_t button) {
+    FEPackage* package = gFEngManager.mpFEngine->FindRunningPackage(name);
+    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
+    if (object == nullptr || (object->Flags & cFeMenuScreen::kFlagIgnore) != 0) {
         return false;
     }
-    gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr, package, start,
+    gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr, package, object,
                                          FEMsgTarget::kPackageObjects, 0);
     return true;
 }
 
-// Plays the first round; ends the process with the result.
-[[noreturn]] void PlayFirstRound() {
+bool AcceptRoundStart() {
+    return AcceptButton(cFeGetReadyToPlay::kPackage, cFeGetReadyToPlay::kStartButton);
+}
+
+// The mini-game's class name holds the game's name.
+bool RunningGameIs(std::int32_t game) {
+    static constexpr const char* kNames[12] = {"GoToJail",     "TrainRide",          "GoToHospital",  "BankDividend",
+                                               "GetOutOfJail", "ElectedChairperson", "AdvanceToGo",   "NearestRailroad",
+                                               "SchoolTax",    "SaleOfStock",        "ChristmasFund", "DoctorsFee"};
+    const cMiniGameBase* running = gMiniGameManager.CurrentGame();
+    return running != nullptr && game >= 0 && game < 12 &&
+           std::string(typeid(*running).name()).find(std::string("cMiniGame") + kNames[game]) != std::string::npos;
+}
+
+// Plays the running mini-game through the manager, the screens pressed for the computer players; true when
+// it reached its results.
+bool PlayMiniGame(const char* golden) {
+    Vant::MiniGameScreenPresser presser;
+    bool shown = golden == nullptr;
+    bool results = false;
+    for (int pass = 0; pass < 3 * kMaxPasses && gMiniGameManager.CurrentGame() != nullptr; ++pass) {
+        const auto* game = dynamic_cast<const cMiniGameFramework*>(gMiniGameManager.CurrentGame());
+        const bool loaded = game != nullptr && gMiniGameManager.mbIsMiniGameLoaded && !Vant::MiniGameLoading(*game);
+        if (loaded && !shown && game->meMiniGameFrameworkState == eMiniGameFrameworkState_Update) {
+            shown = true;
+            Idle(60);
+            MatchFrame(golden);
+            continue;
+        }
+        results = results || (loaded && game->meMiniGameFrameworkState == eMiniGameFrameworkState_WaitForExit);
+        Pass(loaded ? presser.Buttons(*game) : 0);
+        if (!loaded) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return results && gMiniGameManager.CurrentGame() == nullptr;
+}
+
+// Plays the game; ends the process with the result.
+[[noreturn]] void PlayQuickGame() {
     std::vector<std::string> words = {"vantor", "-NoStrap"};
     std::vector<char*> argv;
     for (std::string& w : words) {
@@ -190,28 +235,9 @@ bool AcceptRoundStart() {
 
     // The rotation's game, launched through the manager and played to its results.
     Check(RunUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the round's mini-game");
-    Check(dynamic_cast<const cMiniGameGoToJail*>(gMiniGameManager.CurrentGame()) != nullptr,
-          "the rotation's first game, GoToJail");
+    Check(RunningGameIs(kRotation[0]), "the rotation's first game, GoToJail");
     Check(gVantor.m_State == Vantor::MINIGAMES, "the game module in its mini-game state");
-    Vant::MiniGameScreenPresser presser;
-    bool played = false;
-    bool results = false;
-    for (int pass = 0; pass < kMaxPasses && gMiniGameManager.CurrentGame() != nullptr; ++pass) {
-        const auto* game = dynamic_cast<const cMiniGameFramework*>(gMiniGameManager.CurrentGame());
-        const bool loaded = game != nullptr && gMiniGameManager.mbIsMiniGameLoaded && !Vant::MiniGameLoading(*game);
-        if (loaded && !played && game->meMiniGameFrameworkState == eMiniGameFrameworkState_Update) {
-            played = true;
-            Idle(60);
-            MatchFrame("quick_minigame_play");
-            continue;
-        }
-        results = results || (loaded && game->meMiniGameFrameworkState == eMiniGameFrameworkState_WaitForExit);
-        Pass(loaded ? presser.Buttons(*game) : 0);
-        if (!loaded) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    Check(played && results, "GoToJail played to its results");
+    Check(PlayMiniGame("quick_minigame_play"), "GoToJail played to its results");
     Check(gMiniGameManager.CurrentGame() == nullptr, "the manager let the game go");
 
     // Its places are the dice-pick order: the seat in place k picks k-th.
@@ -225,13 +251,36 @@ bool AcceptRoundStart() {
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFePodium::kPackage); }), "the podium");
     Idle(20);
     MatchFrame("quick_podium");
-    // The podium done, the round goes on to the dice picks in the winners' order.
-    Check(RunUntil([state] { return state->GetCurrentState() == Vant::eVNQP_RollDice; }), "the dice picks");
+    // The podium done, the seats pick their dice in that order, their counters are dealt and the presenter
+    // walks them; the leaderboard's Continue ends the round. The later rounds play the same way, each
+    // ending in the rotation's next game.
+    std::vector<std::int32_t> played = {kRotation[0]};
+    const std::int32_t rounds = state->GetNumRoundsInGame();
+    bool dealt = false;
+    for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
+        dealt = dealt || state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
+        if (gMiniGameManager.CurrentGame() != nullptr) {
+            const std::int32_t next = kRotation[played.size() % 12];
+            Check(RunningGameIs(next), "round " + std::to_string(played.size() + 1) + ": the rotation's game");
+            played.push_back(next);
+            Check(PlayMiniGame(nullptr), "round " + std::to_string(played.size()) + ": its mini-game's results");
+            continue;
+        }
+        if (pass % 20 == 10) {
+            (void)AcceptRoundStart();
+            (void)AcceptButton(cFeQVEditionLeaderboardKPW::kPackage, cFeQVEditionLeaderboardKPW::kContinueButton);
+        }
+        Pass();
+    }
+    Check(dealt, "counters dealt and walked");
+    Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
+    Check(static_cast<std::int32_t>(played.size()) == rounds,
+          std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");
     std::_Exit(gFailures == 0 ? 0 : 1);
 }
 
-TEST(QuickPlayProgramDeathTest, TheFirstRoundEndsInTheRotationsMiniGamePlayedThroughTheManager) {
-    EXPECT_EXIT(PlayFirstRound(), testing::ExitedWithCode(0), "");
+TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayRoundsEndingInTheRotationsMiniGamesThroughTheManager) {
+    EXPECT_EXIT(PlayQuickGame(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
