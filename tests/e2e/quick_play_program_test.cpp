@@ -200,9 +200,6 @@ bool PlayMiniGame(const char* golden) {
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
     const rules_test::ScopedValuesTable values(ReadDemo("property_values.csv"));
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
-    // The program registers its mini-games when its player first opens the mini-games; a program that
-    // creates the manager itself keeps it, as the mini-game program does.
-    gMiniGameManager.Create();
 
     const char* title = cFeOpeningSplashKPW::kPackage;
     Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }), "the title");
