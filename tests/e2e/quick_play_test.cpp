@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,18 +98,31 @@ QuickRun PlayQuick(std::int32_t mode, std::int32_t seed) {
 }
 
 // Each quick-play mode plays whole games between computer seats from several seeds with its rules kept
-// at every step, names a winner, and the demo disc has a text for every message it shows.
-TEST(QuickPlay, EveryModeEndsWithItsInvariantsKept) {
+// at every step, names a winner, and the demo disc has a text for every message it shows. The games' mini-
+// games start the engine, which then stays in the process: the games run in a process of their own.
+[[noreturn]] void PlayEveryMode() {
+    int failures = 0;
     for (std::int32_t mode = 0; mode < 3; ++mode) {
         for (std::int32_t seed = 1; seed <= 4; ++seed) {
             const QuickRun run = PlayQuick(mode, mode * 100 + seed);
             const std::string where = "mode " + std::to_string(mode) + " seed " + std::to_string(seed);
-            EXPECT_EQ(run.status, 0) << where;
-            EXPECT_EQ(run.broken, "") << where;
-            EXPECT_NE(run.transcript.find("wins the game\nFinal standings\n1. "), std::string::npos) << where;
-            EXPECT_EQ(run.diagnostics.find("no text for"), std::string::npos) << where << run.diagnostics;
+            const auto fail = [&failures, &where](bool ok, const std::string& what) {
+                if (!ok) {
+                    std::fprintf(stderr, "FAILED: %s: %s\n", where.c_str(), what.c_str());
+                    ++failures;
+                }
+            };
+            fail(run.status == 0, "status " + std::to_string(run.status));
+            fail(run.broken.empty(), run.broken);
+            fail(run.transcript.find("wins the game\nFinal standings\n1. ") != std::string::npos, "no winner");
+            fail(run.diagnostics.find("no text for") == std::string::npos, run.diagnostics);
         }
     }
+    std::_Exit(failures == 0 ? 0 : 1);
+}
+
+TEST(QuickPlayDeathTest, EveryModeEndsWithItsInvariantsKept) {
+    EXPECT_EXIT(PlayEveryMode(), testing::ExitedWithCode(0), "");
 }
 
 // The program's standard output and exit status.
