@@ -1,5 +1,9 @@
 #include "game/play/quick_play_minigames.h"
 
+#include <string>
+#include <tuple>
+#include <type_traits>
+
 #include "entities/hybrid_system/game_camera_services.h"
 #include "foundation/core/service.h"
 #include "foundation/maths/rand_table.h"
