@@ -14,6 +14,7 @@
 #include "game/play/classic_texts.h"
 #include "game/play/human_text_scene.h"
 #include "game/play/quick_play.h"
+#include "game/play/quick_play_minigames.h"
 #include "game/play/quick_play_scene.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/board/game_state.h"
@@ -378,6 +379,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     // The table reader gives exactly 40.
     (void)(quickPlay ? quickScene.SetSquares(std::move(tiles)) : scene.SetSquares(std::move(tiles)));
     PlayProfile profile;
+    const QuickPlayServiceSlots beforeText = QuickPlayServiceSlots::Capture();
     ScopedService<iBoardSceneServices> sceneSlot(quickPlay ? static_cast<iBoardSceneServices*>(&quickScene) : &scene);
     PlayStrings playStrings(strings);
     ScopedService<iStringManagerServices> stringSlot(&playStrings);
@@ -412,7 +414,7 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     // The trace of the rules is this program's transcript: it goes to standard output.
     const eVantPrintTarget previousTarget = SetVantPrintTarget(eVantPrintTarget::Output);
     if (quickPlay) {
-        const int status = RunQuickPlay(options, seed, profile.mProfile, quickScene, quickObserver);
+        const int status = RunQuickPlay(options, seed, profile.mProfile, quickScene, beforeText, quickObserver);
         SetVantPrintTarget(previousTarget);
         GameStateHelpers::SetInjectedAssetFinder(previousFinder);
         gPlayValues = nullptr;

@@ -1,4 +1,6 @@
 // The text game: computer seats play a whole Classic or quick-play game on the demo board and print it.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/commandline/command_line.h"
@@ -42,5 +44,10 @@ int main(int argc, char** argv) {
                  static_cast<unsigned>(kMaxKeyScript));
         return 2;
     }
-    return Vant::RunClassicPlay(options);
+    const int status = Vant::RunClassicPlay(options);
+    // A quick-play game leaves the engine of its mini-games running: the process ends here, without the
+    // static destructors.
+    Host::FlushOutput();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -12,6 +12,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/framework/minigame_framework.h"
 #include "game/minigames/manager/minigame_manager.h"
+#include "game/play/minigame_engine.h"
 #include "game/play/remote_script.h"
 #include "game/rules/random/random_channels.h"
 #include "game/rules/random/vant_print.h"
@@ -31,70 +32,10 @@ namespace Vant {
 
 namespace {
 
-constexpr std::int64_t kStepMilliseconds = 50;  // one simulation step of the engine, 20 a second
-constexpr int kStartPasses = 4000;              // for the front end's streams, read on the disc's own thread
-constexpr int kSettledSteps = 10;
-constexpr std::int64_t kScreenHold = 30;  // frames an intro or instruction screen shows before a press
 constexpr const char* kWealthNames[4] = {"richest", "rich", "average", "poor"};
 
 void Report(const std::string& text) {
     OSReport("vantor-minigame: %s\n", text.c_str());
-}
-
-void Step() {
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(kStepMilliseconds);
-}
-
-// Steps until the condition holds, giving the disc's thread its turn; false when it never does.
-template <class Done>
-bool StepUntil(const Done& done, int steps) {
-    for (int i = 0; i < steps && !done(); ++i) {
-        Step();
-        OSYieldThread();
-    }
-    return done();
-}
-
-// The front end the start-up loads holds the fonts and the texts the games' packages use; its screens
-// make way for the game.
-bool StartEngine(const MiniGameOptions& options) {
-    std::vector<std::string> words = {"vantor-minigame", "-NoStrap",
-                                      "-RandomNumberSeed=" + std::to_string(options.seed)};
-    if (!options.disc.empty()) {
-        words.push_back("-disc=" + options.disc);
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
-    // Settled: the front end is in, no stream is read or let go and the front-end engine has nothing queued,
-    // for a few steps on end (the chapter's loads come one after another).
-    const iLevelStreamServices* streams = Service<iLevelStreamServices>::Get();
-    int quiet = 0;
-    return StepUntil(
-        [streams, &quiet] {
-            const bool settled = gVantor.m_State == Vantor::FRONTEND && gVantor.mFrontEndLoads > 0 &&
-                                 gVantor.AllStreamsHaveState(StreamLoadInfo::LOADED) &&
-                                 gVantor.CheckChapterLocalisationLoaded() && streams != nullptr &&
-                                 streams->StreamsQuiet() && gFEngManager.mpFEngine != nullptr &&
-                                 gFEngManager.mpFEngine->PackageCommands.GetNumElements() == 0;
-            quiet = settled ? quiet + 1 : 0;
-            return quiet >= kSettledSteps;
-        },
-        kStartPasses);
-}
-
-// Who plays from which remote: each human player from the remote of his number; computer players from
-// none. The first player's remote reads the screens' presses, a computer's too.
-void MapControllers(const MiniGameOptions& options) {
-    for (std::int32_t p = 0; p < MiniGameOptions::kMaxPlayers; ++p) {
-        InputManager::SetPlayerControllerIndex(p, p < options.players && options.humans[p] ? p : -1);
-    }
-    if (!options.humans[0]) {
-        InputManager::SetPlayerControllerIndex(0, 0);
-    }
 }
 
 void Launch(const MiniGameOptions& options) {
@@ -111,26 +52,6 @@ void Launch(const MiniGameOptions& options) {
     gVantor.m_State = Vantor::MINIGAMES_ONLY;
     gMiniGameManager.LaunchMiniGame(options.game);
 }
-
-// Without a script the program presses A for whoever reads an intro or instruction screen, once it has
-// shown for a while; a person at the keyboard presses for himself.
-class ScreenPresser {
-public:
-    [[nodiscard]] std::uint16_t Buttons(const cMiniGameFramework& game) {
-        const eMiniGameFrameworkState state = game.meMiniGameFrameworkState;
-        const bool waiting =
-            state == eMiniGameFrameworkState_IntroScreen || state == eMiniGameFrameworkState_DisplayInstructionScreen;
-        if (state != mState) {
-            mState = state;
-            mShown = 0;
-        }
-        return waiting && ++mShown == kScreenHold ? WPAD_BUTTON_A : 0;
-    }
-
-private:
-    eMiniGameFrameworkState mState = eMiniGameFrameworkState_None;
-    std::int64_t mShown = 0;
-};
 
 constexpr const char* kStateNames[] = {"none",
                                        "intro screen",
@@ -186,7 +107,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
             Host::Wpad::Connect(c, WPAD_DEV_CORE);
         }
     }
-    if (!StartEngine(options)) {
+    if (!StartMiniGameEngine(options.disc, options.seed)) {
         Report("the engine did not reach its front end on the disc " + Host::Disc::GetRoot());
         return kMiniGameNotPlayed;
     }
@@ -194,9 +115,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         Report("the keyboard cannot be read: standard input is not a terminal");
         return kMiniGameNotPlayed;
     }
-    // The manager is created once, before its first launch: it registers the games built into the program.
-    gMiniGameManager.Create();
-    MapControllers(options);
+    MapMiniGameControllers(options.players, options.humans);
     Print(std::string(MiniGameName(options.game)) + ", seed " + std::to_string(options.seed) + ", " +
           std::to_string(options.players) + " players\n");
     Launch(options);
@@ -211,7 +130,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
     }
 
     eMiniGameWealth wealth[4] = {};
-    ScreenPresser presser;
+    MiniGameScreenPresser presser;
     eMiniGameFrameworkState shown = eMiniGameFrameworkState_None;
     std::int64_t loadedAt = -1;  // phases are reported from the first loaded frame, which the disc decides
     std::int64_t frame = 0;
@@ -229,9 +148,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         }
         // A script waits while the game loads its streams and its instruction screen, which take as long
         // as the disc does: it then plays the same on every run.
-        const bool loading = !gMiniGameManager.mbIsMiniGameLoaded ||
-                             game->meMiniGameFrameworkState == eMiniGameFrameworkState_LoadInstructionScreen ||
-                             game->meMiniGameFrameworkState == eMiniGameFrameworkState_InitInstructionScreen;
+        const bool loading = MiniGameLoading(*game);
         if (!keyboard && !loading) {
             if (options.script.empty()) {
                 Host::Wpad::Sample sample;
@@ -246,7 +163,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
                 }
             }
         }
-        Step();
+        StepMiniGameEngine();
         if (loading) {
             OSYieldThread();
         }

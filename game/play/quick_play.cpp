@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/minigames/minigame_services.h"
+#include "game/play/quick_play_minigames.h"
 #include "game/play/quick_play_scene.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/random/vant_print.h"
@@ -56,19 +57,19 @@ const char* QuickPlayStateName(std::uint32_t state) {
 }
 
 int RunQuickPlay(const ClassicPlayOptions& options, std::int32_t seed, cVantorProfile& profile, cVNQPTextScene& scene,
-                 const QuickPlayObserver& observer) {
+                 const QuickPlayServiceSlots& beforeText, const QuickPlayObserver& observer) {
     const std::int32_t mode = options.quickPlayMode;
     cVantorProfile::QuickPlayGameSlot& slot = profile.mQuickPlayGameSlots[mode];
     cVNQPComputerGame::SetupSlot(slot, mode, options.levels);
+    slot.mHouseRules.mMinigamesActive = 1;  // played on the engine
     slot.mLoadData.SetTheme(cVantorProfile::LoadData::THEME_CLASSIC);
     for (std::int32_t seat = 0; seat < ClassicPlayOptions::kMaxSeats; ++seat) {
         const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
         std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
     }
     VantPrint(u"Quick play, %s, seed %d, %d rounds\n", kModeNames[mode], seed, slot.mHouseRules.mNumRounds);
-    // This text run steps the rules alone and never the mini-games, so it plays without them: the
-    // dice-pick order is drawn, as the rules do when no mini-game is played.
-    const ScopedService<iMiniGameServices> noMiniGames(nullptr);
+    cVNQPEngineMiniGames miniGames(beforeText, seed);
+    const ScopedService<iMiniGameServices> miniGameSlot(&miniGames);
     cVNQPComputerGame game;
     scene.SetQuickPlaySimulator(&game.GetSimulator());
     if (!game.Start(mode, seed)) {

@@ -16,6 +16,7 @@
 #include "frontend/screens/tests/corners_fixture.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/minigame_services.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/tests/qp_test_support.h"
@@ -176,9 +177,10 @@ TEST_F(QuickPlayScreensTest, ComputerSeatsPlayAWholeGameThroughTheRoundPodiumAnd
     constexpr std::int32_t kMode = Vant::eVNQP_SuperQuick;
     cVantorProfile::QuickPlayGameSlot& slot = world.save.mProfile.mQuickPlayGameSlots[kMode];
     Vant::cVNQPComputerGame::SetupSlot(slot, kMode, nullptr);
-    // Mini-game rounds as the mode has them; with no mini-game manager to run one, each round's dice
-    // order is drawn.
+    // Mini-game rounds as the mode has them; with no mini-game manager to run one (the engine that would
+    // play it is not running here), each round's dice order is drawn.
     slot.mHouseRules.mMinigamesActive = 1;
+    const ScopedService<iMiniGameServices> noMiniGames(nullptr);
     const char16_t* names[4] = {u"Ann", u"Bob", u"Cat", u"Dan"};
     for (std::int32_t i = 0; i < 4; ++i) {
         KRELL::Text::Copy(slot.mLoadData.mPlayerNames[i], cVantorProfile::LoadData::kNameLength, names[i]);

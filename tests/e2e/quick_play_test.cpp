@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/play/classic_play.h"
 #include "game/rules/quickplay/qp_computer_game.h"
@@ -92,26 +98,67 @@ QuickRun PlayQuick(std::int32_t mode, std::int32_t seed) {
 }
 
 // Each quick-play mode plays whole games between computer seats from several seeds with its rules kept
-// at every step, names a winner, and the demo disc has a text for every message it shows.
-TEST(QuickPlay, EveryModeEndsWithItsInvariantsKept) {
+// at every step, names a winner, and the demo disc has a text for every message it shows. The games' mini-
+// games start the engine, which then stays in the process: the games run in a process of their own.
+[[noreturn]] void PlayEveryMode() {
+    int failures = 0;
     for (std::int32_t mode = 0; mode < 3; ++mode) {
         for (std::int32_t seed = 1; seed <= 4; ++seed) {
             const QuickRun run = PlayQuick(mode, mode * 100 + seed);
             const std::string where = "mode " + std::to_string(mode) + " seed " + std::to_string(seed);
-            EXPECT_EQ(run.status, 0) << where;
-            EXPECT_EQ(run.broken, "") << where;
-            EXPECT_NE(run.transcript.find("wins the game\nFinal standings\n1. "), std::string::npos) << where;
-            EXPECT_EQ(run.diagnostics.find("no text for"), std::string::npos) << where << run.diagnostics;
+            const auto fail = [&failures, &where](bool ok, const std::string& what) {
+                if (!ok) {
+                    std::fprintf(stderr, "FAILED: %s: %s\n", where.c_str(), what.c_str());
+                    ++failures;
+                }
+            };
+            fail(run.status == 0, "status " + std::to_string(run.status));
+            fail(run.broken.empty(), run.broken);
+            fail(run.transcript.find("wins the game\nFinal standings\n1. ") != std::string::npos, "no winner");
+            fail(run.diagnostics.find("no text for") == std::string::npos, run.diagnostics);
         }
     }
+    std::_Exit(failures == 0 ? 0 : 1);
 }
 
+TEST(QuickPlayDeathTest, EveryModeEndsWithItsInvariantsKept) {
+    EXPECT_EXIT(PlayEveryMode(), testing::ExitedWithCode(0), "");
+}
+
+// The program's standard output and exit status.
+std::pair<int, std::string> RunQuickPlayProgram(const std::string& arguments) {
+    const std::string command = std::string(VANTOR_CLASSIC_PROGRAM) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, {}};
+    }
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        text.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+// A process replays a game from its seed, mini-games included (they run on the engine the process starts
+// once, so each run is a process of its own). The mini-games the profile's rotation names are played in
+// its order, and those that cannot be played leave the default order.
 TEST(QuickPlay, OneSeedPrintsOneTranscript) {
-    const QuickRun first = PlayQuick(0, 7);
-    const QuickRun second = PlayQuick(0, 7);
-    ASSERT_EQ(first.status, 0);
-    EXPECT_EQ(first.transcript, second.transcript);
-    EXPECT_TRUE(golden::Matches("tests/e2e/golden/superquick_seed_7.txt", first.transcript));
+    const std::string arguments = "-GameType=QuickPlay -QPGameMode=SuperQuick -RandomNumberSeed=7";
+    const auto first = RunQuickPlayProgram(arguments);
+    const auto second = RunQuickPlayProgram(arguments);
+    ASSERT_EQ(first.first, 0);
+    EXPECT_EQ(first.second, second.second);
+    EXPECT_TRUE(golden::Matches("tests/e2e/golden/superquick_seed_7.txt", first.second));
+    // The rotation of a new profile is the games' own order, one game a round.
+    std::vector<std::string> played;
+    for (std::size_t at = first.second.find("Mini-game "); at != std::string::npos;
+         at = first.second.find("Mini-game ", at + 1)) {
+        played.push_back(first.second.substr(at + 10, first.second.find('\n', at) - at - 10));
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"GoToJail", "TrainRide", "GoToHospital", "BankDividend", "GetOutOfJail",
+                                                "ElectedChairperson"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "assets/stream/slot.h"
 #include "foundation/memory/allocator.h"
@@ -87,19 +88,29 @@ cMiniGameManager::cMiniGameManager() {
 void cMiniGameManager::Create() {
     mbCreated = true;
     CreateFields();
-    RegisterMiniGame(eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>());
-    RegisterMiniGame(eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>());
-    RegisterMiniGame(eMiniGame_GoToHospital, MiniGameClassInfoOf<cMiniGameGoToHospital>());
-    RegisterMiniGame(eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>());
-    RegisterMiniGame(eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>());
-    RegisterMiniGame(eMiniGame_ElectedChairperson, MiniGameClassInfoOf<cMiniGameElectedChairperson>());
-    RegisterMiniGame(eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>());
-    RegisterMiniGame(eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>());
-    RegisterMiniGame(eMiniGame_SchoolTax, MiniGameClassInfoOf<cMiniGameSchoolTax>());
-    RegisterMiniGame(eMiniGame_DoctorsFee, MiniGameClassInfoOf<cMiniGameDoctorsFee>());
-    RegisterMiniGame(eMiniGame_SaleOfStock, MiniGameClassInfoOf<cMiniGameSaleOfStock>());
-    RegisterMiniGame(eMiniGame_ChristmasFund, MiniGameClassInfoOf<cMiniGameChristmasFund>());
+    RegisterBuiltMiniGames(false);
     gVariableTracker.Create();
+}
+
+void cMiniGameManager::RegisterBuiltMiniGames(bool keepRegistered) {
+    const std::pair<eMiniGame, cMiniGameClassInfo> built[] = {
+        {eMiniGame_GoToJail, MiniGameClassInfoOf<cMiniGameGoToJail>()},
+        {eMiniGame_TrainRide, MiniGameClassInfoOf<cMiniGameTrainRide>()},
+        {eMiniGame_GoToHospital, MiniGameClassInfoOf<cMiniGameGoToHospital>()},
+        {eMiniGame_BankDividend, MiniGameClassInfoOf<cMiniGameBankDividend>()},
+        {eMiniGame_GetOutOfJail, MiniGameClassInfoOf<cMiniGameGetOutOfJail>()},
+        {eMiniGame_ElectedChairperson, MiniGameClassInfoOf<cMiniGameElectedChairperson>()},
+        {eMiniGame_AdvanceToGo, MiniGameClassInfoOf<cMiniGameAdvanceToGo>()},
+        {eMiniGame_NearestRailroad, MiniGameClassInfoOf<cMiniGameNearestRailroad>()},
+        {eMiniGame_SchoolTax, MiniGameClassInfoOf<cMiniGameSchoolTax>()},
+        {eMiniGame_DoctorsFee, MiniGameClassInfoOf<cMiniGameDoctorsFee>()},
+        {eMiniGame_SaleOfStock, MiniGameClassInfoOf<cMiniGameSaleOfStock>()},
+        {eMiniGame_ChristmasFund, MiniGameClassInfoOf<cMiniGameChristmasFund>()}};
+    for (const auto& [game, info] : built) {
+        if (!keepRegistered || !IsMiniGameRegistered(game)) {
+            RegisterMiniGame(game, info);
+        }
+    }
 }
 
 void cMiniGameManager::CreateFields() {
@@ -174,6 +185,14 @@ void cMiniGameManager::LaunchMiniGame(eMiniGame game) {
 
     cVantorProfile::QuickPlayGameSlot* quickPlay = nullptr;
     eMiniGame chosen = game;
+    if (game == eMiniGame_Random && !mbCreated) {
+        // A quick-play round before anything created the manager (the engine program registers its games
+        // when its player first opens the mini-games): the built games are registered now, keeping the
+        // seats and wealths the rules have written and any class registered already.
+        mbCreated = true;
+        RegisterBuiltMiniGames(true);
+        gVariableTracker.Create();
+    }
     if (game == eMiniGame_Random) {
         quickPlay = gVantor.GetQuickPlayGameSlot();
         chosen = quickPlay != nullptr ? static_cast<eMiniGame>(quickPlay->mMiniGameData.GetNextMinigame())

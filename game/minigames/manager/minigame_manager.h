@@ -82,6 +82,8 @@ public:
 
 private:
     void CreateFields();
+    // Registers the games built into the program; with keepRegistered, only where no class is registered.
+    static void RegisterBuiltMiniGames(bool keepRegistered);
     [[nodiscard]] bool IsCurrentGameLoaded() const;
     void LoadMinigameSlot(std::int32_t slot, const char* name, bool localised) const;
     void DestroyCurrentGame();

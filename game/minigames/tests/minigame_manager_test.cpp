@@ -2,6 +2,8 @@
 // game's end, an abandoned game and a failed allocation leave the results and the game's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -177,6 +179,34 @@ TEST_F(ManagerTest, RotationLaunchPlaysTheRotationsGameAndUnlocksIt) {
     EXPECT_EQ(TestGame::created, 2);
     EXPECT_EQ(save.profile.mMetaGame.mn16UnlockedMinigames, 1 | 1 << eMiniGame_SchoolTax)
         << "an explicit game unlocks nothing";
+}
+
+// The engine program's quick-play round may come before anything created the manager: its rotation launch
+// registers the built games then, keeping the wealths the rules wrote and the classes registered already;
+// an explicit launch registers nothing.
+TEST_F(ManagerTest, ARotationLaunchBeforeCreationRegistersTheBuiltGames) {
+    for (int g = 0; g < eMiniGame_NumGames; ++g) {
+        cMiniGameManager::RegisterMiniGame(static_cast<eMiniGame>(g), {});
+    }
+    manager.mbCreated = false;
+    manager.LaunchMiniGame(eMiniGame_GoToJail);
+    EXPECT_EQ(manager.CurrentGame(), nullptr);
+    EXPECT_FALSE(cMiniGameManager::IsMiniGameRegistered(eMiniGame_GoToJail)) << "an explicit launch";
+
+    cMiniGameManager::RegisterMiniGame(eMiniGame_SchoolTax, MiniGameClassInfoOf<TestGame>());
+    cVantorProfile::MiniGameData& rotation = save.profile.mQuickPlayGameSlots[2].mMiniGameData;
+    rotation.m_MiniGamePlayOrder[0] = eMiniGame_SchoolTax;
+    rotation.m_CurrentMiniGameIndex = 0;
+    const std::int32_t wealth[4] = {1500, 1200, 800, 100};
+    std::copy(wealth, wealth + 4, manager.GetManager().manPlayerTotalWealth);
+    manager.LaunchMiniGame(eMiniGame_Random);
+    EXPECT_TRUE(manager.mbCreated);
+    EXPECT_EQ(TestGame::created, 1) << "the class registered already is kept";
+    for (int g = 0; g < eMiniGame_NumGames; ++g) {
+        EXPECT_TRUE(cMiniGameManager::IsMiniGameRegistered(static_cast<eMiniGame>(g))) << g;
+    }
+    EXPECT_TRUE(std::equal(wealth, wealth + 4, manager.GetManager().manPlayerTotalWealth));
+    manager.ExitMiniGame(false);
 }
 
 TEST_F(ManagerTest, RunsTheGameOnceLoadedAndExitsAfterTheFade) {

@@ -1,6 +1,8 @@
 #include "game/scene/board/game_scene_board.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "audio/game/audio_interface.h"
@@ -502,6 +504,18 @@ void cVNGameSceneBoard::PlaceCounter(std::int32_t player, std::int32_t tile, boo
     if (token != nullptr && marker != nullptr) {
         counter->Place(GetSceneTile(tile), marker, token, animate, 0.0f, effect);
     }
+}
+
+// The podium shows the seat's card and deals its counters; it reads the squares as the front end's words.
+void cVNGameSceneBoard::ShowPlayerCardResult(std::int32_t seat, std::int32_t numCounters,
+                                             const std::int32_t* positions) {
+    unsigned long tiles[kNumTiles] = {};
+    const std::int32_t count = positions == nullptr ? 0 : std::clamp(numCounters, 0, kNumTiles);
+    for (std::int32_t i = 0; i < count; ++i) {
+        tiles[i] = static_cast<unsigned long>(positions[i]);
+    }
+    Vant::cVNGameSceneManager::m_Manager.TriggerEvent(
+        Vant::eVNE_ShowPlayerCardResult, seat, reinterpret_cast<void*>(static_cast<std::intptr_t>(count)), tiles);
 }
 
 void cVNGameSceneBoard::ResetCounter(std::int32_t tile) {

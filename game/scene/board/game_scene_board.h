@@ -153,6 +153,7 @@ public:
     // Quick play's counters: one slot per square. A player outside 0-3, or one without a token or marker
     // entity, gets no counter.
     void PlaceCounter(std::int32_t player, std::int32_t tile, bool animate, bool effect) override;
+    void ShowPlayerCardResult(std::int32_t seat, std::int32_t numCounters, const std::int32_t* positions) override;
     void ResetCounter(std::int32_t tile) override;
     // Both positions taken modulo 40: the counter on the first moves, dropping, onto the second.
     void MoveCounter(std::int32_t fromTile, std::int32_t toTile);

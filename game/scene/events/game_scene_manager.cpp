@@ -389,6 +389,11 @@ void cVNGameSceneManager::FollowUp() {
 }
 
 void cVNGameSceneManager::Update() {
+    // Without a speech player the lines wait in the audio stand-in, which holds no speech data: they end
+    // here, once an update, as the audio runtime ends a line it has nothing to play for.
+    if (Service<iSceneSpeech>::Get() == nullptr) {
+        gAudioInterface.Update();
+    }
     if (!IsBusy()) {
         FollowUp();
         m_eCurrentEvent = eVNE_NumEvents;

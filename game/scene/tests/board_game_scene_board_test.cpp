@@ -14,6 +14,7 @@
 #include "framework/modules/module_manager.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/simulator/simulator.h"
+#include "game/scene/events/scene_front_end.h"
 
 namespace {
 
@@ -306,3 +307,49 @@ TEST_F(BoardModuleTest, PlanMarkersRiseOverTheCountersInTheirPlayersColours) {
 }
 
 }  // namespace
+
+namespace board_card_result_test {
+
+// Hears the podium's card results and nothing else.
+class CardFrontEnd final : public iSceneFrontEnd {
+public:
+    void StartSelfSwap(const char*, const char*) override {}
+    void PushPackage(const char*, std::int32_t, bool) override {}
+    void PopPackage(const char*) override {}
+    void Fade(float, std::int32_t) override {}
+    void SetCurrentPointerToPlayer(std::int32_t) override {}
+    void ShowPlayerCardResult(std::uint8_t player, std::intptr_t count, const void* properties) override {
+        mPlayer = player;
+        const auto* tiles = static_cast<const unsigned long*>(properties);
+        mTiles.assign(tiles, tiles + count);
+    }
+    void HighlightPlayer(std::int32_t) override {}
+    void HideCurrentCardResult() override {}
+    void ResetPropInfo() override {}
+    void CreatePropInfo() override {}
+    [[nodiscard]] bool IsAuctionTurnBased() const override { return false; }
+    void SetBankruptPlayer(std::int32_t) override {}
+    [[nodiscard]] bool UseNewAccounts() const override { return false; }
+
+    std::int32_t mPlayer = -1;
+    std::vector<unsigned long> mTiles;
+};
+
+// A quick-play seat's counters go to the podium, which shows the card and deals them; the squares reach
+// it as the front end's words, and a count past the board is held to the board.
+TEST(BoardCardResult, TheSeatsCountersGoToThePodium) {
+    CardFrontEnd fe;
+    const ScopedService<iSceneFrontEnd> slot(&fe);
+    cVNGameSceneBoard board;
+    const std::int32_t squares[3] = {3, 17, 39};
+    board.ShowPlayerCardResult(2, 3, squares);
+    EXPECT_EQ(fe.mPlayer, 2);
+    EXPECT_EQ(fe.mTiles, (std::vector<unsigned long>{3, 17, 39}));
+    std::int32_t many[60] = {};
+    board.ShowPlayerCardResult(1, 60, many);
+    EXPECT_EQ(fe.mTiles.size(), 40u);
+    board.ShowPlayerCardResult(0, 5, nullptr);
+    EXPECT_TRUE(fe.mTiles.empty());
+}
+
+}  // namespace board_card_result_test

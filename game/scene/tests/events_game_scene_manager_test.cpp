@@ -145,6 +145,19 @@ TEST_F(SceneManagerTest, MoveMrVantReportsOnceAfterTheEventAndItsLineEnd) {
     EXPECT_EQ(mManager.m_eCurrentEvent, Vant::eVNE_NumEvents);
 }
 
+// The program installs no speech player: a line then waits in the audio stand-in, which has nothing to
+// play, and ends at the next update instead of holding the game for ever.
+TEST_F(SceneManagerTest, WithoutASpeechPlayerALineEndsAtTheNextUpdate) {
+    const ScopedService<Vant::iSceneSpeech> noSpeech(nullptr);
+    mManager.TriggerEvent(Vant::eVNE_MoveMrVant, nullptr, mState.GetTile(5), false, false);
+    mManager.PlaySpeechAndWait(&Sounds::Board::g_NothingToGive);
+    EXPECT_TRUE(mManager.IsBusy());
+    mManager.Update();
+    EXPECT_FALSE(mManager.IsBusy());
+    mManager.Update();
+    EXPECT_EQ(mSim.mMoves, std::vector<std::int32_t>{-1});
+}
+
 TEST_F(SceneManagerTest, EventsWithoutTheirActionEndAtOnce) {
     for (const Vant::eVNEvent event :
          {Vant::eVNE_MoveToken, Vant::eVNE_BeginTileProcessing, Vant::eVNE_EndTileProcessing,

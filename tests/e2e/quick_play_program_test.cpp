@@ -1,0 +1,284 @@
+// The engine program on the demo disc, headless, plays a quick-play game of four computer seats from a
+// seed: the game module loads the board and the quick-play screens as after the set-up screens, each
+// round's get-ready screen comes up over the board and its Start begins the round, the table's dice are
+// thrown, the round's mini-game is the one the profile's rotation names, played through the mini-game
+// manager to its results, its places become the dice-pick order the podium shows, the counters are dealt
+// and the presenter walks them, and the leaderboard's Continue ends the round. Chosen moments of the
+// first round are compared with golden pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include "framework/startup/startup.h"
+#include "frontend/engine/FEng/fe_engine.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "frontend/screens/fe_menu_screen.h"
+#include "frontend/screens/hud/leaderboard.h"
+#include "frontend/screens/hud/podium.h"
+#include "frontend/screens/menus/round_start.h"
+#include "frontend/screens/vantor_feng.h"
+#include "game/minigames/framework/minigame_framework.h"
+#include "game/minigames/manager/minigame_manager.h"
+#include "game/play/minigame_engine.h"
+#include "game/rules/quickplay/qp_computer_game.h"
+#include "game/rules/quickplay/qp_game_state.h"
+#include "game/rules/tests/rules_test_board.h"
+#include "game/rules/vantor.h"
+#include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/presentation_actions.h"
+#include "input/input_manager.h"
+#include "platform/gx/frame_capture.h"
+#include "platform/gx/png_image.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
+#include "render/shader/scene.h"
+#include "save/profile/profile_manager.h"
+#include "tests/support/golden_picture.h"
+
+namespace quick_program_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+constexpr std::int32_t kSeed = 11;
+constexpr std::int32_t kMode = 0;  // SuperQuick
+constexpr int kMaxPasses = 4000;
+// The test profile's rotation: GoToJail first.
+constexpr std::int32_t kRotation[12] = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
+
+int gFailures = 0;
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: quick play in the program: %s\n", what.c_str());
+        ++gFailures;
+    }
+}
+
+// One pass of the program's loop: one simulation step, remote 0 holding the buttons, pointing off the screen.
+void Pass(std::uint16_t buttons = 0) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;
+    Host::Wpad::PushSample(0, sample);
+    ZTS::StartUp::RunOnePass();
+    Host::Clock::AdvanceMilliseconds(50);
+}
+
+void Idle(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        Pass();
+    }
+}
+
+// The frame of the next pass, compared with the golden picture of that name.
+void MatchFrame(const char* golden) {
+    const std::filesystem::path frames = std::filesystem::temp_directory_path() / "quick_program_frames";
+    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    Pass();
+    const std::uint32_t written = Host::WrittenFrames();
+    Host::StopFrameCapture();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
+    Host::GXPicture picture;
+    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
+    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
+    if (!same) {
+        std::fprintf(stderr, "%s\n", same.message());
+    }
+    Check(static_cast<bool>(same), golden);
+    std::filesystem::remove_all(frames);
+}
+
+// Runs passes (the disc reads on its own thread) until the condition holds; false when it never does.
+bool RunUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+std::string ReadDemo(const char* name) {
+    std::ifstream in(std::string("data/demo/") + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the set-up screens leave in the profile for this game: four computer seats on the main board,
+// a SuperQuick game with its mini-games.
+void SetUpQuickPlay() {
+    cVantorProfile::QuickPlayGameSlot& slot = gVantorProfileManager.GetSlot().mQuickPlayGameSlots[kMode];
+    Vant::cVNQPComputerGame::SetupSlot(slot, kMode, nullptr);
+    slot.mHouseRules.mMinigamesActive = 1;
+    slot.mLoadData.SetTheme(cVantorProfile::LoadData::THEME_TELLUS);
+    std::copy(std::begin(kRotation), std::end(kRotation), slot.mMiniGameData.m_MiniGamePlayOrder);
+    slot.mMiniGameData.m_CurrentMiniGameIndex = 0;
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
+        std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
+    }
+    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
+    gVantor.m_StartGameOptions.m_GameMode = kMode;
+    Vantor::sbRandomNumberSeedRandom = false;
+    Vantor::sRandomNumberSeed = kSeed;
+}
+
+// Accepts the package's button as the screen hears it when the button is accepted, when the package is up
+// and the button takes presses (a press of the remote's A does not reach these screens during a game).
+bool AcceptButton(const char* name, std::uint32_t button) {
+    FEPackage* package = gFEngManager.mpFEngine->FindRunningPackage(name);
+    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
+    if (object == nullptr || (object->Flags & cFeMenuScreen::kFlagIgnore) != 0) {
+        return false;
+    }
+    gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr, package, object,
+                                         FEMsgTarget::kPackageObjects, 0);
+    return true;
+}
+
+bool AcceptRoundStart() {
+    return AcceptButton(cFeGetReadyToPlay::kPackage, cFeGetReadyToPlay::kStartButton);
+}
+
+// The mini-game's class name holds the game's name.
+bool RunningGameIs(std::int32_t game) {
+    static constexpr const char* kNames[12] = {"GoToJail",     "TrainRide",          "GoToHospital",  "BankDividend",
+                                               "GetOutOfJail", "ElectedChairperson", "AdvanceToGo",   "NearestRailroad",
+                                               "SchoolTax",    "SaleOfStock",        "ChristmasFund", "DoctorsFee"};
+    const cMiniGameBase* running = gMiniGameManager.CurrentGame();
+    return running != nullptr && game >= 0 && game < 12 &&
+           std::string(typeid(*running).name()).find(std::string("cMiniGame") + kNames[game]) != std::string::npos;
+}
+
+// Plays the running mini-game through the manager, the screens pressed for the computer players; true when
+// it reached its results.
+bool PlayMiniGame(const char* golden) {
+    Vant::MiniGameScreenPresser presser;
+    bool shown = golden == nullptr;
+    bool results = false;
+    for (int pass = 0; pass < 3 * kMaxPasses && gMiniGameManager.CurrentGame() != nullptr; ++pass) {
+        const auto* game = dynamic_cast<const cMiniGameFramework*>(gMiniGameManager.CurrentGame());
+        const bool loaded = game != nullptr && gMiniGameManager.mbIsMiniGameLoaded && !Vant::MiniGameLoading(*game);
+        if (loaded && !shown && game->meMiniGameFrameworkState == eMiniGameFrameworkState_Update) {
+            shown = true;
+            Idle(60);
+            MatchFrame(golden);
+            continue;
+        }
+        results = results || (loaded && game->meMiniGameFrameworkState == eMiniGameFrameworkState_WaitForExit);
+        Pass(loaded ? presser.Buttons(*game) : 0);
+        if (!loaded) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return results && gMiniGameManager.CurrentGame() == nullptr;
+}
+
+// Plays the game; ends the process with the result.
+[[noreturn]] void PlayQuickGame() {
+    std::vector<std::string> words = {"vantor", "-NoStrap"};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
+    const rules_test::ScopedValuesTable values(ReadDemo("property_values.csv"));
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+
+    const char* title = cFeOpeningSplashKPW::kPackage;
+    Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }), "the title");
+    VantorFEng::PopPackage(title);
+    Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
+    SetUpQuickPlay();
+    gVantor.LoadGame();
+    Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }), "the board's streams");
+    const auto flyBy = [] { return dynamic_cast<cFlyByAction*>(gVNActionManager.GetSlot(0)); };
+    Check(RunUntil([&flyBy] { return flyBy() != nullptr; }), "the fly-by");
+    InputManager::SetPlayerControllerIndex(0, 0);  // as the remotes' screen leaves it
+    Idle(40);
+    Pass(WPAD_BUTTON_A);  // the menus' Start ends the fly-by
+    Pass();
+    Check(RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }, 400), "in game after the fly-by");
+    auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
+    if (state == nullptr) {
+        std::fprintf(stderr, "FAILED: no quick-play game\n");
+        std::_Exit(1);
+    }
+
+    // The round's get-ready screen, from the quick-play rules' stream, over the board.
+    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage); }), "the round screen");
+    Idle(30);
+    MatchFrame("quick_round_board");  // the front-end layer is not drawn over the board yet
+    Check(state->GetCurrentState() == Vant::eVNQP_BeginRound, "the round waits for its Start");
+    Check(AcceptRoundStart(), "the round screen's Start");
+    Check(RunUntil([state] { return state->GetCurrentState() == Vant::eVNQP_RollDice; }), "the table's dice");
+    Check(!VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage), "the round screen gone");
+
+    // The rotation's game, launched through the manager and played to its results.
+    Check(RunUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the round's mini-game");
+    Check(RunningGameIs(kRotation[0]), "the rotation's first game, GoToJail");
+    Check(gVantor.m_State == Vantor::MINIGAMES, "the game module in its mini-game state");
+    Check(PlayMiniGame("quick_minigame_play"), "GoToJail played to its results");
+    Check(gMiniGameManager.CurrentGame() == nullptr, "the manager let the game go");
+
+    // Its places are the dice-pick order: the seat in place k picks k-th.
+    Check(RunUntil([state] { return state->GetCurrentState() == Vant::eVNQP_PodiumResults; }), "the podium's state");
+    const std::uint8_t* places = gMiniGameManager.GetManager().mau8ResultIndicesForPlayer;
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        Check(places[seat] < 4 && state->m_iDicePickOrder[places[seat]] == seat,
+              "seat " + std::to_string(seat) + " picks in its mini-game place");
+    }
+    Check(gVantor.m_State == Vantor::IN_GAME, "back on the board");
+    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFePodium::kPackage); }), "the podium");
+    Idle(20);
+    MatchFrame("quick_podium");
+    // The podium done, the seats pick their dice in that order, their counters are dealt and the presenter
+    // walks them; the leaderboard's Continue ends the round. The later rounds play the same way, each
+    // ending in the rotation's next game.
+    std::vector<std::int32_t> played = {kRotation[0]};
+    const std::int32_t rounds = state->GetNumRoundsInGame();
+    bool dealt = false;
+    for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
+        dealt = dealt || state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
+        if (gMiniGameManager.CurrentGame() != nullptr) {
+            const std::int32_t next = kRotation[played.size() % 12];
+            Check(RunningGameIs(next), "round " + std::to_string(played.size() + 1) + ": the rotation's game");
+            played.push_back(next);
+            Check(PlayMiniGame(nullptr), "round " + std::to_string(played.size()) + ": its mini-game's results");
+            continue;
+        }
+        if (pass % 20 == 10) {
+            (void)AcceptRoundStart();
+            (void)AcceptButton(cFeQVEditionLeaderboardKPW::kPackage, cFeQVEditionLeaderboardKPW::kContinueButton);
+        }
+        Pass();
+    }
+    Check(dealt, "counters dealt and walked");
+    Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
+    Check(static_cast<std::int32_t>(played.size()) == rounds,
+          std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");
+    std::_Exit(gFailures == 0 ? 0 : 1);
+}
+
+TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayRoundsEndingInTheRotationsMiniGamesThroughTheManager) {
+    EXPECT_EXIT(PlayQuickGame(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace quick_program_e2e
