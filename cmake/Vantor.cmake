@@ -74,16 +74,17 @@ function(vantor_link_whole target)
     endforeach()
 endfunction()
 
-# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED]): one GoogleTest
+# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED] [SHARDS n]): one GoogleTest
 # executable, registered with CTest. THREADED lists the sources whose tests run code on several threads:
 # the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other. ISOLATED
 # gives each test a process of its own, for tests that fork (safe only before any other test has started
-# threads in the process).
+# threads in the process). SHARDS raises the number of CTest entries past the usual eight, for executables
+# whose tests are long program runs.
 function(vantor_tests name)
     if(NOT VANTOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "ISOLATED" "" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
+    cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
     set(sources ${ARG_SOURCES})
     if(VANTOR_TSAN)
         if(NOT ARG_THREADED)
@@ -103,6 +104,9 @@ function(vantor_tests name)
     target_precompile_headers(${name} REUSE_FROM vantor_pch_test)
     if(ARG_ISOLATED)
         set(VANTOR_TEST_ISOLATED ON)
+    endif()
+    if(ARG_SHARDS)
+        set(VANTOR_TEST_MAX_SHARDS ${ARG_SHARDS})
     endif()
     vantor_add_test_shards(${name} ${sources})
 endfunction()
