@@ -76,7 +76,7 @@ void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>
 
 void Check(bool ok, const std::string& what) {
     if (!ok) {
-        std::fprintf(stderr, "FAILED: board game in the program: %s\n", what.c_str());
+        std::fprintf(stderr, "FAILED: game in the program: %s\n", what.c_str());
         ++gBoardFailures;
     }
 }
@@ -143,6 +143,10 @@ static std::filesystem::path BoardSaveRoot() {
 }
 
 bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
+    return StartGame([seed, &levels] { SetUpFourComputerSeats(seed, levels); });
+}
+
+bool StartGame(const std::function<void()>& setUp) {
     static std::vector<std::string> words = {"vantor", "-NoStrap", "-saveroot=" + BoardSaveRoot().string()};
     static std::vector<char*> argv;
     for (std::string& w : words) {
@@ -161,7 +165,7 @@ bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& leve
     Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }, 4000), "the title");
     VantorFEng::PopPackage(title);
     Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
-    SetUpFourComputerSeats(seed, levels);
+    setUp();
     gVantor.LoadGame();
     Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }, 4000), "the board's streams");
     // The opening fly-by circles the streamed board until the first player's remote presses Start.

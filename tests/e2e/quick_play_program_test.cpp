@@ -47,6 +47,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
+#include "tests/e2e/board_program_support.h"
 #include "tests/support/golden_picture.h"
 
 namespace quick_program_e2e {  // unity builds join the end-to-end tests' files
@@ -58,64 +59,11 @@ constexpr int kMaxPasses = 4000;
 // The test profile's rotation: GoToJail first.
 constexpr std::int32_t kRotation[12] = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
 
-int gFailures = 0;
-void Check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: quick play in the program: %s\n", what.c_str());
-        ++gFailures;
-    }
-}
-
-// One pass of the program's loop: one simulation step, remote 0 holding the buttons, pointing off the screen.
-void Pass(std::uint16_t buttons = 0) {
-    Host::Wpad::Sample sample;
-    sample.buttons = buttons;
-    sample.dpdValid = 0;
-    Host::Wpad::PushSample(0, sample);
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
-}
-
-void Idle(int passes) {
-    for (int i = 0; i < passes; ++i) {
-        Pass();
-    }
-}
-
-// The frame of the next pass, compared with the golden picture of that name.
-void MatchFrame(const char* golden) {
-    const std::filesystem::path frames = std::filesystem::temp_directory_path() / "quick_program_frames";
-    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
-    Pass();
-    const std::uint32_t written = Host::WrittenFrames();
-    Host::StopFrameCapture();
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
-    Host::GXPicture picture;
-    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
-    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
-    if (!same) {
-        std::fprintf(stderr, "%s\n", same.message());
-    }
-    Check(static_cast<bool>(same), golden);
-    std::filesystem::remove_all(frames);
-}
-
-// Runs passes (the disc reads on its own thread) until the condition holds; false when it never does.
-bool RunUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
-    for (int pass = 0; pass < passes && !done(); ++pass) {
-        Pass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-std::string ReadDemo(const char* name) {
-    std::ifstream in(std::string("data/demo/") + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using board_program_support::Check;
+using board_program_support::Idle;
+using board_program_support::MatchFrame;
+using board_program_support::Pass;
+using board_program_support::RunUntil;
 
 // What the set-up screens leave in the profile for this game: four computer seats on the main board,
 // a SuperQuick game with its mini-games.
@@ -190,31 +138,9 @@ bool PlayMiniGame(const char* golden) {
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayQuickGame() {
-    std::vector<std::string> words = {"vantor", "-NoStrap"};
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
+    if (!board_program_support::StartGame(SetUpQuickPlay) || !board_program_support::LeaveFlyBy()) {
+        std::_Exit(1);
     }
-    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
-    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
-    const rules_test::ScopedValuesTable values(ReadDemo("property_values.csv"));
-    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
-
-    const char* title = cFeOpeningSplashKPW::kPackage;
-    Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }), "the title");
-    VantorFEng::PopPackage(title);
-    Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");
-    SetUpQuickPlay();
-    gVantor.LoadGame();
-    Check(RunUntil([] { return gVantor.m_State == Vantor::GAME_INTRO; }), "the board's streams");
-    const auto flyBy = [] { return dynamic_cast<cFlyByAction*>(gVNActionManager.GetSlot(0)); };
-    Check(RunUntil([&flyBy] { return flyBy() != nullptr; }), "the fly-by");
-    InputManager::SetPlayerControllerIndex(0, 0);  // as the remotes' screen leaves it
-    Idle(40);
-    Pass(WPAD_BUTTON_A);  // the menus' Start ends the fly-by
-    Pass();
-    Check(RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }, 400), "in game after the fly-by");
     auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
     if (state == nullptr) {
         std::fprintf(stderr, "FAILED: no quick-play game\n");
@@ -273,7 +199,7 @@ bool PlayMiniGame(const char* golden) {
     Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
     Check(static_cast<std::int32_t>(played.size()) == rounds,
           std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");
-    std::_Exit(gFailures == 0 ? 0 : 1);
+    board_program_support::Finish();
 }
 
 TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayRoundsEndingInTheRotationsMiniGamesThroughTheManager) {
