@@ -3,6 +3,8 @@
 // animation named "<from>_To_<to>"), and in rail mode its position and look point follow targets on
 // springs. Not embedded in an entity: its owner starts it with Init and advances it with UpdateCamera.
 #pragma once
+#include <cstddef>
+
 #include "animation/AnimManager/brimbo_anim_player.h"
 #include "entities/plugins/camera/plugin_camera.h"
 #include "foundation/maths/matrix.h"

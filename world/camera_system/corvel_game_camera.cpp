@@ -1,6 +1,8 @@
 #include "world/camera_system/corvel_game_camera.h"
 
 #include "foundation/maths/matrix.h"
+#include "foundation/memory/named_new.h"
+#include "framework/services/service_hooks.h"
 #include "world/CorvelIGC/corvel_manager.h"
 #include "world/camera_system/brimbo_rail_camera.h"
 #include "world/camera_system/camera_manager.h"
@@ -56,3 +58,22 @@ void CorvelGameCamera::DeactivateCamera() {
     }
     mIsActivated = false;
 }
+
+namespace {
+// The level services make the one instance when a level opens and destroy it when it closes.
+bool OpenCorvelGameCamera(const char* allocationName) {
+    if (CorvelGameCamera::GetInstance() != nullptr) {
+        return true;
+    }
+    return new (allocationName) CorvelGameCamera() != nullptr;
+}
+
+void CloseCorvelGameCamera() {
+    delete CorvelGameCamera::GetInstance();
+}
+
+const bool s_CorvelGameCameraHookInstalled = [] {
+    KRELL::InstallServiceHook(KRELL::ExternalService::GameCamera, {&OpenCorvelGameCamera, &CloseCorvelGameCamera});
+    return true;
+}();
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "framework/services/service_hooks.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "world/CorvelIGC/corvel_manager.h"
@@ -85,6 +86,22 @@ TEST_F(CutsceneCameraTest, AQueuedCutsceneKeepsTheShotButClearsTheActivation) {
     EXPECT_FALSE(mCamera->mIsActivated);
     EXPECT_EQ(Current(), mCamera.get());
     EXPECT_TRUE(mCamera->m_IsOn);
+}
+
+TEST_F(CutsceneCameraTest, TheLevelServicesMakeTheOneInstance) {
+    mCamera.reset();
+    const KRELL::ServiceHook& hook = KRELL::GetServiceHook(KRELL::ExternalService::GameCamera);
+    ASSERT_NE(hook.open, nullptr);
+    ASSERT_NE(hook.close, nullptr);
+    EXPECT_TRUE(hook.open("CorvelGameCamera"));
+    CorvelGameCamera* const made = CorvelGameCamera::GetInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(mManager->GetShotByName(CorvelGameCamera::kShotName), made);
+    EXPECT_TRUE(hook.open("CorvelGameCamera"));
+    EXPECT_EQ(CorvelGameCamera::GetInstance(), made) << "a second opening keeps the first";
+    hook.close();
+    EXPECT_EQ(CorvelGameCamera::GetInstance(), nullptr);
+    EXPECT_EQ(mManager->GetShotByName(CorvelGameCamera::kShotName), nullptr);
 }
 
 }  // namespace
