@@ -39,7 +39,12 @@ void CorvelApplyOffset(char* values, cMatrix& dest) {
         if (*value == '\0') {
             break;
         }
-        slot = std::strtof(value, nullptr);
+        // A value that is no number keeps the row's default, so "WORLD=WORLD" is the identity.
+        char* end = nullptr;
+        const float number = std::strtof(value, &end);
+        if (end != value) {
+            slot = number;
+        }
     }
     cMatrix offset;
     offset.xa = cVector(f[0], f[1], f[2], 0.0f);

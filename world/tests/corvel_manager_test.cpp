@@ -431,6 +431,16 @@ TEST_F(CorvelManagerTest, CommandReferencesSplitInPlaceAndNeverReadPast) {
         EXPECT_EQ(NQCorvelActor::GetCmdReferenceAndOffset(text.data(), m), c.result) << c.command;
         EXPECT_FLOAT_EQ(m.wa.x, c.x) << c.command;
     }
+    char world[] = "WORLD=WORLD";
+    m.BuildZero();
+    EXPECT_TRUE(NQCorvelActor::GetCmdReferenceAndOffset(world, m));
+    EXPECT_FLOAT_EQ(m.xa.x, 1.0f) << "the identity";
+    EXPECT_FLOAT_EQ(m.ya.y, 1.0f);
+    EXPECT_FLOAT_EQ(m.za.z, 1.0f);
+    char rotated[] = "Door/OFFSET=0,0,-1,0,1,0,1,0,0";
+    EXPECT_TRUE(NQCorvelActor::GetCmdReferenceAndOffset(rotated, m));
+    EXPECT_FLOAT_EQ(m.xa.z, -1.0f) << "the offset is applied before the entity's transform";
+    EXPECT_FLOAT_EQ(m.wa.x, 1.0f);
 }
 
 }  // namespace
