@@ -10,13 +10,6 @@
 #include "foundation/maths/quat.h"
 #include "world/camera_system/camera_manager.h"
 
-cMatrix FlipCameraFrame(const cMatrix& m) {
-    cMatrix out = m;
-    out.xa = cVector(-m.xa.x, -m.xa.y, -m.xa.z, -m.xa.w);
-    out.za = cVector(-m.za.x, -m.za.y, -m.za.z, -m.za.w);
-    return out;
-}
-
 namespace {
 cVector RailNormalised(const cVector& v) {
     const float length = std::sqrt(v.Dot(v));

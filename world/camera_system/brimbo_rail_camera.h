@@ -10,6 +10,7 @@
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/vector.h"
 #include "framework/random/game_timer.h"
+#include "world/camera_system/camera_frame.h"
 
 class AnimAssetClient;
 
@@ -72,6 +73,3 @@ private:
     // The remaining blend time in seconds.
     [[nodiscard]] float RemainingSeconds() const { return static_cast<float>(m_CameraBlendTimer.m_Time) / 1000.0f; }
 };
-
-// Between a shot's view matrix and an entity transform of a camera: the first and third rows negated.
-[[nodiscard]] cMatrix FlipCameraFrame(const cMatrix& m);

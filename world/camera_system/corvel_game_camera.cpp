@@ -4,7 +4,7 @@
 #include "foundation/memory/named_new.h"
 #include "framework/services/service_hooks.h"
 #include "world/CorvelIGC/corvel_manager.h"
-#include "world/camera_system/brimbo_rail_camera.h"
+#include "world/camera_system/camera_frame.h"
 #include "world/camera_system/camera_manager.h"
 
 CorvelGameCamera::CorvelGameCamera() {
