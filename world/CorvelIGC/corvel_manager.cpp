@@ -14,6 +14,7 @@
 #include "framework/events/event_manager.h"
 #include "framework/events/message_data.h"
 #include "framework/flow/game_flow_state_controller.h"
+#include "framework/movie/movie_player_controller.h"
 #include "world/CorvelIGC/cutscene_memory_manager.h"
 #include "world/camera_system/corvel_game_camera.h"
 
@@ -109,10 +110,24 @@ void NQCorvelManager::Process() {
                 StartCutscene(info);
             }
             break;
-        case FMV_LOADING:
-        case FMV_PLAYING:
-            // No movie is ever requested through the cut-scene queue in this game.
+        case FMV_LOADING: {
+            const auto* const movies = KRELL::FMV::CMoviePlayerController::GetSingletonPtr();
+            if (movies != nullptr && (movies->IsStarted() || movies->IsDisabled())) {
+                m_FMVStarted = true;
+                m_CutsceneState = FMV_PLAYING;
+            }
             break;
+        }
+        case FMV_PLAYING: {
+            const auto* const movies = KRELL::FMV::CMoviePlayerController::GetSingletonPtr();
+            if (movies == nullptr || !movies->IsStarted() || movies->IsDisabled()) {
+                RemoveCutsceneFromQueue();
+                m_FMVStarted = false;
+                m_FMVRequested = false;
+                m_CutsceneState = IDLE;
+            }
+            break;
+        }
         case CORVEL_DATA_LOADING:
             if (!m_CutscenePreloadFinished) {
                 LoadCutsceneZones(m_pCutsceneName, m_pRequiredZone1, m_pRequiredZone2, m_pRequiredZone3,

@@ -13,6 +13,7 @@
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
+#include "framework/movie/movie_player_controller.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/tests/scubi_fixture.h"
@@ -239,6 +240,20 @@ TEST_F(CorvelManagerTest, AnEndedSequenceResetsTheManagerAndChainsToTheNext) {
     EXPECT_EQ(mManager->m_QueuedCutscenes[0].m_CutsceneNameHash, 0u) << "the finished entry left the queue";
     EXPECT_EQ(mManager->m_CreationInterface.mCameraStates[0], QV::Corvel::CorvelCreationInterface::kElementUnused);
     EXPECT_FALSE(mGameCamera->mIsActivated);
+}
+
+TEST_F(CorvelManagerTest, AMovieEntryLeavesTheQueueWhenNoMoviePlays) {
+    ASSERT_EQ(KRELL::FMV::CMoviePlayerController::GetSingletonPtr(), nullptr);
+    mManager->AddCutsceneToQueue("Movie", false, true, true);
+    mManager->m_FMVRequested = true;
+    mManager->m_CutsceneState = NQCorvelManager::FMV_LOADING;
+    mManager->Process();
+    EXPECT_EQ(mManager->m_CutsceneState, NQCorvelManager::FMV_LOADING) << "waits for the movie to start";
+    mManager->m_CutsceneState = NQCorvelManager::FMV_PLAYING;
+    mManager->Process();
+    EXPECT_EQ(mManager->m_CutsceneState, NQCorvelManager::IDLE);
+    EXPECT_FALSE(mManager->m_FMVRequested);
+    EXPECT_EQ(mManager->m_QueuedCutscenes[0].m_CutsceneNameHash, 0u);
 }
 
 TEST_F(CorvelManagerTest, StoppingAnUnknownHashStillCleansUp) {
