@@ -112,6 +112,28 @@ public:
     virtual void GetActorPos(float* pos) = 0;
     virtual void SetActorPos(const float* pos) = 0;
     virtual void GetActorMat(float* mat) = 0;
+    // What a sequence asks of its actor beyond placing it; the game answers what it supports.
+    virtual void ActivateHeadTracking() = 0;
+    virtual void DeactivateHeadTracking() = 0;
+    virtual void SetHeadTrackingLookAtPos(const float* pos) = 0;
+    virtual void ActorEvent(std::int32_t event, const char* text) = 0;
+    virtual void SetActorMat(const float* mat) = 0;
+    [[nodiscard]] virtual float GetActorScale() = 0;
+    virtual void SetActorScale(float scale) = 0;
+    [[nodiscard]] virtual float GetAnimSpeed() = 0;
+    virtual void SetAnimSpeed(float speed) = 0;
+    [[nodiscard]] virtual bool IsAnimDone() = 0;
+    virtual void PlayAnim(const char* name, float blendTime, float startFrame) = 0;
+    virtual void AttachToActor(CorvelActor* parent, const char* bone) = 0;
+    virtual void DetachFromActor() = 0;
+    virtual bool CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact, float* contactNormal) = 0;
+    virtual void Dispossess() = 0;
+    [[nodiscard]] virtual bool IsPossessed() = 0;
+    virtual void Hide() = 0;
+    virtual void Show() = 0;
+    virtual std::int32_t RegisterJawMod() = 0;
+    virtual std::int32_t UnregisterJawMod() = 0;
+    virtual void TickActor(float dt, bool transDone, bool sequenceIsStart) = 0;
 
     std::uint32_t mGUID = 0;  // the entity-name hash of the actor
     const char* mActorName = nullptr;

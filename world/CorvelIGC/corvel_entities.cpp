@@ -142,13 +142,12 @@ void NQCorvelActor::Teleport(const cMatrix& mat) {
     }
 }
 
-bool NQCorvelActor::IsAnimDone() const {
+bool NQCorvelActor::IsAnimDone() {
     // No scripted action is ever waited on here, and the script reports none running.
     return true;
 }
 
-bool NQCorvelActor::CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact,
-                                        float* contact_normal) const {
+bool NQCorvelActor::CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact, float* contact_normal) {
     const cVector from(pos1[0], pos1[1], pos1[2], 1.0f);
     const cVector to(pos2[0], pos2[1], pos2[2], 1.0f);
     float fraction = 1.0f;
@@ -166,6 +165,43 @@ bool NQCorvelActor::CastRayWorldTerrain(const float* pos1, const float* pos2, fl
     contact[2] = from.z + fraction * (to.z - from.z);
     contact[3] = 0.0f;
     return true;
+}
+
+namespace {
+void CorvelActorNotProvided() {
+    if (QV::Corvel::CorvelCore* core = QV::Corvel::CorvelCore::smpInterface) {
+        core->CorvelAssertF("%s", NQCorvelCore::kNotImplemented);
+    }
+}
+}  // namespace
+
+void NQCorvelActor::ActivateHeadTracking() {
+    CorvelActorNotProvided();
+}
+void NQCorvelActor::DeactivateHeadTracking() {
+    CorvelActorNotProvided();
+}
+void NQCorvelActor::SetHeadTrackingLookAtPos(const float*) {
+    CorvelActorNotProvided();
+}
+void NQCorvelActor::AttachToActor(QV::Corvel::CorvelActor*, const char*) {
+    CorvelActorNotProvided();
+}
+void NQCorvelActor::DetachFromActor() {
+    CorvelActorNotProvided();
+}
+void NQCorvelActor::SetActorScale(float) {
+    CorvelActorNotProvided();
+}
+
+float NQCorvelActor::GetActorScale() {
+    CorvelActorNotProvided();
+    return 0.0f;
+}
+
+bool NQCorvelActor::IsPossessed() {
+    CorvelActorNotProvided();
+    return false;
 }
 
 bool NQCorvelActor::GetCmdReferenceAndOffset(char* pCommand, cMatrix& matDestination) {

@@ -27,11 +27,31 @@ public:
     void GetActorPos(float* pos) override;
     void SetActorPos(const float* pos) override;
     void GetActorMat(float* mat) override;
-    [[nodiscard]] float GetAnimSpeed() const { return 1.0f; }
-    [[nodiscard]] bool IsAnimDone() const;
     [[nodiscard]] std::uint32_t GetActorId() const { return mGUID; }
     // Casts against the static world only; the normal is written even without a hit.
-    bool CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact, float* contact_normal) const;
+    bool CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact, float* contact_normal) override;
+    [[nodiscard]] bool IsAnimDone() override;
+    [[nodiscard]] float GetAnimSpeed() override { return 1.0f; }
+    // No game behaviour in this game.
+    void ActorEvent(std::int32_t, const char*) override {}
+    void SetActorMat(const float*) override {}
+    void SetAnimSpeed(float) override {}
+    void Dispossess() override {}
+    void Hide() override {}
+    void Show() override {}
+    void PlayAnim(const char*, float, float) override {}
+    void TickActor(float, bool, bool) override {}
+    std::int32_t RegisterJawMod() override { return 0; }
+    std::int32_t UnregisterJawMod() override { return 0; }
+    // Not provided by this game: they report through the silent assertion.
+    void ActivateHeadTracking() override;
+    void DeactivateHeadTracking() override;
+    void SetHeadTrackingLookAtPos(const float*) override;
+    void AttachToActor(QV::Corvel::CorvelActor*, const char*) override;
+    void DetachFromActor() override;
+    void SetActorScale(float) override;
+    [[nodiscard]] float GetActorScale() override;
+    [[nodiscard]] bool IsPossessed() override;
 
     // Binds by the entity-name hash, then by the actor name; whether a hybrid is bound.
     bool FixHybridRef();

@@ -14,6 +14,7 @@
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/movie/movie_player_controller.h"
+#include "physics/dynamics/physics_helper.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/tests/scubi_fixture.h"
@@ -366,6 +367,38 @@ TEST_F(CorvelManagerTest, ActorsBindTheirHybridAndMoveItByTheCutsceneOffset) {
     nobody.GetActorPos(untouched);
     EXPECT_FLOAT_EQ(untouched[0], 9.0f);
     EXPECT_TRUE(nobody.IsAnimDone());
+}
+
+// The static world as the actor's terrain cast sees it: a hit at a fixed fraction, or none.
+class CorvelTerrain final : public iZTPhysicsWorld {
+public:
+    bool AddEntity(ZTEntity&) override { return false; }
+    void RemoveEntity(ZTEntity&) override {}
+    bool CastRayOnWorldOnly(const cVector&, const cVector&, float& fraction, cVector& normal) override {
+        fraction = mFraction;
+        normal = cVector(0.0f, 1.0f, 0.0f, 0.0f);
+        return mFraction < 1.0f;
+    }
+    [[nodiscard]] float GetTimeStep() const override { return 1.0f / 60.0f; }
+    [[nodiscard]] float GetGravityY() const override { return -9.8f; }
+    float mFraction = 1.0f;
+};
+
+TEST_F(CorvelManagerTest, TerrainCastsWriteTheNormalAlwaysAndTheContactOnAHit) {
+    CorvelTerrain terrain;
+    ScopedService<iZTPhysicsWorld> world(&terrain);
+    NQCorvelActor actor;
+    const float from[4] = {0.0f, 10.0f, 0.0f, 1.0f};
+    const float to[4] = {0.0f, -10.0f, 0.0f, 1.0f};
+    float contact[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+    float normal[4] = {};
+    EXPECT_FALSE(actor.CastRayWorldTerrain(from, to, contact, normal));
+    EXPECT_FLOAT_EQ(normal[1], 1.0f);
+    EXPECT_FLOAT_EQ(contact[0], 7.0f) << "no hit leaves the contact";
+    terrain.mFraction = 0.25f;
+    EXPECT_TRUE(actor.CastRayWorldTerrain(from, to, contact, normal));
+    EXPECT_FLOAT_EQ(contact[1], 5.0f);
+    EXPECT_FLOAT_EQ(contact[3], 0.0f);
 }
 
 TEST_F(CorvelManagerTest, CamerasDriveTheGameCameraAndCutWhenTheirIdChanges) {
