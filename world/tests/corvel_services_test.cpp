@@ -8,6 +8,7 @@
 
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
+#include "world/CorvelIGC/corvel_cli.h"
 #include "world/CorvelIGC/corvel_runtime_services.h"
 
 namespace {
@@ -123,6 +124,13 @@ TEST(CorvelTextTest, ExtractDataValueSplitsInPlace) {
         EXPECT_STREQ(rest, c.rest) << c.text;
         EXPECT_LE(rest, text.data() + text.size() - 1) << "rest never passes the terminator";
     }
+}
+
+TEST(CorvelCLITest, TheConsoleModuleMakesNoCommands) {
+    EXPECT_STREQ(gCorvelCLI.GetpModuleName(), "CorvelCLI");
+    gCorvelCLI.mCreatedCLICommand = true;
+    EXPECT_EQ(gCorvelCLI.Init(), eCALL_SUCCESS);
+    EXPECT_FALSE(gCorvelCLI.mCreatedCLICommand);
 }
 
 }  // namespace
