@@ -14,6 +14,8 @@ public:
     // CutscenePlayer::PlayByMovieName: plays the cut-scene sound of a movie; true when it took the movie.
     virtual bool CutscenePlayByMovieName(const char* /*movieName*/) { return false; }
     virtual void CutsceneStop() {}  // CutscenePlayer::Stop
+    // CutscenePlayer::Play: true when the cut-scene sound of that category and event started on its emitter.
+    virtual bool CutscenePlay(std::uint32_t /*categoryHash*/, std::uint32_t /*eventHash*/) { return false; }
     // AudioManager::UnPauseGame: the un-pause mixer snapshot, and cut-scene audio, speech, ambience and
     // sound effects resumed.
     virtual void UnPauseGame() {}

@@ -400,7 +400,11 @@ int HybridLoader_HybridCreate(void* data, std::uint32_t size, const char* assetN
         if (attribute.pluginEnum != kNoPlugin) {
             target = FindSeedByEnum(seed, attribute.pluginEnum, attribute.pluginIndex);
         }
-        if (target != nullptr) {
+        // A seed smaller than its table expects (its plug-in type is not registered, so the seed was made
+        // at the least size) cannot take the attribute: writing it would run into the next seed's header.
+        const HybridAttributeEntry* entry = target != nullptr ? attribute.table->Find(attribute.nameHash) : nullptr;
+        if (entry != nullptr &&
+            std::uint64_t{entry->mOffset} + entry->NativeSize() <= static_cast<HybridSeedHeader*>(target)->mSize) {
             attribute.table->BuildAttribute(attribute.nameHash, attribute.value, target);
         }
     }

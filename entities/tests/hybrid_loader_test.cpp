@@ -312,3 +312,43 @@ TEST_F(HybridLoaderTest, TweakPathsReachTheHybridOrTheIndexedPlugin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class whose plug-in type is not registered gets that plug-in's seed at the least size; an attribute of
+// the plug-in then has no room in it and is skipped, instead of running into the next seed's header.
+TEST_F(HybridLoaderTest, APluginAttributeWithoutRoomInItsSeedIsSkipped) {
+    HybridInfo* info = gHybridManager.GetpHybridInfoByNameHash(ELFHASH::BuildHash("HybridProbe"));
+    ASSERT_NE(info, nullptr);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> saved;  // entry, plug-in type bits
+    for (std::uint32_t i = 0; i < info->mPlugInCount; ++i) {
+        HybridPluginOffset& entry = info->mpOffsets[i];
+        if (entry.Enum() == probe::kProbeAEnum) {
+            saved.emplace_back(i, entry.mBits);
+            entry.SetPluginType(0x7FFF, entry.PluginHasSimUpdate());  // no such plug-in type
+        }
+    }
+    ASSERT_FALSE(saved.empty());
+    Tools::EntitySource source;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseEntitySource(R"(
+entity roomless
+class HybridProbe
+plugin PluginProbeA 0
+attr Value u32 21
+attr Label string long-enough-to-matter
+plugin PluginProbeB 0
+attr Value u32 5
+)",
+                                         source, error))
+        << error;
+    (void)Load(Tools::WriteEntityAsset(source), "roomless.Entity", 1);
+    for (const auto& [index, bits] : saved) {
+        info->mpOffsets[index].mBits = bits;
+    }
+    Hybrid* hybrid = gHybridManager.GetpHybridFromEntityName("roomless", 0);
+    ASSERT_NE(hybrid, nullptr);
+    EXPECT_EQ(static_cast<const probe::cHybridProbe*>(hybrid)->mOther.mValue, 5u) << "the seeds after it are intact";
+}
+
+}  // namespace

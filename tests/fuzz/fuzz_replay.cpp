@@ -42,6 +42,7 @@ extern "C" int FuzzLightmodTestOneInput(const std::uint8_t* data, std::size_t si
 extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzVtsTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzNavTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzCorvelTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -85,6 +86,7 @@ const FuzzTarget kTargets[] = {
     {"rcb", FuzzRcbTestOneInput},
     {"vts", FuzzVtsTestOneInput},
     {"nav", FuzzNavTestOneInput},
+    {"corvel", FuzzCorvelTestOneInput},
 };
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "world/CorvelIGC/corvel_cli.h"
+
+CorvelCLI gCorvelCLI;
