@@ -160,7 +160,10 @@ bool PlayMiniGame(const char* golden) {
     Check(RunUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the round's mini-game");
     Check(RunningGameIs(kRotation[0]), "the rotation's first game, GoToJail");
     Check(gVantor.m_State == Vantor::MINIGAMES, "the game module in its mini-game state");
-    Check(PlayMiniGame("quick_minigame_play"), "GoToJail played to its results");
+    // No picture of its play: its layout draws on the rules' random numbers, which the board also draws on
+    // for as many passes as the game's streams take to load on the disc's thread. The mini-game program's
+    // tests picture each game from a seed.
+    Check(PlayMiniGame(nullptr), "GoToJail played to its results");
     Check(gMiniGameManager.CurrentGame() == nullptr, "the manager let the game go");
 
     // Its places are the dice-pick order: the seat in place k picks k-th.
