@@ -150,7 +150,7 @@ bool PlayMiniGame(const char* golden) {
     // The round's get-ready screen, from the quick-play rules' stream, over the board.
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage); }), "the round screen");
     Idle(30);
-    MatchFrame("quick_round_board");  // the front-end layer is not drawn over the board yet
+    MatchFrame("quick_round_board");  // the round screen is not drawn over the board yet
     Check(state->GetCurrentState() == Vant::eVNQP_BeginRound, "the round waits for its Start");
     Check(AcceptRoundStart(), "the round screen's Start");
     Check(RunUntil([state] { return state->GetCurrentState() == Vant::eVNQP_RollDice; }), "the table's dice");
@@ -160,9 +160,9 @@ bool PlayMiniGame(const char* golden) {
     Check(RunUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the round's mini-game");
     Check(RunningGameIs(kRotation[0]), "the rotation's first game, GoToJail");
     Check(gVantor.m_State == Vantor::MINIGAMES, "the game module in its mini-game state");
-    // No picture of its play: its layout draws on the rules' random numbers, which the board also draws on
-    // for as many passes as the game's streams take to load on the disc's thread. The mini-game program's
-    // tests picture each game from a seed.
+    // No picture of its play, nor of the podium its places fill: its layout draws on the rules' random
+    // numbers, which the board also draws on for as many passes as the game's streams take to load on the
+    // disc's thread. The mini-game program's tests picture each game from a seed.
     Check(PlayMiniGame(nullptr), "GoToJail played to its results");
     Check(gMiniGameManager.CurrentGame() == nullptr, "the manager let the game go");
 
@@ -176,7 +176,6 @@ bool PlayMiniGame(const char* golden) {
     Check(gVantor.m_State == Vantor::IN_GAME, "back on the board");
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFePodium::kPackage); }), "the podium");
     Idle(20);
-    MatchFrame("quick_podium");
     // The podium done, the seats pick their dice in that order, their counters are dealt and the presenter
     // walks them; the leaderboard's Continue ends the round. The later rounds play the same way, each
     // ending in the rotation's next game.
