@@ -18,12 +18,12 @@
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/message/message_box.h"
 #include "save/profile/profile_manager.h"
-#include "tests/e2e/board_program_support.h"
+#include "tests/e2e/program_run_support.h"
 
 namespace board_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-using namespace board_program_support;
+using namespace program_run_support;
 
 constexpr std::int32_t kSeed = 11;
 constexpr int kMaxPasses = 120000;

@@ -17,12 +17,12 @@
 #include "game/scene/actions/celebration_actions.h"
 #include "game/scene/board/game_scene_board.h"
 #include "save/profile/profile_manager.h"
-#include "tests/e2e/board_program_support.h"
+#include "tests/e2e/program_run_support.h"
 
 namespace board_presentation_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-using namespace board_program_support;
+using namespace program_run_support;
 
 constexpr std::int32_t kPresentationSeed = 11;
 constexpr int kMaxPresentationPasses = 150000;

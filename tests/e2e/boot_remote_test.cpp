@@ -27,75 +27,22 @@
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "tests/e2e/autosave_warning.h"
+#include "tests/e2e/program_run_support.h"
 #include "tests/support/golden_picture.h"
 
 namespace boot_remote_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-int gFailures = 0;
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: boot by remote: %s\n", what);
-        ++gFailures;
-    }
-}
-
-// One pass of the loop, the remote's sample of that moment first.
-void Pass(std::uint16_t buttons) {
-    Host::Wpad::Sample sample;
-    sample.buttons = buttons;
-    sample.dpdValid = 0;  // pointing off the screen: only the buttons choose
-    Host::Wpad::PushSample(0, sample);
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
-}
-
-void Idle(int passes) {
-    for (int i = 0; i < passes; ++i) {
-        Pass(0);
-    }
-}
-
-// Runs passes until the condition holds (the disc reads on its own thread); false when it never does.
-bool RunUntil(const std::function<bool()>& done, int passes = 600) {
-    for (int pass = 0; pass < passes && !done(); ++pass) {
-        Pass(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-// A press and release of the buttons.
-void Press(std::uint16_t buttons) {
-    Pass(buttons);
-    Pass(0);
-}
-
-template <class Screen>
-Screen* Showing(const char* package) {
-    const cFEPackageManager* manager = cFEPackageManager::mInstance;
-    return VantorFEng::IsPackagePushed(package) && manager != nullptr
-               ? dynamic_cast<Screen*>(manager->FindScreen(package))
-               : nullptr;
-}
-
-// The next frame shown, compared with the golden picture of that name.
-void MatchFrame(const std::filesystem::path& frames, const char* golden) {
-    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
-    Pass(0);
-    const std::uint32_t written = Host::WrittenFrames();
-    Host::StopFrameCapture();
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
-    Host::GXPicture picture;
-    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
-    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
-    if (!same) {
-        std::fprintf(stderr, "%s\n", same.message());
-    }
-    Check(static_cast<bool>(same), golden);
-    std::filesystem::remove_all(frames);
-}
+using program_run_support::Check;
+using program_run_support::Choose;
+using program_run_support::Failures;
+using program_run_support::Idle;
+using program_run_support::MatchFrame;
+using program_run_support::Pass;
+using program_run_support::Press;
+using program_run_support::RunUntil;
+using program_run_support::Showing;
+using program_run_support::WaitFor;
 
 // The run's save root, named after the run so that a death test's own process uses the same one.
 std::filesystem::path SaveRoot(const bool movies) {
@@ -138,7 +85,7 @@ std::filesystem::path SaveRoot(const bool movies) {
     MatchFrame(frames, "boot_game_select");
     Press(WPAD_BUTTON_A);  // the edition game is the first button
     Check(select != nullptr && select->m_Flagofbutton == 1, "the edition game chosen");
-    if (gFailures > 0) {
+    if (Failures() > 0) {
         std::_Exit(1);  // the launch below would end the run with success
     }
     Idle(40);  // the launch, 1.2 s after the choice, ends the process

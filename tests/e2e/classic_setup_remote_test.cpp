@@ -43,97 +43,27 @@
 #include "render/shader/screen.h"
 #include "save/profile/vantor_profile.h"
 #include "tests/e2e/autosave_warning.h"
+#include "tests/e2e/program_run_support.h"
 #include "tests/support/golden_picture.h"
 
 namespace classic_setup_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-int gFailures = 0;
-void Check(const bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: Classic set-up by remote: %s\n", what);
-        ++gFailures;
-    }
-}
-
-void Pass(const std::uint16_t buttons) {
-    Host::Wpad::Sample sample;
-    sample.buttons = buttons;
-    sample.dpdValid = 0;  // pointing off the screen: the buttons and the d-pad choose
-    Host::Wpad::PushSample(0, sample);
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
-}
-
-void Idle(const int passes) {
-    for (int i = 0; i < passes; ++i) {
-        Pass(0);
-    }
-}
-
-bool RunUntil(const std::function<bool()>& done, const int passes = 600) {
-    for (int pass = 0; pass < passes && !done(); ++pass) {
-        Pass(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-void Press(const std::uint16_t buttons) {
-    Pass(buttons);
-    Pass(0);
-}
-
-template <class Screen>
-Screen* Showing(const char* package) {
-    const cFEPackageManager* manager = cFEPackageManager::mInstance;
-    return VantorFEng::IsPackagePushed(package) && manager != nullptr
-               ? dynamic_cast<Screen*>(manager->FindScreen(package))
-               : nullptr;
-}
-
-template <class Screen>
-Screen* WaitFor(const char* package) {
-    Screen* screen = nullptr;
-    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
-    Idle(12);  // fades and first strings settle
-    return screen;
-}
+using program_run_support::Check;
+using program_run_support::Choose;
+using program_run_support::Failures;
+using program_run_support::Idle;
+using program_run_support::MatchFrame;
+using program_run_support::Pass;
+using program_run_support::Press;
+using program_run_support::RunUntil;
+using program_run_support::Showing;
+using program_run_support::WaitFor;
 
 [[nodiscard]] std::uint32_t CurrentButton(const cFeMenuScreen* screen) {
     const FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
     const FEObject* button = package != nullptr ? package->GetCurrentButton() : nullptr;
     return button != nullptr ? button->NameHash : 0;
-}
-
-// Makes the named button current, as pointing at it would, and presses A on it; false when the package
-// lacks it.
-bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
-    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
-    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
-    if (object == nullptr) {
-        return false;
-    }
-    package->SetCurrentButton(object, true, false, nullptr);
-    Press(WPAD_BUTTON_A);
-    return true;
-}
-
-void MatchFrame(const std::filesystem::path& frames, const char* golden) {
-    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
-    Pass(0);
-    const std::uint32_t written = Host::WrittenFrames();
-    Host::StopFrameCapture();
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
-    Host::GXPicture picture;
-    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
-    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
-    if (!same) {
-        std::fprintf(stderr, "%s\n", same.message());
-    }
-    Check(static_cast<bool>(same), golden);
-    std::filesystem::remove_all(frames);
 }
 
 // Boots, opens the Tellus splash and walks the set-up to the game's load; ends the process with status 0
@@ -263,10 +193,10 @@ void MatchFrame(const std::filesystem::path& frames, const char* golden) {
         Check((slot->mFlags & cVantorProfile::kSlotCustomised) != 0, "the slot marked as customised");
         Check((slot->mFlags & cVantorProfile::kSlotInProgress) == 0, "no game in progress yet");
     }
-    if (gFailures == 0) {
+    if (Failures() == 0) {
         std::fprintf(stderr, "The Classic game set up by remote is loading\n");
     }
-    std::_Exit(gFailures > 0 ? 1 : 0);
+    std::_Exit(Failures() > 0 ? 1 : 0);
 }
 
 TEST(ClassicSetUpDeathTest, ARemoteWalksFromTheTellusSplashToTheGamesLoad) {

@@ -47,7 +47,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
-#include "tests/e2e/board_program_support.h"
+#include "tests/e2e/program_run_support.h"
 #include "tests/support/golden_picture.h"
 
 namespace quick_program_e2e {  // unity builds join the end-to-end tests' files
@@ -59,11 +59,11 @@ constexpr int kMaxPasses = 4000;
 // The test profile's rotation: GoToJail first.
 constexpr std::int32_t kRotation[12] = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
 
-using board_program_support::Check;
-using board_program_support::Idle;
-using board_program_support::MatchFrame;
-using board_program_support::Pass;
-using board_program_support::RunUntil;
+using program_run_support::Check;
+using program_run_support::Idle;
+using program_run_support::MatchFrame;
+using program_run_support::Pass;
+using program_run_support::RunUntil;
 
 // What the set-up screens leave in the profile for this game: four computer seats on the main board,
 // a SuperQuick game with its mini-games.
@@ -138,7 +138,7 @@ bool PlayMiniGame(const char* golden) {
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayQuickGame() {
-    if (!board_program_support::StartGame(SetUpQuickPlay) || !board_program_support::LeaveFlyBy()) {
+    if (!program_run_support::StartGame(SetUpQuickPlay) || !program_run_support::LeaveFlyBy()) {
         std::_Exit(1);
     }
     auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
@@ -201,7 +201,7 @@ bool PlayMiniGame(const char* golden) {
     Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
     Check(static_cast<std::int32_t>(played.size()) == rounds,
           std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");
-    board_program_support::Finish();
+    program_run_support::Finish();
 }
 
 TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayRoundsEndingInTheRotationsMiniGamesThroughTheManager) {

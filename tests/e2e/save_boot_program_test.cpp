@@ -48,7 +48,7 @@
 #include "save/profile/profile_manager.h"
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
-#include "tests/e2e/board_program_support.h"
+#include "tests/e2e/program_run_support.h"
 #include "tests/support/golden_picture.h"
 #include "tools/formats/save_file_writer.h"
 #include "world/presentation/save_bootup_tasks.h"
@@ -68,83 +68,16 @@ constexpr std::size_t kFlashAndLibraryHeaders = 8 + 28;
 constexpr std::size_t kProfileHeaderBytes = 56;
 constexpr std::size_t kProfileImageBytes = 8192;
 
-int gFailures = 0;
-void Check(const bool ok, const std::string& what) {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: save boot: %s\n", what.c_str());
-        ++gFailures;
-    }
-}
-
-// A pass of the board runs: it also closes the tutorial hints a game shows its players.
-void Pass(const std::uint16_t buttons = 0) {
-    board_program_support::Pass(buttons);
-}
-
-void Idle(const int passes) {
-    for (int i = 0; i < passes; ++i) {
-        Pass();
-    }
-}
-
-// Runs passes until the condition holds (the disc and the flash work on their own threads).
-bool RunUntil(const std::function<bool()>& done, const int passes = 2000) {
-    for (int pass = 0; pass < passes && !done(); ++pass) {
-        Pass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-void Press(const std::uint16_t buttons) {
-    Pass(buttons);
-    Pass();
-}
-
-template <class Screen>
-Screen* Showing(const char* package) {
-    const cFEPackageManager* manager = cFEPackageManager::mInstance;
-    return VantorFEng::IsPackagePushed(package) && manager != nullptr
-               ? dynamic_cast<Screen*>(manager->FindScreen(package))
-               : nullptr;
-}
-
-template <class Screen>
-Screen* WaitFor(const char* package) {
-    Screen* screen = nullptr;
-    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
-    Idle(12);  // fades and first strings settle
-    return screen;
-}
-
-// Makes the named button current, as pointing at it would, and presses A on it.
-bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
-    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
-    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
-    if (object == nullptr) {
-        return false;
-    }
-    package->SetCurrentButton(object, true, false, nullptr);
-    Press(WPAD_BUTTON_A);
-    return true;
-}
-
-void MatchFrame(const std::filesystem::path& frames, const char* golden) {
-    Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
-    Pass();
-    const std::uint32_t written = Host::WrittenFrames();
-    Host::StopFrameCapture();
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
-    Host::GXPicture picture;
-    Check(written > 0 && Host::ReadPng((frames / name).string(), picture), golden);
-    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", golden, picture);
-    if (!same) {
-        std::fprintf(stderr, "%s\n", same.message());
-    }
-    Check(static_cast<bool>(same), golden);
-    std::filesystem::remove_all(frames);
-}
+using program_run_support::Check;
+using program_run_support::Choose;
+using program_run_support::Failures;
+using program_run_support::Idle;
+using program_run_support::MatchFrame;
+using program_run_support::Pass;
+using program_run_support::Press;
+using program_run_support::RunUntil;
+using program_run_support::Showing;
+using program_run_support::WaitFor;
 
 std::filesystem::path HomeDir(const std::filesystem::path& root) {
     return root / "title" / "vantor" / "data";
@@ -271,10 +204,10 @@ bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
 }
 
 [[noreturn]] void End(const char* success) {
-    if (gFailures == 0) {
+    if (Failures() == 0) {
         std::fprintf(stderr, "%s\n", success);
     }
-    std::_Exit(gFailures > 0 ? 1 : 0);
+    std::_Exit(Failures() > 0 ? 1 : 0);
 }
 
 // The first run: an empty flash gets a new profile and its banner before the title; the options screen

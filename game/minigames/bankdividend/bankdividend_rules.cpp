@@ -8,8 +8,9 @@ namespace BankDividend {
 namespace {
 
 [[nodiscard]] std::uint32_t WealthIndex(const eMiniGameWealth wealth) {
-    return wealth >= eMiniGameWealth_Richest && wealth < eMiniGameWealth_SIZE ? static_cast<std::uint32_t>(wealth)
-                                                                              : eMiniGameWealth_Poor;
+    return wealth >= eMiniGameWealth_Richest && wealth < eMiniGameWealth_SIZE
+               ? static_cast<std::uint32_t>(wealth)
+               : static_cast<std::uint32_t>(eMiniGameWealth_Poor);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/e2e/board_program_support.h"
+#include "tests/e2e/program_run_support.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "framework/startup/startup.h"
+#include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
@@ -33,7 +35,7 @@
 #include "tests/e2e/autosave_warning.h"
 #include "tests/support/golden_picture.h"
 
-namespace board_program_support {
+namespace program_run_support {
 namespace {
 
 int gBoardFailures = 0;
@@ -116,10 +118,29 @@ bool RunUntil(const std::function<bool()>& done, int passes) {
     return done();
 }
 
+void Press(std::uint16_t buttons) {
+    Pass(buttons);
+    Pass();
+}
+
+bool Choose(const cFeMenuScreen* screen, std::uint32_t button) {
+    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
+    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
+    if (object == nullptr) {
+        return false;
+    }
+    package->SetCurrentButton(object, true, false, nullptr);
+    Press(WPAD_BUTTON_A);
+    return true;
+}
+
 Host::GXPicture MatchFrame(const char* golden) {
-    // Per process: the board tests run side by side in other shards.
-    const std::filesystem::path frames =
-        std::filesystem::temp_directory_path() / ("board_program_frames_" + std::to_string(::getpid()));
+    // Per process: the runs go side by side in other shards.
+    return MatchFrame(std::filesystem::temp_directory_path() / ("program_run_frames_" + std::to_string(::getpid())),
+                      golden);
+}
+
+Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
     Pass();
     const std::uint32_t written = Host::WrittenFrames();
@@ -189,4 +210,4 @@ void Finish() {
     std::_Exit(Failures() == 0 ? 0 : 1);
 }
 
-}  // namespace board_program_support
+}  // namespace program_run_support

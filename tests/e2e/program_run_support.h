@@ -1,0 +1,73 @@
+// What the engine program's runs by remote share: one pass of the program's loop with remote 0, a watcher
+// who presses OK on the tutorial hints a game shows its players, screens waited for and buttons chosen,
+// pictures matched with golden ones, and the start of a game on the demo disc up to its fly-by.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "frontend/engine/manager/fe_package_manager.h"
+#include "frontend/screens/fe_menu_screen.h"
+#include "frontend/screens/vantor_feng.h"
+#include "platform/gx/rasteriser.h"
+
+namespace program_run_support {
+
+// Records a failure with its description on standard error; the run's verdict is the count.
+void Check(bool ok, const std::string& what);
+[[nodiscard]] int Failures();
+// Removes the run's save root and ends the process, failed when any check failed.
+[[noreturn]] void Finish();
+
+// One pass of the program's loop: one 50 ms step of the game clock, remote 0 holding the buttons and
+// pointing off the screen. A tutorial hint that has shown for a second is closed with the d-pad and A.
+void Pass(std::uint16_t buttons = 0);
+void Idle(int passes);
+// Runs passes until the condition holds (the disc reads on its own thread); false when it never does.
+bool RunUntil(const std::function<bool()>& done, int passes = 4000);
+// A press and release of the buttons.
+void Press(std::uint16_t buttons);
+
+// The screen of the package when it is pushed, else null.
+template <class Screen>
+Screen* Showing(const char* package);
+// Waits for the screen, then lets its fades and first strings settle; null, and a failure, when it never
+// comes.
+template <class Screen>
+Screen* WaitFor(const char* package);
+// Makes the button current, as pointing at it would, and presses A on it; false when the package lacks it.
+bool Choose(const cFeMenuScreen* screen, std::uint32_t button);
+
+// The frame of the next pass, compared with the golden picture of that name in tests/e2e/golden; the
+// frame is written into the given folder, or one of this process's own.
+Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* golden);
+Host::GXPicture MatchFrame(const char* golden);
+
+// Starts `vantor` headless on the demo disc and has it load a Classic game of four computer seats of the
+// given levels (the profile's player types) from the seed, up to the fly-by's first passes. False when the
+// program never gets there.
+bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& levels);
+// The same for the game `setUp` leaves in the profile, as the set-up screens would.
+bool StartGame(const std::function<void()>& setUp);
+// Presses Start in the fly-by; false when the game never begins.
+bool LeaveFlyBy();
+
+template <class Screen>
+Screen* Showing(const char* package) {
+    const cFEPackageManager* manager = cFEPackageManager::mInstance;
+    return VantorFEng::IsPackagePushed(package) && manager != nullptr
+               ? dynamic_cast<Screen*>(manager->FindScreen(package))
+               : nullptr;
+}
+
+template <class Screen>
+Screen* WaitFor(const char* package) {
+    Screen* screen = nullptr;
+    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
+    Idle(12);
+    return screen;
+}
+
+}  // namespace program_run_support
