@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr QV::TagValuePair kContainerTag{QV::TagValuePair::kName,
-                                         reinterpret_cast<std::uintptr_t>("qvstl_presentation_allocator"), nullptr};
+const QV::TagValuePair kContainerTag{QV::TagValuePair::kName,
+                                     reinterpret_cast<std::uintptr_t>("qvstl_presentation_allocator"), nullptr};
 
 }  // namespace
 
