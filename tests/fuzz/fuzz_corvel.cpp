@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cMatrix m;
             m.BuildIdentity();
             (void)NQCorvelActor::GetCmdReferenceAndOffset(text.data(), m);
-        } else if (!text.empty()) {
+        } else if (text.size() > 1) {  // a separator and a text, maybe empty
             const char separator = text[0];
             char* rest = text.data() + 1;
             while (*rest != '\0') {
