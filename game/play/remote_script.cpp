@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "foundation/strings/text_lines.h"
 #include "foundation/strings/whole_number.h"
 
 namespace Vant {
@@ -19,24 +20,6 @@ constexpr ButtonName kButtons[] = {
     {"PLUS", WPAD_BUTTON_PLUS}, {"MINUS", WPAD_BUTTON_MINUS}, {"HOME", WPAD_BUTTON_HOME},   {"UP", WPAD_BUTTON_UP},
     {"DOWN", WPAD_BUTTON_DOWN}, {"LEFT", WPAD_BUTTON_LEFT},   {"RIGHT", WPAD_BUTTON_RIGHT}, {"Z", WPAD_BUTTON_Z},
     {"C", WPAD_BUTTON_C}};
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
-            ++at;
-        }
-        const std::size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') {
-            ++at;
-        }
-        if (at > start) {
-            words.push_back(line.substr(start, at - start));
-        }
-    }
-    return words;
-}
 
 bool ParseButtons(std::string_view text, std::uint16_t& buttons) {
     buttons = 0;
@@ -95,7 +78,7 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
         std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         line = line.substr(0, line.find('#'));
-        const std::vector<std::string_view> words = Words(line);
+        const std::vector<std::string_view> words = KRELL::SplitWords(line);
         if (words.empty()) {
             continue;
         }

@@ -2,15 +2,11 @@
 
 #include <dlfcn.h>
 
+#include "platform/os/os_library.h"
+
 namespace {
 
 constexpr const char* kLibrary = "libSDL2-2.0.so.0";  // SDL 2's run-time name, fixed for its whole series
-
-template <typename Call>
-bool ResolveSdlCall(void* library, const char* symbol, Call& call) {
-    call = reinterpret_cast<Call>(dlsym(library, symbol));
-    return call != nullptr;
-}
 
 const char* LoadSdl(SdlCalls& c) {
     void* const library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
@@ -18,31 +14,31 @@ const char* LoadSdl(SdlCalls& c) {
         return dlerror();
     }
     // The handle stays open for the life of the program: the calls are kept.
-    const bool all = ResolveSdlCall(library, "SDL_SetHint", c.SetHint) &&
-                     ResolveSdlCall(library, "SDL_InitSubSystem", c.InitSubSystem) &&
-                     ResolveSdlCall(library, "SDL_QuitSubSystem", c.QuitSubSystem) &&
-                     ResolveSdlCall(library, "SDL_WasInit", c.WasInit) &&
-                     ResolveSdlCall(library, "SDL_GetError", c.GetError) &&
-                     ResolveSdlCall(library, "SDL_CreateWindow", c.CreateWindow) &&
-                     ResolveSdlCall(library, "SDL_DestroyWindow", c.DestroyWindow) &&
-                     ResolveSdlCall(library, "SDL_GetWindowSize", c.GetWindowSize) &&
-                     ResolveSdlCall(library, "SDL_GetWindowID", c.GetWindowID) &&
-                     ResolveSdlCall(library, "SDL_CreateRenderer", c.CreateRenderer) &&
-                     ResolveSdlCall(library, "SDL_DestroyRenderer", c.DestroyRenderer) &&
-                     ResolveSdlCall(library, "SDL_GetRendererOutputSize", c.GetRendererOutputSize) &&
-                     ResolveSdlCall(library, "SDL_SetRenderDrawColor", c.SetRenderDrawColor) &&
-                     ResolveSdlCall(library, "SDL_RenderClear", c.RenderClear) &&
-                     ResolveSdlCall(library, "SDL_RenderCopy", c.RenderCopy) &&
-                     ResolveSdlCall(library, "SDL_RenderPresent", c.RenderPresent) &&
-                     ResolveSdlCall(library, "SDL_CreateTexture", c.CreateTexture) &&
-                     ResolveSdlCall(library, "SDL_DestroyTexture", c.DestroyTexture) &&
-                     ResolveSdlCall(library, "SDL_UpdateTexture", c.UpdateTexture) &&
-                     ResolveSdlCall(library, "SDL_PollEvent", c.PollEvent) &&
-                     ResolveSdlCall(library, "SDL_GameControllerOpen", c.GameControllerOpen) &&
-                     ResolveSdlCall(library, "SDL_GameControllerClose", c.GameControllerClose) &&
-                     ResolveSdlCall(library, "SDL_GameControllerFromInstanceID", c.GameControllerFromInstanceID) &&
-                     ResolveSdlCall(library, "SDL_GameControllerGetJoystick", c.GameControllerGetJoystick) &&
-                     ResolveSdlCall(library, "SDL_JoystickInstanceID", c.JoystickInstanceID);
+    const bool all = ResolveLibraryCall(library, "SDL_SetHint", c.SetHint) &&
+                     ResolveLibraryCall(library, "SDL_InitSubSystem", c.InitSubSystem) &&
+                     ResolveLibraryCall(library, "SDL_QuitSubSystem", c.QuitSubSystem) &&
+                     ResolveLibraryCall(library, "SDL_WasInit", c.WasInit) &&
+                     ResolveLibraryCall(library, "SDL_GetError", c.GetError) &&
+                     ResolveLibraryCall(library, "SDL_CreateWindow", c.CreateWindow) &&
+                     ResolveLibraryCall(library, "SDL_DestroyWindow", c.DestroyWindow) &&
+                     ResolveLibraryCall(library, "SDL_GetWindowSize", c.GetWindowSize) &&
+                     ResolveLibraryCall(library, "SDL_GetWindowID", c.GetWindowID) &&
+                     ResolveLibraryCall(library, "SDL_CreateRenderer", c.CreateRenderer) &&
+                     ResolveLibraryCall(library, "SDL_DestroyRenderer", c.DestroyRenderer) &&
+                     ResolveLibraryCall(library, "SDL_GetRendererOutputSize", c.GetRendererOutputSize) &&
+                     ResolveLibraryCall(library, "SDL_SetRenderDrawColor", c.SetRenderDrawColor) &&
+                     ResolveLibraryCall(library, "SDL_RenderClear", c.RenderClear) &&
+                     ResolveLibraryCall(library, "SDL_RenderCopy", c.RenderCopy) &&
+                     ResolveLibraryCall(library, "SDL_RenderPresent", c.RenderPresent) &&
+                     ResolveLibraryCall(library, "SDL_CreateTexture", c.CreateTexture) &&
+                     ResolveLibraryCall(library, "SDL_DestroyTexture", c.DestroyTexture) &&
+                     ResolveLibraryCall(library, "SDL_UpdateTexture", c.UpdateTexture) &&
+                     ResolveLibraryCall(library, "SDL_PollEvent", c.PollEvent) &&
+                     ResolveLibraryCall(library, "SDL_GameControllerOpen", c.GameControllerOpen) &&
+                     ResolveLibraryCall(library, "SDL_GameControllerClose", c.GameControllerClose) &&
+                     ResolveLibraryCall(library, "SDL_GameControllerFromInstanceID", c.GameControllerFromInstanceID) &&
+                     ResolveLibraryCall(library, "SDL_GameControllerGetJoystick", c.GameControllerGetJoystick) &&
+                     ResolveLibraryCall(library, "SDL_JoystickInstanceID", c.JoystickInstanceID);
     return all ? nullptr : "the SDL library lacks a call the window needs";
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/os/os_library.h"
+
 namespace {
 
 // The run-time names of the libraries whose headers we compiled against.
@@ -12,14 +14,10 @@ std::string LibavLibraryName(const char* stem, int major) {
     return "lib" + std::string(stem) + ".so." + std::to_string(major);
 }
 
+// Resolves a call, saying which one is missing.
 template <typename Call>
 bool ResolveLibavCall(void* library, const char* symbol, Call& call) {
-    call = reinterpret_cast<Call>(dlsym(library, symbol));
-    if (call == nullptr) {
-        std::fprintf(stderr, "movie decoder: %s not found\n", symbol);
-        return false;
-    }
-    return true;
+    return ResolveLibraryCall(library, symbol, call, "movie decoder");
 }
 
 bool LoadLibav(LibavCalls& calls) {

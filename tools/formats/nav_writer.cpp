@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "foundation/strings/text_lines.h"
 #include "tools/formats/byte_put.h"
 
 namespace Tools {
@@ -57,24 +58,6 @@ void PutList(std::vector<std::uint8_t>& out, const std::vector<std::int32_t>& li
     }
 }
 
-[[nodiscard]] std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
-            ++at;
-        }
-        const std::size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') {
-            ++at;
-        }
-        if (at > start) {
-            words.push_back(line.substr(start, at - start));
-        }
-    }
-    return words;
-}
-
 // Whole numbers may be written in hexadecimal after "0x".
 template <class T>
 [[nodiscard]] bool Number(std::string_view word, T& value) {
@@ -103,7 +86,7 @@ template <class Fn>
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         line = line.substr(0, line.find('#'));
-        const std::vector<std::string_view> words = Words(line);
+        const std::vector<std::string_view> words = KRELL::SplitWords(line);
         if (words.empty()) {
             continue;
         }

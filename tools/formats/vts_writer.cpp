@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "foundation/strings/text_lines.h"
 #include "tools/formats/byte_put.h"
 
 namespace Tools {
@@ -62,24 +63,6 @@ void AppendValue(std::vector<std::uint8_t>& out, VtsType type, double value) {
         bits = static_cast<std::uint64_t>(value);
     }
     AppendBe(out, bits, static_cast<int>(width));
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
-            ++at;
-        }
-        const std::size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') {
-            ++at;
-        }
-        if (at > start) {
-            words.push_back(line.substr(start, at - start));
-        }
-    }
-    return words;
 }
 
 bool ParseUnsigned(std::string_view word, std::uint32_t& value) {
@@ -161,7 +144,7 @@ bool ParseVtsSource(std::string_view text, VtsRecording& recording, std::string&
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
-        const std::vector<std::string_view> words = Words(line);
+        const std::vector<std::string_view> words = KRELL::SplitWords(line);
         if (words.empty()) {
             continue;
         }

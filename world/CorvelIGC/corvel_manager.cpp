@@ -305,17 +305,7 @@ void NQCorvelManager::StopIGC() {
         RemoveCutsceneFromQueue();
         UpdateLoadZones();
     }
-    m_pCurrSeqBinary = nullptr;
-    m_CurrentCutsceneOffset = VectorZero;
-    m_MainAudioCategory = 0xFFFFFFFFu;
-    m_AudioFound = false;
-    m_AudioLoaded = false;
-    m_PreloadingCutscene = false;
-    m_CutscenePreloadStarted = false;
-    m_CutscenePreloadFinished = false;
-    m_pCutsceneName = nullptr;
-    m_pRequiredZone1 = m_pRequiredZone2 = m_pRequiredZone3 = m_pRequiredZone4 = nullptr;
-    m_WaitForUnload = false;
+    ClearCutsceneRecord();
     m_CreationInterface.Reinitialize();
     m_PlayerAIControlled = false;
     m_VorbleCutscene = false;
@@ -325,6 +315,13 @@ void NQCorvelManager::StopIGC() {
 
 void NQCorvelManager::ReInitVariables() {
     m_pSequencePlaying = nullptr;
+    ClearCutsceneRecord();
+    m_FMVRequested = false;
+    m_FMVStarted = false;
+}
+
+// What a stopped cut-scene leaves behind: its binary, offset, audio, preload and zones.
+void NQCorvelManager::ClearCutsceneRecord() {
     m_pCurrSeqBinary = nullptr;
     m_CurrentCutsceneOffset = VectorZero;
     m_MainAudioCategory = 0xFFFFFFFFu;
@@ -333,8 +330,6 @@ void NQCorvelManager::ReInitVariables() {
     m_PreloadingCutscene = false;
     m_CutscenePreloadStarted = false;
     m_CutscenePreloadFinished = false;
-    m_FMVRequested = false;
-    m_FMVStarted = false;
     m_pCutsceneName = nullptr;
     m_pRequiredZone1 = m_pRequiredZone2 = m_pRequiredZone3 = m_pRequiredZone4 = nullptr;
     m_WaitForUnload = false;

@@ -198,4 +198,5 @@ private:
     void StartCutscene(const QueuedCutsceneInfo& info);
     [[nodiscard]] bool IsAudioLoadedOrNotFound();
     void ReInitVariables();
+    void ClearCutsceneRecord();
 };
