@@ -119,8 +119,9 @@ struct CharacterAnimVars {
     std::int8_t m_RightHandIx[7] = {};
     std::int8_t m_WandIx[2] = {};
     std::int8_t m_EyeIx[2] = {};
-    SkeletonHierarchy m_SkeletonSetupInfo;  // the bones' parents; the IK pass needs every view bone in it
-    std::int32_t m_SkeletonSetupBoneCount = 0;
+    // The bones' parents, from the block's owner: the models name no parents. The IK pass runs only when it
+    // names no more bones than the view holds.
+    SkeletonHierarchy m_SkeletonSetupInfo;
     std::vector<cMatrix> m_ExtraBoneMatricesLS;
     std::vector<ExtraBoneInfo> m_ExtraBoneInfo;
     std::int32_t m_NumExtraBones = 0;
