@@ -195,6 +195,37 @@ TEST_F(RigIkTest, AFloorSetsTheCollisionIdAndTheGainRateSettles) {
     EXPECT_FALSE(rig.ik.m_StoodOnHybridLeft.IsBound());
 }
 
+// A foot pushing back against the root's motion locks one tick later and is then held where it was planted,
+// though the animation lets it slide.
+TEST_F(RigIkTest, ALockedFootIsHeldWhereItWasPlanted) {
+    mBoxes.Add(cVector(0, -0.5f, 0), cVector(10, 0.5f, 10));
+    RigIkTestCharacter rig;
+    rig.flags.m_EnableFootLock = true;
+    const struct {
+        float hybridZ;
+        float motionZ;
+        float animatedZ;  // the left ankle in the animation's pose
+        bool lockedAfter;
+        float placedZ;  // the left ankle written back
+    } ticks[] = {
+        {0.0f, 0.0f, 0.0f, false, 0.0f},      // standing: no candidate
+        {0.0f, 0.05f, -0.05f, true, -0.05f},  // pushed back: a candidate, locked from the next tick
+        {0.05f, 0.05f, -0.08f, true, -0.1f},  // held at world z -0.05 while the animation slides it
+    };
+    for (const auto& t : ticks) {
+        rig.input.m_HybridMatrix.wa = cVector(0.0f, 0.0f, t.hybridZ, 1.0f);
+        rig.input.m_RootMotion = cVector(0.0f, 0.0f, t.motionZ, 0.0f);
+        rig.pose[kRigIkLtAnkle].wa.z = t.animatedZ;
+        ASSERT_TRUE(rig.Tick());
+        EXPECT_EQ(rig.flags.m_LockLeftFootFrameDelayed, t.lockedAfter) << t.animatedZ;
+        EXPECT_FALSE(rig.flags.m_LockRightFootFrameDelayed) << t.animatedZ;
+        EXPECT_NEAR(rig.view.bones[kRigIkLtAnkle].wa.z, t.placedZ, 1e-4f) << t.animatedZ;
+        EXPECT_NEAR(rig.view.bones[kRigIkRtAnkle].wa.z, 0.0f, 1e-4f) << t.animatedZ;
+    }
+    EXPECT_EQ(rig.ik.m_LastFootDown, 0) << "the left foot went down";
+    EXPECT_NEAR(rig.ik.m_FootPlacement[0].m_FootPositionForLockingWS.z, -0.05f, 1e-5f);
+}
+
 TEST_F(RigIkTest, ThePassNeedsAHierarchyThatFitsTheView) {
     RigIkTestCharacter rig;
     rig.view.bones.pop_back();
