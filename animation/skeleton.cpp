@@ -1,6 +1,7 @@
 #include "animation/skeleton.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "foundation/maths/estimate.h"
 

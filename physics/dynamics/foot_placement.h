@@ -5,6 +5,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "animation/skeleton.h"
 #include "foundation/maths/fast_trig.h"
