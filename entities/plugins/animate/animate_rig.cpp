@@ -177,7 +177,9 @@ void ResetFootIk(CharacterIkVars& ik, const CharacterAnimVars* vars, const cMatr
         position(vars->m_BoneIxCache[RT_ANKLE], ik.m_PrevRightFootPosMS);
     }
     position(0, ik.m_PrevRootPosMS);
-    ik.m_FootPlacementReset = true;
+    for (FootPlacement& placement : ik.m_FootPlacement) {
+        placement.Reset();
+    }
 }
 
 void EnableWandArmIk(CharacterIkVars& ik, bool on) {
@@ -225,15 +227,15 @@ float RigDistance(const cVector& a, const cVector& b) {
 
 }  // namespace
 
-void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
-                      const cMatrix* bones, std::int32_t boneCount, const cVector& rootMotion, float scale) {
+bool ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
+                      Skeleton& skeleton, const cVector& rootMotion, float scale, bool (&candidate)[2]) {
+    candidate[0] = candidate[1] = false;
     const std::int8_t ankles[2] = {vars.m_BoneIxCache[LT_ANKLE], vars.m_BoneIxCache[RT_ANKLE]};
-    if (bones == nullptr || boneCount <= 0 || ankles[0] < 0 || ankles[1] < 0 || ankles[0] >= boneCount ||
-        ankles[1] >= boneCount) {
-        return;
+    if (!skeleton.IsBone(0) || !skeleton.IsBone(ankles[0]) || !skeleton.IsBone(ankles[1])) {
+        return false;
     }
-    const cMatrix& root = bones[0];
-    const cVector ankle[2] = {bones[ankles[0]].wa, bones[ankles[1]].wa};
+    const cMatrix root = skeleton.GetBoneModelSpace(0);
+    const cVector ankle[2] = {skeleton.GetBoneModelSpace(ankles[0]).wa, skeleton.GetBoneModelSpace(ankles[1]).wa};
     bool* const delayed[2] = {&flags.m_LockLeftFootFrameDelayed, &flags.m_LockRightFootFrameDelayed};
 
     // Limits.
@@ -259,7 +261,8 @@ void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFoo
                         (ankle[foot].z - previous.z) - (root.wa.z - ik.m_PrevRootPosMS.z), 0.0f);
         along[foot] = -(rootMotion.x * m.x + rootMotion.y * m.y + rootMotion.z * m.z);
     }
-    bool candidate[2] = {along[0] > 0.0f, along[1] > 0.0f};
+    candidate[0] = along[0] > 0.0f;
+    candidate[1] = along[1] > 0.0f;
     if (candidate[0] && candidate[1]) {
         candidate[along[0] >= along[1] ? 1 : 0] = false;
     }
@@ -284,29 +287,29 @@ void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFoo
             candidate[foot] = false;
             *delayed[foot] = false;
         }
-        if (*delayed[foot] && RigDistance(ik.m_FootLockPosWS[foot], hybrid.Apply(ankle[foot])) > reach[foot]) {
+        // The lock position is the one the foot's placement holds.
+        const cVector& lock = ik.m_FootPlacement[foot].m_FootPositionForLockingWS;
+        if (*delayed[foot] && RigDistance(lock, hybrid.Apply(ankle[foot])) > reach[foot]) {
             *delayed[foot] = false;
         }
-        ik.m_AnkleRaisedHeight[foot] = planted[foot];
+        ik.m_FootPlacement[foot].m_SetupInfo.m_AnkleRaisedHeight = planted[foot];
     }
     ik.m_LeadingFoot = ik.m_LastFootDown == 0 ? 1 : 0;
+    return true;
+}
 
+void FinishFootLocks(CharacterIkVars& ik, RigFootFlags& flags, const bool (&candidate)[2]) {
     if (ik.m_StoppedState == 3) {
-        if (*delayed[1]) {
+        if (flags.m_LockRightFootFrameDelayed) {
             ik.m_LastFootDown = 1;
-        } else if (*delayed[0]) {
+        } else if (flags.m_LockLeftFootFrameDelayed) {
             ik.m_LastFootDown = 0;
         }
     }
     flags.m_ResetFootIk = false;
-    for (int foot = 0; foot < 2; ++foot) {
-        // A foot that locks this tick is planted where its ankle is.
-        if (candidate[foot] && !*delayed[foot]) {
-            ik.m_FootLockPosWS[foot] = hybrid.Apply(ankle[foot]);
-        }
-        *delayed[foot] = candidate[foot] || *delayed[foot];
-    }
-    flags.m_DisableFootLockThisFrame = false;
+    // A lock that survived its tests holds on; a new candidate locks from the next tick.
+    flags.m_LockLeftFootFrameDelayed = candidate[0] || flags.m_LockLeftFootFrameDelayed;
+    flags.m_LockRightFootFrameDelayed = candidate[1] || flags.m_LockRightFootFrameDelayed;
 }
 
 bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLookup lookup, const void* context) {
@@ -327,16 +330,22 @@ bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLooku
     } feet[2] = {{"lt_thigh", LT_SHIN, LT_ANKLE, LT_TOE, 0.90631f, 0.707f},
                  {"rt_thigh", -1, RT_ANKLE, RT_TOE, 0.707f, 0.90631f}};
     for (int foot = 0; foot < 2; ++foot) {
-        FootPlacementSetup& setup = ik.m_FootPlacement[foot];
-        setup = FootPlacementSetup{};
-        setup.m_Leg.m_UnknownBendAxis = cVector(-1.0f, 0.0f, 0.0f, 0.0f);
-        setup.m_Leg.m_FixedBone = bone(feet[foot].thigh);
+        FootPlacement::SetupInfo setup;
+        SkeletonIKSetup& leg = setup.m_TwoBoneIkSetup;
+        leg.m_UnknownBendAxisLS = cVector(-1.0f, 0.0f, 0.0f, 0.0f);
+        leg.m_FixedBoneIndex = static_cast<std::int16_t>(bone(feet[foot].thigh));
         // The right shin is not among the cached bones.
-        setup.m_Leg.m_UnknownBone = feet[foot].shin >= 0 ? vars.m_BoneIxCache[feet[foot].shin] : bone("rt_shin");
-        setup.m_Leg.m_PlacedBone = vars.m_BoneIxCache[feet[foot].ankle];
-        setup.m_ToeBone = vars.m_BoneIxCache[feet[foot].toe];
-        setup.m_CosMaxTwistClockwise = feet[foot].clockwise;
-        setup.m_CosMaxTwistAnticlockwise = feet[foot].anticlockwise;
+        leg.m_UnknownBoneIndex =
+            static_cast<std::int16_t>(feet[foot].shin >= 0 ? vars.m_BoneIxCache[feet[foot].shin] : bone("rt_shin"));
+        leg.m_PlacedBoneIndex = vars.m_BoneIxCache[feet[foot].ankle];
+        setup.m_ToeIx = vars.m_BoneIxCache[feet[foot].toe];
+        setup.m_AnklePlantedHeight = 0.08056f;
+        setup.m_AnkleRaisedHeight = 0.135f;
+        setup.m_AnkleHeightMax = 0.3f;
+        setup.m_AnkleHeightMin = -0.2f;
+        setup.m_CosineClockwiseMaxFootRotateAngle = feet[foot].clockwise;
+        setup.m_CosineAntiMaxFootRotateAngle = feet[foot].anticlockwise;
+        ik.m_FootPlacement[foot].Init(setup);
     }
     for (const std::int8_t cached : vars.m_BoneIxCache) {
         complete = complete && cached >= 0;
@@ -350,11 +359,11 @@ bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLooku
     for (const auto& arm : arms) {
         SkeletonIKSetup& setup = *arm.setup;
         setup = SkeletonIKSetup{};
-        setup.m_UnknownBendAxis = cVector(0.0f, 1.0f, 0.0f, 0.0f);
-        setup.m_TargetPosition = kArmIdlePosition;
-        setup.m_FixedBone = bone(arm.names[0]);
-        setup.m_UnknownBone = bone(arm.names[1]);
-        setup.m_PlacedBone = bone(arm.names[2]);
+        setup.m_UnknownBendAxisLS = cVector(0.0f, 1.0f, 0.0f, 0.0f);
+        setup.m_TargetPlacedBonePositionMS = kArmIdlePosition;
+        setup.m_FixedBoneIndex = static_cast<std::int16_t>(bone(arm.names[0]));
+        setup.m_UnknownBoneIndex = static_cast<std::int16_t>(bone(arm.names[1]));
+        setup.m_PlacedBoneIndex = static_cast<std::int16_t>(bone(arm.names[2]));
         setup.m_Gain = 1.0f;
         setup.m_MaximumStraightness = 0.99f;
     }

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "animation/anim_view_info.h"
+#include "animation/skeleton.h"
+#include "entities/hybrid_reference/hybrid_ref.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
+#include "physics/dynamics/foot_placement.h"
 
 class Hybrid;
 
@@ -116,43 +119,49 @@ struct CharacterAnimVars {
     std::int8_t m_RightHandIx[7] = {};
     std::int8_t m_WandIx[2] = {};
     std::int8_t m_EyeIx[2] = {};
+    // The bones' parents, from the block's owner: the models name no parents. The IK pass runs only when it
+    // names no more bones than the view holds.
+    SkeletonHierarchy m_SkeletonSetupInfo;
     std::vector<cMatrix> m_ExtraBoneMatricesLS;
     std::vector<ExtraBoneInfo> m_ExtraBoneInfo;
     std::int32_t m_NumExtraBones = 0;
 };
 
-// How one limb is solved: the bend axis, the target, the three bones (fixed, bending, placed), the gain
-// and how straight it may get.
-struct SkeletonIKSetup {
-    cVector m_UnknownBendAxis{0.0f, 0.0f, 0.0f, 0.0f};
-    cVector m_TargetPosition{0.0f, 0.0f, 0.0f, 0.0f};
-    std::int32_t m_FixedBone = -1;
-    std::int32_t m_UnknownBone = -1;
-    std::int32_t m_PlacedBone = -1;
-    float m_Gain = 1.0f;
-    float m_MaximumStraightness = 0.99f;
+// The ground the feet stand on: casts through the physics helper with the feet's filter, keeping the filter
+// word and the hybrid of what was hit.
+class RayCaster final : public FootPlacement::RayCastInterface {
+public:
+    bool CastRay(const cVector& start, const cVector& end, float& hitFraction, cVector& hitNormal) override;
+
+    HybridRef m_StoodOnHybrid;
+    std::uint32_t m_LastCollisionFilter = 0;
 };
 
-// One foot's placement set-up: its leg's bones and the heights and twists the placement keeps to.
-struct FootPlacementSetup {
-    SkeletonIKSetup m_Leg;  // thigh, shin, ankle
-    std::int32_t m_ToeBone = -1;
-    float m_AnklePlantedHeight = 0.08056f;
-    float m_AnkleRaisedHeight = 0.135f;
-    float m_MaximumHeight = 0.3f;
-    float m_MinimumHeight = -0.2f;
-    float m_CosMaxTwistClockwise = 0.0f;
-    float m_CosMaxTwistAnticlockwise = 0.0f;
+// A hand's simple target: a matrix relative to a bone (-1: model space) and how far to turn the shoulder.
+struct SimpleHandTarget {
+    cMatrix m_Target = [] {
+        cMatrix m;
+        m.BuildIdentity();
+        return m;
+    }();
+    float m_ShoulderRotate = 0.0f;
+    std::int32_t m_RelativeToBone = -1;
 };
 
 struct CharacterIkVars {
+    using SkeletonCallback = void (*)(void* userData, Hybrid* hybrid, Skeleton& skeleton);
+
     float m_LeftLeglength = 1.0f;
     float m_ShortestLegScale = 1.0f;
     float m_LeftLegScale = 1.0f;
     float m_RightLegScale = 1.0f;
     float m_LeftArmScale = 1.0f;
     float m_RightArmScale = 1.0f;
-    cMatrix m_BodyOffset;
+    cMatrix m_BodyOffset = [] {
+        cMatrix m;
+        m.BuildIdentity();
+        return m;
+    }();
     bool m_SimpleLeftArmIkOn = false;
     bool m_SimpleRightArmIkOn = false;
     bool m_BlendRightArmIkIn = false;
@@ -160,13 +169,36 @@ struct CharacterIkVars {
     bool m_WandArmIkOn = false;
     bool m_PrevHandPosValid = false;
     float m_FootIkOnOffGain = 0.2f;
+    // The wand arm.
     float m_RightArmIkGain = 0.0f;
-    float m_ArmIkArmExtend = 0.5f;
+    float m_ArmIkArmExtend = 0.5f;  // stick input, 0 to 1
     cVector m_LastHandInputs{0.0f, 0.0f, 0.0f, 0.0f};
     float m_ArmIkLeftRight = 0.0f;
     float m_ArmIkUpDown = 0.0f;
-    float m_ArmBodyTurn = 0.0f;
+    cVector m_LastWandTipPosition{0.0f, 0.0f, 0.0f, 0.0f};  // model space
+    cVector m_LastWandTipVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_LastWandTipValid = false;
+    HybridRef m_ArmIkIdleTarget;
+    cVector m_ArmIkTargetLastPos{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_ArmExtend = 0.0f;  // the reach in use
     cVector m_ArmRestingPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_ArmBodyTurn = 0.0f;
+    float m_ArmRestingBodyTurn = 0.0f;
+    float m_ElbowTurn = 0.0f;
+    float m_ArmIkElbowTurnFactor = 1.0f;
+    float m_MaxArmLength = 0.53631f;
+    // The simple arms.
+    SimpleHandTarget m_SimpleLeftHandTarget;
+    SimpleHandTarget m_SimpleRightHandTarget;
+    float m_WristFlickFactor = 0.0f;
+    cVector m_PrevLeftHandPos{0.0f, 0.0f, 0.0f, 0.0f};
+    cVector m_PrevRightHandPos{0.0f, 0.0f, 0.0f, 0.0f};
+    // The feet.
+    RayCaster m_RayCaster;
+    FootPlacement m_FootPlacement[2];             // left, right
+    FootPlacement::Output m_FootPlacementOut[2];  // left, right
+    SkeletonIKSetup m_RightArmIkSetup;
+    SkeletonIKSetup m_LeftArmIkSetup;
     cVector m_PrevLeftFootPosMS{0.0f, 0.0f, 0.0f, 0.0f};
     cVector m_PrevRightFootPosMS{0.0f, 0.0f, 0.0f, 0.0f};
     cVector m_PrevRootPosMS{0.0f, 0.0f, 0.0f, 0.0f};
@@ -175,15 +207,13 @@ struct CharacterIkVars {
     std::int32_t m_LastFootDown = 1;
     std::int32_t m_LeadingFoot = 0;
     std::int32_t m_StoppedState = 3;
-    bool m_FootPlacementReset = false;                // both feet's placements were reset
-    float m_AnkleRaisedHeight[2] = {0.135f, 0.135f};  // left, right: the height limit last used
-    cVector m_FootLockPosWS[2] = {};                  // left, right: where each locked foot was planted
-    FootPlacementSetup m_FootPlacement[2];            // left, right
-    SkeletonIKSetup m_RightArmIkSetup;
-    SkeletonIKSetup m_LeftArmIkSetup;
+    SkeletonCallback m_SkeletonCallback = nullptr;
+    void* m_SkeletonCallbackUserData = nullptr;
+    HybridRef m_StoodOnHybridLeft;
+    HybridRef m_StoodOnHybridRight;
 };
 
-// The animate plug-in's foot-lock switches the IK pass reads and writes.
+// The animate plug-in's switches that the IK pass reads and writes.
 struct RigFootFlags {
     bool m_FootPlacementOn = true;
     bool m_ResetFootIk = false;
@@ -196,6 +226,11 @@ struct RigFootFlags {
     bool m_ClampRight = false;
     bool m_LockLeftFootFrameDelayed = false;
     bool m_LockRightFootFrameDelayed = false;
+    bool m_DebugFootIkOn = false;  // foot placement proper runs only while set; nothing in the game sets it
+    bool m_AlignFeetToTerrain = true;
+    bool m_FootIkLockOrientation = true;
+    bool m_UseCentreOfMass = true;
+    bool m_ArmIkWandLagEnabled = true;
     bool m_PlacementWanted = false;  // this tick's answer
 };
 
@@ -229,10 +264,13 @@ using RigBoneLookup = std::int32_t (*)(const void* context, const char* name);
 [[nodiscard]] bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLookup lookup,
                               const void* context);
 
-// The IK pass's foot bookkeeping over the view's model-space bones: the legs' limits, whether placement
-// is wanted, the heading, which foot may lock this tick and the stopped state. The foot-placement solver
-// itself is not part of this pass.
-void ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
-                      const cMatrix* bones, std::int32_t boneCount, const cVector& rootMotion, float scale);
+// The IK pass's foot bookkeeping over the skeleton's (scaled) bones: the legs' limits, whether placement is
+// wanted, the heading, which foot may lock this tick (candidate) and the stopped state, and the lock tests
+// on the candidates and the delayed locks. False when the ankles are not in the skeleton.
+bool ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFootFlags& flags, const cMatrix& hybrid,
+                      Skeleton& skeleton, const cVector& rootMotion, float scale, bool (&candidate)[2]);
+
+// After the placement: the last foot down, and the delayed locks take this tick's results.
+void FinishFootLocks(CharacterIkVars& ik, RigFootFlags& flags, const bool (&candidate)[2]);
 
 }  // namespace AnimateRig

@@ -9,6 +9,7 @@
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/agent/plugin_agent.h"
+#include "entities/plugins/animate/animate_rig_ik.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "framework/clocks/dispatcher.h"
@@ -300,7 +301,7 @@ void PluginAnimate::RigLoad() {
     }
 }
 
-void PluginAnimate::RigTick(bool inView) {
+void PluginAnimate::RigTick(bool inView, float dt) {
     if (m_pCharacterAnimVars == nullptr || m_pQRTData == nullptr) {
         return;
     }
@@ -310,13 +311,20 @@ void PluginAnimate::RigTick(bool inView) {
     AnimateRig::UpdateBlendshapes(vars, mpHybrid, m_pQRTData->aMorphTargetCtrl, weights);
     if (m_UseFootIk && inView && m_pCharacterIkVars != nullptr) {
         m_FootFlags.m_FootPlacementOn = m_FootPlacementOn;
-        AnimateRig::ProcessFootLocks(*m_pCharacterIkVars, vars, m_FootFlags, mpHybrid->mPosition,
-                                     m_pQRTData->boneMatrices, m_pQRTData->maxBones,
-                                     m_pQRTData->gameMovement.translation, m_Scale);
-        // The arms follow only for a hybrid with an agent; of the wand arm only its gain's blend is kept here.
-        if (m_pCharacterIkVars->m_WandArmIkOn && gHybridManager.GetpPlugin(mpHybrid, PluginAgent::kEnum) != nullptr) {
-            AnimateRig::BlendWandArmGain(*m_pCharacterIkVars);
-        }
+        m_FootFlags.m_FootIkLockOrientation = m_FootIkLockOrientation;
+        m_FootFlags.m_UseCentreOfMass = m_UseCentreOfMass;
+        m_FootFlags.m_ArmIkWandLagEnabled = m_ArmIkWandLagEnabled;
+        AnimateRig::RigIkInput input;
+        input.m_pHybrid = mpHybrid;
+        input.m_HybridMatrix = mpHybrid->mPosition;
+        input.m_Scale = m_Scale;
+        input.m_RootMotion = m_pQRTData->gameMovement.translation;
+        input.m_DesiredDirection = mpHybrid->mPosition.za;
+        input.m_pPhysics = m_pPhysics;
+        input.m_HasAgent = gHybridManager.GetpPlugin(mpHybrid, PluginAgent::kEnum) != nullptr;
+        input.m_FrameTime = dt;
+        input.m_DefaultCentreOfMass = m_DefaultCentreOfMass;
+        (void)AnimateRig::ProcessIK(*m_pCharacterIkVars, vars, m_FootFlags, *m_pQRTData, input);
         if (vars.m_rootToWristBoneMatrixCallback != nullptr) {
             BoneIdentifier wrist;
             if (GetBoneIdFromName("rt_wrist02", wrist)) {
@@ -345,6 +353,9 @@ void PluginAnimate::ResetFootIk() {
 void PluginAnimate::EnableWandArmIk(bool on) {
     if (m_pCharacterIkVars == nullptr || m_ArmIkOffRight) {
         return;
+    }
+    if (on && !m_pCharacterIkVars->m_WandArmIkOn) {
+        m_ArmIkWandLagEnabled = true;
     }
     AnimateRig::EnableWandArmIk(*m_pCharacterIkVars, on);
 }
@@ -734,7 +745,7 @@ void PluginAnimate::SimUpdate(const cTime&) {
         m_QRTTickedLastFrame = false;
     }
     if (m_QRTTickedLastFrame) {
-        RigTick(inView);
+        RigTick(inView, dt);
     }
     if (m_UpdateMotion) {
         UpdateMotion(dt);

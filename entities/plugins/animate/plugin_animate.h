@@ -199,6 +199,7 @@ public:
     bool m_AttachedToHybrid = false;
     bool m_FreezeAnims = false;
 
+    cVector m_DefaultCentreOfMass{0.0f, 0.0f, 0.0f, 0.0f};
     cVector m_TranslationDelta{0.0f, 0.0f, 0.0f, 0.0f};
     cVector m_RotationDelta{0.0f, 0.0f, 0.0f, 0.0f};
     cVector m_TranslationVelocity{0.0f, 0.0f, 0.0f, 0.0f};
@@ -241,7 +242,7 @@ private:
     [[nodiscard]] bool MeshReady() const;
     static void RegisterVariables();
     void RigLoad();
-    void RigTick(bool inView);
+    void RigTick(bool inView, float dt);
 
     std::unique_ptr<ChrCntl_ChrInfo_s> mCharacter;  // the data the view plays
 };

@@ -1,5 +1,5 @@
 // The rig stage's pieces over blocks the test makes: the arm pose table, blend-shape binding and callbacks,
-// the jaw modifier, the camera bone, foot-IK reset and the wand-arm switch.
+// the jaw modifier, the camera bone, foot-IK reset, foot locks, limb set-ups and the wand-arm switch.
 #include "entities/plugins/animate/animate_rig.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +150,7 @@ TEST(AnimateRig, FootIkResetsAndTheWandArmBlendsInAndOut) {
     ik.m_LastFootDown = 0;
     ik.m_LeadingFoot = 1;
     ik.m_StoppedState = 0;
+    ik.m_FootPlacement[1].m_DampedGain = 0.5f;
     AnimateRig::ResetFootIk(ik, &vars, bones, 2);
     EXPECT_EQ(ik.m_LastFootDown, 1);
     EXPECT_EQ(ik.m_LeadingFoot, 0);
@@ -157,7 +158,7 @@ TEST(AnimateRig, FootIkResetsAndTheWandArmBlendsInAndOut) {
     EXPECT_EQ(ik.m_PrevLeftFootPosMS.x, 0.2f);
     EXPECT_EQ(ik.m_PrevRightFootPosMS.x, 0.0f);
     EXPECT_EQ(ik.m_PrevRootPosMS.y, 1.0f);
-    EXPECT_TRUE(ik.m_FootPlacementReset);
+    EXPECT_EQ(ik.m_FootPlacement[1].m_DampedGain, 0.0f) << "placements reset";
 
     AnimateRig::EnableWandArmIk(ik, false);  // already off
     EXPECT_FALSE(ik.m_BlendRightArmIkOut);
@@ -181,6 +182,10 @@ struct RigFeet {
         for (cMatrix& bone : bones) {
             bone.BuildIdentity();
         }
+        for (const short parent : {-1, 0, 0}) {
+            hierarchy.AddParentIndex(parent);
+        }
+        hierarchy.AllParentIndicesAdded();
         vars.m_BoneIxCache[AnimateRig::LT_ANKLE] = 1;
         vars.m_BoneIxCache[AnimateRig::RT_ANKLE] = 2;
         hybrid.BuildIdentity();
@@ -190,8 +195,19 @@ struct RigFeet {
     void Step(const cVector& left, const cVector& right, const cVector& motion = cVector(0.0f, 0.0f, 1.0f, 0.0f)) {
         bones[1].wa = left;
         bones[2].wa = right;
-        AnimateRig::ProcessFootLocks(ik, vars, flags, hybrid, bones, 3, motion, 1.0f);
+        Skeleton skeleton(bones, nullptr, 0, hierarchy, Skeleton::kAccurate, 1.0f);
+        bool candidate[2];
+        ASSERT_TRUE(AnimateRig::ProcessFootLocks(ik, vars, flags, hybrid, skeleton, motion, 1.0f, candidate));
+        // As the placement would: a foot not held keeps its lock position where its ankle is.
+        const bool held[2] = {flags.m_LockLeftFootFrameDelayed, flags.m_LockRightFootFrameDelayed};
+        for (int foot = 0; foot < 2; ++foot) {
+            if (!held[foot]) {
+                ik.m_FootPlacement[foot].m_FootPositionForLockingWS = hybrid.Apply(bones[foot + 1].wa);
+            }
+        }
+        AnimateRig::FinishFootLocks(ik, flags, candidate);
     }
+    SkeletonHierarchy hierarchy;
     cMatrix bones[3];
     CharacterAnimVars vars;
     CharacterIkVars ik;
@@ -208,7 +224,7 @@ TEST(AnimateRig, AFootPushingBackAgainstTheRootsMotionLocksWhileItIsLow) {
     feet.Step(cVector(0.1f, 0.05f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.1f, 1.0f));
     EXPECT_TRUE(feet.flags.m_LockLeftFootFrameDelayed);
     EXPECT_FALSE(feet.flags.m_LockRightFootFrameDelayed);
-    EXPECT_FLOAT_EQ(feet.ik.m_FootLockPosWS[0].x, 10.1f);
+    EXPECT_FLOAT_EQ(feet.ik.m_FootPlacement[0].m_FootPositionForLockingWS.x, 10.1f);
     EXPECT_EQ(feet.ik.m_LastFootDown, 1) << "set from the locks before this tick's";
     EXPECT_EQ(feet.ik.m_LeadingFoot, 0);
     EXPECT_TRUE(feet.flags.m_PlacementWanted);
@@ -218,7 +234,7 @@ TEST(AnimateRig, AFootPushingBackAgainstTheRootsMotionLocksWhileItIsLow) {
     feet.Step(cVector(0.1f, 0.2f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.2f, 1.0f));
     EXPECT_TRUE(feet.flags.m_LockLeftFootFrameDelayed);
     EXPECT_EQ(feet.ik.m_LastFootDown, 0);
-    EXPECT_FLOAT_EQ(feet.ik.m_AnkleRaisedHeight[0], 0.25f);
+    EXPECT_FLOAT_EQ(feet.ik.m_FootPlacement[0].m_SetupInfo.m_AnkleRaisedHeight, 0.25f);
     feet.Step(cVector(0.1f, 0.3f, -0.2f, 1.0f), cVector(-0.1f, 0.05f, 0.2f, 1.0f));
     EXPECT_FALSE(feet.flags.m_LockLeftFootFrameDelayed);
 
@@ -249,7 +265,7 @@ TEST(AnimateRig, NoMotionStopsAndSwitchesDecideTheLocks) {
     feet.flags.m_DisableFootLockThisFrame = true;
     feet.Step(cVector(0.1f, 0.05f, -0.6f, 1.0f), cVector(-0.1f, 0.05f, 0.0f, 1.0f));
     EXPECT_FALSE(feet.flags.m_LockRightFootFrameDelayed);
-    EXPECT_FALSE(feet.flags.m_DisableFootLockThisFrame) << "for one tick only";
+    feet.flags.m_DisableFootLockThisFrame = false;
 
     // A root leaning over wants no placement; a small turn keeps the heading.
     feet.bones[0].BuildRotateX(1.0f);
@@ -283,20 +299,24 @@ TEST(AnimateRig, LimbsAreSetUpFromTheirBonesAndAMissingOneIsReported) {
     }
     CharacterIkVars ik;
     EXPECT_TRUE(AnimateRig::SetUpLimbs(ik, vars, &RigLookupFromList, &names));
-    const FootPlacementSetup& left = ik.m_FootPlacement[0];
-    EXPECT_EQ(left.m_Leg.m_FixedBone, 0);
-    EXPECT_EQ(left.m_Leg.m_UnknownBone, 20 + AnimateRig::LT_SHIN);
-    EXPECT_EQ(left.m_Leg.m_PlacedBone, 20 + AnimateRig::LT_ANKLE);
-    EXPECT_EQ(left.m_ToeBone, 20 + AnimateRig::LT_TOE);
-    EXPECT_EQ(left.m_Leg.m_UnknownBendAxis.x, -1.0f);
+    const FootPlacement::SetupInfo& left = ik.m_FootPlacement[0].m_SetupInfo;
+    EXPECT_EQ(left.m_TwoBoneIkSetup.m_FixedBoneIndex, 0);
+    EXPECT_EQ(left.m_TwoBoneIkSetup.m_UnknownBoneIndex, 20 + AnimateRig::LT_SHIN);
+    EXPECT_EQ(left.m_TwoBoneIkSetup.m_PlacedBoneIndex, 20 + AnimateRig::LT_ANKLE);
+    EXPECT_EQ(left.m_ToeIx, 20 + AnimateRig::LT_TOE);
+    EXPECT_EQ(left.m_TwoBoneIkSetup.m_UnknownBendAxisLS.x, -1.0f);
     EXPECT_EQ(left.m_AnklePlantedHeight, 0.08056f);
-    EXPECT_EQ(left.m_CosMaxTwistClockwise, 0.90631f);
-    EXPECT_EQ(ik.m_FootPlacement[1].m_CosMaxTwistClockwise, 0.707f) << "swapped for the right foot";
-    EXPECT_EQ(ik.m_FootPlacement[1].m_Leg.m_UnknownBone, 2);
-    EXPECT_EQ(ik.m_RightArmIkSetup.m_PlacedBone, 5);
-    EXPECT_EQ(ik.m_LeftArmIkSetup.m_FixedBone, 6);
-    EXPECT_EQ(ik.m_RightArmIkSetup.m_UnknownBendAxis.y, 1.0f);
-    EXPECT_EQ(ik.m_RightArmIkSetup.m_TargetPosition.z, -0.4f);
+    EXPECT_EQ(left.m_AnkleRaisedHeight, 0.135f);
+    EXPECT_EQ(left.m_AnkleHeightMax, 0.3f);
+    EXPECT_EQ(left.m_AnkleHeightMin, -0.2f);
+    EXPECT_EQ(left.m_CosineClockwiseMaxFootRotateAngle, 0.90631f);
+    EXPECT_EQ(ik.m_FootPlacement[1].m_SetupInfo.m_CosineClockwiseMaxFootRotateAngle, 0.707f)
+        << "swapped for the right foot";
+    EXPECT_EQ(ik.m_FootPlacement[1].m_SetupInfo.m_TwoBoneIkSetup.m_UnknownBoneIndex, 2);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_PlacedBoneIndex, 5);
+    EXPECT_EQ(ik.m_LeftArmIkSetup.m_FixedBoneIndex, 6);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_UnknownBendAxisLS.y, 1.0f);
+    EXPECT_EQ(ik.m_RightArmIkSetup.m_TargetPlacedBonePositionMS.z, -0.4f);
     EXPECT_EQ(ik.m_RightArmIkSetup.m_MaximumStraightness, 0.99f);
 
     for (const char* missing : {"rt_shin", "lt_wrist02"}) {
