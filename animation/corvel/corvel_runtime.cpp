@@ -46,7 +46,9 @@ void CorvelVfx::InitVfx(Sequence* pSequence, std::int32_t vfxId, const char* pVf
     }
 }
 
-void CorvelVfx::ReInitVfx() { CorvelVfx::InitVfx(nullptr, 0, nullptr, nullptr); }
+void CorvelVfx::ReInitVfx() {
+    CorvelVfx::InitVfx(nullptr, 0, nullptr, nullptr);
+}
 
 void CorvelVfx::SetTranslation(const float* to, float duration) {
     std::copy(mPosition, mPosition + 3, mTransFrom);

@@ -12,8 +12,7 @@ bool CorvelTableFits(std::uint32_t count, std::uint32_t offset, std::size_t reco
     if (count == 0) {
         return true;
     }
-    return offset % 4 == 0 && offset >= sizeof(SequenceBin) && offset <= size &&
-           (size - offset) / recordSize >= count;
+    return offset % 4 == 0 && offset >= sizeof(SequenceBin) && offset <= size && (size - offset) / recordSize >= count;
 }
 
 bool CorvelNameTerminated(const char* name) {
@@ -78,8 +77,7 @@ const SequenceCameraKey* SequenceCameraKeys(const SequenceBin& bin) {
 }
 
 const SequenceActor* SequenceActors(const SequenceBin& bin) {
-    return reinterpret_cast<const SequenceActor*>(reinterpret_cast<const std::uint8_t*>(&bin) +
-                                                  bin.mActorOffset.Get());
+    return reinterpret_cast<const SequenceActor*>(reinterpret_cast<const std::uint8_t*>(&bin) + bin.mActorOffset.Get());
 }
 
 const SequenceVfxOperation* SequenceVfxOperations(const SequenceBin& bin) {

@@ -38,12 +38,12 @@ inline constexpr std::uint32_t kSequenceKillVfxAtEnd = 0x1;
 
 // What an effect operation does to the effect of its id.
 enum class VfxOperation : std::uint32_t {
-    Create = 0,   // takes an effect from the pool: the name, the vector is its initial position
-    Start = 1,    // the game creates its effect
-    Stop = 2,     // stops emitting; the effect finishes by itself
-    Kill = 3,     // removes it at once
-    Attach = 4,   // to the actor of the index at the named bone, the vector the offset
-    MoveTo = 5,   // moves from where it is to the vector over the duration
+    Create = 0,  // takes an effect from the pool: the name, the vector is its initial position
+    Start = 1,   // the game creates its effect
+    Stop = 2,    // stops emitting; the effect finishes by itself
+    Kill = 3,    // removes it at once
+    Attach = 4,  // to the actor of the index at the named bone, the vector the offset
+    MoveTo = 5,  // moves from where it is to the vector over the duration
 };
 inline constexpr std::uint32_t kVfxOperationCount = 6;
 
@@ -57,19 +57,19 @@ struct SequenceCameraKey {
 static_assert(sizeof(SequenceCameraKey) == 0x24);
 
 struct SequenceActor {
-    BeU32 mGUID;                               // 0x00
-    char maName[kSequenceObjectNameLength];    // 0x04
+    BeU32 mGUID;                             // 0x00
+    char maName[kSequenceObjectNameLength];  // 0x04
 };
 static_assert(sizeof(SequenceActor) == 0x24);
 
 struct SequenceVfxOperation {
-    BeF32 mTime;                               // 0x00
-    BeU32 mOperation;                          // 0x04
-    BeU32 mVfxId;                              // 0x08
-    BeI32 mActorIndex;                         // 0x0C
-    char maName[kSequenceObjectNameLength];    // 0x10
-    BeF32 mVector[3];                          // 0x30
-    BeF32 mDuration;                           // 0x3C
+    BeF32 mTime;                             // 0x00
+    BeU32 mOperation;                        // 0x04
+    BeU32 mVfxId;                            // 0x08
+    BeI32 mActorIndex;                       // 0x0C
+    char maName[kSequenceObjectNameLength];  // 0x10
+    BeF32 mVector[3];                        // 0x30
+    BeF32 mDuration;                         // 0x3C
 };
 static_assert(sizeof(SequenceVfxOperation) == 0x40);
 

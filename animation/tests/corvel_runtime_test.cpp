@@ -66,7 +66,7 @@ TEST(SequenceBinTest, HandAssembledActorAndEffectOperation) {
     PutBe32(bytes, 0xCC, 0x3F000000u);  // 0.5 s
     PutBe32(bytes, 0xD0, 4);            // attach
     PutBe32(bytes, 0xD4, 9);
-    PutBe32(bytes, 0xD8, 0);            // actor 0
+    PutBe32(bytes, 0xD8, 0);  // actor 0
     std::memcpy(bytes.data() + 0xDC, "Hand", 4);
     PutBe32(bytes, 0xFC, 0x40000000u);  // 2.0
     const SequenceBin* bin = CheckSequenceBin(bytes.data(), bytes.size());
@@ -114,7 +114,7 @@ TEST(SequenceBinTest, EveryTruncationIsRefused) {
 }
 
 TEST(SequenceBinTest, MalformedActorAndEffectTablesAreRefused) {
-    const std::size_t actors = 0xA8 + 0x24;         // one camera key before them
+    const std::size_t actors = 0xA8 + 0x24;        // one camera key before them
     const std::size_t operations = actors + 0x24;  // one actor
     const struct {
         const char* what;

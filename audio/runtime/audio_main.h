@@ -1,6 +1,6 @@
 // What the entity plug-ins and the cut-scene glue use of the audio runtime: a playing sound's emitter, the
-// sound-effect, mixer and reverb handlers and the audio module. The least of each: the handlers do nothing, the module is absent (null)
-// until audio runs, and a module without its services hashes names with folded FNV-1.
+// sound-effect, mixer and reverb handlers and the audio module. The least of each: the handlers do nothing, the module
+// is absent (null) until audio runs, and a module without its services hashes names with folded FNV-1.
 #pragma once
 #include <cstdint>
 

@@ -519,7 +519,7 @@ TEST_F(CorvelManagerTest, ASequencesEffectOperationsDriveThePooledEffectInstance
     std::vector<std::uint8_t>& bytes = *mBinaries.back();
     ASSERT_TRUE(mManager->m_ResourceHandler.Init(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr));
     NQCorvelManager::CutsceneOffsetInfo offsets[] = {{0, "Fireworks", 0.0f, 10.0f, 0.0f},
-                                                      {0, NQCorvelManager::kEndOfCutscenes, 0.0f, 0.0f, 0.0f}};
+                                                     {0, NQCorvelManager::kEndOfCutscenes, 0.0f, 0.0f, 0.0f}};
     mManager->InitCutsceneOffsets(offsets);
     ASSERT_TRUE(mManager->RequestCutsceneByName("Fireworks", false, false));
 
