@@ -3,6 +3,8 @@
 AnimManager g_AnimManager;
 
 eCallResult AnimManager::Init() {
+    // A second start-up without a shut-down between must not link the handler into its list twice.
+    gVoskAssetManager.AssetHandlerRemove(&g_AnimAssetHandler);
     gVoskAssetManager.AssetHandlerAdd(&g_AnimAssetHandler, "ANIM");
     return eCALL_SUCCESS;
 }

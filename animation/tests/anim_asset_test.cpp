@@ -176,6 +176,7 @@ protected:
 };
 
 TEST_F(AnimAssetTest, ALoadedAnimationIsFoundByItsBareNameAndReadsBack) {
+    ASSERT_EQ(g_AnimManager.Init(), eCALL_SUCCESS) << "a second start-up registers the handler once";
     Load("cameras/Board/Start_To_Corner.anim", Tools::WriteAnim(CameraPath()));
     AnimAssetClient* client = AnimManager::GetAnimData("start_to_corner");
     ASSERT_NE(client, nullptr);
