@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/maths/matrix.h"
+#include "foundation/maths/time.h"
 
 class AnimAssetClient;
 class animCurve;
@@ -47,6 +48,10 @@ public:
     // Writes the bound channels at start + time; loops = whole durations passed. False (nothing written)
     // without an animation or with a zero duration.
     bool Evaluate(float time, long& loops);
+    // The same with the clock's ticks as seconds.
+    bool Evaluate(const cTime& time, long& loops) {
+        return Evaluate(static_cast<float>(time.mTicks) * 0.00033333333f, loops);
+    }
     [[nodiscard]] bool HasTransformChannel() const { return m_haveTransformChannel; }
     [[nodiscard]] const TransformChannel& GetTransformChannel() const { return m_TransformChannel; }
 

@@ -299,6 +299,8 @@ TEST_F(AnimAssetTest, TheTransformPlayerBindsSixCurvesAndReadsFromTheStart) {
     const float yaw = 0.375f;
     EXPECT_NEAR(target.xa.x, std::cos(yaw), 1e-5f);
     EXPECT_NEAR(std::fabs(target.xa.z), std::sin(yaw), 1e-5f);
+    ASSERT_TRUE(player.Evaluate(cTime(3000), loops));
+    EXPECT_FLOAT_EQ(target.wa.x, 5.0f) << "3000 ticks are one second";
     ASSERT_TRUE(player.Evaluate(5.0f, loops));
     EXPECT_EQ(loops, 2);
     EXPECT_FLOAT_EQ(target.wa.x, 10.0f) << "past the end the last key holds";
