@@ -1,6 +1,7 @@
-// The cut-scene sequence runtime at its least: it parses sequence binaries, starts a sequence from one,
-// advances running sequences (stepping the active camera through the binary's camera keys), stops them and
-// chains one to the next. Everything it needs of the game it reaches through the interfaces below, which
+// The cut-scene sequence runtime at its least: it parses sequence binaries, starts a sequence from one
+// (taking its actors), advances running sequences (stepping the active camera through the binary's camera
+// keys, running the effect operations that fall due and ticking the effects), stops them and chains one to
+// the next. Everything it needs of the game it reaches through the interfaces below, which
 // the game implements: core services, maths, the creation interface with its pools of actors, cameras and
 // effects, audio timing and scripted events.
 #pragma once
