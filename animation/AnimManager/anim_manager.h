@@ -1,14 +1,20 @@
-// Camera and object animations ("ANIM" assets) by name. Until their curve runtime exists no such asset is
-// ever loaded, so every look-up answers null and callers keep their unanimated behaviour.
+// Camera and object animations ("ANIM" assets) by name: the module registers the asset handler, which
+// keeps a client for every loaded animation.
 #pragma once
 
-class AnimAssetClient;
+#include "animation/AnimManager/anim_asset.h"
+#include "framework/modules/module.h"
 
-class AnimManager {
+class AnimManager final : public iModule {
 public:
-    // The loaded animation of that name, or null.
-    [[nodiscard]] static AnimAssetClient* GetAnimData(const char* name) {
-        (void)name;
-        return nullptr;
-    }
+    [[nodiscard]] const char* GetpModuleName() const override { return "TheAnimManager"; }
+    // Registers g_AnimAssetHandler for the type "ANIM".
+    eCallResult Init() override;
+    eCallResult DeInit() override;
+
+    // The loaded animation of that name (directories and everything from the first '.' dropped, at most
+    // 57 characters, case folded), or null.
+    [[nodiscard]] static AnimAssetClient* GetAnimData(const char* name);
 };
+
+extern AnimManager g_AnimManager;

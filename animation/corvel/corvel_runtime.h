@@ -1,6 +1,7 @@
-// The cut-scene sequence runtime at its least: it parses sequence binaries, starts a sequence from one,
-// advances running sequences (stepping the active camera through the binary's camera keys), stops them and
-// chains one to the next. Everything it needs of the game it reaches through the interfaces below, which
+// The cut-scene sequence runtime at its least: it parses sequence binaries, starts a sequence from one
+// (taking its actors), advances running sequences (stepping the active camera through the binary's camera
+// keys, running the effect operations that fall due and ticking the effects), stops them and chains one to
+// the next. Everything it needs of the game it reaches through the interfaces below, which
 // the game implements: core services, maths, the creation interface with its pools of actors, cameras and
 // effects, audio timing and scripted events.
 #pragma once
@@ -167,17 +168,34 @@ public:
 class CorvelVfx {
 public:
     virtual ~CorvelVfx() = default;
-    virtual void InitVfx(Sequence* /*pSequence*/, std::int32_t vfxId, const char* pVfxName, const float* pInitialPos) {
-        mVfxId = vfxId;
-        mpVfxName = pVfxName;
-        mpInitialPos = pInitialPos;
-    }
-    virtual void ReInitVfx() {}
+    // Takes the effect into a sequence, still and unplaced until its operations move it.
+    virtual void InitVfx(Sequence* pSequence, std::int32_t vfxId, const char* pVfxName, const float* pInitialPos);
+    // Back to idle: no sequence, id 0, no name and no initial position.
+    virtual void ReInitVfx();
+    // Moves it along its translation and hands the placement to UpdateMatrix while it moves.
+    virtual void Tick(float fDeltaSec);
+    // Places it at its start position and has the game create it; a failure is reported, nothing more.
+    virtual void Start();
     virtual void Stop() = 0;
     virtual void Kill() = 0;
     virtual void UpdateMatrix(const float* mat) = 0;
     virtual bool CreateVfx(const char* name) = 0;
+    // Hooks the game may implement; the runtime's own only report.
+    virtual void AttachToActor(CorvelActor* actor, const char* boneName, const float* offset);
+    [[nodiscard]] virtual bool IsVfxAttachedToActor();
 
+    [[nodiscard]] std::int32_t GetVfxId() const { return mVfxId; }
+    // Arms a move from where the effect is to the point over the duration (none: at once, next tick).
+    void SetTranslation(const float* to, float duration);
+
+    Sequence* mpSequence = nullptr;
+    bool mTransDone = true;
+    bool mRotDone = true;
+    float mPosition[3] = {};
+    float mTransFrom[3] = {};
+    float mTransTo[3] = {};
+    float mTransTime = 0.0f;
+    float mTransDuration = 0.0f;
     std::int32_t mType = 0;
     std::int32_t mVfxId = -1;
     const char* mpVfxName = nullptr;
@@ -205,10 +223,14 @@ public:
     virtual void DeleteCorvelCamera(CorvelCamera* camera) = 0;
     virtual void DeleteCorvelVfx(CorvelVfx* vfx) = 0;
 
-    // Hand out the first unused element, null when all are in use or the game gives none.
-    CorvelActor* AllocateActor();
-    CorvelCamera* AllocateCamera();
-    CorvelVfx* AllocateVfx();
+    // Hand out the first unused element, null when all are in use or the game gives none; index (when
+    // asked) is its slot.
+    CorvelActor* AllocateActor(std::int32_t* index = nullptr);
+    CorvelCamera* AllocateCamera(std::int32_t* index = nullptr);
+    CorvelVfx* AllocateVfx(std::int32_t* index = nullptr);
+    // The slot back to unused (a slot outside the lists: nothing).
+    void ReleaseActor(std::int32_t index);
+    void ReleaseVfx(std::int32_t index);
 
     bool mInitialized = false;
     std::int32_t mMaxActors = kMaxActors;
@@ -265,9 +287,12 @@ public:
     static constexpr std::uint32_t kRunning = 0x80000000u;
 
     [[nodiscard]] bool IsRunning() const { return (mFlags & kRunning) != 0; }
-    // Ends the sequence: its camera stops; a sequence that ends by itself starts its chained one; the
-    // manager's StopIGC hook follows.
+    // Ends the sequence: its camera stops; its effects are killed when the binary asks for it or the stop
+    // interrupts, and its actors and effects go back to the pool; a sequence that ends by itself starts
+    // its chained one; the manager's StopIGC hook follows.
     void Stop(bool wasInterrupted, float time);
+    // The first effect of that id, or null.
+    [[nodiscard]] CorvelVfx* FindVfx(std::uint32_t vfxId) const;
 
     std::uint32_t mFlags = 0;  // mRunning is the top bit
     const SequenceBin* mpSeqBin = nullptr;
@@ -277,6 +302,15 @@ public:
     float mTime = 0.0f;
     CorvelCamera* mpCamera = nullptr;
     CorvelManager* mpManager = nullptr;
+    // Actors by the binary's actor index (null when the pool gave none), and effects in creation order.
+    std::array<CorvelActor*, kMaxSequenceActors> mActors{};
+    std::array<std::int32_t, kMaxSequenceActors> mActorSlots{};
+    std::array<CorvelVfx*, kMaxSequenceVfx> mVfx{};
+    std::array<std::int32_t, kMaxSequenceVfx> mVfxSlots{};
+    // Initial positions in native floats: the binary's are big-endian.
+    std::array<std::array<float, 3>, kMaxSequenceVfx> mVfxInitialPos{};
+    std::uint32_t mVfxCount = 0;
+    std::uint32_t mNextVfxOperation = 0;  // the first operation not yet run
 };
 
 class CorvelSequencer {
@@ -328,6 +362,10 @@ protected:
 
 private:
     void StepCamera(Sequence& seq);
+    void TakeActors(Sequence& seq);
+    // Runs the effect operations due by the sequence's time, in order.
+    void RunVfxOperations(Sequence& seq);
+    void RunVfxOperation(Sequence& seq, const SequenceVfxOperation& op);
 };
 
 }  // namespace QV::Corvel

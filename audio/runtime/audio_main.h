@@ -1,6 +1,6 @@
-// What the entity plug-ins use of the audio runtime: a playing sound's emitter, the mixer and reverb
-// handlers and the audio module. The least of each: the handlers do nothing, the module is absent (null)
-// until audio runs, and a module without its services hashes names with folded FNV-1.
+// What the entity plug-ins and the cut-scene glue use of the audio runtime: a playing sound's emitter, the
+// sound-effect, mixer and reverb handlers and the audio module. The least of each: the handlers do nothing, the module
+// is absent (null) until audio runs, and a module without its services hashes names with folded FNV-1.
 #pragma once
 #include <cstdint>
 
@@ -49,6 +49,14 @@ public:
     virtual void ReleaseSnapshot(unsigned int, int) {}
 };
 
+// Makes and removes the emitters the game plays sound effects with; none while the audio services are missing.
+class SFXHandler {
+public:
+    virtual ~SFXHandler() = default;
+    [[nodiscard]] virtual IEmitter* CreateSFXEmitter(int& /*categoryTag*/) { return nullptr; }
+    virtual void RemoveEmitter(IEmitter* /*emitter*/) {}
+};
+
 class ReverbHandler {
 public:
     virtual ~ReverbHandler() = default;
@@ -64,6 +72,7 @@ class AudioMain {
 public:
     virtual ~AudioMain() = default;
     [[nodiscard]] virtual bool IsCategoryLoaded(unsigned int) const { return true; }  // no-data mode
+    [[nodiscard]] virtual audio::SFXHandler* GetSFXHandler() { return nullptr; }
     [[nodiscard]] virtual audio::MixerHandler* GetMixerHandler() { return nullptr; }
     [[nodiscard]] virtual audio::ReverbHandler* GetReverbHandler() { return nullptr; }
     virtual void Set3DReverbInfo(float, float) {}

@@ -62,7 +62,9 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "ScriptManager",
                                    "CutsceneMemoryManager",
                                    "BrimboTextDisplay",
-                                   "DrawSphereAndCircle"};
+                                   "DrawSphereAndCircle",
+                                   "TheAnimManager",
+                                   "CorvelCLI"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }

@@ -43,6 +43,7 @@ extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzVtsTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzNavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCorvelTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzAnimTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -87,6 +88,7 @@ const FuzzTarget kTargets[] = {
     {"vts", FuzzVtsTestOneInput},
     {"nav", FuzzNavTestOneInput},
     {"corvel", FuzzCorvelTestOneInput},
+    {"anim", FuzzAnimTestOneInput},
 };
 
 }  // namespace

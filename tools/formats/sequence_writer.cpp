@@ -8,23 +8,41 @@
 namespace Tools {
 
 namespace {
-constexpr std::size_t kSequenceHeaderSize = 0x94;
+constexpr std::size_t kSequenceHeaderSize = 0xA8;
 constexpr std::size_t kSequenceNameSize = 128;
+constexpr std::size_t kSequenceObjectNameSize = 32;
+constexpr std::size_t kSequenceCameraKeySize = 0x24;
+constexpr std::size_t kSequenceActorSize = 0x24;
 
 void AppendFloatBe(std::vector<std::uint8_t>& out, float value) {
     AppendBe(out, std::bit_cast<std::uint32_t>(value), 4);
 }
+
+// The text cut to size - 1 and zero-filled to size.
+void AppendName(std::vector<std::uint8_t>& out, const std::string& text, std::size_t size) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    const std::size_t start = out.size();
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    out.resize(start + size, 0);
+}
 }  // namespace
 
 std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source) {
+    const std::size_t keyOffset = kSequenceHeaderSize;
+    const std::size_t actorOffset = keyOffset + source.cameraKeys.size() * kSequenceCameraKeySize;
+    const std::size_t operationOffset = actorOffset + source.actors.size() * kSequenceActorSize;
+
     std::vector<std::uint8_t> out = {'C', 'V', 'S', 'Q'};
     AppendBe(out, 1, 4);
-    const std::size_t nameLength = std::min(source.name.size(), kSequenceNameSize - 1);
-    out.insert(out.end(), source.name.begin(), source.name.begin() + static_cast<std::ptrdiff_t>(nameLength));
-    out.resize(8 + kSequenceNameSize, 0);
+    AppendName(out, source.name, kSequenceNameSize);
     AppendFloatBe(out, source.length);
     AppendBe(out, source.cameraKeys.size(), 4);
-    AppendBe(out, source.cameraKeys.empty() ? 0 : kSequenceHeaderSize, 4);
+    AppendBe(out, source.cameraKeys.empty() ? 0 : keyOffset, 4);
+    AppendBe(out, source.actors.size(), 4);
+    AppendBe(out, source.actors.empty() ? 0 : actorOffset, 4);
+    AppendBe(out, source.vfxOperations.size(), 4);
+    AppendBe(out, source.vfxOperations.empty() ? 0 : operationOffset, 4);
+    AppendBe(out, source.killVfxAtEnd ? 1 : 0, 4);
     for (const SequenceCameraKeySource& key : source.cameraKeys) {
         AppendFloatBe(out, key.time);
         AppendBe(out, key.cameraId, 4);
@@ -35,6 +53,21 @@ std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source) {
             AppendFloatBe(out, v);
         }
         AppendFloatBe(out, key.fov);
+    }
+    for (const SequenceActorSource& actor : source.actors) {
+        AppendBe(out, actor.guid, 4);
+        AppendName(out, actor.name, kSequenceObjectNameSize);
+    }
+    for (const SequenceVfxOperationSource& op : source.vfxOperations) {
+        AppendFloatBe(out, op.time);
+        AppendBe(out, op.operation, 4);
+        AppendBe(out, op.vfxId, 4);
+        AppendBe(out, static_cast<std::uint32_t>(op.actorIndex), 4);
+        AppendName(out, op.name, kSequenceObjectNameSize);
+        for (const float v : op.vector) {
+            AppendFloatBe(out, v);
+        }
+        AppendFloatBe(out, op.duration);
     }
     return out;
 }

@@ -1,5 +1,6 @@
-// Writes cut-scene sequence binaries (the runtime's least form: name, length and camera keys) and the
-// speech user-data blocks that carry one: the cut-scene's name hash, then the binary.
+// Writes cut-scene sequence binaries (the runtime's least form: name, length, camera keys, actors and
+// timed effect operations) and the speech user-data blocks that carry one: the cut-scene's name hash,
+// then the binary.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,10 +16,29 @@ struct SequenceCameraKeySource {
     float fov = 1.0f;        // radians
 };
 
+struct SequenceActorSource {
+    std::uint32_t guid = 0;  // the entity-name hash
+    std::string name;        // at most 31 characters are kept
+};
+
+// Operation codes as the runtime reads them: 0 create, 1 start, 2 stop, 3 kill, 4 attach, 5 move to.
+struct SequenceVfxOperationSource {
+    float time = 0.0f;  // seconds
+    std::uint32_t operation = 0;
+    std::uint32_t vfxId = 0;
+    std::int32_t actorIndex = -1;
+    std::string name;  // the effect (create) or the bone (attach); at most 31 characters are kept
+    float vector[3] = {};
+    float duration = 0.0f;
+};
+
 struct SequenceSource {
     std::string name;  // at most 127 characters are kept
     float length = 1.0f;
     std::vector<SequenceCameraKeySource> cameraKeys;
+    std::vector<SequenceActorSource> actors;
+    std::vector<SequenceVfxOperationSource> vfxOperations;
+    bool killVfxAtEnd = false;
 };
 
 [[nodiscard]] std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source);

@@ -15,6 +15,8 @@
 #include "framework/events/message_data.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/movie/movie_player_controller.h"
+#include "frontend/engine/cli/cli_menu_screen.h"
+#include "render/framework/models/model_render.h"
 #include "world/CorvelIGC/cutscene_memory_manager.h"
 #include "world/camera_system/corvel_game_camera.h"
 
@@ -106,6 +108,10 @@ void NQCorvelManager::Process() {
                     ReturnControlToZoneManager();
                 }
             } else {
+                // The debug console's menu would keep the player's input from the cut-scene.
+                if (FE::gCLIMenuScreenImp.m_bActive) {
+                    FE::gCLIMenuScreenImp.DeActivate();
+                }
                 const QueuedCutsceneInfo info = m_QueuedCutscenes[0];
                 StartCutscene(info);
             }
@@ -132,7 +138,7 @@ void NQCorvelManager::Process() {
             if (!m_CutscenePreloadFinished) {
                 LoadCutsceneZones(m_pCutsceneName, m_pRequiredZone1, m_pRequiredZone2, m_pRequiredZone3,
                                   m_pRequiredZone4);
-            } else {
+            } else if (cModelRender::IsPrepareComplete()) {
                 m_CutsceneState = CORVEL_AUDIO_LOADING;
                 const std::uint32_t hash = audio::helper::MakeHash(m_pCutsceneName);
                 if (!RequestCutsceneByHash(hash, false, false)) {
@@ -348,6 +354,11 @@ void NQCorvelManager::ReturnControlToZoneManager() {
         camera->DeactivateCamera();
     }
     ReInitVariables();
+}
+
+audio::SFXHandler* NQCorvelManager::GetSfxHandler() {
+    KRELL::Framework::AudioMain* const audio = KRELL::Framework::gAudioMain;
+    return audio != nullptr ? audio->GetSFXHandler() : nullptr;
 }
 
 // ---- sequence binaries

@@ -18,6 +18,9 @@
 #include "world/cutscene_services.h"
 
 class Hybrid;
+namespace audio {
+class SFXHandler;
+}
 
 class NQCorvelManager final : public BasicSingleton<NQCorvelManager>,
                               private NQCorvelCore,
@@ -136,6 +139,9 @@ public:
     void TurnOnSpecificHybrid(const HybridRef& ref);
     void TurnOffAllAICharacters() {}
     void RestoreTurnedOffHybrids();
+
+    // The audio main module's sound-effect handler; null without an audio main module.
+    [[nodiscard]] static audio::SFXHandler* GetSfxHandler();
 
     [[nodiscard]] NQCorvelCreationInterface& GetCorvelCreationInterface() { return m_CreationInterface; }
     [[nodiscard]] NQCorvelCore& Core() { return *this; }

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/AnimManager/anim_manager.h"
 
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/tests/scubi_fixture.h"
+#include "tools/formats/anim_writer.h"
 #include "world/camera_system/camera_manager.h"
 
 namespace {
@@ -122,19 +127,43 @@ TEST_F(RailCameraTest, AnUnknownCameraLeavesTheViewWhereItIs) {
     EXPECT_STREQ(rail.m_ActiveCamName, "Nowhere");
 }
 
-TEST_F(RailCameraTest, AnAnimatedTransitionKeepsItsLastFrame) {
+TEST_F(RailCameraTest, ALoadedTransitionAnimationPlaysAndKeepsItsLastFrame) {
+    ASSERT_EQ(g_AnimManager.Init(), eCALL_SUCCESS);
+    // From A's place along x to 30 over 2 s: the link from the present view has no length.
+    Tools::AnimSource source;
+    source.endTime = 2.0f;
+    source.channels.push_back(Tools::LinearAnimChannel("path.translateX", {{0.0f, 10.0f}, {2.0f, 30.0f}}));
+    for (const char* attribute : {"translateY", "translateZ", "rotateX", "rotateY", "rotateZ"}) {
+        source.channels.push_back(
+            Tools::LinearAnimChannel(std::string("path.") + attribute, {{0.0f, 0.0f}, {2.0f, 0.0f}}));
+    }
+    std::vector<std::uint8_t> bytes = Tools::WriteAnim(source);
+    cVoskFileIdentifier id;
+    id.SetFileName("cameras/CamA_To_CamB.anim", "ANIM");
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(bytes.data(), static_cast<std::uint32_t>(bytes.size()), id));
+
     Camera("CamA", cVector(10.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+    Camera("CamB", cVector(100.0f, 0.0f, 0.0f, 1.0f), 0.0f);
     BrimboRailCamera& rail = Rail("CamA");
-    alignas(16) static std::uint8_t fakeAnimation[16];
-    rail.StartPlayingAnimFile(reinterpret_cast<AnimAssetClient*>(fakeAnimation), nullptr);
+    rail.ChangeCamera("CamB", 7.0f);
     EXPECT_EQ(rail.m_Blending, BrimboRailCamera::e_ANIM);
+    EXPECT_FLOAT_EQ(rail.m_CameraBlendDuration, 2.0f) << "the animation's length, not the asked one";
+    Advance(1.0f);
+    EXPECT_NEAR(ViewPosition().x, 20.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(rail.m_State.m_ViewMatrix.xa.x, -1.0f) << "shown in shot convention";
+    EXPECT_FLOAT_EQ(rail.m_State.m_ViewMatrix.za.z, -1.0f);
     Advance(5.0f);
-    // The player's matrix (here its resting identity) shown in shot convention, and it stays.
-    EXPECT_FLOAT_EQ(rail.m_State.m_ViewMatrix.xa.x, -1.0f);
-    EXPECT_FLOAT_EQ(rail.m_State.m_ViewMatrix.ya.y, 1.0f);
-    EXPECT_FLOAT_EQ(ViewPosition().x, 0.0f);
+    EXPECT_NEAR(ViewPosition().x, 30.0f, 1e-3f) << "the last frame stays";
+    EXPECT_EQ(rail.m_Blending, BrimboRailCamera::e_ANIM);
+
+    gVoskAssetManager.AssetUnLoad(bytes.data(), static_cast<std::uint32_t>(bytes.size()), id);
+    rail.ChangeCamera("CamA", 1.0f);
+    rail.ChangeCamera("CamB", 2.0f);
+    EXPECT_EQ(rail.m_Blending, BrimboRailCamera::e_COSINE) << "without the animation: the blend";
     rail.StartPlayingAnimFile(nullptr, nullptr);
-    EXPECT_EQ(rail.m_Blending, BrimboRailCamera::e_ANIM) << "a missing animation changes nothing";
+    EXPECT_EQ(rail.m_Blending, BrimboRailCamera::e_COSINE) << "a missing animation changes nothing";
+    EXPECT_EQ(g_AnimManager.DeInit(), eCALL_SUCCESS);
+    gVoskAssetManager.Assets().Clear();
 }
 
 TEST_F(RailCameraTest, RailModePullsPositionAndLookPointOnSprings) {

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
+#include "audio/runtime/audio_main.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/movie/movie_player_controller.h"
+#include "frontend/engine/cli/cli_menu_screen.h"
 #include "physics/dynamics/physics_helper.h"
 #include "render/framework/camera_man.h"
+#include "render/framework/models/model_render.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "tools/formats/sequence_writer.h"
@@ -320,6 +323,56 @@ TEST_F(CorvelManagerTest, HybridsTurnedOffForACutsceneComeBackWhenItEnds) {
     EXPECT_EQ(mManager->m_DeactivatedHybridCount, 0u);
 }
 
+class CorvelTestSfx final : public audio::SFXHandler {};
+class CorvelTestAudioMain final : public KRELL::Framework::AudioMain {
+public:
+    audio::SFXHandler* GetSFXHandler() override { return mpSfx; }
+    audio::SFXHandler* mpSfx = nullptr;
+};
+
+TEST_F(CorvelManagerTest, TheSoundEffectHandlerIsTheAudioMainModules) {
+    CorvelTestSfx sfx;
+    CorvelTestAudioMain withHandler;
+    withHandler.mpSfx = &sfx;
+    CorvelTestAudioMain withoutHandler;
+    const struct {
+        KRELL::Framework::AudioMain* audioMain;
+        audio::SFXHandler* expected;
+    } cases[] = {{nullptr, nullptr}, {&withoutHandler, nullptr}, {&withHandler, &sfx}};
+    for (const auto& c : cases) {
+        KRELL::Framework::gAudioMain = c.audioMain;
+        EXPECT_EQ(NQCorvelManager::GetSfxHandler(), c.expected);
+    }
+    KRELL::Framework::gAudioMain = nullptr;
+}
+
+TEST_F(CorvelManagerTest, AQueuedCutsceneClosesTheDebugConsoleMenu) {
+    FE::gCLIMenuScreenImp.Activate();
+    mManager->Process();
+    EXPECT_TRUE(FE::gCLIMenuScreenImp.m_bActive) << "nothing queued: the menu stays";
+    mManager->AddCutsceneToQueue("Intro", false, true, false);
+    mManager->Process();
+    EXPECT_FALSE(FE::gCLIMenuScreenImp.m_bActive);
+}
+
+TEST_F(CorvelManagerTest, LoadedZonesWaitForModelPreparationBeforeTheRequest) {
+    Load("Zoned");
+    static const char kName[] = "Zoned";
+    mManager->m_pCutsceneName = kName;
+    mManager->m_CutscenePreloadStarted = true;
+    mManager->m_CutscenePreloadFinished = true;
+    mManager->m_CutsceneState = NQCorvelManager::CORVEL_DATA_LOADING;
+    cModelRender preparing;
+    cModelRender::first_preparing_model = &preparing;
+    mManager->Process();
+    EXPECT_EQ(mManager->m_CutsceneState, NQCorvelManager::CORVEL_DATA_LOADING) << "a model is still preparing";
+    EXPECT_FALSE(mManager->IsIGCRunning());
+    cModelRender::first_preparing_model = nullptr;
+    mManager->Process();
+    EXPECT_EQ(mManager->m_CutsceneState, NQCorvelManager::CORVEL_PLAYING);
+    EXPECT_TRUE(mManager->IsIGCRunning());
+}
+
 TEST_F(CorvelManagerTest, PoolsAnswerOnlyIndicesInsideThem) {
     NQCorvelCreationInterface& pools = mManager->GetCorvelCreationInterface();
     EXPECT_EQ(pools.CreateCorvelActor(31), &mManager->m_CorvelActorEntities[31]);
@@ -448,6 +501,51 @@ TEST_F(CorvelManagerTest, EffectsRunAsEffectInstances) {
     EXPECT_EQ(vfx.mPyraInstance.GetFlags() & cPyraInstance::kFlagSwitchOn, 0u);
     vfx.Kill();
     EXPECT_EQ(vfx.mPyraInstance.GetPefId(), cVoskFileIdentifier::NameHashOf("Sparks")) << "the binding stays";
+}
+
+TEST_F(CorvelManagerTest, ASequencesEffectOperationsDriveThePooledEffectInstances) {
+    Tools::SequenceSource source;
+    source.name = "Fireworks";
+    source.length = 2.0f;
+    source.actors.push_back({ELFHASH::BuildHash("Banker"), "Banker"});
+    source.vfxOperations = {
+        {0.0f, 0, 3, -1, "Sparks", {1.0f, 2.0f, 3.0f}, 0.0f},  // create
+        {0.0f, 1, 3, -1, "", {}, 0.0f},                        // start
+        {0.0f, 5, 3, -1, "", {5.0f, 2.0f, 3.0f}, 1.0f},        // move to
+        {0.0f, 4, 3, 0, "Hand", {}, 0.0f},                     // attach to the actor
+        {1.0f, 2, 3, -1, "", {}, 0.0f},                        // stop
+    };
+    mBinaries.push_back(std::make_unique<std::vector<std::uint8_t>>(Tools::WriteSequenceBin(source)));
+    std::vector<std::uint8_t>& bytes = *mBinaries.back();
+    ASSERT_TRUE(mManager->m_ResourceHandler.Init(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr));
+    NQCorvelManager::CutsceneOffsetInfo offsets[] = {{0, "Fireworks", 0.0f, 10.0f, 0.0f},
+                                                     {0, NQCorvelManager::kEndOfCutscenes, 0.0f, 0.0f, 0.0f}};
+    mManager->InitCutsceneOffsets(offsets);
+    ASSERT_TRUE(mManager->RequestCutsceneByName("Fireworks", false, false));
+
+    NQCorvelVFX& vfx = mManager->m_CorvelVfxEntities[0];
+    EXPECT_EQ(mManager->m_CreationInterface.mVfxStates[0], QV::Corvel::CorvelCreationInterface::kElementInUse);
+    EXPECT_EQ(vfx.mPyraInstance.GetPefId(), cVoskFileIdentifier::NameHashOf("Sparks"));
+    EXPECT_NE(vfx.mPyraInstance.GetFlags() & cPyraInstance::kFlagSwitchOn, 0u);
+    EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.x, 1.0f) << "placed at its initial position before it was made";
+    EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.y, 12.0f) << "shifted by the cut-scene offset";
+    EXPECT_FALSE(vfx.IsVfxAttachedToActor());
+    EXPECT_FALSE(vfx.mAttachedToBone) << "this game attaches no effect to a bone";
+    EXPECT_STREQ(mManager->m_CorvelActorEntities[0].mActorName, "Banker");
+
+    const float previousRate = KRELL::Clocks::Dispatcher::GetSimRate();
+    KRELL::Clocks::Dispatcher::SetSimRate(0.5f);
+    mManager->Process();
+    EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.x, 3.0f) << "half way after 0.5 s";
+    mManager->Process();
+    EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.x, 5.0f);
+    EXPECT_EQ(vfx.mPyraInstance.GetFlags() & cPyraInstance::kFlagSwitchOn, 0u) << "stopped at 1 s";
+    mManager->Process();
+    mManager->Process();
+    mManager->Process();
+    KRELL::Clocks::Dispatcher::SetSimRate(previousRate);
+    EXPECT_FALSE(mManager->IsIGCRunning());
+    EXPECT_EQ(mManager->m_CreationInterface.mVfxStates[0], QV::Corvel::CorvelCreationInterface::kElementUnused);
 }
 
 TEST_F(CorvelManagerTest, CommandReferencesSplitInPlaceAndNeverReadPast) {

@@ -1,0 +1,69 @@
+// Plays one node's transform channels of an "ANIM" asset onto a matrix the caller owns. It keeps no clock:
+// the caller passes the time since the animation started, and what happens past the end is what the
+// curves' infinity rules give.
+#pragma once
+#include <string>
+
+#include "foundation/maths/matrix.h"
+#include "foundation/maths/time.h"
+
+class AnimAssetClient;
+class animCurve;
+
+class SimpleAnimPlayer {
+public:
+    enum EChannelAnimationType { OVERWRITE = 0, APPEND = 1 };
+
+    struct TransformChannel {
+        animCurve* m_translateXCurve = nullptr;
+        animCurve* m_translateYCurve = nullptr;
+        animCurve* m_translateZCurve = nullptr;
+        animCurve* m_rotateXCurve = nullptr;
+        animCurve* m_rotateYCurve = nullptr;
+        animCurve* m_rotateZCurve = nullptr;
+        cMatrix* m_myTransform = nullptr;
+        cMatrix m_baseTransform{};
+        EChannelAnimationType m_animationType = OVERWRITE;
+        // The six curves in suffix order: translate x, y, z, rotate x, y, z.
+        [[nodiscard]] animCurve* Curve(int i) const;
+    };
+
+    static constexpr float kNoStart = 100000.0f;
+    static constexpr const char* kTransformSuffixes[6] = {".translateX", ".translateY", ".translateZ",
+                                                          ".rotateX",    ".rotateY",    ".rotateZ"};
+
+    virtual ~SimpleAnimPlayer() = default;
+
+    // False when one is attached already, for a null client or name, or an unloaded client.
+    bool AttachAnimation(AnimAssetClient* client, const char* name);
+    void DetachAnimation() { Reset(); }
+    // No channels, no times; the client and base name stay.
+    void Reset();
+    // Binds the six transform curves of the node to target; false (unbound) when one is missing.
+    bool AddTransformAnimation(cMatrix* target, EChannelAnimationType type);
+    void RebaseTransformAnimation(const cMatrix& m);
+    void ResetAnimation();
+    [[nodiscard]] float GetAnimDuration() const { return m_animDuration; }
+    [[nodiscard]] float GetAnimStartTime() const { return m_animStartTime; }
+    // Writes the bound channels at start + time; loops = whole durations passed. False (nothing written)
+    // without an animation or with a zero duration.
+    bool Evaluate(float time, long& loops);
+    // The same with the clock's ticks as seconds.
+    bool Evaluate(const cTime& time, long& loops) {
+        return Evaluate(static_cast<float>(time.mTicks) * 0.00033333333f, loops);
+    }
+    [[nodiscard]] bool HasTransformChannel() const { return m_haveTransformChannel; }
+    [[nodiscard]] const TransformChannel& GetTransformChannel() const { return m_TransformChannel; }
+
+private:
+    void WidenTimes(const animCurve& curve);
+
+    AnimAssetClient* m_myAssetClient = nullptr;
+    std::string m_animationChannelBaseName;
+    bool m_haveValidClient = false;
+    float m_animStartTime = kNoStart;
+    float m_animEndTime = -kNoStart;
+    float m_animDuration = 0.0f;
+    TransformChannel m_TransformChannel;
+    bool m_haveTransformChannel = false;
+};
