@@ -225,8 +225,8 @@ std::uint32_t GeneralAllocator::TopSize() const {
 void GeneralAllocator::SetTop(Chunk* chunk) {
     mpTopChunk = chunk;
     if (HasTop()) {
-        SetForward(chunk, chunk);
-        SetBackward(chunk, chunk);
+        chunk->mpNextChunk = ChunkLink(chunk);
+        chunk->mpPrevChunk = chunk->mpNextChunk;
     }
     if (!mbHighFenceInternallyDisabled) {
         mpHighFence = HasTop() ? reinterpret_cast<std::byte*>(chunk) + ChunkSize(chunk) / 2 : nullptr;
@@ -289,8 +289,43 @@ void GeneralAllocator::ConsolidateFastBins() {
 
 // ---- allocation -----------------------------------------------------------------------------------
 
+// A small request met without a search: the newest chunk of its fast bin, or the front chunk of its
+// small bin when that passes the fence.
+inline GeneralAllocator::Chunk* GeneralAllocator::TakeCachedChunk(std::uint32_t chunkSize, bool high) {
+    if (!high && chunkSize <= FastBinLimit()) {
+        Chunk*& head = mpFastBinArray[FastBinIndex(chunkSize)];
+        if (Chunk* chunk = head) {
+            head = DecodeLink(chunk->mpNextChunk);
+            chunk->mnSize &= ~(kFastBinMark | kInternalMark);
+            return chunk;
+        }
+    }
+    const unsigned index = BinIndex(chunkSize);
+    Chunk* bin = BinAt(index);
+    Chunk* chunk = Forward(bin);
+    if (chunk != bin) {
+        const std::uint32_t size = ChunkSize(chunk);
+        if (PassesFence(chunk, size, high)) {
+            SetPrevInUse(At(chunk, size));
+            Unlink(chunk);
+            UncountBinned(index, chunk);
+            return chunk;
+        }
+    }
+    return nullptr;
+}
+
 void* GeneralAllocator::Malloc(std::size_t size, unsigned flags) {
     LockScope lock(*this);
+    // Most requests are met at once; only the rest pay for a whole pass (which looks here first too).
+    if (size < kSmallLimit && (flags & kAllocFlagTopFirst) == 0) {
+        const std::uint32_t chunkSize = RequestToChunkSize(static_cast<std::uint32_t>(size));
+        if (chunkSize < kSmallLimit) {
+            if (Chunk* chunk = TakeCachedChunk(chunkSize, (flags & kAllocFlagHigh) != 0)) {
+                return ChunkToMem(chunk);
+            }
+        }
+    }
     return MallocInternal(size, flags);
 }
 
@@ -371,22 +406,8 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
     for (;;) {
         const bool topFirst = (flags & kAllocFlagTopFirst) != 0;
         if (!topFirst) {
-            if (!high && chunkSize <= FastBinLimit()) {
-                Chunk*& head = mpFastBinArray[FastBinIndex(chunkSize)];
-                if (Chunk* chunk = head) {
-                    head = DecodeLink(chunk->mpNextChunk);
-                    chunk->mnSize &= ~(kFastBinMark | kInternalMark);
-                    return chunk;
-                }
-            }
             if (small) {
-                const unsigned index = BinIndex(chunkSize);
-                Chunk* bin = BinAt(index);
-                Chunk* chunk = Forward(bin);
-                if (chunk != bin && PassesFence(chunk, ChunkSize(chunk), high)) {
-                    SetPrevInUse(At(chunk, ChunkSize(chunk)));
-                    Unlink(chunk);
-                    UncountBinned(index, chunk);
+                if (Chunk* chunk = TakeCachedChunk(chunkSize, high)) {
                     return chunk;
                 }
             } else if (HaveFastChunks()) {
@@ -493,7 +514,7 @@ void GeneralAllocator::FreeInternal(void* block) {
     if (size <= FastBinLimit() && PassesFence(chunk, size, false)) {
         mnMaxFastBinChunkSize |= 1u;
         Chunk*& head = mpFastBinArray[FastBinIndex(size)];
-        chunk->mpNextChunk = EncodeLink(head);
+        chunk->mpNextChunk = head != nullptr ? ChunkLink(head) : 0;
         head = chunk;
         chunk->mnSize |= kFastBinMark | kInternalMark;
         return;

@@ -175,10 +175,13 @@ private:
     class LockScope;
 
     // Links and bins.
-    [[nodiscard]] std::uint32_t EncodeLink(const Chunk* chunk) const;
-    [[nodiscard]] Chunk* DecodeLink(std::uint32_t link) const;
-    [[nodiscard]] Chunk* Forward(const Chunk* chunk) const { return DecodeLink(chunk->mpNextChunk); }
-    [[nodiscard]] Chunk* Backward(const Chunk* chunk) const { return DecodeLink(chunk->mpPrevChunk); }
+    [[nodiscard]] std::uintptr_t BinLinkBase() const;
+    [[nodiscard]] std::uint32_t EncodeLink(const Chunk* chunk) const;  // any chunk or pseudo-chunk, or null
+    [[nodiscard]] std::uint32_t ChunkLink(const Chunk* chunk) const;   // a chunk of a core
+    [[nodiscard]] Chunk* DecodeLink(std::uint32_t link) const;         // any link; 0 gives null
+    [[nodiscard]] Chunk* ListLinkTarget(std::uint32_t link) const;     // a link that is not 0
+    [[nodiscard]] Chunk* Forward(const Chunk* chunk) const { return ListLinkTarget(chunk->mpNextChunk); }
+    [[nodiscard]] Chunk* Backward(const Chunk* chunk) const { return ListLinkTarget(chunk->mpPrevChunk); }
     void SetForward(Chunk* chunk, const Chunk* to) { chunk->mpNextChunk = EncodeLink(to); }
     void SetBackward(Chunk* chunk, const Chunk* to) { chunk->mpPrevChunk = EncodeLink(to); }
     [[nodiscard]] Chunk* BinAt(unsigned index);
@@ -214,6 +217,7 @@ private:
 
     // Allocation and release, under the lock.
     void* MallocInternal(std::size_t size, unsigned flags);
+    [[nodiscard]] Chunk* TakeCachedChunk(std::uint32_t chunkSize, bool high);
     Chunk* MallocPass(std::uint32_t chunkSize, unsigned& flags);
     Chunk* SplitFront(Chunk* chunk, std::uint32_t size, std::uint32_t chunkSize);
     void FreeInternal(void* block);

@@ -30,8 +30,9 @@ inline constexpr std::uint32_t kBlockOffset = 8;  // a block starts this far int
 // Requests beyond this cannot be held by a chunk header (sizes are 31 bits) with room for alignment.
 inline constexpr std::size_t kMaxRequest = 0x7FFF0000u;
 inline constexpr std::size_t kMaxAlignment = 0x01000000u;
-// Links below the reserved page name a bin of the heap object: this value plus the bin index.
+// Links below the reserved page name a bin of the heap object: this value plus its byte offset.
 inline constexpr std::uint32_t kBinLinkBase = 0x800;
+static_assert(kBinLinkBase + 8 * 128 < Host::kReservedPage, "bin links must stay below the reserved page");
 // Where the first chunk of a core starts: past its CoreBlock, on an 8-byte boundary.
 inline constexpr std::uint32_t kCoreHeaderBytes = (sizeof(GeneralAllocator::CoreBlock) + 7) & ~7u;
 inline constexpr std::uint32_t kMinCoreSize = kCoreHeaderBytes + kMinChunkSize + kFencepostBytes;
@@ -110,52 +111,62 @@ namespace QV::Allocator {
 // ---- links and bins: inline, as every allocation and release walks them ----------------------------
 
 // A link is an offset into the console region, or for a bin's pseudo-chunk inside the heap object (which
-// may live outside the region) kBinLinkBase plus its distance from the bin array in 8-byte steps, or 0.
-// Both forms are a base plus a scaled link, chosen without a branch.
-inline std::uint32_t GeneralAllocator::EncodeLink(const Chunk* chunk) const {
+// may live outside the region) kBinLinkBase plus its distance in bytes from the bin array's pseudo-chunk
+// base, or 0 (the end of a fast bin). Links of the circular lists are never 0, and decode to a base
+// chosen without a branch plus the link.
+inline std::uintptr_t GeneralAllocator::BinLinkBase() const {
     using namespace general_allocator_internal;
+    return reinterpret_cast<std::uintptr_t>(mpBinArray) - 8 - kBinLinkBase;
+}
+
+inline std::uint32_t GeneralAllocator::EncodeLink(const Chunk* chunk) const {
     const auto address = reinterpret_cast<std::uintptr_t>(chunk);
     const std::uintptr_t inRegion = address - reinterpret_cast<std::uintptr_t>(mpRegionBase);
-    const std::uintptr_t bins = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8;
-    const std::uintptr_t inBins = kBinLinkBase + ((address - bins) >> 3);
-    const std::uintptr_t link = inRegion < Host::kRegionSize ? inRegion : inBins;
+    const std::uintptr_t link = inRegion < Host::kRegionSize ? inRegion : address - BinLinkBase();
     return static_cast<std::uint32_t>(link & (0 - static_cast<std::uintptr_t>(chunk != nullptr)));
 }
 
+// A chunk of a core, which lies in the region.
+inline std::uint32_t GeneralAllocator::ChunkLink(const Chunk* chunk) const {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(chunk) -
+                                      reinterpret_cast<std::uintptr_t>(mpRegionBase));
+}
+
+inline GeneralAllocator::Chunk* GeneralAllocator::ListLinkTarget(std::uint32_t link) const {
+    const std::uintptr_t base =
+        link < Host::kReservedPage ? BinLinkBase() : reinterpret_cast<std::uintptr_t>(mpRegionBase);
+    return reinterpret_cast<Chunk*>(base + link);
+}
+
 inline GeneralAllocator::Chunk* GeneralAllocator::DecodeLink(std::uint32_t link) const {
-    using namespace general_allocator_internal;
-    const bool bin = link < Host::kReservedPage;
-    const std::uintptr_t binBase = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8 - std::uintptr_t{kBinLinkBase} * 8;
-    const std::uintptr_t base = bin ? binBase : reinterpret_cast<std::uintptr_t>(mpRegionBase);
-    const std::uintptr_t address = base + (std::uintptr_t{link} << (bin ? 3 : 0));
-    return reinterpret_cast<Chunk*>(address & (0 - static_cast<std::uintptr_t>(link != 0)));
+    return link != 0 ? ListLinkTarget(link) : nullptr;
 }
 
 inline GeneralAllocator::Chunk* GeneralAllocator::BinAt(unsigned index) {
     return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(&mpBinArray[2 * index]) - 8);
 }
 
+// The neighbours take over the chunk's own links as they stand.
 inline void GeneralAllocator::Unlink(Chunk* chunk) {
     Chunk* forward = Forward(chunk);
     Chunk* backward = Backward(chunk);
-    SetBackward(forward, backward);
-    SetForward(backward, forward);
+    forward->mpPrevChunk = chunk->mpPrevChunk;
+    backward->mpNextChunk = chunk->mpNextChunk;
+}
+
+// The chunk before the position already names the position, so no link is made but the new chunk's.
+inline void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
+    const std::uint32_t before = position->mpPrevChunk;
+    Chunk* previous = ListLinkTarget(before);
+    const std::uint32_t link = ChunkLink(chunk);
+    chunk->mpNextChunk = previous->mpNextChunk;
+    chunk->mpPrevChunk = before;
+    previous->mpNextChunk = link;
+    position->mpPrevChunk = link;
 }
 
 inline void GeneralAllocator::InsertBack(Chunk* bin, Chunk* chunk) {
-    Chunk* last = Backward(bin);
-    SetForward(chunk, bin);
-    SetBackward(chunk, last);
-    SetForward(last, chunk);
-    SetBackward(bin, chunk);
-}
-
-inline void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
-    Chunk* before = Backward(position);
-    SetForward(chunk, position);
-    SetBackward(chunk, before);
-    SetForward(before, chunk);
-    SetBackward(position, chunk);
+    InsertBefore(bin, chunk);
 }
 
 inline void GeneralAllocator::MarkBin(unsigned index) {
@@ -206,19 +217,20 @@ inline bool GeneralAllocator::BinMayPassFence(unsigned index, bool high) const {
 }
 
 // Holds the heap's mutex for a scope (nothing when thread safety is off). The mutex is captured, so that
-// switching thread safety off inside the scope still unlocks what was locked.
+// switching thread safety off inside the scope still unlocks what was locked; and as the scope itself
+// took it, the release skips the check that the caller holds it.
 class GeneralAllocator::LockScope {
 public:
     explicit LockScope(GeneralAllocator& heap) : mHeap(heap), mMutex(heap.mpMutex) {
         if (mMutex != nullptr) {
-            OSLockMutex(mMutex);
+            mMutex->lock.lock();
             ++mHeap.mnLockDepth;
         }
     }
     ~LockScope() {
         if (mMutex != nullptr) {
             --mHeap.mnLockDepth;
-            OSUnlockMutex(mMutex);
+            mMutex->lock.unlock();
         }
     }
     LockScope(const LockScope&) = delete;
