@@ -62,13 +62,10 @@ void GeneralAllocator::ResetBins() {
     for (std::uint32_t& word : mBinBitmap) {
         word = 0;
     }
-    for (unsigned i = 0; i < kBinCount; ++i) {
-        mBinBelowTop[i] = 0;
-        mBinAboveTop[i] = 0;
-    }
     mpTopChunk = mpInitialTopChunk;
     mpLastRemainderChunk = nullptr;
     mpHighFence = nullptr;
+    RebuildSideLists();
 }
 
 bool GeneralAllocator::Init(void* core, std::size_t coreSize, bool shouldFree, bool shouldTrim,
@@ -187,32 +184,77 @@ void GeneralAllocator::SetAutoHeapValidation(HeapValidationLevel level, unsigned
 
 // ---- links and bins ------------------------------------------------------------------------------
 
-// Small sizes go to the back of their bin; large bins stay in ascending size order from the front.
+// Small sizes go to the back of their bin; large bins stay in ascending size order from the front, a
+// chunk going in front of the first chunk not smaller than it when it is not larger than the front
+// chunk, else behind the last chunk not larger than it. The walk to that place starts from whichever
+// end of the bin the sizes there suggest is nearer. While there is a top, the chunk also joins its side
+// list in front of the first chunk of its side that follows it in the bin.
 void GeneralAllocator::PlaceInBin(Chunk* chunk, std::uint32_t size) {
     const unsigned index = BinIndex(size);
     Chunk* bin = BinAt(index);
-    if (size < kSmallLimit) {
+    const bool above = IsAboveTop(chunk);
+    Chunk* const sideHead = SideHead(index, above);
+    Chunk* sideAfter = sideHead;
+    Chunk* front = Forward(bin);
+    if (size < kSmallLimit || front == bin) {
         InsertBack(bin, chunk);
+    } else if (const std::uint32_t frontSize = ChunkSize(front); size <= frontSize) {
+        InsertBefore(front, chunk);
+        sideAfter = SideForward(sideHead);
     } else {
-        Chunk* front = Forward(bin);
-        if (front == bin || size <= ChunkSize(front)) {
-            InsertBefore(front, chunk);
-        } else {
+        Chunk* back = Backward(bin);
+        const std::uint32_t backSize = ChunkSize(back);
+        if (size >= backSize) {
+            InsertBack(bin, chunk);
+        } else if (size - frontSize <= backSize - size) {
+            // Forward: the last chunk of the side passed is the one to follow.
+            Chunk* sideBefore = sideHead;
             Chunk* position = front;
-            while (position != bin && ChunkSize(position) <= size) {
+            while (ChunkSize(position) <= size) {
+                sideBefore = IsAboveTop(position) == above ? position : sideBefore;
                 position = Forward(position);
             }
             InsertBefore(position, chunk);
+            sideAfter = SideForward(sideBefore);
+        } else {
+            // Backward: the last chunk of the side passed is the one to precede.
+            Chunk* position = back;
+            Chunk* after = bin;
+            while (ChunkSize(position) > size) {
+                sideAfter = IsAboveTop(position) == above ? position : sideAfter;
+                after = position;
+                position = Backward(position);
+            }
+            InsertBefore(after, chunk);
         }
     }
+    if (HasTop() && index >= kFirstSideBin) {
+        SideInsertBefore(sideAfter, chunk);
+    } else {
+        ClearSide(chunk, size);
+    }
     MarkBin(index);
-    CountBinned(index, chunk);
 }
 
-void GeneralAllocator::ForgetBinSides() {
+void GeneralAllocator::RebuildSideLists() {
     for (unsigned i = 0; i < kBinCount; ++i) {
-        mBinBelowTop[i] = kUnknownBinSide;
-        mBinAboveTop[i] = kUnknownBinSide;
+        for (const bool above : {false, true}) {
+            Chunk* head = SideHead(i, above);
+            const auto link = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(head) - SideLinkBase());
+            SideOf(head).mnForward = link;
+            SideOf(head).mnBackward = link;
+        }
+    }
+    const bool sides = HasTop();
+    for (unsigned i = kFirstSideBin; i < kBinCount; ++i) {
+        Chunk* bin = BinAt(i);
+        for (Chunk* chunk = Forward(bin); chunk != bin; chunk = Forward(chunk)) {
+            if (sides) {
+                SideInsertBefore(SideHead(i, IsAboveTop(chunk)), chunk);
+            } else {
+                SideOf(chunk).mnForward = 0;
+            }
+        }
     }
 }
 
@@ -225,8 +267,9 @@ std::uint32_t GeneralAllocator::TopSize() const {
 void GeneralAllocator::SetTop(Chunk* chunk) {
     mpTopChunk = chunk;
     if (HasTop()) {
-        SetForward(chunk, chunk);
-        SetBackward(chunk, chunk);
+        chunk->mpNextChunk = ChunkLink(chunk);
+        chunk->mpPrevChunk = chunk->mpNextChunk;
+        ClearSide(chunk, ChunkSize(chunk));
     }
     if (!mbHighFenceInternallyDisabled) {
         mpHighFence = HasTop() ? reinterpret_cast<std::byte*>(chunk) + ChunkSize(chunk) / 2 : nullptr;
@@ -289,8 +332,42 @@ void GeneralAllocator::ConsolidateFastBins() {
 
 // ---- allocation -----------------------------------------------------------------------------------
 
+// A small request met without a search: the newest chunk of its fast bin, or the front chunk of its
+// small bin when that passes the fence.
+inline GeneralAllocator::Chunk* GeneralAllocator::TakeCachedChunk(std::uint32_t chunkSize, bool high) {
+    if (!high && chunkSize <= FastBinLimit()) {
+        Chunk*& head = mpFastBinArray[FastBinIndex(chunkSize)];
+        if (Chunk* chunk = head) {
+            head = DecodeLink(chunk->mpNextChunk);
+            chunk->mnSize &= ~(kFastBinMark | kInternalMark);
+            return chunk;
+        }
+    }
+    const unsigned index = BinIndex(chunkSize);
+    Chunk* bin = BinAt(index);
+    Chunk* chunk = Forward(bin);
+    if (chunk != bin) {
+        const std::uint32_t size = ChunkSize(chunk);
+        if (PassesFence(chunk, size, high)) {
+            SetPrevInUse(At(chunk, size));
+            Unlink(chunk);
+            return chunk;
+        }
+    }
+    return nullptr;
+}
+
 void* GeneralAllocator::Malloc(std::size_t size, unsigned flags) {
     LockScope lock(*this);
+    // Most requests are met at once; only the rest pay for a whole pass (which looks here first too).
+    if (size < kSmallLimit && (flags & kAllocFlagTopFirst) == 0) {
+        const std::uint32_t chunkSize = RequestToChunkSize(static_cast<std::uint32_t>(size));
+        if (chunkSize < kSmallLimit) {
+            if (Chunk* chunk = TakeCachedChunk(chunkSize, (flags & kAllocFlagHigh) != 0)) {
+                return ChunkToMem(chunk);
+            }
+        }
+    }
     return MallocInternal(size, flags);
 }
 
@@ -371,22 +448,8 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
     for (;;) {
         const bool topFirst = (flags & kAllocFlagTopFirst) != 0;
         if (!topFirst) {
-            if (!high && chunkSize <= FastBinLimit()) {
-                Chunk*& head = mpFastBinArray[FastBinIndex(chunkSize)];
-                if (Chunk* chunk = head) {
-                    head = DecodeLink(chunk->mpNextChunk);
-                    chunk->mnSize &= ~(kFastBinMark | kInternalMark);
-                    return chunk;
-                }
-            }
             if (small) {
-                const unsigned index = BinIndex(chunkSize);
-                Chunk* bin = BinAt(index);
-                Chunk* chunk = Forward(bin);
-                if (chunk != bin && PassesFence(chunk, ChunkSize(chunk), high)) {
-                    SetPrevInUse(At(chunk, ChunkSize(chunk)));
-                    Unlink(chunk);
-                    UncountBinned(index, chunk);
+                if (Chunk* chunk = TakeCachedChunk(chunkSize, high)) {
                     return chunk;
                 }
             } else if (HaveFastChunks()) {
@@ -411,41 +474,37 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
                     PlaceInBin(chunk, size);
                 }
                 const unsigned index = BinIndex(chunkSize);
-                if (!small && BinMayPassFence(index, high)) {
-                    Chunk* bin = BinAt(index);
-                    for (Chunk* chunk = Forward(bin); chunk != bin; chunk = Forward(chunk)) {
-                        const std::uint32_t size = ChunkSize(chunk);
-                        if (size >= chunkSize && PassesFence(chunk, size, high)) {
-                            Unlink(chunk);
-                            UncountBinned(index, chunk);
-                            return SplitFront(chunk, size, chunkSize);
-                        }
-                    }
+                if (Chunk* chunk = small ? nullptr : FirstFitInBin(index, chunkSize, high)) {
+                    const std::uint32_t size = ChunkSize(chunk);
+                    Unlink(chunk);
+                    return SplitFront(chunk, size, chunkSize);
                 }
                 for (unsigned i = NextMarkedBin(index + 1); i < kBinCount; i = NextMarkedBin(i + 1)) {
                     Chunk* bin = BinAt(i);
-                    if (Forward(bin) == bin) {
+                    Chunk* chunk = Forward(bin);
+                    if (chunk == bin) {
                         UnmarkBin(i);
-                        SetBinSides(i, 0, 0);
                         continue;
                     }
-                    if (!BinMayPassFence(i, high)) {
-                        continue;
-                    }
-                    std::uint32_t walked = 0;
-                    for (Chunk* chunk = Forward(bin); chunk != bin; chunk = Forward(chunk)) {
-                        const std::uint32_t size = ChunkSize(chunk);
-                        if (PassesFence(chunk, size, high)) {
-                            Unlink(chunk);
-                            UncountBinned(i, chunk);
-                            return SplitFront(chunk, size, chunkSize);
+                    // Every chunk here is large enough: the first that passes the fence is the first
+                    // of its side.
+                    if (SidesDecideFence()) {
+                        Chunk* head = SideHead(i, high);
+                        chunk = SideForward(head);
+                        if (chunk == head) {
+                            continue;
                         }
-                        ++walked;
+                    } else {
+                        while (chunk != bin && !PassesFence(chunk, ChunkSize(chunk), high)) {
+                            chunk = Forward(chunk);
+                        }
+                        if (chunk == bin) {
+                            continue;
+                        }
                     }
-                    // Every chunk failed the fence, so all lie on the other side of the top.
-                    if (mpHighFence != nullptr) {
-                        SetBinSides(i, high ? walked : 0, high ? 0 : walked);
-                    }
+                    const std::uint32_t size = ChunkSize(chunk);
+                    Unlink(chunk);
+                    return SplitFront(chunk, size, chunkSize);
                 }
             }
             if (HasTop() && TopSize() >= chunkSize + kMinChunkSize) {
@@ -463,6 +522,27 @@ GeneralAllocator::Chunk* GeneralAllocator::MallocPass(std::uint32_t chunkSize, u
     }
 }
 
+// The first chunk of a large bin, in its order, that holds chunkSize bytes and passes the fence, or null.
+GeneralAllocator::Chunk* GeneralAllocator::FirstFitInBin(unsigned index, std::uint32_t chunkSize, bool high) {
+    if (!SidesDecideFence()) {
+        Chunk* bin = BinAt(index);
+        for (Chunk* chunk = Forward(bin); chunk != bin; chunk = Forward(chunk)) {
+            const std::uint32_t size = ChunkSize(chunk);
+            if (size >= chunkSize && PassesFence(chunk, size, high)) {
+                return chunk;
+            }
+        }
+        return nullptr;
+    }
+    Chunk* head = SideHead(index, high);
+    for (Chunk* chunk = SideForward(head); chunk != head; chunk = SideForward(chunk)) {
+        if (ChunkSize(chunk) >= chunkSize) {
+            return chunk;
+        }
+    }
+    return nullptr;
+}
+
 // Takes chunkSize bytes from the start of an unlinked free chunk; a remainder of 16 bytes or more goes
 // to the back of the unsorted list.
 GeneralAllocator::Chunk* GeneralAllocator::SplitFront(Chunk* chunk, std::uint32_t size, std::uint32_t chunkSize) {
@@ -475,7 +555,7 @@ GeneralAllocator::Chunk* GeneralAllocator::SplitFront(Chunk* chunk, std::uint32_
     const std::uint32_t rest = size - chunkSize;
     remainder->mnSize = rest | kPrevInUse;
     At(remainder, rest)->mnPriorSize = rest;
-    InsertBack(UnsortedList(), remainder);
+    InsertUnsorted(remainder);
     if (chunkSize < kSmallLimit) {
         mpLastRemainderChunk = remainder;
     }
@@ -493,7 +573,7 @@ void GeneralAllocator::FreeInternal(void* block) {
     if (size <= FastBinLimit() && PassesFence(chunk, size, false)) {
         mnMaxFastBinChunkSize |= 1u;
         Chunk*& head = mpFastBinArray[FastBinIndex(size)];
-        chunk->mpNextChunk = EncodeLink(head);
+        chunk->mpNextChunk = head != nullptr ? ChunkLink(head) : 0;
         head = chunk;
         chunk->mnSize |= kFastBinMark | kInternalMark;
         return;
@@ -528,7 +608,7 @@ void GeneralAllocator::ReleaseChunk(Chunk* chunk, bool mayTrim) {
     if (chunk == mpTopChunk || nextWasTop) {
         SetTop(chunk);
     } else {
-        InsertBack(UnsortedList(), chunk);
+        InsertUnsorted(chunk);
     }
     if (mayTrim && size >= kTrimCheckSize && size >= mnTrimThreshold) {
         const Chunk* after = At(chunk, size);

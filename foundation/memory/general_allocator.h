@@ -175,29 +175,48 @@ private:
     class LockScope;
 
     // Links and bins.
-    [[nodiscard]] std::uint32_t EncodeLink(const Chunk* chunk) const;
-    [[nodiscard]] Chunk* DecodeLink(std::uint32_t link) const;
-    [[nodiscard]] Chunk* Forward(const Chunk* chunk) const { return DecodeLink(chunk->mpNextChunk); }
-    [[nodiscard]] Chunk* Backward(const Chunk* chunk) const { return DecodeLink(chunk->mpPrevChunk); }
+    [[nodiscard]] std::uintptr_t BinLinkBase() const;
+    [[nodiscard]] std::uint32_t EncodeLink(const Chunk* chunk) const;  // any chunk or pseudo-chunk, or null
+    [[nodiscard]] std::uint32_t ChunkLink(const Chunk* chunk) const;   // a chunk of a core
+    [[nodiscard]] Chunk* DecodeLink(std::uint32_t link) const;         // any link; 0 gives null
+    [[nodiscard]] Chunk* ListLinkTarget(std::uint32_t link) const;     // a link that is not 0
+    [[nodiscard]] Chunk* Forward(const Chunk* chunk) const { return ListLinkTarget(chunk->mpNextChunk); }
+    [[nodiscard]] Chunk* Backward(const Chunk* chunk) const { return ListLinkTarget(chunk->mpPrevChunk); }
     void SetForward(Chunk* chunk, const Chunk* to) { chunk->mpNextChunk = EncodeLink(to); }
     void SetBackward(Chunk* chunk, const Chunk* to) { chunk->mpPrevChunk = EncodeLink(to); }
     [[nodiscard]] Chunk* BinAt(unsigned index);
     [[nodiscard]] Chunk* UnsortedList() { return BinAt(1); }
-    void Unlink(Chunk* chunk);
+    void Unlink(Chunk* chunk);  // from whichever list holds it
     void InsertBack(Chunk* bin, Chunk* chunk);
     void InsertBefore(Chunk* position, Chunk* chunk);
+    void InsertUnsorted(Chunk* chunk);  // at the back of the unsorted list
     void PlaceInBin(Chunk* chunk, std::uint32_t size);
     void MarkBin(unsigned index);
     [[nodiscard]] bool IsBinMarked(unsigned index) const;
     [[nodiscard]] unsigned NextMarkedBin(unsigned from) const;  // the bin count when none is marked
     void UnmarkBin(unsigned index);
-    // Per-bin counts of free chunks below and above the top, upper bounds that let a search skip a bin
-    // whose chunks all lie on the wrong side of the fence.
-    void CountBinned(unsigned index, const Chunk* chunk);
-    void UncountBinned(unsigned index, const Chunk* chunk);
-    void SetBinSides(unsigned index, std::uint32_t below, std::uint32_t above);
-    void ForgetBinSides();
-    [[nodiscard]] bool BinMayPassFence(unsigned index, bool high) const;
+
+    // Side lists. While there is a top, each bin from 3 up also threads its chunks into two more lists,
+    // those below the top and those above it, each in the bin's own order. The fence lies inside the
+    // top, so a binned chunk's side decides its fence test, and a search reads the first chunk of the
+    // side it needs instead of walking past the chunks the fence rules out. The links live in the free
+    // chunk's body (bytes 16 to 23, which every chunk of 24 bytes or more has), encoded like the bin
+    // links but with the heads in their own array; a forward side link of 0 marks a chunk of 24 bytes
+    // or more that is in no side list (in the unsorted list, the top, or a bin while there is no top).
+    struct SideLinks;
+    [[nodiscard]] static SideLinks& SideOf(const Chunk* chunk);
+    [[nodiscard]] Chunk* SideHead(unsigned index, bool above);
+    [[nodiscard]] std::uintptr_t SideLinkBase() const;
+    [[nodiscard]] Chunk* SideLinkTarget(std::uint32_t link) const;
+    [[nodiscard]] Chunk* SideForward(const Chunk* chunk) const;
+    [[nodiscard]] bool IsAboveTop(const Chunk* chunk) const { return chunk > mpTopChunk; }
+    // Whether a binned chunk's side gives its fence test: there is a top and the fence is its middle.
+    [[nodiscard]] bool SidesDecideFence() const { return HasTop() && !mbHighFenceInternallyDisabled; }
+    void SideInsertBefore(Chunk* position, Chunk* chunk);
+    void SideUnlink(Chunk* chunk);
+    static void ClearSide(Chunk* chunk, std::uint32_t size);
+    // Threads every binned chunk into the side lists of the current top (or of none).
+    void RebuildSideLists();
 
     // Top and fence.
     [[nodiscard]] bool HasTop() const { return mpTopChunk != mpInitialTopChunk; }
@@ -214,6 +233,8 @@ private:
 
     // Allocation and release, under the lock.
     void* MallocInternal(std::size_t size, unsigned flags);
+    [[nodiscard]] Chunk* TakeCachedChunk(std::uint32_t chunkSize, bool high);
+    [[nodiscard]] Chunk* FirstFitInBin(unsigned index, std::uint32_t chunkSize, bool high);
     Chunk* MallocPass(std::uint32_t chunkSize, unsigned& flags);
     Chunk* SplitFront(Chunk* chunk, std::uint32_t size, std::uint32_t chunkSize);
     void FreeInternal(void* block);
@@ -250,8 +271,9 @@ private:
     Chunk* mpFastBinArray[10] = {};
     std::uint32_t mpBinArray[256] = {};  // bin i: backward link 2i, forward link 2i + 1
     std::uint32_t mBinBitmap[4] = {};
-    std::uint32_t mBinBelowTop[128] = {};
-    std::uint32_t mBinAboveTop[128] = {};
+    // Side list heads: list 2i + (0 below the top, 1 above it) of bin i, backward link 2k and forward
+    // link 2k + 1 for list k.
+    alignas(8) std::uint32_t mSideLinkArray[512] = {};
     Chunk* mpTopChunk = nullptr;
     Chunk* mpLastRemainderChunk = nullptr;
     CoreBlock mHeadCoreBlock;

@@ -105,10 +105,10 @@ bool GeneralAllocator::AddCoreLocked(void* core, std::size_t size, bool shouldFr
     fencepost->mnSize = 8;  // the chunk before it is free
     At(fencepost, 8)->mnSize = 8 | kPrevInUse;
     if (HasTop()) {
-        InsertBack(UnsortedList(), mpTopChunk);
+        InsertUnsorted(mpTopChunk);
     }
     SetTop(first);
-    ForgetBinSides();  // a new top: every binned chunk may now lie on the other side of it
+    RebuildSideLists();  // a new top: binned chunks may now lie on its other side
     return true;
 }
 
@@ -239,7 +239,7 @@ void GeneralAllocator::FindAndSetNewTopChunk() {
         Unlink(best);
         SetTop(best);
     }
-    ForgetBinSides();  // a new top, or none
+    RebuildSideLists();  // a new top, or none
 }
 
 bool GeneralAllocator::Shutdown() {
@@ -327,7 +327,7 @@ void* GeneralAllocator::MallocAlignedInternal(std::size_t size, std::size_t alig
             if (nextWasTop) {
                 SetTop(tail);
             } else {
-                InsertBack(UnsortedList(), tail);
+                InsertUnsorted(tail);
             }
         }
     }
@@ -422,7 +422,7 @@ GeneralAllocator::Chunk* GeneralAllocator::CarveFromFree(Chunk* chunk, std::uint
         Chunk* tail = At(block, chunkSize);
         tail->mnSize = trail | kPrevInUse;
         At(tail, trail)->mnPriorSize = trail;
-        InsertBack(UnsortedList(), tail);
+        InsertUnsorted(tail);
     } else {
         SetPrevInUse(At(block, chunkSize));
     }
@@ -430,7 +430,7 @@ GeneralAllocator::Chunk* GeneralAllocator::CarveFromFree(Chunk* chunk, std::uint
         if (wasTop) {
             SetTop(chunk);
         } else {
-            InsertBack(UnsortedList(), chunk);
+            InsertUnsorted(chunk);
         }
     } else if (wasTop) {
         SetTop(mpInitialTopChunk);

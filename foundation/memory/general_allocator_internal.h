@@ -30,13 +30,16 @@ inline constexpr std::uint32_t kBlockOffset = 8;  // a block starts this far int
 // Requests beyond this cannot be held by a chunk header (sizes are 31 bits) with room for alignment.
 inline constexpr std::size_t kMaxRequest = 0x7FFF0000u;
 inline constexpr std::size_t kMaxAlignment = 0x01000000u;
-// Links below the reserved page name a bin of the heap object: this value plus the bin index.
+// Links below the reserved page name a bin of the heap object: this value plus its byte offset.
 inline constexpr std::uint32_t kBinLinkBase = 0x800;
+// Bin links reach 8 x 128 bytes past it, side-list head links 8 x 256.
+static_assert(kBinLinkBase + 8 * 256 <= Host::kReservedPage, "head links must stay below the reserved page");
 // Where the first chunk of a core starts: past its CoreBlock, on an 8-byte boundary.
 inline constexpr std::uint32_t kCoreHeaderBytes = (sizeof(GeneralAllocator::CoreBlock) + 7) & ~7u;
 inline constexpr std::uint32_t kMinCoreSize = kCoreHeaderBytes + kMinChunkSize + kFencepostBytes;
-// A bin side count after the top has moved elsewhere: nothing is known, so the bin is searched.
-inline constexpr std::uint32_t kUnknownBinSide = 0x40000000u;
+// The smallest chunk with room for side links after its list links, and the first bin of such chunks.
+inline constexpr std::uint32_t kMinSideChunkSize = 24;
+inline constexpr unsigned kFirstSideBin = 3;
 
 [[nodiscard]] inline constexpr std::uint32_t RoundUp(std::uint32_t value, std::uint32_t to) {
     return (value + to - 1) / to * to;
@@ -110,52 +113,121 @@ namespace QV::Allocator {
 // ---- links and bins: inline, as every allocation and release walks them ----------------------------
 
 // A link is an offset into the console region, or for a bin's pseudo-chunk inside the heap object (which
-// may live outside the region) kBinLinkBase plus its distance from the bin array in 8-byte steps, or 0.
-// Both forms are a base plus a scaled link, chosen without a branch.
-inline std::uint32_t GeneralAllocator::EncodeLink(const Chunk* chunk) const {
+// may live outside the region) kBinLinkBase plus its distance in bytes from the bin array's pseudo-chunk
+// base, or 0 (the end of a fast bin). Links of the circular lists are never 0, and decode to a base
+// chosen without a branch plus the link.
+inline std::uintptr_t GeneralAllocator::BinLinkBase() const {
     using namespace general_allocator_internal;
+    return reinterpret_cast<std::uintptr_t>(mpBinArray) - 8 - kBinLinkBase;
+}
+
+inline std::uint32_t GeneralAllocator::EncodeLink(const Chunk* chunk) const {
     const auto address = reinterpret_cast<std::uintptr_t>(chunk);
     const std::uintptr_t inRegion = address - reinterpret_cast<std::uintptr_t>(mpRegionBase);
-    const std::uintptr_t bins = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8;
-    const std::uintptr_t inBins = kBinLinkBase + ((address - bins) >> 3);
-    const std::uintptr_t link = inRegion < Host::kRegionSize ? inRegion : inBins;
+    const std::uintptr_t link = inRegion < Host::kRegionSize ? inRegion : address - BinLinkBase();
     return static_cast<std::uint32_t>(link & (0 - static_cast<std::uintptr_t>(chunk != nullptr)));
 }
 
+// A chunk of a core, which lies in the region.
+inline std::uint32_t GeneralAllocator::ChunkLink(const Chunk* chunk) const {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(chunk) -
+                                      reinterpret_cast<std::uintptr_t>(mpRegionBase));
+}
+
+inline GeneralAllocator::Chunk* GeneralAllocator::ListLinkTarget(std::uint32_t link) const {
+    const std::uintptr_t base =
+        link < Host::kReservedPage ? BinLinkBase() : reinterpret_cast<std::uintptr_t>(mpRegionBase);
+    return reinterpret_cast<Chunk*>(base + link);
+}
+
 inline GeneralAllocator::Chunk* GeneralAllocator::DecodeLink(std::uint32_t link) const {
-    using namespace general_allocator_internal;
-    const bool bin = link < Host::kReservedPage;
-    const std::uintptr_t binBase = reinterpret_cast<std::uintptr_t>(mpBinArray) - 8 - std::uintptr_t{kBinLinkBase} * 8;
-    const std::uintptr_t base = bin ? binBase : reinterpret_cast<std::uintptr_t>(mpRegionBase);
-    const std::uintptr_t address = base + (std::uintptr_t{link} << (bin ? 3 : 0));
-    return reinterpret_cast<Chunk*>(address & (0 - static_cast<std::uintptr_t>(link != 0)));
+    return link != 0 ? ListLinkTarget(link) : nullptr;
 }
 
 inline GeneralAllocator::Chunk* GeneralAllocator::BinAt(unsigned index) {
     return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(&mpBinArray[2 * index]) - 8);
 }
 
+struct GeneralAllocator::SideLinks {
+    std::uint32_t mnBackward;
+    std::uint32_t mnForward;
+};
+
+inline GeneralAllocator::SideLinks& GeneralAllocator::SideOf(const Chunk* chunk) {
+    return *reinterpret_cast<SideLinks*>(reinterpret_cast<std::uintptr_t>(chunk) + 16);
+}
+inline std::uintptr_t GeneralAllocator::SideLinkBase() const {
+    using namespace general_allocator_internal;
+    return reinterpret_cast<std::uintptr_t>(mSideLinkArray) - 16 - kBinLinkBase;
+}
+inline GeneralAllocator::Chunk* GeneralAllocator::SideHead(unsigned index, bool above) {
+    const unsigned list = 2 * index + (above ? 1u : 0u);
+    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(&mSideLinkArray[2 * list]) - 16);
+}
+inline GeneralAllocator::Chunk* GeneralAllocator::SideLinkTarget(std::uint32_t link) const {
+    const std::uintptr_t base =
+        link < Host::kReservedPage ? SideLinkBase() : reinterpret_cast<std::uintptr_t>(mpRegionBase);
+    return reinterpret_cast<Chunk*>(base + link);
+}
+inline GeneralAllocator::Chunk* GeneralAllocator::SideForward(const Chunk* chunk) const {
+    return SideLinkTarget(SideOf(chunk).mnForward);
+}
+// Before a chunk or a head (at the back of that list); the chunk before the position already names it.
+inline void GeneralAllocator::SideInsertBefore(Chunk* position, Chunk* chunk) {
+    SideLinks& after = SideOf(position);
+    SideLinks& before = SideOf(SideLinkTarget(after.mnBackward));
+    SideLinks& links = SideOf(chunk);
+    const std::uint32_t link = ChunkLink(chunk);
+    links.mnForward = before.mnForward;
+    links.mnBackward = after.mnBackward;
+    after.mnBackward = link;
+    before.mnForward = link;
+}
+inline void GeneralAllocator::SideUnlink(Chunk* chunk) {
+    SideLinks& links = SideOf(chunk);
+    SideOf(SideLinkTarget(links.mnForward)).mnBackward = links.mnBackward;
+    SideOf(SideLinkTarget(links.mnBackward)).mnForward = links.mnForward;
+    links.mnForward = 0;
+}
+// A chunk of 16 bytes has no side links: its bytes from 16 on are the next chunk's.
+inline void GeneralAllocator::ClearSide(Chunk* chunk, std::uint32_t size) {
+    using namespace general_allocator_internal;
+    if (size >= kMinSideChunkSize) {
+        SideOf(chunk).mnForward = 0;
+    }
+}
+
+// The neighbours take over the chunk's own links as they stand.
 inline void GeneralAllocator::Unlink(Chunk* chunk) {
+    using namespace general_allocator_internal;
     Chunk* forward = Forward(chunk);
     Chunk* backward = Backward(chunk);
-    SetBackward(forward, backward);
-    SetForward(backward, forward);
+    forward->mpPrevChunk = chunk->mpPrevChunk;
+    backward->mpNextChunk = chunk->mpNextChunk;
+    if (ChunkSize(chunk) >= kMinSideChunkSize && SideOf(chunk).mnForward != 0) {
+        SideUnlink(chunk);
+    }
+}
+
+// The chunk before the position already names the position, so no link is made but the new chunk's.
+inline void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
+    const std::uint32_t before = position->mpPrevChunk;
+    Chunk* previous = ListLinkTarget(before);
+    const std::uint32_t link = ChunkLink(chunk);
+    chunk->mpNextChunk = previous->mpNextChunk;
+    chunk->mpPrevChunk = before;
+    previous->mpNextChunk = link;
+    position->mpPrevChunk = link;
 }
 
 inline void GeneralAllocator::InsertBack(Chunk* bin, Chunk* chunk) {
-    Chunk* last = Backward(bin);
-    SetForward(chunk, bin);
-    SetBackward(chunk, last);
-    SetForward(last, chunk);
-    SetBackward(bin, chunk);
+    InsertBefore(bin, chunk);
 }
 
-inline void GeneralAllocator::InsertBefore(Chunk* position, Chunk* chunk) {
-    Chunk* before = Backward(position);
-    SetForward(chunk, position);
-    SetBackward(chunk, before);
-    SetForward(before, chunk);
-    SetBackward(position, chunk);
+inline void GeneralAllocator::InsertUnsorted(Chunk* chunk) {
+    using namespace general_allocator_internal;
+    InsertBefore(UnsortedList(), chunk);
+    ClearSide(chunk, ChunkSize(chunk));
 }
 
 inline void GeneralAllocator::MarkBin(unsigned index) {
@@ -183,42 +255,21 @@ inline void GeneralAllocator::UnmarkBin(unsigned index) {
     mBinBitmap[index >> 5] &= ~(1u << (index & 31));
 }
 
-// With a top, a chunk below it passes the fence of ordinary requests and fails that of high ones, and a
-// chunk above it the reverse (the fence lies inside the top, and no free chunk touches the top). The
-// counts are only kept while there is a top; a new top forgets them.
-inline void GeneralAllocator::CountBinned(unsigned index, const Chunk* chunk) {
-    if (HasTop()) {
-        ++(chunk < mpTopChunk ? mBinBelowTop : mBinAboveTop)[index];
-    }
-}
-inline void GeneralAllocator::UncountBinned(unsigned index, const Chunk* chunk) {
-    if (HasTop()) {
-        std::uint32_t& count = (chunk < mpTopChunk ? mBinBelowTop : mBinAboveTop)[index];
-        count -= count != 0 ? 1 : 0;
-    }
-}
-inline void GeneralAllocator::SetBinSides(unsigned index, std::uint32_t below, std::uint32_t above) {
-    mBinBelowTop[index] = below;
-    mBinAboveTop[index] = above;
-}
-inline bool GeneralAllocator::BinMayPassFence(unsigned index, bool high) const {
-    return mpHighFence == nullptr || (high ? mBinAboveTop : mBinBelowTop)[index] != 0;
-}
-
 // Holds the heap's mutex for a scope (nothing when thread safety is off). The mutex is captured, so that
-// switching thread safety off inside the scope still unlocks what was locked.
+// switching thread safety off inside the scope still unlocks what was locked; and as the scope itself
+// took it, the release skips the check that the caller holds it.
 class GeneralAllocator::LockScope {
 public:
     explicit LockScope(GeneralAllocator& heap) : mHeap(heap), mMutex(heap.mpMutex) {
         if (mMutex != nullptr) {
-            OSLockMutex(mMutex);
+            mMutex->lock.lock();
             ++mHeap.mnLockDepth;
         }
     }
     ~LockScope() {
         if (mMutex != nullptr) {
             --mHeap.mnLockDepth;
-            OSUnlockMutex(mMutex);
+            mMutex->lock.unlock();
         }
     }
     LockScope(const LockScope&) = delete;

@@ -16,5 +16,6 @@ list(APPEND FOUNDATION_TESTS
     tests/memory_game_heap_test.cpp
     tests/memory_general_heap_test.cpp
     tests/memory_graphics_heap_test.cpp
+    tests/memory_heap_placement_test.cpp
     tests/memory_heap_report_test.cpp
     tests/memory_heap_trace_test.cpp)

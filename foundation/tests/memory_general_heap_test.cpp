@@ -2,6 +2,7 @@
 // cores, trimming, shutdown and aligned allocation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -93,6 +94,54 @@ TEST_F(GeneralHeap, ARequestThatFailsOnItsSideOfTheFenceIsServedFromTheOtherSide
     void* again = mHeap.Malloc(half - 64, Heap::kAllocFlagHigh);
     EXPECT_NE(again, nullptr);
     ExpectSound();
+}
+
+// A large bin keeps ascending sizes; a chunk goes in front when it is not larger than the front chunk,
+// else behind the last chunk not larger than it, whichever end the walk to that place starts from; the
+// side lists follow the same order (the check walks them). Each chunk sits between guards, on the low or
+// the high side of the top; the bin of 640 to 703 bytes is used.
+TEST(GeneralHeapBins, ALargeBinKeepsItsOrderWhicheverEndItIsWalkedFrom) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> sizes;  // chunk sizes; the last one is freed after the others are binned
+        const char* sides;                 // L: low memory, H: high memory
+        std::vector<int> order;            // expected bin order, as indices into sizes
+    };
+    const Case cases[] = {
+        {"equal to the front: in front", {656, 672, 656}, "LLL", {2, 0, 1}},
+        {"smaller than the front: in front", {656, 672, 648}, "LLL", {2, 0, 1}},
+        {"nearer the front: behind its equals", {640, 656, 656, 696, 656}, "LLLLL", {0, 1, 2, 4, 3}},
+        {"nearer the back: behind its equals", {640, 688, 688, 696, 688}, "LLLLL", {0, 1, 2, 4, 3}},
+        {"not smaller than the back: behind it", {640, 672, 672}, "LLL", {0, 1, 2}},
+        {"both sides, walked from the back", {640, 688, 688, 696, 688}, "LHLHL", {0, 1, 2, 4, 3}},
+        {"both sides, walked from the front", {640, 656, 656, 696, 656}, "HLHLH", {0, 1, 2, 4, 3}},
+    };
+    memory_test_support::ArenaCores cores;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Heap heap(cores.Take(kCoreSize), kCoreSize);
+        heap.SetOption(Heap::kOptionEnableSystemAlloc, 0);
+        std::vector<void*> blocks;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const unsigned flags = c.sides[i] == 'H' ? unsigned{Heap::kAllocFlagHigh} : 0u;
+            blocks.push_back(heap.Malloc(c.sizes[i] - 8, flags));
+            ASSERT_EQ(heap.GetBlockSize(blocks.back()), c.sizes[i]);
+            (void)heap.Malloc(100, flags);  // a guard, so that nothing merges
+        }
+        // Freed chunks wait in the unsorted list until a large request files them, in the order freed.
+        for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+            heap.Free(blocks[i]);
+        (void)heap.Malloc(2000);
+        heap.Free(blocks.back());
+        (void)heap.Malloc(2000);
+        std::vector<int> order;
+        for (const Chunk* chunk : Access::BinChunks(heap, Access::BinIndex(640))) {
+            const auto found = std::find(blocks.begin(), blocks.end(), reinterpret_cast<const std::byte*>(chunk) + 8);
+            order.push_back(found == blocks.end() ? -1 : static_cast<int>(found - blocks.begin()));
+        }
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(Access::Check(heap), "");
+    }
 }
 
 TEST_F(GeneralHeap, FastBinsCanBeSwitchedOffAndLimited) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/memory/general_allocator.h"
 #include "foundation/memory/general_allocator_internal.h"
@@ -47,6 +48,14 @@ struct GeneralAllocatorTestAccess {
     static const std::byte* Fence(Heap& heap) { return heap.mpHighFence; }
     static std::uint32_t FastLimitWord(Heap& heap) { return heap.mnMaxFastBinChunkSize; }
     static const Chunk* FastBinHead(Heap& heap, unsigned index) { return heap.mpFastBinArray[index]; }
+    // A bin's chunks, front to back.
+    static std::vector<const Chunk*> BinChunks(Heap& heap, unsigned index) {
+        std::vector<const Chunk*> chunks;
+        Chunk* bin = heap.BinAt(index);
+        for (Chunk* c = heap.Forward(bin); c != bin && chunks.size() < 100000; c = heap.Forward(c))
+            chunks.push_back(c);
+        return chunks;
+    }
     static bool InUnsortedList(Heap& heap, const Chunk* chunk) {
         Chunk* bin = heap.BinAt(1);
         for (Chunk* c = heap.Forward(bin); c != bin; c = heap.Forward(c)) {
@@ -54,6 +63,44 @@ struct GeneralAllocatorTestAccess {
                 return true;
         }
         return false;
+    }
+
+    // With a top, a bin's side lists hold exactly its chunks below and above the top, each list in the
+    // bin's order; without one, no chunk is in a side list.
+    template <typename Fail>
+    static void CheckSideLists(Heap& heap, unsigned index, Fail&& fail) {
+        Chunk* bin = heap.BinAt(index);
+        for (const bool above : {false, true}) {
+            Chunk* head = heap.SideHead(index, above);
+            auto nextOfSide = [&](Chunk* from) {
+                while (from != bin && (!heap.HasTop() || heap.IsAboveTop(from) != above))
+                    from = heap.Forward(from);
+                return from;
+            };
+            Chunk* expected = nextOfSide(heap.Forward(bin));
+            int guard = 0;
+            for (Chunk* c = heap.SideForward(head); c != head; c = heap.SideForward(c)) {
+                if (++guard > 1000000) {
+                    fail("side list does not end");
+                    return;
+                }
+                if (heap.SideLinkTarget(Heap::SideOf(heap.SideForward(c)).mnBackward) != c)
+                    fail("broken side links");
+                if (c != expected) {
+                    fail("side list is not its bin's chunks of that side in order");
+                    return;
+                }
+                expected = nextOfSide(heap.Forward(expected));
+            }
+            if (expected != bin)
+                fail("binned chunk missing from its side list");
+        }
+        if (!heap.HasTop()) {
+            for (Chunk* c = heap.Forward(bin); c != bin; c = heap.Forward(c)) {
+                if (Heap::SideOf(c).mnForward != 0)
+                    fail("side list without a top");
+            }
+        }
     }
 
     // Every inconsistency found, as text (empty when the heap is sound).
@@ -155,10 +202,7 @@ struct GeneralAllocatorTestAccess {
             Chunk* bin = heap.BinAt(i);
             std::uint32_t previous = 0;
             int guard = 0;
-            std::uint32_t below = 0;
-            std::uint32_t above = 0;
             for (Chunk* c = heap.Forward(bin); c != bin; c = heap.Forward(c)) {
-                ++(c < top ? below : above);
                 if (++guard > 1000000) {
                     fail("list does not end");
                     break;
@@ -176,10 +220,17 @@ struct GeneralAllocatorTestAccess {
                         fail("non-empty bin without its bitmap bit");
                 }
             }
-            // A search skips a bin by its side counts: they may be high, never low.
-            if (top != nullptr && i >= 2 && (heap.mBinBelowTop[i] < below || heap.mBinAboveTop[i] < above))
-                fail("a bin's side counts are below its chunks on that side of the top");
+            if (i >= 3)
+                CheckSideLists(heap, i, fail);
         }
+        // Chunks outside the bins are in no side list.
+        Chunk* unsorted = heap.BinAt(1);
+        for (Chunk* c = heap.Forward(unsorted); c != unsorted; c = heap.Forward(c)) {
+            if (Size(c) >= 24 && Heap::SideOf(c).mnForward != 0)
+                fail("unsorted chunk in a side list");
+        }
+        if (top != nullptr && Size(top) >= 24 && Heap::SideOf(top).mnForward != 0)
+            fail("top in a side list");
         for (const auto& [chunk, count] : listed) {
             if (count != 1)
                 fail("chunk listed twice");
