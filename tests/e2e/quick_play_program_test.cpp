@@ -270,8 +270,14 @@ std::string ReadRecord(const std::filesystem::path& path) {
 }
 
 TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayTheGameThroughTheRotationsMiniGamesWhateverTheLoadsTake) {
-    const std::filesystem::path records =
-        std::filesystem::temp_directory_path() / ("quick_play_records_" + std::to_string(::getpid()));
+    // A death test's child may be a fresh run of this program: the folder is handed down by name.
+    constexpr const char* kRecordsVariable = "VANTOR_QUICK_PLAY_RECORDS";
+    if (std::getenv(kRecordsVariable) == nullptr) {
+        const std::filesystem::path mine =
+            std::filesystem::temp_directory_path() / ("quick_play_records_" + std::to_string(::getpid()));
+        ::setenv(kRecordsVariable, mine.c_str(), 1);
+    }
+    const std::filesystem::path records = std::getenv(kRecordsVariable);
     std::filesystem::create_directories(records);
     EXPECT_EXIT(PlayQuickGame(0, records / "quick.txt"), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(PlayQuickGame(20000, records / "slow.txt"), testing::ExitedWithCode(0), "");
