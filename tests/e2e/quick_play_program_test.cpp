@@ -3,10 +3,12 @@
 // round's get-ready screen comes up over the board and its Start begins the round, the table's dice are
 // thrown, the round's mini-game is the one the profile's rotation names, played through the mini-game
 // manager to its results, its places become the dice-pick order the podium shows, the counters are dealt
-// and the presenter walks them, and the leaderboard's Continue ends the round. Chosen moments of the
-// first round are compared with golden pictures.
+// and the presenter walks them, and the leaderboard's Continue ends the round, until the game ends. The
+// game is played twice, the second time pausing while streams load so that loads take fewer passes: both
+// runs match the same golden pictures and leave the same record of the game.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "foundation/maths/rand_table.h"
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
@@ -36,6 +39,7 @@
 #include "game/play/minigame_engine.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/quickplay/qp_game_state.h"
+#include "game/rules/random/random_channels.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
@@ -63,7 +67,6 @@ using program_run_support::Check;
 using program_run_support::Idle;
 using program_run_support::MatchFrame;
 using program_run_support::Pass;
-using program_run_support::RunUntil;
 
 // What the set-up screens leave in the profile for this game: four computer seats on the main board,
 // a SuperQuick game with its mini-games.
@@ -112,8 +115,56 @@ bool RunningGameIs(std::int32_t game) {
            std::string(typeid(*running).name()).find(std::string("cMiniGame") + kNames[game]) != std::string::npos;
 }
 
+// How long a run pauses in each pass that waits on a stream: none lets the program take many passes over a
+// load, a long pause few.
+int gLoadPauseMicros = 0;
+
+bool WaitUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        Pass();
+        std::this_thread::sleep_for(std::chrono::microseconds(gLoadPauseMicros));
+    }
+    return done();
+}
+
+// What a run leaves of the game: each change of the rules' state with the positions of the rules' random
+// channels and of the mini-games' table, each mini-game's places, and at the end every seat's wealth and
+// counters; two runs of one seed must leave the same.
+class GameRecord {
+public:
+    void Note(const Vant::cVNQPGameState& state) {
+        if (static_cast<std::int32_t>(state.GetCurrentState()) == mLastState) {
+            return;
+        }
+        mLastState = static_cast<std::int32_t>(state.GetCurrentState());
+        mText << "state " << mLastState << " table " << RandTablePos;
+        for (const eRandChannels channel : {RAND_DICE, RAND_DEALER, RAND_SIM, RAND_CLIENT, RAND_SCENE, RAND_MINIGAME}) {
+            mText << ' ' << g_RandomNumberChannelManager.GetSeed(channel);
+        }
+        mText << '\n';
+    }
+    void Places(const std::uint8_t* places) {
+        mText << "places " << int{places[0]} << int{places[1]} << int{places[2]} << int{places[3]} << '\n';
+    }
+    void End(Vant::cVNQPGameState& state) {
+        for (std::uint32_t seat = 0; seat < 4; ++seat) {
+            const Vant::cVNPlayerState* player = state.GetPlayer(seat);
+            mText << "seat " << seat << " wealth " << player->CalcTotalWealth() << " counters";
+            for (std::int32_t i = 0; i < player->m_iDieValue && i < 40; ++i) {
+                mText << ' ' << player->m_aiCounterPositions[i];
+            }
+            mText << '\n';
+        }
+    }
+    void Write(const std::filesystem::path& path) const { std::ofstream(path) << mText.str(); }
+
+private:
+    std::ostringstream mText;
+    std::int32_t mLastState = -1;
+};
+
 // Plays the running mini-game through the manager, the screens pressed for the computer players; true when
-// it reached its results.
+// it reached its results. The golden picture, when named, is of its play a little after it has begun.
 bool PlayMiniGame(const char* golden) {
     Vant::MiniGameScreenPresser presser;
     bool shown = golden == nullptr;
@@ -130,14 +181,16 @@ bool PlayMiniGame(const char* golden) {
         results = results || (loaded && game->meMiniGameFrameworkState == eMiniGameFrameworkState_WaitForExit);
         Pass(loaded ? presser.Buttons(*game) : 0);
         if (!loaded) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(gLoadPauseMicros));
         }
     }
     return results && gMiniGameManager.CurrentGame() == nullptr;
 }
 
-// Plays the game; ends the process with the result.
-[[noreturn]] void PlayQuickGame() {
+// Plays the game, pausing as given while streams load, and writes its record; ends the process with the
+// result.
+[[noreturn]] void PlayQuickGame(int loadPauseMicros, const std::filesystem::path& recordPath) {
+    gLoadPauseMicros = loadPauseMicros;
     if (!program_run_support::StartGame(SetUpQuickPlay) || !program_run_support::LeaveFlyBy()) {
         std::_Exit(1);
     }
@@ -146,53 +199,51 @@ bool PlayMiniGame(const char* golden) {
         std::fprintf(stderr, "FAILED: no quick-play game\n");
         std::_Exit(1);
     }
+    GameRecord record;
 
     // The round's get-ready screen, from the quick-play rules' stream, over the board.
-    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage); }), "the round screen");
+    Check(WaitUntil([] { return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage); }), "the round screen");
     Idle(30);
     MatchFrame("quick_round_board");  // the round screen is not drawn over the board yet
     Check(state->GetCurrentState() == Vant::eVNQP_BeginRound, "the round waits for its Start");
     Check(AcceptRoundStart(), "the round screen's Start");
-    Check(RunUntil([state] { return state->GetCurrentState() == Vant::eVNQP_RollDice; }), "the table's dice");
+    Check(WaitUntil([state] { return state->GetCurrentState() == Vant::eVNQP_RollDice; }), "the table's dice");
     Check(!VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage), "the round screen gone");
 
     // The rotation's game, launched through the manager and played to its results.
-    Check(RunUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the round's mini-game");
+    Check(WaitUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the round's mini-game");
     Check(RunningGameIs(kRotation[0]), "the rotation's first game, GoToJail");
     Check(gVantor.m_State == Vantor::MINIGAMES, "the game module in its mini-game state");
-    // No picture of its play, nor of the podium its places fill: its layout draws on the rules' random
-    // numbers, which the board also draws on for as many passes as the game's streams take to load on the
-    // disc's thread. The mini-game program's tests picture each game from a seed.
-    Check(PlayMiniGame(nullptr), "GoToJail played to its results");
+    Check(PlayMiniGame("quick_play_minigame"), "GoToJail played to its results");
     Check(gMiniGameManager.CurrentGame() == nullptr, "the manager let the game go");
 
     // Its places are the dice-pick order: the seat in place k picks k-th.
-    Check(RunUntil([state] { return state->GetCurrentState() == Vant::eVNQP_PodiumResults; }), "the podium's state");
+    Check(WaitUntil([state] { return state->GetCurrentState() == Vant::eVNQP_PodiumResults; }), "the podium's state");
     const std::uint8_t* places = gMiniGameManager.GetManager().mau8ResultIndicesForPlayer;
+    record.Places(places);
     for (std::int32_t seat = 0; seat < 4; ++seat) {
         Check(places[seat] < 4 && state->m_iDicePickOrder[places[seat]] == seat,
               "seat " + std::to_string(seat) + " picks in its mini-game place");
     }
     Check(gVantor.m_State == Vantor::IN_GAME, "back on the board");
-    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFePodium::kPackage); }), "the podium");
+    Check(WaitUntil([] { return VantorFEng::IsPackagePushed(cFePodium::kPackage); }), "the podium");
     Idle(20);
+    MatchFrame("quick_play_podium");
     // The podium done, the seats pick their dice in that order, their counters are dealt and the presenter
-    // walks them; the leaderboard's Continue ends the round. The next rounds play the same way, each ending
-    // in the rotation's next game. Three rounds are played: in some runs a later round's chest card starts
-    // a roll-off whose question to a computer seat is never answered, and the game stands still there.
-    constexpr std::size_t kRoundsPlayed = 3;
+    // walks them; the leaderboard's Continue ends the round. The later rounds play the same way, each
+    // ending in the rotation's next game, until the game's last round.
     std::vector<std::int32_t> played = {kRotation[0]};
+    const std::int32_t rounds = state->GetNumRoundsInGame();
     bool dealt = false;
-    for (int pass = 0; pass < 20 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
+    for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
+        record.Note(*state);
         dealt = dealt || state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
         if (gMiniGameManager.CurrentGame() != nullptr) {
             const std::int32_t next = kRotation[played.size() % 12];
             Check(RunningGameIs(next), "round " + std::to_string(played.size() + 1) + ": the rotation's game");
             played.push_back(next);
             Check(PlayMiniGame(nullptr), "round " + std::to_string(played.size()) + ": its mini-game's results");
-            if (played.size() == kRoundsPlayed) {
-                break;
-            }
+            record.Places(places);
             continue;
         }
         if (pass % 20 == 10) {
@@ -201,15 +252,39 @@ bool PlayMiniGame(const char* golden) {
         }
         Pass();
     }
+    record.Note(*state);
+    record.End(*state);
+    record.Write(recordPath);
     Check(dealt, "counters dealt and walked");
-    Check(played.size() == kRoundsPlayed,
-          std::to_string(played.size()) + " mini-games in " + std::to_string(kRoundsPlayed) + " rounds");
-    Check(RunUntil([] { return gVantor.m_State == Vantor::IN_GAME; }), "back on the board after the third");
+    Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
+    Check(static_cast<std::int32_t>(played.size()) == rounds,
+          std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");
     program_run_support::Finish();
 }
 
-TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayRoundsEndingInTheRotationsMiniGamesThroughTheManager) {
-    EXPECT_EXIT(PlayQuickGame(), testing::ExitedWithCode(0), "");
+std::string ReadRecord(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(QuickPlayProgramDeathTest, FourComputerSeatsPlayTheGameThroughTheRotationsMiniGamesWhateverTheLoadsTake) {
+    // A death test's child may be a fresh run of this program: the folder is handed down by name.
+    constexpr const char* kRecordsVariable = "VANTOR_QUICK_PLAY_RECORDS";
+    if (std::getenv(kRecordsVariable) == nullptr) {
+        const std::filesystem::path mine =
+            std::filesystem::temp_directory_path() / ("quick_play_records_" + std::to_string(::getpid()));
+        ::setenv(kRecordsVariable, mine.c_str(), 1);
+    }
+    const std::filesystem::path records = std::getenv(kRecordsVariable);
+    std::filesystem::create_directories(records);
+    EXPECT_EXIT(PlayQuickGame(0, records / "quick.txt"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(PlayQuickGame(20000, records / "slow.txt"), testing::ExitedWithCode(0), "");
+    const std::string quick = ReadRecord(records / "quick.txt");
+    EXPECT_FALSE(quick.empty());
+    EXPECT_EQ(quick, ReadRecord(records / "slow.txt"));
+    std::filesystem::remove_all(records);
 }
 
 }  // namespace

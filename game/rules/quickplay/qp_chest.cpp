@@ -30,6 +30,16 @@ const cVNPropertyTile* First(const cVNVantor& set) {
     return set.m_ppaProperties[0];
 }
 
+// The roll-off's notices are one-button questions: the message box holds the game until the addressed
+// seat closes one, and only a person can. A computer seat is not asked, as the message box leaves these
+// messages unshown for a computer seat.
+void AskRollOffSeat(iBoardSceneServices* board, cVNPlayerState* seat, std::uint32_t message, std::uint32_t numParams,
+                    const Locale::Param* const* params) {
+    if (board != nullptr && seat != nullptr && seat->GetPlayerType() == ePT_Human) {
+        board->DisplayChoicePopup(seat, message, "OK", nullptr, numParams, params);
+    }
+}
+
 }  // namespace qp_chest_detail
 
 using namespace qp_chest_detail;
@@ -214,11 +224,8 @@ void cVNQPSimulator::BeginRollForLowestPriority(std::int32_t count, const std::i
             board->ChangeToOverheadCamera(true, false, -1);
         }
     }
-    if (board != nullptr) {
-        board->DisplayChoicePopup(Seat(0),
-                                  reroll ? eQPGM_ZevaderizOdiveNeedToReRoll : eQPGM_ZevaderizOdiveNeedToResolve, "OK",
-                                  nullptr, 0, nullptr);
-    }
+    AskRollOffSeat(board, Seat(0), reroll ? eQPGM_ZevaderizOdiveNeedToReRoll : eQPGM_ZevaderizOdiveNeedToResolve, 0,
+                   nullptr);
 }
 
 void cVNQPSimulator::StateRollForLowestPriority() {
@@ -285,8 +292,7 @@ void cVNQPSimulator::DiceRollFinishedLowestPriority(std::int32_t playerID, std::
         board->ResetDice();
         const Locale::StringParam name(Seat(info.lowestPriorityPlayer)->GetName());
         const Locale::Param* params[1] = {&name};
-        board->DisplayChoicePopup(Seat(info.lowestPriorityPlayer), eQPGM_ZevaderizOdivePlayerGotHighest, "OK", nullptr,
-                                  1, params);
+        AskRollOffSeat(board, Seat(info.lowestPriorityPlayer), eQPGM_ZevaderizOdivePlayerGotHighest, 1, params);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/rules/quickplay/qp_computer_game.h"
 
+#include "foundation/maths/rand_table.h"
 #include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/random/library_rand.h"
 #include "game/rules/random/random_channels.h"
@@ -11,6 +12,9 @@ namespace Vant {
 void SeedQuickPlayGame(std::int32_t seed) {
     g_RandomNumberChannelManager.SeedGame(seed);
     g_LibraryRandom.Seed(static_cast<std::uint32_t>(seed));
+    // The mini-games draw on the shared table of fractions, whose position the profile's defaults left at
+    // the wall clock's: from the seed, the rounds' games and so their places replay with the game.
+    RandTablePos = static_cast<std::uint32_t>(seed) & RandTableMask;
 }
 
 void cVNQPComputerGame::SetupSlot(cVantorProfile::QuickPlayGameSlot& slot, std::int32_t mode,

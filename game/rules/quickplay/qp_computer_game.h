@@ -18,7 +18,7 @@
 namespace Vant {
 
 // Seeds a game as the game module does: the dealer channel from the seed, the other channels from the
-// dealer channel, and the dealer's library generator from the seed.
+// dealer channel, the dealer's library generator and the mini-games' table position from the seed.
 void SeedQuickPlayGame(std::int32_t seed);
 
 class cVNQPComputerGame {

@@ -235,7 +235,9 @@ void cVNQPSimulator::StateFastFirstRound() {
             if (!CurrentTagPlaced()) {
                 break;
             }
-            if (board != nullptr) {
+            // The question holds the game until it is answered, which only a person does: a computer seat 0
+            // is not asked, and the round goes on as after a "yes".
+            if (board != nullptr && Seat(0)->GetPlayerType() == ePT_Human) {
                 board->DisplayChoicePopup(Seat(0), eQPGM_FirstRoundSpeedThingsUp, "YES", "NO", 0, nullptr);
             }
             m_eFirstRoundState = eFRS_BuyPropertiesQuickly;

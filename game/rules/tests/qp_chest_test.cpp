@@ -102,6 +102,39 @@ TEST(QuickPlayChest, TiedPoorestSeatsRollOffAndRerollEqualDice) {
     EXPECT_EQ(table.Take(3).at(0).type, static_cast<std::uint32_t>(Vant::eVNT_MultiSelectProperties));
 }
 
+// An open question holds the game until it is answered, and a computer seat never answers one: a roll-off
+// between computer seats runs to its winner without asking them.
+TEST(QuickPlayChest, ARollOffBetweenComputerSeatsAsksThemNothing) {
+    QPTable table;
+    table.world.scene.mQuestionsHold = true;
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        table.Seat(seat)->SetPlayerType(Vant::ePT_AI);
+    }
+    table.Give(0, {1, 3});
+    table.Give(1, {6, 8, 9});
+    table.state.SetState(Vant::eVNQP_ProcessBoard);
+    table.rules.mZevaderizOdiveRange[0] = 2;
+    table.rules.mZevaderizOdiveRange[1] = 2;
+    table.state.m_iCurrentProcessSquare = kChest;
+    EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), table.state.GetTile(kChest)));  // the card
+    EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), table.state.GetTile(kChest)));  // seats 2 and 3 tie
+    ASSERT_EQ(table.state.GetCurrentState(), Vant::eVNQP_RollForLowestPriority);
+    for (const std::int32_t seat : {2, 3}) {
+        table.sim.Update();
+        const std::vector<QPTable::Packet> asked = table.Take(seat);
+        ASSERT_EQ(asked.size(), 1u) << seat;
+        EXPECT_EQ(asked[0].type, static_cast<std::uint32_t>(Vant::eVNT_RollDiceForPriority));
+        table.Answer(seat, Vant::eVNT_Ready, sReady{static_cast<std::uint32_t>(seat)});
+        table.sim.Update();
+        const std::int32_t die = seat;
+        table.sim.DiceRollFinished(seat, 1, &die);
+    }
+    EXPECT_TRUE(table.world.scene.mChoices.empty());
+    EXPECT_EQ(table.state.GetCurrentState(), Vant::eVNQP_ProcessBoard);
+    EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), table.state.GetTile(kChest)));
+    EXPECT_EQ(table.state.GetZevaderizOdivePlayerIdx(), 3);
+}
+
 TEST(QuickPlayChest, LandslideSlidesTheCountersAheadOneSquareAndDropsTheLastOne) {
     QPTable table;
     table.Counters(0, {17, 25, 39});

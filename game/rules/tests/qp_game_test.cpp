@@ -21,6 +21,7 @@ struct Outcome {
 
 Outcome PlayComputerGame(std::int32_t mode, std::int32_t seed) {
     qp_test::QPWorld world;
+    world.scene.mQuestionsHold = true;  // nobody is there to answer one
     cVantorProfile::QuickPlayGameSlot& slot = world.save.mProfile.mQuickPlayGameSlots[mode];
     cVNQPComputerGame::SetupSlot(slot, mode, nullptr);
     cVNQPComputerGame game;

@@ -96,17 +96,24 @@ TEST(QuickPlayMiniGame, WithoutMiniGamesTheOrderIsDrawnAndSeatThreePicksLast) {
 }
 
 // Round 0 with the tutorial popups seen: the presenter stops on the first occupied square, and a "yes"
-// buys every occupied property in one movement, a "no" goes on with the ordinary walk.
+// buys every occupied property in one movement, a "no" goes on with the ordinary walk. A computer seat 0,
+// which would never answer the question holding the game, is not asked and the round goes on as after a
+// "yes".
 TEST(QuickPlayFastFirstRound, YesBuysEveryOccupiedPropertyNoResumesTheWalk) {
-    for (const std::int32_t answer : {0, 1}) {
+    constexpr std::int32_t kComputer = -1;
+    for (const std::int32_t answer : {0, 1, kComputer}) {
         SCOPED_TRACE(answer);
         QPTable table;
+        if (answer == kComputer) {
+            table.Seat(0)->SetPlayerType(Vant::ePT_AI);
+            table.world.scene.mQuestionsHold = true;
+        }
         cVantorProfile::ShownPopups& shown = table.world.save.mProfile.mMetaGame.mbfShownPopups;
         for (const std::uint32_t popup :
              {Vant::eQPGP_BuyProperty, Vant::eQPGP_CollectedStamp, Vant::eQPGP_TabAppears, Vant::eQPGP_VantorFormed}) {
             shown.SetShown(popup);
         }
-        table.world.scene.mChoiceAnswer = answer;
+        table.world.scene.mChoiceAnswer = answer == kComputer ? iBoardSceneServices::kNoChoice : answer;
         table.Counters(0, {3, 13});
         table.Counters(1, {9, 24});
         table.Counters(2, {16});
@@ -120,8 +127,8 @@ TEST(QuickPlayFastFirstRound, YesBuysEveryOccupiedPropertyNoResumesTheWalk) {
         }
         ASSERT_EQ(table.state.GetCurrentState(), Vant::eVNQP_PrepareMrVant);
         EXPECT_EQ(table.At(3)->m_pOwnedPlayer, table.Seat(0));
-        EXPECT_EQ(table.world.scene.mChoices.size(), 1u);
-        const bool all = answer == 0;
+        EXPECT_EQ(table.world.scene.mChoices.size(), answer == kComputer ? 0u : 1u);
+        const bool all = answer != 1;
         EXPECT_EQ(table.At(39)->m_pOwnedPlayer == table.Seat(3), all);
         EXPECT_EQ(table.At(16)->m_pOwnedPlayer == table.Seat(2), all);
         table.sim.Update();

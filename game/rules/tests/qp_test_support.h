@@ -67,7 +67,10 @@ public:
     void DisplayChoicePopup(Vant::cVNBasePlayer*, std::uint32_t message, const char*, const char*, std::uint32_t,
                             const Param* const*) override {
         mChoices.push_back(message);
+        mQuestionOpen = mQuestionOpen || mQuestionsHold;
     }
+    // As the message box: an open question holds the game until it is answered (nobody answers here).
+    bool IsPausedForMessage() const override { return mQuestionOpen; }
     std::int32_t GetChoicePopupResult() override { return mChoiceAnswer; }
     void TriggerCommentary(Vant::eVNEvent, std::uint32_t line, std::int32_t value) override {
         mCommentary.push_back({line, value});
@@ -112,6 +115,8 @@ public:
     std::vector<std::int32_t> mRemoved;
     std::int32_t mTransferEvents = 0;
     std::int32_t mChoiceAnswer = iBoardSceneServices::kNoChoice;
+    bool mQuestionsHold = false;
+    bool mQuestionOpen = false;
 };
 
 // The services a quick-play game needs, installed for the life of the object.

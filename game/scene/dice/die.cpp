@@ -240,6 +240,22 @@ std::int32_t cVNBoardDie::CalcResult() const {
     return 0;
 }
 
+std::int32_t cVNBoardDie::GetResult() const {
+    switch (m_State) {
+        case DIESTATE_ZOOMING:
+        case DIESTATE_SELECTION:
+            return m_Result;
+        case DIESTATE_FLYING_TO_SIDE:
+        case DIESTATE_FLYING_TO_PLAYER_CORNER:
+        case DIESTATE_AT_CORNER:
+        case DIESTATE_AT_CORNER_DEALING_TOKENS:
+        case DIESTATE_ROTATE_TO_VALUE:
+            return m_CornerResult;
+        default:
+            return CalcResult();
+    }
+}
+
 bool cVNBoardDie::IsRolling() {
     if (m_pEntity == nullptr || !m_pEntity->HasPhysics()) {
         return false;
@@ -292,7 +308,7 @@ void cVNBoardDie::Fly(std::int32_t player, const sRenderView& view) {
     m_PlayerCornerIndex = player;
     m_Target = Get2dProjectionVector(view, kRotateX, 0.0f, kZoomDepth);
     m_TargetLength = (m_pEntity->WorldMatrix().wa - m_Target).SquaredLength();
-    m_CornerResult = CalcResult();
+    m_CornerResult = GetResult();
     m_TargetRotationMatrix = CornerMatrix(m_CornerResult) * CameraFacing(view, m_Target);
     m_TargetScale = 1.0f;
     SetRenderState(DIESTATE_FLYING_TO_SIDE);
@@ -307,9 +323,9 @@ void cVNBoardDie::FlyToPlayerCorner(std::int32_t player, std::int32_t slot, cons
     m_PlayerCornerIndex = player;
     const ScreenPoint& p = (IsWide() ? kCorner16x9 : kCorner4x3)[player][slot];
     m_Target = Get2dProjectionVector(view, p.x, p.y, kCornerDepth);
+    m_CornerResult = GetResult();  // before the state changes: a die held for selection keeps its value
     SetRenderState(DIESTATE_FLYING_TO_PLAYER_CORNER);
     m_TargetLength = (m_pEntity->WorldMatrix().wa - m_Target).SquaredLength();
-    m_CornerResult = CalcResult();
     m_RestoreMatrix = m_pEntity->WorldMatrix();
     m_StartRotateTime = Now() + cTime(kZoomDuration);
     m_TargetRotationMatrix = WithTranslation(CornerMatrix(m_CornerResult) * ZoomFrame(view), m_Target);
@@ -497,7 +513,7 @@ bool cVNBoardDie::IsRolling(cVNBoardDie* dice, std::int32_t n) {
 
 void cVNBoardDie::GetResult(const cVNBoardDie* dice, std::int32_t* results, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
-        results[i] = dice[i].CalcResult();
+        results[i] = dice[i].GetResult();
     }
 }
 

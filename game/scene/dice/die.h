@@ -60,7 +60,9 @@ public:
     [[nodiscard]] bool IsRolling();
     // 1 to 6 for the face pointing up, 0 for none.
     [[nodiscard]] std::int32_t CalcResult() const;
-    [[nodiscard]] std::int32_t GetResult() const { return CalcResult(); }
+    // The die's value: its face up while it lies on the board; once lifted off, the value read then (a
+    // held die faces the camera, so no face need point up).
+    [[nodiscard]] std::int32_t GetResult() const;
 
     void Zoom(std::int32_t slot, const sRenderView& view);
     void Fly(std::int32_t player, const sRenderView& view);

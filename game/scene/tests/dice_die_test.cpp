@@ -218,6 +218,33 @@ TEST_F(DieTest, AZoomEndsOnlyOnceItsTimeHasPassed) {
     EXPECT_EQ(mEntities[0].mShadow, 0);
 }
 
+// A die lifted off the board faces the camera, whose view need not look straight down: it keeps the
+// value it was thrown to, held for selection, flown aside and at the corner, and a run of dice reads so.
+TEST_F(DieTest, ALiftedDieKeepsItsThrownValueWhicheverWayItFaces) {
+    mEntities[0].mWorld.BuildIdentity();  // showing 2
+    mEntities[1].mWorld.BuildRotateZ(kPi / 2.0f);
+    const std::int32_t thrown = mDice[1].CalcResult();
+    ASSERT_NE(thrown, 0);
+    cVNBoardDie::Zoom(mDice, mView, 2, 0);
+    for (const cVNBoardDie::eDieState state : {cVNBoardDie::DIESTATE_ZOOMING, cVNBoardDie::DIESTATE_SELECTION}) {
+        mDice[0].SetRenderState(state);
+        mDice[1].SetRenderState(state);
+        mEntities[0].mWorld.BuildRotateX(kPi / 4.0f);  // facing the camera: no face up
+        mEntities[1].mWorld.BuildRotateX(kPi / 4.0f);
+        ASSERT_EQ(mDice[0].CalcResult(), 0);
+        std::int32_t values[2] = {};
+        cVNBoardDie::GetResult(mDice, values, 2);
+        EXPECT_EQ(values[0], 2);
+        EXPECT_EQ(values[1], thrown);
+    }
+    mDice[0].Fly(1, mView);
+    EXPECT_EQ(mDice[0].m_CornerResult, 2);
+    EXPECT_EQ(mDice[0].GetResult(), 2);
+    mDice[1].FlyToPlayerCorner(3, 0, mView);
+    EXPECT_EQ(mDice[1].m_CornerResult, thrown);
+    EXPECT_EQ(mDice[1].GetResult(), thrown);
+}
+
 TEST_F(DieTest, CountingDownFromOneUsesTheDieUp) {
     mDice[0].SetRenderState(cVNBoardDie::DIESTATE_AT_CORNER_DEALING_TOKENS);
     mDice[0].m_PlayerCornerIndex = 1;
