@@ -188,6 +188,8 @@ TEST_F(SelectionActionTest, AComputersDieFliesAndTheActionEndsWhenItReachesTheCo
     first.m_pEntity = &one;
     second.m_pEntity = &two;
     first.m_State = second.m_State = cVNBoardDie::DIESTATE_SELECTION;
+    first.m_Result = 1;  // what the zoom read off their faces
+    second.m_Result = 2;
 
     gForcedDieSelection.pPlayerState = mPlayerState;
     gForcedDieSelection.mResult = 2;
