@@ -198,7 +198,7 @@ TEST(StartUpUnits, NameHashTablesHaveTheirSizesAndHashes) {
 
 TEST(StartUpUnits, ObjectsAreTheOnesFoundByTheirNames) {
     EXPECT_EQ(cPostOffice::GetMailboxByName("qrtaudio"), &QRTAudioManager::smMailbox);
-    EXPECT_EQ(cPostOffice::GetMailboxByName("AudioMixer"), &gMixerMailbox);
+    EXPECT_EQ(cPostOffice::GetMailboxByName("AudioMixer"), &gMixerMailbox);  // cHybridMixerPlayer::smMailbox
     EXPECT_EQ(cModuleManager::GetMe()->FindByName("Presentation::Manager"), &Presentation::iManager::m_Singleton);
     EXPECT_EQ(cModuleManager::GetMe()->FindByName("StringManagerManager"), &StringManager::Manager::m_Singleton);
     EXPECT_EQ(KRELL::Framework::ShapeAlignedAllocator::s_pInstance, &KRELL::Framework::SAA);
