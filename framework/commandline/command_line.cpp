@@ -18,6 +18,9 @@ bool IsSpace(char c) {
 
 namespace {
 constinit StartUpObject<CommandLine> gCommandLineStartUp{"KRELL::Framework::CommandLine"};
+// Built before main even without the start-up tables: threads may ask for it later, and building
+// is not guarded.
+const StartUpFallback gCommandLineOwnStartUp(gCommandLineStartUp);
 }  // namespace
 
 CommandLine& CommandLine::GetSingleton() {

@@ -10,6 +10,7 @@ CameraShotState& FEngCameraShot::UpdateShotState() {
 
 namespace {
 constinit StartUpObject<FEngCameraShot> gFEngCameraShotStartUp{"VantorFEng::sm_FEngCamera"};
+const StartUpFallback gFEngCameraShotOwnStartUp(gFEngCameraShotStartUp);
 }  // namespace
 
 FEngCameraShot& FEngCameraShot::Instance() {
