@@ -41,8 +41,7 @@
 
 namespace {
 
-// Each unit's own objects: the point new entities are made at before they are placed, and the
-// standard streams' initialisation.
+// Each unit's own file-static objects: its creation point and the standard streams' initialisation.
 constexpr cVector kStartUpCreationPoint(0.0f, -10.0f, 0.0f, 1.0f);
 constinit StartUpObject<cVector> gUnitFourCreationPoint{"creation point (first unit)",
                                                         &StartUpCopy<kStartUpCreationPoint>};
