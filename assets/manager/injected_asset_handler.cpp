@@ -4,7 +4,11 @@
 
 #include "assets/manager/asset_manager.h"
 
-InjectedAssetAssetHandler g_InjectedAssetAssetHandler;
+constinit StartUpObject<InjectedAssetAssetHandler> g_InjectedAssetAssetHandlerStartUp{"g_InjectedAssetAssetHandler"};
+constinit InjectedAssetAssetHandler& g_InjectedAssetAssetHandler = g_InjectedAssetAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gInjectedAssetHandlerOwnStartUp(g_InjectedAssetAssetHandlerStartUp);
+}  // namespace
 
 void InjectedAssetAssetHandler_Init() {
     gVoskAssetManager.AssetHandlerAdd(&g_InjectedAssetAssetHandler, "InjectedAsset");

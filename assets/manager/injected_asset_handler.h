@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "assets/manager/asset_handler.h"
+#include "foundation/core/start_up_object.h"
 
 class InjectedAssetAssetHandler : public cVoskAssetHandler {
 public:
@@ -31,7 +32,8 @@ public:
     std::array<sData, kMaxAssets> m_Assets{};
 };
 
-extern InjectedAssetAssetHandler g_InjectedAssetAssetHandler;
+extern StartUpObject<InjectedAssetAssetHandler> g_InjectedAssetAssetHandlerStartUp;  // built by the program's start-up
+extern InjectedAssetAssetHandler& g_InjectedAssetAssetHandler;
 
 void InjectedAssetAssetHandler_Init();
 void InjectedAssetAssetHandler_DeInit();

@@ -1,23 +1,35 @@
 #include "framework/commandline/command_line.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
+
+#include "foundation/core/start_up_object.h"
 
 namespace KRELL::Framework {
 
 namespace {
 
 // The C library's space class; bytes of 0x80 and above never count.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 }  // namespace
 
+namespace {
+constinit StartUpObject<CommandLine> gCommandLineStartUp{"KRELL::Framework::CommandLine"};
+// Built before main even without the start-up tables: threads may ask for it later, and building
+// is not guarded.
+const StartUpFallback gCommandLineOwnStartUp(gCommandLineStartUp);
+}  // namespace
+
 CommandLine& CommandLine::GetSingleton() {
-    static CommandLine CommandLineInstance;
-    return CommandLineInstance;
+    return gCommandLineStartUp.Construct();
 }
 
-void CommandLine::Clear() { *this = CommandLine{}; }
+void CommandLine::Clear() {
+    *this = CommandLine{};
+}
 
 void CommandLine::Parse(int argc, char** argv) {
     Clear();
@@ -110,6 +122,8 @@ bool CommandLine::Find(const char* name, const char** value) const {
     return false;
 }
 
-bool CommandLine::FindOption(const char* name, const char** value) { return GetSingleton().Find(name, value); }
+bool CommandLine::FindOption(const char* name, const char** value) {
+    return GetSingleton().Find(name, value);
+}
 
 }  // namespace KRELL::Framework

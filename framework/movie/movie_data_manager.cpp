@@ -2,7 +2,11 @@
 
 #include <cstring>
 
-cFMVAssetHandler gFMVAssetHandler;
+constinit StartUpObject<cFMVAssetHandler> gFMVAssetHandlerStartUp{"gFMVAssetHandler"};
+constinit cFMVAssetHandler& gFMVAssetHandler = gFMVAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gFMVAssetHandlerOwnStartUp(gFMVAssetHandlerStartUp);
+}  // namespace
 
 namespace KRELL {
 

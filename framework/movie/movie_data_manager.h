@@ -4,6 +4,7 @@
 
 #include "assets/manager/asset_handler.h"
 #include "foundation/core/singleton.h"
+#include "foundation/core/start_up_object.h"
 
 namespace KRELL {
 
@@ -46,4 +47,5 @@ public:
     bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
 };
 
-extern cFMVAssetHandler gFMVAssetHandler;
+extern StartUpObject<cFMVAssetHandler> gFMVAssetHandlerStartUp;  // built by the program's start-up
+extern cFMVAssetHandler& gFMVAssetHandler;

@@ -16,7 +16,11 @@ int g_IsRestartMovie = 0;
 bool g_ifPassTheFirstTwoMovie = false;
 VIDEO_DRIVER* SMPlayer::mVD = nullptr;
 const AV_SUBTITLE* SMPlayer::sLastSubtitle = nullptr;
-SMPlayer gSMPlayer;
+constinit StartUpObject<SMPlayer> gSMPlayerStartUp{"MOVRA::gSMPlayer"};
+constinit SMPlayer& gSMPlayer = gSMPlayerStartUp.Object();
+namespace {
+const StartUpFallback gSMPlayerOwnStartUp(gSMPlayerStartUp);
+}  // namespace
 
 namespace {
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/core/start_up_object.h"
 #include "foundation/maths/vector.h"
 #include "framework/movie/av_player.h"
 #include "framework/movie/movie_system.h"
@@ -85,6 +86,7 @@ private:
     bool mIsLoop = false;
 };
 
-extern SMPlayer gSMPlayer;
+extern StartUpObject<SMPlayer> gSMPlayerStartUp;  // built by the program's start-up
+extern SMPlayer& gSMPlayer;
 
 }  // namespace MOVRA

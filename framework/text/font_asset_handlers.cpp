@@ -5,9 +5,21 @@
 
 namespace KRELL {
 
-cFontAssetHandler gFontAssetHandler;
-cGlyphAssetHandler gGlyphAssetHandler;
-cFontMapAssetHandler gFontMapAssetHandler;
+constinit StartUpObject<cFontAssetHandler> gFontAssetHandlerStartUp{"KRELL::gFontAssetHandler"};
+constinit cFontAssetHandler& gFontAssetHandler = gFontAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gFontAssetHandlerOwnStartUp(gFontAssetHandlerStartUp);
+}  // namespace
+constinit StartUpObject<cGlyphAssetHandler> gGlyphAssetHandlerStartUp{"KRELL::gGlyphAssetHandler"};
+constinit cGlyphAssetHandler& gGlyphAssetHandler = gGlyphAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gGlyphAssetHandlerOwnStartUp(gGlyphAssetHandlerStartUp);
+}  // namespace
+constinit StartUpObject<cFontMapAssetHandler> gFontMapAssetHandlerStartUp{"KRELL::gFontMapAssetHandler"};
+constinit cFontMapAssetHandler& gFontMapAssetHandler = gFontMapAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gFontMapAssetHandlerOwnStartUp(gFontMapAssetHandlerStartUp);
+}  // namespace
 
 namespace {
 

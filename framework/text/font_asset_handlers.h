@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "assets/manager/asset_handler.h"
+#include "foundation/core/start_up_object.h"
 
 namespace KRELL {
 
@@ -28,9 +29,12 @@ public:
     bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
 };
 
-extern cFontAssetHandler gFontAssetHandler;
-extern cGlyphAssetHandler gGlyphAssetHandler;
-extern cFontMapAssetHandler gFontMapAssetHandler;
+extern StartUpObject<cFontAssetHandler> gFontAssetHandlerStartUp;  // built by the program's start-up
+extern cFontAssetHandler& gFontAssetHandler;
+extern StartUpObject<cGlyphAssetHandler> gGlyphAssetHandlerStartUp;  // built by the program's start-up
+extern cGlyphAssetHandler& gGlyphAssetHandler;
+extern StartUpObject<cFontMapAssetHandler> gFontMapAssetHandlerStartUp;  // built by the program's start-up
+extern cFontMapAssetHandler& gFontMapAssetHandler;
 
 void FontMapAssetHandlers_Init();
 

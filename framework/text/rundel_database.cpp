@@ -4,7 +4,11 @@
 
 namespace KRELL {
 
-CRundelDataBase gRundelDataBase;
+constinit StartUpObject<CRundelDataBase> gRundelDataBaseStartUp{"KRELL::gRundelDataBase"};
+constinit CRundelDataBase& gRundelDataBase = gRundelDataBaseStartUp.Object();
+namespace {
+const StartUpFallback gRundelDataBaseOwnStartUp(gRundelDataBaseStartUp);
+}  // namespace
 
 bool CRundelDataBase::Ready(const char* tableFileName) const {
     return TxData::Instance().Ready(TxData::GetFilenameHash(tableFileName));

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/core/start_up_object.h"
+
 namespace KRELL {
 
 class CRundelDataBase {
@@ -18,6 +20,7 @@ public:
     [[nodiscard]] const char16_t* GetLocalizedString(std::int32_t id, const char* table) const;
 };
 
-extern CRundelDataBase gRundelDataBase;
+extern StartUpObject<CRundelDataBase> gRundelDataBaseStartUp;  // built by the program's start-up
+extern CRundelDataBase& gRundelDataBase;
 
 }  // namespace KRELL

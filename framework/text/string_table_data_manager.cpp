@@ -4,7 +4,11 @@
 
 namespace KRELL {
 
-cStringTableAssetHandler gStringTableAssetHandler;
+constinit StartUpObject<cStringTableAssetHandler> gStringTableAssetHandlerStartUp{"KRELL::gStringTableAssetHandler"};
+constinit cStringTableAssetHandler& gStringTableAssetHandler = gStringTableAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gStringTableAssetHandlerOwnStartUp(gStringTableAssetHandlerStartUp);
+}  // namespace
 
 bool cStringTableAssetHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) {
     if (StringTableDataManager* manager = StringTableDataManager::GetSingletonPtr()) {

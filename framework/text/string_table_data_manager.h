@@ -5,6 +5,7 @@
 
 #include "assets/manager/asset_handler.h"
 #include "foundation/core/singleton.h"
+#include "foundation/core/start_up_object.h"
 
 namespace KRELL {
 
@@ -15,7 +16,8 @@ public:
     bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
 };
 
-extern cStringTableAssetHandler gStringTableAssetHandler;
+extern StartUpObject<cStringTableAssetHandler> gStringTableAssetHandlerStartUp;  // built by the program's start-up
+extern cStringTableAssetHandler& gStringTableAssetHandler;
 
 class StringTableDataManager : public Singleton<StringTableDataManager> {
 public:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/core/start_up_object.h"
 #include "foundation/hash/fnv.h"
 #include "platform/os/os_report.h"
 
@@ -28,7 +29,9 @@ struct TxPending {
     std::uint64_t high;  // ids above it, exclusive
 };
 
-TxData gTxData;
+constinit StartUpObject<TxData> gTxDataStartUp{"KRELL::g_TxData"};
+constinit TxData& gTxData = gTxDataStartUp.Object();
+const StartUpFallback gTxDataOwnStartUp(gTxDataStartUp);
 
 }  // namespace
 
@@ -37,7 +40,7 @@ std::uint32_t TxData::GetLocalizedStringHash(const char* name) {
 }
 
 TxData& TxData::Instance() {
-    return gTxData;
+    return gTxDataStartUp.Construct();
 }
 
 const char16_t* TxData::GetLocalizedString(std::uint32_t id) {

@@ -10,7 +10,11 @@
 #include "game/rules/vantor.h"
 #include "save/save_services.h"
 
-Pause gPause;
+constinit StartUpObject<Pause> gPauseStartUp{"gPause"};
+constinit Pause& gPause = gPauseStartUp.Object();
+namespace {
+const StartUpFallback gPauseOwnStartUp(gPauseStartUp);
+}  // namespace
 
 namespace pause_menu_detail {
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/core/start_up_object.h"
 #include "frontend/screens/dialog_wrapper.h"
 
 class Pause final : public DialogWrapper {
@@ -36,7 +37,8 @@ private:
     static inline char16_t sm_Title[kTitleCapacity] = {};
 };
 
-extern Pause gPause;
+extern StartUpObject<Pause> gPauseStartUp;  // built by the program's start-up
+extern Pause& gPause;
 
 // What the game module asks of the pause menu: whether it is open, closing it, and opening it.
 [[nodiscard]] bool IsPauseOpen();

@@ -6,7 +6,11 @@
 
 namespace KRELL::MEMCARD {
 
-cICOAssetHandler gICOAssetHandler;
+constinit StartUpObject<cICOAssetHandler> gICOAssetHandlerStartUp{"KRELL::MEMCARD::gICOAssetHandler"};
+constinit cICOAssetHandler& gICOAssetHandler = gICOAssetHandlerStartUp.Object();
+namespace {
+const StartUpFallback gICOAssetHandlerOwnStartUp(gICOAssetHandlerStartUp);
+}  // namespace
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/manager/asset_handler.h"
+#include "foundation/core/start_up_object.h"
 
 namespace KRELL::MEMCARD {
 
@@ -48,6 +49,7 @@ public:
     bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* file) override;
 };
 
-extern cICOAssetHandler gICOAssetHandler;
+extern StartUpObject<cICOAssetHandler> gICOAssetHandlerStartUp;  // built by the program's start-up
+extern cICOAssetHandler& gICOAssetHandler;
 
 }  // namespace KRELL::MEMCARD

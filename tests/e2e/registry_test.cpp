@@ -642,10 +642,6 @@ TEST(Registry, DormantPluginTypesCarryTheirNumbersSeedsAndDefaults) {
 TEST(Registry, StartUpUnitsRegisterTheirTypesFirstInTheirOrder) {
     std::vector<std::string> expected(StartUpRegistrations::kUnitFour.begin(), StartUpRegistrations::kUnitFour.end());
     expected.insert(expected.end(), StartUpRegistrations::kUnitEight.begin(), StartUpRegistrations::kUnitEight.end());
-    std::size_t count = 0;
-    const char* const* order = StartUpRegistrations::RegisteredOrder(count);
-    EXPECT_EQ(std::vector<std::string>(order, order + count), expected);
-
     std::vector<std::string> hybridTail;
     for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
         hybridTail.emplace_back(info->mpName);

@@ -12,7 +12,11 @@
 #include "foundation/core/service.h"
 #include "foundation/hash/elf_hash.h"
 
-CutsceneMemoryManager gCutsceneMemoryManager;
+constinit StartUpObject<CutsceneMemoryManager> gCutsceneMemoryManagerStartUp{"gCutsceneMemoryManager"};
+constinit CutsceneMemoryManager& gCutsceneMemoryManager = gCutsceneMemoryManagerStartUp.Object();
+namespace {
+const StartUpFallback gCutsceneMemoryManagerOwnStartUp(gCutsceneMemoryManagerStartUp);
+}  // namespace
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "assets/stream/stream_buffer.h"
 #include "assets/zone/zone_manager.h"
 #include "foundation/core/singleton.h"
+#include "foundation/core/start_up_object.h"
 #include "framework/modules/module.h"
 
 class CutsceneMemoryManager final : public BasicSingleton<CutsceneMemoryManager>, public iModule {
@@ -149,4 +150,5 @@ private:
     char mCurrentLevelNameBuffer[kNameLength] = {};
 };
 
-extern CutsceneMemoryManager gCutsceneMemoryManager;
+extern StartUpObject<CutsceneMemoryManager> gCutsceneMemoryManagerStartUp;  // built by the program's start-up
+extern CutsceneMemoryManager& gCutsceneMemoryManager;

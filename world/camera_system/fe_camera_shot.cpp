@@ -1,5 +1,6 @@
 #include "world/camera_system/fe_camera_shot.h"
 
+#include "foundation/core/start_up_object.h"
 #include "world/camera_system/camera_manager.h"
 
 CameraShotState& FEngCameraShot::UpdateShotState() {
@@ -7,9 +8,13 @@ CameraShotState& FEngCameraShot::UpdateShotState() {
     return m_State;
 }
 
+namespace {
+constinit StartUpObject<FEngCameraShot> gFEngCameraShotStartUp{"VantorFEng::sm_FEngCamera"};
+const StartUpFallback gFEngCameraShotOwnStartUp(gFEngCameraShotStartUp);
+}  // namespace
+
 FEngCameraShot& FEngCameraShot::Instance() {
-    static FEngCameraShot shot;
-    return shot;
+    return gFEngCameraShotStartUp.Construct();
 }
 
 void FEngCameraShot::SwitchTo() {

@@ -32,7 +32,11 @@ void TraceLine(long level, const char* a, const char* b = "", const char* c = ""
 
 }  // namespace
 
-iManager iManager::m_Singleton;
+constinit StartUpObject<iManager> gPresentationModuleStartUp{"Presentation::iManager::m_Singleton"};
+constinit iManager& iManager::m_Singleton = gPresentationModuleStartUp.Object();
+namespace {
+const StartUpFallback gPresentationModuleOwnStartUp(gPresentationModuleStartUp);
+}  // namespace
 
 eCallResult iManager::Render(sRenderView& view, const cTime& time) {
     if (Manager* manager = Manager::GetSingletonPtr()) {

@@ -5,6 +5,7 @@
 
 #include "entities/presentation/presentation_base.h"
 #include "foundation/core/singleton.h"
+#include "foundation/core/start_up_object.h"
 #include "framework/messages/event_handler.h"
 #include "framework/modules/module.h"
 #include "render/framework/camera.h"
@@ -83,7 +84,9 @@ public:
     [[nodiscard]] const char* GetpModuleName() const override { return "Presentation::Manager"; }
     eCallResult Render(sRenderView& view, const cTime& time) override;
 
-    static iManager m_Singleton;
+    static iManager& m_Singleton;
 };
+
+extern StartUpObject<iManager> gPresentationModuleStartUp;  // built by the program's start-up
 
 }  // namespace Presentation

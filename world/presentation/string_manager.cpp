@@ -8,7 +8,11 @@
 
 namespace StringManager {
 
-Manager Manager::m_Singleton;
+constinit StartUpObject<Manager> gStringManagerStartUp{"StringManager::Manager::m_Singleton"};
+constinit Manager& Manager::m_Singleton = gStringManagerStartUp.Object();
+namespace {
+const StartUpFallback gStringManagerOwnStartUp(gStringManagerStartUp);
+}  // namespace
 char16_t Manager::k_WideString[kWideStringSize] = {};
 
 Manager::Manager() {

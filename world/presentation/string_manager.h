@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "foundation/core/start_up_object.h"
 #include "framework/modules/module.h"
 #include "world/presentation/presentation_heap.h"
 #include "world/string_manager_services.h"
@@ -31,7 +32,7 @@ public:
     void RemoveDynamicString(const char* id);
     [[nodiscard]] std::size_t DynamicStringCount() const { return m_dynamicStringIDs.size(); }
 
-    static Manager m_Singleton;
+    static Manager& m_Singleton;
     static char16_t k_WideString[kWideStringSize];
 
 private:
@@ -40,5 +41,7 @@ private:
     Presentation::Vector<Presentation::String> m_dynamicStringIDs;
     Presentation::Vector<Presentation::WideString> m_dynamicStrings;
 };
+
+extern StartUpObject<Manager> gStringManagerStartUp;  // built by the program's start-up
 
 }  // namespace StringManager

@@ -1,5 +1,6 @@
 list(APPEND WORLD_SOURCES
     script_manager/script_chapters.cpp
+    script_manager/script_enum_hash_names.cpp
     script_manager/script_fades.cpp
     script_manager/script_game_properties.cpp
     script_manager/script_manager.cpp

@@ -4,4 +4,9 @@ cMailbox gSoundFXMailbox("AudioSFX");
 cMailbox gMusicMailbox("Music");
 cMailbox gReverbMailbox("AudioReverb");
 cMailbox gAmbienceMailbox("Ambience");
-cMailbox gMixerMailbox("AudioMixer");
+constinit StartUpObject<cMailbox> gMixerMailboxStartUp{"cHybridMixerPlayer::smMailbox",
+                                                       [](cMailbox* at) { std::construct_at(at, "AudioMixer"); }};
+constinit cMailbox& gMixerMailbox = gMixerMailboxStartUp.Object();
+namespace {
+const StartUpFallback gMixerMailboxOwnStartUp(gMixerMailboxStartUp);
+}  // namespace

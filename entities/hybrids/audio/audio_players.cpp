@@ -12,6 +12,8 @@
 #include "framework/random/random_number.h"
 #include "world/camera_position_services.h"
 
+constinit cMailbox& cHybridMixerPlayer::smMailbox = gMixerMailboxStartUp.Object();
+
 namespace {
 
 [[nodiscard]] std::uint32_t MessageHash(const char* name) {

@@ -171,6 +171,7 @@ struct alignas(16) HybridSeedMixerPlayer : HybridSeed {
 class cHybridMixerPlayer final : public cHybridAudioPlayerBase {
 public:
     static inline std::uint32_t mBaseID = 0;
+    static cMailbox& smMailbox;  // "AudioMixer", the audio mailbox gMixerMailbox
 
     bool Init(HybridSeed* seed) override;
     int DeInit() override;

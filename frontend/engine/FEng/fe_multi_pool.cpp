@@ -2,7 +2,11 @@
 
 #include "frontend/engine/FEng/fe_memory.h"
 
-FEMultiPool ObjDataPool;
+constinit StartUpObject<FEMultiPool> ObjDataPoolStartUp{"ObjDataPool"};
+constinit FEMultiPool& ObjDataPool = ObjDataPoolStartUp.Object();
+namespace {
+const StartUpFallback gObjDataPoolOwnStartUp(ObjDataPoolStartUp);
+}  // namespace
 
 FESlotNode::~FESlotNode() {
     FEngFree(pData);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/core/start_up_object.h"
 #include "frontend/engine/FEng/fe_list.h"
 
 class FESlotNode : public FEMinNode {
@@ -34,4 +35,5 @@ private:
     FEMinList Pools;
 };
 
-extern FEMultiPool ObjDataPool;
+extern StartUpObject<FEMultiPool> ObjDataPoolStartUp;  // built by the program's start-up
+extern FEMultiPool& ObjDataPool;

@@ -16,6 +16,7 @@ list(APPEND FRONTEND_ENGINE_SOURCES
     FEng/fe_memory.cpp
     FEng/fe_multi_pool.cpp
     FEng/fe_object.cpp
+    FEng/fe_object_callbacks.cpp
     FEng/fe_package.cpp
     FEng/fe_package_extras.cpp
     FEng/fe_package_list.cpp

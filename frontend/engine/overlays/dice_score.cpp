@@ -4,7 +4,11 @@
 
 namespace FE {
 
-DiceScore gDiceScore;
+constinit StartUpObject<DiceScore> gDiceScoreStartUp{"FE::gDiceScore"};
+constinit DiceScore& gDiceScore = gDiceScoreStartUp.Object();
+namespace {
+const StartUpFallback gDiceScoreOwnStartUp(gDiceScoreStartUp);
+}  // namespace
 
 void DiceScore::Initialise() {
     m_Visible = true;

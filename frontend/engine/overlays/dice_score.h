@@ -2,6 +2,7 @@
 // components on its first step and keeps them until deactivated.
 #pragma once
 
+#include "foundation/core/start_up_object.h"
 #include "frontend/engine/screen/screen.h"
 #include "frontend/engine/ui/ui_component.h"
 #include "frontend/engine/ui/ui_component_text.h"
@@ -31,6 +32,7 @@ private:
     Screen* m_pScreen = nullptr;
 };
 
-extern DiceScore gDiceScore;
+extern StartUpObject<DiceScore> gDiceScoreStartUp;  // built by the program's start-up
+extern DiceScore& gDiceScore;
 
 }  // namespace FE

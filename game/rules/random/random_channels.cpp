@@ -1,6 +1,11 @@
 #include "game/rules/random/random_channels.h"
 
-cRandomNumberChannelManager g_RandomNumberChannelManager;
+constinit StartUpObject<cRandomNumberChannelManager> g_RandomNumberChannelManagerStartUp{
+    "g_RandomNumberChannelManager"};
+constinit cRandomNumberChannelManager& g_RandomNumberChannelManager = g_RandomNumberChannelManagerStartUp.Object();
+namespace {
+const StartUpFallback gRandomChannelsOwnStartUp(g_RandomNumberChannelManagerStartUp);
+}  // namespace
 
 void cRandomNumberChannelManager::SeedGame(std::int32_t dealerSeed) {
     SetSeed(RAND_DEALER, dealerSeed);

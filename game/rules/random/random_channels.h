@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/core/start_up_object.h"
 #include "framework/random/random_number.h"
 
 enum eRandChannels : std::int32_t {
@@ -36,7 +37,9 @@ private:
     RandomNumber m_Channels[RAND_NUMCHANNELS];
 };
 
-extern cRandomNumberChannelManager g_RandomNumberChannelManager;
+extern StartUpObject<cRandomNumberChannelManager>
+    g_RandomNumberChannelManagerStartUp;  // built by the program's start-up
+extern cRandomNumberChannelManager& g_RandomNumberChannelManager;
 
 // Draws values 0 to size - 1 from a channel, never one of the last `memory` results.
 class cRandomSelection {

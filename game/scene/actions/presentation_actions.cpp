@@ -22,7 +22,17 @@
 #include "game/scene/message/message_box.h"
 #include "input/input_manager.h"
 
+constinit StartUpObject<cRandomSelection> s_EndGameSpeechSelectionStartUp{
+    "s_EndGameSpeechSelection", [](cRandomSelection* at) { std::construct_at(at, 8, 6, RAND_SCENE); }};
+constinit cRandomSelection& s_EndGameSpeechSelection = s_EndGameSpeechSelectionStartUp.Object();
+
 namespace {
+
+// This file's own start-up of the scene actions, unless the program's start-up built them first.
+const StartUpFallback gEndGameActionOwnStartUp(gEndGameActionStartUp);
+const StartUpFallback gBeginTileProcessedActionOwnStartUp(gBeginTileProcessedActionStartUp);
+const StartUpFallback gEndTileProcessedActionOwnStartUp(gEndTileProcessedActionStartUp);
+const StartUpFallback gEndGameSpeechSelectionOwnStartUp(s_EndGameSpeechSelectionStartUp);
 
 using Def = BrimboAudio::AudioEventDefinition;
 using Line = BrimboAudio::AudioHash;
@@ -65,8 +75,7 @@ cRandomSelection& TransitionSelection() {
 }
 
 cRandomSelection& EndGameSpeechSelection() {
-    static cRandomSelection selection(8, 6, RAND_SCENE);
-    return selection;
+    return s_EndGameSpeechSelection;
 }
 
 Vant::cVNGameSceneMrVant& Presenter() {

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/core/start_up_object.h"
 #include "frontend/screens/transition.h"
+#include "game/rules/random/random_channels.h"
 #include "game/scene/actions/action.h"
 #include "game/scene/board_scene_services.h"
 #include "game/scene/camera/camera_transitions.h"
@@ -131,8 +133,18 @@ public:
 
 inline cFlyByAction gFlyByAction;
 inline cTransitionCutsceneAction gTransitionCutsceneAction;
-inline cEndGameAction gEndGameAction;
+inline constinit StartUpObject<cEndGameAction> gEndGameActionStartUp{
+    "gEndGameAction"};  // built by the program's start-up
+inline constinit cEndGameAction& gEndGameAction = gEndGameActionStartUp.Object();
 inline cDealCountersAction gDealCountersAction;
 inline cDebugPopupAction gDebugPopupAction;
-inline cBeginTileProcessedAction gBeginTileProcessedAction;
-inline cEndTileProcessedAction gEndTileProcessedAction;
+inline constinit StartUpObject<cBeginTileProcessedAction> gBeginTileProcessedActionStartUp{
+    "gBeginTileProcessedAction"};  // built by the program's start-up
+inline constinit cBeginTileProcessedAction& gBeginTileProcessedAction = gBeginTileProcessedActionStartUp.Object();
+inline constinit StartUpObject<cEndTileProcessedAction> gEndTileProcessedActionStartUp{
+    "gEndTileProcessedAction"};  // built by the program's start-up
+inline constinit cEndTileProcessedAction& gEndTileProcessedAction = gEndTileProcessedActionStartUp.Object();
+
+// The lap-of-honour lines: 8 of them, none of the last 6 again, on the scene's channel.
+extern StartUpObject<cRandomSelection> s_EndGameSpeechSelectionStartUp;  // built by the program's start-up
+extern cRandomSelection& s_EndGameSpeechSelection;

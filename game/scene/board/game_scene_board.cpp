@@ -18,7 +18,11 @@
 #include "game/scene/message/message_box.h"
 #include "game/scene/selection/board_selections.h"
 
-cVNGameSceneBoard gVnGameSceneBoard;
+constinit StartUpObject<cVNGameSceneBoard> gVnGameSceneBoardStartUp{"cVNGameSceneBoard"};
+constinit cVNGameSceneBoard& gVnGameSceneBoard = gVnGameSceneBoardStartUp.Object();
+namespace {
+const StartUpFallback gVnGameSceneBoardOwnStartUp(gVnGameSceneBoardStartUp);
+}  // namespace
 
 namespace {
 

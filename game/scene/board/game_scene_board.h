@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "entities/hybrid_reference/hybrid_ref.h"
+#include "foundation/core/start_up_object.h"
 #include "framework/modules/module.h"
 #include "game/scene/board_scene_services.h"
 #include "game/scene/counters/game_scene_counter.h"
@@ -323,4 +324,5 @@ struct sBoardCameraHooks {
 inline sBoardCameraHooks gBoardCameraHooks;
 
 // The board module of the program.
-extern cVNGameSceneBoard gVnGameSceneBoard;
+extern StartUpObject<cVNGameSceneBoard> gVnGameSceneBoardStartUp;  // built by the program's start-up
+extern cVNGameSceneBoard& gVnGameSceneBoard;

@@ -1,5 +1,7 @@
 #include "game/scene/tiles/game_scene_tile.h"
 
+#include "game/scene/board/board_scene_constants.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -41,17 +43,15 @@ constexpr float kEarthQuakeDelay = 5.0f;  // seconds an earthquake takes before 
 constexpr float kRimGravity = 20.0f;
 constexpr float kRimDrop = 20.0f;
 
-const cVector kSubOffsets[7] = {
-    {0.0f, 0.0f, 0.0f},   {-0.25f, 0.0f, -0.33f}, {-0.25f, 0.0f, 0.0f},  {-0.25f, 0.0f, 0.33f},
-    {0.25f, 0.0f, 0.33f}, {0.25f, 0.0f, 0.0f},    {0.25f, 0.0f, -0.33f},
-};
-const cVector kInsideBoardOffsets[2] = {{0.0f, 0.2f, 1.5f}, {1.0f, 0.2f, 1.5f}};
-const cVector kInsideBoardPlayerOffsets[4] = {
-    {0.0f, 0.0f, -0.6f}, {0.0f, 0.0f, -0.27f}, {0.0f, 0.0f, 0.06f}, {0.0f, 0.0f, 0.4f}};
-const cVector kInJailPlayerOffsets[4] = {
-    {0.3f, 0.0f, -0.2f}, {0.3f, 0.0f, 0.1f}, {0.3f, 0.0f, 0.4f}, {0.3f, 0.0f, 0.7f}};
-const cVector kOutJailPlayerOffsets[4] = {
-    {0.6f, 0.0f, -0.6f}, {-0.12f, 0.0f, -0.6f}, {-0.55f, 0.0f, -0.16f}, {-0.55f, 0.0f, 0.5f}};
+// The placements the board scene builds at start-up.
+constinit const cBoardSubOffsets& kSubOffsets = sSubOffsetsStartUp.Object();
+constinit const cBoardCornerOffsets& kInsideBoardOffsets = gcGameSceneTile_Internal_InsideBoardOffsetsStartUp.Object();
+constinit const cBoardPlayerOffsets& kInsideBoardPlayerOffsets =
+    gcGameSceneTile_Internal_InsideBoardPlayerOffsetsStartUp.Object();
+constinit const cBoardPlayerOffsets& kInJailPlayerOffsets =
+    gcGameSceneTile_Internal_InsideBoardPlayerOffsets_INJAILStartUp.Object();
+constinit const cBoardPlayerOffsets& kOutJailPlayerOffsets =
+    gcGameSceneTile_Internal_InsideBoardPlayerOffsets_OUTJAILStartUp.Object();
 
 // Building offsets along the square and, per number of standing buildings, the offsets in use.
 const cVector kBuildingOffsets[5] = {
@@ -872,9 +872,9 @@ void cVNGameSceneTile::FindClearTargetPosition(cVNGameSceneToken* token, bool in
     if (!gVnGameSceneBoard.IsQVEdition()) {
         const std::int32_t player = gVnGameSceneBoard.GetPlayerIDFromToken(token);
         if (player >= 0 && player < 4) {
-            const cVector* table = mIndex != kTileJailSquare ? kInsideBoardPlayerOffsets
-                                   : inJail                  ? kInJailPlayerOffsets
-                                                             : kOutJailPlayerOffsets;
+            const cVector* table = mIndex != kTileJailSquare ? kInsideBoardPlayerOffsets.data()
+                                   : inJail                  ? kInJailPlayerOffsets.data()
+                                                             : kOutJailPlayerOffsets.data();
             offset = offset + table[player];
         }
     }
