@@ -2,8 +2,9 @@
 // seat is a person at remote 0 and whose other three seats are the computer's. The person's remote is
 // scripted: the round's get-ready screen and the game's popups are answered with the d-pad and A, the
 // runner of the rotation's first mini-game, GoToJail (played through the manager), jumps with A, and the
-// person's die is picked by pointing at it and pressing A, through the pointer, the region pick and the die
-// selection; the counters are dealt after the picks.
+// podium's pick of dice reaches the person with their pointer on. A die on offer that is on the screen is
+// then picked by pointing at it and pressing A (the pointer, the region pick and the die selection) and the
+// counters are dealt; for now none is on the screen there, and the run says so and stops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
