@@ -279,7 +279,7 @@ void cVNGameSceneBoard::SimUpdate(const cTime& time) {
     }
 }
 
-void cVNGameSceneBoard::RenderUpdate(const sRenderScene& scene, const cTime& /*time*/) {
+void cVNGameSceneBoard::RenderUpdate(sRenderScene& scene, const cTime& time) {
     if (!mbIsReady) {
         return;
     }
@@ -290,6 +290,8 @@ void cVNGameSceneBoard::RenderUpdate(const sRenderScene& scene, const cTime& /*t
     for (cVNGameSceneTile& tile : mTiles) {
         tile.Render(scene);
     }
+    // The pointer picks find what the pointer is over here, against the view just drawn.
+    gVNActionManager.Render(scene, time);
 }
 
 void cVNGameSceneBoard::ReportRestingDice() {

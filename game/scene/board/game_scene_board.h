@@ -74,7 +74,7 @@ public:
     void ModuleInit();
     void ModuleDeInit();
     void SimUpdate(const cTime& time);
-    void RenderUpdate(const sRenderScene& scene, const cTime& time);
+    void RenderUpdate(sRenderScene& scene, const cTime& time);
     [[nodiscard]] iModule& Module() { return mModule; }
 
     // The game's life (the game module): Init before the level loads, StartGame once it has.

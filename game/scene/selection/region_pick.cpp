@@ -8,14 +8,15 @@ namespace RegionPick {
 
 void PointerRay(const cCamera& camera, const float x, const float y, const float w, const float h, cVector& start,
                 cVector& dir) {
-    // Our view cone runs top-left, top-right, bottom-right: x = 0 is the top-left edge's side.
+    // The cone's corners are named as the camera's planes see them; on the screen its top-right corner is the
+    // top-left one, as the view drawn puts the camera's side axis to the left. x = 0 is that corner's edge.
     cVector eye;
     cVector topLeft;
     cVector topRight;
     cVector bottomRight;
     cVector bottomLeft;
     camera.GetViewcone(eye, topLeft, topRight, bottomRight, bottomLeft);
-    const float u = w > 0.0f ? 1.0f - x / w : 1.0f;
+    const float u = w > 0.0f ? x / w : 0.0f;
     const float v = h > 0.0f ? y / h : 0.0f;
     start = eye + topRight + (topLeft - topRight) * u + (bottomRight - topRight) * v;
     dir = Normalised(start - camera.mPos);

@@ -2,6 +2,7 @@
 
 #include "game/scene/selection/region_selection.h"
 #include "game/scene/selection/tests/selection_fixture.h"
+#include "render/framework/camera.h"
 
 namespace selection_test {
 namespace {
@@ -66,8 +67,35 @@ TEST_F(SelectionTest, ThePointerPicksThroughTheScreenAsTheCameraSeesIt) {
     cVector start;
     cVector dir;
     Regions::PointerRay(mScene.mViews[0].mCam, 0.0f, 0.0f, kWidth, kHeight, start, dir);
-    EXPECT_LT(dir.x, 0.0f);  // the camera's side axis is +X
     EXPECT_GT(dir.y, 0.0f);
+}
+
+TEST_F(SelectionTest, ThePointerPicksWhatTheDrawnViewShowsUnderIt) {
+    // A point the camera's own view and projection draw at a screen position is on the ray through a
+    // pointer there: the pick is not the mirror of the picture. (The cone's width and the projection's
+    // differ by a few pixels at the edges, hence the tolerance.)
+    cCamera& camera = mScene.mViews[0].mCam;
+    camera.mAspect = kWidth / kHeight;
+    camera.Update();
+    const cMatrix viewProj = camera.mView * camera.BuildProjMat(1.0f, 1.0f);
+    const struct {
+        float x, y;  // the pointer, pixels
+    } cases[] = {{40.0f, 40.0f}, {600.0f, 40.0f}, {320.0f, 224.0f}, {560.0f, 400.0f}, {100.0f, 380.0f}};
+    for (const auto& c : cases) {
+        cVector start;
+        cVector dir;
+        Regions::PointerRay(camera, c.x, c.y, kWidth, kHeight, start, dir);
+        const cVector p = start + dir * 20.0f;
+        const cVector& ax = viewProj.GetAxisX();
+        const cVector& ay = viewProj.GetAxisY();
+        const cVector& az = viewProj.GetAxisZ();
+        const cVector& aw = viewProj.GetAxisW();
+        const float w = p.x * ax.w + p.y * ay.w + p.z * az.w + aw.w;
+        const float ndcX = (p.x * ax.x + p.y * ay.x + p.z * az.x + aw.x) / w;
+        const float ndcY = (p.x * ax.y + p.y * ay.y + p.z * az.y + aw.y) / w;
+        EXPECT_NEAR((ndcX + 1.0f) * 0.5f * kWidth, c.x, 0.05f * kWidth) << c.x << ", " << c.y;
+        EXPECT_NEAR((1.0f - ndcY) * 0.5f * kHeight, c.y, 2.0f) << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(SelectionTest, EnteringAndLeavingBoxesChangesTheRegionAndRumblesOncePerNewBox) {
