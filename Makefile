@@ -20,6 +20,7 @@ play: deps
 test: deps
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS)
+	cmake --build --preset headers -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)

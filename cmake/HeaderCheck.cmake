@@ -1,6 +1,7 @@
 # Every header of the project compiled on its own, with nothing included before it: unity batches and
 # precompiled headers hide a missing include, this does not. One object per header, no unity, no
-# precompiled header, no optimisation (only the parse matters).
+# precompiled header, no optimisation and no sanitizer instrumentation (only the parse matters). Not part
+# of "all", as no test needs it: make test builds it on its own (build preset "headers").
 
 function(vantor_header_check)
     set(folders platform foundation framework assets game input render frontend entities save world effects
@@ -22,7 +23,7 @@ function(vantor_header_check)
         list(APPEND sources ${source})
     endforeach()
 
-    add_library(vantor_header_check OBJECT ${sources})
+    add_library(vantor_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
     set_target_properties(vantor_header_check PROPERTIES UNITY_BUILD OFF DISABLE_PRECOMPILE_HEADERS ON)
     target_include_directories(vantor_header_check PRIVATE ${VANTOR_ROOT})
     # Test support headers include the test framework.
@@ -31,5 +32,8 @@ function(vantor_header_check)
     if(TARGET PkgConfig::SDL2)
         target_link_libraries(vantor_header_check PRIVATE PkgConfig::SDL2)
     endif()
-    target_compile_options(vantor_header_check PRIVATE -O0 -g0)
+    # The build's own options less the sanitizers': they only instrument the code that is generated.
+    get_target_property(options vantor_header_check COMPILE_OPTIONS)
+    list(FILTER options EXCLUDE REGEX "^-f(no-)?sanitize")
+    set_target_properties(vantor_header_check PROPERTIES COMPILE_OPTIONS "${options};-O0;-g0")
 endfunction()
