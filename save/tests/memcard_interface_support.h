@@ -201,10 +201,11 @@ protected:
         }
     }
 
-    // Runs game updates until the library and the task manager are idle; false when they never are.
+    // Runs game updates until the library and the task manager are idle; false when they never are. The
+    // worker thread may be starved on a loaded machine, so the bound is a generous time, not a count.
     bool RunToIdle() {
-        const int limit = mFast ? 400000 : 6000;
-        for (int i = 0; i < limit; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             (void)mImpl->Update(300);
             if (mImpl->ActiveTask() == MemvoIface::TASK_NONE &&
                 mImpl->GetTaskManager()->MainTask() == MemvoIface::TASK_NONE) {
