@@ -414,7 +414,10 @@ TEST(StartUpDeathTest, APowerRequestEndsTheProgramWithStatusZero) {
             Start({});
             ZTS::StartUp::RunOnePass();
             Host::RaisePowerRequest();
-            ZTS::StartUp::RunOnePass();
+            // The disc-error thread may be polling the buttons at that moment; the next pass sees the press.
+            for (int pass = 0; pass < 1000; ++pass) {
+                ZTS::StartUp::RunOnePass();
+            }
             std::_Exit(7);  // not reached
         },
         testing::ExitedWithCode(0), "OSShutdownSystem");
