@@ -13,15 +13,6 @@ constexpr std::size_t kAnimChannelSize = 12;
 constexpr std::size_t kAnimCurveHeadSize = 60;
 constexpr std::size_t kAnimKeySize = 24;
 
-void AnimPutFloat(std::vector<std::uint8_t>& out, float value) {
-    AppendBe(out, std::bit_cast<std::uint32_t>(value), 4);
-}
-
-void AnimPutBe32At(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    }
-}
 }  // namespace
 
 AnimChannelSource LinearAnimChannel(const std::string& name,
@@ -55,20 +46,20 @@ AnimChannelSource LinearAnimChannel(const std::string& name,
 std::vector<std::uint8_t> WriteAnim(const AnimSource& source) {
     std::vector<std::uint8_t> out;
     AppendBe(out, 0x414E494Du, 4);
-    AnimPutFloat(out, 1.0f);
-    AnimPutFloat(out, source.startTime);
-    AnimPutFloat(out, source.endTime);
+    AppendFloatBe(out, 1.0f);
+    AppendFloatBe(out, source.startTime);
+    AppendFloatBe(out, source.endTime);
     AppendBe(out, source.channels.size(), 4);
     out.resize(kAnimHeaderSize + kAnimChannelSize * source.channels.size(), 0);
     for (std::size_t i = 0; i < source.channels.size(); ++i) {
         const AnimChannelSource& channel = source.channels[i];
         const std::size_t entry = kAnimHeaderSize + kAnimChannelSize * i;
-        AnimPutBe32At(out, entry, static_cast<std::uint32_t>(out.size()));
-        AnimPutBe32At(out, entry + 4, ELFHASH::BuildHash(channel.name.c_str()));
+        PatchBe(out, entry, static_cast<std::uint32_t>(out.size()), 4);
+        PatchBe(out, entry + 4, ELFHASH::BuildHash(channel.name.c_str()), 4);
         out.insert(out.end(), channel.name.begin(), channel.name.end());
         out.push_back(0);
         out.resize((out.size() + 3) & ~std::size_t{3}, 0);
-        AnimPutBe32At(out, entry + 8, static_cast<std::uint32_t>(out.size()));
+        PatchBe(out, entry + 8, static_cast<std::uint32_t>(out.size()), 4);
         AppendBe(out, channel.keys.size(), 4);
         out.push_back(channel.weighted ? 1 : 0);
         out.push_back(channel.isStatic ? 1 : 0);
@@ -80,7 +71,7 @@ std::vector<std::uint8_t> WriteAnim(const AnimSource& source) {
         out.resize(out.size() - 16 + kAnimCurveHeadSize, 0);  // the rest of the cache, cleared
         for (const AnimKeySource& key : channel.keys) {
             for (const float v : {key.time, key.value, key.inTanX, key.inTanY, key.outTanX, key.outTanY}) {
-                AnimPutFloat(out, v);
+                AppendFloatBe(out, v);
             }
         }
         static_assert(kAnimKeySize == 6 * 4);

@@ -13,19 +13,15 @@ namespace Tools {
 
 namespace {
 
-void PutF(std::vector<std::uint8_t>& out, float f) {
-    AppendBe(out, std::bit_cast<std::uint32_t>(f), 4);
-}
-
 void PutI(std::vector<std::uint8_t>& out, std::int64_t v, int bytes) {
     AppendBe(out, static_cast<std::uint64_t>(v), bytes);
 }
 
 void PutVector(std::vector<std::uint8_t>& out, float x, float y, float z, float w) {
-    PutF(out, x);
-    PutF(out, y);
-    PutF(out, z);
-    PutF(out, w);
+    AppendFloatBe(out, x);
+    AppendFloatBe(out, y);
+    AppendFloatBe(out, z);
+    AppendFloatBe(out, w);
 }
 
 void PutZeros(std::vector<std::uint8_t>& out, std::size_t n) {
@@ -306,7 +302,7 @@ std::vector<std::uint8_t> WriteNavWorld(const NavWorldSource& world) {
         PutI(out, c.fromZone, 4);
         PutI(out, c.toZone, 4);
         const NavPoint d = Sub(c.to, c.from);
-        PutF(out, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        AppendFloatBe(out, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
         PutI(out, c.open ? 1 : 0, 4);
         PutI(out, -1, 4);  // obstruction
         PutZeros(out, 12);

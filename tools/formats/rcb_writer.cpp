@@ -10,16 +10,6 @@ namespace {
 
 constexpr std::size_t kNameBytes = 32;
 
-void AppendName(std::vector<std::uint8_t>& out, const std::string& name) {
-    for (std::size_t i = 0; i < kNameBytes; ++i) {
-        out.push_back(i + 1 < kNameBytes && i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
-    }
-}
-
-void AppendFloat(std::vector<std::uint8_t>& out, float value) {
-    AppendBe(out, std::bit_cast<std::uint32_t>(value), 4);
-}
-
 }  // namespace
 
 std::uint32_t RcbStateId(const std::string& name) {
@@ -38,21 +28,21 @@ std::vector<std::uint8_t> WriteRcb(const RcbSource& source) {
     AppendBe(out, source.blendShapes.size(), 4);
     AppendBe(out, source.states.size(), 4);
     for (const std::string& bone : source.bones) {
-        AppendName(out, bone);
+        AppendFixedText(out, bone, kNameBytes);
     }
     for (const std::string& shape : source.blendShapes) {
-        AppendName(out, shape);
+        AppendFixedText(out, shape, kNameBytes);
     }
     const std::size_t perFrame = source.bones.size() + 1;
     for (const RcbStateSource& state : source.states) {
         AppendBe(out, RcbStateId(state.name), 4);
-        AppendName(out, state.name);
+        AppendFixedText(out, state.name, kNameBytes);
         AppendBe(out, state.motion.size() / perFrame, 4);
         AppendBe(out, state.loops ? 1 : 0, 4);
         AppendBe(out, 0, 4);
         for (const auto& position : state.motion) {
             for (const float value : position) {
-                AppendFloat(out, value);
+                AppendFloatBe(out, value);
             }
         }
     }

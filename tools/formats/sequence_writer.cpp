@@ -13,18 +13,6 @@ constexpr std::size_t kSequenceNameSize = 128;
 constexpr std::size_t kSequenceObjectNameSize = 32;
 constexpr std::size_t kSequenceCameraKeySize = 0x24;
 constexpr std::size_t kSequenceActorSize = 0x24;
-
-void AppendFloatBe(std::vector<std::uint8_t>& out, float value) {
-    AppendBe(out, std::bit_cast<std::uint32_t>(value), 4);
-}
-
-// The text cut to size - 1 and zero-filled to size.
-void AppendName(std::vector<std::uint8_t>& out, const std::string& text, std::size_t size) {
-    const std::size_t length = std::min(text.size(), size - 1);
-    const std::size_t start = out.size();
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
-    out.resize(start + size, 0);
-}
 }  // namespace
 
 std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source) {
@@ -34,7 +22,7 @@ std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source) {
 
     std::vector<std::uint8_t> out = {'C', 'V', 'S', 'Q'};
     AppendBe(out, 1, 4);
-    AppendName(out, source.name, kSequenceNameSize);
+    AppendFixedText(out, source.name, kSequenceNameSize);
     AppendFloatBe(out, source.length);
     AppendBe(out, source.cameraKeys.size(), 4);
     AppendBe(out, source.cameraKeys.empty() ? 0 : keyOffset, 4);
@@ -56,14 +44,14 @@ std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source) {
     }
     for (const SequenceActorSource& actor : source.actors) {
         AppendBe(out, actor.guid, 4);
-        AppendName(out, actor.name, kSequenceObjectNameSize);
+        AppendFixedText(out, actor.name, kSequenceObjectNameSize);
     }
     for (const SequenceVfxOperationSource& op : source.vfxOperations) {
         AppendFloatBe(out, op.time);
         AppendBe(out, op.operation, 4);
         AppendBe(out, op.vfxId, 4);
         AppendBe(out, static_cast<std::uint32_t>(op.actorIndex), 4);
-        AppendName(out, op.name, kSequenceObjectNameSize);
+        AppendFixedText(out, op.name, kSequenceObjectNameSize);
         for (const float v : op.vector) {
             AppendFloatBe(out, v);
         }
