@@ -223,55 +223,42 @@ int Skeleton::OrderPosition(long bone) const {
     return -1;
 }
 
-void Skeleton::FlagAllChildrenAsInvalid(long bone) {
+template <class Visit>
+void Skeleton::ForEachDescendant(long bone, Visit visit) const {
     const int at = OrderPosition(bone);
     if (at < 0) {
         return;
     }
+    // The order is depth first, so a bone's descendants follow it until a bone no deeper than it.
     const int depth = m_Hierarchy.GetOrderEntry(at).m_Depth;
     for (int position = at + 1; position < kSkeletonMaxBones; ++position) {
         const HierarchyBone& entry = m_Hierarchy.GetOrderEntry(position);
         if (entry.m_OriginalArrayIndex == HierarchyBone::kEmpty || entry.m_Depth <= depth) {
             break;
         }
-        MarkDirty(entry.m_OriginalArrayIndex);
+        visit(static_cast<long>(entry.m_OriginalArrayIndex), entry.m_Depth == depth + 1);
     }
 }
 
+void Skeleton::FlagAllChildrenAsInvalid(long bone) {
+    ForEachDescendant(bone, [this](long child, bool) { MarkDirty(child); });
+}
+
 void Skeleton::ReEvaluateAllChildLocalMatrices(long bone) {
-    const int at = OrderPosition(bone);
-    if (at < 0) {
-        return;
-    }
-    const int depth = m_Hierarchy.GetOrderEntry(at).m_Depth;
-    for (int position = at + 1; position < kSkeletonMaxBones; ++position) {
-        const HierarchyBone& entry = m_Hierarchy.GetOrderEntry(position);
-        if (entry.m_OriginalArrayIndex == HierarchyBone::kEmpty || entry.m_Depth <= depth) {
-            break;
+    ForEachDescendant(bone, [this, bone](long child, bool direct) {
+        if (direct) {
+            m_LocalBoneArray[child] = SkeletonLocalFromModel(m_ModelBoneArray[child], m_ModelBoneArray[bone]);
         }
-        if (entry.m_Depth == depth + 1) {
-            m_LocalBoneArray[entry.m_OriginalArrayIndex] =
-                SkeletonLocalFromModel(m_ModelBoneArray[entry.m_OriginalArrayIndex], m_ModelBoneArray[bone]);
-        }
-    }
+    });
 }
 
 void Skeleton::ReEvaluateParentAndChildModelSpaceBones(long bone) {
     ReevaluateBone(bone);
-    const int at = OrderPosition(bone);
-    if (at < 0) {
-        return;
-    }
-    const int depth = m_Hierarchy.GetOrderEntry(at).m_Depth;
-    for (int position = at + 1; position < kSkeletonMaxBones; ++position) {
-        const HierarchyBone& entry = m_Hierarchy.GetOrderEntry(position);
-        if (entry.m_OriginalArrayIndex == HierarchyBone::kEmpty || entry.m_Depth <= depth) {
-            break;
+    ForEachDescendant(bone, [this](long child, bool direct) {
+        if (direct) {
+            ReevaluateBone(child);
         }
-        if (entry.m_Depth == depth + 1) {
-            ReevaluateBone(entry.m_OriginalArrayIndex);
-        }
-    }
+    });
 }
 
 void Skeleton::SetBoneModelSpace(long boneIndex, const cMatrix& newMatrix, bool propagate) {

@@ -95,6 +95,9 @@ private:
     void MarkClean(long bone) { m_DirtyBones[bone / 32] &= ~(1u << (bone % 32)); }
     void ModelFromLocal(long bone);
     [[nodiscard]] int OrderPosition(long bone) const;  // -1 when the bone is not in the evaluation order
+    // Calls visit(bone, direct) for every bone under this one, in evaluation order; direct for its children.
+    template <class Visit>
+    void ForEachDescendant(long bone, Visit visit) const;
 
     cMatrix* m_ModelBoneArray;
     bool m_FastMatrices;
