@@ -323,8 +323,8 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
     program_run_support::Idle(10);
     MatchFrame("quick_human_square");
     Check(PickSquare(), "a square picked with the pointer");
-    // A popup comes up over the board once the square is picked, and the remote's d-pad and A do not close
-    // it yet, so the pick waits under it: the run stops here and says so.
+    // The rules then ask "Give these properties?", and that popup does not close on the d-pad and A (nor on A alone,
+    // RIGHT or UP) yet, so the square pick waits under it: the run stops here and says so.
     std::fprintf(stderr, "The popup after the person's square pick does not close on the remote\n");
     program_run_support::Finish();
 }
