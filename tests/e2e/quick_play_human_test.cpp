@@ -1,16 +1,16 @@
-// The engine program on the demo disc, headless, plays the first round of a quick-play game whose first
-// seat is a person at remote 0 and whose other three seats are the computer's. The person's remote is
-// scripted: the round's get-ready screen and the game's popups are answered with the d-pad and A, the
-// runner of the rotation's first mini-game, GoToJail (played through the manager), jumps with A, and the
-// podium's pick of dice reaches the person with their pointer on. A die on offer that is on the screen is
-// then picked by pointing at it and pressing A (the pointer, the region pick and the die selection) and the
-// counters are dealt; for now none is on the screen there, and the run says so and stops.
+// The engine program on the demo disc, headless, plays a quick-play game whose first seat is a person at
+// remote 0 and whose other three seats are the computer's. The person's remote is scripted: the round
+// screens, popups and leaderboard are answered with the d-pad and A, the runner of each round's mini-game
+// (played through the manager) jumps with A, and the person picks a die on offer by pointing at it and
+// pressing A (the pointer, the region pick and the die selection) before the counters are dealt. In the
+// second round the rules ask the person for a square, picked the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -18,6 +18,7 @@
 #include "framework/startup/startup.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/menus/round_start.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
@@ -34,6 +35,7 @@
 #include "game/scene/selection/board_selections.h"
 #include "game/scene/selection/region_selection.h"
 #include "game/scene/selection/selection_actions.h"
+#include "game/scene/selection/tile_selection.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
 #include "render/framework/camera.h"
@@ -180,6 +182,31 @@ bool PickDie() {
     return false;
 }
 
+// A square the pick may choose, pointed at and picked: its box lies on the square, centred on it.
+bool PickSquare() {
+    for (const SelectRegion& box : gVNGameSceneRegionSelection.Regions()) {
+        const auto* entry = static_cast<const cVNGameSceneTileSelection::sTileData*>(box.pUserData);
+        float x = 0.0f;
+        float y = 0.0f;
+        if (entry != nullptr && entry->bSelectable && PointerAt(box.Mat.GetAxisW(), x, y)) {
+            return PointAndPress(box.Mat.GetAxisW());
+        }
+    }
+    return false;
+}
+
+bool PersonPicksDie() {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsDieSelectionActive() &&
+           PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman;
+}
+
+// The square pick has put its boxes out for the person (after the board's fade).
+bool PersonPicksSquare() {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsTileSelectionActive() &&
+           PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman &&
+           !gVNGameSceneRegionSelection.Regions().empty();
+}
+
 // The mini-game's class name holds the game's name.
 bool RunningGameIs(std::int32_t game) {
     static constexpr const char* kNames[12] = {"GoToJail",     "TrainRide",          "GoToHospital",  "BankDividend",
@@ -213,7 +240,24 @@ bool PlayMiniGame() {
 
 bool ScreenAwaitsTheRemote() {
     return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage) ||
-           VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage);
+           VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage) ||
+           VantorFEng::IsPackagePushed(cFeQVEditionLeaderboardKPW::kPackage);
+}
+
+// Passes of the board with the remote idle until done; a screen that awaits the remote is read, then
+// answered with the d-pad and A.
+bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
+    int waiting = 0;
+    for (int pass = 0; pass < passes && !done(); ++pass) {
+        waiting = ScreenAwaitsTheRemote() ? waiting + 1 : 0;
+        if (waiting == kPopupReadPasses) {
+            AnswerWithDpad();
+            waiting = 0;
+            continue;
+        }
+        Buttons(0);
+    }
+    return done();
 }
 
 // Plays the game; ends the process with the result.
@@ -251,41 +295,41 @@ bool ScreenAwaitsTheRemote() {
     const std::uint8_t* places = gMiniGameManager.GetManager().mau8ResultIndicesForPlayer;
     Check(places[kHuman] < 4 && state->m_iDicePickOrder[places[kHuman]] == kHuman, "the person picks in their place");
 
-    // The seats before the person pick theirs; then the person's pick runs with their pointer on.
-    const auto personPicking = [] {
-        return gpBoardSelections != nullptr && gpBoardSelections->IsDieSelectionActive() &&
-               PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman;
-    };
-    int waiting = 0;
-    for (int pass = 0; pass < kMaxPasses && !personPicking(); ++pass) {
-        waiting = ScreenAwaitsTheRemote() ? waiting + 1 : 0;
-        if (waiting == kPopupReadPasses) {
-            AnswerWithDpad();
-            waiting = 0;
-            continue;
-        }
-        Buttons(0);
-    }
-    Check(personPicking(), "the person's die pick");
+    // The seats before the person pick theirs; then the person's pick runs with their pointer on, the
+    // dice on offer on the screen under the overhead camera.
+    Check(RunBoardUntil(PersonPicksDie), "the person's die pick");
     Check(gFEngManager.mpFEInterface != nullptr && gFEngManager.mpFEInterface->GetPointerEnabled(kHuman),
           "the person's pointer on for the pick");
+    program_run_support::Idle(10);
+    MatchFrame("quick_human_pick");
 
-    // The person points at a die still on offer and presses A: it flies to their corner and the counters are
-    // dealt. For now the dice on offer lie where the dice camera left them, off the screen under the podium's
-    // camera, so the run stops at the pick and says so.
-    if (PickDie()) {
-        Check(RunUntil([state] {
-                  return state->GetCurrentState() == Vant::eVNQP_DealCounters ||
-                         state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
-              }),
-              "the counters dealt after the picks");
-    } else {
-        std::fprintf(stderr, "No die on offer is on the screen for the person's pick\n");
-    }
+    // The person points at a die still on offer and presses A; the seats after pick theirs and every
+    // seat's counters are dealt.
+    Check(PickDie(), "the person's die picked with the pointer");
+    Check(RunBoardUntil([state] { return state->GetCurrentState() == Vant::eVNQP_MoveMrVant; }),
+          "the counters dealt after the picks");
+    MatchFrame("quick_human_dealt");
+
+    // The presenter walks the board, the leaderboard ends the round and the next begins; its game, the
+    // rotation's second, is played through the manager with the person's remote. The person picks a die
+    // again and, when the rules ask, a square.
+    Check(RunBoardUntil([state] { return state->GetCurrentState() == Vant::eVNQP_BeginRound; }), "the second round");
+    Check(RunBoardUntil([] { return gMiniGameManager.CurrentGame() != nullptr; }), "the second round's mini-game");
+    Check(RunningGameIs(kRotation[1]), "the rotation's second game");
+    Check(PlayMiniGame(), "the second game played to its results");
+    Check(RunBoardUntil(PersonPicksDie), "the person's second die pick");
+    Check(PickDie(), "the person's second die picked with the pointer");
+    Check(RunBoardUntil(PersonPicksSquare), "the person's square pick");
+    program_run_support::Idle(10);
+    MatchFrame("quick_human_square");
+    Check(PickSquare(), "a square picked with the pointer");
+    // The rules then ask "Give these properties?", and that popup does not close on the d-pad and A (nor on A alone,
+    // RIGHT or UP) yet, so the square pick waits under it: the run stops here and says so.
+    std::fprintf(stderr, "The popup after the person's square pick does not close on the remote\n");
     program_run_support::Finish();
 }
 
-TEST(QuickPlayHumanDeathTest, ScriptedPersonStartsTheRoundPlaysGoToJailAndReachesTheirDiePick) {
+TEST(QuickPlayHumanDeathTest, ScriptedPersonPicksDiceAndASquareWithThePointer) {
     EXPECT_EXIT(PlayHumanGame(), testing::ExitedWithCode(0), "");
 }
 

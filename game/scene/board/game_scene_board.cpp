@@ -693,6 +693,12 @@ void cVNGameSceneBoard::PopOverheadCamera() {
     }
 }
 
+void cVNGameSceneBoard::LeaveCameraForFrontEnd() {
+    if (gBoardCameraHooks.leaveForFrontEnd != nullptr) {
+        gBoardCameraHooks.leaveForFrontEnd();
+    }
+}
+
 void cVNGameSceneBoard::ActivateCounterPlanMarkers() {
     for (const cVNGameSceneCounter& counter : mCounters) {
         const std::int32_t player = counter.GetPlayerIndex();

@@ -141,6 +141,7 @@ public:
     void ChangeToOverheadCamera(bool in, bool out, std::int32_t tile) override;
     void DoToOverheadCamera(bool in, bool out, std::int32_t tile, bool push);
     void PopOverheadCamera();
+    void LeaveCameraForFrontEnd() override;
     [[nodiscard]] std::int32_t GetMrVantTile() const { return mMrVantTile; }
     [[nodiscard]] const char* GetMrVantCameraName(std::int32_t tile) const override;
     void MrVantSayAuctionNewBid() override;
@@ -320,6 +321,8 @@ struct sBoardCameraHooks {
     void (*toOverhead)(bool in, bool out, std::int32_t tile, bool push) = nullptr;
     void (*popOverhead)() = nullptr;
     void (*resetOverhead)() = nullptr;  // a new game starts off the overhead shot
+    // The front end took the world camera: off the overhead shot, the current entry's transition dropped.
+    void (*leaveForFrontEnd)() = nullptr;
 };
 inline sBoardCameraHooks gBoardCameraHooks;
 

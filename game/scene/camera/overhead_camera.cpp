@@ -30,6 +30,12 @@ const bool s_OverheadHooksInstalled = [] {
     };
     gBoardCameraHooks.popOverhead = [] { gOverheadCamera.Pop(); };
     gBoardCameraHooks.resetOverhead = [] { gOverheadCamera.Reset(); };
+    // The front end's shot replaced ours without the camera system playing an outro: the next overhead
+    // change must cut in again, and no entry may still point at a transition that was never left.
+    gBoardCameraHooks.leaveForFrontEnd = [] {
+        gOverheadCamera.Left();
+        gVNCameraSystem.Current().pIntroOutroCameraTransition = nullptr;
+    };
     return true;
 }();
 

@@ -59,4 +59,25 @@ TEST_F(OverheadCameraTest, AMoveWaitsForTheCoverAndHisOwnSquareAsksForNone) {
     EXPECT_FALSE(gOverheadCamera.IsMoveRequested());
 }
 
+TEST_F(OverheadCameraTest, AfterTheFrontEndTookTheCameraTheShotCutsInAgainWithoutAnOutro) {
+    gVnGameSceneBoard.ChangeToOverheadCamera(false, false, -1);
+    (void)gVNCameraSystem.UpdateShotState();
+    ASSERT_TRUE(gOverheadCamera.IsCurrent());
+
+    // A mini-game's front end takes the world camera; the board hears of it through its scene slot.
+    gVnGameSceneBoard.LeaveCameraForFrontEnd();
+    EXPECT_FALSE(gOverheadCamera.IsCurrent());
+    EXPECT_EQ(gVNCameraSystem.Current().pIntroOutroCameraTransition, nullptr);
+
+    // Back on the board: the same transition is entered again, and is not first played out and torn down
+    // as the one being left (that would clear the flag it just set).
+    gVnGameSceneBoard.ChangeToOverheadCamera(false, false, -1);
+    EXPECT_EQ(gVNCameraSystem.Current().pLastIntroOutroCameraTransition, nullptr);
+    EXPECT_EQ(gVNCameraSystem.Current().pIntroOutroCameraTransition, &gOverheadCamera.Transition(0));
+    const CameraShotState& state = gVNCameraSystem.UpdateShotState();
+    EXPECT_TRUE(gOverheadCamera.IsCurrent());
+    EXPECT_TRUE(gVNCameraSystem.IsIdle());
+    EXPECT_FLOAT_EQ(state.m_Position.y, 80.0f);
+}
+
 }  // namespace
