@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/startup/startup.h"
@@ -20,7 +21,9 @@
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
@@ -208,6 +211,37 @@ bool LeaveFlyBy() {
 void Finish() {
     std::filesystem::remove_all(BoardSaveRoot());
     std::_Exit(Failures() == 0 ? 0 : 1);
+}
+
+void SetUpQuickPlay(std::int32_t mode, std::int32_t seed, const std::array<std::int32_t, 12>& rotation,
+                    std::int32_t human) {
+    cVantorProfile::QuickPlayGameSlot& slot = gVantorProfileManager.GetSlot().mQuickPlayGameSlots[mode];
+    Vant::cVNQPComputerGame::SetupSlot(slot, mode, nullptr);
+    if (human >= 0 && human < 4) {
+        slot.mLoadData.mPlayerTypes[human] = cVantorProfile::LoadData::ePT_Human;
+    }
+    slot.mHouseRules.mMinigamesActive = 1;
+    slot.mLoadData.SetTheme(cVantorProfile::LoadData::THEME_TELLUS);
+    std::copy(rotation.begin(), rotation.end(), slot.mMiniGameData.m_MiniGamePlayOrder);
+    slot.mMiniGameData.m_CurrentMiniGameIndex = 0;
+    for (std::int32_t seat = 0; seat < 4; ++seat) {
+        const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
+        std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
+    }
+    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
+    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
+    gVantor.m_StartGameOptions.m_GameMode = mode;
+    Vantor::sbRandomNumberSeedRandom = false;
+    Vantor::sRandomNumberSeed = seed;
+}
+
+bool RunningGameIs(std::int32_t game) {
+    static constexpr const char* kNames[12] = {"GoToJail",     "TrainRide",          "GoToHospital",  "BankDividend",
+                                               "GetOutOfJail", "ElectedChairperson", "AdvanceToGo",   "NearestRailroad",
+                                               "SchoolTax",    "SaleOfStock",        "ChristmasFund", "DoctorsFee"};
+    const cMiniGameBase* running = gMiniGameManager.CurrentGame();
+    return running != nullptr && game >= 0 && game < 12 &&
+           std::string(typeid(*running).name()).find(std::string("cMiniGame") + kNames[game]) != std::string::npos;
 }
 
 }  // namespace program_run_support

@@ -54,6 +54,14 @@ bool StartGame(const std::function<void()>& setUp);
 // Presses Start in the fly-by; false when the game never begins.
 bool LeaveFlyBy();
 
+// What the set-up screens leave in the profile for a quick-play game of the mode on the Tellus board with its
+// mini-games in the given rotation, from the seed: computer seats named "Player 1" to "Player 4", the seat
+// `human` (when 0 to 3) a person.
+void SetUpQuickPlay(std::int32_t mode, std::int32_t seed, const std::array<std::int32_t, 12>& rotation,
+                    std::int32_t human = -1);
+// Whether the running mini-game is the one of that number (its class name holds the game's name).
+[[nodiscard]] bool RunningGameIs(std::int32_t game);
+
 template <class Screen>
 Screen* Showing(const char* package) {
     const cFEPackageManager* manager = cFEPackageManager::mInstance;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,34 +51,15 @@ constexpr std::int32_t kMode = 0;  // SuperQuick
 constexpr std::int32_t kHuman = 0;
 constexpr int kMaxPasses = 16000;
 // The test profile's rotation: GoToJail first.
-constexpr std::int32_t kRotation[12] = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
+constexpr std::array<std::int32_t, 12> kRotation = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
 constexpr int kPopupReadPasses = 30;  // a screen or hint is read this long before the remote answers it
 constexpr int kPointerSettle = 10;    // frames the pointer rests on a target before A (the cursor is smoothed)
 
 using program_run_support::Check;
 using program_run_support::MatchFrame;
+using program_run_support::RunningGameIs;
 using program_run_support::RunUntil;
-
-// What the set-up screens leave in the profile: seat 0 a person at remote 0, three computer seats, a
-// SuperQuick game with its mini-games.
-void SetUpHumanQuickPlay() {
-    cVantorProfile::QuickPlayGameSlot& slot = gVantorProfileManager.GetSlot().mQuickPlayGameSlots[kMode];
-    Vant::cVNQPComputerGame::SetupSlot(slot, kMode, nullptr);
-    slot.mLoadData.mPlayerTypes[kHuman] = cVantorProfile::LoadData::ePT_Human;
-    slot.mHouseRules.mMinigamesActive = 1;
-    slot.mLoadData.SetTheme(cVantorProfile::LoadData::THEME_TELLUS);
-    std::copy(std::begin(kRotation), std::end(kRotation), slot.mMiniGameData.m_MiniGamePlayOrder);
-    slot.mMiniGameData.m_CurrentMiniGameIndex = 0;
-    for (std::int32_t seat = 0; seat < 4; ++seat) {
-        const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
-        std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
-    }
-    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
-    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
-    gVantor.m_StartGameOptions.m_GameMode = kMode;
-    Vantor::sbRandomNumberSeedRandom = false;
-    Vantor::sRandomNumberSeed = kSeed;
-}
+using program_run_support::SetUpQuickPlay;
 
 // One pass of the program with remote 0 giving the sample. A tutorial hint is read, then answered with the
 // d-pad and A (again, should a press land before the hint listens).
@@ -207,16 +189,6 @@ bool PersonPicksSquare() {
            !gVNGameSceneRegionSelection.Regions().empty();
 }
 
-// The mini-game's class name holds the game's name.
-bool RunningGameIs(std::int32_t game) {
-    static constexpr const char* kNames[12] = {"GoToJail",     "TrainRide",          "GoToHospital",  "BankDividend",
-                                               "GetOutOfJail", "ElectedChairperson", "AdvanceToGo",   "NearestRailroad",
-                                               "SchoolTax",    "SaleOfStock",        "ChristmasFund", "DoctorsFee"};
-    const cMiniGameBase* running = gMiniGameManager.CurrentGame();
-    return running != nullptr && game >= 0 && game < 12 &&
-           std::string(typeid(*running).name()).find(std::string("cMiniGame") + kNames[game]) != std::string::npos;
-}
-
 // The running mini-game played through the manager: the screens answered with A, the person's runner
 // jumping every few frames. True when it reached its results and the manager let it go.
 bool PlayMiniGame() {
@@ -262,7 +234,8 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayHumanGame() {
-    if (!program_run_support::StartGame(SetUpHumanQuickPlay) || !program_run_support::LeaveFlyBy()) {
+    if (!program_run_support::StartGame([] { SetUpQuickPlay(kMode, kSeed, kRotation, kHuman); }) ||
+        !program_run_support::LeaveFlyBy()) {
         std::_Exit(1);
     }
     auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());

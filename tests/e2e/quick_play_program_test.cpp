@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,32 +62,14 @@ constexpr std::int32_t kSeed = 11;
 constexpr std::int32_t kMode = 0;  // SuperQuick
 constexpr int kMaxPasses = 4000;
 // The test profile's rotation: GoToJail first.
-constexpr std::int32_t kRotation[12] = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
+constexpr std::array<std::int32_t, 12> kRotation = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
 
 using program_run_support::Check;
 using program_run_support::Idle;
 using program_run_support::MatchFrame;
 using program_run_support::Pass;
-
-// What the set-up screens leave in the profile for this game: four computer seats on the main board,
-// a SuperQuick game with its mini-games.
-void SetUpQuickPlay() {
-    cVantorProfile::QuickPlayGameSlot& slot = gVantorProfileManager.GetSlot().mQuickPlayGameSlots[kMode];
-    Vant::cVNQPComputerGame::SetupSlot(slot, kMode, nullptr);
-    slot.mHouseRules.mMinigamesActive = 1;
-    slot.mLoadData.SetTheme(cVantorProfile::LoadData::THEME_TELLUS);
-    std::copy(std::begin(kRotation), std::end(kRotation), slot.mMiniGameData.m_MiniGamePlayOrder);
-    slot.mMiniGameData.m_CurrentMiniGameIndex = 0;
-    for (std::int32_t seat = 0; seat < 4; ++seat) {
-        const char16_t name[] = {u'P', u'l', u'a', u'y', u'e', u'r', u' ', static_cast<char16_t>(u'1' + seat), 0};
-        std::copy(std::begin(name), std::end(name), slot.mLoadData.mPlayerNames[seat]);
-    }
-    gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
-    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
-    gVantor.m_StartGameOptions.m_GameMode = kMode;
-    Vantor::sbRandomNumberSeedRandom = false;
-    Vantor::sRandomNumberSeed = kSeed;
-}
+using program_run_support::RunningGameIs;
+using program_run_support::SetUpQuickPlay;
 
 // Accepts the package's button as the screen hears it when the button is accepted, when the package is up
 // and the button takes presses (a press of the remote's A does not reach these screens during a game).
@@ -103,16 +86,6 @@ bool AcceptButton(const char* name, std::uint32_t button) {
 
 bool AcceptRoundStart() {
     return AcceptButton(cFeGetReadyToPlay::kPackage, cFeGetReadyToPlay::kStartButton);
-}
-
-// The mini-game's class name holds the game's name.
-bool RunningGameIs(std::int32_t game) {
-    static constexpr const char* kNames[12] = {"GoToJail",     "TrainRide",          "GoToHospital",  "BankDividend",
-                                               "GetOutOfJail", "ElectedChairperson", "AdvanceToGo",   "NearestRailroad",
-                                               "SchoolTax",    "SaleOfStock",        "ChristmasFund", "DoctorsFee"};
-    const cMiniGameBase* running = gMiniGameManager.CurrentGame();
-    return running != nullptr && game >= 0 && game < 12 &&
-           std::string(typeid(*running).name()).find(std::string("cMiniGame") + kNames[game]) != std::string::npos;
 }
 
 // How long a run pauses in each pass that waits on a stream: none lets the program take many passes over a
@@ -191,7 +164,8 @@ bool PlayMiniGame(const char* golden) {
 // result.
 [[noreturn]] void PlayQuickGame(int loadPauseMicros, const std::filesystem::path& recordPath) {
     gLoadPauseMicros = loadPauseMicros;
-    if (!program_run_support::StartGame(SetUpQuickPlay) || !program_run_support::LeaveFlyBy()) {
+    if (!program_run_support::StartGame([] { SetUpQuickPlay(kMode, kSeed, kRotation); }) ||
+        !program_run_support::LeaveFlyBy()) {
         std::_Exit(1);
     }
     auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
