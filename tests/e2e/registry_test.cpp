@@ -401,8 +401,9 @@ void ExpectAttributes(const char* type, const HybridAttributeTable& table, std::
     }
 }
 
-[[nodiscard]] const HybridInfo* FindHybridType(const char* name) {
-    for (const HybridInfo* info = HybridTypeLists::mpHybridInfosList; info != nullptr; info = info->mpNext) {
+template <class Info>
+[[nodiscard]] const Info* FindRegisteredType(const Info* list, const char* name) {
+    for (const Info* info = list; info != nullptr; info = info->mpNext) {
         if (std::strcmp(info->mpName, name) == 0) {
             return info;
         }
@@ -410,13 +411,27 @@ void ExpectAttributes(const char* type, const HybridAttributeTable& table, std::
     return nullptr;
 }
 
+[[nodiscard]] const HybridInfo* FindHybridType(const char* name) {
+    return FindRegisteredType(HybridTypeLists::mpHybridInfosList, name);
+}
+
 [[nodiscard]] const HybridPluginInfo* FindPluginType(const char* name) {
-    for (const HybridPluginInfo* info = HybridTypeLists::mpPluginInfosList; info != nullptr; info = info->mpNext) {
-        if (std::strcmp(info->mpName, name) == 0) {
-            return info;
-        }
-    }
-    return nullptr;
+    return FindRegisteredType(HybridTypeLists::mpPluginInfosList, name);
+}
+
+// A registered plug-in type: its number, a seed that holds its header, an object that holds the plug-in,
+// and its attributes against a default seed.
+void ExpectPluginType(const char* name, std::uint32_t number, const std::vector<Attribute>& attributes) {
+    SCOPED_TRACE(name);
+    const HybridPluginInfo* info = FindPluginType(name);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mEnum, number);
+    EXPECT_GE(info->mSeedSize, sizeof(HybridPluginSeed));
+    EXPECT_GE(info->mSize, sizeof(HybridPlugin));
+    ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
+    DefaultSeed seed;
+    seed.Build(*info);
+    ExpectAttributes(name, *info->mpAttributeTable, info->mSeedSize, seed, attributes);
 }
 
 // The entity types registered at start-up with their embedded plug-ins, in table order, and attributes.
@@ -559,15 +574,7 @@ TEST(Registry, StartUpPluginTypesCarryTheirNumbersSeedsAndDefaults) {
         {"PluginNavLock", 63, inlineWords({{"Active", 0}, {"AdvancedLocking", 0}, {"ZoneLocked", 1}})},
     };
     for (const auto& type : types) {
-        SCOPED_TRACE(type.name);
-        const HybridPluginInfo* info = FindPluginType(type.name);
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->mEnum, type.number);
-        EXPECT_GE(info->mSeedSize, sizeof(HybridPluginSeed));
-        ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
-        DefaultSeed seed;
-        seed.Build(*info);
-        ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
+        ExpectPluginType(type.name, type.number, type.attributes);
     }
 }
 
@@ -624,16 +631,7 @@ TEST(Registry, DormantPluginTypesCarryTheirNumbersSeedsAndDefaults) {
         {"PluginEventCondition", 117, {{"EventConditionType", 4, false, 0}, {"Value", 4, false, Bits(0.0f)}}},
     };
     for (const auto& type : types) {
-        SCOPED_TRACE(type.name);
-        const HybridPluginInfo* info = FindPluginType(type.name);
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->mEnum, type.number);
-        EXPECT_GE(info->mSeedSize, sizeof(HybridPluginSeed));
-        EXPECT_GE(info->mSize, sizeof(HybridPlugin));
-        ASSERT_LE(RoundUp16(info->mSeedSize), sizeof(DefaultSeed::bytes));
-        DefaultSeed seed;
-        seed.Build(*info);
-        ExpectAttributes(type.name, *info->mpAttributeTable, info->mSeedSize, seed, type.attributes);
+        ExpectPluginType(type.name, type.number, type.attributes);
     }
 }
 
