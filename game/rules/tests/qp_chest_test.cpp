@@ -67,14 +67,20 @@ TEST(QuickPlayChest, TakeThreeAsksOnlyForWhatTheVictimsHave) {
     EXPECT_EQ(table.Take(1).at(0).As<sMultiSelectProperties>().numPropertiesToPick, 2u);
 }
 
-TEST(QuickPlayChest, TiedPoorestSeatsRollOffAndRerollEqualDice) {
-    QPTable table;
+// Seat 0 holds two squares, seat 1 three, seats 2 and 3 none; the chest's draw is fixed to card 2 and seat 0
+// is processing the chest.
+void PrepareTiedPoorestSeats(QPTable& table) {
     table.Give(0, {1, 3});
     table.Give(1, {6, 8, 9});
     table.state.SetState(Vant::eVNQP_ProcessBoard);
     table.rules.mZevaderizOdiveRange[0] = 2;
     table.rules.mZevaderizOdiveRange[1] = 2;
     table.state.m_iCurrentProcessSquare = kChest;
+}
+
+TEST(QuickPlayChest, TiedPoorestSeatsRollOffAndRerollEqualDice) {
+    QPTable table;
+    PrepareTiedPoorestSeats(table);
     cVNTile* chest = table.state.GetTile(kChest);
     EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), chest));  // the card is drawn
     EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), chest));  // seats 2 and 3 hold nothing: a roll-off
@@ -110,12 +116,7 @@ TEST(QuickPlayChest, ARollOffBetweenComputerSeatsAsksThemNothing) {
     for (std::int32_t seat = 0; seat < 4; ++seat) {
         table.Seat(seat)->SetPlayerType(Vant::ePT_AI);
     }
-    table.Give(0, {1, 3});
-    table.Give(1, {6, 8, 9});
-    table.state.SetState(Vant::eVNQP_ProcessBoard);
-    table.rules.mZevaderizOdiveRange[0] = 2;
-    table.rules.mZevaderizOdiveRange[1] = 2;
-    table.state.m_iCurrentProcessSquare = kChest;
+    PrepareTiedPoorestSeats(table);
     EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), table.state.GetTile(kChest)));  // the card
     EXPECT_FALSE(table.sim.ProcessTile(table.Seat(0), table.state.GetTile(kChest)));  // seats 2 and 3 tie
     ASSERT_EQ(table.state.GetCurrentState(), Vant::eVNQP_RollForLowestPriority);
