@@ -24,6 +24,7 @@
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/quickplay/qp_computer_game.h"
+#include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
@@ -233,6 +234,19 @@ void SetUpQuickPlay(std::int32_t mode, std::int32_t seed, const std::array<std::
     gVantor.m_StartGameOptions.m_GameMode = mode;
     Vantor::sbRandomNumberSeedRandom = false;
     Vantor::sRandomNumberSeed = seed;
+}
+
+Vant::cVNQPGameState& StartQuickPlay(std::int32_t mode, std::int32_t seed, const std::array<std::int32_t, 12>& rotation,
+                                     std::int32_t human) {
+    if (!StartGame([&] { SetUpQuickPlay(mode, seed, rotation, human); }) || !LeaveFlyBy()) {
+        std::_Exit(1);
+    }
+    auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
+    if (state == nullptr) {
+        std::fprintf(stderr, "FAILED: no quick-play game\n");
+        std::_Exit(1);
+    }
+    return *state;
 }
 
 bool RunningGameIs(std::int32_t game) {

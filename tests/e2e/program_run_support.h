@@ -13,6 +13,10 @@
 #include "frontend/screens/vantor_feng.h"
 #include "platform/gx/rasteriser.h"
 
+namespace Vant {
+class cVNQPGameState;
+}
+
 namespace program_run_support {
 
 // Records a failure with its description on standard error; the run's verdict is the count.
@@ -59,6 +63,10 @@ bool LeaveFlyBy();
 // `human` (when 0 to 3) a person.
 void SetUpQuickPlay(std::int32_t mode, std::int32_t seed, const std::array<std::int32_t, 12>& rotation,
                     std::int32_t human = -1);
+// Starts that game in `vantor` on the demo disc past its fly-by; ends the process, failed, when it never gets
+// there.
+Vant::cVNQPGameState& StartQuickPlay(std::int32_t mode, std::int32_t seed, const std::array<std::int32_t, 12>& rotation,
+                                     std::int32_t human = -1);
 // Whether the running mini-game is the one of that number (its class name holds the game's name).
 [[nodiscard]] bool RunningGameIs(std::int32_t game);
 

@@ -59,7 +59,7 @@ using program_run_support::Check;
 using program_run_support::MatchFrame;
 using program_run_support::RunningGameIs;
 using program_run_support::RunUntil;
-using program_run_support::SetUpQuickPlay;
+using program_run_support::StartQuickPlay;
 
 // One pass of the program with remote 0 giving the sample. A tutorial hint is read, then answered with the
 // d-pad and A (again, should a press land before the hint listens).
@@ -234,15 +234,7 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayHumanGame() {
-    if (!program_run_support::StartGame([] { SetUpQuickPlay(kMode, kSeed, kRotation, kHuman); }) ||
-        !program_run_support::LeaveFlyBy()) {
-        std::_Exit(1);
-    }
-    auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
-    if (state == nullptr) {
-        std::fprintf(stderr, "FAILED: no quick-play game\n");
-        std::_Exit(1);
-    }
+    Vant::cVNQPGameState* const state = &StartQuickPlay(kMode, kSeed, kRotation, kHuman);
 
     // The first round's get-ready screen over the board; the d-pad makes its Start current, A presses it.
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage); }), "the round screen");

@@ -69,7 +69,7 @@ using program_run_support::Idle;
 using program_run_support::MatchFrame;
 using program_run_support::Pass;
 using program_run_support::RunningGameIs;
-using program_run_support::SetUpQuickPlay;
+using program_run_support::StartQuickPlay;
 
 // Accepts the package's button as the screen hears it when the button is accepted, when the package is up
 // and the button takes presses (a press of the remote's A does not reach these screens during a game).
@@ -164,15 +164,7 @@ bool PlayMiniGame(const char* golden) {
 // result.
 [[noreturn]] void PlayQuickGame(int loadPauseMicros, const std::filesystem::path& recordPath) {
     gLoadPauseMicros = loadPauseMicros;
-    if (!program_run_support::StartGame([] { SetUpQuickPlay(kMode, kSeed, kRotation); }) ||
-        !program_run_support::LeaveFlyBy()) {
-        std::_Exit(1);
-    }
-    auto* state = static_cast<Vant::cVNQPGameState*>(gVantor.GetGameState());
-    if (state == nullptr) {
-        std::fprintf(stderr, "FAILED: no quick-play game\n");
-        std::_Exit(1);
-    }
+    Vant::cVNQPGameState* const state = &StartQuickPlay(kMode, kSeed, kRotation);
     GameRecord record;
 
     // The round's get-ready screen, from the quick-play rules' stream, over the board.
