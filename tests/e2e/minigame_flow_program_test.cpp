@@ -35,76 +35,20 @@
 #include "render/shader/screen.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/autosave_warning.h"
+#include "tests/e2e/program_run_support.h"
 
 namespace minigame_flow_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-int gFailures = 0;
-void Check(const bool ok, const std::string& what) {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: mini-game flow: %s\n", what.c_str());
-        ++gFailures;
-    }
-}
-
-// One pass of the loop; both remotes point off the screen, the first holds the buttons given.
-void Pass(const std::uint16_t buttons) {
-    for (std::int32_t remote = 0; remote < 2; ++remote) {
-        Host::Wpad::Sample sample;
-        sample.buttons = remote == 0 ? buttons : 0;
-        sample.dpdValid = 0;
-        Host::Wpad::PushSample(remote, sample);
-    }
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
-}
-
-void Idle(const int passes) {
-    for (int i = 0; i < passes; ++i) {
-        Pass(0);
-    }
-}
-
-bool RunUntil(const std::function<bool()>& done, const int passes = 600) {
-    for (int pass = 0; pass < passes && !done(); ++pass) {
-        Pass(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-void Press(const std::uint16_t buttons) {
-    Pass(buttons);
-    Pass(0);
-}
-
-template <class Screen>
-Screen* Showing(const char* package) {
-    const cFEPackageManager* manager = cFEPackageManager::mInstance;
-    return VantorFEng::IsPackagePushed(package) && manager != nullptr
-               ? dynamic_cast<Screen*>(manager->FindScreen(package))
-               : nullptr;
-}
-
-template <class Screen>
-Screen* WaitFor(const char* package) {
-    Screen* screen = nullptr;
-    Check(RunUntil([&] { return (screen = Showing<Screen>(package)) != nullptr; }), package);
-    Idle(12);  // fades settle
-    return screen;
-}
-
-// Makes the button current, as pointing at it would, and presses A on it.
-bool Choose(const cFeMenuScreen* screen, const std::uint32_t button) {
-    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
-    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
-    if (object == nullptr) {
-        return false;
-    }
-    package->SetCurrentButton(object, true, false, nullptr);
-    Press(WPAD_BUTTON_A);
-    return true;
-}
+using program_run_support::Check;
+using program_run_support::Choose;
+using program_run_support::Failures;
+using program_run_support::Idle;
+using program_run_support::Pass;
+using program_run_support::Press;
+using program_run_support::RunUntil;
+using program_run_support::Showing;
+using program_run_support::WaitFor;
 
 [[nodiscard]] std::size_t FrontEndMusicStarts() {
     std::size_t count = 0;
@@ -218,6 +162,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     Host::Wpad::Connect(1, WPAD_DEV_CORE);
+    program_run_support::SetRemotesFed(2);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
     Check(e2e_autosave_warning::Accept([] { Idle(1); }), "the autosave warning");
@@ -294,11 +239,11 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
         CheckBackAtTheChoice(name, music);
     }
 
-    if (gFailures == 0) {
+    if (Failures() == 0) {
         std::fprintf(stderr, "The mini-game flow played %zu games; quit before their end:%s\n", games.size(),
                      unfinished.empty() ? " none" : unfinished.c_str());
     }
-    std::_Exit(gFailures > 0 ? 1 : 0);
+    std::_Exit(Failures() > 0 ? 1 : 0);
 }
 
 TEST(MiniGameFlowProgramDeathTest, RemotesPlayEveryMiniGameFromTheChoiceAndBack) {

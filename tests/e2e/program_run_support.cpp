@@ -44,15 +44,18 @@ namespace {
 
 int gBoardFailures = 0;
 int gTutorialPasses = 0;  // passes the open tutorial hint has been shown
+std::int32_t gRemotesFed = 1;
 std::unique_ptr<rules_test::ScopedValuesTable> gBoardValues;
 
 constexpr int kTutorialReadPasses = 20;
 
 void PushRemote(std::uint16_t buttons) {
-    Host::Wpad::Sample sample;
-    sample.buttons = buttons;
-    sample.dpdValid = 0;  // pointing off the screen
-    Host::Wpad::PushSample(0, sample);
+    for (std::int32_t remote = 0; remote < gRemotesFed; ++remote) {
+        Host::Wpad::Sample sample;
+        sample.buttons = remote == 0 ? buttons : 0;
+        sample.dpdValid = 0;  // pointing off the screen
+        Host::Wpad::PushSample(remote, sample);
+    }
     ZTS::StartUp::RunOnePass();
     Host::Clock::AdvanceMilliseconds(50);
 }
@@ -89,6 +92,10 @@ void Check(bool ok, const std::string& what) {
 
 int Failures() {
     return gBoardFailures;
+}
+
+void SetRemotesFed(std::int32_t count) {
+    gRemotesFed = count;
 }
 
 void Pass(std::uint16_t buttons) {

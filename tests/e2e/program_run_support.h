@@ -26,8 +26,11 @@ void Check(bool ok, const std::string& what);
 [[noreturn]] void Finish();
 
 // One pass of the program's loop: one 50 ms step of the game clock, remote 0 holding the buttons and
-// pointing off the screen. A tutorial hint that has shown for a second is closed with the d-pad and A.
+// pointing off the screen (and the other remotes fed, idle, as set). A tutorial hint that has shown for a
+// second is closed with the d-pad and A.
 void Pass(std::uint16_t buttons = 0);
+// How many remotes each pass gives a sample (remote 0 and the next ones); 1 unless set.
+void SetRemotesFed(std::int32_t count);
 void Idle(int passes);
 // Runs passes until the condition holds (the disc reads on its own thread); false when it never does.
 bool RunUntil(const std::function<bool()>& done, int passes = 4000);
