@@ -183,3 +183,19 @@ TEST_F(SmallDialogTest, ATutorialHintLendsThePlayersPointerAndTakesItBackOnlyIfI
 }
 
 }  // namespace
+
+// The board's questions and notices name their buttons and title bars by key: without a text for a key
+// the demo disc shows a question with no button to answer it, and the game waits for ever.
+TEST_F(SmallDialogTest, TheDemoDiscHasATextForEveryButtonAndTitleBarOfTheBoardsQuestions) {
+    LoadDemoStrings();
+    constexpr const char* kKeys[] = {
+        // buttons of the quick-play person's questions and of the round's speed-up question
+        "$YES_IM_SURE", "$NO_NOT_SURE", "$TAKE_PROPERTY", "$BUILD_HOUSES", "$MOVE_COUNTER", "$SKIP", "$TRADING_DEAL",
+        "$TRADING_NO_DEAL", "YES", "NO", "OK",
+        // the message box's title bars
+        "$PayRentTitle", "PayBailTitle", "ZiruruTitle", "ZevOdiveTitle", "CLA_GO_TO_JAIL_TITLE",
+        "CLA_GET_OUT_OF_JAIL_TITLE"};
+    for (const char* key : kKeys) {
+        EXPECT_NE(SmallScalableDialogData::GetLocalisedText(key), nullptr) << key;
+    }
+}
