@@ -112,6 +112,10 @@ void cVantorScreensServices::CreatePropInfo() {
     cFePropInfo::Create();
 }
 
+void cVantorScreensServices::HidePropInfo() {
+    cFePropInfo::Hide();
+}
+
 // A dialog left open for a player whose turn has no task closes after the time given.
 void cVantorScreensServices::TimeOutSmallDialogFor(const std::int32_t player, const std::int32_t milliseconds) {
     SmallScalableDialogData& data = cFeSmallScalableDialog::sm_DialogData;

@@ -37,6 +37,7 @@ public:
     void ResignShutdownAccounts() override;
     void ResignShutdownTradingPlayerSelect() override;
     void CreatePropInfo() override;
+    void HidePropInfo() override;
     // cFeSmallScalableDialog
     void TimeOutSmallDialogFor(std::int32_t player, std::int32_t milliseconds) override;
 };

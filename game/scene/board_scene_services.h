@@ -255,6 +255,13 @@ public:
         (void)count;
         (void)properties;
     }
+    // The same for several properties in one run: the selection does not end on a choice, each choice is
+    // taken as it comes and the client closes it. A board without it runs one single selection after another.
+    virtual void StartMultiTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                                         cVNTile* const* properties, bool showAllPropInfo) {
+        (void)showAllPropInfo;
+        StartTileSelection(player, targetPlayer, count, properties);
+    }
     virtual std::int32_t TakeTileSelectionResult() { return -1; }
     [[nodiscard]] virtual bool IsTileSelectionActive() const { return false; }
 

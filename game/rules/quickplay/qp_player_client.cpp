@@ -1,6 +1,7 @@
 #include "game/rules/quickplay/qp_player_client.h"
 
 #include "frontend/screens/accounts/edition_trade.h"
+#include "frontend/screens/screens_services.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_messages.h"
@@ -256,14 +257,31 @@ std::int32_t cVNQPPlayerClient::GetPlayerInput() {
 
 // Tile selection
 
-void cVNQPPlayerClient::StartSelection(const sPropertyChoiceInfo& info) {
+void cVNQPPlayerClient::StartSelection(const sPropertyChoiceInfo& info, const bool multiSelect) {
     m_iNumOffered = 0;
     for (std::int32_t i = 0; i < info.m_NumProperties && m_iNumOffered < kMaxList * 2; ++i) {
         m_pOffered[m_iNumOffered++] = info.m_ppProperties[i];
     }
-    if (iBoardSceneServices* board = Board()) {
+    iBoardSceneServices* board = Board();
+    if (board == nullptr) {
+        return;
+    }
+    if (multiSelect) {
+        board->StartMultiTileSelection(m_pPlayer, info.m_TargetPlayer, m_iNumOffered, m_pOffered,
+                                       m_eTradeState == eTS_None);
+    } else {
         board->StartTileSelection(m_pPlayer, info.m_TargetPlayer, m_iNumOffered, m_pOffered);
     }
+}
+
+sPropertyChoiceInfo cVNQPPlayerClient::RequestedChoice(cVNTile** list) const {
+    std::int32_t count = 0;
+    for (std::uint32_t i = 0; i < m_Request.numProperties && count < kMaxList; ++i) {
+        if (m_Request.tile[i] < 40u) {
+            list[count++] = m_pGameState->GetTile(static_cast<std::int32_t>(m_Request.tile[i]));
+        }
+    }
+    return sPropertyChoiceInfo{static_cast<std::int32_t>(m_Request.targetPlayerID), count, list};
 }
 
 std::int32_t cVNQPPlayerClient::DoTileSelecting() {
@@ -281,13 +299,7 @@ std::int32_t cVNQPPlayerClient::DoTileSelecting() {
         return -1;  // nothing yet, or a square that was not offered: the selection goes on
     }
     cVNTile* list[kMaxList] = {};
-    std::int32_t count = 0;
-    for (std::uint32_t i = 0; i < m_Request.numProperties && count < kMaxList; ++i) {
-        if (m_Request.tile[i] < 40u) {
-            list[count++] = m_pGameState->GetTile(static_cast<std::int32_t>(m_Request.tile[i]));
-        }
-    }
-    StartSelection(sPropertyChoiceInfo{static_cast<std::int32_t>(m_Request.targetPlayerID), count, list});
+    StartSelection(RequestedChoice(list), false);
     return -1;
 }
 
@@ -300,18 +312,13 @@ void cVNQPPlayerClient::BeginTileSelection(const sPropertyChoiceInfo* info) {
         board->ChangeToOverheadCamera(false, false, -1);
         mbForceCameraSwitch = false;
     }
+    // Several properties, or the trade: the selection stays up until the client closes it.
     if (info != nullptr) {
-        StartSelection(*info);
+        StartSelection(*info, true);
         return;
     }
     cVNTile* list[kMaxList] = {};
-    std::int32_t count = 0;
-    for (std::uint32_t i = 0; i < m_Request.numProperties && count < kMaxList; ++i) {
-        if (m_Request.tile[i] < 40u) {
-            list[count++] = m_pGameState->GetTile(static_cast<std::int32_t>(m_Request.tile[i]));
-        }
-    }
-    StartSelection(sPropertyChoiceInfo{static_cast<std::int32_t>(m_Request.targetPlayerID), count, list});
+    StartSelection(RequestedChoice(list), true);
 }
 
 std::int32_t cVNQPPlayerClient::ProcessTileSelection(std::int32_t numberLeft) {
@@ -340,6 +347,23 @@ void cVNQPPlayerClient::EndTileSelection() {
 
 // Confirmations
 
+// The square pick stops taking presses and the property card goes, so that the question stands alone.
+void cVNQPPlayerClient::QuietenSelection() {
+    if (iBoardSceneServices* board = Board()) {
+        board->SetTileSelectionInputs(false);
+    }
+    if (iScreensServices* screens = SimPresentation::Screens()) {
+        screens->HidePropInfo();
+    }
+}
+
+std::int32_t cVNQPPlayerClient::SureChoice(const std::uint32_t message) {
+    if (m_iDialogBoxHandle == -1) {
+        QuietenSelection();
+    }
+    return Choice(message, "$YES_IM_SURE", "$NO_NOT_SURE");
+}
+
 void cVNQPPlayerClient::ConfirmTransferChoice() {
     std::uint32_t message = eQPGM_TransferAreYouSure;
     if (m_iCurrentTransferProperty >= 0) {
@@ -355,7 +379,7 @@ void cVNQPPlayerClient::ConfirmTransferChoice() {
             message = built ? eQPGM_VerifyTakeHouses : eQPGM_VerifyTakeProperties;
         }
     }
-    const std::int32_t answer = Choice(message, "$YES_IM_SURE", "$NO_NOT_SURE");
+    const std::int32_t answer = SureChoice(message);
     if (answer == 0) {
         VantPrint(u"Transfer Confirmed\n");
         SimPresentation::ClearGameMessage();
@@ -375,8 +399,7 @@ void cVNQPPlayerClient::ConfirmTransferChoice() {
 void cVNQPPlayerClient::ConfirmHousesPickedChoice() {
     const cVNTile* tile = m_pGameState->GetTile(m_iCurrentTransferProperty);
     const bool own = static_cast<const cVNPropertyTile*>(tile)->m_pOwnedPlayer == m_pPlayer;
-    const std::int32_t answer =
-        Choice(own ? eQPGM_VerifyGiveHouses : eQPGM_VerifyTakeHouses, "$YES_IM_SURE", "$NO_NOT_SURE");
+    const std::int32_t answer = SureChoice(own ? eQPGM_VerifyGiveHouses : eQPGM_VerifyTakeHouses);
     if (answer == 0) {
         VantPrint(u"Transfer Confirmed\n");
         SimPresentation::ClearGameMessage();
@@ -394,8 +417,8 @@ void cVNQPPlayerClient::ConfirmHousesPickedChoice() {
 
 void cVNQPPlayerClient::ConfirmTradeBeginChoice() {
     if (m_iDialogBoxHandle == -1) {
+        QuietenSelection();
         if (iBoardSceneServices* board = Board()) {
-            board->SetTileSelectionInputs(false);
             board->ChangeToOverheadCamera(true, false, -1);
         }
     }
@@ -456,7 +479,8 @@ std::int32_t cVNQPPlayerClient::GetTradeProperty(std::int32_t targetPlayer) {
                 ->GetUnlockedProperties(list + count, more);
             count += more;
         }
-        StartSelection(sPropertyChoiceInfo{0, count, list});
+        const sPropertyChoiceInfo info{0, count, list};
+        BeginTileSelection(&info);
         cFeQVEditionTradeKPW::s_pClient = this;
         return -1;
     }

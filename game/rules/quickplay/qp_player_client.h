@@ -51,10 +51,15 @@ public:
 private:
     // The single choice of the current request: the board position chosen, or -1.
     std::int32_t DoTileSelecting();
-    void StartSelection(const sPropertyChoiceInfo& info);
+    void StartSelection(const sPropertyChoiceInfo& info, bool multiSelect);
+    // The properties the current request offers, written into list (kMaxList entries).
+    sPropertyChoiceInfo RequestedChoice(cVNTile** list) const;
     // Shows a two-button choice once; the answer (0 or 1) when given, else -1.
     std::int32_t Choice(std::uint32_t message, const char* yes, const char* no, const char16_t* second = nullptr);
     [[nodiscard]] std::int32_t TakeChoice() const;
+    // The transfer's "are you sure" question, asked once over a quietened square pick.
+    std::int32_t SureChoice(std::uint32_t message);
+    void QuietenSelection();
     void ShowSelectPrompt();
 
     cVNTile* m_pOffered[kMaxList * 2] = {};

@@ -15,18 +15,28 @@ using qp_test::QPTable;
 using Vant::cVNQPPlayerClient;
 using Vant::TransactionHelper::sMultiSelectProperties;
 
-// The person's board: the squares picked and the dialog answers come from the test's queues.
+// The person's board: the squares picked and the dialog answers come from the test's queues. As on the
+// board, a single selection ends with its pick; a multiple one runs until it is closed.
 class ScriptedPersonScene final : public qp_test::QPScene {
 public:
     void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
         mSelecting = true;
+        mMultiple = false;
     }
+    void StartMultiTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*,
+                                 bool showAllPropInfo) override {
+        mSelecting = true;
+        mMultiple = true;
+        mShowAll = showAllPropInfo;
+    }
+    void SetTileSelectionInputs(bool process) override { mInputs = process; }
     std::int32_t TakeTileSelectionResult() override {
         if (!mSelecting || mPicks.empty()) {
             return -1;
         }
         const std::int32_t pick = mPicks.front();
         mPicks.pop_front();
+        mSelecting = mMultiple;
         return pick;
     }
     bool IsTileSelectionActive() const override { return mSelecting; }
@@ -45,6 +55,9 @@ public:
     }
 
     bool mSelecting = false;
+    bool mMultiple = false;
+    bool mShowAll = false;
+    bool mInputs = false;
     std::deque<std::int32_t> mPicks;
     std::deque<std::int32_t> mAnswers;
     std::vector<std::uint32_t> mDialogs;
@@ -79,11 +92,14 @@ TEST(QuickPlayHuman, ARefusedTransferIsChosenAgainAndAConfirmedOneIsSent) {
     t.table.Give(1, {6, 8, 9});
     t.table.At(6)->m_PropertyCondition = 1;  // the set with a house: a rent of 3 on 3 unlocked
     EXPECT_FALSE(t.table.Resolve(0, 6));
-    t.Tick();  // the request arrives: the selection starts
+    t.Tick();  // the request arrives: one selection for all three, over every square
     EXPECT_TRUE(t.scene.mSelecting);
+    EXPECT_TRUE(t.scene.mMultiple);
+    EXPECT_TRUE(t.scene.mShowAll);
     t.scene.mPicks = {1, 3, 11};
-    t.Tick(5);  // three marks, the choice complete, the confirmation up
+    t.Tick(5);  // three marks, the choice complete, the confirmation up over a pick that takes no presses
     EXPECT_EQ(t.person.m_iNumTransferProperties, 3);
+    EXPECT_FALSE(t.scene.mInputs);
     ASSERT_EQ(t.scene.mDialogs.size(), 1u);
     EXPECT_EQ(t.scene.mDialogs[0], static_cast<std::uint32_t>(Vant::eQPGM_VerifyGiveProperties));
     t.scene.mAnswers = {1};
@@ -108,6 +124,7 @@ TEST(QuickPlayHuman, ASingleChoiceIgnoresSquaresNotOffered) {
     EXPECT_FALSE(t.table.Resolve(0, 0));  // the start square: choose an unowned property
     t.Tick();
     EXPECT_TRUE(t.scene.Shown(Vant::eQPGM_PassedGoChooseAProperty));
+    EXPECT_FALSE(t.scene.mMultiple);
     t.scene.mPicks = {7, 39};  // 7 is not a property
     t.Tick(3);
     EXPECT_TRUE(t.table.Resolve(0, 0));
@@ -122,6 +139,8 @@ TEST(QuickPlayHuman, ComposingATradeRegistersTheClientForTheTradePanel) {
     t.table.Give(1, {6});
     cFeQVEditionTradeKPW::s_pClient = nullptr;
     EXPECT_EQ(t.person.GetTradeProperty(1), -1);
+    EXPECT_TRUE(t.scene.mMultiple);
+    EXPECT_FALSE(t.scene.mShowAll);  // a trade lists only the two seats' properties
     ASSERT_EQ(cFeQVEditionTradeKPW::s_pClient, &t.person);
     EXPECT_FALSE(cFeQVEditionTradeKPW::s_pClient->IsValidTrade());
     cFeQVEditionTradeKPW::s_pClient->ProposeTrade();

@@ -960,7 +960,15 @@ void cVNGameSceneBoard::SetTileSelectionInputs(const bool process) {
 void cVNGameSceneBoard::StartTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
                                            const std::int32_t count, cVNTile* const* properties) {
     if (gpBoardSelections != nullptr) {
-        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties);
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, false, false);
+    }
+}
+
+void cVNGameSceneBoard::StartMultiTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
+                                                const std::int32_t count, cVNTile* const* properties,
+                                                const bool showAllPropInfo) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, true, showAllPropInfo);
     }
 }
 

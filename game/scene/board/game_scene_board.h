@@ -226,6 +226,8 @@ public:
     void SetTileSelectionInputs(bool process) override;
     void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
                             cVNTile* const* properties) override;
+    void StartMultiTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                                 cVNTile* const* properties, bool showAllPropInfo) override;
     std::int32_t TakeTileSelectionResult() override;
     [[nodiscard]] bool IsTileSelectionActive() const override;
     void SetTileSelectionResult(std::int32_t value) override;

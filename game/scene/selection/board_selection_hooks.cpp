@@ -46,7 +46,7 @@ public:
     }
     void SetTileSelectionInputs(bool process) override { gTileSelectionAction.mbProcessInputs = process; }
     void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                            cVNTile* const* properties) override {
+                            cVNTile* const* properties, bool multiSelect, bool showAllPropInfo) override {
         cTileSelectionAction& action = gTileSelectionAction;
         mProperties.fill(nullptr);
         const std::int32_t n = count < 0 ? 0 : (count > 40 ? 40 : count);
@@ -60,7 +60,10 @@ public:
         action.mPropertiesInfo.m_ppProperties = mProperties.data();
         action.mbAccountsMode = cFeAccounts2::smpThis != nullptr;
         action.mbCanExit = action.mbAccountsMode;
-        action.mbMultiSelect = false;
+        action.mbMultiSelect = multiSelect;
+        if (multiSelect) {
+            action.mbShowAllPropInfo = showAllPropInfo;
+        }
         action.mbTileSelected = false;
         (void)gVNActionManager.SetAction(&action);
     }

@@ -16,8 +16,9 @@ public:
     virtual void StartGame() = 0;  // every pick's result back to -1
     virtual void Reset() = 0;      // region, corner and square picks off
     virtual void SetTileSelectionInputs(bool process) = 0;
+    // A multiple selection does not end on a choice: each choice is taken as it comes until it is closed.
     virtual void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                                    cVNTile* const* properties) = 0;
+                                    cVNTile* const* properties, bool multiSelect, bool showAllPropInfo) = 0;
     virtual std::int32_t TakeTileSelectionResult() = 0;
     [[nodiscard]] virtual bool IsTileSelectionActive() const = 0;
     virtual void SetTileSelectionResult(std::int32_t value) = 0;
