@@ -3,7 +3,8 @@
 // screens, popups and leaderboard are answered with the d-pad and A, the runner of each round's mini-game
 // (played through the manager) jumps with A, and the person picks a die on offer by pointing at it and
 // pressing A (the pointer, the region pick and the die selection) before the counters are dealt. In the
-// second round the rules ask the person for a square, picked the same way.
+// second round the rules ask the person for a square, picked the same way and confirmed; the game then goes
+// on to its end, the person picking every square the rules ask for, one after another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -31,6 +33,7 @@
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board/game_scene_board.h"
+#include "game/scene/camera/camera_system.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/dice/die_entity.h"
 #include "game/scene/selection/board_selections.h"
@@ -135,18 +138,43 @@ bool PointerAt(const cVector& world, float& x, float& y) {
     return scale > 0.0f && x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f;
 }
 
-// Points at the world point, lets the cursor settle and presses A there; true when the pick was over a
-// region when A went down.
-bool PointAndPress(const cVector& world) {
+bool PersonPicksDie() {
+    return gpBoardSelections != nullptr && gpBoardSelections->IsDieSelectionActive() &&
+           PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman;
+}
+
+// The square pick has put its boxes out for the person (after the board's fade), some square is on offer
+// and nothing else is asked.
+bool PersonPicksSquare() {
+    if (gpBoardSelections == nullptr || !gpBoardSelections->IsTileSelectionActive() ||
+        PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) != kHuman ||
+        VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage) || !gVNCameraSystem.IsIdle()) {
+        return false;
+    }
+    const auto& boxes = gVNGameSceneRegionSelection.Regions();
+    return std::any_of(boxes.begin(), boxes.end(), [](const SelectRegion& box) {
+        const auto* entry = static_cast<const cVNGameSceneTileSelection::sTileData*>(box.pUserData);
+        return entry != nullptr && entry->bSelectable;
+    });
+}
+
+enum class Press { kNotMade, kOnRegion, kOffRegion };
+
+// Points at the world point, lets the cursor settle and, while the pick still asks, presses A there: whether
+// the pointer was over a region when A went down.
+Press PointAndPress(const cVector& world, const std::function<bool()>& stillAsked) {
     float x = 0.0f;
     float y = 0.0f;
     if (!PointerAt(world, x, y)) {
-        return false;
+        return Press::kNotMade;
     }
     Play("0 " + std::to_string(kPointerSettle) + " -" + Pointing(x, y));
+    if (!stillAsked()) {
+        return Press::kNotMade;  // the last square chosen already: the confirmation is coming up
+    }
     const bool over = gVNGameSceneRegionSelection.HasValidSelectedRegion();
     Play("0 1 A" + Pointing(x, y) + "0 2 -" + Pointing(x, y));
-    return over;
+    return over ? Press::kOnRegion : Press::kOffRegion;
 }
 
 // The first offered die on the screen, pointed at and picked.
@@ -158,35 +186,33 @@ bool PickDie() {
         const bool onOffer = die.m_State == cVNBoardDie::DIESTATE_SELECTION;  // not taken by an earlier seat
         if (die.m_pEntity != nullptr && onOffer && IsDieOffered(die) &&
             PointerAt(die.m_pEntity->WorldMatrix().GetAxisW(), x, y)) {
-            return PointAndPress(die.m_pEntity->WorldMatrix().GetAxisW());
+            return PointAndPress(die.m_pEntity->WorldMatrix().GetAxisW(), PersonPicksDie) == Press::kOnRegion;
         }
     }
     return false;
 }
 
-// A square the pick may choose, pointed at and picked: its box lies on the square, centred on it.
-bool PickSquare() {
+// The squares chosen in the running pick (a pick of several squares takes each one once).
+std::set<std::int32_t> gChosenSquares;
+
+// A square the pick may choose and the person has not chosen in this pick yet, pointed at and picked: its
+// box lies on the square, centred on it.
+Press PickSquare() {
+    std::set<std::int32_t>& chosen = gChosenSquares;
     for (const SelectRegion& box : gVNGameSceneRegionSelection.Regions()) {
         const auto* entry = static_cast<const cVNGameSceneTileSelection::sTileData*>(box.pUserData);
         float x = 0.0f;
         float y = 0.0f;
-        if (entry != nullptr && entry->bSelectable && PointerAt(box.Mat.GetAxisW(), x, y)) {
-            return PointAndPress(box.Mat.GetAxisW());
+        if (entry != nullptr && entry->bSelectable && !chosen.contains(entry->pTile->GetIndex()) &&
+            PointerAt(box.Mat.GetAxisW(), x, y)) {
+            const Press press = PointAndPress(box.Mat.GetAxisW(), PersonPicksSquare);
+            if (press == Press::kOnRegion) {
+                chosen.insert(entry->pTile->GetIndex());
+            }
+            return press;
         }
     }
-    return false;
-}
-
-bool PersonPicksDie() {
-    return gpBoardSelections != nullptr && gpBoardSelections->IsDieSelectionActive() &&
-           PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman;
-}
-
-// The square pick has put its boxes out for the person (after the board's fade).
-bool PersonPicksSquare() {
-    return gpBoardSelections != nullptr && gpBoardSelections->IsTileSelectionActive() &&
-           PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman &&
-           !gVNGameSceneRegionSelection.Regions().empty();
+    return Press::kNotMade;
 }
 
 // The running mini-game played through the manager: the screens answered with A, the person's runner
@@ -287,10 +313,58 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
     Check(RunBoardUntil(PersonPicksSquare), "the person's square pick");
     program_run_support::Idle(10);
     MatchFrame("quick_human_square");
-    Check(PickSquare(), "a square picked with the pointer");
-    // The rules then ask "Give these properties?", and that popup does not close on the d-pad and A (nor on A alone,
-    // RIGHT or UP) yet, so the square pick waits under it: the run stops here and says so.
-    std::fprintf(stderr, "The popup after the person's square pick does not close on the remote\n");
+    Check(PickSquare() == Press::kOnRegion, "a square picked with the pointer");
+
+    // The rules ask the person to confirm the pick; the d-pad makes its first button, "yes", current.
+    Check(RunBoardUntil([] { return VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage); }, 200),
+          "the pick's confirmation");
+    program_run_support::Idle(kPopupReadPasses);
+    MatchFrame("quick_human_confirm");
+    AnswerWithDpad();
+    Check(RunBoardUntil([] { return !gpBoardSelections->IsTileSelectionActive(); }, 400),
+          "the square pick closed by the confirmation");
+
+    // The rest of the game: each round's mini-game played, the person's dice and squares picked with the
+    // pointer and every screen answered with the remote, until the game ends.
+    std::size_t played = 2;
+    const std::int32_t rounds = state->GetNumRoundsInGame();
+    int waiting = 0;
+    int missedPicks = 0;
+    for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
+        if (gMiniGameManager.CurrentGame() != nullptr) {
+            const std::string round = "round " + std::to_string(played + 1);
+            Check(RunningGameIs(kRotation[played % kRotation.size()]), round + ": the rotation's game");
+            ++played;
+            Check(PlayMiniGame(), round + ": its mini-game played to its results");
+            continue;
+        }
+        if (PersonPicksDie()) {
+            program_run_support::Idle(kPointerSettle);
+            Check(PickDie(), "a later die picked with the pointer");
+            continue;
+        }
+        if (!gpBoardSelections->IsTileSelectionActive()) {
+            gChosenSquares.clear();
+        }
+        if (PersonPicksSquare()) {
+            program_run_support::Idle(kPointerSettle);
+            missedPicks += PickSquare() == Press::kOffRegion ? 1 : 0;
+            continue;
+        }
+        waiting = ScreenAwaitsTheRemote() ? waiting + 1 : 0;
+        if (waiting == kPopupReadPasses) {
+            AnswerWithDpad();
+            waiting = 0;
+            continue;
+        }
+        Buttons(0);
+    }
+    Check(missedPicks == 0, std::to_string(missedPicks) + " presses that missed the squares");
+    Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
+    program_run_support::Idle(kPopupReadPasses);
+    MatchFrame("quick_human_end");
+    Check(static_cast<std::int32_t>(played) == rounds,
+          std::to_string(played) + " mini-games in " + std::to_string(rounds) + " rounds");
     program_run_support::Finish();
 }
 
