@@ -1,6 +1,7 @@
 #include "frontend/screens/small_scalable_dialog.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 #include "frontend/engine/FEng/fe_object.h"
@@ -101,13 +102,7 @@ void cFeSmallScalableDialog::Initialize() {
     DialogData* data = GetSmallScalableData();
     m_pTitle = FindString(kTitle);
     m_pBody = FindString(kBody);
-    const std::pair<std::uint32_t, const char16_t*> texts[] = {
-        {kOkText, data->m_OkButtonText}, {kButton1Text, data->m_Button1Text}, {kButton2Text, data->m_Button2Text}};
-    for (const auto& [hash, text] : texts) {
-        FEString* string = FindString(hash);
-        SetObjectString(string, text);
-        ScaleFEStringToFit(string, 30.0f);
-    }
+    SetButtonTexts();
     for (int p = 0; p < 4; ++p) {
         m_ppPlayerFlashes[p] = FindObject(kFlashes[p]);
     }
@@ -124,6 +119,17 @@ void cFeSmallScalableDialog::Initialize() {
         DialogBase::Initialize(kOkBody, kOkText);
     } else {
         DialogBase::Initialize(0, 0);
+    }
+}
+
+void cFeSmallScalableDialog::SetButtonTexts() {
+    const DialogData* data = GetSmallScalableData();
+    const std::pair<std::uint32_t, const char16_t*> texts[] = {
+        {kOkText, data->m_OkButtonText}, {kButton1Text, data->m_Button1Text}, {kButton2Text, data->m_Button2Text}};
+    for (const auto& [hash, text] : texts) {
+        FEString* string = FindString(hash);
+        SetObjectString(string, text);
+        ScaleFEStringToFit(string, 30.0f);
     }
 }
 
@@ -144,6 +150,7 @@ void cFeSmallScalableDialog::NotificationMessage(const std::uint32_t msg, FEObje
         } else if (msg == kMsgUpdate && data->m_Refresh) {
             SetObjectString(m_pTitle, data->m_TitleText);
             SetObjectString(m_pBody, data->m_BodyText);
+            SetButtonTexts();  // the new content may be a question put to a dialog without buttons
             SetInternalSize(0.0f);
             data->m_Restart = true;
             data->m_Refresh = false;
@@ -379,23 +386,21 @@ void cFeSmallScalableDialog::SetInternalSize(float) {
         IgnoreAndHideObject(arrowDown);
     }
 
-    // 15. Buttons and focus.
+    // 15. Buttons and focus. A refresh can bring buttons to a dialog that had none (a question put to the
+    // open reminder), so the pieces in use are shown again as well as the others hidden.
     const bool ok = data->m_OkButtonText != nullptr;
     const bool one = data->m_Button1Text != nullptr;
-    if (!ok || !one) {
-        const std::uint32_t okPieces[] = {kOkGroup, kOkBody};
-        const std::uint32_t buttonPieces[] = {kButton1Group, kButton1Body, kButton2Group, kButton1Extra};
-        if (!one) {
-            for (const std::uint32_t h : buttonPieces) {
+    const auto showOrHide = [this](const bool show, std::initializer_list<std::uint32_t> pieces) {
+        for (const std::uint32_t h : pieces) {
+            if (show) {
+                UnIgnoreAndUnHideObject(h);
+            } else {
                 IgnoreAndHideObject(h);
             }
         }
-        if (!ok) {
-            for (const std::uint32_t h : okPieces) {
-                IgnoreAndHideObject(h);
-            }
-        }
-    }
+    };
+    showOrHide(ok, {kOkGroup, kOkBody});
+    showOrHide(one, {kButton1Group, kButton1Body, kButton2Group, kButton1Extra});
     if (one) {
         SetInitialButton(kButton1Body);
     } else if (ok) {

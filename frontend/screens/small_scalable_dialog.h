@@ -77,6 +77,7 @@ public:
     void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
     void Initialize() override;
     void SetInternalSize(float width) override;
+    void SetButtonTexts();
     [[nodiscard]] DialogDataBase* GetDialogDataInternal() override { return GetSmallScalableData(); }
     [[nodiscard]] virtual DialogData* GetSmallScalableData() { return &sm_DialogData; }
 

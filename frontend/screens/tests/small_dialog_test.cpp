@@ -167,6 +167,32 @@ TEST_F(SmallDialogTest, ARefreshRereadsTheTextsAndShowsTheDialogAgain) {
     EXPECT_EQ(dialog->TimeoutRemaining(), 900 - 10);  // restarted in the same update
 }
 
+// A question refreshed into a dialog that had no buttons shows its buttons with their texts, and an answer
+// refreshed back into a notice hides them again.
+TEST_F(SmallDialogTest, ARefreshBringsTheButtonsOfTheNewContent) {
+    small().m_BodyText = u"Pick a square";
+    cFeSmallScalableDialog* dialog = Open();
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 600, Running(kSmall));  // faded in
+    EXPECT_FALSE(Shown("Button1Body"));
+    small().m_BodyText = u"Sure?";
+    small().m_Button1Text = u"Yes";
+    small().m_Button2Text = u"No";
+    small().m_Refresh = true;
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 10, Running(kSmall));
+    for (const char* name : {"Button1Group", "Button1Body", "Button2Group", "Button1Extra"}) {
+        EXPECT_TRUE(Shown(name)) << name;
+    }
+    EXPECT_EQ(std::u16string(FindText(kSmall, "Button1Text")->string.Get()), u"Yes");
+    EXPECT_EQ(std::u16string(FindText(kSmall, "Button2Text")->string.Get()), u"No");
+    EXPECT_EQ(ScreenOf(kSmall)->InitialButtonHash(), cFeSmallScalableDialog::kButton1Body);
+
+    small().m_Button1Text = nullptr;
+    small().m_Button2Text = nullptr;
+    small().m_Refresh = true;
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 10, Running(kSmall));
+    EXPECT_FALSE(Shown("Button1Body"));
+}
+
 TEST_F(SmallDialogTest, ATutorialHintLendsThePlayersPointerAndTakesItBackOnlyIfItWasOff) {
     FEInterface* iface = gFEngManager.mpFEInterface;
     auto& data = cFeTutorialSmallScalableDialog::sm_TutorialDialogData;

@@ -376,7 +376,20 @@ void cVNGameSceneMessageBox::DisplayChoicePopup(TitleBarType::Enum titleBar, cVN
     record.Clear();
     record.m_PlayerId = DeterminePlayerId();
     record.m_BodyText = mChoiceText;
-    auto localised = [](const char* key) { return DialogBase::DialogDataBase::GetLocalisedText(key); };
+    // A key without a text shows the key itself, so that the question can still be answered.
+    std::size_t slot = 0;
+    auto localised = [this, &slot](const char* key) -> const char16_t* {
+        if (const char16_t* text = DialogBase::DialogDataBase::GetLocalisedText(key)) {
+            return text;
+        }
+        char16_t* const out = mButtonKeyText[slot++];
+        std::size_t n = 0;
+        for (; key != nullptr && key[n] != '\0' && n + 1 < kButtonKeyLength; ++n) {
+            out[n] = static_cast<unsigned char>(key[n]);
+        }
+        out[n] = u'\0';
+        return out;
+    };
     if (key2 != nullptr) {
         record.m_Button1Text = localised(key1);
         record.m_Button2Text = localised(key2);
@@ -391,6 +404,11 @@ void cVNGameSceneMessageBox::DisplayChoicePopup(TitleBarType::Enum titleBar, cVN
     iMessageBoxScreens& screens = MessageBoxScreens();
     if (!screens.IsPackagePushed(kSmall)) {
         screens.PushDialogPackage(kSmall, false);
+    } else if (m_ShowingReminder) {
+        // The reminder's dialog lies under the packages pushed since (the property card), which hold the
+        // remote: the question replaces it as a dialog of its own, on top and with the remote.
+        screens.PushDialogPackage(kSmall, false);
+        m_ShowingReminder = false;
     } else {
         record.m_Refresh = true;  // one small dialog at a time: the open one takes the question
     }

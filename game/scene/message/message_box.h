@@ -5,6 +5,7 @@
 // save problems) over the game. The dialogs are screens of the screen layer: the box fills their static
 // records, pushes their packages and hears their closing through its callback objects.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include "game/scene/game_mode.h"
@@ -186,6 +187,8 @@ private:
     // Texts the open dialogs point at, kept while they show them.
     char16_t mPopupText[kPopupTextLength] = {};
     char16_t mChoiceText[kMessageLength] = {};
+    static constexpr std::size_t kButtonKeyLength = 64;
+    char16_t mButtonKeyText[3][kButtonKeyLength] = {};  // the keys of buttons without a text
     char16_t mReminderText[kMessageLength] = {};
     bool mTRCShown = false;
     bool mTRCFlowPaused = false;  // the notice holds the game flow

@@ -225,10 +225,32 @@ TEST_F(MessageBoxTest, AQuestionsAnswerIsReadOnce) {
     EXPECT_EQ(gVNGameSceneMessageBox.GetChoicePopupResult(), DialogResult::UNINITIALISED);
     EXPECT_FALSE(gVNGameSceneMessageBox.m_bPausedForMessage);
 
-    // A computer's question goes to the generic pointer; three keys give two buttons and OK.
+    // A computer's question goes to the generic pointer; three keys give two buttons and OK, each key
+    // without a text showing the key itself.
     gVNGameSceneMessageBox.DisplayChoicePopup(TitleBarType::PayRent, &computer, 3, "A", "B", "C", 0, nullptr);
     EXPECT_EQ(Record().m_PlayerId, -1);
     EXPECT_EQ(Record().m_TitleBarType, TitleBarType::PayRent);
+    EXPECT_EQ(std::u16string(Record().m_Button1Text), u"A");
+    EXPECT_EQ(std::u16string(Record().m_Button2Text), u"B");
+    EXPECT_EQ(std::u16string(Record().m_OkButtonText), u"C");
+}
+
+// Over the reminder of a square pick, a question gets a dialog of its own (the reminder's lies under the
+// property card, which holds the remote); over any other small dialog it takes that dialog's place.
+TEST_F(MessageBoxTest, AQuestionOverTheReminderIsPushedAsItsOwnDialog) {
+    ASSERT_TRUE(gVNGameSceneMessageBox.SetupReminder(&human, 3, 0, nullptr));
+    gVNGameSceneMessageBox.DisplayReminder();
+    const int pushes = screens.mPushes;
+    gVNGameSceneMessageBox.DisplayChoicePopup(&human, 3, "Yes", "No", 0, nullptr);
+    EXPECT_EQ(screens.mPushes, pushes + 1);
+    EXPECT_FALSE(Record().m_Refresh);
+    EXPECT_FALSE(gVNGameSceneMessageBox.m_ShowingReminder);
+    screens.Close(kSmall, Record(), DialogResult::BUTTON1);
+    EXPECT_EQ(gVNGameSceneMessageBox.GetChoicePopupResult(), DialogResult::BUTTON1);
+
+    Show(&human, 0);
+    gVNGameSceneMessageBox.DisplayChoicePopup(&human, 3, "Yes", "No", 0, nullptr);
+    EXPECT_TRUE(Record().m_Refresh);
 }
 
 TEST_F(MessageBoxTest, TutorialPopupsShowOncePerProfileButSomeEveryTime) {
