@@ -83,7 +83,8 @@ public:
     // (no callback) and the two ResignShutdown calls.
     virtual void DestroyAccounts() {}
     virtual void CreatePropInfo() {}
-    virtual void HidePropInfo() {}  // cFePropInfo::Hide: a question goes over the board
+    virtual void HidePropInfo() {}     // cFePropInfo::Hide: a question goes over the board
+    virtual void DestroyPropInfo() {}  // cFePropInfo::Destroy: the square is chosen
     virtual void PushPackage(const char* package, std::uint32_t controlMask) {
         (void)package;
         (void)controlMask;

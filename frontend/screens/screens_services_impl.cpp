@@ -116,6 +116,10 @@ void cVantorScreensServices::HidePropInfo() {
     cFePropInfo::Hide();
 }
 
+void cVantorScreensServices::DestroyPropInfo() {
+    cFePropInfo::Destroy();
+}
+
 // A dialog left open for a player whose turn has no task closes after the time given.
 void cVantorScreensServices::TimeOutSmallDialogFor(const std::int32_t player, const std::int32_t milliseconds) {
     SmallScalableDialogData& data = cFeSmallScalableDialog::sm_DialogData;

@@ -38,6 +38,7 @@ public:
     void ResignShutdownTradingPlayerSelect() override;
     void CreatePropInfo() override;
     void HidePropInfo() override;
+    void DestroyPropInfo() override;
     // cFeSmallScalableDialog
     void TimeOutSmallDialogFor(std::int32_t player, std::int32_t milliseconds) override;
 };

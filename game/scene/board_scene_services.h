@@ -161,6 +161,24 @@ public:
                                            const Param* const* params) = 0;
     // m_bPausedForMessage while the message is modal (m_bNonModal clear).
     [[nodiscard]] virtual bool IsPausedForMessage() const = 0;
+    // The message's text kept as the dialog text, not shown.
+    virtual void SetCurrentDialogMessage(std::uint32_t message, std::uint32_t numParams, const Param* const* params) {
+        (void)message;
+        (void)numParams;
+        (void)params;
+    }
+    // The reminder: a small dialog without buttons telling a player who picks squares what is still asked.
+    // Set up false when the message has no text.
+    virtual bool SetupReminder(Vant::cVNBasePlayer* player, std::uint32_t message, std::uint32_t numParams,
+                               const Param* const* params) {
+        (void)player;
+        (void)message;
+        (void)numParams;
+        (void)params;
+        return false;
+    }
+    virtual void DisplayReminder() {}
+    virtual void ClearReminder() {}
 
     // gGotoJailAnim
     virtual Vant::GotoJainAnim& GetGotoJailAnim() = 0;

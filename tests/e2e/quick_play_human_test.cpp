@@ -36,6 +36,7 @@
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/dice/die_entity.h"
+#include "game/scene/message/message_box.h"
 #include "game/scene/selection/board_selections.h"
 #include "game/scene/selection/region_selection.h"
 #include "game/scene/selection/selection_actions.h"
@@ -138,6 +139,12 @@ bool PointerAt(const cVector& world, float& x, float& y) {
     return scale > 0.0f && x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f;
 }
 
+// A question or notice of the board waits for the remote (the reminder over a pick asks nothing).
+bool BoardQuestionUp() {
+    return VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage) &&
+           (!Vant::gVNGameSceneMessageBox.m_ShowingReminder || gVnGameSceneBoard.IsModalDialogUp());
+}
+
 bool PersonPicksDie() {
     return gpBoardSelections != nullptr && gpBoardSelections->IsDieSelectionActive() &&
            PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) == kHuman;
@@ -147,8 +154,8 @@ bool PersonPicksDie() {
 // and nothing else is asked.
 bool PersonPicksSquare() {
     if (gpBoardSelections == nullptr || !gpBoardSelections->IsTileSelectionActive() ||
-        PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) != kHuman ||
-        VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage) || !gVNCameraSystem.IsIdle()) {
+        PlayerIdOf(gVNGameSceneRegionSelection.GetSelectingPlayer()) != kHuman || BoardQuestionUp() ||
+        !gVNCameraSystem.IsIdle()) {
         return false;
     }
     const auto& boxes = gVNGameSceneRegionSelection.Regions();
@@ -237,8 +244,7 @@ bool PlayMiniGame() {
 }
 
 bool ScreenAwaitsTheRemote() {
-    return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage) ||
-           VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage) ||
+    return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage) || BoardQuestionUp() ||
            VantorFEng::IsPackagePushed(cFeQVEditionLeaderboardKPW::kPackage);
 }
 
@@ -316,8 +322,7 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
     Check(PickSquare() == Press::kOnRegion, "a square picked with the pointer");
 
     // The rules ask the person to confirm the pick; the d-pad makes its first button, "yes", current.
-    Check(RunBoardUntil([] { return VantorFEng::IsPackagePushed(cFeSmallScalableDialog::kPackage); }, 200),
-          "the pick's confirmation");
+    Check(RunBoardUntil(BoardQuestionUp, 200), "the pick's confirmation");
     program_run_support::Idle(kPopupReadPasses);
     MatchFrame("quick_human_confirm");
     AnswerWithDpad();

@@ -111,7 +111,7 @@ std::int32_t cVNQPPlayerClient::Choice(std::uint32_t message, const char* yes, c
     return TakeChoice();
 }
 
-void cVNQPPlayerClient::ShowSelectPrompt() {
+void cVNQPPlayerClient::SetSelectPromptText() {
     const cVNBasePlayer* receiver =
         m_Request.targetPlayerID == static_cast<std::uint32_t>(-1)
             ? m_pGameState->GetBanker()
@@ -126,15 +126,15 @@ void cVNQPPlayerClient::ShowSelectPrompt() {
         case eQPGM_ZevaderizOdiveLoserTakesThree:
         case eQPGM_OwesAPropertyToTheBailiff:
         case eQPGM_OwesPropertiesToTheBailiff:
-            SimPresentation::ShowGameMessage(
-                m_pPlayer, m_Request.message,
+            SimPresentation::SetCurrentDialogMessage(
+                m_Request.message,
                 {MessageArg::Text(m_pPlayer->GetName()), MessageArg::Number(m_pPlayer->m_iRentRemaining)});
             break;
         default:
-            SimPresentation::ShowGameMessage(m_pPlayer, m_Request.message,
-                                             {MessageArg::Text(m_pPlayer->GetName()),
-                                              MessageArg::Text(receiver != nullptr ? receiver->GetName() : u""),
-                                              MessageArg::Number(m_pPlayer->m_iRentRemaining)});
+            SimPresentation::SetCurrentDialogMessage(m_Request.message,
+                                                     {MessageArg::Text(m_pPlayer->GetName()),
+                                                      MessageArg::Text(receiver != nullptr ? receiver->GetName() : u""),
+                                                      MessageArg::Number(m_pPlayer->m_iRentRemaining)});
             break;
     }
 }
@@ -157,7 +157,7 @@ bool cVNQPPlayerClient::InternalUpdate() {
         case eVNT_SelectProperty:
             if (first) {
                 m_iDialogBoxHandle = 1;
-                ShowSelectPrompt();
+                SetSelectPromptText();
             }
             break;
         case eVNT_MultiSelectProperties:
@@ -233,7 +233,8 @@ std::int32_t cVNQPPlayerClient::GetPlayerInput() {
             decision = GetPlayerButtonPress() != kNoButton ? 1 : -1;
             break;
         case eVNT_SelectProperty:
-            decision = DoTileSelecting();
+            decision = DoTileSelecting(
+                m_Request.message, static_cast<std::int32_t>(m_Request.numPropertiesToPick) - m_iNumTransferProperties);
             if (decision != -1) {
                 EndTileSelection();
             }
@@ -284,22 +285,33 @@ sPropertyChoiceInfo cVNQPPlayerClient::RequestedChoice(cVNTile** list) const {
     return sPropertyChoiceInfo{static_cast<std::int32_t>(m_Request.targetPlayerID), count, list};
 }
 
-std::int32_t cVNQPPlayerClient::DoTileSelecting() {
+std::int32_t cVNQPPlayerClient::DoTileSelecting(const std::uint32_t message, const std::int32_t numberLeft) {
     iBoardSceneServices* board = Board();
     if (board == nullptr) {
         return -1;
     }
     if (board->IsTileSelectionActive()) {
         const std::int32_t result = board->TakeTileSelectionResult();
+        if (result >= 0) {
+            if (iScreensServices* screens = SimPresentation::Screens()) {
+                screens->DestroyPropInfo();
+            }
+        }
         for (std::int32_t i = 0; result >= 0 && i < m_iNumOffered; ++i) {
             if (static_cast<std::int32_t>(m_pOffered[i]->m_TileID) == result) {
+                ClearReminder();
                 return result;
             }
         }
-        return -1;  // nothing yet, or a square that was not offered: the selection goes on
     }
-    cVNTile* list[kMaxList] = {};
-    StartSelection(RequestedChoice(list), false);
+    // Nothing yet, or a square that was not offered: the selection goes on.
+    m_iPreviousMessage = static_cast<std::int32_t>(message);
+    m_iNumPropertiesLeftToPick = numberLeft;
+    if (!board->IsTileSelectionActive()) {
+        cVNTile* list[kMaxList] = {};
+        StartSelection(RequestedChoice(list), false);
+        DisplayReminder();
+    }
     return -1;
 }
 
@@ -315,10 +327,20 @@ void cVNQPPlayerClient::BeginTileSelection(const sPropertyChoiceInfo* info) {
     // Several properties, or the trade: the selection stays up until the client closes it.
     if (info != nullptr) {
         StartSelection(*info, true);
+        AskForTheRequestedSquares();
         return;
     }
     cVNTile* list[kMaxList] = {};
     StartSelection(RequestedChoice(list), true);
+    AskForTheRequestedSquares();
+}
+
+void cVNQPPlayerClient::AskForTheRequestedSquares() {
+    if (m_CurrentTransaction != eVNT_QP_StartClientTrading) {
+        m_iPreviousMessage = static_cast<std::int32_t>(m_Request.message);
+        m_iNumPropertiesLeftToPick = static_cast<std::int32_t>(m_Request.numPropertiesToPick);
+        DisplayReminder();
+    }
 }
 
 std::int32_t cVNQPPlayerClient::ProcessTileSelection(std::int32_t numberLeft) {
@@ -328,6 +350,10 @@ std::int32_t cVNQPPlayerClient::ProcessTileSelection(std::int32_t numberLeft) {
     }
     if (numberLeft == 0) {
         return kSelectionDone;
+    }
+    if (numberLeft != m_iNumPropertiesLeftToPick) {
+        m_iNumPropertiesLeftToPick = numberLeft;
+        (void)SetupReminder();  // the open reminder takes the new count
     }
     const std::int32_t result = board != nullptr ? board->TakeTileSelectionResult() : -1;
     for (std::int32_t i = 0; result >= 0 && i < m_iNumOffered; ++i) {
@@ -343,6 +369,64 @@ void cVNQPPlayerClient::EndTileSelection() {
         board->ResetAllTransferTags();
         board->CloseTileSelection();
     }
+    ClearReminder();
+}
+
+// Reminders
+
+void cVNQPPlayerClient::ClearReminder() {
+    if (iBoardSceneServices* board = Board()) {
+        board->ClearReminder();
+    }
+    m_iPreviousMessage = -1;
+    m_iNumPropertiesLeftToPick = -1;
+}
+
+void cVNQPPlayerClient::DisplayReminder() {
+    if (SetupReminder()) {
+        if (iBoardSceneServices* board = Board()) {
+            board->DisplayReminder();
+        }
+    }
+}
+
+bool cVNQPPlayerClient::SetupReminder() {
+    const std::int32_t left = m_iNumPropertiesLeftToPick;
+    if (left < 0) {
+        return false;
+    }
+    const std::int32_t previous = m_iPreviousMessage;
+    const std::int32_t target = static_cast<std::int32_t>(m_Request.targetPlayerID);
+    std::int32_t message = 0;
+    const cVNBasePlayer* second = nullptr;
+    if (target == -1) {  // paying the bank
+        message = previous == eQPGM_GenericOweSinglePropertyToTheBanker ? previous
+                  : left <= 1                                           ? eQPGM_GenericOwesPropertiesToTheBankerSingular
+                                                                        : eQPGM_GenericOwesPropertiesToTheBankerPlural;
+    } else {
+        second = target >= 0 && target < 4 ? m_pGameState->GetPlayer(static_cast<std::uint32_t>(target)) : nullptr;
+        switch (previous) {
+            case eQPGM_PassedGoChooseAProperty:
+            case eQPGM_LandedOnZiruruPickAPropertyToSteal:
+            case eQPGM_ZevaderizOdiveLoserStealsVantor:
+            case eQPGM_BuildAHouse:
+            case eQPGM_SelectACounter:
+            case eQPGM_SelectADestination:
+                message = previous;
+                break;
+            case eQPGM_ZevaderizOdiveLoserStealsFromEach:
+            case eQPGM_ZevaderizOdiveLoserTakesThree:
+                message = left <= 1 ? eQPGM_GenericTakePropertiesSingular : eQPGM_GenericTakePropertiesPlural;
+                break;
+            default:
+                message = left <= 1 ? eQPGM_GenericOwesPropertiesSingular : eQPGM_GenericOwesPropertiesPlural;
+                break;
+        }
+    }
+    using SimPresentation::MessageArg;
+    return SimPresentation::SetupReminder(m_pPlayer, static_cast<std::uint32_t>(message),
+                                          {MessageArg::Text(m_pPlayer->GetName()), MessageArg::Number(left),
+                                           MessageArg::Text(second != nullptr ? second->GetName() : u"")});
 }
 
 // Confirmations
@@ -390,6 +474,7 @@ void cVNQPPlayerClient::ConfirmTransferChoice() {
         if (iBoardSceneServices* board = Board()) {
             board->ResetAllTransferTags();
         }
+        DisplayReminder();
         m_eTransferState = eTS_ModifyProperties;
         m_iNumTransferProperties = 0;
         m_iDialogBoxHandle = -1;
@@ -403,11 +488,13 @@ void cVNQPPlayerClient::ConfirmHousesPickedChoice() {
     if (answer == 0) {
         VantPrint(u"Transfer Confirmed\n");
         SimPresentation::ClearGameMessage();
+        DisplayReminder();
         m_eTransferState = eTS_HousesPickedConfirmed;
         m_iDialogBoxHandle = -1;
     } else if (answer == 1) {
         VantPrint(u"Transfer refused\n");
         SimPresentation::ClearGameMessage();
+        DisplayReminder();
         m_eTransferState = eTS_ModifyProperties;
         m_iDialogBoxHandle = -1;
     }
@@ -511,6 +598,7 @@ void cVNQPPlayerClient::InternalEndCurrentTask() {
 }
 
 void cVNQPPlayerClient::Resign() {
+    ClearReminder();
     if (iBoardSceneServices* board = Board()) {
         board->CloseTileSelection();
         board->CloseDieSelection();

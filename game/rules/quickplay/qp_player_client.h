@@ -50,7 +50,7 @@ public:
 
 private:
     // The single choice of the current request: the board position chosen, or -1.
-    std::int32_t DoTileSelecting();
+    std::int32_t DoTileSelecting(std::uint32_t message, std::int32_t numberLeft);
     void StartSelection(const sPropertyChoiceInfo& info, bool multiSelect);
     // The properties the current request offers, written into list (kMaxList entries).
     sPropertyChoiceInfo RequestedChoice(cVNTile** list) const;
@@ -60,10 +60,18 @@ private:
     // The transfer's "are you sure" question, asked once over a quietened square pick.
     std::int32_t SureChoice(std::uint32_t message);
     void QuietenSelection();
-    void ShowSelectPrompt();
+    void SetSelectPromptText();
+    // The reminder of what the square pick still asks, from the message that asked and the count left.
+    bool SetupReminder();
+    void DisplayReminder();
+    void ClearReminder();
+    // The request's message and count become the reminder shown over a pick of several squares.
+    void AskForTheRequestedSquares();
 
     cVNTile* m_pOffered[kMaxList * 2] = {};
     std::int32_t m_iNumOffered = 0;
+    std::int32_t m_iPreviousMessage = -1;          // the message that asked for the squares
+    std::int32_t m_iNumPropertiesLeftToPick = -1;  // below 0: no reminder
 };
 
 }  // namespace Vant

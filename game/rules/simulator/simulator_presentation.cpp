@@ -55,6 +55,22 @@ void ShowGameMessage(cVNBasePlayer* focus, std::uint32_t message, std::initializ
     }
 }
 
+void SetCurrentDialogMessage(std::uint32_t message, std::initializer_list<MessageArg> args) {
+    if (iBoardSceneServices* board = Board()) {
+        const sim_presentation_detail::Params params(args);
+        board->SetCurrentDialogMessage(message, params.Count(), params.List());
+    }
+}
+
+bool SetupReminder(cVNBasePlayer* player, std::uint32_t message, std::initializer_list<MessageArg> args) {
+    iBoardSceneServices* board = Board();
+    if (board == nullptr) {
+        return false;
+    }
+    const sim_presentation_detail::Params params(args);
+    return board->SetupReminder(player, message, params.Count(), params.List());
+}
+
 void ClearGameMessage() {
     if (iBoardSceneServices* board = Board()) {
         board->ClearGameMessage();

@@ -53,6 +53,10 @@ struct MessageArg {
 void ShowGameMessage(cVNBasePlayer* focus, std::uint32_t message, std::initializer_list<MessageArg> args,
                      eVN_GAME_MESSAGE_POS position = eVNGMPos_ZOOMED_OUT_BOARD_SCREEN);
 void ClearGameMessage();
+// The message's text kept as the board's dialog text, not shown.
+void SetCurrentDialogMessage(std::uint32_t message, std::initializer_list<MessageArg> args);
+// The board's reminder for a player who picks squares; false when it could not be set up.
+bool SetupReminder(cVNBasePlayer* player, std::uint32_t message, std::initializer_list<MessageArg> args);
 // A message popup of a text key (or of a wide text format) filled with the arguments.
 void ShowMessagePopupKey(const char* key, std::initializer_list<MessageArg> args);
 void ShowMessagePopupFormat(const char16_t* format, std::initializer_list<MessageArg> args);

@@ -45,6 +45,14 @@ public:
                              std::int32_t, std::uint32_t, const Param* const*) override {
         mDialogs.push_back(message);
     }
+    bool SetupReminder(Vant::cVNBasePlayer*, std::uint32_t message, std::uint32_t numParams,
+                       const Param* const*) override {
+        mReminder = message;
+        mReminderParams = numParams;
+        return true;
+    }
+    void DisplayReminder() override { mReminderUp = true; }
+    void ClearReminder() override { mReminderUp = false; }
     std::int32_t GetChoicePopupResult() override {
         if (mAnswers.empty()) {
             return kNoChoice;
@@ -58,6 +66,9 @@ public:
     bool mMultiple = false;
     bool mShowAll = false;
     bool mInputs = false;
+    bool mReminderUp = false;
+    std::uint32_t mReminder = 0;  // the message the reminder was last set up with
+    std::uint32_t mReminderParams = 0;
     std::deque<std::int32_t> mPicks;
     std::deque<std::int32_t> mAnswers;
     std::vector<std::uint32_t> mDialogs;
@@ -96,14 +107,20 @@ TEST(QuickPlayHuman, ARefusedTransferIsChosenAgainAndAConfirmedOneIsSent) {
     EXPECT_TRUE(t.scene.mSelecting);
     EXPECT_TRUE(t.scene.mMultiple);
     EXPECT_TRUE(t.scene.mShowAll);
+    EXPECT_TRUE(t.scene.mReminderUp);  // "owes properties" to a seat, with the count left
+    EXPECT_EQ(t.scene.mReminder, static_cast<std::uint32_t>(Vant::eQPGM_GenericOwesPropertiesPlural));
+    EXPECT_EQ(t.scene.mReminderParams, 3u);
     t.scene.mPicks = {1, 3, 11};
     t.Tick(5);  // three marks, the choice complete, the confirmation up over a pick that takes no presses
     EXPECT_EQ(t.person.m_iNumTransferProperties, 3);
     EXPECT_FALSE(t.scene.mInputs);
     ASSERT_EQ(t.scene.mDialogs.size(), 1u);
     EXPECT_EQ(t.scene.mDialogs[0], static_cast<std::uint32_t>(Vant::eQPGM_VerifyGiveProperties));
+    EXPECT_EQ(t.scene.mReminder, static_cast<std::uint32_t>(Vant::eQPGM_GenericOwesPropertiesSingular));
     t.scene.mAnswers = {1};
-    t.Tick();
+    t.Tick(2);  // refused: the reminder comes back, then counts the whole rent again
+    EXPECT_TRUE(t.scene.mReminderUp);
+    EXPECT_EQ(t.scene.mReminder, static_cast<std::uint32_t>(Vant::eQPGM_GenericOwesPropertiesPlural));
     EXPECT_EQ(t.person.m_iNumTransferProperties, 0);
     EXPECT_EQ(t.person.m_eTransferState, Vant::eTS_ModifyProperties);
     t.scene.mPicks = {11, 3, 1};
@@ -112,21 +129,25 @@ TEST(QuickPlayHuman, ARefusedTransferIsChosenAgainAndAConfirmedOneIsSent) {
     t.Tick(2);  // confirmed, then sent
     EXPECT_EQ(t.scene.mDialogs.size(), 2u);
     EXPECT_EQ(t.person.GetCurrentTransaction(), Vant::eVNT_NumTransactions);
+    EXPECT_FALSE(t.scene.mReminderUp);
     EXPECT_TRUE(t.table.Resolve(0, 6));
     for (const std::int32_t p : {1, 3, 11}) {
         EXPECT_EQ(t.table.At(p)->m_pOwnedPlayer, t.table.Seat(1)) << p;
     }
 }
 
-// One property asked for at a time: the prompt says so, and a square that was not offered is ignored.
+// One property asked for at a time: the reminder says so in the request's own words, a square that was not
+// offered is ignored and the choice takes the reminder down.
 TEST(QuickPlayHuman, ASingleChoiceIgnoresSquaresNotOffered) {
     PersonTable t;
     EXPECT_FALSE(t.table.Resolve(0, 0));  // the start square: choose an unowned property
-    t.Tick();
-    EXPECT_TRUE(t.scene.Shown(Vant::eQPGM_PassedGoChooseAProperty));
+    t.Tick(2);
+    EXPECT_TRUE(t.scene.mReminderUp);
+    EXPECT_EQ(t.scene.mReminder, static_cast<std::uint32_t>(Vant::eQPGM_PassedGoChooseAProperty));
     EXPECT_FALSE(t.scene.mMultiple);
     t.scene.mPicks = {7, 39};  // 7 is not a property
     t.Tick(3);
+    EXPECT_FALSE(t.scene.mReminderUp);
     EXPECT_TRUE(t.table.Resolve(0, 0));
     EXPECT_EQ(t.table.At(39)->m_pOwnedPlayer, t.table.Seat(0));
 }

@@ -839,6 +839,24 @@ void cVNGameSceneBoard::DisplayMessagePopupKey(const char* key, std::uint32_t nu
     Vant::gVNGameSceneMessageBox.DisplayMessagePopupKey(key, numParams, params);
 }
 
+void cVNGameSceneBoard::SetCurrentDialogMessage(std::uint32_t message, std::uint32_t numParams,
+                                                const Param* const* params) {
+    Vant::gVNGameSceneMessageBox.SetCurrentDialogMessage(message, numParams, params);
+}
+
+bool cVNGameSceneBoard::SetupReminder(Vant::cVNBasePlayer* player, std::uint32_t message, std::uint32_t numParams,
+                                      const Param* const* params) {
+    return Vant::gVNGameSceneMessageBox.SetupReminder(player, message, numParams, params);
+}
+
+void cVNGameSceneBoard::DisplayReminder() {
+    Vant::gVNGameSceneMessageBox.DisplayReminder();
+}
+
+void cVNGameSceneBoard::ClearReminder() {
+    Vant::gVNGameSceneMessageBox.ClearReminder();
+}
+
 void cVNGameSceneBoard::DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams,
                                                   const Param* const* params) {
     Vant::gVNGameSceneMessageBox.DisplayMessagePopupFormat(format, numParams, params);

@@ -200,6 +200,11 @@ public:
                            Vant::cVNBasePlayer* focus) override;
     void DisplayMessagePopupText(const char16_t* text) override;
     void DisplayMessagePopupKey(const char* key, std::uint32_t numParams, const Param* const* params) override;
+    void SetCurrentDialogMessage(std::uint32_t message, std::uint32_t numParams, const Param* const* params) override;
+    bool SetupReminder(Vant::cVNBasePlayer* player, std::uint32_t message, std::uint32_t numParams,
+                       const Param* const* params) override;
+    void DisplayReminder() override;
+    void ClearReminder() override;
     void DisplayMessagePopupFormat(const char16_t* format, std::uint32_t numParams,
                                    const Param* const* params) override;
     void DisplayChoicePopup(Vant::cVNBasePlayer* focus, std::uint32_t message, const char* button1, const char* button2,
