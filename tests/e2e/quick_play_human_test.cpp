@@ -248,18 +248,23 @@ bool ScreenAwaitsTheRemote() {
            VantorFEng::IsPackagePushed(cFeQVEditionLeaderboardKPW::kPackage);
 }
 
-// Passes of the board with the remote idle until done; a screen that awaits the remote is read, then
-// answered with the d-pad and A.
+// One pass of the board with the remote idle, or, once a screen that awaits the remote has been read for
+// long enough (waiting counts the passes), its answer with the d-pad and A.
+void BoardPass(int& waiting) {
+    waiting = ScreenAwaitsTheRemote() ? waiting + 1 : 0;
+    if (waiting == kPopupReadPasses) {
+        AnswerWithDpad();
+        waiting = 0;
+        return;
+    }
+    Buttons(0);
+}
+
+// Passes of the board until done.
 bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
     int waiting = 0;
     for (int pass = 0; pass < passes && !done(); ++pass) {
-        waiting = ScreenAwaitsTheRemote() ? waiting + 1 : 0;
-        if (waiting == kPopupReadPasses) {
-            AnswerWithDpad();
-            waiting = 0;
-            continue;
-        }
-        Buttons(0);
+        BoardPass(waiting);
     }
     return done();
 }
@@ -356,13 +361,7 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
             missedPicks += PickSquare() == Press::kOffRegion ? 1 : 0;
             continue;
         }
-        waiting = ScreenAwaitsTheRemote() ? waiting + 1 : 0;
-        if (waiting == kPopupReadPasses) {
-            AnswerWithDpad();
-            waiting = 0;
-            continue;
-        }
-        Buttons(0);
+        BoardPass(waiting);
     }
     Check(missedPicks == 0, std::to_string(missedPicks) + " presses that missed the squares");
     Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
