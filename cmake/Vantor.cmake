@@ -32,11 +32,12 @@ if(VANTOR_LLD)
 endif()
 
 set(VANTOR_PCH_STD ${VANTOR_ROOT}/cmake/pch/std.h)
-# Test code is compiled without optimisation and in small unity batches: optimising GoogleTest's
-# expansions was most of the build's time, and a batch of a dozen test files held up the end of the build.
-# The code under test keeps the build's optimisation and sanitizers.
+# Test code is compiled without optimisation: optimising GoogleTest's expansions was most of the build's
+# time. Its unity batches are larger than the libraries' (a batch of sixteen test files costs less than two
+# of eight, which each compile the same inline code). The code under test keeps the build's optimisation
+# and sanitizers.
 set(VANTOR_TEST_COMPILE_OPTIONS -O0)
-set(VANTOR_TEST_UNITY_BATCH_SIZE 8)
+set(VANTOR_TEST_UNITY_BATCH_SIZE 16)
 set(VANTOR_PCH_TEST ${VANTOR_ROOT}/cmake/pch/test.h)
 
 # vantor_library(<name> SOURCES ... [DEPS ...]): one static library per subsystem folder. Libraries are
