@@ -80,17 +80,18 @@ function(vantor_link_whole target)
     endforeach()
 endfunction()
 
-# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED] [SHARDS n]): one GoogleTest
-# executable, registered with CTest. THREADED lists the sources whose tests run code on several threads:
-# the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other. ISOLATED
-# gives each test a process of its own, for tests that fork (safe only before any other test has started
-# threads in the process). SHARDS raises the number of CTest entries past the usual eight, for executables
-# whose tests are long program runs.
+# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED] [SHARDS n] [ALONE test...]):
+# one GoogleTest executable, registered with CTest. THREADED lists the sources whose tests run code on several
+# threads: the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other.
+# ISOLATED gives each test a process of its own, for tests that fork (safe only before any other test has
+# started threads in the process). SHARDS raises the number of CTest entries past the usual eight, for
+# executables whose tests are long program runs. ALONE names tests (Suite.Test) long enough to hold up the
+# shard they fall into: each gets a CTest entry of its own, started first, and the shards leave it out.
 function(vantor_tests name)
     if(NOT VANTOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
+    cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "SOURCES;DEPS;WHOLE;THREADED;ALONE" ${ARGN})
     set(sources ${ARG_SOURCES})
     if(VANTOR_TSAN)
         if(NOT ARG_THREADED)
@@ -114,6 +115,7 @@ function(vantor_tests name)
     if(ARG_SHARDS)
         set(VANTOR_TEST_MAX_SHARDS ${ARG_SHARDS})
     endif()
+    set(VANTOR_TEST_ALONE ${ARG_ALONE})
     vantor_add_test_shards(${name} ${sources})
 endfunction()
 
@@ -139,11 +141,28 @@ function(vantor_add_test_shards name)
             PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
         return()
     endif()
+    set(environment "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_DEATH_TEST_STYLE=threadsafe")
+    # The longest tests run on their own from the start, so that the run does not end waiting for a shard
+    # that drew two of them. A name that matches no test fails its entry rather than passing empty (and the
+    # test it meant, renamed, still runs in a shard).
+    set(rest)
+    foreach(test IN LISTS VANTOR_TEST_ALONE)
+        add_test(NAME ${name}.${test} COMMAND ${name} --gtest_color=no --gtest_filter=${test}
+            WORKING_DIRECTORY ${VANTOR_ROOT})
+        set_tests_properties(${name}.${test} PROPERTIES TIMEOUT 120 COST 10000 ENVIRONMENT "${environment}"
+            FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+        list(APPEND rest ${test})
+    endforeach()
+    set(filter)
+    if(rest)
+        list(JOIN rest ":" rest)
+        set(filter --gtest_filter=-${rest})
+    endif()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
-        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${VANTOR_ROOT})
+        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no ${filter} WORKING_DIRECTORY ${VANTOR_ROOT})
         set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
-            ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_DEATH_TEST_STYLE=threadsafe")
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
 
