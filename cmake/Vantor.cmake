@@ -71,6 +71,23 @@ if(VANTOR_BUILD_TESTS)
     target_precompile_headers(vantor_pch_test PRIVATE ${VANTOR_PCH_TEST})
 endif()
 
+# The demo disc as one file: its stamp is written once every file of the disc is.
+set(VANTOR_DEMO_DISC_STAMP ${CMAKE_BINARY_DIR}/disc.stamp)
+
+# vantor_run_depends(<test> [DISC] [targets...]): what a test executable's runs need built, the programs it
+# starts and the demo disc it reads (DISC), made a dependency of its link step. A target-level dependency
+# would hold back every object of the test until they were built, queueing the largest test batches at the
+# end of the build; through the link step, building the test alone still builds them.
+function(vantor_run_depends test)
+    cmake_parse_arguments(ARG "DISC" "" "" ${ARGN})
+    if(ARG_DISC)
+        set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS ${VANTOR_DEMO_DISC_STAMP})
+    endif()
+    foreach(target IN LISTS ARG_UNPARSED_ARGUMENTS)
+        set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+    endforeach()
+endfunction()
+
 # vantor_link_whole(<target> libs...): keeps every object of the libraries, so static registrations survive.
 # The override also covers the same libraries reached through other libraries' links.
 function(vantor_link_whole target)
