@@ -39,7 +39,7 @@ set(VANTOR_PCH_STD ${VANTOR_ROOT}/cmake/pch/std.h)
 set(VANTOR_TEST_COMPILE_OPTIONS -O0)
 if(VANTOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Every access of test code is still checked, through a call instead of inline code: the objects are
-    # much smaller and quicker to compile. The code under test keeps its inline checks, which run faster.
+    # smaller and quicker to compile. The code under test keeps its inline checks, which run faster.
     list(APPEND VANTOR_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
 endif()
 set(VANTOR_TEST_UNITY_BATCH_SIZE 16)
