@@ -15,22 +15,25 @@ play: deps
 	cmake --build --preset release --target vantor vantor-classic -j $(JOBS)
 	build/release/game/play/vantor-classic $(ARGS)
 
-# The sanitizer build (with every header compiled on its own) and its tests, then the tests of threaded
-# code built and run with ThreadSanitizer.
+# ThreadSanitizer keeps each process with threads a second longer at exit, to catch races in exit handlers:
+# its test processes mostly wait, so several run on each core.
+TSAN_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
+
+# The sanitizer build and its tests, then the tests of threaded code built and run with ThreadSanitizer.
+# Every header compiled on its own (the header check) shares the sanitizer build's run, filling its cores.
 test: deps
 	cmake --preset ci >/dev/null
-	cmake --build --preset ci -j $(JOBS)
-	cmake --build --preset headers -j $(JOBS)
+	cmake --build --preset ci -j $(JOBS) --target all vantor_header_check
 	ctest --preset ci -j $(JOBS)
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(TSAN_TEST_JOBS)
 
 # The threaded tests alone (save loops, the host layer, streaming) under ThreadSanitizer.
 tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(TSAN_TEST_JOBS)
 
 bench: deps
 	cmake --preset bench >/dev/null

@@ -1,7 +1,8 @@
 # Every header of the project compiled on its own, with nothing included before it: unity batches and
 # precompiled headers hide a missing include, this does not. One object per header, no unity, no
 # precompiled header, no optimisation and no sanitizer instrumentation (only the parse matters). Not part
-# of "all", as no test needs it: make test builds it on its own (build preset "headers").
+# of "all", as no test needs it: make test names it beside "all" in the sanitizer build's run, and the build
+# preset "headers" builds it alone.
 
 function(vantor_header_check)
     set(folders platform foundation framework assets game input render frontend entities save world effects

@@ -32,11 +32,17 @@ if(VANTOR_LLD)
 endif()
 
 set(VANTOR_PCH_STD ${VANTOR_ROOT}/cmake/pch/std.h)
-# Test code is compiled without optimisation and in small unity batches: optimising GoogleTest's
-# expansions was most of the build's time, and a batch of a dozen test files held up the end of the build.
-# The code under test keeps the build's optimisation and sanitizers.
+# Test code is compiled without optimisation: optimising GoogleTest's expansions was most of the build's
+# time. Its unity batches are larger than the libraries' (a batch of sixteen test files costs less than two
+# of eight, which each compile the same inline code). The code under test keeps the build's optimisation
+# and sanitizers.
 set(VANTOR_TEST_COMPILE_OPTIONS -O0)
-set(VANTOR_TEST_UNITY_BATCH_SIZE 8)
+if(VANTOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Every access of test code is still checked, through a call instead of inline code: the objects are
+    # smaller and quicker to compile. The code under test keeps its inline checks, which run faster.
+    list(APPEND VANTOR_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+endif()
+set(VANTOR_TEST_UNITY_BATCH_SIZE 16)
 set(VANTOR_PCH_TEST ${VANTOR_ROOT}/cmake/pch/test.h)
 
 # vantor_library(<name> SOURCES ... [DEPS ...]): one static library per subsystem folder. Libraries are
@@ -65,6 +71,23 @@ if(VANTOR_BUILD_TESTS)
     target_precompile_headers(vantor_pch_test PRIVATE ${VANTOR_PCH_TEST})
 endif()
 
+# The demo disc as one file: its stamp is written once every file of the disc is.
+set(VANTOR_DEMO_DISC_STAMP ${CMAKE_BINARY_DIR}/disc.stamp)
+
+# vantor_run_depends(<test> [DISC] [targets...]): what a test executable's runs need built, the programs it
+# starts and the demo disc it reads (DISC), made a dependency of its link step. A target-level dependency
+# would hold back every object of the test until they were built, queueing the largest test batches at the
+# end of the build; through the link step, building the test alone still builds them.
+function(vantor_run_depends test)
+    cmake_parse_arguments(ARG "DISC" "" "" ${ARGN})
+    if(ARG_DISC)
+        set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS ${VANTOR_DEMO_DISC_STAMP})
+    endif()
+    foreach(target IN LISTS ARG_UNPARSED_ARGUMENTS)
+        set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+    endforeach()
+endfunction()
+
 # vantor_link_whole(<target> libs...): keeps every object of the libraries, so static registrations survive.
 # The override also covers the same libraries reached through other libraries' links.
 function(vantor_link_whole target)
@@ -74,17 +97,18 @@ function(vantor_link_whole target)
     endforeach()
 endfunction()
 
-# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED] [SHARDS n]): one GoogleTest
-# executable, registered with CTest. THREADED lists the sources whose tests run code on several threads:
-# the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other. ISOLATED
-# gives each test a process of its own, for tests that fork (safe only before any other test has started
-# threads in the process). SHARDS raises the number of CTest entries past the usual eight, for executables
-# whose tests are long program runs.
+# vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED] [SHARDS n] [ALONE test...]):
+# one GoogleTest executable, registered with CTest. THREADED lists the sources whose tests run code on several
+# threads: the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other.
+# ISOLATED gives each test a process of its own, for tests that fork (safe only before any other test has
+# started threads in the process). SHARDS raises the number of CTest entries past the usual eight, for
+# executables whose tests are long program runs. ALONE names tests (Suite.Test) long enough to hold up the
+# shard they fall into: each gets a CTest entry of its own, started first, and the shards leave it out.
 function(vantor_tests name)
     if(NOT VANTOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "SOURCES;DEPS;WHOLE;THREADED" ${ARGN})
+    cmake_parse_arguments(ARG "ISOLATED" "SHARDS" "SOURCES;DEPS;WHOLE;THREADED;ALONE" ${ARGN})
     set(sources ${ARG_SOURCES})
     if(VANTOR_TSAN)
         if(NOT ARG_THREADED)
@@ -108,6 +132,7 @@ function(vantor_tests name)
     if(ARG_SHARDS)
         set(VANTOR_TEST_MAX_SHARDS ${ARG_SHARDS})
     endif()
+    set(VANTOR_TEST_ALONE ${ARG_ALONE})
     vantor_add_test_shards(${name} ${sources})
 endfunction()
 
@@ -133,11 +158,28 @@ function(vantor_add_test_shards name)
             PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
         return()
     endif()
+    set(environment "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_DEATH_TEST_STYLE=threadsafe")
+    # The longest tests run on their own from the start, so that the run does not end waiting for a shard
+    # that drew two of them. A name that matches no test fails its entry rather than passing empty (and the
+    # test it meant, renamed, still runs in a shard).
+    set(rest)
+    foreach(test IN LISTS VANTOR_TEST_ALONE)
+        add_test(NAME ${name}.${test} COMMAND ${name} --gtest_color=no --gtest_filter=${test}
+            WORKING_DIRECTORY ${VANTOR_ROOT})
+        set_tests_properties(${name}.${test} PROPERTIES TIMEOUT 120 COST 10000 ENVIRONMENT "${environment}"
+            FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+        list(APPEND rest ${test})
+    endforeach()
+    set(filter)
+    if(rest)
+        list(JOIN rest ":" rest)
+        set(filter --gtest_filter=-${rest})
+    endif()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
-        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${VANTOR_ROOT})
+        add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no ${filter} WORKING_DIRECTORY ${VANTOR_ROOT})
         set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
-            ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_DEATH_TEST_STYLE=threadsafe")
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
 

@@ -3,7 +3,7 @@
 # build (the time of each job, summed by target and by kind) and CTest's log of the last run (each CTest
 # entry, and each GoogleTest test inside the sharded ones). Job times are wall times, which a shared
 # machine stretches; compare kinds and targets within one run. Each ninja run starts its clock at 0, so
-# the wall time given is that of the longest run since the tree was made (make test runs two in build/ci).
+# the wall time given is that of the longest run since the tree was made.
 #   scripts/build-times.sh build [build/ci] [top]   jobs of the last build, summed and the longest
 #   scripts/build-times.sh tests [build/ci] [top]   CTest entries and GoogleTest tests of the last run
 set -euo pipefail

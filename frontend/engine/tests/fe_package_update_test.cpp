@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint32_t kInit = 0x001744B3;
+constexpr std::uint32_t kUpdateInitScript = 0x001744B3;
 
 // A script of length 30 with the end behaviour flags, a position track, and events to the game at the times,
 // each with the ID base + time.
@@ -63,7 +63,7 @@ TEST_F(FEPackageUpdateTest, ScriptEndsPlayOnceLoopAndPingPong) {
         {2, 35, {}},
     };
     for (const Case& c : cases) {
-        FEObject* o = Load(Script(kInit, c.flags, 0x1000, kTimes));
+        FEObject* o = Load(Script(kUpdateInitScript, c.flags, 0x1000, kTimes));
         ASSERT_NE(o, nullptr);
         o->pCurrentScript->CurTime = 25;
         package->Update(engine, 10);
@@ -74,7 +74,7 @@ TEST_F(FEPackageUpdateTest, ScriptEndsPlayOnceLoopAndPingPong) {
 }
 
 TEST_F(FEPackageUpdateTest, AFinishedScriptStaysParkedAndIsNotReapplied) {
-    FEObject* o = Load(Script(kInit, 0, 0x1000, kTimes));
+    FEObject* o = Load(Script(kUpdateInitScript, 0, 0x1000, kTimes));
     ASSERT_NE(o, nullptr);
     o->pCurrentScript->CurTime = 25;
     package->Update(engine, 10);
@@ -101,18 +101,18 @@ TEST_F(FEPackageUpdateTest, AFinishedScriptStaysParkedAndIsNotReapplied) {
 }
 
 TEST_F(FEPackageUpdateTest, AChainedScriptTakesOverWithTheRemainingTime) {
-    FEObject* o = Load(Script(kInit, 0, 0x1000, kTimes, 0xC) + Script(0xC, 0, 0x2000, kTimes));
+    FEObject* o = Load(Script(kUpdateInitScript, 0, 0x1000, kTimes, 0xC) + Script(0xC, 0, 0x2000, kTimes));
     ASSERT_NE(o, nullptr);
     o->pCurrentScript->CurTime = 25;
     package->Update(engine, 10);
     ASSERT_EQ(o->pCurrentScript->ID, 0xCu);
     EXPECT_EQ(o->pCurrentScript->CurTime, 5);
-    EXPECT_EQ(o->FindScript(kInit)->CurTime, 0);
+    EXPECT_EQ(o->FindScript(kUpdateInitScript)->CurTime, 0);
     EXPECT_EQ(Fired(), (std::vector<std::uint32_t>{0x1000 + 25, 0x1000 + 30, 0x2000, 0x2000 + 4}));
 }
 
 TEST_F(FEPackageUpdateTest, ChangeFlagsClearOnlyAfterARender) {
-    FEObject* o = Load(Script(kInit, 0, 0x1000, {}));
+    FEObject* o = Load(Script(kUpdateInitScript, 0, 0x1000, {}));
     ASSERT_NE(o, nullptr);
     o->pCurrentScript->CurTime = 40;  // finished: nothing animates
     o->Flags |= FEObjFlags::kContentChanged;

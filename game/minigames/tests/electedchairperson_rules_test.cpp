@@ -88,12 +88,12 @@ TEST(ElectedChairpersonRulesTest, BoxesScoresAndResultsInTheCorners) {
 
 TEST(ElectedChairpersonRulesTest, MostBallotsFirstAndTiesToTheHigherIndex) {
     using namespace ElectedChairperson;
-    const cResultEntry entries[4] = {{0, 12}, {1, 20}, {2, 12}, {3, 5}};
+    const ElectedChairperson::cResultEntry entries[4] = {{0, 12}, {1, 20}, {2, 12}, {3, 5}};
     const std::uint32_t places[4] = {2, 0, 1, 3};
     for (std::uint32_t p = 0; p < 4; ++p) {
         EXPECT_EQ(PlaceOf(p, entries, 4), places[p]) << p;
     }
-    const cResultEntry level[2] = {{0, 7}, {1, 7}};
+    const ElectedChairperson::cResultEntry level[2] = {{0, 7}, {1, 7}};
     EXPECT_EQ(PlaceOf(1, level, 2), 0u);
     EXPECT_EQ(PlaceOf(0, level, 2), 1u);
 }

@@ -195,7 +195,7 @@ TEST(NearestRailroadCar, SpeedApproachesTheTargetAndArrivalKeepsTheSecondsLeft) 
     EXPECT_EQ(car.Step(1.7f, 2), 0.0f) << "no rolling once past the station";
     car = Pump(car, 0.0f, 2, 60);
     EXPECT_TRUE(car.m_IsCompleted);
-    EXPECT_EQ(car.m_CarState, eCS_Offscreen);
+    EXPECT_EQ(car.m_CarState, NearestRailroad::eCS_Offscreen);
     EXPECT_EQ(car.m_DistanceTravelled, kOffscreen);
 }
 
