@@ -208,8 +208,6 @@ TEST_F(SmallDialogTest, ATutorialHintLendsThePlayersPointerAndTakesItBackOnlyIfI
     }
 }
 
-}  // namespace
-
 // The board's questions and notices name their buttons and title bars by key: without a text for a key
 // the demo disc shows a question with no button to answer it, and the game waits for ever.
 TEST_F(SmallDialogTest, TheDemoDiscHasATextForEveryButtonAndTitleBarOfTheBoardsQuestions) {
@@ -225,3 +223,5 @@ TEST_F(SmallDialogTest, TheDemoDiscHasATextForEveryButtonAndTitleBarOfTheBoardsQ
         EXPECT_NE(SmallScalableDialogData::GetLocalisedText(key), nullptr) << key;
     }
 }
+
+}  // namespace

@@ -91,7 +91,6 @@ public:
     static inline int inits = 0;
     static inline int updates = 0;
     static inline int destroyed = 0;
-    static inline eMiniGameWealth lastWealth[4] = {};
 };
 
 std::vector<std::pair<int, std::string>> gStreamCalls;

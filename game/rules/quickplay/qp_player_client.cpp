@@ -400,9 +400,12 @@ bool cVNQPPlayerClient::SetupReminder() {
     std::int32_t message = 0;
     const cVNBasePlayer* second = nullptr;
     if (target == -1) {  // paying the bank
-        message = previous == eQPGM_GenericOweSinglePropertyToTheBanker ? previous
-                  : left <= 1                                           ? eQPGM_GenericOwesPropertiesToTheBankerSingular
-                                                                        : eQPGM_GenericOwesPropertiesToTheBankerPlural;
+        if (previous == eQPGM_GenericOweSinglePropertyToTheBanker) {
+            message = previous;
+        } else {
+            message = left <= 1 ? eQPGM_GenericOwesPropertiesToTheBankerSingular
+                                : eQPGM_GenericOwesPropertiesToTheBankerPlural;
+        }
     } else {
         second = target >= 0 && target < 4 ? m_pGameState->GetPlayer(static_cast<std::uint32_t>(target)) : nullptr;
         switch (previous) {
