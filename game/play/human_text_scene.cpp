@@ -44,7 +44,7 @@ void cVNTextHumanScene::Answer(std::int32_t choice) {
 }
 
 void cVNTextHumanScene::StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count,
-                                           cVNTile* const* properties) {
+                                           cVNTile* const* properties, bool) {
     mProperties.assign(properties, properties + (count > 0 ? count : 0));
     mSelecting = true;
     mIndex = 0;

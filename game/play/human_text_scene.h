@@ -25,7 +25,7 @@ public:
     [[nodiscard]] bool IsModalDialogUp() const override { return mDialogButtons > 0; }
     std::int32_t GetChoicePopupResult() override;
     void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                            cVNTile* const* properties) override;
+                            cVNTile* const* properties, bool showAllPropInfo) override;
     std::int32_t TakeTileSelectionResult() override;
     [[nodiscard]] bool IsTileSelectionActive() const override { return mSelecting; }
     void TriggerEvent(Vant::eVNEvent event, Vant::cVNPlayerState* player, cVNTile* tile, bool showStamp,

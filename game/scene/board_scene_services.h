@@ -265,20 +265,21 @@ public:
     virtual void DisableDiceShaking() {}
     // gTileSelectionAction: starts the selection of one of the properties for the player (accounts mode,
     // may exit); the result is taken (and reset to -1) with TakeTileSelectionResult: -1 nothing yet, -2 the
-    // player left, else the board position chosen.
+    // player left, else the board position chosen. With showAllPropInfo every square is listed, only the
+    // properties choosable; without, only the properties.
     virtual void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                                    cVNTile* const* properties) {
+                                    cVNTile* const* properties, bool showAllPropInfo) {
         (void)player;
         (void)targetPlayer;
         (void)count;
         (void)properties;
+        (void)showAllPropInfo;
     }
     // The same for several properties in one run: the selection does not end on a choice, each choice is
     // taken as it comes and the client closes it. A board without it runs one single selection after another.
     virtual void StartMultiTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
                                          cVNTile* const* properties, bool showAllPropInfo) {
-        (void)showAllPropInfo;
-        StartTileSelection(player, targetPlayer, count, properties);
+        StartTileSelection(player, targetPlayer, count, properties, showAllPropInfo);
     }
     virtual std::int32_t TakeTileSelectionResult() { return -1; }
     [[nodiscard]] virtual bool IsTileSelectionActive() const { return false; }

@@ -100,7 +100,7 @@ public:
         open = false;
         choice = answer;
     }
-    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*, bool) override {
         selecting = true;
     }
     bool IsTileSelectionActive() const override { return selecting; }

@@ -43,8 +43,8 @@ public:
     }
     void StopSelectingPlayer() override { selecting = -1; }
     [[nodiscard]] std::int32_t GetSelectedCorner() const override { return corner; }
-    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count,
-                            cVNTile* const* properties) override {
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count, cVNTile* const* properties,
+                            bool) override {
         tileActive = true;
         tiles.assign(properties, properties + count);
     }

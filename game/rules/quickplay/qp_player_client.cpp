@@ -271,7 +271,7 @@ void cVNQPPlayerClient::StartSelection(const sPropertyChoiceInfo& info, const bo
         board->StartMultiTileSelection(m_pPlayer, info.m_TargetPlayer, m_iNumOffered, m_pOffered,
                                        m_eTradeState == eTS_None);
     } else {
-        board->StartTileSelection(m_pPlayer, info.m_TargetPlayer, m_iNumOffered, m_pOffered);
+        board->StartTileSelection(m_pPlayer, info.m_TargetPlayer, m_iNumOffered, m_pOffered, true);
     }
 }
 

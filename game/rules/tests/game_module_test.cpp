@@ -73,7 +73,7 @@ public:
         mOpen = false;
         mChoice = choice;
     }
-    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*, bool) override {
         mSelecting = true;
         mSelection = -1;
     }

@@ -19,9 +19,11 @@ using Vant::TransactionHelper::sMultiSelectProperties;
 // board, a single selection ends with its pick; a multiple one runs until it is closed.
 class ScriptedPersonScene final : public qp_test::QPScene {
 public:
-    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*) override {
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*,
+                            bool showAllPropInfo) override {
         mSelecting = true;
         mMultiple = false;
+        mShowAll = showAllPropInfo;
     }
     void StartMultiTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t, cVNTile* const*,
                                  bool showAllPropInfo) override {
@@ -145,6 +147,7 @@ TEST(QuickPlayHuman, ASingleChoiceIgnoresSquaresNotOffered) {
     EXPECT_TRUE(t.scene.mReminderUp);
     EXPECT_EQ(t.scene.mReminder, static_cast<std::uint32_t>(Vant::eQPGM_PassedGoChooseAProperty));
     EXPECT_FALSE(t.scene.mMultiple);
+    EXPECT_TRUE(t.scene.mShowAll);
     t.scene.mPicks = {7, 39};  // 7 is not a property
     t.Tick(3);
     EXPECT_FALSE(t.scene.mReminderUp);

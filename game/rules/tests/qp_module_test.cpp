@@ -31,8 +31,8 @@ public:
 // before the offer is made.
 class PersonScene final : public qp_test::QPScene {
 public:
-    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count,
-                            cVNTile* const* properties) override {
+    void StartTileSelection(Vant::cVNPlayerState*, std::int32_t, std::int32_t count, cVNTile* const* properties,
+                            bool) override {
         mOffered.assign(properties, properties + count);
         mNext = 0;
         mSelecting = true;

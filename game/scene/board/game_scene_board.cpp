@@ -976,9 +976,10 @@ void cVNGameSceneBoard::SetTileSelectionInputs(const bool process) {
 }
 
 void cVNGameSceneBoard::StartTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
-                                           const std::int32_t count, cVNTile* const* properties) {
+                                           const std::int32_t count, cVNTile* const* properties,
+                                           const bool showAllPropInfo) {
     if (gpBoardSelections != nullptr) {
-        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, false, false);
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, false, showAllPropInfo);
     }
 }
 

@@ -230,7 +230,7 @@ public:
     void SelectionsReset() override;
     void SetTileSelectionInputs(bool process) override;
     void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                            cVNTile* const* properties) override;
+                            cVNTile* const* properties, bool showAllPropInfo) override;
     void StartMultiTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
                                  cVNTile* const* properties, bool showAllPropInfo) override;
     std::int32_t TakeTileSelectionResult() override;

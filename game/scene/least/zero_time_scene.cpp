@@ -195,9 +195,10 @@ void cVNZeroTimeScene::StartEndGameAction(bool humanWinner) {
     mbHumanWinner = humanWinner;
 }
 
-void cVNZeroTimeScene::StartTileSelection(Vant::cVNPlayerState* player, std::int32_t, std::int32_t, cVNTile* const*) {
+void cVNZeroTimeScene::StartTileSelection(Vant::cVNPlayerState* player, std::int32_t, std::int32_t, cVNTile* const*,
+                                          bool) {
     gZeroTimeTileSelection.Start(player, mpSimulator != nullptr ? mpSimulator->GetGameState() : nullptr,
-                               AccountsScreenUp());
+                                 AccountsScreenUp());
 }
 
 std::int32_t cVNZeroTimeScene::TakeTileSelectionResult() {

@@ -90,7 +90,7 @@ public:
     // pick opens the square's popup, otherwise it is the result the client takes. The pointer's pick of a
     // square arrives through SelectTile; Update answers the accounts screen's request to close.
     void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                            cVNTile* const* properties) override;
+                            cVNTile* const* properties, bool showAllPropInfo) override;
     std::int32_t TakeTileSelectionResult() override;
     [[nodiscard]] bool IsTileSelectionActive() const override;
     [[nodiscard]] bool IsActionActive() const override;

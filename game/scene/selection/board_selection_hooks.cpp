@@ -61,9 +61,7 @@ public:
         action.mbAccountsMode = cFeAccounts2::smpThis != nullptr;
         action.mbCanExit = action.mbAccountsMode;
         action.mbMultiSelect = multiSelect;
-        if (multiSelect) {
-            action.mbShowAllPropInfo = showAllPropInfo;
-        }
+        action.mbShowAllPropInfo = showAllPropInfo;
         action.mbTileSelected = false;
         (void)gVNActionManager.SetAction(&action);
     }

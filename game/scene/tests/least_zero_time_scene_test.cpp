@@ -7,8 +7,8 @@
 #include "game/rules/simulator/simulator.h"
 #include "game/rules/tests/rules_test_board.h"
 #include "game/rules/tests/simulator_test_support.h"
-#include "game/scene/least/zero_time_tile_selection.h"
 #include "game/scene/least/zero_time_scene.h"
+#include "game/scene/least/zero_time_tile_selection.h"
 #include "game/scene/tests/null_simulator.h"
 #include "platform/os/os_report.h"
 
@@ -208,7 +208,7 @@ TEST(ZeroTimeScene, TheTileSelectionAnswersWithThePickedSquareOnce) {
     gZeroTimeTileSelection = cZeroTimeTileSelection{};
     cVNZeroTimeScene board;
     EXPECT_FALSE(board.IsTileSelectionActive());
-    board.StartTileSelection(nullptr, -1, 0, nullptr);
+    board.StartTileSelection(nullptr, -1, 0, nullptr, true);
     EXPECT_TRUE(board.IsTileSelectionActive());
     EXPECT_TRUE(board.IsActionActive());
     EXPECT_EQ(board.TakeTileSelectionResult(), -1);
