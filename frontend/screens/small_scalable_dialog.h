@@ -77,13 +77,14 @@ public:
     void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
     void Initialize() override;
     void SetInternalSize(float width) override;
-    void SetButtonTexts();
     [[nodiscard]] DialogDataBase* GetDialogDataInternal() override { return GetSmallScalableData(); }
     [[nodiscard]] virtual DialogData* GetSmallScalableData() { return &sm_DialogData; }
 
     static inline DialogData sm_DialogData;
 
 protected:
+    void SetButtonTexts();  // the OK and button texts of the record
+
     FEObject* m_ppPlayerFlashes[4] = {};
     FEObject* m_ppTitleBars[TitleBarType::Count] = {};
     FEObject* m_ppCardIcons[CardType::Count] = {};

@@ -275,6 +275,15 @@ void cVNQPPlayerClient::StartSelection(const sPropertyChoiceInfo& info, const bo
     }
 }
 
+bool cVNQPPlayerClient::Offers(const std::int32_t position) const {
+    for (std::int32_t i = 0; position >= 0 && i < m_iNumOffered; ++i) {
+        if (static_cast<std::int32_t>(m_pOffered[i]->m_TileID) == position) {
+            return true;
+        }
+    }
+    return false;
+}
+
 sPropertyChoiceInfo cVNQPPlayerClient::RequestedChoice(cVNTile** list) const {
     std::int32_t count = 0;
     for (std::uint32_t i = 0; i < m_Request.numProperties && count < kMaxList; ++i) {
@@ -297,11 +306,9 @@ std::int32_t cVNQPPlayerClient::DoTileSelecting(const std::uint32_t message, con
                 screens->DestroyPropInfo();
             }
         }
-        for (std::int32_t i = 0; result >= 0 && i < m_iNumOffered; ++i) {
-            if (static_cast<std::int32_t>(m_pOffered[i]->m_TileID) == result) {
-                ClearReminder();
-                return result;
-            }
+        if (Offers(result)) {
+            ClearReminder();
+            return result;
         }
     }
     // Nothing yet, or a square that was not offered: the selection goes on.
@@ -325,17 +332,8 @@ void cVNQPPlayerClient::BeginTileSelection(const sPropertyChoiceInfo* info) {
         mbForceCameraSwitch = false;
     }
     // Several properties, or the trade: the selection stays up until the client closes it.
-    if (info != nullptr) {
-        StartSelection(*info, true);
-        AskForTheRequestedSquares();
-        return;
-    }
     cVNTile* list[kMaxList] = {};
-    StartSelection(RequestedChoice(list), true);
-    AskForTheRequestedSquares();
-}
-
-void cVNQPPlayerClient::AskForTheRequestedSquares() {
+    StartSelection(info != nullptr ? *info : RequestedChoice(list), true);
     if (m_CurrentTransaction != eVNT_QP_StartClientTrading) {
         m_iPreviousMessage = static_cast<std::int32_t>(m_Request.message);
         m_iNumPropertiesLeftToPick = static_cast<std::int32_t>(m_Request.numPropertiesToPick);
@@ -356,12 +354,7 @@ std::int32_t cVNQPPlayerClient::ProcessTileSelection(std::int32_t numberLeft) {
         (void)SetupReminder();  // the open reminder takes the new count
     }
     const std::int32_t result = board != nullptr ? board->TakeTileSelectionResult() : -1;
-    for (std::int32_t i = 0; result >= 0 && i < m_iNumOffered; ++i) {
-        if (static_cast<std::int32_t>(m_pOffered[i]->m_TileID) == result) {
-            return result;
-        }
-    }
-    return -1;
+    return Offers(result) ? result : -1;
 }
 
 void cVNQPPlayerClient::EndTileSelection() {

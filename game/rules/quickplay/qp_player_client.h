@@ -52,6 +52,8 @@ private:
     // The single choice of the current request: the board position chosen, or -1.
     std::int32_t DoTileSelecting(std::uint32_t message, std::int32_t numberLeft);
     void StartSelection(const sPropertyChoiceInfo& info, bool multiSelect);
+    // Whether the board position is one of the properties on offer.
+    [[nodiscard]] bool Offers(std::int32_t position) const;
     // The properties the current request offers, written into list (kMaxList entries).
     sPropertyChoiceInfo RequestedChoice(cVNTile** list) const;
     // Shows a two-button choice once; the answer (0 or 1) when given, else -1.
@@ -65,8 +67,6 @@ private:
     bool SetupReminder();
     void DisplayReminder();
     void ClearReminder();
-    // The request's message and count become the reminder shown over a pick of several squares.
-    void AskForTheRequestedSquares();
 
     cVNTile* m_pOffered[kMaxList * 2] = {};
     std::int32_t m_iNumOffered = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/clocks/clocks.h"
+#include "framework/text/wide_format.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/format/locale.h"
 #include "game/scene/message/game_message_table.h"
@@ -31,15 +32,6 @@ float NowSeconds() {
 
 bool IsHuman(const cVNBasePlayer* player) {
     return player != nullptr && player->GetPlayerType() == ePT_Human;
-}
-
-// Copies text into a buffer of capacity characters, cut and terminated.
-void CopyText(char16_t* out, std::size_t capacity, const char16_t* text) {
-    std::size_t n = 0;
-    for (; text != nullptr && n + 1 < capacity && text[n] != 0; ++n) {
-        out[n] = text[n];
-    }
-    out[n] = 0;
 }
 
 // The messages that do not hold the game or the controller queries.
@@ -159,7 +151,7 @@ bool cVNGameSceneMessageBox::FormatMessage(char16_t* out, std::uint32_t capacity
     }
     // The text from the data is the template; names and numbers come in only as its parameters.
     if (!Locale::FormatParams(out, capacity, text, paramCount, params)) {
-        CopyText(out, capacity, text);
+        KRELL::Text::Copy(out, capacity, text);
     }
     return true;
 }
@@ -177,14 +169,14 @@ void cVNGameSceneMessageBox::SetCurrentDialogMessage(std::uint32_t message, std:
                                                      const Param* const* params) {
     char16_t text[kMessageLength];
     if (FormatMessage(text, kMessageLength, message, paramCount, params)) {
-        CopyText(m_paCurrentDialogMessage, kMessageLength, text);
+        KRELL::Text::Copy(m_paCurrentDialogMessage, kMessageLength, text);
         m_GameMessage = message;
     }
 }
 
 void cVNGameSceneMessageBox::DisplayCurrentGameMessage(cVNBasePlayer* player) {
     char16_t text[kMessageLength];
-    CopyText(text, kMessageLength, m_paCurrentDialogMessage);
+    KRELL::Text::Copy(text, kMessageLength, m_paCurrentDialogMessage);
     InternalDisplayGameMessage(GetTextBoxScreenPos(eVNGMPos_ZOOMED_OUT_BOARD_SCREEN), player, m_GameMessage, text);
 }
 
@@ -237,7 +229,7 @@ void cVNGameSceneMessageBox::InternalDisplayGameMessage(const cVector& /*positio
             return;  // a standard message is for human eyes only
         }
     }
-    CopyText(m_paCurrentDialogMessage, kMessageLength, text);
+    KRELL::Text::Copy(m_paCurrentDialogMessage, kMessageLength, text);
     SetupMessagePopupForGameMessage(TitleBarType::Default, CardType::None, CardColour::None, player);
     Record& record = SmallRecord();
     const bool classic = m_eActiveGameMode == eVNGM_Classic;
@@ -268,7 +260,7 @@ void cVNGameSceneMessageBox::InternalDisplayGameMessage(const cVector& /*positio
     record.m_ScreenFade = false;
     DisplayMessagePopup(m_paCurrentDialogMessage);
     if (player != nullptr) {
-        CopyText(m_paCurrentDialogTitle, kTitleLength, player->GetName());
+        KRELL::Text::Copy(m_paCurrentDialogTitle, kTitleLength, player->GetName());
     }
 }
 
@@ -309,7 +301,7 @@ void cVNGameSceneMessageBox::DisplayMessagePopup(const char16_t* text) {
     }
     Record& record = SmallRecord();
     if (text != mPopupText) {
-        CopyText(mPopupText, kPopupTextLength, text);
+        KRELL::Text::Copy(mPopupText, kPopupTextLength, text);
     }
     record.m_BodyText = mPopupText;
     if (record.m_OkButtonText == nullptr) {
@@ -325,7 +317,7 @@ void cVNGameSceneMessageBox::DisplayMessagePopup(const char16_t* text) {
 void cVNGameSceneMessageBox::DisplayMessagePopupFormat(const char16_t* format, std::uint32_t paramCount,
                                                        const Param* const* params) {
     if (format == nullptr || !Locale::FormatParams(mPopupText, kPopupTextLength, format, paramCount, params)) {
-        CopyText(mPopupText, kPopupTextLength, format);
+        KRELL::Text::Copy(mPopupText, kPopupTextLength, format);
     }
     DisplayMessagePopup(mPopupText);
 }
@@ -371,7 +363,7 @@ void cVNGameSceneMessageBox::DisplayChoicePopup(TitleBarType::Enum titleBar, cVN
     m_fPauseEndTime = -1.0f;
     m_pMessageFocusPlayer = player;
     m_ChoiceResult = DialogResult::UNINITIALISED;
-    CopyText(mChoiceText, kMessageLength, text);
+    KRELL::Text::Copy(mChoiceText, kMessageLength, text);
     Record& record = SmallRecord();
     record.Clear();
     record.m_PlayerId = DeterminePlayerId();
@@ -383,11 +375,7 @@ void cVNGameSceneMessageBox::DisplayChoicePopup(TitleBarType::Enum titleBar, cVN
             return text;
         }
         char16_t* const out = mButtonKeyText[slot++];
-        std::size_t n = 0;
-        for (; key != nullptr && key[n] != '\0' && n + 1 < kButtonKeyLength; ++n) {
-            out[n] = static_cast<unsigned char>(key[n]);
-        }
-        out[n] = u'\0';
+        KRELL::Text::Copy(out, kButtonKeyLength, KRELL::Text::Widen(key).c_str());
         return out;
     };
     if (key2 != nullptr) {
@@ -439,7 +427,7 @@ bool cVNGameSceneMessageBox::SetupReminder(cVNBasePlayer* player, std::uint32_t 
     if (!FormatMessage(text, kMessageLength, message, paramCount, params)) {
         return false;
     }
-    CopyText(mReminderText, kMessageLength, text);
+    KRELL::Text::Copy(mReminderText, kMessageLength, text);
     m_bPausedForMessage = false;
     m_bNonModal = true;
     m_fPauseEndTime = -1.0f;
