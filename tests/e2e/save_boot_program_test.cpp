@@ -175,15 +175,30 @@ std::u16string ManagerText(const char* id) {
     return text != nullptr ? text : u"";
 }
 
-// Presses the notice's button, as the player's choice reaches its dialog, and runs until it has closed.
+// A notice with buttons to answer is up and has faded in.
+bool NoticeAsks() {
+    const cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
+    return dialog != nullptr && Vant::gVNGameSceneMessageBox.IsTRCShown() && !dialog->IsFading() &&
+           cTRCScalableDialog::sm_TRCDialogData.m_MaxButtonIdx >= 0;
+}
+
+// Answers the notice with remote 0 as a player does: the d-pad lights its first button, Right moves to the
+// second, A chooses. The dialog then fades out before it reports the choice; the next notice may follow in a
+// dialog of its own.
 void AnswerNotice(const int button) {
-    cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
-    Check(dialog != nullptr, "a notice's dialog");
-    if (dialog == nullptr) {
+    Check(RunUntil(NoticeAsks, 100), "a notice that asks");
+    const cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
+    const FEPackage* package = dialog != nullptr ? dialog->GetPackage() : nullptr;
+    if (package == nullptr) {
         return;
     }
-    dialog->BaseNotify(cFeScalableDialog::kMsgButton[button], nullptr, 0, dialog->GetPackage());
-    // The dialog fades out before it reports the choice; the next notice may follow in a dialog of its own.
+    Press(WPAD_BUTTON_DOWN);
+    for (int n = 0; n < button; ++n) {
+        Press(WPAD_BUTTON_RIGHT);
+    }
+    Press(WPAD_BUTTON_A);
+    // The dialog takes no more input once it has its answer.
+    Check(cTRCScalableDialog::sm_TRCInstance != dialog || !package->bInputEnabled, "the notice answered by the remote");
     Idle(20);
 }
 
@@ -192,8 +207,7 @@ void AnswerNotice(const int button) {
 bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
     for (int pass = 0; pass < passes && !done(); ++pass) {
         Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
-        if (box.IsTRCShown() && !box.TRCMessage().empty()) {
-            Idle(2);
+        if (NoticeAsks()) {
             const bool overwrite = box.TRCMessage() == CardText(24) || box.TRCMessage() == CardText(25);
             AnswerNotice(overwrite ? 1 : 0);
         }
@@ -323,10 +337,10 @@ std::string ReadDemo(const char* name) {
     Idle(12);
     MatchFrame(frames, golden);
     for (int answer = 0; answer < 8 && !TitleShown(); ++answer) {
-        if (Vant::gVNGameSceneMessageBox.IsTRCShown()) {
+        if (NoticeAsks()) {
             AnswerNotice(0);
         }
-        (void)RunUntil([] { return TitleShown() || Vant::gVNGameSceneMessageBox.IsTRCShown(); }, 400);
+        (void)RunUntil([] { return TitleShown() || NoticeAsks(); }, 400);
     }
     Check(TitleShown(), "the title after the notice");
     const cVantorProfile& profile = gVantorProfileManager.GetSlot();
