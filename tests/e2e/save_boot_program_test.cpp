@@ -7,6 +7,7 @@
 // (over the game select, whose frame does not move) are compared with golden pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -348,6 +350,26 @@ std::string ReadDemo(const char* name) {
     End("The damaged save was reported");
 }
 
+// A run over a save root the host cannot use: the save check finds it full, its one notice is answered,
+// and the title follows with the profile's defaults and no save possible.
+[[noreturn]] void UnusableRootRun(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    BootToTheSaveCheck(root, frames, nullptr);
+    std::vector<std::u16string> notices;
+    const auto note = [&notices] {
+        const std::u16string& text = Vant::gVNGameSceneMessageBox.TRCMessage();
+        if (NoticeAsks() && (notices.empty() || notices.back() != text)) {
+            notices.push_back(text);
+        }
+        return TitleShown();
+    };
+    Check(RunAnswering(note), "the title after the notice");
+    Check(notices == std::vector<std::u16string>{CardText(22)}, "only the notice of a full memory");
+    const cVantorProfile& profile = gVantorProfileManager.GetSlot();
+    Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) == DefaultSubtitles(), "the default option");
+    Check((gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave) == 0, "no saving");
+    End("The unusable save root was reported");
+}
+
 // Runs one start of the program in a process of its own, as each start of the console is; true when it
 // ended with status 0. The runs of one test follow each other inside one death test, so that they share
 // their save root whichever way the death test starts its process.
@@ -414,6 +436,30 @@ protected:
     }
     std::filesystem::path mRoot, mFrames;
 };
+
+// Roots that cannot hold the flash's folders: a file, a pipe, a device, a place under /proc, and a root whose
+// home folder is a file. Standard error names the root and the host's reason.
+TEST_F(SaveBootDeathTest, AnUnusableSaveRootIsNamedAndPlayGoesOnWithoutSaving) {
+    std::filesystem::remove_all(mRoot);
+    std::filesystem::create_directories(mRoot / "data-a-file" / "title" / "vantor");
+    std::ofstream(mRoot / "data-a-file" / "title" / "vantor" / "data") << "not a folder";
+    std::ofstream(mRoot / "a-file") << "not a folder";
+    ASSERT_EQ(::mkfifo((mRoot / "a-pipe").c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path root;
+        const char* reason;
+    } cases[] = {
+        {mRoot / "a-file", "Not a directory"},   {mRoot / "a-pipe", "Not a directory"},
+        {"/dev/null", "Not a directory"},        {"/proc/vantor-save", "No such file or directory"},
+        {mRoot / "data-a-file", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        EXPECT_EXIT(UnusableRootRun(c.root, mFrames), testing::ExitedWithCode(0),
+                    "save root " + c.root.string() + ": cannot make the directory .*: " + c.reason +
+                        "(.|\n)*The unusable save root was reported");
+    }
+}
 
 TEST_F(SaveBootDeathTest, AnEmptyFlashGetsANewProfileThatTheNextRunRestoresAndAutosaves) {
     EXPECT_EXIT(FirstAndSecondRuns(mRoot, mFrames), testing::ExitedWithCode(0), "The second run restored the profile");
