@@ -147,6 +147,12 @@ void ReportHostError(FlashState& s, const char* action, const std::string& hostP
     }
 }
 
+// A host that refuses writes (read-only, full, not allowed) leaves the save to fail with its own notice;
+// any other reason means the root is no place for folders at all.
+[[nodiscard]] bool RefusesWrites(const int error) {
+    return error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
+}
+
 // Makes a directory's entries survive a power loss of the host; false (reported) when it cannot.
 bool SyncDirectory(FlashState& s, const std::string& hostDir) {
     const int dir = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -266,7 +272,7 @@ std::int32_t NANDInit() {
         }
         if (error) {
             ReportHostError(s, "make the directory", host, error.value());
-            s.unusable = true;
+            s.unusable = !RefusesWrites(error.value());
             return NAND_RESULT_UNKNOWN;
         }
     }

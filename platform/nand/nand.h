@@ -76,8 +76,9 @@ static_assert(sizeof(NANDBanner) == 61600);
 static_assert(offsetof(NANDBanner, bannerTexture) == 0xA0);
 static_assert(offsetof(NANDBanner, iconTexture) == 0x60A0);
 
-// Makes the home and temporary directories. A root that cannot hold them is named on standard error and
-// counts as full: every check of room answers that nothing fits.
+// Makes the home and temporary directories. A root that cannot hold them is named on standard error with
+// the host's reason; unless the host only refuses writes there (read-only, full), the root counts as full:
+// every check of room answers that nothing fits.
 std::int32_t NANDInit();
 // The title's home directory, the current directory after NANDInit.
 std::int32_t NANDGetHomeDir(char path[kNANDMaxPath]);
