@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -47,6 +50,9 @@ struct FlashState {
     int callsUntilCut = -1;  // -1: no cut planned
     bool powerCut = false;
     std::uint32_t openFiles = 0;
+    int directorySyncs = 0;
+    bool unusable = false;   // the root cannot hold the flash's directories: it counts as full
+    std::string lastReport;  // a failing root says so once, not at every call
 };
 
 FlashState& State() {
@@ -130,6 +136,39 @@ std::optional<std::string> Resolve(const FlashState& s, const char* path) {
     return s.root + flashPath;
 }
 
+// Names the save root, what failed and the host's reason on standard error; a save that fails shows only
+// its notice on screen.
+void ReportHostError(FlashState& s, const char* action, const std::string& hostPath, const int error) {
+    const std::string reason = std::generic_category().message(error);
+    std::string line = "save root " + s.root + ": cannot " + action + " " + hostPath + ": " + reason + "\n";
+    if (line != s.lastReport) {
+        OSReport("%s", line.c_str());
+        s.lastReport = std::move(line);
+    }
+}
+
+// A host that refuses writes (read-only, full, not allowed) leaves the save to fail with its own notice;
+// any other reason means the root is no place for folders at all.
+[[nodiscard]] bool RefusesWrites(const int error) {
+    return error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
+}
+
+// Makes a directory's entries survive a power loss of the host; false (reported) when it cannot.
+bool SyncDirectory(FlashState& s, const std::string& hostDir) {
+    const int dir = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    const int error = errno;
+    if (dir >= 0) {
+        ::close(dir);
+    }
+    if (!synced) {
+        ReportHostError(s, "sync", hostDir, error);
+        return false;
+    }
+    ++s.directorySyncs;
+    return true;
+}
+
 [[nodiscard]] std::uint32_t Blocks(std::uintmax_t bytes) {
     return static_cast<std::uint32_t>((bytes + kNANDBlockSize - 1) / kNANDBlockSize);
 }
@@ -172,6 +211,9 @@ Usage Used(const FlashState& s, const char* flashDir) {
 
 // Whether `files` more entries and a growth of `blocks` fit the limits for a path.
 std::int32_t CheckRoom(const FlashState& s, const std::string& flashPath, std::uint32_t blocks, std::uint32_t files) {
+    if (s.unusable) {
+        return NAND_RESULT_MAXBLOCKS;
+    }
     const Usage system = Used(s, nullptr);
     if (system.blocks + blocks > s.limits.systemBlocks) {
         return NAND_RESULT_MAXBLOCKS;
@@ -221,12 +263,20 @@ std::int32_t NANDInit() {
     if (const auto answer = Gate(s, Host::NandCall::Init)) {
         return *answer;
     }
-    std::error_code error;
-    fs::create_directories(HostPath(s, kHomeDir), error);
-    fs::create_directories(HostPath(s, kTempDir), error);
-    if (error) {
-        return NAND_RESULT_UNKNOWN;
+    for (const char* dir : {kHomeDir, kTempDir}) {
+        std::error_code error;
+        const std::string host = HostPath(s, dir);
+        fs::create_directories(host, error);
+        if (!error && !IsDirectory(host)) {
+            error = std::make_error_code(std::errc::not_a_directory);
+        }
+        if (error) {
+            ReportHostError(s, "make the directory", host, error.value());
+            s.unusable = !RefusesWrites(error.value());
+            return NAND_RESULT_UNKNOWN;
+        }
     }
+    s.unusable = false;
     s.currentDir = kHomeDir;
     return NAND_RESULT_OK;
 }
@@ -320,6 +370,7 @@ std::int32_t NANDCreate(const char* path, std::uint8_t permission, std::uint8_t 
     }
     const int file = ::open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
     if (file < 0) {
+        ReportHostError(s, "create", host, errno);
         return NAND_RESULT_UNKNOWN;
     }
     ::close(file);
@@ -347,6 +398,7 @@ std::int32_t NANDOpen(const char* path, NANDFileInfo* info, std::uint8_t access)
     const int flags = access == NAND_ACCESS_READ ? O_RDONLY : access == NAND_ACCESS_WRITE ? O_WRONLY : O_RDWR;
     const int file = ::open(host.c_str(), flags | O_CLOEXEC);
     if (file < 0) {
+        ReportHostError(s, "open", host, errno);
         return NAND_RESULT_UNKNOWN;
     }
     ++s.openFiles;
@@ -366,6 +418,9 @@ std::int32_t NANDClose(NANDFileInfo* info) {
     // The host descriptor goes in any case: a failed close still leaves the file closed.
     const bool sync = !answer && (info->access & NAND_ACCESS_WRITE) != 0;
     const bool synced = !sync || ::fsync(info->hostFile) == 0;
+    if (!synced) {
+        ReportHostError(s, "write", HostPath(s, info->path), errno);
+    }
     ::close(info->hostFile);
     info->hostFile = -1;
     --s.openFiles;
@@ -392,6 +447,7 @@ std::int32_t NANDRead(NANDFileInfo* info, void* buffer, std::uint32_t length) {
     while (done < wanted) {
         const ssize_t got = ::read(info->hostFile, static_cast<char*>(buffer) + done, wanted - done);
         if (got < 0) {
+            ReportHostError(s, "read", HostPath(s, info->path), errno);
             return NAND_RESULT_UNKNOWN;
         }
         if (got == 0) {
@@ -430,6 +486,7 @@ std::int32_t NANDWrite(NANDFileInfo* info, const void* buffer, std::uint32_t len
     while (done < wanted) {
         const ssize_t put = ::write(info->hostFile, static_cast<const char*>(buffer) + done, wanted - done);
         if (put <= 0) {
+            ReportHostError(s, "write", HostPath(s, info->path), put < 0 ? errno : ENOSPC);
             return NAND_RESULT_UNKNOWN;
         }
         done += static_cast<std::uint32_t>(put);
@@ -507,6 +564,7 @@ std::int32_t NANDDelete(const char* path) {
     std::error_code error;
     fs::remove_all(host, error);
     if (error) {
+        ReportHostError(s, "remove", host, error.value());
         return NAND_RESULT_UNKNOWN;
     }
     s.status.erase(*flashPath);
@@ -538,6 +596,7 @@ std::int32_t NANDRename(const char* from, const char* to) {
         }
     }
     if (::rename(hostSource.c_str(), hostTarget.c_str()) != 0) {
+        ReportHostError(s, "replace", hostTarget, errno);
         return NAND_RESULT_UNKNOWN;
     }
     const auto record = s.status.find(*source);
@@ -545,7 +604,8 @@ std::int32_t NANDRename(const char* from, const char* to) {
         s.status[*target] = record->second;
         s.status.erase(*source);
     }
-    return NAND_RESULT_OK;
+    // Until the directory is on the disk, a power loss of the host can bring the old file back.
+    return SyncDirectory(s, fs::path(hostTarget).parent_path().string()) ? NAND_RESULT_OK : NAND_RESULT_UNKNOWN;
 }
 
 std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count) {
@@ -571,6 +631,7 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
         }
     }
     if (error) {
+        ReportHostError(s, "list", host, error.value());
         return NAND_RESULT_UNKNOWN;
     }
     std::sort(names.begin(), names.end());
@@ -595,6 +656,10 @@ std::int32_t NANDCheck(std::uint32_t blocks, std::uint32_t files, std::uint32_t*
     }
     if (answer == nullptr) {
         return NAND_RESULT_INVALID;
+    }
+    if (s.unusable) {
+        *answer = NAND_CHECK_HOME_NO_SPACE | NAND_CHECK_HOME_NO_INODE | NAND_CHECK_SYS_NO_SPACE | NAND_CHECK_SYS_NO_INODE;
+        return NAND_RESULT_OK;
     }
     const Usage home = Used(s, kHomeDir);
     const Usage system = Used(s, nullptr);
@@ -622,6 +687,10 @@ std::int32_t NANDGetAvailableArea(std::uint32_t* blocks, std::uint32_t* files) {
     }
     if (blocks == nullptr || files == nullptr) {
         return NAND_RESULT_INVALID;
+    }
+    if (s.unusable) {
+        *blocks = *files = 0;
+        return NAND_RESULT_OK;
     }
     const Usage system = Used(s, nullptr);
     *blocks = s.limits.systemBlocks > system.blocks ? s.limits.systemBlocks - system.blocks : 0;
@@ -666,6 +735,8 @@ void Flash::SetRoot(const std::string& root) {
     }
     s.currentDir = kHomeDir;
     s.status.clear();
+    s.lastReport.clear();
+    s.unusable = false;
 }
 
 std::string Flash::GetRoot() {
@@ -735,6 +806,12 @@ int Flash::Calls(NandCall call) {
     return s.calls[static_cast<std::size_t>(call)];
 }
 
+int Flash::DirectorySyncs() {
+    FlashState& s = State();
+    const std::lock_guard guard(s.lock);
+    return s.directorySyncs;
+}
+
 int Flash::TotalCalls() {
     FlashState& s = State();
     const std::lock_guard guard(s.lock);
@@ -748,6 +825,7 @@ void Flash::ResetFaults() {
     s.shortenings.fill(Shortening{});
     s.calls.fill(0);
     s.totalCalls = 0;
+    s.directorySyncs = 0;
     s.callsUntilCut = -1;
     s.powerCut = false;
     s.limits = FlashLimits{};

@@ -1,6 +1,7 @@
 // Internal-flash stand-in: the flash is a directory on the host (the save root). Flash paths are
 // absolute ("/title/vantor/data/FILE") or relative to the current directory, and map one to one below
-// the root. A write is on the host disk when its call returns; NANDClose syncs the file. Tests can make
+// the root. A write is on the host disk when its call returns; NANDClose syncs the file and NANDRename
+// the directory. A failure of the host is named on standard error with its reason. Tests can make
 // any call give any answer, cut reads and writes short, set the space limits and cut the power.
 #pragma once
 #include <cstddef>
@@ -75,6 +76,9 @@ static_assert(sizeof(NANDBanner) == 61600);
 static_assert(offsetof(NANDBanner, bannerTexture) == 0xA0);
 static_assert(offsetof(NANDBanner, iconTexture) == 0x60A0);
 
+// Makes the home and temporary directories. A root that cannot hold them is named on standard error with
+// the host's reason; unless the host only refuses writes there (read-only, full), the root counts as full:
+// every check of room answers that nothing fits.
 std::int32_t NANDInit();
 // The title's home directory, the current directory after NANDInit.
 std::int32_t NANDGetHomeDir(char path[kNANDMaxPath]);
@@ -164,6 +168,8 @@ public:
     // Calls made since the last ResetFaults, by kind and in all.
     [[nodiscard]] static int Calls(NandCall call);
     [[nodiscard]] static int TotalCalls();
+    // Directories synced to the host disk since the last ResetFaults.
+    [[nodiscard]] static int DirectorySyncs();
     // Injections, power, call counts and limits back to their start. Open files stay open.
     static void ResetFaults();
 };

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -208,10 +213,66 @@ TEST_F(FlashTest, RenameReplacesTheTargetWhole) {
     std::uint32_t count = 0;
     ASSERT_EQ(NANDReadDir(Host::Flash::HomeDir(), nullptr, &count), NAND_RESULT_OK);
     EXPECT_EQ(count, 1u);  // the temporary file is not in the home listing
+    ASSERT_EQ(Host::Flash::DirectorySyncs(), 0);
     ASSERT_EQ(NANDRename(temp.c_str(), "SAVE0"), NAND_RESULT_OK);
+    EXPECT_EQ(Host::Flash::DirectorySyncs(), 1);  // the new entry survives a power loss of the host
     EXPECT_EQ(HostBytes("SAVE0"), "newer");
     EXPECT_FALSE(fs::exists(mRoot / "tmp/SAVE0"));
     EXPECT_EQ(NANDRename(temp.c_str(), "SAVE0"), NAND_RESULT_NOEXISTS);
+}
+
+// A host that refuses a write (here a file-size limit, as a full disk would) fails the call, and standard
+// error names the file below the root and the host's reason, once however often it is tried.
+TEST_F(FlashTest, AHostFailureIsNamedWithItsReason) {
+    Put("f", "");
+    NANDFileInfo file{};
+    ASSERT_EQ(NANDOpen("f", &file, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string report;
+    {
+        const Host::ReportCapture capture;
+        EXPECT_EQ(NANDWrite(&file, "0123456789", 10), NAND_RESULT_UNKNOWN);
+        EXPECT_EQ(NANDWrite(&file, "0123456789", 10), NAND_RESULT_UNKNOWN);
+        report = capture.Text();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(NANDClose(&file), NAND_RESULT_OK);
+    EXPECT_EQ(report, "save root " + mRoot.string() + ": cannot write " + (Home() / "f").string() +
+                          ": File too large\n");
+}
+
+// A root that cannot hold the flash's folders is named with the host's reason and counts as full.
+TEST_F(FlashTest, AnUnusableRootCountsAsFull) {
+    const fs::path file = mRoot / "a-file";
+    std::ofstream(file) << "x";
+    for (const fs::path& root : {file, fs::path("/dev/null"), mRoot / "a-file" / "below"}) {
+        SCOPED_TRACE(root);
+        Host::Flash::SetRoot(root.string());
+        const Host::ReportCapture capture;
+        EXPECT_EQ(NANDInit(), NAND_RESULT_UNKNOWN);
+        EXPECT_EQ(capture.Text(), "save root " + root.string() + ": cannot make the directory " + root.string() +
+                                      "/title/vantor/data: Not a directory\n");
+        std::uint32_t answer = 0;
+        ASSERT_EQ(NANDCheck(1, 1, &answer), NAND_RESULT_OK);
+        EXPECT_EQ(answer, NAND_CHECK_HOME_NO_SPACE | NAND_CHECK_HOME_NO_INODE | NAND_CHECK_SYS_NO_SPACE |
+                              NAND_CHECK_SYS_NO_INODE);
+        std::uint32_t blocks = 1;
+        std::uint32_t files = 1;
+        ASSERT_EQ(NANDGetAvailableArea(&blocks, &files), NAND_RESULT_OK);
+        EXPECT_EQ(blocks + files, 0u);
+        EXPECT_NE(NANDCreate("f", 0x30, 0), NAND_RESULT_OK);
+    }
+    Host::Flash::SetRoot(mRoot.string());  // usable again once a usable root is set and made
+    ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+    std::uint32_t answer = 1;
+    ASSERT_EQ(NANDCheck(1, 1, &answer), NAND_RESULT_OK);
+    EXPECT_EQ(answer, 0u);
 }
 
 TEST_F(FlashTest, BannerHeaderAndCommentsAreBigEndianAndCut) {

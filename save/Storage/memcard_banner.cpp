@@ -2,7 +2,28 @@
 
 #include <cstdio>
 
+#include "platform/os/os_report.h"
+
 namespace KRELL::MEMCARD {
+
+namespace {
+
+// The image listed under the name when it has the size its place needs; one of another size is named on
+// standard error and left out.
+const void* ImageOfSize(const Icon* icons, const char* name, const std::uint32_t size) {
+    const SIconData* image = icons != nullptr ? icons->Find(name) : nullptr;
+    if (image == nullptr) {
+        return nullptr;
+    }
+    if (image->mIconDataSize != size) {
+        OSReport("save banner: the icon asset %s is %u bytes where %u are needed and is left out\n", name,
+                 image->mIconDataSize, size);
+        return nullptr;
+    }
+    return image->mIconData;
+}
+
+}  // namespace
 
 void SaveBannerSource::FromIcons(const Icon* icons, const char16_t* comment1, const char16_t* comment2) {
     mIcons = MemvoIface::REVIconDataInfo{};
@@ -12,13 +33,11 @@ void SaveBannerSource::FromIcons(const Icon* icons, const char16_t* comment1, co
     for (int i = 0; i < MemvoIface::kMaxIconFrames; ++i) {
         char name[24];
         std::snprintf(name, sizeof(name), "icon%d.ico", i + 1);
-        const SIconData* frame = icons != nullptr ? icons->Find(name) : nullptr;
-        mIcons.imageData[i] = frame != nullptr && frame->mIconDataSize == kIconFrameBytes ? frame->mIconData : nullptr;
+        mIcons.imageData[i] = ImageOfSize(icons, name, kIconFrameBytes);
         mIcons.animationPause[i] = MemvoIface::REVIS_8FRAMES;
     }
-    const SIconData* banner = icons != nullptr ? icons->Find("banner.ico") : nullptr;
     mBanner.imageFormat = MemvoIface::REVIF_RGB5A3;
-    mBanner.imageData = banner != nullptr && banner->mIconDataSize == kBannerImageBytes ? banner->mIconData : nullptr;
+    mBanner.imageData = ImageOfSize(icons, "banner.ico", kBannerImageBytes);
     mSaveBanner = {comment1, comment2, &mIcons, &mBanner};
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/core/service.h"
+#include "platform/os/os_report.h"
 
 namespace KRELL::MEMCARD {
 
@@ -39,13 +40,20 @@ Icon* Icon::GetSingletonPtr() {
 }
 
 bool Icon::Add(const void* data, std::uint32_t size, const char* path) {
-    if (data == nullptr || path == nullptr || (size != kIconFrameBytes && size != kBannerImageBytes)) {
+    if (data == nullptr || path == nullptr) {
+        return false;
+    }
+    if (size != kIconFrameBytes && size != kBannerImageBytes) {
+        OSReport("save banner: the icon asset %s is damaged (%u bytes; a frame has %u, the banner %u) and is left out\n",
+                 path, size, kIconFrameBytes, kBannerImageBytes);
         return false;
     }
     const char* const slash = std::strrchr(path, '\\');
     const char* const name = slash != nullptr ? slash + 1 : path;
     const std::size_t length = ::strnlen(name, kIconNameSize);
     if (length >= kIconNameSize) {
+        OSReport("save banner: the icon asset %s has a name of %zu characters or more and is left out\n", path,
+                 kIconNameSize);
         return false;
     }
     SIconData record;

@@ -77,7 +77,36 @@ bool TempPathOf(const char* name, char (&out)[kNANDMaxPath]) {
     return true;
 }
 
+// Calls `each` with every name in a flash directory.
+template <class Each>
+void ForEachName(const char* dir, const Each& each) {
+    std::uint32_t count = 0;
+    if (NANDReadDir(dir, nullptr, &count) != NAND_RESULT_OK || count == 0) {
+        return;
+    }
+    std::vector<char> names(std::size_t{count} * kListingEntryBytes);
+    if (NANDReadDir(dir, names.data(), &count) != NAND_RESULT_OK) {
+        return;
+    }
+    names.back() = 0;
+    const char* name = names.data();
+    for (std::uint32_t i = 0; i < count && name < names.data() + names.size(); ++i) {
+        each(name);
+        name += std::strlen(name) + 1;
+    }
+}
+
 }  // namespace
+
+bool FlashFileLength(const char* path, std::uint32_t* length) {
+    NANDFileInfo info{};
+    if (length == nullptr || NANDOpen(path, &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
+        return false;
+    }
+    const bool measured = NANDGetLength(&info, length) == NAND_RESULT_OK;
+    (void)NANDClose(&info);
+    return measured;
+}
 
 void CmnFileDescriptor::Clear() {
     mFileInfo = FileInfo{};
@@ -125,18 +154,18 @@ REVDriver::REVDriver(const SystemInterface*) {
     }
     (void)NANDChangeDir(mHomePath);
     // A save that was cut short leaves its second copy here; the entry itself is whole.
-    std::uint32_t count = 0;
-    if (NANDReadDir(Host::Flash::TempDir(), nullptr, &count) == NAND_RESULT_OK && count > 0) {
-        std::vector<char> names(std::size_t{count} * kListingEntryBytes);
-        if (NANDReadDir(Host::Flash::TempDir(), names.data(), &count) == NAND_RESULT_OK) {
-            const char* name = names.data();
-            for (std::uint32_t i = 0; i < count; ++i) {
-                if (char path[kNANDMaxPath]; TempPathOf(name, path)) {
-                    (void)NANDDelete(path);
-                }
-                name += std::strlen(name) + 1;
-            }
+    ForEachName(Host::Flash::TempDir(), [](const char* name) {
+        if (char path[kNANDMaxPath]; TempPathOf(name, path)) {
+            (void)NANDDelete(path);
         }
+    });
+    // A first save cut short leaves its entry empty: no file at all, as if it had never begun.
+    if (mHomePath[0] != 0) {
+        ForEachName(mHomePath, [](const char* name) {
+            if (std::uint32_t length = 1; FlashFileLength(name, &length) && length == 0) {
+                (void)NANDDelete(name);
+            }
+        });
     }
     mMounted = mIsCardPresent = mWasCardPresent = false;
     mpIOBuffer = static_cast<char*>(AllocMem(kSector, 32, "Memcard I/O Buffer"));
@@ -521,16 +550,13 @@ ICardResult REVDriver::GetOccupiedSpace(int* bytes, int* files) {
         names[size - 1] = 0;
         const char* name = names;
         for (std::uint32_t i = 0; i < count && name < names + size; ++i) {
-            NANDFileInfo info{};
-            if (NANDOpen(name, &info, NAND_ACCESS_READ) == NAND_RESULT_OK) {
-                std::uint32_t length = 0;
-                if (NANDGetLength(&info, &length) == NAND_RESULT_OK && bytes != nullptr) {
+            if (std::uint32_t length = 0; FlashFileLength(name, &length)) {
+                if (bytes != nullptr) {
                     *bytes += static_cast<int>(std::min<std::uint32_t>(length, INT32_MAX - *bytes));
                 }
                 if (files != nullptr) {
                     ++*files;
                 }
-                (void)NANDClose(&info);
             }
             name += ::strnlen(name, static_cast<std::size_t>(names + size - name)) + 1;
         }
@@ -578,13 +604,10 @@ ICardResult REVDriver::FindNext() {
         const std::size_t length = ::strnlen(name, static_cast<std::size_t>(buf + mListingBytes - name));
         ++currFileIndex;
         mpCurrFileNamePtr += length + 1;
-        NANDFileInfo info{};
-        if (NANDOpen(name, &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
+        std::uint32_t fileLength = 0;
+        if (!FlashFileLength(name, &fileLength)) {
             continue;
         }
-        std::uint32_t fileLength = 0;
-        (void)NANDGetLength(&info, &fileLength);
-        (void)NANDClose(&info);
         if (std::strncmp(name, "banner.bin", 10) == 0) {
             continue;
         }

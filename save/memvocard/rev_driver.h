@@ -33,6 +33,9 @@ inline constexpr const char* FILENAME_ALL_FILES = "*";
 inline constexpr std::uint32_t kFileHeaderSize = 8;
 inline constexpr std::uint32_t kListingEntryBytes = 13;  // a name of up to 12 characters and its end
 
+// The length of a file on the flash; false when it cannot be opened or measured.
+[[nodiscard]] bool FlashFileLength(const char* path, std::uint32_t* length);
+
 struct FindInfoStruct {
     CardID cardID = 0;
     const char* fileName = nullptr;

@@ -1,9 +1,11 @@
+#include <cstdint>
 #include <cstring>
 
 #include "platform/nand/nand.h"
 #include "save/memvocard/memcard_interface_impl.h"
 #include "save/memvocard/memvo_memory.h"
 #include "save/memvocard/memvo_task_manager.h"
+#include "save/memvocard/rev_driver.h"
 
 namespace MemvoIface {
 
@@ -23,15 +25,17 @@ constexpr std::uint32_t kBannerHeaderBytes = offsetof(NANDBanner, iconTexture); 
     }
 }
 
+// The length of the banner file on the flash; an unreadable one counts as whole and is left alone.
+[[nodiscard]] std::uint32_t BannerLength() {
+    std::uint32_t length = 0;
+    return Memvo::FlashFileLength("banner.bin", &length) ? length : UINT32_MAX;
+}
+
 }  // namespace
 
 bool WriteSaveBannerFile(const REVSaveBanner* banner) {
     char home[kNANDMaxPath] = {};
     if (NANDGetHomeDir(home) != NAND_RESULT_OK || NANDChangeDir(home) != NAND_RESULT_OK) {
-        return false;
-    }
-    NANDStatus status{};
-    if (NANDGetStatus("banner.bin", &status) != NAND_RESULT_NOEXISTS) {
         return false;
     }
     if (banner == nullptr || banner->mBannerDataInfo == nullptr || banner->mBannerDataInfo->imageData == nullptr) {
@@ -48,6 +52,14 @@ bool WriteSaveBannerFile(const REVSaveBanner* banner) {
             frames[count] = icons->imageData[i];
             pauses[count] = icons->animationPause[i];
             ++count;
+        }
+    }
+    const std::uint32_t size = kBannerHeaderBytes + count * kNANDBannerIconSize;
+    // A banner in place is kept; one cut short (a save stopped while writing it) is written again.
+    NANDStatus status{};
+    if (const std::int32_t present = NANDGetStatus("banner.bin", &status); present != NAND_RESULT_NOEXISTS) {
+        if (present != NAND_RESULT_OK || BannerLength() >= size || NANDDelete("banner.bin") != NAND_RESULT_OK) {
+            return false;
         }
     }
     const std::uint32_t blocks = count >= 6 ? 4 : count >= 2 ? 3 : 2;
@@ -74,7 +86,6 @@ bool WriteSaveBannerFile(const REVSaveBanner* banner) {
     if (NANDCreate("banner.bin", kBannerPermission, 0) == NAND_RESULT_OK) {
         NANDFileInfo file{};
         if (NANDOpen("banner.bin", &file, NAND_ACCESS_WRITE) == NAND_RESULT_OK) {
-            const std::uint32_t size = kBannerHeaderBytes + count * kNANDBannerIconSize;
             written = NANDWrite(&file, buffer, size) == static_cast<std::int32_t>(size);
             written = NANDClose(&file) == NAND_RESULT_OK && written;
         }

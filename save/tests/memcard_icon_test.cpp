@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/core/service.h"
+#include "platform/os/os_report.h"
+#include "save/Storage/memcard_banner.h"
 
 namespace memcard_icon_test {
 
@@ -52,7 +54,12 @@ TEST(MemcardIcons, AssetsOfTypeIcoAreListedByTheirNameAndUnlistedByTheirBytes) {
         EXPECT_FALSE(load(frame1, longName.c_str()));
         EXPECT_TRUE(load(frame1, ("Data\\" + std::string(kIconNameSize - 1, 'n')).c_str()));
         std::vector<std::uint8_t> odd(kIconFrameBytes - 1);
-        EXPECT_FALSE(load(odd, "icon2.ico"));
+        {
+            const Host::ReportCapture capture;
+            EXPECT_FALSE(load(odd, "Save\\icon2.ico"));
+            EXPECT_NE(capture.Text().find("Save\\icon2.ico is damaged (4607 bytes"), std::string::npos)
+                << capture.Text();
+        }
         EXPECT_EQ(icons.Find("icon2.ico"), nullptr);
         EXPECT_EQ(icons.Count(), 4u);
 
@@ -62,6 +69,24 @@ TEST(MemcardIcons, AssetsOfTypeIcoAreListedByTheirNameAndUnlistedByTheirBytes) {
     }
     EXPECT_EQ(registry.mHandler, nullptr);
     EXPECT_EQ(Icon::GetSingletonPtr(), nullptr);
+}
+
+// An image of one place's size listed under another's name is named and left out of the banner.
+TEST(MemcardIcons, ABannerLeavesOutAnImageOfTheWrongSizeAndNamesIt) {
+    std::vector<std::uint8_t> frame(kIconFrameBytes), banner(kBannerImageBytes);
+    Icon icons;
+    ASSERT_TRUE(icons.Add(banner.data(), kBannerImageBytes, "icon1.ico"));
+    ASSERT_TRUE(icons.Add(frame.data(), kIconFrameBytes, "icon2.ico"));
+    ASSERT_TRUE(icons.Add(frame.data(), kIconFrameBytes, "banner.ico"));
+    SaveBannerSource source;
+    const Host::ReportCapture capture;
+    source.FromIcons(&icons, u"a", u"b");
+    EXPECT_EQ(source.mIcons.imageData[0], nullptr);
+    EXPECT_EQ(source.mIcons.imageData[1], frame.data());
+    EXPECT_EQ(source.mBanner.imageData, nullptr);
+    EXPECT_EQ(capture.Text(),
+              "save banner: the icon asset icon1.ico is 24576 bytes where 4608 are needed and is left out\n"
+              "save banner: the icon asset banner.ico is 4608 bytes where 24576 are needed and is left out\n");
 }
 
 }  // namespace memcard_icon_test

@@ -119,14 +119,21 @@ TEST_F(InterfaceTest, SaveWritesTheLayersAndALoadGivesTheSameBytes) {
     EXPECT_EQ(banner.substr(0xA0, 0x6000), std::string(0x6000, 0x55));
     EXPECT_EQ(banner.substr(0x60A0 + 7 * 0x1200, 4), std::string(4, 0x17));
 
-    // A second save leaves the banner alone.
-    PutHostFile("banner.bin", "mine");
+    // A later save leaves a whole banner alone and writes one cut short again.
+    const std::string mine(banner.size(), 'm');
+    PutHostFile("banner.bin", mine);
     Fill(2);
     mGame.mShown.clear();
     SaveProfile();
     EXPECT_EQ(TakeCalls(), Strings{"SaveDone KSTRBQ0"});
     EXPECT_EQ(mGame.mShown, (std::vector<int>{25, 26, 27}));
-    EXPECT_EQ(HostBytes("banner.bin"), "mine");
+    EXPECT_EQ(HostBytes("banner.bin"), mine);
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{4}, banner.size() - 1}) {
+        PutHostFile("banner.bin", banner.substr(0, cut));
+        SaveProfile();
+        EXPECT_EQ(TakeCalls(), Strings{"SaveDone KSTRBQ0"});
+        EXPECT_EQ(HostBytes("banner.bin"), banner) << "cut at " << cut;
+    }
 
     std::vector<char> header(56), body(8192);
     mGame.mAnswers[61] = CHOICE_OPTION1;

@@ -248,6 +248,42 @@ TEST_F(DriverTest, APowerCutDuringASaveLeavesTheOldBytesOrTheNew) {
     }
 }
 
+// The first save has no old entry to fall back on: a cut leaves an empty entry, which the next start
+// removes quietly, so the flash holds no save or the whole one, never a damaged one.
+TEST_F(DriverTest, APowerCutDuringTheFirstSaveLeavesNoSaveOrTheWholeOne) {
+    const std::vector<char> data = Pattern(kSector - 8, 3);
+    for (int cut = 0;; ++cut) {
+        fs::remove_all(Home() / "KSTRBQ0");
+        Host::Flash::ResetFaults();
+        {
+            REVDriver driver(nullptr);
+            Host::Flash::CutPowerAfter(cut);
+            (void)Save(driver, "KSTRBQ0", data);
+        }
+        const bool wasCut = Host::Flash::PowerCut();
+        Host::Flash::ResetFaults();
+        REVDriver fresh(nullptr);
+        std::vector<char> back;
+        const ICardResult loaded = Load(fresh, "KSTRBQ0", &back);
+        if (loaded == CR_NOFILE) {
+            EXPECT_TRUE(wasCut);
+            EXPECT_FALSE(fs::exists(Home() / "KSTRBQ0")) << "cut after " << cut << " calls";
+        } else {
+            ASSERT_EQ(loaded, CR_SUCCESS) << "cut after " << cut << " calls";
+            EXPECT_EQ(back, data) << "cut after " << cut << " calls";
+        }
+        if (!wasCut) {
+            EXPECT_EQ(loaded, CR_SUCCESS);
+            break;
+        }
+    }
+    PutHostFile("OTHER", "");  // an empty entry of any name goes; one with bytes stays
+    PutHostFile("KEPT", "k");
+    const REVDriver again(nullptr);
+    EXPECT_FALSE(fs::exists(Home() / "OTHER"));
+    EXPECT_EQ(HostBytes("KEPT"), "k");
+}
+
 TEST_F(DriverTest, WithoutRoomForASecondCopyTheSaveOverwritesInPlace) {
     REVDriver driver(nullptr);
     ASSERT_EQ(Save(driver, "KSTRBQ0", Pattern(8192, 7)), CR_SUCCESS);

@@ -7,6 +7,7 @@
 // (over the game select, whose frame does not move) are compared with golden pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,15 +177,30 @@ std::u16string ManagerText(const char* id) {
     return text != nullptr ? text : u"";
 }
 
-// Presses the notice's button, as the player's choice reaches its dialog, and runs until it has closed.
+// A notice with buttons to answer is up and has faded in.
+bool NoticeAsks() {
+    const cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
+    return dialog != nullptr && Vant::gVNGameSceneMessageBox.IsTRCShown() && !dialog->IsFading() &&
+           cTRCScalableDialog::sm_TRCDialogData.m_MaxButtonIdx >= 0;
+}
+
+// Answers the notice with remote 0 as a player does: the d-pad lights its first button, Right moves to the
+// second, A chooses. The dialog then fades out before it reports the choice; the next notice may follow in a
+// dialog of its own.
 void AnswerNotice(const int button) {
-    cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
-    Check(dialog != nullptr, "a notice's dialog");
-    if (dialog == nullptr) {
+    Check(RunUntil(NoticeAsks, 100), "a notice that asks");
+    const cTRCScalableDialog* dialog = cTRCScalableDialog::sm_TRCInstance;
+    const FEPackage* package = dialog != nullptr ? dialog->GetPackage() : nullptr;
+    if (package == nullptr) {
         return;
     }
-    dialog->BaseNotify(cFeScalableDialog::kMsgButton[button], nullptr, 0, dialog->GetPackage());
-    // The dialog fades out before it reports the choice; the next notice may follow in a dialog of its own.
+    Press(WPAD_BUTTON_DOWN);
+    for (int n = 0; n < button; ++n) {
+        Press(WPAD_BUTTON_RIGHT);
+    }
+    Press(WPAD_BUTTON_A);
+    // The dialog takes no more input once it has its answer.
+    Check(cTRCScalableDialog::sm_TRCInstance != dialog || !package->bInputEnabled, "the notice answered by the remote");
     Idle(20);
 }
 
@@ -192,8 +209,7 @@ void AnswerNotice(const int button) {
 bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
     for (int pass = 0; pass < passes && !done(); ++pass) {
         Vant::cVNGameSceneMessageBox& box = Vant::gVNGameSceneMessageBox;
-        if (box.IsTRCShown() && !box.TRCMessage().empty()) {
-            Idle(2);
+        if (NoticeAsks()) {
             const bool overwrite = box.TRCMessage() == CardText(24) || box.TRCMessage() == CardText(25);
             AnswerNotice(overwrite ? 1 : 0);
         }
@@ -323,15 +339,35 @@ std::string ReadDemo(const char* name) {
     Idle(12);
     MatchFrame(frames, golden);
     for (int answer = 0; answer < 8 && !TitleShown(); ++answer) {
-        if (Vant::gVNGameSceneMessageBox.IsTRCShown()) {
+        if (NoticeAsks()) {
             AnswerNotice(0);
         }
-        (void)RunUntil([] { return TitleShown() || Vant::gVNGameSceneMessageBox.IsTRCShown(); }, 400);
+        (void)RunUntil([] { return TitleShown() || NoticeAsks(); }, 400);
     }
     Check(TitleShown(), "the title after the notice");
     const cVantorProfile& profile = gVantorProfileManager.GetSlot();
     Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) == DefaultSubtitles(), "the default option");
     End("The damaged save was reported");
+}
+
+// A run over a save root the host cannot use: the save check finds it full, its one notice is answered,
+// and the title follows with the profile's defaults and no save possible.
+[[noreturn]] void UnusableRootRun(const std::filesystem::path& root, const std::filesystem::path& frames) {
+    BootToTheSaveCheck(root, frames, nullptr);
+    std::vector<std::u16string> notices;
+    const auto note = [&notices] {
+        const std::u16string& text = Vant::gVNGameSceneMessageBox.TRCMessage();
+        if (NoticeAsks() && (notices.empty() || notices.back() != text)) {
+            notices.push_back(text);
+        }
+        return TitleShown();
+    };
+    Check(RunAnswering(note), "the title after the notice");
+    Check(notices == std::vector<std::u16string>{CardText(22)}, "only the notice of a full memory");
+    const cVantorProfile& profile = gVantorProfileManager.GetSlot();
+    Check(((profile.mOptions.mFlags & Options::kSubtitles) != 0) == DefaultSubtitles(), "the default option");
+    Check((gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave) == 0, "no saving");
+    End("The unusable save root was reported");
 }
 
 // Runs one start of the program in a process of its own, as each start of the console is; true when it
@@ -400,6 +436,30 @@ protected:
     }
     std::filesystem::path mRoot, mFrames;
 };
+
+// Roots that cannot hold the flash's folders: a file, a pipe, a device, a place under /proc, and a root whose
+// home folder is a file. Standard error names the root and the host's reason.
+TEST_F(SaveBootDeathTest, AnUnusableSaveRootIsNamedAndPlayGoesOnWithoutSaving) {
+    std::filesystem::remove_all(mRoot);
+    std::filesystem::create_directories(mRoot / "data-a-file" / "title" / "vantor");
+    std::ofstream(mRoot / "data-a-file" / "title" / "vantor" / "data") << "not a folder";
+    std::ofstream(mRoot / "a-file") << "not a folder";
+    ASSERT_EQ(::mkfifo((mRoot / "a-pipe").c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path root;
+        const char* reason;
+    } cases[] = {
+        {mRoot / "a-file", "Not a directory"},   {mRoot / "a-pipe", "Not a directory"},
+        {"/dev/null", "Not a directory"},        {"/proc/vantor-save", "No such file or directory"},
+        {mRoot / "data-a-file", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        EXPECT_EXIT(UnusableRootRun(c.root, mFrames), testing::ExitedWithCode(0),
+                    "save root " + c.root.string() + ": cannot make the directory .*: " + c.reason +
+                        "(.|\n)*The unusable save root was reported");
+    }
+}
 
 TEST_F(SaveBootDeathTest, AnEmptyFlashGetsANewProfileThatTheNextRunRestoresAndAutosaves) {
     EXPECT_EXIT(FirstAndSecondRuns(mRoot, mFrames), testing::ExitedWithCode(0), "The second run restored the profile");
