@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_recording_format.h"
 #include "platform/gx/gx_vertex.h"
 
@@ -380,23 +381,29 @@ bool WriteRecording(Recorder& r) {
 
 }  // namespace
 
-bool StartGXRecording(const std::string& path) {
+void StartGXRecording() {
+    gRecorder = std::make_unique<Recorder>();
+}
+
+bool RecordGXFrames(const std::string& path, std::uint32_t count) {
+    if (gRecorder == nullptr || gRecorder->remaining != 0 || count == 0) {
+        std::fprintf(stderr, "vantor: no GPU recording of %s: %s\n", path.c_str(),
+                     gRecorder == nullptr ? "the GPU's state is not tracked" : "another recording runs");
+        return false;
+    }
     std::FILE* probe = std::fopen(path.c_str(), "wb");
     if (probe == nullptr) {
         std::fprintf(stderr, "vantor: cannot write the GPU recording %s\n", path.c_str());
         return false;
     }
     std::fclose(probe);
-    gRecorder = std::make_unique<Recorder>();
-    gRecorder->path = path;
+    Recorder& r = *gRecorder;
+    r.path = path;
+    r.remaining = count;
+    r.starting = true;
+    r.written = false;
+    r.copies = 0;
     return true;
-}
-
-void RecordGXFrames(std::uint32_t count) {
-    if (gRecorder != nullptr && count != 0 && gRecorder->remaining == 0 && !gRecorder->written) {
-        gRecorder->remaining = count;
-        gRecorder->starting = true;
-    }
 }
 
 bool GXRecordingWritten() {
@@ -408,7 +415,7 @@ void StopGXRecording() {
 }
 
 void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
-    if (gRecorder == nullptr || gRecorder->written) {
+    if (gRecorder == nullptr) {
         return;
     }
     Recorder& r = *gRecorder;
@@ -419,22 +426,20 @@ void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
     }
     if (r.starting) {
         r.starting = false;
-        std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>> earlier;
-        for (auto& [key, entry] : r.state) {
-            earlier.push_back(std::move(entry));
+        std::vector<const std::pair<std::uint64_t, std::vector<std::uint32_t>>*> earlier;
+        for (const auto& [key, entry] : r.state) {
+            earlier.push_back(&entry);
         }
-        std::sort(earlier.begin(), earlier.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (auto& entry : earlier) {
-            RecordEmit(r, std::move(entry.second));
+        std::sort(earlier.begin(), earlier.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
+        for (const auto* entry : earlier) {
+            RecordEmit(r, entry->second);
         }
-        r.state.clear();
     }
     RecordTrack(r, op, words.data() + 1, count);
+    if (IsStateCommand(op)) {
+        r.state[StateSlotKey(op, words.data() + 1, count)] = {r.sequence++, words};
+    }
     if (r.remaining == 0) {
-        if (IsStateCommand(op)) {
-            const std::uint64_t key = StateSlotKey(op, words.data() + 1, count);
-            r.state[key] = {r.sequence++, std::move(words)};
-        }
         return;
     }
     RecordEmit(r, std::move(words));
@@ -443,6 +448,9 @@ void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
         if (--r.remaining == 0) {
             r.written = WriteRecording(r);
             r.events.clear();
+            r.used.clear();
+            r.copied.clear();
+            r.lastFill.clear();
         }
     }
 }

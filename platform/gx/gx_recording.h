@@ -16,14 +16,15 @@
 
 namespace Host {
 
-// Tracks the GPU's state from now on, so that a recording started later can set it first. False (with
-// a message on standard error) when the file cannot be made.
-bool StartGXRecording(const std::string& path);
-// Records the next count display copies, from the next command on; the file is written after the last.
-void RecordGXFrames(std::uint32_t count);
-// Whether the file has been written.
+// Tracks the GPU's state from now on, so that a recording started later can set it first.
+void StartGXRecording();
+// Records the next count display copies into the file, from the next command on; the file is written
+// after the last. False (with a message on standard error) when the file cannot be made, when nothing is
+// tracked, or while another recording runs.
+bool RecordGXFrames(const std::string& path, std::uint32_t count);
+// Whether the last recording asked for has been written.
 [[nodiscard]] bool GXRecordingWritten();
-// Drops a recording not written.
+// Stops tracking and drops a recording not written.
 void StopGXRecording();
 // The GPU's hook: one command as it runs.
 void RecordCommand(GXOp op, const std::uint8_t* args, std::uint32_t count);

@@ -98,11 +98,11 @@ protected:
 
 TEST_F(GXRecordingTest, ARecordingReplaysTheFramesTheGpuDrewFromTheStateSetBeforeIt) {
     Paint(255, 0, 0);
-    ASSERT_TRUE(Host::StartGXRecording(path));
+    Host::StartGXRecording();
     ASSERT_TRUE(Host::StartFrameCapture(directory, 1));
     SetUpState();
     Frame(false);  // frame 0: red, not recorded
-    Host::RecordGXFrames(3);
+    ASSERT_TRUE(Host::RecordGXFrames(path, 3));
     Frame(true);  // frame 1: red again, copied to a texture
     Paint(0, 255, 0);
     Frame(false);  // frame 2: the texture's memory changed under it
