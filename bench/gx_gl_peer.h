@@ -26,6 +26,7 @@ public:
     void Replay(Host::GXReplay& replay);
     [[nodiscard]] std::uint64_t Triangles() const;
 
+
 private:
     struct State;
     std::unique_ptr<State> mState;

@@ -1,6 +1,7 @@
 // The host rasteriser on frames the program drew (bench/frames: the game select menu, a Classic game on
-// the board and a mini-game in play, at 640 x 448 with the program's own anti-aliasing; recorded by
-// bench/capture_frames.sh): display copies and their pixels a second, one thread, beside
+// the board and a mini-game in play, at 640 x 448 with the program's own anti-aliasing, and the board
+// single-sampled; recorded by bench/capture_frames.sh): display copies and their pixels a second, one
+// thread, beside
 //   - FillLimit: the machine's fill limit, a plain store loop writing the same pixels;
 //   - OSMesa: Mesa's software OpenGL drawing the same triangles with the same textures, blending and
 //     depth tests (gx_gl_peer.h).
@@ -24,7 +25,8 @@
 
 namespace {
 
-const char* const kScenes[] = {"game_select", "board", "minigame"};
+// The frames as the program draws them, and the board drawn single-sampled (anti-aliasing off).
+const char* const kScenes[] = {"game_select", "board", "minigame", "board_single_sampled"};
 
 // A recording, read once; null (with the reason) when its file is missing or malformed.
 Host::GXReplay* Recording(const std::string& scene, std::string* error) {
@@ -148,7 +150,9 @@ void BM_OSMesa(benchmark::State& state, const char* scene) {
         static_cast<double>(peer.Triangles()) / (static_cast<double>(state.iterations()) * replay->displayCopies);
 }
 
-// Encoding the last display copy as the frame writer does, beside the time the frame took to draw.
+// Encoding the recording's last picture as the frame writer does, beside the time the host took to draw
+// the frame. Single-coloured pictures (the anti-aliased frames, until the host draws them) compress far
+// faster than real ones: board_single_sampled gives the figure that counts.
 void BM_WritePng(benchmark::State& state, const char* scene) {
     Host::GXReplay* replay = RecordingOrSkip(state, scene);
     if (replay == nullptr) {
@@ -157,13 +161,14 @@ void BM_WritePng(benchmark::State& state, const char* scene) {
     Host::GXPicture picture;
     const double frame = SecondsPerFrame(*replay, &picture);
     std::vector<std::uint8_t> png;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         Host::EncodePng(picture, png);
         benchmark::DoNotOptimize(png.data());
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.counters["png_bytes"] = static_cast<double>(png.size());
-    state.counters["share_of_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * frame, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_frame"] = took.count() / static_cast<double>(state.iterations()) / frame;
 }
 
 // Every command of the recording through the screen dump's hook, beside the frames' drawing time.
@@ -174,6 +179,7 @@ void BM_KeepScreen(benchmark::State& state, const char* scene) {
     }
     const double frame = SecondsPerFrame(*replay, nullptr) * replay->displayCopies;
     Host::ResetScreenPicture();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const Host::GXReplay::Step& step : replay->steps) {
             if (!step.fill) {
@@ -182,11 +188,11 @@ void BM_KeepScreen(benchmark::State& state, const char* scene) {
             }
         }
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     Host::ResetScreenPicture();
     state.counters["frames_per_second"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * replay->displayCopies, benchmark::Counter::kIsRate);
-    state.counters["share_of_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * frame, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_frame"] = took.count() / static_cast<double>(state.iterations()) / frame;
 }
 
 void Register() {

@@ -1,6 +1,6 @@
 // Captures the GPU recordings the rasteriser's benchmark replays (bench/frames/*.gxr.gz): a few display
 // copies each of the game select menu, a Classic game on the board and a mini-game in play, drawn by the
-// program with its own anti-aliasing. Not a test of anything: disabled, run on purpose from the
+// program with its own anti-aliasing, and the board single-sampled. Not a test of anything: disabled, run on purpose from the
 // repository's root with bench/capture_frames.sh (the files go to $VANTOR_GX_CAPTURE_DIR, else
 // bench/frames).
 #include <gtest/gtest.h>
@@ -76,20 +76,21 @@ void Record(const char* name) {
     std::_Exit(Failures() == 0 ? 0 : 1);
 }
 
-[[noreturn]] void CaptureBoard() {
+// Single-sampled too, for pictures the host draws in full until it draws the anti-aliased ones.
+[[noreturn]] void CaptureBoard(bool antiAliased) {
     using namespace program_run_support;
     Host::StartGXRecording();
     using Seat = cVantorProfile::LoadData;
     if (!StartClassicGame(11, {Seat::ePT_EasyAI, Seat::ePT_MediumAI, Seat::ePT_HardAI, Seat::ePT_MediumAI})) {
         std::_Exit(1);
     }
-    Scene::s_AntiAlias = kProgramAntiAlias;
+    Scene::s_AntiAlias = antiAliased ? kProgramAntiAlias : Scene::ANTIALIAS_NONE;
     Idle(40);
     if (!LeaveFlyBy()) {
         std::_Exit(1);
     }
     Idle(60);
-    Record("board");
+    Record(antiAliased ? "board" : "board_single_sampled");
     Finish();
 }
 
@@ -113,7 +114,11 @@ TEST(GXCaptureDeathTest, DISABLED_GameSelect) {
 }
 
 TEST(GXCaptureDeathTest, DISABLED_Board) {
-    EXPECT_EXIT(CaptureBoard(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(CaptureBoard(true), testing::ExitedWithCode(0), "");
+}
+
+TEST(GXCaptureDeathTest, DISABLED_BoardSingleSampled) {
+    EXPECT_EXIT(CaptureBoard(false), testing::ExitedWithCode(0), "");
 }
 
 TEST(GXCaptureDeathTest, DISABLED_MiniGame) {
