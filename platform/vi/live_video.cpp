@@ -52,8 +52,9 @@ void ReportMissedFrames() {
     const std::uint64_t paced = gPacedRetraces + (gWindow != nullptr ? gWindow->pacer.Retraces() : 0);
     const std::uint64_t missed = gMissedRetraces + (gWindow != nullptr ? gWindow->pacer.Missed() : 0);
     if (paced != 0) {
-        std::fprintf(stderr, "vantor: live window: %llu frames missed (refreshes gone by unshown) in %llu retraces\n",
-                     static_cast<unsigned long long>(missed), static_cast<unsigned long long>(paced));
+        // Each retrace waited for is one refresh; the missed ones went by while the program was behind.
+        std::fprintf(stderr, "vantor: live window: %llu of %llu frames missed (television refreshes gone by unshown)\n",
+                     static_cast<unsigned long long>(missed), static_cast<unsigned long long>(missed + paced));
     }
 }
 
