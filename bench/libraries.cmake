@@ -25,3 +25,7 @@ set(VANTOR_BENCH_LIBRARIES_region_pick_bench vantor_scene_pick)
 # Embree's single-ray intersection is the peer of the navigation meshes' vertical casts.
 find_package(embree 3 REQUIRED)
 set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats embree)
+# OSMesa, Mesa's software OpenGL, is the peer of the host rasteriser on the recorded frames.
+pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
+set(VANTOR_BENCH_LIBRARIES_gx_replay_bench vantor_platform PkgConfig::OSMESA)
+set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp)

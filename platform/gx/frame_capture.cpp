@@ -1,26 +1,69 @@
 #include "platform/gx/frame_capture.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
+#include "platform/gx/frame_skip.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
 
 namespace Host {
 namespace {
 
+// A frame whose picture is not written is drawn only when something later reads what it draws. Its
+// commands are kept until its display copy; one that copies to textures waits for the next frame, which
+// tells whether those textures are read.
 struct Capture {
     std::string directory;
     std::uint32_t every = 1;
     std::uint32_t frames = 0;
     std::uint32_t written = 0;
+    std::uint32_t drawn = 0;
     GXRasteriser rasteriser;
+    std::vector<std::uint32_t> frame;  // the commands since the last display copy
+    std::vector<std::uint32_t> held;   // a frame not written, waiting for the next
+    bool holding = false;
+    GXCall call{GXOp::DrawDone, {}};  // reused: a command costs no allocation
 };
 
 std::unique_ptr<Capture> gCapture;
+
+void RunFrame(Capture& c, const std::vector<std::uint32_t>& words, bool draw) {
+    c.drawn += draw ? 1 : 0;
+    ForEachCommand(words, [&c, draw](GXOp op, std::span<const std::uint32_t> args) {
+        if (!draw && IsDrawingCommand(op)) {
+            return;
+        }
+        c.call.op = op;
+        c.call.args.assign(args.begin(), args.end());
+        static_cast<void>(c.rasteriser.Run(c.call));
+    });
+}
+
+void EndFrame(Capture& c) {
+    const std::uint32_t number = c.frames++;
+    if (c.holding) {
+        RunFrame(c, c.held, !DrawingUnread(c.held, c.frame));
+        c.holding = false;
+    }
+    if (number % c.every == 0) {
+        RunFrame(c, c.frame, true);
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06u.png", number);
+        if (WritePng((std::filesystem::path(c.directory) / name).string(), c.rasteriser.Display())) {
+            ++c.written;
+        }
+    } else if (CopiesToTexture(c.frame)) {
+        c.held.swap(c.frame);
+        c.holding = true;
+    } else {
+        RunFrame(c, c.frame, !DrawingUnread(c.frame, {}));
+    }
+    c.frame.clear();  // keeps its room: no allocation once frames are alike
+}
 
 }  // namespace
 
@@ -50,26 +93,17 @@ std::uint32_t WrittenFrames() {
     return gCapture != nullptr ? gCapture->written : 0;
 }
 
+std::uint32_t DrawnFrames() {
+    return gCapture != nullptr ? gCapture->drawn : 0;
+}
+
 void CaptureCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
     if (gCapture == nullptr) {
         return;
     }
-    GXCall call{op, std::vector<std::uint32_t>(count)};
-    if (count != 0) {
-        std::memcpy(call.args.data(), args, static_cast<std::size_t>(count) * 4);
-    }
-    static_cast<void>(gCapture->rasteriser.Run(call));
-    if (op != GXOp::CopyDisp) {
-        return;
-    }
-    const std::uint32_t frame = gCapture->frames++;
-    if (frame % gCapture->every != 0) {
-        return;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06u.png", frame);
-    if (WritePng((std::filesystem::path(gCapture->directory) / name).string(), gCapture->rasteriser.Display())) {
-        ++gCapture->written;
+    AppendCommand(gCapture->frame, op, args, count);
+    if (op == GXOp::CopyDisp) {
+        EndFrame(*gCapture);
     }
 }
 

@@ -1,6 +1,7 @@
 // Pictures of the frames the host GPU shows: while a capture runs, every command the GPU executes is
 // also drawn by the rasteriser, and every Nth display copy is written as frame_NNNNNN.png (N counting
-// display copies from 0) into a directory.
+// display copies from 0) into a directory. Frames not written are drawn only when a later frame reads
+// what they draw.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ void StopFrameCapture();
 // Display copies seen and pictures written since the capture started.
 [[nodiscard]] std::uint32_t CapturedFrames();
 [[nodiscard]] std::uint32_t WrittenFrames();
+// Display copies whose frames were drawn: the written ones, and those whose drawing a later frame reads
+// (a texture copy it samples, a frame buffer not cleared); the others only keep their state and copies.
+[[nodiscard]] std::uint32_t DrawnFrames();
 // The GPU's hook: one command as it runs.
 void CaptureCommand(GXOp op, const std::uint8_t* args, std::uint32_t count);
 

@@ -5,6 +5,7 @@
 
 #include "platform/gx/display_tap.h"
 #include "platform/gx/frame_capture.h"
+#include "platform/gx/gx_recording.h"
 #include "platform/gx/gx_stream.h"
 #include "platform/gx/screen_picture.h"
 
@@ -47,6 +48,7 @@ bool Step() {
         return false;
     }
     fifo->read += kWord * (1 + count);
+    Host::RecordCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     Host::CaptureCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     Host::TapCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);
     Host::KeepScreenCommand(static_cast<Host::GXOp>(header >> 16), at + kWord, count);

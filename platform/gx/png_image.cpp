@@ -8,14 +8,63 @@
 
 namespace Host {
 
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void FlushPngBytes(png_structp) {}
+
+}  // namespace
+
+bool EncodePng(const GXPicture& picture, std::vector<std::uint8_t>& png) {
+    png.clear();
+    if (picture.width == 0 || picture.height == 0 ||
+        picture.rgba.size() < static_cast<std::size_t>(picture.width) * picture.height * 4) {
+        return false;
+    }
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&writer, nullptr);
+        return false;
+    }
+    // libpng reports its errors by a long jump back here.
+    if (setjmp(png_jmpbuf(writer)) != 0) {
+        png_destroy_write_struct(&writer, &info);
+        png.clear();
+        return false;
+    }
+    png_set_write_fn(writer, &png, &AppendPngBytes, &FlushPngBytes);
+    // Frames are written while the game runs: the fastest deflate level with the cheapest useful row
+    // filter costs a few milliseconds a frame, at about a third more bytes than the default.
+    png_set_compression_level(writer, 1);
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(writer, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer, info);
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        png_write_row(writer, picture.rgba.data() + y * stride);
+    }
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+    return true;
+}
+
 bool WritePng(const std::string& path, const GXPicture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) == 0) {
-        std::fprintf(stderr, "WritePng: %s: %s\n", path.c_str(), image.message);
+    std::vector<std::uint8_t> png;
+    if (!EncodePng(picture, png)) {
+        std::fprintf(stderr, "WritePng: %s: no picture to write\n", path.c_str());
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const bool closed = file != nullptr && std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::fprintf(stderr, "WritePng: %s: cannot write the file\n", path.c_str());
         return false;
     }
     return true;

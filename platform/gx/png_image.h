@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gx/rasteriser.h"
 
@@ -9,6 +10,8 @@ namespace Host {
 
 // False (with a message on standard error) when the file cannot be written.
 bool WritePng(const std::string& path, const GXPicture& picture);
+// The bytes of the picture's PNG file, compressed for speed over size; false for an empty picture.
+bool EncodePng(const GXPicture& picture, std::vector<std::uint8_t>& png);
 // False when the file is missing or not a PNG; any PNG is read as 8-bit RGBA.
 bool ReadPng(const std::string& path, GXPicture& picture);
 

@@ -1,7 +1,5 @@
 #include "platform/gx/screen_picture.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -23,12 +21,11 @@ Screen gScreen;
 
 void Append(std::vector<std::uint8_t>& to, GXOp op, const std::uint8_t* args, std::uint32_t count) {
     const std::uint32_t header = static_cast<std::uint32_t>(op) << 16 | (count & 0xFFFFu);
-    const std::size_t at = to.size();
-    to.resize(at + 4 + static_cast<std::size_t>(count) * 4);
-    std::memcpy(to.data() + at, &header, 4);
-    if (count != 0) {
-        std::memcpy(to.data() + at + 4, args, static_cast<std::size_t>(count) * 4);
-    }
+    std::uint8_t word[4];
+    std::memcpy(word, &header, 4);
+    // Appended as copies: growing first and filling after would clear every byte once more.
+    to.insert(to.end(), word, word + 4);
+    to.insert(to.end(), args, args + static_cast<std::size_t>(count) * 4);
 }
 
 }  // namespace
@@ -81,20 +78,7 @@ bool WriteScreenPng(const std::string& path) {
 
 bool EncodeScreenPng(std::vector<std::uint8_t>& png) {
     GXPicture picture;
-    if (!ScreenPicture(picture)) {
-        return false;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.rgba.data(), 0, nullptr) == 0) {
-        return false;
-    }
-    png.resize(size);
-    return png_image_write_to_memory(&image, png.data(), &size, 0, picture.rgba.data(), 0, nullptr) != 0;
+    return ScreenPicture(picture) && EncodePng(picture, png);
 }
 
 void ResetScreenPicture() {

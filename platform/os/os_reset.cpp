@@ -27,6 +27,13 @@ std::vector<char*> gArguments;
 std::atomic<bool> gEnding{false};  // a restart or power-off is under way
 std::atomic<bool> gLaunchReplaces{false};
 std::string gOwnExecutable;
+std::atomic<void (*)()> gEndOfRunReport{nullptr};
+
+void ReportEndOfRun() {
+    if (void (*report)() = gEndOfRunReport.exchange(nullptr)) {
+        report();
+    }
+}
 
 // One restart or power-off, whichever threads ask: a later caller waits for the first to end the process.
 void ClaimTheEnd() {
@@ -38,6 +45,7 @@ void ClaimTheEnd() {
 }
 
 [[noreturn]] void EndProcess(int status) {
+    ReportEndOfRun();
     Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -49,6 +57,7 @@ void ClaimTheEnd() {
 
 // Starts the program again with its arguments; when that fails (or none were recorded), powers off.
 [[noreturn]] void StartAgain(const char* caller) {
+    ReportEndOfRun();
     Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -123,6 +132,10 @@ namespace Host {
 
 void SetLaunchReplacesProgram(bool replaces) {
     gLaunchReplaces.store(replaces);
+}
+
+void SetEndOfRunReport(void (*report)()) {
+    gEndOfRunReport.store(report);
 }
 
 bool LaunchReplacesProgram() {

@@ -31,6 +31,9 @@ namespace Host {
 void SetRestartArguments(int argc, char** argv);
 // Whether a launch replaces the program (play) or ends the run (headless, the default).
 void SetLaunchReplacesProgram(bool replaces);
+// Called once as a restart or power-off ends the process (static objects are not torn down), for
+// reports of the whole run; null for none.
+void SetEndOfRunReport(void (*report)());
 [[nodiscard]] bool LaunchReplacesProgram();
 // The disc's root path of this program's own executable (a launch of it starts the program again).
 void SetOwnExecutable(const char* discPath);

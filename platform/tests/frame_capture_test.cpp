@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +67,95 @@ TEST_F(FrameCaptureTest, EveryNthDisplayCopyIsWrittenAsAPicture) {
     GXFlush();
     Host::GXRunGpu();
     EXPECT_FALSE(std::filesystem::exists(File(3)));
+}
+
+// Frames of 8 x 8 pixels: a frame not written fills the frame buffer red, may copy it to a texture, then
+// copies to the display; the next frame, written, may copy the (cleared, blue) frame buffer to the texture
+// itself, and shows the texture.
+struct SkipCase {
+    const char* what;
+    bool copyInSkipped;       // the frame not written copies its red square to the texture
+    bool clearInSkipped;      // its display copy clears the frame buffer
+    bool rewriteInWritten;    // the written frame copies to the texture before it samples it
+    std::uint32_t drawn;      // frames drawn of the three
+    Host::GXRgba shown;       // the written frame's centre
+};
+
+void FlatState() {
+    const float ortho[4][4] = {{2.0f / 8, 0, 0, -1}, {0, -2.0f / 8, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXSetViewport(0, 0, 8, 8, 0, 1);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 0);
+}
+
+// The whole 8 x 8 frame in one colour, with texture coordinates over it.
+void FullQuad(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    GXBegin(GX_QUADS, 0, 4);
+    const float corners[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXColor4u8(r, g, b, 255);
+        GXTexCoord2f32(c[0] / 8, c[1] / 8);
+    }
+    GXEnd();
+}
+
+void CopyToTexture(void* texture) {
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, false);
+    GXCopyTex(texture, false);
+}
+
+TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDrew) {
+    const SkipCase cases[] = {
+        {"the next frame samples its texture copy", true, true, false, 3, {255, 0, 0, 255}},
+        {"the next frame copies the texture anew first", true, true, true, 2, {0, 0, 255, 255}},
+        {"no texture copy", false, true, false, 2, {0, 0, 255, 255}},
+        {"its display copy leaves the frame buffer uncleared", false, false, false, 3, {255, 0, 0, 255}},
+    };
+    std::vector<std::uint8_t> texture(8 * 8 * 4, 0);
+    for (const SkipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fill(texture.begin(), texture.end(), std::uint8_t{0});
+        Host::ResetGX();
+        static_cast<void>(GXInit(memory.data(), static_cast<std::uint32_t>(memory.size())));
+        ASSERT_TRUE(Host::StartFrameCapture(directory, 2));
+        GXSetCopyClear({0, 0, 255, 255}, 0xFFFFFF);
+        GXSetDispCopySrc(0, 0, 8, 8);
+        GXCopyDisp(nullptr, true);  // frame 0: cleared to blue
+        FlatState();                // frame 1, not written: red
+        FullQuad(255, 0, 0);
+        if (c.copyInSkipped) {
+            CopyToTexture(texture.data());
+        }
+        GXCopyDisp(nullptr, c.clearInSkipped);
+        if (c.rewriteInWritten) {   // frame 2, written: the frame buffer (blue) copied first
+            CopyToTexture(texture.data());
+        }
+        if (c.copyInSkipped) {      // the texture shown over the whole frame
+            GXTexObj object;
+            GXInitTexObj(&object, texture.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+            GXLoadTexObj(&object, GX_TEXMAP0);
+            FlatState();
+            GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+            GXSetTevOp(0, GX_REPLACE);
+            FullQuad(255, 255, 255);
+        }
+        GXCopyDisp(nullptr, true);
+        GXFlush();
+        Host::GXRunGpu();
+        EXPECT_EQ(Host::WrittenFrames(), 2u);
+        EXPECT_EQ(Host::DrawnFrames(), c.drawn);
+        Host::GXPicture picture;
+        ASSERT_TRUE(Host::ReadPng(File(2), picture));
+        EXPECT_EQ(picture.At(4, 4), c.shown);
+        Host::StopFrameCapture();
+        std::filesystem::remove_all(directory);
+    }
 }
 
 TEST_F(FrameCaptureTest, ADirectoryThatCannotBeMadeIsRefused) {

@@ -60,6 +60,9 @@ TEST(LiveTiming, RetracesFollowTheTelevisionsRateAndRestartAfterAStall) {
     // Far behind: start again from now instead of running the missed retraces back to back.
     EXPECT_EQ(pacer.Next(t0 + milliseconds(200), period), t0 + milliseconds(200));
     EXPECT_EQ(pacer.Next(t0 + milliseconds(201), period), t0 + milliseconds(220));
+    // The refreshes at 60 to 180 ms went by unshown; a little late is not missed.
+    EXPECT_EQ(pacer.Missed(), 7u);
+    EXPECT_EQ(pacer.Retraces(), 5u);
 }
 
 class LiveVideoTest : public testing::Test {

@@ -32,6 +32,10 @@ std::chrono::nanoseconds RetracePeriod(std::uint32_t tvFormat) {
 }
 
 RetracePacer::Clock::time_point RetracePacer::Next(Clock::time_point now, std::chrono::nanoseconds period) {
+    ++mRetraces;
+    if (mStarted && now - mNext > period) {
+        mMissed += static_cast<std::uint64_t>((now - mNext) / period);
+    }
     if (!mStarted || now - mNext > period) {
         mNext = now;
         mStarted = true;

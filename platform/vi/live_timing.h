@@ -22,17 +22,22 @@ struct Rect {
 [[nodiscard]] std::chrono::nanoseconds RetracePeriod(std::uint32_t tvFormat);
 
 // Retraces at a steady period on the steady clock. A caller that falls behind by more than a period
-// starts again from now rather than rushing through the retraces it missed.
+// starts again from now rather than rushing through the retraces it missed, and those count as missed.
 class RetracePacer {
 public:
     using Clock = std::chrono::steady_clock;
 
     // The time the next retrace falls due, given the time now; advances to the one after it.
     [[nodiscard]] Clock::time_point Next(Clock::time_point now, std::chrono::nanoseconds period);
+    // Retraces asked for, and the television's refreshes that went by while the caller was behind.
+    [[nodiscard]] std::uint64_t Retraces() const { return mRetraces; }
+    [[nodiscard]] std::uint64_t Missed() const { return mMissed; }
 
 private:
     Clock::time_point mNext{};
     bool mStarted = false;
+    std::uint64_t mRetraces = 0;
+    std::uint64_t mMissed = 0;
 };
 
 }  // namespace Host::LiveVideo

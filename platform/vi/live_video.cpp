@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,19 @@ struct Window {
 };
 
 std::unique_ptr<Window> gWindow;
+// The pacing outlives the window, for the report at exit.
+std::uint64_t gPacedRetraces = 0;
+std::uint64_t gMissedRetraces = 0;
+
+void ReportMissedFrames() {
+    const std::uint64_t paced = gPacedRetraces + (gWindow != nullptr ? gWindow->pacer.Retraces() : 0);
+    const std::uint64_t missed = gMissedRetraces + (gWindow != nullptr ? gWindow->pacer.Missed() : 0);
+    if (paced != 0) {
+        // Each retrace waited for is one refresh; the missed ones went by while the program was behind.
+        std::fprintf(stderr, "vantor: live window: %llu of %llu frames missed (television refreshes gone by unshown)\n",
+                     static_cast<unsigned long long>(missed), static_cast<unsigned long long>(missed + paced));
+    }
+}
 
 bool Wide() {
     return SCGetAspectRatio() == 1;
@@ -182,6 +196,7 @@ bool Open(std::string* error) {
     }
     w->owner = std::this_thread::get_id();
     gWindow = std::move(w);
+    SetEndOfRunReport(&ReportMissedFrames);
     Present(*gWindow);  // black until the first picture
     SetDisplaySink(&OnPicture);
     SetRetraceHook(&OnRetrace);
@@ -194,6 +209,8 @@ void Close() {
     }
     SetRetraceHook(nullptr);
     SetDisplaySink(nullptr);
+    gPacedRetraces += gWindow->pacer.Retraces();
+    gMissedRetraces += gWindow->pacer.Missed();
     if (gWindow->texture != nullptr) {
         Sdl()->DestroyTexture(gWindow->texture);
     }
@@ -257,6 +274,14 @@ void Pump() {
         w.closeRequested = false;
         RaisePowerRequest();
     }
+}
+
+std::uint64_t PacedRetraces() {
+    return gPacedRetraces + (gWindow != nullptr ? gWindow->pacer.Retraces() : 0);
+}
+
+std::uint64_t MissedRetraces() {
+    return gMissedRetraces + (gWindow != nullptr ? gWindow->pacer.Missed() : 0);
 }
 
 std::uint32_t ReceivedPictures() {

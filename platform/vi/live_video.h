@@ -40,6 +40,11 @@ void Pump();
 // a benchmark measures what the window itself costs.
 void SetPaced(bool paced);
 
+// Retraces the window paced, and the television's refreshes that went by while the program was behind.
+// As a power-off or restart ends the program the missed ones are reported on standard error.
+[[nodiscard]] std::uint64_t PacedRetraces();
+[[nodiscard]] std::uint64_t MissedRetraces();
+
 // Pictures received from the rasteriser, and frames presented in the window.
 [[nodiscard]] std::uint32_t ReceivedPictures();
 [[nodiscard]] std::uint32_t PresentedFrames();

@@ -1,0 +1,227 @@
+// The host rasteriser on frames the program drew (bench/frames: the game select menu, a Classic game on
+// the board and a mini-game in play, at 640 x 448 with the program's own anti-aliasing, and the board
+// single-sampled; recorded by bench/capture_frames.sh): display copies and their pixels a second, one
+// thread, beside
+//   - FillLimit: the machine's fill limit, a plain store loop writing the same pixels;
+//   - OSMesa: Mesa's software OpenGL drawing the same triangles with the same textures, blending and
+//     depth tests (gx_gl_peer.h).
+// Also what a written frame's PNG costs (WritePng) and what keeping each frame's commands for the screen
+// dump costs (KeepScreen), each beside the frame's drawing time (share_of_frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/gx_gl_peer.h"
+#include "platform/gx/gx_recording.h"
+#include "platform/gx/png_image.h"
+#include "platform/gx/rasteriser.h"
+#include "platform/gx/screen_picture.h"
+
+namespace {
+
+// The frames as the program draws them, and the board drawn single-sampled (anti-aliasing off).
+const char* const kScenes[] = {"game_select", "board", "minigame", "board_single_sampled"};
+
+// A recording, read once; null (with the reason) when its file is missing or malformed.
+Host::GXReplay* Recording(const std::string& scene, std::string* error) {
+    static std::map<std::string, std::unique_ptr<Host::GXReplay>> cache;
+    auto& slot = cache[scene];
+    if (slot == nullptr) {
+        auto replay = std::make_unique<Host::GXReplay>();
+        if (!Host::LoadGXReplay(std::string(VANTOR_BENCH_SOURCE_DIR) + "/frames/" + scene + ".gxr.gz", *replay,
+                                error)) {
+            return nullptr;
+        }
+        slot = std::move(replay);
+    }
+    return slot.get();
+}
+
+void Replay(Host::GXReplay& replay, Host::GXRasteriser& rasteriser) {
+    for (const Host::GXReplay::Step& step : replay.steps) {
+        if (step.fill) {
+            std::memcpy(replay.Memory() + step.offset, step.bytes.data(), step.bytes.size());
+        } else {
+            static_cast<void>(rasteriser.Run(step.call));
+        }
+    }
+}
+
+// Seconds the host rasteriser takes for one display copy of the recording, and its last picture.
+double SecondsPerFrame(Host::GXReplay& replay, Host::GXPicture* last) {
+    Host::GXRasteriser rasteriser;
+    Replay(replay, rasteriser);  // warm
+    const auto start = std::chrono::steady_clock::now();
+    Replay(replay, rasteriser);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (last != nullptr) {
+        *last = rasteriser.Display();
+    }
+    return took.count() / std::max(replay.displayCopies, 1u);
+}
+
+void Rates(benchmark::State& state, std::uint32_t frames, std::uint64_t pixels) {
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] = benchmark::Counter(n * frames, benchmark::Counter::kIsRate);
+    state.counters["pixels_per_second"] =
+        benchmark::Counter(n * static_cast<double>(pixels), benchmark::Counter::kIsRate);
+}
+
+Host::GXReplay* RecordingOrSkip(benchmark::State& state, const char* scene) {
+    std::string error;
+    Host::GXReplay* replay = Recording(scene, &error);
+    if (replay == nullptr) {
+        state.SkipWithError(error.c_str());
+    }
+    return replay;
+}
+
+// The pixels the recording's display copies show.
+std::uint64_t DisplayPixels(Host::GXReplay& replay) {
+    Host::GXPicture last;
+    static_cast<void>(SecondsPerFrame(replay, &last));
+    return static_cast<std::uint64_t>(last.width) * last.height * replay.displayCopies;
+}
+
+void BM_HostRasteriser(benchmark::State& state, const char* scene) {
+    Host::GXReplay* replay = RecordingOrSkip(state, scene);
+    if (replay == nullptr) {
+        return;
+    }
+    const std::uint64_t pixels = DisplayPixels(*replay);
+    Host::GXRasteriser rasteriser;
+    for (auto _ : state) {
+        Replay(*replay, rasteriser);
+        benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
+    }
+    Rates(state, replay->displayCopies, pixels);
+    state.counters["triangles_per_frame"] =
+        static_cast<double>(rasteriser.TrianglesDrawn()) / (static_cast<double>(state.iterations()) * replay->displayCopies);
+}
+
+void BM_FillLimit(benchmark::State& state, const char* scene) {
+    Host::GXReplay* replay = RecordingOrSkip(state, scene);
+    if (replay == nullptr) {
+        return;
+    }
+    const std::uint64_t pixels = DisplayPixels(*replay);
+    std::vector<std::uint32_t> frame(Host::GXRasteriser::kEfbWidth * Host::GXRasteriser::kEfbHeight);
+    std::uint32_t colour = 0x80402010u;
+    for (auto _ : state) {
+        std::uint64_t left = pixels;
+        while (left > 0) {
+            const std::size_t n = std::min<std::uint64_t>(left, frame.size());
+            std::uint32_t* p = frame.data();
+            for (std::size_t i = 0; i < n; ++i) {
+                p[i] = colour;
+            }
+            benchmark::ClobberMemory();
+            left -= n;
+            ++colour;
+        }
+        benchmark::DoNotOptimize(frame.data());
+    }
+    Rates(state, replay->displayCopies, pixels);
+}
+
+void BM_OSMesa(benchmark::State& state, const char* scene) {
+    Host::GXReplay* replay = RecordingOrSkip(state, scene);
+    if (replay == nullptr) {
+        return;
+    }
+    const std::uint64_t pixels = DisplayPixels(*replay);
+    gx_gl_peer::GLPeer peer;
+    std::string error;
+    if (!peer.Open(Host::GXRasteriser::kEfbWidth, Host::GXRasteriser::kEfbHeight, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        peer.Replay(*replay);
+    }
+    Rates(state, replay->displayCopies, pixels);
+    state.counters["triangles_per_frame"] =
+        static_cast<double>(peer.Triangles()) / (static_cast<double>(state.iterations()) * replay->displayCopies);
+}
+
+// Encoding the recording's last picture as the frame writer does, beside the time the host took to draw
+// the frame. Single-coloured pictures (the anti-aliased frames, until the host draws them) compress far
+// faster than real ones: board_single_sampled gives the figure that counts.
+void BM_WritePng(benchmark::State& state, const char* scene) {
+    Host::GXReplay* replay = RecordingOrSkip(state, scene);
+    if (replay == nullptr) {
+        return;
+    }
+    Host::GXPicture picture;
+    const double frame = SecondsPerFrame(*replay, &picture);
+    std::vector<std::uint8_t> png;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Host::EncodePng(picture, png);
+        benchmark::DoNotOptimize(png.data());
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.counters["png_bytes"] = static_cast<double>(png.size());
+    state.counters["share_of_frame"] = took.count() / static_cast<double>(state.iterations()) / frame;
+}
+
+// Every command of the recording through the screen dump's hook, beside the frames' drawing time.
+void BM_KeepScreen(benchmark::State& state, const char* scene) {
+    Host::GXReplay* replay = RecordingOrSkip(state, scene);
+    if (replay == nullptr) {
+        return;
+    }
+    const double frame = SecondsPerFrame(*replay, nullptr) * replay->displayCopies;
+    Host::ResetScreenPicture();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const Host::GXReplay::Step& step : replay->steps) {
+            if (!step.fill) {
+                Host::KeepScreenCommand(step.call.op, reinterpret_cast<const std::uint8_t*>(step.call.args.data()),
+                                        static_cast<std::uint32_t>(step.call.args.size()));
+            }
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    Host::ResetScreenPicture();
+    state.counters["frames_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * replay->displayCopies, benchmark::Counter::kIsRate);
+    state.counters["share_of_frame"] = took.count() / static_cast<double>(state.iterations()) / frame;
+}
+
+void Register() {
+    for (const char* scene : kScenes) {
+        benchmark::RegisterBenchmark((std::string("BM_HostRasteriser/") + scene).c_str(), BM_HostRasteriser, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_OSMesa/") + scene).c_str(), BM_OSMesa, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_FillLimit/") + scene).c_str(), BM_FillLimit, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_WritePng/") + scene).c_str(), BM_WritePng, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_KeepScreen/") + scene).c_str(), BM_KeepScreen, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "0", 0);  // llvmpipe draws on the calling thread, as the host rasteriser does
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
