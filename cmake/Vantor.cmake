@@ -100,10 +100,11 @@ endfunction()
 # vantor_tests(<name> SOURCES ... [THREADED ...] [DEPS ...] [WHOLE ...] [ISOLATED] [SHARDS n] [ALONE test...]):
 # one GoogleTest executable, registered with CTest. THREADED lists the sources whose tests run code on several
 # threads: the ThreadSanitizer build (VANTOR_TSAN) makes the executable of those alone, and no other.
-# ISOLATED gives each test a process of its own, for tests that fork (safe only before any other test has
-# started threads in the process). SHARDS raises the number of CTest entries past the usual eight, for
-# executables whose tests are long program runs. ALONE names tests (Suite.Test) long enough to hold up the
-# shard they fall into: each gets a CTest entry of its own, started first, and the shards leave it out.
+# ISOLATED also gives each test a process of its own, for tests that fork (safe only before any other test has
+# started threads in the process). SHARDS runs the tests as that many CTest entries side by side besides the
+# whole run, for executables whose tests are long program runs. ALONE names tests (Suite.Test) long enough to
+# hold up the entry they fall into: each gets a CTest entry of its own, started first, and the others leave it
+# out.
 function(vantor_tests name)
     if(NOT VANTOR_BUILD_TESTS)
         return()
@@ -129,26 +130,22 @@ function(vantor_tests name)
     if(ARG_ISOLATED)
         set(VANTOR_TEST_ISOLATED ON)
     endif()
-    if(ARG_SHARDS)
-        set(VANTOR_TEST_MAX_SHARDS ${ARG_SHARDS})
-    endif()
+    set(VANTOR_TEST_SHARDS ${ARG_SHARDS})
     set(VANTOR_TEST_ALONE ${ARG_ALONE})
-    vantor_add_test_shards(${name} ${sources})
+    vantor_add_test_shards(${name})
 endfunction()
 
-# A few CTest entries per test executable, each running a share of its tests in one process: starting a
-# sanitizer process costs more than most tests, so one process per test made start-up most of the run.
-# GoogleTest deals the tests out to the shards in turn; an executable gets one shard per source file, up
-# to eight, so that the long tests of the big executables still run side by side. A failure shows the shard's
-# output, which names each test as it starts and lists the failed ones at the end. Death tests start a
-# fresh process of their own, as a fork of a process whose earlier tests left threads may hang.
-set(VANTOR_TEST_MAX_SHARDS 8)
+# The CTest entries of a test executable. Each runs whole, as one process, with its tests in a shuffled order
+# (<name>.whole): a test that leans on state an earlier test left, or leaves state that breaks a later one, fails
+# there as it does for a developer who runs the program. GoogleTest takes the order's seed from the clock and
+# prints it; GTEST_RANDOM_SEED=<n> in the environment replays an order (GTEST_RANDOM_SEED=<n> ctest -R <name>).
+# Starting a sanitizer process costs more than most tests, so one process per test would make start-up most
+# of the run; the whole run is the executable's only entry unless it names SHARDS. An executable whose tests
+# are long program runs (SHARDS) also runs as that many shards side by side, as GoogleTest deals its tests out
+# in turn; its whole run then leaves out the death tests, which run in a fresh process each (the program
+# started again for the one test) and so share nothing, and which are the long program runs. A failure shows
+# the entry's output, which names each test as it starts and lists the failed ones at the end.
 function(vantor_add_test_shards name)
-    list(LENGTH ARGN files)
-    set(shards ${files})
-    if(shards GREATER VANTOR_TEST_MAX_SHARDS)
-        set(shards ${VANTOR_TEST_MAX_SHARDS})
-    endif()
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
     if(VANTOR_TSAN OR VANTOR_TEST_ISOLATED)
@@ -156,7 +153,9 @@ function(vantor_add_test_shards name)
         # after), so there each test keeps a process of its own.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${VANTOR_ROOT}
             PROPERTIES TIMEOUT 120 ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
-        return()
+        if(VANTOR_TSAN)
+            return()
+        endif()
     endif()
     set(environment "TMPDIR=${CMAKE_BINARY_DIR}/tmp;GTEST_DEATH_TEST_STYLE=threadsafe")
     # The longest tests run on their own from the start, so that the run does not end waiting for a shard
@@ -170,16 +169,31 @@ function(vantor_add_test_shards name)
             FAIL_REGULAR_EXPRESSION "Running 0 tests from")
         list(APPEND rest ${test})
     endforeach()
+    set(whole ${rest})
+    if(VANTOR_TEST_SHARDS)
+        list(APPEND whole "*DeathTest.*")
+    endif()
     set(filter)
     if(rest)
         list(JOIN rest ":" rest)
         set(filter --gtest_filter=-${rest})
     endif()
-    math(EXPR last "${shards} - 1")
+    set(wholeFilter)
+    if(whole)
+        list(JOIN whole ":" whole)
+        set(wholeFilter --gtest_filter=-${whole})
+    endif()
+    add_test(NAME ${name}.whole COMMAND ${name} --gtest_color=no --gtest_shuffle ${wholeFilter}
+        WORKING_DIRECTORY ${VANTOR_ROOT})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 300 COST 5000 ENVIRONMENT "${environment}")
+    if(NOT VANTOR_TEST_SHARDS OR VANTOR_TEST_ISOLATED)
+        return()
+    endif()
+    math(EXPR last "${VANTOR_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
         add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_color=no ${filter} WORKING_DIRECTORY ${VANTOR_ROOT})
         set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 120
-            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${VANTOR_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
 

@@ -51,6 +51,9 @@ private:
 };
 
 TEST(TextAssetHandlers, StringTablesArriveThroughTheTxHandler) {
+    // The run's own manager, which an earlier test's start-up made to live for the rest of the process, makes
+    // way: this test's manager takes the one place, and its end would leave the other unreachable.
+    delete KRELL::StringTableDataManager::GetSingletonPtr();
     TextFakeRegistry registry;
     {
         KRELL::StringTableDataManager manager;

@@ -34,6 +34,9 @@ protected:
         Host::Wpad::Reset();
         PlatformPadManager::ResetForTests();
         InputManager::Init();
+        // The mappers keep the last step's buttons to tell presses: one step with no remote releases what an
+        // earlier test held.
+        InputManager::Update();
         KRELL::Clocks::Time::Reset();
     }
     void TearDown() override { Host::Wpad::Reset(); }

@@ -12,6 +12,16 @@
 #include "platform/os/os_report.h"
 
 namespace {
+bool gForkedChild = false;
+}  // namespace
+
+// A child forked while other tests' threads run may find the allocator's locks held by threads it does not
+// have: the leak check at its exit would wait for them for ever. The parent's check covers what it shares.
+extern "C" int __lsan_is_turned_off() {
+    return gForkedChild ? 1 : 0;
+}
+
+namespace {
 
 TEST(Output, CaptureCollectsAndNests) {
     Host::OutputCapture outer;
@@ -40,6 +50,7 @@ Ended RunChild(const std::string& text, End end) {
     EXPECT_EQ(pipe(fds), 0);
     const pid_t child = fork();
     if (child == 0) {
+        gForkedChild = true;
         close(fds[0]);
         dup2(fds[1], STDOUT_FILENO);
         dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);

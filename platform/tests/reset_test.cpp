@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/os/os_report.h"
@@ -23,12 +24,17 @@ TEST(Reset, AResetRequestIsOnePressAndRelease) {
     OSSetResetCallback(previous);
 }
 
-TEST(Reset, APowerRequestCallsThePowerCallback) {
-    gPowers = 0;
-    OSPowerCallback previous = OSSetPowerCallback([] { ++gPowers; });
-    Host::RaisePowerRequest();
-    EXPECT_EQ(gPowers, 1);
-    OSSetPowerCallback(previous);
+// In a process of its own: a power request stays pending for the rest of the process, and a second one
+// (another test's, in a run of every test in one process) would power off at once.
+TEST(ResetDeathTest, APowerRequestCallsThePowerCallback) {
+    EXPECT_EXIT(
+        {
+            gPowers = 0;
+            OSSetPowerCallback([] { ++gPowers; });
+            Host::RaisePowerRequest();
+            std::_Exit(gPowers == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ResetDeathTest, ShutdownEndsTheProcessWithStatusZero) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "tests/support/golden.h"
+#include "tests/support/test_directory.h"
 
 namespace {
 
@@ -101,6 +103,8 @@ QuickRun PlayQuick(std::int32_t mode, std::int32_t seed) {
 // at every step, names a winner, and the demo disc has a text for every message it shows. The games' mini-
 // games start the engine, which then stays in the process: the games run in a process of their own.
 [[noreturn]] void PlayEveryMode() {
+    // The engine's start-up makes its save root; the default one would be the working directory's.
+    const std::filesystem::path save = test_directory::FreshFlash("quick-play-save");
     int failures = 0;
     for (std::int32_t mode = 0; mode < 3; ++mode) {
         for (std::int32_t seed = 1; seed <= 4; ++seed) {
@@ -118,6 +122,7 @@ QuickRun PlayQuick(std::int32_t mode, std::int32_t seed) {
             fail(run.diagnostics.find("no text for") == std::string::npos, run.diagnostics);
         }
     }
+    std::filesystem::remove_all(save);
     std::_Exit(failures == 0 ? 0 : 1);
 }
 
@@ -125,9 +130,12 @@ TEST(QuickPlayDeathTest, EveryModeEndsWithItsInvariantsKept) {
     EXPECT_EXIT(PlayEveryMode(), testing::ExitedWithCode(0), "");
 }
 
-// The program's standard output and exit status.
+// The program's standard output and exit status. It runs in a directory of its own, where its mini-games'
+// engine makes its default save root.
 std::pair<int, std::string> RunQuickPlayProgram(const std::string& arguments) {
-    const std::string command = std::string(VANTOR_CLASSIC_PROGRAM) + " " + arguments + " 2>/dev/null";
+    const std::filesystem::path directory = test_directory::Fresh("quick-play-run");
+    const std::string command = "cd '" + directory.string() + "' && " + VANTOR_CLASSIC_PROGRAM + " " + arguments +
+                                " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return {-1, {}};
@@ -138,6 +146,7 @@ std::pair<int, std::string> RunQuickPlayProgram(const std::string& arguments) {
         text.append(buffer, n);
     }
     const int status = pclose(pipe);
+    std::filesystem::remove_all(directory);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 

@@ -79,6 +79,8 @@ void WiiHomeMenuController::Initialise() {
     for (int i = 0; i < kAssetCount; ++i) {
         cVoskFileIdentifier id;
         id.SetFileName(kAssetFiles[i], WiiHomeMenuAssetHandler::kTypeName);
+        // A client linked twice into its file's list would link to itself.
+        gVoskAssetManager.AssetClientRemove(&m_Assets[static_cast<std::size_t>(i)]);
         gVoskAssetManager.AssetClientAdd(&m_Assets[static_cast<std::size_t>(i)], id);
     }
     KRELL::GlobalAllocator* const heap = KRELL::GlobalAllocator::GetSingleton();
@@ -95,6 +97,9 @@ void WiiHomeMenuController::Initialise() {
 
 void WiiHomeMenuController::DeInitialise() {
     gVoskAssetManager.AssetHandlerRemove(&gWiiHomeMenuAssetHandler);
+    for (WiiHomeMenuAssetClient& client : m_Assets) {
+        gVoskAssetManager.AssetClientRemove(&client);
+    }
     KRELL::GlobalAllocator* const heap = KRELL::GlobalAllocator::GetSingleton();
     if (m_Buffer != nullptr) {
         heap->Free(m_Buffer, kBufferSize);

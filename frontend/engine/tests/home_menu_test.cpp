@@ -77,6 +77,12 @@ protected:
                 menu().Asset(i).OnLoad(files[static_cast<std::size_t>(i)].data(), 16, nullptr);
             }
         }
+        // The blocked icon an earlier test left showing runs its time out before this test's clock starts.
+        if (menu().State() == Controller::eState_DisplayHomeMenuBlocked) {
+            At(1000.0f);
+            Step(false);
+            At(0.0f);
+        }
         menu().BanFor(0.0f, false);
         At(0.1f);
         Step(false);  // HOME seen released: the menu's latches clear
@@ -277,6 +283,25 @@ TEST_F(HomeMenuTest, TheMenuFrameSetsUpItsOwnPageThenDraws) {
     EXPECT_EQ(find(narrow, Host::GXOp::BlendMode)[0], GX_BM_NONE);
     EXPECT_EQ(find(narrow, Host::GXOp::CurrentMtx), (std::vector<std::uint32_t>{3}));
     EXPECT_EQ(find(record(eTVASPECT_16_9, true), Host::GXOp::Projection)[0], bits(1.0f / 417.25f));
+}
+
+// The screen layer stopped and started again (as a second run of the layer does) registers each data file's
+// client once: the files still reach the controller, and leave it with the controller's end.
+TEST_F(HomeMenuTest, StartedAgainItTakesEachFileOnce) {
+    FE::WiiHomeMenuAssetClient& client = menu().Asset(Controller::kHomeCsv);
+    for (int start = 0; start < 2; ++start) {
+        menu().DeInitialise();
+        EXPECT_EQ(client.mpAsset, nullptr) << "the ended controller still takes its files";
+        menu().Initialise();
+        ASSERT_NE(client.mpNext, &client) << "linked to itself: a load would never end";
+    }
+    std::vector<std::uint8_t> csv = {'B', 'A', 'C', 'K', '\n'};
+    cVoskFileIdentifier id;
+    id.SetFileName("home.csv", FE::WiiHomeMenuAssetHandler::kTypeName);
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(csv.data(), static_cast<std::uint32_t>(csv.size()), id));
+    EXPECT_EQ(client.mpData, csv.data());
+    gVoskAssetManager.AssetUnLoad(csv.data(), static_cast<std::uint32_t>(csv.size()), id);
+    EXPECT_FALSE(client.IsLoaded());
 }
 
 TEST(HomeMenuSoundTest, OnlyTheModeEventSwitchesTheAudioMode) {

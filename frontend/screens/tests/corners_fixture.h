@@ -10,6 +10,7 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/player_corners.h"
+#include "frontend/screens/transition.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"
@@ -118,6 +119,10 @@ protected:
         cPlayerCorners::sm_bQueuedOverheadEnable = false;
         cPlayerCorners::m_PropertyMoveWrite = 0;
         cPlayerCorners::m_PropertyMoveInfoCount = 0;
+        // A transition a test left unfinished would refuse every pause after it.
+        cFeTransition::sActive = false;
+        cFeTransition::sSelfSwap = false;
+        cFeTransition::mspTranisitionCallback = nullptr;
     }
     cPlayerCorners* LoadCorners() {
         if (Show(cPlayerCorners::kPackage) == nullptr) {

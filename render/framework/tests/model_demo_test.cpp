@@ -20,6 +20,7 @@
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_module.h"
 #include "render/framework/shadows/shadow_render.h"
+#include "render/framework/tests/model_fixture.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
@@ -44,6 +45,7 @@ protected:
     void SetUp() override {
         KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
         StreamFixture::SetUp();
+        model_test::FinishRenderPass();
         static CountingAllocator pages;
         PyraSmallAlloc::SetPageAllocator(&pages);
         gScubiModule.PreInit(&mAlloc);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/modules/module_manager.h"
 #include "platform/os/os_arena.h"
 #include "tools/formats/rpm7_writer.h"
 
@@ -48,6 +49,20 @@ private:
     std::uint8_t* mBase = nullptr;
     std::uint32_t mUsed = 0;
 };
+
+// The model managers draw here outside the module passes, and wait for the fog map's pass of the call
+// the module manager runs. A fresh process stands before every pass; a pass that an earlier test ran (a
+// frame of the render framework) leaves one the fog map did not finish. The tests stand in a render pass
+// that every module has finished, without calling any.
+inline void FinishRenderPass() {
+    class Finished final : public iModuleCallInterface {
+    public:
+        eCallResult CallModule(iModule*) override { return eCALL_SUCCESS; }
+        [[nodiscard]] int GetFuncIndex() const override { return eMODULE_RENDER; }
+    };
+    Finished pass;
+    cModuleManager::GetMe()->CallModules(&pass);
+}
 
 [[nodiscard]] inline Tools::RpmBound Box(float lo, float hi) {
     return Tools::RpmBound{{lo, lo, lo}, {hi, hi, hi}};

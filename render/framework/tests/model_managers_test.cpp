@@ -244,7 +244,9 @@ TEST_F(ModelManagersTest, BoneNamesMatchTheirCanonicalFormAndMissingMorphsReadTh
     for (cMatrix& b : boneMatrices) {
         b.BuildIdentity();
     }
-    ChrCntl_ChrInfo_s character{26, 1};
+    ChrCntl_ChrInfo_s character;
+    character.version = 26;
+    character.mNumBlendShapes = 1;
     ChrCntl_AnimViewInfo_s info;
     info.character = &character;
     info.boneMatrices = boneMatrices;
@@ -288,7 +290,9 @@ TEST_F(ModelManagersTest, UpdateAnimationWritesNoMoreBonesThanWereBound) {
     cMatrix frame;
     frame.BuildTranslation(cVector(10, 0, 0));
     mesh.SetWorldFrame(frame);
-    ChrCntl_ChrInfo_s character{25, 5};
+    ChrCntl_ChrInfo_s character;
+    character.version = 25;
+    character.mNumBlendShapes = 5;
     ChrCntl_AnimViewInfo_s info;
     info.character = &character;
     info.boneMatrices = boneMatrices;

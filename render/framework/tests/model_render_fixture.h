@@ -70,6 +70,7 @@ class ModelRenderTest : public ScubiTest {
 protected:
     void SetUp() override {
         ScubiTest::SetUp();
+        FinishRenderPass();
         ConsoleMemory::Reset();
         ASSERT_TRUE(texture_test::InitSceneInMemory(mSceneMemory));
         ASSERT_TRUE(Scene::Begin());

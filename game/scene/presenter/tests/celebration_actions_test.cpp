@@ -37,6 +37,7 @@ protected:
     void TearDown() override {
         gVNActionManager.CancelCurrentAction();
         Vant::gVNGameSceneMessageBox.m_bPausedForMessage = false;
+        Vant::gVNGameSceneMessageBox.m_pMessageFocusPlayer = nullptr;  // a seat of the board freed below
         Vant::cVNGameSceneManager::m_Manager.m_bPausedForEvent = false;
         for (std::int32_t tile = 0; tile < 40; ++tile) {
             gVnGameSceneBoard.GetCounter(tile)->Deinit();
