@@ -925,16 +925,18 @@ void Vantor::DoCommandLineOverrides() {
         }
     };
     const char* value = nullptr;
+    if (CommandLine::FindOption("RandomNumberSeedRandom")) {
+        sbRandomNumberSeedRandom = true;
+    }
+    // A named seed is the one the games use: random seeding, on from the start, goes off with it.
     if (CommandLine::FindOption("RandomNumberSeed", &value) && value != nullptr) {
         std::int32_t seed = 0;
         if (KRELL::ParseWholeNumber(std::string_view(value), INT32_MIN, INT32_MAX, seed)) {
             sRandomNumberSeed = seed;
+            sbRandomNumberSeedRandom = false;
         } else {
             VantPrint(u"Vantor: RandomNumberSeed needs a whole number; ignored\n");
         }
-    }
-    if (CommandLine::FindOption("RandomNumberSeedRandom")) {
-        sbRandomNumberSeedRandom = true;
     }
     if (CommandLine::FindOption("theme", &value) && value != nullptr) {
         // Only a known theme's name is taken: the name goes into package paths.
