@@ -191,7 +191,7 @@ bool cVNCAIClient::CheckToTrade() {
     }
     AddToTradeOfferHistory(&offer);
     if (offer.IsComplete()) {
-        VantPrint(u"Trading with Player %d, property %d with property %d\n", offer.mpTradePlayer->GetPlayerID(),
+        VantPrint(u"Trading with Player %d, property %d with property %d\n", offer.mpTradePlayer->GetPlayerID() + 1,
                   static_cast<std::int32_t>(offer.mpTradeProperty->m_TileID),
                   static_cast<std::int32_t>(offer.mpPropertyToTrade->m_TileID));
         return DoTrade(offer, fallback);
@@ -223,7 +223,7 @@ bool cVNCAIClient::CheckToTrade2() {
         SortVantList(list, n);
         for (std::int32_t i = 0; i < n && !found; ++i) {
             const std::int32_t partner = m_Evaluator.GetOtherPlayer(self, list[i]);
-            VantPrint(u"Vantor %d, owner %d\n", list[i], partner);
+            VantPrint(u"Vantor %d, owner %d\n", list[i], partner + 1);
             found = FindOffer(partner, list[i], offer);
         }
     }
@@ -250,10 +250,10 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
 
     std::int32_t list[cVNCSquareEvaluator::kNumSets];
     std::int32_t n = m_Evaluator.GetListPossibleVantors(partnerID, list, cVNCSquareEvaluator::kNumSets);
-    VantPrint(u"Player %d has %d possible vantors\n", partnerID, n);
+    VantPrint(u"Player %d has %d possible vantors\n", partnerID + 1, n);
     if (n == 0) {
         n = m_Evaluator.GetListThreesomes(partnerID, list, cVNCSquareEvaluator::kNumSets);
-        VantPrint(u"Player %d has %d possible triples\n", partnerID, n);
+        VantPrint(u"Player %d has %d possible triples\n", partnerID + 1, n);
         if (n == 0) {
             return FindBestValueProperty(partnerID, wantedSet, offer);
         }
@@ -281,7 +281,7 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
         if (list[i] == wantedSet || m_Evaluator.GetOtherPlayer(partnerID, list[i]) != self) {
             continue;
         }
-        VantPrint(u"Player %d has player %d as an owner to give a possible vantor\n", partnerID, self);
+        VantPrint(u"Player %d has player %d as an owner to give a possible vantor\n", partnerID + 1, self + 1);
         cVNPropertyTile* wantedProperty = wanted->GetFirstPropertyOwnedBy(partnerID);
         if (wantedProperty == nullptr) {
             continue;
@@ -383,7 +383,7 @@ bool cVNCAIClient::FindBestValueProperty(std::int32_t partnerID, std::int32_t wa
         return false;
     }
     offer = cTradeOffer{m_pGameState->GetPlayer(static_cast<std::uint32_t>(partnerID)), wanted, best};
-    VantPrint(u"Best value trade with Player %d, property %d with property %d\n", partnerID,
+    VantPrint(u"Best value trade with Player %d, property %d with property %d\n", partnerID + 1,
               static_cast<std::int32_t>(wanted->m_TileID), static_cast<std::int32_t>(best->m_TileID));
     if (IsAcceptableTradeOffer(&offer)) {
         return true;
