@@ -23,17 +23,6 @@ bool HasConversion(const char16_t* format) {
     return false;
 }
 
-// The formatted text, cut to 511 bytes of whole characters.
-std::size_t VantFormat(char (&text)[kVantPrintBytes], const char16_t* format, std::va_list args) {
-    if (!HasConversion(format)) {
-        // Nothing to format: the cut is the same without the wide copy.
-        return KRELL::Text::ToUtf8(text, sizeof text, format);
-    }
-    char16_t wide[kVantPrintBytes];
-    KRELL::Text::VFormat(wide, kVantPrintBytes, format, args);
-    return KRELL::Text::ToUtf8(text, sizeof text, wide);
-}
-
 void VantWrite(std::string_view text, eVantPrintTarget target) {
     if (text.empty()) {
         return;
@@ -45,18 +34,36 @@ void VantWrite(std::string_view text, eVantPrintTarget target) {
     }
 }
 
-}  // namespace
-
-void VantPrint(const char16_t* format, ...) {
+// Formats the text, cut to 511 bytes of whole characters, and writes it to the target.
+void VantWriteFormatted(eVantPrintTarget target, const char16_t* format, std::va_list args) {
     if (format == nullptr) {
         return;
     }
     char text[kVantPrintBytes];
+    std::size_t length = 0;
+    if (!HasConversion(format)) {
+        // Nothing to format: the cut is the same without the wide copy.
+        length = KRELL::Text::ToUtf8(text, sizeof text, format);
+    } else {
+        char16_t wide[kVantPrintBytes];
+        KRELL::Text::VFormat(wide, kVantPrintBytes, format, args);
+        length = KRELL::Text::ToUtf8(text, sizeof text, wide);
+    }
+    VantWrite(std::string_view(text, length), target);
+}
+
+eVantPrintTarget VantTraceTarget() {
+    return gVantTraceToReport.load(std::memory_order_relaxed) ? eVantPrintTarget::Report
+                                                              : gVantPrintTarget.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void VantPrint(const char16_t* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const std::size_t length = VantFormat(text, format, args);
+    VantWriteFormatted(gVantPrintTarget.load(std::memory_order_relaxed), format, args);
     va_end(args);
-    VantPrintText(std::string_view(text, length));
 }
 
 void VantPrintText(std::string_view text) {
@@ -64,17 +71,10 @@ void VantPrintText(std::string_view text) {
 }
 
 void VantTrace(const char16_t* format, ...) {
-    if (format == nullptr) {
-        return;
-    }
-    char text[kVantPrintBytes];
     std::va_list args;
     va_start(args, format);
-    const std::size_t length = VantFormat(text, format, args);
+    VantWriteFormatted(VantTraceTarget(), format, args);
     va_end(args);
-    VantWrite(std::string_view(text, length), gVantTraceToReport.load(std::memory_order_relaxed)
-                                                  ? eVantPrintTarget::Report
-                                                  : gVantPrintTarget.load(std::memory_order_relaxed));
 }
 
 void SetVantTraceToReport(bool report) {
@@ -82,15 +82,10 @@ void SetVantTraceToReport(bool report) {
 }
 
 void VantReport(const char16_t* format, ...) {
-    if (format == nullptr) {
-        return;
-    }
-    char text[kVantPrintBytes];
     std::va_list args;
     va_start(args, format);
-    const std::size_t length = VantFormat(text, format, args);
+    VantWriteFormatted(eVantPrintTarget::Report, format, args);
     va_end(args);
-    VantWrite(std::string_view(text, length), eVantPrintTarget::Report);
 }
 
 void VantReportText(std::string_view text) {
