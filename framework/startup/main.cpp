@@ -19,12 +19,32 @@ namespace {
 using KRELL::Framework::CommandLine;
 
 // Every option the engine reads, wherever it reads it.
-constexpr const char* kVantorOptions[] = {
-    "live",     "disc",        "saveroot",  "frames",         "frameevery", "discdata",
-    "bigvfs",   "NoStrap",     "NoFMV",     "AllSpells",      "Language",   "RandomNumberSeed",
-    "RandomNumberSeedRandom",  "theme",     "NumPlayers",     "GameType",   "QPGameMode",
-    "nostorage", "artistpreview", "nozonewaiting", "showfps", "memorylwm", "nowiispeaker",
-    "nofade",   "Navigation",  "DbgTeleport"};
+constexpr const char* kVantorOptions[] = {"live",
+                                          "disc",
+                                          "saveroot",
+                                          "frames",
+                                          "frameevery",
+                                          "discdata",
+                                          "bigvfs",
+                                          "NoStrap",
+                                          "NoFMV",
+                                          "AllSpells",
+                                          "Language",
+                                          "RandomNumberSeed",
+                                          "RandomNumberSeedRandom",
+                                          "theme",
+                                          "NumPlayers",
+                                          "GameType",
+                                          "QPGameMode",
+                                          "nostorage",
+                                          "artistpreview",
+                                          "nozonewaiting",
+                                          "showfps",
+                                          "memorylwm",
+                                          "nowiispeaker",
+                                          "nofade",
+                                          "Navigation",
+                                          "DbgTeleport"};
 
 constexpr int kBadOption = 2;
 constexpr int kBadDisc = 1;

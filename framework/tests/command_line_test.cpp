@@ -112,9 +112,9 @@ TEST(CommandLine, ACommandLineThatCannotBeHeldWholeIsRefusedBeforeItIsParsed) {
         {std::vector<std::string>(32, "-x"), true},
         {std::vector<std::string>(33, "-x"), false},
         {{"-x=one two"}, true},
-        {{"-x y=z"}, false},             // a blank in an option's name
+        {{"-x y=z"}, false},           // a blank in an option's name
         {{"-x=it's \"two\""}, false},  // both quotes beside a blank
-        {{"-x='it is'"}, true},          // quoted by the caller
+        {{"-x='it is'"}, true},        // quoted by the caller
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"vantor"};

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "frontend/screens/screens_services.h"
-#include "game/rules/board/player_state.h"
 #include "game/rules/board/game_state.h"
+#include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/client/classic_client.h"
@@ -51,7 +51,8 @@ void cVNTextHumanScene::DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int
     static constexpr const char16_t* kKeys[3] = {u"A", u"B", u"1"};
     std::u16string line;
     for (std::int32_t i = 0; i < numButtons && i < 3; ++i) {
-        line += (i == 0 ? u"  [" : u"   [") + std::u16string(kKeys[i]) + u"] " + ButtonText(buttons[i], Text(buttons[i]));
+        line +=
+            (i == 0 ? u"  [" : u"   [") + std::u16string(kKeys[i]) + u"] " + ButtonText(buttons[i], Text(buttons[i]));
     }
     VantPrint(u"%s\n", line.c_str());
     mDialogButtons = numButtons < 1 ? 1 : (numButtons > 3 ? 3 : numButtons);
@@ -108,8 +109,8 @@ void cVNTextHumanScene::PrintTradeOffer() const {
             ? state->GetPlayer(static_cast<std::uint32_t>(offer.mToPlayerID))
             : nullptr;
     VantPrint(u"Trade offer from %s: you give %s; you get %s.  [A] accept  [B] refuse\n",
-              other != nullptr ? other->GetName() : u"another player", side(offer.mFromPropertyList, offer.mMoney).c_str(),
-              side(offer.mToPropertyList, -offer.mMoney).c_str());
+              other != nullptr ? other->GetName() : u"another player",
+              side(offer.mFromPropertyList, offer.mMoney).c_str(), side(offer.mToPropertyList, -offer.mMoney).c_str());
 }
 
 void cVNTextHumanScene::TellChange() {

@@ -78,8 +78,8 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
     // People take the first seats: as many as there are seats at most.
     if (CommandLine::FindOption("NumPlayers", &value) &&
         !PlayNumber<std::int32_t>(value, 0, options.seats, options.humans)) {
-        return PlayFail(error, "NumPlayers needs a number from 0 to " + std::to_string(options.seats) +
-                                   ", the number of seats");
+        return PlayFail(
+            error, "NumPlayers needs a number from 0 to " + std::to_string(options.seats) + ", the number of seats");
     }
     if (CommandLine::FindOption("Levels", &value)) {
         if (value == nullptr) {

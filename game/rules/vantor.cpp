@@ -421,7 +421,7 @@ void Vantor::InitQuickPlayGame() {
     cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
     if (slot == nullptr) {
         VantReport(u"Vantor: no profile slot for quick-play mode %d; the game is not created\n",
-                  m_StartGameOptions.m_GameMode);
+                   m_StartGameOptions.m_GameMode);
         return;
     }
     TearDownGame();
@@ -827,7 +827,7 @@ void Vantor::StreamLoadFailed(std::int32_t buffer) {
         if (record.buffer == buffer) {
             if (record.state == StreamLoadInfo::LOADING) {
                 VantReportText("Vantor: a package could not be loaded into buffer " + std::to_string(buffer) +
-                              "; going on without it\n");
+                               "; going on without it\n");
                 record = StreamLoadInfo{};
             }
             return;

@@ -125,7 +125,7 @@ TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
     Host::Disc::SetRoot((mRoot / "game-code-only").string());
     DVDInit();
     EXPECT_EQ(std::string(DVDGetCurrentDiskID()->gameName, 4), "VNTE");  // no maker code: still a game
-    if (::geteuid() != 0) {  // the superuser reads any directory
+    if (::geteuid() != 0) {                                              // the superuser reads any directory
         std::filesystem::permissions(mRoot / "sub", std::filesystem::perms::none);
         Host::Disc::SetRoot((mRoot / "sub").string());
         EXPECT_NE(Host::Disc::RootProblem().find("cannot be read"), std::string::npos);

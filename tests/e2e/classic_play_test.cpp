@@ -352,9 +352,9 @@ TEST(ClassicPlay, AHumanSeatPlaysFromTerminalKeys) {
     const int status = Vant::RunClassicPlay(options);
     const std::string transcript = capture.Text();
     EXPECT_TRUE(status == 0 || status == 1) << status;
-    for (const char* shown :
-         {"1 human seats on controller 0", "Player 1:\nBuy this property?", "[A] Auction (puts it up for auction)   [B] Buy (buys it)",
-          "Auction: [A] bid  [B] pass", "Manage your accounts?", "Accounts: [Left]/[Right] choose a property"}) {
+    for (const char* shown : {"1 human seats on controller 0", "Player 1:\nBuy this property?",
+                              "[A] Auction (puts it up for auction)   [B] Buy (buys it)", "Auction: [A] bid  [B] pass",
+                              "Manage your accounts?", "Accounts: [Left]/[Right] choose a property"}) {
         EXPECT_NE(transcript.find(shown), std::string::npos) << shown;
     }
     // The seat's answers took effect: it got a property, by purchase or at auction, and passed in bidding.

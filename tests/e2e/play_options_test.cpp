@@ -12,8 +12,8 @@
 #include "game/play/play_options.h"
 #include "game/rules/vantor.h"
 #include "platform/os/os_time.h"
-#include "tests/e2e/program_run_support.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/program_run_support.h"
 
 namespace {
 

@@ -29,8 +29,9 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& input, int timeoutSeconds) {
     static int runs = 0;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("vantor-process-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vantor-process-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "in", std::ios::binary) << input;
     const std::string in = (folder / "in").string();

@@ -141,8 +141,7 @@ void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(std::string& out,
     }
 }
 
-void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player,
-                                                     bool money) {
+void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player, bool money) {
     // The trace's own line, formatted and cut as every traced line is.
     char16_t wide[kCliLineBytes];
     if (money) {
