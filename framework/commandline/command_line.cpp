@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/core/start_up_object.h"
 
@@ -12,6 +13,43 @@ namespace {
 // The C library's space class; bytes of 0x80 and above never count.
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool HoldsSpace(std::string_view text) {
+    for (const char c : text) {
+        if (IsSpace(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The argument as the joined line holds it: a value or plain word with a blank in it is quoted, unless
+// it starts with a quote of its own (a quoted string as the console's line would give it). False when it
+// cannot be read back whole: a blank in an option's name, or both kinds of quote in a blank-holding text.
+bool JoinedArgument(std::string_view argument, std::string& out) {
+    std::size_t start = 0;  // where the value or word begins
+    if (!argument.empty() && argument.front() == '-') {
+        const std::size_t equals = argument.find('=');
+        if (HoldsSpace(argument.substr(0, equals))) {
+            return false;
+        }
+        start = equals == std::string_view::npos ? argument.size() : equals + 1;
+    }
+    const std::string_view body = argument.substr(start);
+    if (!HoldsSpace(body) || body.front() == '"' || body.front() == '\'') {
+        out = argument;
+        return true;
+    }
+    const char quote = body.find('"') == std::string_view::npos ? '"' : '\'';
+    if (body.find(quote) != std::string_view::npos) {
+        return false;
+    }
+    out.assign(argument.substr(0, start));
+    out += quote;
+    out += body;
+    out += quote;
+    return true;
 }
 
 }  // namespace
@@ -34,18 +72,45 @@ void CommandLine::Clear() {
 void CommandLine::Parse(int argc, char** argv) {
     Clear();
     std::size_t length = 0;
+    std::string joined;
     for (int i = 1; i < argc && argv != nullptr; ++i) {
-        const std::size_t word = std::strlen(argv[i]);
-        if (length + word + 1 > kMaxText - 1) {
+        if (!JoinedArgument(argv[i], joined) || length + joined.size() + 1 > kMaxText - 1) {
             break;  // this argument and every later one are dropped
         }
-        std::memcpy(m_CommandLineString + length, argv[i], word);
-        m_CommandLineString[length + word] = ' ';
-        length += word + 1;
+        std::memcpy(m_CommandLineString + length, joined.data(), joined.size());
+        m_CommandLineString[length + joined.size()] = ' ';
+        length += joined.size() + 1;
     }
     m_CommandLineString[length] = '\0';
     std::memcpy(m_CommandLineStringOriginal, m_CommandLineString, length + 1);
     Parse();
+}
+
+bool CommandLine::Fits(int argc, const char* const* argv, std::string* error) {
+    const auto fail = [error](const std::string& text) {
+        if (error != nullptr) {
+            *error = text;
+        }
+        return false;
+    };
+    if (argc - 1 > kMaxEntries) {
+        return fail("too many arguments: at most " + std::to_string(kMaxEntries) + " are read");
+    }
+    // Each argument is joined with a blank after it; the line holds kMaxText - 1 characters.
+    std::size_t length = 0;
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (!JoinedArgument(argv[i], joined)) {
+            return fail(std::string("the argument \"") + argv[i] +
+                        "\" cannot be read whole: a blank in an option's name, or both kinds of quote beside a blank");
+        }
+        length += joined.size() + 1;
+    }
+    if (length > kMaxText - 1) {
+        return fail("the command line is " + std::to_string(length) + " characters long; at most " +
+                    std::to_string(kMaxText - 1) + " are read");
+    }
+    return true;
 }
 
 char* CommandLine::GetNextSubString(char*& cursor) {
@@ -120,6 +185,22 @@ bool CommandLine::Find(const char* name, const char** value) const {
         }
     }
     return false;
+}
+
+std::string CommandLine::FirstUnknown(std::span<const char* const> known) const {
+    for (std::int32_t i = 0; i < m_OptionCount; ++i) {
+        bool listed = false;
+        for (const char* name : known) {
+            listed = listed || strcasecmp(m_Options[i], name) == 0;
+        }
+        if (!listed) {
+            return std::string("unknown option -") + m_Options[i];
+        }
+    }
+    if (m_ItemCount > 0) {
+        return std::string("\"") + m_Items[0] + "\" is not an option: options start with '-'";
+    }
+    return {};
 }
 
 bool CommandLine::FindOption(const char* name, const char** value) {

@@ -2,6 +2,8 @@
 // items, read anywhere by option name. Filled once by main before anything reads it.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace KRELL::Framework {
 
@@ -14,8 +16,12 @@ public:
     [[nodiscard]] static CommandLine* GetSingletonPtr() { return &GetSingleton(); }
 
     // Joins the arguments after the program name and parses them; arguments beyond 511 joined
-    // characters, options beyond 32 and items beyond 32 are dropped.
+    // characters, options beyond 32 and items beyond 32 are dropped. A value or item that holds a blank
+    // is joined in quotes (unless it starts with a quote of its own), so that it is read back whole.
     void Parse(int argc, char** argv);
+    // Whether Parse would hold every argument whole; false, with the reason in *error, when it would drop
+    // or split one. Programs check it before they parse.
+    [[nodiscard]] static bool Fits(int argc, const char* const* argv, std::string* error);
     void Parse();
     // Cuts one word or quoted string at the cursor.
     char* GetNextSubString(char*& cursor);
@@ -24,6 +30,9 @@ public:
     // (null for an option without "=") goes to value when it is not null.
     [[nodiscard]] static bool FindOption(const char* name, const char** value = nullptr);
     [[nodiscard]] bool Find(const char* name, const char** value = nullptr) const;
+    // The first option not among the known names (in any letter case), or the first plain item, as a
+    // refusal that names it; empty when every entry is known.
+    [[nodiscard]] std::string FirstUnknown(std::span<const char* const> known) const;
 
     // Empties the command line (tests).
     void Clear();

@@ -1,9 +1,13 @@
 // The program's entry: what the console's entry code does before the game's own start-up, then the
 // start-up sequence and the loop, for ever. Only a reset or a power request ends it.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 #include "framework/startup/startup.h"
+#include "platform/dvd/dvd.h"
 #include "platform/os/os_init.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
@@ -12,11 +16,72 @@
 
 namespace {
 
+using KRELL::Framework::CommandLine;
+
+// Every option the engine reads, wherever it reads it.
+constexpr const char* kVantorOptions[] = {"live",
+                                          "disc",
+                                          "saveroot",
+                                          "frames",
+                                          "frameevery",
+                                          "discdata",
+                                          "bigvfs",
+                                          "NoStrap",
+                                          "NoFMV",
+                                          "AllSpells",
+                                          "Language",
+                                          "RandomNumberSeed",
+                                          "RandomNumberSeedRandom",
+                                          "theme",
+                                          "NumPlayers",
+                                          "GameType",
+                                          "QPGameMode",
+                                          "nostorage",
+                                          "artistpreview",
+                                          "nozonewaiting",
+                                          "showfps",
+                                          "memorylwm",
+                                          "nowiispeaker",
+                                          "nofade",
+                                          "Navigation",
+                                          "DbgTeleport"};
+
+constexpr int kBadOption = 2;
+constexpr int kBadDisc = 1;
+
+// The command line, read whole before anything starts; 0, or the status the program ends with.
+int ReadCommandLine(int argc, char** argv) {
+    std::string error;
+    if (!CommandLine::Fits(argc, argv, &error)) {
+        OSReport("vantor: %s\n", error.c_str());
+        return kBadOption;
+    }
+    CommandLine::GetSingleton().Parse(argc, argv);
+    error = CommandLine::GetSingleton().FirstUnknown(kVantorOptions);
+    const char* value = nullptr;
+    std::int32_t humans = 0;
+    if (error.empty() && CommandLine::FindOption("NumPlayers", &value) &&
+        (value == nullptr || !KRELL::ParseWholeNumber(std::string_view(value), 0, 4, humans))) {
+        error = "NumPlayers needs a number from 0 to 4, the number of seats";
+    }
+    if (!error.empty()) {
+        OSReport("vantor: %s\n", error.c_str());
+        return kBadOption;
+    }
+    // A disc the game cannot read from would leave it waiting for ever.
+    value = nullptr;
+    (void)CommandLine::FindOption("disc", &value);
+    Host::Disc::ChooseRoot(value);
+    if (const std::string problem = Host::Disc::RootProblem(); !problem.empty()) {
+        OSReport("vantor: %s; nothing to play\n", problem.c_str());
+        return kBadDisc;
+    }
+    return 0;
+}
+
 // -live plays in a window, with the keyboard, mouse and game controllers as remotes; without it the
 // program stays headless. False when no window can be opened.
-bool StartLivePlay(int argc, char** argv) {
-    using KRELL::Framework::CommandLine;
-    CommandLine::GetSingleton().Parse(argc, argv);
+bool StartLivePlay() {
     if (!CommandLine::FindOption("live")) {
         return true;
     }
@@ -38,7 +103,10 @@ int main(int argc, char** argv) {
     OSInit();
     Host::SetRestartArguments(argc, argv);
     Host::ListenForSignals();
-    if (!StartLivePlay(argc, argv)) {
+    if (const int status = ReadCommandLine(argc, argv); status != 0) {
+        return status;
+    }
+    if (!StartLivePlay()) {
         return 1;
     }
     OSReport("vantor: running; Ctrl-C powers off, SIGHUP resets\n");

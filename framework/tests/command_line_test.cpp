@@ -39,11 +39,14 @@ TEST(CommandLine, QuotesKeepSpacesAndUnquotedValuesEndAtTheSpace) {
     ASSERT_TRUE(CommandLine::FindOption("theme", &value));
     EXPECT_STREQ(value, "Big City");
 
-    CommandLine& line = ParseWords({"-theme=Big City"});
+    // An argument is one word however many blanks it holds: the joined line quotes it.
+    CommandLine& line = ParseWords({"-theme=Big City", "-disc=/a \"b\" c", "two words"});
     ASSERT_TRUE(CommandLine::FindOption("theme", &value));
-    EXPECT_STREQ(value, "Big");
+    EXPECT_STREQ(value, "Big City");
+    ASSERT_TRUE(CommandLine::FindOption("disc", &value));
+    EXPECT_STREQ(value, "/a \"b\" c");
     ASSERT_EQ(line.m_ItemCount, 1);
-    EXPECT_STREQ(line.m_Items[0], "City");
+    EXPECT_STREQ(line.m_Items[0], "two words");
 
     ParseWords({"-theme=\"it's\""});  // the other kind of quote is part of the string
     ASSERT_TRUE(CommandLine::FindOption("theme", &value));
@@ -91,6 +94,46 @@ TEST(CommandLine, OverlongArgumentsAndExtraEntriesAreDropped) {
     EXPECT_EQ(full.m_ItemCount, 32);
     EXPECT_TRUE(CommandLine::FindOption("o31"));
     EXPECT_FALSE(CommandLine::FindOption("o32"));
+}
+
+TEST(CommandLine, ACommandLineThatCannotBeHeldWholeIsRefusedBeforeItIsParsed) {
+    struct Case {
+        std::vector<std::string> words;
+        bool fits;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{std::string(510, 'a')}, true},  // 510 characters and the blank after them
+        {{std::string(511, 'a')}, false},
+        {{std::string(300, 'a'), std::string(209, 'b')}, true},
+        {{std::string(300, 'a'), std::string(210, 'b')}, false},
+        {{std::string(507, 'a') + " "}, true},  // quoted: two more characters
+        {{std::string(508, 'a') + " "}, false},
+        {std::vector<std::string>(32, "-x"), true},
+        {std::vector<std::string>(33, "-x"), false},
+        {{"-x=one two"}, true},
+        {{"-x y=z"}, false},           // a blank in an option's name
+        {{"-x=it's \"two\""}, false},  // both quotes beside a blank
+        {{"-x='it is'"}, true},        // quoted by the caller
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vantor"};
+        for (const std::string& word : c.words) {
+            argv.push_back(word.c_str());
+        }
+        std::string error;
+        EXPECT_EQ(CommandLine::Fits(static_cast<int>(argv.size()), argv.data(), &error), c.fits)
+            << c.words.size() << " words, the first " << (c.words.empty() ? 0 : c.words[0].size()) << " long";
+        EXPECT_EQ(error.empty(), c.fits) << error;
+    }
+}
+
+TEST(CommandLine, TheFirstUnknownOptionOrPlainWordIsNamed) {
+    constexpr const char* kKnown[] = {"disc", "Seats"};
+    EXPECT_EQ(ParseWords({"-DISC=d", "-seats=2"}).FirstUnknown(kKnown), "");
+    EXPECT_EQ(ParseWords({"-disc=d", "-Seat=2", "-Levls"}).FirstUnknown(kKnown), "unknown option -Seat");
+    EXPECT_EQ(ParseWords({"-disc=d", "extra"}).FirstUnknown(kKnown),
+              "\"extra\" is not an option: options start with '-'");
 }
 
 TEST(CommandLine, ALoneMinusAtTheEndAddsNothing) {

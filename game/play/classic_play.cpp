@@ -429,7 +429,10 @@ int RunClassicPlay(const ClassicPlayOptions& options, const ClassicPlayObserver&
     cVNCComputerGame game;
     int status = 0;
     if (options.humans > 0) {
+        // The computer players' reasoning would bury the prompts: it goes with the diagnostics.
+        SetVantTraceToReport(true);
         status = RunHumanGame(options, scene, seed);
+        SetVantTraceToReport(false);
     } else if (!game.Start(seed)) {
         PlayReport("The game could not start");
         status = 2;

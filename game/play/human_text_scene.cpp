@@ -1,8 +1,10 @@
 #include "game/play/human_text_scene.h"
 
 #include <string>
+#include <string_view>
 
 #include "frontend/screens/screens_services.h"
+#include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
@@ -13,6 +15,29 @@
 #include "input/input_services.h"
 
 namespace Vant {
+
+namespace {
+
+// What a button does, where its label alone would leave it open which key buys and which auctions.
+struct ButtonHint {
+    const char* key;
+    const char16_t* says;
+};
+constexpr ButtonHint kButtonHints[] = {{"Buy", u"buys it"}, {"Auction", u"puts it up for auction"}};
+
+std::u16string ButtonText(const char* key, const std::u16string& label) {
+    for (const ButtonHint& hint : kButtonHints) {
+        if (std::string_view(key) == hint.key) {
+            return label + u" (" + hint.says + u")";
+        }
+    }
+    return label;
+}
+
+// How many steps the rules get to make a change asked in the accounts before it counts as refused.
+constexpr std::int32_t kChangeSteps = 40;
+
+}  // namespace
 
 void cVNTextHumanScene::DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int32_t, std::uint32_t message,
                                             const char* const* buttons, std::int32_t numButtons,
@@ -26,7 +51,8 @@ void cVNTextHumanScene::DisplayChoiceDialog(Vant::cVNBasePlayer* focus, std::int
     static constexpr const char16_t* kKeys[3] = {u"A", u"B", u"1"};
     std::u16string line;
     for (std::int32_t i = 0; i < numButtons && i < 3; ++i) {
-        line += (i == 0 ? u"  [" : u"   [") + std::u16string(kKeys[i]) + u"] " + Text(buttons[i]);
+        line +=
+            (i == 0 ? u"  [" : u"   [") + std::u16string(kKeys[i]) + u"] " + ButtonText(buttons[i], Text(buttons[i]));
     }
     VantPrint(u"%s\n", line.c_str());
     mDialogButtons = numButtons < 1 ? 1 : (numButtons > 3 ? 3 : numButtons);
@@ -50,15 +76,63 @@ void cVNTextHumanScene::StartTileSelection(Vant::cVNPlayerState*, std::int32_t, 
     mIndex = 0;
     mSelection = -1;
     if (cFeAccounts::smAccountsData.mbTradingMode) {
-        const cTradingData& offer = cFeTrading::smTradingData;
-        VantPrint(
-            u"Trade offer from seat %d: you give %d properties, you get %d properties and %d; [A] accept  [B] "
-            u"refuse\n",
-            offer.mToPlayerID + 1, offer.mFromPropertyList.GetCount(), offer.mToPropertyList.GetCount(), -offer.mMoney);
+        PrintTradeOffer();
         return;
     }
     VantPrint(u"Accounts: [Left]/[Right] choose a property, [A] build a house, [B] mortgage or unmortgage, [1] done\n");
     ShowSelected();
+}
+
+void cVNTextHumanScene::PrintTradeOffer() const {
+    const cTradingData& offer = cFeTrading::smTradingData;
+    cVNSimulator* simulator = GetSimulator();
+    cVNGameState* state = simulator != nullptr ? simulator->GetGameState() : nullptr;
+    if (state == nullptr) {
+        return;
+    }
+    // One side of the deal: its properties by name, and the money that goes with it.
+    const auto side = [state](const cVNC_PropertyList& list, std::int32_t money) {
+        std::u16string text;
+        for (std::int32_t p = 0; p < state->GetNumProperties(); ++p) {
+            if (list.Contains(p)) {
+                text += (text.empty() ? u"" : u", ") + std::u16string(state->GetProperty(p)->GetName());
+            }
+        }
+        if (money > 0) {
+            const std::string amount = "$" + std::to_string(money);
+            text += (text.empty() ? u"" : u" and ") + std::u16string(amount.begin(), amount.end());
+        }
+        return text.empty() ? std::u16string(u"nothing") : text;
+    };
+    const cVNBasePlayer* other =
+        offer.mToPlayerID >= 0 && offer.mToPlayerID < static_cast<std::int32_t>(state->GetNumPlayers())
+            ? state->GetPlayer(static_cast<std::uint32_t>(offer.mToPlayerID))
+            : nullptr;
+    VantPrint(u"Trade offer from %s: you give %s; you get %s.  [A] accept  [B] refuse\n",
+              other != nullptr ? other->GetName() : u"another player",
+              side(offer.mFromPropertyList, offer.mMoney).c_str(), side(offer.mToPropertyList, -offer.mMoney).c_str());
+}
+
+void cVNTextHumanScene::TellChange() {
+    cVNPropertyTile* property = mPending.property;
+    const cVNBasePlayer* owner = property->m_pOwnedPlayer;
+    const std::int32_t money = owner != nullptr ? owner->GetMoney() : mPending.money;
+    const bool changed = property->m_Mortgaged != mPending.mortgaged ||
+                         property->m_PropertyCondition != mPending.buildings || money != mPending.money;
+    if (!changed && ++mPending.steps < kChangeSteps) {
+        return;
+    }
+    if (!changed) {
+        VantPrint(u"  %s: nothing changed; the rules do not allow it now\n", property->GetName());
+    } else if (property->m_Mortgaged != mPending.mortgaged) {
+        VantPrint(property->m_Mortgaged ? u"  %s is mortgaged: the bank paid you $%d; you have $%d\n"
+                                        : u"  %s is no longer mortgaged: you paid the bank $%d; you have $%d\n",
+                  property->GetName(), money > mPending.money ? money - mPending.money : mPending.money - money, money);
+    } else {
+        VantPrint(u"  %s now has %d buildings: you paid $%d; you have $%d\n", property->GetName(),
+                  property->m_PropertyCondition, mPending.money - money, money);
+    }
+    mPending = PendingChange{};
 }
 
 void cVNTextHumanScene::ShowSelected() {
@@ -95,6 +169,9 @@ void cVNTextHumanScene::ReadKeys() {
     const sLocalGameInput* keys = input != nullptr ? input->GetControllerGameInput(0) : nullptr;
     if (keys == nullptr) {
         return;
+    }
+    if (mPending.property != nullptr) {
+        TellChange();
     }
     const bool a = keys->Accept && keys->AcceptPressed;
     const bool b = keys->Decline && keys->DeclinePressed;
@@ -143,6 +220,11 @@ void cVNTextHumanScene::ReadKeys() {
     // The screens name a property by its index, not by its board square.
     const auto* state = static_cast<const cVNCGameState*>(GetSimulator()->GetGameState());
     const std::int32_t index = state->GetPropertyIDFromTileID(static_cast<std::int32_t>(property->m_TileID));
+    if (a || b) {
+        const cVNBasePlayer* owner = property->m_pOwnedPlayer;
+        mPending = PendingChange{property, property->m_Mortgaged, property->m_PropertyCondition,
+                                 owner != nullptr ? owner->GetMoney() : 0, 0};
+    }
     if (a) {
         client->BuyHouse(index);
     } else if (b) {

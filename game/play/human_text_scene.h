@@ -14,6 +14,7 @@
 #include "game/scene/least/text_board_scene.h"
 
 class cVNTile;
+class cVNPropertyTile;
 
 namespace Vant {
 
@@ -35,9 +36,20 @@ public:
     void ReadKeys();
 
 private:
+    // A change asked of a property in the accounts, told once the rules have made it or let it be.
+    struct PendingChange {
+        cVNPropertyTile* property = nullptr;
+        bool mortgaged = false;
+        std::int32_t buildings = 0;
+        std::int32_t money = 0;
+        std::int32_t steps = 0;
+    };
+
     void Answer(std::int32_t choice);
     void ShowSelected();
     void Leave();
+    void TellChange();
+    void PrintTradeOffer() const;
 
     std::int32_t mDialogButtons = 0;  // buttons of the open dialog; 0 when none is open
     std::int32_t mChoice = kNoChoice;
@@ -45,6 +57,7 @@ private:
     std::int32_t mSelection = -1;
     std::vector<cVNTile*> mProperties;
     std::size_t mIndex = 0;
+    PendingChange mPending;
 };
 
 }  // namespace Vant

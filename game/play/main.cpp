@@ -17,14 +17,11 @@ constexpr std::size_t kMaxKeyScript = 1u << 20;
 int main(int argc, char** argv) {
     Host::FlushOutputOnFatalSignals();
     std::string error;
-    if (!Vant::ClassicCommandLineFits(argc, argv, &error)) {
+    if (!KRELL::Framework::CommandLine::Fits(argc, argv, &error)) {
         OSReport("%s\n", error.c_str());
         return 2;
     }
     KRELL::Framework::CommandLine::GetSingleton().Parse(argc, argv);
-    for (const std::string& name : Vant::UnknownClassicPlayOptions()) {
-        OSReport("unknown option -%s ignored\n", name.c_str());
-    }
     Vant::ClassicPlayOptions options;
     if (!Vant::ReadClassicPlayOptions(options, &error)) {
         OSReport("%s\n", error.c_str());

@@ -4,7 +4,6 @@
 
 #include "framework/commandline/command_line.h"
 #include "game/play/minigame_play.h"
-#include "game/play/play_options.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "platform/wpad/terminal_remote.h"
@@ -16,7 +15,7 @@ constexpr std::size_t kMaxRemoteScript = 1u << 20;
 int main(int argc, char** argv) {
     Host::FlushOutputOnFatalSignals();
     std::string error;
-    if (!Vant::ClassicCommandLineFits(argc, argv, &error)) {
+    if (!KRELL::Framework::CommandLine::Fits(argc, argv, &error)) {
         OSReport("vantor-minigame: %s\n", error.c_str());
         return Vant::kMiniGameNotPlayed;
     }

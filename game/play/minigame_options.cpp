@@ -73,18 +73,8 @@ bool MiniGameFromText(std::string_view text, eMiniGame& game) {
 }
 
 bool ReadMiniGameOptions(MiniGameOptions& options, std::string* error) {
-    const CommandLine& line = CommandLine::GetSingleton();
-    if (line.m_ItemCount > 0) {
-        return Fail(error, std::string("\"") + line.m_Items[0] + "\" is not an option: options start with '-'");
-    }
-    for (std::int32_t i = 0; i < line.m_OptionCount; ++i) {
-        bool known = false;
-        for (const char* name : kOptionNames) {
-            known = known || strcasecmp(line.m_Options[i], name) == 0;
-        }
-        if (!known) {
-            return Fail(error, std::string("unknown option -") + line.m_Options[i]);
-        }
+    if (const std::string unknown = CommandLine::GetSingleton().FirstUnknown(kOptionNames); !unknown.empty()) {
+        return Fail(error, unknown);
     }
     const char* value = nullptr;
     if (CommandLine::FindOption("Game", &value) && (value == nullptr || !MiniGameFromText(value, options.game))) {

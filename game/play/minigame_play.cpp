@@ -115,6 +115,11 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         Report("the keyboard cannot be read: standard input is not a terminal");
         return kMiniGameNotPlayed;
     }
+    if (!options.frames.empty() && !Host::StartFrameCapture(options.frames, options.frameEvery)) {
+        Report("cannot write frames into " + options.frames + ": nothing is played");
+        Host::Wpad::TerminalRemote::Stop();
+        return kMiniGameNotPlayed;
+    }
     MapMiniGameControllers(options.players, options.humans);
     Print(std::string(MiniGameName(options.game)) + ", seed " + std::to_string(options.seed) + ", " +
           std::to_string(options.players) + " players\n");
@@ -124,9 +129,6 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         Report(std::string(MiniGameName(options.game)) + " is not built into this program");
         Host::Wpad::TerminalRemote::Stop();
         return kMiniGameNotPlayed;
-    }
-    if (!options.frames.empty() && !Host::StartFrameCapture(options.frames, options.frameEvery)) {
-        Report("cannot write frames into " + options.frames);
     }
 
     eMiniGameWealth wealth[4] = {};

@@ -1,7 +1,6 @@
 #include "game/play/play_options.h"
 
 #include <strings.h>
-#include <cstring>
 #include <string_view>
 
 #include "foundation/strings/whole_number.h"
@@ -57,6 +56,9 @@ bool PlayLevel(std::string_view word, std::int32_t& level) {
 }  // namespace
 
 bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
+    if (const std::string unknown = CommandLine::GetSingleton().FirstUnknown(kPlayOptionNames); !unknown.empty()) {
+        return PlayFail(error, unknown);
+    }
     const char* value = nullptr;
     if (CommandLine::FindOption("RandomNumberSeedRandom")) {
         options.randomSeed = true;
@@ -69,17 +71,15 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
         options.randomSeed = false;
     }
     options.live = CommandLine::FindOption("live");
-    if (CommandLine::FindOption("NumPlayers", &value)) {
-        std::int32_t humans = 0;
-        if (!PlayNumber<std::int32_t>(value, INT32_MIN, INT32_MAX, humans)) {
-            return PlayFail(error, "NumPlayers needs a whole number");
-        }
-        options.humans =
-            humans < 0 ? 0 : (humans > ClassicPlayOptions::kMaxSeats ? ClassicPlayOptions::kMaxSeats : humans);
-    }
     if (CommandLine::FindOption("Seats", &value) &&
         !PlayNumber<std::int32_t>(value, 2, ClassicPlayOptions::kMaxSeats, options.seats)) {
         return PlayFail(error, "Seats needs a number from 2 to 4");
+    }
+    // People take the first seats: as many as there are seats at most.
+    if (CommandLine::FindOption("NumPlayers", &value) &&
+        !PlayNumber<std::int32_t>(value, 0, options.seats, options.humans)) {
+        return PlayFail(
+            error, "NumPlayers needs a number from 0 to " + std::to_string(options.seats) + ", the number of seats");
     }
     if (CommandLine::FindOption("Levels", &value)) {
         if (value == nullptr) {
@@ -105,9 +105,6 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
             return PlayFail(error, "disc needs a directory");
         }
         options.disc = value;
-    }
-    if (options.seats < options.humans) {
-        options.seats = options.humans;
     }
     // The rule set, by the game's own option names.
     bool quickPlay = false;
@@ -143,37 +140,6 @@ bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error) {
     if (CommandLine::FindOption("MaxSteps", &value) &&
         !PlayNumber<std::int64_t>(value, 1, INT64_MAX, options.maxSteps)) {
         return PlayFail(error, "MaxSteps needs a positive whole number");
-    }
-    return true;
-}
-
-std::vector<std::string> UnknownClassicPlayOptions() {
-    const CommandLine& line = CommandLine::GetSingleton();
-    std::vector<std::string> unknown;
-    for (std::int32_t i = 0; i < line.m_OptionCount; ++i) {
-        bool known = false;
-        for (const char* name : kPlayOptionNames) {
-            known = known || strcasecmp(line.m_Options[i], name) == 0;
-        }
-        if (!known) {
-            unknown.emplace_back(line.m_Options[i]);
-        }
-    }
-    return unknown;
-}
-
-bool ClassicCommandLineFits(int argc, const char* const* argv, std::string* error) {
-    if (argc - 1 > CommandLine::kMaxEntries) {
-        return PlayFail(error, "too many arguments: at most " + std::to_string(CommandLine::kMaxEntries) + " are read");
-    }
-    // The arguments are joined with a blank after each; the line holds kMaxText - 1 characters.
-    std::size_t length = 0;
-    for (int i = 1; i < argc; ++i) {
-        length += std::strlen(argv[i]) + 1;
-    }
-    if (length > CommandLine::kMaxText - 1) {
-        return PlayFail(error, "the command line is " + std::to_string(length) + " characters long; at most " +
-                                   std::to_string(CommandLine::kMaxText - 1) + " are read");
     }
     return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace Vant {
 
@@ -24,15 +23,8 @@ struct ClassicPlayOptions {
     std::int32_t quickPlayMode = -1;
 };
 
-// Reads the options from the parsed command line. False, with the reason in *error, for a value that
-// cannot be used; nothing is guessed.
+// Reads the options from the parsed command line. False, with the reason in *error, for an option the
+// program does not know or a value that cannot be used; nothing is guessed.
 bool ReadClassicPlayOptions(ClassicPlayOptions& options, std::string* error);
-
-// The options on the parsed command line that this program does not read, as given (typos included).
-[[nodiscard]] std::vector<std::string> UnknownClassicPlayOptions();
-
-// Checked before the command line is parsed, which drops whatever is past its capacity: false, with
-// the reason in *error, when the arguments would not be held whole.
-[[nodiscard]] bool ClassicCommandLineFits(int argc, const char* const* argv, std::string* error);
 
 }  // namespace Vant

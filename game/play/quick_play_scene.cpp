@@ -1,6 +1,7 @@
 #include "game/play/quick_play_scene.h"
 
 #include "game/rules/board/game_state.h"
+#include "game/rules/board/player_state.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/simulator.h"
@@ -47,6 +48,22 @@ void cVNQPTextScene::DisplayGameMessage(Vant::eVN_GAME_MESSAGE_POS position, Van
     if (const char* key = GetQuickPlayGameMessageKey(message)) {
         PrintTemplate(QuickPlayText(key).c_str(), numParams, params);
     }
+}
+
+void cVNQPTextScene::TriggerPropertiesTransferred(Vant::cVNBasePlayer* const* before,
+                                                  Vant::cVNBasePlayer* const* after) {
+    cVNSimulator* simulator = GetSimulator();
+    cVNGameState* state = simulator != nullptr ? simulator->GetGameState() : nullptr;
+    for (std::int32_t i = 0; state != nullptr && i < state->GetNumProperties(); ++i) {
+        const cVNBasePlayer* from = before[i];
+        const cVNBasePlayer* to = after[i];
+        if (from == to || from == nullptr || to == nullptr || from->IsBanker()) {
+            continue;
+        }
+        VantPrint(u"%ls passes from %ls to %ls\n", state->GetProperty(i)->GetName(), from->GetName(),
+                  to->IsBanker() ? u"the bank" : to->GetName());
+    }
+    cVNTextBoardScene::TriggerPropertiesTransferred(before, after);
 }
 
 void cVNQPTextScene::ShowPlayerCardResult(std::int32_t seat, std::int32_t numCounters, const std::int32_t*) {

@@ -236,7 +236,7 @@ eCallResult Vantor::SimUpdate(const cTime& now) {
             }
             if (m_StartGameOptions.m_GameType == EGT_MiniGames) {
                 // A session of mini-games only needs the mini-games, which this program does not hold.
-                VantPrint(u"Vantor: a game of mini-games only cannot be played; back to the front end\n");
+                VantReport(u"Vantor: a game of mini-games only cannot be played; back to the front end\n");
                 m_State = FRONTEND;
             } else {
                 m_State = WAIT_FRONTEND_STREAMS_UNLOADING_TO_GAME;
@@ -377,12 +377,12 @@ void Vantor::InitGameUpdate() {
         return;
     }
     if (m_StartGameOptions.m_GameType != EGT_Classic) {
-        VantPrint(u"Vantor: only Classic and quick-play games can be played; the game is not created\n");
+        VantReport(u"Vantor: only Classic and quick-play games can be played; the game is not created\n");
         return;
     }
     cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();
     if (slot == nullptr) {
-        VantPrint(u"Vantor: no profile to take the game's set-up from; the game is not created\n");
+        VantReport(u"Vantor: no profile to take the game's set-up from; the game is not created\n");
         return;
     }
     TearDownGame();
@@ -420,8 +420,8 @@ void Vantor::InitGameUpdate() {
 void Vantor::InitQuickPlayGame() {
     cVantorProfile::QuickPlayGameSlot* slot = GetQuickPlayGameSlot();
     if (slot == nullptr) {
-        VantPrint(u"Vantor: no profile slot for quick-play mode %d; the game is not created\n",
-                  m_StartGameOptions.m_GameMode);
+        VantReport(u"Vantor: no profile slot for quick-play mode %d; the game is not created\n",
+                   m_StartGameOptions.m_GameMode);
         return;
     }
     TearDownGame();
@@ -669,7 +669,7 @@ void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* vari
     const char* language = localised ? ChapterManager::CurrentLanguageCode() : nullptr;
     char fileName[VantorPackages::kFileNameSize];
     if (!VantorPackages::PackageFileName(fileName, kind, variant, language)) {
-        VantPrintText(
+        VantReportText(
             std::string("Vantor: no package named from '") + (kind != nullptr ? kind : "") + "', '" +
             (variant != nullptr ? variant : "") + "'" +
             (localised ? std::string(" in language '") + (language != nullptr ? language : "") + "'" : std::string()) +
@@ -677,7 +677,7 @@ void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* vari
         return;
     }
     if (streams->SlotLoad(slot, fileName) == 0) {
-        VantPrintText(std::string("Vantor: the stream system refused ") + fileName + "; going on without it\n");
+        VantReportText(std::string("Vantor: the stream system refused ") + fileName + "; going on without it\n");
         return;
     }
     SetStreamLoadInfo(slot);
@@ -700,7 +700,7 @@ std::int32_t Vantor::CurrentTheme() const {
     const LoadData* data = CurrentLoadData();
     const std::int32_t theme = data != nullptr ? data->GetTheme() : LoadData::THEME_TELLUS;
     if (VantorPackages::ThemeStreamName(theme) == nullptr) {
-        VantPrint(u"Vantor: the profile names no known theme; the main board's packages are used\n");
+        VantReport(u"Vantor: the profile names no known theme; the main board's packages are used\n");
         return LoadData::THEME_TELLUS;
     }
     return theme;
@@ -740,7 +740,7 @@ void Vantor::LoadStreamsUpdate() {
         const std::int32_t token = data != nullptr ? data->mPlayerTokenID[seat] : seat;
         char kind[64];
         if (token < 0 || token >= 99) {
-            VantPrint(u"Vantor: a seat's token is out of range; its piece is not requested\n");
+            VantReport(u"Vantor: a seat's token is out of range; its piece is not requested\n");
             continue;
         }
         std::snprintf(kind, sizeof kind, "PIECES_%s/PIECE_%d", theme, static_cast<int>(token + 1));
@@ -826,8 +826,8 @@ void Vantor::StreamLoadFailed(std::int32_t buffer) {
     for (StreamLoadInfo& record : m_StreamLoadInfo) {
         if (record.buffer == buffer) {
             if (record.state == StreamLoadInfo::LOADING) {
-                VantPrintText("Vantor: a package could not be loaded into buffer " + std::to_string(buffer) +
-                              "; going on without it\n");
+                VantReportText("Vantor: a package could not be loaded into buffer " + std::to_string(buffer) +
+                               "; going on without it\n");
                 record = StreamLoadInfo{};
             }
             return;
@@ -925,16 +925,18 @@ void Vantor::DoCommandLineOverrides() {
         }
     };
     const char* value = nullptr;
+    if (CommandLine::FindOption("RandomNumberSeedRandom")) {
+        sbRandomNumberSeedRandom = true;
+    }
+    // A named seed is the one the games use: random seeding, on from the start, goes off with it.
     if (CommandLine::FindOption("RandomNumberSeed", &value) && value != nullptr) {
         std::int32_t seed = 0;
         if (KRELL::ParseWholeNumber(std::string_view(value), INT32_MIN, INT32_MAX, seed)) {
             sRandomNumberSeed = seed;
+            sbRandomNumberSeedRandom = false;
         } else {
-            VantPrint(u"Vantor: RandomNumberSeed needs a whole number; ignored\n");
+            VantReport(u"Vantor: RandomNumberSeed needs a whole number; ignored\n");
         }
-    }
-    if (CommandLine::FindOption("RandomNumberSeedRandom")) {
-        sbRandomNumberSeedRandom = true;
     }
     if (CommandLine::FindOption("theme", &value) && value != nullptr) {
         // Only a known theme's name is taken: the name goes into package paths.
@@ -945,7 +947,7 @@ void Vantor::DoCommandLineOverrides() {
             }
         }
         if (theme < 0) {
-            VantPrint(u"Vantor: no theme of that name; the theme option is ignored\n");
+            VantReport(u"Vantor: no theme of that name; the theme option is ignored\n");
         } else {
             gbAutoSetTheme = true;
             forEachSlot([theme](LoadData& data) { data.SetTheme(static_cast<LoadData::eTheme>(theme)); });
@@ -960,7 +962,7 @@ void Vantor::DoCommandLineOverrides() {
                 }
             });
         } else {
-            VantPrint(u"Vantor: NumPlayers needs a whole number; ignored\n");
+            VantReport(u"Vantor: NumPlayers needs a whole number; ignored\n");
         }
     }
     if (CommandLine::FindOption("GameType", &value) && value != nullptr) {

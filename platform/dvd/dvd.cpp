@@ -135,8 +135,9 @@ void ReadDiskId(DiscState& state) {
     if (file == nullptr) {
         return;
     }
+    // The game code is the 4 bytes the start-up compares; a missing maker code stays blank.
     char text[6] = {};
-    if (std::fread(text, 1, sizeof text, file) == sizeof text) {
+    if (std::fread(text, 1, sizeof text, file) >= sizeof state.id.gameName) {
         std::memcpy(state.id.gameName, text, 4);
         std::memcpy(state.id.company, text + 4, 2);
     }
@@ -343,7 +344,17 @@ std::string Disc::RootProblem() {
         }
     }
     ::closedir(dir);
-    return empty ? "the disc directory '" + root + "' is empty" : std::string{};
+    if (empty) {
+        return "the disc directory '" + root + "' is empty";
+    }
+    // A disc.id too short for the game code names no game at all.
+    const std::string idPath = root + "/disc.id";
+    if (::stat(idPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size < static_cast<off_t>(sizeof(DVDDiskID::gameName))) {
+        return "the disc's '" + idPath + "' holds " + std::to_string(info.st_size) +
+               " bytes, fewer than the 4 of a game code";
+    }
+    return {};
 }
 
 std::string Disc::HostPath(const char* discPath) {

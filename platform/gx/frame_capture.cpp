@@ -1,5 +1,8 @@
 #include "platform/gx/frame_capture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -73,6 +76,11 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every) {
     if (error || !std::filesystem::is_directory(directory, error)) {
         std::fprintf(stderr, "vantor: cannot write frames into %s: %s\n", directory.c_str(),
                      error ? error.message().c_str() : "not a directory");
+        return false;
+    }
+    // A directory that takes no files would lose every frame without a word.
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+        std::fprintf(stderr, "vantor: cannot write frames into %s: %s\n", directory.c_str(), std::strerror(errno));
         return false;
     }
     gCapture = std::make_unique<Capture>();

@@ -97,6 +97,10 @@ TEST_F(DiscTest, StartUpChoosesTheOptionOrTheDemoDisc) {
 TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
     std::ofstream(mRoot / "plain") << "x";
     std::filesystem::create_directories(mRoot / "empty");
+    std::filesystem::create_directories(mRoot / "short-id");
+    std::ofstream(mRoot / "short-id" / "disc.id") << "VNT";
+    std::filesystem::create_directories(mRoot / "game-code-only");
+    std::ofstream(mRoot / "game-code-only" / "disc.id") << "VNTE";
     struct Case {
         std::filesystem::path root;
         const char* problem;  // empty: none
@@ -106,6 +110,8 @@ TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
         {mRoot / "missing", "' does not exist"},
         {mRoot / "plain", "' is not a directory"},
         {mRoot / "empty", "' is empty"},
+        {mRoot / "short-id", "/disc.id' holds 3 bytes, fewer than the 4 of a game code"},
+        {mRoot / "game-code-only", ""},
     };
     for (const Case& c : cases) {
         Host::Disc::SetRoot(c.root.string());
@@ -116,7 +122,10 @@ TEST_F(DiscTest, ADiscThatCannotServeIsNamedWithItsProblem) {
             EXPECT_NE(problem.find("'" + c.root.string() + c.problem), std::string::npos) << problem;
         }
     }
-    if (::geteuid() != 0) {  // the superuser reads any directory
+    Host::Disc::SetRoot((mRoot / "game-code-only").string());
+    DVDInit();
+    EXPECT_EQ(std::string(DVDGetCurrentDiskID()->gameName, 4), "VNTE");  // no maker code: still a game
+    if (::geteuid() != 0) {                                              // the superuser reads any directory
         std::filesystem::permissions(mRoot / "sub", std::filesystem::perms::none);
         Host::Disc::SetRoot((mRoot / "sub").string());
         EXPECT_NE(Host::Disc::RootProblem().find("cannot be read"), std::string::npos);

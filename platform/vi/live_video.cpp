@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -172,6 +175,18 @@ bool Open(std::string* error) {
         if (error != nullptr) {
             *error = Sdl()->GetError();
         }
+        return false;
+    }
+    // Where no display answers, SDL falls back to a driver that shows nothing, and the game would run on
+    // unseen: such a driver is taken only when SDL_VIDEODRIVER asks for one.
+    const char* const driver = Sdl()->GetCurrentVideoDriver();
+    const char* const asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || *asked == '\0')) {
+        if (error != nullptr) {
+            *error = std::string("no display answered; SDL offers only its invisible \"") + driver + "\" driver";
+        }
+        Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     auto w = std::make_unique<Window>();

@@ -19,6 +19,7 @@ const char* LoadSdl(SdlCalls& c) {
                      ResolveLibraryCall(library, "SDL_QuitSubSystem", c.QuitSubSystem) &&
                      ResolveLibraryCall(library, "SDL_WasInit", c.WasInit) &&
                      ResolveLibraryCall(library, "SDL_GetError", c.GetError) &&
+                     ResolveLibraryCall(library, "SDL_GetCurrentVideoDriver", c.GetCurrentVideoDriver) &&
                      ResolveLibraryCall(library, "SDL_CreateWindow", c.CreateWindow) &&
                      ResolveLibraryCall(library, "SDL_DestroyWindow", c.DestroyWindow) &&
                      ResolveLibraryCall(library, "SDL_GetWindowSize", c.GetWindowSize) &&

@@ -10,6 +10,7 @@ struct SdlCalls {
     decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
     decltype(&SDL_WasInit) WasInit = nullptr;
     decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
     decltype(&SDL_CreateWindow) CreateWindow = nullptr;
     decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
     decltype(&SDL_GetWindowSize) GetWindowSize = nullptr;

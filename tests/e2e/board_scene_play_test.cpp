@@ -237,9 +237,11 @@ TEST_F(BoardScenePlay, FourComputerSeatsPlayToTheEndByTheDiceOnTheBoard) {
     // The demo disc holds no rules, property or names packages yet; anything else said is a fault.
     std::istringstream said(diagnostics.Text());
     for (std::string line; std::getline(said, line);) {
+        // (The game module notes each such package's buffer as it goes on without it.)
         const bool absentPackage = line.find("could not open chapters/standard/rules_") != std::string::npos ||
                                    line.find("could not open chapters/standard/property_") != std::string::npos ||
-                                   line.find("could not open chapters/standard/names_") != std::string::npos;
+                                   line.find("could not open chapters/standard/names_") != std::string::npos ||
+                                   line.starts_with("Vantor: a package could not be loaded into buffer ");
         // Our shape writer aligns texels to 16 bytes; the texture loader notes anything short of 32.
         const bool texelAlignment = line.starts_with("WARNING!!! source data is not aligned");
         if (!absentPackage && !texelAlignment && !line.starts_with("VoskUnload in ")) {

@@ -17,6 +17,7 @@
 #include "game/rules/board/tile.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "tests/e2e/program_process.h"
 #include "tests/support/golden.h"
 
 #include <sys/stat.h>
@@ -351,9 +352,9 @@ TEST(ClassicPlay, AHumanSeatPlaysFromTerminalKeys) {
     const int status = Vant::RunClassicPlay(options);
     const std::string transcript = capture.Text();
     EXPECT_TRUE(status == 0 || status == 1) << status;
-    for (const char* shown :
-         {"1 human seats on controller 0", "Player 1:\nBuy this property?", "[A] Auction   [B] Buy",
-          "Auction: [A] bid  [B] pass", "Manage your accounts?", "Accounts: [Left]/[Right] choose a property"}) {
+    for (const char* shown : {"1 human seats on controller 0", "Player 1:\nBuy this property?",
+                              "[A] Auction (puts it up for auction)   [B] Buy (buys it)", "Auction: [A] bid  [B] pass",
+                              "Manage your accounts?", "Accounts: [Left]/[Right] choose a property"}) {
         EXPECT_NE(transcript.find(shown), std::string::npos) << shown;
     }
     // The seat's answers took effect: it got a property, by purchase or at auction, and passed in bidding.
@@ -361,6 +362,35 @@ TEST(ClassicPlay, AHumanSeatPlaysFromTerminalKeys) {
                 transcript.find("Player 1 wins ") != std::string::npos);
     EXPECT_NE(transcript.find("Player 1 passed"), std::string::npos);
     EXPECT_EQ(diagnostics.Text().find("could not start"), std::string::npos);
+}
+
+// The key script of the README, played by the program as a person runs it: the human seat plays the game to
+// its end; its prompts say what each key does and what a change in the accounts did, and the computer
+// players' reasoning and the streams' notes stay out of them, on standard error.
+TEST(ClassicPlay, TheReadmesKeyScriptPlaysAGameToItsEnd) {
+    std::string keys;
+    for (int i = 0; i < 30000; ++i) {
+        keys += "a1bb";
+    }
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_CLASSIC_PROGRAM, "-NumPlayers=1", "-RandomNumberSeed=9"}, keys);
+    ASSERT_EQ(run.status, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+    EXPECT_NE(run.out.find("\nFinal standings\n1. "), std::string::npos);
+    for (const char* shown : {"[A] Auction (puts it up for auction)   [B] Buy (buys it)",
+                              "  Pewter Row is mortgaged: the bank paid you $45; you have $",
+                              "  Pewter Row is no longer mortgaged: you paid the bank $49; you have $"}) {
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown;
+    }
+    for (const char* trace : {"Evaluating Property Values", "AI has bought a house", "Vantor: "}) {
+        EXPECT_EQ(run.out.find(trace), std::string::npos) << trace;
+        EXPECT_NE(run.err.find(trace), std::string::npos) << trace;
+    }
+    // A computer seat's offer names the seat and the properties on each side.
+    const program_process::ProcessRun offer = program_process::RunProcess(
+        {VANTOR_CLASSIC_PROGRAM, "-NumPlayers=1", "-RandomNumberSeed=3", "-MaxSteps=20000"}, keys);
+    EXPECT_NE(offer.out.find("Trade offer from Player 3: you give Clocktower Rise and $110; you get Ashvale "
+                             "Crescent.  [A] accept  [B] refuse\n"),
+              std::string::npos);
 }
 
 // Without keys to play it, a human seat's game stops at once and says how far it got.

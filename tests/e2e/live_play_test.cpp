@@ -508,16 +508,24 @@ TEST_F(LivePlayTest, TheMouseAndKeysThroughTheXServerReachRemoteZero) {
     unsetenv("DISPLAY");
 }
 
-// No Xvfb here: the live option without a display.
+// No Xvfb here: the live option without a display, with the window system's driver asked for by name and
+// with SDL left to choose (it would fall back to a driver that shows nothing).
 TEST(LivePlay, WithoutADisplayTheLiveOptionSaysSoAndFails) {
     const std::filesystem::path directory = test_directory::Fresh("nodisplay");
-    Child game;
-    ASSERT_TRUE(game.Start({VANTOR_PROGRAM, "-live", "-saveroot=" + (directory / "save").string()},
-                           Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}),
-                           (directory / "out.txt").string(), (directory / "err.txt").string()));
-    EXPECT_EQ(game.Wait(60s), std::optional<int>(1));
-    EXPECT_NE(ReadText(directory / "err.txt").find("-live needs a display"), std::string::npos)
-        << ReadText(directory / "err.txt");
+    for (const char* driver : {"x11", ""}) {
+        const std::vector<std::string> programs[] = {
+            {VANTOR_PROGRAM, "-live", "-saveroot=" + (directory / "save").string()},
+            {VANTOR_CLASSIC_PROGRAM, "-live", "-NumPlayers=1"}};
+        for (const std::vector<std::string>& program : programs) {
+            Child game;
+            ASSERT_TRUE(game.Start(program,
+                                   Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver}}),
+                                   (directory / "out.txt").string(), (directory / "err.txt").string()));
+            EXPECT_EQ(game.Wait(60s), std::optional<int>(1)) << program[0] << ", SDL_VIDEODRIVER=" << driver;
+            EXPECT_NE(ReadText(directory / "err.txt").find("-live needs a display"), std::string::npos)
+                << ReadText(directory / "err.txt");
+        }
+    }
     std::filesystem::remove_all(directory);
 }
 

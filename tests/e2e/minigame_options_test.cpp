@@ -7,7 +7,6 @@
 
 #include "framework/commandline/command_line.h"
 #include "game/play/minigame_options.h"
-#include "game/play/play_options.h"
 #include "game/play/remote_script.h"
 
 namespace minigame_options_e2e {  // unity builds join the end-to-end tests' files
@@ -90,7 +89,7 @@ TEST(MiniGameOptions, RefuseWhatTheyCannotUse) {
     const std::string longWord = "-frames=" + std::string(600, 'x');
     const char* argv[] = {"vantor-minigame", longWord.c_str()};
     std::string error;
-    EXPECT_FALSE(Vant::ClassicCommandLineFits(2, argv, &error));
+    EXPECT_FALSE(CommandLine::Fits(2, argv, &error));
 }
 
 TEST(MiniGameOptions, GameNamesAndNumbersMeet) {

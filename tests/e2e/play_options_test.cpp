@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/commandline/command_line.h"
+#include "framework/startup/startup.h"
 #include "game/play/play_options.h"
+#include "game/rules/vantor.h"
+#include "platform/os/os_time.h"
+#include "tests/e2e/program_process.h"
+#include "tests/e2e/program_run_support.h"
 
 namespace {
 
@@ -35,9 +44,11 @@ TEST(ClassicPlayOptions, ReadFromTheCommandLine) {
         {{}, 5, true, 4, medium, 200000, ""},
         {{"-RandomNumberSeed=-12", "-seats=3"}, -12, false, 3, medium, 200000, ""},
         {{"-RANDOMNUMBERSEED=7", "-RandomNumberSeedRandom"}, 7, false, 4, medium, 200000, ""},
-        {{"-Levels=Hard,easy", "-MaxSteps=9", "-disc=/x y"}, 5, true, 4, {3, 1, 2, 2}, 9, "/x"},
+        {{"-Levels=Hard,easy", "-MaxSteps=9", "-disc=/x y"}, 5, true, 4, {3, 1, 2, 2}, 9, "/x y"},
         {{"-disc=\"/x y\""}, 5, true, 4, medium, 200000, "/x y"},
         {{"-NumPlayers=0"}, 5, true, 4, medium, 200000, ""},
+        {{"-NumPlayers=4"}, 5, true, 4, medium, 200000, ""},
+        {{"-Seats=2", "-NumPlayers=2"}, 5, true, 2, medium, 200000, ""},
     };
     for (const OptionsCase& c : cases) {
         const std::string label = c.words.empty() ? "(none)" : c.words.front();
@@ -57,7 +68,13 @@ TEST(ClassicPlayOptions, ReadFromTheCommandLine) {
         std::vector<std::string> words;
         const char* error;
     } refused[] = {
-        {{"-NumPlayers=x"}, "NumPlayers needs a whole number"},
+        {{"-NumPlayers=x"}, "NumPlayers needs a number from 0 to 4"},
+        {{"-NumPlayers=-1"}, "NumPlayers needs a number from 0 to 4"},
+        {{"-NumPlayers=5"}, "NumPlayers needs a number from 0 to 4"},
+        {{"-NumPlayers"}, "NumPlayers needs a number from 0 to 4"},
+        {{"-Seats=3", "-NumPlayers=4"}, "NumPlayers needs a number from 0 to 3"},
+        {{"-Seat=2"}, "unknown option -Seat"},
+        {{"-Levels=easy", "extra"}, "\"extra\" is not an option"},
         {{"-RandomNumberSeed=2147483648"}, "RandomNumberSeed needs a whole number"},
         {{"-RandomNumberSeed=12abc"}, "RandomNumberSeed needs a whole number"},
         {{"-RandomNumberSeed"}, "RandomNumberSeed needs a whole number"},
@@ -98,7 +115,6 @@ TEST(ClassicPlayOptions, TheRuleSetIsClassicOrAQuickPlayMode) {
         std::string error;
         ASSERT_TRUE(Vant::ReadClassicPlayOptions(options, &error)) << error;
         EXPECT_EQ(options.quickPlayMode, c.mode);
-        EXPECT_TRUE(Vant::UnknownClassicPlayOptions().empty());
     }
     const struct {
         std::vector<std::string> words;
@@ -121,38 +137,80 @@ TEST(ClassicPlayOptions, TheRuleSetIsClassicOrAQuickPlayMode) {
     CommandLine::GetSingleton().Clear();
 }
 
-TEST(ClassicPlayOptions, OptionsTheProgramDoesNotReadAreNamed) {
-    ParseWords({"-Seat=2", "-seats=3", "-disc=d", "item", "-Levls=easy", "-maxsteps=4"});
-    EXPECT_EQ(Vant::UnknownClassicPlayOptions(), (std::vector<std::string>{"Seat", "Levls"}));
-    CommandLine::GetSingleton().Clear();
+// The programs themselves, started as a user starts them: what they cannot use ends them at once with the
+// reason on standard error, before anything is played or shown.
+TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("vantor-options-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch / "short-id");
+    std::ofstream(scratch / "plain") << "x";
+    std::ofstream(scratch / "short-id" / "disc.id") << "VN";
+    std::ofstream(scratch / "short-id" / "data.big") << "BIG";
+    const std::string tooLong = "-disc=" + std::string(600, 'x');
+    const struct {
+        std::vector<std::string> argv;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {{VANTOR_CLASSIC_PROGRAM, "-Seat=2"}, 2, "unknown option -Seat"},
+        {{VANTOR_CLASSIC_PROGRAM, "-NumPlayers=-1"}, 2, "NumPlayers needs a number from 0 to 4"},
+        {{VANTOR_CLASSIC_PROGRAM, "-Seats=2", "-NumPlayers=3"}, 2, "NumPlayers needs a number from 0 to 2"},
+        {{VANTOR_CLASSIC_PROGRAM, tooLong}, 2, "the command line is 607 characters long"},
+        {{VANTOR_MINIGAME_PROGRAM, "-Seats=2"}, 2, "unknown option -Seats"},
+        {{VANTOR_MINIGAME_PROGRAM, "-frames=" + (scratch / "plain" / "shots").string()}, 2, "cannot write frames"},
+        {{VANTOR_PROGRAM, "-NoStrap", "-Levls=easy"}, 2, "unknown option -Levls"},
+        {{VANTOR_PROGRAM, "extra"}, 2, "\"extra\" is not an option"},
+        {{VANTOR_PROGRAM, "-NumPlayers=5"}, 2, "NumPlayers needs a number from 0 to 4"},
+        {{VANTOR_PROGRAM, tooLong}, 2, "the command line is 607 characters long"},
+        {{VANTOR_PROGRAM, "-disc=" + (scratch / "missing").string()}, 1, "missing' does not exist"},
+        {{VANTOR_PROGRAM, "-disc=" + (scratch / "plain").string()}, 1, "plain' is not a directory"},
+        {{VANTOR_PROGRAM, "-disc=" + (scratch / "short-id").string()}, 1, "holds 2 bytes, fewer than the 4"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.argv[1].substr(0, 40);
+        const program_process::ProcessRun run = program_process::RunProcess(c.argv, {}, 60);
+        EXPECT_EQ(run.status, c.status) << label << (run.timedOut ? ": still running after a minute" : "");
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << label << ": " << run.err;
+        EXPECT_EQ(run.out, "") << label;
+    }
+    std::filesystem::remove_all(scratch);
 }
 
-TEST(ClassicPlayOptions, ACommandLineThatCannotBeHeldWholeIsRefused) {
-    struct Case {
-        std::vector<std::string> words;
-        bool fits;
-    };
-    const Case cases[] = {
-        {{}, true},
-        {{std::string(510, 'a')}, true},  // 510 characters and the blank after them
-        {{std::string(511, 'a')}, false},
-        {{std::string(300, 'a'), std::string(209, 'b')}, true},
-        {{std::string(300, 'a'), std::string(210, 'b')}, false},
-        {std::vector<std::string>(32, "-x"), true},
-        {std::vector<std::string>(33, "-x"), false},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv = {"vantor-classic"};
-        std::size_t length = 0;
-        for (const std::string& word : c.words) {
-            argv.push_back(word.c_str());
-            length += word.size() + 1;
-        }
-        std::string error;
-        EXPECT_EQ(Vant::ClassicCommandLineFits(static_cast<int>(argv.size()), argv.data(), &error), c.fits)
-            << c.words.size() << " words, " << length << " characters";
-        EXPECT_EQ(error.empty(), c.fits) << error;
+// A disc path with a blank in it reaches the program whole.
+TEST(ProgramOptions, ADiscPathWithABlankIsKeptWhole) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("vantor-blank-disc-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path disc = scratch / "demo board";
+    std::filesystem::create_directory_symlink(std::filesystem::absolute("data/demo"), disc);
+    const auto plain = program_process::RunProcess({VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeed=3"});
+    const auto blank =
+        program_process::RunProcess({VANTOR_CLASSIC_PROGRAM, "-RandomNumberSeed=3", "-disc=" + disc.string()});
+    std::filesystem::remove_all(scratch);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(blank.status, 0) << blank.err;
+    EXPECT_EQ(blank.out, plain.out);
+}
+
+// The engine program plays from a seed it is given: the game module, which starts with random seeding on,
+// turns it off for a named seed (a Classic or quick-play game is then seeded from it).
+[[noreturn]] void StartVantorWithASeed() {
+    std::vector<std::string> words = {"vantor", "-NoStrap", "-RandomNumberSeed=77"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
     }
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
+    program_run_support::Check(program_run_support::RunUntil([] { return gVantor.m_State == Vantor::FRONTEND; }),
+                               "the game module started");
+    program_run_support::Check(Vantor::sRandomNumberSeed == 77 && !Vantor::sbRandomNumberSeedRandom,
+                               "the named seed, random seeding off");
+    std::_Exit(program_run_support::Failures() == 0 ? 0 : 1);
+}
+
+TEST(ProgramOptionsDeathTest, TheEngineProgramPlaysFromANamedSeed) {
+    EXPECT_EXIT(StartVantorWithASeed(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

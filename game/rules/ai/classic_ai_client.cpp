@@ -437,7 +437,7 @@ bool cVNCAIClient::CheckToBuildHouses() {
         if (!property->AddBuilding()) {
             return false;
         }
-        VantPrint(u"AI has bought a house\n");
+        VantTrace(u"AI has bought a house\n");
         player->Pay(m_pGameState->GetBanker(), cost);
         ++mNumHousesBuiltThisTurn;
         SendHousesBoughtMessage(static_cast<std::int32_t>(property->m_TileID), 1);

@@ -180,7 +180,7 @@ bool cVNCAIClient::CheckToTrade() {
             }
         }
         if (!IsAcceptableTradeOffer(&offer)) {
-            VantPrint(u"Recent trade attempt, IGNORE....\n");
+            VantTrace(u"Recent trade attempt, IGNORE....\n");
             fallback.mpPropertyToTrade = offer.mpPropertyToTrade;
             if (haveFallback && IsAcceptableTradeOffer(&fallback)) {
                 offer = fallback;
@@ -191,7 +191,7 @@ bool cVNCAIClient::CheckToTrade() {
     }
     AddToTradeOfferHistory(&offer);
     if (offer.IsComplete()) {
-        VantPrint(u"Trading with Player %d, property %d with property %d\n", offer.mpTradePlayer->GetPlayerID(),
+        VantTrace(u"Trading with Player %d, property %d with property %d\n", offer.mpTradePlayer->GetPlayerID() + 1,
                   static_cast<std::int32_t>(offer.mpTradeProperty->m_TileID),
                   static_cast<std::int32_t>(offer.mpPropertyToTrade->m_TileID));
         return DoTrade(offer, fallback);
@@ -209,13 +209,13 @@ bool cVNCAIClient::CheckToTrade2() {
         std::int32_t n = 0;
         if (pass == 0) {
             n = m_Evaluator.GetListPossibleVantors(self, list, cVNCSquareEvaluator::kNumSets);
-            VantPrint(u"Number of possible vantors = %d\n", n);
+            VantTrace(u"Number of possible vantors = %d\n", n);
         } else if (pass == 1) {
             n = m_Evaluator.GetListThreesomes(self, list, cVNCSquareEvaluator::kNumSets);
-            VantPrint(u"Number of possible triples = %d\n", n);
+            VantTrace(u"Number of possible triples = %d\n", n);
         } else {
             n = m_Evaluator.GetListNonOwnedThreesomes(self, list, cVNCSquareEvaluator::kNumSets);
-            VantPrint(u"Number of possible non-owned triples = %d\n", n);
+            VantTrace(u"Number of possible non-owned triples = %d\n", n);
         }
         if (n == 0) {
             continue;
@@ -223,7 +223,7 @@ bool cVNCAIClient::CheckToTrade2() {
         SortVantList(list, n);
         for (std::int32_t i = 0; i < n && !found; ++i) {
             const std::int32_t partner = m_Evaluator.GetOtherPlayer(self, list[i]);
-            VantPrint(u"Vantor %d, owner %d\n", list[i], partner);
+            VantTrace(u"Vantor %d, owner %d\n", list[i], partner + 1);
             found = FindOffer(partner, list[i], offer);
         }
     }
@@ -250,10 +250,10 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
 
     std::int32_t list[cVNCSquareEvaluator::kNumSets];
     std::int32_t n = m_Evaluator.GetListPossibleVantors(partnerID, list, cVNCSquareEvaluator::kNumSets);
-    VantPrint(u"Player %d has %d possible vantors\n", partnerID, n);
+    VantTrace(u"Player %d has %d possible vantors\n", partnerID + 1, n);
     if (n == 0) {
         n = m_Evaluator.GetListThreesomes(partnerID, list, cVNCSquareEvaluator::kNumSets);
-        VantPrint(u"Player %d has %d possible triples\n", partnerID, n);
+        VantTrace(u"Player %d has %d possible triples\n", partnerID + 1, n);
         if (n == 0) {
             return FindBestValueProperty(partnerID, wantedSet, offer);
         }
@@ -270,7 +270,7 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
             if (IsAcceptableTradeOffer(&offer)) {
                 return true;
             }
-            VantPrint(u"Recent trade attempt, IGNORE....\n");
+            VantTrace(u"Recent trade attempt, IGNORE....\n");
             offer.Clear();
         }
         return false;
@@ -281,7 +281,7 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
         if (list[i] == wantedSet || m_Evaluator.GetOtherPlayer(partnerID, list[i]) != self) {
             continue;
         }
-        VantPrint(u"Player %d has player %d as an owner to give a possible vantor\n", partnerID, self);
+        VantTrace(u"Player %d has player %d as an owner to give a possible vantor\n", partnerID + 1, self + 1);
         cVNPropertyTile* wantedProperty = wanted->GetFirstPropertyOwnedBy(partnerID);
         if (wantedProperty == nullptr) {
             continue;
@@ -290,16 +290,16 @@ bool cVNCAIClient::FindOffer(std::int32_t partnerID, std::int32_t wantedSet, cTr
         if (IsAcceptableTradeOffer(&offer)) {
             return true;
         }
-        VantPrint(u"Recent trade attempt, IGNORE....\n");
+        VantTrace(u"Recent trade attempt, IGNORE....\n");
         offer.Clear();
     }
     // A swap through a third player who holds what the partner lacks, then anyone else with something
     // of interest to that third player.
-    VantPrint(u"Checking other players possibles\n");
+    VantTrace(u"Checking other players possibles\n");
     if (ThroughThirdPlayer(partnerID, wantedSet, list, n, false, offer)) {
         return true;
     }
-    VantPrint(u"Checking to see if anyone else has anything interesting for him\n");
+    VantTrace(u"Checking to see if anyone else has anything interesting for him\n");
     return ThroughThirdPlayer(partnerID, wantedSet, list, n, true, offer);
 }
 
@@ -355,7 +355,7 @@ bool cVNCAIClient::FindBestValueProperty(std::int32_t partnerID, std::int32_t wa
         return false;
     }
     cVNPlayerState* self = m_pPlayer;
-    VantPrint(u"Try to offer a valuable property\n");
+    VantTrace(u"Try to offer a valuable property\n");
     m_Evaluator.EvaluateValueOfProperties(partnerID, SeatLevel(partnerID, GetDifficulty()));
     const cVNVantor* wantedSetPtr = m_pGameState->GetVantor(wantedSet);
     cVNPropertyTile* wanted = wantedSetPtr != nullptr ? wantedSetPtr->GetFirstPropertyOwnedBy(partnerID) : nullptr;
@@ -379,16 +379,16 @@ bool cVNCAIClient::FindBestValueProperty(std::int32_t partnerID, std::int32_t wa
         }
     }
     if (best == nullptr) {
-        VantPrint(u"NULL best trade, IGNORE....\n");
+        VantTrace(u"NULL best trade, IGNORE....\n");
         return false;
     }
     offer = cTradeOffer{m_pGameState->GetPlayer(static_cast<std::uint32_t>(partnerID)), wanted, best};
-    VantPrint(u"Best value trade with Player %d, property %d with property %d\n", partnerID,
+    VantTrace(u"Best value trade with Player %d, property %d with property %d\n", partnerID + 1,
               static_cast<std::int32_t>(wanted->m_TileID), static_cast<std::int32_t>(best->m_TileID));
     if (IsAcceptableTradeOffer(&offer)) {
         return true;
     }
-    VantPrint(u"Recent trade attempt, IGNORE....\n");
+    VantTrace(u"Recent trade attempt, IGNORE....\n");
     offer.Clear();
     return false;
 }
@@ -417,7 +417,7 @@ bool cVNCAIClient::DoTrade(cTradeOffer& offer, cTradeOffer& extra) {
         given = ValueOf(partnerView, offer.mpPropertyToTrade);
     }
     std::int32_t diff = given - received + MortgageOf(offer.mpTradeProperty) - MortgageOf(offer.mpPropertyToTrade);
-    VantPrint(u"DoTrade, my value = %d, opp value %d\n", given, received);
+    VantTrace(u"DoTrade, my value = %d, opp value %d\n", given, received);
     if (bHuman) {
         float low = 1.1f;
         float high = aHard ? 1.4f : 1.2f;
@@ -491,7 +491,7 @@ bool cVNCAIClient::DoTrade(cTradeOffer& offer, cTradeOffer& extra) {
             if (taken != nullptr) {
                 extra.mpTradeProperty = taken;
                 diff -= takenWorth;
-                VantPrint(u"DoTrade found prop %ls, value = %d\n", taken->GetName(), takenWorth);
+                VantTrace(u"DoTrade found prop %ls, value = %d\n", taken->GetName(), takenWorth);
             }
             diff = Min(diff, bMoney);
         }

@@ -190,7 +190,7 @@ void cVNCSquareEvaluator::EvaluateCardMove(std::int32_t square, std::int32_t dep
 }
 
 void cVNCSquareEvaluator::EvaluateValueOfProperties(std::int32_t playerID, std::int32_t difficulty) {
-    VantPrint(u"\nEvaluating Property Values for player %d\n\n", playerID + 1);
+    VantTrace(u"\nEvaluating Property Values for player %d\n\n", playerID + 1);
     ResetValue();
     cVNCGameState* state = State();
     if (state == nullptr || playerID < 0 || playerID >= cVNGameState::kNumPlayers) {
@@ -241,7 +241,7 @@ float cVNCSquareEvaluator::GetProbabilityOfLandingOnVantor(std::int32_t setNumbe
 }
 
 void cVNCSquareEvaluator::EvaluateVantors() {
-    VantPrint(u"Evaluating vantors\n");
+    VantTrace(u"Evaluating vantors\n");
     ResetVantor();
     cVNCGameState* state = State();
     if (state == nullptr) {

@@ -142,7 +142,7 @@ void cVNCDealer::SendWinningBidMessage(std::uint32_t seat, std::int32_t bid) {
 
 void cVNCDealer::SendSetPlayerMessage(std::uint32_t simulator, std::uint32_t seat) {
     Send(simulator, eVNT_SetPlayer, TransactionHelper::sSetPlayer{simulator, seat});
-    VantPrint(u"Dealer: Set player %u\n", seat);
+    VantPrint(u"Dealer: Set player %u\n", seat + 1);
 }
 
 // ---- Incoming transactions ----
@@ -377,10 +377,12 @@ void cVNCDealer::ProcessTradeOffer(const sPacket& packet) {
         board->TriggerPropertiesTransferred(before, after);
     }
     if (offer.Money > 0) {
-        VantPrint(u"Player %d is trading %d to player %d\n", to->GetPlayerID(), offer.Money, from->GetPlayerID());
+        VantPrint(u"Player %d is trading %d to player %d\n", to->GetPlayerID() + 1, offer.Money,
+                  from->GetPlayerID() + 1);
         to->Pay(from, offer.Money);
     } else if (offer.Money < 0) {
-        VantPrint(u"Player %d is trading %d to player %d\n", from->GetPlayerID(), offer.Money, to->GetPlayerID());
+        VantPrint(u"Player %d is trading %d to player %d\n", from->GetPlayerID() + 1, offer.Money,
+                  to->GetPlayerID() + 1);
         from->Pay(to, -offer.Money);
     }
     for (std::int32_t i = 0; i < offer.NumGOJ; ++i) {

@@ -284,7 +284,7 @@ void cVNQPClient::Update() {
         case eVNT_PickDice: {
             const std::int32_t d = GetPlayerInput();
             if (d != -1) {
-                VantPrint(u"Player%d picked die\n", m_pPlayer->GetPlayerID());
+                VantPrint(u"Player%d picked die\n", m_pPlayer->GetPlayerID() + 1);
                 SimPresentation::PlaySFX(qp_client_detail::kDiceSelectSound);
                 SendDieSelectedMessage(static_cast<std::uint32_t>(d));
                 m_CurrentTransaction = eVNT_NumTransactions;
@@ -448,7 +448,7 @@ void cVNQPClient::ToggleTransferTile(cVNPropertyTile* property, cVNPropertyTile*
 }
 
 void cVNQPClient::ToggleTradeTile(std::int32_t tile) {
-    VantPrint(u"Player%d toggled tile %d\n", m_pPlayer->GetPlayerID(), tile);
+    VantPrint(u"Player%d toggled tile %d\n", m_pPlayer->GetPlayerID() + 1, tile);
     cVNTile* square = tile >= 0 && tile < cVNGameState::kNumTiles ? m_pGameState->GetTile(tile) : nullptr;
     if (square == nullptr || square->m_TileType != eTT_Property) {
         return;

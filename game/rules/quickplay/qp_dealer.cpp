@@ -115,7 +115,7 @@ void cVNQPDealer::SendCounterLayout(std::uint32_t seat, std::uint32_t count, con
 }
 
 void cVNQPDealer::SendSetPlayerMessage(std::uint32_t simID, std::uint32_t seat) {
-    VantPrint(u"Set player %u\n", seat);
+    VantPrint(u"Set player %u\n", seat + 1);
     OutgoingMessage::Send(m_PacketHandler, m_MessageBuffer, simID, simID, eVNT_SetPlayer, sSetPlayer{simID, seat});
 }
 
@@ -163,7 +163,7 @@ bool cVNQPDealer::ProcessTransaction(std::uint32_t, cPacketHandler::sPacket* pac
             if (!ReadBody(*packet, body)) {
                 break;
             }
-            VantPrint(u"Player %d picked %d\n", static_cast<int>(body.playerID), static_cast<int>(body.die));
+            VantPrint(u"Player %d picked %d\n", static_cast<int>(body.playerID) + 1, static_cast<int>(body.die));
             for (std::uint32_t& die : m_DiceRoll) {
                 if (die == body.die) {
                     die = 0;

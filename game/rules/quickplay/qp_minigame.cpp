@@ -101,7 +101,7 @@ void cVNQPSimulator::StateMiniGame() {
         if (valid) {
             for (std::int32_t i = 0; i < 4; ++i) {
                 m_pGameState->m_iDicePickOrder[places[i]] = i;
-                VantPrint(u"MiniGame: Player %d, position %d\n", i, static_cast<int>(places[i]));
+                VantPrint(u"MiniGame: Player %d, position %d\n", i + 1, static_cast<int>(places[i]));
             }
         } else {
             VantPrint(u"cVNQPSimulator - WARNING the mini-game's places are not one of each; drawn instead\n");
@@ -123,8 +123,9 @@ void cVNQPSimulator::StateMiniGame() {
         m_SimPlayers[i].m_bActive = true;
         Seat(i)->ResetDice();
     }
-    VantPrint(u"Dice pick order: %d %d %d %d\n", m_pGameState->m_iDicePickOrder[0], m_pGameState->m_iDicePickOrder[1],
-              m_pGameState->m_iDicePickOrder[2], m_pGameState->m_iDicePickOrder[3]);
+    VantPrint(u"Dice pick order: %d %d %d %d\n", m_pGameState->m_iDicePickOrder[0] + 1,
+              m_pGameState->m_iDicePickOrder[1] + 1, m_pGameState->m_iDicePickOrder[2] + 1,
+              m_pGameState->m_iDicePickOrder[3] + 1);
     Event(eVNE_ShowPodium, nullptr, nullptr);
     Achievement(winner, 15);
     if (round >= 0 && round < cVNQPGameState::kMaxRounds) {

@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t kVantPrintBytes = 512;
 
 std::atomic<eVantPrintTarget> gVantPrintTarget{eVantPrintTarget::Report};
+std::atomic<bool> gVantTraceToReport{false};
 
 bool HasConversion(const char16_t* format) {
     for (const char16_t* p = format; *p != 0; ++p) {
@@ -22,37 +23,73 @@ bool HasConversion(const char16_t* format) {
     return false;
 }
 
-}  // namespace
+void VantWrite(std::string_view text, eVantPrintTarget target) {
+    if (text.empty()) {
+        return;
+    }
+    if (target == eVantPrintTarget::Output) {
+        Host::WriteOutput(text);
+    } else {
+        OSReport("%.*s", static_cast<int>(text.size()), text.data());
+    }
+}
 
-void VantPrint(const char16_t* format, ...) {
+// Formats the text, cut to 511 bytes of whole characters, and writes it to the target.
+void VantWriteFormatted(eVantPrintTarget target, const char16_t* format, std::va_list args) {
     if (format == nullptr) {
         return;
     }
     char text[kVantPrintBytes];
     std::size_t length = 0;
     if (!HasConversion(format)) {
-        // Nothing to format: the cut to 511 bytes of whole characters is the same without the wide copy.
+        // Nothing to format: the cut is the same without the wide copy.
         length = KRELL::Text::ToUtf8(text, sizeof text, format);
     } else {
         char16_t wide[kVantPrintBytes];
-        std::va_list args;
-        va_start(args, format);
         KRELL::Text::VFormat(wide, kVantPrintBytes, format, args);
-        va_end(args);
         length = KRELL::Text::ToUtf8(text, sizeof text, wide);
     }
-    VantPrintText(std::string_view(text, length));
+    VantWrite(std::string_view(text, length), target);
+}
+
+eVantPrintTarget VantTraceTarget() {
+    return gVantTraceToReport.load(std::memory_order_relaxed) ? eVantPrintTarget::Report
+                                                              : gVantPrintTarget.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void VantPrint(const char16_t* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    VantWriteFormatted(gVantPrintTarget.load(std::memory_order_relaxed), format, args);
+    va_end(args);
 }
 
 void VantPrintText(std::string_view text) {
-    if (text.empty()) {
-        return;
-    }
-    if (gVantPrintTarget.load(std::memory_order_relaxed) == eVantPrintTarget::Output) {
-        Host::WriteOutput(text);
-    } else {
-        OSReport("%.*s", static_cast<int>(text.size()), text.data());
-    }
+    VantWrite(text, gVantPrintTarget.load(std::memory_order_relaxed));
+}
+
+void VantTrace(const char16_t* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    VantWriteFormatted(VantTraceTarget(), format, args);
+    va_end(args);
+}
+
+void SetVantTraceToReport(bool report) {
+    gVantTraceToReport.store(report);
+}
+
+void VantReport(const char16_t* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    VantWriteFormatted(eVantPrintTarget::Report, format, args);
+    va_end(args);
+}
+
+void VantReportText(std::string_view text) {
+    VantWrite(text, eVantPrintTarget::Report);
 }
 
 eVantPrintTarget SetVantPrintTarget(eVantPrintTarget target) {

@@ -90,7 +90,7 @@ void cVNCSimulator::ProcessPropertyMortgaged(const sPacket& packet) {
             VantPrint(u"cVNCSimulator - WARNING unmortgage of %ls refused\n", property->GetName());
             return;
         }
-        VantPrint(u"Player %d is unmortgaging for %d\n", owner->GetPlayerID(), cost);
+        VantPrint(u"Player %d is unmortgaging for %d\n", owner->GetPlayerID() + 1, cost);
         property->m_Mortgaged = false;
         owner->Pay(banker, cost);
         SimPresentation::PlaySpeech(Sounds::Voice::Classic::Action::Unmortgage);
@@ -126,7 +126,7 @@ void cVNCSimulator::ProcessHouseBoughtSold(const sPacket& packet) {
             return;
         }
         if (property->AddBuilding()) {
-            VantPrint(u"Player %d is buying house for %d\n", owner->GetPlayerID(), cost);
+            VantPrint(u"Player %d is buying house for %d\n", owner->GetPlayerID() + 1, cost);
             owner->Pay(banker, cost);
             const cVNVantor* set = property->m_pVantor;
             bool allOne = set != nullptr;
@@ -195,7 +195,7 @@ void cVNCSimulator::ProcessBuySellHouseSet(const sPacket& packet) {
             }
             hotelSet = hotelSet && member->m_PropertyCondition == lock;
         }
-        VantPrint(u"Player %d is buying a house for %d\n", owner->GetPlayerID(), total);
+        VantPrint(u"Player %d is buying a house for %d\n", owner->GetPlayerID() + 1, total);
         owner->Pay(banker, total);
         gAchievementManager.TriggerAchievement(owner->GetPlayerID(), hotelSet ? 4 : 3, false);
         const cVNPropertyTile* last = set->m_ppaProperties[set->m_NumProperties - 1];

@@ -414,7 +414,7 @@ void cVNCSimulator::ProcessSetPlayer(const sPacket& packet) {
         client->Setup(static_cast<std::int32_t>(seat->m_GlobalPlayerID), this);
         m_pClientsWaitingToConnect[i] = nullptr;
         --m_NumClientsWaitingToConnect;
-        VantPrint(u"Player %d successfully connected\n", body.playerID);
+        VantPrint(u"Player %d successfully connected\n", body.playerID + 1);
         return;
     }
 }

@@ -141,10 +141,14 @@ void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(std::string& out,
     }
 }
 
-void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player) {
+void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player, bool money) {
     // The trace's own line, formatted and cut as every traced line is.
     char16_t wide[kCliLineBytes];
-    KRELL::Text::Format(wide, kCliLineBytes, u"Name: %s, Money: %d\n", player->GetName(), player->GetMoney());
+    if (money) {
+        KRELL::Text::Format(wide, kCliLineBytes, u"Name: %s, Money: %d\n", player->GetName(), player->GetMoney());
+    } else {
+        KRELL::Text::Format(wide, kCliLineBytes, u"Name: %s\n", player->GetName());
+    }
     char text[kCliLineBytes];
     out.append(text, KRELL::Text::ToUtf8(text, sizeof text, wide));
 }
@@ -237,7 +241,7 @@ void cVNBoardCLIRenderDevice::PostRender() {
     }
     for (std::uint32_t i = 0; i < m_uNumPlayers; ++i) {
         if (m_acpPlayers[i] != nullptr) {
-            VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(m_Text, m_acpPlayers[i]);
+            VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(m_Text, m_acpPlayers[i], m_bShowMoney);
         }
     }
     VantPrintText(m_Text);

@@ -56,6 +56,7 @@ public:
     std::uint32_t m_uNumTiles = 0;
     const Vant::cVNBasePlayer* m_acpPlayers[kMaxPlayers] = {};
     std::uint32_t m_uNumPlayers = 0;
+    bool m_bShowMoney = true;  // off for the quick-play games, which hold no money
 
 private:
     std::string m_Text;  // the frame being built, kept to reuse its storage
@@ -73,7 +74,8 @@ void VN_CLIBoardRenderDevice_DrawTileType_Internal(std::string& out, const cVNTi
 void VN_CLIBoardRenderDevice_DrawTileExtraInfo_Internal(std::string& out,
                                                         const BoardCLIRenderDevice_Internal_TileInfo& cell,
                                                         std::uint32_t line);
-void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player);
+void VN_CLIBoardRenderDevice_DrawPlayerInfo_Internal(std::string& out, const Vant::cVNBasePlayer* player,
+                                                     bool money = true);
 void VN_CLIBoardRenderDevice_DrawTileList_Internal(std::string& out, std::uint32_t& counter,
                                                    const BoardCLIRenderDevice_Internal_TileInfo* cells,
                                                    std::uint32_t n);

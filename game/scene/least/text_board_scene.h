@@ -25,6 +25,8 @@ public:
     void PrintBoard();
 
 protected:
+    // Whether the seats' lines under the board show their money.
+    void SetBoardShowsMoney(bool shows) { mBoardDevice.m_bShowMoney = shows; }
     void PrintTemplate(const char16_t* format, std::uint32_t numParams, const Param* const* params);
     // The text of a key; a key without a text shows the key itself, as the message box does.
     [[nodiscard]] static std::u16string Text(const char* key);

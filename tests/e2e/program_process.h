@@ -1,0 +1,20 @@
+// Runs one of the built programs as a process of its own, as a user would from a shell: its arguments, a
+// text on standard input, and what it printed and its exit status back.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace program_process {
+
+struct ProcessRun {
+    int status = -1;  // the exit status; -1 when it was killed or never started
+    bool timedOut = false;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// The program and its arguments (argv[0] is the program's path); it is killed after the time allowed.
+[[nodiscard]] ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
+                                    int timeoutSeconds = 120);
+
+}  // namespace program_process
