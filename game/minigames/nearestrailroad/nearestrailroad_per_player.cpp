@@ -141,8 +141,9 @@ void cMGComponentNearestRailroadPerPlayer::Init(const std::uint32_t playerIndex,
 
     const char* stream = kapacStreamNames[m_PlayerIndex];
     gVariableTracker.AddHeaderVariable(&m_Wealth, 4, "Wealth", stream, 4);
-    gVariableTracker.SetIsRecordedVariable(&m_InputPumpingPower, 4, "InputPumpingPower", stream, 4);
-    gVariableTracker.SetIsRecordedVariable(&m_InputIsHeadingUp, 1, "InputIsHeadingUp", stream, 1);
+    gVariableTracker.SetIsRecordedVariable(&m_InputPumpingPower, 4, "InputPumpingPower", stream, 4,
+                                           eTrackedValue::Float);
+    gVariableTracker.SetIsRecordedVariable(&m_InputIsHeadingUp, 1, "InputIsHeadingUp", stream, 1, eTrackedValue::Bool);
     m_CopyTrackedDataToVariables = _mpGameBase == nullptr || !_mpGameBase->IsPlayerHuman(m_PlayerIndex);
     if (m_CopyTrackedDataToVariables) {
         gVariableTracker.CopyDataToHeaderVariables(stream, stream);
