@@ -96,7 +96,7 @@ int FindIn(const auto& table, std::uint32_t count, const void* variable, std::ui
 }
 
 [[nodiscard]] std::uint32_t RecordedU32(const std::uint8_t* at) {
-    BeU32 value;
+    Image::BeU32 value;
     std::memcpy(&value, at, sizeof(value));
     return value.Get();
 }
