@@ -1,8 +1,10 @@
 // Bone palettes of 64 skins of 128 bones each, built by the skin code from a relocated model file
-// against the same products done with glm on matrices already in host order. Reported as palette
-// matrices per millisecond.
+// against the same products done with glm on matrices already in host order, whose results the skin's
+// must match. Reported as palette matrices per millisecond.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <string>
@@ -80,6 +82,51 @@ std::vector<cSkinBones>& Poses() {
     return poses;
 }
 
+// The same products with glm on matrices in host order.
+struct GlmBones {
+    GlmBones() : model2bone(kBones), poses(kSkins, std::vector<glm::mat4>(kBones)) {
+        for (int b = 0; b < kBones; ++b) {
+            const Tools::RpmMatrix m = Turn(b);
+            std::memcpy(&model2bone[b][0][0], m.data(), sizeof(glm::mat4));
+        }
+        for (int s = 0; s < kSkins; ++s) {
+            for (int b = 0; b < kBones; ++b) {
+                std::memcpy(&poses[s][b][0][0], &Poses()[s].mBones[b], sizeof(glm::mat4));
+            }
+        }
+    }
+    void Palette(const std::vector<glm::mat4>& pose, std::vector<glm::mat4>& out) const {
+        const glm::mat4 xform(1.0f);
+        // Row vectors in our matrices are glm's columns: a x b becomes b x a.
+        for (int b = 0; b < kBones; ++b) {
+            out[b] = (pose[kBones - 1 - b] * model2bone[b]) * xform;
+        }
+    }
+    std::vector<glm::mat4> model2bone;
+    std::vector<std::vector<glm::mat4>> poses;
+};
+
+// The largest difference between the skin's palette of each pose and glm's products, relative to the
+// size of the entries.
+float PaletteDifference(const Model& model, cMatrix* memory, BonePalettes& palettes) {
+    const GlmBones reference;
+    std::vector<glm::mat4> expected(kBones);
+    float difference = 0.0f;
+    for (int s = 0; s < kSkins; ++s) {
+        (void)model.skin.BuildBoneMatrices(Poses()[s], palettes);
+        reference.Palette(reference.poses[s], expected);
+        for (int b = 0; b < kBones; ++b) {
+            const float* ours = reinterpret_cast<const float*>(&memory[b]);
+            const float* theirs = &expected[b][0][0];
+            for (int k = 0; k < 16; ++k) {
+                difference =
+                    std::max(difference, std::fabs(ours[k] - theirs[k]) / std::max(1.0f, std::fabs(theirs[k])));
+            }
+        }
+    }
+    return difference;
+}
+
 void BM_SkinBonePalettes(benchmark::State& state) {
     static Model model;
     if (!model.ok) {
@@ -89,41 +136,33 @@ void BM_SkinBonePalettes(benchmark::State& state) {
     static cMatrix memory[ModelFile::kMaxPaletteBones];
     BonePalettes palettes;
     palettes.mpMatrixMemory = memory;
+    const float difference = PaletteDifference(model, memory, palettes);
+    state.counters["max_difference_from_glm"] = difference;
+    if (difference > 1e-4f) {
+        state.SkipWithError("the skin's palette differs from glm's products");
+        return;
+    }
     for (auto _ : state) {
         for (const cSkinBones& pose : Poses()) {
             (void)model.skin.BuildBoneMatrices(pose, palettes);
             benchmark::DoNotOptimize(memory[kBones - 1]);
         }
     }
-    state.counters["matrices/ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kSkins * kBones / 1000.0, benchmark::Counter::kIsRate);
+    state.counters["matrices/ms"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kSkins * kBones / 1000.0, benchmark::Counter::kIsRate);
 }
 
 void BM_GlmBonePalettes(benchmark::State& state) {
-    std::vector<glm::mat4> model2bone(kBones);
-    for (int b = 0; b < kBones; ++b) {
-        const Tools::RpmMatrix m = Turn(b);
-        std::memcpy(&model2bone[b][0][0], m.data(), sizeof(glm::mat4));
-    }
-    std::vector<std::vector<glm::mat4>> poses(kSkins, std::vector<glm::mat4>(kBones));
-    for (int s = 0; s < kSkins; ++s) {
-        for (int b = 0; b < kBones; ++b) {
-            std::memcpy(&poses[s][b][0][0], &Poses()[s].mBones[b], sizeof(glm::mat4));
-        }
-    }
-    const glm::mat4 xform(1.0f);
+    const GlmBones reference;
     std::vector<glm::mat4> out(kBones);
     for (auto _ : state) {
-        for (const auto& pose : poses) {
-            // Row vectors in our matrices are glm's columns: a x b becomes b x a.
-            for (int b = 0; b < kBones; ++b) {
-                out[b] = (pose[kBones - 1 - b] * model2bone[b]) * xform;
-            }
+        for (const auto& pose : reference.poses) {
+            reference.Palette(pose, out);
             benchmark::DoNotOptimize(out[kBones - 1]);
         }
     }
-    state.counters["matrices/ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kSkins * kBones / 1000.0, benchmark::Counter::kIsRate);
+    state.counters["matrices/ms"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kSkins * kBones / 1000.0, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -128,8 +128,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                mRates[run.benchmark_name()] = it->second.value / 1e6;
+            // With repetitions, the median of them; a single run stands for itself.
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (it != run.counters.end() && (single || median)) {
+                mRates[run.run_name.function_name] = it->second.value / 1e6;
             }
         }
     }

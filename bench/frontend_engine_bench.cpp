@@ -1,10 +1,11 @@
 // The front-end engine's hot paths, each against what it is compared with in the same run:
 // - a render pass of 1024 objects at mixed depths, and the depth sort alone: our radix sort against
-//   std::stable_sort of the same entries;
+//   std::stable_sort of the same entries, which must give the same order;
 // - package churn (scripts, response lists and object data blocks made as a package loads and freed as it
 //   goes, eight packages alive in rotation) through the front end's pools against glibc malloc and jemalloc;
-// - quaternion key tracks (slerp on the shorter arc) against glm::slerp, and the largest error of FEngSin
-//   and FEngACos against std::sin and std::acos, reported as counters.
+// - quaternion key tracks (slerp on the shorter arc) against glm::slerp, whose results they must match
+//   within the trigonometry's error, and the largest error of FEngSin and FEngACos against std::sin and
+//   std::acos, reported as counters.
 #include <benchmark/benchmark.h>
 #include <jemalloc/jemalloc.h>
 
@@ -97,6 +98,11 @@ std::vector<FEObjectListEntry> SortEntries() {
     return entries;
 }
 
+void StableSortByKey(std::vector<FEObjectListEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FEObjectListEntry& a, const FEObjectListEntry& b) { return a.ulKey < b.ulKey; });
+}
+
 void DepthSortRadix(benchmark::State& state) {
     const std::vector<FEObjectListEntry> entries = SortEntries();
     auto sorter = std::make_unique<FEObjectSorter<kObjects>>();
@@ -108,6 +114,16 @@ void DepthSortRadix(benchmark::State& state) {
         sorter->SortObjects();
         benchmark::DoNotOptimize(sorter->Entries()[0].pobObject);
     }
+    // The radix sort must give the stable sort's order, equal depths in the order they were added.
+    std::vector<FEObjectListEntry> reference = entries;
+    StableSortByKey(reference);
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        if (sorter->Entries()[i].pobObject != reference[i].pobObject) {
+            state.SkipWithError(
+                ("the radix order differs from std::stable_sort's at entry " + std::to_string(i)).c_str());
+            return;
+        }
+    }
 }
 
 void DepthSortStable(benchmark::State& state) {
@@ -115,8 +131,7 @@ void DepthSortStable(benchmark::State& state) {
     std::vector<FEObjectListEntry> work(entries.size());
     for (auto _ : state) {
         std::copy(entries.begin(), entries.end(), work.begin());
-        std::stable_sort(work.begin(), work.end(),
-                         [](const FEObjectListEntry& a, const FEObjectListEntry& b) { return a.ulKey < b.ulKey; });
+        StableSortByKey(work);
         benchmark::DoNotOptimize(work[0].pobObject);
     }
 }
@@ -242,14 +257,43 @@ std::vector<QuatPair> QuatPairs() {
     return pairs;
 }
 
+FEQuaternion KeyTrackSlerp(const QuatPair& p) {
+    static const FEQuaternion identity;
+    FEQuaternion out;
+    FELerpQuaternion(p.a, p.b, p.t, &identity, &out);
+    return out;
+}
+
+glm::quat GlmSlerp(const QuatPair& p) {
+    const glm::quat a(p.a.w, p.a.x, p.a.y, p.a.z);
+    glm::quat b(p.b.w, p.b.x, p.b.y, p.b.z);
+    if (glm::dot(a, b) < 0.0f) {
+        b = -b;  // the shorter arc, as the key tracks take it
+    }
+    return glm::slerp(a, b, p.t);
+}
+
+// The two slerps differ only by the front end's sine and arc cosine; more than this is a fault.
+constexpr double kSlerpTolerance = 0.01;
+
 void SlerpKeyTrack(benchmark::State& state) {
     const std::vector<QuatPair> pairs = QuatPairs();
-    const FEQuaternion identity;
+    double difference = 0.0;
+    for (const QuatPair& p : pairs) {
+        const FEQuaternion ours = KeyTrackSlerp(p);
+        const glm::quat theirs = GlmSlerp(p);
+        for (const double d : {ours.x - theirs.x, ours.y - theirs.y, ours.z - theirs.z, ours.w - theirs.w}) {
+            difference = std::max(difference, std::fabs(d));
+        }
+    }
+    state.counters["max_difference_from_glm"] = difference;
+    if (difference > kSlerpTolerance) {
+        state.SkipWithError("the key track's slerp differs from glm::slerp");
+        return;
+    }
     for (auto _ : state) {
         for (const QuatPair& p : pairs) {
-            FEQuaternion out;
-            FELerpQuaternion(p.a, p.b, p.t, &identity, &out);
-            benchmark::DoNotOptimize(out);
+            benchmark::DoNotOptimize(KeyTrackSlerp(p));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs.size()));
@@ -259,12 +303,7 @@ void SlerpGlm(benchmark::State& state) {
     const std::vector<QuatPair> pairs = QuatPairs();
     for (auto _ : state) {
         for (const QuatPair& p : pairs) {
-            const glm::quat a(p.a.w, p.a.x, p.a.y, p.a.z);
-            glm::quat b(p.b.w, p.b.x, p.b.y, p.b.z);
-            if (glm::dot(a, b) < 0.0f) {
-                b = -b;  // the shorter arc, as the key tracks take it
-            }
-            benchmark::DoNotOptimize(glm::slerp(a, b, p.t));
+            benchmark::DoNotOptimize(GlmSlerp(p));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs.size()));

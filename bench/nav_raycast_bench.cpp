@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/os/os_report.h"
@@ -125,7 +126,8 @@ struct EmbreeScene {
     EmbreeScene(const EmbreeScene&) = delete;
     EmbreeScene& operator=(const EmbreeScene&) = delete;
 
-    [[nodiscard]] unsigned Cast(const cVector& p) const {
+    [[nodiscard]] unsigned Cast(const cVector& p) const { return Intersect(p).hit.primID; }
+    [[nodiscard]] RTCRayHit Intersect(const cVector& p) const {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit hit{};
@@ -138,7 +140,7 @@ struct EmbreeScene {
         hit.ray.mask = 0xFFFFFFFFu;
         hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(scene, &context, &hit);
-        return hit.hit.primID;
+        return hit;
     }
     Grid grid;
     RTCDevice device = nullptr;
@@ -147,9 +149,32 @@ struct EmbreeScene {
 
 constexpr int kPoints = 4096;
 
+// The casts where the mesh and Embree disagree: one hits and the other not, or both hit at heights
+// further apart than float rounding explains.
+[[nodiscard]] int CastMismatches(const NavScene& nav, const EmbreeScene& embree, const std::vector<cVector>& points) {
+    int mismatches = 0;
+    for (const cVector& p : points) {
+        NavRayData ray;
+        ClearNavRayData(ray);
+        ray.m_p1 = cVector(p.x, 5.0f, p.z, 1.0f);
+        ray.m_p2 = cVector(p.x, -5.0f, p.z, 1.0f);
+        const bool navHit = nav.nav->RayCast(0, ray) != Nav::kNoTriangle;
+        const RTCRayHit theirs = embree.Intersect(p);
+        const bool embreeHit = theirs.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+        const bool heightsAgree =
+            !navHit || !embreeHit || std::fabs(ray.m_HitPoint.y - (5.0f - theirs.ray.tfar)) < 1e-3f;
+        mismatches += navHit != embreeHit || !heightsAgree ? 1 : 0;
+    }
+    return mismatches;
+}
+
 void BM_NavVerticalCast(benchmark::State& state) {
     const NavScene scene(static_cast<int>(state.range(0)));
     const std::vector<cVector> points = CastPoints(scene.grid, kPoints);
+    if (const int mismatches = CastMismatches(scene, EmbreeScene(static_cast<int>(state.range(0))), points)) {
+        state.SkipWithError((std::to_string(mismatches) + " casts disagree with Embree's").c_str());
+        return;
+    }
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.Cast(points[i++ % points.size()]));

@@ -175,13 +175,14 @@ void cMGComponentAdvanceToGoPerPlayer::RegisterWithTracker(const char* stream) {
     const cBlueprintNames& names = BlueprintNames();
     gVariableTracker.AddHeaderVariable(&m_Wealth, 4, "Wealth", stream, 4);
     for (std::int32_t n = 0; n < kNumRows; ++n) {
-        gVariableTracker.AddHeaderVariable(&m_ObstacleBlueprints[n].m_ObstacleDist, 4, names.dist[n], stream, 4);
+        gVariableTracker.AddHeaderVariable(&m_ObstacleBlueprints[n].m_ObstacleDist, 4, names.dist[n], stream, 4,
+                                           eTrackedValue::Float);
     }
     for (std::int32_t n = 0; n < kNumRows; ++n) {
         gVariableTracker.AddHeaderVariable(m_ObstacleBlueprints[n].m_ObstacleType,
                                            sizeof(m_ObstacleBlueprints[n].m_ObstacleType), names.type[n], stream, 4);
     }
-    gVariableTracker.SetIsRecordedVariable(&m_InputSteering, 4, "InputSteering", stream, 4);
+    gVariableTracker.SetIsRecordedVariable(&m_InputSteering, 4, "InputSteering", stream, 4, eTrackedValue::Float);
 }
 
 void cMGComponentAdvanceToGoPerPlayer::CheckRecordedLayout(const bool report) {

@@ -26,7 +26,8 @@ void cMGComponentInputMove::Init(const std::uint32_t player, const char* streamN
     mbTrackedVariablePlayback = streamName != nullptr && !human;
     mcpaVarTrackingStreamName = streamName;
     if (streamName != nullptr) {
-        gVariableTracker.SetIsRecordedVariable(&mvDelta, sizeof(mvDelta), kDeltaName, streamName, kFloatWidth);
+        gVariableTracker.SetIsRecordedVariable(&mvDelta, sizeof(mvDelta), kDeltaName, streamName, kFloatWidth,
+                                               eTrackedValue::Float);
     }
 }
 

@@ -147,8 +147,9 @@ void cMGComponentGetOutOfJailPerPlayer::RegisterWithTracker(const char* stream) 
     gVariableTracker.AddHeaderVariable(m_Layout.mBarID, sizeof(m_Layout.mBarID), "BarID", stream, 4);
     gVariableTracker.AddHeaderVariable(m_Layout.mBarSpriteToUse, sizeof(m_Layout.mBarSpriteToUse), "BarSpriteToUse",
                                        stream, 4);
-    gVariableTracker.SetIsRecordedVariable(&m_InputSawingSpeed, 4, "InputSawingSpeed", stream, 4);
-    gVariableTracker.SetIsRecordedVariable(&m_InputSawingMagnitude, 4, "InputSawingMagnitude", stream, 4);
+    gVariableTracker.SetIsRecordedVariable(&m_InputSawingSpeed, 4, "InputSawingSpeed", stream, 4, eTrackedValue::Float);
+    gVariableTracker.SetIsRecordedVariable(&m_InputSawingMagnitude, 4, "InputSawingMagnitude", stream, 4,
+                                           eTrackedValue::Float);
     gVariableTracker.SetIsRecordedVariable(&m_InputSawFlipped, 1, "InputSawFlipped", stream, 1);
 }
 

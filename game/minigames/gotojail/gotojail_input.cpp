@@ -9,7 +9,8 @@ std::uint32_t cMGComponentGoToJailInput::mgauPlaybackStreamIndexForPlayer[4] = {
 void cMGComponentGoToJailInput::Init(const std::uint32_t player) {
     cMGComponentInputMove::Init(player, kapacStreamNames[player & 3]);
     mbJump = false;
-    gVariableTracker.SetIsRecordedVariable(&mbJump, sizeof(mbJump), kJumpName, mcpaVarTrackingStreamName, 1);
+    gVariableTracker.SetIsRecordedVariable(&mbJump, sizeof(mbJump), kJumpName, mcpaVarTrackingStreamName, 1,
+                                           eTrackedValue::Bool);
     (void)GetUniqueRandomList(mgauPlaybackStreamIndexForPlayer, 4, 0, kNumPlaybackStreams - 1);
 }
 

@@ -117,7 +117,7 @@ void cMGComponentGoToJailPerPlayer::InitObstacles() {
     for (std::uint32_t k = 0; k < muNumObstacles; ++k) {
         maObstacles[k].Init(muPlayerIndex, FEVector3{mafGeneratedRoute[k], 0.0f, kObstacleZ}, this);
         gVariableTracker.AddHeaderVariable(&maObstacles[k].mvPosition, sizeof(maObstacles[k].mvPosition),
-                                           kacVariableTrackerVariableNames[k], stream, 4);
+                                           kacVariableTrackerVariableNames[k], stream, 4, eTrackedValue::Float);
     }
     for (std::uint32_t k = muNumObstacles; k < kMaxObstacles; ++k) {
         maObstacles[k].Init(muPlayerIndex, kUnusedObstacle, this);

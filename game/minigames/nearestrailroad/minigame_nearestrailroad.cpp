@@ -4,6 +4,7 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/minigames/base/minigame_components_alloc.h"
+#include "game/minigames/helpers/unique_random_list.h"
 #include "game/minigames/nearestrailroad/nearestrailroad_sounds.h"
 #include "render/framework/render_framework.h"
 
@@ -45,6 +46,10 @@ void cMiniGameNearestRailroad::Destroy() {
 
 void cMiniGameNearestRailroad::Init() {
     cMiniGameFramework::Init();
+    // Each computer player replays a recording of its own, drawn from the seeded table as the other
+    // recorded games draw theirs, so that the seats do not finish in the same order in every race.
+    std::uint32_t recordings[4] = {0, 1, 2, 3};
+    (void)GetUniqueRandomList(recordings, 4, 0, 3);
     for (std::uint32_t i = 0; i < 4; ++i) {
         m_HasPlayerFinished[i] = false;
         cMGComponentNearestRailroadPerPlayer* strip = m_pNearestRailroadPerPlayerComponent[i];
@@ -56,6 +61,7 @@ void cMiniGameNearestRailroad::Init() {
             strip->mpRootGroup->SetPosition(
                 FEVector3{0.0f, kFirstStripY + kStripSpacing * static_cast<float>(i), 30.0f}, false);
         }
+        strip->m_Recording = recordings[i];
         strip->Init(i, maeWealthForPlayer[i]);
     }
     if (m_pTimerComponent != nullptr) {

@@ -12,7 +12,6 @@
 #include "game/minigames/fe/selectable_object.h"
 #include "game/minigames/nearestrailroad/nearestrailroad_sounds.h"
 #include "game/minigames/tracker/variable_tracker.h"
-#include "platform/os/os_report.h"
 
 namespace {
 
@@ -122,7 +121,6 @@ void cMGComponentNearestRailroadPerPlayer::Init(const std::uint32_t playerIndex,
     m_SFXChuggaHandle.Set(clacks.mCategory, clacks.mEvent);
     FindObjects();
 
-    m_OwnWealth = own;
     m_Wealth = own;
     for (std::uint32_t i = 0; i < 4; ++i) {
         SetFEngObjectVisible(m_MoneyTruck[i].GetObject(), i == m_PlayerIndex);
@@ -140,16 +138,17 @@ void cMGComponentNearestRailroadPerPlayer::Init(const std::uint32_t playerIndex,
     m_BarHeight = 0.0f;
 
     const char* stream = kapacStreamNames[m_PlayerIndex];
-    gVariableTracker.AddHeaderVariable(&m_Wealth, 4, "Wealth", stream, 4);
-    gVariableTracker.SetIsRecordedVariable(&m_InputPumpingPower, 4, "InputPumpingPower", stream, 4);
+    // The recording's class is read into a field of its own: a computer player races with the handicap
+    // of its own class, not that of whoever made the recording it replays.
+    gVariableTracker.AddHeaderVariable(&m_RecordedWealth, 4, "Wealth", stream, 4);
+    gVariableTracker.SetIsRecordedVariable(&m_InputPumpingPower, 4, "InputPumpingPower", stream, 4,
+                                           eTrackedValue::Float);
     gVariableTracker.SetIsRecordedVariable(&m_InputIsHeadingUp, 1, "InputIsHeadingUp", stream, 1);
     m_CopyTrackedDataToVariables = _mpGameBase == nullptr || !_mpGameBase->IsPlayerHuman(m_PlayerIndex);
     if (m_CopyTrackedDataToVariables) {
-        gVariableTracker.CopyDataToHeaderVariables(stream, stream);
-        CheckRecordedWealth();
-    } else {
-        SetupHeaderVariables(static_cast<eMiniGameWealth>(own));
+        gVariableTracker.CopyDataToHeaderVariables(stream, Recording());
     }
+    SetupHeaderVariables(static_cast<eMiniGameWealth>(own));
     // One picture of bags tells the player's class: none for the poor.
     for (std::int32_t b = 0; b < 3; ++b) {
         SetFEngObjectVisible(m_MoneyBags[b].GetObject(), b == 2 - own);
@@ -192,15 +191,6 @@ void cMGComponentNearestRailroadPerPlayer::FindObjects() {
     }
     m_TextBox.Hide();
     m_SweatString.Hide();
-}
-
-void cMGComponentNearestRailroadPerPlayer::CheckRecordedWealth() {
-    if (IsWealth(m_Wealth)) {
-        return;
-    }
-    OSReport("NearestRailroad: recording \"%s\" names wealth %d; player %u keeps his own\n",
-             kapacStreamNames[m_PlayerIndex], m_Wealth, m_PlayerIndex);
-    m_Wealth = m_OwnWealth;
 }
 
 void cMGComponentNearestRailroadPerPlayer::Deinit() {
@@ -347,13 +337,9 @@ void cMGComponentNearestRailroadPerPlayer::StopEffects() {
 void cMGComponentNearestRailroadPerPlayer::OnMinigameStart() {
     const char* stream = kapacStreamNames[m_PlayerIndex];
     if (m_CopyTrackedDataToVariables) {
-        gVariableTracker.SetPlaybackFile(stream, stream);
+        gVariableTracker.SetPlaybackFile(stream, Recording());
     }
     gVariableTracker.StartPlaybackRecord(stream);
-    if (m_CopyTrackedDataToVariables) {
-        // Starting a recording copies its header again.
-        CheckRecordedWealth();
-    }
 }
 
 void cMGComponentNearestRailroadPerPlayer::OnMinigameEnd() {

@@ -36,6 +36,8 @@ public:
     void OnMinigameEnd() override;
 
     void SetupHeaderVariables(eMiniGameWealth wealth) { m_Wealth = wealth; }
+    // The name of the recording a computer player replays.
+    [[nodiscard]] const char* Recording() const { return kapacStreamNames[m_Recording & 3]; }
     [[nodiscard]] float GetScrollingBGOffset() const;
     [[nodiscard]] bool IsCompleted() const { return m_Car.m_IsCompleted; }
     [[nodiscard]] const NearestRailroad::cRailCar& Car() const { return m_Car; }
@@ -57,9 +59,11 @@ public:
     cFEngImage m_TextBox;
     cFEngString m_SweatString;
     std::uint32_t m_PlayerIndex = 0;
-    std::int32_t m_Wealth = eMiniGameWealth_Poor;  // a recording's header variable
-    float m_InputPumpingPower = 0.0f;              // this step's inputs, recorded for a computer
-    std::uint8_t m_InputIsHeadingUp = 1;           // a byte, as recorded: any value but 0 is up
+    std::int32_t m_Wealth = eMiniGameWealth_Poor;          // the player's class: a computer's too, whatever it replays
+    std::int32_t m_RecordedWealth = eMiniGameWealth_Poor;  // the class a recording was made by, kept unused
+    std::uint32_t m_Recording = 0;        // which of the recordings a computer player replays, set before Init
+    float m_InputPumpingPower = 0.0f;     // this step's inputs, recorded for a computer
+    std::uint8_t m_InputIsHeadingUp = 1;  // a byte, as recorded: any value but 0 is up
     bool m_CopyTrackedDataToVariables = false;
     NearestRailroad::cRailCar m_Car;
     cTime m_LastSwitchTime{0};
@@ -74,14 +78,10 @@ public:
 
 private:
     void FindObjects();
-    // A recorded wealth that names no class gives way to the player's own.
-    void CheckRecordedWealth();
     void PlaceElements();
     void PlaceRoadObstacle(const cFEngObject& image, const FEVector3& at) const;
     void PlayBarChangeSound(bool wasHeadingUp) const;
     void ShowPresenter(std::int32_t strain, std::int32_t column);
     void SetRumbling(bool on, float strength);
     void StopEffects();
-
-    std::int32_t m_OwnWealth = eMiniGameWealth_Poor;
 };

@@ -104,10 +104,12 @@ void cMGComponentPointer::Init(const std::uint32_t player, cSelectableObject* ob
     mcpaVarTrackingStreamName = streamName;
     mrSelectionRadius = 0.0f;
     if (streamName != nullptr) {
-        gVariableTracker.SetIsRecordedVariable(&mVirtualPos, 16, "PointerVirtualPos", streamName, 4);
-        gVariableTracker.SetIsRecordedVariable(&mFEngPos, 12, "PointerFEngPos", streamName, 4);
-        gVariableTracker.SetIsRecordedVariable(maButtonsDown, 2, "ButtonsDown", streamName, 1);
-        gVariableTracker.SetIsRecordedVariable(maButtonsPressed, 2, "ButtonsPressed", streamName, 1);
+        gVariableTracker.SetIsRecordedVariable(&mVirtualPos, 16, "PointerVirtualPos", streamName, 4,
+                                               eTrackedValue::Float);
+        gVariableTracker.SetIsRecordedVariable(&mFEngPos, 12, "PointerFEngPos", streamName, 4, eTrackedValue::Float);
+        gVariableTracker.SetIsRecordedVariable(maButtonsDown, 2, "ButtonsDown", streamName, 1, eTrackedValue::Bool);
+        gVariableTracker.SetIsRecordedVariable(maButtonsPressed, 2, "ButtonsPressed", streamName, 1,
+                                               eTrackedValue::Bool);
     }
 }
 

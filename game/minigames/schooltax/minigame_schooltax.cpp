@@ -205,11 +205,15 @@ void cMiniGameSchoolTax::Update(const cTime* /*time*/) {
         anyLeft |= m_pSchoolTaxPerPlayerComponent[p] != nullptr && !m_aSchoolTaxPerPlayerFinished[p];
     }
     const bool timeUp = m_pTimerComponent == nullptr || m_pTimerComponent->HasTimeRunOut() || !anyLeft;
+    // Everyone who finishes in this step is finished before any of them is ranked, so that players
+    // finishing together are ranked on the same standings and never share a place.
+    bool finishing[4] = {};
     for (std::uint32_t p = 0; p < 4; ++p) {
         cMGComponentSchoolTaxPerPlayer* player = m_pSchoolTaxPerPlayerComponent[p];
         if (player == nullptr || m_aSchoolTaxPerPlayerFinished[p] || (!timeUp && !player->HasFinished())) {
             continue;
         }
+        finishing[p] = true;
         m_aSchoolTaxPerPlayerFinished[p] = true;
         player->m_PointerComponent.HidePointer();
         player->m_DownArrow.Hide();
@@ -221,7 +225,11 @@ void cMiniGameSchoolTax::Update(const cTime* /*time*/) {
         } else {
             player->Finish(false);
         }
-        DoResults(p);
+    }
+    for (std::uint32_t p = 0; p < 4; ++p) {
+        if (finishing[p]) {
+            DoResults(p);
+        }
     }
     if (timeUp) {
         SetState(eMiniGameFrameworkState_WaitForExit);

@@ -8,6 +8,7 @@
 
 #include "assets/manager/asset_handler.h"
 #include "foundation/maths/rand_table.h"
+#include "frontend/engine/FEng/fe_hash.h"
 #include "game/minigames/base/minigame_base.h"
 #include "game/minigames/gotojail/gotojail_per_player.h"
 #include "game/minigames/tests/demo_packages.h"
@@ -104,6 +105,28 @@ protected:
     float mSavedAspect = 0.0f;
     std::uint32_t mSavedRandPos = 0;
 };
+
+// Of the runner and stumble frames of every class in the package, only the running frame shown of the
+// player's own class is drawn.
+TEST_F(GoToJailStripTest, OnlyTheOwnClassesRunnerIsShown) {
+    cMGComponentGoToJailPerPlayer strip;
+    Start(strip, 0);
+    const auto shown = [&strip](const std::string& name) {
+        const FEObject* object = strip.GetFEngObject(FEHashUpper(name.c_str()));
+        return object != nullptr && (object->Flags & kFEngHiddenFlags) == 0;
+    };
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        for (std::uint32_t f = 0; f < 4; ++f) {
+            const std::string runner = "RUNNER" + std::to_string(c) + "_" + std::to_string(f);
+            EXPECT_EQ(shown(runner), c == eMiniGameWealth_Average && f == 0) << runner;
+        }
+        for (std::uint32_t f = 0; f < 2; ++f) {
+            const std::string stumble = "STUMBLE" + std::to_string(c) + "_" + std::to_string(f);
+            EXPECT_FALSE(shown(stumble)) << stumble;
+        }
+    }
+    strip.Deinit();
+}
 
 TEST_F(GoToJailStripTest, ObstaclesAreApartOnTheRouteWithDistinctKinds) {
     for (std::uint32_t seed : {0u, 333u, 777u}) {

@@ -191,6 +191,25 @@ TEST_F(SchoolTaxGameTest, BellRingsOnceAndTheClockRanksTheRestByBooksLeft) {
     EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 0);
 }
 
+// Two bags filled in the same step are ranked on the same standings: one place each, the lower index
+// first, and the one left over is forced out last.
+TEST_F(SchoolTaxGameTest, BagsFilledInOneStepGetPlacesOfTheirOwn) {
+    cMiniGameSchoolTax* game = Launch(4);
+    ASSERT_NE(game, nullptr);
+    Idle(*game);
+    const auto fill = [game](const std::uint32_t p) {
+        game->m_NumBooksLeft[p] = 0;
+        game->PerPlayer(p)->m_GotAllBooks = true;
+    };
+    fill(1);
+    Tick();
+    Tick();
+    fill(0);
+    fill(2);
+    PlayUntil(*game, eMiniGameFrameworkState_WaitForExit, 10);
+    EXPECT_EQ(Places(), (std::vector<int>{1, 0, 2, 3}));
+}
+
 TEST_F(SchoolTaxGameTest, HumanHandOpensOverItsOwnBagForItsOwnBookOnly) {
     manager.mData.mabIsPlayerHuman[0] = true;
     cMiniGameSchoolTax* game = Launch(2);

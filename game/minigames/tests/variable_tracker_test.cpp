@@ -249,4 +249,55 @@ TEST_F(TrackerTest, RefusesMissingAndShortRecordings) {
     EXPECT_EQ(tracker.FindStream("S")->Status(), eVariableTrackerStreamStatus_Unused);
 }
 
+// A value its variable cannot take (a flag other than 0 or 1, a float that is not finite) anywhere in a
+// recording refuses the whole recording before any value is copied, naming the file and the offset.
+TEST_F(TrackerTest, RefusesRecordingsHoldingValuesTheirVariablesCannotTake) {
+    std::vector<std::uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(Tools::BuildVts(VectorAndFlag(), good, error)) << error;
+    constexpr std::size_t kStick = 16 + 6;            // after the header
+    constexpr std::size_t kFlag = kStick + 300 * 16;  // after the vector column
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a flag of 2", kFlag + 7, {2}},
+        {"a flag of 255 in the last frame", kFlag + 299, {0xFF}},
+        {"a NaN", kStick + 3 * 16 + 4, {0x7F, 0xC0, 0x00, 0x00}},
+        {"an infinity", kStick + 299 * 16 + 12, {0xFF, 0x80, 0x00, 0x00}},
+    };
+    Vec4 stick{};
+    bool jump = false;
+    std::uint32_t wealth = 9;
+    std::int16_t lane = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bad = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<long>(c.at));
+        tracker.Create();
+        tracker.Assets().Reset();
+        Load("Data\\MiniGames\\Damaged.vts", bad);
+        tracker.AddHeaderVariable(&wealth, 4, "wealth", "S", 4);
+        tracker.AddHeaderVariable(&lane, 2, "lane", "S", 2);
+        tracker.SetIsRecordedVariable(&stick, sizeof stick, "stick", "S", 4, eTrackedValue::Float);
+        tracker.SetIsRecordedVariable(&jump, 1, "jump", "S", 1, eTrackedValue::Bool);
+        report.Clear();
+        tracker.SetPlaybackFile("S", "Damaged");
+        tracker.StartPlaybackRecord("S");
+        tracker.UpdatePlaybackVariables();
+        EXPECT_EQ(tracker.FindStream("S")->Status(), eVariableTrackerStreamStatus_Unused);
+        EXPECT_EQ(wealth, 9u) << "nothing is copied from a refused recording";
+        EXPECT_NE(report.Text().find("\"Damaged\""), std::string::npos) << report.Text();
+        EXPECT_NE(report.Text().find("offset " + std::to_string(c.at)), std::string::npos) << report.Text();
+    }
+    // The undamaged recording plays under the same checks.
+    tracker.Assets().Reset();
+    Load("Data\\MiniGames\\Good.vts", good);
+    tracker.SetPlaybackFile("S", "Good");
+    tracker.StartPlaybackRecord("S");
+    EXPECT_EQ(tracker.FindStream("S")->Status(), eVariableTrackerStreamStatus_Playback);
+}
+
 }  // namespace

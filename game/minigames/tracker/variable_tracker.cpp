@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/core/service.h"
+#include "foundation/image/byte_order.h"
 #include "platform/os/os_report.h"
 
 cVariableTracker gVariableTracker;
@@ -79,12 +80,36 @@ int FindIn(const auto& table, std::uint32_t count, const void* variable, std::ui
     return -1;
 }
 
-[[nodiscard]] bool RegistrationFits(const char* stream, const char* name, std::uint32_t size,
-                                    std::uint8_t elementWidth) {
+[[nodiscard]] bool RegistrationFits(const char* stream, const char* name, std::uint32_t size, std::uint8_t elementWidth,
+                                    eTrackedValue value) {
     if (size == 0 || size > 255 || !IsElementWidth(elementWidth) || size % elementWidth != 0) {
         OSReport("Variable tracker %s: %s of %u bytes is no whole number of %u-byte elements, ignored\n", stream,
                  name != nullptr ? name : "?", size, elementWidth);
         return false;
+    }
+    if ((value == eTrackedValue::Bool && elementWidth != 1) || (value == eTrackedValue::Float && elementWidth != 4)) {
+        OSReport("Variable tracker %s: %s is registered with %u-byte elements its kind of value cannot have, ignored\n",
+                 stream, name != nullptr ? name : "?", elementWidth);
+        return false;
+    }
+    return true;
+}
+
+[[nodiscard]] std::uint32_t RecordedU32(const std::uint8_t* at) {
+    Image::BeU32 value;
+    std::memcpy(&value, at, sizeof(value));
+    return value.Get();
+}
+
+// Whether one recorded element is a value of its kind.
+[[nodiscard]] bool IsTrackedValue(const std::uint8_t* element, eTrackedValue value) {
+    switch (value) {
+        case eTrackedValue::Bool:
+            return element[0] <= 1;
+        case eTrackedValue::Float:
+            return (RecordedU32(element) & 0x7F800000u) != 0x7F800000u;  // neither infinite nor NaN
+        case eTrackedValue::Bytes:
+            break;
     }
     return true;
 }
@@ -100,22 +125,22 @@ int cVariableTrackerStream::FindHeaderVariable(const void* variable, std::uint32
 }
 
 void cVariableTrackerStream::SetIsRecordedVariable(void* variable, std::uint32_t size, const char* name,
-                                                   std::uint8_t elementWidth) {
+                                                   std::uint8_t elementWidth, eTrackedValue value) {
     if (FindTrackedVariable(variable, size, name) >= 0 || mu8NumTrackedVariables >= kMaxTrackedVariables ||
-        !RegistrationFits(macStreamName, name, size, elementWidth)) {
+        !RegistrationFits(macStreamName, name, size, elementWidth, value)) {
         return;
     }
-    maTracked[mu8NumTrackedVariables++] = {variable, name, static_cast<std::uint8_t>(size), elementWidth};
+    maTracked[mu8NumTrackedVariables++] = {variable, name, static_cast<std::uint8_t>(size), elementWidth, value};
     muTotalTrackedVariableSize += size;
 }
 
 void cVariableTrackerStream::AddHeaderVariable(void* variable, std::uint32_t size, const char* name,
-                                               std::uint8_t elementWidth) {
+                                               std::uint8_t elementWidth, eTrackedValue value) {
     if (FindHeaderVariable(variable, size, name) >= 0 || mu8NumHeaderVariables >= kMaxHeaderVariables ||
-        !RegistrationFits(macStreamName, name, size, elementWidth)) {
+        !RegistrationFits(macStreamName, name, size, elementWidth, value)) {
         return;
     }
-    maHeader[mu8NumHeaderVariables++] = {variable, name, static_cast<std::uint8_t>(size), elementWidth};
+    maHeader[mu8NumHeaderVariables++] = {variable, name, static_cast<std::uint8_t>(size), elementWidth, value};
 }
 
 std::uint32_t cVariableTrackerStream::HeaderSize() const {
@@ -135,19 +160,46 @@ std::span<const std::uint8_t> cVariableTrackerStream::CheckedRecording(const cVa
         return {};
     }
     std::uint64_t needed = std::uint64_t{kHeaderOffset} + HeaderSize();
-    if (withFrames && data.size() >= kHeaderOffset) {
-        const std::uint32_t frames = static_cast<std::uint32_t>(data[kFrameCountOffset]) << 24 |
-                                     static_cast<std::uint32_t>(data[kFrameCountOffset + 1]) << 16 |
-                                     static_cast<std::uint32_t>(data[kFrameCountOffset + 2]) << 8 |
-                                     data[kFrameCountOffset + 3];
-        needed += std::uint64_t{frames} * muTotalTrackedVariableSize;
-    }
+    const std::uint32_t frames =
+        withFrames && data.size() >= kHeaderOffset ? RecordedU32(data.data() + kFrameCountOffset) : 0;
+    needed += std::uint64_t{frames} * muTotalTrackedVariableSize;
     if (data.size() < needed) {
         OSReport("Variable tracker %s: recording \"%s\" holds %zu bytes, its header and frames need %llu; refused\n",
                  macStreamName, file, data.size(), static_cast<unsigned long long>(needed));
         return {};
     }
+    // Every offset below lies inside the sizes just checked.
+    std::uint32_t at = kHeaderOffset;
+    for (std::uint32_t i = 0; i < mu8NumHeaderVariables; ++i) {
+        if (!ValuesFit(data, at, maHeader[i], 1, file)) {
+            return {};
+        }
+        at += maHeader[i].size;
+    }
+    for (std::uint32_t i = 0; withFrames && i < mu8NumTrackedVariables; ++i) {
+        if (!ValuesFit(data, at, maTracked[i], frames, file)) {
+            return {};
+        }
+        at += frames * maTracked[i].size;
+    }
     return data;
+}
+
+bool cVariableTrackerStream::ValuesFit(std::span<const std::uint8_t> data, const std::uint32_t at,
+                                       const Variable& variable, const std::uint32_t count, const char* file) const {
+    if (variable.value == eTrackedValue::Bytes) {
+        return true;
+    }
+    const std::uint64_t end = at + std::uint64_t{count} * variable.size;
+    for (std::uint64_t element = at; element < end; element += variable.elementWidth) {
+        if (!IsTrackedValue(data.data() + element, variable.value)) {
+            OSReport("Variable tracker %s: recording \"%s\" holds a value %s cannot take at offset %llu; refused\n",
+                     macStreamName, file, variable.name != nullptr ? variable.name : "?",
+                     static_cast<unsigned long long>(element));
+            return false;
+        }
+    }
+    return true;
 }
 
 void cVariableTrackerStream::CopyHeader(std::span<const std::uint8_t> data) {
@@ -164,9 +216,7 @@ void cVariableTrackerStream::StartPlayback(const cVariableTrackerStreamAssetHand
         return;
     }
     mPlayback = data;
-    muNumUpdatesRecorded = static_cast<std::uint32_t>(data[kFrameCountOffset]) << 24 |
-                           static_cast<std::uint32_t>(data[kFrameCountOffset + 1]) << 16 |
-                           static_cast<std::uint32_t>(data[kFrameCountOffset + 2]) << 8 | data[kFrameCountOffset + 3];
+    muNumUpdatesRecorded = RecordedU32(data.data() + kFrameCountOffset);
     CopyHeader(data);
     // Column-wise: all frames of one variable, then all frames of the next.
     std::uint64_t column = std::uint64_t{kHeaderOffset} + HeaderSize();
@@ -281,16 +331,16 @@ cVariableTrackerStream* cVariableTracker::FindCreateStream(const char* stream) {
 }
 
 void cVariableTracker::SetIsRecordedVariable(void* variable, std::uint32_t size, const char* name, const char* stream,
-                                             std::uint8_t elementWidth) {
+                                             std::uint8_t elementWidth, eTrackedValue value) {
     if (cVariableTrackerStream* s = FindCreateStream(stream)) {
-        s->SetIsRecordedVariable(variable, size, name, elementWidth);
+        s->SetIsRecordedVariable(variable, size, name, elementWidth, value);
     }
 }
 
 void cVariableTracker::AddHeaderVariable(void* variable, std::uint32_t size, const char* name, const char* stream,
-                                         std::uint8_t elementWidth) {
+                                         std::uint8_t elementWidth, eTrackedValue value) {
     if (cVariableTrackerStream* s = FindCreateStream(stream)) {
-        s->AddHeaderVariable(variable, size, name, elementWidth);
+        s->AddHeaderVariable(variable, size, name, elementWidth, value);
     }
 }
 

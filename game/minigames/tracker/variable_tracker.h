@@ -1,7 +1,9 @@
 // Recorded inputs for computer players: a game registers the variables a player's input lives in under the
 // player's stream name; a stream given a recording overwrites them every frame with the recorded values.
 // Recordings are big-endian; each value is converted as it is copied, element by element, by the element
-// width given at registration (a vector is four 4-byte elements, a flag one byte).
+// width given at registration (a vector is four 4-byte elements, a flag one byte). A variable registered
+// with a kind of value has every recorded value checked before playback starts: a recording holding a
+// value its variable cannot take is refused whole.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -16,6 +18,13 @@ enum eVariableTrackerStreamStatus : std::int32_t {
     eVariableTrackerStreamStatus_Playback = 4,
 };
 
+// What a registered variable holds, so that a recording's values can be checked before they are copied.
+enum class eTrackedValue : std::uint8_t {
+    Bytes,  // anything: the game checks what it reads
+    Bool,   // one-byte flags, 0 or 1
+    Float,  // 4-byte floats, finite
+};
+
 class cVariableTrackerStream {
 public:
     static constexpr std::uint32_t kMaxTrackedVariables = 12;
@@ -27,8 +36,10 @@ public:
 
     // Appends unless the same address, name pointer and size are registered; more than the table holds,
     // or a size that is no whole number of elements, is ignored.
-    void SetIsRecordedVariable(void* variable, std::uint32_t size, const char* name, std::uint8_t elementWidth);
-    void AddHeaderVariable(void* variable, std::uint32_t size, const char* name, std::uint8_t elementWidth);
+    void SetIsRecordedVariable(void* variable, std::uint32_t size, const char* name, std::uint8_t elementWidth,
+                               eTrackedValue value = eTrackedValue::Bytes);
+    void AddHeaderVariable(void* variable, std::uint32_t size, const char* name, std::uint8_t elementWidth,
+                           eTrackedValue value = eTrackedValue::Bytes);
     [[nodiscard]] int FindTrackedVariable(const void* variable, std::uint32_t size, const char* name) const;
     [[nodiscard]] int FindHeaderVariable(const void* variable, std::uint32_t size, const char* name) const;
 
@@ -36,7 +47,8 @@ public:
         mpacPlaybackFileName = file;
         mbPlaybackNextRun = true;
     }
-    // A recording that is not loaded, or is shorter than its frames need, leaves the stream as it was.
+    // A recording that is not loaded, is shorter than its frames need or holds a value its variable cannot
+    // take leaves the stream as it was.
     void StartPlayback(const cVariableTrackerStreamAssetHandler& assets);
     void StopPlayback();
     void UpdatePlaybackVariables();
@@ -59,12 +71,17 @@ private:
         const char* name = nullptr;  // the registrar's pointer, not a copy
         std::uint8_t size = 0;
         std::uint8_t elementWidth = 1;
+        eTrackedValue value = eTrackedValue::Bytes;
     };
 
     [[nodiscard]] std::uint32_t HeaderSize() const;
-    // The recording when it holds the header and every frame; empty (with a diagnostic) otherwise.
+    // The recording when it holds the header and every frame, each a value its variable can take; empty
+    // (with a diagnostic naming the file and the offset) otherwise.
     [[nodiscard]] std::span<const std::uint8_t> CheckedRecording(const cVariableTrackerStreamAssetHandler& assets,
                                                                  const char* file, bool withFrames) const;
+    // False, with a diagnostic, when a value of the variable in count values from offset at is bad.
+    [[nodiscard]] bool ValuesFit(std::span<const std::uint8_t> data, std::uint32_t at, const Variable& variable,
+                                 std::uint32_t count, const char* file) const;
     void CopyHeader(std::span<const std::uint8_t> data);
 
     Variable maTracked[kMaxTrackedVariables] = {};
@@ -95,9 +112,9 @@ public:
     // Finds or creates the stream; a fifth stream or a name longer than 255 characters is refused with a
     // diagnostic and registers nothing.
     void SetIsRecordedVariable(void* variable, std::uint32_t size, const char* name, const char* stream,
-                               std::uint8_t elementWidth);
+                               std::uint8_t elementWidth, eTrackedValue value = eTrackedValue::Bytes);
     void AddHeaderVariable(void* variable, std::uint32_t size, const char* name, const char* stream,
-                           std::uint8_t elementWidth);
+                           std::uint8_t elementWidth, eTrackedValue value = eTrackedValue::Bytes);
     void SetPlaybackFile(const char* stream, const char* file);
     void StartPlaybackRecord(const char* stream);
     void StopPlaybackRecord(const char* stream);

@@ -137,7 +137,8 @@ void cMGComponentTrainRidePerPlayer::Init(const std::uint32_t player, const eMin
 
     const char* stream = kapacStreamNames[muPlayerIndex];
     gVariableTracker.AddHeaderVariable(&meWealth, sizeof(meWealth), kWealthName, stream, 4);
-    gVariableTracker.SetIsRecordedVariable(&mbHasBraked, sizeof(mbHasBraked), kBrakedName, stream, 1);
+    gVariableTracker.SetIsRecordedVariable(&mbHasBraked, sizeof(mbHasBraked), kBrakedName, stream, 1,
+                                           eTrackedValue::Bool);
     mbTrackedVariablePlayback = _mpGameBase == nullptr || !_mpGameBase->IsPlayerHuman(muPlayerIndex);
 
     InitTicks();

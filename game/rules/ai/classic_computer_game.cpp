@@ -38,6 +38,7 @@ bool cVNCComputerGame::Start(std::int32_t seed) {
     cSharedMemoryPacketHandler::ReopenMessageBuffers(kMailboxSize);
     g_RandomNumberChannelManager.SeedGame(seed);  // as the game module seeds a game
     EnsureSimulationRate(kSimulationStep);
+    ResetGameClock();
     cFeAuction::smAuctionData = cAuctionData{};
     cFeAccounts::smAccountsData.Clear();
 

@@ -11,6 +11,10 @@ void EnsureSimulationRate(float step) {
     }
 }
 
+void ResetGameClock() {
+    KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
+}
+
 void AdvanceGameClock() {
     cTime& clock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
     clock = clock + cTime(static_cast<std::int32_t>(KRELL::Clocks::Dispatcher::GetSimRate() * 3000.0f + 0.5f));

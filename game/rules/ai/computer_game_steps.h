@@ -11,6 +11,10 @@ namespace Vant {
 // Sets the dispatcher's simulation rate to step unless one is set already.
 void EnsureSimulationRate(float step);
 
+// Sets the game clock back to zero, where a fresh process starts it: a game then replays the same from its
+// seed whatever games ran before it in the process, and its 32-bit clock never wraps within a game.
+void ResetGameClock();
+
 // Advances the game clock by one simulation step.
 void AdvanceGameClock();
 

@@ -46,6 +46,7 @@ bool cVNQPComputerGame::Start(std::int32_t mode, std::int32_t seed) {
     cSharedMemoryPacketHandler::ReopenMessageBuffers(kMailboxSize);
     SeedQuickPlayGame(seed);
     EnsureSimulationRate(kSimulationStep);
+    ResetGameClock();
     VNQPDealer_Internal::ResetAll();
     iBoardSceneServices* board = Service<iBoardSceneServices>::Get();
     m_State.Load(board);

@@ -190,6 +190,25 @@ TEST(AiGameTwoSeats, TwoSeatsPlayToTheEnd) {
     EXPECT_EQ(SeatsLeft(world.mGame.GetGameState()), 1);
 }
 
+// Games played one after another in a process leave the game clock where they ended; the next game
+// starts its own clock, so it plays step for step as in a fresh process, even from a clock about to wrap.
+TEST(AiGameClock, AGamePlaysTheSameWhateverClockTheGamesBeforeItLeft) {
+    const std::int32_t left[] = {0, 0x7FFFFFFF - 150 * 200};
+    std::vector<std::string> ends;
+    std::vector<std::int32_t> ticks;
+    for (const std::int32_t clock : left) {
+        AiGameWorld world;
+        cVNCComputerGame::SetupSlot(world.Slot(), 4, nullptr, LoadData::THEME_CLASSIC);
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(clock);
+        world.Start(3);
+        EXPECT_TRUE(world.RunToEnd(400000)) << "from clock " << clock;
+        ends.push_back(world.Where());
+        ticks.push_back(world.mTicks);
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(ticks[0], ticks[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, AiWholeGame,
                          ::testing::Values(AiGameCase{1, {1, 1, 1, 1}}, AiGameCase{2, {2, 2, 2, 2}},
                                            AiGameCase{3, {3, 3, 3, 3}}, AiGameCase{4, {1, 2, 3, 2}},
