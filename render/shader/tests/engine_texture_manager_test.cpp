@@ -165,6 +165,15 @@ TEST_F(TextureManagerTest, BadFilesAreRefusedWithPlaceholders) {
     EXPECT_EQ(t->memory_address, Tex(TM::BADTEXTURE_HANDLE).memory_address);
     EXPECT_NE(report.Text().find("has bad size(48 x 32)"), std::string::npos);
 
+    // An image without texels is a bad file, not a lack of memory.
+    ShapeWriter bare;
+    bare.AddEntry({ShapeItem::Image(kRgb5a3, 32, 32, {})});
+    std::vector<std::uint8_t> empty = bare.Build();
+    report.Clear();
+    EXPECT_FALSE(TM::On_Register_Texture_Load(t, empty.data(), static_cast<std::int64_t>(empty.size())));
+    EXPECT_EQ(t->memory_address, Tex(TM::BADTEXTURE_HANDLE).memory_address);
+    EXPECT_NE(report.Text().find("board: no texels of format"), std::string::npos) << report.Text();
+
     // Every shorter copy of a good file is refused without reading past it.
     const std::vector<std::uint8_t> good = ShapeOf(32, 32, 2);
     for (std::size_t size = 17; size < good.size(); ++size) {
