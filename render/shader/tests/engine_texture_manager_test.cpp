@@ -21,6 +21,7 @@ using Tools::ShapeItem;
 using Tools::ShapeWriter;
 
 constexpr std::uint8_t kRgb5a3 = 0x15;
+constexpr std::uint8_t kNoTexels = 0x58;  // an image type of 0 bits a texel
 
 std::vector<std::uint8_t> Texels(std::size_t size, std::uint8_t first) {
     std::vector<std::uint8_t> bytes(size);
@@ -165,9 +166,9 @@ TEST_F(TextureManagerTest, BadFilesAreRefusedWithPlaceholders) {
     EXPECT_EQ(t->memory_address, Tex(TM::BADTEXTURE_HANDLE).memory_address);
     EXPECT_NE(report.Text().find("has bad size(48 x 32)"), std::string::npos);
 
-    // An image without texels is a bad file, not a lack of memory.
+    // An image of a type without texels is a bad file, not a lack of memory.
     ShapeWriter bare;
-    bare.AddEntry({ShapeItem::Image(kRgb5a3, 32, 32, {})});
+    bare.AddEntry({ShapeItem::Image(kNoTexels, 32, 32, {})});
     std::vector<std::uint8_t> empty = bare.Build();
     report.Clear();
     EXPECT_FALSE(TM::On_Register_Texture_Load(t, empty.data(), static_cast<std::int64_t>(empty.size())));
