@@ -1,10 +1,12 @@
 #include "animation/AnimManager/anim_asset.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "foundation/hash/elf_hash.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -28,24 +30,38 @@ bool AnimKeyFinite(const animKeyRecord& key) {
     return true;
 }
 
-// The curve at offset, checked: aligned, inside the image, a sane key count and finite keys.
-bool AnimReadCurve(const std::uint8_t* bytes, std::size_t size, std::uint32_t offset, animCurve& out) {
+// A refusal, naming the image and the absolute offset of the field at fault.
+bool AnimRefuse(std::string_view name, const char* what, std::size_t at) {
+    OSReport("AnimAssetClient::Parse - %.*s: bad %s at offset 0x%zX\n", static_cast<int>(name.size()), name.data(),
+             what, at);
+    return false;
+}
+
+// The curve at offset, checked: aligned, inside the image, a sane key count and finite keys whose times
+// never go back (the infinity rules evaluate inside [first key, last key] and would recurse otherwise).
+bool AnimReadCurve(const std::uint8_t* bytes, std::size_t size, std::uint32_t offset, std::size_t field,
+                   std::string_view name, animCurve& out) {
     if (offset % 4 != 0 || offset > size || size - offset < sizeof(animCurveHead)) {
-        return false;
+        return AnimRefuse(name, "curve", field);
     }
     const auto* head = reinterpret_cast<const animCurveHead*>(bytes + offset);
     const std::int32_t count = head->numKeys.Get();
     if (count < 0 || count > kMaxKeys ||
         (size - offset - sizeof(animCurveHead)) / sizeof(animKeyRecord) < static_cast<std::size_t>(count)) {
-        return false;
+        return AnimRefuse(name, "key count", offset + offsetof(animCurveHead, numKeys));
     }
-    const auto* keys = reinterpret_cast<const animKeyRecord*>(bytes + offset + sizeof(animCurveHead));
+    const std::size_t keysAt = offset + sizeof(animCurveHead);
+    const auto* keys = reinterpret_cast<const animKeyRecord*>(bytes + keysAt);
     out.keyList.clear();
     out.keyList.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const animKeyRecord& key = keys[i];
+        const std::size_t at = keysAt + static_cast<std::size_t>(i) * sizeof(animKeyRecord);
         if (!AnimKeyFinite(key)) {
-            return false;
+            return AnimRefuse(name, "key", at);
+        }
+        if (i > 0 && key.time.Get() < out.keyList.back().time) {
+            return AnimRefuse(name, "key time (earlier than the key before)", at + offsetof(animKeyRecord, time));
         }
         out.keyList.push_back({key.time.Get(), key.value.Get(), key.inTanX.Get(), key.inTanY.Get(), key.outTanX.Get(),
                                key.outTanY.Get()});
@@ -62,28 +78,38 @@ bool AnimReadCurve(const std::uint8_t* bytes, std::size_t size, std::uint32_t of
 
 AnimAssetHandler g_AnimAssetHandler;
 
-bool AnimAssetClient::Parse(const void* data, std::size_t size) {
+bool AnimAssetClient::Parse(const void* data, std::size_t size, std::string_view name) {
     mChannels.clear();
     if (data == nullptr || size < sizeof(animDataHeader)) {
+        OSReport("AnimAssetClient::Parse - %.*s: %zu bytes cannot hold a header\n", static_cast<int>(name.size()),
+                 name.data(), size);
         return false;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const auto* header = static_cast<const animDataHeader*>(data);
-    if (header->Magic.Get() != kMagic || header->Version.Get() != kVersion) {
-        return false;
+    if (header->Magic.Get() != kMagic) {
+        return AnimRefuse(name, "magic", offsetof(animDataHeader, Magic));
+    }
+    if (header->Version.Get() != kVersion) {
+        return AnimRefuse(name, "version", offsetof(animDataHeader, Version));
     }
     const std::uint32_t count = header->numChannels.Get();
     if (count > kMaxChannels || (size - sizeof(animDataHeader)) / sizeof(animChannel) < count) {
-        return false;
+        return AnimRefuse(name, "channel count", offsetof(animDataHeader, numChannels));
     }
     const auto* entries = reinterpret_cast<const animChannel*>(bytes + sizeof(animDataHeader));
     std::vector<Channel> channels(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const char* const name = AnimNameAt(bytes, size, entries[i].channel.Get());
-        if (name == nullptr || !AnimReadCurve(bytes, size, entries[i].curve.Get(), channels[i].mCurve)) {
+        const std::size_t entryAt = sizeof(animDataHeader) + i * sizeof(animChannel);
+        const char* const channelName = AnimNameAt(bytes, size, entries[i].channel.Get());
+        if (channelName == nullptr) {
+            return AnimRefuse(name, "channel name", entryAt + offsetof(animChannel, channel));
+        }
+        if (!AnimReadCurve(bytes, size, entries[i].curve.Get(), entryAt + offsetof(animChannel, curve), name,
+                           channels[i].mCurve)) {
             return false;
         }
-        channels[i].mName = name;
+        channels[i].mName = channelName;
         channels[i].mHash = entries[i].channelHash.Get();
     }
     mChannels = std::move(channels);
@@ -135,7 +161,7 @@ std::uint32_t AnimIdentityHash(const cVoskFileIdentifier* id) {
 
 bool AnimAssetHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) {
     auto client = std::make_unique<AnimAssetClient>();
-    if (id == nullptr || !client->Parse(data, size)) {
+    if (id == nullptr || !client->Parse(data, size, id->mpFileName != nullptr ? id->mpFileName : "anim")) {
         return false;
     }
     AnimAssetClient* const kept = client.get();

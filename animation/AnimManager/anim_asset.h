@@ -80,8 +80,9 @@ public:
         animCurve mCurve;
     };
 
-    // The checked contents of an "ANIM" image; false (and nothing kept) for a bad one.
-    bool Parse(const void* data, std::size_t size);
+    // The checked contents of an "ANIM" image; false (and nothing kept) for a bad one, reported with the
+    // image's name and the offset at fault.
+    bool Parse(const void* data, std::size_t size, std::string_view name = "anim");
     // Channels made in memory (the links between animations); the client then counts as loaded.
     void SetChannels(std::vector<Channel> channels);
 

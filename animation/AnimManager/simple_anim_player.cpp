@@ -88,6 +88,12 @@ bool SimpleAnimPlayer::Evaluate(float time, long& loops) {
     if (!m_haveValidClient || m_animDuration == 0.0f) {
         return false;
     }
+    // A duration tiny beside the time gives more loops than a count holds: nothing is played then.
+    const float passed = std::floor(time / m_animDuration);
+    constexpr float kCountLimit = 9223372036854775808.0f;  // 2^63
+    if (!(passed >= -kCountLimit && passed < kCountLimit)) {
+        return false;
+    }
     const float t = m_animStartTime + time;
     if (m_haveTransformChannel) {
         TransformChannel& c = m_TransformChannel;
@@ -113,6 +119,6 @@ bool SimpleAnimPlayer::Evaluate(float time, long& loops) {
         }
         *c.m_myTransform = result;
     }
-    loops = static_cast<long>(std::floor(time / m_animDuration));
+    loops = static_cast<long>(passed);
     return true;
 }

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] float GetAnimDuration() const { return m_animDuration; }
     [[nodiscard]] float GetAnimStartTime() const { return m_animStartTime; }
     // Writes the bound channels at start + time; loops = whole durations passed. False (nothing written)
-    // without an animation or with a zero duration.
+    // without an animation, with a zero duration, or when the durations passed do not fit a count.
     bool Evaluate(float time, long& loops);
     // The same with the clock's ticks as seconds.
     bool Evaluate(const cTime& time, long& loops) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "animation/AnimManager/anim_manager.h"
 #include "animation/AnimManager/brimbo_anim_player.h"
 #include "foundation/hash/elf_hash.h"
+#include "platform/os/os_report.h"
 #include "tools/formats/anim_writer.h"
 
 namespace {
@@ -263,11 +265,24 @@ TEST(AnimImageTest, TruncatedOversizedAndMalformedImagesAreRefused) {
         {"a negative key count", curve0, 0xFFFFFFFFu},
         {"more keys than the data", curve0, 50},
         {"a non-finite key", curve0 + 0x3C + 4, 0x7F800000u},
+        {"a key earlier than the one before", curve0 + 0x3C + 0x18, 0xBF800000u},  // 0, -1, 2 s
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes = good;
         AnimPutBe32(bytes, c.at, c.value);
-        EXPECT_FALSE(client.Parse(bytes.data(), bytes.size())) << c.what;
+        const Host::ReportCapture report;
+        EXPECT_FALSE(client.Parse(bytes.data(), bytes.size(), "cut.anim")) << c.what;
+        EXPECT_NE(report.Text().find("cut.anim: bad "), std::string::npos) << c.what << ": " << report.Text();
+    }
+    {
+        std::vector<std::uint8_t> bytes = good;
+        AnimPutBe32(bytes, curve0 + 0x3C + 0x18, 0xBF800000u);
+        const Host::ReportCapture report;
+        EXPECT_FALSE(client.Parse(bytes.data(), bytes.size(), "back.anim"));
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "back.anim: bad key time (earlier than the key before) at offset 0x%zX",
+                      curve0 + 0x3C + 0x18);
+        EXPECT_NE(report.Text().find(expected), std::string::npos) << report.Text();
     }
     std::vector<std::uint8_t> unterminated = good;
     unterminated.resize(unterminated.size() + 3, 'x');
@@ -318,6 +333,23 @@ TEST_F(AnimAssetTest, TheTransformPlayerBindsSixCurvesAndReadsFromTheStart) {
     ASSERT_TRUE(append.AddTransformAnimation(&appended, SimpleAnimPlayer::APPEND));
     ASSERT_TRUE(append.Evaluate(0.5f, loops));
     EXPECT_FLOAT_EQ(appended.wa.y, 2.0f) << "zero curves appended leave the base";
+
+    AnimSource blink;  // a duration of 1e-30 s: seconds of play are more loops than a count holds
+    for (const char* attribute : {"translateX", "translateY", "translateZ", "rotateX", "rotateY", "rotateZ"}) {
+        blink.channels.push_back(LinearAnimChannel(std::string("b.") + attribute, {{0.0f, 4.0f}, {1e-30f, 4.0f}}));
+    }
+    Load("Blink", Tools::WriteAnim(blink));
+    cMatrix blinked = base;
+    SimpleAnimPlayer brief;
+    ASSERT_TRUE(brief.AttachAnimation(AnimManager::GetAnimData("Blink"), "b"));
+    ASSERT_TRUE(brief.AddTransformAnimation(&blinked, SimpleAnimPlayer::OVERWRITE));
+    loops = 7;
+    EXPECT_FALSE(brief.Evaluate(3.0f, loops));
+    EXPECT_EQ(loops, 7);
+    EXPECT_FLOAT_EQ(blinked.wa.y, 2.0f) << "nothing written";
+    ASSERT_TRUE(brief.Evaluate(0.0f, loops));
+    EXPECT_EQ(loops, 0);
+    EXPECT_FLOAT_EQ(blinked.wa.y, 4.0f);
 }
 
 TEST_F(AnimAssetTest, TheCameraPlayerLinksIntoAndOutOfItsAnimation) {

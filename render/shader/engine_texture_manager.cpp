@@ -498,7 +498,14 @@ bool EngineTextureManager::On_Register_Texture_Load(EngineTexture* tex, std::uin
                 tex->mUserData &= ~TEXFLAG_LINEAR;
             }
             if (ok && tex->memory_address == nullptr) {
-                OutOfTextureMemory();
+                // Memory that runs out fails inside Set; no texels here means a file without an image.
+                PlatformTrace(
+                    "EngineTextureManager::On_Register_Texture_Load - %s: no texels of format %u for the image "
+                    "at offset 0x%X\n",
+                    tex->name, d.Tag.GetPSM(),
+                    static_cast<unsigned>(reinterpret_cast<const std::uint8_t*>(image.ShapeInfo) - buffer));
+                tex->ReleaseTextureData();
+                ok = false;
             }
         }
     }

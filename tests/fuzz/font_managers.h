@@ -7,10 +7,12 @@
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/tests/texture_test_memory.h"
+#include "tests/fuzz/fresh_frame.h"
 
 namespace fuzz_fonts {
 
-// False when the scene or the texture manager could not start.
+// False when the scene or the texture manager could not start. Each call (one an input) also hands the
+// input a fresh frame's copy area.
 [[nodiscard]] inline bool StartFontManagers() {
     static texture_test::TextureTestMemory memory;
     static const bool ready = [] {
@@ -24,6 +26,9 @@ namespace fuzz_fonts {
         return Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1) &&
                EngineTextureManager::Init(&memory, &memory);
     }();
+    if (ready) {
+        fuzz_frame::FreshCopyArea();
+    }
     return ready;
 }
 

@@ -12,6 +12,7 @@
 #include "render/shader/scene.h"
 #include "render/shader/shape_file.h"
 #include "render/shader/texture_image.h"
+#include "tests/fuzz/fresh_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ready) {
         __builtin_trap();
     }
-    Scene::mCurrFrameTempTexturePtr = Scene::TextureCopyBuffer;  // a fresh frame's copy area
+    fuzz_frame::FreshCopyArea();
     const Host::ReportCapture quiet;
 
     std::vector<std::uint8_t> file(data, data + size);  // textures may be set in place, so a copy
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)EngineTextureManager::On_Register_Texture_Load(texture, asset.data(), static_cast<std::int64_t>(size));
         (void)EngineTextureManager::On_Register_Texture_UnLoad(texture);
         (void)EngineTextureManager::UnRegister_Texture(handle);
-        Scene::mCurrFrameTempTexturePtr = Scene::TextureCopyBuffer;
+        fuzz_frame::FreshCopyArea();
     }
     auto shapes = std::make_unique<cSHAPE_FILE>();
     if (shapes->Load(file.data(), static_cast<std::uint32_t>(size)) == 0) {

@@ -337,6 +337,9 @@ bool Checker::Walk() {
         const std::uint32_t lodGroup = submodel + s * sizeof(FileGeomLODGroup);
         const std::uint32_t lods = At<FileGeomLODGroup>(lodGroup).lods.Get();
         Read(lodGroup + 0x20);
+        if (lods == 0) {  // every draw reads a level: the first, or the last for silhouettes
+            return Fail("level count", lodGroup + 0x20, lods);
+        }
         std::uint32_t lod = 0;
         if (!Link(lodGroup + 0x24, lods, sizeof(FileGeom), 4, "level array", lod)) {
             return false;

@@ -195,6 +195,7 @@ TEST_F(ModelFileTest, DamagedFilesAreRefusedWithoutAByteChanged) {
              b[size - 1] = 'x';
          }},
         {"count overlaid by a link", "count overlaid", [&](auto& b) { PutBe32(b, g + 0x74, g + 0x84); }},
+        {"sub-model without levels", "bad level count", [&](auto& b) { PutBe32(b, lay.subModels + 0x20, 0); }},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bad = good;

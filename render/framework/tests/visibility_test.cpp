@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -227,6 +228,12 @@ TEST_F(VisibilityTest, TheZoneServiceReadsTheLevel) {
     EXPECT_FALSE(flow->HasVisibilityLevel());
 }
 
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
 // Bad images are refused whole, whatever part of them is wrong.
 TEST_F(VisibilityTest, BadImagesAreRefused) {
     Host::ReportCapture diagnostics;
@@ -255,6 +262,8 @@ TEST_F(VisibilityTest, BadImagesAreRefused) {
         {"connected cell inside a record", portals + 0x38, cells + 4},
         {"connected cell past the cells", portals + 0x38, cells + 28 * 3},
         {"vertex count past the end", portals + 0x30, 0x00100000},
+        {"vertices over the cell array", portals + 0x34, cells},  // rearranging would move the cells' fields
+        {"vertices over their own portal", portals + 0x34, portals},
         {"zone cell pointing at a zone", 0, 0},  // filled below
     };
     for (const Case& c : cases) {
@@ -267,9 +276,15 @@ TEST_F(VisibilityTest, BadImagesAreRefused) {
         }
         Visibility::BeU32 word(value);
         std::memcpy(bad.data() + offset, &word, 4);
+        const std::vector<std::uint8_t> before = bad;
         EXPECT_EQ(Visibility::Level::Load(bad.data(), static_cast<std::uint32_t>(bad.size()), c.what), nullptr)
             << c.what;
+        EXPECT_EQ(bad, before) << c.what << ": refused without a byte moved";
     }
+    EXPECT_NE(diagnostics.Text().find("vertices over the cell array: vertex array at offset 0x" +
+                                      Hex(portals + 0x34) + " (0x" + Hex(cells) + ") lies over the cell array"),
+              std::string::npos)
+        << diagnostics.Text();
     // A level of 128 cells is fine; the cell mask holds them all.
     LevelDescription big;
     big.cells.resize(128);

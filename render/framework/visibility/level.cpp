@@ -1,5 +1,7 @@
 // Checking and preparing a level image.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/level_format.h"
@@ -24,12 +26,20 @@ public:
     // empty array may have any offset (it is never read).
     [[nodiscard]] bool Array(std::uint32_t offset, std::uint32_t count, std::uint32_t recordSize, const char* what,
                              std::uint32_t at) {
-        if (count == 0) {
-            return true;
+        if (!Inside(offset, count, recordSize, what, at)) {
+            return false;
         }
-        if (offset == 0 || offset % 4 != 0 || offset > mSize ||
-            static_cast<std::uint64_t>(count) * recordSize > mSize - offset) {
-            return Fail(what, at, offset);
+        Keep(mRecords, offset, count * recordSize, what, at);
+        return true;
+    }
+    // A portal's vertices: an array as above. Those that loading rearranges are kept apart, to be checked
+    // against every other record; vertices may share bytes with other vertices.
+    [[nodiscard]] bool Vertices(std::uint32_t offset, std::uint32_t count, std::uint32_t at) {
+        if (!Inside(offset, count, sizeof(BeVector), "vertex array", at)) {
+            return false;
+        }
+        if (count > 3) {
+            Keep(mMoved, offset, count * static_cast<std::uint32_t>(sizeof(BeVector)), "vertex array", at);
         }
         return true;
     }
@@ -38,8 +48,40 @@ public:
         if (offset == 0) {
             return true;
         }
-        if (offset >= mSize || std::memchr(mData + offset, 0, mSize - offset) == nullptr) {
+        const void* const end = offset < mSize ? std::memchr(mData + offset, 0, mSize - offset) : nullptr;
+        if (end == nullptr) {
             return Fail("name", at, offset);
+        }
+        Keep(mRecords, offset, OffsetOf(end) + 1 - offset, "name", at);
+        return true;
+    }
+    // No rearranged vertex array lies over another record (vertices of other portals aside): moving its
+    // vertices would change fields that have been checked.
+    [[nodiscard]] bool MovedVerticesApart() {
+        Keep(mRecords, 0, sizeof(Level), "level header", 0);
+        std::sort(mRecords.begin(), mRecords.end(),
+                  [](const Extent& a, const Extent& b) { return a.begin < b.begin; });
+        std::vector<std::uint32_t> reach(mRecords.size());  // the furthest end of records 0..i
+        std::uint32_t furthest = 0;
+        for (std::size_t i = 0; i < mRecords.size(); ++i) {
+            furthest = std::max(furthest, mRecords[i].end);
+            reach[i] = furthest;
+        }
+        for (const Extent& moved : mMoved) {
+            const auto after = std::lower_bound(mRecords.begin(), mRecords.end(), moved.end,
+                                                [](const Extent& e, std::uint32_t end) { return e.begin < end; });
+            const auto before = static_cast<std::size_t>(after - mRecords.begin());
+            if (before == 0 || reach[before - 1] <= moved.begin) {
+                continue;
+            }
+            for (std::size_t i = 0; i < before; ++i) {
+                if (mRecords[i].end > moved.begin) {
+                    OSReport("Visibility::Level::Load - %s: vertex array at offset 0x%X (0x%X) lies over the %s at "
+                             "offset 0x%X (0x%X)\n",
+                             mName, moved.at, moved.begin, mRecords[i].what, mRecords[i].at, mRecords[i].begin);
+                    return false;
+                }
+            }
         }
         return true;
     }
@@ -64,9 +106,38 @@ public:
     }
 
 private:
+    // Bytes begin..end of the image, held by the record named what whose link is at offset at.
+    struct Extent {
+        std::uint32_t begin;
+        std::uint32_t end;
+        std::uint32_t at;
+        const char* what;
+    };
+
+    [[nodiscard]] bool Inside(std::uint32_t offset, std::uint32_t count, std::uint32_t recordSize, const char* what,
+                              std::uint32_t at) {
+        if (count == 0) {
+            return true;
+        }
+        if (offset == 0 || offset % 4 != 0 || offset > mSize ||
+            static_cast<std::uint64_t>(count) * recordSize > mSize - offset) {
+            return Fail(what, at, offset);
+        }
+        return true;
+    }
+    // Called only once the extent is known to lie inside the image.
+    static void Keep(std::vector<Extent>& list, std::uint32_t offset, std::uint32_t bytes, const char* what,
+                     std::uint32_t at) {
+        if (bytes != 0) {
+            list.push_back({offset, offset + bytes, at, what});
+        }
+    }
+
     std::uint8_t* mData;
     std::uint32_t mSize;
     const char* mName;
+    std::vector<Extent> mRecords;  // every checked record but the vertex arrays
+    std::vector<Extent> mMoved;    // vertex arrays of portals with more than 3 vertices
 };
 
 // Puts a portal's vertices in fan order: for each i, the vertex that best continues edge i is moved to
@@ -167,8 +238,7 @@ namespace {
         for (std::uint32_t i = 0; i < cell.mNumPortals; ++i) {
             const std::uint32_t pAt = cell.mPortals + i * static_cast<std::uint32_t>(sizeof(Portal));
             const Portal& p = *check.At<Portal>(pAt);
-            if (!check.Array(p.mVertices, p.mNumVertices, sizeof(BeVector), "vertex array",
-                             pAt + offsetof(Portal, mVertices)) ||
+            if (!check.Vertices(p.mVertices, p.mNumVertices, pAt + offsetof(Portal, mVertices)) ||
                 (p.mConnectedCell != 0 && !check.RecordOf(p.mConnectedCell, cellsAt, numCells, sizeof(Cell),
                                                           "connected cell", pAt + offsetof(Portal, mConnectedCell)))) {
                 return false;
@@ -196,10 +266,10 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
     }
     Checker check(static_cast<std::uint8_t*>(data), size, name);
     auto* level = static_cast<Level*>(data);
-    if (!Validate(check, level)) {
+    if (!Validate(check, level) || !check.MovedVerticesApart()) {
         return nullptr;
     }
-    // Everything is inside: now the vertices may be rearranged.
+    // Everything is inside and apart: now the vertices may be rearranged.
     const std::uint32_t cellsAt = level->mCells;
     for (std::uint32_t c = 0; c < level->mNumCells; ++c) {
         const Cell& cell = *check.At<Cell>(cellsAt + c * static_cast<std::uint32_t>(sizeof(Cell)));
@@ -209,10 +279,6 @@ Level* Level::Load(void* data, std::uint32_t size, const char* imageName) {
                 ArrangeVertices(check.At<BeVector>(p.mVertices), p.mNumVertices);
             }
         }
-    }
-    // A vertex array laid over other records has just moved their fields: check the image again.
-    if (!Validate(check, level)) {
-        return nullptr;
     }
     return level;
 }

@@ -21,6 +21,7 @@ using Tools::ShapeItem;
 using Tools::ShapeWriter;
 
 constexpr std::uint8_t kRgb5a3 = 0x15;
+constexpr std::uint8_t kNoTexels = 0x58;  // an image type of 0 bits a texel
 
 std::vector<std::uint8_t> Texels(std::size_t size, std::uint8_t first) {
     std::vector<std::uint8_t> bytes(size);
@@ -164,6 +165,15 @@ TEST_F(TextureManagerTest, BadFilesAreRefusedWithPlaceholders) {
     EXPECT_FALSE(TM::On_Register_Texture_Load(t, odd.data(), static_cast<std::int64_t>(odd.size())));
     EXPECT_EQ(t->memory_address, Tex(TM::BADTEXTURE_HANDLE).memory_address);
     EXPECT_NE(report.Text().find("has bad size(48 x 32)"), std::string::npos);
+
+    // An image of a type without texels is a bad file, not a lack of memory.
+    ShapeWriter bare;
+    bare.AddEntry({ShapeItem::Image(kNoTexels, 32, 32, {})});
+    std::vector<std::uint8_t> empty = bare.Build();
+    report.Clear();
+    EXPECT_FALSE(TM::On_Register_Texture_Load(t, empty.data(), static_cast<std::int64_t>(empty.size())));
+    EXPECT_EQ(t->memory_address, Tex(TM::BADTEXTURE_HANDLE).memory_address);
+    EXPECT_NE(report.Text().find("board: no texels of format"), std::string::npos) << report.Text();
 
     // Every shorter copy of a good file is refused without reading past it.
     const std::vector<std::uint8_t> good = ShapeOf(32, 32, 2);
