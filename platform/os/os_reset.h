@@ -8,6 +8,8 @@ using OSPowerCallback = void (*)();
 
 // Install a callback and return the previous one.
 OSResetCallback OSSetResetCallback(OSResetCallback callback);
+// A second power request to the same callback powers off at once (the game has not acted on the first);
+// installing a callback starts its count afresh.
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 
 // True while the reset button is down.
