@@ -22,7 +22,7 @@ std::atomic<OSResetCallback> gResetCallback{nullptr};
 std::atomic<OSPowerCallback> gPowerCallback{nullptr};
 std::atomic<int> gResetPresses{0};    // presses not yet seen down by a poll
 std::atomic<bool> gResetDown{false};  // the button reads down until the next poll
-std::atomic<int> gPowerRequests{0};  // raised since the power callback was installed
+std::atomic<int> gPowerRequests{0};   // raised since the power callback was installed
 std::vector<char*> gArguments;
 std::atomic<bool> gEnding{false};  // a restart or power-off is under way
 std::atomic<bool> gLaunchReplaces{false};
@@ -140,6 +140,12 @@ void SetOwnExecutable(const char* discPath) {
 void SetRestartArguments(int argc, char** argv) {
     gArguments.assign(argv, argv + argc);
     gArguments.push_back(nullptr);
+}
+
+void EndRunFailed(const char* message) {
+    ClaimTheEnd();
+    OSReport("%s\n", message != nullptr ? message : "the run cannot go on");
+    EndProcess(1);
 }
 
 void RaisePowerRequest() {

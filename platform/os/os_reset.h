@@ -41,6 +41,10 @@ void SetOwnExecutable(const char* discPath);
 // as the console delivers them from interrupt context. Call before any other thread starts.
 void ListenForSignals();
 
+// Ends a run that cannot go on and that nobody can answer (headless): the message on standard error,
+// then the process ends with status 1.
+[[noreturn]] void EndRunFailed(const char* message);
+
 // What the signals do; tests call them directly. The callbacks run with interrupts masked.
 void RaisePowerRequest();
 void RaiseResetRequest();
