@@ -2,7 +2,6 @@
 // answer the unreadable-disc message, so the run ends with status 1 naming the file instead of showing a
 // black screen for ever.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,31 +10,16 @@
 #include <string>
 
 #include "platform/dvd/dvd.h"
+#include "tests/e2e/program_run_support.h"
 
 namespace damaged_disc_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string diagnostics;  // standard error
-};
-
-// The program headless on that disc, killed when it runs past the limit (a boot that stalls).
-Run RunProgram(const std::filesystem::path& disc, const std::filesystem::path& save) {
-    const std::string command = "timeout -s KILL 240 " + std::string(VANTOR_PROGRAM) + " '-disc=" + disc.string() +
-                                "' '-saveroot=" + save.string() + "' 2>&1 >/dev/null";
-    Run run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        run.diagnostics.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+// The program headless on that disc, killed when it runs past the limit (a boot that stalls); its standard
+// error.
+program_run_support::CommandRun RunProgram(const std::filesystem::path& disc, const std::filesystem::path& save) {
+    return program_run_support::RunCommand("timeout -s KILL 240 " + std::string(VANTOR_PROGRAM) + " '-disc=" +
+                                           disc.string() + "' '-saveroot=" + save.string() + "' 2>&1 >/dev/null");
 }
 
 class DamagedDiscProgramTest : public testing::Test {
@@ -60,17 +44,17 @@ TEST_F(DamagedDiscProgramTest, AFrontEndChapterCutShortEndsAHeadlessRunNamingThe
             SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length) + " of " + std::to_string(size));
             std::filesystem::copy_file(good, file, std::filesystem::copy_options::overwrite_existing);
             std::filesystem::resize_file(file, length);
-            const Run run = RunProgram(mRoot / "disc", mRoot / ("save-" + std::to_string(length)));
-            EXPECT_EQ(run.status, 1) << run.diagnostics;
-            EXPECT_NE(run.diagnostics.find("the disc could not be read"), std::string::npos) << run.diagnostics;
+            const program_run_support::CommandRun run =
+                RunProgram(mRoot / "disc", mRoot / ("save-" + std::to_string(length)));
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find("the disc could not be read"), std::string::npos) << run.output;
             std::string lower = name;
             for (char& c : lower) {
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             }
             // The stream names its file in the disc's own letter case or in lower case.
-            EXPECT_TRUE(run.diagnostics.find(name) != std::string::npos ||
-                        run.diagnostics.find(lower) != std::string::npos)
-                << run.diagnostics;
+            EXPECT_TRUE(run.output.find(name) != std::string::npos || run.output.find(lower) != std::string::npos)
+                << run.output;
         }
         std::filesystem::copy_file(good, file, std::filesystem::copy_options::overwrite_existing);
     }
