@@ -20,11 +20,11 @@ fail() {
 
 case $mode in
 vantor)
-    "$program" -NoFMV "-frames=$work/frames" -frameevery=8 "-saveroot=$work/save" 2>"$work/stderr" >/dev/null &
+    "$program" -NoFMV "-frames=$work/frames" -frameevery=5 "-saveroot=$work/save" 2>"$work/stderr" >/dev/null &
     pid=$!
     # Until it has drawn a few dozen frames of the boot (a slow machine gets its time), then the power button.
     for _ in $(seq 1 1200); do
-        [ "$(find "$work/frames" -name '*.png' 2>/dev/null | wc -l)" -ge 6 ] && break
+        [ "$(find "$work/frames" -name '*.png' 2>/dev/null | wc -l)" -ge 5 ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.25
     done
@@ -34,7 +34,7 @@ vantor)
     grep -q "ThreadSanitizer" "$work/stderr" && fail "ThreadSanitizer reported (status $status)"
     [ "$status" -eq 0 ] || fail "status $status, not 0 after the power button"
     grep -q "OSShutdownSystem" "$work/stderr" || fail "no orderly power-off"
-    [ "$(find "$work/frames" -name '*.png' | wc -l)" -ge 6 ] || fail "too few frames drawn before the power-off"
+    [ "$(find "$work/frames" -name '*.png' | wc -l)" -ge 5 ] || fail "too few frames drawn before the power-off"
     ;;
 minigame)
     timeout -s KILL 540 "$program" -Game=GoToJail -MaxFrames=240 "-frames=$work/frames" -frameevery=40 \

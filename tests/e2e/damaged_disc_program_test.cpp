@@ -27,6 +27,7 @@ protected:
     void SetUp() override {
         mRoot = std::filesystem::temp_directory_path() / ("vantor-damaged-disc-" + std::to_string(::getpid()));
         std::filesystem::remove_all(mRoot);
+        std::filesystem::create_directories(mRoot);
         std::filesystem::copy(Host::Disc::DefaultRoot(), mRoot / "disc", std::filesystem::copy_options::recursive);
     }
     void TearDown() override { std::filesystem::remove_all(mRoot); }

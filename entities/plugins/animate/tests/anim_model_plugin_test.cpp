@@ -224,7 +224,8 @@ TEST_F(AnimModelPluginTest, TheSkinsBlendShapeReaderFindsTheModelsWeights) {
     cScubiReader* reader =
         SCUBI::ReaderCreate(nullptr, model->NodeName(), "BLENDSHAPES", "cSkinBlendShapes", cTime(0), 0);
     ASSERT_NE(reader, nullptr);
-    EXPECT_TRUE(reader->Resolve());
+    EXPECT_NE(reader->mpVar, nullptr);
+    EXPECT_EQ(reader->mpVar, model->BlendShapes().GetWriter()->mpVar);
     SCUBI::ReaderDestroy(reader, cTime(0));
 }
 
