@@ -19,7 +19,8 @@ play: deps
 # its test processes mostly wait, so several run on each core.
 TSAN_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 
-# The sanitizer build and its tests, then the tests of threaded code built and run with ThreadSanitizer.
+# The sanitizer build and its tests, then the tests of threaded code and short runs of the whole engine and
+# mini-game programs, built and run with ThreadSanitizer.
 # Every header compiled on its own (the header check) shares the sanitizer build's run, filling its cores.
 test: deps
 	cmake --preset ci >/dev/null
@@ -29,7 +30,8 @@ test: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(TSAN_TEST_JOBS)
 
-# The threaded tests alone (save loops, the host layer, streaming) under ThreadSanitizer.
+# The threaded tests alone (save loops, the host layer, streaming, the speaker, the reset button) and the
+# whole programs' runs under ThreadSanitizer.
 tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)

@@ -1,5 +1,6 @@
 #include "assets/stream/error_handler.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/core/service.h"
@@ -8,6 +9,8 @@
 #include "framework/system/system_queries.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_reset.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
 #include "platform/sc/sc.h"
@@ -131,6 +134,18 @@ void ErrorHandler::Sleep(int milliseconds) {
     (mHooks.mSleepMilliseconds != nullptr ? mHooks.mSleepMilliseconds : &error_handler::DefaultSleep)(milliseconds);
 }
 
+bool ErrorHandler::GameHeld() const {
+    return mMainThread == nullptr || Host::IsThreadHeld(mMainThread);
+}
+
+// While the game runs, its own loop polls the buttons on the thread that draws, and a power-off or reset
+// then drains the GPU there; this thread acts on them only while it holds the game.
+void ErrorHandler::PollButtons() {
+    if (GameHeld()) {
+        NGCResetButton::CheckResetStatus();
+    }
+}
+
 void ErrorHandler::BeginErrorHandler() {
     if (m_inError) {
         return;
@@ -146,21 +161,28 @@ void ErrorHandler::BeginErrorHandler() {
     }
 }
 
-// Rendering drained before the main thread is held, so that no frame is half drawn while the message
-// owns the screen; then the pads' motors stop.
+// Rendering switched off and drained, so that no frame is half drawn while the message owns the screen;
+// then the pads' motors stop. The console's one GPU is never run by two threads at once: the main thread
+// is held (at the next safe point of its loop, as a host thread cannot be stopped wherever it is) before
+// this thread waits for the GPU.
 void ErrorHandler::StopGame() {
     RunTimeErrorHandler_Begin();
     iShaderCoreServices* shader = Service<iShaderCoreServices>::Get();
-    if (shader != nullptr && shader->SceneIsInitialised()) {
+    const bool drawing = shader != nullptr && shader->SceneIsInitialised();
+    if (drawing) {
         shader->SceneSetRenderingEnabled(false);
         Sleep(120);
+    }
+    if (mMainThread != nullptr) {
+        (void)OSSuspendThread(mMainThread);
+        while (!GameHeld()) {
+            Sleep(10);
+        }
+    }
+    if (drawing) {
         shader->SceneWaitRender(true);
         shader->SceneWaitRender(true);
         Sleep(120);
-    }
-    // Held at the next safe point of its loop (a host thread cannot be stopped wherever it is).
-    if (mMainThread != nullptr) {
-        (void)OSSuspendThread(mMainThread);
     }
     Sleep(50);
     for (std::int32_t chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
@@ -170,11 +192,11 @@ void ErrorHandler::StopGame() {
 
 void ErrorHandler::ResumeGame() {
     RunTimeErrorHandler_End();
-    if (mMainThread != nullptr) {
-        (void)OSResumeThread(mMainThread);
-    }
     if (iShaderCoreServices* shader = Service<iShaderCoreServices>::Get()) {
         shader->SceneSetRenderingEnabled(true);
+    }
+    if (mMainThread != nullptr) {
+        (void)OSResumeThread(mMainThread);
     }
 }
 
@@ -199,7 +221,7 @@ void ErrorHandler::ShowLines(std::initializer_list<const char*> lines, const int
 
 void ErrorHandler::PrintDVDErrorMsg(std::int32_t kind) {
     using namespace error_handler;
-    NGCResetButton::CheckResetStatus();
+    PollButtons();
     for (std::int32_t chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
         PADControlMotor(chan, PAD_MOTOR_STOP);
     }
@@ -232,7 +254,7 @@ void ErrorHandler::PrintDVDErrorMsg(std::int32_t kind) {
 
 void ErrorHandler::PrintDVDReadingMessage() {
     using namespace error_handler;
-    NGCResetButton::CheckResetStatus();
+    PollButtons();
     if (++mDottyCounter % 10 == 0) {
         mNumDots = (mNumDots + 1) % 10;
     }
@@ -265,6 +287,33 @@ void ErrorHandler::HandleDiscMessageError(std::int32_t kind) {
     }
 }
 
+void ErrorHandler::ReportUnreadableFile(const char* path) {
+    if (mUnreadableClaimed.exchange(true)) {
+        return;
+    }
+    std::snprintf(mUnreadableFile.data(), mUnreadableFile.size(), "%s", path != nullptr ? path : "");
+    mUnreadable.store(true, std::memory_order_release);
+}
+
+// The drive cannot fix a damaged file, so the game never resumes: the message stays until the power
+// button, or the reset button, which starts the program again and so reads the disc afresh.
+// Headless, nobody can press a button: the run ends at once, naming the file.
+void ErrorHandler::HandleUnreadableFile() {
+    if (!Host::LaunchReplacesProgram()) {
+        char message[320];
+        std::snprintf(message, sizeof message, "the disc could not be read: %s is missing or damaged",
+                      mUnreadableFile.data());
+        Host::EndRunFailed(message);
+    }
+    if (!m_inError) {
+        OSReport("SOV::ErrorHandler - %s could not be read\n", mUnreadableFile.data());
+    }
+    BeginErrorHandler();
+    m_bAudioMuted = true;
+    PrintDVDErrorMsg(kRetry);
+    Sleep(10);
+}
+
 void ErrorHandler::Pass() {
     if (mFatal) {
         PrintDVDErrorMsg(kFatal);
@@ -272,11 +321,15 @@ void ErrorHandler::Pass() {
         Sleep(10);
         return;
     }
-    NGCResetButton::CheckResetStatus();
+    if (HasUnreadableFile()) {
+        HandleUnreadableFile();
+        return;
+    }
+    PollButtons();
     while (NGCResetButton::ms_bInhibitReset) {
         Sleep(10);
     }
-    NGCResetButton::CheckResetStatus();
+    PollButtons();
     std::int32_t state = ReadStatus();
     switch (state) {
         case kFatal:

@@ -66,6 +66,13 @@ public:
     void ResumeGame();
     void PrintDVDErrorMsg(std::int32_t kind);
     void PrintDVDReadingMessage();
+    // A file the game cannot go on without did not read (missing, cut short or damaged): from the next
+    // pass the game stops under the message of a disc that cannot be read, until the power or reset
+    // button; a headless run, which nobody can answer, ends with status 1 naming the file. The first
+    // report is kept. Any thread.
+    void ReportUnreadableFile(const char* path);
+    [[nodiscard]] bool HasUnreadableFile() const { return mUnreadable.load(std::memory_order_acquire); }
+    [[nodiscard]] const char* UnreadableFile() const { return HasUnreadableFile() ? mUnreadableFile.data() : ""; }
 
     // The message language of a language code (null or empty: the system's code).
     [[nodiscard]] static int GetLanguage(const char* code);
@@ -86,6 +93,9 @@ private:
     void Sleep(int milliseconds);
     void ShowLines(std::initializer_list<const char*> lines, const int* heights, int language);
     void HandleDiscMessageError(std::int32_t kind);
+    void HandleUnreadableFile();
+    [[nodiscard]] bool GameHeld() const;
+    void PollButtons();
 
     alignas(32) std::array<std::byte, kStackSize> mErrorThreadStack{};
     OSThread mErrorThread{};
@@ -96,6 +106,9 @@ private:
     std::atomic<bool> m_inError{false};  // read by other threads
     bool mStarted = false;
     std::atomic<bool> mFatal{false};
+    std::atomic<bool> mUnreadableClaimed{false};
+    std::atomic<bool> mUnreadable{false};  // set once mUnreadableFile is written
+    std::array<char, 256> mUnreadableFile{};
     Hooks mHooks;
     std::vector<DiscMessageLine> mScreen;
     int mNumDots = 0;

@@ -14,4 +14,4 @@ list(APPEND ASSETS_SOURCES
     stream/virtual_slot_group.cpp
     stream/zone_streaming_service.cpp)
 list(APPEND ASSETS_TESTS tests/stream_reader_test.cpp)
-list(APPEND ASSETS_TESTS tests/stream_load_test.cpp tests/stream_error_handler_test.cpp tests/stream_sov_allocator_test.cpp tests/stream_sov_init_test.cpp tests/stream_virtual_slot_test.cpp)
+list(APPEND ASSETS_TESTS tests/stream_load_test.cpp tests/stream_error_handler_test.cpp tests/stream_disc_error_test.cpp tests/stream_sov_allocator_test.cpp tests/stream_sov_init_test.cpp tests/stream_virtual_slot_test.cpp)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/manager/asset_manager.h"
+#include "assets/stream/error_handler.h"
 #include "assets/stream/slot.h"
 #include "assets/stream/sov_file.h"
 #include "assets/stream/stream_file_name.h"
@@ -229,6 +230,7 @@ bool Stream::Load(const char* path) {
         OSReport("SOV::Stream::Load - ERROR no disc file name for '%s'! Stream cancelled!!\n",
                  path != nullptr ? path : "");
         mError = StreamError::BadName;
+        std::snprintf(mPath, sizeof mPath, "%s", path != nullptr ? path : "");
         EndFailed();
         return true;
     }
@@ -279,6 +281,11 @@ void Stream::Cancel(StreamError error) {
 
 void Stream::EndFailed() {
     mLastError = mError;
+    // Nothing can stand in for a chapter's data: the game goes no further than with a disc that cannot
+    // be read.
+    if (mWriteBufferId == SOV_BUFFER_CHAPTER) {
+        SOV_geterrorhandler()->ReportUnreadableFile(mPath);
+    }
     mState = STREAMSTATE_NULL;
     ZoneManager::It().ProcessStreamFailedNotifications(mWriteBufferId, mLastError);
 }

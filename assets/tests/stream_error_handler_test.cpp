@@ -7,6 +7,7 @@
 
 #include "framework/reset/reset_button.h"
 #include "framework/tests/fake_render_services.h"
+#include "platform/os/os_reset.h"
 #include "platform/pad/pad.h"
 
 namespace stream_error_handler_test {
@@ -112,6 +113,29 @@ TEST_F(ErrorHandlerTest, FatalErrorNeverResumes) {
     EXPECT_EQ(mHandler.Screen()[2].text, "Please read the Wii Operations Manual for further instructions.");
 }
 
+// A chapter that did not read stops the game under the unreadable-disc message for good, whatever the
+// drive says; in play the power button still ends the run, headless the run ends at once naming the file.
+TEST_F(ErrorHandlerTest, AnUnreadableFileStopsTheGameUnderTheUnreadableDiscMessage) {
+    Host::SetLaunchReplacesProgram(true);
+    EXPECT_FALSE(mHandler.HasUnreadableFile());
+    mHandler.ReportUnreadableFile("Chapters/Frontend.rpk");
+    mHandler.ReportUnreadableFile("Chapters/Standard.rpk");  // the first is kept
+    EXPECT_STREQ(mHandler.UnreadableFile(), "Chapters/Frontend.rpk");
+    mHandler.Pass();
+    mHandler.Pass();
+    EXPECT_EQ(gGame, (std::vector<std::string>{"stop"}));
+    EXPECT_TRUE(mHandler.InError());
+    EXPECT_EQ(ScreenText(), (std::vector<std::string>{"The disc could not be read.@256",
+                                                      "Refer to the Wii Operations @274", "Manual for details.@292"}));
+    NGCResetButton::ms_bPowerPressed = true;
+    EXPECT_EXIT(mHandler.Pass(), testing::ExitedWithCode(0), "OSShutdownSystem");
+    NGCResetButton::ms_bPowerPressed = false;
+
+    Host::SetLaunchReplacesProgram(false);
+    EXPECT_EXIT(mHandler.Pass(), testing::ExitedWithCode(1),
+                "the disc could not be read: Chapters/Frontend.rpk is missing or damaged");
+}
+
 FakeRenderServices* gRender = nullptr;
 void LoggedSleep(int milliseconds) {
     gRender->log.push_back("sleep " + std::to_string(milliseconds));
@@ -126,8 +150,8 @@ TEST_F(ErrorHandlerTest, StoppingDrainsRenderingAndStopsThePadsAndResumingDrawsA
     mHandler.SetHooks({&ScriptedStatus, &LoggedSleep, nullptr, nullptr});  // the game's own stop and resume
     gStates = {ErrorHandler::kCoverOpen, 0};
     mHandler.Pass();
-    const std::vector<std::string> stopped = {"RenderingOff", "sleep 120", "WaitRender", "WaitRender", "sleep 120",
-                                              "sleep 50"};
+    const std::vector<std::string> stopped = {"RenderingOff", "sleep 120", "WaitRender",
+                                              "WaitRender",   "sleep 120", "sleep 50"};
     ASSERT_GE(render.log.size(), stopped.size());
     EXPECT_EQ(std::vector<std::string>(render.log.begin(), render.log.begin() + 6), stopped);
     for (std::int32_t chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/game/game_audio_services.h"
 #include "audio/runtime/audio_main.h"
 
 struct AudioCollisionInfo;
@@ -72,10 +73,6 @@ inline void RemoveEmitter(IEmitter* emitter) {
     if (emitter != nullptr && gAudioManager.mpEmitters != nullptr) {
         gAudioManager.mpEmitters->RemoveEmitter(emitter);
     }
-}
-// 0xFFFFFFFF while there is no audio main.
-[[nodiscard]] inline std::uint32_t MakeHash(const char* name) {
-    return KRELL::Framework::gAudioMain != nullptr ? KRELL::Framework::gAudioMain->MakeHash(name) : 0xFFFFFFFFu;
 }
 
 }  // namespace audio::helper

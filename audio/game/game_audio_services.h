@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/runtime/audio_main.h"
 #include "foundation/core/service.h"
 #include "foundation/hash/fnv.h"
 #include "framework/movie/av_player.h"
@@ -29,9 +30,18 @@ public:
     [[nodiscard]] virtual bool AudioPaused() { return false; }
 };
 
-namespace audio::helper {
-// The sound-name hash: FNV-1 over the bytes with A-Z folded to lower case; an absent name is 0.
-[[nodiscard]] constexpr std::uint32_t MakeHash(const char* name) {
+namespace audio {
+// The sound-name hash of a name (folded FNV-1; an absent name is 0), known at compile time. Names that pick
+// data (cut-scenes, speech lines, commentary) use it, so that they pick the same whether audio runs or not.
+[[nodiscard]] constexpr std::uint32_t SoundNameHash(const char* name) {
     return name == nullptr ? 0u : Hash::Fnv1Folded(name);
+}
+}  // namespace audio
+
+namespace audio::helper {
+// The audio module's hash of a sound name (the same value as SoundNameHash); 0xFFFFFFFF while there is no
+// audio module, so nothing plays by it.
+[[nodiscard]] inline std::uint32_t MakeHash(const char* name) {
+    return KRELL::Framework::gAudioMain != nullptr ? KRELL::Framework::gAudioMain->MakeHash(name) : 0xFFFFFFFFu;
 }
 }  // namespace audio::helper

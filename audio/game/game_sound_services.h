@@ -14,7 +14,7 @@ struct AudioEventDefinition {
 };
 
 struct AudioHash {
-    constexpr explicit AudioHash(const char* name) : mHash(audio::helper::MakeHash(name)), mName(name) {}
+    constexpr explicit AudioHash(const char* name) : mHash(audio::SoundNameHash(name)), mName(name) {}
     std::uint32_t mHash;
     const char* mName;
 };

@@ -7,18 +7,18 @@ const char gLevelName_Frontend[] = "Frontend";
 const char gLevelName_Vant_Standard[] = "Standard";
 
 const SChapterInfo gChapterFlow[kChapterFlowCount] = {
-    {NONE, gLevelName_LanguageSelect, "LanguageSelect.fng", 0},
-    {VANT_FRONTEND, gLevelName_Frontend, "QVLegalFMV.fng", 0},
-    {VANT_FRONTEND, gLevelName_Frontend, "vant_KPW_splash.fng", 0},
-    {VANT_STANDARD, gLevelName_Vant_Standard, nullptr, 0},
+    {ChapterId::NONE, gLevelName_LanguageSelect, "LanguageSelect.fng", 0},
+    {ChapterId::VANT_FRONTEND, gLevelName_Frontend, "QVLegalFMV.fng", 0},
+    {ChapterId::VANT_FRONTEND, gLevelName_Frontend, "vant_KPW_splash.fng", 0},
+    {ChapterId::VANT_STANDARD, gLevelName_Vant_Standard, nullptr, 0},
 };
 
-const char* const gChapterIdNames[eChapterId_LIMIT] = {
+const char* const gChapterIdNames[ChapterId::eChapterId_LIMIT] = {
     "NONE",      "CHAPTER_1", "CHAPTER_2", "CHAPTER_3",     "CHAPTER_4",     "CHAPTER_5",
     "CHAPTER_6", "CHAPTER_7", "FRONT_END", "VANT_FRONTEND", "VANT_STANDARD",
 };
 
-const SChapterInfo* ChapterData::GetChapterInfo(EChapterId id) const {
+const SChapterInfo* ChapterData::GetChapterInfo(ChapterId::EChapterId id) const {
     for (const SChapterInfo& info : gChapterFlow) {
         if (info.m_ChapterId == id) {
             return &info;

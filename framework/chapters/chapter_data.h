@@ -4,6 +4,7 @@
 
 #include "foundation/core/singleton.h"
 
+namespace ChapterId {
 enum EChapterId : std::int32_t {
     NONE = 0,
     // 1 to 7: chapters this game never loads.
@@ -12,9 +13,10 @@ enum EChapterId : std::int32_t {
     VANT_STANDARD = 10,
     eChapterId_LIMIT = 11,
 };
+}  // namespace ChapterId
 
 struct SChapterInfo {
-    EChapterId m_ChapterId;
+    ChapterId::EChapterId m_ChapterId;
     const char* m_pLevelName;
     const char* m_pInitialScreenName;  // null: no screen
     std::int32_t m_ChapterMissionId;
@@ -27,7 +29,7 @@ extern const char gLevelName_Vant_Standard[];
 inline constexpr int kChapterFlowCount = 4;
 extern const SChapterInfo gChapterFlow[kChapterFlowCount];
 // The enumerator names in id order, for lookups by chapter name.
-extern const char* const gChapterIdNames[eChapterId_LIMIT];
+extern const char* const gChapterIdNames[ChapterId::eChapterId_LIMIT];
 
 class ChapterData : public BasicSingleton<ChapterData> {
 public:
@@ -35,7 +37,7 @@ public:
     void Initialise() {}
 
     // The first flow entry of the id, or null.
-    [[nodiscard]] const SChapterInfo* GetChapterInfo(EChapterId id) const;
+    [[nodiscard]] const SChapterInfo* GetChapterInfo(ChapterId::EChapterId id) const;
     // The first entry of the level name (case-sensitive). The front end gives its first entry only the
     // very first time it is asked for by name, the entry after it every later time.
     [[nodiscard]] const SChapterInfo* GetChapterInfo(const char* levelName);

@@ -23,11 +23,11 @@ void ChapterManager::LoadChapter(const char* name) {
     }
     const SChapterInfo* info = nullptr;
     int id = 0;
-    while (id < eChapterId_LIMIT && std::strcmp(gChapterIdNames[id], name) != 0) {
+    while (id < ChapterId::eChapterId_LIMIT && std::strcmp(gChapterIdNames[id], name) != 0) {
         ++id;
     }
-    if (id > 0 && id < eChapterId_LIMIT) {
-        info = data->GetChapterInfo(static_cast<EChapterId>(id));
+    if (id > 0 && id < ChapterId::eChapterId_LIMIT) {
+        info = data->GetChapterInfo(static_cast<ChapterId::EChapterId>(id));
     } else {
         info = data->GetChapterInfo(name);
     }
@@ -88,7 +88,7 @@ bool ChapterManager::GetChapterPrefix(char* buffer) const {
     const std::int32_t chapter = world != nullptr ? world->GetCurrentChapter() : 0;
     static constexpr const char* kChapterPrefixes[8] = {nullptr, "C1", "C2", "C3", "C4", "C5", "C6", "C7"};
     const char* prefix = nullptr;
-    if (chapter == FRONT_END) {
+    if (chapter == ChapterId::FRONT_END) {
         prefix = "FE";
     } else if (chapter >= 1 && chapter <= 7) {
         prefix = kChapterPrefixes[chapter];

@@ -89,9 +89,9 @@ TEST_F(ChapterTest, UnknownNamesStartNothing) {
 TEST_F(ChapterTest, PrefixesQuitAndStartLocation) {
     char prefix[4] = "xx";
     EXPECT_FALSE(chapters.GetChapterPrefix(nullptr));
-    neighbours.scriptChapter = VANT_STANDARD;
+    neighbours.scriptChapter = ChapterId::VANT_STANDARD;
     EXPECT_FALSE(chapters.GetChapterPrefix(prefix));
-    neighbours.scriptChapter = FRONT_END;
+    neighbours.scriptChapter = ChapterId::FRONT_END;
     EXPECT_TRUE(chapters.GetChapterPrefix(prefix));
     EXPECT_STREQ(prefix, "FE");
     EXPECT_FALSE(chapters.SetZoneAndPlayerStartLocation());  // no active player in this game

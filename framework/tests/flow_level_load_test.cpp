@@ -212,7 +212,7 @@ TEST_F(LevelLoadTest, ALevelLoadFadesThePictureAndTheHeldAudio) {
 }
 
 TEST_F(LevelLoadTest, ALoadFromARunningChapterWaitsForTheAudio) {
-    neighbours.scriptChapter = VANT_STANDARD;
+    neighbours.scriptChapter = ChapterId::VANT_STANDARD;
     neighbours.fadeActive = true;
     chapters.LoadChapter("Standard");
     Step(3);

@@ -22,7 +22,7 @@ std::atomic<OSResetCallback> gResetCallback{nullptr};
 std::atomic<OSPowerCallback> gPowerCallback{nullptr};
 std::atomic<int> gResetPresses{0};    // presses not yet seen down by a poll
 std::atomic<bool> gResetDown{false};  // the button reads down until the next poll
-std::atomic<int> gPowerRequests{0};
+std::atomic<int> gPowerRequests{0};   // raised since the power callback was installed
 std::vector<char*> gArguments;
 std::atomic<bool> gEnding{false};  // a restart or power-off is under way
 std::atomic<bool> gLaunchReplaces{false};
@@ -75,7 +75,11 @@ OSResetCallback OSSetResetCallback(OSResetCallback callback) {
 }
 
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
-    return gPowerCallback.exchange(callback);
+    // A new callback has seen no request yet: an earlier one, taken by the callback before it, is not
+    // pending for this one.
+    const OSPowerCallback previous = gPowerCallback.exchange(callback);
+    gPowerRequests.store(0);
+    return previous;
 }
 
 bool OSGetResetButtonState() {
@@ -151,8 +155,15 @@ void SetRestartArguments(int argc, char** argv) {
     gArguments.push_back(nullptr);
 }
 
+void EndRunFailed(const char* message) {
+    ClaimTheEnd();
+    OSReport("%s\n", message != nullptr ? message : "the run cannot go on");
+    EndProcess(1);
+}
+
 void RaisePowerRequest() {
-    // A second request while the first is still pending means the game is not polling: stop now.
+    // A second request to the same callback means the game has not acted on the first: stop now, as
+    // holding the console's power button does.
     if (gPowerRequests.fetch_add(1) > 0) {
         OSShutdownSystem();
     }

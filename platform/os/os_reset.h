@@ -8,6 +8,8 @@ using OSPowerCallback = void (*)();
 
 // Install a callback and return the previous one.
 OSResetCallback OSSetResetCallback(OSResetCallback callback);
+// A second power request to the same callback powers off at once (the game has not acted on the first);
+// installing a callback starts its count afresh.
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 
 // True while the reset button is down.
@@ -41,6 +43,10 @@ void SetOwnExecutable(const char* discPath);
 // Turns SIGINT, SIGTERM and SIGHUP into power and reset requests, delivered on a thread of their own
 // as the console delivers them from interrupt context. Call before any other thread starts.
 void ListenForSignals();
+
+// Ends a run that cannot go on and that nobody can answer (headless): the message on standard error,
+// then the process ends with status 1.
+[[noreturn]] void EndRunFailed(const char* message);
 
 // What the signals do; tests call them directly. The callbacks run with interrupts masked.
 void RaisePowerRequest();

@@ -37,6 +37,18 @@ TEST(ResetDeathTest, APowerRequestCallsThePowerCallback) {
         testing::ExitedWithCode(0), "");
 }
 
+// Each installed callback gets its own first request; a second to the same one powers off at once.
+TEST(ResetDeathTest, ASecondPowerRequestToTheSameCallbackPowersOff) {
+    gPowers = 0;
+    OSPowerCallback previous = OSSetPowerCallback([] { ++gPowers; });
+    Host::RaisePowerRequest();
+    OSSetPowerCallback([] { ++gPowers; });
+    Host::RaisePowerRequest();
+    EXPECT_EQ(gPowers, 2);
+    EXPECT_EXIT(Host::RaisePowerRequest(), testing::ExitedWithCode(0), "OSShutdownSystem");
+    OSSetPowerCallback(previous);
+}
+
 TEST(ResetDeathTest, ShutdownEndsTheProcessWithStatusZero) {
     EXPECT_EXIT(OSShutdownSystem(), testing::ExitedWithCode(0), "OSShutdownSystem");
 }

@@ -1,6 +1,7 @@
 #include "tests/e2e/program_run_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +38,7 @@
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/autosave_warning.h"
+#include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
 namespace program_run_support {
@@ -82,6 +84,14 @@ void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>
 }
 
 }  // namespace
+
+CommandRun RunCommand(const std::string& command) {
+    // A whole quick-play game as a process may take minutes on a loaded machine.
+    constexpr int kTimeoutSeconds = 1800;
+    const program_process::ProcessRun run = program_process::RunProcess({"/bin/sh", "-c", command}, {}, kTimeoutSeconds);
+    std::fputs(run.err.c_str(), stderr);
+    return {run.status, run.out};
+}
 
 void Check(bool ok, const std::string& what) {
     if (!ok) {

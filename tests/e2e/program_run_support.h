@@ -25,6 +25,14 @@ void Check(bool ok, const std::string& what);
 // Removes the run's save root and ends the process, failed when any check failed.
 [[noreturn]] void Finish();
 
+// Runs a shell command line (a program started as a user starts it); its exit status (-1 when it was killed)
+// and what it wrote on standard output. Its standard error is passed on to the test's.
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+[[nodiscard]] CommandRun RunCommand(const std::string& command);
+
 // One pass of the program's loop: one 50 ms step of the game clock, remote 0 holding the buttons and
 // pointing off the screen (and the other remotes fed, idle, as set). A tutorial hint that has shown for a
 // second is closed with the d-pad and A.

@@ -14,6 +14,7 @@
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
+#include "tests/e2e/program_run_support.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_directory.h"
 
@@ -134,20 +135,10 @@ TEST(QuickPlayDeathTest, EveryModeEndsWithItsInvariantsKept) {
 // engine makes its default save root.
 std::pair<int, std::string> RunQuickPlayProgram(const std::string& arguments) {
     const std::filesystem::path directory = test_directory::Fresh("quick-play-run");
-    const std::string command = "cd '" + directory.string() + "' && " + VANTOR_CLASSIC_PROGRAM + " " + arguments +
-                                " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return {-1, {}};
-    }
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, n);
-    }
-    const int status = pclose(pipe);
+    const program_run_support::CommandRun run = program_run_support::RunCommand(
+        "cd '" + directory.string() + "' && " + VANTOR_CLASSIC_PROGRAM + " " + arguments + " 2>/dev/null");
     std::filesystem::remove_all(directory);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    return {run.status, run.output};
 }
 
 // A process replays a game from its seed, mini-games included (they run on the engine the process starts

@@ -235,9 +235,16 @@ TEST(StartUpDeathTest, TheGameDatabaseArrivesFromTheDemoDisc) {
             DiscDir disc("VNTE", false);
             Start({});
             Check(WaitForText("TurnBegins") == nullptr);
+            // Nor is there a chapter: headless, the run ends as on a disc that cannot be read.
+            for (int pass = 0; pass < 4000; ++pass) {
+                ZTS::StartUp::RunOnePass();
+                Host::Clock::AdvanceMilliseconds(50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             Finish();
         },
-        testing::ExitedWithCode(0), "could not open game.rpk");
+        testing::ExitedWithCode(1),
+        "could not open game.rpk(.|\n)*the disc could not be read: chapters/languageselect.rpk is missing");
     EXPECT_EXIT(
         {
             const std::string missing = std::filesystem::temp_directory_path() / "vantor-no-such-disc";

@@ -37,12 +37,12 @@ std::uint32_t CorvelSoundHash(const char* name) {
     if (const KRELL::Framework::AudioMain* audio = KRELL::Framework::gAudioMain) {
         return audio->MakeHash(name);
     }
-    return audio::helper::MakeHash(name);
+    return audio::SoundNameHash(name);
 }
 
 std::uint32_t CorvelBinaryHash(const QV::Corvel::SequenceBin& bin) {
     // The name is terminated within its field (checked when the binary was parsed).
-    return audio::helper::MakeHash(bin.maName);
+    return audio::SoundNameHash(bin.maName);
 }
 
 bool CorvelMemoryManagerSettled() {
@@ -140,7 +140,7 @@ void NQCorvelManager::Process() {
                                   m_pRequiredZone4);
             } else if (cModelRender::IsPrepareComplete()) {
                 m_CutsceneState = CORVEL_AUDIO_LOADING;
-                const std::uint32_t hash = audio::helper::MakeHash(m_pCutsceneName);
+                const std::uint32_t hash = audio::SoundNameHash(m_pCutsceneName);
                 if (!RequestCutsceneByHash(hash, false, false)) {
                     StopRunningSequenceByHash(hash);
                 }
@@ -175,7 +175,7 @@ void NQCorvelManager::StartCutscene(const QueuedCutsceneInfo& info) {
 }
 
 bool NQCorvelManager::RequestCutsceneByName(const char* name, bool ignoremissingcutscene, bool vorblecutscene) {
-    return RequestCutsceneByHash(audio::helper::MakeHash(name), ignoremissingcutscene, vorblecutscene);
+    return RequestCutsceneByHash(audio::SoundNameHash(name), ignoremissingcutscene, vorblecutscene);
 }
 
 bool NQCorvelManager::InitCutscene(std::uint32_t hash) {
@@ -296,7 +296,7 @@ void NQCorvelManager::SetCurrentSequenceEndBehaviour(bool waitAtEnd, const char*
     }
     m_pSequencePlaying->mWaitAtEnd = waitAtEnd;
     m_pSequencePlaying->mChainSequenceHash =
-        (chainName == nullptr || chainName[0] == '\0') ? 0u : audio::helper::MakeHash(chainName);
+        (chainName == nullptr || chainName[0] == '\0') ? 0u : audio::SoundNameHash(chainName);
     m_pSequencePlaying->mChainCallbackFn = &NQCorvelManager::ChainCutscene;
 }
 
@@ -588,7 +588,7 @@ void NQCorvelManager::InitCutsceneOffsets(CutsceneOffsetInfo* table) {
     m_pCutsceneOffsetArray = table;
     m_NumOffsetEntries = 0;
     for (CutsceneOffsetInfo* entry = table; entry != nullptr && !CorvelIsEndMarker(entry->m_pCutsceneName); ++entry) {
-        entry->m_CutsceneNameHash = audio::helper::MakeHash(entry->m_pCutsceneName);
+        entry->m_CutsceneNameHash = audio::SoundNameHash(entry->m_pCutsceneName);
         ++m_NumOffsetEntries;
     }
 }

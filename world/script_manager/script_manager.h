@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entities/hybrid_reference/hybrid_ref.h"
+#include "framework/chapters/chapter_data.h"
 #include "framework/modules/module.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "frontend/engine/overlays/prompt_types.h"
@@ -14,14 +15,6 @@
 #include "world/script_manager_services.h"
 
 class cHybridScriptBase;
-
-namespace ChapterId {
-inline constexpr std::int32_t NONE = 0;
-inline constexpr std::int32_t FRONT_END = 8;
-inline constexpr std::int32_t VANT_FRONTEND = 9;
-inline constexpr std::int32_t VANT_STANDARD = 10;
-inline constexpr std::int32_t eChapterId_LIMIT = 11;
-}  // namespace ChapterId
 
 namespace MissionId {
 inline constexpr std::int32_t eMissionId_LIMIT = 807;

@@ -117,8 +117,8 @@ TEST_F(CorvelManagerTest, TheHandlerKeepsTwentyCheckedBinariesAndRequestsFindThe
     EXPECT_TRUE(mManager->RequestCutsceneByName("SCENE3", false, false)) << "names hash without case";
     EXPECT_TRUE(mManager->IsIGCRunning());
     EXPECT_EQ(mManager->m_CutsceneState, NQCorvelManager::CORVEL_PLAYING);
-    EXPECT_EQ(mManager->m_MainAudioCategory, audio::helper::MakeHash("Scene3"));
-    EXPECT_EQ(mSound.mPlayed, std::vector<std::uint32_t>{audio::helper::MakeHash("Scene3")});
+    EXPECT_EQ(mManager->m_MainAudioCategory, audio::SoundNameHash("Scene3"));
+    EXPECT_EQ(mSound.mPlayed, std::vector<std::uint32_t>{audio::SoundNameHash("Scene3")});
 
     // Unloading the playing binary stops its sequence first.
     std::vector<std::uint8_t>& scene3 = *mBinaries[3];
@@ -222,7 +222,7 @@ TEST_F(CorvelManagerTest, AnEndedSequenceResetsTheManagerAndChainsToTheNext) {
     mManager->AddCutsceneToQueue("First", false, true, false);
     ASSERT_TRUE(mManager->RequestCutsceneByName("First", false, false));
     mManager->SetCurrentSequenceEndBehaviour(false, "Second");
-    EXPECT_EQ(mManager->m_pSequencePlaying->mChainSequenceHash, audio::helper::MakeHash("Second"));
+    EXPECT_EQ(mManager->m_pSequencePlaying->mChainSequenceHash, audio::SoundNameHash("Second"));
     EXPECT_EQ(mGameCamera->mIsActivated, true) << "the sequence's camera took the cut-scene shot";
     const float previousRate = KRELL::Clocks::Dispatcher::GetSimRate();
     KRELL::Clocks::Dispatcher::SetSimRate(0.1f);
@@ -236,7 +236,7 @@ TEST_F(CorvelManagerTest, AnEndedSequenceResetsTheManagerAndChainsToTheNext) {
     mManager->SetCurrentSequenceEndBehaviour(true, "");
     EXPECT_EQ(mManager->m_pSequencePlaying->mChainSequenceHash, 0u);
     EXPECT_TRUE(mManager->m_pSequencePlaying->mWaitAtEnd);
-    mManager->StopRunningSequenceByHash(audio::helper::MakeHash("Second"));
+    mManager->StopRunningSequenceByHash(audio::SoundNameHash("Second"));
     EXPECT_FALSE(mManager->IsIGCRunning());
     EXPECT_EQ(mManager->m_CutsceneState, NQCorvelManager::IDLE);
     EXPECT_EQ(mManager->m_pCurrSeqBinary, nullptr);

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> SpeechBlock(const char* name, float length = 0.5f, std
     if (bin.size() < padTo) {
         bin.resize(padTo, 0);
     }
-    return Tools::WriteSpeechCutsceneBlock(audio::helper::MakeHash(name), bin);
+    return Tools::WriteSpeechCutsceneBlock(audio::SoundNameHash(name), bin);
 }
 
 TEST(SpeechCutsceneTest, WithoutACutsceneManagerTheBlockEndsAtOnce) {
@@ -55,7 +55,7 @@ TEST_F(SpeechCutsceneManagerTest, ALineRunsItsCutsceneUntilItEndsAndTakesTheBina
         mManager.Process();
     }
     EXPECT_FALSE(handler.Process());
-    EXPECT_FALSE(mManager.RequestCutsceneByHash(audio::helper::MakeHash("Line"), true, true))
+    EXPECT_FALSE(mManager.RequestCutsceneByHash(audio::SoundNameHash("Line"), true, true))
         << "the manager no longer holds the handler's buffer";
 }
 
@@ -73,7 +73,7 @@ TEST_F(SpeechCutsceneManagerTest, BadBlocksEndAtOnceAndLeaveNothingBehind) {
     std::vector<std::uint8_t> wrongHash = SpeechBlock("Line");
     wrongHash[0] ^= 0x01;
     EXPECT_FALSE(handler.Begin(wrongHash.data(), wrongHash.size()));
-    EXPECT_FALSE(mManager.RequestCutsceneByHash(audio::helper::MakeHash("Line"), true, true));
+    EXPECT_FALSE(mManager.RequestCutsceneByHash(audio::SoundNameHash("Line"), true, true));
 
     std::vector<std::uint8_t> badVersion = SpeechBlock("Line");
     badVersion[4 + 7] = 2;

@@ -165,11 +165,13 @@ TEST_F(TriggerHybridsTest, EffectTriggersSwitchTheirTargetByStateAndAction) {
         ETriggerState message;
         Expect expect;
     } cases[] = {
-        {ENTER, NONE, ENTER, kOff},  // the default seed
-        {ENTER, ON, ENTER, kOn},    {ENTER, ON, EXIT, kUnchanged},    {ENTER, ON, INSIDE, kUnchanged},
-        {EXIT, ON, EXIT, kOn},      {EXIT, OFF, EXIT, kOff},          {EXIT, ON, ENTER, kUnchanged},
-        {INSIDE, ON, ENTER, kOn},   {INSIDE, ON, EXIT, kOff},         {INSIDE, OFF, ENTER, kOff},
-        {INSIDE, OFF, EXIT, kOn},   {INSIDE, ON, INSIDE, kUnchanged}, {7, ON, ENTER, kUnchanged},
+        {ENTER, OnOff::NONE, ENTER, kOff},  // the default seed
+        {ENTER, OnOff::ON, ENTER, kOn},          {ENTER, OnOff::ON, EXIT, kUnchanged},
+        {ENTER, OnOff::ON, INSIDE, kUnchanged},  {EXIT, OnOff::ON, EXIT, kOn},
+        {EXIT, OnOff::OFF, EXIT, kOff},          {EXIT, OnOff::ON, ENTER, kUnchanged},
+        {INSIDE, OnOff::ON, ENTER, kOn},         {INSIDE, OnOff::ON, EXIT, kOff},
+        {INSIDE, OnOff::OFF, ENTER, kOff},       {INSIDE, OnOff::OFF, EXIT, kOn},
+        {INSIDE, OnOff::ON, INSIDE, kUnchanged}, {7, OnOff::ON, ENTER, kUnchanged},
     };
     for (const auto& c : cases) {
         for (const bool before : {false, true}) {

@@ -164,15 +164,15 @@ void cHybridPyraEffectTrigger::Action(std::uint32_t type) const {
     switch (m_TriggerState) {
         case ENTER:
             act = type == ENTER;
-            on = m_Action == ON;
+            on = m_Action == OnOff::ON;
             break;
         case EXIT:
             act = type == EXIT;
-            on = m_Action == ON;
+            on = m_Action == OnOff::ON;
             break;
         case INSIDE:
             act = type == ENTER || type == EXIT;
-            on = type == ENTER ? m_Action == ON : m_Action == OFF;
+            on = type == ENTER ? m_Action == OnOff::ON : m_Action == OnOff::OFF;
             break;
         default:
             break;

@@ -11,7 +11,9 @@
 #include "framework/mail/mailbox.h"
 #include "render/framework/memory/resources.h"
 
+namespace OnOff {
 enum EOnOff : std::uint32_t { NONE = 0, ON = 1, OFF = 2, eOnOff_LIMIT = 3 };
+}  // namespace OnOff
 
 // A hybrid with its own mailbox, which its trigger plug-in writes.
 class cHybridMailboxTrigger : public Hybrid {
@@ -80,7 +82,7 @@ public:
     std::uint32_t m_FilterFlags = 0;
     std::uint32_t m_CharId = 0;
     std::uint32_t m_TriggerState = ENTER;
-    std::uint32_t m_Action = NONE;
+    std::uint32_t m_Action = OnOff::NONE;
     ResourceIdentifier m_PyraEffectGuid{};
 
 private:

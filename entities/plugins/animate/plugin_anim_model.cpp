@@ -150,7 +150,7 @@ void cPluginAnimModel::LoadUpdate() {
     m_pAnimViewInfo->next = m_pSecondaryAnimViewInfo;  // the set-up starts the view afresh
     const auto bytes = static_cast<long>(kBonesHeader + kBoneSize * BufferBones());
     (void)m_Bones.Create(mNodeName, "BONESTACK", bytes, true);
-    (void)m_BlendShapes.Create(mNodeName, "WEIGHTS", kBlendShapesSize, false);
+    (void)m_BlendShapes.Create(mNodeName, "BLENDSHAPES", kBlendShapesSize, false);
     cModelSkinManager::SetNode(mpSkin, mNodeName, "BONESTACK", "BLENDSHAPES", GameNow());
     auto names = std::make_unique<BoneNames>();
     BuildBoneNames(mCharacter.get(), *names);

@@ -48,7 +48,7 @@ void cPluginPhysicsAssetClient::OnUnLoad(void* data, std::uint32_t size, cVoskFi
                 owner.m_BodyAdded = false;
             }
         } else {
-            if (owner.GetAttributes().m_Type == MESH && owner.m_BodyAdded) {
+            if (owner.GetAttributes().m_Type == PrimitiveType::MESH && owner.m_BodyAdded) {
                 PhysicsHelper::RemoveEntity(entity);
                 owner.m_BodyAdded = false;
             }

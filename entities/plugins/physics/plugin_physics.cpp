@@ -40,7 +40,7 @@ constexpr std::uint32_t kPluginNonCombatEnum = 30;
 void HybridPluginSeedPhysics_Init(HybridPluginSeed* seed) {
     HybridPluginSeed_Init(seed);
     auto* physics = static_cast<PluginSeedPhysics*>(seed);
-    physics->mPrimitiveType = CAPSULE;
+    physics->mPrimitiveType = PrimitiveType::CAPSULE;
     physics->mPhysicType = 0;
     physics->mSize = cVector(1.0f, 1.65f, 1.0f, 0.0f);
     physics->mCollisionMesh = ResourceIdentifier{};
@@ -50,7 +50,7 @@ void HybridPluginSeedPhysics_Init(HybridPluginSeed* seed) {
     physics->mStiction = 0.5f;
     physics->mLinearDamping = 0.0f;
     physics->mAngularDamping = 0.05f;
-    physics->mVelocityPadding = XYZ;
+    physics->mVelocityPadding = VelocityPadding::XYZ;
     physics->mWorldCollisionGroup = 2;
     physics->mDontCollideId = 0;
     physics->mOriginAtBase = 1;
@@ -89,13 +89,13 @@ void PluginPhysics::Init(HybridPluginSeed* pluginSeed) {
     m_SpellEffectActive = 0.0f;
     m_pEntity = nullptr;
     // A shape the plug-in does not know gets no body rather than an entity without a volume.
-    if (seed->mPrimitiveType >= eePrimitiveType_LIMIT) {
+    if (seed->mPrimitiveType >= PrimitiveType::eePrimitiveType_LIMIT) {
         OSReport("PluginPhysics::Init - ERROR %s: unknown primitive type %u, no body\n",
                  mpHybrid->mpEntityName != nullptr ? mpHybrid->mpEntityName : "(unnamed)",
                  static_cast<unsigned>(seed->mPrimitiveType));
-        m_Attributes.m_Type = OFF;
+        m_Attributes.m_Type = PrimitiveType::OFF;
     } else {
-        m_Attributes.m_Type = static_cast<EePrimitiveType>(seed->mPrimitiveType);
+        m_Attributes.m_Type = static_cast<PrimitiveType::EePrimitiveType>(seed->mPrimitiveType);
     }
     m_Attributes.m_Size = seed->mSize;
     m_Attributes.m_Mass = seed->mMass;
@@ -104,7 +104,7 @@ void PluginPhysics::Init(HybridPluginSeed* pluginSeed) {
     m_Attributes.m_Stiction = seed->mStiction;
     m_Attributes.m_LinearDamping = seed->mLinearDamping;
     m_Attributes.m_AngularDamping = seed->mAngularDamping;
-    m_Attributes.m_VelocityPadding = static_cast<EePhysicsVelocityPadding>(seed->mVelocityPadding);
+    m_Attributes.m_VelocityPadding = static_cast<VelocityPadding::EePhysicsVelocityPadding>(seed->mVelocityPadding);
     m_Attributes.m_WorldCollisionGroup = seed->mWorldCollisionGroup & 0xFFFFu;
     m_Attributes.m_DontCollide = seed->mDontCollideId & 0x1Fu;
     m_Attributes.m_OriginAtBase = seed->mOriginAtBase != 0;
@@ -116,7 +116,7 @@ void PluginPhysics::Init(HybridPluginSeed* pluginSeed) {
     m_UseUserSuppliedY = false;
     m_UseFloatyCapsule = false;
 
-    if (m_Attributes.m_Type == BOX_FROM_CANEDIT) {
+    if (m_Attributes.m_Type == PrimitiveType::BOX_FROM_CANEDIT) {
         const cMatrix& m = mpHybrid->mPosition;
         m_Attributes.m_Size = cVector(m.xa.Length(), m.ya.Length(), m.za.Length(), 0.0f);
         m_Attributes.m_OriginAtBase = false;
@@ -124,15 +124,15 @@ void PluginPhysics::Init(HybridPluginSeed* pluginSeed) {
         m_Attributes.m_OriginalForceUpright = false;
     }
 
-    if (m_Attributes.m_Type == MESH && seed->mCollisionMesh.m_Data[0] != 0) {
+    if (m_Attributes.m_Type == PrimitiveType::MESH && seed->mCollisionMesh.m_Data[0] != 0) {
         mColMeshClient.m_pOwner = this;
         cVoskFileIdentifier id;
         id.SetFileName("PluginPhysics/Client", seed->mCollisionMesh.m_Data[0], kCollisionAssetType);
         gVoskAssetManager.AssetClientAdd(&mColMeshClient, id);
-    } else if (m_Attributes.m_Type != OFF) {
-        if (m_Attributes.m_Type == MESH) {
+    } else if (m_Attributes.m_Type != PrimitiveType::OFF) {
+        if (m_Attributes.m_Type == PrimitiveType::MESH) {
             mColMeshClient.mpAsset = nullptr;
-            m_Attributes.m_Type = BOX;
+            m_Attributes.m_Type = PrimitiveType::BOX;
         }
         SetUpRigidBody();
     }
@@ -184,7 +184,7 @@ void PluginPhysics::SetUpRigidBody() {
     const RigidBodyParameters parameters = BodyParameters(h);
     const cVector position(m.wa.x, m.wa.y, m.wa.z, 0.0f);
     switch (m_Attributes.m_Type) {
-        case CAPSULE: {
+        case PrimitiveType::CAPSULE: {
             const float radius = 0.5f * std::min(w, d);
             const float length = std::max(h, std::min(w, d));
             PhysicsHelper::CreateZTCapsule(m_Entity, position, VectorYAxis, radius, length, parameters,
@@ -192,18 +192,18 @@ void PluginPhysics::SetUpRigidBody() {
             m_Entity.SetIsCharacter(m_UseFloatyCapsule);
             break;
         }
-        case HORIZONTAL_CAPSULE:
+        case PrimitiveType::HORIZONTAL_CAPSULE:
             PhysicsHelper::CreateZTCapsule(m_Entity, position, VectorZAxis, 0.5f * std::min(w, h), d, parameters,
                                            mpHybrid->mpEntityName);
             break;
-        case BOX:
-        case BOX_FROM_CANEDIT:
+        case PrimitiveType::BOX:
+        case PrimitiveType::BOX_FROM_CANEDIT:
             PhysicsHelper::CreateZTBox(m_Entity, m, cVector(w, h, d, 0.0f), parameters);
             break;
-        case SPHERE:
+        case PrimitiveType::SPHERE:
             PhysicsHelper::CreateZTSphere(m_Entity, position, 0.5f * std::min(w, std::min(h, d)), parameters);
             break;
-        case MESH:
+        case PrimitiveType::MESH:
             if (mColMeshClient.IsLoaded() && mColMeshClient.GetVolume() != nullptr) {
                 PhysicsHelper::InitialiseProp(m_Entity, m, cVector(kMinimumSize, kMinimumSize, kMinimumSize, 0.0f),
                                               parameters);
@@ -215,7 +215,7 @@ void PluginPhysics::SetUpRigidBody() {
             return;  // no body
     }
     m_pEntity = &m_Entity;
-    if (m_Attributes.m_Type == BOX_FROM_CANEDIT) {
+    if (m_Attributes.m_Type == PrimitiveType::BOX_FROM_CANEDIT) {
         m_Attributes.m_Size = GetObjectLocalAABB();
     }
     m_BodyAdded = true;
@@ -247,7 +247,7 @@ void PluginPhysics::RemoveRigidBody() {
 }
 
 void PluginPhysics::DeInit() {
-    if (m_Attributes.m_Type == OFF) {
+    if (m_Attributes.m_Type == PrimitiveType::OFF) {
         return;
     }
     if (mColMeshClient.mpAsset != nullptr) {
@@ -264,7 +264,7 @@ void PluginPhysics::DeInit() {
 }
 
 void PluginPhysics::UpdatePhysics(Hybrid* hybrid) {
-    if (m_Attributes.m_Type == OFF) {
+    if (m_Attributes.m_Type == PrimitiveType::OFF) {
         return;
     }
     if (hybrid->HasState(HybridState::kAsleep)) {

@@ -13,6 +13,7 @@
 #include "physics/dynamics/ztp_entity.h"
 #include "render/framework/memory/resources.h"
 
+namespace PrimitiveType {
 enum EePrimitiveType : std::uint32_t {
     BOX = 0,
     CAPSULE = 1,
@@ -23,12 +24,15 @@ enum EePrimitiveType : std::uint32_t {
     OFF = 6,
     eePrimitiveType_LIMIT = 7,
 };
+}  // namespace PrimitiveType
 
+namespace VelocityPadding {
 enum EePhysicsVelocityPadding : std::uint32_t {
     XYZ = 0,
     Z_ONLY = 1,
     NONE = 2,
 };
+}  // namespace VelocityPadding
 
 enum TeleportType : std::uint32_t {
     TELEPORT_POSITION_AND_ROTATION = 0,
@@ -67,10 +71,10 @@ struct PluginPhysicsAttributesBase {
     float m_Stiction = 0.0f;  // stored, never read
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.0f;
-    EePrimitiveType m_Type = BOX;
-    EePhysicsVelocityPadding m_VelocityPadding = XYZ;  // stored, never read
-    std::uint32_t m_DontCollide = 0;                   // 5 bits
-    std::uint32_t m_WorldCollisionGroup = 0;           // 16 bits
+    PrimitiveType::EePrimitiveType m_Type = PrimitiveType::BOX;
+    VelocityPadding::EePhysicsVelocityPadding m_VelocityPadding = VelocityPadding::XYZ;  // stored, never read
+    std::uint32_t m_DontCollide = 0;                                                     // 5 bits
+    std::uint32_t m_WorldCollisionGroup = 0;                                             // 16 bits
     bool m_OriginAtBase = false;
     bool m_ForceUpright = false;
     bool m_OriginalForceUpright = false;

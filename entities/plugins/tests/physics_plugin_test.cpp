@@ -125,7 +125,7 @@ protected:
 
 TEST_F(PhysicsPluginTest, SeedDefaultsAndPhysicTypePresets) {
     Make([](PluginSeedPhysics& seed) {
-        EXPECT_EQ(seed.mPrimitiveType, CAPSULE);
+        EXPECT_EQ(seed.mPrimitiveType, PrimitiveType::CAPSULE);
         EXPECT_EQ(seed.mPhysicType, 0u);
         ExpectNear(seed.mSize, cVector(1.0f, 1.65f, 1.0f), "size");
         EXPECT_EQ(seed.mCollisionMesh.m_Data[0], 0u);
@@ -187,17 +187,20 @@ TEST_F(PhysicsPluginTest, ShapesSizesAndTheirBounds) {
         cVector worldBox;
         float restingOffset;
     } cases[] = {
-        {"capsule radius 1 length 2", CAPSULE, cVector(2, 1, 2), false, cVector(2, 2, 2), cVector(2, 2, 2), 0.0f},
-        {"default capsule at its base", CAPSULE, cVector(1, 1.65f, 1), true, cVector(1, 1.65f, 1), cVector(1, 1.65f, 1),
-         0.825f},
-        {"sphere of the least side", SPHERE, cVector(1, 3, 2), false, cVector(1, 1, 1), cVector(1, 1, 1), 0.0f},
-        {"horizontal capsule along z", HORIZONTAL_CAPSULE, cVector(1, 2, 4), false, cVector(1, 4, 1), cVector(1, 1, 4),
+        {"capsule radius 1 length 2", PrimitiveType::CAPSULE, cVector(2, 1, 2), false, cVector(2, 2, 2),
+         cVector(2, 2, 2), 0.0f},
+        {"default capsule at its base", PrimitiveType::CAPSULE, cVector(1, 1.65f, 1), true, cVector(1, 1.65f, 1),
+         cVector(1, 1.65f, 1), 0.825f},
+        {"sphere of the least side", PrimitiveType::SPHERE, cVector(1, 3, 2), false, cVector(1, 1, 1), cVector(1, 1, 1),
          0.0f},
-        {"box", BOX, cVector(1, 2, 3), true, cVector(1, 2, 3), cVector(1, 2, 3), 1.0f},
-        {"mesh without an id is a box", MESH, cVector(1, 2, 3), false, cVector(1, 2, 3), cVector(1, 2, 3), 0.0f},
-        {"sizes at or below 0.001 are raised", BOX, cVector(0, -5, 0.001f), false, cVector(0.001f, 0.001f, 0.001f),
-         cVector(0.001f, 0.001f, 0.001f), 0.0f},
-        {"off", OFF, cVector(1, 1, 1), false, cVector(0, 0, 0), cVector(0, 0, 0), 0.0f},
+        {"horizontal capsule along z", PrimitiveType::HORIZONTAL_CAPSULE, cVector(1, 2, 4), false, cVector(1, 4, 1),
+         cVector(1, 1, 4), 0.0f},
+        {"box", PrimitiveType::BOX, cVector(1, 2, 3), true, cVector(1, 2, 3), cVector(1, 2, 3), 1.0f},
+        {"mesh without an id is a box", PrimitiveType::MESH, cVector(1, 2, 3), false, cVector(1, 2, 3),
+         cVector(1, 2, 3), 0.0f},
+        {"sizes at or below 0.001 are raised", PrimitiveType::BOX, cVector(0, -5, 0.001f), false,
+         cVector(0.001f, 0.001f, 0.001f), cVector(0.001f, 0.001f, 0.001f), 0.0f},
+        {"off", PrimitiveType::OFF, cVector(1, 1, 1), false, cVector(0, 0, 0), cVector(0, 0, 0), 0.0f},
         {"unknown shape", 7, cVector(1, 1, 1), false, cVector(0, 0, 0), cVector(0, 0, 0), 0.0f},
         {"far unknown shape", 0xFFFFFFFFu, cVector(1, 1, 1), false, cVector(0, 0, 0), cVector(0, 0, 0), 0.0f},
     };
@@ -254,7 +257,7 @@ TEST_F(PhysicsPluginTest, BodiesJoinAndLeaveTheWorldAsTheHybridTurnsOnAndOff) {
 }
 
 TEST_F(PhysicsPluginTest, ThePoseReachesTheHybridAndAnOutsideMoveTeleportsTheBody) {
-    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = BOX; });
+    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
     Hybrid* hybrid = physics.mpHybrid;
     physics.SetPosition(cVector(1.0f, 2.825f, 0.0f));
     Tick();
@@ -281,7 +284,7 @@ TEST_F(PhysicsPluginTest, ThePoseReachesTheHybridAndAnOutsideMoveTeleportsTheBod
 }
 
 TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
-    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = BOX; });
+    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
     Hybrid* hybrid = physics.mpHybrid;
     const auto state = [&] { return physics.m_Entity.m_body.m_state; };
     using State = zt::physics::RigidBody::State;
@@ -352,7 +355,7 @@ TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
 TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate) {
     iBehaviourPluginServices* behaviour = Service<iBehaviourPluginServices>::Get();
     ASSERT_NE(behaviour, nullptr);
-    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = BOX; });
+    PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
     using State = zt::physics::RigidBody::State;
     Tick();
     behaviour->SetStatic(&physics, true);
@@ -393,7 +396,7 @@ TEST_F(PhysicsPluginTest, CollisionFilterChangesOnlyWithGroupOrDontCollide) {
 
 TEST_F(PhysicsPluginTest, ImpulsesAndVelocityChangers) {
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = BOX;
+        seed.mPrimitiveType = PrimitiveType::BOX;
         seed.mMass = 2.0f;
         seed.mForceUpright = 0;
     });
@@ -447,7 +450,7 @@ TEST_F(PhysicsPluginTest, ImpulsesAndVelocityChangers) {
 TEST_F(PhysicsPluginTest, AngularChangerStopsAxesOfHugeInertiaAndClampsEachComponent) {
     // A box 1 x 1 x 1 of mass 24000: principal inertia 4000 on every axis but character inertia on x, z.
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = BOX;
+        seed.mPrimitiveType = PrimitiveType::BOX;
         seed.mSize = cVector(1.0f, 1.0f, 1.0f, 0.0f);
         seed.mMass = 24000.0f;
         seed.mForceUpright = 0;
@@ -463,7 +466,7 @@ TEST_F(PhysicsPluginTest, AngularChangerStopsAxesOfHugeInertiaAndClampsEachCompo
     EXPECT_NEAR(w.y, 2.0f / inertia.y, 1e-6f);
 
     PluginPhysics& light = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = BOX;
+        seed.mPrimitiveType = PrimitiveType::BOX;
         seed.mSize = cVector(1.0f, 1.0f, 1.0f, 0.0f);
         seed.mMass = 6.0f;  // inertia 1 on every axis
         seed.mForceUpright = 0;
@@ -476,7 +479,7 @@ TEST_F(PhysicsPluginTest, AngularChangerStopsAxesOfHugeInertiaAndClampsEachCompo
 
 TEST_F(PhysicsPluginTest, CentreOfMassOrientationAndQueriesWithoutABody) {
     PluginPhysics& die = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = BOX;
+        seed.mPrimitiveType = PrimitiveType::BOX;
         seed.mSize = cVector(1.0f, 1.0f, 1.0f, 0.0f);
         seed.mOriginAtBase = 0;
         seed.mForceUpright = 0;
@@ -491,7 +494,7 @@ TEST_F(PhysicsPluginTest, CentreOfMassOrientationAndQueriesWithoutABody) {
     die.ChangeOrientationTo(cVector(0.0f, 1.5707963f, 0.0f));
     ExpectNear(die.mpHybrid->mPosition.za, cVector(1.0f, 0.0f, 0.0f), "turned a quarter about y");
 
-    PluginPhysics& none = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = OFF; });
+    PluginPhysics& none = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::OFF; });
     cVector min(5, 5, 5, 5);
     cVector max(5, 5, 5, 5);
     none.GetObjectWorldAABB(min, max);
@@ -639,7 +642,7 @@ protected:
 
 TEST_F(CollisionAssetTest, APhysicsMeshBodyWaitsForItsAssetAndLeavesWithIt) {
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = MESH;
+        seed.mPrimitiveType = PrimitiveType::MESH;
         seed.mCollisionMesh.m_Data[0] = 0x1234;
         seed.mOriginAtBase = 0;
     });
@@ -661,7 +664,7 @@ TEST_F(CollisionAssetTest, APhysicsMeshBodyWaitsForItsAssetAndLeavesWithIt) {
 TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     Host::ReportCapture capture;
     PluginPhysics& bare = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = MESH;
+        seed.mPrimitiveType = PrimitiveType::MESH;
         seed.mCollisionMesh.m_Data[0] = 0x21;
     });
     Load(Tools::WriteCollisionAsset(Tools::CollisionPropsSource{}), 0x21);
@@ -671,7 +674,7 @@ TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     Tools::CollisionPropsSource props;
     props.volumes.push_back({2, 0.5f, {0.0f, 1.0f, 0.0f}});
     PluginPhysics& prop = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = MESH;
+        seed.mPrimitiveType = PrimitiveType::MESH;
         seed.mCollisionMesh.m_Data[0] = 0x22;
     });
     std::vector<std::uint8_t>& capsule = Load(Tools::WriteCollisionAsset(props), 0x22);
@@ -684,7 +687,7 @@ TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     std::vector<std::uint8_t> overrun = Tools::WriteCollisionAsset(Mesh());
     overrun[8] = 0x7F;
     PluginPhysics& refused = Make([](PluginSeedPhysics& seed) {
-        seed.mPrimitiveType = MESH;
+        seed.mPrimitiveType = PrimitiveType::MESH;
         seed.mCollisionMesh.m_Data[0] = 0x23;
     });
     (void)Load(overrun, 0x23);

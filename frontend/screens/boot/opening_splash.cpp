@@ -6,6 +6,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/movie/sm_player.h"
 #include "framework/movie/vantor_movie_player.h"
+#include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/frontend_engine_services.h"
@@ -28,7 +29,7 @@ cFeMenuScreen* CreateOpeningSplashKPW(const ScreenConstructorData& data) {
 }
 
 const char* cFeOpeningSplashKPW::GameSelectPackage(const char gameCode[4], const bool wide) {
-    const bool northAmerican = gameCode != nullptr && std::memcmp(gameCode, "SVNE", 4) == 0;
+    const bool northAmerican = gameCode != nullptr && std::memcmp(gameCode, ZTS::StartUp::g_ProductCode_US, 4) == 0;
     if (northAmerican) {
         return wide ? "game_select_KPW_16_9.fng" : "game_select_KPW.fng";
     }

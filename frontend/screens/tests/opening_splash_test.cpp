@@ -33,8 +33,9 @@ TEST(OpeningSplash, TheGameSelectFollowsTheDiscsCodeAndTheAspect) {
         const char* package;
     };
     for (const Case& c :
-         {Case{"SVNE", true, "game_select_KPW_16_9.fng"}, Case{"SVNE", false, "game_select_KPW.fng"},
-          Case{"SVNP", true, "game_select_KPW_16_9_NOE.fng"}, Case{"SVNP", false, "game_select_KPW_NOE.fng"}}) {
+         {Case{"VNTE", true, "game_select_KPW_16_9.fng"}, Case{"VNTE", false, "game_select_KPW.fng"},
+          Case{"VNTP", true, "game_select_KPW_16_9_NOE.fng"}, Case{"VNTP", false, "game_select_KPW_NOE.fng"},
+          Case{"SVNE", false, "game_select_KPW_NOE.fng"}}) {
         EXPECT_STREQ(Splash::GameSelectPackage(c.code, c.wide), c.package) << c.code << c.wide;
     }
     EXPECT_STREQ(Splash::GameSelectPackage(nullptr, false), "game_select_KPW_NOE.fng");

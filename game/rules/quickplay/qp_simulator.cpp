@@ -402,19 +402,19 @@ void cVNQPSimulator::Popup(std::uint32_t popup, std::int32_t seat, std::int32_t 
 
 void cVNQPSimulator::Commentary(const char* line, std::int32_t value) const {
     if (iBoardSceneServices* board = SimPresentation::Board()) {
-        board->TriggerCommentary(eVNE_CommentaryTrigger, audio::helper::MakeHash(line), value);
+        board->TriggerCommentary(eVNE_CommentaryTrigger, audio::SoundNameHash(line), value);
     }
 }
 
 void cVNQPSimulator::NumberCommentary(const char* line, std::int32_t number) const {
     if (iBoardSceneServices* board = SimPresentation::Board()) {
-        board->TriggerCommentary(eVNE_NumberCommentaryTrigger, audio::helper::MakeHash(line), number);
+        board->TriggerCommentary(eVNE_NumberCommentaryTrigger, audio::SoundNameHash(line), number);
     }
 }
 
 void cVNQPSimulator::Speech(const char* line, std::int32_t player, std::int32_t number) const {
     if (iGameSoundServices* sounds = Service<iGameSoundServices>::Get()) {
-        sounds->PlaySpeechLine(audio::helper::MakeHash(line), static_cast<std::uint32_t>(player), number);
+        sounds->PlaySpeechLine(audio::SoundNameHash(line), static_cast<std::uint32_t>(player), number);
     }
 }
 

@@ -91,7 +91,7 @@ public:
     }
     [[nodiscard]] bool Said(const char* line) const {
         for (const auto& c : mCommentary) {
-            if (c.first == audio::helper::MakeHash(line)) {
+            if (c.first == audio::SoundNameHash(line)) {
                 return true;
             }
         }

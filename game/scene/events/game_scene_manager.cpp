@@ -28,7 +28,7 @@ constexpr std::uint32_t kMsgHasNoPropertiesToPayRent = 13;
 constexpr std::uint32_t kPopupHotelBuilt = 20;
 constexpr std::uint32_t kPopupHouseBuiltByLanding = 28;
 constexpr std::uint32_t kPopupHouseBuiltByZiruru = 29;
-constexpr std::uint32_t kEnvironmentMute = audio::helper::MakeHash("environment-mute");
+constexpr std::uint32_t kEnvironmentMute = audio::SoundNameHash("environment-mute");
 
 iBoardSceneServices* Board() {
     return Service<iBoardSceneServices>::Get();

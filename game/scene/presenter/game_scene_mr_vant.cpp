@@ -242,7 +242,7 @@ void cVNGameSceneMrVant::Init() {
                                                     "S6_0341A_MRV_ALL-1", "S6_0342A_MRV_ALL-1", "S6_0345A_MRV_ALL-1",
                                                     "S6_0346A_MRV_ALL-1", "S6_0347A_MRV_ALL-1"};
     for (std::size_t i = 0; i < std::size(kAuctionLines); ++i) {
-        mAudioHashes[MR_VANT_CUTSCENE_S6_0335A_MRV_ALL + i] = audio::helper::MakeHash(kAuctionLines[i]);
+        mAudioHashes[MR_VANT_CUTSCENE_S6_0335A_MRV_ALL + i] = audio::SoundNameHash(kAuctionLines[i]);
     }
 }
 

@@ -135,7 +135,8 @@ protected:
             "HybridTestNavWalker", "walker",
             [&](HybridPluginSeed& s) {
                 if (s.mID == PluginPhysics::kEnum) {
-                    static_cast<PluginSeedPhysics&>(s).mPrimitiveType = OFF;  // no body: teleports move the hybrid
+                    static_cast<PluginSeedPhysics&>(s).mPrimitiveType =
+                        PrimitiveType::OFF;  // no body: teleports move the hybrid
                 } else if (s.mID == PluginNavLock::kEnum) {
                     auto& seed = static_cast<PluginSeedNavLock&>(s);
                     seed.mActive = 1;

@@ -17,6 +17,7 @@
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_asset_manager.h"
 #include "render/framework/models/model_skin.h"
+#include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_io.h"
 #include "render/framework/scubi/scubi_node.h"
 #include "render/framework/tests/model_render_fixture.h"
@@ -210,6 +211,22 @@ TEST_F(AnimModelPluginTest, PlaysItsStateIntoTheSkinsChannelAndRestartsItAtTheEn
     Tick(*model, 12);  // well past the fourth frame: the loop goes on
     EXPECT_EQ(model->View()->stateId, QV::QRT::Character_MakeStateId("Walk"));
     EXPECT_NE(Newest(*model), nullptr);
+}
+
+// The skin reads its blend-shape weights from the variable the model writes them to.
+TEST_F(AnimModelPluginTest, TheSkinsBlendShapeReaderFindsTheModelsWeights) {
+    LoadSkin({"hand_l", "Tail", "ROOT"});
+    cPluginAnimModel* model = Make("Walk");
+    ASSERT_NE(model, nullptr);
+    LoadCharacter({"Root", "Hand_L"});
+    ASSERT_NE(model->View(), nullptr);
+    ASSERT_NE(model->BlendShapes().GetWriter(), nullptr);
+    cScubiReader* reader =
+        SCUBI::ReaderCreate(nullptr, model->NodeName(), "BLENDSHAPES", "cSkinBlendShapes", cTime(0), 0);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(reader->mpVar, nullptr);
+    EXPECT_EQ(reader->mpVar, model->BlendShapes().GetWriter()->mpVar);
+    SCUBI::ReaderDestroy(reader, cTime(0));
 }
 
 TEST_F(AnimModelPluginTest, CharacterDataBeforeTheSkinLeavesTheModelStillForGood) {

@@ -82,7 +82,7 @@ TEST_F(AuctionTest, TheSoldLineStrikesTheGavelOncePerSale) {
         EXPECT_TRUE(mPresenter.mWaitingForSpeechStream);
         mAnimation.mLengths["cutscene_S6_0347A_MRV_ALL"] = 100;
         Vorble2Element element;
-        element.m_Id = audio::helper::MakeHash("S6_0347A_MRV_ALL-1");
+        element.m_Id = audio::SoundNameHash("S6_0347A_MRV_ALL-1");
         Vorble2CallState state;
         mPresenter.VorblePlayStreaming(&element, state, 99);
         EXPECT_TRUE(mPresenter.mWaitingForSpeechStream) << "not streamed far enough yet";
@@ -104,11 +104,11 @@ TEST_F(AuctionTest, OnlyALineHeWaitsForWithAKnownNonZeroIdStartsACutScene) {
     StandOn(3);
     Vorble2Element element;
     Vorble2CallState state;
-    element.m_Id = audio::helper::MakeHash("S6_0338A_MRV_ALL-1");
+    element.m_Id = audio::SoundNameHash("S6_0338A_MRV_ALL-1");
     mPresenter.VorblePlayStreaming(&element, state, 100);  // not asked for
     EXPECT_EQ(mPresenter.mState, Vant::MR_VANT_IDLE);
     mPresenter.mAudioHashes[3] = 0;
-    for (const std::uint32_t id : {0u, audio::helper::MakeHash("Classic-Auction-NewBid")}) {
+    for (const std::uint32_t id : {0u, audio::SoundNameHash("Classic-Auction-NewBid")}) {
         mPresenter.mWaitingForSpeechStream = true;
         element.m_Id = id;
         mPresenter.VorblePlayStreaming(&element, state, 100);
