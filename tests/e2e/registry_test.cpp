@@ -292,6 +292,8 @@ TEST(Registry, EveryBuiltHybridTypeIsRegisteredWithItsAttributes) {
           "Effect4", "Effect5"}},
         {"HybridPresentationTextBasic", {}},
         {"HybridRenderDebugText_OnlyUseInSandbox", {}},
+        {"HybridModel", {}},
+        {"HybridModelFading", {}},
         {"HybridLight", {}},
         {"HybridLightModulator", {}},
         {"HybridBloom", {}},
