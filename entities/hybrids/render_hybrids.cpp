@@ -79,6 +79,15 @@ void HybridSeedBillboard_Init(HybridSeed* seed) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gHybridModelOffsetEntries[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridModel, mModel), cPluginModel::kEnum),
+    HybridPluginOffset::End(),
+};
+HybridPluginOffset gHybridModelFadingOffsetEntries[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridModelFading, mModel), cPluginModel::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridModelFading, mFade), PluginFade::kEnum),
+    HybridPluginOffset::End(),
+};
 HybridPluginOffset gHybridLightOffsetEntries[] = {
     HybridPluginOffset::Entry(offsetof(cHybridLight, mLight), cPluginLight::kEnum),
     HybridPluginOffset::End(),
@@ -112,6 +121,13 @@ HybridPluginOffset gHybridBillboardOffsetEntries[] = {
 // The containers have no attributes of their own.
 HybridAttributeTable gHybridRenderContainerAttributeTable(nullptr);
 
+HybridInfo gHybridModelInfo("HybridModel", &ConstructHybrid<cHybridModel>, gHybridModelOffsetEntries,
+                            &cHybridModel::mBaseID, sizeof(cHybridModel), sizeof(HybridSeed),
+                            &gHybridRenderContainerAttributeTable, nullptr);
+HybridInfo gHybridModelFadingInfo("HybridModelFading", &ConstructHybrid<cHybridModelFading>,
+                                  gHybridModelFadingOffsetEntries, &cHybridModelFading::mBaseID,
+                                  sizeof(cHybridModelFading), sizeof(HybridSeed),
+                                  &gHybridRenderContainerAttributeTable, nullptr);
 HybridInfo gHybridLightInfo("HybridLight", &ConstructHybrid<cHybridLight>, gHybridLightOffsetEntries,
                             &cHybridLight::mBaseID, sizeof(cHybridLight), sizeof(HybridSeed),
                             &gHybridRenderContainerAttributeTable, nullptr);

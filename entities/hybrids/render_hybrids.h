@@ -7,8 +7,24 @@
 #include "entities/plugins/lights/plugin_light.h"
 #include "entities/plugins/lights/plugin_light_modulator.h"
 #include "entities/plugins/post/plugin_bloom.h"
+#include "entities/plugins/post/plugin_fade.h"
 #include "entities/plugins/post/plugin_fog_map.h"
+#include "entities/plugins/rfw/plugin_model.h"
 #include "entities/plugins/rfw/plugin_render.h"
+
+class cHybridModel final : public Hybrid {
+public:
+    cPluginModel mModel;
+    static inline std::uint32_t mBaseID = 0;
+};
+
+// A model that its fade plug-in can fade in or out.
+class cHybridModelFading final : public Hybrid {
+public:
+    cPluginModel mModel;
+    PluginFade mFade;
+    static inline std::uint32_t mBaseID = 0;
+};
 
 class cHybridLight final : public Hybrid {
 public:

@@ -11,6 +11,7 @@
 #include "render/shader/platform_trace.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/render_surface_manager.h"
+#include "render/shader/scene_stats.h"
 #include "render/shader/screen.h"
 #include "render/shader/simple_rectangle_manager.h"
 
@@ -310,6 +311,7 @@ void Scene::End(bool wait) {
     if (frame_data_dropped != 0) {
         PlatformTrace("Scene::End WARNING %u frame data requests dropped for lack of space\n", frame_data_dropped);
     }
+    SceneStats::ClearFrame();
     PrimDmaDataPtr = RoundUp(PrimDmaDataPtr + kGapBytes, 32);
     WaitRender(true);
     cycle_start = Now();
@@ -355,6 +357,7 @@ void Scene::End(bool wait) {
         GXSetCPUFifo(&cpu_fifo[slot]);
         StartRender();
     }
+    textures_uploaded_in_scene_count = 0;
     GXFlush();
     GXClearGPMetric();
     GXSetGPMetric(GX_PERF0_NONE, GX_PERF1_NONE);
@@ -386,7 +389,16 @@ void Scene::End(bool wait) {
     if (wait) {
         WaitRender(true);
     }
-    static_cast<void>(overflows);
+    if (gPlatformStats && gPrintPlatformStats) {
+        PlatformTrace(
+            "overflow=%d,scene end =%d drawtime =%d (%d prims(%d skinned)(%d clipped) %d triangles %d vertices %d "
+            "regions) (vbl=%d) (dl=%d)\n",
+            static_cast<int>(overflows), static_cast<int>(cycle_stop - cycle_start), static_cast<int>(drawtime),
+            static_cast<int>(gSceneStats.mTotalPrims), static_cast<int>(gSceneStats.mSkinnedPrims),
+            static_cast<int>(gSceneStats.mClippedPrims), static_cast<int>(gSceneStats.mTotalTriangles),
+            static_cast<int>(gSceneStats.mTotalVertices), static_cast<int>(RenderRegionManager::RenderRegions_In_Scene),
+            static_cast<int>(vbl_count), static_cast<int>(endOffset));
+    }
     PrimDmaDataPtr = PrimDmaData[0];
     in_scene = false;
 }
@@ -459,7 +471,8 @@ void Scene::int_drawsync_callback(std::uint16_t token) {
         if (in_retrace) {
             FlipCheck();
         }
-    } else if (token >= 0xFF8A && token <= 0xFFF9) {
+    } else if (token >= SceneStats::kLayerToken && token <= SceneStats::kLastLayerToken) {
+        SceneStats::LayerTokenArrived(token, t, drawtime_last);
         drawtime_last = t;
     }
 }
@@ -479,6 +492,7 @@ void Scene::DrawDoneCallBack() {
             render_fifo[scenes_finished % PrimNumDmaBuffers] = nullptr;
             renderdone = true;
             ++scenes_finished;
+            SceneStats::FrameShown();
         }
         StartRender();
     }

@@ -130,6 +130,7 @@ public:
     static void DrawFrame();
     static void InvalidateShadowedStates();
     static void ProcessTile(std::uint32_t& textures_used_in_scene_count);
+    static void ProfileLayer(std::uint32_t layer);
     static void ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uint32_t region,
                                           const EngineMaterial* material);
 

@@ -15,10 +15,16 @@
 #include "render/shader/primitive_format.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/scene_stats.h"
 #include "render/shader/scene_state.h"
 #include "render/shader/screen.h"
 
 namespace scene_draw {
+
+// Where the last profiled layer ended: the command write pointer and the primitives drawn by then.
+std::uint8_t* lLastPrimDmaDataPtr = nullptr;
+std::uint32_t lLastTotalPrims = 0;
+
 namespace {
 
 using namespace SceneState;
@@ -389,6 +395,8 @@ void Scene::InvalidateShadowedStates() {
 
 void Scene::DrawFrame() {
     using namespace SceneState;
+    scene_draw::lLastPrimDmaDataPtr = DisplayListBegin[scenes_submitted % PrimNumDmaBuffers];
+    scene_draw::lLastTotalPrims = gSceneStats.mTotalPrims;
     // Default state.
     GXInvalidateVtxCache();
     GXInvalidateTexAll();
@@ -473,6 +481,24 @@ void Scene::DrawFrame() {
     g_tile = 0;
 }
 
+// With layer profiling: the command bytes of the layer, and a token timing it when it drew anything.
+void Scene::ProfileLayer(std::uint32_t layer) {
+    if (!LayerProfileEnable) {
+        return;
+    }
+    void* readPtr = nullptr;
+    void* writePtr = nullptr;
+    GXGetFifoPtrs(&cpu_fifo[scenes_submitted % PrimNumDmaBuffers], &readPtr, &writePtr);
+    auto* const write = static_cast<std::uint8_t*>(writePtr);
+    LayerProfile_DrawTimeCurrent.LayerDisplayListUsed[layer] =
+        static_cast<std::uint32_t>(write - scene_draw::lLastPrimDmaDataPtr);
+    if (gSceneStats.mTotalPrims != scene_draw::lLastTotalPrims) {
+        GXSetDrawSync(static_cast<std::uint16_t>(SceneStats::kLayerToken + layer));
+        scene_draw::lLastTotalPrims = gSceneStats.mTotalPrims;
+    }
+    scene_draw::lLastPrimDmaDataPtr = write;
+}
+
 void Scene::ProcessTile(std::uint32_t& textures_used_in_scene_count) {
     static std::uint8_t masks[RenderRegionManager::kMaxMaterials + 1];
     std::memcpy(masks, RenderRegionManager::RenderRegionList_MaterialMask, sizeof masks);
@@ -483,6 +509,7 @@ void Scene::ProcessTile(std::uint32_t& textures_used_in_scene_count) {
         }
         scene_draw::DrawSorted(layer, masks, textures_used_in_scene_count);
         scene_draw::DrawUnsorted(layer);
+        ProfileLayer(layer);
         DisableFog();
         if (sCurrentLayerIndex >= LayerRemapSize) {
             break;  // a resolve entry ended this tile
@@ -726,6 +753,7 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
         scene_draw::SetArrays(*header, format);
     }
     ++gTotalPrims;
+    SceneStats::CountPrimitive(flags, *header);
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(prim);
     const std::uint32_t size = header->data_size.Get();

@@ -21,6 +21,7 @@
 #include "world/presentation/presentation_manager.h"
 #include "world/presentation/string_manager.h"
 #include "world/script_manager/script_enum_hash_names.h"
+#include "world/startup/maximum_obj_data.h"
 
 namespace {
 
@@ -79,9 +80,11 @@ const char* const kStartUpOrder[] = {
     "VantorFEng::sm_FEngCamera",
     "g_RandomNumberChannelManager",
     "gEndGameAction",
+    "gMiniGameInputManager",
     "s_EndGameSpeechSelection",
     "VNCameraHybrid",
     "ObjDataPool",
+    "MaximumObjData",
     "gEnableCallBack",
     "gDisableCallBack",
     "gPause",
@@ -122,6 +125,13 @@ void ExpectStartUpVectors(const char* name, const cVector* vectors, const std::v
         EXPECT_EQ(vectors[i].z, expected[i].z) << i;
         EXPECT_EQ(vectors[i].w, expected[i].w) << i;
     }
+}
+
+TEST(StartUpUnits, TheLargestObjectDataIsAtRest) {
+    std::vector<float> expected(MaximumObjData.size(), 0.0f);
+    expected[MaximumObjDataLayout::kRotationW] = 1.0f;
+    EXPECT_EQ(std::vector<float>(MaximumObjData.begin(), MaximumObjData.end()), expected);
+    EXPECT_EQ(MaximumObjData.size() * sizeof(float), kFEColoredImageDataSize);
 }
 
 TEST(StartUpUnits, BoardPlacementsHoldTheirValues) {

@@ -26,6 +26,7 @@
 #include "frontend/engine/overlays/dice_score.h"
 #include "frontend/screens/accounts/accounts_screen.h"
 #include "frontend/screens/pause_menu.h"
+#include "game/minigames/helpers/minigame_input_manager.h"
 #include "game/rules/quickplay/qp_simulator.h"
 #include "game/rules/random/random_channels.h"
 #include "game/scene/actions/presentation_actions.h"
@@ -38,6 +39,7 @@
 #include "world/presentation/presentation_manager.h"
 #include "world/presentation/string_manager.h"
 #include "world/script_manager/script_enum_hash_names.h"
+#include "world/startup/maximum_obj_data.h"
 
 namespace {
 
@@ -82,6 +84,11 @@ void ResetStartUpSpeechLogic() {
 void ClearStartUpPopupPosition() {
     cFeAccounts2::msvPopupPosition = FEVector3{0.0f, 0.0f, 0.0f};
     StartUpLog::Note("cFeAccounts2::msvPopupPosition");
+}
+
+void ZeroStartUpMiniGameInput() {
+    gMiniGameInputManager = cMiniGameInputManager{};
+    StartUpLog::Note("gMiniGameInputManager");
 }
 
 void BuildStartUpFEngCamera() {
@@ -157,10 +164,14 @@ constexpr StartUpStep kUnitEightSteps[] = {
     &BuildStartUpFEngCamera,
     &BuildStartUpObject<g_RandomNumberChannelManagerStartUp>,
     &BuildStartUpObject<gEndGameActionStartUp>,
-    // Of the mini-games' data only the end-game speech choice is an object; the rest are constants.
+    &ZeroStartUpMiniGameInput,
+    // Of the rest of the mini-games' data only the end-game speech choice is an object; the doctor's-fee
+    // flash and cross sizes, the sale-of-stock timelines and the bag throw's constants are constants of
+    // their own files, in place before any step.
     &BuildStartUpObject<s_EndGameSpeechSelectionStartUp>,
     &RegisterStartUpType<&VNCameraHybridRegistration>,
     &BuildStartUpObject<ObjDataPoolStartUp>,
+    &BuildStartUpObject<MaximumObjDataStartUp>,
     &BuildStartUpObject<gEnableCallBackStartUp>,
     &BuildStartUpObject<gDisableCallBackStartUp>,
     &BuildStartUpObject<gPauseStartUp>,

@@ -80,6 +80,10 @@ protected:
         for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
             if (header->mID == PluginRender::kEnum) {
                 static_cast<PluginSeedRender*>(static_cast<HybridPluginSeed*>(header))->mMeshName.m_Data[0] = 0x51;
+            } else if (header->mID == cPluginModel::kEnum) {
+                static_cast<cPluginSeedModel*>(static_cast<HybridPluginSeed*>(header))->mMeshName.m_Data[0] = 0x45;
+            } else if (header->mID == PluginFade::kEnum) {
+                static_cast<PluginSeedFade*>(static_cast<HybridPluginSeed*>(header))->mEnableFade = 1;
             }
         }
         Hybrid* hybrid = gHybridManager.HybridCreate(seed);
@@ -122,6 +126,9 @@ TEST_F(RenderHybridsTest, EachContainerBringsItsPlugInToLife) {
     auto* fog = static_cast<cHybridFogMap*>(Make("HybridFogMap"));
     ASSERT_NE(fog, nullptr);
     EXPECT_NE(fog->mFogMap.mpFogMapInstance, nullptr);
+    auto* model = static_cast<cHybridModel*>(Make("HybridModel"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->mModel.mpIns, nullptr);
     auto* render = static_cast<cHybridRender*>(Make("HybridRender"));
     ASSERT_NE(render, nullptr);
     EXPECT_TRUE(render->mRender.mDynamicMesh.IsValid());
@@ -130,6 +137,23 @@ TEST_F(RenderHybridsTest, EachContainerBringsItsPlugInToLife) {
     }
     gHybridManager.DestroyAll();
     EXPECT_EQ(cLights::Singleton.world_lights.lights, 0u);
+}
+
+TEST_F(RenderHybridsTest, AFadingModelFadesItsModelPlugInsInstance) {
+    auto* fading = static_cast<cHybridModelFading*>(Make("HybridModelFading"));
+    ASSERT_NE(fading, nullptr);
+    cModelInstance* instance = fading->mModel.mpIns;
+    ASSERT_NE(instance, nullptr);
+    cTime& now = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+    now = cTime(3000);
+    fading->mFade.SetFadeState(PluginFade::FadeState_In);
+    EXPECT_TRUE(fading->mFade.IsFading());
+    EXPECT_NE(instance->mpFadeModel, nullptr);
+    EXPECT_EQ(instance->mFadeLevel, 1.0f) << "a fade in starts at the upper end";
+    now = cTime(4500);  // half a second on
+    fading->PluginsUpdate(now);
+    EXPECT_EQ(instance->mFadeLevel, 0.5f);
+    now = cTime(0);
 }
 
 TEST_F(RenderHybridsTest, ABillboardFadesInOnceAllItsZonesAreResidentAndRestartsWhenOneLeaves) {

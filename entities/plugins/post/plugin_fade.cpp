@@ -4,7 +4,9 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/plugin_time.h"
 #include "entities/plugins/plugin_values.h"
+#include "entities/plugins/rfw/plugin_model.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "render/framework/models/model_instance.h"
 #include "render/framework/models/model_prop.h"
 #include "render/framework/models/model_skin.h"
 
@@ -62,14 +64,17 @@ void PluginFade::SetFadeState(FadeState state) {
     }
     mFadeStartTimeMS = NowMS();
     auto* render = static_cast<PluginRender*>(gHybridManager.GetpPlugin(mpHybrid, PluginRender::kEnum));
+    auto* model = static_cast<cPluginModel*>(gHybridManager.GetpPlugin(mpHybrid, cPluginModel::kEnum));
     auto* skinned = static_cast<PluginRenderSkinned*>(gHybridManager.GetpPlugin(mpHybrid, PluginRenderSkinned::kEnum));
+    mpModelInstance = model != nullptr ? model->mpIns : nullptr;
     mpModelProp = render != nullptr ? render->mDynamicMesh.Prop() : nullptr;
     mpModelSkin = skinned != nullptr ? skinned->mSkinnedMesh.Skin() : nullptr;
-    if (mpModelProp == nullptr && mpModelSkin == nullptr) {
+    if (mpModelInstance == nullptr && mpModelProp == nullptr && mpModelSkin == nullptr) {
         meFadingState = FadeState_None;
         return;
     }
-    // A skin fades by its level alone; a prop's instance needs its fade model made first.
+    // A skin fades by its level alone; an instance needs its fade model made first.
+    cModelInstanceManager::mSingleton.SetFadeEnable(mpModelInstance, true);
     cModelPropManager::SetFadeEnable(mpModelProp, true);
     UpdateFade();
 }
@@ -105,6 +110,7 @@ void PluginFade::SimUpdate(const cTime&) {
 }
 
 void PluginFade::SetFadeLevels(float level) {
+    cModelInstanceManager::SetFadeLevel(mpModelInstance, level);
     if (mpModelProp != nullptr) {
         cModelPropManager::SetFadeLevel(mpModelProp, level);
     }

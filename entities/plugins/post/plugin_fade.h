@@ -4,6 +4,7 @@
 
 #include "entities/hybrid_system/hybrid.h"
 
+class cModelInstance;
 class cModelProp;
 class cModelSkin;
 
@@ -53,7 +54,9 @@ public:
     bool mbEnableFade = false;
     std::int32_t mFadeStartTimeMS = 0;
     FadeState meFadingState = FadeState_None;
-    // The models found at the fade's start, not owned: the rigid and the skinned render plug-ins' meshes.
+    // The models found at the fade's start, not owned: the model plug-in's instance and the rigid and the
+    // skinned render plug-ins' meshes.
+    cModelInstance* mpModelInstance = nullptr;
     cModelProp* mpModelProp = nullptr;
     cModelSkin* mpModelSkin = nullptr;
 

@@ -17,6 +17,7 @@
 #include "render/shader/render_region.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/scene_stats.h"
 #include "render/shader/tests/draw_loop_fixture.h"
 
 namespace scene_draw_test {
@@ -55,6 +56,50 @@ TEST_F(DrawLoopTest, ATiledTextureAndAFlatColourDrawnThroughTheLoop) {
     EXPECT_EQ(picture.At(6, 6), picture.At(22, 6));                 // the texture repeats
     EXPECT_TRUE(MatchesGolden("draw_loop_tiled_texture", picture));
     EXPECT_EQ(Scene::MipMapsUsedMask[TM::Find(texture)->texture_id], 0xFF);
+}
+
+TEST_F(DrawLoopTest, StatisticsCountTheFramesPrimitivesAndProfilingMarksEachLayerThatDrew) {
+    struct Restore {
+        ~Restore() { gPlatformStats = LayerProfileEnable = false; }
+    } restore;
+    gPlatformStats = true;
+    LayerProfileEnable = true;
+    gSceneStats.mTotalVertices = 99;  // a previous frame's
+    const std::int16_t empty = Material(0, 9);
+    const std::int16_t drawn = Material(0, 12);
+    static_cast<void>(empty);
+    Add(drawn, Quad(4, 4, 20, 20, 1, 0xFFFFFFFF));
+    Add(drawn, Quad(24, 4, 40, 20, 1, 0xFFFFFFFF), PPFLAG_NO_CLIP | PPFLAG_LIT);
+
+    std::vector<std::uint32_t> tokens;
+    for (const Host::GXCall& call : EndFrame()) {
+        if (call.op == Host::GXOp::DrawSync && call.args[0] >= SceneStats::kLayerToken &&
+            call.args[0] <= SceneStats::kLastLayerToken) {
+            tokens.push_back(call.args[0] - SceneStats::kLayerToken);
+        }
+    }
+    EXPECT_EQ(tokens, std::vector<std::uint32_t>{12}) << "only the layer that drew is timed";
+    EXPECT_EQ(gSceneStats.mTotalPrims, 2u);
+    EXPECT_EQ(gSceneStats.mClippedPrims, 1u);
+    EXPECT_EQ(gSceneStats.mLitPrims, 1u);
+    EXPECT_EQ(gSceneStats.mSkinnedPrims, 0u);
+    EXPECT_EQ(gSceneStats.mTotalVertices, 8u) << "counted afresh each frame";
+    EXPECT_GT(gSceneStats.mTotalTriangles, 0u);
+    EXPECT_NE(report.Text().find("(2 prims(0 skinned)(1 clipped) "), std::string::npos) << report.Text();
+    Scene::WaitRender(true);  // shown: the frame's profile becomes the last frame's
+    EXPECT_TRUE(LayerProfile_DrawTime.LayerDrawTimeValid[12]);
+    EXPECT_FALSE(LayerProfile_DrawTime.LayerDrawTimeValid[9]);
+    EXPECT_GT(LayerProfile_DrawTime.LayerDisplayListUsed[12], 0u);
+    EXPECT_EQ(LayerProfile_DrawTime.LayerDisplayListUsed[9], 0u);
+    EXPECT_FALSE(LayerProfile_DrawTimeCurrent.LayerDrawTimeValid[12]);
+
+    gPrintPlatformStats = false;
+    report.Clear();
+    ASSERT_TRUE(scene_test::BeginRegionFrame("view", kWidth, kHeight, region));
+    static_cast<void>(EndFrame());
+    gPrintPlatformStats = true;
+    EXPECT_EQ(report.Text().find("prims("), std::string::npos) << "the frame line can be silenced";
+    EXPECT_EQ(gSceneStats.mTotalPrims, 0u);
 }
 
 TEST_F(DrawLoopTest, ADisplayRegionIsClearedThenCopiedOutGreyTintedAndSqueezed) {

@@ -75,7 +75,7 @@ Tools::RpmModel Skin(const std::vector<std::string>& bones) {
 std::vector<std::string> LongNames(std::size_t count) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) {
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "a_bone_of_a_long_name_%03zu", i);
         names.emplace_back(name);
     }
