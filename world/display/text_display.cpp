@@ -47,6 +47,12 @@ eCallResult cBrimboTextDisplay::RenderUpdate(sRenderScene& /*scene*/, const cTim
     }
     const auto width = static_cast<float>(region->Width);
     const auto height = static_cast<float>(region->Height);
+    // The box comes from script data: a box that is not a number is not drawn.
+    if (!std::isfinite(mPosition.x) || !std::isfinite(mPosition.y) || !std::isfinite(mWidth) ||
+        !std::isfinite(mHeight) || std::fabs(mPosition.x) > kMaxScale || std::fabs(mPosition.y) > kMaxScale ||
+        std::fabs(mWidth) > kMaxScale || std::fabs(mHeight) > kMaxScale) {
+        return eCALL_SUCCESS;
+    }
     const auto x = static_cast<long>(width * mPosition.x);
     const auto y = static_cast<long>(height * mPosition.y);
     const auto w = static_cast<long>(width * mWidth);

@@ -13,6 +13,7 @@ public:
     static constexpr std::uint32_t kTextLength = 128;
     static constexpr float kMargin = 5.0f;
     static constexpr float kBorder = 10.0f;
+    static constexpr float kMaxScale = 1000.0f;  // of the region's size: beyond it the box is off the screen
     static constexpr std::uint32_t kCornerSegments = 20;
     static constexpr std::uint32_t kBoxColour = 0x58000000;
     static constexpr std::uint32_t kTextColour = 0xFF80FBFD;

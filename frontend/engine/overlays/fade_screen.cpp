@@ -170,10 +170,13 @@ FadeScreen::Quad FadeScreen::BuildCoinQuad(const std::uint32_t now, const float 
 
 void FadeScreen::Render(Screen* screen, int /*layer*/) {
     const std::uint32_t now = Now();
-    if (now < m_TargetTime) {
+    if (now < m_TargetTime && now >= m_SourceTime) {
         const auto done = static_cast<float>(now - m_SourceTime);
         const auto span = static_cast<float>(m_TargetTime - m_SourceTime);
         m_CurrentAlpha = m_SourceAlpha + (m_TargetAlpha - m_SourceAlpha) * done / span;
+    } else if (now < m_SourceTime) {
+        // The clock was set back under a running fade (a new game starts its clock at zero).
+        m_CurrentAlpha = m_SourceAlpha;
     } else {
         m_CurrentAlpha = m_TargetAlpha;
     }
