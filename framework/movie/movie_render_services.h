@@ -4,6 +4,7 @@
 // television's aspect (the playback loop). The render libraries install the implementation; with the
 // slot empty a movie still plays, keeping its picture in memory and drawing nothing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/core/service.h"
@@ -17,13 +18,14 @@ struct MovieVertex {
 class iMovieRenderServices {
 public:
     static constexpr std::int32_t kInvalidTexture = -1;
-    static constexpr std::int16_t kInvalidMaterial = -1;
+    static constexpr std::int16_t kInvalidMaterial = 0;  // the shader core's invalid material handle
 
     virtual ~iMovieRenderServices() = default;
-    // EngineTextureManager::Register_Texture(name, width, height, texels, palette, format, palette format,
-    // flags, count): the texture handle, or kInvalidTexture.
+    // EngineTextureManager::Register_Texture(name, width, height, texels, no palette, format, palette
+    // format, flags, count): the texture handle, or kInvalidTexture. texelBytes is the size of the block at
+    // texels, which the texture keeps in place (the picture is rewritten there every frame).
     virtual std::int32_t RegisterTexture(const char* name, std::uint16_t width, std::uint16_t height,
-                                         const std::uint8_t* texels, const std::uint8_t* palette, std::uint32_t format,
+                                         std::uint8_t* texels, std::size_t texelBytes, std::uint32_t format,
                                          std::uint32_t paletteFormat, std::uint32_t flags, std::uint32_t count) = 0;
     virtual void UnRegisterTexture(std::int32_t& texture) = 0;
     // LayerManager::_Register_Material for the texture on a layer of the named group.

@@ -17,10 +17,6 @@ constexpr int kBlockTiles = 4;  // a 128-byte block: four tiles side by side
 constexpr int kBorderY = 48;
 constexpr int kBorderUV = 24;
 
-iMovieRenderServices* MovieRender() {
-    return Service<iMovieRenderServices>::Get();
-}
-
 // One plane. Tiles past the width are not written: they would land on the next band, or past the
 // plane at the last one.
 void TilePlane(const std::uint8_t* source, int pitch, int width, int height, std::uint8_t* target) {
@@ -118,9 +114,12 @@ SHADERCORE_SINGLEDRAW_YUV_RENDERER::SHADERCORE_SINGLEDRAW_YUV_RENDERER(const FRA
             std::snprintf(name, sizeof name, "movietexture%d_%d", 0, 0);
             slice.m_Texture =
                 render->RegisterTexture(name, static_cast<std::uint16_t>(m_Width), static_cast<std::uint16_t>(m_Height),
-                                        slice.m_TextureData, nullptr, kMovieTextureFormat, 0, kMovieTextureFlags, 1);
+                                        slice.m_TextureData, slice.m_TextureBytes, kMovieTextureFormat, 0,
+                                        kMovieTextureFlags, 1);
             if (slice.m_Texture != iMovieRenderServices::kInvalidTexture) {
                 slice.m_Material = render->RegisterMaterial(slice.m_Texture, renderGroup, kMovieLayerType);
+            }
+            if (slice.m_Material != iMovieRenderServices::kInvalidMaterial) {
                 render->MaterialSetAlphaMode(slice.m_Material, 2);
                 render->MaterialSetZCompareEnable(slice.m_Material, true);
                 render->MaterialSetZWriteEnable(slice.m_Material, false);

@@ -61,7 +61,7 @@ struct sFrame {
     std::uint8_t* m_TextureData = nullptr;
     std::size_t m_TextureBytes = 0;
     std::int32_t m_Texture = -1;
-    std::int16_t m_Material = -1;
+    std::int16_t m_Material = 0;  // the shader core's invalid handle
 };
 
 class SHADERCORE_SINGLEDRAW_YUV_RENDERER {

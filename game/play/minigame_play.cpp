@@ -100,7 +100,6 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
         return kMiniGameNotPlayed;
     }
     Host::Clock::SetMode(keyboard ? Host::Clock::Mode::Real : Host::Clock::Mode::Simulated);
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
     // Remotes are plugged in before the game listens, as a person's would be.
     for (std::int32_t c = 0; c < MiniGameOptions::kMaxPlayers && !keyboard; ++c) {
         if (c == 0 || script.Uses(c)) {

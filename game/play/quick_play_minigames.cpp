@@ -65,7 +65,6 @@ bool cVNQPEngineMiniGames::StartEngine() {
     mBeforeText.Install();
     Host::Disc::SetRoot(Host::Disc::DefaultRoot());
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // the screens' presses, plugged in before the engine listens
     // The start-up draws from the rules' channels; the game's mini-games draw from them as the rules left them.
     const cRandomNumberChannelManager channels = g_RandomNumberChannelManager;

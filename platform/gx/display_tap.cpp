@@ -24,6 +24,7 @@ void SetDisplaySink(DisplaySink sink) {
     }
     if (gTap == nullptr) {
         gTap = std::make_unique<Tap>();
+        gTap->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
     }
     gTap->sink = sink;
 }

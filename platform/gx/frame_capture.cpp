@@ -86,6 +86,7 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every) {
     gCapture = std::make_unique<Capture>();
     gCapture->directory = directory;
     gCapture->every = every == 0 ? 1 : every;
+    gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
     return true;
 }
 

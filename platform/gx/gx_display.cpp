@@ -28,9 +28,14 @@ std::uint32_t GXSetDispCopyYScale(float scale) {
     return static_cast<std::uint32_t>(std::floor(static_cast<float>(gDisplay.copySrc[3]) * scale));
 }
 
-void GXSetCopyFilter(bool aa, const std::uint8_t (*)[2], bool, const std::uint8_t vfilter[7]) {
+void GXSetCopyFilter(bool aa, const std::uint8_t (*)[2], bool verticalFilter, const std::uint8_t vfilter[7]) {
     gDisplay.copyFilterAa = aa;
     std::memcpy(gDisplay.vfilter, vfilter, sizeof gDisplay.vfilter);
+    std::uint32_t args[9] = {aa ? 1u : 0u, verticalFilter ? 1u : 0u};
+    for (int i = 0; i < 7; ++i) {
+        args[2 + i] = vfilter[i];
+    }
+    Host::GXWrite(Host::GXOp::CopyFilter, args, 9);
 }
 
 void GXSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t) {
@@ -39,6 +44,7 @@ void GXSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t) {
 
 void GXSetDispCopyGamma(std::uint32_t gamma) {
     gDisplay.gamma = gamma;
+    Host::GXWrite(Host::GXOp::DispCopyGamma, &gamma, 1);
 }
 
 void GXDisableBreakPt() {

@@ -59,6 +59,8 @@ enum class GXOp : std::uint16_t {
     Fog = 0x129,               // type, start, end, near, far, colour
     DstAlpha = 0x12A,          // enable, alpha
     ScissorBoxOffset = 0x12B,  // x, y
+    CopyFilter = 0x12C,        // anti-aliased, vertical filter on, 7 vertical taps
+    DispCopyGamma = 0x12D,     // gamma
 
     // The draw loop's calls (gx_vertex.h).
     ClearVtxDesc = 0x140,     //

@@ -89,6 +89,13 @@ namespace {
             return 2;
         case GXOp::LoadTexObj:
             return 9;
+        case GXOp::CopyFilter:
+            return 9;
+        case GXOp::DispCopyGamma:
+            return 1;
+        case GXOp::Fog:
+        case GXOp::ZTexture:
+            return 1;
         case GXOp::LoadTlut:
         case GXOp::TevColorIn:
         case GXOp::TevAlphaIn:
@@ -126,29 +133,6 @@ namespace {
         default:
             return true;
     }
-}
-
-// A texel index inside [0, size), whatever the coordinate.
-[[nodiscard]] std::uint32_t Wrap(float coord, std::uint32_t size, std::uint32_t mode) {
-    const auto n = static_cast<float>(size);
-    const float texel = std::floor(coord * n);
-    if (!std::isfinite(texel)) {
-        return 0;
-    }
-    float wrapped = texel;
-    switch (mode) {
-        case GX_REPEAT:
-            wrapped = texel - n * std::floor(texel / n);
-            break;
-        case GX_MIRROR: {
-            const float period = texel - 2 * n * std::floor(texel / (2 * n));
-            wrapped = period < n ? period : 2 * n - 1 - period;
-            break;
-        }
-        default:
-            break;
-    }
-    return static_cast<std::uint32_t>(std::clamp(wrapped, 0.0f, n - 1));  // far coordinates lose precision
 }
 
 // A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
@@ -195,6 +179,45 @@ namespace {
             break;
     }
     return op[3] != 0 ? std::clamp(v, 0, 255) : std::clamp(v, -1024, 1023);
+}
+
+// The sixteen logic operations of the blender, bit by bit of source s and destination d.
+[[nodiscard]] std::uint8_t LogicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d) {
+    const auto v = [](std::uint32_t x) { return static_cast<std::uint8_t>(x); };
+    switch (op & 15u) {
+        case 0:
+            return 0;
+        case 1:
+            return v(s & d);
+        case 2:
+            return v(s & ~d);
+        case 3:
+            return s;
+        case 4:
+            return v(~s & d);
+        case 5:
+            return d;
+        case 6:
+            return v(s ^ d);
+        case 7:
+            return v(s | d);
+        case 8:
+            return v(~(s | d));
+        case 9:
+            return v(~(s ^ d));
+        case 10:
+            return v(~d);
+        case 11:
+            return v(s | ~d);
+        case 12:
+            return v(~s);
+        case 13:
+            return v(~s | d);
+        case 14:
+            return v(~(s & d));
+        default:
+            return 255;
+    }
 }
 
 [[nodiscard]] float Factor(std::uint32_t factor, bool source, const std::array<std::int32_t, 4>& src, GXRgba dst,
@@ -283,6 +306,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             mCurrentMtx = a[0] & 0xFFu;
             break;
         case GXOp::Begin:
+            if (a[0] == GX_LINES || a[0] == GX_LINESTRIP || a[0] == GX_POINTS) {
+                Unmodelled("GXBegin primitive", a[0]);
+            }
             mPrimitive = a[0];
             mInPrimitive = true;
             mVertices.clear();
@@ -329,6 +355,10 @@ bool GXRasteriser::Execute(const GXCall& call) {
             }
             break;
         case GXOp::CallDisplayList:
+            if (Pointer(a[0], a[1]) != nullptr && !InMemory(Pointer(a[0], a[1]), a[2])) {
+                Refuse("GXCallDisplayList", "list outside memory");
+                break;
+            }
             CallDisplayList(Pointer(a[0], a[1]), a[2]);
             break;
         case GXOp::PosMtxIndx:
@@ -358,10 +388,10 @@ bool GXRasteriser::Execute(const GXCall& call) {
             }
             break;
         case GXOp::LoadTexObj:
-            mTextures[a[0] & 7u] = Texture{Pointer(a[1], a[2]), a[3], a[4], a[5], a[6], a[7], a[8]};
+            LoadTexture(a);
             break;
         case GXOp::LoadTlut:
-            mTluts[a[0] & 15u] = Tlut{Pointer(a[1], a[2]), a[3], a[4]};
+            LoadTlut(a);
             break;
         case GXOp::NumChans:
             mNumChans = a[0];
@@ -430,6 +460,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::BlendMode:
             mBlend = {a[0], a[1], a[2], a[3]};
+            if (a[0] > GX_BM_SUBTRACT) {
+                Unmodelled("GXSetBlendMode", a[0]);
+            }
             break;
         case GXOp::ZMode:
             mZMode = {a[0], a[1], a[2]};
@@ -454,30 +487,46 @@ bool GXRasteriser::Execute(const GXCall& call) {
             mTexCopyDst = {a[0], a[1], a[2], a[3]};
             break;
         case GXOp::CopyTex:
-            CopyTex(const_cast<std::uint8_t*>(Pointer(a[0], a[1])));
-            if (a[2] != 0) {
-                ClearRect(mTexCopySrc);
-            }
+            CopyTex(const_cast<std::uint8_t*>(Pointer(a[0], a[1])), a[2] != 0);
             break;
         case GXOp::DispCopySrc:
             mDispCopySrc = {a[0], a[1], a[2], a[3]};
             break;
-        case GXOp::CopyDisp: {
-            const auto& r = mDispCopySrc;
-            const std::uint32_t x0 = std::min(r[0], mColour.width), y0 = std::min(r[1], mColour.height);
-            mDisplay.width = std::min(r[2], mColour.width - x0);
-            mDisplay.height = std::min(r[3], mColour.height - y0);
-            mDisplay.rgba.assign(static_cast<std::size_t>(mDisplay.width) * mDisplay.height * 4, 0);
-            for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
-                std::memcpy(&mDisplay.rgba[static_cast<std::size_t>(y) * mDisplay.width * 4],
-                            &mColour.rgba[((static_cast<std::size_t>(y0) + y) * mColour.width + x0) * 4],
-                            static_cast<std::size_t>(mDisplay.width) * 4);
+        case GXOp::CopyDisp:
+            CopyDisp(a[2] != 0);
+            break;
+        case GXOp::CopyFilter:
+            if (a[0] != 0) {
+                Unmodelled("GXSetCopyFilter anti-aliased samples", a[0]);
             }
-            if (a[2] != 0) {
-                ClearRect(mDispCopySrc);
+            mVFilter = {0, 0, 21, 22, 21, 0, 0};
+            if (a[1] != 0) {
+                std::array<std::uint32_t, 7> taps{};
+                for (std::size_t i = 0; i < 7; ++i) {
+                    taps[i] = a[2 + i] & 0x3Fu;
+                }
+                // Taps that weigh nothing come from a render mode nobody filled in: they would blank every
+                // copy, so the lines are kept as they are.
+                if (taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] != 0) {
+                    mVFilter = taps;
+                } else {
+                    Unmodelled("GXSetCopyFilter vertical taps summing to", 0);
+                }
             }
             break;
-        }
+        case GXOp::DispCopyGamma:
+            mGamma = a[0];
+            break;
+        case GXOp::Fog:
+            if (a[0] != GX_FOG_NONE) {
+                Unmodelled("GXSetFog", a[0]);
+            }
+            break;
+        case GXOp::ZTexture:
+            if (a[0] != GX_ZT_DISABLE) {
+                Unmodelled("GXSetZTexture", a[0]);
+            }
+            break;
         default:
             break;
     }
@@ -636,6 +685,9 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
         }
     }
     const Vertex* attr[3] = {src[order[0]], src[order[1]], src[order[2]]};
+    if (used != 0) {
+        TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated);
+    }
 
     const float minX = std::max({std::min({a.x, b.x, c.x}), static_cast<float>(mScissor[0]), 0.0f});
     const float minY = std::max({std::min({a.y, b.y, c.y}), static_cast<float>(mScissor[1]), 0.0f});
@@ -704,23 +756,6 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     }
 }
 
-GXRgba GXRasteriser::Sample(std::uint32_t map, float s, float t) const {
-    if (map >= mTextures.size()) {
-        return {0, 0, 0, 0};
-    }
-    const Texture& tex = mTextures[map];
-    if (tex.image == nullptr || tex.width == 0 || tex.height == 0) {
-        return {0, 0, 0, 0};
-    }
-    const std::uint32_t x = Wrap(s, tex.width, tex.wrapS);
-    const std::uint32_t y = Wrap(t, tex.height, tex.wrapT);
-    GXPaletteView palette;
-    if (tex.tlut < mTluts.size()) {
-        palette = {mTluts[tex.tlut].entries, mTluts[tex.tlut].format, mTluts[tex.tlut].count};
-    }
-    return GXReadTexel(tex.format, tex.image, tex.width, x, y, palette);
-}
-
 GXRasteriser::Coords GXRasteriser::Generate(const Vertex& v) const {
     Coords out{};
     for (std::uint32_t n = 0; n < kTexCoords; ++n) {
@@ -742,7 +777,8 @@ void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXR
         if (!st.repeatCoord) {
             coord = st.coord < kTexCoords ? coords[st.coord] : coords[0];
         }
-        const GXRgba texel = st.map == GX_TEXMAP_NULL ? GXRgba{255, 255, 255, 255} : Sample(st.map, coord[0], coord[1]);
+        const GXRgba texel = st.map == GX_TEXMAP_NULL ? GXRgba{255, 255, 255, 255}
+                                                      : Sample(st.map, coord[0], coord[1], mLod[st.map & 7u]);
         const bool lit = mNumChans > 0 && st.channel != GX_COLOR_NULL;
         const auto tex = Swap(texel, mSwapTables[st.texSwap]);
         const auto rasc = Swap(lit ? ras : GXRgba{0, 0, 0, 0}, mSwapTables[st.rasSwap]);
@@ -853,6 +889,9 @@ void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXR
             case GX_BM_SUBTRACT:
                 result[c] = Clamp8(dv - src[c]);
                 break;
+            case GX_BM_LOGIC:
+                result[c] = LogicOp(mBlend[3], static_cast<std::uint8_t>(src[c]), static_cast<std::uint8_t>(dv));
+                break;
             default:
                 result[c] = static_cast<std::uint8_t>(src[c]);
                 break;
@@ -865,56 +904,6 @@ void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXR
     }
     if (mAlphaUpdate) {
         pixel[3] = mDstAlpha >= 0 ? static_cast<std::uint8_t>(mDstAlpha) : result[3];
-    }
-}
-
-void GXRasteriser::CopyTex(std::uint8_t* dest) {
-    if (dest == nullptr) {
-        return;
-    }
-    const auto& r = mTexCopySrc;
-    const std::uint32_t w = std::min(r[2], mTexCopyDst[0]);
-    const std::uint32_t h = std::min(r[3], mTexCopyDst[1]);
-    const std::uint32_t format = mTexCopyDst[2];
-    const std::uint32_t across4 = (w + 3) / 4, across8 = (w + 7) / 8;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint32_t sx = r[0] + x, sy = r[1] + y;
-            if (sx >= mColour.width || sy >= mColour.height) {
-                continue;
-            }
-            const GXRgba c = mColour.At(sx, sy);
-            if (format == GX_TF_RGBA8) {
-                std::uint8_t* tile = dest + static_cast<std::size_t>((y / 4) * across4 + x / 4) * 64;
-                const std::uint32_t at = 2 * ((y % 4) * 4 + x % 4);
-                tile[at] = c.a;
-                tile[at + 1] = c.r;
-                tile[32 + at] = c.g;
-                tile[32 + at + 1] = c.b;
-            } else if (format == GX_TF_RGB565) {
-                std::uint8_t* tile = dest + static_cast<std::size_t>((y / 4) * across4 + x / 4) * 32;
-                const auto e = static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
-                tile[2 * ((y % 4) * 4 + x % 4)] = static_cast<std::uint8_t>(e >> 8);
-                tile[2 * ((y % 4) * 4 + x % 4) + 1] = static_cast<std::uint8_t>(e);
-            } else if (format == GX_TF_I8) {
-                std::uint8_t* tile = dest + static_cast<std::size_t>((y / 4) * across8 + x / 8) * 32;
-                tile[(y % 4) * 8 + x % 8] = static_cast<std::uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
-            }
-        }
-    }
-}
-
-void GXRasteriser::ClearRect(const std::array<std::uint32_t, 4>& r) {
-    for (std::uint32_t y = r[1]; y < std::min(r[1] + r[3], mColour.height); ++y) {
-        for (std::uint32_t x = r[0]; x < std::min(r[0] + r[2], mColour.width); ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * mColour.width + x;
-            std::uint8_t* pixel = &mColour.rgba[at * 4];
-            pixel[0] = mClearColour.r;
-            pixel[1] = mClearColour.g;
-            pixel[2] = mClearColour.b;
-            pixel[3] = mClearColour.a;
-            mDepth[at] = mClearZ;
-        }
     }
 }
 

@@ -8,15 +8,24 @@
 // coordinate sets 0 to 3 are used, normals, colour 1, other sets and per-vertex matrix indices are
 // read past.
 //
+// Textures are sampled as their objects ask: nearest or bilinear, mip-map levels chosen once a triangle
+// from its texel-to-pixel ratio plus the bias, clamped, repeated or mirrored. A copy to a texture box-filters
+// when it halves and writes the copy format's tiles with rows as wide as the destination width; a display
+// copy applies the copy filter's vertical taps and the gamma.
+//
 // Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
 // from the vertex or the register, times its ambient colour when enabled), faces are not culled,
 // texture matrices are taken as the identity, indirect stages only repeat the previous stage's
-// coordinate, textures are sampled nearest without mip maps whatever their filters, the frame buffer keeps 8 bits a
-// channel whatever its pixel format, and the display copy keeps the frame buffer's colours (no video encoding or
-// filter).
+// coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode that is not
+// modelled is named once on standard error (see Unmodelled).
+//
+// Bad input: a copy or texture whose size or format cannot be read, or, once LimitMemory is given,
+// whose bytes fall outside that memory, is refused whole: the command is dropped, counted and named once.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gx/gx_stream.h"
@@ -53,6 +62,21 @@ public:
         return mDepth[y * mColour.width + x];
     }
     [[nodiscard]] std::uint32_t TrianglesDrawn() const { return mTriangles; }
+    // Commands dropped because what they read or write falls outside its memory or cannot be read.
+    [[nodiscard]] std::uint32_t Refused() const { return mRefused; }
+
+    struct MemoryRange {
+        const std::uint8_t* base = nullptr;
+        std::size_t size = 0;
+    };
+    // From now on every address a command reads or writes must lie inside one of the ranges. Without it
+    // the addresses of a recorded stream are the caller's to vouch for.
+    void LimitMemory(std::vector<MemoryRange> ranges) {
+        mMemory = std::move(ranges);
+        mLimited = true;
+    }
+    // The engine's own address space, what the program's streams point into.
+    [[nodiscard]] static std::vector<MemoryRange> ConsoleMemory();
 
     static constexpr std::uint32_t kTexSets = 4;
     static constexpr std::uint32_t kTexCoords = 8;
@@ -75,6 +99,9 @@ public:
     struct Texture {
         const std::uint8_t* image = nullptr;
         std::uint32_t width = 0, height = 0, format = 0, wrapS = 0, wrapT = 0, tlut = 0xFFFFFFFFu;
+        std::uint32_t minFilter = 1, magFilter = 1;  // GX_LINEAR
+        float minLod = 0.0f, maxLod = 0.0f, lodBias = 0.0f;
+        std::uint32_t levels = 1;  // mip-map levels present after the base image
     };
     struct Tlut {
         const std::uint8_t* entries = nullptr;
@@ -93,9 +120,25 @@ private:
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
     void ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba colour, const Coords& coords);
     [[nodiscard]] Coords Generate(const Vertex& v) const;
-    [[nodiscard]] GXRgba Sample(std::uint32_t map, float s, float t) const;
-    void CopyTex(std::uint8_t* dest);
+    // Texel of a map at (s, t), filtered as its object asks at the level of detail lod.
+    [[nodiscard]] GXRgba Sample(std::uint32_t map, float s, float t, float lod) const;
+    // The level of detail of each map for the triangle drawn now: texels per pixel, log 2, over its area.
+    void TriangleLod(const float (&x)[3], const float (&y)[3], const Coords (&coords)[3]);
+    // Texel (x, y) of a map's mip-map level, wrapped as the map asks.
+    [[nodiscard]] GXRgba Texel(const Texture& tex, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
+                               std::int64_t x, std::int64_t y) const;
+    [[nodiscard]] GXRgba SampleLevel(const Texture& tex, std::uint32_t level, bool linear, float s, float t) const;
+    void LoadTexture(const std::vector<std::uint32_t>& a);
+    void LoadTlut(const std::vector<std::uint32_t>& a);
+    void CopyTex(std::uint8_t* dest, bool clear);
+    void CopyDisp(bool clear);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
+    // True when [p, p + size) lies in the memory the rasteriser may touch.
+    [[nodiscard]] bool InMemory(const void* p, std::size_t size) const;
+    // Drops a command: counted, and named on standard error the first time for its call.
+    void Refuse(const char* call, const char* why) const;
+    // Names a mode the host does not draw, once per call and mode.
+    void Unmodelled(const char* call, std::uint32_t mode) const;
     void CallDisplayList(const std::uint8_t* list, std::uint32_t size);
     // One vertex of a display list at p (advanced); false when it does not fit before end.
     bool ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const;
@@ -166,6 +209,14 @@ private:
     std::array<std::uint32_t, 4> mTexCopySrc{};
     std::array<std::uint32_t, 4> mTexCopyDst{};
     std::array<std::uint32_t, 4> mDispCopySrc{};
+    std::array<std::uint32_t, 7> mVFilter{0, 0, 21, 22, 21, 0, 0};  // the taps of one line: no filtering
+    std::uint32_t mGamma = 0;                                       // GX_GM_1_0
+    std::array<float, 8> mLod{};                                    // per map, for the triangle being drawn
+
+    std::vector<MemoryRange> mMemory;
+    bool mLimited = false;
+    mutable std::uint32_t mRefused = 0;
+    mutable std::vector<std::string> mNamed;  // calls and modes already named on standard error
 };
 
 // Draws what a FIFO's bytes record onto a fresh rasteriser's frame buffer; false when the bytes do not

@@ -115,6 +115,10 @@ void GXRasteriser::LoadLight(const std::uint32_t index, const std::uint32_t ligh
     // The object as GXInitLightColor and GXInitLightPos leave it: the colour word at 0x0C, the position at
     // 0x28 as three host floats.
     const std::uint8_t* object = array.base + static_cast<std::size_t>(index) * array.stride;
+    if (!InMemory(object, 0x28 + 3 * sizeof(float))) {
+        Refuse("GXLoadLightObjIndx", "light outside memory");
+        return;
+    }
     Light& light = mLights[static_cast<std::size_t>(k)];
     light.colour = GXRgba{object[0x0C], object[0x0D], object[0x0E], object[0x0F]};
     std::memcpy(light.pos, object + 0x28, sizeof light.pos);
@@ -178,6 +182,10 @@ void GXRasteriser::LoadPosMtxIndx(std::uint32_t index, std::uint32_t id) {
         return;
     }
     float m[12];
+    if (!InMemory(array.base + static_cast<std::size_t>(index) * array.stride, sizeof m)) {
+        Refuse("GXLoadPosMtxIndx", "matrix outside memory");
+        return;
+    }
     std::memcpy(m, array.base + static_cast<std::size_t>(index) * array.stride, sizeof m);  // host floats
     for (int i = 0; i < 12; ++i) {
         mPosMtx[id & 0xFFu][static_cast<std::size_t>(i)] = m[i];
@@ -225,6 +233,10 @@ bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, V
                 continue;  // an array not set gives the attribute's default
             }
             data = array.base + static_cast<std::size_t>(Be(index, indexBytes)) * array.stride;
+            if (!InMemory(data, bytes)) {
+                Refuse("GXCallDisplayList", "vertex array entry outside memory");
+                return false;
+            }
         }
         if (data == nullptr) {
             return false;

@@ -62,6 +62,7 @@ bool ScreenPicture(GXPicture& picture) {
         return false;
     }
     GXRasteriser rasteriser;
+    rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
     static_cast<void>(rasteriser.Run(calls));
     picture = rasteriser.Display();
     return picture.width != 0;

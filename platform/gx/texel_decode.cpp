@@ -21,8 +21,10 @@ struct Tile {
         case GX_TF_I8:
         case GX_TF_IA4:
         case GX_TF_C8:
+        case GX_TF_Z8:
             tile = {8, 4, 32};
             return true;
+        case GX_TF_Z16:
         case GX_TF_IA8:
         case GX_TF_RGB565:
         case GX_TF_RGB5A3:
@@ -30,11 +32,21 @@ struct Tile {
             tile = {4, 4, 32};
             return true;
         case GX_TF_RGBA8:
+        case GX_TF_Z24X8:
             tile = {4, 4, 64};
             return true;
         default:
             return false;
     }
+}
+
+// Where texel (x, y) starts in an image whose rows of tiles are `across` tiles wide.
+[[nodiscard]] std::size_t TileStart(const Tile& t, std::uint32_t across, std::uint32_t x, std::uint32_t y) {
+    return static_cast<std::size_t>((y / t.h) * across + x / t.w) * t.bytes;
+}
+
+[[nodiscard]] std::uint8_t Intensity(GXRgba c) {
+    return static_cast<std::uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
 }
 
 [[nodiscard]] std::uint8_t Expand(std::uint32_t value, int bits) {
@@ -86,6 +98,67 @@ std::uint32_t GXTiledSize(std::uint32_t format, std::uint32_t width, std::uint32
     return (width + t.w - 1) / t.w * ((height + t.h - 1) / t.h) * t.bytes;
 }
 
+bool GXDecodes(std::uint32_t format) {
+    Tile t{};
+    return TileOf(format, t);
+}
+
+bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+                  GXRgba c) {
+    Tile t{};
+    if (!TileOf(format, t) || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2) {
+        return false;
+    }
+    std::uint8_t* tile = image + TileStart(t, (width + t.w - 1) / t.w, x, y);
+    const std::uint32_t tx = x % t.w;
+    const std::uint32_t ty = y % t.h;
+    const auto put16 = [&tile, tx, ty](std::uint32_t e) {
+        tile[2 * (ty * 4 + tx)] = static_cast<std::uint8_t>(e >> 8);
+        tile[2 * (ty * 4 + tx) + 1] = static_cast<std::uint8_t>(e);
+    };
+    switch (format) {
+        case GX_TF_I4: {
+            std::uint8_t& byte = tile[ty * 4 + tx / 2];
+            const std::uint32_t n = Intensity(c) >> 4;
+            byte = static_cast<std::uint8_t>(tx % 2 == 0 ? (byte & 0x0Fu) | n << 4 : (byte & 0xF0u) | n);
+            return true;
+        }
+        case GX_TF_I8:
+        case GX_TF_Z8:  // a depth copy hands its value in red
+            tile[ty * 8 + tx] = format == GX_TF_Z8 ? c.r : Intensity(c);
+            return true;
+        case GX_TF_IA4:
+            tile[ty * 8 + tx] = static_cast<std::uint8_t>((c.a >> 4) << 4 | Intensity(c) >> 4);
+            return true;
+        case GX_TF_IA8:
+            put16(static_cast<std::uint32_t>(c.a) << 8 | Intensity(c));
+            return true;
+        case GX_TF_Z16:
+            put16(static_cast<std::uint32_t>(c.r) << 8 | c.g);
+            return true;
+        case GX_TF_RGB565:
+            put16(static_cast<std::uint32_t>(c.r >> 3) << 11 | static_cast<std::uint32_t>(c.g >> 2) << 5 | c.b >> 3);
+            return true;
+        case GX_TF_RGB5A3:
+            if (c.a >= 0xE0) {
+                put16(0x8000u | static_cast<std::uint32_t>(c.r >> 3) << 10 | static_cast<std::uint32_t>(c.g >> 3) << 5 |
+                      c.b >> 3);
+            } else {
+                put16(static_cast<std::uint32_t>(c.a >> 5) << 12 | static_cast<std::uint32_t>(c.r >> 4) << 8 |
+                      static_cast<std::uint32_t>(c.g >> 4) << 4 | c.b >> 4);
+            }
+            return true;
+        default: {  // RGBA8 and Z24X8: alpha and red, then green and blue, in two halves of the tile
+            const std::uint32_t at = 2 * (ty * 4 + tx);
+            tile[at] = c.a;
+            tile[at + 1] = c.r;
+            tile[32 + at] = c.g;
+            tile[32 + at + 1] = c.b;
+            return true;
+        }
+    }
+}
+
 GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t x,
                    std::uint32_t y, const GXPaletteView& palette) {
     Tile t{};
@@ -93,7 +166,7 @@ GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_
         return kMissing;
     }
     const std::uint32_t across = (width + t.w - 1) / t.w;
-    const std::uint8_t* tile = image + static_cast<std::size_t>((y / t.h) * across + x / t.w) * t.bytes;
+    const std::uint8_t* tile = image + TileStart(t, across, x, y);
     const std::uint32_t tx = x % t.w;
     const std::uint32_t ty = y % t.h;
     switch (format) {
@@ -107,7 +180,8 @@ GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_
             const std::uint8_t i = Expand(n, 4);
             return {i, i, i, i};
         }
-        case GX_TF_I8: {
+        case GX_TF_I8:
+        case GX_TF_Z8: {
             const std::uint8_t i = tile[ty * 8 + tx];
             return {i, i, i, i};
         }
@@ -118,7 +192,8 @@ GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_
         }
         case GX_TF_C8:
             return FromIndex(tile[ty * 8 + tx], palette);
-        case GX_TF_RGBA8: {
+        case GX_TF_RGBA8:
+        case GX_TF_Z24X8: {
             const std::uint32_t at = 2 * (ty * 4 + tx);
             return {tile[at + 1], tile[32 + at], tile[32 + at + 1], tile[at]};
         }
@@ -128,6 +203,8 @@ GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_
             switch (format) {
                 case GX_TF_IA8:
                     return GXDecodeEntry(GX_TL_IA8, e);
+                case GX_TF_Z16:
+                    return {p[0], p[1], 0, 255};
                 case GX_TF_RGB565:
                     return GXDecodeEntry(GX_TL_RGB565, e);
                 case GX_TF_RGB5A3:

@@ -1,5 +1,6 @@
 // Reading one texel of a texture in the console's tiled layout, as the GPU's texture unit does.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace Host {
@@ -22,6 +23,13 @@ struct GXPaletteView {
 // does not decode (compressed images), reads as opaque magenta.
 [[nodiscard]] GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t x,
                                  std::uint32_t y, const GXPaletteView& palette);
+// True when the host reads (and, but for the colour-index formats, writes) images of the format.
+[[nodiscard]] bool GXDecodes(std::uint32_t format);
+// Stores texel (x, y) of an image `width` texels wide in the format, as a copy from the frame buffer does:
+// intensity formats take the colour's luminance, depth formats the depth's bytes from red down. False for a
+// format a copy cannot write.
+bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+                  GXRgba colour);
 [[nodiscard]] GXRgba GXDecodeEntry(std::uint32_t tlutFormat, std::uint16_t entry);
 
 }  // namespace Host

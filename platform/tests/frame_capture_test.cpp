@@ -14,6 +14,7 @@
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/png_image.h"
+#include "platform/tests/console_bytes.h"
 
 namespace frame_capture_test {
 
@@ -117,7 +118,7 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
         {"no texture copy", false, true, false, 2, {0, 0, 255, 255}},
         {"its display copy leaves the frame buffer uncleared", false, false, false, 3, {255, 0, 0, 255}},
     };
-    std::vector<std::uint8_t> texture(8 * 8 * 4, 0);
+    const std::span<std::uint8_t, 8 * 8 * 4> texture = console_bytes::ConsoleArray<8 * 8 * 4>();
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::fill(texture.begin(), texture.end(), std::uint8_t{0});

@@ -19,6 +19,7 @@
 #include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
+#include "platform/tests/console_bytes.h"
 
 namespace gx_recording_test {
 
@@ -82,14 +83,14 @@ protected:
     }
 
     std::vector<std::uint8_t> fifo = std::vector<std::uint8_t>(1 << 16);
-    std::array<std::uint8_t, 256> texture{};
-    std::array<std::uint8_t, 256> copy{};
+    std::span<std::uint8_t, 256> texture = console_bytes::ConsoleArray<256>();
+    std::span<std::uint8_t, 256> copy = console_bytes::ConsoleArray<256>();
     // Big-endian 16-bit corners (x, y, z), the unused first one leaving index 0 out of the lists.
-    std::array<std::uint8_t, 30> positions{0, 9, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0,
-                                           0, 8, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0};
-    std::array<std::uint8_t, 10> coords{0, 0, 0, 0, 8, 0, 8, 8, 0, 8};
+    std::span<std::uint8_t, 30> positions = console_bytes::ConsoleArray<30>({0, 9, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0,
+                                           0, 8, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0});
+    std::span<std::uint8_t, 10> coords = console_bytes::ConsoleArray<10>({0, 0, 0, 0, 8, 0, 8, 8, 0, 8});
     // One quad of vertices 1 to 4, position and coordinate indices alike, then padding.
-    std::array<std::uint8_t, 32> list{0x80, 0, 4, 1, 1, 2, 2, 3, 3, 4, 4};
+    std::span<std::uint8_t, 32> list = console_bytes::ConsoleArray<32>({0x80, 0, 4, 1, 1, 2, 2, 3, 3, 4, 4});
     std::string directory = testing::TempDir() + "vantor_gxr_" +
                             testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                             std::to_string(::getpid());

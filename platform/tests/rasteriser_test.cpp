@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gx/gx.h"
+#include "platform/gx/gx_display.h"
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
@@ -328,6 +328,7 @@ TEST_F(RasteriserTest, ATiledTextureWithAlphaTestAndBlending) {
     const std::vector<std::uint8_t> texels = TileRgba8(pixels, 8, 8);
     GXTexObj texture;
     GXInitTexObj(&texture, texels.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, false);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
     GXLoadTexObj(&texture, GX_TEXMAP0);
 
     Bars();
@@ -374,6 +375,7 @@ TEST_F(RasteriserTest, APaletteTexture) {
     GXLoadTlut(&tlut, 2);
     GXTexObj texture;
     GXInitTexObjCI(&texture, texels.data(), 16, 16, GX_TF_C4, GX_CLAMP, GX_CLAMP, false, 2);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
     GXLoadTexObj(&texture, GX_TEXMAP0);
     Bars();
     GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
@@ -487,6 +489,261 @@ TEST_F(RasteriserTest, MalformedCallsAreRefusedAndPassedOver) {
     // A truncated stream draws what it holds and reports the cut.
     GXRasteriser cut(kWidth, kHeight);
     EXPECT_FALSE(Host::GXRasterise(fifo.base, fifo.base + fifo.write - 2, cut));
+}
+
+// One texture quad over the whole picture, texture coordinates (0, 0) to (s, t), the texture's colour only.
+void TexturedQuad(const GXTexObj& texture, float s, float t, float width = kWidth, float height = kHeight) {
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(0, GX_REPLACE);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXBegin(GX_QUADS, 0, 4);
+    const float corners[4][4] = {{0, 0, 0, 0}, {width, 0, s, 0}, {width, height, s, t}, {0, height, 0, t}};
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+}
+
+TEST_F(RasteriserTest, TexturesAreFilteredAndWrappedAsTheirObjectsAsk) {
+    // Two texels, black then white, stretched over the width: nearest keeps the edge, bilinear ramps it.
+    const std::vector<std::uint8_t> texels = TileRgba8({{0, 0, 0, 255}, {255, 255, 255, 255}}, 2, 1);
+    struct Case {
+        GXTexFilter filter;
+        GXTexWrapMode wrap;
+        float s;                 // coordinate at the right edge
+        std::uint32_t x;         // pixel looked at
+        std::uint8_t low, high;  // its red lies in [low, high]
+    };
+    const Case cases[] = {
+        {GX_NEAR, GX_CLAMP, 1.0f, 31, 0, 0},       {GX_NEAR, GX_CLAMP, 1.0f, 32, 255, 255},
+        {GX_LINEAR, GX_CLAMP, 1.0f, 31, 120, 135}, {GX_LINEAR, GX_CLAMP, 1.0f, 8, 0, 0},     // clamped edge
+        {GX_LINEAR, GX_CLAMP, 1.0f, 24, 60, 70},   {GX_NEAR, GX_REPEAT, 2.0f, 40, 0, 0},     // second repeat
+        {GX_NEAR, GX_MIRROR, 2.0f, 40, 255, 255},  {GX_NEAR, GX_CLAMP, 2.0f, 60, 255, 255},  // mirrored, clamped
+        {GX_LINEAR, GX_REPEAT, 1.0f, 0, 120, 135},  // the left edge mixes in the last texel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " wrap " << c.wrap << " x " << c.x);
+        Host::ResetGX();
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        SetUp();
+        GXTexObj texture;
+        GXInitTexObj(&texture, texels.data(), 2, 1, GX_TF_RGBA8, c.wrap, GX_CLAMP, false);
+        GXInitTexObjLOD(&texture, c.filter, c.filter, 0, 0, 0, false, false, GX_ANISO_1);
+        TexturedQuad(texture, c.s, 1.0f);
+        GXRasteriser r(kWidth, kHeight);
+        ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+        const std::uint8_t red = r.FrameBuffer().At(c.x, 10).r;
+        EXPECT_GE(red, c.low);
+        EXPECT_LE(red, c.high);
+    }
+}
+
+TEST_F(RasteriserTest, MipMapLevelsFollowTheTexelToPixelRatioAndTheBias) {
+    // An 8 x 8 image with its levels after it, each one flat colour: red, green, blue, white.
+    const GXRgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<std::uint8_t> image;
+    for (std::uint32_t level = 0, side = 8; level < 4; ++level, side /= 2) {
+        const std::vector<std::uint8_t> l = TileRgba8(std::vector<GXRgba>(side * side, colours[level]), side, side);
+        image.insert(image.end(), l.begin(), l.end());
+    }
+    struct Case {
+        GXTexFilter min;
+        float repeats;  // texels per pixel: 8 x repeats / 64
+        float bias;
+        GXRgba expected;
+    };
+    const Case cases[] = {
+        {GX_NEAR_MIP_NEAR, 8.0f, 0.0f, colours[0]},   // one texel a pixel: the base
+        {GX_NEAR_MIP_NEAR, 16.0f, 0.0f, colours[1]},  // two: level 1
+        {GX_NEAR_MIP_NEAR, 32.0f, 0.0f, colours[2]},
+        {GX_NEAR_MIP_NEAR, 16.0f, 1.0f, colours[2]},                            // the bias moves one level down
+        {GX_NEAR, 32.0f, 0.0f, colours[0]},                                     // no mip-maps asked for
+        {GX_LIN_MIP_LIN, 16.0f * 1.41421356f, 0.0f, GXRgba{0, 128, 127, 255}},  // half-way between 1 and 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.min << " repeats " << c.repeats << " bias " << c.bias);
+        Host::ResetGX();
+        SetUp();
+        GXTexObj texture;
+        GXInitTexObj(&texture, image.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, true);
+        GXInitTexObjLOD(&texture, c.min, GX_NEAR, 0, 3, c.bias, false, false, GX_ANISO_1);
+        TexturedQuad(texture, c.repeats, c.repeats * kHeight / kWidth);
+        GXRasteriser r(kWidth, kHeight);
+        ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+        const GXRgba got = r.FrameBuffer().At(20, 20);
+        EXPECT_NEAR(got.r, c.expected.r, 2);
+        EXPECT_NEAR(got.g, c.expected.g, 2);
+        EXPECT_NEAR(got.b, c.expected.b, 2);
+    }
+}
+
+// Four tiles each drawn over the whole frame buffer and halved into their quadrant of one surface, as the
+// anti-aliased scene does; the surface then reads as the four pictures side by side, each box-filtered.
+TEST_F(RasteriserTest, HalvedCopiesLandInTheirQuadrantsOfTheSurface) {
+    const GXRgba tiles[4] = {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}, {200, 200, 0, 255}};
+    std::vector<std::uint8_t> surface(kWidth * kHeight * 4, 0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetZMode(false, GX_ALWAYS, false);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        Quad(0, 0, kWidth, kHeight, -0.5f, tiles[t]);
+        Quad(0, 0, 1, 1, -0.5f, {0, 0, 0, 255});  // one dark pixel at each tile's corner
+        GXSetTexCopySrc(0, 0, kWidth, kHeight);
+        GXSetTexCopyDst(kWidth, kHeight, GX_TF_RGBA8, true);
+        const std::uint32_t offset = (kWidth / 2) * (t & 1u) * 16 + (kHeight / 2) * (t >> 1) * kWidth * 4;
+        GXCopyTex(surface.data() + offset, true);
+    }
+    GXRasteriser& r = Draw();
+    EXPECT_EQ(r.Refused(), 0u);
+    EXPECT_EQ(r.FrameBuffer().At(5, 5), (GXRgba{0, 0, 0, 0}));  // each copy cleared its source
+    const Host::GXPaletteView none;
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        const std::uint32_t x = (t & 1u) * kWidth / 2, y = (t >> 1) * kHeight / 2;
+        EXPECT_EQ(Host::GXReadTexel(GX_TF_RGBA8, surface.data(), kWidth, x + 5, y + 5, none), tiles[t]) << t;
+        const GXRgba corner = Host::GXReadTexel(GX_TF_RGBA8, surface.data(), kWidth, x, y, none);
+        EXPECT_NEAR(corner.r, tiles[t].r * 3 / 4, 1) << t;  // the dark pixel is one of four averaged
+        EXPECT_NEAR(corner.g, tiles[t].g * 3 / 4, 1) << t;
+    }
+}
+
+TEST_F(RasteriserTest, CopiesWriteEachTextureFormatTheySupport) {
+    Bars();
+    struct Case {
+        std::uint32_t format;
+        GXRgba first;  // the first bar read back
+    };
+    const Case cases[] = {
+        {GX_TF_RGBA8, {240, 30, 30, 255}},  {GX_TF_RGB565, {247, 28, 24, 255}},
+        {GX_TF_RGB5A3, {247, 24, 24, 255}}, {GX_TF_I8, {93, 93, 93, 93}},  // luminance (77 r + 150 g + 29 b) / 256
+        {GX_TF_IA8, {93, 93, 93, 255}},     {GX_TF_IA4, {85, 85, 85, 255}},
+        {GX_TF_I4, {85, 85, 85, 85}},       {GX_TF_Z24X8, {0x80, 0, 0, 0xFF}},  // the bars' depth, 0.5
+    };
+    std::vector<std::vector<std::uint8_t>> images;
+    for (const Case& c : cases) {
+        images.emplace_back(kWidth * kHeight * 4, 0);
+        GXSetTexCopySrc(0, 0, kWidth, kHeight);
+        GXSetTexCopyDst(kWidth, kHeight, c.format, false);
+        GXCopyTex(images.back().data(), false);
+    }
+    EXPECT_EQ(Draw().Refused(), 0u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Host::GXReadTexel(cases[i].format, images[i].data(), kWidth, 3, 3, {}), cases[i].first)
+            << "format " << cases[i].format;
+    }
+}
+
+// The display copy's vertical filter weighs the line above, the line and the line below by the taps the
+// game sets (4 + 8, 12 + 16 + 12, 8 + 4 in 64ths); gamma 1.0 keeps the colours. A single white line between
+// black ones comes out at 40/64 with 12/64 above and below; the filter clamps at the picture's edges.
+TEST_F(RasteriserTest, TheDisplayCopyFiltersVerticallyAndAppliesItsGamma) {
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetZMode(false, GX_ALWAYS, false);
+    Quad(0, 0, kWidth, kHeight, -0.5f, {0, 0, 0, 255});
+    Quad(0, 10, kWidth, 11, -0.5f, {255, 255, 255, 255});
+    Quad(0, 0, kWidth, 1, -0.5f, {255, 255, 255, 255});
+    const std::uint8_t pattern[12][2] = {};
+    const std::uint8_t taps[7] = {4, 8, 12, 16, 12, 8, 4};
+    GXSetCopyFilter(false, pattern, true, taps);
+    GXSetDispCopyGamma(GX_GM_1_0);
+    GXSetDispCopySrc(0, 0, kWidth, kHeight);
+    GXCopyDisp(nullptr, false);
+    const GXPicture filtered = Draw().Display();
+    EXPECT_EQ(filtered.At(5, 10).r, 159);  // 255 x 40 / 64
+    EXPECT_EQ(filtered.At(5, 9).r, 48);    // 255 x 12 / 64
+    EXPECT_EQ(filtered.At(5, 11).r, 48);
+    EXPECT_EQ(filtered.At(5, 20).r, 0);
+    EXPECT_EQ(filtered.At(5, 0).r, 207);  // the top line counts itself for the line above: 52 / 64
+    EXPECT_EQ(filtered.At(5, 10).a, 255);
+
+    // Without the filter and at gamma 1.0 the copy is the frame buffer; gamma 2.2 lifts the mid-tones.
+    fifo.write = fifo.flushed = 0;
+    Quad(0, 20, kWidth, 21, -0.5f, {128, 128, 128, 255});
+    GXSetCopyFilter(false, pattern, false, taps);
+    GXCopyDisp(nullptr, false);
+    GXSetDispCopyGamma(2);
+    GXCopyDisp(nullptr, false);
+    GXRasteriser plain(kWidth, kHeight);
+    ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, plain));
+    EXPECT_EQ(Draw().Display().At(5, 10).r, 255);
+    EXPECT_EQ(rasteriser.Display().At(5, 20).r, 186);  // 255 x (128 / 255) ^ (1 / 2.2)
+
+    // Taps that weigh nothing (a render mode never filled in) would blank the picture: the lines are kept.
+    fifo.write = fifo.flushed = 0;
+    const std::uint8_t none[7] = {};
+    GXSetCopyFilter(false, pattern, true, none);
+    GXSetDispCopyGamma(GX_GM_1_0);
+    GXCopyDisp(nullptr, false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Draw().Display().At(5, 10).r, 255);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GXSetCopyFilter vertical taps"), std::string::npos);
+}
+
+TEST_F(RasteriserTest, CopiesAndTexturesOutsideTheirMemoryAreRefusedWhole) {
+    std::vector<std::uint8_t> inside(kWidth * kHeight * 4, 0x5A);
+    std::vector<std::uint8_t> outside(64, 0x5A);
+    rasteriser.LimitMemory({{inside.data(), inside.size()}});
+    Bars();
+    struct Copy {
+        std::uint16_t x, y, w, h, dw, dh;
+        std::uint32_t format;
+        std::uint8_t* dest;
+    };
+    const Copy copies[] = {
+        {0, 0, kWidth, kHeight + 1, kWidth, kHeight, GX_TF_RGBA8, inside.data()},   // taller than the frame
+        {kWidth - 4, 0, 8, 8, 8, 8, GX_TF_RGBA8, inside.data()},                    // off its right edge
+        {0, 0, 16, 16, 2000, 16, GX_TF_RGBA8, inside.data()},                       // destination too wide
+        {0, 0, 16, 16, 16, 16, 0x3F, inside.data()},                                // an unknown format
+        {0, 0, 16, 16, 16, 16, GX_TF_C8, inside.data()},                            // palette formats are read-only
+        {0, 0, 16, 16, 16, 16, GX_TF_RGBA8, outside.data()},                        // not in the memory
+        {0, 0, kWidth, kHeight, kWidth, kHeight, GX_TF_RGBA8, inside.data() + 64},  // runs past its end
+    };
+    for (const Copy& c : copies) {
+        GXSetTexCopySrc(c.x, c.y, c.w, c.h);
+        GXSetTexCopyDst(c.dw, c.dh, c.format, false);
+        GXCopyTex(c.dest, false);
+    }
+    GXTexObj texture;
+    GXInitTexObj(&texture, inside.data() + 64, kWidth, kHeight, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    TexturedQuad(texture, 1.0f, 1.0f, 8, 8);  // refused: the map reads transparent black
+    testing::internal::CaptureStderr();
+    GXRasteriser& r = Draw();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.Refused(), std::size(copies) + 1);
+    EXPECT_EQ(r.FrameBuffer().At(2, 2), (GXRgba{0, 0, 0, 0}));
+    EXPECT_EQ(inside, std::vector<std::uint8_t>(inside.size(), 0x5A));  // nothing written
+    EXPECT_EQ(outside, std::vector<std::uint8_t>(64, 0x5A));
+    // Each call is named once, and an unknown format once as a mode the host does not model.
+    const auto count = [&said](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("GXCopyTex refused"), 1u);
+    EXPECT_EQ(count("GXLoadTexObj refused"), 1u);
+    EXPECT_EQ(count("GXCopyTex format mode 63 is not modelled"), 1u);
+}
+
+TEST_F(RasteriserTest, AModeTheHostDoesNotDrawIsNamedOnce) {
+    GXSetBlendMode(static_cast<GXBlendMode>(7), GX_BL_ONE, GX_BL_ZERO, 3);
+    Quad(0, 0, 8, 8, -0.5f, {9, 9, 9, 255});
+    GXSetBlendMode(static_cast<GXBlendMode>(7), GX_BL_ONE, GX_BL_ZERO, 3);
+    // A logic operation is drawn: XOR of the source and what is there.
+    GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, 6);
+    Quad(0, 0, 4, 4, -0.5f, {12, 12, 12, 255});
+    testing::internal::CaptureStderr();
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gx: GXSetBlendMode mode 7 is not modelled by the host\n");
+    EXPECT_EQ(r.FrameBuffer().At(1, 1).r, 9 ^ 12);
 }
 
 }  // namespace rasteriser_test

@@ -37,10 +37,12 @@ YUV_BUFFER_CONFIG Layout(const Vp6Instance& in) {
     return c;
 }
 
+// The console's decoder leaves the picture bottom row first (the movie's quad takes its texture that way
+// up); libav hands it over top row first.
 void CopyPlane(std::uint8_t* target, int targetStride, const std::uint8_t* source, int sourceStride, int width,
                int height) {
     for (int row = 0; row < height; ++row) {
-        std::memcpy(target + static_cast<std::ptrdiff_t>(row) * targetStride,
+        std::memcpy(target + static_cast<std::ptrdiff_t>(height - 1 - row) * targetStride,
                     source + static_cast<std::ptrdiff_t>(row) * sourceStride, static_cast<std::size_t>(width));
     }
 }

@@ -465,7 +465,10 @@ void Scene::DrawFrame() {
 
     GXSetDispCopyDst(Screen::current_ScreenWidth, Screen::current_ScreenHeight);
     static_cast<void>(GXSetDispCopyYScale(1.0f));
-    GXSetDispCopyGamma(0);
+    GXSetDispCopyGamma(GX_GM_1_0);
+    if (Screen::rmode != nullptr) {  // copies to textures neither anti-alias nor filter vertically
+        GXSetCopyFilter(false, Screen::rmode->sample_pattern, false, Screen::rmode->vfilter);
+    }
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
 
     ClearRegions();
@@ -551,8 +554,12 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
             second.flags &= ~PPFLAG_RESOLVE;
             second.prim = r.MSAAresolve_primitive[1];
             ProcessPrimitiveListEntry(&second, region, material);
-            // The first quad reads the anti-aliasing surface's colour buffer, which is not modelled
-            // here: the texture keeps its image.
+        }
+        // The first quad reads the anti-aliasing surface's colour buffer: with two tiles its left half, with
+        // four the whole surface the tiles were halved into. Nothing else points the resolve texture there.
+        if (EngineTexture* t = scene_draw::FirstTexture(material);
+            t != nullptr && r.pSurfaceInfoMSAA != nullptr && r.pSurfaceInfoMSAA->m_pColourBufferMem != nullptr) {
+            t->memory_address = static_cast<std::uint8_t*>(r.pSurfaceInfoMSAA->m_pColourBufferMem);
             ProcessTextureState(material->texturesUsedMask, material->texture_list,
                                 material->rstate.texturing_enabled != 0, material->pixel_shader_handle);
         }

@@ -224,9 +224,11 @@ void BindAASurface(EngineTexture& t, const RenderRegion& r, bool depth, std::uin
         GXSetZMode(LastMaterial_ZMode.compare != 0, GX_ALWAYS, LastMaterial_ZMode.update != 0);
         const bool halve = !aa2;
         const auto w = static_cast<std::uint32_t>(r.Width), h = static_cast<std::uint32_t>(r.Height);
-        Copy(static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), w, h,
-             static_cast<std::uint16_t>(halve ? w / 2 : w), static_cast<std::uint16_t>(halve ? h / 2 : h),
-             format == TEXPSM_RGBA8_ALT ? GX_TF_RGBA8 : format, halve, destination + offset, true);
+        // The destination is the whole surface, so that each halved tile lands in its quadrant with the
+        // surface's own row length.
+        Copy(static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), w, h, static_cast<std::uint16_t>(w),
+             static_cast<std::uint16_t>(h), format == TEXPSM_RGBA8_ALT ? GX_TF_RGBA8 : format, halve,
+             destination + offset, true);
     }
     if (lastTile) {
         t.bind_state = 3;

@@ -75,7 +75,6 @@ using program_run_support::WaitFor;
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 

@@ -61,8 +61,6 @@ void RunPasses(int passes) {
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    // The host rasteriser does not resolve multisampled frames: the pictures are taken without it.
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
     LanguageCheck(gVantor.mLanguageSelectLoads == 1, __LINE__);
     // The screen layer's start-up put the screens' own services in the slot.
@@ -81,9 +79,8 @@ void RunPasses(int passes) {
                       __LINE__);
     }
     // The screen chose the console's language as it initialised and loads the front end; the frame shown
-    // is taken as that fade begins, over the chapter load's fade from black. The frames the host shows, as pictures,
-    // from here on
-    // ("-frames" does the same from the start).
+    // is taken as that fade begins, over the chapter load's fade from black, so it is black. The frames the
+    // host shows, as pictures, from here on ("-frames" does the same from the start).
     LanguageCheck(gVantor.mFrontEndLoads == 1, __LINE__);
     LanguageCheck(Host::StartFrameCapture(frames.string(), 1), __LINE__);
     RunPasses(1);
@@ -93,7 +90,8 @@ void RunPasses(int passes) {
     std::snprintf(name, sizeof name, "frame_%06u.png", written > 0 ? written - 1 : 0);
     Host::GXPicture picture;
     LanguageCheck(written > 0 && Host::ReadPng((frames / name).string(), picture), __LINE__);
-    const testing::AssertionResult same = golden::MatchesPicture("tests/e2e/golden", "language_select", picture);
+    const testing::AssertionResult same =
+        golden::MatchesPicture("tests/e2e/golden", "language_select", picture, 2, golden::Flat::Expected);
     if (!same) {
         std::fprintf(stderr, "%s\n", same.message());
     }

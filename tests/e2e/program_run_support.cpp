@@ -195,7 +195,6 @@ bool StartGame(const std::function<void()>& setUp) {
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
     gBoardValues = std::make_unique<rules_test::ScopedValuesTable>(ReadBoardDemo("property_values.csv"));
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());

@@ -139,7 +139,6 @@ void BootToTheSaveCheck(const std::filesystem::path& root, const std::filesystem
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;  // the host rasteriser draws single-sampled frames
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 

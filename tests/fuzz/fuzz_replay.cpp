@@ -44,6 +44,7 @@ extern "C" int FuzzVtsTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzNavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCorvelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzAnimTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzGxstreamTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -89,6 +90,7 @@ const FuzzTarget kTargets[] = {
     {"nav", FuzzNavTestOneInput},
     {"corvel", FuzzCorvelTestOneInput},
     {"anim", FuzzAnimTestOneInput},
+    {"gxstream", FuzzGxstreamTestOneInput},
 };
 
 }  // namespace

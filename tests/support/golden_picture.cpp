@@ -1,15 +1,39 @@
 #include "tests/support/golden_picture.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/gx/png_image.h"
 #include "tests/support/golden.h"
 
 namespace golden {
 
+bool IsSingleColour(const Host::GXPicture& picture) {
+    const std::vector<std::uint8_t>& p = picture.rgba;
+    if (p.size() < 4) {
+        return true;
+    }
+    for (std::size_t i = 4; i + 4 <= p.size(); i += 4) {
+        if (std::memcmp(&p[i], &p[0], 3) != 0) {  // colour only: alpha is not shown
+            return false;
+        }
+    }
+    return true;
+}
+
 testing::AssertionResult MatchesPicture(const std::string& dir, const std::string& name, const Host::GXPicture& picture,
-                                        std::uint32_t tolerance) {
+                                        std::uint32_t tolerance, Flat flat) {
     const std::string path = dir + "/" + name + ".png";
+    if (flat == Flat::Refused && IsSingleColour(picture)) {
+        const std::uint8_t* c = picture.rgba.size() >= 4 ? picture.rgba.data() : nullptr;
+        return testing::AssertionFailure()
+               << "the picture for " << path << " is a single colour"
+               << (c != nullptr
+                       ? " (" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"
+                       : std::string(" (empty)"))
+               << ": the scene's drawing was lost";
+    }
     if (Updating()) {
         return Host::WritePng(path, picture) ? testing::AssertionSuccess()
                                              : testing::AssertionFailure() << "cannot write " << path;

@@ -10,8 +10,14 @@
 namespace golden {
 
 // Compares picture with the PNG at dir/name.png (from the repository root). A mismatch leaves the picture
-// and a difference map in TMPDIR for review. When updating, writes the picture there instead.
+// and a difference map in TMPDIR for review. When updating, writes the picture there instead. A picture of
+// a single colour (or an empty one) fails either way unless the caller expects one: a golden is taken of a
+// scene that draws something, and a flat frame means the drawing was lost.
+enum class Flat { Refused, Expected };
 [[nodiscard]] testing::AssertionResult MatchesPicture(const std::string& dir, const std::string& name,
-                                                      const Host::GXPicture& picture, std::uint32_t tolerance = 2);
+                                                      const Host::GXPicture& picture, std::uint32_t tolerance = 2,
+                                                      Flat flat = Flat::Refused);
+// True when every pixel of the picture has the same colour, or it has none.
+[[nodiscard]] bool IsSingleColour(const Host::GXPicture& picture);
 
 }  // namespace golden

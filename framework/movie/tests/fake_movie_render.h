@@ -12,12 +12,13 @@ public:
     FakeMovieRender() : mSlot(this) {}
 
     std::int32_t RegisterTexture(const char* name, std::uint16_t width, std::uint16_t height,
-                                 const std::uint8_t* texels, const std::uint8_t*, std::uint32_t format, std::uint32_t,
+                                 std::uint8_t* texels, std::size_t bytes, std::uint32_t format, std::uint32_t,
                                  std::uint32_t flags, std::uint32_t count) override {
         log.push_back("texture " + std::string(name) + " " + std::to_string(width) + "x" + std::to_string(height) +
                       " format " + std::to_string(format) + " flags " + std::to_string(flags) + " count " +
                       std::to_string(count));
         this->texels = texels;
+        texelBytes = bytes;
         return 5;
     }
     void UnRegisterTexture(std::int32_t& texture) override {
@@ -62,6 +63,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::vector<MovieVertex>> quads;
     const std::uint8_t* texels = nullptr;
+    std::size_t texelBytes = 0;
     std::int32_t antiAlias = 4;
     bool capEnabled = true;
     int cap = 2;

@@ -146,6 +146,7 @@ TEST_F(MovieDriver, UploadsTheDecodedPictureIntoItsTexture) {
     const auto* renderer = static_cast<MOVRA::SHADERCORE_VD_ONE_TEXTURE*>(driver)->Renderer();
     EXPECT_EQ(renderer->Slice().m_TextureBytes, 640u * 480u * 4u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(render.texels) % 128, 0u);
+    EXPECT_EQ(render.texelBytes, renderer->Slice().m_TextureBytes);  // the whole block, held in place
     render.log.clear();
     driver->Draw(frame);
     EXPECT_EQ(render.log, std::vector<std::string>{"wait"});  // the GPU is done with the texture first

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/movie/movie_player_controller.h"
+#include "framework/movie/movie_render_services.h"
 #include "framework/services/flow_neighbour_services.h"
 #include "frontend/engine/cli/cli_menu_screen.h"
 #include "frontend/engine/frontend_engine_services.h"
@@ -54,6 +56,42 @@ public:
         gLog.emplace_back("imp.layer1");
         return 1;
     }
+};
+
+// Movie render services that note when the movie player asks where to draw its picture, which it does
+// at the start of its render update, and draw nothing.
+class MovieRenderProbe final : public iMovieRenderServices {
+public:
+    MovieRenderProbe() : mSlot(this) {}
+    std::int32_t RegisterTexture(const char*, std::uint16_t, std::uint16_t, std::uint8_t*, std::size_t, std::uint32_t,
+                                 std::uint32_t, std::uint32_t, std::uint32_t) override {
+        return kInvalidTexture;
+    }
+    void UnRegisterTexture(std::int32_t&) override {}
+    std::int16_t RegisterMaterial(std::int32_t, const char*, int) override { return kInvalidMaterial; }
+    void UnRegisterMaterial(std::int16_t&) override {}
+    void MaterialSetAlphaMode(std::int16_t, int) override {}
+    void MaterialSetZCompareEnable(std::int16_t, bool) override {}
+    void MaterialSetZWriteEnable(std::int16_t, bool) override {}
+    void MaterialSetIsWrapping(std::int16_t, std::uint16_t, std::uint32_t) override {}
+    void MaterialSetTextureMode(std::int16_t, int) override {}
+    void MaterialSetTextureColourComponent(std::int16_t, int) override {}
+    bool AddQuad2D(std::int16_t, std::uint32_t, const MovieVertex (&)[4]) override { return false; }
+    void SetAntiAlias(std::int32_t) override {}
+    void SceneWaitRender(bool) override {}
+    bool MaxDisplayRateEnabled() const override { return false; }
+    int MaxDisplayRate() const override { return 1; }
+    void SetMaxDisplayRate(bool, int) override {}
+    float RefreshRate() const override { return 59.94f; }
+    bool ActiveRegionVirtualSize(int& width, int& height) const override {
+        gLog.emplace_back("movie.render");
+        width = 640, height = 448;
+        return true;
+    }
+    bool IsWideScreen() const override { return false; }
+
+private:
+    ScopedService<iMovieRenderServices> mSlot;
 };
 
 class ScreenLayerTest : public ::testing::Test {
@@ -112,6 +150,14 @@ TEST_F(ScreenLayerTest, OverlaysRunInOrderThenTheScreenActivatesOnce) {
     FE::Screen::Render();
     EXPECT_EQ(gLog, (Log{"imp.layer0", "debug.render", "subtitles.render", "prompts.render", "imp.layer1",
                          "notification.render", "home.render"}));
+}
+
+TEST_F(ScreenLayerTest, TheMoviePlayersPictureIsDrawnFirstInTheRenderPass) {
+    KRELL::FMV::CMoviePlayerController movies;
+    const MovieRenderProbe probe;
+    FE::Screen::Render();
+    EXPECT_EQ(gLog, (Log{"movie.render", "imp.layer0", "debug.render", "subtitles.render", "prompts.render",
+                         "imp.layer1", "notification.render", "home.render"}));
 }
 
 TEST_F(ScreenLayerTest, AStoppingOverlayEndsTheStepAfterItsLayer) {

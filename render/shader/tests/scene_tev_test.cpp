@@ -294,7 +294,7 @@ TEST_F(TevProgramTest, AnAntiAliasedSurfaceIsCopiedTileByTileIntoItsQuadrants) {
     // Quadrants of a 2 x 2 layout: 32 texels across is 512 bytes, 24 rows down is 24 x 64 x 4.
     EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 512, 6144, 6656}));
     for (const Host::GXCall& c : Of(calls, Host::GXOp::TexCopyDst)) {
-        EXPECT_EQ(c.args[0], 32u);  // halved
+        EXPECT_EQ(c.args[0], 64u);  // the whole surface: its rows are the destination's
         EXPECT_EQ(c.args[3], 1u);
     }
 }
