@@ -1,6 +1,7 @@
 #include "platform/gx/gx_display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +26,10 @@ void GXSetDispCopyDst(std::uint16_t width, std::uint16_t height) {
 
 std::uint32_t GXSetDispCopyYScale(float scale) {
     gDisplay.yScale = scale;
-    return static_cast<std::uint32_t>(std::floor(static_cast<float>(gDisplay.copySrc[3]) * scale));
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(scale);
+    Host::GXWrite(Host::GXOp::DispCopyYScale, &bits, 1);
+    const float lines = std::floor(static_cast<float>(gDisplay.copySrc[3]) * scale);
+    return lines >= 0.0f && lines <= 1024.0f ? static_cast<std::uint32_t>(lines) : gDisplay.copySrc[3];
 }
 
 void GXSetCopyFilter(bool aa, const std::uint8_t (*)[2], bool verticalFilter, const std::uint8_t vfilter[7]) {

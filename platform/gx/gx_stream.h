@@ -61,6 +61,7 @@ enum class GXOp : std::uint16_t {
     ScissorBoxOffset = 0x12B,  // x, y
     CopyFilter = 0x12C,        // anti-aliased, vertical filter on, 7 vertical taps
     DispCopyGamma = 0x12D,     // gamma
+    DispCopyYScale = 0x12E,    // scale (float bits)
 
     // The draw loop's calls (gx_vertex.h).
     ClearVtxDesc = 0x140,     //

@@ -92,6 +92,7 @@ namespace {
         case GXOp::CopyFilter:
             return 9;
         case GXOp::DispCopyGamma:
+        case GXOp::DispCopyYScale:
             return 1;
         case GXOp::Fog:
         case GXOp::ZTexture:
@@ -516,6 +517,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::DispCopyGamma:
             mGamma = a[0];
+            break;
+        case GXOp::DispCopyYScale:
+            mYScale = std::bit_cast<float>(a[0]);
             break;
         case GXOp::Fog:
             if (a[0] != GX_FOG_NONE) {

@@ -209,6 +209,7 @@ private:
     std::array<std::uint32_t, 4> mTexCopySrc{};
     std::array<std::uint32_t, 4> mTexCopyDst{};
     std::array<std::uint32_t, 4> mDispCopySrc{};
+    float mYScale = 1.0f;  // display lines per frame-buffer line
     std::array<std::uint32_t, 7> mVFilter{0, 0, 21, 22, 21, 0, 0};  // the taps of one line: no filtering
     std::uint32_t mGamma = 0;                                       // GX_GM_1_0
     std::array<float, 8> mLod{};                                    // per map, for the triangle being drawn

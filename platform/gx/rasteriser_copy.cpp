@@ -213,7 +213,12 @@ void GXRasteriser::CopyDisp(bool clear) {
     const auto& r = mDispCopySrc;
     const std::uint32_t x0 = std::min(r[0], mColour.width), y0 = std::min(r[1], mColour.height);
     mDisplay.width = std::min(r[2], mColour.width - x0);
-    mDisplay.height = std::min(r[3], mColour.height - y0);
+    const std::uint32_t lines = std::min(r[3], mColour.height - y0);
+    // The scaler stretches the copied lines to the display's; a scale that is not a number or would
+    // leave the picture outside the video interface's 1 to 1024 lines keeps the lines as they are.
+    const float scaled = std::floor(static_cast<float>(lines) * mYScale);
+    const bool scaling = std::isfinite(scaled) && scaled >= 1.0f && scaled <= 1024.0f;
+    mDisplay.height = scaling ? static_cast<std::uint32_t>(scaled) : lines;
     mDisplay.rgba.assign(static_cast<std::size_t>(mDisplay.width) * mDisplay.height * 4, 0);
     const bool plain = PlainTaps(mVFilter);
     // Gamma 1.0 keeps the colours; 1.7 and 2.2 lift them as the video encoder's table does.
@@ -226,9 +231,13 @@ void GXRasteriser::CopyDisp(bool clear) {
         gamma[i] = static_cast<std::uint8_t>(std::lround(255.0f * std::pow(static_cast<float>(i) / 255.0f, exponent)));
     }
     for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
-        const std::uint32_t sy = y0 + y;
-        const std::uint32_t above = y == 0 ? sy : sy - 1;  // the filter clamps at the top and bottom
-        const std::uint32_t below = y + 1 == mDisplay.height ? sy : sy + 1;
+        const std::uint32_t line =
+            mDisplay.height == lines
+                ? y
+                : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
+        const std::uint32_t sy = y0 + line;
+        const std::uint32_t above = line == 0 ? sy : sy - 1;  // the filter clamps at the top and bottom
+        const std::uint32_t below = line + 1 == lines ? sy : sy + 1;
         for (std::uint32_t x = 0; x < mDisplay.width; ++x) {
             const std::uint32_t sx = x0 + x;
             const GXRgba at = mColour.At(sx, sy);

@@ -641,7 +641,7 @@ TEST_F(RasteriserTest, CopiesWriteEachTextureFormatTheySupport) {
 // The display copy's vertical filter weighs the line above, the line and the line below by the taps the
 // game sets (4 + 8, 12 + 16 + 12, 8 + 4 in 64ths); gamma 1.0 keeps the colours. A single white line between
 // black ones comes out at 40/64 with 12/64 above and below; the filter clamps at the picture's edges.
-TEST_F(RasteriserTest, TheDisplayCopyFiltersVerticallyAndAppliesItsGamma) {
+TEST_F(RasteriserTest, TheDisplayCopyFiltersVerticallyScalesAndAppliesItsGamma) {
     GXSetNumTevStages(1);
     GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
     GXSetTevOp(0, GX_PASSCLR);
@@ -684,6 +684,26 @@ TEST_F(RasteriserTest, TheDisplayCopyFiltersVerticallyAndAppliesItsGamma) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Draw().Display().At(5, 10).r, 255);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("GXSetCopyFilter vertical taps"), std::string::npos);
+
+    // The scale stretches the copied lines to the display's (a 50 Hz screen's 528 from 456): twice the lines,
+    // each shown twice; a scale that is not a number keeps the lines as they are.
+    const struct {
+        float scale;
+        std::uint32_t height;
+        std::uint32_t whiteFrom, whiteTo;  // the display lines the white line 10 becomes
+    } scales[] = {{2.0f, kHeight * 2, 20, 21}, {std::numeric_limits<float>::quiet_NaN(), kHeight, 10, 10}};
+    for (const auto& c : scales) {
+        fifo.write = fifo.flushed = 0;
+        GXSetCopyFilter(false, pattern, false, taps);
+        static_cast<void>(GXSetDispCopyYScale(c.scale));
+        GXCopyDisp(nullptr, false);
+        const GXPicture scaled = Draw().Display();
+        ASSERT_EQ(scaled.height, c.height) << c.scale;
+        EXPECT_EQ(scaled.At(5, c.whiteFrom - 1).r, 0) << c.scale;
+        EXPECT_EQ(scaled.At(5, c.whiteFrom).r, 255) << c.scale;
+        EXPECT_EQ(scaled.At(5, c.whiteTo).r, 255) << c.scale;
+        EXPECT_EQ(scaled.At(5, c.whiteTo + 1).r, 0) << c.scale;
+    }
 }
 
 TEST_F(RasteriserTest, CopiesAndTexturesOutsideTheirMemoryAreRefusedWhole) {

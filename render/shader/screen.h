@@ -14,8 +14,6 @@ public:
     // program when the frame buffer or the start-up FIFO cannot be had.
     static void Open(unsigned long width, unsigned long height, unsigned long PSM, unsigned long zPSM,
                      eTvSystemType system, bool, bool, short, bool, QV::Allocator::ITaggedAllocator* mem);
-    // The earlier form the start-up code still calls: publishes the given size and system as they are.
-    static void Open(int width, int height, eTvSystemType tvSystem);
     // Builds the render mode from the TV format and settings and configures the video interface.
     static void SetDispEnv(unsigned long first, unsigned long filter_mode);
     [[nodiscard]] static bool GetIsProgressive();

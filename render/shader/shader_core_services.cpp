@@ -1,6 +1,7 @@
 // The shader core's side of its service slot.
 #include "render/shader/shader_core_services.h"
 
+#include "foundation/memory/allocator_adaptors.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/render_region_manager.h"
@@ -14,7 +15,11 @@ class cShaderCoreServices final : public iShaderCoreServices {
 public:
     cShaderCoreServices() { Service<iShaderCoreServices>::Install(this); }
 
-    void ScreenOpen(int width, int height, eTvSystemType tvSystem) override { Screen::Open(width, height, tvSystem); }
+    // The start-up's own allocator over the graphics heap's C functions.
+    void ScreenOpen(int width, int height, eTvSystemType tvSystem) override {
+        Screen::Open(static_cast<unsigned long>(width), static_cast<unsigned long>(height), 0, 0, tvSystem, true, true,
+                     1, true, &gSmem);
+    }
     float ScreenRefreshRate() const override { return Screen::m_TVSystemRefreshRate; }
     std::uint16_t ScreenWidth() const override { return Screen::current_ScreenWidth; }
     std::uint16_t ScreenHeight() const override { return Screen::current_ScreenHeight; }

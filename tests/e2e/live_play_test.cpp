@@ -359,8 +359,8 @@ std::vector<std::filesystem::path> Frames(const std::filesystem::path& directory
 }
 
 TEST_F(LivePlayTest, TheWindowShowsTheFramesTheRasteriserWritesAndClosingItPowersOff) {
-    GTEST_SKIP() << "the program's default anti-aliased frames come out one flat white until the rasteriser "
-                    "resolves them, and a window of one flat colour fails this test";
+    GTEST_SKIP() << "the rasteriser draws the default anti-aliased frames at about one a second in this build, so "
+                    "the window is still on the boot's black fades when the test's two minutes are up";
     const std::filesystem::path frames = directory / "frames";
     Child game;
     ASSERT_TRUE(game.Start(

@@ -33,6 +33,7 @@
 #include "platform/gx/png_image.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
+#include "platform/vi/vi.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/pad/pad.h"
@@ -148,7 +149,9 @@ TEST(StartUpDeathTest, EuropeanDiscsStartInPal) {
     for (const char* code : {ZTS::StartUp::g_ProductCode_EU1, ZTS::StartUp::g_ProductCode_EU2}) {
         EXPECT_EXIT(
             {
+                // A European disc in a European console: the screen takes the console's TV format.
                 DiscDir disc(code, false);
+                Host::SetTvFormat(VI_PAL);
                 Start({});
                 Check(ZTS::StartUp::GetStartUpArgs().mode->screenHeight == 512);
                 Check(Screen::m_TVSystemRefreshRate == 50.0f);
