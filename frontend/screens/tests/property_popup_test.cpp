@@ -8,6 +8,7 @@
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/accounts/accounts_records.h"
 #include "frontend/screens/accounts/accounts_screen.h"
+#include "frontend/screens/accounts/first_accounts.h"
 #include "frontend/screens/accounts/property_popup.h"
 #include "frontend/screens/tests/choice_board.h"
 #include "frontend/screens/tests/corners_fixture.h"

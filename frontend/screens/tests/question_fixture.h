@@ -71,8 +71,13 @@ protected:
         cWrapperScalableDialog::sm_WrapperDialogData.Clear();
         cPauseScalableDialog::sm_PauseDialogData.Clear();
         Serve("Board.fng", {Picture("Backdrop")});
-        Serve(cWrapperScalableDialog::kPackage, ScalableDialogObjects());
-        Serve(cPauseScalableDialog::kPackage, ScalableDialogObjects());
+        if (DemoDialogs()) {
+            ServeDemo(cWrapperScalableDialog::kPackage);
+            ServeDemo(cPauseScalableDialog::kPackage);
+        } else {
+            Serve(cWrapperScalableDialog::kPackage, ScalableDialogObjects());
+            Serve(cPauseScalableDialog::kPackage, ScalableDialogObjects());
+        }
         ASSERT_NE(Show("Board.fng"), nullptr);
     }
     void TearDown() override {
@@ -85,6 +90,8 @@ protected:
         Service<iSaveServices>::Install(nullptr);
         ScreenFixture::TearDown();
     }
+    // The demo disc's dialog packages, with their responses to the remote, in place of bare test ones.
+    [[nodiscard]] virtual bool DemoDialogs() const { return false; }
     // The game module as it stands while paused, to be resumed into IN_GAME.
     static void Paused() {
         gVantor.m_TempState = Vantor::IN_GAME;
@@ -97,7 +104,8 @@ protected:
         }
         return Running(package);
     }
-    // Lets the dialog finish its fade, then presses its button n (or OK for -1).
+    // Lets the dialog finish its fade, then sends it the message of its button n (or OK for -1), as its
+    // package does for a press; the remote's own way there is tested on the demo packages.
     void Press(cFeScalableDialog* dialog, const char* package, int n) {
         ASSERT_NE(dialog, nullptr);
         Settle(dialog, package);
