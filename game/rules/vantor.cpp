@@ -17,6 +17,7 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/modules/module_manager.h"
 #include "framework/movie/vantor_movie_player.h"
+#include "framework/services/injected_asset_services.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/locale.h"
@@ -131,6 +132,12 @@ void DeleteEndpoint(T*& object) {
     }
 }
 
+// The board's property-values table, the first blob the streams injected.
+bool FindInjectedAsset(const char* name, void** data, std::uint32_t& size, std::uint32_t& id) {
+    iInjectedAssetServices* injected = Service<iInjectedAssetServices>::Get();
+    return injected != nullptr && injected->Find(name, data, size, id);
+}
+
 }  // namespace
 
 Vantor::~Vantor() {
@@ -166,6 +173,10 @@ eCallResult Vantor::Init() {
         sounds->Initialise();
     }
     ResetStreamLoadingInfo();
+    if (iInjectedAssetServices* injected = Service<iInjectedAssetServices>::Get()) {
+        injected->Register();
+    }
+    Vant::GameStateHelpers::SetInjectedAssetFinder(&FindInjectedAsset);
     return eCALL_SUCCESS;
 }
 
@@ -179,6 +190,10 @@ eCallResult Vantor::DeInit() {
     if (iMiniGameServices* games = ModuleMiniGames()) {
         games->Deinit();
     }
+    if (iInjectedAssetServices* injected = Service<iInjectedAssetServices>::Get()) {
+        injected->Unregister();
+    }
+    Vant::GameStateHelpers::SetInjectedAssetFinder(nullptr);
     TearDownGame();
     return eCALL_SUCCESS;
 }
