@@ -782,7 +782,8 @@ void Vantor::LoadStreamsUpdate() {
     LoadThemePackages(theme);
     char property[32];
     (void)VantorPackages::PropertyVariant(
-        property, themeId, themeId == LoadData::THEME_TELLUS ? static_cast<std::int32_t>(SelectPropertyPackageVariant()) : 0);
+        property, themeId,
+        themeId == LoadData::THEME_TELLUS ? static_cast<std::int32_t>(SelectPropertyPackageVariant()) : 0);
     LoadSubStream(SOV::SOV_BUFFER_VANTOR_PROPERTY, "PROPERTY", property, false);
 }
 

@@ -43,7 +43,8 @@ std::map<std::string, Deed> ExpectedDeeds() {
     for (const std::string& line : Lines("strings_en.txt")) {
         const std::size_t tab = line.find('\t');
         std::u16string text;
-        if (!line.empty() && line[0] != '#' && tab != std::string::npos && KRELL::DecodeUtf8(line.substr(tab + 1), text)) {
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos &&
+            KRELL::DecodeUtf8(line.substr(tab + 1), text)) {
             texts[line.substr(0, tab)] = text;
         }
     }

@@ -377,7 +377,8 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             if (!CheckedDeeds(command, output, error)) {
                 return false;
             }
-            report = command.output + (command.mode == PackMode::Values ? ": property values of " : ": deed names of ") +
+            report = command.output +
+                     (command.mode == PackMode::Values ? ": property values of " : ": deed names of ") +
                      std::to_string(output.size()) + " bytes\n";
             break;
         }

@@ -72,8 +72,8 @@ bool ReadBoardPropertyKeys(std::string_view board, std::vector<std::string>& key
     return ok;
 }
 
-bool CheckPropertyValues(std::string_view values, const std::vector<std::string>& keys,
-                         std::vector<std::string>& names, std::string& error) {
+bool CheckPropertyValues(std::string_view values, const std::vector<std::string>& keys, std::vector<std::string>& names,
+                         std::string& error) {
     using namespace property_values_source;
     names.clear();
     const std::vector<std::string_view> sceneNames(keys.begin(), keys.end());

@@ -59,7 +59,8 @@ TEST(PropertyValuesSource, RefusesWhatTheGameWouldRefuseIgnoreOrNeverRead) {
         const char* error;
     };
     const Case cases[] = {
-        {"a row without its line feed", Values(1) + "Lane1 ,1,60,30,2,10,30,90,160,250,50", 2, "line 3: the row is cut"},
+        {"a row without its line feed", Values(1) + "Lane1 ,1,60,30,2,10,30,90,160,250,50", 2,
+         "line 3: the row is cut"},
         {"a field missing", std::string(kHeader) + "Lane0 ,1,60,30,2,10,30,90,160,250\n", 1, "line 2: 11 fields"},
         {"a rent that is no number", std::string(kHeader) + "Lane0 ,1,60,30,2,x,30,90,160,250,50\n", 1,
          "line 2: the rent with one house"},

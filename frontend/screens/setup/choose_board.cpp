@@ -135,7 +135,7 @@ void cFeChooseBoard::UpdateStrings() {
         return;
     }
     const BoardSelectInfo& board = mscaBoards[m_uCurrentThemeIdx];
-    const char* key = sm_bLoadFailedNotice     ? kLoadFailedKey
+    const char* key = sm_bLoadFailedNotice    ? kLoadFailedKey
                       : !IsBoardOnDisc(board) ? kNotOnDiscKey
                                               : board.mcpaLocalisedStrName;
     if (const char16_t* text = strings->GetString(key)) {

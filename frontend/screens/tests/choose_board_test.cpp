@@ -439,8 +439,8 @@ TEST_F(ChooseBoardTest, ABoardWhoseStreamsAreNotOnTheDiscIsLockedAndSaysSo) {
     SetDpadMode(false);
     Board* board = Open();
     MarkPictures(board);
-    EXPECT_EQ(Carousel(), (std::vector<std::string>{"DECO", "CARDBOARD", "TELLUS", "LOCKED", "RUZUZ", "SWEET",
-                                                    "CHEESE"}));
+    EXPECT_EQ(Carousel(),
+              (std::vector<std::string>{"DECO", "CARDBOARD", "TELLUS", "LOCKED", "RUZUZ", "SWEET", "CHEESE"}));
     EXPECT_EQ(Name(), std::u16string(u"BoardNotOnDisc"));
     EXPECT_TRUE(Hidden("NEXTBUTTONBODY"));
     EXPECT_TRUE(Hidden("NEXTBUTTONGROUP"));
