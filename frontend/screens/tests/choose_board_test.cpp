@@ -16,6 +16,7 @@
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/vantor_feng.h"
+#include "framework/text/tx_data.h"
 #include "game/rules/vantor_packages.h"
 #include "platform/dvd/dvd.h"
 #include "tests/support/test_directory.h"
@@ -475,6 +476,38 @@ TEST_F(ChooseBoardTest, AfterAFailedLoadTheNameLineSaysSoUntilTheCarouselMoves) 
     Send(Board::kMsgChoosePrev);
     EXPECT_FALSE(Board::sm_bLoadFailedNotice);
     EXPECT_EQ(Name(), u"BoardName_Tellus");
+}
+
+// The texts of the demo disc's string table, as the game's string manager gives them.
+class DemoTexts final : public iStringManagerServices {
+public:
+    const char16_t* GetStringFromDatabase(const char*) override { return nullptr; }
+    const char16_t* GetString(const char* key) override {
+        return KRELL::TxData::GetLocalizedString(KRELL::TxData::GetLocalizedStringHash(key));
+    }
+};
+
+class ChooseBoardPicture : public ChooseBoardTest {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+    void SetUp() override {
+        ChooseBoardTest::SetUp();
+        Service<iStringManagerServices>::Install(&mTexts);
+    }
+    DemoTexts mTexts;
+};
+
+// The board the screen opens on is not on this disc: a dark pane in the centre, the name line's notice and
+// no way on but back; the main board to its left.
+TEST_F(ChooseBoardPicture, TheDefaultBoardNotOnTheDiscLooksLocked) {
+    RemoveFromDisc("THEME_Classic");
+    SetDpadMode(true);
+    Open();
+    for (int i = 0; i < 12; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(Name(), u"Not on this disc");
+    EXPECT_TRUE(MatchesGolden("choose_board_not_on_disc"));
 }
 
 }  // namespace choose_board_test
