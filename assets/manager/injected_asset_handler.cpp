@@ -3,11 +3,26 @@
 #include <strings.h>
 
 #include "assets/manager/asset_manager.h"
+#include "framework/services/injected_asset_services.h"
 
 constinit StartUpObject<InjectedAssetAssetHandler> g_InjectedAssetAssetHandlerStartUp{"g_InjectedAssetAssetHandler"};
 constinit InjectedAssetAssetHandler& g_InjectedAssetAssetHandler = g_InjectedAssetAssetHandlerStartUp.Object();
 namespace {
 const StartUpFallback gInjectedAssetHandlerOwnStartUp(g_InjectedAssetAssetHandlerStartUp);
+
+class InjectedAssetServices final : public iInjectedAssetServices {
+public:
+    InjectedAssetServices() { Service<iInjectedAssetServices>::Install(this); }
+    void Register() override {
+        InjectedAssetAssetHandler_DeInit();  // a module started twice must not list the handler twice
+        InjectedAssetAssetHandler_Init();
+    }
+    void Unregister() override { InjectedAssetAssetHandler_DeInit(); }
+    bool Find(const char* name, void** data, std::uint32_t& size, std::uint32_t& nameHash) override {
+        return InjectedAssetAssetHandler::FindByFilename(name, data, &size, &nameHash);
+    }
+};
+const InjectedAssetServices gInjectedAssetServices;
 }  // namespace
 
 void InjectedAssetAssetHandler_Init() {

@@ -17,6 +17,7 @@
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/modules/module_manager.h"
 #include "framework/movie/vantor_movie_player.h"
+#include "framework/services/injected_asset_services.h"
 #include "framework/services/level_stream_services.h"
 #include "framework/system/system_queries.h"
 #include "framework/text/locale.h"
@@ -131,6 +132,12 @@ void DeleteEndpoint(T*& object) {
     }
 }
 
+// The board's property-values table, the first blob the streams injected.
+bool FindInjectedAsset(const char* name, void** data, std::uint32_t& size, std::uint32_t& id) {
+    iInjectedAssetServices* injected = Service<iInjectedAssetServices>::Get();
+    return injected != nullptr && injected->Find(name, data, size, id);
+}
+
 }  // namespace
 
 Vantor::~Vantor() {
@@ -152,6 +159,7 @@ eCallResult Vantor::Init() {
     m_bArtistOverride = false;
     m_ClassicBoardName = "Harbourton";
     m_LoadedTheme[0] = '\0';
+    m_bThemeLoadFailed = false;
     m_WantToQuitGame = false;
     for (Vant::cVNClient*& client : m_pClients) {
         client = nullptr;
@@ -166,6 +174,13 @@ eCallResult Vantor::Init() {
         sounds->Initialise();
     }
     ResetStreamLoadingInfo();
+    if (iInjectedAssetServices* injected = Service<iInjectedAssetServices>::Get()) {
+        injected->Register();
+    }
+    // A finder installed already (the text game's own table) is kept.
+    if (Vant::GameStateHelpers::GetInjectedAssetFinder() == nullptr) {
+        Vant::GameStateHelpers::SetInjectedAssetFinder(&FindInjectedAsset);
+    }
     return eCALL_SUCCESS;
 }
 
@@ -178,6 +193,12 @@ eCallResult Vantor::DeInit() {
     }
     if (iMiniGameServices* games = ModuleMiniGames()) {
         games->Deinit();
+    }
+    if (iInjectedAssetServices* injected = Service<iInjectedAssetServices>::Get()) {
+        injected->Unregister();
+    }
+    if (Vant::GameStateHelpers::GetInjectedAssetFinder() == &FindInjectedAsset) {
+        Vant::GameStateHelpers::SetInjectedAssetFinder(nullptr);
     }
     TearDownGame();
     return eCALL_SUCCESS;
@@ -666,6 +687,16 @@ void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* vari
     if (streams == nullptr) {
         return;  // a program without streaming (the text game) has no packages to load
     }
+    if (slot == SOV::SOV_BUFFER_VANTOR_THEME) {
+        m_bThemeLoadFailed = false;
+    }
+    // A theme that will never load is reported, so that the loading screen does not wait for it.
+    const auto refused = [this, slot] {
+        if (slot == SOV::SOV_BUFFER_VANTOR_THEME) {
+            m_bThemeLoadFailed = true;
+            m_LoadedTheme[0] = '\0';
+        }
+    };
     const char* language = localised ? ChapterManager::CurrentLanguageCode() : nullptr;
     char fileName[VantorPackages::kFileNameSize];
     if (!VantorPackages::PackageFileName(fileName, kind, variant, language)) {
@@ -674,10 +705,12 @@ void Vantor::LoadSubStream(std::int32_t slot, const char* kind, const char* vari
             (variant != nullptr ? variant : "") + "'" +
             (localised ? std::string(" in language '") + (language != nullptr ? language : "") + "'" : std::string()) +
             "; not requested\n");
+        refused();
         return;
     }
     if (streams->SlotLoad(slot, fileName) == 0) {
         VantReportText(std::string("Vantor: the stream system refused ") + fileName + "; going on without it\n");
+        refused();
         return;
     }
     SetStreamLoadInfo(slot);
@@ -748,12 +781,9 @@ void Vantor::LoadStreamsUpdate() {
     }
     LoadThemePackages(theme);
     char property[32];
-    if (themeId == LoadData::THEME_TELLUS) {
-        std::snprintf(property, sizeof property, "%s_%c", theme,
-                      static_cast<char>('1' + SelectPropertyPackageVariant()));
-    } else {
-        std::snprintf(property, sizeof property, "%s", theme);
-    }
+    (void)VantorPackages::PropertyVariant(
+        property, themeId,
+        themeId == LoadData::THEME_TELLUS ? static_cast<std::int32_t>(SelectPropertyPackageVariant()) : 0);
     LoadSubStream(SOV::SOV_BUFFER_VANTOR_PROPERTY, "PROPERTY", property, false);
 }
 
@@ -830,8 +860,13 @@ void Vantor::StreamLoadFailed(std::int32_t buffer) {
                                "; going on without it\n");
                 record = StreamLoadInfo{};
             }
-            return;
+            break;
         }
+    }
+    // The loading screen waits for the theme's own buffer only.
+    if (buffer == SOV::SOV_BUFFER_VANTOR_THEME) {
+        m_bThemeLoadFailed = true;
+        m_LoadedTheme[0] = '\0';  // asked for again next time
     }
 }
 

@@ -117,6 +117,8 @@ public:
     [[nodiscard]] bool CheckChapterLocalisationLoaded() const { return m_bChapterLocalisationLoaded; }
     // Whether the theme package's buffer holds parsed content.
     [[nodiscard]] bool CheckThemeLoaded() const;
+    // Whether the last theme requested could not be loaded (refused or not on the disc); it never will be.
+    [[nodiscard]] bool ThemeLoadFailed() const { return m_bThemeLoadFailed; }
 
     void ResetStreamLoadingInfo();
     void SetStreamLoadInfo(std::int32_t buffer);
@@ -159,6 +161,7 @@ public:
     bool m_bChapterLocalisationLoaded = true;
     StreamLoadInfo m_StreamLoadInfo[kStreamRecords];
     char m_LoadedTheme[128] = {};
+    bool m_bThemeLoadFailed = false;
     cTime m_LoadStartTime{0};
     PausedPointers mPausePointers;
     bool m_bTileSelectionInputStatus = false;

@@ -95,6 +95,23 @@ const char* KnownNamesStream(const char* name) {
     return nullptr;
 }
 
+bool PropertyVariant(char (&out)[32], std::int32_t theme, std::int32_t pick) {
+    out[0] = '\0';
+    const char* name = ThemeStreamName(theme);
+    if (name == nullptr) {
+        return false;
+    }
+    if (theme != 0) {
+        std::snprintf(out, sizeof out, "%s", name);
+        return true;
+    }
+    if (pick < 0 || pick >= kPropertyVariants) {
+        return false;
+    }
+    std::snprintf(out, sizeof out, "%s_%c", name, static_cast<char>('1' + pick));
+    return true;
+}
+
 bool PackageFileName(char (&out)[kFileNameSize], const char* kind, const char* variant, const char* language) {
     out[0] = '\0';
     if (!PlainPart(kind, true) || !PlainPart(variant, false)) {

@@ -48,6 +48,11 @@ inline constexpr std::size_t kFileNameSize = 256;
 // spelling); null when name is not one of them.
 [[nodiscard]] const char* KnownNamesStream(const char* name);
 
+inline constexpr int kPropertyVariants = 6;  // the main board's property streams
+// The variant of a theme's property stream: "<board-stream name>_<pick + 1>" for the main board (pick 0 to
+// 5), the board-stream name for the others. False (and out empty) for an unknown theme or pick.
+[[nodiscard]] bool PropertyVariant(char (&out)[32], std::int32_t theme, std::int32_t pick);
+
 // The file of a package: "chapters/Standard/<kind>_<variant>.str", or with a language
 // "chapters/Standard/<kind>_<variant>/<language>.str". False (and out empty) when a part holds anything
 // but letters, digits and '_', a '/' outside the kind's one folder step, or the name does not fit.

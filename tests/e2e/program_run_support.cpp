@@ -26,7 +26,6 @@
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/quickplay/qp_computer_game.h"
 #include "game/rules/quickplay/qp_game_state.h"
-#include "game/rules/tests/rules_test_board.h"
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/presentation_actions.h"
@@ -47,7 +46,6 @@ namespace {
 int gBoardFailures = 0;
 int gTutorialPasses = 0;  // passes the open tutorial hint has been shown
 std::int32_t gRemotesFed = 1;
-std::unique_ptr<rules_test::ScopedValuesTable> gBoardValues;
 
 constexpr int kTutorialReadPasses = 20;
 
@@ -60,13 +58,6 @@ void PushRemote(std::uint16_t buttons) {
     }
     ZTS::StartUp::RunOnePass();
     Host::Clock::AdvanceMilliseconds(50);
-}
-
-std::string ReadBoardDemo(const char* name) {
-    std::ifstream in(std::string("data/demo/") + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // What the set-up screens leave in the profile for this game: four computer seats on the main board.
@@ -196,7 +187,6 @@ bool StartGame(const std::function<void()>& setUp) {
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
-    gBoardValues = std::make_unique<rules_test::ScopedValuesTable>(ReadBoardDemo("property_values.csv"));
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
     // The language selection hands over to the front end, whose boot screens lead to the title. The set-up

@@ -9,6 +9,7 @@
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/movie_writer.h"
+#include "tools/formats/property_values_source.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/rpm7_writer.h"
 #include "tools/formats/stream_image_writer.h"
@@ -115,6 +116,48 @@ constexpr std::uint32_t kMaxMovieFrames = 3000;  // two minutes
     return writer.Bytes();
 }
 
+[[nodiscard]] std::string_view Text(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The values table as it goes on the disc, or the string table of its deeds' names: each source is checked
+// first and named in the reason it is refused for.
+[[nodiscard]] bool CheckedDeeds(const PackCommand& command, std::vector<std::uint8_t>& output, std::string& error) {
+    const std::size_t first = command.mode == PackMode::Names ? 1 : 0;
+    const PackInput& valuesInput = command.inputs[first];
+    const PackInput& boardInput = command.inputs[first + 1];
+    std::vector<std::uint8_t> values;
+    std::vector<std::uint8_t> board;
+    if (!ReadFile(valuesInput.path, values, error) || !ReadFile(boardInput.path, board, error)) {
+        return false;
+    }
+    std::vector<std::string> keys;
+    std::vector<std::string> names;
+    if (!ReadBoardPropertyKeys(Text(board), keys, error)) {
+        error = boardInput.path + ": " + error;
+        return false;
+    }
+    if (!CheckPropertyValues(Text(values), keys, names, error)) {
+        error = valuesInput.path + ": " + error;
+        return false;
+    }
+    if (command.mode == PackMode::Values) {
+        output = std::move(values);
+        return true;
+    }
+    std::vector<std::uint8_t> strings;
+    TxWriter writer;
+    if (!ReadFile(command.inputs[0].path, strings, error)) {
+        return false;
+    }
+    if (!AddDeedNames(Text(strings), names, writer, error)) {
+        error = command.inputs[0].path + ": " + error;
+        return false;
+    }
+    output = writer.Build();
+    return true;
+}
+
 }  // namespace pack_command
 
 const char* PackUsage() {
@@ -131,7 +174,10 @@ const char* PackUsage() {
            "      OUTPUT without its extension, else the first)\n"
            "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
            "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n"
-           "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n";
+           "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
+           "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
+           "  vantor-pack names OUTPUT STRINGS VALUES BOARD (the deeds' names of the values table, from a string\n"
+           "      table's text form)\n";
 }
 
 bool ParseStreamInput(std::string_view arg, PackInput& input, std::string& error) {
@@ -167,6 +213,10 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Movie;
     } else if (args[0] == "vts") {
         command.mode = PackMode::Vts;
+    } else if (args[0] == "values") {
+        command.mode = PackMode::Values;
+    } else if (args[0] == "names") {
+        command.mode = PackMode::Names;
     } else {
         error = "unknown mode '" + std::string(args[0]) + "'";
         return false;
@@ -235,6 +285,15 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
     if (command.inputs.empty()) {
         error = "no inputs";
         return false;
+    }
+    if (command.mode == PackMode::Values || command.mode == PackMode::Names) {
+        const std::size_t needed = command.mode == PackMode::Values ? 2 : 3;
+        if (command.inputs.size() != needed) {
+            error = command.mode == PackMode::Values ? "values takes VALUES and BOARD"
+                                                     : "names takes STRINGS, VALUES and BOARD";
+            return false;
+        }
+        return true;
     }
     if (command.mode != PackMode::Big && command.mode != PackMode::Stream && command.inputs.size() != 1) {
         error = std::string(command.mode == PackMode::Rpk       ? "rpk"
@@ -311,6 +370,16 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 return false;
             }
             report = command.output + ": front-end package of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Values:
+        case PackMode::Names: {
+            if (!CheckedDeeds(command, output, error)) {
+                return false;
+            }
+            report = command.output +
+                     (command.mode == PackMode::Values ? ": property values of " : ": deed names of ") +
+                     std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Vts: {

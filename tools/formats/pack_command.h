@@ -11,6 +11,8 @@
 //   vantor-pack banicon OUTPUT (the home menu's "not available" icon, a 56 x 56 bitmap)
 //   vantor-pack movie OUTPUT [--frames N] (a movie of our own: N flat full-screen key frames at 25 a second)
 //   vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)
+//   vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)
+//   vantor-pack names OUTPUT STRINGS VALUES BOARD (the string table of the deeds' names the values table uses)
 // A NAME may be left out (NAME= too): the file's path is then its name.
 #pragma once
 #include <cstdint>
@@ -23,7 +25,21 @@
 
 namespace Tools {
 
-enum class PackMode : std::uint8_t { Big, Stream, Rpk, Tx, Fng, Entity, Model, Texture, BanIcon, Movie, Vts };
+enum class PackMode : std::uint8_t {
+    Big,
+    Stream,
+    Rpk,
+    Tx,
+    Fng,
+    Entity,
+    Model,
+    Texture,
+    BanIcon,
+    Movie,
+    Vts,
+    Values,
+    Names
+};
 
 struct PackInput {
     std::string type;  // stream files: the asset type

@@ -9,6 +9,14 @@
 namespace Tools {
 
 bool ReadTxSource(std::string_view text, TxWriter& writer, std::string& error) {
+    return ReadTxSourceEntries(
+        text, [&writer](const std::string& key, std::u16string decoded) { writer.Add(key, std::move(decoded)); },
+        error);
+}
+
+bool ReadTxSourceEntries(std::string_view text,
+                         const std::function<void(const std::string& key, std::u16string text)>& add,
+                         std::string& error) {
     std::map<std::uint32_t, std::string> keys;  // by string id, so that a hash shared by two keys is caught
     bool ok = true;
     KRELL::ForEachTableLine(text, [&](std::string_view line, std::size_t number) {
@@ -33,7 +41,7 @@ bool ReadTxSource(std::string_view text, TxWriter& writer, std::string& error) {
             return fail(at->second == key ? "key '" + key + "' given twice"
                                           : "keys '" + at->second + "' and '" + key + "' share one string id");
         }
-        writer.Add(key, std::move(decoded));
+        add(key, std::move(decoded));
         return true;
     });
     return ok;

@@ -1,5 +1,6 @@
 #include "frontend/screens/setup/choose_board.h"
 
+#include "assets/stream/stream_file_name.h"
 #include "audio/game/audio_interface.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
@@ -10,6 +11,8 @@
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
+#include "game/rules/vantor_packages.h"
+#include "platform/dvd/dvd.h"
 #include "save/save_services.h"
 #include "world/string_manager_services.h"
 
@@ -45,6 +48,14 @@ std::int32_t PassportLevel() {
 bool PassportForced() {
     const cVantorProfile::MetaGame& passport = Passport();
     return passport.mUsedPassport == 0 || passport.mLastViewedPassportLevel < PassportLevel();
+}
+
+// Whether the disc holds the package of that kind and variant, under the name the stream system reads.
+bool PackageOnDisc(const char* kind, const char* variant) {
+    char fileName[VantorPackages::kFileNameSize];
+    std::string discName;
+    return VantorPackages::PackageFileName(fileName, kind, variant, nullptr) &&
+           SOV::StreamDiscName(fileName, discName) && DVDConvertPathToEntrynum(discName.c_str()) >= 0;
 }
 
 void RunScript(FEObject* object, const std::uint32_t script) {
@@ -84,13 +95,23 @@ bool cFeChooseBoard::IsBoardUnlocked(const BoardSelectInfo& board) {
     return gbUnlockAllBoards || board.mUnlockLevel <= PassportLevel();
 }
 
+bool cFeChooseBoard::IsBoardOnDisc(const BoardSelectInfo& board) {
+    const char* theme = VantorPackages::ThemeStreamName(board.mTheme);
+    char property[32];
+    return theme != nullptr && PackageOnDisc("THEME", theme) && PackageOnDisc("ENV", theme) &&
+           PackageOnDisc("PIECES", theme) && VantorPackages::PropertyVariant(property, board.mTheme, 0) &&
+           PackageOnDisc("PROPERTY", property);
+}
+
 void cFeChooseBoard::ChooseNextTheme() {
+    sm_bLoadFailedNotice = false;
     m_uCurrentThemeIdx = (m_uCurrentThemeIdx + 1) % kNumBoards;
     UpdateBoard();
     gAudioInterface.PlaySFX(&Sounds::SFX::Frontend::g_Carousel, false);
 }
 
 void cFeChooseBoard::ChoosePrevTheme() {
+    sm_bLoadFailedNotice = false;
     m_uCurrentThemeIdx = (m_uCurrentThemeIdx + kNumBoards - 1) % kNumBoards;
     UpdateBoard();
     gAudioInterface.PlaySFX(&Sounds::SFX::Frontend::g_Carousel, false);
@@ -103,7 +124,7 @@ void cFeChooseBoard::ReplaceBoardImage(const std::uint32_t slot, const std::uint
         return;
     }
     const BoardSelectInfo& row = mscaBoards[board];
-    const FEObject* source = FindObject(IsBoardUnlocked(row) ? row.muBoardImgHash : kLockedImage);
+    const FEObject* source = FindObject(IsBoardPlayable(row) ? row.muBoardImgHash : kLockedImage);
     fe->CopyImageHandle(static_cast<FEImage*>(target), static_cast<const FEImage*>(source));
 }
 
@@ -113,7 +134,11 @@ void cFeChooseBoard::UpdateStrings() {
     if (name == nullptr || strings == nullptr || m_uCurrentThemeIdx >= kNumBoards) {
         return;
     }
-    if (const char16_t* text = strings->GetString(mscaBoards[m_uCurrentThemeIdx].mcpaLocalisedStrName)) {
+    const BoardSelectInfo& board = mscaBoards[m_uCurrentThemeIdx];
+    const char* key = sm_bLoadFailedNotice    ? kLoadFailedKey
+                      : !IsBoardOnDisc(board) ? kNotOnDiscKey
+                                              : board.mcpaLocalisedStrName;
+    if (const char16_t* text = strings->GetString(key)) {
         SetObjectString(name, text);
     }
 }
@@ -126,7 +151,7 @@ void cFeChooseBoard::UpdateBoard() {
         ReplaceBoardImage(kSlotsLeft[k], (p + kNumBoards - 1 - k) % kNumBoards);
         ReplaceBoardImage(kSlotsRight[k], (p + 1 + k) % kNumBoards);
     }
-    if (!IsBoardUnlocked(mscaBoards[p % kNumBoards])) {
+    if (!IsBoardPlayable(mscaBoards[p % kNumBoards])) {
         const FEPackage* package = GetPackage();
         const FEObject* next = FindObject(kNextButton);
         if (package != nullptr && next != nullptr && package->GetCurrentButton() == next) {
@@ -179,7 +204,8 @@ void cFeChooseBoard::DpadModeChanged(const bool dpad) {
         IgnoreObject(kBoardButton);
         UnIgnoreObject(kPrevButton);
         UnIgnoreObject(kNextArrowButton);
-        SetInitialButton(kNextButton);
+        // The next button is hidden while a locked board is centred, the one the screen opens on included.
+        SetInitialButton(IsBoardPlayable(mscaBoards[m_uCurrentThemeIdx % kNumBoards]) ? kNextButton : kBackButton);
     } else {
         RunScript(FindObject(kPrevButton), kScriptUnhighlight);
         RunScript(FindObject(kNextArrowButton), kScriptUnhighlight);
@@ -218,12 +244,14 @@ void cFeChooseBoard::Accept() {
             }
         }
     }
+    sm_bLoadFailedNotice = false;
     LoadingScreen::sm_DialogData.Clear();
     LoadingScreen::sm_DialogData.m_SwitchToPackage = next;
     VantorFEng::SwitchPackage(kLoadingPackage);
 }
 
 void cFeChooseBoard::Back() {
+    sm_bLoadFailedNotice = false;
     if (LoadData* options = gVantor.GetProfileLoadOptions(); options != nullptr) {
         options->SetTheme(mscaBoards[0].mTheme);
     }
@@ -240,7 +268,8 @@ void cFeChooseBoard::NotificationMessage(std::uint32_t msg, FEObject* object, co
     }
     switch (msg) {
         case kMsgNext:
-            if (IsBoardUnlocked(mscaBoards[m_uCurrentThemeIdx])) {
+            // The command line's board is taken as it is; a board chosen here must be playable.
+            if (gbAutoSetTheme || IsBoardPlayable(mscaBoards[m_uCurrentThemeIdx])) {
                 Accept();
             }
             break;

@@ -2,7 +2,8 @@
 // passport level at a time. Accepting writes the theme into the game being set up (in a classic game
 // with fresh house rules and starting cash) and goes on through the loading screen; until the players
 // have opened the passport, and whenever a new passport level waits to be seen, only the passport is
-// offered.
+// offered. A board whose streams are not on the disc stays locked whatever the passport says: it shows
+// the locked picture, cannot be accepted, and its name line says it is not on the disc.
 #pragma once
 #include <cstdint>
 
@@ -46,6 +47,9 @@ public:
     static constexpr std::uint32_t kBoardName = FEHashUpper("STRBOARDNAME");
     static constexpr std::uint32_t kLockedImage = FEHashUpper("LOCKED");
     static constexpr std::uint32_t kBoardFlag = 0x00002000u;  // the engine's option-bar flag
+    // What the name line says of a board that is not on the disc, and after a board failed to load.
+    static constexpr const char* kNotOnDiscKey = "BoardNotOnDisc";
+    static constexpr const char* kLoadFailedKey = "BoardLoadFailed";
 
     static constexpr std::uint32_t kNumBoards = 9;
     // The carousel's slots: the centre, then three to the left and three to the right.
@@ -72,6 +76,16 @@ public:
     void DpadModeChanged(bool dpad) override;
 
     [[nodiscard]] static bool IsBoardUnlocked(const BoardSelectInfo& board);
+    // Whether the streams a game on the board loads first (its theme, environment, pieces and property
+    // values) are on the disc.
+    [[nodiscard]] static bool IsBoardOnDisc(const BoardSelectInfo& board);
+    // Unlocked and on the disc: the board can be accepted.
+    [[nodiscard]] static bool IsBoardPlayable(const BoardSelectInfo& board) {
+        return IsBoardUnlocked(board) && IsBoardOnDisc(board);
+    }
+    // Set by the loading screen when the chosen board's theme could not be loaded; the name line says so
+    // until the carousel moves.
+    static inline bool sm_bLoadFailedNotice = false;
     void ChooseNextTheme();
     void ChoosePrevTheme();
     // Shows carousel row board in the slot, or the locked picture while it is locked; a board outside the

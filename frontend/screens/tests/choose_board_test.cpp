@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/vantor_feng.h"
+#include "framework/text/tx_data.h"
+#include "game/rules/vantor_packages.h"
+#include "platform/dvd/dvd.h"
+#include "tests/support/test_directory.h"
 #include "world/string_manager_services.h"
 
 namespace choose_board_test {
@@ -38,11 +44,28 @@ private:
 
 int gPassportOpened = 0;
 
-// Our board package over a profile that has seen the passport and holds no stamps, in a classic game.
+// The streams a game on a board loads first, as the disc names them.
+std::vector<std::string> BoardStreams(LoadData::eTheme theme) {
+    const std::string name = VantorPackages::ThemeStreamName(theme);
+    const std::string property = theme == LoadData::THEME_TELLUS ? name + "_1" : name;
+    return {"THEME_" + name, "ENV_" + name, "PIECES_" + name, "PROPERTY_" + property};
+}
+
+// Our board package over a profile that has seen the passport and holds no stamps, in a classic game, with
+// every board's streams on the disc.
 class ChooseBoardTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
+        mDisc = test_directory::Fresh("boards");
+        std::filesystem::create_directories(mDisc / "Chapters" / "Standard");
+        for (const Board::BoardSelectInfo& board : Board::mscaBoards) {
+            for (const std::string& stream : BoardStreams(board.mTheme)) {
+                std::ofstream(mDisc / "Chapters" / "Standard" / (stream + ".rpk")) << "stream";
+            }
+        }
+        Host::Disc::SetRoot(mDisc.string());
+        Board::sm_bLoadFailedNotice = false;
         Service<iSaveServices>::Install(&mProfile);
         Service<iStringManagerServices>::Install(&mNames);
         mSavedOptions = gVantor.m_StartGameOptions;
@@ -64,6 +87,9 @@ protected:
         Serve(cFeChoosePlayersKPW::kPackage, {Picture("Count")});
     }
     void TearDown() override {
+        Board::sm_bLoadFailedNotice = false;
+        Host::Disc::SetRoot("");
+        std::filesystem::remove_all(mDisc);
         ScreenFactoryData[ScreenRow::kLoading] = mLoadingRow;
         ScreenFactoryData[ScreenRow::kHowManyControllers] = mQuestionRow;
         gbAutoSetTheme = false;
@@ -127,7 +153,11 @@ protected:
         return text != nullptr && text->string.Get() != nullptr ? text->string.Get() : u"";
     }
     LoadData& SetUpData() { return mProfile.profile.mClassicGameSlot.mLoadData; }
+    void RemoveFromDisc(const std::string& stream) {
+        std::filesystem::remove(mDisc / "Chapters" / "Standard" / (stream + ".rpk"));
+    }
 
+    std::filesystem::path mDisc;
     FakeProfile mProfile;
     Names mNames;
     ScreenFactoryDatum mLoadingRow;
@@ -392,6 +422,92 @@ TEST_F(ChooseBoardTest, ThemesOutsideTheNineNeverReachTheCarouselOrTheSetUp) {
         Step();
         Step();
     }
+}
+
+TEST_F(ChooseBoardTest, ABoardWhoseStreamsAreNotOnTheDiscIsLockedAndSaysSo) {
+    // Any one of the streams a game loads first missing locks the board, whatever the passport says.
+    gbUnlockAllBoards = true;
+    for (const std::string& stream : BoardStreams(LoadData::THEME_CLASSIC)) {
+        RemoveFromDisc(stream);
+        EXPECT_FALSE(Board::IsBoardOnDisc(Board::mscaBoards[1])) << stream;
+        EXPECT_FALSE(Board::IsBoardPlayable(Board::mscaBoards[1])) << stream;
+        std::ofstream(mDisc / "Chapters" / "Standard" / (stream + ".rpk")) << "stream";
+        EXPECT_TRUE(Board::IsBoardPlayable(Board::mscaBoards[1])) << stream;
+    }
+    // The board the screen opens on is locked: the locked picture, the name line's notice, no next button,
+    // and with the pointer the back button takes the focus the next button would have had.
+    RemoveFromDisc("ENV_Classic");
+    SetDpadMode(false);
+    Board* board = Open();
+    MarkPictures(board);
+    EXPECT_EQ(Carousel(),
+              (std::vector<std::string>{"DECO", "CARDBOARD", "TELLUS", "LOCKED", "RUZUZ", "SWEET", "CHEESE"}));
+    EXPECT_EQ(Name(), std::u16string(u"BoardNotOnDisc"));
+    EXPECT_TRUE(Hidden("NEXTBUTTONBODY"));
+    EXPECT_TRUE(Hidden("NEXTBUTTONGROUP"));
+    EXPECT_EQ(board->InitialButtonHash(), Board::kBackButton);
+    Send(Board::kMsgNext);
+    Step();
+    Step();
+    EXPECT_NE(Running(kBoard), nullptr) << "a board not on the disc cannot be accepted";
+    EXPECT_EQ(LoadingScreen::sm_DialogData.m_SwitchToPackage, nullptr);
+
+    // One step left, the main board is taken.
+    Send(Board::kMsgChoosePrev);
+    EXPECT_EQ(Name(), u"BoardName_Tellus");
+    EXPECT_FALSE(Hidden("NEXTBUTTONBODY"));
+    Send(Board::kMsgNext);
+    EXPECT_EQ(gVantor.GetProfileLoadOptions()->GetTheme(), LoadData::THEME_TELLUS);
+    EXPECT_STREQ(LoadingScreen::sm_DialogData.m_SwitchToPackage, cFeHowManyControllers::kPackage);
+}
+
+TEST_F(ChooseBoardTest, WithNoDiscEveryBoardIsLocked) {
+    Host::Disc::SetRoot("");
+    gbUnlockAllBoards = true;
+    for (const Board::BoardSelectInfo& board : Board::mscaBoards) {
+        EXPECT_FALSE(Board::IsBoardPlayable(board)) << board.mcpaLocalisedStrName;
+    }
+}
+
+TEST_F(ChooseBoardTest, AfterAFailedLoadTheNameLineSaysSoUntilTheCarouselMoves) {
+    Board::sm_bLoadFailedNotice = true;
+    Open();
+    EXPECT_EQ(Name(), std::u16string(u"BoardLoadFailed"));
+    Send(Board::kMsgChoosePrev);
+    EXPECT_FALSE(Board::sm_bLoadFailedNotice);
+    EXPECT_EQ(Name(), u"BoardName_Tellus");
+}
+
+// The texts of the demo disc's string table, as the game's string manager gives them.
+class DemoTexts final : public iStringManagerServices {
+public:
+    const char16_t* GetStringFromDatabase(const char*) override { return nullptr; }
+    const char16_t* GetString(const char* key) override {
+        return KRELL::TxData::GetLocalizedString(KRELL::TxData::GetLocalizedStringHash(key));
+    }
+};
+
+class ChooseBoardPicture : public ChooseBoardTest {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+    void SetUp() override {
+        ChooseBoardTest::SetUp();
+        Service<iStringManagerServices>::Install(&mTexts);
+    }
+    DemoTexts mTexts;
+};
+
+// The board the screen opens on is not on this disc: a dark pane in the centre, the name line's notice and
+// no way on but back; the main board to its left.
+TEST_F(ChooseBoardPicture, TheDefaultBoardNotOnTheDiscLooksLocked) {
+    RemoveFromDisc("THEME_Classic");
+    SetDpadMode(true);
+    Open();
+    for (int i = 0; i < 12; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(Name(), u"Not on this disc");
+    EXPECT_TRUE(MatchesGolden("choose_board_not_on_disc"));
 }
 
 }  // namespace choose_board_test

@@ -2,7 +2,6 @@ list(APPEND RULES_SOURCES
     board/game_options.cpp
     board/game_state.cpp
     board/player_state.cpp
-    board/property_value_table.cpp
     board/property_values.cpp
     board/tile.cpp
     board/vantor_set.cpp)
