@@ -74,22 +74,31 @@ namespace {
     return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
 }
 
+// floor for the bounded texel positions (|v| <= 1e9), without the library call.
+[[nodiscard]] float Floor(float v) {
+    const auto f = static_cast<float>(static_cast<std::int64_t>(v));
+    return f > v ? f - 1.0f : f;
+}
+
 [[nodiscard]] GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear, float s, float t) {
     const GXDecodedTexture::Level& l = map.texture->levels[level];
     const std::uint32_t w = l.width, h = l.height;
-    const auto texel = [&](std::int64_t x, std::int64_t y) {
-        return l.texels[static_cast<std::size_t>(WrapIndex(y, h, map.wrapT)) * w + WrapIndex(x, w, map.wrapS)];
-    };
+    const GXRgba* texels = l.texels.data();
     const float u = Bounded(s * static_cast<float>(w)), v = Bounded(t * static_cast<float>(h));
     if (!linear) {
-        return texel(static_cast<std::int64_t>(std::floor(u)), static_cast<std::int64_t>(std::floor(v)));
+        const std::uint32_t x = WrapIndex(static_cast<std::int64_t>(Floor(u)), w, map.wrapS);
+        const std::uint32_t y = WrapIndex(static_cast<std::int64_t>(Floor(v)), h, map.wrapT);
+        return texels[static_cast<std::size_t>(y) * w + x];
     }
-    const float u0 = std::floor(u - 0.5f), v0 = std::floor(v - 0.5f);
+    const float u0 = Floor(u - 0.5f), v0 = Floor(v - 0.5f);
     const auto fx = static_cast<std::uint32_t>((u - 0.5f - u0) * 256.0f);
     const auto fy = static_cast<std::uint32_t>((v - 0.5f - v0) * 256.0f);
     const auto x = static_cast<std::int64_t>(u0), y = static_cast<std::int64_t>(v0);
-    const GXRgba top = MixRgba(texel(x, y), texel(x + 1, y), fx);
-    const GXRgba bottom = MixRgba(texel(x, y + 1), texel(x + 1, y + 1), fx);
+    const std::uint32_t x0 = WrapIndex(x, w, map.wrapS), x1 = WrapIndex(x + 1, w, map.wrapS);
+    const GXRgba* row0 = texels + static_cast<std::size_t>(WrapIndex(y, h, map.wrapT)) * w;
+    const GXRgba* row1 = texels + static_cast<std::size_t>(WrapIndex(y + 1, h, map.wrapT)) * w;
+    const GXRgba top = MixRgba(row0[x0], row0[x1], fx);
+    const GXRgba bottom = MixRgba(row1[x0], row1[x1], fx);
     return MixRgba(top, bottom, fy);
 }
 
@@ -348,16 +357,44 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
         }
         std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
         std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
-        for (std::uint32_t x = tri.x0; x < tri.x1; ++x) {
+        // Along a row each edge's value only grows or only falls (float rounding keeps the order), so the
+        // pixels inside form one run, found by halving: its ends are those a test of every pixel finds.
+        const auto inside = [&rowTerm, &edges](int e, std::uint32_t x) {
+            const float w = rowTerm[e] - edges[e].dy * ((static_cast<float>(x) + 0.5f) - edges[e].fromX);
+            return w > 0 || (w == 0 && edges[e].owns);
+        };
+        std::uint32_t left = tri.x0, right = tri.x1;
+        for (int e = 0; e < 3 && left < right; ++e) {
+            std::uint32_t lo = left, hi = right;
+            if (edges[e].dy < 0) {  // inside from some pixel on
+                while (lo < hi) {
+                    const std::uint32_t mid = lo + (hi - lo) / 2;
+                    if (inside(e, mid)) {
+                        hi = mid;
+                    } else {
+                        lo = mid + 1;
+                    }
+                }
+                left = lo;
+            } else if (edges[e].dy > 0) {  // inside up to some pixel
+                while (lo < hi) {
+                    const std::uint32_t mid = lo + (hi - lo) / 2;
+                    if (inside(e, mid)) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                right = lo;
+            } else if (!inside(e, left)) {
+                right = left;
+            }
+        }
+        for (std::uint32_t x = left; x < right; ++x) {
             const float cx = static_cast<float>(x) + 0.5f;
             float w[3];
-            bool inside = true;
-            for (int e = 0; e < 3 && inside; ++e) {
+            for (int e = 0; e < 3; ++e) {
                 w[e] = rowTerm[e] - edges[e].dy * (cx - edges[e].fromX);
-                inside = w[e] > 0 || (w[e] == 0 && edges[e].owns);
-            }
-            if (!inside) {
-                continue;
             }
             float l[3];
             float invW = 0;
