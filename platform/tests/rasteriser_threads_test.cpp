@@ -43,17 +43,17 @@ std::vector<std::vector<std::uint8_t>> Replay(const std::string& scene, std::uin
 }
 
 TEST(RasteriserThreadsTest, RecordedFramesAreTheSameOnOneTwoAndFourThreads) {
-    for (const char* scene : {"board_single_sampled"}) {
+    for (const char* scene : {"board", "minigame"}) {
         SCOPED_TRACE(scene);
-        const auto one = Replay(scene, 1, 2);
-        ASSERT_EQ(one.size(), 4u);
+        const auto one = Replay(scene, 1, 1);
+        ASSERT_EQ(one.size(), 2u);
         bool varied = false;
         for (std::size_t i = 4; i < one[0].size() && !varied; i += 4) {
             varied = std::memcmp(&one[0][i], one[0].data(), 4) != 0;
         }
         EXPECT_TRUE(varied) << "the frame draws something";
         for (const std::uint32_t threads : {2u, 4u}) {
-            EXPECT_TRUE(Replay(scene, threads, 2) == one) << threads << " threads";
+            EXPECT_TRUE(Replay(scene, threads, 1) == one) << threads << " threads";
         }
     }
 }
