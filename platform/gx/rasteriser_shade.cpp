@@ -128,7 +128,8 @@ namespace {
     a = std::clamp(a, 0, 255);
     b = std::clamp(b, 0, 255);
     c = std::clamp(c, 0, 255);
-    const std::int32_t lerp = (a * (255 - c) + b * c + 127) / 255;
+    // Non-negative: the unsigned division is the same and cheaper.
+    const auto lerp = static_cast<std::int32_t>(static_cast<std::uint32_t>(a * (255 - c) + b * c + 127) / 255u);
     std::int32_t v = d + (op.subtract ? -lerp : lerp) + op.bias;
     switch (op.scale) {
         case GX_CS_SCALE_2:
@@ -197,26 +198,40 @@ struct FactorTables {
 };
 const FactorTables kFactors;
 
-[[nodiscard]] float Factor(std::uint32_t factor, bool source, const std::int32_t (&src)[4], const GXRgba& dst,
-                           int c) {
-    const std::int32_t dv[4] = {dst.r, dst.g, dst.b, dst.a};
+// A blend factor for each of the four components; source tells the source's factor from the destination's.
+void Factors(std::uint32_t factor, bool source, const std::int32_t (&src)[4], const std::int32_t (&dst)[4],
+             float (&out)[4]) {
+    const auto each = [&out](const std::array<float, 256>& table, const std::int32_t (&v)[4]) {
+        for (int c = 0; c < 4; ++c) {
+            out[c] = table[static_cast<std::uint32_t>(v[c])];
+        }
+    };
+    const auto all = [&out](float f) { out[0] = out[1] = out[2] = out[3] = f; };
     switch (factor) {
         case GX_BL_ZERO:
-            return 0.0f;
+            all(0.0f);
+            break;
         case GX_BL_ONE:
-            return 1.0f;
+            all(1.0f);
+            break;
         case GX_BL_SRCCLR:  // the other side's colour
-            return kFactors.over255[static_cast<std::uint32_t>(source ? dv[c] : src[c])];
+            each(kFactors.over255, source ? dst : src);
+            break;
         case GX_BL_INVSRCCLR:
-            return kFactors.oneMinus[static_cast<std::uint32_t>(source ? dv[c] : src[c])];
+            each(kFactors.oneMinus, source ? dst : src);
+            break;
         case GX_BL_SRCALPHA:
-            return kFactors.over255[static_cast<std::uint32_t>(src[3])];
+            all(kFactors.over255[static_cast<std::uint32_t>(src[3])]);
+            break;
         case GX_BL_INVSRCALPHA:
-            return kFactors.oneMinus[static_cast<std::uint32_t>(src[3])];
+            all(kFactors.oneMinus[static_cast<std::uint32_t>(src[3])]);
+            break;
         case GX_BL_DSTALPHA:
-            return kFactors.over255[dst.a];
+            all(kFactors.over255[static_cast<std::uint32_t>(dst[3])]);
+            break;
         default:
-            return kFactors.oneMinus[dst.a];
+            all(kFactors.oneMinus[static_cast<std::uint32_t>(dst[3])]);
+            break;
     }
 }
 
@@ -275,27 +290,33 @@ void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Sl
             *depthAt = z;
         }
     }
-    const GXRgba dst{pixel[0], pixel[1], pixel[2], pixel[3]};
+    const std::int32_t dst[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
     std::uint8_t result[4];
-    for (int c = 0; c < 4; ++c) {
-        const std::int32_t dv = pixel[c];
-        switch (state.blendMode) {
-            case GX_BM_BLEND: {
-                const float f = static_cast<float>(src[c]) * Factor(state.blendSrc, true, src, dst, c) +
-                                static_cast<float>(dv) * Factor(state.blendDst, false, src, dst, c);
-                result[c] = Clamp8(RoundHalfAway(f));
-                break;
+    switch (state.blendMode) {
+        case GX_BM_BLEND: {
+            float fs[4], fd[4];
+            Factors(state.blendSrc, true, src, dst, fs);
+            Factors(state.blendDst, false, src, dst, fd);
+            for (int c = 0; c < 4; ++c) {
+                result[c] = Clamp8(RoundHalfAway(static_cast<float>(src[c]) * fs[c] + static_cast<float>(dst[c]) * fd[c]));
             }
-            case GX_BM_SUBTRACT:
-                result[c] = Clamp8(dv - src[c]);
-                break;
-            case GX_BM_LOGIC:
-                result[c] = LogicOp(state.logicOp, static_cast<std::uint8_t>(src[c]), static_cast<std::uint8_t>(dv));
-                break;
-            default:
-                result[c] = static_cast<std::uint8_t>(src[c]);
-                break;
+            break;
         }
+        case GX_BM_SUBTRACT:
+            for (int c = 0; c < 4; ++c) {
+                result[c] = Clamp8(dst[c] - src[c]);
+            }
+            break;
+        case GX_BM_LOGIC:
+            for (int c = 0; c < 4; ++c) {
+                result[c] = LogicOp(state.logicOp, static_cast<std::uint8_t>(src[c]), static_cast<std::uint8_t>(dst[c]));
+            }
+            break;
+        default:
+            for (int c = 0; c < 4; ++c) {
+                result[c] = static_cast<std::uint8_t>(src[c]);
+            }
+            break;
     }
     if (state.colourUpdate) {
         pixel[0] = result[0];
