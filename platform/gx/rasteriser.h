@@ -61,6 +61,8 @@ public:
     ~GXRasteriser();
     GXRasteriser(const GXRasteriser&) = delete;
     GXRasteriser& operator=(const GXRasteriser&) = delete;
+    GXRasteriser(GXRasteriser&&) noexcept;
+    GXRasteriser& operator=(GXRasteriser&&) noexcept;
 
     // Threads drawing the frame buffer, 1 to 4. The default is VANTOR_GX_THREADS from the environment,
     // else as many as the machine has cores, at most 4.

@@ -46,6 +46,8 @@ constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
 }  // namespace
 
 GXRasteriser::~GXRasteriser() = default;
+GXRasteriser::GXRasteriser(GXRasteriser&&) noexcept = default;
+GXRasteriser& GXRasteriser::operator=(GXRasteriser&&) noexcept = default;
 
 std::uint32_t GXRasteriser::DefaultThreads() {
     if (const char* asked = std::getenv("VANTOR_GX_THREADS"); asked != nullptr) {
