@@ -141,6 +141,7 @@ bool GXRasteriser::Run(const std::vector<GXCall>& calls) {
     for (const GXCall& call : calls) {
         ok = Execute(call) && ok;
     }
+    DrawPending();
     return ok;
 }
 

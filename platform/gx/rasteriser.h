@@ -70,9 +70,11 @@ public:
     [[nodiscard]] std::uint32_t Threads() const { return mThreadCount; }
     [[nodiscard]] static std::uint32_t DefaultThreads();
 
-    // Runs the calls in order. Calls of other kinds are passed over; false when a drawing call has too
-    // few arguments (it is passed over too).
+    // Runs the calls in order and draws all they ask before returning. Calls of other kinds are passed
+    // over; false when a drawing call has too few arguments (it is passed over too).
     bool Run(const std::vector<GXCall>& calls);
+    // Runs one call; its triangles may wait until the frame buffer is read through this object (a
+    // reference to FrameBuffer taken earlier does not draw them).
     bool Run(const GXCall& call) { return Execute(call); }
 
     [[nodiscard]] const GXPicture& FrameBuffer() const {
