@@ -1,7 +1,7 @@
 // The host rasteriser on frames the program drew (bench/frames: the game select menu, a Classic game on
 // the board and a mini-game in play, at 640 x 448 with the program's own anti-aliasing, and the board
-// single-sampled; recorded by bench/capture_frames.sh): display copies and their pixels a second, one
-// thread, beside
+// single-sampled; recorded by bench/capture_frames.sh): display copies and their pixels a second, on one
+// thread and on four (the most the rasteriser uses), beside
 //   - FillLimit: the machine's fill limit, a plain store loop writing the same pixels;
 //   - OSMesa: Mesa's software OpenGL drawing the same triangles with the same textures, blending and
 //     depth tests (gx_gl_peer.h).
@@ -96,6 +96,7 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     }
     const std::uint64_t pixels = DisplayPixels(*replay);
     Host::GXRasteriser rasteriser;
+    rasteriser.SetThreads(static_cast<std::uint32_t>(state.range(0)));
     for (auto _ : state) {
         Replay(*replay, rasteriser);
         benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
@@ -198,6 +199,9 @@ void BM_KeepScreen(benchmark::State& state, const char* scene) {
 void Register() {
     for (const char* scene : kScenes) {
         benchmark::RegisterBenchmark((std::string("BM_HostRasteriser/") + scene).c_str(), BM_HostRasteriser, scene)
+            ->ArgName("threads")
+            ->Arg(1)
+            ->Arg(4)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("BM_OSMesa/") + scene).c_str(), BM_OSMesa, scene)

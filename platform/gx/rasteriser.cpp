@@ -7,6 +7,7 @@
 
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
+#include "platform/gx/rasteriser_bands.h"
 
 namespace Host {
 
@@ -22,9 +23,6 @@ namespace {
 [[nodiscard]] GXRgba Unpack(std::uint32_t v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
             static_cast<std::uint8_t>(v >> 24)};
-}
-[[nodiscard]] std::uint8_t Clamp8(std::int32_t v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
 // Arguments each drawing call needs.
@@ -115,135 +113,6 @@ namespace {
     return static_cast<std::uint16_t>(op) >= 0x100;
 }
 
-[[nodiscard]] bool Compare(std::uint32_t func, std::uint32_t value, std::uint32_t ref) {
-    switch (func) {
-        case GX_NEVER:
-            return false;
-        case GX_LESS:
-            return value < ref;
-        case GX_EQUAL:
-            return value == ref;
-        case GX_LEQUAL:
-            return value <= ref;
-        case GX_GREATER:
-            return value > ref;
-        case GX_NEQUAL:
-            return value != ref;
-        case GX_GEQUAL:
-            return value >= ref;
-        default:
-            return true;
-    }
-}
-
-// A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
-[[nodiscard]] std::int32_t Konst(const std::array<GXRgba, 4>& k, std::uint32_t sel, int c) {
-    if (sel < 8) {
-        return static_cast<std::int32_t>((8 - sel) * 255 / 8);
-    }
-    const auto channel = [](GXRgba colour, std::uint32_t i) -> std::int32_t {
-        return i == 0 ? colour.r : i == 1 ? colour.g : i == 2 ? colour.b : colour.a;
-    };
-    if (sel >= 0x0C && sel <= 0x0F) {
-        return channel(k[sel - 0x0C], static_cast<std::uint32_t>(c));
-    }
-    if (sel >= 0x10 && sel <= 0x1F) {
-        return channel(k[sel & 3u], (sel - 0x10) / 4);
-    }
-    return 255;
-}
-
-[[nodiscard]] std::array<std::int32_t, 4> Swap(GXRgba c, const std::array<std::uint32_t, 4>& table) {
-    const std::int32_t v[4] = {c.r, c.g, c.b, c.a};
-    return {v[table[0] & 3u], v[table[1] & 3u], v[table[2] & 3u], v[table[3] & 3u]};
-}
-
-[[nodiscard]] std::int32_t Combine(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
-                                   const std::array<std::uint32_t, 5>& op) {
-    a = std::clamp(a, 0, 255);
-    b = std::clamp(b, 0, 255);
-    c = std::clamp(c, 0, 255);
-    const std::int32_t lerp = (a * (255 - c) + b * c + 127) / 255;
-    std::int32_t v = d + (op[0] == GX_TEV_SUB ? -lerp : lerp);
-    v += op[1] == GX_TB_ADDHALF ? 128 : op[1] == GX_TB_SUBHALF ? -128 : 0;
-    switch (op[2]) {
-        case GX_CS_SCALE_2:
-            v *= 2;
-            break;
-        case GX_CS_SCALE_4:
-            v *= 4;
-            break;
-        case GX_CS_DIVIDE_2:
-            v /= 2;
-            break;
-        default:
-            break;
-    }
-    return op[3] != 0 ? std::clamp(v, 0, 255) : std::clamp(v, -1024, 1023);
-}
-
-// The sixteen logic operations of the blender, bit by bit of source s and destination d.
-[[nodiscard]] std::uint8_t LogicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d) {
-    const auto v = [](std::uint32_t x) { return static_cast<std::uint8_t>(x); };
-    switch (op & 15u) {
-        case 0:
-            return 0;
-        case 1:
-            return v(s & d);
-        case 2:
-            return v(s & ~d);
-        case 3:
-            return s;
-        case 4:
-            return v(~s & d);
-        case 5:
-            return d;
-        case 6:
-            return v(s ^ d);
-        case 7:
-            return v(s | d);
-        case 8:
-            return v(~(s | d));
-        case 9:
-            return v(~(s ^ d));
-        case 10:
-            return v(~d);
-        case 11:
-            return v(s | ~d);
-        case 12:
-            return v(~s);
-        case 13:
-            return v(~s | d);
-        case 14:
-            return v(~(s & d));
-        default:
-            return 255;
-    }
-}
-
-[[nodiscard]] float Factor(std::uint32_t factor, bool source, const std::array<std::int32_t, 4>& src, GXRgba dst,
-                           int c) {
-    const std::int32_t dv[4] = {dst.r, dst.g, dst.b, dst.a};
-    switch (factor) {
-        case GX_BL_ZERO:
-            return 0.0f;
-        case GX_BL_ONE:
-            return 1.0f;
-        case GX_BL_SRCCLR:  // the other side's colour
-            return static_cast<float>(source ? dv[c] : src[c]) / 255.0f;
-        case GX_BL_INVSRCCLR:
-            return 1.0f - static_cast<float>(source ? dv[c] : src[c]) / 255.0f;
-        case GX_BL_SRCALPHA:
-            return static_cast<float>(src[3]) / 255.0f;
-        case GX_BL_INVSRCALPHA:
-            return 1.0f - static_cast<float>(src[3]) / 255.0f;
-        case GX_BL_DSTALPHA:
-            return static_cast<float>(dst.a) / 255.0f;
-        default:
-            return 1.0f - static_cast<float>(dst.a) / 255.0f;
-    }
-}
-
 }  // namespace
 
 GXRgba GXPicture::At(std::uint32_t x, std::uint32_t y) const {
@@ -255,6 +124,7 @@ GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
     : mViewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1},
       mScissor{0, 0, width, height},
       mProjection{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {
+    mThreadCount = DefaultThreads();
     mColour.width = width;
     mColour.height = height;
     mColour.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
@@ -272,6 +142,7 @@ bool GXRasteriser::Run(const std::vector<GXCall>& calls) {
     for (const GXCall& call : calls) {
         ok = Execute(call) && ok;
     }
+    DrawPending();
     return ok;
 }
 
@@ -531,6 +402,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
                 Unmodelled("GXSetZTexture", a[0]);
             }
             break;
+        case GXOp::InvalidateTexAll:
+            ++mEpoch;  // texture memory may have been written: compare decoded textures with it again
+            break;
         default:
             break;
     }
@@ -543,6 +417,11 @@ void GXRasteriser::Flush() {
         vertex.colour = ChannelColour(vertex);
     }
     const std::vector<Vertex>& v = mVertices;
+    if (v.size() < 3) {
+        mVertices.clear();
+        return;
+    }
+    mPending.push_back(PendingDraw{DecodeDrawState(), {}});
     switch (mPrimitive) {
         case GX_QUADS:
             for (std::size_t i = 0; i + 4 <= v.size(); i += 4) {
@@ -569,6 +448,12 @@ void GXRasteriser::Flush() {
             break;
     }
     mVertices.clear();
+    if (mPending.back().triangles.empty()) {
+        mPending.pop_back();
+    }
+    if (mPendingTriangles >= kMaxPendingTriangles) {
+        DrawPending();
+    }
 }
 
 float GXRasteriser::NearDistance(const Vertex& v) const {
@@ -688,10 +573,8 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
             used |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
         }
     }
-    const Vertex* attr[3] = {src[order[0]], src[order[1]], src[order[2]]};
-    if (used != 0) {
-        TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated);
-    }
+    const std::array<float, 8> lod =
+        used != 0 ? TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated) : std::array<float, 8>{};
 
     const float minX = std::max({std::min({a.x, b.x, c.x}), static_cast<float>(mScissor[0]), 0.0f});
     const float minY = std::max({std::min({a.y, b.y, c.y}), static_cast<float>(mScissor[1]), 0.0f});
@@ -702,62 +585,24 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     if (minX >= maxX || minY >= maxY) {
         return;
     }
-    // Edge e runs from one corner to the next; a pixel centre exactly on an edge belongs to one of the
-    // two triangles that share it, by the edge's direction, so shared edges are drawn once.
-    const Screen* corner[3] = {&a, &b, &c};
-    const auto edge = [&corner](int e, float x, float y) {
-        const Screen& from = *corner[(e + 1) % 3];
-        const Screen& to = *corner[(e + 2) % 3];
-        return (to.x - from.x) * (y - from.y) - (to.y - from.y) * (x - from.x);
-    };
-    const auto owns = [&corner](int e) {
-        const Screen& from = *corner[(e + 1) % 3];
-        const Screen& to = *corner[(e + 2) % 3];
-        return to.y < from.y || (to.y == from.y && to.x > from.x);
-    };
-    for (auto y = static_cast<std::uint32_t>(minY); static_cast<float>(y) < maxY; ++y) {
-        for (auto x = static_cast<std::uint32_t>(minX); static_cast<float>(x) < maxX; ++x) {
-            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
-            float w[3];
-            bool inside = true;
-            for (int e = 0; e < 3 && inside; ++e) {
-                w[e] = edge(e, cx, cy);
-                inside = w[e] > 0 || (w[e] == 0 && owns(e));
-            }
-            if (!inside) {
-                continue;
-            }
-            float l[3];
-            float invW = 0;
-            for (int i = 0; i < 3; ++i) {
-                l[i] = w[i] / area;
-                invW += l[i] * corner[i]->invW;
-            }
-            float depth = 0, colour[4] = {0, 0, 0, 0};
-            Coords st{};
-            for (int i = 0; i < 3; ++i) {
-                depth += l[i] * corner[i]->depth;
-                const float k = l[i] * corner[i]->invW / invW;  // perspective-correct weight
-                const GXRgba& vc = attr[i]->colour;
-                colour[0] += k * vc.r;
-                colour[1] += k * vc.g;
-                colour[2] += k * vc.b;
-                colour[3] += k * vc.a;
-                for (std::uint32_t n = 0; n < kTexCoords; ++n) {
-                    if ((used >> n & 1u) == 0) {
-                        continue;
-                    }
-                    st[n][0] += k * generated[i][n][0];
-                    st[n][1] += k * generated[i][n][1];
-                }
-            }
-            const GXRgba ras{Clamp8(static_cast<std::int32_t>(std::lround(colour[0]))),
-                             Clamp8(static_cast<std::int32_t>(std::lround(colour[1]))),
-                             Clamp8(static_cast<std::int32_t>(std::lround(colour[2]))),
-                             Clamp8(static_cast<std::int32_t>(std::lround(colour[3])))};
-            ShadePixel(x, y, depth, ras, st);
+    GXTriangle& t = mPending.back().triangles.emplace_back();
+    for (int i = 0; i < 3; ++i) {
+        const Screen& corner = p[order[i]];
+        t.corner[i] = {corner.x, corner.y, corner.depth, corner.invW};
+        t.colour[i] = src[order[i]]->colour;
+        for (std::uint32_t n = 0; n < kTexCoords; ++n) {
+            t.coords[i][n] = generated[i][n];
         }
     }
+    t.lod = lod;
+    t.area = area;
+    // The pixels from the first whose centre may lie inside to the first past the bounds; maxX and maxY
+    // are at most the frame buffer's size, where floats hold integers exactly.
+    t.x0 = static_cast<std::uint32_t>(minX);
+    t.y0 = static_cast<std::uint32_t>(minY);
+    t.x1 = static_cast<std::uint32_t>(std::ceil(maxX));
+    t.y1 = static_cast<std::uint32_t>(std::ceil(maxY));
+    ++mPendingTriangles;
 }
 
 GXRasteriser::Coords GXRasteriser::Generate(const Vertex& v) const {
@@ -771,144 +616,6 @@ GXRasteriser::Coords GXRasteriser::Generate(const Vertex& v) const {
         }
     }
     return out;
-}
-
-void GXRasteriser::ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba ras, const Coords& coords) {
-    std::array<std::array<std::int32_t, 4>, 4> reg = mRegisters;
-    std::array<float, 2> coord = coords[0];
-    for (std::uint32_t n = 0; n < mNumStages; ++n) {
-        const Stage& st = mStages[n];
-        if (!st.repeatCoord) {
-            coord = st.coord < kTexCoords ? coords[st.coord] : coords[0];
-        }
-        const GXRgba texel = st.map == GX_TEXMAP_NULL ? GXRgba{255, 255, 255, 255}
-                                                      : Sample(st.map, coord[0], coord[1], mLod[st.map & 7u]);
-        const bool lit = mNumChans > 0 && st.channel != GX_COLOR_NULL;
-        const auto tex = Swap(texel, mSwapTables[st.texSwap]);
-        const auto rasc = Swap(lit ? ras : GXRgba{0, 0, 0, 0}, mSwapTables[st.rasSwap]);
-        const auto colourInput = [&](std::uint32_t arg, int c) -> std::int32_t {
-            switch (arg) {
-                case GX_CC_CPREV:
-                case GX_CC_C0:
-                case GX_CC_C1:
-                case GX_CC_C2:
-                    return reg[arg / 2][c];
-                case GX_CC_APREV:
-                case GX_CC_A0:
-                case GX_CC_A1:
-                case GX_CC_A2:
-                    return reg[arg / 2][3];
-                case GX_CC_TEXC:
-                    return tex[c];
-                case GX_CC_TEXA:
-                    return tex[3];
-                case GX_CC_RASC:
-                    return rasc[c];
-                case GX_CC_RASA:
-                    return rasc[3];
-                case GX_CC_ONE:
-                    return 255;
-                case GX_CC_HALF:
-                    return 128;
-                case GX_CC_KONST:
-                    return Konst(mKColours, st.kcsel, c);
-                default:
-                    return 0;
-            }
-        };
-        const auto alphaInput = [&](std::uint32_t arg) -> std::int32_t {
-            switch (arg) {
-                case GX_CA_APREV:
-                case GX_CA_A0:
-                case GX_CA_A1:
-                case GX_CA_A2:
-                    return reg[arg][3];
-                case GX_CA_TEXA:
-                    return tex[3];
-                case GX_CA_RASA:
-                    return rasc[3];
-                case GX_CA_KONST:
-                    return Konst(mKColours, st.kasel, 3);
-                default:
-                    return 0;
-            }
-        };
-        std::int32_t out[4];
-        for (int c = 0; c < 3; ++c) {
-            out[c] = Combine(colourInput(st.colourIn[0], c), colourInput(st.colourIn[1], c),
-                             colourInput(st.colourIn[2], c), colourInput(st.colourIn[3], c), st.colourOp);
-        }
-        out[3] = Combine(alphaInput(st.alphaIn[0]), alphaInput(st.alphaIn[1]), alphaInput(st.alphaIn[2]),
-                         alphaInput(st.alphaIn[3]), st.alphaOp);
-        for (int c = 0; c < 3; ++c) {
-            reg[st.colourOp[4]][c] = out[c];
-        }
-        reg[st.alphaOp[4]][3] = out[3];
-    }
-    const std::array<std::int32_t, 4> src{Clamp8(reg[0][0]), Clamp8(reg[0][1]), Clamp8(reg[0][2]), Clamp8(reg[0][3])};
-
-    const auto alpha = static_cast<std::uint32_t>(src[3]);
-    const bool pass0 = Compare(mAlphaCompare[0], alpha, mAlphaCompare[1]);
-    const bool pass1 = Compare(mAlphaCompare[3], alpha, mAlphaCompare[4]);
-    bool pass = true;
-    switch (mAlphaCompare[2]) {
-        case GX_AOP_AND:
-            pass = pass0 && pass1;
-            break;
-        case GX_AOP_OR:
-            pass = pass0 || pass1;
-            break;
-        case GX_AOP_XOR:
-            pass = pass0 != pass1;
-            break;
-        default:
-            pass = pass0 == pass1;
-            break;
-    }
-    if (!pass) {
-        return;
-    }
-    const std::size_t at = static_cast<std::size_t>(y) * mColour.width + x;
-    const auto z = static_cast<std::uint32_t>(std::lround(std::clamp(depth, 0.0f, 1.0f) * kMaxDepth));
-    if (mZMode[0] != 0) {
-        if (!Compare(mZMode[1], z, mDepth[at])) {
-            return;
-        }
-        if (mZMode[2] != 0) {
-            mDepth[at] = z;
-        }
-    }
-    std::uint8_t* pixel = &mColour.rgba[at * 4];
-    const GXRgba dst{pixel[0], pixel[1], pixel[2], pixel[3]};
-    std::uint8_t result[4];
-    for (int c = 0; c < 4; ++c) {
-        const std::int32_t dv = c == 0 ? dst.r : c == 1 ? dst.g : c == 2 ? dst.b : dst.a;
-        switch (mBlend[0]) {
-            case GX_BM_BLEND: {
-                const float v = static_cast<float>(src[c]) * Factor(mBlend[1], true, src, dst, c) +
-                                static_cast<float>(dv) * Factor(mBlend[2], false, src, dst, c);
-                result[c] = Clamp8(static_cast<std::int32_t>(std::lround(v)));
-                break;
-            }
-            case GX_BM_SUBTRACT:
-                result[c] = Clamp8(dv - src[c]);
-                break;
-            case GX_BM_LOGIC:
-                result[c] = LogicOp(mBlend[3], static_cast<std::uint8_t>(src[c]), static_cast<std::uint8_t>(dv));
-                break;
-            default:
-                result[c] = static_cast<std::uint8_t>(src[c]);
-                break;
-        }
-    }
-    if (mColourUpdate) {
-        pixel[0] = result[0];
-        pixel[1] = result[1];
-        pixel[2] = result[2];
-    }
-    if (mAlphaUpdate) {
-        pixel[3] = mDstAlpha >= 0 ? static_cast<std::uint8_t>(mDstAlpha) : result[3];
-    }
 }
 
 bool GXRasterise(const std::uint8_t* begin, const std::uint8_t* end, GXRasteriser& rasteriser) {

@@ -19,19 +19,28 @@
 // coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode that is not
 // modelled is named once on standard error (see Unmodelled).
 //
+// Triangles are set up as they come and drawn later, all at once, when something reads the frame buffer
+// (a copy, FrameBuffer, DepthAt): on up to four threads, each drawing every triangle in order over its
+// own bands of rows, so the pixels do not depend on the number of threads. Textures are decoded once and
+// kept while the bytes they came from stay the same.
+//
 // Bad input: a copy or texture whose size or format cannot be read, or, once LimitMemory is given,
 // whose bytes fall outside that memory, is refused whole: the command is dropped, counted and named once.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gx/gx_stream.h"
+#include "platform/gx/rasteriser_draw.h"
 #include "platform/gx/texel_decode.h"
 
 namespace Host {
+
+class GXBandThreads;
 
 // Rows top to bottom, four bytes a pixel (R, G, B, A).
 struct GXPicture {
@@ -49,16 +58,33 @@ public:
     static constexpr std::uint32_t kMaxDepth = 0xFFFFFF;
 
     explicit GXRasteriser(std::uint32_t width = kEfbWidth, std::uint32_t height = kEfbHeight);
+    ~GXRasteriser();
+    GXRasteriser(const GXRasteriser&) = delete;
+    GXRasteriser& operator=(const GXRasteriser&) = delete;
+    GXRasteriser(GXRasteriser&&) noexcept;
+    GXRasteriser& operator=(GXRasteriser&&) noexcept;
 
-    // Runs the calls in order. Calls of other kinds are passed over; false when a drawing call has too
-    // few arguments (it is passed over too).
+    // Threads drawing the frame buffer, 1 to 4. The default is VANTOR_GX_THREADS from the environment,
+    // else as many as the machine has cores, at most 4.
+    void SetThreads(std::uint32_t count);
+    [[nodiscard]] std::uint32_t Threads() const { return mThreadCount; }
+    [[nodiscard]] static std::uint32_t DefaultThreads();
+
+    // Runs the calls in order and draws all they ask before returning. Calls of other kinds are passed
+    // over; false when a drawing call has too few arguments (it is passed over too).
     bool Run(const std::vector<GXCall>& calls);
+    // Runs one call; its triangles may wait until the frame buffer is read through this object (a
+    // reference to FrameBuffer taken earlier does not draw them).
     bool Run(const GXCall& call) { return Execute(call); }
 
-    [[nodiscard]] const GXPicture& FrameBuffer() const { return mColour; }
+    [[nodiscard]] const GXPicture& FrameBuffer() const {
+        DrawPending();
+        return mColour;
+    }
     // The picture of the last display copy; empty before the first.
     [[nodiscard]] const GXPicture& Display() const { return mDisplay; }
     [[nodiscard]] std::uint32_t DepthAt(std::uint32_t x, std::uint32_t y) const {
+        DrawPending();
         return mDepth[y * mColour.width + x];
     }
     [[nodiscard]] std::uint32_t TrianglesDrawn() const { return mTriangles; }
@@ -118,16 +144,16 @@ private:
     // How far a vertex is inside the near plane: clip z + w (negative behind it).
     [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
-    void ShadePixel(std::uint32_t x, std::uint32_t y, float depth, GXRgba colour, const Coords& coords);
     [[nodiscard]] Coords Generate(const Vertex& v) const;
-    // Texel of a map at (s, t), filtered as its object asks at the level of detail lod.
-    [[nodiscard]] GXRgba Sample(std::uint32_t map, float s, float t, float lod) const;
-    // The level of detail of each map for the triangle drawn now: texels per pixel, log 2, over its area.
-    void TriangleLod(const float (&x)[3], const float (&y)[3], const Coords (&coords)[3]);
-    // Texel (x, y) of a map's mip-map level, wrapped as the map asks.
-    [[nodiscard]] GXRgba Texel(const Texture& tex, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
-                               std::int64_t x, std::int64_t y) const;
-    [[nodiscard]] GXRgba SampleLevel(const Texture& tex, std::uint32_t level, bool linear, float s, float t) const;
+    // The level of detail of each map for a triangle: texels per pixel, log 2, over its area.
+    [[nodiscard]] std::array<float, 8> TriangleLod(const float (&x)[3], const float (&y)[3],
+                                                   const Coords (&coords)[3]) const;
+    // The state the draw call starting now reads at each pixel, its textures decoded.
+    [[nodiscard]] std::shared_ptr<const GXDrawState> DecodeDrawState();
+    // A map's texels, from the cache while the bytes they came from are unchanged; null for an empty map.
+    [[nodiscard]] std::shared_ptr<const GXDecodedTexture> Decoded(const Texture& tex);
+    // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them).
+    void DrawPending() const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);
@@ -173,10 +199,24 @@ private:
     std::array<Channel, 2> mChannels{};  // colour 0, alpha 0
     std::array<Light, 8> mLights{};
 
-    GXPicture mColour;
+    // The frame buffer is drawn into when it is read: see DrawPending.
+    mutable GXPicture mColour;
     GXPicture mDisplay;
-    std::vector<std::uint32_t> mDepth;
+    mutable std::vector<std::uint32_t> mDepth;
     std::uint32_t mTriangles = 0;
+
+    struct PendingDraw {
+        std::shared_ptr<const GXDrawState> state;
+        std::vector<GXTriangle> triangles;
+    };
+    static constexpr std::size_t kMaxPendingTriangles = 1 << 16;  // drawn then, to bound the memory held
+    mutable std::vector<PendingDraw> mPending;
+    mutable std::size_t mPendingTriangles = 0;
+    std::uint32_t mThreadCount = 1;
+    mutable std::unique_ptr<GXBandThreads> mBands;  // started at the first draw with more than one
+    // Decoded textures, most recently used last; an entry is compared with its bytes again once an epoch.
+    std::vector<std::shared_ptr<GXDecodedTexture>> mDecoded;
+    std::uint64_t mEpoch = 1;
 
     float mViewport[6];
     std::array<std::uint32_t, 4> mScissor;
@@ -212,7 +252,6 @@ private:
     float mYScale = 1.0f;  // display lines per frame-buffer line
     std::array<std::uint32_t, 7> mVFilter{0, 0, 21, 22, 21, 0, 0};  // the taps of one line: no filtering
     std::uint32_t mGamma = 0;                                       // GX_GM_1_0
-    std::array<float, 8> mLod{};                                    // per map, for the triangle being drawn
 
     std::vector<MemoryRange> mMemory;
     bool mLimited = false;

@@ -146,6 +146,7 @@ void GXRasteriser::LoadTlut(const std::vector<std::uint32_t>& a) {
 }
 
 void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
+    DrawPending();
     const auto& r = mTexCopySrc;
     const std::uint32_t dw = mTexCopyDst[0], dh = mTexCopyDst[1], format = mTexCopyDst[2];
     const bool halve = mTexCopyDst[3] != 0;
@@ -204,12 +205,23 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
             static_cast<void>(GXWriteTexel(format, dest, dw, x, y, c));
         }
     }
+    // Textures decoded from the bytes written are compared with them again before their next use.
+    const auto from = reinterpret_cast<std::uintptr_t>(dest);
+    const std::uintptr_t to = from + GXTiledSize(format, dw, std::max(h, 1u));
+    for (const auto& decoded : mDecoded) {
+        const auto image = reinterpret_cast<std::uintptr_t>(decoded->image);
+        if (image < to && from < image + decoded->imageBytes.size()) {
+            decoded->checked = 0;
+        }
+    }
     if (clear) {
         ClearRect(mTexCopySrc);
     }
 }
 
 void GXRasteriser::CopyDisp(bool clear) {
+    DrawPending();
+    ++mEpoch;  // a new frame: the program may have written texture memory since the last
     const auto& r = mDispCopySrc;
     const std::uint32_t x0 = std::min(r[0], mColour.width), y0 = std::min(r[1], mColour.height);
     mDisplay.width = std::min(r[2], mColour.width - x0);

@@ -1,0 +1,113 @@
+// The rasteriser's work after set-up: a draw call's state decoded once, its triangles placed on the
+// screen, and the walk over their pixels in a band of rows. Everything here is a pure function of its
+// inputs and writes only the rows it is given, so bands of the frame buffer can be drawn on different
+// threads, each drawing every triangle in order, with the same pixels whatever the number of bands.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gx/texel_decode.h"
+
+namespace Host {
+
+// A texture's texels decoded once from its tiled image, level by level, with what they were decoded from
+// so the cache can tell when the memory under them changed.
+struct GXDecodedTexture {
+    struct Level {
+        std::uint32_t width = 0, height = 0;
+        std::vector<GXRgba> texels;  // rows top to bottom
+    };
+    std::vector<Level> levels;
+
+    const std::uint8_t* image = nullptr;
+    std::uint32_t format = 0, width = 0, height = 0;
+    const std::uint8_t* palette = nullptr;
+    std::uint32_t paletteFormat = 0, paletteCount = 0;
+    std::vector<std::uint8_t> imageBytes;    // the tiled image with its levels, as decoded
+    std::vector<std::uint8_t> paletteBytes;  // the palette entries, for the colour-index formats
+    std::uint64_t checked = 0;               // the epoch in which the bytes were last compared
+    std::size_t footprint = 0;               // bytes held
+};
+
+// One texture map as a draw call samples it.
+struct GXMapState {
+    std::shared_ptr<const GXDecodedTexture> texture;  // null: the map reads as transparent black
+    std::uint32_t wrapS = 0, wrapT = 0, minFilter = 1, magFilter = 1;
+    float minLod = 0.0f, maxLod = 0.0f;
+};
+
+// One TEV stage with its inputs turned into places in the per-pixel table of values (GXDrawState::kSlots).
+struct GXStageState {
+    std::uint32_t coord = 0;  // the coordinate set it samples with, the indirect repeat resolved
+    std::uint32_t map = 0;    // as the order gives it: GX_TEXMAP_NULL when untextured
+    bool lit = true;
+    std::array<std::uint32_t, 4> texSwap{}, rasSwap{};
+    std::array<std::uint32_t, 4> colourIn{}, alphaIn{};  // slots; alpha reads component 3
+    std::array<std::int32_t, 4> konst{};                 // the constant colour's r, g, b and constant alpha
+    struct Op {
+        bool subtract = false;
+        std::int32_t bias = 0;
+        std::uint32_t scale = 0;  // GXTevScale
+        bool clamp = true;
+        std::uint32_t dest = 0;  // register
+    };
+    Op colourOp, alphaOp;
+};
+
+struct GXDrawState {
+    // The values a stage's inputs read, indexed as the colour inputs are numbered: previous and registers
+    // (colour, alpha broadcast), texture, rasterised colour, one, half, constant and zero.
+    static constexpr std::uint32_t kSlots = 16;
+    using Slots = std::array<std::array<std::int32_t, 4>, kSlots>;
+
+    std::uint32_t numStages = 1;
+    std::array<GXStageState, 16> stages{};
+    Slots initial{};  // registers, one, half and zero as the draw starts
+    std::array<GXMapState, 8> maps{};
+    bool usesRasterised = false;  // some stage reads the rasterised colour
+    std::uint32_t usedCoords = 0;
+
+    std::array<bool, 256> alphaPasses{};
+    bool zEnable = true, zUpdate = true;
+    std::uint32_t zFunc = 3;
+    std::uint32_t blendMode = 0, blendSrc = 1, blendDst = 0, logicOp = 3;
+    bool colourUpdate = true, alphaUpdate = true;
+    std::int32_t dstAlpha = -1;
+};
+
+// A triangle on the screen, corners counter-clockwise, clipped to the scissor and the frame buffer.
+struct GXTriangle {
+    struct Corner {
+        float x, y, depth, invW;
+    };
+    std::array<Corner, 3> corner;
+    std::array<GXRgba, 3> colour;
+    std::array<std::array<std::array<float, 2>, 8>, 3> coords;  // generated coordinate sets, per corner
+    std::array<float, 8> lod;                                   // per map
+    float area;
+    std::uint32_t x0, y0, x1, y1;  // the pixels whose centres may be inside: [x0, x1) by [y0, y1)
+};
+
+// Where a draw goes: the frame buffer's colour (four bytes a pixel) and depth.
+struct GXTarget {
+    std::uint8_t* colour;
+    std::uint32_t* depth;
+    std::uint32_t width;
+};
+
+// Rows of one band: band b of n holds the rows whose group of kBandRows is b modulo n.
+struct GXBand {
+    std::uint32_t index = 0, count = 1;
+    static constexpr std::uint32_t kBandRows = 4;
+};
+
+// The depth and alpha tests' comparison of value with ref.
+[[nodiscard]] bool GXCompare(std::uint32_t func, std::uint32_t value, std::uint32_t ref);
+
+// Draws the pixels of the triangle that lie in the band's rows.
+void GXDrawTriangle(const GXDrawState& state, const GXTriangle& triangle, const GXTarget& target, GXBand band);
+
+}  // namespace Host

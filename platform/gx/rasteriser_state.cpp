@@ -1,0 +1,256 @@
+// What a draw call reads at each pixel, decoded once when it starts; the cache of decoded textures; and
+// the drawing of the triangles set up so far, on the band threads.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/rasteriser.h"
+#include "platform/gx/rasteriser_bands.h"
+
+namespace Host {
+
+namespace {
+
+constexpr std::uint32_t kMaxThreads = 4;
+constexpr std::size_t kDecodedEntries = 256;
+constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
+
+// A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
+[[nodiscard]] std::int32_t Konst(const std::array<GXRgba, 4>& k, std::uint32_t sel, int c) {
+    if (sel < 8) {
+        return static_cast<std::int32_t>((8 - sel) * 255 / 8);
+    }
+    const auto channel = [](GXRgba colour, std::uint32_t i) -> std::int32_t {
+        return i == 0 ? colour.r : i == 1 ? colour.g : i == 2 ? colour.b : colour.a;
+    };
+    if (sel >= 0x0C && sel <= 0x0F) {
+        return channel(k[sel - 0x0C], static_cast<std::uint32_t>(c));
+    }
+    if (sel >= 0x10 && sel <= 0x1F) {
+        return channel(k[sel & 3u], (sel - 0x10) / 4);
+    }
+    return 255;
+}
+
+[[nodiscard]] GXStageState::Op DecodeOp(const std::array<std::uint32_t, 5>& op) {
+    return {op[0] == GX_TEV_SUB, op[1] == GX_TB_ADDHALF ? 128 : op[1] == GX_TB_SUBHALF ? -128 : 0, op[2], op[3] != 0,
+            op[4] & 3u};
+}
+
+[[nodiscard]] bool IsIndexFormat(std::uint32_t format) {
+    return format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2;
+}
+
+}  // namespace
+
+GXRasteriser::~GXRasteriser() = default;
+GXRasteriser::GXRasteriser(GXRasteriser&&) noexcept = default;
+GXRasteriser& GXRasteriser::operator=(GXRasteriser&&) noexcept = default;
+
+std::uint32_t GXRasteriser::DefaultThreads() {
+    if (const char* asked = std::getenv("VANTOR_GX_THREADS"); asked != nullptr) {
+        const long n = std::strtol(asked, nullptr, 10);
+        if (n >= 1) {
+            return static_cast<std::uint32_t>(std::min<long>(n, kMaxThreads));
+        }
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+void GXRasteriser::SetThreads(std::uint32_t count) {
+    DrawPending();
+    mThreadCount = std::clamp(count, 1u, kMaxThreads);
+    mBands.reset();
+}
+
+void GXRasteriser::DrawPending() const {
+    if (mPending.empty()) {
+        return;
+    }
+    const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width};
+    const auto draw = [this, &target](std::uint32_t band) {
+        const GXBand rows{band, mThreadCount};
+        for (const PendingDraw& pending : mPending) {
+            for (const GXTriangle& triangle : pending.triangles) {
+                GXDrawTriangle(*pending.state, triangle, target, rows);
+            }
+        }
+    };
+    if (mThreadCount <= 1) {
+        draw(0);
+    } else {
+        if (mBands == nullptr) {
+            mBands = std::make_unique<GXBandThreads>(mThreadCount);
+        }
+        mBands->Run(draw);
+    }
+    mPending.clear();
+    mPendingTriangles = 0;
+}
+
+std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
+    auto state = std::make_shared<GXDrawState>();
+    GXDrawState& s = *state;
+    s.numStages = mNumStages;
+    for (std::uint32_t r = 0; r < 4; ++r) {
+        const std::int32_t a = mRegisters[r][3];
+        s.initial[2 * r] = mRegisters[r];
+        s.initial[2 * r + 1] = {a, a, a, a};
+    }
+    s.initial[GX_CC_ONE] = {255, 255, 255, 255};
+    s.initial[GX_CC_HALF] = {128, 128, 128, 128};
+    s.initial[GX_CC_ZERO] = {0, 0, 0, 0};
+    // The alpha inputs in the colour inputs' numbering: registers, texture, rasterised, constant, zero.
+    constexpr std::array<std::uint32_t, 8> kAlphaSlot{GX_CC_CPREV, GX_CC_C0,   GX_CC_C1,    GX_CC_C2,
+                                                      GX_CC_TEXC,  GX_CC_RASC, GX_CC_KONST, GX_CC_ZERO};
+    std::uint32_t coord = 0;
+    for (std::uint32_t n = 0; n < mNumStages; ++n) {
+        const Stage& st = mStages[n];
+        GXStageState& out = s.stages[n];
+        if (!st.repeatCoord) {
+            coord = st.coord < kTexCoords ? st.coord : 0;
+        }
+        out.coord = coord;
+        out.map = st.map;
+        out.lit = mNumChans > 0 && st.channel != GX_COLOR_NULL;
+        for (std::size_t i = 0; i < 4; ++i) {
+            out.texSwap[i] = mSwapTables[st.texSwap][i] & 3u;
+            out.rasSwap[i] = mSwapTables[st.rasSwap][i] & 3u;
+            out.colourIn[i] = st.colourIn[i];
+            out.alphaIn[i] = kAlphaSlot[st.alphaIn[i] & 7u];
+        }
+        out.konst = {Konst(mKColours, st.kcsel, 0), Konst(mKColours, st.kcsel, 1), Konst(mKColours, st.kcsel, 2),
+                     Konst(mKColours, st.kasel, 3)};
+        out.colourOp = DecodeOp(st.colourOp);
+        out.alphaOp = DecodeOp(st.alphaOp);
+        const auto reads = [&out](std::uint32_t slot) {
+            return std::find(out.colourIn.begin(), out.colourIn.end(), slot) != out.colourIn.end() ||
+                   std::find(out.alphaIn.begin(), out.alphaIn.end(), slot) != out.alphaIn.end();
+        };
+        if (out.lit && (reads(GX_CC_RASC) || reads(GX_CC_RASA))) {
+            s.usesRasterised = true;
+        }
+        if (st.map != GX_TEXMAP_NULL) {
+            s.usedCoords |= 1u << (st.coord < kTexCoords ? st.coord : 0);
+        }
+        if (st.map < mTextures.size()) {
+            const Texture& tex = mTextures[st.map];
+            s.maps[st.map] = {Decoded(tex), tex.wrapS, tex.wrapT, tex.minFilter, tex.magFilter, tex.minLod, tex.maxLod};
+        }
+    }
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+        const bool pass0 = GXCompare(mAlphaCompare[0], alpha, mAlphaCompare[1]);
+        const bool pass1 = GXCompare(mAlphaCompare[3], alpha, mAlphaCompare[4]);
+        switch (mAlphaCompare[2]) {
+            case GX_AOP_AND:
+                s.alphaPasses[alpha] = pass0 && pass1;
+                break;
+            case GX_AOP_OR:
+                s.alphaPasses[alpha] = pass0 || pass1;
+                break;
+            case GX_AOP_XOR:
+                s.alphaPasses[alpha] = pass0 != pass1;
+                break;
+            default:
+                s.alphaPasses[alpha] = pass0 == pass1;
+                break;
+        }
+    }
+    s.zEnable = mZMode[0] != 0;
+    s.zFunc = mZMode[1];
+    s.zUpdate = mZMode[2] != 0;
+    s.blendMode = mBlend[0];
+    s.blendSrc = mBlend[1];
+    s.blendDst = mBlend[2];
+    s.logicOp = mBlend[3];
+    s.colourUpdate = mColourUpdate;
+    s.alphaUpdate = mAlphaUpdate;
+    s.dstAlpha = mDstAlpha;
+    return state;
+}
+
+std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex) {
+    if (tex.image == nullptr || tex.width == 0 || tex.height == 0) {
+        return nullptr;
+    }
+    GXPaletteView palette;
+    if (IsIndexFormat(tex.format) && tex.tlut < mTluts.size()) {
+        palette = {mTluts[tex.tlut].entries, mTluts[tex.tlut].format, mTluts[tex.tlut].count};
+    }
+    const std::size_t paletteBytes = palette.entries != nullptr ? std::size_t{palette.count} * 2 : 0;
+    std::size_t imageBytes = 0;
+    std::uint32_t w = tex.width, h = tex.height;
+    for (std::uint32_t level = 0; level < tex.levels; ++level) {
+        imageBytes += GXTiledSize(tex.format, w, h);
+        w = std::max(w / 2, 1u);
+        h = std::max(h / 2, 1u);
+    }
+    const auto same = [&](const GXDecodedTexture& d) {
+        return d.image == tex.image && d.format == tex.format && d.width == tex.width && d.height == tex.height &&
+               d.levels.size() == tex.levels && d.palette == palette.entries && d.paletteFormat == palette.format &&
+               d.paletteCount == palette.count;
+    };
+    const auto found = std::find_if(mDecoded.begin(), mDecoded.end(), [&same](const auto& d) { return same(*d); });
+    if (found != mDecoded.end()) {
+        std::shared_ptr<GXDecodedTexture> entry = *found;
+        mDecoded.erase(found);
+        const bool unchanged =
+            entry->checked == mEpoch ||
+            (std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0 &&
+             (paletteBytes == 0 || std::memcmp(entry->paletteBytes.data(), palette.entries, paletteBytes) == 0));
+        if (unchanged) {
+            entry->checked = mEpoch;
+            mDecoded.push_back(entry);
+            return entry;
+        }
+    }
+    auto entry = std::make_shared<GXDecodedTexture>();
+    GXDecodedTexture& d = *entry;
+    d.image = tex.image;
+    d.format = tex.format;
+    d.width = tex.width;
+    d.height = tex.height;
+    d.palette = palette.entries;
+    d.paletteFormat = palette.format;
+    d.paletteCount = palette.count;
+    d.imageBytes.assign(tex.image, tex.image + imageBytes);
+    if (paletteBytes != 0) {
+        d.paletteBytes.assign(palette.entries, palette.entries + paletteBytes);
+        palette.entries = d.paletteBytes.data();
+    }
+    d.checked = mEpoch;
+    const std::uint8_t* image = d.imageBytes.data();
+    w = tex.width;
+    h = tex.height;
+    d.footprint = imageBytes + paletteBytes;
+    for (std::uint32_t level = 0; level < tex.levels; ++level) {
+        GXDecodedTexture::Level& l = d.levels.emplace_back();
+        l.width = w;
+        l.height = h;
+        l.texels.resize(static_cast<std::size_t>(w) * h);
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) {
+                l.texels[static_cast<std::size_t>(y) * w + x] = GXReadTexel(tex.format, image, w, x, y, palette);
+            }
+        }
+        d.footprint += l.texels.size() * sizeof(GXRgba);
+        image += GXTiledSize(tex.format, w, h);
+        w = std::max(w / 2, 1u);
+        h = std::max(h / 2, 1u);
+    }
+    mDecoded.push_back(entry);
+    // The least recently used go first once the cache is full.
+    std::size_t bytes = 0;
+    for (const auto& kept : mDecoded) {
+        bytes += kept->footprint;
+    }
+    while (mDecoded.size() > 1 && (mDecoded.size() > kDecodedEntries || bytes > kDecodedBytes)) {
+        bytes -= mDecoded.front()->footprint;
+        mDecoded.erase(mDecoded.begin());
+    }
+    return entry;
+}
+
+}  // namespace Host
