@@ -596,7 +596,6 @@ TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) 
     }
     source.states = {stand};
     mRcb = Tools::WriteRcb(source);
-    LoadCharacter();
 
     Tools::RpmModel rig = model_test::RichModel();
     std::vector<std::string> names = RigBoneNames();
@@ -640,6 +639,7 @@ TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) 
     PluginAnimate& animate = hybrid->mAnimate;
     animate.SetRigBlocks(&vars, &ik);
     gHybridManager.LinkDeferredHybrids();
+    LoadCharacter();
     animate.SimUpdate(cTime(0));
     ASSERT_NE(animate.GetView(), nullptr);
     ASSERT_EQ(animate.GetNumBones(), static_cast<std::uint32_t>(kRigBones));
@@ -653,6 +653,9 @@ TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) 
 
     cModelSkinSubordinate* subordinate = hybrid->mSubordinate.GetMesh().Skin();
     ASSERT_NE(subordinate, nullptr);
+    while (!cModelRender::IsPrepareComplete()) {
+        cModelRender::Update();  // the models drawable
+    }
     cSkinBones pose{};
     cSkinBlendShapes weights{};
     ASSERT_TRUE(subordinate->Update(pose, weights, cTime(0)));
