@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -9,6 +11,7 @@ constexpr float kFramesPerSecond = 30.0f;
 constexpr float kDefaultBlendSeconds = 0.25f;
 constexpr float kFrameSnap = 1.0e-4f;
 constexpr std::int32_t kVariableSlots = 64;
+constexpr float kMinLegLength = 0.001f;
 
 const ChrCntl_VariableFnEntry* gVariableTable = nullptr;
 std::int32_t gVariableCount = 0;
@@ -28,6 +31,36 @@ void Pose(const ChrCntl_State_s& state, std::uint32_t bones, float frame, std::v
         const cVector& a = state.bonePositions[static_cast<std::size_t>(first) * bones + b];
         const cVector& c = state.bonePositions[static_cast<std::size_t>(second) * bones + b];
         out[b].BuildTranslation(a + (c - a) * t);
+    }
+}
+
+float TranslationLength(const cVector& v) {
+    const float squares = std::min(v.x * v.x + v.y * v.y + v.z * v.z, std::numeric_limits<float>::max());
+    return std::sqrt(squares);
+}
+
+// Every bone but the one to ignore takes its override's translation. With a leg named, the root keeps its
+// own translation scaled to the leg's desired length (when the leg has one) instead.
+void OverrideTranslations(std::vector<cMatrix>& bones, std::size_t count, const cVector* overrides,
+                          std::int32_t boneToIgnore, const RootBoneScaleCalc* leg) {
+    std::size_t first = 0;
+    if (leg != nullptr && leg->m_ThighBoneIx != -1 && leg->m_ShinBoneIx != -1 && count > 0) {
+        const auto thigh = static_cast<std::size_t>(leg->m_ThighBoneIx);
+        const auto shin = static_cast<std::size_t>(leg->m_ShinBoneIx);
+        if (thigh < count && shin < count) {
+            const float length = TranslationLength(bones[shin].wa) + TranslationLength(bones[thigh].wa);
+            if (length > kMinLegLength) {
+                const float s = leg->m_DesiredLegLength / length;
+                const cVector& root = bones[0].wa;
+                bones[0].wa = cVector(root.x * s, root.y * s, root.z * s, root.w);
+                first = 1;
+            }
+        }
+    }
+    for (std::size_t i = first; i < count; ++i) {
+        if (static_cast<std::int32_t>(i) != boneToIgnore) {
+            bones[i].wa = cVector(overrides[i].x, overrides[i].y, overrides[i].z, 1.0f);
+        }
     }
 }
 
@@ -169,8 +202,8 @@ std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* vi
     return state != nullptr ? static_cast<std::int32_t>(state->numFrames) : 0;
 }
 
-bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view, float dt, const cMatrix*,
-                                                    std::int32_t, const void*) {
+bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view, float dt, const cVector* overrides,
+                                                    std::int32_t boneToIgnore, const RootBoneScaleCalc* rootScale) {
     if (view == nullptr || view->animTree == nullptr ||
         view->animTree != QV::QRT::Character_GetStateNode(view->character, view->stateId)) {
         return false;  // no state, or its data changed under the view
@@ -219,6 +252,10 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
             const cVector c = view->bones[b].wa;
             view->bones[b].BuildTranslation(a + (c - a) * t);
         }
+    }
+    if (overrides != nullptr && dt != 0.0f) {
+        OverrideTranslations(view->bones, std::min<std::size_t>(bones, view->bones.size()), overrides, boneToIgnore,
+                             rootScale);
     }
     view->boneMatrices = view->bones.data();
     return true;

@@ -37,11 +37,21 @@ void DeinitAnimViewInfo(ChrCntl_AnimViewInfo_s* view);
 [[nodiscard]] bool ChrCntl_Extensions_AnimEnd(const ChrCntl_AnimViewInfo_s* view);
 [[nodiscard]] bool ChrCntl_Transition_CurrentlyTransitioning(const ChrCntl_AnimViewInfo_s* view, std::int32_t layer);
 [[nodiscard]] std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* view, std::int32_t id);
+// The caller's leg, by which the root's translation is scaled when bone translations are replaced; an index
+// of -1 switches the scaling off.
+struct RootBoneScaleCalc {
+    std::int32_t m_ThighBoneIx = -1;
+    std::int32_t m_ShinBoneIx = -1;
+    float m_DesiredLegLength = 0.0f;
+};
+
 // Advances by dt seconds (30 frames a second times the view's speed) and builds the bone matrices and the
-// root motion of the step; false when no frame can be calculated.
+// root motion of the step; false when no frame can be calculated. With overrides (one translation per bone
+// of the character) every bone but boneToIgnore takes its override's translation, the root first scaled
+// to the leg's desired length when rootScale names a leg; a zero step replaces nothing.
 [[nodiscard]] bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view, float dt,
-                                                                  const cMatrix* boneOffsets, std::int32_t bone,
-                                                                  const void* rootScale);
+                                                                  const cVector* overrides, std::int32_t boneToIgnore,
+                                                                  const RootBoneScaleCalc* rootScale);
 // Replaces the option bits of the view and of every view chained behind it.
 void ChrCntl_AnimView_SetOptFlags(ChrCntl_AnimViewInfo_s* view, std::uint32_t flags);
 

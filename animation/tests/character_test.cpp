@@ -241,4 +241,57 @@ TEST_F(RuntimeTest, OptionFlagsReachChainedViewsAndVariablesAnswerThroughTheTabl
     ChrCntl_RegisterVariableFnTable(nullptr, 0);
 }
 
+// Replaced translations: every bone but the ignored one takes its override; a leg of 0.4 + 0.5 keeps the
+// root at a desired length of 0.9 and doubles it at 1.8; with a leg not named, or too short to measure,
+// the root takes its override too; a zero step replaces nothing.
+TEST(RuntimeOverrides, BonesTakeTheCallersTranslationsAndTheRootFollowsTheLeg) {
+    Tools::RcbSource source;
+    source.bones = {"Root", "Thigh", "Shin", "Camera"};
+    Tools::RcbStateSource stand{"Stand", true, {}};
+    for (int f = 0; f < 2; ++f) {
+        stand.motion.insert(stand.motion.end(),
+                            {{1.0f, 2.0f, 2.0f}, {0.0f, 0.4f, 0.0f}, {0.3f, 0.4f, 0.0f}, {0.0f, 0.0004f, 0.0f}, {}});
+    }
+    source.states = {stand};
+    const auto character = Load(Tools::WriteRcb(source));
+    ASSERT_NE(character, nullptr);
+    const cVector overrides[4] = {{9.0f, 9.0f, 9.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 7.0f}, {0.0f, 2.0f, 0.0f, 0.0f},
+                                  {0.0f, 3.0f, 0.0f, 0.0f}};
+    struct Case {
+        RootBoneScaleCalc leg;
+        std::int32_t ignore;
+        cVector root;  // the root's translation after the step
+    };
+    const Case cases[] = {
+        {{1, 2, 0.9f}, 3, {1.0f, 2.0f, 2.0f, 1.0f}},
+        {{1, 2, 1.8f}, 3, {2.0f, 4.0f, 4.0f, 1.0f}},
+        {{-1, 2, 1.8f}, 3, {9.0f, 9.0f, 9.0f, 1.0f}},
+        {{3, 3, 1.8f}, -1, {9.0f, 9.0f, 9.0f, 1.0f}},  // a leg of 0.0008
+    };
+    for (const Case& c : cases) {
+        ChrCntl_AnimViewInfo_s view;
+        QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, nullptr, 0, 0, "");
+        ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&view, QV::QRT::Character_MakeStateId("Stand"), 0.0f));
+        ASSERT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 30.0f, overrides, c.ignore, &c.leg));
+        const cVector& root = view.boneMatrices[0].wa;
+        EXPECT_FLOAT_EQ(root.x, c.root.x) << c.leg.m_DesiredLegLength;
+        EXPECT_FLOAT_EQ(root.y, c.root.y) << c.leg.m_DesiredLegLength;
+        EXPECT_FLOAT_EQ(root.z, c.root.z) << c.leg.m_DesiredLegLength;
+        EXPECT_EQ(view.boneMatrices[1].wa.y, 1.0f);
+        EXPECT_EQ(view.boneMatrices[1].wa.w, 1.0f) << "the override's fourth value is not read";
+        EXPECT_EQ(view.boneMatrices[2].wa.y, 2.0f);
+        EXPECT_EQ(view.boneMatrices[3].wa.y, c.ignore == 3 ? 0.0004f : 3.0f);
+        QRTUtils::DeinitAnimViewInfo(&view);
+    }
+
+    ChrCntl_AnimViewInfo_s view;
+    QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, nullptr, 0, 0, "");
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&view, QV::QRT::Character_MakeStateId("Stand"), 0.0f));
+    const RootBoneScaleCalc leg{1, 2, 1.8f};
+    ASSERT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 0.0f, overrides, -1, &leg));
+    EXPECT_EQ(view.boneMatrices[0].wa.x, 1.0f);
+    EXPECT_EQ(view.boneMatrices[1].wa.y, 0.4f);
+    QRTUtils::DeinitAnimViewInfo(&view);
+}
+
 }  // namespace

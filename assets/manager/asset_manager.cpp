@@ -7,7 +7,7 @@
 
 namespace {
 
-cVoskAssetList gAssetManagerRecords;
+constinit cVoskAssetList gAssetManagerRecords;
 
 // Lower subsystems register their handlers through the registry slot.
 class AssetManagerRegistry final : public iVoskAssetHandlerRegistry {
@@ -84,19 +84,13 @@ void cVoskAssetClient::OnRelocate(void*, std::uint32_t, cVoskFileIdentifier*) {}
 
 // ---- the record table ----
 
-cVoskAssetList::cVoskAssetList() {
-    Clear();
-}
-
 void cVoskAssetList::Clear() {
     mArray.fill(cVoskAsset{});
     mDuplicates.fill(cVoskAsset{});
     mCount = 0;
     mDuplicateIndex = 0;
     mDuplicateCount = 0;
-    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        mLastEntryInBucket[bucket] = bucket * 16;
-    }
+    mLastEntryInBucket = FirstEntriesInBuckets();
 }
 
 std::uint32_t cVoskAssetList::Bucket(const cVoskFileIdentifier& id) {

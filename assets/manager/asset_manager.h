@@ -50,7 +50,8 @@ public:
     static constexpr std::uint32_t kBuckets = 256;
     static constexpr std::uint32_t kDuplicates = 256;
 
-    cVoskAssetList();
+    // Constant-initialised, so that a program that loads no asset never touches the table's pages.
+    constexpr cVoskAssetList() : mLastEntryInBucket(FirstEntriesInBuckets()) {}
 
     // The main record of an identity, or null.
     [[nodiscard]] cVoskAsset* Find(const cVoskFileIdentifier& id);
@@ -71,6 +72,14 @@ public:
     [[nodiscard]] static std::uint32_t Bucket(const cVoskFileIdentifier& id);
 
 private:
+    // Each bucket's records start 16 apart.
+    static constexpr std::array<std::uint32_t, kBuckets> FirstEntriesInBuckets() {
+        std::array<std::uint32_t, kBuckets> entries{};
+        for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
+            entries[bucket] = bucket * 16;
+        }
+        return entries;
+    }
     void ReleaseMain(cVoskAsset* record);
 
     std::array<cVoskAsset, kRecords> mArray{};

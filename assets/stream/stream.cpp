@@ -52,8 +52,15 @@ protected:
     }
 };
 
-VoskStreamReader gStreamReader;
-VoskStreamUnloader gStreamUnloader;
+// Made at the first stream: a program that streams nothing never touches their asset lists.
+VoskStreamReader& StreamReader() {
+    static VoskStreamReader reader;
+    return reader;
+}
+VoskStreamUnloader& StreamUnloader() {
+    static VoskStreamUnloader unloader;
+    return unloader;
+}
 Stream gStream;
 
 [[nodiscard]] bool PrepareComplete() {
@@ -459,7 +466,7 @@ void Stream::VoskParseBegin() {
     read.mLengthBSS = read.mAllocLength > rounded ? read.mAllocLength - rounded : 0;
     read.mBufferBSS_AllocBytes = 0;
     const Image::ImageView image = Image::ImageView::InConsoleMemory(mPath, read.mBuffer, read.mLength);
-    if (!stream_sm::gStreamReader.ParseData(image, true)) {
+    if (!stream_sm::StreamReader().ParseData(image, true)) {
         Fail(StreamError::BadImage, "SOV::Stream - ERROR image of %s refused! Stream cancelled!!\n", mPath);
         return;
     }
@@ -467,7 +474,7 @@ void Stream::VoskParseBegin() {
 }
 
 bool Stream::VoskParse() {
-    auto& reader = stream_sm::gStreamReader;
+    auto& reader = stream_sm::StreamReader();
     if (reader.IsIdle()) {
         return true;
     }
@@ -482,7 +489,7 @@ bool Stream::VoskParse() {
 
 void Stream::UnloadPass(BufferId id, std::uint32_t deferredEngineUnload) {
     StreamBuffer& buffer = Buffer(id);
-    auto& unloader = stream_sm::gStreamUnloader;
+    auto& unloader = stream_sm::StreamUnloader();
     unloader.mDefferedEngineUnload = deferredEngineUnload;
     const Image::ImageView image = Image::ImageView::InConsoleMemory("unload", buffer.mBuffer, buffer.mLength);
     (void)unloader.ParseData(image, false);

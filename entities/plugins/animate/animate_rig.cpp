@@ -370,6 +370,17 @@ bool SetUpLimbs(CharacterIkVars& ik, const CharacterAnimVars& vars, RigBoneLooku
     return complete;
 }
 
+void ExtractBoneOffsets(CharacterIkVars& ik, const std::int8_t* modelBones, std::size_t bones, RigModelToBone lookup,
+                        const void* context) {
+    const std::size_t count = std::min<std::size_t>(bones, kMaxModelBones);
+    for (std::size_t i = 0; i < kMaxModelBones; ++i) {
+        cMatrix modelToBone;
+        const bool bound = i < count && modelBones[i] >= 0 &&
+                           lookup(context, static_cast<std::uint32_t>(modelBones[i]), modelToBone);
+        ik.m_BoneOffset[i] = bound ? modelToBone.Invert4x3().wa : cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
+
 void BlendWandArmGain(CharacterIkVars& ik) {
     if (ik.m_BlendRightArmIkIn) {
         ik.m_RightArmIkGain = std::min(ik.m_RightArmIkGain + 0.3f, 1.0f);

@@ -273,4 +273,14 @@ bool ProcessFootLocks(CharacterIkVars& ik, const CharacterAnimVars& vars, RigFoo
 // After the placement: the last foot down, and the delayed locks take this tick's results.
 void FinishFootLocks(CharacterIkVars& ik, RigFootFlags& flags, const bool (&candidate)[2]);
 
+// The model-to-bone (inverse bind) matrix of a model bone; false when the model has no such bone.
+using RigModelToBone = bool (*)(const void* context, std::uint32_t modelBone, cMatrix& out);
+
+// The IK block's bone offsets from the model's bind pose: each of the view's first bones (at most 94) takes
+// the bind position of the model bone bound to it (modelBones[bone], -1 for none), and the origin when it
+// is bound to none or the model lacks that bone. The view's bones are in the character's root space, so
+// the offsets are the model-space positions.
+void ExtractBoneOffsets(CharacterIkVars& ik, const std::int8_t* modelBones, std::size_t bones, RigModelToBone lookup,
+                        const void* context);
+
 }  // namespace AnimateRig

@@ -14,11 +14,12 @@
 #include "entities/plugins/rfw/plugin_render.h"
 #include "framework/clocks/dispatcher.h"
 #include "platform/os/os_report.h"
+#include "render/framework/models/model_skin.h"
 #include "world/camera_system/camera_manager.h"
 
 namespace {
 
-constexpr std::uint32_t kMaxNameTable = 128;
+constexpr std::uint32_t kMaxNameTable = PluginAnimate::kMaxBoundBones;
 
 // ---- Asset client ----
 
@@ -361,6 +362,7 @@ void PluginAnimate::EnableWandArmIk(bool on) {
 }
 
 void PluginAnimate::SetupSkeletonAndBindToMesh() {
+    std::fill(std::begin(m_ModelBoneOfViewBone), std::end(m_ModelBoneOfViewBone), std::int8_t{-1});
     if (m_pRenderSkinned == nullptr || m_pQRTData == nullptr || !m_pRenderSkinned->mSkinnedMesh.IsValid()) {
         return;
     }
@@ -389,6 +391,7 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         const std::uint32_t slot = i >= 0 ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(c) + appended++;
         if (slot < kMaxNameTable) {
             names[slot] = name;
+            m_ModelBoneOfViewBone[slot] = static_cast<std::int8_t>(q);  // q < 128
         }
         // The rig keeps a record of each model bone the animation does not know.
         if (i < 0 && m_pCharacterAnimVars != nullptr) {
@@ -427,6 +430,9 @@ void PluginAnimate::RemoveResources() {
     }
     mCharacter.reset();
     m_Running = false;
+    m_BoneMappingValid = false;
+    m_SubordinateMeshLoaded = false;
+    m_BoneOffsetsValid = false;  // offsets of the model bound to the view that went
     m_AssetJustRemoved = true;
     m_FirstQRTTickDone = false;
     m_QRTTickedLastFrame = false;
@@ -672,15 +678,56 @@ std::uint32_t PluginAnimate::GetNumBones() const {
 }
 
 bool PluginAnimate::Advance(float dt) {
-    if (ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, nullptr, -1, nullptr)) {
+    const bool offsets = m_BoneOffsetsValid && m_pCharacterIkVars != nullptr && m_pCharacterAnimVars != nullptr;
+    const cVector* overrides = offsets ? m_pCharacterIkVars->m_BoneOffset : nullptr;
+    const std::int32_t camera = m_pCharacterAnimVars != nullptr
+                                    ? m_pCharacterAnimVars->m_BoneIxCache[AnimateRig::CAMERA_LOOK_AT]
+                                    : std::int32_t{-1};
+    RootBoneScaleCalc leg;
+    if (offsets) {
+        leg.m_ThighBoneIx = m_pCharacterAnimVars->m_BoneIxCache[AnimateRig::LT_ANKLE];
+        leg.m_ShinBoneIx = m_pCharacterAnimVars->m_BoneIxCache[AnimateRig::LT_SHIN];
+        leg.m_DesiredLegLength = m_pCharacterIkVars->m_LeftLeglength;
+    }
+    const RootBoneScaleCalc* rootScale = offsets ? &leg : nullptr;
+    if (ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, overrides, camera, rootScale)) {
         return true;
     }
     // The state's data changed under the view: restart it where it was and try once more.
     if (ChrCntl_Extensions_TransitionToStateByIdDynamic(m_pQRTData, m_pQRTData->stateId, m_pQRTData->frameNum, -1.0f,
                                                         CHRCNTL_PLAY_TILL_LAST, CHRCNTL_PLAY_LOOP, false)) {
-        return ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, nullptr, -1, nullptr);
+        return ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, overrides, camera, rootScale);
     }
     return false;
+}
+
+// With the animation's translations switched off and a full rig, the model's own bone offsets replace them
+// once the subordinate mesh has bound its bones.
+void PluginAnimate::UpdateBoneMapping() {
+    const std::int32_t bones = m_pQRTData->maxBones;
+    if (!m_DisableAnimTranslations || bones < AnimateRig::kMinRigViewBones || bones > AnimateRig::kMaxModelBones) {
+        return;
+    }
+    if (m_pCharacterIkVars != nullptr && !m_BoneOffsetsValid && m_pRenderSkinnedSubordinate != nullptr &&
+        m_pRenderSkinnedSubordinate->IsValid() &&
+        cModelSkinManager::IsBoneRemapValid(m_pRenderSkinnedSubordinate->GetMesh().Skin())) {
+        ExtractBoneOffsetsFromModel();
+    }
+    if (!m_BoneMappingValid && cModelSkinManager::IsBoneRemapValid(m_pRenderSkinned->mSkinnedMesh.Skin())) {
+        m_BoneMappingValid = true;
+    }
+}
+
+void PluginAnimate::ExtractBoneOffsetsFromModel() {
+    const auto lookup = [](const void* skin, std::uint32_t bone, cMatrix& out) {
+        return cModelSkinManager::GetModelToBone(static_cast<const cModelSkinBase*>(skin), bone, out);
+    };
+    const cModelSkinBase* skin = m_pRenderSkinnedSubordinate->GetMesh().Skin();
+    AnimateRig::ExtractBoneOffsets(*m_pCharacterIkVars, m_ModelBoneOfViewBone,
+                                   static_cast<std::size_t>(m_pQRTData->maxBones), lookup, skin);
+    m_SubordinateMeshLoaded = true;
+    m_BoneMappingValid = true;
+    m_BoneOffsetsValid = true;
 }
 
 void PluginAnimate::SimUpdate(const cTime&) {
@@ -735,6 +782,7 @@ void PluginAnimate::SimUpdate(const cTime&) {
         m_QRTTickedLastFrame = false;
         ChrCntl_AnimView_SetOptFlags(m_pQRTData, kOffScreenOptFlags);
     }
+    UpdateBoneMapping();
     m_AnimEnded = m_AnimWillEnd;
     m_AnimWillEnd = ChrCntl_Extensions_AnimEnd(m_pQRTData);
     if (Advance(dt)) {

@@ -55,6 +55,7 @@ public:
     static constexpr std::int32_t kVariableSlots = 42;
     static constexpr float kViewConeCosine = 0.7f;
     static constexpr float kMotionRate = 500.0f;
+    static constexpr std::uint32_t kMaxBoundBones = 128;  // the model bones a view is bound to
 
     struct TransitionData {
         std::int32_t m_Id = -1;
@@ -186,6 +187,7 @@ public:
     bool m_ForceNoFOVCullNextFrame = false;
     bool m_UseCentreOfMass = true;
     bool m_IsCharacterInAir = false;
+    bool m_BoneMappingValid = false;
     // Second flag word.
     bool m_ArmIkOffLeft = false;
     bool m_ArmIkOffRight = false;
@@ -198,6 +200,8 @@ public:
     bool m_FootIkLockOrientation = true;
     bool m_AttachedToHybrid = false;
     bool m_FreezeAnims = false;
+    bool m_SubordinateMeshLoaded = false;
+    bool m_BoneOffsetsValid = false;  // the advance replaces the bones' translations by the IK block's offsets
 
     cVector m_DefaultCentreOfMass{0.0f, 0.0f, 0.0f, 0.0f};
     cVector m_TranslationDelta{0.0f, 0.0f, 0.0f, 0.0f};
@@ -228,6 +232,8 @@ public:
     CharacterAnimVars* m_pCharacterAnimVars = nullptr;
     CharacterIkVars* m_pCharacterIkVars = nullptr;
     RigFootFlags m_FootFlags;
+    // The model bone bound to each of the view's bones, -1 for none.
+    std::int8_t m_ModelBoneOfViewBone[kMaxBoundBones] = {};
 
     static inline bool ms_EnableTransitions = true;
     static inline bool ms_VariableCallbacksRegistered = false;
@@ -243,6 +249,8 @@ private:
     static void RegisterVariables();
     void RigLoad();
     void RigTick(bool inView, float dt);
+    void UpdateBoneMapping();
+    void ExtractBoneOffsetsFromModel();
 
     std::unique_ptr<ChrCntl_ChrInfo_s> mCharacter;  // the data the view plays
 };

@@ -560,6 +560,15 @@ std::uint32_t cModelSkinManager::GetNumBones(const cModelSkinBase* s) {
     return map != nullptr ? map->realBones.Get() : 0;
 }
 
+bool cModelSkinManager::GetModelToBone(const cModelSkinBase* s, std::uint32_t i, cMatrix& out) {
+    const SBoneMapping* map = s != nullptr ? s->BoneMap() : nullptr;
+    if (map == nullptr || i >= map->realBones.Get()) {
+        return false;
+    }
+    out = ToMatrix(reinterpret_cast<const BeMatrix*>(map + 1)[i]);
+    return true;
+}
+
 std::uint32_t cModelSkinManager::GetMorphTargets(const cModelSkin* s) {
     const FileGeomModelGroup* g = s != nullptr ? s->mModel.Group() : nullptr;
     return g != nullptr ? g->morphTargets.Get() : 0;

@@ -166,6 +166,8 @@ public:
         return s != nullptr && s->mResolvedFlag != 0;
     }
     [[nodiscard]] static std::uint32_t GetNumBones(const cModelSkinBase* s);
+    // The model-to-bone (inverse bind) matrix of model bone i; false out of range or without a bone map.
+    [[nodiscard]] static bool GetModelToBone(const cModelSkinBase* s, std::uint32_t i, cMatrix& out);
     [[nodiscard]] static std::uint32_t GetMorphTargets(const cModelSkin* s);
     [[nodiscard]] static cModelRender* GetpModel(cModelSkinBase* s) { return s != nullptr ? &s->mModel : nullptr; }
 

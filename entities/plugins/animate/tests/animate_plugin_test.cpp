@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "framework/clocks/dispatcher.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_asset_manager.h"
+#include "render/framework/models/model_skin.h"
 #include "render/framework/scubi/scubi_io.h"
 #include "render/framework/scubi/scubi_node.h"
 #include "render/framework/tests/model_render_fixture.h"
@@ -50,6 +52,29 @@ HybridAttributeTable gAnimatedAttributes(nullptr);
 HybridInfo gAnimatedInfo("HybridTestAnimated", &ConstructHybrid<cHybridTestAnimated>, gAnimatedOffsets,
                          &cHybridTestAnimated::mBaseID, sizeof(cHybridTestAnimated), sizeof(HybridSeed),
                          &gAnimatedAttributes, nullptr);
+
+// A skin, a subordinate model drawn with its skeleton, and the animation.
+class cHybridTestRigged final : public Hybrid {
+public:
+    PluginRenderSkinned mSkinned;
+    PluginRenderSkinnedSubordinate mSubordinate;
+    PluginAnimate mAnimate;
+    static inline std::uint32_t mBaseID = 0;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gRiggedOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridTestRigged, mSkinned), PluginRenderSkinned::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridTestRigged, mSubordinate), PluginRenderSkinnedSubordinate::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridTestRigged, mAnimate), PluginAnimate::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+HybridAttributeTable gRiggedAttributes(nullptr);
+HybridInfo gRiggedInfo("HybridTestRigged", &ConstructHybrid<cHybridTestRigged>, gRiggedOffsets,
+                       &cHybridTestRigged::mBaseID, sizeof(cHybridTestRigged), sizeof(HybridSeed), &gRiggedAttributes,
+                       nullptr);
 
 class AcceptAll final : public cVoskAssetHandler {
 public:
@@ -544,6 +569,112 @@ TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
     EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
     gVoskAssetManager.AssetUnLoad(definition, sizeof definition, spark);
     gVoskAssetManager.AssetHandlerRemove(&effects);
+}
+
+// A full rig of 26 bones: the root, the left shin and ankle, the camera bone and 22 more. The character
+// names them in that order; the subordinate model in the reverse one, each bound at (model index, 1, 0).
+constexpr int kRigBones = 26;
+std::vector<std::string> RigBoneNames() {
+    std::vector<std::string> names = {"Root", "lt_shin", "lt_ankle", "camera_look_at"};
+    for (int i = 4; i < kRigBones; ++i) {
+        names.push_back("b" + std::to_string(i));
+    }
+    return names;
+}
+
+// With the animation's translations switched off, once the subordinate model has bound its bones the
+// advance puts every bone at the model's bind position but the camera bone, and scales the root to the
+// IK block's leg (0.4 + 0.5 of the animation's ankle and shin, asked to be 1.8).
+TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) {
+    Tools::RcbSource source;
+    source.bones = RigBoneNames();
+    Tools::RcbStateSource stand{"Stand", true, {}};
+    for (int f = 0; f < 2; ++f) {
+        stand.motion.insert(stand.motion.end(), {{0, 2, 0}, {0.3f, 0.4f, 0}, {0, 0.4f, 0}, {7, 7, 7}});
+        stand.motion.insert(stand.motion.end(), kRigBones - 4, {9, 9, 9});
+        stand.motion.push_back({0, 0, 0});
+    }
+    source.states = {stand};
+    mRcb = Tools::WriteRcb(source);
+
+    Tools::RpmModel rig = model_test::RichModel();
+    std::vector<std::string> names = RigBoneNames();
+    std::reverse(names.begin(), names.end());
+    rig.boneMap.names = names;
+    rig.boneMap.parents.assign(kRigBones, 0);
+    rig.boneMap.modelToBone.assign(kRigBones, Tools::RpmIdentity());
+    for (int q = 0; q < kRigBones; ++q) {
+        rig.boneMap.modelToBone[q][12] = -static_cast<float>(q);  // the inverse of a bind at (q, 1, 0)
+        rig.boneMap.modelToBone[q][13] = -1.0f;
+    }
+    const std::vector<std::uint8_t> rigBytes = model_test::Write(rig);
+    cVoskFileIdentifier rigFile;
+    rigFile.SetFileName(cVoskFileIdentifier::NameHashOf("rig.rpm"), "QV3");
+    std::uint8_t* rigBlock = model_test::ConsoleMemory::Copy(rigBytes);
+    const auto rigSize = static_cast<std::uint32_t>(rigBytes.size());
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(rigBlock, rigSize, rigFile));
+
+    auto* seed = reinterpret_cast<HybridSeed*>(mSeed);
+    ASSERT_NE(CreateHybridSeed(ELFHASH::BuildHash("HybridTestRigged"), seed, sizeof mSeed), nullptr);
+    seed->mpEntityName = "rigged";
+    for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
+        auto& plugin = *static_cast<HybridPluginSeed*>(header);
+        if (plugin.mID == PluginRenderSkinned::kEnum) {
+            static_cast<PluginSeedRenderSkinned&>(plugin).mMeshName.m_Data[0] = cVoskFileIdentifier::NameHashOf("hero.rpm");
+        } else if (plugin.mID == PluginRenderSkinnedSubordinate::kEnum) {
+            static_cast<PluginSeedRenderSkinnedSubordinate&>(plugin).mMeshName.m_Data[0] =
+                cVoskFileIdentifier::NameHashOf("rig.rpm");
+        } else if (plugin.mID == PluginAnimate::kEnum) {
+            auto& animate = static_cast<PluginSeedAnimate&>(plugin);
+            animate.mRcbFile.m_Data[0] = ELFHASH::BuildHash("hero");
+            animate.mEnableViewCull = 0;
+            animate.mDisableAnimTranslations = 1;
+        }
+    }
+    auto* hybrid = static_cast<cHybridTestRigged*>(gHybridManager.HybridCreate(seed));
+    ASSERT_NE(hybrid, nullptr);
+    CharacterAnimVars vars;
+    CharacterIkVars ik;
+    ik.m_LeftLeglength = 1.8f;
+    PluginAnimate& animate = hybrid->mAnimate;
+    animate.SetRigBlocks(&vars, &ik);
+    gHybridManager.LinkDeferredHybrids();
+    LoadCharacter();
+    animate.SimUpdate(cTime(0));
+    ASSERT_NE(animate.GetView(), nullptr);
+    ASSERT_EQ(animate.GetNumBones(), static_cast<std::uint32_t>(kRigBones));
+    ASSERT_TRUE(animate.StartAnimationById(QV::QRT::Character_MakeStateId("Stand"), false, true));
+
+    // Until the subordinate model has bound its bones the animation's translations stand.
+    animate.SimUpdate(cTime(0));
+    EXPECT_FALSE(animate.m_BoneOffsetsValid);
+    const cMatrix* bones = animate.GetView()->boneMatrices;
+    EXPECT_EQ(bones[4].wa.x, 9.0f);
+
+    cModelSkinSubordinate* subordinate = hybrid->mSubordinate.GetMesh().Skin();
+    ASSERT_NE(subordinate, nullptr);
+    while (!cModelRender::IsPrepareComplete()) {
+        cModelRender::Update();  // the models drawable
+    }
+    cSkinBones pose{};
+    cSkinBlendShapes weights{};
+    ASSERT_TRUE(subordinate->Update(pose, weights, cTime(0)));
+    animate.SimUpdate(cTime(0));
+    EXPECT_TRUE(animate.m_BoneOffsetsValid);
+    EXPECT_TRUE(animate.m_BoneMappingValid);
+    EXPECT_TRUE(animate.m_SubordinateMeshLoaded);
+    bones = animate.GetView()->boneMatrices;
+    EXPECT_FLOAT_EQ(bones[0].wa.y, 4.0f) << "the root doubled with the leg";
+    EXPECT_FLOAT_EQ(bones[0].wa.x, 0.0f);
+    EXPECT_FLOAT_EQ(bones[1].wa.x, 24.0f);  // lt_shin is model bone 24
+    EXPECT_FLOAT_EQ(bones[1].wa.y, 1.0f);
+    EXPECT_FLOAT_EQ(bones[2].wa.x, 23.0f);
+    EXPECT_FLOAT_EQ(bones[3].wa.x, 7.0f) << "the camera bone keeps the animation's place";
+    EXPECT_FLOAT_EQ(bones[kRigBones - 1].wa.x, 0.0f);
+    EXPECT_FLOAT_EQ(bones[kRigBones - 1].wa.y, 1.0f);
+
+    gHybridManager.DestroyAll();
+    gVoskAssetManager.AssetUnLoad(rigBlock, rigSize, rigFile);
 }
 
 }  // namespace

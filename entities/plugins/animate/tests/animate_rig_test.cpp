@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -352,6 +353,48 @@ TEST(AnimateRig, TheWandArmGainBlendsInFasterThanOut) {
     }
     EXPECT_EQ(ticks, 5) << "0.8, 0.6, 0.4, 0.2, then 0 within 0.05";
     EXPECT_EQ(ik.m_RightArmIkGain, 0.0f);
+}
+
+// Two model bones: 0 bound at (1, 2, 3) unturned, 1 turned a quarter about y and bound at (4, 0, 2), whose
+// model-to-bone matrix's own translation is not the bind position turned back by sign alone.
+bool TwoModelBones(const void*, std::uint32_t bone, cMatrix& out) {
+    cMatrix bind;
+    bind.BuildIdentity();
+    if (bone == 0) {
+        bind.wa = cVector(1.0f, 2.0f, 3.0f, 1.0f);
+    } else if (bone == 1) {
+        bind.xa = cVector(0.0f, 0.0f, -1.0f, 0.0f);
+        bind.za = cVector(1.0f, 0.0f, 0.0f, 0.0f);
+        bind.wa = cVector(4.0f, 0.0f, 2.0f, 1.0f);
+    } else {
+        return false;
+    }
+    out = bind.Invert4x3();
+    return true;
+}
+
+TEST(AnimateRig, BoneOffsetsAreTheBindPositionsOfTheBoundModelBones) {
+    CharacterIkVars ik;
+    for (cVector& offset : ik.m_BoneOffset) {
+        offset = cVector(7.0f, 7.0f, 7.0f, 7.0f);  // last binding's offsets
+    }
+    // View bones 0-3 bound to model bones 1, none, 0 and 5 (which the model lacks).
+    std::int8_t bound[128];
+    std::fill(std::begin(bound), std::end(bound), std::int8_t{0});
+    bound[0] = 1;
+    bound[1] = -1;
+    bound[3] = 5;
+    AnimateRig::ExtractBoneOffsets(ik, bound, 4, &TwoModelBones, nullptr);
+    const cVector expected[5] = {{4.0f, 0.0f, 2.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 2.0f, 3.0f, 1.0f},
+                                 {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(ik.m_BoneOffset[i].x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(ik.m_BoneOffset[i].y, expected[i].y, 1e-5f) << i;
+        EXPECT_NEAR(ik.m_BoneOffset[i].z, expected[i].z, 1e-5f) << i;
+    }
+    // A view of more bones than the block holds fills the 94 it has.
+    AnimateRig::ExtractBoneOffsets(ik, bound, 128, &TwoModelBones, nullptr);
+    EXPECT_EQ(ik.m_BoneOffset[AnimateRig::kMaxModelBones - 1].x, 1.0f);
 }
 
 }  // namespace
