@@ -58,7 +58,7 @@ TEST_F(ArtSource, EveryStepDrawsItsPicture) {
 
 // The disc's own sources, one of each kind: the board (from its table and strings), shapes alone, text.
 TEST_F(ArtSource, DiscSourcesDrawTheirPictures) {
-    for (const char* name : {"board_tellus", "arrow_right", "pointer", "autosave_lantern"}) {
+    for (const char* name : {"board_tellus", "arrow_right", "pointer", "tf_autosave_active"}) {
         std::string error;
         const auto canvas = DrawFile(std::string("data/demo/art/") + name + ".art", error);
         ASSERT_NE(canvas, nullptr) << error;
