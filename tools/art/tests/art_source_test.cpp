@@ -56,7 +56,7 @@ TEST_F(ArtSource, EveryStepDrawsItsPicture) {
     EXPECT_TRUE(golden::MatchesPicture(kGolden, "every_step", Picture(*canvas)));
 }
 
-// The disc's own sources, one of each kind: the board (from its table and strings), shapes alone, text.
+// The disc's own sources, one of each kind: the board (from its table, strings and text), shapes alone.
 TEST_F(ArtSource, DiscSourcesDrawTheirPictures) {
     for (const char* name : {"board_tellus", "arrow_right", "pointer", "tf_autosave_active"}) {
         std::string error;
