@@ -10,32 +10,13 @@ namespace Tools {
 
 namespace {
 
-constexpr float kSquareStep = 10.0f;
-constexpr float kEdge = 50.0f;
 constexpr std::uint32_t kPropertyKind = 0;
 
-// Round the board from the start corner: ten squares a side.
 void PlaceSquare(std::size_t index, float (&matrix)[16]) {
-    const float along = kEdge - kSquareStep * static_cast<float>(index % 10);
-    float x = 0.0f;
-    float z = 0.0f;
-    switch (index / 10) {
-        case 0:
-            x = along, z = kEdge;
-            break;
-        case 1:
-            x = -kEdge, z = along;
-            break;
-        case 2:
-            x = -along, z = -kEdge;
-            break;
-        default:
-            x = kEdge, z = -along;
-            break;
-    }
-    matrix[12] = x;
+    const std::array<float, 2> centre = SquareCentre(index);
+    matrix[12] = centre[0];
     matrix[13] = 0.0f;
-    matrix[14] = z;
+    matrix[14] = centre[1];
 }
 
 EntityAttribute U32(const char* name, std::uint32_t value) {
@@ -46,6 +27,20 @@ EntityAttribute U32(const char* name, std::uint32_t value) {
 }
 
 }  // namespace
+
+std::array<float, 2> SquareCentre(std::size_t index) {
+    const float along = kBoardEdge - kSquareStep * static_cast<float>(index % 10);
+    switch (index / 10) {
+        case 0:
+            return {along, kBoardEdge};
+        case 1:
+            return {-kBoardEdge, along};
+        case 2:
+            return {-along, -kBoardEdge};
+        default:
+            return {kBoardEdge, -along};
+    }
+}
 
 bool BuildBoardLevel(const std::vector<BoardSquare>& squares, std::string_view levelText,
                      std::vector<EntitySource>& out, std::string& error) {

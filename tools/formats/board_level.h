@@ -2,6 +2,7 @@
 // the board, and the level's other entities from our text source (entity sources one after another, each
 // starting at its "entity" line).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,11 @@ struct BoardSquare {
 };
 
 inline constexpr std::size_t kBoardSquares = 40;
+inline constexpr float kSquareStep = 10.0f;  // world units between square centres, a square's side
+inline constexpr float kBoardEdge = 50.0f;   // the corners' centres are this far out on each axis
+
+// The centre (x, z) of a square on the board: round from the start corner, ten squares a side.
+[[nodiscard]] std::array<float, 2> SquareCentre(std::size_t index);
 
 // False with a reason for another count of squares or a malformed entity source.
 [[nodiscard]] bool BuildBoardLevel(const std::vector<BoardSquare>& squares, std::string_view levelText,

@@ -1,0 +1,51 @@
+#include "tools/art/art_output.h"
+
+#include <png.h>
+
+#include <fstream>
+
+#include "tools/formats/ico_writer.h"
+
+namespace Art {
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool WritePicture(const Canvas& canvas, const std::string& path, std::string& error) {
+    if (EndsWith(path, ".png")) {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = canvas.Width();
+        png.height = canvas.Height();
+        png.format = PNG_FORMAT_RGBA;
+        if (png_image_write_to_file(&png, path.c_str(), 0, canvas.Pixels().data(), 0, nullptr) == 0) {
+            error = path + ": " + png.message;
+            return false;
+        }
+        return true;
+    }
+    if (!EndsWith(path, ".tga")) {
+        error = path + ": the output is a .png or a .tga";
+        return false;
+    }
+    const Tools::RgbaImage image{canvas.Width(), canvas.Height(), canvas.Pixels()};
+    const std::vector<std::uint8_t> bytes = Tools::EncodeTexture(image, error);
+    if (bytes.empty()) {
+        error = path + ": " + error;
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Art

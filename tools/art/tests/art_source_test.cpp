@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/gx/png_image.h"
+#include "tests/support/golden_picture.h"
+#include "tools/art/art_output.h"
+#include "tools/art/art_source.h"
+
+namespace {
+
+class ArtSource : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(mFonts.Open("/usr/share/fonts/truetype/dejavu", error)) << error;
+    }
+    std::unique_ptr<Art::Canvas> Draw(const std::string& path, const std::string& text, std::string& error) {
+        return Art::DrawSource(path, text, mFonts, error);
+    }
+    std::unique_ptr<Art::Canvas> DrawFile(const std::string& path, std::string& error) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(in) << path;
+        return Draw(path, std::string(std::istreambuf_iterator<char>(in), {}), error);
+    }
+    static Host::GXPicture Picture(const Art::Canvas& canvas) {
+        return Host::GXPicture{canvas.Width(), canvas.Height(), canvas.Pixels()};
+    }
+    Art::Fonts mFonts;
+};
+
+constexpr const char* kGolden = "tools/art/tests/golden";
+
+// Every step but the board, in one small picture: a turned arrow, patterns, a smooth text and our own icon.
+constexpr const char* kEverySteps = R"(# every step
+canvas 128 96 20304080
+gradient 4 4 60 40 F0C060 C05030 6
+frame 4 4 60 40 2 FFFFFF 6
+stripes 68 4 56 20 6 2E6864 F6EEDA
+checks 68 28 56 16 4 000000 FFFFFF
+circle 20 64 12 E0E0FF
+ring 20 64 14 3 262C42
+poly 3070C0 40 52 60 64 40 76
+line 64 52 88 76 4 FF8040C0
+image 92 52 icon1.png
+turn 110 88 2
+bold 94 80 32 16 12 FFFFFF centre "Up"
+)";
+
+TEST_F(ArtSource, EveryStepDrawsItsPicture) {
+    std::string error;
+    const auto canvas = Draw("data/demo/save/every_step.art", kEverySteps, error);
+    ASSERT_NE(canvas, nullptr) << error;
+    EXPECT_TRUE(golden::MatchesPicture(kGolden, "every_step", Picture(*canvas)));
+}
+
+// The disc's own sources, one of each kind: the board (from its table, strings and text), shapes alone.
+TEST_F(ArtSource, DiscSourcesDrawTheirPictures) {
+    for (const char* name : {"board_tellus", "arrow_right", "pointer", "tf_autosave_active"}) {
+        std::string error;
+        const auto canvas = DrawFile(std::string("data/demo/art/") + name + ".art", error);
+        ASSERT_NE(canvas, nullptr) << error;
+        EXPECT_TRUE(golden::MatchesPicture(kGolden, name, Picture(*canvas))) << name;
+    }
+}
+
+TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;  // what the message holds after the file's name
+    };
+    const Case cases[] = {
+        {"", ":1: the source has no canvas"},
+        {"rect 0 0 4 4 FFFFFF\n", ":1: 'rect' before the canvas"},
+        {"canvas 1028 16\n", ":1: '1028' is not a whole number from 4 to 1024"},
+        {"canvas 18 16\n", ":1: a picture's sides are multiples of 4"},
+        {"canvas 16 16\ncanvas 16 16\n", ":2: the canvas is given twice"},
+        {"canvas 16 16\n\nsquiggle 1\n", ":3: unknown step 'squiggle'"},
+        {"canvas 16 16\nrect 0 0 4\n", ":2: rect takes 5 to 6 values, not 3"},
+        {"canvas 16 16\nrect 0 0 4 4 FFF\n", ":2: 'FFF' is not a colour"},
+        {"canvas 16 16\nrect 0 0 4 4 GGGGGG\n", ":2: 'GGGGGG' is not a colour"},
+        {"canvas 16 16\nrect 0 x 4 4 FFFFFF\n", ":2: 'x' is not a number"},
+        {"canvas 16 16\nrect 0 1e9 4 4 FFFFFF\n", ":2: '1e9' is not a number"},
+        {"canvas 16 16\nrect 0 nan 4 4 FFFFFF\n", ":2: 'nan' is not a number"},
+        {"canvas 16 16\nrect 0 0 -4 4 FFFFFF\n", ":2: '-4' is negative"},
+        {"canvas 16 16\npoly FFFFFF 0 0 4 4\n", ":2: a polygon has 3 to 64 points"},
+        {"canvas 16 16\npoly FFFFFF 0 0 4 4 8\n", ":2: a polygon has 3 to 64 points"},
+        {"canvas 16 16\nturn 8 8 4\n", ":2: '4' is not a whole number from 0 to 3"},
+        {"canvas 16 16\ntext 0 0 16 16 12 FFFFFF centre Hi\n", ":2: text needs its text in double quotes"},
+        {"canvas 16 16\ntext 0 0 16 16 12 FFFFFF centre \"Hi\n", ":2: a text is written between double quotes"},
+        {"canvas 16 16\ntext 0 0 16 16 12 FFFFFF middle \"Hi\"\n", ":2: 'middle' is not left, centre or right"},
+        {"canvas 16 16\ntext 0 0 16 16 12 FFFFFF centre \"\xEE\x80\x80\"\n", ":2: no glyph for U+E000"},
+        {"canvas 16 16\ntext 0 0 16 16 12 FFFFFF centre \"\xC3\"\n", ":2: the text is not UTF-8"},
+        {"canvas 16 16\ntext 0 0 16 16 12 FFFFFF centre \"Wellspring Pumphouse\"\n", ":2: the text does not fit"},
+        {"canvas 16 16\nimage 0 0 missing.png\n", ":2: "},
+        {"canvas 16 16\nboard missing.csv strings_en.txt\n", ":2: missing.csv: cannot be read"},
+        {"canvas 64 64\nboard ../strings_en.txt ../strings_en.txt\n", ":2: ../strings_en.txt: "},
+        {"canvas 64 64\ngroup 1 FF0000\nboard ../board.csv ../strings_en.txt\n", ":3: square PewterRow: group 2"},
+        {"extent 20\n", ":1: the board's extent must hold its squares"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Draw("data/demo/art/bad.art", c.text, error), nullptr) << c.text;
+        EXPECT_NE(error.find(std::string("data/demo/art/bad.art") + c.error), std::string::npos) << c.text << "\n"
+                                                                                                 << error;
+    }
+}
+
+TEST_F(ArtSource, OversizedLinesAndTextsAreRefused) {
+    std::string error;
+    EXPECT_EQ(Draw("big.art", "canvas 16 16\n# " + std::string(3000, 'x') + "\n", error), nullptr);
+    EXPECT_NE(error.find("big.art:2: the line is longer than 2048"), std::string::npos) << error;
+    EXPECT_EQ(
+        Draw("big.art", "canvas 16 16\ntext 0 0 16 16 12 FFFFFF centre \"" + std::string(600, 'x') + "\"\n", error),
+        nullptr);
+    EXPECT_NE(error.find("big.art:2: a text is longer than 512 bytes"), std::string::npos) << error;
+    std::string poly = "canvas 16 16\npoly FFFFFF";
+    for (int i = 0; i < 65; ++i) {
+        poly += " 1 " + std::to_string(i % 16);
+    }
+    EXPECT_EQ(Draw("big.art", poly + "\n", error), nullptr);
+    EXPECT_NE(error.find("big.art:2: a polygon has 3 to 64 points"), std::string::npos) << error;
+}
+
+// Every prefix of a good source draws or is refused with its place: nothing reads past a cut line.
+TEST_F(ArtSource, TruncatedSourcesAreRefusedCleanly) {
+    const std::string text = kEverySteps;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        std::string error;
+        const auto canvas = Draw("data/demo/save/cut.art", text.substr(0, n), error);
+        if (canvas == nullptr) {
+            EXPECT_EQ(error.rfind("data/demo/save/cut.art:", 0), 0u) << n << ": " << error;
+        }
+    }
+}
+
+TEST_F(ArtSource, PicturesAreWrittenAsPngOrTexture) {
+    std::string error;
+    const auto canvas = Draw("x.art", "canvas 8 4 FF000080\n", error);
+    ASSERT_NE(canvas, nullptr) << error;
+    const std::string dir = testing::TempDir();
+    ASSERT_TRUE(Art::WritePicture(*canvas, dir + "/x.tga", error)) << error;
+    std::ifstream tga(dir + "/x.tga", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(tga), {});
+    EXPECT_GT(bytes.size(), 8u * 4 * 2);  // the shape file holds the 16-bit texels
+    ASSERT_TRUE(Art::WritePicture(*canvas, dir + "/x.png", error)) << error;
+    Host::GXPicture back;
+    ASSERT_TRUE(Host::ReadPng(dir + "/x.png", back));
+    EXPECT_EQ(back.rgba, canvas->Pixels());
+    EXPECT_FALSE(Art::WritePicture(*canvas, dir + "/x.bmp", error));
+    EXPECT_NE(error.find("the output is a .png or a .tga"), std::string::npos) << error;
+}
+
+}  // namespace
