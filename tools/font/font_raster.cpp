@@ -15,6 +15,7 @@ namespace Tools {
 namespace {
 
 constexpr std::uint16_t kPageWidth = 256;
+constexpr int kMaxPageHeight = 1024;  // the largest texture side the graphics processor takes
 
 }  // namespace
 
@@ -52,7 +53,7 @@ bool OutlineFace::HasGlyph(const char32_t character) const {
     return FT_Get_Char_Index(mHandles->face, character) != 0;
 }
 
-TtfFont OutlineFace::Rasterise(const std::set<char16_t>& codes) const {
+bool OutlineFace::Rasterise(const std::set<char16_t>& codes, TtfFont& font, std::string& error) const {
     const FT_Face ft = mHandles->face;
     const int ascent = static_cast<int>(ft->size->metrics.ascender >> 6);
     const int lineHeight = static_cast<int>(ft->size->metrics.height >> 6);
@@ -97,11 +98,17 @@ TtfFont OutlineFace::Rasterise(const std::set<char16_t>& codes) const {
         rowHeight = std::max(rowHeight, h);
     }
 
+    if (y + rowHeight + 1 > kMaxPageHeight) {
+        error = std::to_string(codes.size()) + " characters at this size need a page " +
+                std::to_string(y + rowHeight + 1) + " texels high, more than the " + std::to_string(kMaxPageHeight) +
+                " a texture can have";
+        return false;
+    }
     std::uint16_t height = 8;
     while (height < y + rowHeight + 1) {
         height = static_cast<std::uint16_t>(height * 2);
     }
-    TtfFont font;
+    font = TtfFont{};
     font.wideRecords = true;
     font.ascent = static_cast<std::int8_t>(ascent);
     font.lineHeight = lineHeight;
@@ -121,7 +128,7 @@ TtfFont OutlineFace::Rasterise(const std::set<char16_t>& codes) const {
         }
         font.characters.push_back(r);
     }
-    return font;
+    return true;
 }
 
 }  // namespace Tools

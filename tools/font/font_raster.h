@@ -20,8 +20,9 @@ public:
     OutlineFace& operator=(const OutlineFace&) = delete;
 
     [[nodiscard]] bool HasGlyph(char32_t character) const;
-    // The font of the codes, each drawn with FaceCharacter(code); codes whose glyph will not render are left out.
-    [[nodiscard]] TtfFont Rasterise(const std::set<char16_t>& codes) const;
+    // The font of the codes, each drawn with FaceCharacter(code); codes whose glyph will not render are left
+    // out. False, with the reason in `error`, when the glyphs do not fit the largest page the game draws.
+    [[nodiscard]] bool Rasterise(const std::set<char16_t>& codes, TtfFont& font, std::string& error) const;
 
 private:
     OutlineFace() = default;

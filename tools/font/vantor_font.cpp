@@ -56,7 +56,12 @@ int MakeFont(const std::string& output, const std::string& face, const int pixel
     if (!missing.empty()) {
         return 1;
     }
-    if (!WriteFile(output, Tools::WriteTtf(outline->Rasterise(codes)))) {
+    Tools::TtfFont font;
+    if (!outline->Rasterise(codes, font, error)) {
+        std::fprintf(stderr, "vantor-font: %s: %s\n", face.c_str(), error.c_str());
+        return 1;
+    }
+    if (!WriteFile(output, Tools::WriteTtf(font))) {
         std::fprintf(stderr, "vantor-font: cannot write %s\n", output.c_str());
         return 1;
     }

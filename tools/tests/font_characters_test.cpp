@@ -48,7 +48,8 @@ TEST(FontCharacters, TheDiscFaceDrawsTheBaseSetWithTheGameSigns) {
         EXPECT_TRUE(face->HasGlyph(Tools::FaceCharacter(c))) << static_cast<unsigned>(c);
     }
     codes.insert(u'\u20AC');
-    const Tools::TtfFont font = face->Rasterise(codes);
+    Tools::TtfFont font;
+    ASSERT_TRUE(face->Rasterise(codes, font, error)) << error;
     ASSERT_EQ(font.characters.size(), codes.size());
     const auto record = [&font](const char16_t code) {
         return *std::find_if(font.characters.begin(), font.characters.end(),
@@ -68,12 +69,18 @@ TEST(FontCharacters, TheDiscFaceDrawsTheBaseSetWithTheGameSigns) {
     EXPECT_EQ(font.texels.size(), static_cast<std::size_t>(font.width) * font.height / 2);
 }
 
-TEST(FontCharacters, FacesThatCannotBeDrawnAreRefused) {
+TEST(FontCharacters, FacesAndSizesThatCannotBeDrawnAreRefused) {
     std::string error;
     EXPECT_EQ(Tools::OutlineFace::Open("/nonexistent/face.ttf", 18, error), nullptr);
     EXPECT_NE(error.find("/nonexistent/face.ttf"), std::string::npos);
     EXPECT_EQ(Tools::OutlineFace::Open(VANTOR_FONT_FACE_FILE, 0, error), nullptr);
     EXPECT_EQ(Tools::OutlineFace::Open(VANTOR_FONT_FACE_FILE, 200, error), nullptr);
+    // At the largest size the base set needs more page than a texture has: refused, not cut.
+    const auto large = Tools::OutlineFace::Open(VANTOR_FONT_FACE_FILE, 64, error);
+    ASSERT_NE(large, nullptr) << error;
+    Tools::TtfFont font;
+    EXPECT_FALSE(large->Rasterise(Tools::BaseFontCodes(), font, error));
+    EXPECT_NE(error.find("1024"), std::string::npos) << error;
 }
 
 }  // namespace font_characters_test
