@@ -103,7 +103,11 @@ TEST(TextTxData, EightSlotsReuseTheFirstFreedAndDropTheNinth) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(tx.OnLoad(tables[i].data(), 64, ("t\\" + std::to_string(i)).c_str()), i);
     }
-    EXPECT_EQ(tx.OnLoad(tables[8].data(), 64, "t\\8"), -1);
+    {
+        const Host::ReportCapture capture;
+        EXPECT_EQ(tx.OnLoad(tables[8].data(), 64, "t\\8"), -1);
+        EXPECT_NE(capture.Text().find("no free slot for the string table t\\8"), std::string::npos) << capture.Text();
+    }
     EXPECT_EQ(Find(tx, "S8"), u"<null>");
     tx.OnUnload(tables[2].data());
     tx.OnUnload(tables[2].data());  // not held any more: no error

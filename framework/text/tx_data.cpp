@@ -61,6 +61,8 @@ int TxData::OnLoad(void* data, std::uint32_t size, const char* name) {
         m_Resources[slot].Init(name, data, size);
         return slot;
     }
+    // Said, as a table left out shows its strings' keys or nothing at all.
+    OSReport("TxData: no free slot for the string table %s; its texts are not shown\n", name != nullptr ? name : "?");
     return -1;
 }
 

@@ -13,6 +13,8 @@ struct Output {
     std::recursive_mutex lock;
     Host::ReportSink sink = nullptr;
     void* context = nullptr;
+    Host::ReportSink watch = nullptr;
+    void* watchContext = nullptr;
 };
 
 Output& GetOutput() {
@@ -23,6 +25,9 @@ Output& GetOutput() {
 void Emit(const char* text) {
     Output& out = GetOutput();
     std::lock_guard guard(out.lock);
+    if (out.watch != nullptr) {
+        out.watch(out.watchContext, text);
+    }
     if (out.sink != nullptr) {
         out.sink(out.context, text);
     } else {
@@ -80,6 +85,13 @@ void SetReportSink(ReportSink sink, void* context) {
     std::lock_guard guard(out.lock);
     out.sink = sink;
     out.context = context;
+}
+
+void SetReportWatch(ReportSink watch, void* context) {
+    Output& out = GetOutput();
+    std::lock_guard guard(out.lock);
+    out.watch = watch;
+    out.watchContext = context;
 }
 
 ReportCapture::ReportCapture() {

@@ -12,6 +12,9 @@ namespace Host {
 // Receives every finished piece of console output.
 using ReportSink = void (*)(void* context, const char* text);
 void SetReportSink(ReportSink sink, void* context);
+// Also receives every finished piece of console output, whatever the sink: a test that watches a whole
+// run's diagnostics while its own captures come and go. Null stops it.
+void SetReportWatch(ReportSink watch, void* context);
 
 // Collects console output for the life of the object (tests); nests, restoring the previous sink.
 class ReportCapture {

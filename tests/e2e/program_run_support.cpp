@@ -37,6 +37,7 @@
 #include "render/shader/scene.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/autosave_warning.h"
+#include "tests/e2e/disc_open_check.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -185,6 +186,7 @@ bool StartGame(const std::function<void()>& setUp) {
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
+    e2e_disc_opens::Watch();
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
@@ -216,6 +218,9 @@ bool LeaveFlyBy() {
 }
 
 void Finish() {
+    for (const std::string& line : e2e_disc_opens::SeenOpenFailures()) {
+        Check(false, "the demo disc lacks what the game asked for: " + line);
+    }
     std::filesystem::remove_all(BoardSaveRoot());
     std::_Exit(Failures() == 0 ? 0 : 1);
 }

@@ -7,6 +7,7 @@
 #include "frontend/engine/FEng/fe_memory.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_game_interface.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ FEPackage* FEngine::PushPackage(const char* name, const std::int32_t level, cons
         bool release = false;
         const std::uint8_t* file = pInterface->GetPackageData(name, &block, size, release);
         if (file == nullptr) {
+            // Named so that a disc lacking a package the game switches to is seen, not a screen left blank.
+            OSReport("front end: could not open the package %s: no loaded stream holds it\n",
+                     name != nullptr ? name : "(none)");
             return nullptr;
         }
         package = ReadPackage(file, size, false);

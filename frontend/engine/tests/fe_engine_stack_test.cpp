@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frontend/engine/tests/fe_engine_fixture.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -28,7 +31,11 @@ TEST_F(FEEngineStackTest, TheStackAscendsByPriorityWithLaterPackagesAboveEqualOn
     EXPECT_EQ(engine->FindPackageWithControl(), b);
     EXPECT_EQ(engine->GetNumPackagesBelowPriority(5), 1);
     EXPECT_EQ(FEPackage::NumAllocated, 3);
-    EXPECT_EQ(engine->PushPackage("Nowhere", 1, 1, false, nullptr, nullptr), nullptr);
+    {
+        const Host::ReportCapture capture;  // a package no stream holds is named
+        EXPECT_EQ(engine->PushPackage("Nowhere", 1, 1, false, nullptr, nullptr), nullptr);
+        EXPECT_NE(capture.Text().find("could not open the package Nowhere"), std::string::npos) << capture.Text();
+    }
     EXPECT_EQ(Stack().size(), 3u);
 }
 
