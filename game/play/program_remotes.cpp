@@ -74,11 +74,13 @@ bool ReadProgramRemotes(ProgramRemotes& remotes, const bool live, std::string* e
         if (!Host::Wpad::ReadScriptFile(file, remotes.text, ProgramRemotes::kMaxScriptBytes, error)) {
             return false;
         }
-    } else if (!Host::Wpad::TerminalRemote::ReadScript(remotes.text, ProgramRemotes::kMaxScriptBytes)) {
-        remotes.text.clear();  // a terminal (nothing is read from it), or input that is no script
-    } else {
-        remotes.fromInput = true;
-    }
+    } else if (Host::Wpad::TerminalRemote::ReadScript(remotes.text, ProgramRemotes::kMaxScriptBytes)) {
+        remotes.fromInput = !remotes.text.empty();
+    } else if (!remotes.text.empty()) {
+        *error = "the remote script on standard input is unreadable or longer than " +
+                 std::to_string(ProgramRemotes::kMaxScriptBytes) + " bytes";
+        return false;
+    }  // else a terminal, which is not read
     if (!remotes.script.Parse(remotes.text, error)) {
         return false;
     }

@@ -14,6 +14,7 @@
 #include "render/shader/primitive_builder.h"
 #include "render/shader/primitive_format.h"
 #include "render/shader/render_region_manager.h"
+#include "render/shader/render_surface_manager.h"
 #include "render/shader/scene.h"
 #include "render/shader/scene_stats.h"
 #include "render/shader/scene_state.h"
