@@ -4,8 +4,8 @@
 
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
-#include "game/play/minigame_engine.h"
-#include "platform/os/os_output.h"
+#include "framework/startup/startup.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_thread.h"
@@ -21,6 +21,7 @@ namespace {
 using KRELL::Framework::CommandLine;
 
 constexpr std::int64_t kMaxRunFrames = std::int64_t{1} << 40;
+constexpr std::int64_t kFrameMilliseconds = 50;  // one step of the game's simulation
 
 ProgramRemotes* gPlaying = nullptr;  // the remotes a launch carries over
 
@@ -111,7 +112,10 @@ void RunHeadlessFrame(ProgramRemotes& remotes) {
             Host::Wpad::PushSample(c, remotes.script.Next(c));
         }
     }
-    StepMiniGameEngine();
+    ZTS::StartUp::RunOnePass();
+    // The alarms due within the step fire in their order as the clock moves, and the threads they wake
+    // settle: nothing waits on the host's own clock.
+    Host::AdvanceTimeMilliseconds(kFrameMilliseconds);
     ++remotes.frame;
 }
 
