@@ -83,5 +83,16 @@ TEST_F(RemoteScriptProgramTest, TheTellusEditionsLaunchOpensItsSplashAndTheScrip
     EXPECT_EQ(run.err.find("OSExecl", launch + 1), std::string::npos) << "one launch only\n" << run.err;
 }
 
+TEST_F(RemoteScriptProgramTest, TheRichestGamesLaunchArgumentOpensItsSplashOnce) {
+    // The run the game select's launch of the richest game starts: the boot's warning and the new save's
+    // question answered, then its splash in place of the title.
+    const std::string script = "0 300 -\n0 2 DOWN\n0 10 -\n0 2 A\n0 200 -\n0 2 DOWN\n0 10 -\n0 2 A\n";
+    const program_process::ProcessRun run = Run({"-edition=richest", "-MaxFrames=900"}, script, 300);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t splash = run.err.find("vantor: launched into the richest game: vant_KPW_Richlist_splash.fng");
+    EXPECT_NE(splash, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("launched into", splash + 1), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace remote_script_program_e2e
