@@ -102,7 +102,7 @@ void StartProgramRemotes(ProgramRemotes& remotes) {
     }
     gPlaying = &remotes;
     Host::SetLaunchHook(&CarryRemotesOver);
-    Host::SetLaunchReplacesProgram(true);
+    Host::SetLaunchRestartsProgram(true);
 }
 
 void RunHeadlessFrame(ProgramRemotes& remotes) {

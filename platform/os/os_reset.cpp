@@ -30,6 +30,7 @@ std::atomic<int> gPowerRequests{0};   // raised since the power callback was ins
 std::vector<char*> gArguments;
 std::atomic<bool> gEnding{false};  // a restart or power-off is under way
 std::atomic<bool> gLaunchReplaces{false};
+std::atomic<bool> gLaunchRestarts{false};
 std::string gOwnExecutable;
 std::atomic<void (*)()> gEndOfRunReport{nullptr};
 std::atomic<Host::LaunchHook> gLaunchHook{nullptr};
@@ -132,7 +133,7 @@ void OSExecl(const char* path, const char* argument) {
     const std::string target = path != nullptr ? path : "";
     const bool argued = argument != nullptr && *argument != 0;
     const std::string shown = argued ? target + ", " + argument : target;
-    if (!gLaunchReplaces.load()) {
+    if (!gLaunchReplaces.load() && !gLaunchRestarts.load()) {
         ClaimTheEnd();
         OSReport("OSExecl(%s)\n", shown.c_str());
         EndProcess(0);
@@ -176,6 +177,10 @@ std::vector<std::string> ReplaceOptions(const std::vector<std::string>& words, c
     }
     out.insert(out.end(), replacing.begin(), replacing.end());
     return out;
+}
+
+void SetLaunchRestartsProgram(const bool restarts) {
+    gLaunchRestarts.store(restarts);
 }
 
 void SetLaunchHook(const LaunchHook hook) {
