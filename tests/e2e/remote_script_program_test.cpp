@@ -89,9 +89,10 @@ TEST_F(RemoteScriptProgramTest, TheRichestGamesLaunchArgumentOpensItsSplashOnce)
     const std::string script = "0 300 -\n0 2 DOWN\n0 10 -\n0 2 A\n0 200 -\n0 2 DOWN\n0 10 -\n0 2 A\n";
     const program_process::ProcessRun run = Run({"-edition=richest", "-MaxFrames=900"}, script, 300);
     EXPECT_EQ(run.status, 1) << run.err;
-    const std::size_t splash = run.err.find("vantor: launched into the richest game: vant_KPW_Richlist_splash.fng");
-    EXPECT_NE(splash, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("launched into", splash + 1), std::string::npos) << run.err;
+    const std::string line = "vantor: launched into the richest game: vant_KPW_Richlist_splash.fng";
+    const std::size_t splash = run.err.find(line);
+    ASSERT_NE(splash, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("launched into", splash + line.size()), std::string::npos) << run.err;
 }
 
 }  // namespace
