@@ -1,12 +1,16 @@
 // The program's entry: what the console's entry code does before the game's own start-up, then the
-// start-up sequence and the loop, for ever. Only a reset or a power request ends it.
+// start-up sequence and the loop, for ever. Only a reset or a power request ends it, or, headless, the
+// limit on the run's length. Headless, the game runs on its own clock, as fast as the host can run it,
+// with the remotes of a script; -live plays in a window in real time.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
+#include "framework/startup/launch_edition.h"
 #include "framework/startup/startup.h"
+#include "game/play/program_remotes.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_init.h"
 #include "platform/os/os_report.h"
@@ -44,13 +48,18 @@ constexpr const char* kVantorOptions[] = {"live",
                                           "nowiispeaker",
                                           "nofade",
                                           "Navigation",
-                                          "DbgTeleport"};
+                                          "DbgTeleport",
+                                          ZTS::StartUp::kEditionOption,
+                                          Vant::kProgramRemotesOptions[0],
+                                          Vant::kProgramRemotesOptions[1],
+                                          Vant::kProgramRemotesOptions[2]};
 
 constexpr int kBadOption = 2;
 constexpr int kBadDisc = 1;
 
-// The command line, read whole before anything starts; 0, or the status the program ends with.
-int ReadCommandLine(int argc, char** argv) {
+// The command line and the remote script, read whole before anything starts; 0, or the status the
+// program ends with.
+int ReadCommandLine(int argc, char** argv, Vant::ProgramRemotes& remotes) {
     std::string error;
     if (!CommandLine::Fits(argc, argv, &error)) {
         OSReport("vantor: %s\n", error.c_str());
@@ -63,6 +72,14 @@ int ReadCommandLine(int argc, char** argv) {
     if (error.empty() && CommandLine::FindOption("NumPlayers", &value) &&
         (value == nullptr || !KRELL::ParseWholeNumber(std::string_view(value), 0, 4, humans))) {
         error = "NumPlayers needs a number from 0 to 4, the number of seats";
+    }
+    ZTS::StartUp::LaunchedEdition edition = ZTS::StartUp::LaunchedEdition::None;
+    if (error.empty() && CommandLine::FindOption(ZTS::StartUp::kEditionOption, &value) &&
+        (value == nullptr || !ZTS::StartUp::EditionFromText(value, edition))) {
+        error = "edition names the edition the program opens on: tellus or richest";
+    }
+    if (error.empty()) {
+        static_cast<void>(Vant::ReadProgramRemotes(remotes, CommandLine::FindOption("live"), &error));
     }
     if (!error.empty()) {
         OSReport("vantor: %s\n", error.c_str());
@@ -103,13 +120,21 @@ int main(int argc, char** argv) {
     OSInit();
     Host::SetRestartArguments(argc, argv);
     Host::ListenForSignals();
-    if (const int status = ReadCommandLine(argc, argv); status != 0) {
+    static Vant::ProgramRemotes remotes;
+    if (const int status = ReadCommandLine(argc, argv, remotes); status != 0) {
         return status;
     }
+    const bool live = CommandLine::FindOption("live");
     if (!StartLivePlay()) {
         return 1;
     }
+    if (!live) {
+        Vant::StartProgramRemotes(remotes);
+    }
     OSReport("vantor: running; Ctrl-C powers off, SIGHUP resets\n");
     ZTS::StartUp::Main(argc, argv);
-    ZTS::StartUp::RunForever();
+    if (live) {
+        ZTS::StartUp::RunForever();
+    }
+    Vant::RunHeadless(remotes);
 }

@@ -11,12 +11,14 @@
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/graphics_allocator.h"
 #include "foundation/memory/named_new.h"
+#include "foundation/strings/whole_number.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "framework/commands/command_parser.h"
 #include "framework/loop/main_loop.h"
 #include "framework/reset/reset_button.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/startup/launch_edition.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
 #include "game/rules/rules_engine_services.h"
@@ -74,7 +76,12 @@ void StartFrameCapture() {
             every = static_cast<std::uint32_t>(n);
         }
     }
-    if (Host::StartFrameCapture(directory, every)) {
+    // A run the game select launched numbers its pictures on from the frames played before it.
+    std::uint32_t first = 0;
+    if (CommandLine::FindOption("remotesat", &text) && text != nullptr) {
+        static_cast<void>(KRELL::ParseWholeNumber(std::string_view(text), std::uint32_t{0}, ~std::uint32_t{0}, first));
+    }
+    if (Host::StartFrameCapture(directory, every, first)) {
         OSReport("vantor: writing frames into %s (one in %u)\n", directory, every);
     }
 }
@@ -96,6 +103,7 @@ void Main(int argc, char** argv) {
     const char* saveRoot = nullptr;
     (void)CommandLine::FindOption("saveroot", &saveRoot);
     Host::Flash::ChooseRoot(saveRoot);  // -saveroot=<dir>, else "vantor-save" unless a test set a root
+    ReadLaunchedEdition();
     StartFrameCapture();
     gArgs.discData = CommandLine::FindOption("discdata");
     gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");

@@ -22,6 +22,7 @@ namespace {
 struct Capture {
     std::string directory;
     std::uint32_t every = 1;
+    std::uint32_t first = 0;  // the number of the first picture
     std::uint32_t frames = 0;
     std::uint32_t written = 0;
     std::uint32_t drawn = 0;
@@ -47,7 +48,7 @@ void RunFrame(Capture& c, const std::vector<std::uint32_t>& words, bool draw) {
 }
 
 void EndFrame(Capture& c) {
-    const std::uint32_t number = c.frames++;
+    const std::uint32_t number = c.first + c.frames++;
     if (c.holding) {
         RunFrame(c, c.held, !DrawingUnread(c.held, c.frame));
         c.holding = false;
@@ -70,7 +71,7 @@ void EndFrame(Capture& c) {
 
 }  // namespace
 
-bool StartFrameCapture(const std::string& directory, std::uint32_t every) {
+bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::uint32_t first) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error || !std::filesystem::is_directory(directory, error)) {
@@ -86,6 +87,7 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every) {
     gCapture = std::make_unique<Capture>();
     gCapture->directory = directory;
     gCapture->every = every == 0 ? 1 : every;
+    gCapture->first = first;
     gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
     return true;
 }

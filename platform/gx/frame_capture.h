@@ -10,8 +10,9 @@
 
 namespace Host {
 
-// False (with a message on standard error) when the directory cannot be made; every 0 counts as 1.
-bool StartFrameCapture(const std::string& directory, std::uint32_t every);
+// False (with a message on standard error) when the directory cannot be made; every 0 counts as 1. The
+// pictures are numbered from `first` (a run that carries on an earlier one's numbers).
+bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::uint32_t first = 0);
 void StopFrameCapture();
 // Display copies seen and pictures written since the capture started.
 [[nodiscard]] std::uint32_t CapturedFrames();

@@ -3,11 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,8 +30,10 @@ std::atomic<int> gPowerRequests{0};   // raised since the power callback was ins
 std::vector<char*> gArguments;
 std::atomic<bool> gEnding{false};  // a restart or power-off is under way
 std::atomic<bool> gLaunchReplaces{false};
+std::atomic<bool> gLaunchRestarts{false};
 std::string gOwnExecutable;
 std::atomic<void (*)()> gEndOfRunReport{nullptr};
+std::atomic<Host::LaunchHook> gLaunchHook{nullptr};
 
 void ReportEndOfRun() {
     if (void (*report)() = gEndOfRunReport.exchange(nullptr)) {
@@ -55,14 +61,22 @@ void ClaimTheEnd() {
     _exit(status);
 }
 
-// Starts the program again with its arguments; when that fails (or none were recorded), powers off.
-[[noreturn]] void StartAgain(const char* caller) {
+// Starts the program again with its arguments, each of `replacing` in place of an earlier option of its
+// name; when that fails (or none were recorded), powers off.
+[[noreturn]] void StartAgain(const char* caller, const std::vector<std::string>& replacing = {}) {
     ReportEndOfRun();
     Host::FlushOutput();
     std::fflush(stdout);
     std::fflush(stderr);
     if (!gArguments.empty()) {
-        execv("/proc/self/exe", gArguments.data());
+        std::vector<std::string> words(gArguments.begin(), gArguments.end() - 1);  // without the closing null
+        words = Host::ReplaceOptions(words, replacing);
+        std::vector<char*> arguments;
+        for (std::string& word : words) {
+            arguments.push_back(word.data());
+        }
+        arguments.push_back(nullptr);
+        execv("/proc/self/exe", arguments.data());
         OSReport("%s - cannot start the program again; powering off\n", caller);
     }
     EndProcess(0);
@@ -115,27 +129,62 @@ void OSReturnToMenu() {
     EndProcess(0);
 }
 
-void OSExecl(const char* path, const char* /*argument*/) {
+void OSExecl(const char* path, const char* argument) {
     const std::string target = path != nullptr ? path : "";
-    if (!gLaunchReplaces.load()) {
+    const bool argued = argument != nullptr && *argument != 0;
+    const std::string shown = argued ? target + ", " + argument : target;
+    if (!gLaunchReplaces.load() && !gLaunchRestarts.load()) {
         ClaimTheEnd();
-        OSReport("OSExecl(%s)\n", target.c_str());
+        OSReport("OSExecl(%s)\n", shown.c_str());
         EndProcess(0);
     }
     // Only ever this program itself: a path read from the disc never names what the host runs.
     if (target.empty() || target != gOwnExecutable || gArguments.empty()) {
-        OSReport("OSExecl(%s) - nothing on this host runs it; the launch returns\n", target.c_str());
+        OSReport("OSExecl(%s) - nothing on this host runs it; the launch returns\n", shown.c_str());
         return;
     }
     ClaimTheEnd();
-    OSReport("OSExecl(%s)\n", target.c_str());
-    StartAgain("OSExecl");
+    OSReport("OSExecl(%s)\n", shown.c_str());
+    std::vector<std::string> replacing;
+    if (argued) {
+        replacing.emplace_back(argument);
+    }
+    if (const Host::LaunchHook hook = gLaunchHook.load()) {
+        hook(replacing);
+    }
+    StartAgain("OSExecl", replacing);
 }
 
 namespace Host {
 
 void SetLaunchReplacesProgram(bool replaces) {
     gLaunchReplaces.store(replaces);
+}
+
+std::vector<std::string> ReplaceOptions(const std::vector<std::string>& words, const std::vector<std::string>& replacing) {
+    const auto name = [](const std::string_view word) { return word.substr(0, word.find('=')); };
+    const auto same = [&name](const std::string_view a, const std::string_view b) {
+        const std::string_view x = name(a);
+        const std::string_view y = name(b);
+        return x.size() == y.size() && strncasecmp(x.data(), y.data(), x.size()) == 0;
+    };
+    std::vector<std::string> out;
+    for (const std::string& word : words) {
+        if (out.empty() || std::none_of(replacing.begin(), replacing.end(),
+                                        [&](const std::string& with) { return same(word, with); })) {
+            out.push_back(word);
+        }
+    }
+    out.insert(out.end(), replacing.begin(), replacing.end());
+    return out;
+}
+
+void SetLaunchRestartsProgram(const bool restarts) {
+    gLaunchRestarts.store(restarts);
+}
+
+void SetLaunchHook(const LaunchHook hook) {
+    gLaunchHook.store(hook);
 }
 
 void SetEndOfRunReport(void (*report)()) {

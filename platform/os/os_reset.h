@@ -2,6 +2,8 @@
 // (a press and release of the reset button); both arrive through the callbacks below.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using OSResetCallback = void (*)();
 using OSPowerCallback = void (*)();
@@ -21,18 +23,29 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 [[noreturn]] void OSShutdownSystem();
 // Leaves for the console's menu; on the host the run is logged as left and ends with status 0.
 [[noreturn]] void OSReturnToMenu();
-// Hands the console over to another executable of the disc, by its root path. Headless, the launch is
-// logged and the run ends with status 0. In play, this program's own disc executable starts the
-// program again with its arguments; any other returns, logged, since the host has nothing to run.
-// Does not return when it succeeds.
+// Hands the console over to another executable of the disc, by its root path, with an argument (an
+// option word, or null). Where a launch neither replaces nor restarts the program, it is logged and the
+// run ends with status 0. Where it does, this program's own disc executable starts the program again with its
+// arguments, the launch's argument and the launch hook's words in place of earlier options of their names;
+// any other path returns, logged, since the host has nothing to run. Does not return when it succeeds.
 void OSExecl(const char* path, const char* argument);
 
 namespace Host {
 
 // The program's arguments, used to start it again on a restart.
 void SetRestartArguments(int argc, char** argv);
-// Whether a launch replaces the program (play) or ends the run (headless, the default).
+// Whether a launch replaces the program (play in a window, where a person answers the game) or ends the
+// run (the default).
 void SetLaunchReplacesProgram(bool replaces);
+// A headless run of the program itself: a launch starts it again as in play, while nobody answers.
+void SetLaunchRestartsProgram(bool restarts);
+// The words of a program's command line (the program's path first, kept whatever it is) with each
+// option of `replacing` in place of the options of its name (up to '=', in any letter case), appended.
+[[nodiscard]] std::vector<std::string> ReplaceOptions(const std::vector<std::string>& words,
+                                                      const std::vector<std::string>& replacing);
+// Called as a launch replaces the program, to add option words the next run reads; null for none.
+using LaunchHook = void (*)(std::vector<std::string>& words);
+void SetLaunchHook(LaunchHook hook);
 // Called once as a restart or power-off ends the process (static objects are not torn down), for
 // reports of the whole run; null for none.
 void SetEndOfRunReport(void (*report)());

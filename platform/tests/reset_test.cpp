@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/os/os_report.h"
 
@@ -66,6 +67,25 @@ TEST(ResetDeathTest, AHeadlessLaunchIsLoggedAndEndsTheRunWithStatusZero) {
     EXPECT_EXIT(OSExecl("/edition.dol", nullptr), testing::ExitedWithCode(0), "OSExecl\\(/edition.dol\\)");
 }
 
+TEST(Reset, ALaunchReplacesTheOptionsOfItsArgumentsNames) {
+    using Words = std::vector<std::string>;
+    const struct {
+        Words words;
+        Words replacing;
+        Words expected;
+    } cases[] = {
+        {{"vantor", "-NoFMV"}, {"-edition=tellus"}, {"vantor", "-NoFMV", "-edition=tellus"}},
+        {{"vantor", "-Edition=richest", "-NoFMV"}, {"-edition=tellus"}, {"vantor", "-NoFMV", "-edition=tellus"}},
+        {{"vantor", "-remotesat=10", "-remotes=a"}, {"-remotesat=90"}, {"vantor", "-remotes=a", "-remotesat=90"}},
+        {{"-edition=x"}, {"-edition=y"}, {"-edition=x", "-edition=y"}},  // the program's path stays
+        {{"vantor", "-editions"}, {"-edition=y"}, {"vantor", "-editions", "-edition=y"}},
+        {{"vantor"}, {}, {"vantor"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Host::ReplaceOptions(c.words, c.replacing), c.expected) << c.words.back();
+    }
+}
+
 TEST(Reset, ALaunchInPlayOfAnythingButThisProgramReturns) {
     Host::SetLaunchReplacesProgram(true);
     Host::SetOwnExecutable("/vantor.dol");
@@ -73,7 +93,9 @@ TEST(Reset, ALaunchInPlayOfAnythingButThisProgramReturns) {
         Host::ReportCapture capture;
         OSExecl("/other.dol", nullptr);
         OSExecl(nullptr, nullptr);
+        OSExecl("/other.dol", "-edition=tellus");
         EXPECT_NE(capture.Text().find("OSExecl(/other.dol) - nothing on this host runs it"), std::string::npos);
+        EXPECT_NE(capture.Text().find("OSExecl(/other.dol, -edition=tellus) - nothing"), std::string::npos);
     }
     Host::SetLaunchReplacesProgram(false);
     Host::SetOwnExecutable(nullptr);

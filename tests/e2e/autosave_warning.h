@@ -1,56 +1,70 @@
 // The boot's autosave warning and save check stand between the legal text and the title: runs that are
-// about something else pass them as a player does, OK on the warning and the first button of each notice
-// of the save memory (an empty save root asks before its new profile is written).
+// about something else pass them as a player does, with remote 0: the d-pad lights the first button of the
+// warning and of each notice of the save memory (an empty save root asks before its new profile is
+// written), and A chooses it.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 
-#include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
 #include "frontend/screens/question_dialogs.h"
-#include "frontend/screens/scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/scene/message/message_box.h"
+#include "platform/wpad/wpad.h"
 
 namespace e2e_autosave_warning {
 
-// Runs `pass` until the warning shows, sends it its OK, then answers the save check's notices until the
-// title is pushed; false when the warning or the title never comes.
-inline bool Accept(const std::function<void()>& pass, const int passes = 2000) {
-    const auto warning = []() -> cFeAutoSaveWarning* {
-        const cFEPackageManager* manager = cFEPackageManager::mInstance;
-        return VantorFEng::IsPackagePushed(cFeAutoSaveWarning::kPackage) && manager != nullptr
-                   ? dynamic_cast<cFeAutoSaveWarning*>(manager->FindScreen(cFeAutoSaveWarning::kPackage))
-                   : nullptr;
-    };
-    const auto step = [&pass] {
-        pass();
+// Runs `pass` (one pass of the program's loop with remote 0 holding the buttons) until the warning shows,
+// answers it and the save check's notices with the remote until the package the boot ends on (the title
+// unless named) is pushed; false when the warning or that package never comes.
+inline bool Accept(const std::function<void(std::uint16_t)>& pass, const char* bootEnd = cFeLegalText::kNextPackage,
+                   const int passes = 2000) {
+    const auto step = [&pass](const std::uint16_t buttons) {
+        pass(buttons);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    for (int i = 0; i < passes && warning() == nullptr; ++i) {
-        step();
+    const auto settle = [&step](const int count) {
+        for (int i = 0; i < count; ++i) {
+            step(0);
+        }
+    };
+    // A person reads the screen, lights its button with the d-pad and presses A, while it still shows.
+    const auto answer = [&step, &settle](const std::function<bool()>& showing) {
+        settle(12);
+        if (showing()) {
+            step(WPAD_BUTTON_DOWN);
+            settle(6);
+        }
+        if (showing()) {
+            step(WPAD_BUTTON_A);
+            settle(1);
+        }
+    };
+    const auto warning = [] { return VantorFEng::IsPackagePushed(cFeAutoSaveWarning::kPackage); };
+    for (int i = 0; i < passes && !warning(); ++i) {
+        step(0);
     }
-    cFeAutoSaveWarning* screen = warning();
-    if (screen == nullptr) {
+    if (!warning()) {
         return false;
     }
-    screen->BaseNotify(cFeAutoSaveWarning::kMsgOk, nullptr, 0, screen->GetPackage());
-    for (int i = 0; i < passes && !VantorFEng::IsPackagePushed(cFeLegalText::kNextPackage); ++i) {
-        cTRCScalableDialog* notice = cTRCScalableDialog::sm_TRCInstance;
-        if (notice != nullptr && Vant::gVNGameSceneMessageBox.IsTRCShown()) {
-            notice->BaseNotify(cFeScalableDialog::kMsgButton[0], nullptr, 0, notice->GetPackage());
+    answer(warning);
+    for (int i = 0; i < passes && !VantorFEng::IsPackagePushed(bootEnd); ++i) {
+        if (Vant::gVNGameSceneMessageBox.IsTRCShown()) {
             const std::u16string text = Vant::gVNGameSceneMessageBox.TRCMessage();
-            for (int j = 0; j < 200 && Vant::gVNGameSceneMessageBox.IsTRCShown() &&
-                            Vant::gVNGameSceneMessageBox.TRCMessage() == text;
-                 ++j) {
-                step();  // the dialog fades out and reports the choice
+            const auto notice = [&text] {
+                return Vant::gVNGameSceneMessageBox.IsTRCShown() && Vant::gVNGameSceneMessageBox.TRCMessage() == text;
+            };
+            answer(notice);
+            for (int j = 0; j < 200 && notice(); ++j) {
+                step(0);  // the dialog fades out and reports the choice
             }
         }
-        step();
+        step(0);
     }
-    return VantorFEng::IsPackagePushed(cFeLegalText::kNextPackage);
+    return VantorFEng::IsPackagePushed(bootEnd);
 }
 
 }  // namespace e2e_autosave_warning

@@ -65,7 +65,7 @@ std::filesystem::path SaveRoot(const bool movies) {
     Host::Wpad::Connect(0, WPAD_DEV_CORE);       // as a script does: plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
-    Check(e2e_autosave_warning::Accept([] { Pass(0); }), "the autosave warning");
+    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");
@@ -97,7 +97,7 @@ class BootRemoteDeathTest : public testing::TestWithParam<bool> {};
 TEST_P(BootRemoteDeathTest, ARemotePressLeadsFromTheTitleToTheEditionGamesLaunch) {
     const std::filesystem::path frames =
         std::filesystem::temp_directory_path() / ("vantor-boot-remote-" + std::to_string(::getpid()));
-    EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol\\)");
+    EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol, -edition=tellus\\)");
     std::filesystem::remove_all(frames);
     std::filesystem::remove_all(SaveRoot(!GetParam()));
 }

@@ -19,6 +19,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
 #include "platform/os/os_time.h"
+#include "platform/wpad/wpad_host.h"
 #include "tests/e2e/autosave_warning.h"
 
 namespace boot_e2e {  // unity builds join the end-to-end tests' files
@@ -32,8 +33,13 @@ void BootCheck(bool ok, const char* what) {
     }
 }
 
-void RunPasses(int passes) {
+// Passes of the loop, remote 0 holding the buttons and pointing off the screen.
+void RunPasses(int passes, const std::uint16_t buttons = 0) {
     for (int i = 0; i < passes; ++i) {
+        Host::Wpad::Sample sample;
+        sample.buttons = buttons;
+        sample.dpdValid = 0;
+        Host::Wpad::PushSample(0, sample);
         ZTS::StartUp::RunOnePass();
         Host::Clock::AdvanceMilliseconds(50);
     }
@@ -63,11 +69,12 @@ bool Shows(const char* package) {
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);  // a person's remote, plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
     BootCheck(RunUntil([] { return gVantor.mFrontEndLoads == 1; }), "the language selection loads the front end");
     BootCheck(RunUntil([] { return Shows<cFeQVLegalFMV>(cFeQVLegalFMV::kPackage); }), "first logo");
     BootCheck(!cFeQVLegalFMV::sFirstConstruction, "the first logo activates the front-end chapter");
-    BootCheck(e2e_autosave_warning::Accept([] { RunPasses(1); }), "the autosave warning");
+    BootCheck(e2e_autosave_warning::Accept([](std::uint16_t buttons) { RunPasses(1, buttons); }), "the autosave warning");
     BootCheck(RunUntil([] { return Shows<cFeOpeningSplashKPW>(cFeLegalText::kNextPackage); }), "title");
     BootCheck(RunUntil([] { return gVantor.CheckThemeLoaded(); }), "the main board's theme loads");
     BootCheck(gVantor.mFrontEndLoads == 1, "the front end loads once");

@@ -1,7 +1,7 @@
 // The engine program from the Tellus board's splash to the load of a Classic game, headless, with one scripted
 // remote: the passport, the board choice, the remotes, the players, the name keyboard, the summary, the house
-// rules and the intro. The edition game's hand-over runs this program again, so the run boots to the game
-// select and then opens the splash itself. Chosen screens are compared with golden pictures.
+// rules and the intro. The run starts as the game select's launch of the edition starts the program, on the
+// edition's splash. Chosen screens are compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,7 +69,9 @@ using program_run_support::WaitFor;
 // Boots, opens the Tellus splash and walks the set-up to the game's load; ends the process with status 0
 // only when every step held.
 [[noreturn]] void SetUpAClassicGame(const std::filesystem::path& frames) {
-    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save"};
+    // As the game select's launch starts it: the boot ends on the Tellus edition's splash.
+    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save",
+                                      "-edition=tellus"};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -78,20 +80,10 @@ using program_run_support::WaitFor;
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
-    Check(e2e_autosave_warning::Accept([] { Pass(0); }), "the autosave warning");
-    cFeOpeningSplashKPW* title = nullptr;
-    Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
-          "title");
-    Check(title != nullptr && RunUntil([title] { return !title->m_HidingStartMessage; }), "the theme loaded");
-    Press(WPAD_BUTTON_A);  // the remote that starts is player 0's
-    const DVDDiskID* disc = DVDGetCurrentDiskID();
-    const char* select = cFeOpeningSplashKPW::GameSelectPackage(disc != nullptr ? disc->gameName : nullptr,
-                                                                ::Screen::m_TVAspectType == eTVASPECT_16_9);
-    Check(RunUntil([select] { return Showing<cFeGameSelectKPW>(select) != nullptr; }), "the game select");
-    Idle(12);
-    gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;
-    VantorFEng::SwitchPackage(cFeXKSplash::kPackage);
+    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage), "the autosave warning");
+    Check(Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage) == nullptr, "no title");
     // The remote steers with its d-pad, its pointer off the screen: each screen starts on its initial button.
+    // Set here, because a d-pad press on the splash would also move its focus.
     if (FEInterface* fe = gFEngManager.mpFEInterface) {
         fe->SetDpadModeActive(true);
     }

@@ -165,7 +165,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     program_run_support::SetRemotesFed(2);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
-    Check(e2e_autosave_warning::Accept([] { Idle(1); }), "the autosave warning");
+    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }), "the autosave warning");
     cFeOpeningSplashKPW* title = nullptr;
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");

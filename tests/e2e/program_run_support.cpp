@@ -194,7 +194,7 @@ bool StartGame(const std::function<void()>& setUp) {
     // The language selection hands over to the front end, whose boot screens lead to the title. The set-up
     // screens take their leave before the game is asked for; the title goes the same way here.
     const char* title = cFeOpeningSplashKPW::kPackage;
-    Check(e2e_autosave_warning::Accept([] { Pass(); }), "the autosave warning");
+    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }), "the autosave warning");
     Check(RunUntil([title] { return VantorFEng::IsPackagePushed(title); }, 4000), "the title");
     VantorFEng::PopPackage(title);
     Check(RunUntil([title] { return !VantorFEng::IsPackagePushed(title); }, 100), "the title gone");

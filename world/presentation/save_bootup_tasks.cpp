@@ -5,6 +5,7 @@
 
 #include "foundation/streams/memory_input_stream.h"
 #include "framework/text/rundel_database.h"
+#include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/screens_services.h"
 #include "game/scene/message/message_box.h"
 #include "save/profile/profile_manager.h"
@@ -119,14 +120,14 @@ bool Task_Bootup::Update() {
         case eState_ChooseProfile:
             game->m_TRCMessages.Clear(true);
             gPopupTRC.Stop();
-            Task_SaveLoad::Activate(PlatformSaveLoad::MODE_NEW_PROFILE, kNextScreen);
+            Task_SaveLoad::Activate(PlatformSaveLoad::MODE_NEW_PROFILE, BootEndPackage(kNextScreen));
             m_State = eState_InActive;
             return true;
         case eState_Exit:
             game->m_TRCMessages.Clear(true);
             gPopupTRC.Stop();
             if (iScreensServices* screens = Service<iScreensServices>::Get()) {
-                screens->PushPackage(kNextScreen, screens->DetermineControlMask());
+                screens->PushPackage(BootEndPackage(kNextScreen), screens->DetermineControlMask());
             }
             m_State = eState_InActive;
             return true;

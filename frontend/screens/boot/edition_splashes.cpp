@@ -2,12 +2,14 @@
 
 #include "audio/game/audio_interface.h"
 #include "framework/movie/vantor_movie_player.h"
+#include "framework/startup/launch_edition.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
 #include "game/scene/scene_pointer.h"
+#include "platform/os/os_report.h"
 #include "save/profile/vantor_profile.h"
 
 cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data) {
@@ -18,6 +20,21 @@ cFeMenuScreen* CreateRichestSplash(const ScreenConstructorData& data) {
 }
 cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data) {
     return new cFeXKIntroFMV(data);
+}
+
+const char* BootEndPackage(const char* openingSplash) {
+    switch (ZTS::StartUp::TakeLaunchedEdition()) {
+        case ZTS::StartUp::LaunchedEdition::Tellus:
+            OSReport("vantor: launched into the Tellus edition: %s\n", cFeXKSplash::kPackage);
+            gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;
+            return cFeXKSplash::kPackage;
+        case ZTS::StartUp::LaunchedEdition::Richest:
+            OSReport("vantor: launched into the richest game: %s\n", cFeRichestSplash::kPackage);
+            return cFeRichestSplash::kPackage;
+        case ZTS::StartUp::LaunchedEdition::None:
+            break;
+    }
+    return openingSplash;
 }
 
 void cFeXKSplash::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,

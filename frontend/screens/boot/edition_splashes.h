@@ -46,6 +46,10 @@ public:
     bool m_MusicFinished = false;
 };
 
+// The package the boot flow ends on: the opening splash, or, the first time in a run the game select
+// launched into an edition, that edition's splash (the Tellus one with the Classic game type).
+[[nodiscard]] const char* BootEndPackage(const char* openingSplash);
+
 [[nodiscard]] cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data);
 [[nodiscard]] cFeMenuScreen* CreateRichestSplash(const ScreenConstructorData& data);
 [[nodiscard]] cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data);

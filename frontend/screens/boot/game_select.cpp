@@ -4,6 +4,7 @@
 #include "framework/clocks/clocks.h"
 #include "framework/movie/sm_player.h"
 #include "framework/movie/vantor_movie_player.h"
+#include "framework/startup/launch_edition.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
@@ -219,5 +220,7 @@ void cFeGameSelectKPW::Launch() {
     }
     WPADShutdown();
     Host::SetOwnExecutable(kOwnExecutable);
-    OSExecl(m_Flagofbutton == 1 ? kOwnExecutable : kRichestExecutable, nullptr);
+    // Both editions are this program on our disc: the argument names the one whose splash the new run opens.
+    OSExecl(kOwnExecutable, ZTS::StartUp::LaunchArgument(m_Flagofbutton == 1 ? ZTS::StartUp::LaunchedEdition::Tellus
+                                                                            : ZTS::StartUp::LaunchedEdition::Richest));
 }

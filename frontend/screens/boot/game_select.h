@@ -14,7 +14,6 @@ struct DVDFileInfo;
 class cFeGameSelectKPW : public cFeMenuScreen {
 public:
     static constexpr const char* kOwnExecutable = "/vantor.dol";
-    static constexpr const char* kRichestExecutable = "/richest.dol";
     static constexpr std::int32_t kLaunchDelayMs = 1200;
     // Passes of the launch check, 5 ms apart, before a headless run gives up on an unreadable disc.
     static constexpr int kHeadlessLaunchCheckPasses = 400;

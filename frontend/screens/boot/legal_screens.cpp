@@ -12,6 +12,7 @@
 #include "frontend/engine/frontend_engine_services.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/overlays/system_notification.h"
+#include "frontend/screens/boot/edition_splashes.h"
 #include "frontend/screens/question_dialogs.h"
 #include "frontend/screens/vantor_feng.h"
 #include "world/world_services.h"
@@ -162,7 +163,7 @@ void cFeLegalText::Tick() {
         const iWorldServices* world = Service<iWorldServices>::Get();
         const bool warnFirst = world != nullptr && world->BootSaveCheckPending();
         cFeMenuScreen::Fade(1.0f, 0);
-        VantorFEng::SwitchPackage(warnFirst ? cFeAutoSaveWarning::kPackage : kNextPackage,
+        VantorFEng::SwitchPackage(warnFirst ? cFeAutoSaveWarning::kPackage : BootEndPackage(kNextPackage),
                                   VantorFEng::DetermineControlMask(), nullptr, nullptr, GetPackage());
     }
 }

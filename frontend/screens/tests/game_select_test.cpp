@@ -116,7 +116,7 @@ TEST_F(GameSelectLaunch, TheHandOverShutsTheConsoleDownInOrderThenLaunches) {
             screen.m_StateActivatedTime = cTime(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME].mTicks - 3600);
             screen.Update();
         },
-        testing::ExitedWithCode(0), "AIStopDMA.*WPADShutdown.*OSExecl\\(/richest.dol\\)");
+        testing::ExitedWithCode(0), "AIStopDMA.*WPADShutdown.*OSExecl\\(/vantor.dol, -edition=richest\\)");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

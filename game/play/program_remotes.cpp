@@ -1,0 +1,131 @@
+#include "game/play/program_remotes.h"
+
+#include <cstdlib>
+
+#include "foundation/strings/whole_number.h"
+#include "framework/commandline/command_line.h"
+#include "framework/startup/startup.h"
+#include "platform/os/os_alarm.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_reset.h"
+#include "platform/os/os_thread.h"
+#include "platform/os/os_time.h"
+#include "platform/wpad/script_file.h"
+#include "platform/wpad/terminal_remote.h"
+#include "platform/wpad/wpad_host.h"
+
+namespace Vant {
+
+namespace {
+
+using KRELL::Framework::CommandLine;
+
+constexpr std::int64_t kMaxRunFrames = std::int64_t{1} << 40;
+constexpr std::int64_t kFrameMilliseconds = 50;  // one step of the game's simulation
+
+ProgramRemotes* gPlaying = nullptr;  // the remotes a launch carries over
+
+// A whole number of frames from 1 (from 0 when `zero`), or false.
+bool ReadFrames(const char* name, const bool zero, std::int64_t& frames, std::string* error) {
+    const char* value = nullptr;
+    if (!CommandLine::FindOption(name, &value)) {
+        return true;
+    }
+    if (value == nullptr || !KRELL::ParseWholeNumber(std::string_view(value), std::int64_t{zero ? 0 : 1}, kMaxRunFrames, frames)) {
+        *error = std::string(name) + " needs a whole number of frames from " + (zero ? "0" : "1");
+        return false;
+    }
+    return true;
+}
+
+// The next run carries on where this one stopped: from the frame after the last one played, with the
+// same script (standard input is filled again with the text read from it).
+void CarryRemotesOver(std::vector<std::string>& words) {
+    if (gPlaying == nullptr || gPlaying->text.empty()) {
+        return;
+    }
+    words.push_back("-remotesat=" + std::to_string(gPlaying->frame));
+    if (gPlaying->fromInput && !Host::Wpad::FeedStandardInput(gPlaying->text)) {
+        OSReport("vantor: the remote script cannot be handed to the launched program\n");
+    }
+}
+
+}  // namespace
+
+bool ReadProgramRemotes(ProgramRemotes& remotes, const bool live, std::string* error) {
+    remotes = ProgramRemotes{};
+    const char* file = nullptr;
+    const bool named = CommandLine::FindOption("remotes", &file);
+    std::int64_t at = 0;
+    if (!ReadFrames("MaxFrames", false, remotes.maxFrames, error) || !ReadFrames("remotesat", true, at, error)) {
+        return false;
+    }
+    if (live) {
+        if (named || remotes.maxFrames != 0 || at != 0) {
+            *error = "-remotes, -remotesat and -MaxFrames play headless, on the game's own clock: leave out -live";
+            return false;
+        }
+        return true;
+    }
+    if (named) {
+        if (file == nullptr || *file == 0) {
+            *error = "-remotes needs the file of a remote script, -remotes=<file>";
+            return false;
+        }
+        if (!Host::Wpad::ReadScriptFile(file, remotes.text, ProgramRemotes::kMaxScriptBytes, error)) {
+            return false;
+        }
+    } else if (Host::Wpad::TerminalRemote::ReadScript(remotes.text, ProgramRemotes::kMaxScriptBytes)) {
+        remotes.fromInput = !remotes.text.empty();
+    } else if (!remotes.text.empty()) {
+        *error = "the remote script on standard input is unreadable or longer than " +
+                 std::to_string(ProgramRemotes::kMaxScriptBytes) + " bytes";
+        return false;
+    }  // else a terminal, which is not read
+    if (!remotes.script.Parse(remotes.text, error)) {
+        return false;
+    }
+    for (; remotes.frame < at; ++remotes.frame) {
+        for (std::int32_t c = 0; c < RemoteScript::kRemotes; ++c) {
+            static_cast<void>(remotes.script.Next(c));
+        }
+    }
+    return true;
+}
+
+void StartProgramRemotes(ProgramRemotes& remotes) {
+    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
+    for (std::int32_t c = 0; c < RemoteScript::kRemotes; ++c) {
+        if (c == 0 || remotes.script.Uses(c)) {
+            Host::Wpad::Connect(c, WPAD_DEV_CORE);
+        }
+    }
+    gPlaying = &remotes;
+    Host::SetLaunchHook(&CarryRemotesOver);
+    Host::SetLaunchRestartsProgram(true);
+}
+
+void RunHeadlessFrame(ProgramRemotes& remotes) {
+    Host::SettleThreads();
+    for (std::int32_t c = 0; c < RemoteScript::kRemotes; ++c) {
+        if (Host::Wpad::IsConnected(c)) {
+            Host::Wpad::PushSample(c, remotes.script.Next(c));
+        }
+    }
+    ZTS::StartUp::RunOnePass();
+    // The alarms due within the step fire in their order as the clock moves, and the threads they wake
+    // settle: nothing waits on the host's own clock.
+    Host::AdvanceTimeMilliseconds(kFrameMilliseconds);
+    ++remotes.frame;
+}
+
+void RunHeadless(ProgramRemotes& remotes) {
+    while (remotes.maxFrames == 0 || remotes.frame < remotes.maxFrames) {
+        RunHeadlessFrame(remotes);
+    }
+    Host::EndRunFailed(("vantor: the run reached its limit of " + std::to_string(remotes.maxFrames) +
+                        " frames; it ends unfinished")
+                           .c_str());
+}
+
+}  // namespace Vant
