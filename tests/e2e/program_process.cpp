@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +71,17 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& i
     run.err = ReadWhole(err);
     std::filesystem::remove_all(folder);
     return run;
+}
+
+bool RunOnItsOwn(const std::function<void()>& run) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        run();
+        std::_Exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace program_process

@@ -1,6 +1,7 @@
 // Runs one of the built programs as a process of its own, as a user would from a shell: its arguments, a
 // text on standard input, and what it printed and its exit status back.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ struct ProcessRun {
 // The program and its arguments (argv[0] is the program's path); it is killed after the time allowed.
 [[nodiscard]] ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
                                     int timeoutSeconds = 120);
+
+// Runs one start of the program, in-process, in a forked process of its own, as each start of the console
+// is; true when it ended with status 0. A test's starts follow each other inside one death test, so that
+// they share their save root whichever way the death test starts its process.
+[[nodiscard]] bool RunOnItsOwn(const std::function<void()>& run);
 
 }  // namespace program_process

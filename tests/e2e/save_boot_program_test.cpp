@@ -50,6 +50,7 @@
 #include "save/profile/profile_manager.h"
 #include "save/storage_system/memvo_game.h"
 #include "save/storage_system/storage_system.h"
+#include "tests/e2e/program_process.h"
 #include "tests/e2e/program_run_support.h"
 #include "tests/support/golden_picture.h"
 #include "tools/formats/save_file_writer.h"
@@ -369,30 +370,16 @@ std::string ReadDemo(const char* name) {
     End("The unusable save root was reported");
 }
 
-// Runs one start of the program in a process of its own, as each start of the console is; true when it
-// ended with status 0. The runs of one test follow each other inside one death test, so that they share
-// their save root whichever way the death test starts its process.
-bool RunOnItsOwn(const std::function<void()>& run) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        run();
-        std::_Exit(1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 [[noreturn]] void FirstAndSecondRuns(const std::filesystem::path& root, const std::filesystem::path& frames) {
     std::filesystem::remove_all(root);
-    Check(RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
+    Check(program_process::RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
     Check(std::filesystem::exists(HomeDir(root) / "KSTRBQ0"), "the first run's save");
     SecondRun(root, frames);
 }
 
 [[noreturn]] void RunsOverDamagedSaves(const std::filesystem::path& root, const std::filesystem::path& frames) {
     std::filesystem::remove_all(root);
-    Check(RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
+    Check(program_process::RunOnItsOwn([&] { FirstRun(root, frames); }), "the first run");
     const std::filesystem::path file = HomeDir(root) / "KSTRBQ0";
     const std::vector<std::uint8_t> good = ReadBytes(file);
     Check(good.size() == kSaveFileBytes, "the first run's save");
@@ -404,7 +391,7 @@ bool RunOnItsOwn(const std::function<void()>& run) {
     std::vector<std::uint8_t> flipped = good;
     flipped[body + 100] ^= 0x01;
     WriteBytes(file, flipped);
-    Check(RunOnItsOwn([&] {
+    Check(program_process::RunOnItsOwn([&] {
               DamagedRun(
                   root, frames, [] { return CardText(29); }, "save_file_corrupt");
           }),

@@ -39,6 +39,7 @@
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/screen.h"
 #include "save/profile/profile_manager.h"
+#include "tests/e2e/program_process.h"
 #include "tests/e2e/program_run_support.h"
 #include "tools/formats/save_file_writer.h"
 #include "world/presentation/save_bootup_tasks.h"
@@ -206,22 +207,9 @@ bool LeaveAClassicGameInProgress(const std::filesystem::path& file) {
     End("The saved game's questions answered the remote");
 }
 
-// Runs one start of the program in a process of its own, as each start of the console is; true when it
-// ended with status 0.
-bool RunOnItsOwn(const std::function<void()>& run) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        run();
-        std::_Exit(1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 [[noreturn]] void TwoStarts(const std::filesystem::path& root) {
     std::filesystem::remove_all(root);
-    Check(RunOnItsOwn([&] { FirstStart(root); }), "the first start");
+    Check(program_process::RunOnItsOwn([&] { FirstStart(root); }), "the first start");
     Check(LeaveAClassicGameInProgress(SaveFile(root)), "a Classic game in progress on the save root");
     if (Failures() > 0) {
         End("");

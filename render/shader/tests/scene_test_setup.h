@@ -11,6 +11,7 @@
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
+#include "render/shader/screen.h"
 #include "render/shader/tests/texture_test_memory.h"
 
 namespace scene_test {
@@ -18,6 +19,8 @@ namespace scene_test {
 // A fresh host GX, then the scene on the smallest frame, without anti-aliasing, and both managers.
 [[nodiscard]] inline testing::AssertionResult OpenScene(texture_test::TextureTestMemory& memory) {
     Host::ResetGX();
+    // The render mode the program's screen sets (its display copy's filter), whichever test ran before.
+    Screen::SetDispEnv(0, 1);
     Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
     if (!Scene::Init(&memory, &memory, texture_test::kSmallestFrame, 1)) {
         return testing::AssertionFailure() << "the scene did not start";
