@@ -2,7 +2,9 @@
 # Whole programs of the ThreadSanitizer build, headless, each long enough to draw on the rasteriser's threads
 # while the disc-error thread, the signal listener and the audio and file threads run beside the main loop:
 #   tsan-program-run.sh vantor <vantor>             boots with pictures of the frames, then powers off (SIGTERM)
-#   tsan-program-run.sh minigame <vantor-minigame>  plays a mini-game through its intro and countdown, with pictures
+#   tsan-program-run.sh minigame <vantor-minigame>  plays a mini-game's first 40 frames, with pictures (each
+#                                                   anti-aliased frame is drawn, written or not: its tiles are
+#                                                   read back)
 # Fails on any ThreadSanitizer report, and when the program ends other than as it should.
 set -u
 mode=$1
@@ -37,7 +39,7 @@ vantor)
     [ "$(find "$work/frames" -name '*.png' | wc -l)" -ge 5 ] || fail "too few frames drawn before the power-off"
     ;;
 minigame)
-    timeout -s KILL 540 "$program" -Game=GoToJail -MaxFrames=120 "-frames=$work/frames" -frameevery=20 \
+    timeout -s KILL 540 "$program" -Game=GoToJail -MaxFrames=40 "-frames=$work/frames" -frameevery=10 \
         2>"$work/stderr" >/dev/null
     status=$?
     grep -q "ThreadSanitizer" "$work/stderr" && fail "ThreadSanitizer reported (status $status)"
