@@ -297,7 +297,9 @@ void STREAMHEADERtag::Refill(int filePriority) {
         if (room < readSize) {
             const std::ptrdiff_t e = write - parse;
             const std::ptrdiff_t front = (consumed - ringStart) - (file ? 32 : 0);
-            if (front < e + 1) {
+            // With every chunk before it released, no release will ever come: the incomplete bytes are
+            // all that lives in the ring and may move over their own place.
+            if (front < e + 1 && consumed != parse) {
                 state = StreamFeed::kStalled;
                 lock.Unlock();
                 return;

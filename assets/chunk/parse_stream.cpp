@@ -267,7 +267,9 @@ void STREAMHEADER::Refill(int filePriority) {
                 start += 32 - e % 32;
             }
             const std::ptrdiff_t front = everythingConsumed ? (parse - ringBase) : (consumed - ringBase);
-            if (front - 32 < e + 1) {
+            // With everything delivered released, no release will ever come: the incomplete bytes are all
+            // that lives in the ring and may move over their own place.
+            if (front - 32 < e + 1 && !everythingConsumed) {
                 state = StreamFeed::kStalled;
                 lock.Unlock();
                 return;

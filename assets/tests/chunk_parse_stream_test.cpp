@@ -27,6 +27,28 @@ Stream::ParseReturnValue ParseRecord(const void* data, unsigned long available, 
     return kind == 'E' ? Stream::kParseLastChunk : Stream::kParseChunk;
 }
 
+// Records with a two-byte length after the kind byte, for chunks larger than a byte can say.
+Stream::ParseReturnValue ParseWide(const void* data, unsigned long available, int, void*, std::uint32_t kind,
+                                   std::uint32_t, unsigned long* length) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (available < 3 || bytes[0] != kind) {
+        return Stream::kParseNeedMore;
+    }
+    const unsigned long whole = bytes[1] | (static_cast<unsigned long>(bytes[2]) << 8);
+    if (available < whole) {
+        return Stream::kParseNeedMore;
+    }
+    *length = whole;
+    return kind == 'E' ? Stream::kParseLastChunk : Stream::kParseChunk;
+}
+
+Bytes WideRecord(char kind, std::uint16_t length) {
+    Bytes bytes{static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(length & 0xFF),
+                static_cast<std::uint8_t>(length >> 8)};
+    bytes.resize(length, 0x5A);
+    return bytes;
+}
+
 // Claims a chunk longer than the bytes it was shown.
 Stream::ParseReturnValue ParseLying(const void*, unsigned long available, int, void*, std::uint32_t, std::uint32_t,
                                     unsigned long* length) {
@@ -182,6 +204,29 @@ TEST_F(ParseStreamTest, BadLengthsAndMissingFilesEndTheirRequests) {
     EXPECT_EQ(Drain(tap), (Seen{{'A', 10}, {'E', 2}}));
     EXPECT_NE(capture.Text().find("reported a chunk of"), std::string::npos);
     EXPECT_NE(capture.Text().find("'missing.bin' does not open"), std::string::npos);
+}
+
+TEST_F(ParseStreamTest, ALargeChunkNearTheRingsEndWrapsOnceAllIsReleased) {
+    // Small records fill the ring's front, then one larger than that front starts near its end: with
+    // everything before it released, its bytes move to the ring's start over their own place.
+    Bytes file;
+    for (int i = 0; i < 30; ++i) {
+        file = Records({file, WideRecord('A', 100)});
+    }
+    file = Records({file, WideRecord('A', 6000), WideRecord('E', 3)});
+    Write("wide.bin", file);
+    const int size = Stream::Overhead(4, 2, 1, 16) + 8192;
+    mBlock.assign(static_cast<std::size_t>(size), 0);
+    mHandle = Stream::Create(4, 2, 1, 16, mBlock.data(), size, &ParseWide, nullptr);
+    ASSERT_NE(mHandle, nullptr);
+    Stream::SetFilter(mHandle, 1, 'A', 0, 1);
+    Stream::SetFilter(mHandle, 2, 'E', 0, 1);
+    ASSERT_NE(Stream::QueueFile(mHandle, "wide.bin", 0, nullptr, nullptr), 0);
+    const Seen seen = Drain(mHandle);
+    ASSERT_EQ(seen.size(), 32U);
+    EXPECT_EQ(seen[30], (std::pair<char, int>{'A', 6000}));
+    EXPECT_EQ(seen[31], (std::pair<char, int>{'E', 3}));
+    EXPECT_EQ(Stream::State(mHandle), 0);
 }
 
 TEST_F(ParseStreamTest, ChunksSurviveWrapsWhateverTheReleaseOrder) {

@@ -358,6 +358,32 @@ TEST_F(ChunkStreamTest, DamagedMemoryBlocksNeverHang) {
     }
 }
 
+TEST_F(ChunkStreamTest, ALargeChunkNearTheRingsEndWrapsOnceAllIsReleased) {
+    // Small chunks fill the ring's front, then a chunk larger than that front starts near its end: with
+    // everything before it released, its bytes move to the ring's start over their own place.
+    Bytes block;
+    for (int i = 0; i < 60; ++i) {
+        block = Join({block, Chunk(kTypeA, 40, static_cast<std::uint8_t>(i))});
+    }
+    block = Join({block, Chunk(kTypeB, 6000, 9), Chunk(kEnd, 0)});
+    Write("large.bin", block);
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "file" : "memory");
+        STREAMHANDLE tap = Create(8192);
+        ASSERT_NE(file ? STREAM_queuefile(tap, "large.bin", 0, static_cast<int>(kEnd))
+                       : STREAM_queuemem(tap, block.data(), static_cast<int>(block.size()), static_cast<int>(kEnd)),
+                  0);
+        std::vector<Seen> seen;
+        FinishesInTime([&] { seen = Drain(tap); });
+        ASSERT_EQ(seen.size(), 62U);
+        EXPECT_EQ(seen[60], (Seen{kTypeB, 6008, 9}));
+        EXPECT_EQ(seen[61].type, kEnd);
+        EXPECT_TRUE(STREAM_isendofstream(tap));
+        STREAM_destroy(tap);
+        mHandle = nullptr;
+    }
+}
+
 TEST_F(ChunkStreamTest, ChunksSurviveWrapsWhateverTheReleaseOrder) {
     // Chunks of many sizes through a small ring, released out of order: each arrives whole, in order.
     std::uint32_t state = 7;
