@@ -58,6 +58,8 @@ public:
         PointPair pointPairs[kMaxPoints];
     };
 
+    [[nodiscard]] std::uint32_t Flags() const { return mFlags; }
+
     void GetMaximumFeature(std::uint32_t ccw, const Vector3& dir, Feature& feature) const {
         mVolumeMethods.mGetMaximumFeature(*this, ccw, dir, feature);
     }
@@ -88,6 +90,11 @@ public:
 
 class GPTriangle : public GPInstance {
 public:
+    [[nodiscard]] const Vector3& Vertex0() const { return mPos; }
+    [[nodiscard]] const Vector3& Vertex1() const { return mFaceNormals[1]; }
+    [[nodiscard]] const Vector3& Vertex2() const { return mFaceNormals[2]; }
+    [[nodiscard]] Vector3 EdgeCosines() const { return Vector3(mEdgeData[0], mEdgeData[1], mEdgeData[2]); }
+
     // A triangle straight from mesh data; the normal is taken as given.
     void Initialize(const Vector3& v0, const Vector3& v1, const Vector3& v2, const float& radius, std::uint32_t flags,
                     float edgeCos0, float edgeCos1, float edgeCos2, std::uint32_t volumeTag, std::uint32_t userTag,
