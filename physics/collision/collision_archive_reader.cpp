@@ -81,7 +81,7 @@ SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, z
             return nullptr;
         }
     }
-    AABBox box;
+    AABBox box(zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0));
     archive& MakeNamedValue(box, "m_bbox");
     archive.ClassEnd();
     if (!archive.IsGood()) {

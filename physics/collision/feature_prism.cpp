@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "physics/collision/feature.h"
+#include "physics/collision/gp_instance.h"
 #include "physics/collision/small_numbers.h"
 
 namespace zt::collision {

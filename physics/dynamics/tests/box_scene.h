@@ -55,10 +55,18 @@ public:
                 if (!Moving(*a.body) && !Moving(*b.body)) {
                     continue;
                 }
-                zt::collision::GPInstance ga{};
-                zt::collision::GPInstance gb{};
                 const zt::physics::Matrix44Affine ta = a.body->GetTransform();
                 const zt::physics::Matrix44Affine tb = b.body->GetTransform();
+                zt::collision::AABBox boxA;
+                zt::collision::AABBox boxB;
+                (void)a.volume.GetBBox(&ta, 0, boxA);
+                (void)b.volume.GetBBox(&tb, 0, boxB);
+                boxA = zt::collision::AABBox(boxA.m_min - m_padding, boxA.m_max + m_padding);
+                if (!boxA.Overlaps(boxB)) {
+                    continue;  // the boxes' bounds are farther apart than the padding
+                }
+                zt::collision::GPInstance ga{};
+                zt::collision::GPInstance gb{};
                 (void)a.volume.vTable->createGPInstance(a.volume, ga, &ta);
                 (void)b.volume.vTable->createGPInstance(b.volume, gb, &tb);
                 zt::collision::GPInstance::ContactPoints points;
