@@ -434,6 +434,19 @@ void BM_DropOde(benchmark::State& state) { ReportDrop(state, &DropOde); }
 constexpr int kStack = 20;
 constexpr int kSettle = 60;
 
+// Lets the stack settle, then measures one step at a time.
+template <class Scene>
+void MeasureStack(benchmark::State& state, Scene& scene) {
+    for (int i = 0; i < kSettle; ++i) {
+        (void)scene.Step();
+    }
+    double contacts = 0;
+    for (auto _ : state) {
+        contacts = scene.Step();
+    }
+    state.counters["contacts"] = contacts;
+}
+
 void BM_StackOurs(benchmark::State& state) {
     box_scene::BoxScene scene(kIterations);
     (void)scene.AddGround(Vec3(5, 0.5f, 5), zt::math::fpu::Matrix44AffineFromTranslation(Vec3(0, -0.5f, 0)));
@@ -441,14 +454,7 @@ void BM_StackOurs(benchmark::State& state) {
         (void)scene.AddBox(Vec3(0.5f, 0.5f, 0.5f), zt::math::fpu::Matrix44AffineFromTranslation(Vec3(0, 0.5f + i, 0)),
                            1.0f);
     }
-    for (int i = 0; i < kSettle; ++i) {
-        (void)scene.Step();
-    }
-    std::uint32_t contacts = 0;
-    for (auto _ : state) {
-        contacts = scene.Step();
-    }
-    state.counters["contacts"] = contacts;
+    MeasureStack(state, scene);
 }
 
 void BM_StackBullet(benchmark::State& state) {
@@ -457,14 +463,7 @@ void BM_StackBullet(benchmark::State& state) {
         (void)w.Add(btVector3(0.5f, 0.5f, 0.5f), btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f + i, 0)),
                     1.0f);
     }
-    for (int i = 0; i < kSettle; ++i) {
-        (void)w.Step();
-    }
-    int contacts = 0;
-    for (auto _ : state) {
-        contacts = w.Step();
-    }
-    state.counters["contacts"] = contacts;
+    MeasureStack(state, w);
 }
 
 void BM_StackOde(benchmark::State& state) {
@@ -472,14 +471,7 @@ void BM_StackOde(benchmark::State& state) {
     for (int i = 0; i < kStack; ++i) {
         (void)w.Add(Vec3(0.5f, 0.5f, 0.5f), kOdeIdentity, Vec3(0, 0.5f + i, 0), 1.0f);
     }
-    for (int i = 0; i < kSettle; ++i) {
-        (void)w.Step();
-    }
-    int contacts = 0;
-    for (auto _ : state) {
-        contacts = w.Step();
-    }
-    state.counters["contacts"] = contacts;
+    MeasureStack(state, w);
 }
 
 constexpr int kPoseCount = static_cast<int>(sizeof(kPoses) / sizeof(kPoses[0]));
