@@ -196,12 +196,21 @@ TEST(Joints, AWeldHoldsItsAnchors) {
     weld.mTwistf = TWIST_LOCKED;
     weld.mVprism = Vector3(1e30f, 1e30f, 1e30f);
     weld.mVtwist = weld.mVswing = 1e30f;
-    ASSERT_NE(w.sim->AddJoint(w.a, w.b, &w.frames, &weld), nullptr);
+    Joint* joint = w.sim->AddJoint(w.a, w.b, &w.frames, &weld);
+    ASSERT_NE(joint, nullptr);
+    joint->m_spy = 1;
+    joint->m_tag = 12;
+    w.sim->m_SpyFlag = SPY_JOINTS;
     w.b->mVel = Vector3(0, 2, 0);
     w.b->mOmega = Vector3(0, 0, 1);
     for (int step = 0; step < 5; ++step) {
         w.sim->SimulationUpdate();
     }
+    ASSERT_EQ(w.sim->m_JS_Count, 1u);
+    const auto& report = *reinterpret_cast<const JointReaction*>(w.sim->m_JJ_Stack);
+    EXPECT_EQ(report.mJoint, joint);
+    EXPECT_EQ(report.mTag, 12u);
+    EXPECT_TRUE(zt::math::fpu::IsValid(report.mForce));
     const Vector3 anchorA = w.a->mCom + w.a->mRi * 0.5f;
     const Vector3 anchorB = w.b->mCom + w.b->mRi * -0.5f;
     EXPECT_NEAR(anchorA.x, anchorB.x, 1e-3f);
@@ -250,11 +259,19 @@ TEST(Drives, AHardDriveCorrectsAtMostItsSpringTimesTheStep) {
     dynamics.mLinear.mStrength = 1e6f;
     DriveFrames frames{};
     frames.mQuatA = frames.mQuatB = Quaternion(0, 0, 0, 1);  // anchors at the centres, a unit apart
-    ASSERT_NE(w.sim->AddDrive(w.a, w.b, &frames, &dynamics), nullptr);
+    Drive* drive = w.sim->AddDrive(w.a, w.b, &frames, &dynamics);
+    ASSERT_NE(drive, nullptr);
+    drive->m_spy = 1;
+    w.sim->m_SpyFlag = SPY_DRIVES;
     const float before = w.b->mCom.x - w.a->mCom.x;
     w.sim->SimulationUpdate();
     const float corrected = before - (w.b->mCom.x - w.a->mCom.x);
     EXPECT_NEAR(corrected, 2.0f / 60.0f, 1e-5f);
+    ASSERT_EQ(w.sim->m_DS_Count, 1u);
+    const auto& report = *reinterpret_cast<const DriveReaction*>(w.sim->m_DJ_Stack);
+    EXPECT_EQ(report.mDrive, drive);
+    EXPECT_NEAR(report.mDistance, 1.0f - 2.0f / 60.0f, 1e-5f);
+    EXPECT_NEAR(report.mAngle, 0.0f, 1e-6f);
 
     // Default parameters: zero limits, no effect.
     JointWorld idle;
