@@ -257,6 +257,57 @@ TEST(Prisms, ParallelEdgesAndFaces) {
     EXPECT_EQ(point.dir.x, 0.0f);
 }
 
+TEST(Prisms, FacesThatMissAndTheirNeighbours) {
+    Shapes s1;
+    Shapes s2;
+    const Vec3 up(0, 1, 0);
+    const Vec3 half(0.5f, 0.5f, 0.5f);
+    zt::collision::Feature top{};
+    s1.Box(half, At(Vec3(0, 0, 0))).GetMaximumFeature(1, up, top);
+    ASSERT_EQ(top.numedges, 4);
+    zt::collision::ztc_FeatureIntersectionPrism prism{};
+
+    // A face beside the other, their outlines 0.05 apart with the nearest sides parallel: two pairs along
+    // the stretch where those sides run side by side, and the separating direction across the gap.
+    zt::collision::Feature bottom{};
+    s2.Box(half, At(Vec3(1.05f, 1.0f, 0.5f))).GetMaximumFeature(0, -up, bottom);
+    prism.sepDirValid = 0;
+    (void)zt::collision::FindFeatureIntersectionPrism(prism, top, bottom, up);
+    ASSERT_EQ(prism.numPoints, 2);
+    ASSERT_EQ(prism.sepDirValid, 1u);
+    EXPECT_NEAR(prism.sepDir.x, 1.0f, 1e-6f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(prism.pointsA[i].x, 0.5f, 1e-6f) << i;
+        EXPECT_NEAR(prism.pointsB[i].x, 0.55f, 1e-6f) << i;
+        EXPECT_NEAR(prism.pointsA[i].z, prism.pointsB[i].z, 1e-6f) << i;
+    }
+    EXPECT_NEAR(std::fabs(prism.pointsA[0].z - prism.pointsA[1].z), 0.5f, 1e-6f);
+
+    // A point above the corner region: the face point is the corner.
+    zt::collision::Feature point{};
+    point.numedges = 0;
+    point.pt = Vec3(0.8f, 1.0f, 0.9f);
+    (void)zt::collision::FindFeatureIntersectionPrism(prism, top, point, up);
+    ASSERT_EQ(prism.numPoints, 1);
+    EXPECT_NEAR(prism.pointsA[0].x, 0.5f, 1e-6f);
+    EXPECT_NEAR(prism.pointsA[0].z, 0.5f, 1e-6f);
+
+    // A segment above the face, parallel to a side but outside it: two pairs on that side, the edge
+    // points clamped, the separating direction square to the segment.
+    zt::collision::Feature edge{};
+    edge.numedges = 1;
+    edge.edges[0] = zt::collision::FeatureEdge(Vec3(0.7f, 1.0f, -0.3f), Vec3(0.7f, 1.0f, 0.3f));
+    prism.sepDirValid = 0;
+    (void)zt::collision::FindFeatureIntersectionPrism(prism, top, edge, up);
+    ASSERT_EQ(prism.numPoints, 2);
+    ASSERT_EQ(prism.sepDirValid, 1u);
+    EXPECT_NEAR(prism.sepDir.z, 0.0f, 1e-6f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(prism.pointsA[i].x, 0.5f, 1e-6f) << i;
+        EXPECT_NEAR(prism.pointsB[i].x, 0.7f, 1e-6f) << i;
+    }
+}
+
 TEST(TriangleChecks, ClassificationAndFlags) {
     Shapes s;
     const GPInstance t = s.Triangle(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), 0);  // normal +z
