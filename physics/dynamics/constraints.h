@@ -2,6 +2,7 @@
 // (frames, limits, dynamics) and the pairs of parts an assembly joins with them.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "physics/dynamics/rigid_body.h"
 
@@ -76,6 +77,57 @@ struct Drive {
     RigidBody* m_bodyB;
     std::uint32_t m_tag;
     std::uint32_t m_spy;
+};
+
+class Part;
+
+// Two parts joined by a joint; the frames and limits stay the definition's.
+struct JointedPair {
+    static ResourceDescriptor GetResourceDescriptor() {
+        return ResourceDescriptor(sizeof(JointedPair), alignof(JointedPair));
+    }
+    // Null memory gives null.
+    static JointedPair* Initialize(const Resource& res, const Part& parent, const Part& child,
+                                   const JointLimits& limits, const JointFrames& frames) {
+        if (res.GetMemory() == nullptr) {
+            return nullptr;
+        }
+        auto* pair = new (res.GetMemory()) JointedPair();
+        pair->m_parent = &parent;
+        pair->m_child = &child;
+        pair->m_limits = &limits;
+        pair->m_frames = &frames;
+        return pair;
+    }
+
+    const Part* m_parent = nullptr;
+    const Part* m_child = nullptr;
+    const JointFrames* m_frames = nullptr;
+    const JointLimits* m_limits = nullptr;
+    Joint* m_joint = nullptr;  // while the assembly is in a simulation
+};
+
+// Two parts driven towards each other; frames and dynamics are the pair's own copies.
+struct alignas(16) DrivenPair {
+    static ResourceDescriptor GetResourceDescriptor() { return ResourceDescriptor(sizeof(DrivenPair), 16); }
+    static DrivenPair* Initialize(const Resource& res, const Part* parent, const Part* child,
+                                  const DriveDynamics& dynamics, const DriveFrames& frames) {
+        if (res.GetMemory() == nullptr) {
+            return nullptr;
+        }
+        auto* pair = new (res.GetMemory()) DrivenPair();
+        pair->m_parent = parent;
+        pair->m_child = child;
+        pair->m_dynamics = dynamics;
+        pair->m_frames = frames;
+        return pair;
+    }
+
+    const Part* m_parent = nullptr;
+    const Part* m_child = nullptr;
+    DriveFrames m_frames{};
+    DriveDynamics m_dynamics;
+    Drive* m_drive = nullptr;
 };
 
 }  // namespace zt::physics

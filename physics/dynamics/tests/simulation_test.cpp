@@ -219,6 +219,17 @@ TEST(Pools, JointsTakeTheFirstBodyAsBAndContactsRunDry) {
     EXPECT_EQ(drive->m_bodyB, a);
     EXPECT_EQ(drive->m_crtl, &dynamics);
 
+    alignas(DrivenPair) unsigned char memory[sizeof(DrivenPair)];
+    DriveDynamics soft{};
+    soft.mLinear.mType = SOFT_DRIVE;
+    soft.mLinear.mSpring = 3.0f;
+    const DrivenPair* driven = DrivenPair::Initialize(zt::Resource(memory), nullptr, nullptr, soft, driveFrames);
+    ASSERT_NE(driven, nullptr);
+    EXPECT_EQ(driven->m_dynamics.mLinear.mSpring, 3.0f);  // a copy
+    EXPECT_EQ(driven->m_dynamics.mAngular.mType, NO_DRIVE);
+    EXPECT_EQ(driven->m_drive, nullptr);
+    EXPECT_EQ(DrivenPair::Initialize(zt::Resource(), nullptr, nullptr, soft, driveFrames), nullptr);
+
     EXPECT_NE(sim.GetFreeContact(), nullptr);
     EXPECT_NE(sim.GetFreeContact(), nullptr);
     EXPECT_EQ(sim.GetFreeContact(), nullptr);
