@@ -1,8 +1,6 @@
 #include "physics/dynamics/simulation.h"
 
 #include <cfloat>
-#include <cstddef>
-#include <cstring>
 #include <new>
 
 namespace zt::physics {
@@ -86,8 +84,10 @@ Simulation* Simulation::Initialize(const Resource& res, std::uint32_t maxBodies,
     }
     const SimulationLayout layout(maxBodies, maxJoints, maxDrives);
     auto* sim = new (block) Simulation();
-    sim->m_RF_Stack = new (block + layout.reactions) ReactionForces[maxBodies == 0 ? 1 : maxBodies];
-    std::memset(static_cast<void*>(sim->m_RF_Stack), 0, std::size_t{maxBodies} * ReactionForces::kSlotSize);
+    sim->m_RF_Stack = reinterpret_cast<ReactionForces*>(block + layout.reactions);
+    for (std::uint32_t k = 0; k < maxBodies; ++k) {
+        new (sim->m_RF_Stack + k) ReactionForces();  // all zero
+    }
     sim->m_RF_Max = maxBodies;
 
     auto* bodies = new (block + layout.bodies) RigidBody[maxBodies + 4]();
