@@ -2,6 +2,7 @@
 // and bodies share, surface materials and their combination, and the simulation contact the narrow phase
 // makes for every contact point. Header-only: the entity plug-ins hold these records by value.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/maths/fpu/matrix44_affine.h"
@@ -102,29 +103,35 @@ public:
                        mIfull.z * v.x + mIsplt.z * v.y + mIsplt.x * v.z);
     }
 
-    Quaternion mQuat;
-    Vector3 mCom;
+    alignas(16) Quaternion mQuat;
+    alignas(16) Vector3 mCom;
     std::uint32_t mId;  // slot number in the simulation's pool
-    Vector3 mVel;
+    alignas(16) Vector3 mVel;
     RigidBody* mRight;  // next on the body's ring
-    Vector3 mOmega;
+    alignas(16) Vector3 mOmega;
     RigidBody* mLeft;  // previous on the ring
-    Vector3 mRi;
+    alignas(16) Vector3 mRi;
     Simulation* mStasis;
-    Vector3 mUp;
+    alignas(16) Vector3 mUp;
     const Inertia* mInertia;  // null for static bodies
-    Vector3 mAt;
+    alignas(16) Vector3 mAt;
     std::uint32_t mTag;
-    Vector3 mIfull;  // world inverse inertia xx, xy, xz
+    alignas(16) Vector3 mIfull;  // world inverse inertia xx, xy, xz
     float mInvm;
-    Vector3 mIsplt;  // zz, yy, yz
+    alignas(16) Vector3 mIsplt;  // zz, yy, yz
     std::uint32_t mState;
-    Vector3 mForce;  // linear acceleration of the next step
+    alignas(16) Vector3 mForce;  // linear acceleration of the next step
     float mKine;     // energy measure of the last step
-    Vector3 mTorque;  // angular acceleration of the next step
+    alignas(16) Vector3 mTorque;  // angular acceleration of the next step
     std::uint32_t mCool;  // quiet steps in a row
 };
+// Every vector starts on a 16-byte boundary, whatever the host's pointer size.
 static_assert(sizeof(RigidBody) % 16 == 0);
+static_assert(offsetof(RigidBody, mCom) % 16 == 0 && offsetof(RigidBody, mVel) % 16 == 0 &&
+              offsetof(RigidBody, mOmega) % 16 == 0 && offsetof(RigidBody, mRi) % 16 == 0 &&
+              offsetof(RigidBody, mUp) % 16 == 0 && offsetof(RigidBody, mAt) % 16 == 0 &&
+              offsetof(RigidBody, mIfull) % 16 == 0 && offsetof(RigidBody, mIsplt) % 16 == 0 &&
+              offsetof(RigidBody, mForce) % 16 == 0 && offsetof(RigidBody, mTorque) % 16 == 0);
 
 struct Material {
     [[nodiscard]] float GetStaticFriction() const { return m_mus; }
