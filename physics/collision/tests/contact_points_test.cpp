@@ -163,6 +163,37 @@ TEST(ContactPoints, ABoxBehindAOneSidedTriangleLeavesTheRecord) {
     EXPECT_GT(Contacts(a.Box(Vec3(0.5f, 0.5f, 0.5f), At(Vec3(0, 0.5f, 0))), twoSided, 0.01f, out), 0u);
 }
 
+TEST(ContactPoints, DegenerateShapesGiveNoNaN) {
+    Shapes s1;
+    Shapes s2;
+    const Vec3 half(0.5f, 0.5f, 0.5f);
+    const struct {
+        const char* what;
+        GPInstance a;
+        GPInstance b;
+    } cases[] = {
+        {"flat box on a box", s1.Box(Vec3(0.5f, 0.0f, 0.5f), At(Vec3(0.1f, 0.5f, 0))), s2.Box(half, At(Vec3(0, 0, 0)))},
+        {"point box on a box", s1.Box(Vec3(0, 0, 0), At(Vec3(0.1f, 0.5f, 0.2f))), s2.Box(half, At(Vec3(0, 0, 0)))},
+        {"zero sphere on a box", s1.Sphere(0.0f, Vec3(0.1f, 0.5f, 0)), s2.Box(half, At(Vec3(0, 0, 0)))},
+        {"zero-length capsules", s1.Capsule(0.25f, 0.0f, At(Vec3(0, 0.4f, 0))),
+         s2.Capsule(0.25f, 0.0f, At(Vec3(0, 0, 0)))},
+        {"box on a triangle of collinear points", s1.Box(half, At(Vec3(0, 0.5f, 0))),
+         s2.Triangle(Vec3(-1, 0, 0), Vec3(0, 0, 0), Vec3(1, 0, 0), kAllEdges)},
+        {"box on a triangle with two vertices in one", s1.Box(half, At(Vec3(0, 0.5f, 0))),
+         s2.Triangle(Vec3(0, 0, 1), Vec3(0, 0, 1), Vec3(1, 0, -1), kAllEdges)},
+    };
+    for (const auto& c : cases) {
+        GPInstance::ContactPoints out{};
+        const std::uint32_t n = Contacts(c.a, c.b, 0.01f, out);
+        EXPECT_GT(n, 0u) << c.what;  // each pair touches
+        EXPECT_TRUE(zt::math::fpu::IsValid(out.normal)) << c.what;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            EXPECT_TRUE(zt::math::fpu::IsValid(out.pointPairs[i].p1)) << c.what << " pair " << i;
+            EXPECT_TRUE(zt::math::fpu::IsValid(out.pointPairs[i].p2)) << c.what << " pair " << i;
+        }
+    }
+}
+
 TEST(SeparatingDirection, EarliestCandidateWinsATie) {
     Shapes a;
     Shapes b;
