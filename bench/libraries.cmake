@@ -29,3 +29,8 @@ set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats em
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 set(VANTOR_BENCH_LIBRARIES_gx_replay_bench vantor_platform PkgConfig::OSMESA)
 set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp)
+# Bullet (its collision dispatcher and sequential-impulse solver) and ODE (dCollide and its quick step)
+# are the peers of the contact points and the rigid-body solver.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
+set(VANTOR_BENCH_LIBRARIES_physics_bench vantor_physics_dynamics PkgConfig::BULLET PkgConfig::ODE)

@@ -265,6 +265,24 @@ TEST(FpuRotation, QueryRotateGivesAxisAndAngle) {
     ExpectVec3Near(d, 0.89442719f, 0.44721360f, 0.0f, 1e-6f);
 }
 
+TEST(FpuQuaternion, HamiltonProductAndConjugate) {
+    const float h = std::sqrt(0.5f);
+    const Quat quarterZ(0, 0, h, h);
+    const Quat half = fpu::Mult(quarterZ, quarterZ);  // two quarter turns about z
+    EXPECT_NEAR(half.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(half.w, 0.0f, 1e-6f);
+    const Quat q(0.1f, 0.7f, -0.1f, 0.7f);
+    const Quat unit = fpu::Mult(q, fpu::Conjugate(q));
+    const float norm = 0.01f + 0.49f + 0.01f + 0.49f;
+    EXPECT_NEAR(unit.w, norm, 1e-6f);
+    EXPECT_NEAR(unit.x, 0.0f, 1e-7f);
+    // Not commutative: a quarter turn about x then about y differs from the other order.
+    const Quat x(h, 0, 0, h);
+    const Quat y(0, h, 0, h);
+    EXPECT_NEAR(fpu::Mult(x, y).z, 0.5f, 1e-6f);
+    EXPECT_NEAR(fpu::Mult(y, x).z, -0.5f, 1e-6f);
+}
+
 TEST(FpuBox, CopiesBothCorners) {
     using Box = zt::collision::AABBoxTemplate<Affine, Vec3, zt::collision::AABBoxMemoryDumpPolicy>;
     const Box box(Vec3(-1, -2, -3), Vec3(1, 2, 3));

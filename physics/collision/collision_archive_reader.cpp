@@ -28,7 +28,7 @@ T* Allocate(zt::IResourceAllocator& memory, std::uint64_t size = sizeof(T)) {
 }
 
 bool ReadPlainVolume(QV::Serialization::BinaryIArchive& archive, Volume& volume) {
-    const VolumeVTable* vTable = nullptr;
+    const Volume::VTable* vTable = nullptr;
     archive.SerializeMappedValue(MakeMappedValue(vTable, &Volume::VTablePtrToID, &Volume::VTableIDToPtr));
     float radius = 0.0f;
     float x = 0.0f;
@@ -39,7 +39,7 @@ bool ReadPlainVolume(QV::Serialization::BinaryIArchive& archive, Volume& volume)
     if (!archive.IsGood() || vTable == nullptr) {
         return false;
     }
-    switch (vTable->m_typeId) {
+    switch (vTable->typeID) {
         case Volume::kTypeSphere:
             volume.InitSphere(radius);
             return true;
@@ -81,7 +81,7 @@ SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, z
             return nullptr;
         }
     }
-    AABBox box;
+    AABBox box(zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0));
     archive& MakeNamedValue(box, "m_bbox");
     archive.ClassEnd();
     if (!archive.IsGood()) {

@@ -13,9 +13,6 @@
 
 namespace zt::collision {
 
-using AABBox = AABBoxTemplate<zt::math::fpu::Matrix44AffineTemplate<float>, zt::math::fpu::Vector3Template<float>,
-                              AABBoxMemoryDumpPolicy>;
-
 // A clustered triangle mesh: until its clusters are read, the mesh stands for its descriptor's box.
 class ClusteredMesh : public Aggregate {
 public:

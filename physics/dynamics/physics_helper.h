@@ -110,8 +110,8 @@ inline void FinishBody(ZTEntity& entity, const cMatrix& centre, const cVector& i
     entity.m_hasRigidBody = true;
     entity.m_hasLocalTransform = false;
     entity.m_localTransform.BuildIdentity();
-    zt::physics::RigidBody& body = entity.m_body;
-    body = zt::physics::RigidBody();
+    zt::physics::EntityBody& body = entity.m_body;
+    body = zt::physics::EntityBody();
     body.m_invMass = 1.0f / parameters.m_Mass;
     const auto inverse = [](float i) { return i > 0.0f ? 1.0f / i : 0.0f; };
     body.m_invInertia = cVector(parameters.m_CharacterInertia ? 0.0f : inverse(inertia.x), inverse(inertia.y),

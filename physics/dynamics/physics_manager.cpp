@@ -5,6 +5,7 @@
 #include "framework/clocks/dispatcher.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
+#include "physics/collision/volume.h"
 #include "physics/dynamics/physics_services.h"
 
 ZTPhysicsManager::~ZTPhysicsManager() {
@@ -26,6 +27,7 @@ ZTPhysicsManager::~ZTPhysicsManager() {
 }
 
 void ZTPhysicsManager::Open(float value) {
+    (void)zt::collision::InitializeVTables();
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(&m_allocator);
     LinkMsg(ZTS::iMsgRunningPreTick, nullptr, 0x8000);
     LinkMsg(ZTS::iMsgRunningPostTick, nullptr, 0);

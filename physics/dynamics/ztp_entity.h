@@ -9,15 +9,15 @@
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
 #include "physics/collision/volume.h"
+#include "physics/dynamics/rigid_body.h"
 
 class Hybrid;
 
 namespace zt::physics {
 
-// The length of one step; the manager steps the world by it.
-inline float gDefaultSimulationTimeStep = 1.0f / 60.0f;
-
-class RigidBody {
+// The body an entity carries while the world moves it itself; the simulation's bodies take over from it
+// when the world steps through the simulation.
+class EntityBody {
 public:
     enum class State : std::uint8_t { kNotInSimulation, kActive, kFrozen };
 
@@ -47,20 +47,17 @@ public:
     cMatrix m_worldInvInertia = Identity();
     std::uint32_t m_sleepCounter = 0;  // steps spent at rest
     State m_state = State::kNotInSimulation;
-};
 
-// Waking and freezing a body that the simulation holds; a body outside it is left alone.
-class Simulation {
-public:
-    static void ActivateRigidBody(RigidBody& body) {
-        if (body.m_state == RigidBody::State::kFrozen) {
-            body.m_state = RigidBody::State::kActive;
+    // Waking and freezing a body that the world holds; a body outside it is left alone.
+    static void Activate(EntityBody& body) {
+        if (body.m_state == State::kFrozen) {
+            body.m_state = State::kActive;
             body.m_sleepCounter = 0;
         }
     }
-    static void FreezeRigidBody(RigidBody& body) {
-        if (body.m_state == RigidBody::State::kActive) {
-            body.m_state = RigidBody::State::kFrozen;
+    static void Freeze(EntityBody& body) {
+        if (body.m_state == State::kActive) {
+            body.m_state = State::kFrozen;
             body.m_linearVelocity.Zero();
             body.m_angularVelocity.Zero();
         }
@@ -147,9 +144,9 @@ public:
 
     zt::collision::Volume m_volume;
     PartDefinition m_definition;
-    zt::physics::RigidBody m_body;
-    cMatrix m_partTransform = zt::physics::RigidBody::Identity();   // of a body-less (static world) part
-    cMatrix m_localTransform = zt::physics::RigidBody::Identity();  // of the part from the body
+    zt::physics::EntityBody m_body;
+    cMatrix m_partTransform = zt::physics::EntityBody::Identity();   // of a body-less (static world) part
+    cMatrix m_localTransform = zt::physics::EntityBody::Identity();  // of the part from the body
     bool m_hasLocalTransform = false;
     bool m_hasRigidBody = false;
     bool m_hasPart = false;

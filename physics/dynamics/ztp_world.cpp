@@ -43,8 +43,8 @@ bool ZTPWorld::AddEntity(ZTEntity& entity) {
         entity.m_inWorld = true;
     }
     // A body rebuilt while its entity stayed in the world rejoins the simulation too.
-    if (entity.m_hasRigidBody && entity.m_body.m_state == zt::physics::RigidBody::State::kNotInSimulation) {
-        entity.m_body.m_state = zt::physics::RigidBody::State::kActive;
+    if (entity.m_hasRigidBody && entity.m_body.m_state == zt::physics::EntityBody::State::kNotInSimulation) {
+        entity.m_body.m_state = zt::physics::EntityBody::State::kActive;
         entity.m_body.m_sleepCounter = 0;
     }
     return true;
@@ -56,7 +56,7 @@ void ZTPWorld::RemoveEntity(ZTEntity& entity) {
             slot = nullptr;
             --m_count;
             entity.m_inWorld = false;
-            entity.m_body.m_state = zt::physics::RigidBody::State::kNotInSimulation;
+            entity.m_body.m_state = zt::physics::EntityBody::State::kNotInSimulation;
             return;
         }
     }
@@ -100,8 +100,8 @@ void ZTPWorld::Step(float /*timeStep*/) {
         if (entity == nullptr || !entity->m_hasRigidBody || entity->m_static) {
             continue;
         }
-        zt::physics::RigidBody& body = entity->m_body;
-        if (body.m_state != zt::physics::RigidBody::State::kActive) {
+        zt::physics::EntityBody& body = entity->m_body;
+        if (body.m_state != zt::physics::EntityBody::State::kActive) {
             continue;
         }
         const bool pushed =
@@ -116,7 +116,7 @@ void ZTPWorld::Step(float /*timeStep*/) {
             continue;
         }
         if (++body.m_sleepCounter >= kCoolDownSteps) {
-            zt::physics::Simulation::FreezeRigidBody(body);
+            zt::physics::EntityBody::Freeze(body);
         }
     }
 }

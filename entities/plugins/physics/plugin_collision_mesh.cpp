@@ -32,7 +32,7 @@ void cPluginColMeshAssetClient::OnLoad(void* data, std::uint32_t size, cVoskFile
     zt::collision::AggregateVolume::Initialize(m_pEntity.m_volume, m_cMesh);
     m_pEntity.m_definition.m_volume = &m_pEntity.m_volume;
     m_pEntity.InitializePart(1);
-    m_pEntity.m_partTransform = pHybrid != nullptr ? pHybrid->mPosition : zt::physics::RigidBody::Identity();
+    m_pEntity.m_partTransform = pHybrid != nullptr ? pHybrid->mPosition : zt::physics::EntityBody::Identity();
     m_pEntity.m_userObject = pHybrid;
     PhysicsHelper::UpdateCollisionFilter(m_pEntity, kMeshCollisionFilter);
     PhysicsHelper::AddEntity(m_pEntity);

@@ -341,7 +341,7 @@ void PluginPhysics::ApplyAntiGravity() {
     if (m_pEntity == nullptr || GetStatic() || world == nullptr) {
         return;
     }
-    const zt::physics::RigidBody& body = m_Entity.m_body;
+    const zt::physics::EntityBody& body = m_Entity.m_body;
     const float g = world->GetGravityY();
     const float mass = body.m_invMass != 0.0f ? 1.0f / body.m_invMass : 1.0f;
     const float step = world->GetTimeStep();
@@ -406,7 +406,7 @@ void PluginPhysics::TeleportWithInterpolation(const cMatrix& target, TeleportTyp
     rotation.Normalise();
     rotation.xa.w = rotation.ya.w = rotation.za.w = 0.0f;
     rotation.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
-    zt::physics::RigidBody& body = m_Entity.m_body;
+    zt::physics::EntityBody& body = m_Entity.m_body;
     switch (type) {
         case TELEPORT_POSITION_ONLY:
             m_UserPositionY = position.y;
@@ -503,7 +503,7 @@ bool PluginPhysics::GetStatic() const {
 
 bool PluginPhysics::InSimulation() const {
     return m_pEntity != nullptr && m_Entity.HasRigidBody() &&
-           m_Entity.m_body.m_state != zt::physics::RigidBody::State::kNotInSimulation;
+           m_Entity.m_body.m_state != zt::physics::EntityBody::State::kNotInSimulation;
 }
 
 bool PluginPhysics::Activate() {
@@ -511,14 +511,14 @@ bool PluginPhysics::Activate() {
         return false;
     }
     m_RayCastCountDown = 0.0f;
-    zt::physics::Simulation::ActivateRigidBody(m_Entity.m_body);
+    zt::physics::EntityBody::Activate(m_Entity.m_body);
     m_Entity.m_body.m_sleepCounter = 0;
     return true;
 }
 
 void PluginPhysics::Deactivate() {
     if (m_pEntity != nullptr && m_Entity.HasRigidBody()) {
-        zt::physics::Simulation::FreezeRigidBody(m_Entity.m_body);
+        zt::physics::EntityBody::Freeze(m_Entity.m_body);
     }
 }
 

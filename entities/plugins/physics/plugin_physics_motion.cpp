@@ -27,7 +27,7 @@ void PluginPhysics::ApplyImpulse(const cVector& j) {
     if (m_pEntity == nullptr || !Activate()) {
         return;
     }
-    zt::physics::RigidBody& body = m_Entity.m_body;
+    zt::physics::EntityBody& body = m_Entity.m_body;
     const float d = zt::physics::gDefaultSimulationTimeStep;
     const float t = ManagerTimeStep();
     body.m_linearVelocity = (body.m_linearVelocity * d + j * (body.m_invMass * t)) / d;
@@ -37,7 +37,7 @@ void PluginPhysics::ApplyTorqueImpulse(const cVector& l) {
     if (m_pEntity == nullptr || !Activate()) {
         return;
     }
-    zt::physics::RigidBody& body = m_Entity.m_body;
+    zt::physics::EntityBody& body = m_Entity.m_body;
     const float d = zt::physics::gDefaultSimulationTimeStep;
     const float t = ManagerTimeStep();
     body.m_angularVelocity = (body.m_angularVelocity * d + body.ApplyWorldInvInertia(l) * t) / d;

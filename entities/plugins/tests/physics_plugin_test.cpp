@@ -287,7 +287,7 @@ TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
     Hybrid* hybrid = physics.mpHybrid;
     const auto state = [&] { return physics.m_Entity.m_body.m_state; };
-    using State = zt::physics::RigidBody::State;
+    using State = zt::physics::EntityBody::State;
 
     hybrid->SetState(HybridState::kAsleep, true);
     Tick();
@@ -356,7 +356,7 @@ TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate
     iBehaviourPluginServices* behaviour = Service<iBehaviourPluginServices>::Get();
     ASSERT_NE(behaviour, nullptr);
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
-    using State = zt::physics::RigidBody::State;
+    using State = zt::physics::EntityBody::State;
     Tick();
     behaviour->SetStatic(&physics, true);
     EXPECT_TRUE(physics.GetStatic());

@@ -17,6 +17,19 @@ public:
     T w;
 };
 
+// The Hamilton product a x b (b applied first when rotating a vector).
+template <typename T>
+[[nodiscard]] inline QuaternionTemplate<T> Mult(const QuaternionTemplate<T>& a, const QuaternionTemplate<T>& b) {
+    return QuaternionTemplate<T>(a.x * b.w + a.w * b.x + a.y * b.z - a.z * b.y,
+                                 a.y * b.w + a.w * b.y + a.z * b.x - a.x * b.z,
+                                 a.z * b.w + a.w * b.z + a.x * b.y - a.y * b.x,
+                                 a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z));
+}
+template <typename T>
+[[nodiscard]] inline QuaternionTemplate<T> Conjugate(const QuaternionTemplate<T>& q) {
+    return QuaternionTemplate<T>(-q.x, -q.y, -q.z, q.w);
+}
+
 template <typename T>
 class QuatPosTemplate {
 public:

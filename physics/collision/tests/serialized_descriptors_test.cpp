@@ -70,14 +70,14 @@ TEST(CollisionDescriptors, VolumeTypeIdsMapOnlyToTableEntries) {
         const auto bytes = Archive({id});
         SimpleStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         BinaryIArchive archive(stream);
-        const zt::collision::VolumeVTable* vTable = nullptr;
+        const zt::collision::Volume::VTable* vTable = nullptr;
         archive.SerializeMappedValue(
             MakeMappedValue(vTable, &zt::collision::Volume::VTablePtrToID, &zt::collision::Volume::VTableIDToPtr));
         const bool known = id >= 1 && id <= 6;
         EXPECT_EQ(archive.IsGood(), known) << id;
         if (known) {
             ASSERT_NE(vTable, nullptr);
-            EXPECT_EQ(vTable->m_typeId, id);
+            EXPECT_EQ(vTable->typeID, id);
             EXPECT_EQ(zt::collision::Volume::VTablePtrToID(vTable), id);
         } else {
             EXPECT_EQ(vTable, nullptr) << id;

@@ -49,7 +49,7 @@ TEST_F(WorldTest, EntitiesJoinOnceAndLeavingTwiceChangesNothing) {
     ZTEntity b;
     PhysicsHelper::CreateZTBox(a, RotationX(0.0f), cVector(1.0f, 1.0f, 1.0f), RigidBodyParameters{});
     EXPECT_TRUE(World().Contains(a));
-    EXPECT_EQ(a.m_body.m_state, zt::physics::RigidBody::State::kActive);
+    EXPECT_EQ(a.m_body.m_state, zt::physics::EntityBody::State::kActive);
     EXPECT_TRUE(ZTPhysicsManager::AddEntity(&a));
     EXPECT_EQ(World().GetEntityCount(), 1u);
     ZTPhysicsManager::RemoveEntity(&b);  // never added
@@ -57,7 +57,7 @@ TEST_F(WorldTest, EntitiesJoinOnceAndLeavingTwiceChangesNothing) {
     ZTPhysicsManager::RemoveEntity(&a);
     ZTPhysicsManager::RemoveEntity(&a);
     EXPECT_EQ(World().GetEntityCount(), 0u);
-    EXPECT_EQ(a.m_body.m_state, zt::physics::RigidBody::State::kNotInSimulation);
+    EXPECT_EQ(a.m_body.m_state, zt::physics::EntityBody::State::kNotInSimulation);
 
     std::vector<ZTEntity> many(ZTPWorld::kMaxEntities + 1);
     for (std::uint32_t i = 0; i < ZTPWorld::kMaxEntities; ++i) {
@@ -93,9 +93,9 @@ TEST_F(WorldTest, APushedBodySettlesOnItsFaceNearestToUpThenFreezes) {
         for (std::uint32_t step = 1; step < ZTPWorld::kCoolDownSteps; ++step) {
             World().Step(zt::physics::gDefaultSimulationTimeStep);
         }
-        EXPECT_EQ(die.m_body.m_state, zt::physics::RigidBody::State::kActive) << what;
+        EXPECT_EQ(die.m_body.m_state, zt::physics::EntityBody::State::kActive) << what;
         World().Step(zt::physics::gDefaultSimulationTimeStep);
-        EXPECT_EQ(die.m_body.m_state, zt::physics::RigidBody::State::kFrozen) << what;
+        EXPECT_EQ(die.m_body.m_state, zt::physics::EntityBody::State::kFrozen) << what;
         World().RemoveEntity(die);
     }
 
