@@ -71,16 +71,6 @@ std::int32_t KeyHandle(int voice) {
     return v.firstVoice < 0 ? v.handle : V(v.firstVoice).handle;
 }
 
-// The voices of a key: its list on the first voice.
-template <typename Each>
-void ForChannels(int first, Each each) {
-    const CHANPUB& key = V(first);
-    const int n = std::clamp<int>(key.channels, 1, SND_MAX_KEY_VOICES);
-    for (int c = 0; c < n; ++c) {
-        each(key.voiceList[c]);
-    }
-}
-
 // Every key of a live handle; -8 for a bad one.
 template <typename Each>
 int ForKeys(int handle, Each each) {
@@ -566,7 +556,7 @@ int SNDstop(int handle) {
 int SNDrelease(int handle) {
     return snd_voice::ForKeys(handle, [](int key) {
         bool stopped = false;
-        snd_voice::ForChannels(key, [key, &stopped](int c) {
+        SNDVOICEI_forchannels(key, [key, &stopped](int c) {
             if (stopped) {
                 return;
             }
@@ -588,7 +578,7 @@ int SNDover(int handle) {
 int SNDvol(int handle, int vol) {
     const float level = static_cast<float>(vol) / 127.0f;
     return snd_voice::ForKeys(handle, [level](int key) {
-        snd_voice::ForChannels(key, [level](int c) {
+        SNDVOICEI_forchannels(key, [level](int c) {
             CHANPUB& v = V(c);
             v.fadeRate = 0.0f;
             if (v.fadeLevel != level) {
@@ -636,7 +626,7 @@ int SNDfxlevel(int handle, int bus, int level) {
         return SNDVOICEI_get(handle) < 0 ? SNDERR_BADHANDLE : SNDERR_NOTAVAIL;
     }
     return snd_voice::ForKeys(handle, [bus, level](int key) {
-        snd_voice::ForChannels(key, [bus, level](int c) {
+        SNDVOICEI_forchannels(key, [bus, level](int c) {
             V(c).sends[bus] = static_cast<float>(level) / 127.0f;
             SNDPLATFORM_setfxlevel(c, bus);
         });
@@ -645,7 +635,7 @@ int SNDfxlevel(int handle, int bus, int level) {
 
 int SNDCTRL_drylevel(int handle, int level) {
     return snd_voice::ForKeys(handle, [level](int key) {
-        snd_voice::ForChannels(key, [level](int c) {
+        SNDVOICEI_forchannels(key, [level](int c) {
             V(c).dryLevel = static_cast<std::uint8_t>(level);
             Snd::Hal::SetDry(c);
         });

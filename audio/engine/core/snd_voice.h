@@ -84,6 +84,16 @@ void SNDVOICEI_restore();
 [[nodiscard]] int SNDVOICEI_count();
 [[nodiscard]] CHANPUB& SNDVOICEI_voice(int voice);
 
+// Calls each(voice) for every channel voice of the key whose first voice is given.
+template <typename Each>
+void SNDVOICEI_forchannels(int first, Each each) {
+    const CHANPUB& key = SNDVOICEI_voice(first);
+    const int n = key.channels < 1 ? 1 : (key.channels > SND_MAX_KEY_VOICES ? SND_MAX_KEY_VOICES : key.channels);
+    for (int c = 0; c < n; ++c) {
+        each(key.voiceList[c]);
+    }
+}
+
 // The first voice number, or -9 when `count` voices cannot be had in [first, end).
 int SNDVOICEI_alloc(int count, int priority, int* handle, int first, int end);
 void SNDVOICEI_free(int voice);

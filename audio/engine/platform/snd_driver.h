@@ -29,7 +29,12 @@ void SNDPLATFORM_getvoicerange(int renderMode, int* first, int* end);
 [[nodiscard]] int SNDPLATFORM_packetoverhead();
 void iSNDserve();
 
+struct SNDIPATCHHEADER;
+
 // Voice operations, on a key's first voice and all its channel voices.
+// Plays a timbre whose sample data lies at `base` on the voice's render mode: 0, or -9 when no
+// hardware voice can be had (the caller tries the next mode).
+int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* header, void* base, int voice, int timemult, int lowpass, int highpass);
 int SNDPLATFORM_stop(int voice);
 void SNDPLATFORM_setpitch(int voice);
 int SNDPLATFORM_setfxlevel(int voice, int bus);

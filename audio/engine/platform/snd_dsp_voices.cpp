@@ -2,11 +2,13 @@
 #include <array>
 #include <cstdint>
 
+#include "audio/engine/banks/snd_patch_header.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_util.h"
 #include "audio/engine/core/snd_voice.h"
 #include "audio/engine/platform/snd_driver.h"
 #include "platform/ax/ax.h"
+#include "platform/os/os_address_space.h"
 
 namespace snd_dsp {
 
@@ -43,15 +45,6 @@ int FirstOf(int voice) {
     return v.firstVoice < 0 ? voice : v.firstVoice;
 }
 
-template <typename Each>
-void Channels(int first, Each each) {
-    const CHANPUB& key = SNDVOICEI_voice(first);
-    const int n = std::clamp<int>(key.channels, 1, SND_MAX_KEY_VOICES);
-    for (int c = 0; c < n; ++c) {
-        each(key.voiceList[c]);
-    }
-}
-
 bool FourChannels() {
     return AXGetMode() == AX_MODE_DPL2;
 }
@@ -62,7 +55,7 @@ void DropCallback(void* context) {
         return;
     }
     const int first = FirstOf(dropped);
-    Channels(first, [dropped](int c) { SNDDRV_freeaxvoice(c, c == dropped ? 1 : 2); });
+    SNDVOICEI_forchannels(first, [dropped](int c) { SNDDRV_freeaxvoice(c, c == dropped ? 1 : 2); });
 }
 
 // Linear between the table's anchors.
@@ -118,7 +111,7 @@ int SNDDRV_allocateaxvoice(int voice) {
     const CHANPUB& key = SNDVOICEI_voice(voice);
     const std::uint32_t priority = SNDDRV_axpriority(key.priority);
     bool failed = false;
-    snd_dsp::Channels(voice, [&](int c) {
+    SNDVOICEI_forchannels(voice, [&](int c) {
         if (failed) {
             return;
         }
@@ -130,7 +123,7 @@ int SNDDRV_allocateaxvoice(int voice) {
         gEntries[static_cast<std::size_t>(c)].ax = ax;
     });
     if (failed) {
-        snd_dsp::Channels(voice, [](int c) {
+        SNDVOICEI_forchannels(voice, [](int c) {
             snd_dsp::Entry& e = gEntries[static_cast<std::size_t>(c)];
             if (e.ax != nullptr) {
                 AXFreeVoice(e.ax);
@@ -140,7 +133,7 @@ int SNDDRV_allocateaxvoice(int voice) {
         });
         return SNDERR_NOFREE;
     }
-    snd_dsp::Channels(voice, [](int c) {
+    SNDVOICEI_forchannels(voice, [](int c) {
         Snd::Hal::SetPan(c);
         Snd::Hal::SetVolInternal(c);
     });
@@ -171,12 +164,110 @@ void SNDDRV_freeaxvoice(int voice, int kind) {
     }
 }
 
+namespace snd_dsp {
+
+void ApplyMix(std::size_t i);
+
+void SetHalves(std::uint32_t value, std::uint16_t& hi, std::uint16_t& lo) {
+    hi = static_cast<std::uint16_t>(value >> 16);
+    lo = static_cast<std::uint16_t>(value & 0xFFFF);
+}
+
+// Sample position p of DSP ADPCM data as a nibble offset, past its frame's header.
+std::uint32_t AdpcmNibble(std::int32_t p) {
+    return static_cast<std::uint32_t>(p % 14 + (p / 14) * 16 + 2);
+}
+
+}  // namespace snd_dsp
+
+int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int, int) {
+    if (!snd_dsp::IsDsp(voice)) {
+        return SNDERR_UNSUPPORTED;  // the software mixer plays main-processor voices
+    }
+    if (h->codec != SNDCODEC_DSPADPCM && h->codec != SNDCODEC_PCM16) {
+        return SNDERR_UNSUPPORTED;  // the hardware plays only these two
+    }
+    CHANPUB& key = SNDVOICEI_voice(voice);
+    key.sampleRate = static_cast<std::uint16_t>(h->sampleRate);
+    key.frames = h->frames;
+    key.codec = static_cast<std::uint8_t>(h->codec);
+    const bool loop = h->loopEnd >= 0;
+    const std::int32_t loopStart = loop ? h->loopStart : 0;
+    const std::int32_t end = loop ? h->loopEnd : h->frames - 1;
+    const Host::ConsoleAddress data =
+        Host::AddressSpace::ToConsole(static_cast<const std::uint8_t*>(base) + h->sampleOffset[0]);
+    if (data == 0) {
+        return SNDERR_BADHANDLE;  // sample data outside the console's memory cannot play on the hardware
+    }
+    if (h->addressTable != nullptr) {
+        for (int b = 0; b < 4; ++b) {
+            h->addressTable[b] = static_cast<std::uint8_t>(data >> (24 - 8 * b));
+        }
+    }
+    const bool adpcm = h->codec == SNDCODEC_DSPADPCM;
+    const std::uint32_t start = adpcm ? data * 2 : data / 2;
+    const std::uint32_t length = adpcm ? static_cast<std::uint32_t>((h->frames + 13) / 14) * 16
+                                       : static_cast<std::uint32_t>(h->frames);
+    const int result = SNDDRV_allocateaxvoice(voice);
+    if (result < 0) {
+        return result;
+    }
+    const int channels = std::clamp<int>(key.channels, 1, SND_MAX_KEY_VOICES);
+    iSNDcalcpitch(voice);
+    const float ratio = static_cast<float>(h->sampleRate) / static_cast<float>(SNDDRV_OUTPUT_RATE) *
+                        static_cast<float>(key.finalPitch) / 4096.0f;
+    for (int c = 0; c < channels; ++c) {
+        const int v = key.voiceList[c];
+        _AXVPB* const ax = gEntries[static_cast<std::size_t>(v)].ax;
+        const std::uint32_t first = start + static_cast<std::uint32_t>(c) * length;
+        AXSetVoiceSrcType(ax, AX_SRC_TYPE_LINEAR);
+        AXSetVoiceSrcRatio(ax, ratio);
+        AXPBADDR addr = {};
+        addr.loopFlag = loop ? 1 : 0;
+        addr.format = adpcm ? AX_PB_FORMAT_ADPCM : AX_PB_FORMAT_PCM16;
+        const std::uint32_t loopAt = first + (adpcm ? snd_dsp::AdpcmNibble(loopStart) : static_cast<std::uint32_t>(loopStart));
+        const std::uint32_t endAt = first + (adpcm ? snd_dsp::AdpcmNibble(end) : static_cast<std::uint32_t>(end));
+        const std::uint32_t current = first + (adpcm ? 2u : 0u);
+        snd_dsp::SetHalves(loopAt, addr.loopAddressHi, addr.loopAddressLo);
+        snd_dsp::SetHalves(endAt, addr.endAddressHi, addr.endAddressLo);
+        snd_dsp::SetHalves(current, addr.currentAddressHi, addr.currentAddressLo);
+        AXPBADPCM coefficients = {};
+        if (adpcm) {
+            const std::uint8_t* block = h->adpcm[c] != nullptr ? h->adpcm[c] : h->adpcm[0];
+            for (int k = 0; k < 16; ++k) {
+                coefficients.a[k / 2][k % 2] = static_cast<std::uint16_t>(SNDI_getb(block + 2 * k, 2));
+            }
+            coefficients.pred_scale = block[32];
+            if (loop && h->adpcmLoop[c] != nullptr) {
+                const std::uint8_t* context = h->adpcmLoop[c];
+                const AXPBADPCMLOOP loopContext = {context[4], static_cast<std::uint16_t>(SNDI_getb(context, 2)),
+                                                   static_cast<std::uint16_t>(SNDI_getb(context + 2, 2))};
+                AXSetVoiceAdpcmLoop(ax, &loopContext);
+            }
+        } else {
+            coefficients.gain = 0x800;
+        }
+        AXSetVoiceAdpcm(ax, &coefficients);
+        AXSetVoiceAddr(ax, &addr);
+        AXSetVoiceType(ax, AX_PB_TYPE_NORMAL);
+        AXSetVoiceRmtOn(ax, 0);  // voices are not routed to the remotes' speakers
+        static_cast<void>(SNDPLATFORM_setfxlevel(v, 0));
+        snd_dsp::ApplyMix(static_cast<std::size_t>(v));
+        snd_dsp::Entry& e = gEntries[static_cast<std::size_t>(v)];
+        e.start = static_cast<std::int32_t>(first);  // before the first frame's header
+        e.playing = true;
+        e.stopped = false;
+        AXSetVoiceState(ax, AX_PB_STATE_RUN);
+    }
+    return 0;
+}
+
 void SNDDRV_UpdateDspVoices() {
     for (int i = 0; i < SNDDRV_MAX_VOICES && i < SNDVOICEI_count(); ++i) {
         snd_dsp::Entry& e = gEntries[static_cast<std::size_t>(i)];
         const CHANPUB& v = SNDVOICEI_voice(i);
         if (e.ax != nullptr && v.firstVoice < 0 && e.playing && e.ax->pb.state == AX_PB_STATE_STOP) {
-            snd_dsp::Channels(i, [](int c) { SNDDRV_freeaxvoice(c, 0); });
+            SNDVOICEI_forchannels(i, [](int c) { SNDDRV_freeaxvoice(c, 0); });
         }
     }
     for (snd_dsp::Entry& e : gEntries) {
@@ -190,39 +281,43 @@ void SNDDRV_UpdateDspVoices() {
     }
     // The mixer channels: each changed value ramps over the next frame.
     for (std::size_t i = 0; i < gMix.size(); ++i) {
-        snd_dsp::MixChannel& m = gMix[i];
-        _AXVPB* const ax = gEntries[i].ax;
-        if (!m.changed || ax == nullptr) {
-            continue;
-        }
-        m.changed = false;
-        int start[snd_dsp::kMixValues];
-        int step[snd_dsp::kMixValues];
-        for (int k = 0; k < snd_dsp::kMixValues; ++k) {
-            const bool followsVolume = k < 4;
-            const int from = followsVolume ? m.previous[static_cast<std::size_t>(k)] * m.previousVolume / 32766
-                                           : m.previous[static_cast<std::size_t>(k)];
-            const int to = followsVolume ? m.target[static_cast<std::size_t>(k)] * m.volume / 32766
-                                         : m.target[static_cast<std::size_t>(k)];
-            start[k] = from;
-            step[k] = (to - from) / SNDDRV_FRAME_SAMPLES;
-        }
-        _AXPBMIX mix = {};
-        const auto put = [](std::uint16_t& value, std::uint16_t& delta, int s, int d) {
-            value = static_cast<std::uint16_t>(std::clamp(s, 0, 0xFFFF));
-            delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(d, -32768, 32767)));
-        };
-        put(mix.vL, mix.vDeltaL, start[0], step[0]);
-        put(mix.vR, mix.vDeltaR, start[1], step[1]);
-        put(mix.vS, mix.vDeltaS, start[2], step[2]);
-        put(mix.vAuxCL, mix.vDeltaAuxCL, start[3], step[3]);
-        put(mix.vAuxAL, mix.vDeltaAuxAL, start[4], step[4]);
-        put(mix.vAuxAR, mix.vDeltaAuxAR, start[5], step[5]);
-        put(mix.vAuxAS, mix.vDeltaAuxAS, start[6], step[6]);
-        AXSetVoiceMix(ax, &mix);
-        m.previous = m.target;
-        m.previousVolume = m.volume;
+        snd_dsp::ApplyMix(i);
     }
+}
+
+void snd_dsp::ApplyMix(std::size_t i) {
+    snd_dsp::MixChannel& m = gMix[i];
+    _AXVPB* const ax = gEntries[i].ax;
+    if (!m.changed || ax == nullptr) {
+        return;
+    }
+    m.changed = false;
+    int start[snd_dsp::kMixValues];
+    int step[snd_dsp::kMixValues];
+    for (int k = 0; k < snd_dsp::kMixValues; ++k) {
+        const bool followsVolume = k < 4;
+        const int from = followsVolume ? m.previous[static_cast<std::size_t>(k)] * m.previousVolume / 32766
+                                       : m.previous[static_cast<std::size_t>(k)];
+        const int to = followsVolume ? m.target[static_cast<std::size_t>(k)] * m.volume / 32766
+                                     : m.target[static_cast<std::size_t>(k)];
+        start[k] = from;
+        step[k] = (to - from) / SNDDRV_FRAME_SAMPLES;
+    }
+    _AXPBMIX mix = {};
+    const auto put = [](std::uint16_t& value, std::uint16_t& delta, int s, int d) {
+        value = static_cast<std::uint16_t>(std::clamp(s, 0, 0xFFFF));
+        delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(d, -32768, 32767)));
+    };
+    put(mix.vL, mix.vDeltaL, start[0], step[0]);
+    put(mix.vR, mix.vDeltaR, start[1], step[1]);
+    put(mix.vS, mix.vDeltaS, start[2], step[2]);
+    put(mix.vAuxCL, mix.vDeltaAuxCL, start[3], step[3]);
+    put(mix.vAuxAL, mix.vDeltaAuxAL, start[4], step[4]);
+    put(mix.vAuxAR, mix.vDeltaAuxAR, start[5], step[5]);
+    put(mix.vAuxAS, mix.vDeltaAuxAS, start[6], step[6]);
+    AXSetVoiceMix(ax, &mix);
+    m.previous = m.target;
+    m.previousVolume = m.volume;
 }
 
 int SNDPLATFORM_stop(int voice) {
@@ -233,7 +328,7 @@ int SNDPLATFORM_stop(int voice) {
         if (gEntries[static_cast<std::size_t>(voice)].ax == nullptr) {
             return SNDERR_BADHANDLE;
         }
-        snd_dsp::Channels(voice, [](int c) {
+        SNDVOICEI_forchannels(voice, [](int c) {
             if (_AXVPB* ax = gEntries[static_cast<std::size_t>(c)].ax) {
                 AXSetVoiceState(ax, AX_PB_STATE_STOP);
             }
@@ -242,7 +337,7 @@ int SNDPLATFORM_stop(int voice) {
         return 0;
     }
     // Main-processor voices: the mixer stops them once it plays them.
-    snd_dsp::Channels(voice, [](int c) { SNDVOICEI_free(c); });
+    SNDVOICEI_forchannels(voice, [](int c) { SNDVOICEI_free(c); });
     return 0;
 }
 
@@ -252,7 +347,7 @@ void SNDPLATFORM_setpitch(int voice) {
     }
     const CHANPUB& v = SNDVOICEI_voice(voice);
     const int ratio = (v.sampleRate * 4096 / SNDDRV_OUTPUT_RATE) * v.finalPitch >> 12;
-    snd_dsp::Channels(voice, [ratio](int c) {
+    SNDVOICEI_forchannels(voice, [ratio](int c) {
         if (_AXVPB* ax = gEntries[static_cast<std::size_t>(c)].ax) {
             AXSetVoiceSrcRatio(ax, static_cast<float>(ratio) / 4096.0f);
         }

@@ -5,8 +5,12 @@
 #include <atomic>
 #include <thread>
 
+#include "audio/engine/banks/snd_patch_header.h"
 #include "audio/engine/core/snd_system.h"
+#include "audio/engine/core/snd_voice.h"
+#include "audio/engine/tests/engine_start.h"
 #include "platform/ax/ax.h"
+#include "platform/os/os_address_space.h"
 #include "platform/os/os_thread.h"
 
 namespace {
@@ -19,29 +23,14 @@ void CountRun() {
 
 class SndDriverTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Host::Ax::Reset();
-        // The game's start values.
-        Snd::System::SetMaxBanks(32);
-        Snd::System::SetMaxStreams(16);
-        Snd::System::SetVoices(Snd::kDeviceMainCpu, 8);
-        Snd::System::SetVoices(Snd::kDeviceDsp, 48);
-        Snd::System::SetStealEqualPriorityVoices(false);
-        Snd::Memory::SetHeap(Snd::kDeviceMainCpu, heap, sizeof(heap));
-        ASSERT_EQ(Snd::System::Init(0), 0);
-        ASSERT_TRUE(Snd::System::IsInited());
-    }
-    void TearDown() override {
-        Snd::System::Restore();
-        Host::Ax::Reset();
-    }
+    void SetUp() override { engine_start::Start(); }
+    void TearDown() override { engine_start::Stop(); }
     static void RunFrames(int frames) {
         for (int i = 0; i < frames; ++i) {
             Host::Ax::RunFrame();
             Host::SettleThreads();
         }
     }
-    alignas(16) static inline std::uint8_t heap[0x37000];
 };
 
 TEST_F(SndDriverTest, TheEngineStartsWithTheGamesValuesInFourChannels) {
@@ -126,6 +115,109 @@ TEST_F(SndDriverTest, MainThreadCallsAndTheSoundThreadTakeTurns) {
     frames.join();
     Host::SettleThreads();
     EXPECT_GT(SndDriver::Passes(), 0u);
+}
+
+namespace dsp_play {
+
+constexpr Host::ConsoleAddress kSampleAt = Host::kMem2Base + Host::kMem2Size - 0x80000;
+
+// A one-channel DSP ADPCM timbre of `frames` samples in console memory: zero predictor, scale 2^11.
+struct Timbre {
+    SNDIPATCHHEADER header{};
+    std::uint8_t block[SND_ADPCM_BLOCK_BYTES] = {};
+    explicit Timbre(int frames, int rate) {
+        auto* data = static_cast<std::uint8_t*>(Host::AddressSpace::ToHost(kSampleAt));
+        const int adpcmFrames = (frames + 13) / 14;
+        for (int f = 0; f < adpcmFrames; ++f) {
+            data[f * 8] = 0x0B;
+            for (int b = 1; b < 8; ++b) {
+                data[f * 8 + b] = 0x11;
+            }
+        }
+        block[32] = 0x0B;
+        header.codec = SNDCODEC_DSPADPCM;
+        header.channels = 1;
+        header.sampleRate = rate;
+        header.frames = frames;
+        header.loopStart = -1;
+        header.loopEnd = -1;
+        header.adpcm[0] = block;
+        header.renderMode = SNDRENDER_DSP;
+    }
+};
+
+int StartDspVoice(int priority, Timbre& timbre) {
+    int handle = -1;
+    const int voice = SNDVOICEI_alloc(1, priority, &handle, 0, 48);
+    if (voice < 0) {
+        return voice;
+    }
+    CHANPUB& v = SNDVOICEI_voice(voice);
+    v.renderFlags = SNDRENDER_DSP;
+    v.volume = 127;
+    v.fadeLevel = 1.0f;
+    v.envLevel = 127 << 16;
+    v.pitchMult = 0x1000;
+    v.timeMult = 0x1000;
+    v.dryLevel = 127;
+    SNDSYS_entercritical();
+    const int played = SNDPLATFORM_playtimbre(&timbre.header, Host::AddressSpace::ToHost(kSampleAt), voice, 0x1000, 0, 0);
+    SNDSYS_leavecritical();
+    return played < 0 ? played : handle;
+}
+
+}  // namespace dsp_play
+
+// 56.25 source samples a frame: after one frame the voice is 64 nibbles (four ADPCM frames) in.
+TEST_F(SndDriverTest, ADspVoicePlaysAtItsHardwarePriorityAndReportsItsFrame) {
+    dsp_play::Timbre timbre(14 * 40, 18750);
+    const int handle = dsp_play::StartDspVoice(120, timbre);
+    ASSERT_GE(handle, 0);
+    _AXVPB* ax = SNDDRV_axvoice(handle & 0xFF);
+    ASSERT_NE(ax, nullptr);
+    EXPECT_EQ(ax->priority, 31u);
+    EXPECT_EQ(ax->pb.remote, 0);
+    RunFrames(1);
+    SNDSYS_entercritical();
+    EXPECT_EQ(SNDPLATFORM_getcurframe(handle & 0xFF), 56);
+    SNDSYS_leavecritical();
+    EXPECT_EQ(SNDstop(handle), handle & 0xFF);
+    EXPECT_EQ(SNDover(handle), 1);
+    EXPECT_EQ(Host::Ax::ActiveVoiceCount(), 0);
+}
+
+TEST_F(SndDriverTest, ADspVoiceThatEndsIsFreedWithinThreeFrames) {
+    dsp_play::Timbre timbre(140, 32000);
+    const int handle = dsp_play::StartDspVoice(40, timbre);
+    ASSERT_GE(handle, 0);
+    _AXVPB* ax = SNDDRV_axvoice(handle & 0xFF);
+    int frames = 0;
+    while (ax->pb.state == AX_PB_STATE_RUN && frames < 10) {
+        RunFrames(1);
+        ++frames;
+    }
+    ASSERT_EQ(ax->pb.state, AX_PB_STATE_STOP);
+    int after = 0;
+    while (SNDover(handle) == 0 && after < 10) {
+        RunFrames(1);
+        ++after;
+    }
+    EXPECT_LE(after, 3);
+    EXPECT_EQ(SNDover(handle), 1);
+    EXPECT_EQ(Host::Ax::ActiveVoiceCount(), 0);
+}
+
+// A sound the library takes away for a higher priority releases its whole key, and its handle goes stale.
+TEST_F(SndDriverTest, AVoiceTheLibraryDropsEndsItsSound) {
+    Host::Ax::SetVoiceLimit(1);
+    dsp_play::Timbre timbre(14 * 400, 32000);
+    const int low = dsp_play::StartDspVoice(10, timbre);
+    ASSERT_GE(low, 0);
+    _AXVPB* taken = AXAcquireVoice(31, nullptr, nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(SNDover(low), 1);
+    EXPECT_EQ(dsp_play::StartDspVoice(10, timbre), -9);  // no hardware voice left for it
+    Host::Ax::SetVoiceLimit(Host::Ax::kVoices);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/platform/snd_driver.h"
+#include "audio/engine/tests/engine_start.h"
 #include "platform/ax/ax.h"
 
 namespace {
@@ -15,21 +16,9 @@ constexpr int kEndMain = 56;
 
 class SndVoiceTest : public testing::Test {
 protected:
-    void Start(bool stealEqual) {
-        Host::Ax::Reset();
-        Snd::System::SetMaxBanks(32);
-        Snd::System::SetMaxStreams(16);
-        Snd::System::SetVoices(Snd::kDeviceMainCpu, 8);
-        Snd::System::SetVoices(Snd::kDeviceDsp, 48);
-        Snd::System::SetStealEqualPriorityVoices(stealEqual);
-        Snd::Memory::SetHeap(Snd::kDeviceMainCpu, heap, sizeof(heap));
-        ASSERT_EQ(Snd::System::Init(0), 0);
-    }
+    static void Start(bool stealEqual) { engine_start::Start(stealEqual); }
     void SetUp() override { Start(false); }
-    void TearDown() override {
-        Snd::System::Restore();
-        Host::Ax::Reset();
-    }
+    void TearDown() override { engine_start::Stop(); }
     // A one-channel main-processor sound at full level.
     static int Play(int priority) {
         int handle = -1;
@@ -46,7 +35,6 @@ protected:
         v.dryLevel = 127;
         return handle;
     }
-    alignas(16) static inline std::uint8_t heap[0x37000];
 };
 
 TEST_F(SndVoiceTest, DetuneInCentsBecomesALinearPitch) {
