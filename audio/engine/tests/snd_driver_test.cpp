@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "audio/engine/banks/snd_patch_header.h"
+#include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
 #include "audio/engine/tests/engine_start.h"
@@ -77,6 +78,57 @@ TEST_F(SndDriverTest, TheSoundThreadFollowsTheAudioFrames) {
     SNDSYS_remove100hzclient(&CountRun);
     RunFrames(3);
     EXPECT_EQ(gServerRuns.load(), 101);
+}
+
+// The tables hold 6 server clients, 6 service clients and 4 user-data clients: more are refused.
+TEST_F(SndDriverTest, ClientsBeyondTheirTablesAreRefused) {
+    static int runs[8] = {};
+    static int served[8] = {};
+    static int told[8] = {};
+    const SNDCLIENT hundred[] = {[] { ++runs[0]; }, [] { ++runs[1]; }, [] { ++runs[2]; }, [] { ++runs[3]; },
+                                 [] { ++runs[4]; }, [] { ++runs[5]; }, [] { ++runs[6]; }};
+    const SNDCLIENT service[] = {[] { ++served[0]; }, [] { ++served[1]; }, [] { ++served[2]; }, [] { ++served[3]; },
+                                 [] { ++served[4]; }, [] { ++served[5]; }, [] { ++served[6]; }};
+    const SNDUSERDATACLIENT user[] = {[](SNDUSERDATACBINFO*) { ++told[0]; }, [](SNDUSERDATACBINFO*) { ++told[1]; },
+                                      [](SNDUSERDATACBINFO*) { ++told[2]; }, [](SNDUSERDATACBINFO*) { ++told[3]; },
+                                      [](SNDUSERDATACBINFO*) { ++told[4]; }};
+    for (const SNDCLIENT c : hundred) {
+        SNDSYS_add100hzclient(c);
+    }
+    for (const SNDCLIENT c : service) {
+        iSNDserveraddclient(c);
+    }
+    for (const SNDUSERDATACLIENT c : user) {
+        SNDSYS_adduserdataclient(c);
+    }
+    SNDSYS_entercritical();
+    SNDSYSI_100hzserver();
+    SNDSYS_leavecritical();
+    SNDSYS_service();
+    SNDUSERDATACBINFO info{};
+    SNDSYSI_userdata(&info);
+    EXPECT_EQ(runs[5], 1);
+    EXPECT_EQ(runs[6], 0);
+    EXPECT_EQ(served[5], 1);
+    EXPECT_EQ(served[6], 0);
+    EXPECT_EQ(told[3], 1);
+    EXPECT_EQ(told[4], 0);
+    for (const SNDCLIENT c : hundred) {
+        SNDSYS_remove100hzclient(c);
+    }
+    for (const SNDCLIENT c : service) {
+        iSNDserverremoveclient(c);
+    }
+    for (const SNDUSERDATACLIENT c : user) {
+        SNDSYS_removeuserdataclient(c);
+    }
+}
+
+// At host sizes the game's 0x37000 bytes take the voice table, the sends and the speaker tables with room
+// to spare for banks and streams.
+TEST_F(SndDriverTest, TheGamesHeapHoldsTheStartUpTablesWithRoom) {
+    EXPECT_LE(SNDMEM_gethighwater(), 10);
+    EXPECT_NE(SNDMEMI_allocz(0x37000 * 8 / 10), nullptr);
 }
 
 // Shut-down leaves the section however deep the caller held it, stops the thread and waits for it.
