@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 #include "audio/engine/banks/snd_patch_header.h"
@@ -85,6 +87,9 @@ TEST_F(SndDriverTest, ClientsBeyondTheirTablesAreRefused) {
     static int runs[8] = {};
     static int served[8] = {};
     static int told[8] = {};
+    std::fill(std::begin(runs), std::end(runs), 0);
+    std::fill(std::begin(served), std::end(served), 0);
+    std::fill(std::begin(told), std::end(told), 0);
     const SNDCLIENT hundred[] = {[] { ++runs[0]; }, [] { ++runs[1]; }, [] { ++runs[2]; }, [] { ++runs[3]; },
                                  [] { ++runs[4]; }, [] { ++runs[5]; }, [] { ++runs[6]; }};
     const SNDCLIENT service[] = {[] { ++served[0]; }, [] { ++served[1]; }, [] { ++served[2]; }, [] { ++served[3]; },
