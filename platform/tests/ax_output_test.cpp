@@ -14,6 +14,7 @@
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
+#include "platform/tests/ax_voice.h"
 #include "tests/support/wav_measure.h"
 
 namespace {
@@ -37,34 +38,15 @@ protected:
     }
     // A looping 16-bit tone, full on the front right.
     static void PlayTone(double hz, double amplitude) {
-        auto* out = static_cast<std::uint8_t*>(Host::AddressSpace::ToHost(kToneData));
         const int n = AX_SAMPLE_RATE;
+        std::vector<std::int16_t> tone(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            const auto s = static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * hz * i / AX_SAMPLE_RATE));
-            out[2 * i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8);
-            out[2 * i + 1] = static_cast<std::uint8_t>(s & 0xFF);
+            tone[static_cast<std::size_t>(i)] =
+                static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * hz * i / AX_SAMPLE_RATE));
         }
-        _AXVPB* v = AXAcquireVoice(10, nullptr, nullptr);
-        ASSERT_NE(v, nullptr);
-        const std::uint32_t start = kToneData / 2;
-        const std::uint32_t end = start + static_cast<std::uint32_t>(n) - 1;
-        AXPBADDR addr = {1,
-                         AX_PB_FORMAT_PCM16,
-                         static_cast<std::uint16_t>(start >> 16),
-                         static_cast<std::uint16_t>(start),
-                         static_cast<std::uint16_t>(end >> 16),
-                         static_cast<std::uint16_t>(end),
-                         static_cast<std::uint16_t>(start >> 16),
-                         static_cast<std::uint16_t>(start)};
-        AXSetVoiceAddr(v, &addr);
-        AXSetVoiceSrcType(v, AX_SRC_TYPE_LINEAR);
-        AXSetVoiceSrcRatio(v, 1.0f);
-        const _AXPBVE ve = {32768, 0};
-        AXSetVoiceVe(v, &ve);
-        _AXPBMIX mix = {};
-        mix.vR = 0x8000;
-        AXSetVoiceMix(v, &mix);
-        AXSetVoiceState(v, AX_PB_STATE_RUN);
+        const std::uint32_t start = ax_voice::PlacePcm(kToneData, tone);
+        ASSERT_NE(ax_voice::Start({AX_PB_FORMAT_PCM16, start, start + static_cast<std::uint32_t>(n) - 1, true, start, true}),
+                  nullptr);
     }
     fs::path dir;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os/os_address_space.h"
+#include "platform/tests/ax_voice.h"
 #include "tests/support/wav_measure.h"
 
 namespace {
@@ -15,19 +16,9 @@ constexpr std::uint16_t kFull = 0x8000;
 // Sample data lives high in MEM2, where nothing else of these tests reaches.
 constexpr Host::ConsoleAddress kSampleData = Host::kMem2Base + Host::kMem2Size - 0x100000;
 
-void SetHalves(std::uint32_t value, std::uint16_t& hi, std::uint16_t& lo) {
-    hi = static_cast<std::uint16_t>(value >> 16);
-    lo = static_cast<std::uint16_t>(value & 0xFFFF);
-}
-
 // Big-endian 16-bit samples at kSampleData; returns the first sample's address in samples.
 std::uint32_t PlacePcm(const std::vector<std::int16_t>& pcm) {
-    auto* out = static_cast<std::uint8_t*>(Host::AddressSpace::ToHost(kSampleData));
-    for (std::size_t i = 0; i < pcm.size(); ++i) {
-        out[2 * i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(pcm[i]) >> 8);
-        out[2 * i + 1] = static_cast<std::uint8_t>(pcm[i] & 0xFF);
-    }
-    return kSampleData / 2;
+    return ax_voice::PlacePcm(kSampleData, pcm);
 }
 
 // ADPCM frames with the zero predictor and scale 2^11: each nibble n decodes to n x 2048.
@@ -82,30 +73,10 @@ protected:
         }
     }
     // A voice at unity rate and volume, full on the front left.
-    _AXVPB* Start(std::uint16_t format, std::uint32_t current, std::uint32_t end, bool loop = false,
-                  std::uint32_t loopAt = 0) {
-        _AXVPB* v = AXAcquireVoice(20, nullptr, nullptr);
+    static _AXVPB* Start(std::uint16_t format, std::uint32_t current, std::uint32_t end, bool loop = false,
+                         std::uint32_t loopAt = 0) {
+        _AXVPB* v = ax_voice::Start({format, current, end, loop, loopAt, false});
         EXPECT_NE(v, nullptr);
-        AXPBADDR addr = {};
-        addr.format = format;
-        addr.loopFlag = loop ? 1 : 0;
-        SetHalves(current, addr.currentAddressHi, addr.currentAddressLo);
-        SetHalves(end, addr.endAddressHi, addr.endAddressLo);
-        SetHalves(loopAt, addr.loopAddressHi, addr.loopAddressLo);
-        AXPBADPCM adpcm = {};
-        adpcm.pred_scale = 0x0B;
-        AXSetVoiceAdpcm(v, &adpcm);
-        AXPBADPCMLOOP context = {0x0B, 0, 0};
-        AXSetVoiceAdpcmLoop(v, &context);
-        AXSetVoiceAddr(v, &addr);
-        AXSetVoiceSrcType(v, AX_SRC_TYPE_LINEAR);
-        AXSetVoiceSrcRatio(v, 1.0f);
-        const _AXPBVE ve = {32768, 0};
-        AXSetVoiceVe(v, &ve);
-        _AXPBMIX mix = {};
-        mix.vL = kFull;
-        AXSetVoiceMix(v, &mix);
-        AXSetVoiceState(v, AX_PB_STATE_RUN);
         return v;
     }
     Captured captured;

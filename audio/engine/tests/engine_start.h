@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/engine/core/snd_system.h"
+#include "audio/engine/core/snd_voice.h"
 #include "platform/ax/ax.h"
 
 namespace engine_start {
@@ -23,6 +24,16 @@ inline void Start(bool stealEqualPriority = false) {
     Snd::Memory::SetHeap(Snd::kDeviceMainCpu, heap, sizeof(heap));
     ASSERT_EQ(Snd::System::Init(0), 0);
     ASSERT_TRUE(Snd::System::IsInited());
+}
+
+// A voice's levels as a sound at full volume sets them: envelope, fade, pitch and time at unity.
+inline void AtFullLevel(CHANPUB& v) {
+    v.volume = 127;
+    v.fadeLevel = 1.0f;
+    v.envLevel = 127 << 16;
+    v.pitchMult = 0x1000;
+    v.timeMult = 0x1000;
+    v.dryLevel = 127;
 }
 
 inline void Stop() {

@@ -211,12 +211,7 @@ int StartDspVoice(int priority, Timbre& timbre) {
     }
     CHANPUB& v = SNDVOICEI_voice(voice);
     v.renderFlags = SNDRENDER_DSP;
-    v.volume = 127;
-    v.fadeLevel = 1.0f;
-    v.envLevel = 127 << 16;
-    v.pitchMult = 0x1000;
-    v.timeMult = 0x1000;
-    v.dryLevel = 127;
+    engine_start::AtFullLevel(v);
     SNDSYS_entercritical();
     const int played = SNDPLATFORM_playtimbre(&timbre.header, Host::AddressSpace::ToHost(kSampleAt), voice, 0x1000, 0, 0);
     SNDSYS_leavecritical();

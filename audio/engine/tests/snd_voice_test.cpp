@@ -27,12 +27,7 @@ protected:
             return voice;
         }
         CHANPUB& v = SNDVOICEI_voice(voice);
-        v.volume = 127;
-        v.fadeLevel = 1.0f;
-        v.envLevel = 127 << 16;
-        v.pitchMult = 0x1000;
-        v.timeMult = 0x1000;
-        v.dryLevel = 127;
+        engine_start::AtFullLevel(v);
         return handle;
     }
 };
