@@ -29,3 +29,6 @@ set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats em
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 set(VANTOR_BENCH_LIBRARIES_gx_replay_bench vantor_platform PkgConfig::OSMESA)
 set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp)
+# libsamplerate's linear converter is the peer of the sound engine's resampler.
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+set(VANTOR_BENCH_LIBRARIES_resampler_bench vantor_audio_engine PkgConfig::SAMPLERATE)

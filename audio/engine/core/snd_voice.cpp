@@ -189,7 +189,11 @@ int SNDVOICEI_alloc(int count, int priority, int* handle, int first, int end) {
         }
         reserved[found++] = best;
     }
-    std::sort(reserved, reserved + found);
+    for (int i = 1; i < found; ++i) {  // at most six: ascending by insertion
+        for (int j = i; j > 0 && reserved[j - 1] > reserved[j]; --j) {
+            std::swap(reserved[j - 1], reserved[j]);
+        }
+    }
     const std::uint32_t now = SNDSYSI_ticks();
     for (int n = 0; n < found; ++n) {
         const int voice = reserved[n];
