@@ -34,3 +34,6 @@ set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
 set(VANTOR_BENCH_LIBRARIES_physics_bench vantor_physics_dynamics PkgConfig::BULLET PkgConfig::ODE)
+# libsamplerate's linear converter is the peer of the sound engine's resampler.
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+set(VANTOR_BENCH_LIBRARIES_resampler_bench vantor_audio_engine PkgConfig::SAMPLERATE)

@@ -9,11 +9,23 @@
 
 // A play-options record; SNDplaysetdef fills it with the defaults.
 struct SNDPLAYOPTS {
-    std::int32_t volume = 0;
-    std::int32_t pan = 0;
-    std::int32_t pitchMultiplier = 0;
-    std::int32_t flags = 0;
+    std::int8_t vol;
+    std::int8_t bend;  // 64: centre
+    std::int8_t keynum;
+    std::int8_t velocity;
+    std::int8_t drylevel;
+    std::int8_t fxlevel0;
+    std::uint8_t pad[2];
+    std::uint16_t azimuth;
+    std::int16_t elevation;
+    std::uint16_t pitchmult;  // 4.12
+    std::uint16_t timemult;
+    std::uint16_t tempomult;
+    std::uint16_t pad2;
+    std::uint16_t lowpasscutoff;
+    std::uint16_t highpasscutoff;
 };
+static_assert(sizeof(SNDPLAYOPTS) == 24);
 
 inline constexpr int kSndNormalPitch = 4096;
 inline constexpr int kSndMaxPitch = 0x4000;

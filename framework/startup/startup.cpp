@@ -23,6 +23,7 @@
 #include "framework/text/locale.h"
 #include "game/rules/rules_engine_services.h"
 #include "input/input_services.h"
+#include "platform/ax/ax_output.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/gx.h"
@@ -86,6 +87,23 @@ void StartFrameCapture() {
     }
 }
 
+// The audio frames follow the clock from here on; -sound=<dir> writes what they mix there, and -live plays it.
+void StartSoundOutput() {
+    using KRELL::Framework::CommandLine;
+    Host::Ax::OutputOptions options;
+    const char* directory = nullptr;
+    if (CommandLine::FindOption("sound", &directory) && directory != nullptr) {
+        options.directory = directory;
+    }
+    options.live = CommandLine::FindOption("live");
+    std::string error;
+    if (!Host::Ax::StartOutput(options, &error)) {
+        OSReport("vantor: %s; the sound is not written\n", error.c_str());
+    } else if (!options.directory.empty()) {
+        OSReport("vantor: writing the sound into %s\n", directory);
+    }
+}
+
 }  // namespace
 
 void Main(int argc, char** argv) {
@@ -105,6 +123,7 @@ void Main(int argc, char** argv) {
     Host::Flash::ChooseRoot(saveRoot);  // -saveroot=<dir>, else "vantor-save" unless a test set a root
     ReadLaunchedEdition();
     StartFrameCapture();
+    StartSoundOutput();
     gArgs.discData = CommandLine::FindOption("discdata");
     gArgs.archives = gArgs.discData || CommandLine::FindOption("bigvfs");
     DVDInit();

@@ -33,13 +33,16 @@ void StepMiniGameEngine() {
 
 // The front end the start-up loads holds the fonts and the texts the games' packages use; its screens
 // make way for the game.
-bool StartMiniGameEngine(const std::string& disc, std::int32_t seed) {
+bool StartMiniGameEngine(const std::string& disc, std::int32_t seed, const std::string& sound) {
     if (gEngineStart != EngineStart::NotYet) {
         return gEngineStart == EngineStart::Started;
     }
     std::vector<std::string> words = {"vantor-minigame", "-NoStrap", "-RandomNumberSeed=" + std::to_string(seed)};
     if (!disc.empty()) {
         words.push_back("-disc=" + disc);
+    }
+    if (!sound.empty()) {
+        words.push_back("-sound=" + sound);
     }
     std::vector<char*> argv;
     for (std::string& word : words) {

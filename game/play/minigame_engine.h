@@ -9,9 +9,9 @@
 namespace Vant {
 
 // Starts the engine on the disc (empty: the demo disc) and waits until its front end has settled; the
-// rules' seed is given to it as "RandomNumberSeed". Only the first call starts it; later calls give
-// that call's answer.
-bool StartMiniGameEngine(const std::string& disc, std::int32_t seed);
+// rules' seed is given to it as "RandomNumberSeed", and a directory for the sound as "sound". Only the
+// first call starts it; later calls give that call's answer.
+bool StartMiniGameEngine(const std::string& disc, std::int32_t seed, const std::string& sound = {});
 
 // One pass of the engine's loop and 50 ms of the simulated clock.
 void StepMiniGameEngine();

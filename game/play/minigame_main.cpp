@@ -4,6 +4,7 @@
 
 #include "framework/commandline/command_line.h"
 #include "game/play/minigame_play.h"
+#include "platform/ax/ax_output.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
 #include "platform/wpad/terminal_remote.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     }
     const int status = Vant::RunMiniGamePlay(options);
     // The engine's threads still run: the process ends here, without the static destructors.
+    Host::Ax::StopOutput();
     Host::FlushOutput();
     std::_Exit(status);
 }

@@ -16,7 +16,7 @@ constexpr const char* kNames[eMiniGame_NumGames] = {
     "AdvanceToGo", "NearestRailroad", "SchoolTax",    "SaleOfStock",  "ChristmasFund", "DoctorsFee"};
 
 constexpr const char* kOptionNames[] = {"Game", "Players", "Humans",     "Wealth",   "RandomNumberSeed",
-                                        "disc", "frames",  "frameevery", "MaxFrames"};
+                                        "disc", "frames",  "frameevery", "MaxFrames", "sound"};
 
 bool Fail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -127,7 +127,7 @@ bool ReadMiniGameOptions(MiniGameOptions& options, std::string* error) {
         out = value;
         return true;
     };
-    if (!path("disc", options.disc) || !path("frames", options.frames)) {
+    if (!path("disc", options.disc) || !path("frames", options.frames) || !path("sound", options.sound)) {
         return false;
     }
     if (CommandLine::FindOption("frameevery", &value) &&

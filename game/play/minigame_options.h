@@ -22,6 +22,7 @@ struct MiniGameOptions {
     std::string disc;                            // "disc": the disc's directory (the demo disc)
     std::string frames;                          // "frames": write the frames shown there, as PNG
     std::uint32_t frameEvery = 1;                // "frameevery": only every nth frame
+    std::string sound;                           // "sound": write the mix and the speakers there, as WAV
     std::string script;                          // the humans' remote script (remote_script.h); else the keyboard
     std::int64_t maxFrames = kDefaultMaxFrames;  // "MaxFrames": a game still running then is abandoned
 

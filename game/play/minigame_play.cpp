@@ -106,7 +106,7 @@ int RunMiniGamePlay(const MiniGameOptions& options, const MiniGameObserver& obse
             Host::Wpad::Connect(c, WPAD_DEV_CORE);
         }
     }
-    if (!StartMiniGameEngine(options.disc, options.seed)) {
+    if (!StartMiniGameEngine(options.disc, options.seed, options.sound)) {
         Report("the engine did not reach its front end on the disc " + Host::Disc::GetRoot());
         return kMiniGameNotPlayed;
     }

@@ -72,13 +72,13 @@ protected:
         id.mpFileName = path;
         return g_WiimoteAssetHandler.DeInit(asset.Data(), asset.Size(), &id);
     }
-    // The game's 5 ms audio frames, with a simulation step every frame.
+    // The library's 3 ms audio frames, with a simulation step every frame.
     void Run(int ms) {
-        for (int t = 0; t < ms; t += 5) {
+        for (int t = 0; t < ms; t += 3) {
             Host::Wpad::RunCallbacks();
             speaker.UpdateSim();
             Host::Ax::RunFrame();
-            Host::AdvanceTimeMilliseconds(5);
+            Host::AdvanceTimeMilliseconds(3);
         }
     }
     [[nodiscard]] int VoicesHolding(int c) const {
@@ -302,7 +302,7 @@ TEST_F(SpeakerTest, ADecodedStreamReachesTheRemoteOutputExactly) {
     speaker.PlaySampleUnique(WiimoteSpeaker::HashName("Flat.wiiwav"), 2, 1.0f, 0);
     Host::Clock::AdvanceMilliseconds(5);
     speaker.UpdateSim();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         Host::Ax::RunFrame();
     }
     std::int16_t out[40] = {};

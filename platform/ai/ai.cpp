@@ -16,6 +16,9 @@ void AIStopDMA() {
     gRunning = false;
     OSReport("AIStopDMA\n");  // only on the way out of the program: a reset or a launch
 }
+void AIReset() {
+    gRunning = false;
+}
 bool AIIsDMARunning() {
     return gRunning;
 }

@@ -6,3 +6,5 @@ void AIInit(void* stack);
 void AIStartDMA();
 void AIStopDMA();
 [[nodiscard]] bool AIIsDMARunning();
+// Back to the state before AIInit.
+void AIReset();

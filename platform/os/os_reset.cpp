@@ -33,9 +33,13 @@ std::atomic<bool> gLaunchReplaces{false};
 std::atomic<bool> gLaunchRestarts{false};
 std::string gOwnExecutable;
 std::atomic<void (*)()> gEndOfRunReport{nullptr};
+std::atomic<void (*)()> gEndOfRunOutput{nullptr};
 std::atomic<Host::LaunchHook> gLaunchHook{nullptr};
 
 void ReportEndOfRun() {
+    if (void (*finish)() = gEndOfRunOutput.exchange(nullptr)) {
+        finish();
+    }
     if (void (*report)() = gEndOfRunReport.exchange(nullptr)) {
         report();
     }
@@ -189,6 +193,10 @@ void SetLaunchHook(const LaunchHook hook) {
 
 void SetEndOfRunReport(void (*report)()) {
     gEndOfRunReport.store(report);
+}
+
+void SetEndOfRunOutput(void (*finish)()) {
+    gEndOfRunOutput.store(finish);
 }
 
 bool LaunchReplacesProgram() {

@@ -49,6 +49,9 @@ void SetLaunchHook(LaunchHook hook);
 // Called once as a restart or power-off ends the process (static objects are not torn down), for
 // reports of the whole run; null for none.
 void SetEndOfRunReport(void (*report)());
+// Called once as a restart or power-off ends the process, before the report, to finish the files the
+// run writes as it goes (the sound output); null for none.
+void SetEndOfRunOutput(void (*finish)());
 [[nodiscard]] bool LaunchReplacesProgram();
 // The disc's root path of this program's own executable (a launch of it starts the program again).
 void SetOwnExecutable(const char* discPath);

@@ -20,10 +20,12 @@ list(APPEND PLATFORM_SOURCES
     os/os_alarm.cpp
     os/os_kernel.cpp
     os/os_message_queue.cpp
+    os/os_thread_queue.cpp
     os/os_thread.cpp)
 list(APPEND PLATFORM_TESTS
     tests/alarm_test.cpp
     tests/queue_test.cpp
+    tests/thread_queue_test.cpp
     tests/thread_test.cpp)
 list(APPEND PLATFORM_SOURCES
     os/os_file.cpp

@@ -39,8 +39,11 @@ const char* LoadSdl(SdlCalls& c) {
                      ResolveLibraryCall(library, "SDL_GameControllerClose", c.GameControllerClose) &&
                      ResolveLibraryCall(library, "SDL_GameControllerFromInstanceID", c.GameControllerFromInstanceID) &&
                      ResolveLibraryCall(library, "SDL_GameControllerGetJoystick", c.GameControllerGetJoystick) &&
-                     ResolveLibraryCall(library, "SDL_JoystickInstanceID", c.JoystickInstanceID);
-    return all ? nullptr : "the SDL library lacks a call the window needs";
+                     ResolveLibraryCall(library, "SDL_JoystickInstanceID", c.JoystickInstanceID) &&
+                     ResolveLibraryCall(library, "SDL_OpenAudioDevice", c.OpenAudioDevice) &&
+                     ResolveLibraryCall(library, "SDL_PauseAudioDevice", c.PauseAudioDevice) &&
+                     ResolveLibraryCall(library, "SDL_CloseAudioDevice", c.CloseAudioDevice);
+    return all ? nullptr : "the SDL library lacks a call the window or the audio device needs";
 }
 
 }  // namespace

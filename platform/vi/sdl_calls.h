@@ -1,4 +1,4 @@
-// SDL opened on first use. Linking it would load the window system's, sound server's and controller
+// SDL opened on first use, for the window, the game controllers and the audio device. Linking it would load the window system's, sound server's and controller
 // libraries at the start of every program, headless runs and the text game included.
 #pragma once
 
@@ -31,6 +31,9 @@ struct SdlCalls {
     decltype(&SDL_GameControllerFromInstanceID) GameControllerFromInstanceID = nullptr;
     decltype(&SDL_GameControllerGetJoystick) GameControllerGetJoystick = nullptr;
     decltype(&SDL_JoystickInstanceID) JoystickInstanceID = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
 };
 
 // The calls, or null when the library or one of its symbols cannot be found (the reason in *error).

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/ax/wav_file.h"
 #include "platform/os/os_interrupt_lock.h"
 #include "platform/os/os_report.h"
 #include "platform/wpad/kpad.h"
@@ -561,34 +562,7 @@ std::uint32_t SpeakerPacketCount(std::int32_t chan) {
 
 bool WriteSpeakerWav(std::int32_t chan, const char* path) {
     const std::vector<std::int16_t> pcm = SpeakerOutput(chan);
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    std::uint8_t header[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
-                               'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
-    const auto le32 = [&header](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            header[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-        }
-    };
-    le32(4, 36 + dataBytes);
-    le32(24, kSpeakerRate);
-    le32(28, kSpeakerRate * 2);
-    header[32] = 2;
-    header[34] = 16;
-    header[36] = 'd';
-    header[37] = 'a';
-    header[38] = 't';
-    header[39] = 'a';
-    le32(40, dataBytes);
-    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    for (const std::int16_t s : pcm) {
-        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(s & 0xFF), static_cast<std::uint8_t>((s >> 8) & 0xFF)};
-        ok = ok && std::fwrite(bytes, 1, 2, file) == 2;
-    }
-    return std::fclose(file) == 0 && ok;
+    return Host::WriteWavFile(path, pcm.data(), pcm.size(), kSpeakerRate);
 }
 
 }  // namespace Host::Wpad

@@ -13,7 +13,11 @@ public:
     FakeSoundEngine() : mSlot(this) {}
 
     bool IsInited() const override { return inited; }
-    void PlaySetDef(SNDPLAYOPTS* options) override { *options = SNDPLAYOPTS{127, 0, kSndNormalPitch, 0}; }
+    void PlaySetDef(SNDPLAYOPTS* options) override {
+        *options = SNDPLAYOPTS{};
+        options->vol = 127;
+        options->pitchmult = kSndNormalPitch;
+    }
     int OutputLatency() const override { return latency; }
     int StreamCreateTap(STREAMHANDLE tap, const SNDPLAYOPTS&, int channels, int ms, void*, int size) override {
         log.push_back("create " + std::to_string(channels) + " " + std::to_string(ms) + " " + std::to_string(size));

@@ -1,0 +1,44 @@
+// Starts the sound engine as the game does (32 banks, 16 streams, 8 + 48 voices, no equal-priority
+// stealing, a 0x37000-byte heap) over a fresh audio library, and shuts it down again.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "audio/engine/core/snd_system.h"
+#include "audio/engine/core/snd_voice.h"
+#include "platform/ax/ax.h"
+
+namespace engine_start {
+
+inline constexpr int kGameHeapBytes = 0x37000;
+
+inline void Start(bool stealEqualPriority = false) {
+    alignas(16) static std::uint8_t heap[kGameHeapBytes];
+    Host::Ax::Reset();
+    Snd::System::SetMaxBanks(32);
+    Snd::System::SetMaxStreams(16);
+    Snd::System::SetVoices(Snd::kDeviceMainCpu, 8);
+    Snd::System::SetVoices(Snd::kDeviceDsp, 48);
+    Snd::System::SetStealEqualPriorityVoices(stealEqualPriority);
+    Snd::Memory::SetHeap(Snd::kDeviceMainCpu, heap, sizeof(heap));
+    ASSERT_EQ(Snd::System::Init(0), 0);
+    ASSERT_TRUE(Snd::System::IsInited());
+}
+
+// A voice's levels as a sound at full volume sets them: envelope, fade, pitch and time at unity.
+inline void AtFullLevel(CHANPUB& v) {
+    v.volume = 127;
+    v.fadeLevel = 1.0f;
+    v.envLevel = 127 << 16;
+    v.pitchMult = 0x1000;
+    v.timeMult = 0x1000;
+    v.dryLevel = 127;
+}
+
+inline void Stop() {
+    Snd::System::Restore();
+    Host::Ax::Reset();
+}
+
+}  // namespace engine_start

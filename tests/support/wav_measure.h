@@ -1,0 +1,46 @@
+// Measures of a 16-bit PCM WAV file, for tests of what a program played: its length, the level and
+// pitch of a stretch of one channel, where sounds start (onsets) and the silences between them (gaps).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wav {
+
+struct Sound {
+    int channels = 0;
+    int rate = 0;
+    std::vector<std::int16_t> samples;  // interleaved
+
+    [[nodiscard]] std::int64_t Frames() const {
+        return channels == 0 ? 0 : static_cast<std::int64_t>(samples.size()) / channels;
+    }
+    [[nodiscard]] double Seconds() const { return rate == 0 ? 0.0 : static_cast<double>(Frames()) / rate; }
+    // One channel's samples from frame `from` up to `to` (clamped; to < 0: the end).
+    [[nodiscard]] std::vector<std::int16_t> Channel(int channel, std::int64_t from = 0, std::int64_t to = -1) const;
+};
+
+// Reads a RIFF WAV file of 16-bit PCM; false, with the reason, for anything else.
+bool Read(const std::string& path, Sound& sound, std::string* error);
+
+// Root mean square, 0 to 32768.
+[[nodiscard]] double Rms(const std::vector<std::int16_t>& samples);
+[[nodiscard]] int Peak(const std::vector<std::int16_t>& samples);
+// The frequency of the strongest period (autocorrelation) between minHz and maxHz; 0 when the
+// stretch is silent or has no clear period.
+[[nodiscard]] double PitchHz(const std::vector<std::int16_t>& samples, int rate, double minHz = 50.0,
+                             double maxHz = 4000.0);
+
+// Stretches of `window` samples whose level (RMS) is at least `threshold`: loud, or not.
+struct Run {
+    std::int64_t from = 0;  // sample index, a multiple of the window
+    std::int64_t to = 0;
+};
+// Where the level rises to the threshold after a quiet window (or at the start).
+[[nodiscard]] std::vector<std::int64_t> Onsets(const std::vector<std::int16_t>& samples, double threshold,
+                                               int window);
+// Quiet runs of at least `minimum` samples, between or around the loud ones.
+[[nodiscard]] std::vector<Run> Gaps(const std::vector<std::int16_t>& samples, double threshold, int window,
+                                    std::int64_t minimum);
+
+}  // namespace wav
