@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/qrt_runtime/chr_data.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
@@ -28,6 +29,8 @@ struct ChrCntl_ChrInfo_s {
     std::vector<std::string> boneNames;         // the first skeleton
     std::vector<ChrCntl_State_s> states;
     std::uint32_t timestamp = 0;  // bank generation last registered into it
+    std::vector<QV::QRT::Skeleton> skeletons;
+    std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
 };
 
 struct ChrCntl_Transform {
@@ -38,10 +41,19 @@ struct ChrCntl_Transform {
 enum ChrCntl_MotionOut : std::int32_t { CHRCNTL_PLAY_TILL_LAST = 0, CHRCNTL_LOOP = 1, CHRCNTL_HOLD = 2 };
 enum ChrCntl_MotionIn : std::int32_t { CHRCNTL_PLAY_LOOP = 0, CHRCNTL_HOLD_FIRST = 1 };
 
+// One decoded game-movement sample of the view's cache.
+struct ChrCntl_GMCacheEntry_s {
+    float m_TimeOfLastUse = 0.0f;
+    std::int32_t m_FrameNum = -1;  // data frame, -1 for none
+    ChrCntl_Transform m_GameMovement;
+};
+
 struct ChrCntl_AnimViewInfo_s {
     static constexpr std::uint32_t kMorphTargets = 64;
     static constexpr std::uint32_t kFlagEnded = 0x1;    // the motion reached its last frame
     static constexpr std::uint32_t kFlagRestart = 0x8;  // set by the game on a restarting start
+    static constexpr std::uint32_t kFlagCheapSlerp = 0x4000;  // frames within 0.333 of a data frame take it alone
+    static constexpr std::int32_t kGMCacheEntries = 8;      // two halves of four, one per motion
     std::uint32_t flags = 0;
     const ChrCntl_ChrInfo_s* character = nullptr;
     const ChrCntl_State_s* animTree = nullptr;  // the node of the current state
@@ -58,6 +70,16 @@ struct ChrCntl_AnimViewInfo_s {
     std::int32_t prevStateHeadIndex = 0;
     std::uint32_t optFlags = 0;
     ChrCntl_AnimViewInfo_s* next = nullptr;  // secondary views chained behind this one
+    std::int32_t modelIndex = 0;     // the model whose mapping table places skeleton bones in frame slots
+    std::int32_t skeletonIndex = 0;  // the character's skeleton this view plays
+    float uniformScale = 1.0f;       // scales the game movement's translation
+    float curTime = 0.0f;            // stamps the game-movement cache
+    ChrCntl_GMCacheEntry_s m_GMCache[kGMCacheEntries];
+    const ChrCntl_MotionRef_s* m_MotionRef0 = nullptr;  // owner of entries 0 to 3
+    const ChrCntl_MotionRef_s* m_MotionRef1 = nullptr;  // owner of entries 4 to 7
+    const ChrCntl_MotionRef_s* m_LastMotionRef = nullptr;
+    std::uint32_t m_NumGMCacheRequests = 0;
+    std::uint32_t m_NumGMCacheHits = 0;
 
     // The runtime's own: the motion's end rule, and the pose a transition blends out of.
     ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;

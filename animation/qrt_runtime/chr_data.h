@@ -1,0 +1,59 @@
+// The character data the frame runtime reads: skeletons with their per-model mapping to frame slots, pose
+// adjustments and motions. Native records, checked when the character and bank images are read.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace QV::QRT {
+
+struct Bone {
+    static constexpr std::int32_t kBindAnimated = 1;
+    std::int32_t parent = -1;
+    std::int32_t bindTableIdx = 0;
+    std::int32_t bindSourceIdx = 0;
+    std::int32_t bindType = 0;
+    std::uint32_t flags = 0;
+};
+
+struct Skeleton {
+    std::uint32_t nameID = 0;
+    std::int32_t numBones = 0;
+    std::vector<Bone> bones;
+    // One table per model: entry j is the frame slot of skeleton bone j, entry numBones the slots used.
+    std::vector<std::vector<std::int32_t>> mappingTables;
+};
+
+}  // namespace QV::QRT
+
+struct ChrCntl_PoseDelta_s {
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float translation[3] = {};
+    std::int32_t boneIdx = 0;
+};
+
+struct ChrCntl_PoseAdjustment_s {
+    std::int32_t adjustmentId = 0;
+    std::vector<ChrCntl_PoseDelta_s> poseDeltas;
+};
+
+// One clip. compression: low 16 bits the encoding, high 16 bits the frame flags.
+struct ChrCntl_Motion_s {
+    static constexpr std::int32_t kUncompressed = 3;
+    std::int32_t numFrames = 0;
+    std::int32_t modelIndex = 0;
+    std::int32_t compression = 0;
+    const std::uint8_t* compressedData = nullptr;  // null until the bank is registered
+    std::uint32_t dataSize = 0;
+};
+
+struct ChrCntl_MotionRef_s {
+    std::int32_t id = 0;
+    std::int32_t version = 0;
+    std::int32_t isLooping = 0;
+    std::int32_t gameMovementFlags = 0;
+    std::int32_t gameMovementBone = -1;  // frame slot of the root-motion bone; negative: none
+    std::int32_t skeletonFilterId = 0;
+    std::int32_t animatedUVFilterId = 0;
+    ChrCntl_Motion_s motion;
+    std::int32_t numEvents = 0;
+};
