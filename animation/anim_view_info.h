@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/qrt_runtime/chr_data.h"
+#include "animation/qrt_runtime/skeleton_filter.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
@@ -31,6 +32,8 @@ struct ChrCntl_ChrInfo_s {
     std::uint32_t timestamp = 0;  // bank generation last registered into it
     std::vector<QV::QRT::Skeleton> skeletons;
     std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
+    std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;   // filters by id; storage held by the loader
+    std::vector<QV::QRT::SkeletonFilterRef> animatedUVFilterArr;
 };
 
 struct ChrCntl_Transform {
@@ -47,6 +50,17 @@ struct ChrCntl_GMCacheEntry_s {
     std::int32_t m_FrameNum = -1;  // data frame, -1 for none
     ChrCntl_Transform m_GameMovement;
 };
+
+struct ChrCntl_AnimViewInfo_s;
+struct ChrCntl_AnimNode_s;
+struct ChrCntl_InstVars;
+struct ChrCntl_AnimFrameRef;
+// A node's frame (from the blend stack, or null) at frameNum, and a node's length in frames.
+using ChrCntl_AnimFn = ChrCntl_AnimFrameRef* (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
+                                                  ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
+                                                  std::uint32_t flags, float frameRateScale);
+using ChrCntl_AnimFramesFn = float (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
+                                       ChrCntl_InstVars* vars);
 
 struct ChrCntl_AnimViewInfo_s {
     static constexpr std::uint32_t kMorphTargets = 64;
@@ -80,6 +94,16 @@ struct ChrCntl_AnimViewInfo_s {
     const ChrCntl_MotionRef_s* m_LastMotionRef = nullptr;
     std::uint32_t m_NumGMCacheRequests = 0;
     std::uint32_t m_NumGMCacheHits = 0;
+
+    // What the anim tree reads and writes while it plays.
+    float prevFrameNum = -1.0f;                       // position of the last evaluation; -1 before the first
+    const ChrCntl_MotionRef_s* curMotion = nullptr;   // the motion played last
+    std::int32_t loopFlag = 0;                        // non-zero: a looping motion played
+    std::int32_t lastSelectChild = -1;                // selection nodes' cross-fade source
+    float lastSelectFrameNum = -1.0f;
+    cVector scaleGMTranslation{1.0f, 1.0f, 1.0f, 1.0f};
+    ChrCntl_AnimFn m_RagdollAnimFnCallback = nullptr;  // the game's ragdoll, when it plays one
+    ChrCntl_AnimFramesFn m_RagdollAnimFramesFnCallback = nullptr;
 
     // The runtime's own: the motion's end rule, and the pose a transition blends out of.
     ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;
