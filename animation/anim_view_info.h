@@ -11,6 +11,12 @@
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
 
+struct ChrCntl_AnimViewInfo_s;
+struct ChrCntl_AnimNode_s;
+class ChrCntl_NameNodeHash;
+class ChrCntl_TransitionRulesList;
+struct ChrCntl_AnimFrameRef;
+
 // One named state of a character: a motion of numFrames poses (one translation per bone) and the root
 // motion of each frame.
 struct ChrCntl_State_s {
@@ -34,6 +40,9 @@ struct ChrCntl_ChrInfo_s {
     std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
     std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;   // filters by id; storage held by the loader
     std::vector<QV::QRT::SkeletonFilterRef> animatedUVFilterArr;
+    // Made by Character_Init, filled by the banks registered into the character.
+    ChrCntl_NameNodeHash* m_nameNodeHash = nullptr;
+    ChrCntl_TransitionRulesList* transitionRulesList = nullptr;
 };
 
 struct ChrCntl_Transform {
@@ -41,8 +50,17 @@ struct ChrCntl_Transform {
     cVector translation{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-enum ChrCntl_MotionOut : std::int32_t { CHRCNTL_PLAY_TILL_LAST = 0, CHRCNTL_LOOP = 1, CHRCNTL_HOLD = 2 };
-enum ChrCntl_MotionIn : std::int32_t { CHRCNTL_PLAY_LOOP = 0, CHRCNTL_HOLD_FIRST = 1 };
+
+// A state being blended out.
+struct ChrCntl_PrevStateInfo {
+    const ChrCntl_AnimNode_s* animTree = nullptr;
+    ChrCntl_InstVars* instVars = nullptr;
+    float frameNum = 0.0f;
+    float numFrames = 0.0f;
+    ChrCntl_TransitionInfo_s transitionInfo;
+    float startFrame = 0.0f;
+    std::int16_t flagValidTransition = 0;
+};
 
 // One decoded game-movement sample of the view's cache.
 struct ChrCntl_GMCacheEntry_s {
@@ -51,10 +69,6 @@ struct ChrCntl_GMCacheEntry_s {
     ChrCntl_Transform m_GameMovement;
 };
 
-struct ChrCntl_AnimViewInfo_s;
-struct ChrCntl_AnimNode_s;
-struct ChrCntl_InstVars;
-struct ChrCntl_AnimFrameRef;
 // A node's frame (from the blend stack, or null) at frameNum, and a node's length in frames.
 using ChrCntl_AnimFn = ChrCntl_AnimFrameRef* (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
                                                   ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
@@ -104,6 +118,14 @@ struct ChrCntl_AnimViewInfo_s {
     cVector scaleGMTranslation{1.0f, 1.0f, 1.0f, 1.0f};
     ChrCntl_AnimFn m_RagdollAnimFnCallback = nullptr;  // the game's ragdoll, when it plays one
     ChrCntl_AnimFramesFn m_RagdollAnimFramesFnCallback = nullptr;
+
+    // The state machine's own. (animTree above names the stand-in's flat state until the animate
+    // plug-in plays trees.)
+    static constexpr std::int32_t kPrevStates = 3;
+    const ChrCntl_AnimNode_s* animTreeRoot = nullptr;  // the current state's tree
+    ChrCntl_InstVars* instVars = nullptr;              // its instance variables (currentVars while a state plays)
+    ChrCntl_InstVars currentVars;
+    ChrCntl_PrevStateInfo prevState[kPrevStates];
 
     // The runtime's own: the motion's end rule, and the pose a transition blends out of.
     ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;

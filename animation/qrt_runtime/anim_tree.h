@@ -77,22 +77,8 @@ struct ChrCntl_AnimNode_s {
     }
 };
 
-// The float slots of one playing tree. Reading or writing a slot grows the array to it (new slots 0.0).
-struct ChrCntl_InstVars {
-    [[nodiscard]] float Get(std::int32_t slot);
-    void Set(std::int32_t slot, float value);
-
-    std::vector<float> mStorage;
-};
 
 // Parameter records of the node types.
-struct ChrCntl_TransitionInfo_s {
-    float delay = 0.0f;
-    float duration = 0.0f;
-    ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;
-    ChrCntl_MotionIn inType = CHRCNTL_PLAY_LOOP;
-    std::int32_t flags = 0;
-};
 struct ChrCntl_PrimaryInfo {
     float startFrame = 0.0f;
     float endFrame = 0.0f;

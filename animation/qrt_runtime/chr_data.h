@@ -25,6 +25,26 @@ struct Skeleton {
 
 }  // namespace QV::QRT
 
+enum ChrCntl_MotionOut : std::int32_t { CHRCNTL_PLAY_TILL_LAST = 0, CHRCNTL_LOOP = 1, CHRCNTL_HOLD = 2 };
+enum ChrCntl_MotionIn : std::int32_t { CHRCNTL_PLAY_LOOP = 0, CHRCNTL_HOLD_FIRST = 1 };
+
+// The float slots of one playing tree. Reading or writing a slot grows the array to it (new slots 0.0).
+struct ChrCntl_InstVars {
+    [[nodiscard]] float Get(std::int32_t slot);
+    void Set(std::int32_t slot, float value);
+
+    std::vector<float> mStorage;
+};
+
+// How a transition leaves one state and enters the next.
+struct ChrCntl_TransitionInfo_s {
+    float delay = 0.0f;
+    float duration = 0.0f;
+    ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;
+    ChrCntl_MotionIn inType = CHRCNTL_PLAY_LOOP;
+    std::int32_t flags = 0;
+};
+
 struct ChrCntl_PoseDelta_s {
     float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float translation[3] = {};
