@@ -36,6 +36,10 @@ struct ChrCntl_ChrInfo_s {
     std::vector<std::string> boneNames;         // the first skeleton
     std::vector<ChrCntl_State_s> states;
     std::uint32_t timestamp = 0;  // bank generation last registered into it
+    std::uint32_t nameID[4] = {};  // type, instance, filled container slots, bank stamp
+    float baseScale = 1.0f;
+    std::vector<std::uint32_t> referencedContainerIds;
+    std::vector<std::uint32_t> mBlendShapeHashes;
     std::vector<QV::QRT::Skeleton> skeletons;
     std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
     std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;   // filters by id; storage held by the loader

@@ -2,6 +2,7 @@
 // adjustments and motions. Native records, checked when the character and bank images are read.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace QV::QRT {
@@ -21,6 +22,8 @@ struct Skeleton {
     std::vector<Bone> bones;
     // One table per model: entry j is the frame slot of skeleton bone j, entry numBones the slots used.
     std::vector<std::vector<std::int32_t>> mappingTables;
+    // Bone name hashes, ascending, with the bone each names.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> boneIndexLookupTable;
 };
 
 }  // namespace QV::QRT
@@ -56,6 +59,34 @@ struct ChrCntl_PoseAdjustment_s {
     std::vector<ChrCntl_PoseDelta_s> poseDeltas;
 };
 
+enum ChrCntl_EventParamTypes : std::int32_t {
+    CHRCNTL_EVENT_PARAM_INT = 0,
+    CHRCNTL_EVENT_PARAM_FLOAT = 1,
+    CHRCNTL_EVENT_PARAM_STRING = 2,
+    CHRCNTL_EVENT_PARAM_ENUM = 3,
+};
+
+struct ChrCntl_EventParam {
+    std::int32_t type = CHRCNTL_EVENT_PARAM_INT;
+    std::int32_t intVal = 0;
+    float floatVal = 0.0f;
+    const char* stringVal = nullptr;  // in the bank's image
+};
+
+struct ChrCntl_EventParamBlock {
+    std::uint8_t numParams = 0;
+    std::int8_t exclusionTimeIdx = -1;
+    std::int8_t exclusionHistoryIdx = -1;
+    const ChrCntl_EventParam* params = nullptr;
+};
+
+// A timed marker of a clip or a rule.
+struct ChrCntl_EventInfo_s {
+    float frameNum = 0.0f;
+    const char* eventName = nullptr;  // in the bank's image
+    ChrCntl_EventParamBlock paramBlock;
+};
+
 // One clip. compression: low 16 bits the encoding, high 16 bits the frame flags.
 struct ChrCntl_Motion_s {
     static constexpr std::int32_t kUncompressed = 3;
@@ -76,4 +107,5 @@ struct ChrCntl_MotionRef_s {
     std::int32_t animatedUVFilterId = 0;
     ChrCntl_Motion_s motion;
     std::int32_t numEvents = 0;
+    const ChrCntl_EventInfo_s* events = nullptr;
 };
