@@ -15,6 +15,7 @@ struct ChrCntl_AnimViewInfo_s;
 struct ChrCntl_AnimNode_s;
 class ChrCntl_NameNodeHash;
 class ChrCntl_TransitionRulesList;
+class IQRTEventHandler;
 struct ChrCntl_AnimFrameRef;
 
 // One named state of a character: a motion of numFrames poses (one translation per bone) and the root
@@ -130,6 +131,12 @@ struct ChrCntl_AnimViewInfo_s {
     ChrCntl_InstVars* instVars = nullptr;              // its instance variables (currentVars while a state plays)
     ChrCntl_InstVars currentVars;
     ChrCntl_PrevStateInfo prevState[kPrevStates];
+
+    // Motion events: the receiver, and per history slot the view time before which an event stays quiet.
+    static constexpr std::int32_t kEventHistory = 4;
+    IQRTEventHandler* pQRTEventHandler = nullptr;
+    float eventHistory[kEventHistory] = {};
+    std::int32_t secBlendDirection = 0;  // below 0: a secondary view blending out fires nothing
 
     // The runtime's own: the motion's end rule, and the pose a transition blends out of.
     ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;

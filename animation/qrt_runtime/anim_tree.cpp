@@ -283,15 +283,6 @@ void ChrCntl_RandReset() {
     gRandTablePos = 0;
 }
 
-void ChrCntl_Motion_ProcessEvents(const ChrCntl_MotionRef_s* motionRef, ChrCntl_AnimViewInfo_s* view, float frameNum,
-                                  float prevFrameNum, float, std::uint32_t flags) {
-    if (motionRef == nullptr || motionRef->numEvents == 0 || std::fabs(frameNum - prevFrameNum) < 0.001f ||
-        (view->flags & kChrCntlViewNoEvents) != 0 || (flags & kChrCntlTreeNoEvents) != 0) {
-        return;
-    }
-    // Motion events reach the view's event handler once bank events are read.
-}
-
 float ChrCntl_Transition_PrevNodeFrameNum(const ChrCntl_TransitionInfo_s* info, float delay, float numFrames,
                                           float frameNum) {
     switch (info->outType) {
