@@ -238,7 +238,7 @@ TEST_F(RuntimeTest, OptionFlagsReachChainedViewsAndVariablesAnswerThroughTheTabl
     EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&mView, 1), 0.5f);
     EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&mView, 0), 1.0f);
     EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&mView, 2), 1.0f);
-    ChrCntl_RegisterVariableFnTable(nullptr, 0);
+    ChrCntl_RegisterVariableFnTable(static_cast<const ChrCntl_VariableFnEntry*>(nullptr), 0);
 }
 
 // Replaced translations: every bone but the ignored one takes its override; a leg of 0.4 + 0.5 keeps the
