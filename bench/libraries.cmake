@@ -29,3 +29,5 @@ set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats em
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 set(VANTOR_BENCH_LIBRARIES_gx_replay_bench vantor_platform PkgConfig::OSMESA)
 set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp)
+# A std::unordered_map with the same FIFO budget is the peer of the animation runtime's frame cache.
+set(VANTOR_BENCH_LIBRARIES_anim_frame_cache_bench vantor_animation)
