@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::uintptr_t kBlendStackAlignment = 16;
 
-void* AllocNamed(QV::Allocator::IAllocator* allocator, std::size_t size, const char* name, std::uintptr_t align) {
-    const QV::TagValuePair alignment{QV::TagValuePair::kAlignment, align, nullptr};
-    const QV::TagValuePair tags{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(name), &alignment};
-    return allocator->Alloc(size, &tags);
-}
-
 }  // namespace
 
 namespace QV::QRT {
@@ -30,6 +24,13 @@ bool SkeletonFilter::operator==(const SkeletonFilter& other) const {
 }
 }  // namespace QV::QRT
 
+void* ChrCntl_AllocNamed(QV::Allocator::IAllocator* allocator, std::size_t size, const char* name,
+                         std::uintptr_t alignment) {
+    const QV::TagValuePair align{QV::TagValuePair::kAlignment, alignment, nullptr};
+    const QV::TagValuePair tags{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(name), &align};
+    return allocator->Alloc(size, &tags);
+}
+
 ChrCntl_Transform ChrCntl_IdentityTransform() {
     ChrCntl_Transform t;
     t.rotation = cQuat(0.0f, 0.0f, 0.0f, 1.0f);
@@ -41,13 +42,13 @@ bool ChrCntl_AnimFrame_CreateBlendStack(std::int32_t maxBlendFrames, QV::Allocat
     if (gpAnimFrameBlendStack != nullptr || maxBlendFrames <= 0 || allocator == nullptr) {
         return false;
     }
-    void* header = AllocNamed(allocator, sizeof(ChrCntl_AnimFrameBlendStack),
+    void* header = ChrCntl_AllocNamed(allocator, sizeof(ChrCntl_AnimFrameBlendStack),
                               "QRT::ChrCntl_AnimFrameBlendStack::ChrCntl_AnimFrame_CreateBlendStack", alignof(void*));
     if (header == nullptr) {
         return false;
     }
     const std::size_t bytes = sizeof(ChrCntl_AnimFrameRef) * static_cast<std::size_t>(maxBlendFrames);
-    void* records = AllocNamed(allocator, bytes, "QRT::ChrCntl_AnimFrameBlendStack::ChrCntl_AnimFrameBlendStack",
+    void* records = ChrCntl_AllocNamed(allocator, bytes, "QRT::ChrCntl_AnimFrameBlendStack::ChrCntl_AnimFrameBlendStack",
                                kBlendStackAlignment);
     if (records == nullptr) {
         allocator->Free(header, sizeof(ChrCntl_AnimFrameBlendStack));

@@ -2,6 +2,7 @@
 // moment) and the blend stack: the fixed pool of frame records that anim-tree evaluation takes, combines
 // and gives back, so that evaluation never allocates.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "animation/anim_view_info.h"
@@ -54,6 +55,10 @@ struct ChrCntl_AnimFrameBlendStack {
 };
 
 extern ChrCntl_AnimFrameBlendStack* gpAnimFrameBlendStack;
+
+// A block of the runtime's own, named and aligned through the allocator's tags.
+[[nodiscard]] void* ChrCntl_AllocNamed(QV::Allocator::IAllocator* allocator, std::size_t size, const char* name,
+                                       std::uintptr_t alignment);
 
 // False when a stack exists already, the count is not positive or the allocator gives nothing.
 bool ChrCntl_AnimFrame_CreateBlendStack(std::int32_t maxBlendFrames, QV::Allocator::IAllocator* allocator);

@@ -7,15 +7,6 @@
 
 namespace {
 
-// The newest entry of the previous-state ring: the slot before the head (slot 2 for a head of 0, and for
-// a head not yet set).
-const ChrCntl_PrevStateInfo& NewestPrevState(const ChrCntl_AnimViewInfo_s& view) {
-    const std::int32_t head = view.prevStateHeadIndex;
-    const std::int32_t slot = head > 0 && head <= ChrCntl_AnimViewInfo_s::kPrevStates ? head - 1
-                                                                                      : ChrCntl_AnimViewInfo_s::kPrevStates - 1;
-    return view.prevState[slot];
-}
-
 std::uint32_t EvaluationFlags(std::uint32_t viewFlags) {
     struct Map {
         std::uint32_t view;
@@ -40,11 +31,13 @@ bool ValidTree(const ChrCntl_AnimNode_s* root) {
 }  // namespace
 
 float ChrCntl_AnimView_WrapFrame(float frameNum, float numFrames) {
-    if (numFrames == 1.0f) {
-        return frameNum - std::trunc(frameNum);
-    }
-    const float last = numFrames - 1.0f;
-    return frameNum > last ? frameNum - last * std::trunc(frameNum / last) : frameNum;
+    return ChrCntl_AnimTree_CycleWrap(frameNum, numFrames);  // the view wraps as a node's cycle does
+}
+
+const ChrCntl_PrevStateInfo& ChrCntl_AnimView_NewestPrevState(const ChrCntl_AnimViewInfo_s& view) {
+    const std::int32_t head = view.prevStateHeadIndex;
+    const bool set = head > 0 && head <= ChrCntl_AnimViewInfo_s::kPrevStates;
+    return view.prevState[set ? head - 1 : ChrCntl_AnimViewInfo_s::kPrevStates - 1];
 }
 
 void ChrCntl_AnimView_Init(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* character, void* parentObject) {
@@ -89,7 +82,7 @@ std::int32_t ChrCntl_AnimView_NextFrame(ChrCntl_AnimViewInfo_s* view, float step
         return ChrCntl_Transition_ConsiderTransitions(view, kChrCntlEventAnyTime);
     }
     view->frameNum += step;
-    const ChrCntl_PrevStateInfo& newest = NewestPrevState(*view);
+    const ChrCntl_PrevStateInfo& newest = ChrCntl_AnimView_NewestPrevState(*view);
     const float holdFirst = newest.transitionInfo.inType == CHRCNTL_HOLD_FIRST ? newest.transitionInfo.duration : 0.0f;
     const float length = view->numFrames + holdFirst;
     const float current = ChrCntl_AnimView_WrapFrame(view->frameNum, length);

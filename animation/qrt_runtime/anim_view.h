@@ -28,6 +28,10 @@ std::int32_t ChrCntl_AnimView_NextFrame(ChrCntl_AnimViewInfo_s* view, float step
 // A frame position wrapped into a length: the fractional part for a length of 1, else modulo length - 1.
 [[nodiscard]] float ChrCntl_AnimView_WrapFrame(float frameNum, float numFrames);
 
+// The newest entry of the previous-state ring: the slot before the head (slot 2 for a head of 0, and for a
+// head not yet set).
+[[nodiscard]] const ChrCntl_PrevStateInfo& ChrCntl_AnimView_NewestPrevState(const ChrCntl_AnimViewInfo_s& view);
+
 // The first rule that applies to the view at this event code is executed; its position + 1, or 0.
 std::int32_t ChrCntl_Transition_ConsiderTransitions(ChrCntl_AnimViewInfo_s* view, std::int32_t eventCode);
 // Cuts to a rule's target state at its start frame (blended transitions come with the previous-state ring).

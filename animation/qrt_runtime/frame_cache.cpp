@@ -16,12 +16,6 @@ namespace {
 constexpr std::uintptr_t kRingAlignment = 16;
 constexpr const char* kCacheName = "QRT::AnimFrameCache";
 
-void* CacheAlloc(Allocator::IAllocator* allocator, std::size_t size, std::uintptr_t align) {
-    const TagValuePair alignment{TagValuePair::kAlignment, align, nullptr};
-    const TagValuePair tags{TagValuePair::kName, reinterpret_cast<std::uintptr_t>(kCacheName), &alignment};
-    return allocator->Alloc(size, &tags);
-}
-
 void PutBigEndian(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         at[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
@@ -39,8 +33,8 @@ AnimFrameCache::AnimFrameCache(Allocator::IAllocator* allocator, std::uint32_t m
         return;
     }
     m_pAllocator->AddRef();
-    void* entries = CacheAlloc(m_pAllocator, sizeof(AnimFrameListEntry) * m_MaxFrameListEntries,
-                               alignof(AnimFrameListEntry));
+    void* entries = ChrCntl_AllocNamed(m_pAllocator, sizeof(AnimFrameListEntry) * m_MaxFrameListEntries,
+                               kCacheName, alignof(AnimFrameListEntry));
     if (entries == nullptr) {
         return;
     }
@@ -48,7 +42,7 @@ AnimFrameCache::AnimFrameCache(Allocator::IAllocator* allocator, std::uint32_t m
     for (std::uint32_t i = 0; i < m_MaxFrameListEntries; ++i) {
         new (&m_pFrameListBuffer[i]) AnimFrameListEntry{};
     }
-    m_pCurBuffer = static_cast<std::uint8_t*>(CacheAlloc(m_pAllocator, m_BufferSize, kRingAlignment));
+    m_pCurBuffer = static_cast<std::uint8_t*>(ChrCntl_AllocNamed(m_pAllocator, m_BufferSize, kCacheName, kRingAlignment));
     ClearCache();
 }
 

@@ -15,18 +15,11 @@ constexpr float kFramesPerSecond = 59.94f;
 
 ChrCntl_EventCallback gEventCallback = nullptr;
 
-const ChrCntl_PrevStateInfo& NewestSnapshot(const ChrCntl_AnimViewInfo_s& view) {
-    const std::int32_t head = view.prevStateHeadIndex;
-    return view.prevState[head > 0 && head <= ChrCntl_AnimViewInfo_s::kPrevStates
-                              ? head - 1
-                              : ChrCntl_AnimViewInfo_s::kPrevStates - 1];
-}
-
 // The previous frame brought into the clip's cycle.
 float WrapPrevious(const ChrCntl_AnimViewInfo_s& view, float previous, float numFrames, std::uint32_t flags) {
     const float last = numFrames - 1.0f;
     if (previous > last) {
-        const ChrCntl_PrevStateInfo& snapshot = NewestSnapshot(view);
+        const ChrCntl_PrevStateInfo& snapshot = ChrCntl_AnimView_NewestPrevState(view);
         const float length = snapshot.transitionInfo.inType == CHRCNTL_HOLD_FIRST
                                  ? numFrames + snapshot.transitionInfo.duration
                                  : numFrames;
