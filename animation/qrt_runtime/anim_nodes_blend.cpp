@@ -106,6 +106,18 @@ float StoredFactor(const ChrCntl_AnimNode_s* node, ChrCntl_InstVars* vars) {
     return info != nullptr ? vars->Get(info->interpInstVarIndex) : 0.0f;
 }
 
+// The factor from the variable (refreshed at every evaluation), then the blend.
+ChrCntl_AnimFrameRef* VariableBlend(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
+                                    ChrCntl_InstVars* vars, float frameNum, float prevFrameNum, std::uint32_t flags,
+                                    float frameRateScale, bool interpolateLengths) {
+    if (node->info == nullptr) {
+        return nullptr;
+    }
+    AnimTree_variablesBlendFn(view, node, vars);
+    return BlendChildren(view, node, vars, frameNum, prevFrameNum, flags, StoredFactor(node, vars), frameRateScale,
+                         interpolateLengths);
+}
+
 }  // namespace
 
 void AnimTree_variablesBlendFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node, ChrCntl_InstVars* vars) {
@@ -136,23 +148,13 @@ ChrCntl_AnimFrameRef* AnimTree_BlendFn(ChrCntl_AnimViewInfo_s* view, const ChrCn
 ChrCntl_AnimFrameRef* AnimTree_VariableBlendFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
                                                ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
                                                std::uint32_t flags, float frameRateScale) {
-    if (node->info == nullptr) {
-        return nullptr;
-    }
-    AnimTree_variablesBlendFn(view, node, vars);
-    return BlendChildren(view, node, vars, frameNum, prevFrameNum, flags, StoredFactor(node, vars), frameRateScale,
-                         true);
+    return VariableBlend(view, node, vars, frameNum, prevFrameNum, flags, frameRateScale, true);
 }
 
 ChrCntl_AnimFrameRef* AnimTree_VariableBlendPoseFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
                                                    ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
                                                    std::uint32_t flags, float frameRateScale) {
-    if (node->info == nullptr) {
-        return nullptr;
-    }
-    AnimTree_variablesBlendPoseFn(view, node, vars);
-    return BlendChildren(view, node, vars, frameNum, prevFrameNum, flags, StoredFactor(node, vars), frameRateScale,
-                         false);
+    return VariableBlend(view, node, vars, frameNum, prevFrameNum, flags, frameRateScale, false);
 }
 
 float AnimTree_numFramesBlendFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node, ChrCntl_InstVars* vars) {

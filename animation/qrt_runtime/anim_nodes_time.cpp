@@ -31,21 +31,18 @@ float VariableRateLength(float childLength, float scale, bool fractional) {
 ChrCntl_AnimFrameRef* AnimTree_FrameRateFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
                                            ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
                                            std::uint32_t flags, float frameRateScale) {
-    if (node->numChildren <= 0) {
-        return nullptr;
-    }
-    return ChrCntl_AnimFrame_AdjustFrameRate(view, node->Child(0), vars, frameNum, prevFrameNum, flags,
-                                             RateFactor(node), frameRateScale);
+    return node->numChildren > 0 ? ChrCntl_AnimFrame_AdjustFrameRate(view, node->Child(0), vars, frameNum, prevFrameNum,
+                                                                     flags, RateFactor(node), frameRateScale)
+                                 : nullptr;
 }
 
 ChrCntl_AnimFrameRef* AnimTree_FrameRateIntFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
                                               ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
                                               std::uint32_t flags, float frameRateScale) {
-    if (node->numChildren <= 0) {
-        return nullptr;
-    }
-    return ChrCntl_AnimFrame_AdjustFrameRateInt(view, node->Child(0), vars, frameNum, prevFrameNum, flags,
-                                                RateFactor(node), frameRateScale);
+    return node->numChildren > 0 ? ChrCntl_AnimFrame_AdjustFrameRateInt(view, node->Child(0), vars, frameNum,
+                                                                        prevFrameNum, flags, RateFactor(node),
+                                                                        frameRateScale)
+                                 : nullptr;
 }
 
 float AnimTree_numFramesFrameRateFn(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
