@@ -5,9 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "animation/qrt_runtime/chr_data.h"
+#include "animation/qrt_runtime/skeleton_filter.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
+
+struct ChrCntl_AnimViewInfo_s;
+struct ChrCntl_AnimNode_s;
+class ChrCntl_NameNodeHash;
+class ChrCntl_TransitionRulesList;
+class IQRTEventHandler;
+struct ChrCntl_AnimFrameRef;
 
 // One named state of a character: a motion of numFrames poses (one translation per bone) and the root
 // motion of each frame.
@@ -28,6 +37,17 @@ struct ChrCntl_ChrInfo_s {
     std::vector<std::string> boneNames;         // the first skeleton
     std::vector<ChrCntl_State_s> states;
     std::uint32_t timestamp = 0;  // bank generation last registered into it
+    std::uint32_t nameID[4] = {};  // type, instance, filled container slots, bank stamp
+    float baseScale = 1.0f;
+    std::vector<std::uint32_t> referencedContainerIds;
+    std::vector<std::uint32_t> mBlendShapeHashes;
+    std::vector<QV::QRT::Skeleton> skeletons;
+    std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
+    std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;   // filters by id; storage held by the loader
+    std::vector<QV::QRT::SkeletonFilterRef> animatedUVFilterArr;
+    // Made by Character_Init, filled by the banks registered into the character.
+    ChrCntl_NameNodeHash* m_nameNodeHash = nullptr;
+    ChrCntl_TransitionRulesList* transitionRulesList = nullptr;
 };
 
 struct ChrCntl_Transform {
@@ -35,13 +55,38 @@ struct ChrCntl_Transform {
     cVector translation{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-enum ChrCntl_MotionOut : std::int32_t { CHRCNTL_PLAY_TILL_LAST = 0, CHRCNTL_LOOP = 1, CHRCNTL_HOLD = 2 };
-enum ChrCntl_MotionIn : std::int32_t { CHRCNTL_PLAY_LOOP = 0, CHRCNTL_HOLD_FIRST = 1 };
+
+// A state being blended out.
+struct ChrCntl_PrevStateInfo {
+    const ChrCntl_AnimNode_s* animTree = nullptr;
+    ChrCntl_InstVars* instVars = nullptr;
+    float frameNum = 0.0f;
+    float numFrames = 0.0f;
+    ChrCntl_TransitionInfo_s transitionInfo;
+    float startFrame = 0.0f;
+    std::int16_t flagValidTransition = 0;
+};
+
+// One decoded game-movement sample of the view's cache.
+struct ChrCntl_GMCacheEntry_s {
+    float m_TimeOfLastUse = 0.0f;
+    std::int32_t m_FrameNum = -1;  // data frame, -1 for none
+    ChrCntl_Transform m_GameMovement;
+};
+
+// A node's frame (from the blend stack, or null) at frameNum, and a node's length in frames.
+using ChrCntl_AnimFn = ChrCntl_AnimFrameRef* (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
+                                                  ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
+                                                  std::uint32_t flags, float frameRateScale);
+using ChrCntl_AnimFramesFn = float (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
+                                       ChrCntl_InstVars* vars);
 
 struct ChrCntl_AnimViewInfo_s {
     static constexpr std::uint32_t kMorphTargets = 64;
     static constexpr std::uint32_t kFlagEnded = 0x1;    // the motion reached its last frame
     static constexpr std::uint32_t kFlagRestart = 0x8;  // set by the game on a restarting start
+    static constexpr std::uint32_t kFlagCheapSlerp = 0x4000;  // frames within 0.333 of a data frame take it alone
+    static constexpr std::int32_t kGMCacheEntries = 8;      // two halves of four, one per motion
     std::uint32_t flags = 0;
     const ChrCntl_ChrInfo_s* character = nullptr;
     const ChrCntl_State_s* animTree = nullptr;  // the node of the current state
@@ -58,6 +103,40 @@ struct ChrCntl_AnimViewInfo_s {
     std::int32_t prevStateHeadIndex = 0;
     std::uint32_t optFlags = 0;
     ChrCntl_AnimViewInfo_s* next = nullptr;  // secondary views chained behind this one
+    std::int32_t modelIndex = 0;     // the model whose mapping table places skeleton bones in frame slots
+    std::int32_t skeletonIndex = 0;  // the character's skeleton this view plays
+    float uniformScale = 1.0f;       // scales the game movement's translation
+    float curTime = 0.0f;            // stamps the game-movement cache
+    ChrCntl_GMCacheEntry_s m_GMCache[kGMCacheEntries];
+    const ChrCntl_MotionRef_s* m_MotionRef0 = nullptr;  // owner of entries 0 to 3
+    const ChrCntl_MotionRef_s* m_MotionRef1 = nullptr;  // owner of entries 4 to 7
+    const ChrCntl_MotionRef_s* m_LastMotionRef = nullptr;
+    std::uint32_t m_NumGMCacheRequests = 0;
+    std::uint32_t m_NumGMCacheHits = 0;
+
+    // What the anim tree reads and writes while it plays.
+    float prevFrameNum = -1.0f;                       // position of the last evaluation; -1 before the first
+    const ChrCntl_MotionRef_s* curMotion = nullptr;   // the motion played last
+    std::int32_t loopFlag = 0;                        // non-zero: a looping motion played
+    std::int32_t lastSelectChild = -1;                // selection nodes' cross-fade source
+    float lastSelectFrameNum = -1.0f;
+    cVector scaleGMTranslation{1.0f, 1.0f, 1.0f, 1.0f};
+    ChrCntl_AnimFn m_RagdollAnimFnCallback = nullptr;  // the game's ragdoll, when it plays one
+    ChrCntl_AnimFramesFn m_RagdollAnimFramesFnCallback = nullptr;
+
+    // The state machine's own. (animTree above names the stand-in's flat state until the animate
+    // plug-in plays trees.)
+    static constexpr std::int32_t kPrevStates = 3;
+    const ChrCntl_AnimNode_s* animTreeRoot = nullptr;  // the current state's tree
+    ChrCntl_InstVars* instVars = nullptr;              // its instance variables (currentVars while a state plays)
+    ChrCntl_InstVars currentVars;
+    ChrCntl_PrevStateInfo prevState[kPrevStates];
+
+    // Motion events: the receiver, and per history slot the view time before which an event stays quiet.
+    static constexpr std::int32_t kEventHistory = 4;
+    IQRTEventHandler* pQRTEventHandler = nullptr;
+    float eventHistory[kEventHistory] = {};
+    std::int32_t secBlendDirection = 0;  // below 0: a secondary view blending out fires nothing
 
     // The runtime's own: the motion's end rule, and the pose a transition blends out of.
     ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;

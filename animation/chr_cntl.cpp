@@ -262,8 +262,10 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
 }
 
 void ChrCntl_AnimView_SetOptFlags(ChrCntl_AnimViewInfo_s* view, std::uint32_t flags) {
+    constexpr std::uint32_t kOptionBits = 0x00100000u | 0x8000u | 0x4000u | 0x1000u;
     for (ChrCntl_AnimViewInfo_s* v = view; v != nullptr; v = v->next) {
-        v->optFlags = flags;
+        v->flags = (v->flags & ~kOptionBits) | flags;
+        v->optFlags = flags;  // the stand-in's record of them
     }
 }
 

@@ -73,18 +73,3 @@ struct ChrCntl_VariableFnEntry {
 void ChrCntl_RegisterVariableFnTable(const ChrCntl_VariableFnEntry* table, std::int32_t count);
 // A variable node's value: the registered handler of that index, 1.0 without one.
 [[nodiscard]] float ChrCntl_Variable_Evaluate(ChrCntl_AnimViewInfo_s* view, std::int32_t index);
-
-namespace TOLV::Framework::Animation {
-// Pairs characters with motion banks. Every state of our characters arrives with the character itself,
-// so no bank ever comes or goes.
-class QRTDataManager {
-public:
-    [[nodiscard]] static bool IsNewBankAvailable(const ChrCntl_ChrInfo_s*) { return false; }
-    static void FindAndRegisterSharedBanks(ChrCntl_ChrInfo_s*) {}
-    [[nodiscard]] static std::uint32_t GetCharacterTimestamp(const ChrCntl_ChrInfo_s* c) {
-        return c != nullptr ? c->timestamp : 0;
-    }
-    [[nodiscard]] static bool HasBankBeenUnloaded(const ChrCntl_ChrInfo_s*) { return false; }
-    static void UnloadBankChecked(ChrCntl_ChrInfo_s*) {}
-};
-}  // namespace TOLV::Framework::Animation

@@ -2,6 +2,14 @@
 #pragma once
 
 class Hybrid;
+struct ChrCntl_EventParamBlock;
+
+// What a view hands each motion event that fires.
+class IQRTEventHandler {
+public:
+    virtual ~IQRTEventHandler() = default;
+    virtual void HandleEvent(const char* eventName, const ChrCntl_EventParamBlock* params) = 0;
+};
 
 class QRTEventHandler {
 public:

@@ -224,10 +224,13 @@ TEST_F(RuntimeTest, TransitionsBlendOutOfTheLastPose) {
 TEST_F(RuntimeTest, OptionFlagsReachChainedViewsAndVariablesAnswerThroughTheTable) {
     ChrCntl_AnimViewInfo_s secondary;
     mView.next = &secondary;
+    secondary.flags = 0x4000 | 0x2;
     ChrCntl_AnimView_SetOptFlags(&mView, 0x1000);
     EXPECT_EQ(secondary.optFlags, 0x1000u);
+    EXPECT_EQ(secondary.flags, 0x1000u | 0x2u);  // the other option bits go, the rest stay
     ChrCntl_AnimView_SetOptFlags(&mView, 0);
     EXPECT_EQ(secondary.optFlags, 0u);
+    EXPECT_EQ(secondary.flags, 0x2u);
     mView.next = nullptr;
 
     static const ChrCntl_VariableFnEntry table[] = {
@@ -238,7 +241,7 @@ TEST_F(RuntimeTest, OptionFlagsReachChainedViewsAndVariablesAnswerThroughTheTabl
     EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&mView, 1), 0.5f);
     EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&mView, 0), 1.0f);
     EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&mView, 2), 1.0f);
-    ChrCntl_RegisterVariableFnTable(nullptr, 0);
+    ChrCntl_RegisterVariableFnTable(static_cast<const ChrCntl_VariableFnEntry*>(nullptr), 0);
 }
 
 // Replaced translations: every bone but the ignored one takes its override; a leg of 0.4 + 0.5 keeps the

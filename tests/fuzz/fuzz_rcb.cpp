@@ -1,16 +1,72 @@
 // Character animation data: the reader on any bytes, then every state of an accepted character played
-// through a view for a few ticks.
+// through a view for a few ticks. The same bytes are also read as a character image and a bank image (a
+// big-endian length of the character image, the character image, then the bank image): both hooked up,
+// the bank registered into the character, every state entered and played, and the bank unregistered.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "animation/character_data.h"
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime.h"
+#include "animation/qrt_runtime/anim_view.h"
+#include "animation/qrt_runtime/chr_image.h"
+
+namespace {
+
+void PlayCharacterAndBankImages(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) {
+        return;
+    }
+    const std::uint32_t declared = std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 |
+                                   std::uint32_t{data[2]} << 8 | data[3];
+    const std::size_t characterBytes = std::min<std::size_t>(declared, size - 4);
+    const std::uint8_t* characterImage = data + 4;
+    const std::uint8_t* bankImage = characterImage + characterBytes;
+    const std::size_t bankBytes = size - 4 - characterBytes;
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = QV::QRT::Character_HookUpImage("fuzz.rcb", characterImage,
+                                                    static_cast<std::uint32_t>(characterBytes), store, &error);
+    if (character == nullptr && error.empty()) {
+        __builtin_trap();
+    }
+    error.clear();
+    auto bank = QV::QRT::MotionBank_HookUpImage("fuzz.bnk", bankImage, static_cast<std::uint32_t>(bankBytes), &error);
+    if (bank == nullptr && error.empty()) {
+        __builtin_trap();
+    }
+    if (character == nullptr || bank == nullptr) {
+        return;
+    }
+    QV::QRT::Initialise(nullptr);
+    QV::QRT::Character_Init(character.get());
+    QV::QRT::Character_RegisterMotionBank(*bank, *character);
+    ChrCntl_AnimViewInfo_s view;
+    for (const QV::QRT::StateRef& state : bank->states) {
+        ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+        view.skeletonIndex = 0;
+        if (!ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId(state.stateName), 0.0f)) {
+            continue;
+        }
+        for (int tick = 0; tick < 4; ++tick) {
+            ChrCntl_AnimFrame_ResetBlendStack();
+            static_cast<void>(ChrCntl_AnimView_NextFrame(&view, 1.0f));
+            static_cast<void>(ChrCntl_AnimView_CalcFrame(&view, nullptr));
+        }
+    }
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
+    PlayCharacterAndBankImages(data, size);
     std::string error;
     const auto character = QV::QRT::Character_Load("fuzz.rcb", data, static_cast<std::uint32_t>(size), &error);
     if (character == nullptr) {

@@ -1,0 +1,171 @@
+#include "animation/qrt_runtime/frame_construct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "animation/qrt_runtime/frame_cache.h"
+#include "animation/qrt_runtime/frame_util.h"
+#include "foundation/image/byte_order.h"
+
+namespace {
+
+std::uint8_t gSkeletonDecompressionFlags[kChrCntlFrameSlots];
+
+constexpr std::uint32_t kFlagsMask = 0xFFFF0000u;
+constexpr std::uint32_t kNoScaleChannels = 0x80000000u;
+constexpr std::uint8_t kInStream = 0x1;
+constexpr std::uint8_t kWanted = 0x2;
+
+float ReadFloat(const std::uint8_t* at) {
+    Image::BeF32 value;
+    std::memcpy(&value, at, sizeof(value));
+    return value.Get();
+}
+
+// The record of a bone at a whole frame, or null when the clip's data does not hold it.
+const std::uint8_t* UncompressedRecord(const ChrCntl_Motion_s& motion, std::int32_t frame, std::uint32_t position) {
+    if (motion.compressedData == nullptr || motion.dataSize < kUncompressedHeaderBytes) {
+        return nullptr;
+    }
+    const std::uint64_t bones = motion.compressedData[kUncompressedBonesAt];
+    const std::uint64_t at = kUncompressedHeaderBytes +
+                             kUncompressedRecordBytes * (bones * static_cast<std::uint64_t>(std::max(frame, 0)) + position);
+    if (position >= bones || at + kUncompressedRecordBytes > motion.dataSize) {
+        return nullptr;
+    }
+    return motion.compressedData + at;
+}
+
+void ReadRecord(const std::uint8_t* record, float* rotation, float* translation) {
+    for (int i = 0; i < 4; ++i) {
+        rotation[i] = ReadFloat(record + 4 * i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        translation[i] = ReadFloat(record + 16 + 4 * i);
+    }
+    translation[3] = 1.0f;
+}
+
+void ExpandFrame_Uncompressed(const ChrCntl_PackedFrame& frame, const ChrCntl_Motion_s& motion,
+                              const std::uint8_t* flags, float frameNum, std::int32_t numEvaluated,
+                              std::int32_t numBlendShapes) {
+    const auto whole = static_cast<std::int32_t>(frameNum);
+    std::int32_t n = 0;
+    for (std::int32_t i = 0; i < numEvaluated && i < kChrCntlFrameSlots; ++i) {
+        if ((flags[i] & (kInStream | kWanted)) != (kInStream | kWanted) || n >= frame.numTransforms) {
+            continue;  // the record is passed over whatever its flags
+        }
+        ChrCntl_PackedTransform& to = frame.transform[n++];
+        const std::uint8_t* record = UncompressedRecord(motion, whole, static_cast<std::uint32_t>(i));
+        if (record != nullptr) {
+            ReadRecord(record, to.rotation, to.translation);
+        } else {
+            to = ChrCntl_PackedTransform{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+        }
+    }
+    for (std::int32_t w = 0; w < std::clamp(numBlendShapes, 0, kChrCntlMaxBlendShapes); ++w) {
+        frame.header->blendShapeWeight[w] = 0.0f;
+    }
+}
+
+// Not looping: held at the last frame. Looping: period numFrames - 1 (the last frame equals the first).
+float NormaliseFrame(const ChrCntl_MotionRef_s& ref, float frameNum) {
+    const std::int32_t frames = ref.motion.numFrames;
+    if (ref.isLooping == 0) {
+        return frameNum >= static_cast<float>(frames - 1) ? static_cast<float>(frames - 1) : frameNum;
+    }
+    if (frames == 1) {
+        return frameNum - std::trunc(frameNum);
+    }
+    const auto length = static_cast<float>(frames - 1);
+    if (frameNum > length) {
+        frameNum -= length * std::trunc(frameNum / length);
+    }
+    return frameNum;
+}
+
+}  // namespace
+
+ChrCntl_AnimFrameRef* ChrCntl_AnimFrame_ConstructFrame(const ChrCntl_AnimViewInfo_s* view,
+                                                       const ChrCntl_MotionRef_s* motionRef,
+                                                       const QV::QRT::SkeletonFilterRef* filterRef,
+                                                       const QV::QRT::Skeleton* skeleton, float frameNum,
+                                                       const QV::QRT::SkeletonFilterRef*) {
+    if (view == nullptr || motionRef == nullptr || filterRef == nullptr || filterRef->m_filter == nullptr ||
+        skeleton == nullptr || motionRef->motion.compressedData == nullptr) {
+        return nullptr;
+    }
+    ChrCntl_AnimFrameRef* result = ChrCntl_AnimFrame_AllocateFrame();
+    if (result == nullptr) {
+        return nullptr;
+    }
+    const ChrCntl_Motion_s& motion = motionRef->motion;
+    frameNum = NormaliseFrame(*motionRef, frameNum);
+    // The record's whole mask is cleared (its last user's bits, the game-movement bit among them, go), then
+    // sized to the motion's filter while its channels are chosen and spread, then covers the frame again.
+    QV::QRT::SkeletonFilter& target = result->Mask();
+    target.m_boneCount = kChrCntlFrameMaskBits;
+    target.DisconnectAll();
+    target.m_boneCount = std::min(filterRef->m_filter->BoneCount(), kChrCntlFrameMaskBits);
+    std::int32_t numEvaluated = 0;
+    std::int32_t numExtracted = 0;
+    QV::QRT::FrameUtil_CombineSkeletonFilters(numEvaluated, numExtracted, gSkeletonDecompressionFlags, &target,
+                                              skeleton, filterRef->m_filter, nullptr, 0, view);
+    ChrCntl_PackedFrame packed;
+    if (numEvaluated > 0) {
+        std::uint8_t* bytes = nullptr;
+        QV::QRT::AnimFrameCache* cache = QV::QRT::AnimFrameCache::GetSingleton();
+        const bool hit = cache != nullptr &&
+                         cache->CacheFrame(static_cast<std::uint32_t>(motionRef->id),
+                                           reinterpret_cast<std::uintptr_t>(motion.compressedData),
+                                           static_cast<std::int32_t>(frameNum), numExtracted, &bytes);
+        if (bytes == nullptr) {
+            ChrCntl_AnimFrame_ReleaseFrame(result);
+            return nullptr;  // no frame cache: the runtime was not started
+        }
+        packed = ChrCntl_PackedFrameAt(bytes, numExtracted);
+        auto compression = static_cast<std::uint32_t>(motion.compression);
+        std::uint32_t frameFlags = compression & kFlagsMask;
+        if ((compression & 0xFFFFu) == static_cast<std::uint32_t>(ChrCntl_Motion_s::kUncompressed)) {
+            frameFlags &= ~kNoScaleChannels;
+        }
+        packed.header->flags = frameFlags;
+        if (!hit && (compression & 0xFFFFu) == static_cast<std::uint32_t>(ChrCntl_Motion_s::kUncompressed)) {
+            ExpandFrame_Uncompressed(packed, motion, gSkeletonDecompressionFlags, frameNum, numEvaluated,
+                                     view->numBlendShapes);
+        }
+    }
+    QV::QRT::FrameUtil_AssembleAnimationFrame(&result->frame, numEvaluated > 0 ? &packed : nullptr, &target,
+                                              numEvaluated, view->numBlendShapes);
+    target.m_boneCount = kChrCntlFrameMaskBits;
+    return result;
+}
+
+ChrCntl_Transform* ChrCntl_AnimFrame_ConstructBoneTransform(ChrCntl_Transform* out, const ChrCntl_AnimViewInfo_s*,
+                                                            const ChrCntl_MotionRef_s* motionRef,
+                                                            const QV::QRT::SkeletonFilterRef* filterRef,
+                                                            float frameNum, std::int32_t boneIndex) {
+    if (out == nullptr || motionRef == nullptr || motionRef->motion.compressedData == nullptr ||
+        filterRef == nullptr || filterRef->m_filter == nullptr) {
+        return nullptr;
+    }
+    const ChrCntl_Motion_s& motion = motionRef->motion;
+    const QV::QRT::SkeletonFilter& filter = *filterRef->m_filter;
+    if (!filter.Has(boneIndex)) {
+        *out = ChrCntl_IdentityTransform();
+    } else if ((static_cast<std::uint32_t>(motion.compression) & 0xFFFFu) ==
+               static_cast<std::uint32_t>(ChrCntl_Motion_s::kUncompressed)) {
+        // The bone's record at that whole frame, addressed as the whole-frame path does: every stream
+        // position below the bone has a record.
+        const std::uint8_t* record =
+            UncompressedRecord(motion, static_cast<std::int32_t>(frameNum), static_cast<std::uint32_t>(boneIndex));
+        if (record != nullptr) {
+            ReadRecord(record, &out->rotation.x, &out->translation.x);
+        } else {
+            *out = ChrCntl_IdentityTransform();
+        }
+    }
+    out->translation.w = 1.0f;
+    return out;
+}
