@@ -71,6 +71,7 @@ struct GXDrawState {
     std::uint32_t usedCoords = 0;
 
     std::array<bool, 256> alphaPasses{};
+    bool alphaAlways = false;  // every alpha passes: the depth test may come before the shading
     bool zEnable = true, zUpdate = true;
     std::uint32_t zFunc = 3;
     std::uint32_t blendMode = 0, blendSrc = 1, blendDst = 0, logicOp = 3;

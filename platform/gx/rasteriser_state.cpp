@@ -158,6 +158,7 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
                 break;
         }
     }
+    s.alphaAlways = std::all_of(s.alphaPasses.begin(), s.alphaPasses.end(), [](bool pass) { return pass; });
     s.zEnable = mZMode[0] != 0;
     s.zFunc = mZMode[1];
     s.zUpdate = mZMode[2] != 0;
