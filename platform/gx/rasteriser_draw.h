@@ -103,6 +103,8 @@ struct GXTarget {
 struct GXBand {
     std::uint32_t index = 0, count = 1;
     static constexpr std::uint32_t kBandRows = 4;
+
+    [[nodiscard]] bool Holds(std::uint32_t row) const { return (row / kBandRows) % count == index; }
 };
 
 // The depth and alpha tests' comparison of value with ref.

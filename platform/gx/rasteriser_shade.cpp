@@ -31,7 +31,8 @@ namespace {
 }
 
 // A texel index inside [0, size) for the wrap mode.
-[[nodiscard]] std::uint32_t WrapIndex(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
+[[nodiscard, gnu::always_inline]] inline std::uint32_t WrapIndex(std::int64_t i, std::uint32_t size,
+                                                                 std::uint32_t mode) {
     const auto n = static_cast<std::int64_t>(size);
     if ((size & (size - 1)) == 0) {  // powers of two: masks do what the remainders do
         switch (mode) {
@@ -96,7 +97,8 @@ namespace {
     return f > v ? f - 1.0f : f;
 }
 
-[[nodiscard]] GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear, float s, float t) {
+[[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
+                                                            float s, float t) {
     const GXDecodedTexture::Level& l = map.texture->levels[level];
     const std::uint32_t w = l.width, h = l.height;
     const GXRgba* texels = l.texels.data();
@@ -326,6 +328,35 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Slots& 
     return true;
 }
 
+// Four pixels' floats side by side: each lane's arithmetic is the scalar arithmetic, to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr std::uint32_t kLanes = 4;
+
+[[nodiscard]] Lanes Splat(float v) {
+    return Lanes{v, v, v, v};
+}
+
+using LaneInts = std::int32_t __attribute__((vector_size(16)));
+
+// Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
+[[nodiscard]] LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
+    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
+    if (!(near[0] && near[1] && near[2] && near[3])) {
+        LaneInts out{};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            out[i] = Clamp8(RoundHalfAway(v[i]));
+        }
+        return out;
+    }
+    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
+    const Lanes rest = v - __builtin_convertvector(i, Lanes);
+    i -= rest >= Splat(0.5f);  // true is -1
+    i += rest <= Splat(-0.5f);
+    i &= ~(i < LaneInts{});
+    const LaneInts over = i > LaneInts{255, 255, 255, 255};
+    return (i & ~over) | (LaneInts{255, 255, 255, 255} & over);
+}
+
 // The blender: the source colour src over the pixel.
 void Blend(const GXDrawState& state, const std::int32_t (&src)[4], std::uint8_t* pixel) {
     const std::int32_t dst[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
@@ -335,8 +366,15 @@ void Blend(const GXDrawState& state, const std::int32_t (&src)[4], std::uint8_t*
             float fs[4], fd[4];
             Factors(state.blendSrc, true, src, dst, fs);
             Factors(state.blendDst, false, src, dst, fd);
+            const auto lanes = [](const std::int32_t (&v)[4]) {
+                return Lanes{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                             static_cast<float>(v[3])};
+            };
+            const Lanes mixed =
+                lanes(src) * Lanes{fs[0], fs[1], fs[2], fs[3]} + lanes(dst) * Lanes{fd[0], fd[1], fd[2], fd[3]};
+            const LaneInts rounded = RoundClamp8(mixed, kLanes);
             for (int c = 0; c < 4; ++c) {
-                result[c] = Clamp8(RoundHalfAway(static_cast<float>(src[c]) * fs[c] + static_cast<float>(dst[c]) * fd[c]));
+                result[c] = static_cast<std::uint8_t>(rounded[c]);
             }
             break;
         }
@@ -366,34 +404,6 @@ void Blend(const GXDrawState& state, const std::int32_t (&src)[4], std::uint8_t*
     }
 }
 
-// Four pixels' floats side by side: each lane's arithmetic is the scalar arithmetic, to the bit.
-using Lanes = float __attribute__((vector_size(16)));
-constexpr std::uint32_t kLanes = 4;
-
-[[nodiscard]] Lanes Splat(float v) {
-    return Lanes{v, v, v, v};
-}
-
-using LaneInts = std::int32_t __attribute__((vector_size(16)));
-
-// Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
-[[nodiscard]] LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
-    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
-    if (!(near[0] && near[1] && near[2] && near[3])) {
-        LaneInts out{};
-        for (std::uint32_t i = 0; i < count; ++i) {
-            out[i] = Clamp8(RoundHalfAway(v[i]));
-        }
-        return out;
-    }
-    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
-    const Lanes rest = v - __builtin_convertvector(i, Lanes);
-    i -= rest >= Splat(0.5f);  // true is -1
-    i += rest <= Splat(-0.5f);
-    i &= ~(i < LaneInts{});
-    const LaneInts over = i > LaneInts{255, 255, 255, 255};
-    return (i & ~over) | (LaneInts{255, 255, 255, 255} & over);
-}
 
 }  // namespace
 
@@ -436,7 +446,7 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
     v[GX_CC_KONST] = state.stages[0].konst;
     Coords st{};  // the sets no stage samples stay zero
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
-        if ((y / GXBand::kBandRows) % band.count != band.index) {
+        if (!band.Holds(y)) {
             continue;
         }
         const float cy = static_cast<float>(y) + 0.5f;

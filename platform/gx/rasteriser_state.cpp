@@ -65,27 +65,29 @@ void GXRasteriser::SetThreads(std::uint32_t count) {
     mBands.reset();
 }
 
+void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) const {
+    if (mThreadCount <= 1) {
+        work(GXBand{0, 1});
+        return;
+    }
+    if (mBands == nullptr) {
+        mBands = std::make_unique<GXBandThreads>(mThreadCount);
+    }
+    mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); });
+}
+
 void GXRasteriser::DrawPending() const {
     if (mPending.empty()) {
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width};
-    const auto draw = [this, &target](std::uint32_t band) {
-        const GXBand rows{band, mThreadCount};
+    ForEachBand([this, &target](GXBand rows) {
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
                 GXDrawTriangle(*pending.state, triangle, target, rows);
             }
         }
-    };
-    if (mThreadCount <= 1) {
-        draw(0);
-    } else {
-        if (mBands == nullptr) {
-            mBands = std::make_unique<GXBandThreads>(mThreadCount);
-        }
-        mBands->Run(draw);
-    }
+    });
     mPending.clear();
     mPendingTriangles = 0;
 }
