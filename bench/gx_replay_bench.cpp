@@ -9,9 +9,11 @@
 // dump costs (KeepScreen), each beside the frame's drawing time (share_of_frame).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +75,21 @@ void Rates(benchmark::State& state, std::uint32_t frames, std::uint64_t pixels) 
         benchmark::Counter(n * static_cast<double>(pixels), benchmark::Counter::kIsRate);
 }
 
+// CPU seconds of every thread of the process so far.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Frames per second of CPU time, all drawing threads together: on a machine whose other work keeps the
+// cores busy the wall-clock rates measure that work too, this one does not (on one thread it is the rate
+// of one core of its own).
+void CpuRate(benchmark::State& state, std::uint32_t frames, double cpuSeconds) {
+    state.counters["frames_per_cpu_second"] =
+        static_cast<double>(state.iterations()) * frames / std::max(cpuSeconds, 1.0e-9);
+}
+
 Host::GXReplay* RecordingOrSkip(benchmark::State& state, const char* scene) {
     std::string error;
     Host::GXReplay* replay = Recording(scene, &error);
@@ -97,10 +114,12 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     const std::uint64_t pixels = DisplayPixels(*replay);
     Host::GXRasteriser rasteriser;
     rasteriser.SetThreads(static_cast<std::uint32_t>(state.range(0)));
+    const double cpuStart = ProcessSeconds();
     for (auto _ : state) {
         Replay(*replay, rasteriser);
         benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
     }
+    CpuRate(state, replay->displayCopies, ProcessSeconds() - cpuStart);
     Rates(state, replay->displayCopies, pixels);
     state.counters["triangles_per_frame"] =
         static_cast<double>(rasteriser.TrianglesDrawn()) / (static_cast<double>(state.iterations()) * replay->displayCopies);
@@ -143,9 +162,11 @@ void BM_OSMesa(benchmark::State& state, const char* scene) {
         state.SkipWithError(error.c_str());
         return;
     }
+    const double cpuStart = ProcessSeconds();
     for (auto _ : state) {
         peer.Replay(*replay);
     }
+    CpuRate(state, replay->displayCopies, ProcessSeconds() - cpuStart);
     Rates(state, replay->displayCopies, pixels);
     state.counters["triangles_per_frame"] =
         static_cast<double>(peer.Triangles()) / (static_cast<double>(state.iterations()) * replay->displayCopies);

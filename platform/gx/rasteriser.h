@@ -30,6 +30,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,8 @@ private:
     [[nodiscard]] std::shared_ptr<const GXDecodedTexture> Decoded(const Texture& tex);
     // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them).
     void DrawPending() const;
+    // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows.
+    void ForEachBand(const std::function<void(GXBand band)>& work) const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);

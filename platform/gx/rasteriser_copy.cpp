@@ -190,21 +190,28 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
         return {Filter(mVFilter, above.r, at.r, below.r), Filter(mVFilter, above.g, at.g, below.g),
                 Filter(mVFilter, above.b, at.b, below.b), at.a};
     };
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint32_t sx = r[0] + x * step, sy = r[1] + y * step;
-            GXRgba c = source(sx, sy);
-            if (halve) {  // the box filter: the mean of two by two texels
-                const GXRgba b = source(sx + 1, sy), d = source(sx, sy + 1), e = source(sx + 1, sy + 1);
-                const auto mean = [](std::uint32_t p, std::uint32_t q, std::uint32_t s, std::uint32_t t) {
-                    return static_cast<std::uint8_t>((p + q + s + t + 2) / 4);
-                };
-                c = {mean(c.r, b.r, d.r, e.r), mean(c.g, b.g, d.g, e.g), mean(c.b, b.b, d.b, e.b),
-                     mean(c.a, b.a, d.a, e.a)};
+    // Rows of the destination on the drawing threads: a texel's bytes are its own, and the texels that share
+    // a byte lie in one row.
+    ForEachBand([&](GXBand band) {
+        for (std::uint32_t y = 0; y < h; ++y) {
+            if (!band.Holds(y)) {
+                continue;
             }
-            static_cast<void>(GXWriteTexel(format, dest, dw, x, y, c));
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint32_t sx = r[0] + x * step, sy = r[1] + y * step;
+                GXRgba c = source(sx, sy);
+                if (halve) {  // the box filter: the mean of two by two texels
+                    const GXRgba b = source(sx + 1, sy), d = source(sx, sy + 1), e = source(sx + 1, sy + 1);
+                    const auto mean = [](std::uint32_t p, std::uint32_t q, std::uint32_t s, std::uint32_t t) {
+                        return static_cast<std::uint8_t>((p + q + s + t + 2) / 4);
+                    };
+                    c = {mean(c.r, b.r, d.r, e.r), mean(c.g, b.g, d.g, e.g), mean(c.b, b.b, d.b, e.b),
+                         mean(c.a, b.a, d.a, e.a)};
+                }
+                static_cast<void>(GXWriteTexel(format, dest, dw, x, y, c));
+            }
         }
-    }
+    });
     // Textures decoded from the bytes written are compared with them again before their next use.
     const auto from = reinterpret_cast<std::uintptr_t>(dest);
     const std::uintptr_t to = from + GXTiledSize(format, dw, std::max(h, 1u));
@@ -275,17 +282,22 @@ void GXRasteriser::ClearRect(const std::array<std::uint32_t, 4>& r) {
     const std::uint32_t x0 = std::min(r[0], mColour.width), y0 = std::min(r[1], mColour.height);
     const std::uint32_t x1 = x0 + std::min(r[2], mColour.width - x0);
     const std::uint32_t y1 = y0 + std::min(r[3], mColour.height - y0);
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        for (std::uint32_t x = x0; x < x1; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * mColour.width + x;
-            std::uint8_t* pixel = &mColour.rgba[at * 4];
-            pixel[0] = mClearColour.r;
-            pixel[1] = mClearColour.g;
-            pixel[2] = mClearColour.b;
-            pixel[3] = mClearColour.a;
-            mDepth[at] = mClearZ;
+    ForEachBand([&](GXBand band) {
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            if (!band.Holds(y)) {
+                continue;
+            }
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * mColour.width + x;
+                std::uint8_t* pixel = &mColour.rgba[at * 4];
+                pixel[0] = mClearColour.r;
+                pixel[1] = mClearColour.g;
+                pixel[2] = mClearColour.b;
+                pixel[3] = mClearColour.a;
+                mDepth[at] = mClearZ;
+            }
         }
-    }
+    });
 }
 
 }  // namespace Host

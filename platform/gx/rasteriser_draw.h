@@ -71,6 +71,7 @@ struct GXDrawState {
     std::uint32_t usedCoords = 0;
 
     std::array<bool, 256> alphaPasses{};
+    bool alphaAlways = false;  // every alpha passes: the depth test may come before the shading
     bool zEnable = true, zUpdate = true;
     std::uint32_t zFunc = 3;
     std::uint32_t blendMode = 0, blendSrc = 1, blendDst = 0, logicOp = 3;
@@ -102,6 +103,8 @@ struct GXTarget {
 struct GXBand {
     std::uint32_t index = 0, count = 1;
     static constexpr std::uint32_t kBandRows = 4;
+
+    [[nodiscard]] bool Holds(std::uint32_t row) const { return (row / kBandRows) % count == index; }
 };
 
 // The depth and alpha tests' comparison of value with ref.

@@ -31,7 +31,8 @@ namespace {
 }
 
 // A texel index inside [0, size) for the wrap mode.
-[[nodiscard]] std::uint32_t WrapIndex(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
+[[nodiscard, gnu::always_inline]] inline std::uint32_t WrapIndex(std::int64_t i, std::uint32_t size,
+                                                                 std::uint32_t mode) {
     const auto n = static_cast<std::int64_t>(size);
     if ((size & (size - 1)) == 0) {  // powers of two: masks do what the remainders do
         switch (mode) {
@@ -70,6 +71,22 @@ namespace {
     return {Mix(p.r, q.r, w), Mix(p.g, q.g, w), Mix(p.b, q.b, w), Mix(p.a, q.a, w)};
 }
 
+// A texel's four channels in 16-bit lanes, so one multiply weighs them all: a lane's sum stays below 65536.
+[[nodiscard]] std::uint64_t Spread(GXRgba c) {
+    return std::uint64_t{c.r} | std::uint64_t{c.g} << 16 | std::uint64_t{c.b} << 32 | std::uint64_t{c.a} << 48;
+}
+
+// Mix of every lane of two spread texels.
+[[nodiscard]] std::uint64_t MixSpread(std::uint64_t p, std::uint64_t q, std::uint32_t w) {
+    constexpr std::uint64_t kHalf = 0x0080008000800080u, kLow = 0x00FF00FF00FF00FFu;
+    return ((p * (256 - w) + q * w + kHalf) >> 8) & kLow;
+}
+
+[[nodiscard]] GXRgba Gather(std::uint64_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 32),
+            static_cast<std::uint8_t>(v >> 48)};
+}
+
 [[nodiscard]] bool LinearBase(std::uint32_t filter) {
     return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
 }
@@ -80,7 +97,8 @@ namespace {
     return f > v ? f - 1.0f : f;
 }
 
-[[nodiscard]] GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear, float s, float t) {
+[[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
+                                                            float s, float t) {
     const GXDecodedTexture::Level& l = map.texture->levels[level];
     const std::uint32_t w = l.width, h = l.height;
     const GXRgba* texels = l.texels.data();
@@ -97,9 +115,9 @@ namespace {
     const std::uint32_t x0 = WrapIndex(x, w, map.wrapS), x1 = WrapIndex(x + 1, w, map.wrapS);
     const GXRgba* row0 = texels + static_cast<std::size_t>(WrapIndex(y, h, map.wrapT)) * w;
     const GXRgba* row1 = texels + static_cast<std::size_t>(WrapIndex(y + 1, h, map.wrapT)) * w;
-    const GXRgba top = MixRgba(row0[x0], row0[x1], fx);
-    const GXRgba bottom = MixRgba(row1[x0], row1[x1], fx);
-    return MixRgba(top, bottom, fy);
+    const std::uint64_t top = MixSpread(Spread(row0[x0]), Spread(row0[x1]), fx);
+    const std::uint64_t bottom = MixSpread(Spread(row1[x0]), Spread(row1[x1]), fx);
+    return Gather(MixSpread(top, bottom, fy));
 }
 
 // The texel of a map at (s, t), filtered as its object asks at the level of detail lod.
@@ -129,7 +147,9 @@ namespace {
     b = std::clamp(b, 0, 255);
     c = std::clamp(c, 0, 255);
     // Non-negative: the unsigned division is the same and cheaper.
-    const auto lerp = static_cast<std::int32_t>(static_cast<std::uint32_t>(a * (255 - c) + b * c + 127) / 255u);
+    // x / 255 for x up to 255 * 255 + 127: (x + x / 256 + 1) / 256 is the same below 65535.
+    const auto sum = static_cast<std::uint32_t>(a * (255 - c) + b * c + 127);
+    const auto lerp = static_cast<std::int32_t>((sum + (sum >> 8) + 1) >> 8);
     std::int32_t v = d + (op.subtract ? -lerp : lerp) + op.bias;
     switch (op.scale) {
         case GX_CS_SCALE_2:
@@ -237,10 +257,15 @@ void Factors(std::uint32_t factor, bool source, const std::int32_t (&src)[4], co
 
 using Coords = std::array<std::array<float, 2>, 8>;
 
-// v holds the draw's constant slots; the registers are set here.
-void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Slots& v, std::uint8_t* pixel,
-                std::uint32_t* depthAt, float depth, const std::int32_t (&ras)[4], const Coords& coords) {
-    std::copy(state.initial.begin(), state.initial.begin() + GX_CC_TEXC, v.begin());
+// The colour the TEV stages give a pixel, before the alpha test; v holds the draw's constant slots, the
+// registers are set here.
+// With one stage v keeps the registers and the stage's constant as the triangle set them.
+void Shade(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Slots& v, const std::int32_t (&ras)[4],
+           const Coords& coords, std::int32_t (&src)[4]) {
+    const bool single = state.numStages == 1;
+    if (!single) {
+        std::copy(state.initial.begin(), state.initial.begin() + GX_CC_TEXC, v.begin());
+    }
     for (std::uint32_t n = 0; n < state.numStages; ++n) {
         const GXStageState& st = state.stages[n];
         if (st.map != GX_TEXMAP_NULL) {
@@ -260,7 +285,9 @@ void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Sl
             v[GX_CC_RASC] = {0, 0, 0, 0};
         }
         v[GX_CC_RASA] = {v[GX_CC_RASC][3], v[GX_CC_RASC][3], v[GX_CC_RASC][3], v[GX_CC_RASC][3]};
-        v[GX_CC_KONST] = st.konst;
+        if (!single) {
+            v[GX_CC_KONST] = st.konst;
+        }
         std::int32_t out[4];
         for (int c = 0; c < 3; ++c) {
             out[c] = Combine(v[st.colourIn[0]][c], v[st.colourIn[1]][c], v[st.colourIn[2]][c], v[st.colourIn[3]][c],
@@ -268,6 +295,13 @@ void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Sl
         }
         out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3],
                          st.alphaOp);
+        if (single) {  // the previous register is what the draw shows; the stage may have written another
+            for (int c = 0; c < 3; ++c) {
+                src[c] = Clamp8(st.colourOp.dest == 0 ? out[c] : v[0][c]);
+            }
+            src[3] = Clamp8(st.alphaOp.dest == 0 ? out[3] : v[0][3]);
+            return;
+        }
         // A register's colour and its alpha seen as a colour.
         std::array<std::int32_t, 4>& colourSlot = v[2 * st.colourOp.dest];
         colourSlot[0] = out[0];
@@ -276,20 +310,55 @@ void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Sl
         v[2 * st.alphaOp.dest][3] = out[3];
         v[2 * st.alphaOp.dest + 1] = {out[3], out[3], out[3], out[3]};
     }
-    const std::int32_t src[4] = {Clamp8(v[0][0]), Clamp8(v[0][1]), Clamp8(v[0][2]), Clamp8(v[0][3])};
-    if (!state.alphaPasses[static_cast<std::uint32_t>(src[3])]) {
-        return;
+    for (int c = 0; c < 4; ++c) {
+        src[c] = Clamp8(v[0][c]);
     }
-    if (state.zEnable) {
-        const auto z = static_cast<std::uint32_t>(
-            RoundHalfAway(std::clamp(depth, 0.0f, 1.0f) * static_cast<float>(0xFFFFFF)));
-        if (!GXCompare(state.zFunc, z, *depthAt)) {
-            return;
-        }
-        if (state.zUpdate) {
-            *depthAt = z;
-        }
+}
+
+// The depth test, and the depth written when it passes.
+[[nodiscard]] bool DepthPasses(const GXDrawState& state, std::uint32_t* depthAt, float depth) {
+    const auto z =
+        static_cast<std::uint32_t>(RoundHalfAway(std::clamp(depth, 0.0f, 1.0f) * static_cast<float>(0xFFFFFF)));
+    if (!GXCompare(state.zFunc, z, *depthAt)) {
+        return false;
     }
+    if (state.zUpdate) {
+        *depthAt = z;
+    }
+    return true;
+}
+
+// Four pixels' floats side by side: each lane's arithmetic is the scalar arithmetic, to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr std::uint32_t kLanes = 4;
+
+[[nodiscard]] Lanes Splat(float v) {
+    return Lanes{v, v, v, v};
+}
+
+using LaneInts = std::int32_t __attribute__((vector_size(16)));
+
+// Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
+[[nodiscard]] LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
+    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
+    if (!(near[0] && near[1] && near[2] && near[3])) {
+        LaneInts out{};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            out[i] = Clamp8(RoundHalfAway(v[i]));
+        }
+        return out;
+    }
+    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
+    const Lanes rest = v - __builtin_convertvector(i, Lanes);
+    i -= rest >= Splat(0.5f);  // true is -1
+    i += rest <= Splat(-0.5f);
+    i &= ~(i < LaneInts{});
+    const LaneInts over = i > LaneInts{255, 255, 255, 255};
+    return (i & ~over) | (LaneInts{255, 255, 255, 255} & over);
+}
+
+// The blender: the source colour src over the pixel.
+void Blend(const GXDrawState& state, const std::int32_t (&src)[4], std::uint8_t* pixel) {
     const std::int32_t dst[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
     std::uint8_t result[4];
     switch (state.blendMode) {
@@ -297,8 +366,15 @@ void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Sl
             float fs[4], fd[4];
             Factors(state.blendSrc, true, src, dst, fs);
             Factors(state.blendDst, false, src, dst, fd);
+            const auto lanes = [](const std::int32_t (&v)[4]) {
+                return Lanes{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                             static_cast<float>(v[3])};
+            };
+            const Lanes mixed =
+                lanes(src) * Lanes{fs[0], fs[1], fs[2], fs[3]} + lanes(dst) * Lanes{fd[0], fd[1], fd[2], fd[3]};
+            const LaneInts rounded = RoundClamp8(mixed, kLanes);
             for (int c = 0; c < 4; ++c) {
-                result[c] = Clamp8(RoundHalfAway(static_cast<float>(src[c]) * fs[c] + static_cast<float>(dst[c]) * fd[c]));
+                result[c] = static_cast<std::uint8_t>(rounded[c]);
             }
             break;
         }
@@ -327,6 +403,7 @@ void ShadePixel(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Sl
         pixel[3] = state.dstAlpha >= 0 ? static_cast<std::uint8_t>(state.dstAlpha) : result[3];
     }
 }
+
 
 }  // namespace
 
@@ -366,9 +443,10 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
     }
     const std::uint32_t used = state.usedCoords;
     GXDrawState::Slots v = state.initial;
+    v[GX_CC_KONST] = state.stages[0].konst;
     Coords st{};  // the sets no stage samples stay zero
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
-        if ((y / GXBand::kBandRows) % band.count != band.index) {
+        if (!band.Holds(y)) {
             continue;
         }
         const float cy = static_cast<float>(y) + 0.5f;
@@ -411,41 +489,75 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
                 right = left;
             }
         }
-        for (std::uint32_t x = left; x < right; ++x) {
-            const float cx = static_cast<float>(x) + 0.5f;
-            float w[3];
+        // Four pixels at a time: the edge values, weights, depth and interpolated attributes of each.
+        for (std::uint32_t x = left; x < right; x += kLanes) {
+            const auto fx = static_cast<float>(x);
+            const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
+            Lanes l[3];
             for (int e = 0; e < 3; ++e) {
-                w[e] = rowTerm[e] - edges[e].dy * (cx - edges[e].fromX);
+                const Lanes w = Splat(rowTerm[e]) - Splat(edges[e].dy) * (cx - Splat(edges[e].fromX));
+                l[e] = w / Splat(tri.area);
             }
-            float l[3];
-            float invW = 0;
+            Lanes invW = Splat(0.0f);
+            Lanes depth = Splat(0.0f);
             for (int i = 0; i < 3; ++i) {
-                l[i] = w[i] / tri.area;
-                invW += l[i] * tri.corner[i].invW;
+                invW += l[i] * Splat(tri.corner[i].invW);
             }
-            float depth = 0, colour[4] = {0, 0, 0, 0};
-            for (std::uint32_t bits = used; bits != 0; bits &= bits - 1) {
-                st[static_cast<std::uint32_t>(std::countr_zero(bits))] = {0.0f, 0.0f};
-            }
+            Lanes k[3];
             for (int i = 0; i < 3; ++i) {
-                depth += l[i] * tri.corner[i].depth;
-                const float k = l[i] * tri.corner[i].invW / invW;  // perspective-correct weight
-                if (state.usesRasterised) {
+                depth += l[i] * Splat(tri.corner[i].depth);
+                k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
+            }
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            bool tested[kLanes] = {false, false, false, false};
+            if (state.zEnable && state.alphaAlways) {  // hidden pixels are not shaded
+                std::uint32_t visible = 0;
+                for (std::uint32_t i = 0; i < lanes; ++i) {
+                    tested[i] = DepthPasses(state, depthRow + x + i, depth[i]);
+                    visible += tested[i] ? 1u : 0u;
+                }
+                if (visible == 0) {
+                    continue;
+                }
+            }
+            Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
+            if (state.usesRasterised) {
+                for (int i = 0; i < 3; ++i) {
                     const GXRgba& vc = tri.colour[i];
-                    colour[0] += k * vc.r;
-                    colour[1] += k * vc.g;
-                    colour[2] += k * vc.b;
-                    colour[3] += k * vc.a;
+                    colour[0] += k[i] * Splat(vc.r);
+                    colour[1] += k[i] * Splat(vc.g);
+                    colour[2] += k[i] * Splat(vc.b);
+                    colour[3] += k[i] * Splat(vc.a);
+                }
+            }
+            const LaneInts rounded[4] = {RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes),
+                                         RoundClamp8(colour[2], lanes), RoundClamp8(colour[3], lanes)};
+            Lanes s[8][2];
+            for (std::uint32_t bits = used; bits != 0; bits &= bits - 1) {
+                const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
+                s[n][0] = s[n][1] = Splat(0.0f);
+                for (int i = 0; i < 3; ++i) {
+                    s[n][0] += k[i] * Splat(tri.coords[i][n][0]);
+                    s[n][1] += k[i] * Splat(tri.coords[i][n][1]);
+                }
+            }
+            for (std::uint32_t i = 0; i < lanes; ++i) {
+                if (state.zEnable && state.alphaAlways && !tested[i]) {
+                    continue;
                 }
                 for (std::uint32_t bits = used; bits != 0; bits &= bits - 1) {
                     const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
-                    st[n][0] += k * tri.coords[i][n][0];
-                    st[n][1] += k * tri.coords[i][n][1];
+                    st[n] = {s[n][0][i], s[n][1][i]};
                 }
+                const std::int32_t ras[4] = {rounded[0][i], rounded[1][i], rounded[2][i], rounded[3][i]};
+                std::int32_t src[4];
+                Shade(state, tri, v, ras, st, src);
+                if (!state.alphaAlways && (!state.alphaPasses[static_cast<std::uint32_t>(src[3])] ||
+                                           (state.zEnable && !DepthPasses(state, depthRow + x + i, depth[i])))) {
+                    continue;
+                }
+                Blend(state, src, row + static_cast<std::size_t>(x + i) * 4);
             }
-            const std::int32_t ras[4] = {Clamp8(RoundHalfAway(colour[0])), Clamp8(RoundHalfAway(colour[1])),
-                                         Clamp8(RoundHalfAway(colour[2])), Clamp8(RoundHalfAway(colour[3]))};
-            ShadePixel(state, tri, v, row + static_cast<std::size_t>(x) * 4, depthRow + x, depth, ras, st);
         }
     }
 }

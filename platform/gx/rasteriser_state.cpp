@@ -65,27 +65,29 @@ void GXRasteriser::SetThreads(std::uint32_t count) {
     mBands.reset();
 }
 
+void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) const {
+    if (mThreadCount <= 1) {
+        work(GXBand{0, 1});
+        return;
+    }
+    if (mBands == nullptr) {
+        mBands = std::make_unique<GXBandThreads>(mThreadCount);
+    }
+    mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); });
+}
+
 void GXRasteriser::DrawPending() const {
     if (mPending.empty()) {
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width};
-    const auto draw = [this, &target](std::uint32_t band) {
-        const GXBand rows{band, mThreadCount};
+    ForEachBand([this, &target](GXBand rows) {
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
                 GXDrawTriangle(*pending.state, triangle, target, rows);
             }
         }
-    };
-    if (mThreadCount <= 1) {
-        draw(0);
-    } else {
-        if (mBands == nullptr) {
-            mBands = std::make_unique<GXBandThreads>(mThreadCount);
-        }
-        mBands->Run(draw);
-    }
+    });
     mPending.clear();
     mPendingTriangles = 0;
 }
@@ -158,6 +160,7 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
                 break;
         }
     }
+    s.alphaAlways = std::all_of(s.alphaPasses.begin(), s.alphaPasses.end(), [](bool pass) { return pass; });
     s.zEnable = mZMode[0] != 0;
     s.zFunc = mZMode[1];
     s.zUpdate = mZMode[2] != 0;

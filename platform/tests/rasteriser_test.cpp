@@ -125,6 +125,26 @@ TEST_F(RasteriserTest, VertexColoursAndTheDepthTest) {
     EXPECT_TRUE(MatchesGolden("vertex_colour_depth", r.FrameBuffer()));
 }
 
+TEST_F(RasteriserTest, APixelTheAlphaTestRejectsKeepsItsDepth) {
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetZMode(true, GX_LEQUAL, true);
+    // A near quad whose alpha rises from left to right, half of it rejected, then a far one behind it.
+    GXSetAlphaCompare(GX_GREATER, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    const GXRgba near{250, 200, 0, 0}, nearOpaque{250, 200, 0, 255};
+    Quad(0, 0, kWidth, kHeight, -0.8f, near, nearOpaque, nearOpaque, near);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    Quad(0, 0, kWidth, kHeight, -0.1f, {0, 0, 255, 255});
+    const GXRasteriser& r = Draw();
+    for (std::uint32_t y : {0u, 21u, kHeight - 1}) {
+        EXPECT_EQ(r.FrameBuffer().At(1, y), (GXRgba{0, 0, 255, 255})) << y;
+        EXPECT_NEAR(r.DepthAt(1, y), 0.9 * GXRasteriser::kMaxDepth, 2.0) << y;
+        EXPECT_EQ(r.FrameBuffer().At(kWidth - 2, y).r, 250) << y;
+        EXPECT_NEAR(r.DepthAt(kWidth - 2, y), 0.2 * GXRasteriser::kMaxDepth, 2.0) << y;
+    }
+}
+
 // Big-endian display-list bytes.
 struct ListWriter {
     std::vector<std::uint8_t> bytes;
