@@ -33,6 +33,18 @@ float GridAxis(const zt::math::fpu::Vector3Template<float>& v, int axis) {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
+// Moves the footprint one layer along an axis; false once that axis has reached the end cell.
+bool GridStepAxis(std::int32_t& cur, std::int32_t end, float& t, float td, std::int32_t& leading,
+                  std::int8_t displacement) {
+    if (cur == end) {
+        return false;
+    }
+    t += td;
+    leading += displacement;
+    cur += displacement;
+    return true;
+}
+
 }  // namespace
 
 template <class E, class C>
@@ -245,30 +257,21 @@ std::uint32_t TRegularGrid<E, C>::LineQuery::GetNextEntry(std::uint32_t& entry) 
         }
         // Move the footprint one layer along the axis whose next boundary is nearest, x before y before z.
         if (m_tx <= m_ty && m_tx <= m_tz) {
-            if (m_curCellX == m_endCellX) {
+            if (!GridStepAxis(m_curCellX, m_endCellX, m_tx, m_td[0], m_leadingEdgeCellX, m_cellDisplacementX)) {
                 return 0;
             }
-            m_tx += m_td[0];
-            m_leadingEdgeCellX += m_cellDisplacementX;
-            m_curCellX += m_cellDisplacementX;
             grid.InitializeGridIterator(m_gridIterator, m_leadingEdgeCellX, m_leadingEdgeCellX, m_curCellY,
                                         m_curCellY + m_sizeCellY, m_curCellZ, m_curCellZ + m_sizeCellZ);
         } else if (m_ty <= m_tx && m_ty <= m_tz) {
-            if (m_curCellY == m_endCellY) {
+            if (!GridStepAxis(m_curCellY, m_endCellY, m_ty, m_td[1], m_leadingEdgeCellY, m_cellDisplacementY)) {
                 return 0;
             }
-            m_ty += m_td[1];
-            m_leadingEdgeCellY += m_cellDisplacementY;
-            m_curCellY += m_cellDisplacementY;
             grid.InitializeGridIterator(m_gridIterator, m_curCellX, m_curCellX + m_sizeCellX, m_leadingEdgeCellY,
                                         m_leadingEdgeCellY, m_curCellZ, m_curCellZ + m_sizeCellZ);
         } else {
-            if (m_curCellZ == m_endCellZ) {
+            if (!GridStepAxis(m_curCellZ, m_endCellZ, m_tz, m_td[2], m_leadingEdgeCellZ, m_cellDisplacementZ)) {
                 return 0;
             }
-            m_tz += m_td[2];
-            m_leadingEdgeCellZ += m_cellDisplacementZ;
-            m_curCellZ += m_cellDisplacementZ;
             grid.InitializeGridIterator(m_gridIterator, m_curCellX, m_curCellX + m_sizeCellX, m_curCellY,
                                         m_curCellY + m_sizeCellY, m_leadingEdgeCellZ, m_leadingEdgeCellZ);
         }
