@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "physics/collision/feature.h"
 #include "physics/collision/gp_instance.h"
 
 namespace zt::collision {
@@ -127,12 +128,67 @@ std::uint32_t TriangleCreate(const Volume& volume, GPInstance& instance, const M
     return 1;
 }
 
-std::uint32_t AggregateCreate(const Volume& /*volume*/, GPInstance& /*instance*/, const Matrix* /*tm*/) { return 0; }
-
 void NoRelease(const Volume& /*volume*/) {}
 
-void Fill(Volume::VTable& table, std::uint32_t (*create)(const Volume&, GPInstance&, const Matrix*)) {
+// Extents of the padded bounds in the holder's frame: twice the half widths of the bounds without a holder
+// transform, except the cylinder's, which is its bare core along its own axes.
+Vector3 ExtentOf(const Volume& volume) {
+    if (volume.GetType() == VOLUMETYPECYLINDER) {
+        const float across = 2.0f * volume.cylinderData.innerRadius;
+        return Vector3(across, across, 2.0f * volume.cylinderData.hh);
+    }
+    AABBox box;
+    (void)VolumeGetBBox(volume, nullptr, 0, box);
+    return box.m_max - box.m_min;
+}
+
+// Primitives leave the interval alone: contact generation asks their instances instead.
+std::uint32_t NoInterval(const Volume& /*volume*/, const Vector3& /*dir*/, Interval& /*interval*/) { return 1; }
+
+std::uint32_t PointFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vector3& /*dir*/, Feature& feature) {
+    feature.pt = volume.transform.wAxis;
+    feature.numedges = 0;
+    return 1;
+}
+
+// The core segment of a capsule or cylinder.
+std::uint32_t AxisFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vector3& /*dir*/, Feature& feature) {
+    const float hh = volume.GetType() == VOLUMETYPECAPSULE ? volume.capsuleData.hh : volume.cylinderData.hh;
+    const Vector3 along = volume.transform.zAxis * hh;
+    feature.edges[0] = FeatureEdge(volume.transform.wAxis + along, volume.transform.wAxis - along);
+    feature.numedges = 1;
+    return 1;
+}
+
+std::uint32_t TriangleFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vector3& /*dir*/,
+                              Feature& feature) {
+    const Vector3& v0 = volume.transform.xAxis;
+    const Vector3& v1 = volume.transform.yAxis;
+    const Vector3& v2 = volume.transform.zAxis;
+    feature.edges[0] = FeatureEdge(v0, v1);
+    feature.edges[1] = FeatureEdge(v1, v2);
+    feature.edges[2] = FeatureEdge(v2, v0);
+    feature.numedges = 3;
+    return 1;
+}
+
+std::uint32_t AggregateFeature(const Volume& volume, std::uint32_t ccw, const Vector3& dir, Feature& feature) {
+    return AggregateVolume::GetMaximumFeature(volume, ccw, dir, feature);
+}
+
+std::uint32_t AggregateCreateInstance(const Volume& volume, GPInstance& instance, const Matrix* tm) {
+    return AggregateVolume::CreateGPInstance(volume, instance, tm);
+}
+
+using FeatureOp = std::uint32_t (*)(const Volume&, std::uint32_t, const Vector3&, Feature&);
+using IntervalOp = std::uint32_t (*)(const Volume&, const Vector3&, Interval&);
+
+void Fill(Volume::VTable& table, std::uint32_t (*create)(const Volume&, GPInstance&, const Matrix*),
+          FeatureOp feature, IntervalOp interval) {
     table.getBBox = &VolumeGetBBox;
+    table.getBBoxDiag = &ExtentOf;
+    table.getInterval = interval;
+    table.getMaximumFeature = feature;
     table.createGPInstance = create;
     table.release = &NoRelease;
 }
@@ -143,12 +199,12 @@ const std::uint32_t gVolumeTablesFilled = Volume::InitializeVTable();
 }  // namespace
 
 std::uint32_t Volume::InitializeVTable() {
-    Fill(globalSphereVTable, &SphereCreate);
-    Fill(globalCapsuleVTable, &CapsuleCreate);
-    Fill(globalTriangleVTable, &TriangleCreate);
-    Fill(globalBoxVTable, &BoxCreate);
-    Fill(globalCylinderVTable, &CylinderCreate);
-    Fill(globalAggregateVolumeVTable, &AggregateCreate);
+    Fill(globalSphereVTable, &SphereCreate, &PointFeature, &NoInterval);
+    Fill(globalCapsuleVTable, &CapsuleCreate, &AxisFeature, &NoInterval);
+    Fill(globalTriangleVTable, &TriangleCreate, &TriangleFeature, &NoInterval);
+    Fill(globalBoxVTable, &BoxCreate, &PointFeature, &NoInterval);
+    Fill(globalCylinderVTable, &CylinderCreate, &AxisFeature, &NoInterval);
+    Fill(globalAggregateVolumeVTable, &AggregateCreateInstance, &AggregateFeature, nullptr);
     vTableArray[VOLUMETYPENULL] = nullptr;
     for (std::uint32_t type = VOLUMETYPESPHERE; type < kNumTypes; ++type) {
         vTableArray[type] = TableOf(static_cast<VolumeType>(type));
@@ -188,6 +244,16 @@ BoxVolume* BoxVolume::Initialize(const Resource& resource, const Vector3& dims) 
         return nullptr;
     }
     return new (resource.GetMemory()) BoxVolume(dims);
+}
+
+std::uint32_t AggregateVolume::GetMaximumFeature(const Volume& /*volume*/, std::uint32_t /*ccw*/,
+                                                 const Vector3& /*dir*/, Feature& /*feature*/) {
+    return 0;
+}
+
+std::uint32_t AggregateVolume::CreateGPInstance(const Volume& /*volume*/, GPInstance& /*instance*/,
+                                                const Matrix* /*tm*/) {
+    return 0;
 }
 
 AggregateVolume* AggregateVolume::Initialize(const Resource& resource, Aggregate* agg) {

@@ -321,6 +321,9 @@ inline std::uint32_t Volume::GetBBox(const Matrix* tm, std::uint32_t tight, AABB
     return VolumeGetBBox(*this, tm, tight, bBox);
 }
 
+// Pi squared as the mesh decoders turn stored edge angles into cosines with it.
+[[nodiscard]] constexpr float GetFloatPISquared() { return 9.869605f; }
+
 // Sets up vTableArray (and the tables' operations); the physics manager calls it when it opens.
 std::uint32_t InitializeVTables();
 
@@ -348,6 +351,10 @@ class CylinderVolume : public Volume {};
 
 class AggregateVolume : public Volume {
 public:
+    // An aggregate is no primitive: it has no feature of its own and no instance; both return 0.
+    static std::uint32_t GetMaximumFeature(const Volume& volume, std::uint32_t ccw, const Vector3& dir,
+                                           Feature& feature);
+    static std::uint32_t CreateGPInstance(const Volume& volume, GPInstance& instance, const Matrix* tm);
     static AggregateVolume* Initialize(const Resource& resource, Aggregate* agg);
     // Makes a holder's volume an aggregate over the clustered mesh or mapped array; false for none.
     static bool Initialize(Volume& volume, const Aggregate* aggregate) {

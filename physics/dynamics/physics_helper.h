@@ -10,6 +10,7 @@
 #include "foundation/core/service.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/vector.h"
+#include "physics/dynamics/collision_filter.h"
 #include "physics/dynamics/ztp_entity.h"
 
 class Hybrid;
@@ -59,24 +60,6 @@ inline bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fr
     }
     return world->CastRayOnWorldOnly(from, to, fraction, normal);
 }
-
-[[nodiscard]] constexpr std::uint32_t GetCollisionFilter(std::uint32_t mask, std::int32_t low, std::int32_t second,
-                                                         std::int32_t group) {
-    return (mask << 16) + (static_cast<std::uint32_t>(group) << 12) + (static_cast<std::uint32_t>(second) << 8) +
-           (static_cast<std::uint32_t>(low) & 0xFFu);
-}
-
-// The one-based position of the lowest set bit among the mask's low 16 bits; 0 when none is set.
-[[nodiscard]] constexpr std::int32_t GetDontCollideGroupValue(std::uint32_t mask) {
-    for (std::int32_t bit = 0; bit < 16; ++bit) {
-        if ((mask >> bit & 1u) != 0) {
-            return bit + 1;
-        }
-    }
-    return 0;
-}
-static_assert(GetDontCollideGroupValue(0x8) == 4 && GetDontCollideGroupValue(0x10000) == 0);
-static_assert(GetCollisionFilter(3, 0, 0, GetDontCollideGroupValue(4)) == 0x00033000u);
 
 inline void UpdateCollisionFilter(ZTEntity& entity, std::uint32_t filter) {
     entity.m_collisionFilter = filter;

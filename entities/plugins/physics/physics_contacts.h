@@ -5,16 +5,7 @@
 
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "foundation/maths/vector.h"
-
-// The contact's filter word: group (16 bits), don't-collide group (4), don't-collide (4), identifier (8).
-struct CollisionFilterInfo {
-    std::uint32_t m_Word = 0;
-
-    [[nodiscard]] std::uint32_t CollisionGroup() const { return m_Word >> 16; }
-    [[nodiscard]] std::uint32_t DontCollideGroup() const { return (m_Word >> 12) & 0xFu; }
-    [[nodiscard]] std::uint32_t DontCollide() const { return (m_Word >> 8) & 0xFu; }
-    [[nodiscard]] std::uint32_t CollisionIdentifier() const { return m_Word & 0xFFu; }
-};
+#include "physics/dynamics/collision_filter.h"
 
 struct cCollisionInfo {
     cVector m_ImpactPosition{0.0f, 0.0f, 0.0f, 0.0f};

@@ -3,8 +3,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "physics/collision/aa_line_clipper.h"
+#include "physics/collision/feature.h"
 #include "physics/collision/gp_instance.h"
 #include "physics/collision/vol_ref.h"
 #include "physics/collision/volume.h"
@@ -102,6 +104,111 @@ TEST(Volumes, BoundsOfEachShapeUnderAPlacement) {
     (void)triangle.GetBBox(nullptr, 0, b);
     ExpectVec(b.m_min, -0.1f, -0.1f, -0.1f, 1e-6f);
     ExpectVec(b.m_max, 1.1f, 2.1f, 0.1f, 1e-6f);
+}
+
+// Bounds and extents of turned and padded shapes. Each case: the volume, an optional holder transform,
+// the tight flag, the expected half widths of the bounds around the placed centre, and the extent.
+TEST(Volumes, BoundsAndExtentsOfTurnedPaddedShapes) {
+    (void)zt::collision::InitializeVTables();
+    const float s = std::sqrt(0.5f);
+    const Affine turnedZ(Vec3(s, s, 0), Vec3(-s, s, 0), Vec3(0, 0, 1), Vec3(1, 2, 3));  // 45 degrees about z
+    const Affine axisOnY(Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(0, 0, 0));  // own z onto y
+
+    Volume box(zt::collision::VOLUMETYPEBOX);
+    box.boxData = {1, 1, 1};
+    box.radius = 0.1f;
+    box.transform = turnedZ;
+    Volume cylinder(zt::collision::VOLUMETYPECYLINDER);
+    cylinder.cylinderData = {2.0f, 0.5f};  // hh, innerRadius
+    cylinder.radius = 0.25f;
+    Volume sphere(zt::collision::VOLUMETYPESPHERE);
+    sphere.radius = 0.75f;
+    Volume capsule(zt::collision::VOLUMETYPECAPSULE);
+    capsule.capsuleData.hh = 1.5f;
+    capsule.radius = 0.5f;
+    capsule.transform = axisOnY;
+
+    const float loose = std::sqrt(2.25f * 2.25f + 0.75f * 0.75f);
+    const float diagonal = std::sqrt(2.0f) + 0.1f;
+    const struct {
+        const char* name;
+        const Volume* volume;
+        const Affine* tm;
+        std::uint32_t tight;
+        Vec3 centre;
+        Vec3 half;
+        Vec3 extent;
+    } cases[] = {
+        {"turned padded box", &box, nullptr, 0, Vec3(1, 2, 3), Vec3(diagonal, diagonal, 1.1f),
+         Vec3(2 * diagonal, 2 * diagonal, 2.2f)},
+        {"loose cylinder", &cylinder, &turnedZ, 0, Vec3(1, 2, 3), Vec3(loose, loose, loose), Vec3(1, 1, 4)},
+        {"tight cylinder", &cylinder, nullptr, 1, Vec3(0, 0, 0), Vec3(0.75f, 0.75f, 2.25f), Vec3(1, 1, 4)},
+        {"tight cylinder along y", &cylinder, &axisOnY, 1, Vec3(0, 0, 0), Vec3(0.75f, 2.25f, 0.75f), Vec3(1, 1, 4)},
+        {"sphere", &sphere, &turnedZ, 1, Vec3(1, 2, 3), Vec3(0.75f, 0.75f, 0.75f), Vec3(1.5f, 1.5f, 1.5f)},
+        {"capsule along y", &capsule, nullptr, 0, Vec3(0, 0, 0), Vec3(0.5f, 2, 0.5f), Vec3(1, 4, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AABBox b;
+        ASSERT_EQ(c.volume->vTable->getBBox(*c.volume, c.tm, c.tight, b), 1u);
+        ExpectVec(b.m_min, c.centre.x - c.half.x, c.centre.y - c.half.y, c.centre.z - c.half.z, 1e-5f);
+        ExpectVec(b.m_max, c.centre.x + c.half.x, c.centre.y + c.half.y, c.centre.z + c.half.z, 1e-5f);
+        ExpectVec(c.volume->vTable->getBBoxDiag(*c.volume), c.extent.x, c.extent.y, c.extent.z, 1e-5f);
+    }
+
+    // A triangle's transform holds its vertices: never applied as a matrix.
+    Volume triangle(zt::collision::VOLUMETYPETRIANGLE);
+    triangle.transform = Affine(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 2, 0), Vec3(5, 5, 5));
+    triangle.radius = 0.5f;
+    ExpectVec(triangle.vTable->getBBoxDiag(triangle), 2, 3, 1);
+}
+
+TEST(Volumes, VolumeLevelFeaturesAndIntervals) {
+    (void)zt::collision::InitializeVTables();
+    const Vec3 dir(0, 1, 0);
+    zt::collision::Feature feature{};
+    feature.numedges = 7;
+
+    Volume box(zt::collision::VOLUMETYPEBOX);
+    box.boxData = {1, 1, 1};
+    box.transform.wAxis = Vec3(1, 2, 3);
+    ASSERT_EQ(box.vTable->getMaximumFeature(box, 0, dir, feature), 1u);
+    EXPECT_EQ(feature.numedges, 0);
+    ExpectVec(feature.pt, 1, 2, 3);
+
+    Volume cylinder(zt::collision::VOLUMETYPECYLINDER);
+    cylinder.cylinderData = {2.0f, 0.5f};
+    cylinder.transform.wAxis = Vec3(0, 1, 0);
+    ASSERT_EQ(cylinder.vTable->getMaximumFeature(cylinder, 0, dir, feature), 1u);
+    EXPECT_EQ(feature.numedges, 1);
+    ExpectVec(feature.edges[0].base, 0, 1, 2);
+    ExpectVec(feature.edges[0].endpoint(), 0, 1, -2, 1e-6f);
+
+    Volume triangle(zt::collision::VOLUMETYPETRIANGLE);
+    triangle.transform = Affine(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 2, 0), Vec3(0, 0, 1));
+    ASSERT_EQ(triangle.vTable->getMaximumFeature(triangle, 1, dir, feature), 1u);
+    EXPECT_EQ(feature.numedges, 3);
+    ExpectVec(feature.edges[1].base, 1, 0, 0);
+    ExpectVec(feature.edges[2].endpoint(), 0, 0, 0, 1e-6f);
+
+    zt::collision::Aggregate aggregate;
+    Volume agg;
+    ASSERT_TRUE(zt::collision::AggregateVolume::Initialize(agg, &aggregate));
+    feature.numedges = 5;
+    EXPECT_EQ(agg.vTable->getMaximumFeature(agg, 0, dir, feature), 0u);
+    EXPECT_EQ(feature.numedges, 5);
+    zt::collision::GPInstance instance{};
+    EXPECT_EQ(agg.vTable->createGPInstance(agg, instance, nullptr), 0u);
+
+    zt::collision::Interval interval{};
+    interval.min = 7.0f;
+    EXPECT_EQ(box.vTable->getInterval(box, dir, interval), 1u);
+    EXPECT_EQ(interval.min, 7.0f);
+
+    const float piSquared = zt::collision::GetFloatPISquared();
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &piSquared, sizeof bits);
+    EXPECT_EQ(bits, 0x411DE9E7u);
 }
 
 TEST(VolRefs, ACopyPlacesThroughItsOwnMatrix) {
