@@ -18,6 +18,12 @@ inline constexpr std::uint32_t kVersion = 0x0001000F;
 
 struct Vec {
     BeF32 x, y, z, w;
+    void Set(float vx, float vy, float vz, float vw) {
+        x.Set(vx);
+        y.Set(vy);
+        z.Set(vz);
+        w.Set(vw);
+    }
 };
 
 struct cParticleWaveForm {

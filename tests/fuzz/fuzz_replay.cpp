@@ -45,6 +45,7 @@ extern "C" int FuzzNavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCorvelTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzAnimTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzGxstreamTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzPyraTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -91,6 +92,7 @@ const FuzzTarget kTargets[] = {
     {"corvel", FuzzCorvelTestOneInput},
     {"anim", FuzzAnimTestOneInput},
     {"gxstream", FuzzGxstreamTestOneInput},
+    {"pyra", FuzzPyraTestOneInput},
 };
 
 }  // namespace
