@@ -9,6 +9,7 @@
 #include "assets/manager/asset_manager.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
+#include "platform/os/os_address_space.h"
 
 class cParticleLocator {
 public:
@@ -34,6 +35,20 @@ struct cParticleScaler {
 struct cPyraEffectInstance {
     std::uint32_t mWorldIndex = 0;
 };
+
+namespace Pyra {
+// The definition an effect asset's first word names once its handler has loaded it (a big-endian console
+// address); null for a refused image or an asset too short to hold the word.
+[[nodiscard]] inline const void* LoadedDefinition(const void* data, std::uint32_t size) {
+    if (data == nullptr || size < 4) {
+        return nullptr;
+    }
+    const auto* b = static_cast<const std::uint8_t*>(data);
+    const std::uint32_t address = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                  (std::uint32_t{b[2]} << 8) | b[3];
+    return Host::AddressSpace::ToHost(address);
+}
+}  // namespace Pyra
 
 namespace cPyraFX {
 // A null handle is ignored.
@@ -87,10 +102,14 @@ public:
             gVoskAssetManager.AssetClientAdd(this, id);
         }
     }
+    // Takes the loaded definition, and starts the effect at once when its owner has asked for it.
     void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier*) override {
         mpData = data;
         mSize = size;
-        mpDef = data;
+        mpDef = Pyra::LoadedDefinition(data, size);
+        if ((GetFlags() & kFlagSwitchOn) != 0 && mpDef != nullptr && mpEff == nullptr) {
+            EffectInstantiate();
+        }
     }
     void OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) override {
         DestroyEffect();
@@ -111,11 +130,13 @@ public:
         mTrigger = cParticleTrigger{};
         mEffect.mWorldIndex = GetWorldIndex();
     }
-    // Starts a pending switch-on once the file has loaded.
+    // Switches on a running effect whose owner asked for it while its trigger is off.
     void Update(const cTime& now) {
         mLastUpdate = now;
-        if ((GetFlags() & kFlagSwitchOn) != 0 && mpEff == nullptr && mpDef != nullptr) {
-            EffectInstantiate();
+        if (mpEff == nullptr || mpTrigger == nullptr) {
+            return;
+        }
+        if (mpTrigger->mOn == 0 && (GetFlags() & kFlagSwitchOn) != 0) {
             cPyraFX::TriggerUpdate(mpTrigger, 1, now);
         }
     }

@@ -7,10 +7,20 @@
 #include "foundation/image/image_view.h"
 #include "platform/os/os_arena.h"
 
+// Successive images take successive places (until the scratch area wraps), so a test can hold several.
 inline std::uint8_t* ConsoleScratch(std::uint32_t size) {
-    static constexpr std::uint32_t kScratch = 1u << 20;
+    static constexpr std::uint32_t kScratch = 4u << 20;
     static auto* const scratch = static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(kScratch, 32));
-    return size <= kScratch ? scratch : nullptr;
+    static std::uint32_t next = 0;
+    if (size > kScratch) {
+        return nullptr;
+    }
+    if (size > kScratch - next) {
+        next = 0;
+    }
+    std::uint8_t* const at = scratch + next;
+    next += (size + 31) & ~31u;
+    return at;
 }
 
 // A view of a copy of the bytes, or of their first `size` bytes.
