@@ -29,3 +29,6 @@ set(VANTOR_BENCH_LIBRARIES_nav_raycast_bench vantor_world vantor_tool_formats em
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 set(VANTOR_BENCH_LIBRARIES_gx_replay_bench vantor_platform PkgConfig::OSMESA)
 set(VANTOR_BENCH_SOURCES_gx_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/gx_gl_peer.cpp)
+# mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.
+find_package(mimalloc REQUIRED)
+set(VANTOR_BENCH_LIBRARIES_effects_alloc_bench vantor_effects mimalloc)
