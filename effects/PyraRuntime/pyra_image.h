@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/image/byte_order.h"
+#include "platform/os/os_address_space.h"
 
 namespace Pyra::Bin {
 
@@ -379,3 +380,17 @@ inline constexpr PluginRecord kPostProPlugins[] = {
 };
 
 }  // namespace Pyra::Bin
+
+namespace Pyra {
+
+// The record a loaded (relocated) link leads to; null for a null link.
+template <class T>
+[[nodiscard]] inline T* Follow(const Bin::Link& link) {
+    return static_cast<T*>(Host::AddressSpace::ToHost(static_cast<std::uint32_t>(link.Get())));
+}
+
+[[nodiscard]] inline const char* FollowString(const Bin::Link& link) {
+    return Follow<const char>(link);
+}
+
+}  // namespace Pyra

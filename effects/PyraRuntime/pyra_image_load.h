@@ -13,20 +13,4 @@ namespace Pyra {
 // error naming the image and the offset. A refused image is left exactly as it was.
 [[nodiscard]] Bin::cPyraEffectDefinition* ImageLoad(Image::ImageView& view);
 
-// The record a relocated link leads to; null for a null link.
-template <class T>
-[[nodiscard]] T* Follow(const Bin::Link& link);
-[[nodiscard]] const char* FollowString(const Bin::Link& link);
-
 }  // namespace Pyra
-
-#include "platform/os/os_address_space.h"
-
-template <class T>
-T* Pyra::Follow(const Bin::Link& link) {
-    return static_cast<T*>(Host::AddressSpace::ToHost(static_cast<std::uint32_t>(link.Get())));
-}
-
-inline const char* Pyra::FollowString(const Bin::Link& link) {
-    return Follow<const char>(link);
-}
