@@ -62,6 +62,13 @@ template <class Record, class Length>
     return running;
 }
 
+// A part's descriptors combined into the running value, while that is not negative.
+template <class Part, class Record, class Length>
+[[nodiscard]] float AddPart(float running, const Bin::Link& part, Length length) {
+    const auto* p = At<Part>(part);
+    return p != nullptr && running >= 0.0f ? Combine(running, Walk<Record>(0.0f, p->mpDescriptors, length)) : running;
+}
+
 inline constexpr std::uint32_t kGeomInfinite = 0x1;
 inline constexpr std::uint32_t kPostProInfinite = 0x2;
 
@@ -77,20 +84,15 @@ inline constexpr std::uint32_t kPostProInfinite = 0x2;
     if (const auto* particles = At<Bin::cPyraParticleEffect>(def->mpParticles)) {
         d = Walk<Bin::cParticleDescriptor>(d, particles->mpDescriptors, Descriptor);
     }
-    if (const auto* geom = At<Bin::cPyraGeomEffect>(def->mpGeom); geom != nullptr && d >= 0.0f) {
-        d = Combine(d, Walk<Bin::cPyraGeomDescriptor>(0.0f, geom->mpDescriptors, [](const auto& g) {
-            return (g.mFlags.Get() & kGeomInfinite) != 0
-                       ? -1.0f
-                       : g.mDuration.Get() + g.mFadeInTime.Get() + g.mFadeOutTime.Get() + g.mPauseTime.Get();
-        }));
-    }
-    if (const auto* post = At<Bin::cPyraPostProEffect>(def->mpPostPro); post != nullptr && d >= 0.0f) {
-        d = Combine(d, Walk<Bin::cPyraPostProDescriptor>(0.0f, post->mpDescriptors, [](const auto& p) {
-            return (p.mFlags.Get() & kPostProInfinite) != 0 ? -1.0f
-                                                             : p.mDuration.Get() + p.mFadeInTime.Get() + p.mFadeOutTime.Get();
-        }));
-    }
-    return d;
+    d = AddPart<Bin::cPyraGeomEffect, Bin::cPyraGeomDescriptor>(d, def->mpGeom, [](const auto& g) {
+        return (g.mFlags.Get() & kGeomInfinite) != 0
+                   ? -1.0f
+                   : g.mDuration.Get() + g.mFadeInTime.Get() + g.mFadeOutTime.Get() + g.mPauseTime.Get();
+    });
+    return AddPart<Bin::cPyraPostProEffect, Bin::cPyraPostProDescriptor>(d, def->mpPostPro, [](const auto& p) {
+        return (p.mFlags.Get() & kPostProInfinite) != 0 ? -1.0f
+                                                         : p.mDuration.Get() + p.mFadeInTime.Get() + p.mFadeOutTime.Get();
+    });
 }
 
 [[nodiscard]] inline float ElementDuration(const void* definition) {
@@ -103,11 +105,8 @@ inline constexpr std::uint32_t kPostProInfinite = 0x2;
     if (const auto* particles = At<Bin::cPyraParticleEffect>(def->mpParticles)) {
         d = Walk<Bin::cParticleDescriptor>(d, particles->mpDescriptors, DescriptorParticles);
     }
-    if (const auto* post = At<Bin::cPyraPostProEffect>(def->mpPostPro); post != nullptr && d >= 0.0f) {
-        d = Combine(d, Walk<Bin::cPyraPostProDescriptor>(0.0f, post->mpDescriptors,
-                                                         [](const auto& p) { return p.mFadeOutTime.Get(); }));
-    }
-    return d;
+    return AddPart<Bin::cPyraPostProEffect, Bin::cPyraPostProDescriptor>(
+        d, def->mpPostPro, [](const auto& p) { return p.mFadeOutTime.Get(); });
 }
 
 }  // namespace Pyra

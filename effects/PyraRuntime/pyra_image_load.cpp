@@ -181,7 +181,7 @@ private:
         return Relocate<cParticleBehaviour>(at, b->mpNext, mNextBehaviour);
     }
 
-    bool Material(std::uint32_t at, bool child) {
+    bool MaterialNames(std::uint32_t at) {
         auto* m = mView.At<cParticleMaterial>(at);
         for (Link* name : {&m->mpTextureName, &m->mpMeshName, &m->mpLayerGroupName, &m->mpNormalMapName}) {
             if (!String(at, *name)) {
@@ -193,9 +193,14 @@ private:
                 return false;
             }
         }
-        if (mWrite) {
-            return true;
+        return true;
+    }
+
+    bool Material(std::uint32_t at, bool child) {
+        if (!MaterialNames(at) || mWrite) {
+            return mWrite;
         }
+        const auto* m = mView.At<cParticleMaterial>(at);
         // A child is not built, so its stored mesh count is what the renderer indexes with.
         if (child && m->mMeshCount.Get() > kMaxMeshes) {
             return Fail(at + offsetof(cParticleMaterial, mMeshCount), "more than 5 meshes");
@@ -244,23 +249,22 @@ private:
         Clear(part->mpNext);
         while (d != 0) {
             auto* desc = mView.At<cPyraPostProDescriptor>(d);
-            std::uint32_t ignored = 0, next = 0;
+            std::uint32_t ignored = 0;
             if (!String(d, desc->mpTextureName) || !String(d, desc->mpLayerGroupName) ||
                 !String(d, desc->mpPluginName) || !Relocate<cPyraPostProDescriptor>(d, desc->mpRenderGroupNext, ignored)) {
                 return false;
             }
             SetDefinition(desc->mpDef);
-            const char* name = PluginName(d, desc->mpPluginName);
-            const PluginRecord* plugin = Plugin(kPostProPlugins, name);
+            const PluginRecord* plugin = Plugin(kPostProPlugins, PluginName(d, desc->mpPluginName));
             Clear(desc->mpPlugin);
-            // Without a plug-in the behaviours are never read, so they stay as stored.
+            std::uint32_t b = 0, temp = 0;
+            if (!Relocate<cPyraPluginBehaviourHead>(d, desc->mpBehaviours, b) ||
+                !Relocate<cPyraPluginBehaviourHead>(d, desc->mpBehaviourTemp, temp)) {
+                return false;
+            }
+            // Without a plug-in the behaviours are never read, so their own links stay as stored.
             if (plugin != nullptr) {
-                std::uint32_t temp = 0;
-                if (!RelocatePlugin(d, desc->mpBehaviourTemp, temp, *plugin)) {
-                    return false;
-                }
-                std::uint32_t b = 0;
-                if (!RelocatePlugin(d, desc->mpBehaviours, b, *plugin)) {
+                if (!PluginBehaviour(temp, *plugin) || !PluginBehaviour(b, *plugin)) {
                     return false;
                 }
                 while (b != 0) {
@@ -270,16 +274,22 @@ private:
                         return false;
                     }
                 }
-                if (mWrite) {
-                    desc->mpBehaviour.Set(desc->mpBehaviours.Get());
-                }
             }
-            if (!Relocate<cPyraPostProDescriptor>(d, desc->mpNext, next)) {
+            if (!Advance(d, desc)) {
                 return false;
             }
-            d = next;
         }
         return true;
+    }
+
+    // The end of a descriptor's walk: its current behaviour is the first of its list, and the list of
+    // descriptors goes on at its relocated link.
+    template <class Descriptor>
+    bool Advance(std::uint32_t& d, Descriptor* desc) {
+        if (mWrite) {
+            desc->mpBehaviour.Set(desc->mpBehaviours.Get());
+        }
+        return Relocate<Descriptor>(d, desc->mpNext, d);
     }
 
     bool RelocatePlugin(std::uint32_t base, Link& field, std::uint32_t& target, const PluginRecord& plugin) {
@@ -305,7 +315,7 @@ private:
         Clear(part->mpNext);
         while (d != 0) {
             auto* desc = mView.At<cPyraGeomDescriptor>(d);
-            std::uint32_t material = 0, ignored = 0, next = 0;
+            std::uint32_t material = 0, ignored = 0;
             if (!Relocate<cParticleMaterial>(d, desc->mpMaterial, material) || !String(d, desc->mpPluginName) ||
                 !Relocate<cPyraGeomDescriptor>(d, desc->mpRenderGroupNext, ignored)) {
                 return false;
@@ -314,40 +324,22 @@ private:
             const PluginRecord* plugin = Plugin(kGeomPlugins, PluginName(d, desc->mpPluginName));
             Clear(desc->mpPlugin);
             std::uint32_t behaviour = 0, temp = 0;
-            if (plugin != nullptr) {
-                if (!RelocatePlugin(d, desc->mpBehaviours, behaviour, *plugin) ||
-                    !RelocatePlugin(d, desc->mpBehaviourTemp, temp, *plugin)) {
-                    return false;
-                }
-                // One behaviour per descriptor: nothing would relocate a second one's link.
-                if (!mWrite && behaviour != 0 && mView.At<cPyraPluginBehaviourHead>(behaviour)->mpNext.Get() != 0) {
-                    return Fail(behaviour, "a geometry descriptor has more than one behaviour");
-                }
-                if (mWrite) {
-                    desc->mpBehaviour.Set(desc->mpBehaviours.Get());
-                }
-            }
-            if (material != 0 && !GeomMaterial(material)) {
+            if (!Relocate<cPyraPluginBehaviourHead>(d, desc->mpBehaviours, behaviour) ||
+                !Relocate<cPyraPluginBehaviourHead>(d, desc->mpBehaviourTemp, temp)) {
                 return false;
             }
-            if (!Relocate<cPyraGeomDescriptor>(d, desc->mpNext, next)) {
+            if (plugin != nullptr && (!PluginBehaviour(behaviour, *plugin) || !PluginBehaviour(temp, *plugin))) {
                 return false;
             }
-            d = next;
-        }
-        return true;
-    }
-
-    // Building resets a geometry material to its defaults, so only its names need to be sound.
-    bool GeomMaterial(std::uint32_t at) {
-        auto* m = mView.At<cParticleMaterial>(at);
-        for (Link* name : {&m->mpTextureName, &m->mpMeshName, &m->mpLayerGroupName, &m->mpNormalMapName}) {
-            if (!String(at, *name)) {
+            // One behaviour per descriptor: nothing would relocate a second one's link.
+            if (!mWrite && behaviour != 0 && mView.At<cPyraPluginBehaviourHead>(behaviour)->mpNext.Get() != 0) {
+                return Fail(behaviour, "a geometry descriptor has more than one behaviour");
+            }
+            // Building resets a geometry material to its defaults, so only its names need to be sound.
+            if (material != 0 && !MaterialNames(material)) {
                 return false;
             }
-        }
-        for (Link& name : m->mpMeshNames) {
-            if (!String(at, name)) {
+            if (!Advance(d, desc)) {
                 return false;
             }
         }
@@ -379,7 +371,7 @@ private:
         while (d != 0) {
             auto* desc = mView.At<cPyraLightDescriptor>(d);
             const std::uint32_t temp = d + offsetof(cPyraLightDescriptor, mBehaviourTemp);
-            std::uint32_t b = 0, ignored = 0, next = 0;
+            std::uint32_t b = 0, ignored = 0;
             SetDefinition(desc->mpDef);
             if (!Relocate<cPyraLightBehaviour>(d, desc->mpBehaviours, b) ||
                 !Relocate<cPyraLightBehaviour>(temp, desc->mBehaviourTemp.mpNext, ignored)) {
@@ -391,13 +383,9 @@ private:
                     return false;
                 }
             }
-            if (mWrite) {
-                desc->mpBehaviour.Set(desc->mpBehaviours.Get());
-            }
-            if (!Relocate<cPyraLightDescriptor>(d, desc->mpNext, next)) {
+            if (!Advance(d, desc)) {
                 return false;
             }
-            d = next;
         }
         return true;
     }

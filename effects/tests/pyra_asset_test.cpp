@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "effects/pyra_instance.h"
+#include "effects/pyra_module.h"
+#include "foundation/hash/elf_hash.h"
 #include "effects/tests/console_image.h"
 #include "platform/os/os_address_space.h"
 #include "tools/formats/effect_writer.h"
@@ -201,6 +203,51 @@ TEST(PyraDurations, NegativeLengthsWinAndChildrenAddOn) {
     def = Pyra::LoadedDefinition(lit.Data(), lit.Size());
     EXPECT_EQ(cPyraFX::DefinitionGetEmitterDuration(def), 0.0f);
     EXPECT_EQ(cPyraFX::DefinitionGetElementDuration(def), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PyraInstance, BindsOnlyToEffectFilesOfTypePefAndStartsARequestedEffectWhenOneArrives) {
+    gVoskAssetManager.Assets().Clear();
+    cPyraModule module;
+    ASSERT_EQ(module.Init(), eCALL_SUCCESS);  // the handlers of both types
+    const std::uint32_t name = ELFHASH::BuildHash("fx_spark");
+    cVoskFileIdentifier peb;
+    peb.SetFileName(name, "PEB");
+    cVoskFileIdentifier pef;
+    pef.SetFileName(name, "PEF");
+    Image::ImageView pebImage = ConsoleImage(ForceImage());
+    Image::ImageView pefImage = ConsoleImage(ForceImage());
+
+    cPyraInstance waiting;
+    waiting.Init();
+    waiting.SetFlags(cPyraInstance::kFlagSwitchOn);
+    waiting.SetPef(name);
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(pebImage.Data(), pebImage.Size(), peb));
+    EXPECT_EQ(Pyra::LoadedDefinition(pebImage.Data(), pebImage.Size()), pebImage.Data());  // loaded all the same
+    EXPECT_EQ(waiting.mpDef, nullptr);
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(pefImage.Data(), pefImage.Size(), pef));
+    EXPECT_EQ(waiting.mpDef, pefImage.Data());
+    EXPECT_NE(waiting.mpEff, nullptr);
+
+    // Bound once the file is there: the load reaches it inside SetPef.
+    cPyraInstance late;
+    late.Init();
+    late.SetFlags(cPyraInstance::kFlagSwitchOn);
+    late.SetPef(name);
+    EXPECT_EQ(late.mpDef, pefImage.Data());
+    EXPECT_NE(late.mpEff, nullptr);
+
+    gVoskAssetManager.AssetUnLoad(pefImage.Data(), pefImage.Size(), pef);
+    EXPECT_EQ(waiting.mpEff, nullptr);
+    EXPECT_EQ(late.mpDef, nullptr);
+    waiting.DeInit();
+    late.DeInit();
+    gVoskAssetManager.AssetUnLoad(pebImage.Data(), pebImage.Size(), peb);
+    EXPECT_EQ(module.DeInit(), eCALL_SUCCESS);
+    gVoskAssetManager.Assets().Clear();
 }
 
 }  // namespace
