@@ -27,6 +27,7 @@ inline constexpr std::size_t kSmallAlignment = 8;  // every small block's addres
 template <typename T>
 T* SmallNew() {
     static_assert(alignof(T) <= kSmallAlignment, "small records keep their alignment");
+    static_assert(sizeof(T) + kSmallAlignment < 255, "a small record fits one aligned small block");
     void* block = SmallAlloc(sizeof(T));
     return block != nullptr ? new (block) T{} : nullptr;
 }
