@@ -10,8 +10,10 @@
 cPyraPebHandler gPyraPebHandler;
 cPyraPefHandler gPyraPefHandler;
 
+namespace Pyra {
 namespace {
 
+// The asset's path when it has one, else its name hash.
 std::string AssetName(const cVoskFileIdentifier* id) {
     if (id != nullptr && id->mpFileName != nullptr) {
         return id->mpFileName;
@@ -22,12 +24,13 @@ std::string AssetName(const cVoskFileIdentifier* id) {
 }
 
 }  // namespace
+}  // namespace Pyra
 
 bool cPyraPebHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) {
     if (data == nullptr || size < sizeof(Pyra::Bin::BeU32)) {
         return true;
     }
-    Image::ImageView view = Image::ImageView::InConsoleMemory(AssetName(id), data, size);
+    Image::ImageView view = Image::ImageView::InConsoleMemory(Pyra::AssetName(id), data, size);
     const Pyra::Bin::cPyraEffectDefinition* def = Pyra::ImageLoad(view);
     if (def == nullptr) {
         OSReport("effects: %s refused\n", view.Error().c_str());

@@ -1,5 +1,6 @@
 // A heap for the effects tests that keeps every block it gives, so that a test sees what went back.
 #pragma once
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 
