@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -79,8 +80,16 @@ void Replay(benchmark::State& state, const std::vector<Op>& trace, std::uint32_t
 void BM_SmallBlocks_PyraSmallAlloc(benchmark::State& state) {
     static HeapPages pages;
     PyraSmallAlloc::Init(&pages, PyraSmallAlloc::kMainSize, PyraSmallAlloc::kGrowthSize);
-    Replay(state, SmallTrace(), 2000, [](std::uint32_t size) { return PyraSmallAlloc::Alloc(size); },
-           [](void* block) { PyraSmallAlloc::DeAlloc(block); });
+    std::uint32_t mostPages = 0;  // the most pages held at once: growth pages stay while any block in them lives
+    Replay(
+        state, SmallTrace(), 2000,
+        [&](std::uint32_t size) {
+            void* block = PyraSmallAlloc::Alloc(size);
+            mostPages = std::max(mostPages, PyraSmallAlloc::PageCount());
+            return block;
+        },
+        [](void* block) { PyraSmallAlloc::DeAlloc(block); });
+    state.counters["pages"] = mostPages;
     PyraSmallAlloc::DeInit();
 }
 BENCHMARK(BM_SmallBlocks_PyraSmallAlloc);
