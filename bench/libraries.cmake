@@ -39,3 +39,6 @@ pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 set(VANTOR_BENCH_LIBRARIES_resampler_bench vantor_audio_engine PkgConfig::SAMPLERATE)
 # A std::unordered_map with the same FIFO budget is the peer of the animation runtime's frame cache.
 set(VANTOR_BENCH_LIBRARIES_anim_frame_cache_bench vantor_animation)
+# mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.
+find_package(mimalloc REQUIRED)
+set(VANTOR_BENCH_LIBRARIES_effects_alloc_bench vantor_effects mimalloc)

@@ -1,5 +1,5 @@
-// A pool of fixed-size blocks taken in one piece from an allocator, with a usage bitmap. Header-only,
-// so that lower subsystems (the post office) can keep one without linking the effects library.
+// A pool of equal-sized items taken in one piece from an allocator, with one bit per item (1 = in use).
+// Header-only, so that lower subsystems (the post office) can keep one without linking the effects library.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,91 +13,118 @@ public:
     cPyraBlockAlloc(const cPyraBlockAlloc&) = delete;
     cPyraBlockAlloc& operator=(const cPyraBlockAlloc&) = delete;
 
-    // Takes the blocks and their bitmap from the allocator; false (and no blocks) when it cannot.
-    bool Init(QV::Allocator::ICoreAllocator* allocator, std::uint32_t blockSize, std::uint32_t blockCount) {
+    // Takes the bitmap and the items from the allocator, then empties the pool; false (and no items) when it
+    // cannot.
+    bool Init(QV::Allocator::ICoreAllocator* allocator, std::uint32_t itemSize, std::uint32_t itemCount) {
         DeInit();
-        if (allocator == nullptr || blockSize == 0 || blockCount == 0) {
+        if (allocator == nullptr || itemSize == 0 || itemCount == 0) {
             return false;
         }
-        // Blocks keep the alignment of the largest scalar.
-        const std::size_t size = (blockSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-        const std::size_t words = (blockCount + 31) / 32;
-        auto* blocks = static_cast<std::uint8_t*>(
-            allocator->Alloc(size * blockCount, "cPyraBlockAlloc::Blocks", 0, alignof(std::max_align_t), 0));
-        auto* used =
-            static_cast<std::uint32_t*>(allocator->Alloc(words * sizeof(std::uint32_t), "cPyraBlockAlloc::Usage", 0));
-        if (blocks == nullptr || used == nullptr) {
-            if (blocks != nullptr) {
-                allocator->Free(blocks, 0);
+        // Items keep the alignment of the largest scalar, whatever size the caller's records have.
+        const std::size_t size = (itemSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        const std::uint32_t words = (itemCount + 31) / 32;
+        auto* bits = static_cast<std::uint32_t*>(
+            allocator->Alloc(words * sizeof(std::uint32_t), "cPyraBlockAlloc::bits::", 0));
+        auto* data = static_cast<std::uint8_t*>(
+            allocator->Alloc(size * itemCount, "cPyraBlockAlloc::data::", 0, alignof(std::max_align_t), 0));
+        if (bits == nullptr || data == nullptr) {
+            if (bits != nullptr) {
+                allocator->Free(bits, 0);
             }
-            if (used != nullptr) {
-                allocator->Free(used, 0);
+            if (data != nullptr) {
+                allocator->Free(data, 0);
             }
             return false;
-        }
-        for (std::size_t w = 0; w < words; ++w) {
-            used[w] = 0;
         }
         mpAllocator = allocator;
-        mpBlocks = blocks;
-        mpUsed = used;
-        mBlockSize = size;
-        mBlockCount = blockCount;
-        mUsedCount = 0;
+        mpBits = bits;
+        mpData = data;
+        mItemSize = size;
+        mItemCount = itemCount;
+        mBitBlockCount = words;
+        Flush();
         return true;
     }
 
     void DeInit() {
         if (mpAllocator != nullptr) {
-            mpAllocator->Free(mpBlocks, 0);
-            mpAllocator->Free(mpUsed, 0);
+            mpAllocator->Free(mpBits, 0);
+            mpAllocator->Free(mpData, 0);
         }
         mpAllocator = nullptr;
-        mpBlocks = nullptr;
-        mpUsed = nullptr;
-        mBlockCount = 0;
-        mUsedCount = 0;
+        mpBits = nullptr;
+        mpData = nullptr;
+        mItemCount = 0;
+        mBitBlockCount = 0;
+        mAllocCount = 0;
+        mIndexLast = 0;
     }
 
-    // A free block, or null when all are used.
+    // Every item free again. The spare bits of a last word that is not full stay set, so that Alloc never
+    // hands out an item past the end.
+    void Flush() {
+        for (std::uint32_t w = 0; w < mBitBlockCount; ++w) {
+            mpBits[w] = 0;
+        }
+        const std::uint32_t spare = mItemCount % 32;
+        if (spare != 0) {
+            mpBits[mBitBlockCount - 1] = ~((1u << spare) - 1);
+        }
+        mAllocCount = 0;
+        mIndexLast = 0;
+    }
+
+    // The lowest free item of the first word that has one, searching from the word of the last success and
+    // wrapping; null when every item is in use.
     [[nodiscard]] void* Alloc() {
-        for (std::uint32_t i = 0; i < mBlockCount; ++i) {
-            const std::uint32_t bit = 1u << (i % 32);
-            if ((mpUsed[i / 32] & bit) == 0) {
-                mpUsed[i / 32] |= bit;
-                ++mUsedCount;
-                return mpBlocks + mBlockSize * i;
+        for (std::uint32_t n = 0; n < mBitBlockCount; ++n) {
+            const std::uint32_t w = (mIndexLast + n) % mBitBlockCount;
+            const std::uint32_t word = mpBits[w];
+            if (word != 0xFFFFFFFFu) {
+                const auto b = static_cast<std::uint32_t>(__builtin_ctz(~word));
+                mpBits[w] = word | (1u << b);
+                mIndexLast = w;
+                ++mAllocCount;
+                return mpData + mItemSize * (32 * w + b);
             }
         }
         return nullptr;
     }
 
-    // Null, foreign and already free addresses are ignored.
-    void DeAlloc(void* block) {
-        const auto* p = static_cast<const std::uint8_t*>(block);
-        if (p == nullptr || mpBlocks == nullptr || p < mpBlocks || p >= mpBlocks + mBlockSize * mBlockCount) {
+    // Null, foreign, not an item's start, and already free are all ignored, so the count stays true. The
+    // search start stays where the last allocation succeeded.
+    void DeAlloc(void* item) {
+        const auto* p = static_cast<const std::uint8_t*>(item);
+        if (p == nullptr || mpData == nullptr || p < mpData || p >= mpData + mItemSize * mItemCount) {
             return;
         }
-        const std::size_t offset = static_cast<std::size_t>(p - mpBlocks);
-        if (offset % mBlockSize != 0) {
+        const auto offset = static_cast<std::size_t>(p - mpData);
+        if (offset % mItemSize != 0) {
             return;
         }
-        const std::size_t i = offset / mBlockSize;
+        const std::size_t i = offset / mItemSize;
         const std::uint32_t bit = 1u << (i % 32);
-        if ((mpUsed[i / 32] & bit) != 0) {
-            mpUsed[i / 32] &= ~bit;
-            --mUsedCount;
+        if ((mpBits[i / 32] & bit) != 0) {
+            mpBits[i / 32] &= ~bit;
+            --mAllocCount;
         }
     }
 
-    [[nodiscard]] std::uint32_t UsedCount() const { return mUsedCount; }
-    [[nodiscard]] std::uint32_t BlockCount() const { return mBlockCount; }
+    [[nodiscard]] std::uint32_t UsedCount() const { return mAllocCount; }
+    [[nodiscard]] std::uint32_t BlockCount() const { return mItemCount; }
+    // The item of that index (a query for the pool's owners, which walk their items).
+    [[nodiscard]] void* Item(std::uint32_t index) const { return index < mItemCount ? mpData + mItemSize * index : nullptr; }
+    [[nodiscard]] bool IsUsed(std::uint32_t index) const {
+        return index < mItemCount && (mpBits[index / 32] & (1u << (index % 32))) != 0;
+    }
 
 private:
     QV::Allocator::ICoreAllocator* mpAllocator = nullptr;
-    std::uint8_t* mpBlocks = nullptr;
-    std::uint32_t* mpUsed = nullptr;
-    std::size_t mBlockSize = 0;
-    std::uint32_t mBlockCount = 0;
-    std::uint32_t mUsedCount = 0;
+    std::uint32_t* mpBits = nullptr;
+    std::uint8_t* mpData = nullptr;
+    std::size_t mItemSize = 0;
+    std::uint32_t mItemCount = 0;
+    std::uint32_t mAllocCount = 0;
+    std::uint32_t mIndexLast = 0;
+    std::uint32_t mBitBlockCount = 0;
 };

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "assets/manager/asset_manager.h"
+#include "effects/PyraRuntime/pyra_durations.h"
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
+#include "platform/os/os_address_space.h"
 
 class cParticleLocator {
 public:
@@ -23,8 +25,10 @@ public:
 };
 
 struct cParticleTrigger {
-    std::uint32_t mOn = 0;
-    cTime mTime{0};
+    std::uint32_t mOn = 0;  // the on flag
+    cTime mTimeStart{0};    // when it was last switched on
+    cTime mTimeStop{0};     // when it was last switched off
+    cTime mTime{0};         // the last time it was switched on
 };
 
 struct cParticleScaler {
@@ -35,13 +39,35 @@ struct cPyraEffectInstance {
     std::uint32_t mWorldIndex = 0;
 };
 
-namespace cPyraFX {
-// A null handle is ignored.
-inline void TriggerUpdate(cParticleTrigger* trigger, std::uint32_t on, const cTime& now) {
-    if (trigger != nullptr) {
-        trigger->mOn = on;
-        trigger->mTime = now;
+namespace Pyra {
+// The definition an effect asset's first word names once its handler has loaded it (a big-endian console
+// address); null for a refused image or an asset too short to hold the word.
+[[nodiscard]] inline const void* LoadedDefinition(const void* data, std::uint32_t size) {
+    if (data == nullptr || size < 4) {
+        return nullptr;
     }
+    const auto* b = static_cast<const std::uint8_t*>(data);
+    const std::uint32_t address = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                  (std::uint32_t{b[2]} << 8) | b[3];
+    return Host::AddressSpace::ToHost(address);
+}
+}  // namespace Pyra
+
+namespace cPyraFX {
+// A null handle is ignored. Switching on keeps the first start unless the time goes back before it.
+inline void TriggerUpdate(cParticleTrigger* trigger, std::uint32_t on, const cTime& now) {
+    if (trigger == nullptr) {
+        return;
+    }
+    if (on != 0) {
+        if (trigger->mOn == 0 || now.mTicks < trigger->mTimeStart.mTicks) {
+            trigger->mTimeStart = now;
+        }
+        trigger->mTime = now;
+    } else if (trigger->mOn != 0) {
+        trigger->mTimeStop = now;
+    }
+    trigger->mOn = on;
 }
 // Returns the scaler, so a caller can set and keep it in one go.
 inline cParticleScaler* ScalerUpdate(cParticleScaler* scaler, float value, const cTime&) {
@@ -54,6 +80,13 @@ inline void EffectSetWorldIndex(cPyraEffectInstance* effect, std::uint32_t index
     if (effect != nullptr) {
         effect->mWorldIndex = index;
     }
+}
+// Seconds; 0.0 for no definition, negative for no limit.
+[[nodiscard]] inline float DefinitionGetEmitterDuration(const void* definition) {
+    return Pyra::EmitterDuration(definition);
+}
+[[nodiscard]] inline float DefinitionGetElementDuration(const void* definition) {
+    return Pyra::ElementDuration(definition);
 }
 }  // namespace cPyraFX
 
@@ -75,6 +108,8 @@ public:
         mWord = 0;
         mPefId = 0;
         mLastUpdate = cTime{0};
+        mDuration = 0.0f;
+        mParticleDuration = 0.0f;
     }
     // (Re)binds to the effect file with that id.
     void SetPef(std::uint32_t fileId) {
@@ -87,10 +122,18 @@ public:
             gVoskAssetManager.AssetClientAdd(this, id);
         }
     }
+    // Takes the loaded definition, and starts the effect at once when its owner has asked for it.
     void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier*) override {
         mpData = data;
         mSize = size;
-        mpDef = data;
+        mpDef = Pyra::LoadedDefinition(data, size);
+        if (mpDef != nullptr) {
+            mDuration = cPyraFX::DefinitionGetEmitterDuration(mpDef);
+            mParticleDuration = cPyraFX::DefinitionGetElementDuration(mpDef);
+        }
+        if ((GetFlags() & kFlagSwitchOn) != 0 && mpDef != nullptr && mpEff == nullptr) {
+            EffectInstantiate();
+        }
     }
     void OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) override {
         DestroyEffect();
@@ -111,16 +154,30 @@ public:
         mTrigger = cParticleTrigger{};
         mEffect.mWorldIndex = GetWorldIndex();
     }
-    // Starts a pending switch-on once the file has loaded.
+    // The owner's per-tick check: switches on a running effect its owner asked for, and destroys it once
+    // it has been on for longer than the definition emits (unless that has no limit), or off for longer
+    // than its last particles live. A time before the switch destroys it at once.
     void Update(const cTime& now) {
         mLastUpdate = now;
-        if ((GetFlags() & kFlagSwitchOn) != 0 && mpEff == nullptr && mpDef != nullptr) {
-            EffectInstantiate();
+        if (mpEff == nullptr || mpTrigger == nullptr) {
+            return;
+        }
+        if (mpTrigger->mOn == 0 && (GetFlags() & kFlagSwitchOn) != 0) {
             cPyraFX::TriggerUpdate(mpTrigger, 1, now);
+        }
+        if (mpTrigger->mOn != 0 && mDuration < 0.0f) {
+            return;
+        }
+        const bool on = mpTrigger->mOn != 0;
+        const float elapsed = static_cast<float>((now - (on ? mpTrigger->mTimeStart : mpTrigger->mTimeStop)).mTicks) /
+                              static_cast<float>(cTime::kTicksPerSecond);
+        if (elapsed < 0.0f || elapsed > (on ? mDuration : mParticleDuration)) {
+            DestroyEffect();
         }
     }
     // Destroys the running effect and its particle registrations; the definition stays bound.
     void EffectDestroy() { DestroyEffect(); }
+    void EffectDestantiate() { DestroyEffect(); }
     [[nodiscard]] bool GetIsOn() const { return mpTrigger != nullptr && mpTrigger->mOn != 0; }
     void DeInit() {
         DestroyEffect();
@@ -141,6 +198,8 @@ public:
     cParticleTrigger* mpTrigger = nullptr;
     cParticleScaler* mpScaler = nullptr;
     std::uint32_t mWord = 0;  // world index (top 8 bits) and flags (24 bits)
+    float mDuration = 0.0f;          // on-limit in seconds, negative for none
+    float mParticleDuration = 0.0f;  // off-limit in seconds
 
 private:
     void DestroyEffect() {

@@ -17,6 +17,8 @@ public:
 
     [[nodiscard]] const char* GetpModuleName() const override { return "PyraModule"; }
     eCallResult PreInit(QV::Allocator::ITaggedAllocator* allocator) override;
+    eCallResult Init() override;    // registers the effect asset handlers
+    eCallResult DeInit() override;  // removes them
 
     [[nodiscard]] QV::Allocator::ITaggedAllocator* GetAllocator() const { return mpAllocator; }
 

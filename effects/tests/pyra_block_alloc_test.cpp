@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "effects/pyra_module.h"
 
@@ -58,6 +59,24 @@ TEST(PyraBlockAlloc, HandsOutEveryBlockOnceAndIgnoresForeignAddresses) {
     EXPECT_EQ(pool.Alloc(), freed);
     pool.DeInit();
     EXPECT_TRUE(allocator.live.empty());
+}
+
+TEST(PyraBlockAlloc, SearchesOnFromTheWordOfTheLastSuccess) {
+    MallocAllocator allocator;
+    cPyraBlockAlloc pool;
+    ASSERT_TRUE(pool.Init(&allocator, 24, 64));
+    std::vector<void*> items;
+    for (int i = 0; i < 64; ++i) {
+        items.push_back(pool.Alloc());
+    }
+    EXPECT_EQ(pool.Alloc(), nullptr);  // the 65th
+    pool.DeAlloc(items[5]);
+    pool.DeAlloc(items[40]);
+    EXPECT_EQ(pool.Alloc(), items[40]);  // the last success was in the second word
+    EXPECT_EQ(pool.Alloc(), items[5]);
+    pool.Flush();
+    EXPECT_EQ(pool.UsedCount(), 0u);
+    EXPECT_EQ(pool.Alloc(), items[0]);
 }
 
 TEST(PyraBlockAlloc, AFailedInitLeavesNoBlocks) {

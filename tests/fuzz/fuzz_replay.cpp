@@ -46,6 +46,7 @@ extern "C" int FuzzCorvelTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int FuzzAnimTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzGxstreamTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndheaderTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzPyraTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -93,6 +94,7 @@ const FuzzTarget kTargets[] = {
     {"anim", FuzzAnimTestOneInput},
     {"gxstream", FuzzGxstreamTestOneInput},
     {"sndheader", FuzzSndheaderTestOneInput},
+    {"pyra", FuzzPyraTestOneInput},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tools/formats/bmp_writer.h"
+#include "tools/formats/effect_text.h"
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/movie_writer.h"
@@ -175,6 +176,7 @@ const char* PackUsage() {
            "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
            "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n"
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
+           "  vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)\n"
            "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
            "  vantor-pack names OUTPUT STRINGS VALUES BOARD (the deeds' names of the values table, from a string\n"
            "      table's text form)\n";
@@ -213,6 +215,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Movie;
     } else if (args[0] == "vts") {
         command.mode = PackMode::Vts;
+    } else if (args[0] == "effect") {
+        command.mode = PackMode::Effect;
     } else if (args[0] == "values") {
         command.mode = PackMode::Values;
     } else if (args[0] == "names") {
@@ -302,6 +306,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Texture ? "texture"
                             : command.mode == PackMode::Entity  ? "entity"
                             : command.mode == PackMode::Vts     ? "vts"
+                            : command.mode == PackMode::Effect  ? "effect"
                                                                 : "fng") +
                 " takes exactly one input";
         return false;
@@ -395,6 +400,21 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
                 return false;
             }
             report = command.output + ": recording of " + std::to_string(recording.frames) + " frames\n";
+            break;
+        }
+        case PackMode::Effect: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            Effect::Effect effect;
+            if (!Effect::ParseEffectText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                         effect, error)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            output = Effect::WriteEffectImage(effect);
+            report = command.output + ": effect image of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Model:

@@ -11,6 +11,7 @@
 //   vantor-pack banicon OUTPUT (the home menu's "not available" icon, a 56 x 56 bitmap)
 //   vantor-pack movie OUTPUT [--frames N] (a movie of our own: N flat full-screen key frames at 25 a second)
 //   vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)
+//   vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)
 //   vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)
 //   vantor-pack names OUTPUT STRINGS VALUES BOARD (the string table of the deeds' names the values table uses)
 // A NAME may be left out (NAME= too): the file's path is then its name.
@@ -38,7 +39,8 @@ enum class PackMode : std::uint8_t {
     Movie,
     Vts,
     Values,
-    Names
+    Names,
+    Effect
 };
 
 struct PackInput {

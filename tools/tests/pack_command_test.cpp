@@ -171,4 +171,28 @@ TEST(PackCommand, WritesFrontEndPackagesFromTheirDescription) {
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'A', 'B', 1, 'C', 4, 0, 0, 0, 1, 2, 'a', 0}));
 }
 
+TEST(PackCommand, WritesEffectImagesFromTheirTextAndNamesTheLineOfAFault) {
+    const std::string dir = testing::TempDir();
+    const std::string input = dir + "/pack_effect.pef";
+    const auto write = [&](const char* text) {
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("<PYRA_EFFECT name=\"pack_effect.pef\">\n{\n  <PYRA_FORCES name=f>\n  {\n    VECTOR = 0, 1, 0\n  }\n}\n");
+    Tools::PackCommand command = Parse({"effect", "x", "y"}, true);
+    command.output = dir + "/pack_effect.peb";
+    command.inputs[0].path = input;
+    std::string report;
+    std::string error;
+    ASSERT_TRUE(Tools::RunPack(command, report, error)) << error;
+    // Definition (48 with padding) + force part (32) + one force (32).
+    EXPECT_NE(report.find("effect image of 112 bytes"), std::string::npos) << report;
+    write("<PYRA_EFFECT name=x>\n{\n");
+    EXPECT_FALSE(Tools::RunPack(command, report, error));
+    EXPECT_NE(error.find("pack_effect.pef: line 1"), std::string::npos) << error;
+    Parse({"effect", "x"}, false);
+}
+
 }  // namespace pack_command_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/plugins/rfw/plugin_pyra.h"
+#include "entities/plugins/tests/loaded_effect_asset.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 
 namespace {
@@ -53,11 +54,13 @@ protected:
         });
         return static_cast<cHybridTestEffect*>(hybrid)->mPyra;
     }
-    void LoadEffectFile() { ASSERT_TRUE(gVoskAssetManager.AssetLoad(mDefinition, sizeof mDefinition, mSpark)); }
+    void LoadEffectFile() {
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mDefinition.mData, LoadedEffectAsset::kSize, mSpark));
+    }
 
     AcceptAll mHandler;
     cVoskFileIdentifier mSpark;
-    char mDefinition[16] = "effect";
+    LoadedEffectAsset mDefinition;
 };
 
 TEST_F(PluginPyraTest, AStartOnEffectWaitsForItsFileThenFollowsTheHybrid) {

@@ -7,12 +7,13 @@
 
 namespace scubi {
 
+// Small blocks start at odd addresses; records need their alignment, so every block is taken aligned.
 void* SmallAlloc(std::size_t size) {
-    return PyraSmallAlloc::Alloc(size);
+    return PyraSmallAlloc::AlignedAlloc(size, kSmallAlignment);
 }
 
 void SmallFree(void* block) {
-    PyraSmallAlloc::DeAlloc(block);
+    PyraSmallAlloc::AlignedDeAlloc(block);
 }
 
 char* NameCopy(const char* name, char stop1, char stop2) {
@@ -23,7 +24,7 @@ char* NameCopy(const char* name, char stop1, char stop2) {
     while (name[n] != 0 && (stop1 == 0 || name[n] != stop1) && (stop2 == 0 || name[n] != stop2)) {
         ++n;
     }
-    auto* copy = static_cast<char*>(PyraSmallAlloc::Alloc(n + 1));
+    auto* copy = static_cast<char*>(SmallAlloc(n + 1));
     if (copy != nullptr) {
         std::memcpy(copy, name, n);
         copy[n] = 0;

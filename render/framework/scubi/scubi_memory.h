@@ -21,10 +21,13 @@ void SmallFree(void* block);
 [[nodiscard]] void* Alloc(std::size_t size, const char* name, unsigned int align = 16);
 void Free(void* block);
 
+inline constexpr std::size_t kSmallAlignment = 8;  // every small block's address is a multiple of it
 [[nodiscard]] void* SmallAlloc(std::size_t size);
 
 template <typename T>
 T* SmallNew() {
+    static_assert(alignof(T) <= kSmallAlignment, "small records keep their alignment");
+    static_assert(sizeof(T) + kSmallAlignment < 255, "a small record fits one aligned small block");
     void* block = SmallAlloc(sizeof(T));
     return block != nullptr ? new (block) T{} : nullptr;
 }

@@ -17,6 +17,7 @@
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
+#include "entities/plugins/tests/loaded_effect_asset.h"
 #include "entities/plugins/tests/model_managers.h"
 #include "entities/tests/test_arena.h"
 #include "framework/clocks/dispatcher.h"
@@ -551,8 +552,8 @@ TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
     gVoskAssetManager.AssetHandlerAdd(&effects, cPyraInstance::kEffectFileType);
     cVoskFileIdentifier spark;
     spark.SetFileName(ELFHASH::BuildHash("spark"), cPyraInstance::kEffectFileType);
-    char definition[16] = "effect";
-    ASSERT_TRUE(gVoskAssetManager.AssetLoad(definition, sizeof definition, spark));
+    LoadedEffectAsset definition;
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(definition.mData, LoadedEffectAsset::kSize, spark));
 
     PluginAnimatePyraModule& pyra = animate.GetPyraModule();
     pyra.ReceivePyraEvent(hybrid, "spark", 0, "Hand_L", true, 2.0f);
@@ -567,7 +568,7 @@ TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
     EXPECT_FALSE(effect.GetIsOn());
     pyra.ReceivePyraEvent(hybrid, "spark", 1, "Hand_L", true, 1.0f);
     EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
-    gVoskAssetManager.AssetUnLoad(definition, sizeof definition, spark);
+    gVoskAssetManager.AssetUnLoad(definition.mData, LoadedEffectAsset::kSize, spark);
     gVoskAssetManager.AssetHandlerRemove(&effects);
 }
 

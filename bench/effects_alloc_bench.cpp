@@ -1,0 +1,130 @@
+// The effects runtime's two allocators against glibc malloc and mimalloc, each replaying the same trace:
+// the small-block allocator on the strings and small records of loading and dropping effects (sizes 1 to
+// 252, up to 2,000 live), and the block pool on effect instances being created and destroyed (512
+// items of 160 bytes). The trace comes from a fixed seed, so every run replays the same requests.
+#include <benchmark/benchmark.h>
+#include <mimalloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "effects/pyra_block_alloc.h"
+#include "effects/pyra_small_alloc.h"
+
+extern "C" void* __libc_malloc(std::size_t size);  // glibc's own, whatever the link put in front
+extern "C" void __libc_free(void* block);
+
+namespace {
+
+struct Op {
+    std::uint32_t mSlot;
+    std::uint32_t mSize;  // 0: free the slot
+};
+
+std::vector<Op> MakeTrace(std::uint32_t slots, std::uint32_t maxSize, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<bool> held(slots, false);
+    std::vector<Op> ops;
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint32_t slot = random() % slots;
+        // Mostly short names, now and then a record near the largest size.
+        const std::uint32_t size = random() % 8 == 0 ? maxSize - random() % 32 : 1 + random() % 40;
+        ops.push_back({slot, held[slot] ? 0u : size});
+        held[slot] = !held[slot];
+    }
+    for (std::uint32_t slot = 0; slot < slots; ++slot) {
+        if (held[slot]) {
+            ops.push_back({slot, 0});
+        }
+    }
+    return ops;
+}
+
+const std::vector<Op>& SmallTrace() {
+    static const std::vector<Op> trace = MakeTrace(2000, 252, 0x9F1A0001u);
+    return trace;
+}
+
+const std::vector<Op>& PoolTrace() {
+    static const std::vector<Op> trace = MakeTrace(512, 160, 0x9F1A0002u);
+    return trace;
+}
+
+class HeapPages final : public QV::Allocator::ICoreAllocator {
+public:
+    void* Alloc(std::size_t size, const char*, unsigned int) override { return std::aligned_alloc(16, size); }
+    void* Alloc(std::size_t size, const char*, unsigned int, unsigned int align, unsigned int) override {
+        return std::aligned_alloc(align < 16 ? 16 : align, (size + 15) & ~std::size_t{15});
+    }
+    void Free(void* block, std::size_t) override { std::free(block); }
+};
+
+template <class Alloc, class Free>
+void Replay(benchmark::State& state, const std::vector<Op>& trace, std::uint32_t slots, Alloc alloc, Free free) {
+    std::vector<void*> held(slots, nullptr);
+    for (auto _ : state) {
+        for (const Op& op : trace) {
+            if (op.mSize != 0) {
+                held[op.mSlot] = alloc(op.mSize);
+                benchmark::DoNotOptimize(held[op.mSlot]);
+            } else {
+                free(held[op.mSlot]);
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * trace.size()));
+}
+
+void BM_SmallBlocks_PyraSmallAlloc(benchmark::State& state) {
+    static HeapPages pages;
+    PyraSmallAlloc::Init(&pages, PyraSmallAlloc::kMainSize, PyraSmallAlloc::kGrowthSize);
+    std::uint32_t mostPages = 0;  // the most pages held at once: growth pages stay while any block in them lives
+    Replay(
+        state, SmallTrace(), 2000,
+        [&](std::uint32_t size) {
+            void* block = PyraSmallAlloc::Alloc(size);
+            mostPages = std::max(mostPages, PyraSmallAlloc::PageCount());
+            return block;
+        },
+        [](void* block) { PyraSmallAlloc::DeAlloc(block); });
+    state.counters["pages"] = mostPages;
+    PyraSmallAlloc::DeInit();
+}
+BENCHMARK(BM_SmallBlocks_PyraSmallAlloc);
+
+void BM_SmallBlocks_GlibcMalloc(benchmark::State& state) {
+    Replay(state, SmallTrace(), 2000, [](std::uint32_t size) { return __libc_malloc(size); },
+           [](void* block) { __libc_free(block); });
+}
+BENCHMARK(BM_SmallBlocks_GlibcMalloc);
+
+void BM_SmallBlocks_Mimalloc(benchmark::State& state) {
+    Replay(state, SmallTrace(), 2000, [](std::uint32_t size) { return mi_malloc(size); },
+           [](void* block) { mi_free(block); });
+}
+BENCHMARK(BM_SmallBlocks_Mimalloc);
+
+void BM_Instances_PyraBlockAlloc(benchmark::State& state) {
+    HeapPages heap;
+    cPyraBlockAlloc pool;
+    pool.Init(&heap, 160, 512);
+    Replay(state, PoolTrace(), 512, [&](std::uint32_t) { return pool.Alloc(); }, [&](void* item) { pool.DeAlloc(item); });
+}
+BENCHMARK(BM_Instances_PyraBlockAlloc);
+
+void BM_Instances_GlibcMalloc(benchmark::State& state) {
+    Replay(state, PoolTrace(), 512, [](std::uint32_t) { return __libc_malloc(160); },
+           [](void* block) { __libc_free(block); });
+}
+BENCHMARK(BM_Instances_GlibcMalloc);
+
+void BM_Instances_Mimalloc(benchmark::State& state) {
+    Replay(state, PoolTrace(), 512, [](std::uint32_t) { return mi_malloc(160); }, [](void* block) { mi_free(block); });
+}
+BENCHMARK(BM_Instances_Mimalloc);
+
+}  // namespace
+
+BENCHMARK_MAIN();

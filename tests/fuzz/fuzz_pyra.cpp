@@ -1,0 +1,127 @@
+// Binary effect images: loaded as the asset path loads them (in console memory, relocated in place), then
+// every record the definition reaches is visited as the runtime will visit it. A loaded image may only
+// lead to records and strings inside itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/PyraRuntime/pyra_image_load.h"
+#include "platform/os/os_arena.h"
+
+namespace {
+
+using namespace Pyra::Bin;
+
+struct Bounds {
+    const std::uint8_t* begin;
+    const std::uint8_t* end;
+
+    template <class T>
+    const T* Check(const Link& link, std::size_t count = 1) const {
+        const auto* p = Pyra::Follow<const T>(link);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(p);
+        if (p != nullptr && (bytes < begin || bytes + sizeof(T) * count > end)) {
+            std::abort();
+        }
+        return p;
+    }
+    void String(const Link& link) const {
+        const char* text = Check<char>(link);
+        if (text != nullptr && std::memchr(text, 0, static_cast<std::size_t>(end - reinterpret_cast<const std::uint8_t*>(text))) == nullptr) {
+            std::abort();
+        }
+    }
+};
+
+void Material(const Bounds& in, const Link& link) {
+    if (const auto* m = in.Check<cParticleMaterial>(link)) {
+        for (const Link* name : {&m->mpTextureName, &m->mpMeshName, &m->mpLayerGroupName, &m->mpNormalMapName}) {
+            in.String(*name);
+        }
+        for (const Link& name : m->mpMeshNames) {
+            in.String(name);
+        }
+        if ((m->mFlags.Get() & kMaterialMultiFrame) != 0 && m->mXFrames == 0) {
+            std::abort();
+        }
+    }
+}
+
+void Behaviour(const Bounds& in, const cParticleBehaviour* b) {
+    for (const Link* wave : {&b->mpWaveFormX, &b->mpWaveFormY, &b->mpWaveFormZ, &b->mpWaveFormAlpha, &b->mpWaveFormRGB}) {
+        if (const auto* w = in.Check<cParticleWaveForm>(*wave)) {
+            (void)w->mBase.Get();
+        }
+    }
+}
+
+void Descriptors(const Bounds& in, const cParticleDescriptor* d, int depth) {
+    for (; d != nullptr; d = in.Check<cParticleDescriptor>(d->mpNext)) {
+        for (auto* b = in.Check<cParticleBehaviour>(d->mpBehaviours); b != nullptr; b = in.Check<cParticleBehaviour>(b->mpNext)) {
+            Behaviour(in, b);
+        }
+        if (const auto* temp = in.Check<cParticleBehaviour>(d->mpBehaviourTemp)) {
+            Behaviour(in, temp);
+        }
+        Material(in, d->mpMaterial);
+        in.String(d->mpName);
+        if (depth > 0 && in.Check<cParticleDescriptor>(d->mpParent) == nullptr) {
+            std::abort();
+        }
+        Descriptors(in, in.Check<cParticleDescriptor>(d->mpChild), depth + 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static constexpr std::size_t kScratch = 1u << 20;
+    static auto* const scratch = static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(kScratch, 32));
+    if (size > kScratch) {
+        return 0;
+    }
+    std::memcpy(scratch, data, size);
+    Image::ImageView view = Image::ImageView::InConsoleMemory("fuzz.peb", scratch, static_cast<std::uint32_t>(size));
+    const cPyraEffectDefinition* def = Pyra::ImageLoad(view);
+    if (def == nullptr) {
+        return 0;
+    }
+    const Bounds in{scratch, scratch + size};
+    if (const auto* particles = in.Check<cPyraParticleEffect>(def->mpParticles)) {
+        Descriptors(in, in.Check<cParticleDescriptor>(particles->mpDescriptors), 0);
+    }
+    if (const auto* forces = in.Check<cPyraForceEffect>(def->mpForces)) {
+        (void)in.Check<cParticleForce>(forces->mpForces, forces->mForceCount.Get());
+    }
+    if (const auto* lights = in.Check<cPyraLightEffect>(def->mpLights)) {
+        for (auto* d = in.Check<cPyraLightDescriptor>(lights->mpDescriptors); d != nullptr;
+             d = in.Check<cPyraLightDescriptor>(d->mpNext)) {
+            for (auto* b = in.Check<cPyraLightBehaviour>(d->mpBehaviours); b != nullptr;
+                 b = in.Check<cPyraLightBehaviour>(b->mpNext)) {
+                (void)b->mSize.Get();
+            }
+            (void)in.Check<cPyraLightBehaviour>(d->mBehaviourTemp.mpNext);
+        }
+    }
+    if (const auto* geom = in.Check<cPyraGeomEffect>(def->mpGeom)) {
+        for (auto* d = in.Check<cPyraGeomDescriptor>(geom->mpDescriptors); d != nullptr;
+             d = in.Check<cPyraGeomDescriptor>(d->mpNext)) {
+            in.String(d->mpPluginName);
+            Material(in, d->mpMaterial);
+        }
+    }
+    if (const auto* post = in.Check<cPyraPostProEffect>(def->mpPostPro)) {
+        for (auto* d = in.Check<cPyraPostProDescriptor>(post->mpDescriptors); d != nullptr;
+             d = in.Check<cPyraPostProDescriptor>(d->mpNext)) {
+            in.String(d->mpPluginName);
+            in.String(d->mpTextureName);
+            if (d->mpBehaviour.Get() != 0) {  // set only with a known plug-in
+                for (auto* b = in.Check<cPyraPluginBehaviourHead>(d->mpBehaviours); b != nullptr;
+                     b = in.Check<cPyraPluginBehaviourHead>(b->mpNext)) {
+                }
+            }
+        }
+    }
+    return 0;
+}
