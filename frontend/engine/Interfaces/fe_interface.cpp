@@ -247,7 +247,7 @@ void FEInterface::RenderObject(FEObject* object, FEPackage* package) {
             auto* string = static_cast<FEString*>(object);
             FETextBounds b;
             RenderString(string, mRenderContextMatRef[c], mRenderContextColour[c], &b);
-            if (string->string.Get() != nullptr && string->string.Get()[0] != 0) {
+            if (b.drawn && string->string.Get() != nullptr && string->string.Get()[0] != 0) {
                 RecordText(package, string->string.Get(), b, mRenderContexts[c]);
             }
             break;
@@ -276,6 +276,9 @@ void FEInterface::RecordText(const FEPackage* package, const char16_t* text, con
     };
     const FEVector3 topLeft = at(b.left, b.top);
     const FEVector3 bottomRight = at(b.right, b.bottom);
+    if (!ImageShows(topLeft, bottomRight, ScreenRenderWidth(), ScreenRenderHeight())) {
+        return;  // off the screen (a layout parked aside) nobody sees it
+    }
     const FEVector3 boxLeft = at(b.boxLeft, b.top);
     const FEVector3 boxRight = at(b.boxRight, b.top);
     FEDrawnText drawn{package, text, b};

@@ -44,6 +44,7 @@ FETextBounds TextBounds(const KRELL::RFW::RenderInfo& info, const float lastLine
     b.right = b.left + width;
     b.boxLeft = wraps ? clip.x1 : b.left;
     b.boxRight = wraps ? clip.x2 : b.right;
+    b.drawn = true;
     return b;
 }
 

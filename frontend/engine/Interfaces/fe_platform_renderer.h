@@ -52,6 +52,7 @@ struct FETextBounds {
     float right = 0.0f;
     float bottom = 0.0f;
     bool wordBroken = false;  // a word wider than the box, broken to fit
+    bool drawn = false;       // a hidden text, or one without its font, is not laid out
 };
 
 class cFEInterfacePlatform : public FEGameInterface {

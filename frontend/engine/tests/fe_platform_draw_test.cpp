@@ -233,16 +233,17 @@ TEST_F(FEPlatformDrawTest, ThePassDrawsEachPlayersPointer) {
 
 // The front end's record of a pass's texts finds the layouts that do not fit: a word wider than its box,
 // and texts of one package over each other (a label wrapped onto the next row); texts side by side, or in
-// rows, fit. Glyphs are 6 wide with line height 10.
+// rows, fit, and texts nobody sees (hidden, or off the screen) are not held against the others. Glyphs are
+// 6 wide with line height 10.
 TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
     AddFont("Title.ttf", PlainGlyphs());
     const auto text = [](std::uint32_t guid, float x, float y, const char* words, std::uint32_t maxWidth,
-                         std::uint32_t format) {
+                         std::uint32_t format, std::uint32_t flags = 0) {
         ObjData d;
         d.pos[0] = x;
         d.pos[1] = y;
         d.extraIsColour = true;
-        return Object(2, guid, 0, 1, d,
+        return Object(2, guid, flags, 1, d,
                       std::string(" tag St wstr \"") + words + "\"\n tag Sj u32 " + std::to_string(format) +
                           "\n tag Sw u32 " + std::to_string(maxWidth) + "\n");
     };
@@ -257,6 +258,9 @@ TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
         {"a label wrapped onto the next row", text(1, 0, 0, "AB AB", 20, 0) + text(2, 0, 12, "BA", 40, 0), 1,
          "lies over"},
         {"a word wider than its box", text(1, 0, 0, "ABABAB", 20, 0), 1, "Draw: \"ABABAB\" runs outside its box"},
+        {"a hidden text where another shows",
+         text(1, 0, 0, "ABAB", 40, 0) + text(2, 0, 0, "AB", 40, 0, FEObjFlags::kHidden), 0, ""},
+        {"a layout parked off the screen", text(1, 3000, 0, "AB AB", 20, 0) + text(2, 3000, 12, "BA", 40, 0), 0, ""},
         {"a right-justified amount over its label", text(1, 0, 0, "ABAB", 40, 0) + text(2, 32, 0, "00", 20, 2), 1,
          "lies over"},
     };
