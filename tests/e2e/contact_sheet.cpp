@@ -26,7 +26,7 @@ Host::GXPicture Shrink(const Host::GXPicture& in, const std::uint32_t width) {
     Host::GXPicture out;
     out.width = width;
     out.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(static_cast<std::uint64_t>(in.height) * width /
-                                                                      std::max<std::uint32_t>(1, in.width)));
+                                                                       std::max<std::uint32_t>(1, in.width)));
     out.rgba.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
     for (std::uint32_t y = 0; y < out.height; ++y) {
         const std::uint32_t y0 = y * in.height / out.height;

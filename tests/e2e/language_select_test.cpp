@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -60,8 +60,8 @@ void RunPasses(int passes) {
 // Runs the program on a console set to `console` until the package is pushed and the load's fade is over;
 // the screen must have chosen `chosen`, and with a golden name the frame shown must match it. Ends the
 // process with the result.
-[[noreturn]] void RunLanguageSelect(const std::filesystem::path& frames, const std::uint8_t console,
-                                    const char* chosen, const char* golden) {
+[[noreturn]] void RunLanguageSelect(const std::filesystem::path& frames, const std::uint8_t console, const char* chosen,
+                                    const char* golden) {
     Host::SystemConfig::SetLanguage(console);
     std::vector<std::string> words = {"vantor", "-NoStrap"};
     std::vector<char*> argv;
@@ -121,8 +121,7 @@ void RunPasses(int passes) {
 TEST(LanguageSelectDeathTest, TheLanguageSelectionStreamsInAndIsDrawn) {
     const std::filesystem::path frames =
         std::filesystem::temp_directory_path() / ("vantor-language-" + std::to_string(::getpid()));
-    EXPECT_EXIT(RunLanguageSelect(frames, SC_LANG_ENGLISH, "EN-GB", "language_select"), testing::ExitedWithCode(0),
-                "");
+    EXPECT_EXIT(RunLanguageSelect(frames, SC_LANG_ENGLISH, "EN-GB", "language_select"), testing::ExitedWithCode(0), "");
     std::filesystem::remove_all(frames);
 }
 

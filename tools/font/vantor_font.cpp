@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "sku") {
         return MakeSku(args[1], args[2]);
     }
-    std::fprintf(stderr, "usage: vantor-font font OUTPUT FACE PIXELS [TABLE...] | vantor-font glyphs OUTPUT INPUT | "
+    std::fprintf(stderr,
+                 "usage: vantor-font font OUTPUT FACE PIXELS [TABLE...] | vantor-font glyphs OUTPUT INPUT | "
                  "vantor-font sku OUTPUT INPUT\n");
     return 2;
 }

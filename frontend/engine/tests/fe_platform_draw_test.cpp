@@ -219,8 +219,9 @@ TEST_F(FEPlatformDrawTest, ThePassDrawsEachPlayersPointer) {
     pointer->SetState(cVector(40.0f, 30.0f, 0.0f, 0.0f), false, false);
     const auto queued = [] {
         const PrimitiveDmaList* list = RenderRegionManager::PrimitiveList;
-        return list == nullptr ? 0 : std::count_if(std::begin(list->start), std::end(list->start),
-                                                   [](const std::uint8_t* p) { return p != nullptr; });
+        return list == nullptr ? 0
+                               : std::count_if(std::begin(list->start), std::end(list->start),
+                                               [](const std::uint8_t* p) { return p != nullptr; });
     };
     engine->Render();
     const auto withoutPointer = queued();
@@ -253,8 +254,8 @@ TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
         std::size_t faults;
         const char* first;  // what the first fault holds
     } cases[] = {
-        {"rows that fit", text(1, 0, 0, "AB AB", 40, 0) + text(2, 0, 12, "AB", 40, 0) + text(3, 50, 0, "AB", 40, 2),
-         0, ""},
+        {"rows that fit", text(1, 0, 0, "AB AB", 40, 0) + text(2, 0, 12, "AB", 40, 0) + text(3, 50, 0, "AB", 40, 2), 0,
+         ""},
         {"a label wrapped onto the next row", text(1, 0, 0, "AB AB", 20, 0) + text(2, 0, 12, "BA", 40, 0), 1,
          "lies over"},
         {"a word wider than its box", text(1, 0, 0, "ABABAB", 20, 0), 1, "Draw: \"ABABAB\" runs outside its box"},

@@ -11,6 +11,7 @@
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/question_dialogs.h"
@@ -19,7 +20,6 @@
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
-#include "frontend/engine/manager/fe_manager.h"
 #include "tools/formats/fng_writer.h"
 
 namespace {
@@ -92,7 +92,8 @@ public:
             return true;
         }
         const char* picture = mPackage.pRequests[object->ResourceIndex].pFilename;
-        if (picture == nullptr || std::strcmp(picture, "FeWhite.tga") == 0 || std::strcmp(picture, "FeShade.tga") == 0) {
+        if (picture == nullptr || std::strcmp(picture, "FeWhite.tga") == 0 ||
+            std::strcmp(picture, "FeShade.tga") == 0) {
             return true;  // a swatch of one colour reads the same anywhere
         }
         float corners[4] = {};
@@ -129,8 +130,8 @@ TEST_F(DemoPackagesTest, EveryPictureOfADemoPackageIsDrawnWithItsCorners) {
         ASSERT_NE(package, nullptr) << entry.path();
         PictureCorners corners(*package);
         package->ForAllObjects(corners);
-        EXPECT_TRUE(corners.mFaults.empty()) << entry.path() << " draws " << corners.mFaults.front()
-                                             << " without its texture corners";
+        EXPECT_TRUE(corners.mFaults.empty())
+            << entry.path() << " draws " << corners.mFaults.front() << " without its texture corners";
         engine->UnloadPackage(package);
         ++packages;
     }
