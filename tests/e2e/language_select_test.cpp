@@ -1,12 +1,14 @@
 // The first screen of the engine program: started without the boot flow, the game module loads the
-// language-select chapter, whose front-end package streams in from the demo disc with its textures and
-// labels, is pushed with its screen, which picks the language and loads the front end; the frame the host
-// shows then is compared with a golden picture.
+// language-select chapter, whose front-end package streams in from the demo disc with its textures, labels
+// and the SKU naming the disc's languages, is pushed with its screen, which picks the console's language
+// when the SKU offers it and loads the front end; the frame the host shows then is compared with a golden
+// picture.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include "framework/startup/startup.h"
+#include "framework/text/locale.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -26,6 +29,7 @@
 #include "platform/gx/png_image.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_time.h"
+#include "platform/sc/sc.h"
 #include "render/shader/scene.h"
 #include "tests/support/golden_picture.h"
 
@@ -53,8 +57,12 @@ void RunPasses(int passes) {
     }
 }
 
-// Runs the program until the package is pushed and the load's fade is over; ends the process with the result.
-[[noreturn]] void RunLanguageSelect(const std::filesystem::path& frames) {
+// Runs the program on a console set to `console` until the package is pushed and the load's fade is over;
+// the screen must have chosen `chosen`, and with a golden name the frame shown must match it. Ends the
+// process with the result.
+[[noreturn]] void RunLanguageSelect(const std::filesystem::path& frames, const std::uint8_t console, const char* chosen,
+                                    const char* golden) {
+    Host::SystemConfig::SetLanguage(console);
     std::vector<std::string> words = {"vantor", "-NoStrap"};
     std::vector<char*> argv;
     for (std::string& w : words) {
@@ -82,6 +90,15 @@ void RunPasses(int passes) {
     // is taken as that fade begins, over the chapter load's fade from black, so it is black. The frames the
     // host shows, as pictures, from here on ("-frames" does the same from the start).
     LanguageCheck(gVantor.mFrontEndLoads == 1, __LINE__);
+    KRELL::Modules::Locale* locale = KRELL::Modules::Locale::GetSingletonPtr();
+    LanguageCheck(locale != nullptr && locale->SKU().LanguageCount() == 2 && locale->SKU().HasLanguage("EN-GB") &&
+                      locale->SKU().HasLanguage("FR-FR"),
+                  __LINE__);
+    LanguageCheck(locale != nullptr && std::strcmp(locale->Language().Get(), chosen) == 0, __LINE__);
+    if (golden == nullptr) {
+        Host::CheckForLeaks();
+        std::_Exit(gLanguageFailures == 0 ? 0 : 1);
+    }
     LanguageCheck(Host::StartFrameCapture(frames.string(), 1), __LINE__);
     RunPasses(1);
     const std::uint32_t written = Host::WrittenFrames();
@@ -91,7 +108,7 @@ void RunPasses(int passes) {
     Host::GXPicture picture;
     LanguageCheck(written > 0 && Host::ReadPng((frames / name).string(), picture), __LINE__);
     const testing::AssertionResult same =
-        golden::MatchesPicture("tests/e2e/golden", "language_select", picture, 2, golden::Flat::Expected);
+        golden::MatchesPicture("tests/e2e/golden", golden, picture, 2, golden::Flat::Expected);
     if (!same) {
         std::fprintf(stderr, "%s\n", same.message());
     }
@@ -104,7 +121,15 @@ void RunPasses(int passes) {
 TEST(LanguageSelectDeathTest, TheLanguageSelectionStreamsInAndIsDrawn) {
     const std::filesystem::path frames =
         std::filesystem::temp_directory_path() / ("vantor-language-" + std::to_string(::getpid()));
-    EXPECT_EXIT(RunLanguageSelect(frames), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunLanguageSelect(frames, SC_LANG_ENGLISH, "EN-GB", "language_select"), testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(frames);
+}
+
+// The disc's SKU offers French, so a console set to French starts in French.
+TEST(LanguageSelectDeathTest, TheConsolesLanguageIsChosenWhenTheDiscOffersIt) {
+    const std::filesystem::path frames =
+        std::filesystem::temp_directory_path() / ("vantor-language-fr-" + std::to_string(::getpid()));
+    EXPECT_EXIT(RunLanguageSelect(frames, SC_LANG_FRENCH, "FR-FR", nullptr), testing::ExitedWithCode(0), "");
     std::filesystem::remove_all(frames);
 }
 

@@ -19,6 +19,8 @@
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "frontend/screens/small_scalable_dialog.h"
 #include "frontend/screens/vantor_feng.h"
@@ -167,6 +169,14 @@ Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* gold
         std::fprintf(stderr, "%s\n", same.message());
     }
     Check(static_cast<bool>(same), golden);
+    // The texts of the frame fit where their packages put them, by the front end's own layout.
+    if (const FEInterface* fe = gFEngManager.mpFEInterface) {
+        const std::vector<std::string> faults = FETextFit::Faults(fe->DrawnTexts());
+        for (const std::string& fault : faults) {
+            std::fprintf(stderr, "%s: %s\n", golden, fault.c_str());
+        }
+        Check(faults.empty(), std::string(golden) + ": every text fits its layout");
+    }
     std::filesystem::remove_all(frames);
     return picture;
 }

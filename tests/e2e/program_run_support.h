@@ -55,7 +55,8 @@ Screen* WaitFor(const char* package);
 // Makes the button current, as pointing at it would, and presses A on it; false when the package lacks it.
 bool Choose(const cFeMenuScreen* screen, std::uint32_t button);
 
-// The frame of the next pass, compared with the golden picture of that name in tests/e2e/golden; the
+// The frame of the next pass, compared with the golden picture of that name in tests/e2e/golden, and its
+// texts checked against the front end's layout (none past its box, none over another of its package); the
 // frame is written into the given folder, or one of this process's own.
 Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* golden);
 Host::GXPicture MatchFrame(const char* golden);

@@ -4,6 +4,7 @@
 //                       the euro's slot, Latin-1 and every character the string tables (key, tab, text)
 //                       draw; fails naming the string and the character when the face lacks one
 //   vantor-font glyphs OUTPUT INPUT        a glyph list from "name:image" lines
+//   vantor-font sku OUTPUT INPUT           the SKU text naming the languages the disc's texts are written in
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "tools/font/font_characters.h"
 #include "tools/font/font_raster.h"
+#include "tools/font/sku_source.h"
 #include "tools/formats/text_lines_writer.h"
 #include "tools/formats/ttf_writer.h"
 
@@ -90,6 +92,26 @@ int MakeGlyphs(const std::string& output, const std::string& input) {
     return 0;
 }
 
+int MakeSku(const std::string& output, const std::string& input) {
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vantor-font: cannot read %s\n", input.c_str());
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Tools::SkuSource sku;
+    std::string error;
+    if (!Tools::ReadSkuSource(input, text, sku, error)) {
+        std::fprintf(stderr, "vantor-font: %s\n", error.c_str());
+        return 1;
+    }
+    if (!WriteFile(output, Tools::WriteSkuAsset(sku.key, sku.code, sku.languages))) {
+        std::fprintf(stderr, "vantor-font: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +125,11 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "glyphs") {
         return MakeGlyphs(args[1], args[2]);
     }
-    std::fprintf(stderr, "usage: vantor-font font OUTPUT FACE PIXELS [TABLE...] | vantor-font glyphs OUTPUT INPUT\n");
+    if (args.size() == 3 && args[0] == "sku") {
+        return MakeSku(args[1], args[2]);
+    }
+    std::fprintf(stderr,
+                 "usage: vantor-font font OUTPUT FACE PIXELS [TABLE...] | vantor-font glyphs OUTPUT INPUT | "
+                 "vantor-font sku OUTPUT INPUT\n");
     return 2;
 }

@@ -243,9 +243,15 @@ void FEInterface::RenderObject(FEObject* object, FEPackage* package) {
             RenderImage(static_cast<FEImage*>(object), mRenderContexts[c], mRenderContextMatRef[c],
                         mRenderContextColour[c]);
             break;
-        case FE_String:
-            RenderString(static_cast<FEString*>(object), mRenderContextMatRef[c], mRenderContextColour[c]);
+        case FE_String: {
+            auto* string = static_cast<FEString*>(object);
+            FETextBounds b;
+            RenderString(string, mRenderContextMatRef[c], mRenderContextColour[c], &b);
+            if (b.drawn && string->string.Get() != nullptr && string->string.Get()[0] != 0) {
+                RecordText(package, string->string.Get(), b, mRenderContexts[c]);
+            }
             break;
+        }
         case FE_Effect:
             RenderEffect(static_cast<FEEffect*>(object), mRenderContexts[c]);
             break;
@@ -260,7 +266,33 @@ void FEInterface::CopyImageHandle(FEImage* dst, const FEImage* src) {
     }
 }
 
+void FEInterface::RecordText(const FEPackage* package, const char16_t* text, const FETextBounds& b,
+                             const FEMatrix4& context) {
+    // Corners through the context; a context turns or mirrors nothing the checks rely on.
+    const auto at = [&context](const float x, const float y) {
+        FEVector3 out;
+        FEMultMatrix(out, context, FEVector3{x, y, 0.0f});
+        return out;
+    };
+    const FEVector3 topLeft = at(b.left, b.top);
+    const FEVector3 bottomRight = at(b.right, b.bottom);
+    if (!ImageShows(topLeft, bottomRight, ScreenRenderWidth(), ScreenRenderHeight())) {
+        return;  // off the screen (a layout parked aside) nobody sees it
+    }
+    const FEVector3 boxLeft = at(b.boxLeft, b.top);
+    const FEVector3 boxRight = at(b.boxRight, b.top);
+    FEDrawnText drawn{package, text, b};
+    drawn.bounds.left = std::min(topLeft.x, bottomRight.x);
+    drawn.bounds.right = std::max(topLeft.x, bottomRight.x);
+    drawn.bounds.top = std::min(topLeft.y, bottomRight.y);
+    drawn.bounds.bottom = std::max(topLeft.y, bottomRight.y);
+    drawn.bounds.boxLeft = std::min(boxLeft.x, boxRight.x);
+    drawn.bounds.boxRight = std::max(boxLeft.x, boxRight.x);
+    mDrawnTexts.push_back(std::move(drawn));
+}
+
 void FEInterface::RenderUpdate() {
+    mDrawnTexts.clear();
     for (cVNGameScenePointer& pointer : m_PlayerPointers) {
         pointer.RenderUpdate();
     }
@@ -345,6 +377,17 @@ bool FEInterface::IsMouseLeftBtnDown(const std::uint32_t controller) {
 bool FEInterface::MultiplePointersActive() {
     return std::count_if(m_PlayerPointers.begin(), m_PlayerPointers.end(),
                          [](const cVNGameScenePointer& p) { return p.mEnabled; }) >= 2;
+}
+
+void FEInterface::DrawMousePointer(FEMouse& /*mouse*/, const std::uint32_t controller) {
+    std::int32_t players[InputManager::kPlayers] = {};
+    const std::int32_t count = std::min(
+        InputManager::GetPlayerIndicesFromControllerIndex(static_cast<std::int32_t>(controller), players), kPointers);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (const cVNGameScenePointer* pointer = GetPointer(players[i])) {
+            pointer->Render();
+        }
+    }
 }
 
 void FEInterface::SetDpadModeActive(const bool active) {

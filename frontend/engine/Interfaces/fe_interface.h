@@ -3,7 +3,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "frontend/engine/FEng/fe_color.h"
 #include "frontend/engine/FEng/fe_maths.h"
@@ -16,6 +18,13 @@ class cFeMenuScreen;
 
 // What each loaded package carries for drawing: the menu screen current when it was loaded, and the
 // context its ungrouped objects use (0 until an image hosting the package sets it).
+// A text the last render pass drew, in screen units of the front end (its render context applied).
+struct FEDrawnText {
+    const FEPackage* package = nullptr;
+    std::u16string text;
+    FETextBounds bounds;
+};
+
 struct FEPackageRenderInfo {
     cFeMenuScreen* pScreen = nullptr;
     std::uint32_t DefaultContext = 0;
@@ -69,7 +78,9 @@ public:
         return true;
     }
     void CopyImageHandle(FEImage* dst, std::uint32_t handle) { CopyHandleToImage(dst, handle); }
+    // Each render pass; also starts the record of the pass's texts afresh.
     void RenderUpdate();
+    [[nodiscard]] const std::vector<FEDrawnText>& DrawnTexts() const { return mDrawnTexts; }
 
     [[nodiscard]] const FEMatrix4& ContextMatrix(std::uint32_t c) const { return mRenderContexts[c]; }
     [[nodiscard]] const FEColor& ContextColour(std::uint32_t c) const { return mRenderContextColour[c]; }
@@ -81,6 +92,8 @@ public:
     [[nodiscard]] bool IsMouseEnabled(std::uint32_t controller) const override;
     [[nodiscard]] bool IsMouseLeftBtnDown(std::uint32_t controller) override;
     [[nodiscard]] bool MultiplePointersActive() override;
+    // Draws the pointer of each player the controller serves, after the packages of the pass.
+    void DrawMousePointer(FEMouse& mouse, std::uint32_t controller) override;
     [[nodiscard]] bool GetDpadModeActive() const { return m_bDpadModeActive; }
     [[nodiscard]] bool GetDpadModePending() const { return m_bDpadModeActivePending; }
     void SetDpadModeActive(bool active);
@@ -99,6 +112,7 @@ public:
 
 private:
     [[nodiscard]] std::uint32_t DefaultContext(const FEPackage* package);
+    void RecordText(const FEPackage* package, const char16_t* text, const FETextBounds& b, const FEMatrix4& context);
     [[nodiscard]] std::uint8_t* AddToDisplayList(const FEMatrix4& m);
 
     std::array<FEMatrix4, kContexts> mRenderContexts{};
@@ -110,6 +124,7 @@ private:
     bool m_bDpadModeActive = false;
     bool m_bDpadModeActivePending = false;
     std::unordered_map<const FEPackage*, FEPackageRenderInfo> mPackageInfo;
+    std::vector<FEDrawnText> mDrawnTexts;
     float mLastPointerX = -10000.0f;
     float mLastPointerY = -10000.0f;
 };

@@ -23,6 +23,31 @@ constexpr std::uint32_t kEffectColourOffset = 68;  // string data: the outline c
 constexpr float kNoMaxWidth = 2600.0f;
 constexpr float kOpenBottom = 65536.0f;
 
+// The laid-out text of a font description whose lines, laid out from the left, end `lastLine` after the
+// box's left edge: one line spans that much from where its justification puts it; more lines of a
+// wrapped text take the whole box.
+FETextBounds TextBounds(const KRELL::RFW::RenderInfo& info, const float lastLine, const bool wraps) {
+    FETextBounds b;
+    const KRELL::RFW::FP32RECT& clip = info.cliprect;
+    b.top = clip.y1;
+    b.bottom = clip.y1 + static_cast<float>(info.LineCount + 1) * info.stringHeight;
+    b.wordBroken = info.bWordBroken;
+    const float boxWidth = clip.x2 - clip.x1;
+    const float width = info.LineCount > 0 && wraps ? boxWidth : std::max(lastLine, 0.0f);
+    if (info.justification == KRELL::RFW::JUSTIFY_RIGHT) {
+        b.left = clip.x2 - width;
+    } else if (info.justification == KRELL::RFW::JUSTIFY_CENTER) {
+        b.left = clip.x1 + 0.5f * (boxWidth - width);
+    } else {
+        b.left = clip.x1;
+    }
+    b.right = b.left + width;
+    b.boxLeft = wraps ? clip.x1 : b.left;
+    b.boxRight = wraps ? clip.x2 : b.right;
+    b.drawn = true;
+    return b;
+}
+
 FEVector3 CornerSum(const FEVector3& a, const FEVector3& b, const float sign) {
     return {a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z};
 }
@@ -171,7 +196,7 @@ void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEStri
 }
 
 void cFEInterfacePlatform::RenderString(FEString* string, const std::uint8_t* contextTransform,
-                                        const FEColor& contextColour) {
+                                        const FEColor& contextColour, FETextBounds* bounds) {
     if (string == nullptr || (string->Flags & FEObjFlags::kHidden) != 0 || string->pData == nullptr) {
         return;
     }
@@ -182,6 +207,12 @@ void cFEInterfacePlatform::RenderString(FEString* string, const std::uint8_t* co
     KRELL::RFW::RenderInfo info;
     info.material_override = EngineMaterialManager::INVALID_MATERIAL_HANDLE;
     CreateRenderInfo(&info, string, nullptr, 0, contextTransform);
+    if (bounds != nullptr) {
+        KRELL::RFW::RenderInfo measure = info;
+        measure.justification = KRELL::RFW::JUSTIFY_LEFT;
+        static_cast<void>(handle->font->GetFormatInfo(&measure, nullptr, 0));
+        *bounds = TextBounds(info, measure.stringLength, string->MaxWidth != 0);
+    }
 
     if (handle->effect != nullptr) {
         const KRELL::RFW::CHARACTER* fc = handle->font->GetUniCharacter('0');

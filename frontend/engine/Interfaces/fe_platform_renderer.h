@@ -42,6 +42,19 @@ inline constexpr std::uint32_t kBottom = 0x8;
 [[nodiscard]] FEMatrix4 FEScaleMatrix(float x, float y, float z);
 [[nodiscard]] FEMatrix4 FETranslationMatrix(float x, float y, float z);
 
+// Where a drawn text lies, in the front end's units before its render context: the box it wraps in and
+// the rectangle its laid-out lines take.
+struct FETextBounds {
+    float boxLeft = 0.0f;
+    float boxRight = 0.0f;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool wordBroken = false;  // a word wider than the box, broken to fit
+    bool drawn = false;       // a hidden text, or one without its font, is not laid out
+};
+
 class cFEInterfacePlatform : public FEGameInterface {
 public:
     static constexpr float kNarrowWidth = 960.0f;
@@ -88,7 +101,9 @@ public:
 
     void RenderImage(FEImage* image, const FEMatrix4& contextMatrix, const std::uint8_t* contextTransform,
                      const FEColor& contextColour);
-    void RenderString(FEString* string, const std::uint8_t* contextTransform, const FEColor& contextColour);
+    // With `bounds`, also says where the text was laid out.
+    void RenderString(FEString* string, const std::uint8_t* contextTransform, const FEColor& contextColour,
+                      FETextBounds* bounds = nullptr);
     void RenderEffect(FEEffect* effect, const FEMatrix4& contextMatrix);
     // Fills a font description for the string (its clip box, text, scales and placement) and, with a
     // line-break array, the break index of up to `capacity` lines.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -10,12 +11,15 @@
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/Interfaces/fe_text_fit.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/engine/tests/fe_draw_fixture.h"
 #include "frontend/engine/tests/fe_engine_fixture.h"
+#include "input/input_manager.h"
 #include "render/framework/render_framework.h"
 #include "render/framework/text/font_render_services.h"
 #include "render/shader/engine_texture_manager.h"
+#include "render/shader/render_region_manager.h"
 
 namespace fe_draw {
 namespace {
@@ -197,6 +201,81 @@ TEST_F(FEPlatformDrawTest, StringPlacementFollowsTheFormatBits) {
         EXPECT_FLOAT_EQ(info.cliprect.y2, c.y2);
         EXPECT_EQ(info.justification, c.justification);
         EXPECT_EQ(info.LineCount, 0u);
+        engine->UnloadPackage(p);
+    }
+}
+
+// The engine's pass ends with the pointers of each controller's players: player 0's, on controller 0,
+// queues its picture once it is switched on.
+TEST_F(FEPlatformDrawTest, ThePassDrawsEachPlayersPointer) {
+    cVNGameScenePointer* pointer = fe.GetPointer(0);
+    ASSERT_NE(pointer, nullptr);
+    pointer->Deinit();  // its picture, registered empty at the start, is let go and given from memory
+    AddTexture("Pointer_P1", 0xFC00, 0xFC00);
+    pointer->Init(0, FEInterface::m_PointerTexNames[0], nullptr);
+    ASSERT_TRUE(engine->SetNumJoyPads(1));
+    const std::int32_t controller = InputManager::GetControllerIndexFromPlayerIndex(0);
+    InputManager::SetPlayerControllerIndex(0, 0);
+    pointer->SetState(cVector(40.0f, 30.0f, 0.0f, 0.0f), false, false);
+    const auto queued = [] {
+        const PrimitiveDmaList* list = RenderRegionManager::PrimitiveList;
+        return list == nullptr ? 0
+                               : std::count_if(std::begin(list->start), std::end(list->start),
+                                               [](const std::uint8_t* p) { return p != nullptr; });
+    };
+    engine->Render();
+    const auto withoutPointer = queued();
+    fe.SetPointerEnabled(0, true);
+    engine->Render();
+    EXPECT_EQ(queued(), withoutPointer + 1);
+    fe.SetPointerEnabled(0, false);
+    InputManager::SetPlayerControllerIndex(0, controller);
+}
+
+// The front end's record of a pass's texts finds the layouts that do not fit: a word wider than its box,
+// and texts of one package over each other (a label wrapped onto the next row); texts side by side, or in
+// rows, fit, and texts nobody sees (hidden, or off the screen) are not held against the others. Glyphs are
+// 6 wide with line height 10.
+TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
+    AddFont("Title.ttf", PlainGlyphs());
+    const auto text = [](std::uint32_t guid, float x, float y, const char* words, std::uint32_t maxWidth,
+                         std::uint32_t format, std::uint32_t flags = 0) {
+        ObjData d;
+        d.pos[0] = x;
+        d.pos[1] = y;
+        d.extraIsColour = true;
+        return Object(2, guid, flags, 1, d,
+                      std::string(" tag St wstr \"") + words + "\"\n tag Sj u32 " + std::to_string(format) +
+                          "\n tag Sw u32 " + std::to_string(maxWidth) + "\n");
+    };
+    const struct {
+        const char* what;
+        std::string objects;
+        std::size_t faults;
+        const char* first;  // what the first fault holds
+    } cases[] = {
+        {"rows that fit", text(1, 0, 0, "AB AB", 40, 0) + text(2, 0, 12, "AB", 40, 0) + text(3, 50, 0, "AB", 40, 2), 0,
+         ""},
+        {"a label wrapped onto the next row", text(1, 0, 0, "AB AB", 20, 0) + text(2, 0, 12, "BA", 40, 0), 1,
+         "lies over"},
+        {"a word wider than its box", text(1, 0, 0, "ABABAB", 20, 0), 1, "Draw: \"ABABAB\" runs outside its box"},
+        {"a hidden text where another shows",
+         text(1, 0, 0, "ABAB", 40, 0) + text(2, 0, 0, "AB", 40, 0, FEObjFlags::kHidden), 0, ""},
+        {"a layout parked off the screen", text(1, 3000, 0, "AB AB", 20, 0) + text(2, 3000, 12, "BA", 40, 0), 0, ""},
+        {"a right-justified amount over its label", text(1, 0, 0, "ABAB", 40, 0) + text(2, 32, 0, "00", 20, 2), 1,
+         "lies over"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FEPackage* p = Push(c.objects);
+        ASSERT_NE(p, nullptr);
+        fe.RenderUpdate();
+        engine->Render();
+        const std::vector<std::string> faults = FETextFit::Faults(fe.DrawnTexts());
+        EXPECT_EQ(faults.size(), c.faults);
+        if (!faults.empty()) {
+            EXPECT_NE(faults[0].find(c.first), std::string::npos) << faults[0] << " (" << c.what << ")";
+        }
         engine->UnloadPackage(p);
     }
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/loading_screen.h"
 #include "frontend/screens/question_dialogs.h"
@@ -14,6 +20,7 @@
 #include "frontend/screens/tests/screen_fixture.h"
 #include "frontend/screens/transition.h"
 #include "frontend/screens/vantor_feng.h"
+#include "tools/formats/fng_writer.h"
 
 namespace {
 
@@ -73,6 +80,62 @@ TEST_F(DemoPackagesTest, TheSmallDialogsHoldEveryPieceTheLayoutNames) {
         ExpectObjects(name, pieces);
         VantorFEng::PopDialogPackage(name);
     }
+}
+
+// The texture corners of an image that names one of our pictures: an image whose corners the package leaves
+// out samples the picture's first texel alone, which for a picture with a clear edge draws nothing.
+class PictureCorners : public FEObjectCallback {
+public:
+    explicit PictureCorners(const FEPackage& package) : mPackage(package) {}
+    bool Callback(FEObject* object) override {
+        if (object->Type != FE_Image || object->ResourceIndex >= mPackage.NumRequests) {
+            return true;
+        }
+        const char* picture = mPackage.pRequests[object->ResourceIndex].pFilename;
+        if (picture == nullptr || std::strcmp(picture, "FeWhite.tga") == 0 ||
+            std::strcmp(picture, "FeShade.tga") == 0) {
+            return true;  // a swatch of one colour reads the same anywhere
+        }
+        float corners[4] = {};
+        const std::uint8_t* data = object->DataAt(68, sizeof corners);
+        if (data != nullptr) {
+            std::memcpy(corners, data, sizeof corners);
+        }
+        if (corners[2] <= corners[0] || corners[3] <= corners[1]) {
+            mFaults.push_back(std::string(picture));
+        }
+        return true;
+    }
+    std::vector<std::string> mFaults;
+
+private:
+    const FEPackage& mPackage;
+};
+
+TEST_F(DemoPackagesTest, EveryPictureOfADemoPackageIsDrawnWithItsCorners) {
+    FEngine* engine = gFEngManager.mpFEngine;
+    ASSERT_NE(engine, nullptr);
+    std::size_t packages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("data/demo/frontend")) {
+        if (entry.path().string().find(".fng.txt") == std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        const std::vector<std::uint8_t> file = Tools::WriteFng(text.str(), error);
+        ASSERT_EQ(error, "") << entry.path();
+        FEPackage* package = engine->LoadPackage(file.data(), file.size(), false);
+        ASSERT_NE(package, nullptr) << entry.path();
+        PictureCorners corners(*package);
+        package->ForAllObjects(corners);
+        EXPECT_TRUE(corners.mFaults.empty())
+            << entry.path() << " draws " << corners.mFaults.front() << " without its texture corners";
+        engine->UnloadPackage(package);
+        ++packages;
+    }
+    EXPECT_GT(packages, 30u);
 }
 
 TEST_F(DemoPackagesTest, TheWipeCoversSwapsAndLeavesOnItsOwnScript) {

@@ -58,7 +58,7 @@ TEST_F(ArtSource, EveryStepDrawsItsPicture) {
 
 // The disc's own sources, one of each kind: the board (from its table, strings and text), shapes alone.
 TEST_F(ArtSource, DiscSourcesDrawTheirPictures) {
-    for (const char* name : {"board_tellus", "arrow_right", "pointer", "tf_autosave_active"}) {
+    for (const char* name : {"board_tellus", "arrow_right", "Pointer_P1", "tf_autosave_active"}) {
         std::string error;
         const auto canvas = DrawFile(std::string("data/demo/art/") + name + ".art", error);
         ASSERT_NE(canvas, nullptr) << error;
