@@ -442,6 +442,31 @@ std::uint16_t SNDI_defaultazimuth(int channels, int channel) {
     return gVoices.defaults[channels][channel];
 }
 
+std::uint16_t SNDI_folddownazimuth(int channels, int channel) {
+    // By layout (one, two, four, six speakers) and channel count 2, 4, 6: azimuths in units of 256.
+    static constexpr std::uint8_t kTwo[2][2] = {{0xC0, 0x40}, {0xE0, 0x20}};
+    static constexpr std::uint8_t kFour[2][4] = {{0xC0, 0x40, 0xC0, 0x40}, {0xE0, 0x20, 0xA0, 0x60}};
+    static constexpr std::uint8_t kSix[2][6] = {{0xC0, 0x00, 0x40, 0xC0, 0x40, 0x00}, {0xE0, 0x00, 0x20, 0xA0, 0x60, 0x00}};
+    const int layout = gVoices.speakers.layout;
+    if (layout == 0 || channel < 0 || channel >= channels) {
+        return 0;
+    }
+    const int row = layout == 1 ? 0 : 1;
+    switch (channels) {
+        case 2:
+            return static_cast<std::uint16_t>(kTwo[row][channel] << 8);
+        case 4:
+            return static_cast<std::uint16_t>(kFour[row][channel] << 8);
+        case 6:
+            return static_cast<std::uint16_t>(kSix[row][channel] << 8);
+        case 3:
+        case 5:
+            return 0x100;
+        default:
+            return 0;
+    }
+}
+
 void SNDI_aztospkrvol(int azimuth, float* gains) {
     const snd_voice::Speakers& s = gVoices.speakers;
     const int index = (azimuth >> 8) & 0xFF;

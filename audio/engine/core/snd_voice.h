@@ -105,6 +105,8 @@ void iSNDcalcvol(int voice);
 void iSNDcalcpitch(int voice);
 [[nodiscard]] int iSNDdetunetolinear(int cents);
 [[nodiscard]] std::uint16_t SNDI_pantoazimuth(int pan);
+// A channel's azimuth in a key of several channels, by the speaker layout.
+[[nodiscard]] std::uint16_t SNDI_folddownazimuth(int channels, int channel);
 void SNDI_aztospkrvol(int azimuth, float* gains);
 // The speaker configuration and tables for the output channels (start-up).
 int SNDI_spkrconfig(int outputChannels);
