@@ -344,27 +344,65 @@ int SNDBANKI_findfreekey() {
     return gBanks.lastKey;
 }
 
-int SNDbankadd(int* handle, const Image::ImageView& bank) {
+namespace snd_bank {
+
+// The first free slot, the table sized by the options while no bank holds one; null when none is free.
+Slot* FirstFree() {
     Snd::GetHooks().bankRestore = [](int b) { static_cast<void>(SNDbankremove(b)); };
-    SNDSYSOPTS opts;
-    SNDSYS_getopts(&opts);
     auto& slots = gBanks.slots;
-    const bool empty = std::none_of(slots.begin(), slots.end(), [](const snd_bank::Slot& s) { return s.used; });
-    if (empty) {
-        slots.assign(static_cast<std::size_t>(std::max<int>(opts.set.banks, 0)), snd_bank::Slot{});
+    if (std::none_of(slots.begin(), slots.end(), [](const Slot& s) { return s.used; })) {
+        SNDSYSOPTS opts;
+        SNDSYS_getopts(&opts);
+        slots.assign(static_cast<std::size_t>(std::max<int>(opts.set.banks, 0)), Slot{});
     }
+    const auto free = std::find_if(slots.begin(), slots.end(), [](const Slot& s) { return !s.used; });
+    return free == slots.end() ? nullptr : &*free;
+}
+
+}  // namespace snd_bank
+
+int SNDBANKI_reserve() {
+    snd_bank::Slot* free = snd_bank::FirstFree();
+    if (free == nullptr) {
+        return SNDERR_NOFREE;
+    }
+    free->used = true;
+    free->loading = true;
+    return static_cast<int>(free - gBanks.slots.data());
+}
+
+void SNDBANKI_unreserve(int bank) {
+    if (bank >= 0 && bank < static_cast<int>(gBanks.slots.size())) {
+        gBanks.slots[static_cast<std::size_t>(bank)] = snd_bank::Slot{};
+    }
+}
+
+bool SNDBANKI_fill(int bank, const Image::ImageView& image) {
+    if (bank < 0 || bank >= static_cast<int>(gBanks.slots.size()) || !snd_bank::Check(image)) {
+        gBanks.refusal = image.Error();
+        SNDBANKI_unreserve(bank);
+        return false;
+    }
+    snd_bank::Slot& slot = gBanks.slots[static_cast<std::size_t>(bank)];
+    slot.image = image;
+    snd_bank::UserData(slot.image, 0);
+    slot.loading = false;
+    return true;
+}
+
+int SNDbankadd(int* handle, const Image::ImageView& bank) {
     const Image::ImageView image = bank;
     if (!snd_bank::Check(image)) {
         gBanks.refusal = image.Error();
         *handle = SNDERR_REFUSED;
         return SNDERR_REFUSED;
     }
-    const auto free = std::find_if(slots.begin(), slots.end(), [](const snd_bank::Slot& s) { return !s.used; });
-    if (free == slots.end()) {
+    snd_bank::Slot* free = snd_bank::FirstFree();
+    if (free == nullptr) {
         *handle = SNDERR_NOFREE;
         return SNDERR_NOFREE;
     }
-    *handle = static_cast<int>(free - slots.begin());
+    *handle = static_cast<int>(free - gBanks.slots.data());
     free->image = image;
     free->used = true;
     free->loading = true;

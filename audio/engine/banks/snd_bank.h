@@ -29,5 +29,11 @@ int SNDBANK_patchinfo(int bank, int patch, SNDSAMPLEFORMAT* format, SNDSAMPLEATT
 int SNDbankheadercopy(void* dest, int bank);
 int SNDBANK_asyncloadmem(int* handle, const Image::ImageView& bank);
 [[nodiscard]] int SNDBANK_asyncloadmemdone();
+// The bank slots, for the asynchronous loader: reserves the first free slot (-18 from SNDBANKI_valid
+// until it is filled) and gives its index, or -9; fills it with a loaded image, checked as SNDbankadd
+// checks (false, with the slot freed, when refused); frees a reservation.
+int SNDBANKI_reserve();
+bool SNDBANKI_fill(int bank, const Image::ImageView& image);
+void SNDBANKI_unreserve(int bank);
 // A key group number no voice carries, after the last one taken (1..255).
 [[nodiscard]] int SNDBANKI_findfreekey();
