@@ -330,12 +330,15 @@ int iSNDdetunetolinear(int cents) {
         cents += 1200;
         base /= 2;
     }
+    // Past the range of octaves the rest is within one octave of the end.
+    cents = std::clamp(cents, -1199, 1199);
     const int step = (cents * 13981) >> 16;
     const std::uint8_t* cent = snd_voice::Cents();
+    const std::int64_t wide = base;
     if (step >= 0) {
-        return base * (cent[step] + 256) >> 8;
+        return static_cast<int>(wide * (cent[step] + 256) >> 8);
     }
-    return base * (cent[step + 256] + 256) >> 9;
+    return static_cast<int>(wide * (cent[step + 256] + 256) >> 9);
 }
 
 std::uint16_t SNDI_pantoazimuth(int pan) {
