@@ -185,12 +185,14 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
         auto& envelope = gBanks.envelopes[static_cast<std::size_t>(voice)];
         const int segments = std::clamp(h.envelopeSegments, 1, kMaxEnvelope);
         for (int s = 0; s < segments; ++s) {
+            // Levels beyond the scale would overflow the 16.16 arithmetic: they are held at its ends.
             envelope[static_cast<std::size_t>(s)] =
-                h.envelope == nullptr ? snddefaultenvelope[0]
-                                      : SNDENVSEG{SNDI_getb(h.envelope + 8 * s, 4), SNDI_getb(h.envelope + 8 * s + 4, 4)};
+                h.envelope == nullptr
+                    ? snddefaultenvelope[0]
+                    : SNDENVSEG{SNDI_getb(h.envelope + 8 * s, 4), std::clamp(SNDI_getb(h.envelope + 8 * s + 4, 4), 0, 127)};
         }
         key.envelope = envelope.data();
-        key.envLevel = h.envelopeStart * 65536;
+        key.envLevel = std::clamp(h.envelopeStart, 0, 127) * 65536;
         key.envTicks = envelope[0].duration < 0 ? 0x7FFFFFFF : envelope[0].duration;
         const std::int32_t target = (envelope[0].level & 0xFFFF) * 65536;
         key.envStep = key.envTicks == 0 ? 0 : static_cast<std::int32_t>((static_cast<std::int64_t>(target) - key.envLevel) / key.envTicks);

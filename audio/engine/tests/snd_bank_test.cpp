@@ -217,6 +217,22 @@ TEST_F(SndBankTest, PatchesPlayTheirTimbresByKey) {
     EXPECT_EQ(SNDBANK_play(bank, 0, &opts), -8);
 }
 
+// Envelope levels from the image beyond the 0..127 scale are held at its ends.
+TEST_F(SndBankTest, EnvelopeLevelsStayOnTheirScale) {
+    const Image::ImageView image = PlaceWithSamples([](std::uint32_t s) {
+        return std::vector<std::vector<Bytes>>{{Timbre(0, 127, s, {28, 4, 0x7F, 0xFF, 0xFF, 0xFF})}};
+    });
+    int bank = -1;
+    ASSERT_EQ(SNDbankadd(&bank, image), SNDBANK_ADDED) << SNDBANKI_refusal();
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    const int handle = SNDBANK_play(bank, 0, &opts);
+    ASSERT_GE(handle, 0);
+    const CHANPUB& v = SNDVOICEI_voice(handle & 0xFF);
+    EXPECT_EQ(v.envLevel, 127 << 16);
+    EXPECT_LE(v.computedVolume, 1.0f);
+}
+
 std::vector<SNDUSERDATACBINFO> gSeen;
 void Seen(SNDUSERDATACBINFO* info) {
     gSeen.push_back(*info);
