@@ -193,9 +193,7 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
         }
         key.envelope = envelope.data();
         key.envLevel = std::clamp(h.envelopeStart, 0, 127) * 65536;
-        key.envTicks = envelope[0].duration < 0 ? 0x7FFFFFFF : envelope[0].duration;
-        const std::int32_t target = (envelope[0].level & 0xFFFF) * 65536;
-        key.envStep = key.envTicks == 0 ? 0 : static_cast<std::int32_t>((static_cast<std::int64_t>(target) - key.envLevel) / key.envTicks);
+        SNDVOICEI_entersegment(key, 0);
         key.pitchSequence = h.pitchSequence;
         key.pitchSeqLength = static_cast<std::uint8_t>(h.pitchSeqLength);
         key.pitchSeqDepth = static_cast<std::int16_t>(h.pitchSeqDepth);

@@ -100,6 +100,24 @@ void Transfer(SNDBANKLOADSTATE& s) {
     }
 }
 
+// Queues the file's closing once: true when it has closed.
+bool CloseFile(SNDBANKLOADSTATE& s) {
+    if (s.closed != 0) {
+        return true;
+    }
+    if (s.closeOperation == 0) {
+        s.closeOperation = FILESYS_close(s.file, gLoader.priority, nullptr);
+        return false;
+    }
+    if (FILESYS_opstatus(s.closeOperation) == 0) {
+        return false;
+    }
+    static_cast<void>(FILESYS_completeop(s.closeOperation));
+    s.closeOperation = 0;
+    s.closed = 1;
+    return true;
+}
+
 // Waits for the reads in flight, closes the file, frees the slot: true when the load has ended.
 bool AbortStep(SNDBANKLOADSTATE& s) {
     CompleteReads(s);
@@ -123,19 +141,8 @@ bool AbortStep(SNDBANKLOADSTATE& s) {
             s.fileOpen = 1;
         }
     }
-    if (s.fileOpen != 0 && s.closed == 0) {
-        if (s.closeOperation == 0) {
-            s.closeOperation = FILESYS_close(s.file, gLoader.priority, nullptr);
-            if (s.closeOperation == 0) {
-                return false;
-            }
-        }
-        if (FILESYS_opstatus(s.closeOperation) == 0) {
-            return false;
-        }
-        static_cast<void>(FILESYS_completeop(s.closeOperation));
-        s.closeOperation = 0;
-        s.closed = 1;
+    if (s.fileOpen != 0 && !CloseFile(s)) {
+        return false;
     }
     SNDBANKI_unreserve(s.bank);
     End(gLoader.result);
@@ -229,15 +236,9 @@ void Server() {
     if (s.remaining != 0 || s.completed < s.issued) {
         return;
     }
-    if (s.closeOperation == 0) {
-        s.closeOperation = FILESYS_close(s.file, gLoader.priority, nullptr);
+    if (!CloseFile(s)) {
         return;
     }
-    if (FILESYS_opstatus(s.closeOperation) == 0) {
-        return;
-    }
-    static_cast<void>(FILESYS_completeop(s.closeOperation));
-    s.closeOperation = 0;
     SNDSYS_remove100hzclient(Server);
     s.serverRegistered = 0;
     const Image::ImageView image(s.name, reinterpret_cast<std::byte*>(s.destination), s.total,

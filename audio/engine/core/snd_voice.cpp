@@ -514,6 +514,10 @@ int randrange(int n) {
     return (n * r) >> 14;
 }
 
+void SNDVOICEI_entersegment(CHANPUB& voice, int segment) {
+    snd_voice::EnterSegment(voice, segment);
+}
+
 void SNDVOICEI_serve() {
     for (int i = 0; i < gVoices.count; ++i) {
         CHANPUB& v = V(i);

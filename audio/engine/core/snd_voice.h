@@ -115,6 +115,8 @@ void SNDI_freespkrconfig();
 [[nodiscard]] std::uint32_t iSNDrandom();
 void SNDI_randomseed(std::uint32_t seed);
 [[nodiscard]] int randrange(int n);
+// Makes an envelope segment current: its ticks and the step toward its level from the voice's level.
+void SNDVOICEI_entersegment(CHANPUB& voice, int segment);
 // The 100 Hz work of every playing voice.
 void SNDVOICEI_serve();
 void SNDI_checkplayopts(SNDPLAYOPTS* options);
