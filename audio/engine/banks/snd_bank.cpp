@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -160,6 +161,11 @@ Slot* Registered(int bank) {
     return s.used && !s.loading ? &s : nullptr;
 }
 
+// Values of a bank's items are any 32-bit numbers: sums are taken wide and held to the field's range.
+int Within(std::int64_t value, int low, int high) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
+}
+
 int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts, SNDIPATCHHEADER& h, int keynum,
                int velocity, int detune) {
     int iterator = 0;
@@ -177,10 +183,12 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
             continue;
         }
         CHANPUB& key = SNDVOICEI_voice(voice);
-        key.baseAzimuth = SNDI_pantoazimuth(std::clamp(h.pan + randrange(h.panRange), 0, 127));
-        key.detune = static_cast<std::int16_t>(h.detune - (h.rootKey - keynum) * 100 + detune + randrange(h.detuneRange));
+        key.baseAzimuth = SNDI_pantoazimuth(Within(std::int64_t{h.pan} + randrange(h.panRange), 0, 127));
+        key.detune = static_cast<std::int16_t>(
+            Within(std::int64_t{h.detune} - (std::int64_t{h.rootKey} - keynum) * 100 + detune + randrange(h.detuneRange),
+                   INT16_MIN, INT16_MAX));
         key.bendCurve = h.bendCurve;
-        key.bendRange = static_cast<std::int16_t>(h.bendRange * 100);
+        key.bendRange = static_cast<std::int16_t>(Within(std::int64_t{h.bendRange} * 100, INT16_MIN, INT16_MAX));
         key.bend = opts.bend;
         auto& envelope = gBanks.envelopes[static_cast<std::size_t>(voice)];
         const int segments = std::clamp(h.envelopeSegments, 1, kMaxEnvelope);
@@ -219,7 +227,7 @@ int PlayTimbre(int bank, int patch, std::uint8_t* base, const SNDPLAYOPTS& opts,
         for (int k = 0; k < channels; ++k) {
             CHANPUB& v = SNDVOICEI_voice(key.voiceList[k]);
             v.renderFlags = static_cast<std::uint16_t>(mode);
-            v.volume = static_cast<std::int8_t>(std::clamp(h.volume + randrange(h.volumeRange), 0, 127) * velocity / 127);
+            v.volume = static_cast<std::int8_t>(Within(std::int64_t{h.volume} + randrange(h.volumeRange), 0, 127) * velocity / 127);
             v.dryLevel = static_cast<std::uint8_t>(opts.drylevel);
             v.fadeLevel = static_cast<float>(opts.vol) / 127.0f;
             v.fadeRate = 0.0f;

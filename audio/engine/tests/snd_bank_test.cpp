@@ -217,10 +217,11 @@ TEST_F(SndBankTest, PatchesPlayTheirTimbresByKey) {
     EXPECT_EQ(SNDBANK_play(bank, 0, &opts), -8);
 }
 
-// Envelope levels from the image beyond the 0..127 scale are held at its ends.
-TEST_F(SndBankTest, EnvelopeLevelsStayOnTheirScale) {
+// Levels, detunes and volumes from the image beyond their fields' ranges are held at the ends.
+TEST_F(SndBankTest, ValuesBeyondTheirRangesStayAtTheEnds) {
     const Image::ImageView image = PlaceWithSamples([](std::uint32_t s) {
-        return std::vector<std::vector<Bytes>>{{Timbre(0, 127, s, {28, 4, 0x7F, 0xFF, 0xFF, 0xFF})}};
+        return std::vector<std::vector<Bytes>>{{Timbre(
+            0, 127, s, {28, 4, 0x7F, 0xFF, 0xFF, 0xFF, 16, 4, 0x80, 0, 0, 0, 14, 4, 0x7F, 0xFF, 0xFF, 0xFF, 10, 4, 0x7F, 0, 0, 0})}};
     });
     int bank = -1;
     ASSERT_EQ(SNDbankadd(&bank, image), SNDBANK_ADDED) << SNDBANKI_refusal();
@@ -230,6 +231,9 @@ TEST_F(SndBankTest, EnvelopeLevelsStayOnTheirScale) {
     ASSERT_GE(handle, 0);
     const CHANPUB& v = SNDVOICEI_voice(handle & 0xFF);
     EXPECT_EQ(v.envLevel, 127 << 16);
+    EXPECT_EQ(v.detune, INT16_MIN);
+    EXPECT_EQ(v.bendRange, INT16_MAX);
+    EXPECT_EQ(v.volume, 127);
     EXPECT_LE(v.computedVolume, 1.0f);
 }
 
