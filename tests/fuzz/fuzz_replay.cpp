@@ -47,6 +47,7 @@ extern "C" int FuzzAnimTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzGxstreamTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndheaderTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzPyraTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndbankTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -95,6 +96,7 @@ const FuzzTarget kTargets[] = {
     {"gxstream", FuzzGxstreamTestOneInput},
     {"sndheader", FuzzSndheaderTestOneInput},
     {"pyra", FuzzPyraTestOneInput},
+    {"sndbank", FuzzSndbankTestOneInput},
 };
 
 }  // namespace

@@ -81,17 +81,14 @@ std::uint32_t NibbleAddress(std::uint32_t sample) {
 
 namespace Tools {
 
-std::vector<std::uint8_t> WriteWiiWav(const std::vector<std::int16_t>& pcm, const WiiWavOptions& options) {
+DspAdpcm EncodeDspAdpcm(const std::vector<std::int16_t>& pcm, std::uint32_t loopStartSample) {
     const auto samples = static_cast<std::uint32_t>(std::max<std::size_t>(pcm.size(), 1));
     const std::uint32_t frames = (samples + kSamplesPerFrame - 1) / kSamplesPerFrame;
-    std::vector<std::uint8_t> out(kHeaderBytes + frames * 8u, 0);
+    DspAdpcm out;
+    out.frames.assign(frames * 8u, 0);
     int hist1 = 0;
     int hist2 = 0;
-    std::uint8_t firstHeader = 0;
-    std::uint8_t loopHeader = 0;
-    int loopHist1 = 0;
-    int loopHist2 = 0;
-    const std::uint32_t loopFrame = options.loopStartSample / kSamplesPerFrame;
+    const std::uint32_t loopFrame = loopStartSample / kSamplesPerFrame;
     for (std::uint32_t f = 0; f < frames; ++f) {
         const std::uint32_t first = f * kSamplesPerFrame;
         const int count = static_cast<int>(
@@ -106,14 +103,14 @@ std::vector<std::uint8_t> WriteWiiWav(const std::vector<std::int16_t>& pcm, cons
             }
         }
         if (f == 0) {
-            firstHeader = best.header;
+            out.firstHeader = best.header;
         }
         if (f == loopFrame) {
-            loopHeader = best.header;
-            loopHist1 = hist1;
-            loopHist2 = hist2;
+            out.loopHeader = best.header;
+            out.loopHist1 = static_cast<std::int16_t>(hist1);
+            out.loopHist2 = static_cast<std::int16_t>(hist2);
         }
-        std::uint8_t* frame = &out[kHeaderBytes + f * 8u];
+        std::uint8_t* frame = &out.frames[f * 8u];
         frame[0] = best.header;
         for (int i = 0; i < kSamplesPerFrame; i += 2) {
             frame[1 + i / 2] = static_cast<std::uint8_t>((best.nibbles[i] << 4) | best.nibbles[i + 1]);
@@ -121,6 +118,19 @@ std::vector<std::uint8_t> WriteWiiWav(const std::vector<std::int16_t>& pcm, cons
         hist1 = best.hist1;
         hist2 = best.hist2;
     }
+    return out;
+}
+
+std::vector<std::uint8_t> WriteWiiWav(const std::vector<std::int16_t>& pcm, const WiiWavOptions& options) {
+    const auto samples = static_cast<std::uint32_t>(std::max<std::size_t>(pcm.size(), 1));
+    const std::uint32_t frames = (samples + kSamplesPerFrame - 1) / kSamplesPerFrame;
+    const DspAdpcm encoded = EncodeDspAdpcm(pcm, options.loopStartSample);
+    std::vector<std::uint8_t> out(kHeaderBytes, 0);
+    out.insert(out.end(), encoded.frames.begin(), encoded.frames.end());
+    const std::uint8_t firstHeader = encoded.firstHeader;
+    const std::uint8_t loopHeader = encoded.loopHeader;
+    const int loopHist1 = encoded.loopHist1;
+    const int loopHist2 = encoded.loopHist2;
     Be32(out, 0x00, static_cast<std::uint32_t>(pcm.size()));
     Be32(out, 0x04, frames * kNibblesPerFrame);
     Be32(out, 0x08, options.sampleRate);

@@ -14,6 +14,17 @@ struct WiiWavOptions {
     std::uint32_t loopStartSample = 0;
 };
 
+// The ADPCM frames of the samples alone, with the first frame's predictor-and-scale byte and, for a loop
+// at `loopStartSample`, the byte and the two history samples of the frame the loop starts in.
+struct DspAdpcm {
+    std::vector<std::uint8_t> frames;
+    std::uint8_t firstHeader = 0;
+    std::uint8_t loopHeader = 0;
+    std::int16_t loopHist1 = 0;
+    std::int16_t loopHist2 = 0;
+};
+[[nodiscard]] DspAdpcm EncodeDspAdpcm(const std::vector<std::int16_t>& pcm, std::uint32_t loopStartSample);
+
 [[nodiscard]] std::vector<std::uint8_t> WriteWiiWav(const std::vector<std::int16_t>& pcm, const WiiWavOptions& options);
 
 // The predictor pairs every sample we write carries, in 1/2048 units.

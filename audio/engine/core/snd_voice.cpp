@@ -330,12 +330,15 @@ int iSNDdetunetolinear(int cents) {
         cents += 1200;
         base /= 2;
     }
+    // Past the range of octaves the rest is within one octave of the end.
+    cents = std::clamp(cents, -1199, 1199);
     const int step = (cents * 13981) >> 16;
     const std::uint8_t* cent = snd_voice::Cents();
+    const std::int64_t wide = base;
     if (step >= 0) {
-        return base * (cent[step] + 256) >> 8;
+        return static_cast<int>(wide * (cent[step] + 256) >> 8);
     }
-    return base * (cent[step + 256] + 256) >> 9;
+    return static_cast<int>(wide * (cent[step + 256] + 256) >> 9);
 }
 
 std::uint16_t SNDI_pantoazimuth(int pan) {
@@ -442,6 +445,31 @@ std::uint16_t SNDI_defaultazimuth(int channels, int channel) {
     return gVoices.defaults[channels][channel];
 }
 
+std::uint16_t SNDI_folddownazimuth(int channels, int channel) {
+    // By layout (one, two, four, six speakers) and channel count 2, 4, 6: azimuths in units of 256.
+    static constexpr std::uint8_t kTwo[2][2] = {{0xC0, 0x40}, {0xE0, 0x20}};
+    static constexpr std::uint8_t kFour[2][4] = {{0xC0, 0x40, 0xC0, 0x40}, {0xE0, 0x20, 0xA0, 0x60}};
+    static constexpr std::uint8_t kSix[2][6] = {{0xC0, 0x00, 0x40, 0xC0, 0x40, 0x00}, {0xE0, 0x00, 0x20, 0xA0, 0x60, 0x00}};
+    const int layout = gVoices.speakers.layout;
+    if (layout == 0 || channel < 0 || channel >= channels) {
+        return 0;
+    }
+    const int row = layout == 1 ? 0 : 1;
+    switch (channels) {
+        case 2:
+            return static_cast<std::uint16_t>(kTwo[row][channel] << 8);
+        case 4:
+            return static_cast<std::uint16_t>(kFour[row][channel] << 8);
+        case 6:
+            return static_cast<std::uint16_t>(kSix[row][channel] << 8);
+        case 3:
+        case 5:
+            return 0x100;
+        default:
+            return 0;
+    }
+}
+
 void SNDI_aztospkrvol(int azimuth, float* gains) {
     const snd_voice::Speakers& s = gVoices.speakers;
     const int index = (azimuth >> 8) & 0xFF;
@@ -484,6 +512,10 @@ int randrange(int n) {
     n = std::clamp(n, 0, 65536);
     const int r = static_cast<int>(iSNDrandom() & 0x7FFF) - 0x4000;
     return (n * r) >> 14;
+}
+
+void SNDVOICEI_entersegment(CHANPUB& voice, int segment) {
+    snd_voice::EnterSegment(voice, segment);
 }
 
 void SNDVOICEI_serve() {

@@ -105,6 +105,8 @@ void iSNDcalcvol(int voice);
 void iSNDcalcpitch(int voice);
 [[nodiscard]] int iSNDdetunetolinear(int cents);
 [[nodiscard]] std::uint16_t SNDI_pantoazimuth(int pan);
+// A channel's azimuth in a key of several channels, by the speaker layout.
+[[nodiscard]] std::uint16_t SNDI_folddownazimuth(int channels, int channel);
 void SNDI_aztospkrvol(int azimuth, float* gains);
 // The speaker configuration and tables for the output channels (start-up).
 int SNDI_spkrconfig(int outputChannels);
@@ -113,6 +115,8 @@ void SNDI_freespkrconfig();
 [[nodiscard]] std::uint32_t iSNDrandom();
 void SNDI_randomseed(std::uint32_t seed);
 [[nodiscard]] int randrange(int n);
+// Makes an envelope segment current: its ticks and the step toward its level from the voice's level.
+void SNDVOICEI_entersegment(CHANPUB& voice, int segment);
 // The 100 Hz work of every playing voice.
 void SNDVOICEI_serve();
 void SNDI_checkplayopts(SNDPLAYOPTS* options);

@@ -408,7 +408,8 @@ void SetVolInternal(int voice) {
     }
     const CHANPUB& v = SNDVOICEI_voice(voice);
     snd_dsp::MixChannel& m = gMix[static_cast<std::size_t>(voice)];
-    m.volume = static_cast<int>(v.computedVolume * static_cast<float>(v.dryLevel) * 258.0f);
+    // Curves and sequences from a bank may lift a level past full: the hardware's range holds it.
+    m.volume = std::clamp(static_cast<int>(v.computedVolume * static_cast<float>(v.dryLevel) * 258.0f), 0, 32766);
     m.changed = true;
 }
 

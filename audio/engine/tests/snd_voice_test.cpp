@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(SndVoiceTest, DetuneInCentsBecomesALinearPitch) {
-    const int cases[][2] = {{0, 4096}, {1200, 8192}, {-1200, 2048}, {2400, 16384}, {-2400, 1024}, {100, 4336}, {-100, 3856}};
+    const int cases[][2] = {{0, 4096}, {1200, 8192}, {-1200, 2048}, {2400, 16384}, {-2400, 1024}, {100, 4336}, {-100, 3856},
+                             {100000, 33488896}, {-100000, 0}};  // beyond the octaves: the ends, read in range
     for (const auto& c : cases) {
         EXPECT_EQ(iSNDdetunetolinear(c[0]), c[1]) << c[0];
     }

@@ -1,0 +1,23 @@
+// Recipes of ours for sound banks: text lines that name patches and the timbres we synthesise for them
+// (tones, noise and plucked notes), parsed into what the bank writer takes.
+//
+//   # a comment
+//   patch                       a new patch; "empty" leaves an entry without one
+//   timbre tone hz=440 ms=250 codec=adpcm keys=0-127 root=69 envelope=5:127,20:0 release=1 loop=0
+//
+// Timbre kinds: tone (a sine), note (a sine with two overtones, dying away), noise (white, seeded).
+// Keys: hz, ms, rate, level (0..1), codec (pcm16, adpcm), channels (1..6), keys=low-high, root,
+// priority, volume, pan, loop (the first looped sample), envelope=ticks:level,..., release, user, seed.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/sound/sound_bank_writer.h"
+
+namespace Tools {
+
+// The patches of a recipe; false for a bad one, the error naming the recipe and the line.
+[[nodiscard]] bool ParseSoundRecipe(const std::string& text, const std::string& name, std::vector<SoundPatch>& patches,
+                                    std::string& error);
+
+}  // namespace Tools

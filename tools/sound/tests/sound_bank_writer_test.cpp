@@ -1,0 +1,127 @@
+#include "tools/sound/sound_bank_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/tests/engine_start.h"
+#include "platform/ax/ax.h"
+#include "platform/os/os_address_space.h"
+#include "tools/sound/sound_recipe.h"
+
+namespace {
+
+constexpr Host::ConsoleAddress kBankAt = Host::kMem2Base + Host::kMem2Size - 0x100000;
+
+class SoundBankWriterTest : public testing::Test {
+protected:
+    void SetUp() override { engine_start::Start(); }
+    void TearDown() override {
+        SNDbankremove(-1);
+        engine_start::Stop();
+    }
+    // The bank in console memory, registered: its handle.
+    static int Register(const std::vector<std::uint8_t>& bank) {
+        EXPECT_LE(bank.size(), 0x100000u);
+        std::memcpy(Host::AddressSpace::ToHost(kBankAt), bank.data(), bank.size());
+        int handle = -1;
+        const Image::ImageView image("written.bnk", static_cast<std::byte*>(Host::AddressSpace::ToHost(kBankAt)),
+                                     static_cast<std::uint32_t>(bank.size()), kBankAt);
+        EXPECT_EQ(SNDbankadd(&handle, image), SNDBANK_ADDED) << SNDBANKI_refusal();
+        return handle;
+    }
+};
+
+// The demo disc's recipe makes a bank the engine takes whole and plays patch by patch: ADPCM and PCM,
+// looped and one-shot, with envelopes, layers and user data.
+TEST_F(SoundBankWriterTest, TheDemoRecipeMakesABankTheEnginePlays) {
+    std::ifstream in("data/demo/sounds/chimes.recipe");
+    ASSERT_TRUE(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseSoundRecipe(text.str(), "chimes.recipe", patches, error)) << error;
+    ASSERT_EQ(patches.size(), 5u);
+    const auto written = Tools::WriteSoundBank(patches, error);
+    ASSERT_TRUE(error.empty()) << error;
+    const int bank = Register(written);
+    ASSERT_GE(bank, 0);
+    SNDSAMPLEFORMAT format;
+    SNDSAMPLEATTR attr;
+    SNDSAMPLEDESC desc;
+    ASSERT_EQ(SNDBANK_patchinfo(bank, 0, &format, &attr, &desc), 0);
+    EXPECT_EQ(format.samplerep, 18);
+    EXPECT_EQ(format.samplerate, 32000);
+    EXPECT_EQ(desc.totalframes, 12800);
+    ASSERT_NE(attr.puserdata[0], nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(attr.puserdata[0]), 10), "chime-high");
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    for (int patch = 0; patch < 5; ++patch) {
+        opts.keynum = 72;
+        const int handle = SNDBANK_play(bank, patch, &opts);
+        EXPECT_GE(handle, 0) << patch;
+        SNDstop(handle);
+    }
+    opts.keynum = 76;
+    const int bell = SNDBANK_play(bank, 4, &opts);  // both layers
+    ASSERT_GE(bell, 0);
+    EXPECT_EQ(Host::Ax::ActiveVoiceCount(), 2);
+    SNDstop(bell);
+    opts.keynum = 79;  // an octave above its root
+    const int high = SNDBANK_play(bank, 1, &opts);
+    ASSERT_GE(high, 0);
+    EXPECT_EQ(SNDVOICEI_voice(high & 0xFF).finalPitch, 2 * 4096);
+}
+
+TEST(SoundRecipe, BadRecipesAreRefusedNamingTheLine) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"", "no patches"},
+        {"timbre tone", "line 1: a timbre outside a patch"},
+        {"empty\ntimbre tone", "line 2: a timbre outside a patch"},
+        {"patch\ntimbre chord", "a tone, a note or noise"},
+        {"patch\ntimbre tone hz=abc", "hz=abc is not a number"},
+        {"patch\ntimbre tone hz=0", "hz=0 is not a number"},
+        {"patch\ntimbre tone keys=70-60", "keys=60 is not a number from 70 to 127"},
+        {"patch\ntimbre tone loop=99999", "past the"},
+        {"patch\ntimbre tone envelope=1:127 release=1", "release=1 is past"},
+        {"patch\ntimbre tone envelope=1", "not ticks:level"},
+        {"patch\ntimbre tone codec=mp3", "neither pcm16 nor adpcm"},
+        {"patch\ntimbre tone colour=red", "unknown key"},
+        {"patch\n\nbeep", "line 3: unknown line"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Tools::SoundPatch> patches;
+        std::string error;
+        EXPECT_FALSE(Tools::ParseSoundRecipe(c.text, "bad.recipe", patches, error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find("bad.recipe"), std::string::npos) << error;
+    }
+}
+
+TEST(SoundBankWriter, GenericHeadersDescribeTheirStream) {
+    const auto header = Tools::WriteGenericSoundHeader(2, 32000, 1000, 7);
+    SNDSAMPLEFORMAT format;
+    SNDSAMPLEATTR attr;
+    SNDSAMPLEDESC desc;
+    std::vector<std::uint8_t> bytes = header;
+    const Image::ImageView image("gstr", reinterpret_cast<std::byte*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), 0);
+    std::uint8_t generic = 0;
+    ASSERT_TRUE(SNDI_patchtohdr(image, 0, nullptr, &format, &attr, &desc, &generic)) << image.Error();
+    EXPECT_EQ(generic, 1);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.samplerate, 32000);
+    EXPECT_EQ(format.samplerep, 7);
+    EXPECT_EQ(desc.totalframes, 1000);
+}
+
+}  // namespace
