@@ -357,6 +357,10 @@ bool cFeMenuScreen::SomeoneHasPressedSkip() {
     return false;
 }
 
+bool cFeMenuScreen::MusicEndedOrSkipped() {
+    return !gAudioInterface.IsMusicPlaying() || SomeoneHasPressedSkip();
+}
+
 void cFeMenuScreen::SetMenuPresetIndex(const long index) {
     for (std::uint8_t d = 0; d < InputManager::DeviceCount(); ++d) {
         InputManager::SetMenuPresetIndex(d, static_cast<std::uint8_t>(index));

@@ -117,6 +117,9 @@ public:
     // The whole-screen fade layer towards the level over the milliseconds (FE::FadeScreen::Fade).
     static void Fade(float level, std::uint32_t milliseconds, bool indicator = false);
     [[nodiscard]] static bool SomeoneHasPressedSkip();
+    // The music a screen waits on has ended, or a player skipped it: a host without a mixer never reports
+    // the end of a music, and the wait must not outlast a person's press.
+    [[nodiscard]] static bool MusicEndedOrSkipped();
     static void SetMenuPresetIndex(long index);
     void SetControllerMode(bool on) { (void)on; }
     void RestoreControllerMode() {}
