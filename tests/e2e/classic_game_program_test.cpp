@@ -1,8 +1,9 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
-// three computer seats, skips the intro's music and rolls for the order of play. The game still stops at the
-// first turn-based auction: the person is asked to bid, and neither accept nor the d-pad reaches the bid
-// window's buttons, so the run ends on its frame limit there instead of at the pay-off screen.
+// three computer seats, skips the intro's music, rolls for the order of play, answers the turn-based auctions'
+// bid windows and plays a turn of its own. The game still stops in the accounts screen the person's first
+// rent opens: its back button is taken but the screen never closes, so the run ends on its frame limit there
+// instead of at the pay-off screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,16 +35,16 @@ std::string SetUpScript() {
            Step(100, "A");                      // the intro: its music skipped
 }
 
-TEST(ClassicGameProgramTest, APersonSetsUpAGameAgainstComputerSeatsAndRollsForTheOrderOfPlay) {
+TEST(ClassicGameProgramTest, APersonSetsUpAGameAgainstComputerSeatsAndPlaysItsFirstTurn) {
     const std::filesystem::path save =
         std::filesystem::temp_directory_path() / ("vantor-classic-game-" + std::to_string(::getpid()));
     std::filesystem::remove_all(save);
     std::string script = SetUpScript();
-    for (int i = 0; i < 40; ++i) {
-        script += Step(58, "A");  // the tutorial's hint, the roll, the purchase question
+    for (int i = 0; i < 60; ++i) {
+        script += Step(58, "A");  // the tutorial's hints, the rolls, the bids, the questions
     }
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-edition=tellus", "-MaxFrames=3000"}, script,
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-edition=tellus", "-MaxFrames=4200"}, script,
         600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -53,8 +54,13 @@ TEST(ClassicGameProgramTest, APersonSetsUpAGameAgainstComputerSeatsAndRollsForTh
     ASSERT_NE(prompt, std::string::npos) << run.err;
     const std::size_t rolled = run.err.find("Die 1 roll: ", prompt);
     ASSERT_NE(rolled, std::string::npos) << "the person never rolled\n" << run.err;
-    EXPECT_NE(run.err.find(" went to auction", rolled), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the run reached its limit of 3000 frames"), std::string::npos) << run.err;
+    // The computer seats' first squares go to auction, where the person is asked to bid too.
+    const std::size_t auction = run.err.find(" went to auction", rolled);
+    ASSERT_NE(auction, std::string::npos) << run.err;
+    const std::size_t moved = run.err.find("Player 1 moved to ", auction);
+    ASSERT_NE(moved, std::string::npos) << "the auction never ended\n" << run.err;
+    EXPECT_NE(run.err.find("Started New accounts", moved), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the run reached its limit of 4200 frames"), std::string::npos) << run.err;
 }
 
 }  // namespace
