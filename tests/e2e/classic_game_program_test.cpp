@@ -1,9 +1,9 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
 // three computer seats, skips the intro's music, rolls for the order of play, answers the turn-based auctions'
-// bid windows and plays a turn of its own. The game still stops in the accounts screen the person's first
-// rent opens: its back button is taken but the screen never closes, so the run ends on its frame limit there
-// instead of at the pay-off screen.
+// bid windows and plays a turn of its own. The game still stops in the accounts screen the person opens on
+// the game's question: its back button is taken but the screen never closes, so the run ends on its frame
+// limit there instead of at the pay-off screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
