@@ -9,7 +9,6 @@
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/vantor.h"
-#include "input/input_manager.h"
 
 namespace edition_splashes_test {
 
@@ -70,12 +69,7 @@ TEST_F(EditionSplashes, TheIntroLoadsTheGameWhenAPlayerSkipsItsMusic) {
     Step();
     ASSERT_TRUE(gAudioInterface.IsMusicPlaying());
     EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND);
-    sLocalGameInput& input = InputManager::GetControllerGameInput(1);
-    input.Accept = true;
-    input.AcceptPressed = true;
-    Step();
-    input.Accept = false;
-    input.AcceptPressed = false;
+    StepPressingAccept(1);
     EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
 }
 
