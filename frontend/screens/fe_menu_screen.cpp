@@ -357,8 +357,11 @@ bool cFeMenuScreen::SomeoneHasPressedSkip() {
     return false;
 }
 
-bool cFeMenuScreen::MusicEndedOrSkipped() {
-    return !gAudioInterface.IsMusicPlaying() || SomeoneHasPressedSkip();
+bool cFeMenuScreen::MusicEndedOrSkipped(bool& skipArmed) {
+    const bool skip = SomeoneHasPressedSkip();
+    const bool skipped = skipArmed && skip;
+    skipArmed = skipArmed || !skip;
+    return !gAudioInterface.IsMusicPlaying() || skipped;
 }
 
 void cFeMenuScreen::SetMenuPresetIndex(const long index) {

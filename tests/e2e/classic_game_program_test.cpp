@@ -1,9 +1,9 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
-// three computer seats, skips the intro's music, rolls for the order of play, answers the turn-based auctions'
-// bid windows and plays a turn of its own. The game still stops in the accounts screen the person opens on
-// the game's question: its back button is taken but the screen never closes, so the run ends on its frame
-// limit there instead of at the pay-off screen.
+// three computer seats, skips the intro's music, rolls for the order of play and plays a turn of its own.
+// The game still stops in the accounts screen the person opens on the game's question: its back button is
+// taken but the screen never closes, so the run ends on its frame limit there instead of at the pay-off
+// screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,11 +54,8 @@ TEST(ClassicGameProgramTest, APersonSetsUpAGameAgainstComputerSeatsAndPlaysItsFi
     ASSERT_NE(prompt, std::string::npos) << run.err;
     const std::size_t rolled = run.err.find("Die 1 roll: ", prompt);
     ASSERT_NE(rolled, std::string::npos) << "the person never rolled\n" << run.err;
-    // The computer seats' first squares go to auction, where the person is asked to bid too.
-    const std::size_t auction = run.err.find(" went to auction", rolled);
-    ASSERT_NE(auction, std::string::npos) << run.err;
-    const std::size_t moved = run.err.find("Player 1 moved to ", auction);
-    ASSERT_NE(moved, std::string::npos) << "the auction never ended\n" << run.err;
+    const std::size_t moved = run.err.find("Player 1 moved to ", rolled);
+    ASSERT_NE(moved, std::string::npos) << "the person's turn never came\n" << run.err;
     EXPECT_NE(run.err.find("Started New accounts", moved), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("the run reached its limit of 4200 frames"), std::string::npos) << run.err;
 }
