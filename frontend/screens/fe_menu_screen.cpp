@@ -357,6 +357,13 @@ bool cFeMenuScreen::SomeoneHasPressedSkip() {
     return false;
 }
 
+bool cFeMenuScreen::MusicEndedOrSkipped(bool& skipArmed) {
+    const bool skip = SomeoneHasPressedSkip();
+    const bool skipped = skipArmed && skip;
+    skipArmed = skipArmed || !skip;
+    return !gAudioInterface.IsMusicPlaying() || skipped;
+}
+
 void cFeMenuScreen::SetMenuPresetIndex(const long index) {
     for (std::uint8_t d = 0; d < InputManager::DeviceCount(); ++d) {
         InputManager::SetMenuPresetIndex(d, static_cast<std::uint8_t>(index));

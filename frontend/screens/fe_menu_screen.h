@@ -117,6 +117,11 @@ public:
     // The whole-screen fade layer towards the level over the milliseconds (FE::FadeScreen::Fade).
     static void Fade(float level, std::uint32_t milliseconds, bool indicator = false);
     [[nodiscard]] static bool SomeoneHasPressedSkip();
+    // The music a screen waits on has ended, or a player skipped it: a host without a mixer never reports
+    // the end of a music, and the wait must not outlast a person's press. A skip counts only once an update
+    // has gone by without one (skipArmed, false when the screen opens), so that the press that opened the
+    // screen skips nothing.
+    [[nodiscard]] static bool MusicEndedOrSkipped(bool& skipArmed);
     static void SetMenuPresetIndex(long index);
     void SetControllerMode(bool on) { (void)on; }
     void RestoreControllerMode() {}

@@ -93,7 +93,7 @@ void cFeXKIntroFMV::Initialize() {
 
 void cFeXKIntroFMV::Update() {
     UpdateStrings();
-    if (!m_MusicFinished && !gAudioInterface.IsMusicPlaying()) {
+    if (!m_MusicFinished && MusicEndedOrSkipped(m_SkipArmed)) {
         m_MusicFinished = true;
         m_MovieStarted = true;
     }

@@ -44,6 +44,7 @@ public:
 
     bool m_MovieStarted = false;
     bool m_MusicFinished = false;
+    bool m_SkipArmed = false;  // an update without a skip has gone by
 };
 
 // The package the boot flow ends on: the opening splash, or, the first time in a run the game select

@@ -106,7 +106,7 @@ void cFeQVEditionIntroKPW::Initialize() {
 
 void cFeQVEditionIntroKPW::Update() {
     UpdateStrings();
-    if (!m_MusicFinished && !gAudioInterface.IsMusicPlaying()) {
+    if (!m_MusicFinished && MusicEndedOrSkipped(m_SkipArmed)) {
         VantorMoviePlayer::Play(kMovie);
         m_MusicFinished = true;
         m_MovieStarted = true;

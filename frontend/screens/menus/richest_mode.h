@@ -60,6 +60,7 @@ public:
 
     bool m_MovieStarted = false;
     bool m_MusicFinished = false;
+    bool m_SkipArmed = false;  // an update without a skip has gone by
 };
 
 [[nodiscard]] cFeMenuScreen* CreateSelectRichestModeScreen(const ScreenConstructorData& data);

@@ -494,15 +494,21 @@ protected:
         ServeDemo(TurnBased::kPackage);
         ServeDemo(cFePropInfo::kPackage);
     }
-    // What the front end does when the remote's accept lands on a button.
+    // What the front end sends a button when the remote's A lands on it: the press of the pointer's button
+    // (or, with the pointer off the screen, of the pad's), not the accept of a keyboard's pad.
+    static constexpr std::uint32_t kMsgRemotePress = 0xB5AF2461u;
     void Accept(std::uint32_t button) {
         FEPackage* package = Running(TurnBased::kPackage);
         FEObject* object = package->FindObjectByHash(button);
         ASSERT_NE(object, nullptr) << std::hex << button;
-        gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr, package, object,
-                                             FEMsgTarget::kBroadcast, 1);
-        Tick();
+        for (const std::uint32_t msg : {cFeMenuScreen::kMsgAccept, kMsgRemotePress}) {
+            cFeAuctionTurnBased::ms_Result = 0;
+            gFEngManager.mpFEngine->QueueMessage(msg, nullptr, package, object, FEMsgTarget::kBroadcast, 1);
+            Tick();
+            mAnswers.push_back(cFeAuctionTurnBased::ms_Result);
+        }
     }
+    std::vector<std::int32_t> mAnswers;  // ms_Result after each message of each Accept
 };
 
 TEST_F(AuctionTurnBasedDemoTest, TheDemoPackageHoldsEveryObjectAndItsButtonsAnswerBidAndPass) {
@@ -535,10 +541,9 @@ TEST_F(AuctionTurnBasedDemoTest, TheDemoPackageHoldsEveryObjectAndItsButtonsAnsw
               package->FindObjectByHash(TurnBased::kFirstAskedTab)->Handle);
 
     Accept(TurnBased::kButtons[0]);
-    EXPECT_EQ(cFeAuctionTurnBased::ms_Result, 1);
-    cFeAuctionTurnBased::ms_Result = 0;
     Accept(TurnBased::kButtons[2]);
-    EXPECT_EQ(cFeAuctionTurnBased::ms_Result, 2);
+    EXPECT_EQ(mAnswers, (std::vector<std::int32_t>{1, 1, 2, 2})) << "bid, then pass, by accept and by the remote's A";
+    cFeAuctionTurnBased::ms_Result = 0;
 
     cFeAuctionTurnBased::ms_ActivePlayerID = 1;  // a computer is asked: its answer is not the buttons'
     Tick();

@@ -9,6 +9,7 @@
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/tests/screen_fixture.h"
 #include "game/rules/vantor.h"
+#include "input/input_manager.h"
 
 namespace edition_splashes_test {
 
@@ -58,6 +59,26 @@ TEST_F(EditionSplashes, TheIntroLoadsTheGameOnTheFirstUpdateAfterItsMusicEnds) {
     EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND) << "the music still plays";
     gAudioInterface.MusicEnded();
     Step();
+    EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
+}
+
+// The host has no mixer to report the music's end: a player's press of accept ends the wait instead, but not
+// the press that started the game, still seen as the intro opens.
+TEST_F(EditionSplashes, TheIntroLoadsTheGameWhenAPlayerSkipsItsMusic) {
+    Serve(cFeXKIntroFMV::kPackage, {Picture("Intro")});
+    gVantor.m_State = Vantor::FRONTEND;
+    sLocalGameInput& input = InputManager::GetControllerGameInput(1);
+    input.Accept = true;
+    input.AcceptPressed = true;
+    ASSERT_NE(Show(cFeXKIntroFMV::kPackage), nullptr);
+    Step();
+    input.Accept = false;
+    input.AcceptPressed = false;
+    ASSERT_TRUE(gAudioInterface.IsMusicPlaying());
+    EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND) << "the press that opened the intro skips nothing";
+    Step();
+    EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND);
+    StepPressingAccept(1);
     EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
 }
 

@@ -222,6 +222,15 @@ void ScreenFixture::Step(std::int32_t milliseconds) {
     (void)gFEngManager.SimUpdate(cTime(mNowTicks));
 }
 
+void ScreenFixture::StepPressingAccept(const int controller) {
+    sLocalGameInput& input = InputManager::GetControllerGameInput(static_cast<std::uint8_t>(controller));
+    input.Accept = true;
+    input.AcceptPressed = true;
+    Step();
+    input.Accept = false;
+    input.AcceptPressed = false;
+}
+
 FEPackage* ScreenFixture::Show(const char* fileName, std::uint32_t mask) {
     gFEngManager.mpFEngine->QueuePackagePush(fileName, mask, nullptr, nullptr);
     for (int i = 0; i < 8 && Running(fileName) == nullptr; ++i) {

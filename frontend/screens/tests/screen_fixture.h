@@ -98,6 +98,8 @@ protected:
     void ServeDemo(const std::string& fileName);
     // Advances the simulated clock by whole milliseconds, one front-end update.
     void Step(std::int32_t milliseconds = 50);
+    // One update with the controller's accept pressed in it, as the input manager reports a press.
+    void StepPressingAccept(int controller = 0);
     // Steps until the package runs (or gives up after a few updates).
     FEPackage* Show(const char* fileName, std::uint32_t mask = 0xFF);
     [[nodiscard]] FEPackage* Running(const char* fileName) const;

@@ -83,12 +83,7 @@ protected:
     // Points at a corner and presses accept this update.
     void PressOnCorner(std::int32_t corner) {
         mBoard.corner = corner;
-        sLocalGameInput& input = InputManager::GetControllerGameInput(0);
-        input.Accept = true;
-        input.AcceptPressed = true;
-        Step();
-        input.Accept = false;
-        input.AcceptPressed = false;
+        StepPressingAccept();
     }
     // Runs updates until the screen has handed over (or a few have passed).
     void Settle() {
