@@ -69,6 +69,11 @@ cFeAccounts2::cFeAccounts2(const ScreenConstructorData& data) : cFeMenuScreen(da
 }
 
 cFeAccounts2::~cFeAccounts2() {
+    // The popup outlives the screen: it must not keep pointing into this screen's package, which the
+    // next accounts screen's start would otherwise close through.
+    if (smpPopup != nullptr) {
+        smpPopup->ScreenGone();
+    }
     msbPopupUp = false;
     msResignShutdown = false;
     mspActiveScript = nullptr;

@@ -32,6 +32,8 @@ public:
     virtual void ButtonPressed(cFeAccounts2& screen, std::uint32_t message) = 0;
     // The confirmed action of m_CurrentButton.
     virtual void ProcessButton(cFeAccounts2& screen, std::int32_t button) = 0;
+    // The screen and its package are going: let go of every object of it.
+    virtual void ScreenGone() = 0;
 };
 
 // Filled by the screens the accounts screen talks to when they are linked: the trading player select

@@ -67,8 +67,11 @@ public:
     // The decision alone, from the game state (property index, the client's player index).
     [[nodiscard]] static Offer Decide(Vant::cVNCGameState& state, std::int32_t property, std::int32_t player);
 
-    // Finds the popup's objects in the accounts screen's package and keeps the buttons' own images.
+    // Finds the popup's objects in the accounts screen's package and keeps the buttons' own images; null
+    // lets go of them when that package goes.
     void Init(FEPackage* package);
+    [[nodiscard]] const FEPackage* Package() const { return m_pPackage; }
+    void ScreenGone() override { Init(nullptr); }
     // Opens the popup for the board square, for the client's player (SetupDialog).
     void Open(std::int32_t tile, Vant::cVNCClient* client);
     // Closes it (DisablePopup); the accounts screen shows its own trade and back buttons again.

@@ -530,6 +530,14 @@ protected:
     }
 };
 
+TEST_F(AccountsPopupTest, TheScreenGoneThePopupKeepsNothingOfItsPackage) {
+    ASSERT_NE(cFePropertyPopup::ForAccounts().Package(), nullptr);
+    cFeAccounts2::Destroy();
+    Step();
+    EXPECT_EQ(cFeAccounts2::smpThis, nullptr);
+    EXPECT_EQ(cFePropertyPopup::ForAccounts().Package(), nullptr);
+}
+
 TEST_F(AccountsPopupTest, TheScreenOpensDrivesAndClosesTheRealPopup) {
     cFeAccounts2* screen = cFeAccounts2::smpThis;
     ASSERT_NE(screen, nullptr);
