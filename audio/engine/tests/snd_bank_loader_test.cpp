@@ -62,11 +62,12 @@ protected:
         int most = 0;
         for (int pass = 0; pass < 1000 && SNDBANK_asyncdone() == 0; ++pass) {
             EXPECT_EQ(SNDBANKI_valid(bank), -18);
-            most = std::max(most, state->issued - state->completed);
             SNDSYS_service();
             SNDSYS_entercritical();
             SNDSYSI_100hzserver();
             SNDSYS_leavecritical();
+            // Counted before the file thread is let run: after it settles every read has ended.
+            most = std::max(most, state->issued - state->completed);
             Host::SettleThreads();
         }
         return most;
