@@ -54,7 +54,11 @@ struct Settings {
 
 class ScreenTest : public testing::TestWithParam<Settings> {
 protected:
-    void SetUp() override { Host::ResetDisplayCopy(); }  // frames of earlier tests may have copied out
+    void SetUp() override {
+        // Earlier tests may have waited on retraces, changed the scan mode or copied frames out.
+        Host::ResetVideo();
+        Host::ResetDisplayCopy();
+    }
     void TearDown() override {
         Host::SetTvFormat(VI_NTSC);
         Host::SystemConfig::SetEuRgb60Mode(0);
