@@ -63,6 +63,14 @@ public:
 
 class MoveActionTest : public PresenterFixture {
 protected:
+    void SetUp() override {
+        PresenterFixture::SetUp();
+        // The board's dice are one set for the process: an earlier test may have left them zoomed or at a
+        // corner, where a new roll would not pick them up.
+        for (int i = 0; i < 4; ++i) {
+            gVnGameSceneBoard.GetDie(i).SetRenderState(cVNBoardDie::DIESTATE_WORLD);
+        }
+    }
     void TearDown() override {
         gVNActionManager.CancelCurrentAction();
         gSceneTokenMover = sSceneTokenMover{};
