@@ -1,5 +1,6 @@
 #include "effects/PyraRuntime/pyra_image_load.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -16,13 +17,14 @@ using namespace Bin;
 class ImageWalk {
 public:
     ImageWalk(Image::ImageView& view, bool write)
-        : mView(view), mWrite(write), mSeen(write ? 0 : (view.Size() + 3) / 4, false) {}
+        : mView(view), mWrite(write), mWords(write ? 0 : (view.Size() + 3) / 4, 0) {}
 
     bool Run() {
         auto* def = mView.At<cPyraEffectDefinition>(0);
         if (def == nullptr) {
             return false;
         }
+        Mark(0, sizeof def->mVersion, kRead);
         if (def->mVersion.Get() != kVersion) {
             char what[64];
             std::snprintf(what, sizeof what, "version 0x%08X is not 0x%08X", def->mVersion.Get(), kVersion);
@@ -35,12 +37,15 @@ public:
             !Relocate<cPyraLightEffect>(0, def->mpLights, lights)) {
             return false;
         }
-        if (mWrite) {
-            def->mpBindings.Set(0);
-            def->mpNext.Set(0);
+        Clear(def->mpBindings);
+        Clear(def->mpNext);
+        const bool sound = (particles == 0 || Particles(particles)) && (postPro == 0 || PostPro(postPro)) &&
+                           (geom == 0 || Geom(geom)) && (forces == 0 || Forces(forces)) &&
+                           (lights == 0 || Lights(lights));
+        if (sound && mOverlap != kNoOverlap) {
+            return Fail(mOverlap, "records overlap where loading rewrites a field");
         }
-        return (particles == 0 || Particles(particles)) && (postPro == 0 || PostPro(postPro)) &&
-               (geom == 0 || Geom(geom)) && (forces == 0 || Forces(forces)) && (lights == 0 || Lights(lights));
+        return sound;
     }
 
 private:
@@ -53,26 +58,50 @@ private:
         return static_cast<std::uint32_t>(static_cast<const std::byte*>(field) - mView.Data());
     }
 
+    // What checking saw each word of the image as. Loading rewrites links and a few fields in place, so a
+    // word it rewrites must be nothing else to any other record: not a link, a string or a checked value.
+    enum : std::uint8_t { kLinkNull = 1, kLinkFollowed = 2, kRewritten = 4, kRead = 8 };
+    static constexpr std::uint32_t kNoOverlap = UINT32_MAX;
+
+    void Mark(std::uint32_t at, std::size_t size, std::uint8_t role) {
+        if (mWrite || size == 0) {
+            return;
+        }
+        for (std::uint32_t word = at / 4; word <= (at + size - 1) / 4 && word < mWords.size(); ++word) {
+            const std::uint8_t seen = mWords[word] | role;
+            const bool rewritten = (seen & kRewritten) != 0 && (seen & ~kRewritten) != 0;
+            const bool moved = (seen & kLinkFollowed) != 0 && (seen & kRead) != 0;
+            if ((rewritten || moved) && mOverlap == kNoOverlap) {
+                mOverlap = at;
+            }
+            mWords[word] = seen;
+        }
+    }
+
+    // A field loading sets, whatever was stored.
+    void Rewritten(const Link& field) { Mark(OffsetOf(&field), sizeof field, kRewritten); }
+
     // A link field's target, counted from base: 0 for none, false when it is bad. Each link is followed
     // once; a second visit means a list runs in a circle or two records share one.
     template <class T>
     bool Relocate(std::uint32_t base, Link& field, std::uint32_t& target, std::uint32_t count = 1) {
         const std::int32_t stored = field.Get();
         target = 0;
+        const std::uint32_t at = OffsetOf(&field);
         if (stored == 0) {
+            Mark(at, sizeof field, kLinkNull);
             return true;
         }
-        const std::uint32_t at = OffsetOf(&field);
         const std::int64_t to = std::int64_t{base} + stored;
         if (mWrite) {
             target = static_cast<std::uint32_t>(to);
             field.Set(static_cast<std::int32_t>(mView.Address() + target));
             return true;
         }
-        if (mSeen[at / 4]) {
+        if ((mWords[at / 4] & kLinkFollowed) != 0) {
             return Fail(at, "a list runs in a circle or two links lead to one record");
         }
-        mSeen[at / 4] = true;
+        Mark(at, sizeof field, kLinkFollowed);
         if (to <= 0 || to >= mView.Size()) {
             return Fail(at, "link leads outside the image");
         }
@@ -85,7 +114,14 @@ private:
         if (!Relocate<char>(base, field, target)) {
             return false;
         }
-        return mWrite || target == 0 || mView.StringAt(target) != nullptr;
+        if (mWrite || target == 0) {
+            return true;
+        }
+        const char* text = mView.StringAt(target);
+        if (text != nullptr) {
+            Mark(target, std::strlen(text) + 1, kRead);
+        }
+        return text != nullptr;
     }
 
     // A link that may only lead back to the definition.
@@ -94,6 +130,7 @@ private:
         if (stored == 0) {
             return true;
         }
+        Rewritten(field);
         if (mWrite) {
             field.Set(static_cast<std::int32_t>(mView.Address()));
             return true;
@@ -103,12 +140,14 @@ private:
 
     // A link that loading and attaching fill with the definition, whatever was stored.
     void SetDefinition(Link& field) {
+        Rewritten(field);
         if (mWrite) {
             field.Set(static_cast<std::int32_t>(mView.Address()));
         }
     }
 
     void Clear(Link& field) {
+        Rewritten(field);
         if (mWrite) {
             field.Set(0);
         }
@@ -150,8 +189,11 @@ private:
             Clear(d->mpParent);
         } else if (!DefinitionLink(at, d->mpDef)) {
             return false;
-        } else if (mWrite) {
-            d->mpParent.Set(static_cast<std::int32_t>(mView.Address() + parent));
+        } else {
+            Rewritten(d->mpParent);
+            if (mWrite) {
+                d->mpParent.Set(static_cast<std::int32_t>(mView.Address() + parent));
+            }
         }
         for (std::uint32_t b = behaviours; b != 0;) {
             if (!Behaviour(b)) {
@@ -165,6 +207,7 @@ private:
         if (material != 0 && !Material(material, parent != 0)) {
             return false;
         }
+        Rewritten(d->mpBehaviour);
         if (mWrite) {
             d->mpBehaviour.Set(d->mpBehaviours.Get());
         }
@@ -202,6 +245,9 @@ private:
             return mWrite;
         }
         const auto* m = mView.At<cParticleMaterial>(at);
+        Mark(at + offsetof(cParticleMaterial, mFlags), sizeof m->mFlags, kRead);
+        Mark(at + offsetof(cParticleMaterial, mXFrames), 2, kRead);
+        Mark(at + offsetof(cParticleMaterial, mMeshCount), sizeof m->mMeshCount, kRead);
         // A child is not built, so its stored mesh count is what the renderer indexes with.
         if (child && m->mMeshCount.Get() > kMaxMeshes) {
             return Fail(at + offsetof(cParticleMaterial, mMeshCount), "more than 5 meshes");
@@ -287,6 +333,7 @@ private:
     // descriptors goes on at its relocated link.
     template <class Descriptor>
     bool Advance(std::uint32_t& d, Descriptor* desc) {
+        Rewritten(desc->mpBehaviour);
         if (mWrite) {
             desc->mpBehaviour.Set(desc->mpBehaviours.Get());
         }
@@ -333,6 +380,9 @@ private:
                 return false;
             }
             // One behaviour per descriptor: nothing would relocate a second one's link.
+            if (behaviour != 0) {
+                Mark(behaviour + offsetof(cPyraPluginBehaviourHead, mpNext), sizeof(Link), kRead);
+            }
             if (!mWrite && behaviour != 0 && mView.At<cPyraPluginBehaviourHead>(behaviour)->mpNext.Get() != 0) {
                 return Fail(behaviour, "a geometry descriptor has more than one behaviour");
             }
@@ -351,6 +401,7 @@ private:
         auto* part = mView.At<cPyraForceEffect>(at);
         std::uint32_t forces = 0;
         const std::uint32_t count = part->mForceCount.Get();
+        Mark(at + offsetof(cPyraForceEffect, mForceCount), sizeof part->mForceCount, kRead);
         if (!mWrite && count > mView.Size() / sizeof(cParticleForce)) {
             return Fail(at + offsetof(cPyraForceEffect, mForceCount), "more forces than the image holds");
         }
@@ -393,7 +444,8 @@ private:
 
     Image::ImageView& mView;
     const bool mWrite;
-    std::vector<bool> mSeen;  // link fields already followed, one entry per word of the image
+    std::vector<std::uint8_t> mWords;  // while checking: what each word of the image was seen as
+    std::uint32_t mOverlap = kNoOverlap;  // the first rewritten word that is also something else
     std::uint32_t mNextBehaviour = 0;
 };
 

@@ -257,6 +257,13 @@ TEST(PyraImage, UnsoundImagesAreRefusedWholeWithTheirNameAndOffset) {
          [](Effect& e) { e.mForces->mForces.resize(1); }, [](auto& b) {
              PutBe(b, GetBe(b, 20) + 4, 0x10000000);
          }, "more forces"},
+        {"a child overlapping its parent's rewritten fields", nullptr,
+         [](auto& b) {
+             const std::uint32_t a = FirstDescriptor(b);
+             const std::uint32_t second = a + GetBe(b, a + 88);
+             PutBe(b, second + 84, 4);  // a child four bytes into its parent
+         },
+         "overlap"},
         {"last record cut short",
          nullptr, [](auto& b) { b.resize(b.size() - 16); }, nullptr},
     };
