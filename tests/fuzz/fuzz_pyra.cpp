@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "effects/PyraRuntime/pyra_image_load.h"
 #include "platform/os/os_arena.h"
@@ -73,6 +74,19 @@ void Descriptors(const Bounds& in, const cParticleDescriptor* d, int depth) {
     }
 }
 
+bool KnownPostPro(const Link& name) {
+    const char* text = Pyra::Follow<const char>(name);
+    if (text == nullptr) {
+        return false;
+    }
+    for (const PluginRecord& plugin : kPostProPlugins) {
+        if (strcasecmp(plugin.mName, text) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -116,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              d = in.Check<cPyraPostProDescriptor>(d->mpNext)) {
             in.String(d->mpPluginName);
             in.String(d->mpTextureName);
-            if (d->mpBehaviour.Get() != 0) {  // set only with a known plug-in
+            if (KnownPostPro(d->mpPluginName)) {  // the behaviours of an unknown plug-in stay as stored
                 for (auto* b = in.Check<cPyraPluginBehaviourHead>(d->mpBehaviours); b != nullptr;
                      b = in.Check<cPyraPluginBehaviourHead>(b->mpNext)) {
                 }
