@@ -35,7 +35,8 @@ struct Bounds {
     }
 };
 
-void Material(const Bounds& in, const Link& link) {
+// Building resets a geometry material to its defaults, so only a particle material's frames are checked.
+void Material(const Bounds& in, const Link& link, bool particle = true) {
     if (const auto* m = in.Check<cParticleMaterial>(link)) {
         for (const Link* name : {&m->mpTextureName, &m->mpMeshName, &m->mpLayerGroupName, &m->mpNormalMapName}) {
             in.String(*name);
@@ -43,7 +44,7 @@ void Material(const Bounds& in, const Link& link) {
         for (const Link& name : m->mpMeshNames) {
             in.String(name);
         }
-        if ((m->mFlags.Get() & kMaterialMultiFrame) != 0 && m->mXFrames == 0) {
+        if (particle && (m->mFlags.Get() & kMaterialMultiFrame) != 0 && m->mXFrames == 0) {
             std::abort();
         }
     }
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto* d = in.Check<cPyraGeomDescriptor>(geom->mpDescriptors); d != nullptr;
              d = in.Check<cPyraGeomDescriptor>(d->mpNext)) {
             in.String(d->mpPluginName);
-            Material(in, d->mpMaterial);
+            Material(in, d->mpMaterial, false);
         }
     }
     if (const auto* post = in.Check<cPyraPostProEffect>(def->mpPostPro)) {
