@@ -69,7 +69,9 @@ private:
         }
         for (std::uint32_t word = at / 4; word <= (at + size - 1) / 4 && word < mWords.size(); ++word) {
             const std::uint8_t seen = mWords[word] | role;
-            const bool rewritten = (seen & kRewritten) != 0 && (seen & ~kRewritten) != 0;
+            // Rewritten twice: two records share the word, or two links lead to one record.
+            const bool twice = (mWords[word] & role & kRewritten) != 0;
+            const bool rewritten = twice || ((seen & kRewritten) != 0 && (seen & ~kRewritten) != 0);
             const bool moved = (seen & kLinkFollowed) != 0 && (seen & kRead) != 0;
             if ((rewritten || moved) && mOverlap == kNoOverlap) {
                 mOverlap = at;
