@@ -195,4 +195,40 @@ TEST(PackCommand, WritesEffectImagesFromTheirTextAndNamesTheLineOfAFault) {
     Parse({"effect", "x"}, false);
 }
 
+TEST(PackCommand, WritesCharactersAndBanksFromTheirSourceAndNamesTheLineOfAFault) {
+    const std::string dir = testing::TempDir();
+    const std::string input = dir + "/pack_character.txt";
+    const auto write = [&](const char* text) {
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    const struct {
+        const char* mode;
+        const char* good;
+        const char* report;
+        const char* bad;
+    } cases[] = {
+        {"character", "character c\nskeleton s\nbone a -\n", "character of", "character c\nskeleton s\nbone a b\n"},
+        {"bank", "bank b\ncharacter c\nmotion m frames=2 positions=1\nstate S (motion m)\n", "bank of",
+         "bank b\ncharacter c\nstate S (motion m)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        write(c.good);
+        Tools::PackCommand command = Parse({c.mode, "x", "y"}, true);
+        command.output = dir + "/pack_character.out";
+        command.inputs[0].path = input;
+        std::string report;
+        std::string error;
+        ASSERT_TRUE(Tools::RunPack(command, report, error)) << error;
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+        write(c.bad);
+        EXPECT_FALSE(Tools::RunPack(command, report, error));
+        EXPECT_NE(error.find("pack_character.txt: line 3"), std::string::npos) << error;
+        Parse({c.mode, "x", "y", "z"}, false, "takes exactly one input");
+    }
+}
+
 }  // namespace pack_command_test

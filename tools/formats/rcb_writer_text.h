@@ -1,0 +1,55 @@
+// The line and bracket reading shared by the character and bank sources.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tools::rcb_text {
+
+inline constexpr int kMaxDepth = 64;
+
+// One directive: its words, brackets as words of their own; a line whose brackets are left open goes on
+// over the next lines.
+struct Line {
+    int number = 0;
+    std::vector<std::string> words;
+};
+
+// A bracketed list or a word.
+struct Expr {
+    std::string word;
+    std::vector<Expr> items;
+    bool list = false;
+};
+
+// key=value words after the fixed ones; each key at most once, only the keys given.
+class Options {
+public:
+    bool Read(const std::vector<std::string>& words, std::size_t from, const std::vector<std::string_view>& keys,
+              std::string& error);
+    [[nodiscard]] bool Has(std::string_view key) const { return mValues.count(std::string(key)) != 0; }
+    // The value given, or null.
+    [[nodiscard]] const std::string* Text(std::string_view key) const {
+        const auto found = mValues.find(std::string(key));
+        return found != mValues.end() ? &found->second : nullptr;
+    }
+    bool Int(std::string_view key, std::int64_t low, std::int64_t high, std::int64_t& out, std::string& error) const;
+    bool Float(std::string_view key, float& out, std::string& error) const;
+
+private:
+    std::map<std::string, std::string> mValues;
+};
+
+[[nodiscard]] bool SplitLines(std::string_view source, std::vector<Line>& lines, std::string& error);
+[[nodiscard]] bool ParseInt(std::string_view text, std::int64_t& out);
+[[nodiscard]] bool ParseFloat(std::string_view text, float& out);
+bool IntIn(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out, std::string& error);
+bool FloatOf(std::string_view text, float& out, std::string& error);
+// One expression from words[pos] on; pos moves past it.
+bool ParseExpr(const std::vector<std::string>& words, std::size_t& pos, Expr& out, std::string& error, int depth = 0);
+// "line N: what"
+[[nodiscard]] std::string At(int line, const std::string& what);
+
+}  // namespace Tools::rcb_text
