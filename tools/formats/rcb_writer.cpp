@@ -543,18 +543,11 @@ std::vector<std::uint8_t> RelocatedImage::Finish(const std::vector<std::uint32_t
 }
 
 bool WriteCharacterAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error) {
-    std::vector<rcb_text::Line> lines;
-    if (!rcb_text::SplitLines(source, lines, error)) {
-        return false;
-    }
     CharacterSource character;
-    for (const rcb_text::Line& line : lines) {
-        if (!ReadCharacterLine(line, character, error)) {
-            error = At(line.number, error);
-            return false;
-        }
-    }
-    if (!CheckCharacter(character, error)) {
+    const auto read = [&](const rcb_text::Line& line, std::string& why) {
+        return ReadCharacterLine(line, character, why);
+    };
+    if (!rcb_text::ReadLines(source, read, error) || !CheckCharacter(character, error)) {
         return false;
     }
     asset.assign(kAssetRecordBytes, 0);

@@ -887,16 +887,10 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
 }  // namespace
 
 bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error) {
-    std::vector<rcb_text::Line> lines;
-    if (!rcb_text::SplitLines(source, lines, error)) {
-        return false;
-    }
     BankSource bank;
-    for (const rcb_text::Line& line : lines) {
-        if (!ReadBankLine(line, bank, error)) {
-            error = rcb_text::At(line.number, error);
-            return false;
-        }
+    const auto read = [&](const rcb_text::Line& line, std::string& why) { return ReadBankLine(line, bank, why); };
+    if (!rcb_text::ReadLines(source, read, error)) {
+        return false;
     }
     if (bank.name.empty() || bank.character.empty()) {
         error = "a bank needs a bank line and a character line";

@@ -67,6 +67,21 @@ bool SplitLines(std::string_view source, std::vector<Line>& lines, std::string& 
     return true;
 }
 
+bool ReadLines(std::string_view source, const std::function<bool(const Line&, std::string&)>& read,
+               std::string& error) {
+    std::vector<Line> lines;
+    if (!SplitLines(source, lines, error)) {
+        return false;
+    }
+    for (const Line& line : lines) {
+        if (!read(line, error)) {
+            error = At(line.number, error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseInt(std::string_view text, std::int64_t& out) {
     int base = 10;
     const bool negative = text.starts_with('-');
@@ -89,10 +104,21 @@ bool ParseFloat(std::string_view text, float& out) {
     return ec == std::errc{} && end == text.data() + text.size() && !text.empty() && std::isfinite(out);
 }
 
+// The value quoted, for a refusal. (Built by appending: GCC 12 warns wrongly on a literal + string.)
+std::string Quoted(std::string_view text) {
+    std::string out(1, '\'');
+    out.append(text);
+    out.push_back('\'');
+    return out;
+}
+
 bool IntIn(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out, std::string& error) {
     if (!ParseInt(text, out) || out < low || out > high) {
-        error = "'" + std::string(text) + "' is not a whole number from " + std::to_string(low) + " to " +
-                std::to_string(high);
+        error = Quoted(text);
+        error.append(" is not a whole number from ")
+            .append(std::to_string(low))
+            .append(" to ")
+            .append(std::to_string(high));
         return false;
     }
     return true;
@@ -100,7 +126,8 @@ bool IntIn(std::string_view text, std::int64_t low, std::int64_t high, std::int6
 
 bool FloatOf(std::string_view text, float& out, std::string& error) {
     if (!ParseFloat(text, out)) {
-        error = "'" + std::string(text) + "' is not a finite number";
+        error = Quoted(text);
+        error.append(" is not a finite number");
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The line and bracket reading shared by the character and bank sources.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -43,12 +44,17 @@ private:
 };
 
 [[nodiscard]] bool SplitLines(std::string_view source, std::vector<Line>& lines, std::string& error);
+// Splits the source and hands each directive to read; the first refusal comes back as "line N: reason".
+[[nodiscard]] bool ReadLines(std::string_view source, const std::function<bool(const Line&, std::string&)>& read,
+                             std::string& error);
 [[nodiscard]] bool ParseInt(std::string_view text, std::int64_t& out);
 [[nodiscard]] bool ParseFloat(std::string_view text, float& out);
 bool IntIn(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out, std::string& error);
 bool FloatOf(std::string_view text, float& out, std::string& error);
 // One expression from words[pos] on; pos moves past it.
 bool ParseExpr(const std::vector<std::string>& words, std::size_t& pos, Expr& out, std::string& error, int depth = 0);
+// The text in single quotes.
+[[nodiscard]] std::string Quoted(std::string_view text);
 // "line N: what"
 [[nodiscard]] std::string At(int line, const std::string& what);
 

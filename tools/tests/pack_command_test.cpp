@@ -18,6 +18,13 @@ Tools::PackCommand Parse(std::vector<std::string_view> args, bool ok, const char
     return command;
 }
 
+void WriteText(const std::string& path, const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
 TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
     const Tools::PackCommand big = Parse(
         {"big", "out.big", "--layout", "big5", "--no-trailer", "--align", "0x800", "a/b.txt=x.txt", "y.bin"}, true);
@@ -174,12 +181,7 @@ TEST(PackCommand, WritesFrontEndPackagesFromTheirDescription) {
 TEST(PackCommand, WritesEffectImagesFromTheirTextAndNamesTheLineOfAFault) {
     const std::string dir = testing::TempDir();
     const std::string input = dir + "/pack_effect.pef";
-    const auto write = [&](const char* text) {
-        std::FILE* f = std::fopen(input.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-    };
+    const auto write = [&](const char* text) { WriteText(input, text); };
     write("<PYRA_EFFECT name=\"pack_effect.pef\">\n{\n  <PYRA_FORCES name=f>\n  {\n    VECTOR = 0, 1, 0\n  }\n}\n");
     Tools::PackCommand command = Parse({"effect", "x", "y"}, true);
     command.output = dir + "/pack_effect.peb";
@@ -198,12 +200,7 @@ TEST(PackCommand, WritesEffectImagesFromTheirTextAndNamesTheLineOfAFault) {
 TEST(PackCommand, WritesCharactersAndBanksFromTheirSourceAndNamesTheLineOfAFault) {
     const std::string dir = testing::TempDir();
     const std::string input = dir + "/pack_character.txt";
-    const auto write = [&](const char* text) {
-        std::FILE* f = std::fopen(input.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-    };
+    const auto write = [&](const char* text) { WriteText(input, text); };
     const struct {
         const char* mode;
         const char* good;
