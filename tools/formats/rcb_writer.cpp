@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 
+#include "animation/qrt_runtime/chr_data.h"
+#include "animation/qrt_runtime/chr_image_limits.h"
 #include "tools/formats/byte_put.h"
 #include "tools/formats/rcb_writer_text.h"
 
@@ -16,22 +18,17 @@ using rcb_text::At;
 
 constexpr std::size_t kStandInNameBytes = 32;
 constexpr std::uint32_t kAssetRecordBytes = 16;
-constexpr std::uint32_t kCharacterHeaderBytes = 120;
-constexpr std::int64_t kMaxSkeletons = 16;
-constexpr std::int64_t kMaxBones = 130;  // the frame's slots
-constexpr std::int64_t kMaxFilters = 1024;
-constexpr std::int64_t kMaxAdjustments = 1024;
-constexpr std::int64_t kMaxContainers = 64;
-constexpr std::int64_t kMaxBlendShapes = 32;
-constexpr std::size_t kMaxModels = 16;
+constexpr std::int64_t kMaxBones = kChrCntlFrameSlots;
+using QV::QRT::kMaxContainers;
+using QV::QRT::kMaxFilters;
+using QV::QRT::kMaxModels;
+using QV::QRT::kMaxSkeletons;
+constexpr std::int64_t kMaxBlendShapes = kChrCntlMaxBlendShapes;
+constexpr std::int64_t kMaxAdjustments = QV::QRT::kMaxPoseAdjustments;
 
 struct BoneSource {
     std::string name;
-    std::int32_t parent = -1;
-    std::int32_t bindTable = 0;
-    std::int32_t bindSource = 0;
-    std::int32_t bindType = 1;
-    std::uint32_t flags = 0;
+    QV::QRT::Bone bone{-1, 0, 0, QV::QRT::Bone::kBindAnimated, 0};
 };
 
 struct SkeletonSource {
@@ -85,7 +82,8 @@ bool ReadBone(const rcb_text::Line& line, SkeletonSource& skeleton, std::string&
         error = "more than " + std::to_string(kMaxBones) + " bones";
         return false;
     }
-    BoneSource bone{w[1]};
+    BoneSource source{w[1]};
+    QV::QRT::Bone& bone = source.bone;
     if (w[2] != "-") {
         bone.parent = BoneIndex(skeleton, w[2]);
         if (bone.parent < 0) {
@@ -109,16 +107,17 @@ bool ReadBone(const rcb_text::Line& line, SkeletonSource& skeleton, std::string&
         bone.bindType = found->second;
     }
     std::int64_t table = 0;
-    std::int64_t source = 0;
+    std::int64_t bindSource = 0;
     std::int64_t flags = 0;
-    if (!options.Int("table", 0, 0x7FFFFFFF, table, error) || !options.Int("source", 0, kMaxBones - 1, source, error) ||
+    if (!options.Int("table", 0, 0x7FFFFFFF, table, error) ||
+        !options.Int("source", 0, kMaxBones - 1, bindSource, error) ||
         !options.Int("flags", 0, 0xFFFFFFFF, flags, error)) {
         return false;
     }
-    bone.bindTable = static_cast<std::int32_t>(table);
-    bone.bindSource = static_cast<std::int32_t>(source);
+    bone.bindTableIdx = static_cast<std::int32_t>(table);
+    bone.bindSourceIdx = static_cast<std::int32_t>(bindSource);
     bone.flags = static_cast<std::uint32_t>(flags);
-    skeleton.bones.push_back(bone);
+    skeleton.bones.push_back(source);
     return true;
 }
 
@@ -315,10 +314,11 @@ void WriteSkeletons(RelocatedImage& image, std::uint32_t field, const std::vecto
     for (std::size_t s = 0; s < skeletons.size(); ++s) {
         const SkeletonSource& skeleton = skeletons[s];
         image.Set(fields[s].bones, image.Here());
-        for (const BoneSource& bone : skeleton.bones) {
+        for (const BoneSource& source : skeleton.bones) {
+            const QV::QRT::Bone& bone = source.bone;
             image.U32(static_cast<std::uint32_t>(bone.parent));
-            image.U32(static_cast<std::uint32_t>(bone.bindTable));
-            image.U32(static_cast<std::uint32_t>(bone.bindSource));
+            image.U32(static_cast<std::uint32_t>(bone.bindTableIdx));
+            image.U32(static_cast<std::uint32_t>(bone.bindSourceIdx));
             image.U32(static_cast<std::uint32_t>(bone.bindType));
             image.U32(bone.flags);
         }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "animation/qrt_runtime/chr_image_limits.h"
 #include "tools/formats/rcb_writer.h"
 #include "tools/formats/rcb_writer_text.h"
 
@@ -16,16 +17,16 @@ namespace {
 using rcb_text::Expr;
 
 constexpr std::uint32_t kBankRecordBytes = 16;
-constexpr std::int32_t kBankVersion = 11;
-constexpr std::int64_t kMaxSlot = 32767;
-constexpr std::int64_t kMaxPositions = 130;
-constexpr std::size_t kMaxBankStates = 4096;
-constexpr std::size_t kMaxBankMotions = 4096;
+using QV::QRT::kBankVersion;
+constexpr std::int64_t kMaxSlot = kChrCntlMaxInstVarSlot;
+constexpr std::int64_t kMaxPositions = kChrCntlFrameSlots;
+using QV::QRT::kMaxBankStates;
+using QV::QRT::kMaxBankMotions;
 constexpr std::size_t kMaxBankRules = 0xFFFF;
-constexpr std::size_t kMaxEventsPerOwner = 1024;
+constexpr std::size_t kMaxEventsPerOwner = QV::QRT::kMaxEvents;
 constexpr std::size_t kMaxParams = 255;
 constexpr std::int64_t kMaxFramesPerClip = 1 << 20;
-constexpr std::uint32_t kMotionRecordPad = 64;  // a clip's data starts this far after its record
+constexpr std::uint32_t kMotionRecordPad = QV::QRT::kMotionDataOffset;
 constexpr std::int32_t kUncompressedEncoding = 3;
 constexpr std::uint32_t kClipHeaderBytes = 16;
 constexpr std::uint32_t kClipPositionsAt = 5;

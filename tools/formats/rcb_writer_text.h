@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "animation/qrt_runtime/chr_image_limits.h"
+
 namespace Tools::rcb_text {
 
-inline constexpr int kMaxDepth = 64;
+inline constexpr int kMaxDepth = QV::QRT::kMaxTreeDepth;
 
 // One directive: its words, brackets as words of their own; a line whose brackets are left open goes on
 // over the next lines.
