@@ -39,6 +39,13 @@ pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 set(VANTOR_BENCH_LIBRARIES_resampler_bench vantor_audio_engine PkgConfig::SAMPLERATE)
 # A std::unordered_map with the same FIFO budget is the peer of the animation runtime's frame cache.
 set(VANTOR_BENCH_LIBRARIES_anim_frame_cache_bench vantor_animation)
+# osgAnimation is the peer of the animation runtime's tick (trees, frame arithmetic and the frame builder);
+# Orocos KDL's position solver the peer of the pose skeleton's two-bone IK.
+pkg_check_modules(OSGANIMATION REQUIRED IMPORTED_TARGET openscenegraph-osgAnimation openscenegraph-osgUtil
+    openscenegraph-osg)
+set(VANTOR_BENCH_LIBRARIES_anim_tree_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
+pkg_check_modules(OROCOS_KDL REQUIRED IMPORTED_TARGET orocos-kdl)
+set(VANTOR_BENCH_LIBRARIES_skeleton_ik_bench vantor_animation PkgConfig::OROCOS_KDL)
 # mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.
 find_package(mimalloc REQUIRED)
 set(VANTOR_BENCH_LIBRARIES_effects_alloc_bench vantor_effects mimalloc)

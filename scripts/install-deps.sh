@@ -23,6 +23,7 @@ packages=(
   libsdl2-dev libx11-dev xvfb xdotool
   libgsl-dev libembree-dev libosmesa6-dev
   libbullet-dev libode-dev libsamplerate0-dev
+  libopenscenegraph-dev liborocos-kdl-dev
 )
 
 missing=()

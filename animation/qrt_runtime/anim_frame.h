@@ -6,13 +6,12 @@
 #include <cstdint>
 
 #include "animation/anim_view_info.h"
+#include "animation/qrt_runtime/chr_image_limits.h"
 #include "animation/qrt_runtime/skeleton_filter.h"
 #include "foundation/memory/allocator.h"
 
-inline constexpr std::int32_t kChrCntlFrameSlots = 130;
 inline constexpr std::int32_t kChrCntlGameMovementBit = 130;  // the mask bit of the game-movement channel
 inline constexpr std::int32_t kChrCntlFrameMaskBits = 131;
-inline constexpr std::int32_t kChrCntlMaxBlendShapes = 64;
 inline constexpr std::int32_t kChrCntlFrameMaskWords = 5;
 
 // Rotation (0, 0, 0, 1), translation (0, 0, 0, 1).

@@ -10,8 +10,6 @@ struct ChrCntl_FrameSlerp;
 
 inline constexpr std::int32_t kChrCntlNodeTypes = 26;
 inline constexpr std::uint8_t kChrCntlNodeTypeMask = 0x3F;
-// Slots beyond this are refused when a bank is read; at run time they read 0.0 and take no writes.
-inline constexpr std::int32_t kChrCntlMaxInstVarSlot = 32767;
 
 enum ChrCntl_NodeType : std::uint8_t {
     kNodeMotion = 0,
@@ -76,7 +74,6 @@ struct ChrCntl_AnimNode_s {
         return static_cast<const Info*>(info);
     }
 };
-
 
 // Parameter records of the node types.
 struct ChrCntl_PrimaryInfo {

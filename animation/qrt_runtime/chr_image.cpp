@@ -11,16 +11,7 @@
 namespace QV::QRT {
 namespace {
 
-constexpr std::int32_t kOldestCharacterVersion = 25;
-constexpr std::int32_t kNewestCharacterVersion = 26;
-constexpr std::int32_t kMaxSkeletons = 16;
-constexpr std::int32_t kMaxFilters = 1024;
 constexpr std::int32_t kMaxFilterBits = 32 * kChrCntlFrameMaskWords;
-constexpr std::int32_t kMaxPoseAdjustments = 1024;
-constexpr std::int32_t kMaxContainers = 64;
-constexpr std::int32_t kMaxStates = 4096;
-constexpr std::int32_t kMaxMotions = 4096;
-constexpr std::int32_t kMaxEvents = 1024;
 constexpr std::int32_t kMaxNodes = 65536;
 constexpr std::int32_t kMaxConditionNodes = 65536;
 constexpr std::uint32_t kNodeHeaderBytes = 12;
@@ -849,9 +840,9 @@ std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::
     std::uint32_t statesAt = 0;
     std::uint32_t motionsAt = 0;
     std::uint32_t rulesAt = 0;
-    if (!in.Count(36, kMaxStates, "state count", states) ||
+    if (!in.Count(36, kMaxBankStates, "state count", states) ||
         !in.Ptr(40, 4ull * static_cast<std::uint32_t>(states), "states", statesAt) ||
-        !in.Count(44, kMaxMotions, "motion count", motions) ||
+        !in.Count(44, kMaxBankMotions, "motion count", motions) ||
         !in.Ptr(48, 4ull * static_cast<std::uint32_t>(motions), "motions", motionsAt) ||
         !in.Count(52, static_cast<std::int32_t>(ChrCntl_TransitionRulesList::kMaxTransitions), "rule count", rules) ||
         !in.Ptr(56, 4ull * static_cast<std::uint32_t>(rules), "rules", rulesAt)) {

@@ -11,16 +11,9 @@
 #include <vector>
 
 #include "animation/qrt_runtime/character_states.h"
+#include "animation/qrt_runtime/chr_image_limits.h"
 
 namespace QV::QRT {
-
-inline constexpr std::uint32_t kCharacterHeaderBytes = 120;
-inline constexpr std::uint32_t kBankHeaderBytes = 68;
-inline constexpr std::int32_t kBankVersion = 11;
-inline constexpr std::uint32_t kMotionRecordBytes = 52;
-inline constexpr std::uint32_t kMotionDataOffset = 64;  // a clip's data follows its record
-inline constexpr std::int32_t kMaxTreeDepth = 64;
-inline constexpr std::int32_t kMaxModels = 16;
 
 // Storage of one node parameter record of any type.
 struct alignas(4) ChrCntl_NodeInfoStorage {

@@ -11,6 +11,7 @@
 #include "tools/formats/fng_writer.h"
 #include "tools/formats/movie_writer.h"
 #include "tools/formats/property_values_source.h"
+#include "tools/formats/rcb_writer.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/rpm7_writer.h"
 #include "tools/formats/stream_image_writer.h"
@@ -177,6 +178,8 @@ const char* PackUsage() {
            "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n"
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
            "  vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)\n"
+           "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
+           "  vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)\n"
            "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
            "  vantor-pack names OUTPUT STRINGS VALUES BOARD (the deeds' names of the values table, from a string\n"
            "      table's text form)\n";
@@ -217,6 +220,10 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Vts;
     } else if (args[0] == "effect") {
         command.mode = PackMode::Effect;
+    } else if (args[0] == "character") {
+        command.mode = PackMode::Character;
+    } else if (args[0] == "bank") {
+        command.mode = PackMode::Bank;
     } else if (args[0] == "values") {
         command.mode = PackMode::Values;
     } else if (args[0] == "names") {
@@ -307,6 +314,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Entity  ? "entity"
                             : command.mode == PackMode::Vts     ? "vts"
                             : command.mode == PackMode::Effect  ? "effect"
+                            : command.mode == PackMode::Character ? "character"
+                            : command.mode == PackMode::Bank    ? "bank"
                                                                 : "fng") +
                 " takes exactly one input";
         return false;
@@ -415,6 +424,22 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             output = Effect::WriteEffectImage(effect);
             report = command.output + ": effect image of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Character:
+        case PackMode::Bank: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            const std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
+            const bool isCharacter = command.mode == PackMode::Character;
+            if (!(isCharacter ? WriteCharacterAsset(source, output, error) : WriteBankAsset(source, output, error))) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            report = command.output + (isCharacter ? ": character of " : ": bank of ") + std::to_string(output.size()) +
+                     " bytes\n";
             break;
         }
         case PackMode::Model:

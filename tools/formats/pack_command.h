@@ -12,6 +12,8 @@
 //   vantor-pack movie OUTPUT [--frames N] (a movie of our own: N flat full-screen key frames at 25 a second)
 //   vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)
 //   vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)
+//   vantor-pack character OUTPUT INPUT (an animated character from our text source)
+//   vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)
 //   vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)
 //   vantor-pack names OUTPUT STRINGS VALUES BOARD (the string table of the deeds' names the values table uses)
 // A NAME may be left out (NAME= too): the file's path is then its name.
@@ -40,7 +42,9 @@ enum class PackMode : std::uint8_t {
     Vts,
     Values,
     Names,
-    Effect
+    Effect,
+    Character,
+    Bank
 };
 
 struct PackInput {

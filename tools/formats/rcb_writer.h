@@ -1,21 +1,85 @@
-// Character animation data ("RCB"): 16 reserved bytes for the data manager's record, then big-endian:
-// version, bone count, blend-shape count, state count; the bone names and blend-shape names (32 bytes
-// each, zero-padded); then each state: its id (the case-folded hash x 65599 of its name), name (32 bytes),
-// frame count, flags (bit 0: loops) and a zero word, then per frame each bone's position and the root
-// motion, three floats each.
+// Character ("RCB") and motion-bank ("BNK") assets from our text sources. Each asset is 16 zero bytes
+// (the data manager's record), then the big-endian image: pointer fields hold offsets from the image
+// start and are listed in a zero-terminated relocation table whose offset is the image's first word.
+//
+// Character source, one directive a line ('#' starts a comment):
+//   character NAME                 the character id (name hash) the banks name
+//   version 25|26                  (26)
+//   scale S                        (1)
+//   skeleton NAME                  then its bones, in order; more skeletons may follow
+//   bone NAME PARENT [bind=animated|fixed|delta|none] [table=N] [source=N] [flags=N]
+//                                  PARENT is an earlier bone's name or '-'
+//   model SLOT...                  a mapping table of the current skeleton (bone i to frame slot i when
+//                                  a skeleton has none)
+//   filter ID BONE...|all          a skeleton filter over the first skeleton's bones (one filter 0 over
+//   uvfilter ID BONE...|all        every bone when the source has none)
+//   adjust ID BONE RX RY RZ RW TX TY TZ   a pose delta of adjustment ID
+//   blendshape NAME
+//   container NAME                 a shared bank's name the character takes in
+//
+// Bank source:
+//   bank NAME                      the bank's own id (shared banks fill containers by it)
+//   character NAME
+//   variables N                    at least N variable slots (more when the trees use more)
+//   bones NAME...                  names of the clips' bone positions, for key lines
+//   motion NAME frames=N [loop=0|1] [id=N] [filter=N] [uvfilter=N] [model=N] [gmflags=N] [gmbone=N]
+//          [frameflags=N] [positions=N]    an uncompressed clip of `positions` bones (the `bones` count)
+//   key FRAME BONE RX RY RZ RW TX TY TZ    a key of the last motion; frames between keys are blended,
+//                                  frames before the first and after the last hold it
+//   event FRAME NAME [PARAM...] [time=N] [history=N]   on the last motion, or the last rule after one;
+//                                  PARAM is int:N, float:F, enum:N or string:TEXT
+//   state NAME TREE                TREE: (TYPE [key=value...] CHILD...), CHILD a tree; may span lines
+//   rule FROM|* TO [start=F] [end=F] [event=N] [toframe=F] [delay=F] [duration=F] [out=N] [in=N]
+//        [flags=N] [when CONDITION]   CONDITION: (OP ARG...), vN a variable, a number a constant
+// Tree nodes take `frames=N` (the slot of their length) and `single` (a single-frame node); clip nodes
+// (motion, primary) name their motion first; children take `weight=` under random, `min=` and `max=`
+// under varselect, and `rounding=` under the frame-rate nodes.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tools {
 
+// The runtime's name hash: h x 65599 + each byte, letters folded to lower case.
+[[nodiscard]] std::uint32_t RcbNameHash(std::string_view name);
+
+// False with "line N: reason" for a source the runtime would refuse or that names what it lacks.
+[[nodiscard]] bool WriteCharacterAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error);
+[[nodiscard]] bool WriteBankAsset(std::string_view source, std::vector<std::uint8_t>& asset, std::string& error);
+
+// A relocatable big-endian image written word by word; pointer fields are listed for the relocation table.
+class RelocatedImage {
+public:
+    [[nodiscard]] std::uint32_t Here() const { return static_cast<std::uint32_t>(mBytes.size()); }
+    std::uint32_t U32(std::uint32_t value);
+    std::uint32_t F32(float value);
+    // A pointer field, listed for relocation; 0 until Set.
+    std::uint32_t Ptr(std::uint32_t target = 0);
+    std::uint32_t Bytes(std::initializer_list<std::uint8_t> bytes);
+    std::uint32_t Append(const std::vector<std::uint8_t>& bytes);
+    // Zero-terminated, padded to a word.
+    std::uint32_t String(std::string_view text);
+    void Align(std::uint32_t to);
+    void Set(std::uint32_t at, std::uint32_t value);
+    // The relocation table (extra entries after ours) and its offset in word 0; the image.
+    std::vector<std::uint8_t> Finish(const std::vector<std::uint32_t>& extraRelocs = {});
+    std::vector<std::uint32_t>& Relocs() { return mRelocs; }
+
+private:
+    std::vector<std::uint8_t> mBytes;
+    std::vector<std::uint32_t> mRelocs;
+};
+
+// The flat-pose stand-in, until the plug-ins read the images above: version, bone, blend-shape and state
+// counts, 32-byte names, then each state's id, name, frame count, flags (bit 0: loops), a zero word and
+// per frame each bone's position and the root motion (three floats each), big-endian, after 16 bytes.
 struct RcbStateSource {
     std::string name;
     bool loops = false;
-    // frames x (bones + 1) positions: each frame's bones, then its root motion.
-    std::vector<std::array<float, 3>> motion;
+    std::vector<std::array<float, 3>> motion;  // frames x (bones + 1)
 };
 
 struct RcbSource {
@@ -26,7 +90,6 @@ struct RcbSource {
 };
 
 [[nodiscard]] std::uint32_t RcbStateId(const std::string& name);
-// Names longer than 31 characters are cut.
 [[nodiscard]] std::vector<std::uint8_t> WriteRcb(const RcbSource& source);
 
 }  // namespace Tools

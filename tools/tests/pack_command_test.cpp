@@ -18,6 +18,13 @@ Tools::PackCommand Parse(std::vector<std::string_view> args, bool ok, const char
     return command;
 }
 
+void WriteText(const std::string& path, const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
 TEST(PackCommand, ReadsEachModesOptionsAndInputs) {
     const Tools::PackCommand big = Parse(
         {"big", "out.big", "--layout", "big5", "--no-trailer", "--align", "0x800", "a/b.txt=x.txt", "y.bin"}, true);
@@ -174,12 +181,7 @@ TEST(PackCommand, WritesFrontEndPackagesFromTheirDescription) {
 TEST(PackCommand, WritesEffectImagesFromTheirTextAndNamesTheLineOfAFault) {
     const std::string dir = testing::TempDir();
     const std::string input = dir + "/pack_effect.pef";
-    const auto write = [&](const char* text) {
-        std::FILE* f = std::fopen(input.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-    };
+    const auto write = [&](const char* text) { WriteText(input, text); };
     write("<PYRA_EFFECT name=\"pack_effect.pef\">\n{\n  <PYRA_FORCES name=f>\n  {\n    VECTOR = 0, 1, 0\n  }\n}\n");
     Tools::PackCommand command = Parse({"effect", "x", "y"}, true);
     command.output = dir + "/pack_effect.peb";
@@ -193,6 +195,37 @@ TEST(PackCommand, WritesEffectImagesFromTheirTextAndNamesTheLineOfAFault) {
     EXPECT_FALSE(Tools::RunPack(command, report, error));
     EXPECT_NE(error.find("pack_effect.pef: line 1"), std::string::npos) << error;
     Parse({"effect", "x"}, false);
+}
+
+TEST(PackCommand, WritesCharactersAndBanksFromTheirSourceAndNamesTheLineOfAFault) {
+    const std::string dir = testing::TempDir();
+    const std::string input = dir + "/pack_character.txt";
+    const auto write = [&](const char* text) { WriteText(input, text); };
+    const struct {
+        const char* mode;
+        const char* good;
+        const char* report;
+        const char* bad;
+    } cases[] = {
+        {"character", "character c\nskeleton s\nbone a -\n", "character of", "character c\nskeleton s\nbone a b\n"},
+        {"bank", "bank b\ncharacter c\nmotion m frames=2 positions=1\nstate S (motion m)\n", "bank of",
+         "bank b\ncharacter c\nstate S (motion m)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        write(c.good);
+        Tools::PackCommand command = Parse({c.mode, "x", "y"}, true);
+        command.output = dir + "/pack_character.out";
+        command.inputs[0].path = input;
+        std::string report;
+        std::string error;
+        ASSERT_TRUE(Tools::RunPack(command, report, error)) << error;
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+        write(c.bad);
+        EXPECT_FALSE(Tools::RunPack(command, report, error));
+        EXPECT_NE(error.find("pack_character.txt: line 3"), std::string::npos) << error;
+        Parse({c.mode, "x", "y", "z"}, false, "takes exactly one input");
+    }
 }
 
 }  // namespace pack_command_test

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "animation/anim_view_info.h"
-#include "animation/qrt_event_handler.h"
+#include "entities/plugins/animate/qrt_event_handler.h"
 #include "assets/manager/asset_manager.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "render/framework/memory/resources.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "animation/anim_view_info.h"
-#include "animation/qrt_event_handler.h"
+#include "entities/plugins/animate/qrt_event_handler.h"
 #include "assets/manager/asset_manager.h"
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/plugins/animate/animate_rig.h"

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_audio_mail_message.h"
+#include "audio/game/game_audio_services.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/behaviour_services.h"
@@ -21,6 +23,7 @@
 #include "entities/plugins/tests/model_managers.h"
 #include "entities/tests/test_arena.h"
 #include "framework/clocks/dispatcher.h"
+#include "framework/mail/post_office.h"
 #include "platform/os/os_report.h"
 #include "render/framework/models/model_asset_manager.h"
 #include "render/framework/models/model_skin.h"
@@ -33,6 +36,9 @@
 #include "world/camera_system/camera_shot.h"
 
 namespace {
+
+// Game audio's mailbox, there before the first event handler looks it up.
+cMailbox gAnimationAudioMailbox("qrtaudio");
 
 class cHybridTestAnimated final : public Hybrid {
 public:
@@ -556,7 +562,22 @@ TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
     ASSERT_TRUE(gVoskAssetManager.AssetLoad(definition.mData, LoadedEffectAsset::kSize, spark));
 
     PluginAnimatePyraModule& pyra = animate.GetPyraModule();
-    pyra.ReceivePyraEvent(hybrid, "spark", 0, "Hand_L", true, 2.0f);
+    // An event of the animation's reaches the effects through the handler; one with a parameter of the
+    // wrong type, or too few, is ignored.
+    const ChrCntl_EventParam start[] = {{CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "spark"},
+                                        {CHRCNTL_EVENT_PARAM_INT, 0, 0.0f, nullptr},
+                                        {CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "Hand_L"},
+                                        {CHRCNTL_EVENT_PARAM_INT, 0, 0.0f, nullptr}};
+    ChrCntl_EventParam mistyped[4] = {start[0], start[1], start[2], start[3]};
+    mistyped[1] = {CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "0"};
+    const ChrCntl_EventParamBlock wrongType{4, -1, -1, mistyped};
+    const ChrCntl_EventParamBlock tooFew{3, -1, -1, start};
+    const ChrCntl_EventParamBlock event{4, -1, -1, start};
+    QRTEventHandler& handler = animate.m_QRTEventHandler;
+    handler.HandleEvent("particle_trigger", &wrongType);
+    handler.HandleEvent("particle_trigger", &tooFew);
+    EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
+    handler.HandleEvent("Particle_TRIGGER", &event);
     cPyraInstance& effect = pyra.GetEffect(0);
     ASSERT_NE(effect.mpLocator, nullptr);
     EXPECT_TRUE(effect.GetIsOn());
@@ -570,6 +591,88 @@ TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
     EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
     gVoskAssetManager.AssetUnLoad(definition.mData, LoadedEffectAsset::kSize, spark);
     gVoskAssetManager.AssetHandlerRemove(&effects);
+}
+
+// Audio events post a request for game audio at the hybrid; without the audio module, a hybrid, or two text
+// parameters nothing is posted.
+TEST_F(AnimatePluginTest, AudioEventsPostARequestToGameAudio) {
+    cPostOffice office;
+    ASSERT_EQ(office.PreInit(&mHeap), eCALL_SUCCESS);
+    ASSERT_EQ(office.Init(), eCALL_SUCCESS);
+    auto* hybrid = Make();
+    hybrid->mPosition.wa = cVector(3.0f, 4.0f, 5.0f, 1.0f);
+    cMailboxHandle reader;
+    ASSERT_TRUE(reader.Init(&gAnimationAudioMailbox, true, false));
+    QRTEventHandler& handler = hybrid->mAnimate.m_QRTEventHandler;
+    const ChrCntl_EventParam sound[] = {{CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "footsteps"},
+                                        {CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "heel"}};
+    const ChrCntl_EventParam numbered[] = {sound[0], {CHRCNTL_EVENT_PARAM_INT, 7, 0.0f, nullptr}};
+    const ChrCntl_EventParamBlock block{2, -1, -1, sound};
+
+    handler.HandleEvent("brisel:audio", &block);  // no audio module yet
+    KRELL::Framework::AudioMain audio;
+    KRELL::Framework::gAudioMain = &audio;
+    handler.HandleEvent("brisel:audio", nullptr);
+    const ChrCntl_EventParamBlock tooFew{1, -1, -1, sound};
+    const ChrCntl_EventParamBlock wrongType{2, -1, -1, numbered};
+    handler.HandleEvent("brisel:audio", &tooFew);
+    handler.HandleEvent("brisel:audio", &wrongType);
+    handler.HandleEvent("anim:interrupt", &block);
+    EXPECT_EQ(reader.GetMail(), nullptr);
+
+    handler.HandleEvent("BRISEL:Audio", &block);
+    const auto* message = static_cast<const cQRTAudioMailMessage*>(reader.GetMail());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->muID, cQRTAudioMailMessage::suMailMessageClassID);
+    EXPECT_NE(message->muID, 0u);
+    EXPECT_EQ(message->muSize, 112u);
+    EXPECT_EQ(message->m_CategoryId, audio::SoundNameHash("FOOTSTEPS"));
+    EXPECT_EQ(message->m_EventId, audio::SoundNameHash("heel"));
+    EXPECT_EQ(message->m_Position.wa.y, 4.0f);
+    EXPECT_EQ(message->m_CharacterId, 0u);  // no information plug-in
+    EXPECT_FALSE(message->m_PlayerCharacter);
+    EXPECT_EQ(message->m_SurfaceId, 0u);
+    reader.SetMailAsReadAndDelete();
+
+    QRTEventHandler unbound;
+    unbound.HandleEvent("brisel:audio", &block);
+    EXPECT_EQ(reader.GetMail(), nullptr);
+    KRELL::Framework::gAudioMain = nullptr;
+    EXPECT_TRUE(reader.Deinit());
+    gHybridManager.DestroyAll();
+    EXPECT_EQ(office.ReferencesInUse(), 0u);
+    office.PostDeInit();
+}
+
+// Footfall names take their surface's suffix (numbers outside the table as surface 0); surface 10 and
+// over-long names are dropped. Successive footfalls draw different fractions.
+TEST(QRTEventHandlerTest, FootfallNamesAndDraws) {
+    const struct {
+        std::int32_t surface;
+        const char* name;
+    } cases[] = {{0, "EL_FF_step_OLD_SYSTEM"},  {5, "EL_FF_step_GRASS"},
+                 {7, "EL_FF_step_SWAMP"},       {10, nullptr},
+                 {12, "EL_FF_step_DUSTHEAVY"},  {21, "EL_FF_step_SYSTEM"},
+                 {22, "EL_FF_step_OLD_SYSTEM"}, {30, "EL_FF_step_OLD_SYSTEM"},
+                 {-1, "EL_FF_step_OLD_SYSTEM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.surface);
+        std::string name;
+        EXPECT_EQ(QRTEventHandler::FootfallEffectName("EL_FF_step", c.surface, name), c.name != nullptr);
+        if (c.name != nullptr) {
+            EXPECT_EQ(name, c.name);
+        }
+    }
+    std::string name;
+    EXPECT_TRUE(QRTEventHandler::FootfallEffectName(std::string(152, 'a').c_str(), 21, name));
+    EXPECT_FALSE(QRTEventHandler::FootfallEffectName(std::string(153, 'a').c_str(), 21, name));
+    const float first = QRTEventHandler::DrawFootfallFraction();
+    const float second = QRTEventHandler::DrawFootfallFraction();
+    EXPECT_NE(first, second);
+    for (const float t : {first, second}) {
+        EXPECT_GE(t, 0.0f);
+        EXPECT_LT(t, 1.0f);
+    }
 }
 
 // A full rig of 26 bones: the root, the left shin and ankle, the camera bone and 22 more. The character
@@ -621,7 +724,8 @@ TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) 
     for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
         auto& plugin = *static_cast<HybridPluginSeed*>(header);
         if (plugin.mID == PluginRenderSkinned::kEnum) {
-            static_cast<PluginSeedRenderSkinned&>(plugin).mMeshName.m_Data[0] = cVoskFileIdentifier::NameHashOf("hero.rpm");
+            static_cast<PluginSeedRenderSkinned&>(plugin).mMeshName.m_Data[0] =
+                cVoskFileIdentifier::NameHashOf("hero.rpm");
         } else if (plugin.mID == PluginRenderSkinnedSubordinate::kEnum) {
             static_cast<PluginSeedRenderSkinnedSubordinate&>(plugin).mMeshName.m_Data[0] =
                 cVoskFileIdentifier::NameHashOf("rig.rpm");

@@ -1,0 +1,405 @@
+// Character and bank assets from our text sources, read back by the runtime's hook-up and played.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/anim_view.h"
+#include "animation/qrt_runtime/chr_image.h"
+#include "animation/tests/frame_fixture.h"
+#include "tools/formats/rcb_writer.h"
+
+namespace {
+
+constexpr std::uint32_t kRecord = 16;
+
+constexpr std::string_view kCharacter = R"(# a test character
+character hero
+version 26
+scale 2
+skeleton body
+bone root -
+bone spine root
+bone hand spine bind=delta source=1 flags=7
+bone prop hand bind=fixed table=0
+model 0 1 2 3
+model 3 2 1 0
+filter 9 root spine
+uvfilter 2 all
+adjust 4 hand 0 0 0 1 0 0.5 0
+adjust 4 spine 0 0 0 1 0 1 0
+adjust 7 root 0 0 0 1 1 0 0
+blendshape Smile
+blendshape Blink
+container shared_moves
+)";
+
+// Every node type once: the Walk state plays a frame rate of 2 over a 5-frame clip; All holds the rest.
+constexpr std::string_view kBank = R"(bank hero_moves
+character hero
+bones root hand
+motion walk frames=5 loop=1 filter=9 gmbone=0 gmflags=1
+key 0 root 0 0 0 1 0 0 0
+key 4 root 0 0 0 1 0 0 4
+key 0 hand 0 0 0 1 1 0 0
+key 2 hand 0 0 0.70710678 0.70710678 1 2 0
+event 1 footfall int:1 float:0.5 enum:3 string:left time=0 history=1
+motion wave frames=3 positions=2 filter=9
+state Walk (sequence (framerate factor=2 (motion walk)))
+state All (overlay
+  (transition delay=1 duration=2 out=1 in=1 flags=4 (motion walk))
+  (random (motion walk weight=3) (motion wave))
+  (reverse (motion wave))
+  (varblend var=2 start=0.5 range=2 (motion walk) (motion wave))
+  (varselect var=1 continuous=1 duration=0.25 (motion walk min=0 max=1) (motion wave min=1 max=2))
+  (blend interp=0.25 (motion walk) (motion wave))
+  (framerange start=1 end=3 (motion walk))
+  (scalegm x=2 y=1 z=0.5 (motion walk))
+  (eventcheck (motion walk))
+  (stitch (motion walk) (motion wave))
+  (add (motion walk) (motion wave))
+  (subtract (motion walk) (motion wave))
+  (scale factor=1.5 (motion walk))
+  (varscale var=3 start=1 range=2 (motion walk))
+  (repeat count=2 slot=40 min=1 max=3 (motion walk))
+  (varframerate var=4 (motion walk rounding=2))
+  (framerateint factor=2 (motion walk))
+  (varblendpose var=5 (motion walk) (motion wave))
+  (primary walk start=1 end=4 factor=2 frames=41)
+  (varselectframe var=6 start=0 range=4 (motion walk))
+  (ragdoll single)
+  (adjustpose id=4 (motion walk)))
+rule * Walk end=100 when (and (> v3 0.5) (not v2))
+event 0 turn
+rule Walk All start=2 end=4 event=-2 toframe=1 delay=0.5 duration=0.25 out=2 in=1 flags=8
+)";
+
+std::vector<std::uint8_t> Write(bool (*writer)(std::string_view, std::vector<std::uint8_t>&, std::string&),
+                                std::string_view source) {
+    std::vector<std::uint8_t> asset;
+    std::string error;
+    EXPECT_TRUE(writer(source, asset, error)) << error;
+    return asset;
+}
+
+std::unique_ptr<ChrCntl_ChrInfo_s> HookCharacter(const std::vector<std::uint8_t>& asset,
+                                                 QV::QRT::CharacterImageStore& store, std::string& error) {
+    if (asset.size() < kRecord) {
+        return nullptr;
+    }
+    return QV::QRT::Character_HookUpImage("hero.rcb", asset.data() + kRecord,
+                                          static_cast<std::uint32_t>(asset.size() - kRecord), store, &error);
+}
+
+std::unique_ptr<QV::QRT::MotionBank> HookBank(const std::vector<std::uint8_t>& asset, std::string& error) {
+    if (asset.size() < kRecord) {
+        return nullptr;
+    }
+    return QV::QRT::MotionBank_HookUpImage("hero.bnk", asset.data() + kRecord,
+                                           static_cast<std::uint32_t>(asset.size() - kRecord), &error);
+}
+
+TEST(RcbWriterTest, CharacterSourceReadsBack) {
+    const std::vector<std::uint8_t> asset = Write(Tools::WriteCharacterAsset, kCharacter);
+    ASSERT_GE(asset.size(), kRecord);
+    EXPECT_EQ(std::vector<std::uint8_t>(asset.begin(), asset.begin() + kRecord), std::vector<std::uint8_t>(kRecord, 0));
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    const auto character = HookCharacter(asset, store, error);
+    ASSERT_NE(character, nullptr) << error;
+    EXPECT_EQ(character->version, 26u);
+    EXPECT_EQ(character->nameID[0], Tools::RcbNameHash("HERO"));
+    EXPECT_EQ(character->baseScale, 2.0f);
+    ASSERT_EQ(character->skeletons.size(), 1u);
+    const QV::QRT::Skeleton& skeleton = character->skeletons[0];
+    EXPECT_EQ(skeleton.nameID, Tools::RcbNameHash("body"));
+    ASSERT_EQ(skeleton.numBones, 4);
+    EXPECT_EQ(skeleton.bones[2].parent, 1);
+    EXPECT_EQ(skeleton.bones[2].bindType, 3);
+    EXPECT_EQ(skeleton.bones[2].bindSourceIdx, 1);
+    EXPECT_EQ(skeleton.bones[2].flags, 7u);
+    EXPECT_EQ(skeleton.bones[3].bindType, 2);
+    ASSERT_EQ(skeleton.boneIndexLookupTable.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& [hash, bone] = skeleton.boneIndexLookupTable[i];
+        EXPECT_EQ(hash, Tools::RcbNameHash(std::vector<std::string>{"root", "spine", "hand", "prop"}[bone]));
+        EXPECT_TRUE(i == 0 || skeleton.boneIndexLookupTable[i - 1].first < hash);
+    }
+    EXPECT_EQ(skeleton.mappingTables, (std::vector<std::vector<std::int32_t>>{{0, 1, 2, 3, 4}, {3, 2, 1, 0, 4}}));
+    const QV::QRT::SkeletonFilterRef* filter = QV::QRT::Character_GetSkeletonFilterById(character.get(), 9);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->m_filter->Has(0) && filter->m_filter->Has(1) && !filter->m_filter->Has(2));
+    ASSERT_EQ(character->animatedUVFilterArr.size(), 1u);
+    EXPECT_EQ(character->animatedUVFilterArr[0].m_ID, 2);
+    EXPECT_TRUE(character->animatedUVFilterArr[0].m_filter->Has(3));
+    ASSERT_EQ(character->poseAdjustments.size(), 2u);
+    EXPECT_EQ(character->poseAdjustments[0].adjustmentId, 4);
+    ASSERT_EQ(character->poseAdjustments[0].poseDeltas.size(), 2u);
+    EXPECT_EQ(character->poseAdjustments[0].poseDeltas[1].boneIdx, 1);
+    EXPECT_EQ(character->poseAdjustments[0].poseDeltas[1].translation[1], 1.0f);
+    EXPECT_EQ(character->mNumBlendShapes, 2);
+    ASSERT_EQ(character->mBlendShapeHashes.size(), 2u);
+    EXPECT_LT(character->mBlendShapeHashes[0], character->mBlendShapeHashes[1]);
+    EXPECT_EQ(character->referencedContainerIds, std::vector<std::uint32_t>{Tools::RcbNameHash("shared_moves")});
+
+    // Without filter lines a character has filter 0 over every bone, and one model of slot j for bone j.
+    const auto plain = Write(Tools::WriteCharacterAsset, "character c\nskeleton s\nbone a -\nbone b a\n");
+    QV::QRT::CharacterImageStore plainStore;
+    const auto minimal = HookCharacter(plain, plainStore, error);
+    ASSERT_NE(minimal, nullptr) << error;
+    const QV::QRT::SkeletonFilterRef* all = QV::QRT::Character_GetSkeletonFilterById(minimal.get(), 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->m_filter->Has(0) && all->m_filter->Has(1));
+    EXPECT_EQ(minimal->skeletons[0].mappingTables, (std::vector<std::vector<std::int32_t>>{{0, 1, 2}}));
+}
+
+TEST(RcbWriterTest, BankSourceReadsBackWithEveryNodeType) {
+    const std::vector<std::uint8_t> asset = Write(Tools::WriteBankAsset, kBank);
+    std::string error;
+    const auto bank = HookBank(asset, error);
+    ASSERT_NE(bank, nullptr) << error;
+    EXPECT_EQ(bank->sourceCharNameId, Tools::RcbNameHash("hero_moves"));
+    EXPECT_EQ(bank->chrInfoNameID[0], Tools::RcbNameHash("hero"));
+    EXPECT_GE(bank->maxInstVars, 42u);  // slot 41 named, the rest given above it
+    ASSERT_EQ(bank->states.size(), 2u);
+    EXPECT_STREQ(bank->states[1].stateName, "All");
+
+    const ChrCntl_AnimNode_s* walk = bank->states[0].stateTree;
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->Type(), kNodeSequence);
+    const ChrCntl_AnimNode_s* rate = walk->Child(0);
+    ASSERT_EQ(rate->Type(), kNodeFrameRate);
+    EXPECT_EQ(rate->InfoAs<ChrCntl_BlendInfo>()->interp, 2.0f);
+    EXPECT_EQ(rate->Child(0)->Type(), kNodeMotion);
+    EXPECT_EQ(rate->Child(0)->motionRef, bank->motions[0]);
+    EXPECT_NE(rate->numFramesInstVarIndex, walk->numFramesInstVarIndex);  // each node its own slot
+
+    const ChrCntl_AnimNode_s* all = bank->states[1].stateTree;
+    ASSERT_EQ(all->Type(), kNodeOverlay);
+    const std::vector<std::uint8_t> types = {kNodeTransition,
+                                             kNodeRandomSelect,
+                                             kNodeReverse,
+                                             kNodeVariableBlend,
+                                             kNodeVariableSelect,
+                                             kNodeBlend,
+                                             kNodeFrameRange,
+                                             kNodeScaleGMTrans,
+                                             kNodeEventCheck,
+                                             kNodeStitch,
+                                             kNodeAdd,
+                                             kNodeSubtract,
+                                             kNodeScale,
+                                             kNodeVariableScale,
+                                             kNodeRepeat,
+                                             kNodeVariableFrameRate,
+                                             kNodeFrameRateInt,
+                                             kNodeVariableBlendPose,
+                                             kNodePrimary,
+                                             kNodeVariableSelectFrame,
+                                             kNodeRagdoll,
+                                             kNodeAdjustPose};
+    ASSERT_EQ(all->numChildren, static_cast<std::int8_t>(types.size()));
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(all->Child(static_cast<std::int32_t>(i))->Type(), types[i]) << i;
+    }
+    const auto child = [&](std::uint8_t type) {
+        return all->Child(static_cast<std::int32_t>(std::find(types.begin(), types.end(), type) - types.begin()));
+    };
+    const auto* transition = child(kNodeTransition)->InfoAs<ChrCntl_TransitionInfo_s>();
+    EXPECT_EQ(transition->duration, 2.0f);
+    EXPECT_EQ(transition->outType, CHRCNTL_LOOP);
+    EXPECT_EQ(transition->flags, 4);
+    EXPECT_EQ(static_cast<const ChrCntl_RandomChildInfo*>(child(kNodeRandomSelect)->Child(0)->childInfo)->weight, 3.0f);
+    EXPECT_EQ(static_cast<const ChrCntl_RandomChildInfo*>(child(kNodeRandomSelect)->Child(1)->childInfo)->weight, 1.0f);
+    const auto* range =
+        static_cast<const ChrCntl_VariableSelectRangeInfo*>(child(kNodeVariableSelect)->Child(1)->childInfo);
+    EXPECT_EQ(range->min, 1.0f);
+    EXPECT_EQ(range->max, 2.0f);
+    EXPECT_EQ(
+        static_cast<const ChrCntl_RateChildInfo*>(child(kNodeVariableFrameRate)->Child(0)->childInfo)->fractionalLength,
+        2);
+    EXPECT_EQ(child(kNodeRepeat)->InfoAs<ChrCntl_RepeatInfo>()->numRepeatsInstVarIndex, 40);
+    EXPECT_EQ(child(kNodeRepeat)->InfoAs<ChrCntl_RepeatInfo>()->maxNumRepeats, 3.0f);
+    const ChrCntl_AnimNode_s* primary = child(kNodePrimary);
+    EXPECT_EQ(primary->motionRef, bank->motions[0]);
+    EXPECT_EQ(primary->numFramesInstVarIndex, 41);
+    EXPECT_EQ(primary->InfoAs<ChrCntl_PrimaryInfo>()->endFrame, 4.0f);
+    EXPECT_EQ(child(kNodeRagdoll)->animFnIndex, kNodeRagdoll | 0x80);
+    EXPECT_EQ(child(kNodeAdjustPose)->InfoAs<ChrCntl_AdjustPoseInfo>()->adjustmentId, 4);
+
+    ASSERT_EQ(bank->motions.size(), 2u);
+    const ChrCntl_MotionRef_s& motion = *bank->motions[0];
+    EXPECT_EQ(motion.isLooping, 1);
+    EXPECT_EQ(motion.gameMovementBone, 0);
+    EXPECT_EQ(motion.gameMovementFlags, 1);
+    EXPECT_EQ(motion.skeletonFilterId, 9);
+    EXPECT_EQ(motion.motion.numFrames, 5);
+    EXPECT_EQ(motion.motion.compression, ChrCntl_Motion_s::kUncompressed);
+    ASSERT_EQ(motion.numEvents, 1);
+    const ChrCntl_EventInfo_s& event = motion.events[0];
+    EXPECT_STREQ(event.eventName, "footfall");
+    EXPECT_EQ(event.frameNum, 1.0f);
+    EXPECT_EQ(event.paramBlock.exclusionTimeIdx, 0);
+    EXPECT_EQ(event.paramBlock.exclusionHistoryIdx, 1);
+    ASSERT_EQ(event.paramBlock.numParams, 4);
+    EXPECT_EQ(event.paramBlock.params[0].intVal, 1);
+    EXPECT_EQ(event.paramBlock.params[1].floatVal, 0.5f);
+    EXPECT_EQ(event.paramBlock.params[2].type, CHRCNTL_EVENT_PARAM_ENUM);
+    EXPECT_STREQ(event.paramBlock.params[3].stringVal, "left");
+
+    ASSERT_EQ(bank->transitions.size(), 2u);
+    const ChrCntl_StateTransition_s& any = *bank->transitions[0];
+    EXPECT_EQ(any.fromStateId, -1);
+    EXPECT_EQ(any.toStateId, QV::QRT::Character_MakeStateId("walk"));
+    EXPECT_EQ(any.numEvents, 1);
+    ASSERT_NE(any.condition, nullptr);
+    EXPECT_EQ(any.condition->conditionFnIndex, kCondAnd);
+    ASSERT_EQ(any.condition->numChildren, 2);
+    const ChrCntl_ConditionNode_s* greater = any.condition->Child(0);
+    EXPECT_EQ(greater->conditionFnIndex, kCondGreaterThan);
+    EXPECT_EQ(greater->Child(0)->conditionFnIndex, kCondVariable);
+    EXPECT_EQ(greater->Child(0)->variableIndex, 3);
+    EXPECT_EQ(greater->Child(1)->constant, 0.5f);
+    EXPECT_EQ(any.condition->Child(1)->conditionFnIndex, kCondNot);
+    const ChrCntl_StateTransition_s& timed = *bank->transitions[1];
+    EXPECT_EQ(timed.fromStateId, QV::QRT::Character_MakeStateId("Walk"));
+    EXPECT_EQ(timed.onEventIndex, -2);
+    EXPECT_EQ(timed.endFrame, 4.0f);
+    EXPECT_EQ(timed.parameters.outType, CHRCNTL_HOLD);
+    EXPECT_EQ(timed.parameters.flags, 8);
+    EXPECT_EQ(timed.condition, nullptr);
+}
+
+class RcbWriterPlayTest : public frame_test::FrameRuntime {};
+
+// Keys between are blended: the root's z steps 1 a frame, the hand turns a quarter about z by frame 2.
+TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
+    const std::vector<std::uint8_t> characterAsset =
+        Write(Tools::WriteCharacterAsset, "character hero\nskeleton s\nbone root -\nbone hand root\nfilter 9 all\n");
+    const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, kBank);
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = HookCharacter(characterAsset, store, error);
+    ASSERT_NE(character, nullptr) << error;
+    auto bank = HookBank(bankAsset, error);
+    ASSERT_NE(bank, nullptr) << error;
+    QV::QRT::Character_Init(character.get());
+    QV::QRT::Character_RegisterMotionBank(*bank, *character);
+    ChrCntl_AnimViewInfo_s view;
+    ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    view.skeletonIndex = 0;
+    const float halfTurn = std::sqrt(0.5f);
+    const struct {
+        float at;
+        float rootZ;
+        float handRotZ;
+    } cases[] = {{2.0f, 1.0f, std::sin(0.39269908f)}, {4.0f, 2.0f, halfTurn}, {7.0f, 3.5f, halfTurn}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("walk"), c.at));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NEAR(frame->frame.transform[0].translation.z, c.rootZ, 1e-5f);
+        EXPECT_NEAR(frame->frame.transform[1].rotation.z, c.handRotZ, 2e-2f);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
+TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
+    struct Case {
+        bool bank;
+        const char* source;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {false, "skeleton s\nbone a -\n", "no character line"},
+        {false, "character c\n", "no skeleton"},
+        {false, "character c\nskeleton s\n", "has no bones"},
+        {false, "character c\nbone a -\n", "before any skeleton"},
+        {false, "character c\nskeleton s\nbone a b\n", "line 3: parent 'b' is not an earlier bone"},
+        {false, "character c\nskeleton s\nbone a -\nbone a a\n", "named twice"},
+        {false, "character c\nskeleton s\nbone a - bind=sideways\n", "bind is"},
+        {false, "character c\nskeleton s\nbone a - colour=red\n", "unexpected 'colour=red'"},
+        {false, "character c\nskeleton s\nbone a -\nmodel 0 1\n", "one frame slot for each"},
+        {false, "character c\nskeleton s\nbone a -\nmodel 130\n", "from 0 to 129"},
+        {false, "character c\nskeleton s\nbone a -\nfilter 1 b\n", "no bone 'b'"},
+        {false, "character c\nversion 27\nskeleton s\nbone a -\n", "from 25 to 26"},
+        {false, "character c\nscale nan\nskeleton s\nbone a -\n", "not a finite number"},
+        {false, "character c\nskeleton s\nbone a -\nwobble\n", "line 4: 'wobble' is not a directive"},
+        {true, "character c\nmotion m frames=1 positions=1\n", "a bank line"},
+        {true, "bank b\ncharacter c\nmotion m positions=1\n", "needs frames="},
+        {true, "bank b\ncharacter c\nmotion m frames=1\n", "needs positions="},
+        {true, "bank b\ncharacter c\nmotion m frames=0 positions=1\n", "from 1 to"},
+        {true, "bank b\ncharacter c\nmotion m frames=1 positions=131\n", "from 1 to 130"},
+        {true, "bank b\ncharacter c\nkey 0 0 0 0 0 1 0 0 0\n", "key before any motion"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nkey 2 0 0 0 0 1 0 0 0\n", "key frame"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nkey 0 1 0 0 0 1 0 0 0\n", "positions"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nkey 0 0 0 0 0 1 0 0\n", "takes a frame"},
+        {true, "bank b\ncharacter c\nevent 0 x\n", "event before any motion"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nevent 0 x colour:red\n", "int:, float:"},
+        {true, "bank b\ncharacter c\nstate S (sequence\n", "line 3: a '(' is never closed"},
+        {true, "bank b\ncharacter c\nstate S (sequence))\n", "closes nothing"},
+        {true, "bank b\ncharacter c\nstate S (wiggle)\n", "line 3: 'wiggle' is not a node type"},
+        {true, "bank b\ncharacter c\nstate S (motion nothing)\n", "names no motion"},
+        {true, "bank b\ncharacter c\nstate S sequence\n", "one bracketed tree"},
+        {true, "bank b\ncharacter c\nstate S ((motion m))\n", "start with a word"},
+        {true, "bank b\ncharacter c\nstate S (sequence)\nstate s (sequence)\n", "named twice"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nstate S (framerate factor=0 (motion m))\n",
+         "a factor of 0"},
+        {true, "bank b\ncharacter c\nstate S (random slot=40000)\n", "slot: "},
+        {true, "bank b\ncharacter c\nstate S (sequence weight=2)\n", "unexpected 'weight=2'"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nstate S (motion m (sequence))\n",
+         "takes no children"},
+        {true, "bank b\ncharacter c\nrule * S when (> v1)\n", "takes 2 operands"},
+        {true, "bank b\ncharacter c\nrule * S when (maybe v1)\n", "not a condition"},
+        {true, "bank b\ncharacter c\nrule * S when (> v1 2) extra\n", "words after the condition"},
+        {true, "bank b\ncharacter c\nrule * S out=7\n", "out: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::uint8_t> asset;
+        std::string error;
+        EXPECT_FALSE(c.bank ? Tools::WriteBankAsset(c.source, asset, error)
+                            : Tools::WriteCharacterAsset(c.source, asset, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // Depth beyond the reader's: refused by the writer rather than written.
+    std::string deep = "bank b\ncharacter c\nstate S ";
+    for (int i = 0; i < 80; ++i) {
+        deep += "(sequence ";
+    }
+    deep += std::string(80, ')');
+    std::vector<std::uint8_t> asset;
+    std::string error;
+    EXPECT_FALSE(Tools::WriteBankAsset(deep, asset, error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+}
+
+// Whatever a cut source still says is either refused or written as an image the runtime accepts.
+TEST(RcbWriterTest, EveryPrefixOfASourceIsRefusedOrReadable) {
+    for (const bool isBank : {false, true}) {
+        const std::string_view source = isBank ? kBank : kCharacter;
+        for (std::size_t n = 0; n <= source.size(); ++n) {
+            std::vector<std::uint8_t> asset;
+            std::string error;
+            const std::string_view prefix = source.substr(0, n);
+            if (!(isBank ? Tools::WriteBankAsset(prefix, asset, error)
+                         : Tools::WriteCharacterAsset(prefix, asset, error))) {
+                EXPECT_FALSE(error.empty()) << n;
+                continue;
+            }
+            std::string refusal;
+            QV::QRT::CharacterImageStore store;
+            const bool read =
+                isBank ? HookBank(asset, refusal) != nullptr : HookCharacter(asset, store, refusal) != nullptr;
+            EXPECT_TRUE(read) << n << ": " << refusal;
+        }
+    }
+}
+
+}  // namespace
