@@ -7,11 +7,13 @@
 #include <numbers>
 #include <vector>
 
+#include "assets/tests/file_test_disc.h"
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_util.h"
 #include "audio/engine/mixer/snd_mix.h"
 #include "audio/engine/streams/snd_pktplay.h"
 #include "audio/engine/tests/engine_start.h"
+#include "platform/os/os_thread.h"
 #include "tools/sound/sound_stream_writer.h"
 
 namespace {
@@ -173,6 +175,58 @@ TEST_F(SndStreamTest, ADataChunkOutsideItselfIsRefused) {
     }
     EXPECT_GT(loud, 50);   // the second chunk played
     EXPECT_LT(loud, 110);  // the first did not
+}
+
+}  // namespace
+
+namespace {
+
+class SndStreamFileTest : public file_test::StartedDiscFixture {
+protected:
+    void SetUp() override {
+        StartedDiscFixture::SetUp();
+        engine_start::Start();
+    }
+    void TearDown() override {
+        engine_start::Stop();
+        StartedDiscFixture::TearDown();
+    }
+    alignas(16) std::array<std::uint8_t, 160 * 1024> memory{};
+};
+
+// Stereo at 16000 Hz is 64000 bytes a second: a hold of 500 ms keeps the data back until 32000 bytes are
+// buffered, while more may come (a request node is free); a file of 0.3 s alone stays held.
+TEST_F(SndStreamFileTest, AHoldWaitsForItsTimeBuffered) {
+    std::string error;
+    const auto part = Sine(0, 4800, 16000);
+    Write("part.str", Tools::WriteSoundStream({part, part}, 16000, 1200, error));
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    const int stream = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+    ASSERT_GE(stream, 0);
+    EXPECT_EQ(SNDSTRMI_calcdatarate(16000, 2, 7), 64000);
+    const int first = SNDSTRM_queuefile(stream, 500, "part.str", 0);
+    ASSERT_GE(first, 0);
+    SNDREQUESTSTATUS status{};
+    SNDSTREAMSTATUS s{};
+    for (int pass = 0; pass < 20; ++pass) {
+        SNDSYS_service();
+        Host::SettleThreads();
+    }
+    ASSERT_EQ(SNDSTRM_requeststatus(first, &status), 0);
+    EXPECT_EQ(status.state, 0);
+    SNDSTRM_status(stream, &s);
+    EXPECT_GE(s.timebuffered, 290);
+    EXPECT_LT(s.timebuffered, 500);
+    // Another 0.3 s makes 0.6 s buffered: the first request's data goes in.
+    ASSERT_GE(SNDSTRM_queuefile(stream, 0, "part.str", 0), 0);
+    for (int pass = 0; pass < 20 && status.state == 0; ++pass) {
+        Host::SettleThreads();
+        SNDSYS_service();
+        ASSERT_EQ(SNDSTRM_requeststatus(first, &status), 0);
+    }
+    EXPECT_EQ(status.state, 2);
+    EXPECT_EQ(SNDSTRM_destroy(stream), 0);
 }
 
 }  // namespace
