@@ -11,6 +11,7 @@
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_util.h"
 #include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/snd_engine_services.h"
 #include "audio/engine/streams/snd_pktplay.h"
 #include "audio/engine/tests/engine_start.h"
 #include "platform/os/os_thread.h"
@@ -227,6 +228,70 @@ TEST_F(SndStreamFileTest, AHoldWaitsForItsTimeBuffered) {
     }
     EXPECT_EQ(status.state, 2);
     EXPECT_EQ(SNDSTRM_destroy(stream), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's chunks as the movie player reads them: pictures and sound in one file, the sound's chunks
+// ("SC...") routed to a tap that the engine's tap stream serves through the engine's services.
+TEST_F(SndStreamTest, ATapStreamPlaysTheSoundOfAMovieOnceReleased) {
+    std::string error;
+    const auto sound = Tools::WriteSoundStream({Sine(0, 3200, 32000)}, 32000, 640, error);
+    std::vector<std::uint8_t> movie;
+    const auto picture = [&movie] {
+        const std::uint8_t chunk[16] = {'M', 'V', '0', 'K', 16, 0, 0, 0};
+        movie.insert(movie.end(), chunk, chunk + 16);
+    };
+    // Each sound chunk follows a picture.
+    for (std::size_t at = 0; at < sound.size();) {
+        picture();
+        const std::size_t size = sound[at + 4] | (sound[at + 5] << 8) | (sound[at + 6] << 16);
+        movie.insert(movie.end(), sound.begin() + static_cast<std::ptrdiff_t>(at),
+                     sound.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
+    }
+    alignas(16) static std::array<std::uint8_t, 32 * 1024> reader;
+    const STREAMHANDLE tap = STREAM_create(4, 2, 1, reader.data(), static_cast<int>(reader.size()));
+    ASSERT_NE(tap, nullptr);
+    STREAM_setfilter(tap, 1, 0xFFFF, 0x4353, 1);
+    STREAM_setfilter(tap, 2, 0, 0, -2);
+    const int chunkRequest = STREAM_queuemem(tap, movie.data(), static_cast<int>(movie.size()), 0);
+    ASSERT_NE(chunkRequest, 0);
+
+    Snd::InstallEngineServices();
+    iSoundEngineServices& engine = *Service<iSoundEngineServices>::Get();
+    ASSERT_TRUE(engine.IsInited());
+    SNDPLAYOPTS opts;
+    engine.PlaySetDef(&opts);
+    const int size = engine.StreamOverheadTap(1, 30);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(size) + 16);
+    void* const aligned = block.data() + (16 - reinterpret_cast<std::uintptr_t>(block.data()) % 16) % 16;
+    const int tapStream = engine.StreamCreateTap(tap, opts, 1, 30, aligned, size);
+    ASSERT_GE(tapStream, 0);
+    const int request = engine.StreamQueueRequestId(tapStream, -1, chunkRequest);
+    ASSERT_GE(request, 0);
+    heard.clear();
+    Run(5);  // held until the movie starts its sound
+    EXPECT_EQ(engine.RequestStatus(engine.StreamStatus(tapStream)), 0);
+    for (const std::int32_t s : heard) {
+        ASSERT_EQ(s, 0);
+    }
+    {
+        SndCriticalSection critical(engine);
+        engine.StreamModifyHold(request, 0);
+    }
+    Run(40);
+    int loud = 0;
+    for (const std::int32_t s : heard) {
+        loud += std::abs(s) > 1000 ? 1 : 0;
+    }
+    EXPECT_GT(loud, 2500);  // 3200 samples, most of them above 1000
+    EXPECT_EQ(engine.RequestStatus(engine.StreamStatus(tapStream)), 0);  // played out: no current request
+    engine.StreamDestroy(tapStream);
+    STREAM_destroy(tap);
+    Snd::RemoveEngineServices();
 }
 
 }  // namespace
