@@ -116,7 +116,13 @@ void RemoveVariableTimerClient(VariableTimerClient* client);
 void VariableTimerStep();
 void SetVariableTimerPeriod(float periodMs);
 
+// The synchronous task that runs the engine's service loop on the main thread.
+void SNDORVIK6_systemtask(void* argument, std::int32_t lateness);
+
 namespace System {
+// Routes the engine to the platform's services: its service loop among the synchronous tasks (added
+// once), and its shut-down among the exit functions.
+int VectorToOrvik6();
 int SetMaxBanks(int banks);
 int SetMaxStreams(int streams);
 int SetStealEqualPriorityVoices(bool steal);
