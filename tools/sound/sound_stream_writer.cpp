@@ -64,4 +64,24 @@ std::vector<std::uint8_t> WriteSoundStream(const std::vector<std::vector<std::in
     return out;
 }
 
+std::vector<std::int16_t> SoundRecipeSequence(const std::vector<SoundPatch>& patches, int& rate, std::string& error) {
+    error.clear();
+    rate = 0;
+    std::vector<std::int16_t> out;
+    for (const SoundPatch& patch : patches) {
+        for (const SoundTimbre& timbre : patch.timbres) {
+            if (rate != 0 && timbre.sampleRate != rate) {
+                error = "a tune's notes differ in rate: " + std::to_string(rate) + " and " + std::to_string(timbre.sampleRate);
+                return {};
+            }
+            rate = timbre.sampleRate;
+            out.insert(out.end(), timbre.channels[0].begin(), timbre.channels[0].end());
+        }
+    }
+    if (out.empty()) {
+        error = "a tune of no notes";
+    }
+    return out;
+}
+
 }  // namespace Tools

@@ -12,4 +12,11 @@ namespace Tools {
 [[nodiscard]] std::vector<std::uint8_t> WriteSoundStream(const std::vector<std::vector<std::int16_t>>& channels, int sampleRate,
                                                          int framesPerChunk, std::string& error);
 
+struct SoundPatch;
+
+// Every timbre's first channel, patch after patch, as one run of samples at their common rate; nothing,
+// with the error, when there is no timbre or the rates differ.
+[[nodiscard]] std::vector<std::int16_t> SoundRecipeSequence(const std::vector<SoundPatch>& patches, int& rate,
+                                                            std::string& error);
+
 }  // namespace Tools
