@@ -347,6 +347,9 @@ int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int l
         AXSetVoiceAdpcm(ax, &coefficients);
         AXSetVoiceAddr(ax, &addr);
         AXSetVoiceType(ax, AX_PB_TYPE_NORMAL);
+        // The volume rides on the mix values: the voice's own envelope stays at full.
+        const _AXPBVE full = {0x8000, 0};
+        AXSetVoiceVe(ax, &full);
         AXSetVoiceRmtOn(ax, 0);  // voices are not routed to the remotes' speakers
         static_cast<void>(SNDPLATFORM_setfxlevel(v, 0));
         snd_dsp::ApplyMix(static_cast<std::size_t>(v));
