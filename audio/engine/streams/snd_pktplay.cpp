@@ -83,6 +83,15 @@ void Queue(const Callback& c) {
     gPackets.queue[static_cast<std::size_t>(gPackets.count++)] = c;
 }
 
+// The oldest packet not yet handed back goes to its producer.
+void ReleaseOldest(Player& p, int player) {
+    if (p.release != nullptr) {
+        Queue({true, static_cast<std::int16_t>(player), p.ring[p.callbackRead].samples[0], 0});
+    }
+    p.callbackRead = static_cast<std::uint16_t>((p.callbackRead + 1) % p.capacity);
+    ++p.takenAll;
+}
+
 // Sets up the voices of a key for a packet sound: one endless envelope segment at full level.
 void SetUpVoices(int first, int mode, const SNDSAMPLEFORMAT& format, const SNDSAMPLEATTR& attr, const SNDPLAYOPTS& opts) {
     CHANPUB& key = SNDVOICEI_voice(first);
@@ -280,13 +289,9 @@ int SNDPKTPLAY_stop(int player) {
     if (p->handle >= 0) {
         SNDstop(p->handle);
         // Packets not yet handed back would never be: their producer gets them now.
-        if (p->release != nullptr) {
-            for (std::uint32_t n = p->takenAll; n < p->submitted; ++n) {
-                snd_pktplay::Queue({true, static_cast<std::int16_t>(player), p->ring[p->callbackRead].samples[0], 0});
-                p->callbackRead = static_cast<std::uint16_t>((p->callbackRead + 1) % p->capacity);
-            }
+        while (p->takenAll < p->submitted) {
+            snd_pktplay::ReleaseOldest(*p, player);
         }
-        p->takenAll = p->submitted;
         SNDPKTPLAYI_flushcallbackdata();
         p->handle = -1;
     }
@@ -319,11 +324,7 @@ const std::uint8_t* SNDPKTPLAYI_get(int player, int channel, int* frames, int* c
         return true;
     };
     if (takenBy(p->takenAll)) {
-        if (p->release != nullptr) {
-            snd_pktplay::Queue({true, static_cast<std::int16_t>(player), p->ring[p->callbackRead].samples[0], 0});
-        }
-        p->callbackRead = static_cast<std::uint16_t>((p->callbackRead + 1) % p->capacity);
-        ++p->takenAll;
+        snd_pktplay::ReleaseOldest(*p, player);
     }
     if (p->queued[channel] == 0) {
         return nullptr;

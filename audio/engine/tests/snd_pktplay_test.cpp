@@ -169,14 +169,7 @@ TEST_F(SndPktPlayTest, ASineSplitOverPacketsStaysContinuous) {
 // its voice goes when the sample ends.
 TEST_F(SndPktPlayTest, AMainProcessorSoundIsHeardAndEnds) {
     std::vector<std::int16_t> captured;
-    Host::Ax::SetFrameSink(
-        [](const std::int16_t* samples, void* context) {
-            auto* into = static_cast<std::vector<std::int16_t>*>(context);
-            for (int i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
-                into->push_back(samples[4 * i]);  // front left
-            }
-        },
-        &captured);
+    engine_start::HearFrontLeft(&captured);
     const auto data = pcm16::Constant(960, 12000);
     SNDIPATCHHEADER h{};
     h.codec = SNDCODEC_PCM16;
@@ -200,7 +193,6 @@ TEST_F(SndPktPlayTest, AMainProcessorSoundIsHeardAndEnds) {
         Host::Ax::RunFrame();
         Host::SettleThreads();
     }
-    Host::Ax::SetFrameSink(nullptr, nullptr);
     EXPECT_EQ(SNDover(handle), 1);
     int loud = 0;
     for (const std::int16_t s : captured) {

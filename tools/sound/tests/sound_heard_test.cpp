@@ -36,17 +36,9 @@ class SoundHeardTest : public testing::Test {
 protected:
     void SetUp() override {
         engine_start::Start();
-        Host::Ax::SetFrameSink(
-            [](const std::int16_t* samples, void* context) {
-                auto* into = static_cast<std::vector<std::int16_t>*>(context);
-                for (int i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
-                    into->push_back(samples[4 * i]);  // front left
-                }
-            },
-            &heard);
+        engine_start::HearFrontLeft(&heard);
     }
     void TearDown() override {
-        Host::Ax::SetFrameSink(nullptr, nullptr);
         SNDbankremove(-1);
         engine_start::Stop();
     }
