@@ -191,6 +191,7 @@ int SNDPLATFORM_init(int) {
 
 int SNDPLATFORM_restore(int) {
     if (!gDriver.running) {
+        SNDDRV_restoremixer();  // a start that failed after making the mixer
         return 0;
     }
     AXRegisterAuxACallback(nullptr, nullptr);

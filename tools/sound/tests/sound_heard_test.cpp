@@ -92,7 +92,9 @@ TEST_F(SoundHeardTest, KeysAndPitchSoundAtTheirFrequencies) {
         ASSERT_GE(handle, 0);
         Play(90);
         EXPECT_NEAR(wav::PitchHz(Stretch(0.02, 0.08), kRate), c.hz, c.hz * 0.02) << c.key << " " << c.pitchmult;
+        SNDSYS_entercritical();
         SNDstop(handle);
+        SNDSYS_leavecritical();
         Play(9);
     }
 }
@@ -107,7 +109,9 @@ TEST_F(SoundHeardTest, AnEnvelopeShapesTheLevel) {
     const int handle = SNDBANK_play(bank, 0, &opts);
     ASSERT_GE(handle, 0);
     Play(400);
+    SNDSYS_entercritical();
     SNDrelease(handle);
+    SNDSYS_leavecritical();
     Play(300);
     const double full = wav::Rms(Stretch(0.02, 0.08));
     const double falling = wav::Rms(Stretch(0.18, 0.22));
