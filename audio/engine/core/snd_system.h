@@ -72,6 +72,14 @@ void SNDSYS_removeuserdataclient(SNDUSERDATACLIENT client);
 void SNDSYSI_userdata(SNDUSERDATACBINFO* info);
 void SNDSYS_entercritical();
 void SNDSYS_leavecritical();
+// The engine's critical section for a scope.
+class SNDSYSCRITICAL {
+public:
+    SNDSYSCRITICAL() { SNDSYS_entercritical(); }
+    ~SNDSYSCRITICAL() { SNDSYS_leavecritical(); }
+    SNDSYSCRITICAL(const SNDSYSCRITICAL&) = delete;
+    SNDSYSCRITICAL& operator=(const SNDSYSCRITICAL&) = delete;
+};
 // Leaves the section completely (the driver's shut-down, before it stops the sound thread); the depth
 // left.
 int SNDSYSI_leaveallcritical();

@@ -160,7 +160,7 @@ int SNDPKTPLAY_create(SNDPKTRELEASE release, SNDPKTFRAMES frames, void* user, vo
         reinterpret_cast<std::uintptr_t>(memory) % alignof(snd_pktplay::Player) != 0) {
         return SNDERR_NOFREE;
     }
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     int slot = -1;
     for (int i = 0; i < snd_pktplay::Slots() && slot < 0; ++i) {
         if (gPackets.players[static_cast<std::size_t>(i)] == nullptr) {
@@ -177,15 +177,13 @@ int SNDPKTPLAY_create(SNDPKTRELEASE release, SNDPKTFRAMES frames, void* user, vo
         p->user = user;
         gPackets.players[static_cast<std::size_t>(slot)] = p;
     }
-    SNDSYS_leavecritical();
     return slot >= 0 ? slot : SNDERR_NOFREE;
 }
 
 int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEATTR* attr, SNDPLAYOPTS* opts) {
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     snd_pktplay::Player* const p = snd_pktplay::At(player);
     if (p == nullptr) {
-        SNDSYS_leavecritical();
         return SNDERR_REFUSED;
     }
     if (p->handle >= 0) {
@@ -223,13 +221,11 @@ int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEA
         p->handle = handle;
         result = SNDPLATFORM_packetplay(player, voice, opts->timemult, opts->lowpasscutoff, opts->highpasscutoff, format, attr);
         if (result >= 0) {
-            SNDSYS_leavecritical();
             return handle;
         }
         snd_pktplay::FreeVoices(voice);
     }
     p->handle = result;
-    SNDSYS_leavecritical();
     return result;
 }
 
@@ -280,10 +276,9 @@ int SNDPKTPLAY_framesoutstanding(int player) {
 }
 
 int SNDPKTPLAY_stop(int player) {
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     snd_pktplay::Player* const p = snd_pktplay::At(player);
     if (p == nullptr) {
-        SNDSYS_leavecritical();
         return SNDERR_REFUSED;
     }
     if (p->handle >= 0) {
@@ -295,17 +290,15 @@ int SNDPKTPLAY_stop(int player) {
         SNDPKTPLAYI_flushcallbackdata();
         p->handle = -1;
     }
-    SNDSYS_leavecritical();
     return 0;
 }
 
 int SNDPKTPLAY_destroy(int player) {
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     if (snd_pktplay::At(player) != nullptr) {
         SNDPKTPLAY_stop(player);
         gPackets.players[static_cast<std::size_t>(player)] = nullptr;
     }
-    SNDSYS_leavecritical();
     return 0;
 }
 

@@ -438,13 +438,12 @@ int Create(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int
         reinterpret_cast<std::uintptr_t>(memory) % kAlign != 0 || (isTap && tap == nullptr)) {
         return SNDERR_NOFREE;
     }
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     int slot = -1;
     for (int i = 0; i < Slots() && slot < 0; ++i) {
         slot = gStreams.streams[static_cast<std::size_t>(i)] == nullptr ? i : -1;
     }
     if (slot < 0) {
-        SNDSYS_leavecritical();
         return SNDERR_NOFREE;
     }
     auto* const base = static_cast<std::byte*>(memory);
@@ -460,7 +459,6 @@ int Create(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int
     const auto user = reinterpret_cast<void*>(static_cast<std::intptr_t>(slot));
     s->player = SNDPKTPLAY_create(&Released, &FramesPlayed, user, base + l.player, SNDPKTPLAY_overhead(entries));
     if (s->player < 0) {
-        SNDSYS_leavecritical();
         return s->player;
     }
     if (isTap) {
@@ -470,7 +468,6 @@ int Create(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int
         s->streamer = STREAM_create(requests + 2, 1, 1, base + l.streamer, size - static_cast<int>(l.streamer));
         if (s->streamer == nullptr) {
             SNDPKTPLAY_destroy(s->player);
-            SNDSYS_leavecritical();
             return SNDERR_NOFREE;
         }
     }
@@ -491,7 +488,6 @@ int Create(const SNDPLAYOPTS* opts, int requests, int entries, void* memory, int
         STREAM_setgreedylevel(s->streamer, STREAM_buffersize(s->streamer) / 3);
     }
     SNDSTRM_purge(slot);
-    SNDSYS_leavecritical();
     return slot;
 }
 
@@ -500,10 +496,9 @@ int Queue(int stream, int hold, int streamerId) {
     if (streamerId == 0) {
         return SNDERR_REFUSED;
     }
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     Request* const r = s->free.head;
     if (r == nullptr) {
-        SNDSYS_leavecritical();
         return SNDERR_QUEUEFULL;
     }
     Unlink(s->free, r);
@@ -516,17 +511,14 @@ int Queue(int stream, int hold, int streamerId) {
     r->handle = stream | s->counter;
     r->hold = hold;
     Append(s->playing, r);
-    SNDSYS_leavecritical();
     return r->handle;
 }
 
 template <typename Apply>
 int WithStream(int stream, Apply apply) {
-    SNDSYS_entercritical();
+    const SNDSYSCRITICAL critical;
     Stream* const s = At(stream);
-    const int result = s == nullptr ? SNDERR_BADHANDLE : (apply(*s), 0);
-    SNDSYS_leavecritical();
-    return result;
+    return s == nullptr ? SNDERR_BADHANDLE : (apply(*s), 0);
 }
 
 }  // namespace snd_stream
