@@ -37,6 +37,8 @@ set(VANTOR_BENCH_LIBRARIES_physics_bench vantor_physics_dynamics PkgConfig::BULL
 # libsamplerate's linear converter is the peer of the sound engine's resampler.
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 set(VANTOR_BENCH_LIBRARIES_resampler_bench vantor_audio_engine PkgConfig::SAMPLERATE)
+# The host audio library's 16-bit PCM voices are the peer of its ADPCM voices (the same mixing, no decoding).
+set(VANTOR_BENCH_LIBRARIES_adpcm_voices_bench vantor_platform vantor_tool_formats)
 # A std::unordered_map with the same FIFO budget is the peer of the animation runtime's frame cache.
 set(VANTOR_BENCH_LIBRARIES_anim_frame_cache_bench vantor_animation)
 # osgAnimation is the peer of the animation runtime's tick (trees, frame arithmetic and the frame builder);

@@ -48,6 +48,7 @@ extern "C" int FuzzGxstreamTestOneInput(const std::uint8_t* data, std::size_t si
 extern "C" int FuzzSndheaderTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzPyraTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndbankTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndstreamTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -97,6 +98,7 @@ const FuzzTarget kTargets[] = {
     {"sndheader", FuzzSndheaderTestOneInput},
     {"pyra", FuzzPyraTestOneInput},
     {"sndbank", FuzzSndbankTestOneInput},
+    {"sndstream", FuzzSndstreamTestOneInput},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/formats/effect_text.h"
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
+#include "tools/formats/movie_soundtrack.h"
 #include "tools/formats/movie_writer.h"
 #include "tools/formats/property_values_source.h"
 #include "tools/formats/rcb_writer.h"
@@ -106,16 +107,27 @@ constexpr std::uint32_t kMaxMovieFrames = 3000;  // two minutes
     return true;
 }
 
-// A full screen of flat key frames: what the boot's movies need to play, end and loop.
-[[nodiscard]] std::vector<std::uint8_t> FlatMovie(std::uint32_t frames) {
+// A full screen of flat key frames: what the boot's movies need to play, end and loop; with the
+// soundtrack's chunks among them.
+[[nodiscard]] std::vector<std::uint8_t> FlatMovie(std::uint32_t frames, const std::vector<SoundtrackChunk>& sound) {
     constexpr std::uint8_t kColumns = 40;  // 640 x 448 in macroblocks
     constexpr std::uint8_t kRows = 28;
     MovieWriter writer;
     writer.Header(kColumns * 16, kRows * 16, 25, 1);
+    std::vector<std::uint8_t> bytes = writer.Bytes();
+    std::size_t next = 0;
+    const auto soundUpTo = [&](std::uint32_t frame) {
+        for (; next < sound.size() && sound[next].firstFrame <= frame; ++next) {
+            bytes.insert(bytes.end(), sound[next].bytes.begin(), sound[next].bytes.end());
+        }
+    };
+    const std::vector<std::uint8_t> picture = MovieWriter{}.KeyFrame(Vp6FlatKeyFrame(kColumns, kRows)).Bytes();
     for (std::uint32_t i = 0; i < frames; ++i) {
-        writer.KeyFrame(Vp6FlatKeyFrame(kColumns, kRows));
+        soundUpTo(i);
+        bytes.insert(bytes.end(), picture.begin(), picture.end());
     }
-    return writer.Bytes();
+    soundUpTo(0xFFFFFFFF);
+    return bytes;
 }
 
 [[nodiscard]] std::string_view Text(const std::vector<std::uint8_t>& bytes) {
@@ -175,7 +187,8 @@ const char* PackUsage() {
            "  vantor-pack texture OUTPUT INPUT (the checker texture a model source describes: the one named as\n"
            "      OUTPUT without its extension, else the first)\n"
            "  vantor-pack banicon OUTPUT (the home menu's \"not available\" icon)\n"
-           "  vantor-pack movie OUTPUT [--frames N] (N flat full-screen key frames, 25 a second)\n"
+           "  vantor-pack movie OUTPUT [--frames N] [--soundtrack STREAM] (N flat full-screen key frames, 25 a second,\n"
+           "      with a sound stream of vantor-sound's)\n"
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
            "  vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)\n"
            "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
@@ -281,6 +294,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                 return false;
             }
             command.frames = number;
+        } else if (arg == "--soundtrack" && command.mode == PackMode::Movie && hasValue) {
+            command.soundtrack = std::string(args[++i]);
         } else {
             error = "unknown option '" + std::string(arg) + "' for this mode";
             return false;
@@ -485,10 +500,17 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             output = BanIconBmp();
             report = command.output + ": ban icon of " + std::to_string(output.size()) + " bytes\n";
             break;
-        case PackMode::Movie:
-            output = FlatMovie(command.frames);
+        case PackMode::Movie: {
+            std::vector<std::uint8_t> stream;
+            std::vector<SoundtrackChunk> sound;
+            if (!command.soundtrack.empty() &&
+                (!ReadFile(command.soundtrack, stream, error) || !PlaceSoundtrack(stream, 25, sound, error))) {
+                return false;
+            }
+            output = FlatMovie(command.frames, sound);
             report = command.output + ": movie of " + std::to_string(command.frames) + " frames\n";
             break;
+        }
         case PackMode::Stream:
         case PackMode::Rpk: {
             std::vector<std::uint8_t> image;

@@ -62,6 +62,7 @@ struct PackCommand {
     std::uint32_t alignment = 16;  // stream: alignment of every group's data
     std::uint32_t budget = 0;      // stream and rpk: largest stream buffer the file may need (0: any)
     std::uint32_t frames = 25;     // movie: how many frames
+    std::string soundtrack;        // movie: a sound stream of vantor-sound's to play with it
 };
 
 [[nodiscard]] const char* PackUsage();

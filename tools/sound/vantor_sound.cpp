@@ -1,18 +1,27 @@
-// vantor-sound: builds the sound engine's banks from our recipes.
+// vantor-sound: builds the sound engine's banks and streams from our recipes.
 //   vantor-sound bank <recipe> <out.bnk>
+//   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another)
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_recipe.h"
+#include "tools/sound/sound_stream_writer.h"
+
+namespace {
+
+constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: one movie frame's sound
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::string(argv[1]) != "bank") {
-        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n";
+    const std::string mode = argc == 4 ? argv[1] : "";
+    if (mode != "bank" && mode != "stream") {
+        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -24,16 +33,24 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     std::vector<Tools::SoundPatch> patches;
     std::string error;
-    std::vector<std::uint8_t> bank;
+    std::vector<std::uint8_t> bytes;
     if (Tools::ParseSoundRecipe(text.str(), argv[2], patches, error)) {
-        bank = Tools::WriteSoundBank(patches, error);
+        if (mode == "bank") {
+            bytes = Tools::WriteSoundBank(patches, error);
+        } else {
+            int rate = 0;
+            const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, rate, error);
+            if (error.empty()) {
+                bytes = Tools::WriteSoundStream({tune}, rate, kStreamFramesPerChunk, error);
+            }
+        }
     }
     if (!error.empty()) {
         std::cerr << "vantor-sound: " << error << "\n";
         return 1;
     }
     std::ofstream out(argv[3], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::cerr << "vantor-sound: " << argv[3] << ": cannot be written\n";
         return 1;

@@ -51,9 +51,11 @@ std::uint64_t SampleBytes(const SNDIPATCHHEADER& h) {
 
 bool CheckSamples(const Image::ImageView& image, const SNDIPATCHHEADER& h) {
     const std::uint64_t bytes = SampleBytes(h);
+    // The software mixer reads 16-bit samples straight from the bank: every channel lies inside it.
+    const bool pcm = h.codec == SNDCODEC_PCM16;
     for (int c = 0; c < h.channels; ++c) {
         const std::int64_t at = h.sampleOffset[c];
-        const std::uint64_t need = c == 0 ? bytes : 0;
+        const std::uint64_t need = c == 0 ? bytes : (pcm ? static_cast<std::uint64_t>(std::max(h.frames, 0)) * 2 : 0);
         if (at < 0 || static_cast<std::uint64_t>(at) + need > image.Size()) {
             image.Fail(h.start, "channel " + std::to_string(c) + "'s sample data at " + std::to_string(at) +
                                     " leaves the bank");

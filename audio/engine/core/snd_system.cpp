@@ -7,6 +7,8 @@
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_voice.h"
 #include "audio/engine/platform/snd_driver.h"
+#include "foundation/threads/sync_task.h"
+#include "foundation/threads/system_exit.h"
 #include "platform/os/os_mutex.h"
 
 namespace snd_system {
@@ -370,6 +372,10 @@ void VariableTimerStep() {
     }
 }
 
+void SNDORVIK6_systemtask(void*, std::int32_t) {
+    SNDSYS_service();
+}
+
 namespace System {
 
 namespace {
@@ -424,6 +430,16 @@ bool IsInited() {
 
 bool IsLockedAroundCallsToSTREAM_Queuefile() {
     return false;
+}
+
+int VectorToOrvik6() {
+    static bool added = false;
+    if (!added) {
+        SYNCTASK_add(&SNDORVIK6_systemtask, 0, 1, nullptr);
+        added = true;
+    }
+    SYSTEM_addexit([] { static_cast<void>(Restore()); });
+    return 0;
 }
 
 int Restore() {

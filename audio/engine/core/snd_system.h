@@ -72,6 +72,14 @@ void SNDSYS_removeuserdataclient(SNDUSERDATACLIENT client);
 void SNDSYSI_userdata(SNDUSERDATACBINFO* info);
 void SNDSYS_entercritical();
 void SNDSYS_leavecritical();
+// The engine's critical section for a scope.
+class SNDSYSCRITICAL {
+public:
+    SNDSYSCRITICAL() { SNDSYS_entercritical(); }
+    ~SNDSYSCRITICAL() { SNDSYS_leavecritical(); }
+    SNDSYSCRITICAL(const SNDSYSCRITICAL&) = delete;
+    SNDSYSCRITICAL& operator=(const SNDSYSCRITICAL&) = delete;
+};
 // Leaves the section completely (the driver's shut-down, before it stops the sound thread); the depth
 // left.
 int SNDSYSI_leaveallcritical();
@@ -116,7 +124,13 @@ void RemoveVariableTimerClient(VariableTimerClient* client);
 void VariableTimerStep();
 void SetVariableTimerPeriod(float periodMs);
 
+// The synchronous task that runs the engine's service loop on the main thread.
+void SNDORVIK6_systemtask(void* argument, std::int32_t lateness);
+
 namespace System {
+// Routes the engine to the platform's services: its service loop among the synchronous tasks (added
+// once), and its shut-down among the exit functions.
+int VectorToOrvik6();
 int SetMaxBanks(int banks);
 int SetMaxStreams(int streams);
 int SetStealEqualPriorityVoices(bool steal);

@@ -1,16 +1,25 @@
 #include "audio/engine/platform/snd_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
+#include "audio/engine/core/snd_heap.h"
+#include "audio/engine/core/snd_voice.h"
+#include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/streams/snd_pktplay.h"
 #include "platform/ai/ai.h"
 #include "platform/ax/ax.h"
+#include "platform/os/os_interrupt.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_thread_queue.h"
 
 namespace snd_driver {
 
 constexpr int kFramesPerService = 3;
+constexpr int kOutputBlock = 416;
+
+using Slice = std::array<std::int32_t, SNDDRV_FRAME_SAMPLES>;
 
 struct Driver {
     OSThread thread = {};
@@ -20,16 +29,58 @@ struct Driver {
     std::atomic<std::uint64_t> frames{0};
     std::atomic<std::uint64_t> passes{0};
     std::uint32_t sinceService = 0;
-    void (*slice)() = nullptr;
+    std::atomic<bool> mixerOn{false};
+    int mixChannels = 0;
+    std::array<void*, MIX_MAX_CHANNELS> outputBlocks = {};
+    std::array<std::int32_t*, MIX_MAX_CHANNELS> outputs = {};
+    // The last slice the thread rendered, handed to the audio callback under the interrupt mask.
+    std::array<Slice, AX_AUX_BUFFERS> published = {};
 };
 
 Driver gDriver;
 
-// Once per audio frame, in the audio library's interrupt: count the frame and wake the thread.
-void AudioCallback(std::int32_t* const*, void*) {
+// The aux return buffer each mixer output goes to: with two channels right and left; with four front
+// right, rear right, rear left, front left.
+constexpr std::array<int, 2> kStereoReturns = {1, 0};
+constexpr std::array<int, 4> kSurroundReturns = {1, 3, 2, 0};
+
+void HandToHardware(std::int32_t* const* buffers) {
+    const std::int32_t* const busStates = SndMix::BusStates();
+    for (int b = 0; busStates != nullptr && b < Snd::gMaxFxBuses; ++b) {
+        float* const wet = MIX_getwetbuffer(b);
+        if (busStates[b] == 1 && wet != nullptr) {
+            std::copy(buffers[0], buffers[0] + SNDDRV_FRAME_SAMPLES, wet);
+        }
+    }
+    const bool surround = gDriver.mixChannels >= 4;
+    const int channels = surround ? 4 : std::min(gDriver.mixChannels, 2);
+    for (int c = 0; c < channels; ++c) {
+        const auto& from = gDriver.published[static_cast<std::size_t>(c)];
+        const int to = surround ? kSurroundReturns[static_cast<std::size_t>(c)] : kStereoReturns[static_cast<std::size_t>(c)];
+        std::copy(from.begin(), from.end(), buffers[to]);
+    }
+}
+
+// Once per audio frame, in the audio library's interrupt: hand the mixer's last slice over, count the
+// frame and wake the thread.
+void AudioCallback(std::int32_t* const* buffers, void*) {
+    if (gDriver.mixerOn.load()) {
+        HandToHardware(buffers);
+    }
     gDriver.pendingFrames.fetch_add(1);
     gDriver.frames.fetch_add(1);
     OSWakeupThread(&gDriver.queue);
+}
+
+void RenderSlice() {
+    SNDSYSI_mixerhooks()->audioslice(gDriver.outputs.data(), SNDDRV_FRAME_SAMPLES);
+    SNDPKTPLAYI_flushcallbackdata();
+    const bool level = OSDisableInterrupts();
+    for (int c = 0; c < std::min(gDriver.mixChannels, AX_AUX_BUFFERS); ++c) {
+        std::copy(gDriver.outputs[static_cast<std::size_t>(c)], gDriver.outputs[static_cast<std::size_t>(c)] + SNDDRV_FRAME_SAMPLES,
+                  gDriver.published[static_cast<std::size_t>(c)].begin());
+    }
+    OSRestoreInterrupts(level);
 }
 
 void* Thread(void*) {
@@ -37,8 +88,8 @@ void* Thread(void*) {
         Snd::gMutexLockFn();
         const std::uint32_t frames = gDriver.pendingFrames.exchange(0);
         for (std::uint32_t f = 0; f < frames; ++f) {
-            if (gDriver.slice != nullptr) {
-                gDriver.slice();
+            if (gDriver.mixerOn.load()) {
+                RenderSlice();
             }
             if (++gDriver.sinceService >= kFramesPerService) {
                 gDriver.sinceService = 0;
@@ -115,6 +166,14 @@ int SNDPLATFORM_init(int) {
     AXSetCompressor(0);
     AXSetMode(opts.set.outputChannels > 2 ? AX_MODE_DPL2 : AX_MODE_STEREO);
     SNDDRV_resetvoices();
+    SNDPKTPLAYI_reset();
+    bool mainProcessor = false;
+    for (int m = 0; m < std::min<int>(opts.set.renderModeCount, SND_MAX_RENDER_MODES); ++m) {
+        mainProcessor = mainProcessor || (opts.set.renderModes[m] & 0x004) != 0;
+    }
+    if (mainProcessor && !gDriver.mixerOn.load()) {
+        SNDDRV_initmixer();
+    }
     gDriver.pendingFrames = 0;
     gDriver.sinceService = 0;
     OSInitThreadQueue(&gDriver.queue);
@@ -132,6 +191,7 @@ int SNDPLATFORM_init(int) {
 
 int SNDPLATFORM_restore(int) {
     if (!gDriver.running) {
+        SNDDRV_restoremixer();  // a start that failed after making the mixer
         return 0;
     }
     AXRegisterAuxACallback(nullptr, nullptr);
@@ -143,6 +203,8 @@ int SNDPLATFORM_restore(int) {
         OSYieldThread();
     }
     gDriver.running = false;
+    SNDDRV_restoremixer();
+    SNDPKTPLAYI_reset();
     AXQuit();
     AIReset();
     return 0;
@@ -176,6 +238,55 @@ int SNDPLATFORM_packetoverhead() {
 
 void iSNDserve() {}
 
+void SNDDRV_initmixer() {
+    SNDSYS_linkmaincpumixer();
+    SNDSYSOPTS opts;
+    SNDSYS_getopts(&opts);
+    const int channels = opts.set.outputChannels == 1 ? 2 : opts.set.outputChannels;
+    const MIXOPTS mix = {SNDDRV_OUTPUT_RATE, &SNDDRV_mixvoicefree, opts.set.voices[Snd::kDeviceMainCpu],
+                         static_cast<std::uint8_t>(channels), 0};
+    SNDSYSI_mixerhooks()->create(&mix);
+    if (!SndMix::IsCreated()) {
+        return;  // no room for the mixer: main-processor voices cannot play
+    }
+    gDriver.mixChannels = SndMix::Channels();
+    bool ok = true;
+    SNDSYS_entercritical();
+    for (int c = 0; c < gDriver.mixChannels; ++c) {
+        void* const block = SNDMEMI_allocz(snd_driver::kOutputBlock);
+        gDriver.outputBlocks[static_cast<std::size_t>(c)] = block;
+        ok = ok && block != nullptr;
+        const auto at = (reinterpret_cast<std::uintptr_t>(block) + 31) / 32 * 32;
+        gDriver.outputs[static_cast<std::size_t>(c)] = reinterpret_cast<std::int32_t*>(at);
+    }
+    SNDSYS_leavecritical();
+    gDriver.published = {};
+    if (!ok) {
+        SNDDRV_restoremixer();
+        return;
+    }
+    gDriver.mixerOn = true;
+}
+
+void SNDDRV_restoremixer() {
+    gDriver.mixerOn = false;
+    SNDSYS_entercritical();
+    for (void*& block : gDriver.outputBlocks) {
+        SNDMEMI_free(block);
+        block = nullptr;
+    }
+    gDriver.outputs = {};
+    SNDSYS_leavecritical();
+    gDriver.mixChannels = 0;
+    if (const SNDMIXHOOKS* hooks = SNDSYSI_mixerhooks()) {
+        hooks->destroy();
+    }
+}
+
+bool SNDDRV_mixeron() {
+    return gDriver.mixerOn.load();
+}
+
 namespace SndDriver {
 
 std::uint64_t FramesCounted() {
@@ -188,10 +299,6 @@ std::uint64_t Passes() {
 
 bool IsThreadRunning() {
     return gDriver.running;
-}
-
-void SetSlice(void (*slice)()) {
-    gDriver.slice = slice;
 }
 
 }  // namespace SndDriver

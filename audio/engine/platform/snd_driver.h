@@ -30,11 +30,16 @@ void SNDPLATFORM_getvoicerange(int renderMode, int* first, int* end);
 void iSNDserve();
 
 struct SNDIPATCHHEADER;
+struct SNDSAMPLEFORMAT;
+struct SNDSAMPLEATTR;
 
 // Voice operations, on a key's first voice and all its channel voices.
 // Plays a timbre whose sample data lies at `base` on the voice's render mode: 0, or -9 when no
 // hardware voice can be had (the caller tries the next mode).
 int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* header, void* base, int voice, int timemult, int lowpass, int highpass);
+// Plays a packet player's sound on main-processor voices: 0, or -15 on DSP voices.
+int SNDPLATFORM_packetplay(int player, int voice, int timemult, int lowpass, int highpass, const SNDSAMPLEFORMAT* format,
+                           const SNDSAMPLEATTR* attr);
 int SNDPLATFORM_stop(int voice);
 void SNDPLATFORM_setpitch(int voice);
 int SNDPLATFORM_setfxlevel(int voice, int bus);
@@ -58,6 +63,15 @@ void SNDDRV_UpdateDspVoices();
 [[nodiscard]] struct _AXVPB* SNDDRV_axvoice(int voice);
 // Resets the driver's voice entries and mixer channels (start-up).
 void SNDDRV_resetvoices();
+// For a mixer voice: its key's first voice, and its channel within the key.
+[[nodiscard]] int SNDDRV_getmastervoice(int mixvoice);
+[[nodiscard]] int SNDDRV_getsamplechan(int mixvoice);
+// The mixer's voice-finished callback: releases the sound voice.
+void SNDDRV_mixvoicefree(int mixvoice);
+// The software mixer on the main-processor voices, between start-up and shut-down of the driver.
+void SNDDRV_initmixer();
+void SNDDRV_restoremixer();
+[[nodiscard]] bool SNDDRV_mixeron();
 
 // The four-channel gains {left, right, surround left, surround right} by azimuth >> 8.
 struct SNDDRVBALANCE {
@@ -78,8 +92,5 @@ namespace SndDriver {
 [[nodiscard]] std::uint64_t FramesCounted();
 [[nodiscard]] std::uint64_t Passes();
 [[nodiscard]] bool IsThreadRunning();
-// Work the sound thread does on each pass, with the lock held: the software mixer when it is on
-// (installed by the mixer); null for none.
-void SetSlice(void (*slice)());
 
 }  // namespace SndDriver

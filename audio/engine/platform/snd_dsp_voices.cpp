@@ -6,6 +6,7 @@
 #include "audio/engine/core/snd_errors.h"
 #include "audio/engine/core/snd_util.h"
 #include "audio/engine/core/snd_voice.h"
+#include "audio/engine/mixer/snd_mix.h"
 #include "audio/engine/platform/snd_driver.h"
 #include "platform/ax/ax.h"
 #include "platform/os/os_address_space.h"
@@ -43,6 +44,23 @@ bool IsDsp(int voice) {
 int FirstOf(int voice) {
     const CHANPUB& v = SNDVOICEI_voice(voice);
     return v.firstVoice < 0 ? voice : v.firstVoice;
+}
+
+// The first voice number the software mixer plays.
+int MixBase() {
+    SNDSYSOPTS opts;
+    SNDSYS_getopts(&opts);
+    return opts.set.voices[Snd::kDeviceDsp];
+}
+
+// The mixer voice of a main-processor voice, or -1 when the mixer does not play it.
+int MixVoice(int voice) {
+    if (voice < 0 || voice >= SNDVOICEI_count() || (SNDVOICEI_voice(voice).renderFlags & 0x200) != 0 ||
+        !SNDDRV_mixeron()) {
+        return -1;
+    }
+    const int mix = voice - MixBase();
+    return SndMix::Voice(mix) != nullptr ? mix : -1;
 }
 
 bool FourChannels() {
@@ -90,6 +108,33 @@ extern const std::array<SNDDRVBALANCE, 256> SNDDRV_dolbypl2balances = snd_dsp::M
 
 using snd_dsp::gEntries;
 using snd_dsp::gMix;
+
+int SNDDRV_getmastervoice(int mixvoice) {
+    const int voice = mixvoice + snd_dsp::MixBase();
+    if (voice < 0 || voice >= SNDVOICEI_count()) {
+        return -1;
+    }
+    return snd_dsp::FirstOf(voice);
+}
+
+int SNDDRV_getsamplechan(int mixvoice) {
+    const int voice = mixvoice + snd_dsp::MixBase();
+    const int first = SNDDRV_getmastervoice(mixvoice);
+    if (first < 0) {
+        return -1;
+    }
+    const CHANPUB& key = SNDVOICEI_voice(first);
+    for (int c = 0; c < key.channels && c < SND_MAX_KEY_VOICES; ++c) {
+        if (key.voiceList[c] == voice) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+void SNDDRV_mixvoicefree(int mixvoice) {
+    SNDVOICEI_free(mixvoice + snd_dsp::MixBase());
+}
 
 void SNDDRV_resetvoices() {
     gEntries.fill(snd_dsp::Entry{});
@@ -180,9 +225,61 @@ std::uint32_t AdpcmNibble(std::int32_t p) {
 
 }  // namespace snd_dsp
 
-int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int, int) {
+namespace snd_dsp {
+
+// Pitch, time, filters and the start, once every channel of a main-processor key is set up.
+void StartMixerKey(int voice, int lowpass, int highpass) {
+    SNDPLATFORM_setpitch(voice);
+    SNDPLATFORM_timemult(voice);
+    SNDPLATFORM_lowpass(voice, lowpass);
+    SNDPLATFORM_highpass(voice, highpass);
+    SNDVOICEI_forchannels(voice, [](int c) { SNDSYSI_mixerhooks()->play(MixVoice(c)); });
+}
+
+int PlayOnMixer(const SNDIPATCHHEADER* h, const std::uint8_t* base, int voice, int lowpass, int highpass) {
+    if (MixVoice(voice) < 0) {
+        return SNDERR_UNSUPPORTED;  // no software mixer
+    }
+    CHANPUB& key = SNDVOICEI_voice(voice);
+    key.sampleRate = static_cast<std::uint16_t>(h->sampleRate);
+    key.frames = h->frames;
+    key.codec = static_cast<std::uint8_t>(h->codec);
+    const int channels = std::clamp<int>(key.channels, 1, SND_MAX_KEY_VOICES);
+    for (int c = 0; c < channels; ++c) {
+        const int v = key.voiceList[c];
+        SNDSYSI_mixerhooks()->playinit(MixVoice(v), h->codec, 1, base + h->sampleOffset[c], base + h->loopDataOffset[c],
+                                       h->timeStretch[c], h->channels, h->frames, h->loopStart, h->loopEnd, 0, 0,
+                                       h->platformVersion, c);
+        Snd::Hal::SetPan(v);
+    }
+    StartMixerKey(voice, lowpass, highpass);
+    return 0;
+}
+
+}  // namespace snd_dsp
+
+int SNDPLATFORM_packetplay(int player, int voice, int, int lowpass, int highpass, const SNDSAMPLEFORMAT* format,
+                           const SNDSAMPLEATTR* attr) {
+    if (snd_dsp::IsDsp(voice) || snd_dsp::MixVoice(voice) < 0) {
+        return SNDERR_UNSUPPORTED;  // packets play on the software mixer only
+    }
+    CHANPUB& key = SNDVOICEI_voice(voice);
+    key.sampleRate = format->samplerate;
+    const int channels = std::clamp<int>(key.channels, 1, SND_MAX_KEY_VOICES);
+    for (int c = 0; c < channels; ++c) {
+        const int v = key.voiceList[c];
+        gEntries[static_cast<std::size_t>(v)].packetPlayer = static_cast<std::int8_t>(player);
+        SNDSYSI_mixerhooks()->playinit(snd_dsp::MixVoice(v), format->samplerep, 0, nullptr, nullptr, attr->ptsdata[c],
+                                       format->channels, 0, -1, -1, 0, 0, attr->platformver, c);
+        Snd::Hal::SetPan(v);
+    }
+    snd_dsp::StartMixerKey(voice, lowpass, highpass);
+    return 0;
+}
+
+int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int lowpass, int highpass) {
     if (!snd_dsp::IsDsp(voice)) {
-        return SNDERR_UNSUPPORTED;  // the software mixer plays main-processor voices
+        return snd_dsp::PlayOnMixer(h, static_cast<const std::uint8_t*>(base), voice, lowpass, highpass);
     }
     if (h->codec != SNDCODEC_DSPADPCM && h->codec != SNDCODEC_PCM16) {
         return SNDERR_UNSUPPORTED;  // the hardware plays only these two
@@ -250,6 +347,9 @@ int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, void* base, int voice, int, int, 
         AXSetVoiceAdpcm(ax, &coefficients);
         AXSetVoiceAddr(ax, &addr);
         AXSetVoiceType(ax, AX_PB_TYPE_NORMAL);
+        // The volume rides on the mix values: the voice's own envelope stays at full.
+        const _AXPBVE full = {0x8000, 0};
+        AXSetVoiceVe(ax, &full);
         AXSetVoiceRmtOn(ax, 0);  // voices are not routed to the remotes' speakers
         static_cast<void>(SNDPLATFORM_setfxlevel(v, 0));
         snd_dsp::ApplyMix(static_cast<std::size_t>(v));
@@ -336,12 +436,23 @@ int SNDPLATFORM_stop(int voice) {
         });
         return 0;
     }
-    // Main-processor voices: the mixer stops them once it plays them.
-    SNDVOICEI_forchannels(voice, [](int c) { SNDVOICEI_free(c); });
+    SNDVOICEI_forchannels(voice, [](int c) {
+        if (const int mix = snd_dsp::MixVoice(c); mix >= 0) {
+            SNDSYSI_mixerhooks()->stop(mix);
+        }
+        gEntries[static_cast<std::size_t>(std::min(c, SNDDRV_MAX_VOICES - 1))].packetPlayer = -1;
+        SNDVOICEI_free(c);
+    });
     return 0;
 }
 
 void SNDPLATFORM_setpitch(int voice) {
+    if (snd_dsp::MixVoice(voice) >= 0) {
+        const CHANPUB& v = SNDVOICEI_voice(voice);
+        const auto ratio = static_cast<std::uint32_t>((v.sampleRate * 32768 / SNDDRV_OUTPUT_RATE) * v.finalPitch) >> 11;
+        SNDVOICEI_forchannels(voice, [ratio](int c) { SNDSYSI_mixerhooks()->setpitch(snd_dsp::MixVoice(c), ratio); });
+        return;
+    }
     if (!snd_dsp::IsDsp(voice)) {
         return;
     }
@@ -355,6 +466,11 @@ void SNDPLATFORM_setpitch(int voice) {
 }
 
 int SNDPLATFORM_setfxlevel(int voice, int bus) {
+    if (const int mix = snd_dsp::MixVoice(voice); mix >= 0) {
+        const CHANPUB& v = SNDVOICEI_voice(voice);
+        SNDMIX_setwetgain(mix, bus, v.computedVolume * v.sends[bus]);
+        return 0;
+    }
     if (!snd_dsp::IsDsp(voice)) {
         return SNDERR_UNSUPPORTED;
     }
@@ -369,18 +485,47 @@ int SNDPLATFORM_setfxlevel(int voice, int bus) {
 }
 
 int SNDPLATFORM_timemult(int voice) {
-    return snd_dsp::IsDsp(voice) ? SNDERR_UNSUPPORTED : 0;
+    if (snd_dsp::IsDsp(voice)) {
+        return SNDERR_UNSUPPORTED;
+    }
+    const int mult = SNDVOICEI_voice(voice).timeMult;
+    SNDVOICEI_forchannels(voice, [mult](int c) {
+        if (const int mix = snd_dsp::MixVoice(c); mix >= 0) {
+            MIX_settimemult(mix, mult);
+        }
+    });
+    return 0;
 }
 
-int SNDPLATFORM_highpass(int voice, int) {
-    return snd_dsp::IsDsp(voice) ? SNDERR_UNSUPPORTED : 0;
+int SNDPLATFORM_highpass(int voice, int value) {
+    if (snd_dsp::IsDsp(voice)) {
+        return SNDERR_UNSUPPORTED;
+    }
+    SNDVOICEI_forchannels(voice, [value](int c) {
+        if (const int mix = snd_dsp::MixVoice(c); mix >= 0) {
+            MIX_sethighpass(mix, value);
+        }
+    });
+    return 0;
 }
 
-int SNDPLATFORM_lowpass(int voice, int) {
-    return snd_dsp::IsDsp(voice) ? SNDERR_UNSUPPORTED : 0;
+int SNDPLATFORM_lowpass(int voice, int value) {
+    if (snd_dsp::IsDsp(voice)) {
+        return SNDERR_UNSUPPORTED;
+    }
+    const float cutoff = static_cast<float>(value) * 1.0f / (0.5f * static_cast<float>(SNDDRV_OUTPUT_RATE));
+    SNDVOICEI_forchannels(voice, [cutoff](int c) {
+        if (const int mix = snd_dsp::MixVoice(c); mix >= 0) {
+            MIX_setlowpass(mix, cutoff);
+        }
+    });
+    return 0;
 }
 
 int SNDPLATFORM_getcurframe(int voice) {
+    if (const int mix = snd_dsp::MixVoice(voice); mix >= 0) {
+        return MIX_getframe(mix);
+    }
     if (!snd_dsp::IsDsp(voice)) {
         return -1;
     }
@@ -399,10 +544,23 @@ void SetVol(int voice) {
     SetVolInternal(voice);
     if (snd_dsp::IsDsp(voice)) {
         static_cast<void>(SNDPLATFORM_setfxlevel(voice, 0));
+    } else if (snd_dsp::MixVoice(voice) >= 0) {
+        for (int b = 0; b < Snd::gMaxFxBuses; ++b) {
+            static_cast<void>(SNDPLATFORM_setfxlevel(voice, b));
+        }
     }
 }
 
 void SetVolInternal(int voice) {
+    if (const int mix = snd_dsp::MixVoice(voice); mix >= 0) {
+        const CHANPUB& v = SNDVOICEI_voice(voice);
+        const float* const gains = gEntries[static_cast<std::size_t>(std::min(voice, SNDDRV_MAX_VOICES - 1))].gains;
+        const float level = v.computedVolume * static_cast<float>(v.dryLevel) / 127.0f;
+        for (int c = 0; c < SndMix::Channels(); ++c) {
+            SNDMIX_setdrygain(mix, c, level * gains[c]);
+        }
+        return;
+    }
     if (!snd_dsp::IsDsp(voice)) {
         return;
     }
@@ -423,6 +581,16 @@ void SetPan(int voice) {
     std::fill(gains, gains + 6, 0.0f);
     if (v.lfe == 0) {
         SNDI_aztospkrvol(v.azimuth, gains);
+    }
+    if (snd_dsp::MixVoice(voice) >= 0) {
+        if (SndMix::Channels() >= 3 && v.lfe == 0) {
+            const SNDDRVBALANCE& b = SNDDRV_dolbypl2balances[static_cast<std::size_t>(v.azimuth >> 8)];
+            const float four[] = {b.right / 32767.0f, b.surroundRight / 32767.0f, b.surroundLeft / 32767.0f, b.left / 32767.0f};
+            std::fill(gains, gains + 6, 0.0f);
+            std::copy(std::begin(four), std::end(four), gains);
+        }
+        SetVol(voice);
+        return;
     }
     if (!snd_dsp::IsDsp(voice)) {
         return;

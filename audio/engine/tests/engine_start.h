@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
@@ -36,7 +37,20 @@ inline void AtFullLevel(CHANPUB& v) {
     v.dryLevel = 127;
 }
 
+// Keeps the front-left channel of every audio frame the library mixes, until Stop.
+inline void HearFrontLeft(std::vector<std::int16_t>* into) {
+    Host::Ax::SetFrameSink(
+        [](const std::int16_t* samples, void* context) {
+            auto* heard = static_cast<std::vector<std::int16_t>*>(context);
+            for (int i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
+                heard->push_back(samples[4 * i]);
+            }
+        },
+        into);
+}
+
 inline void Stop() {
+    Host::Ax::SetFrameSink(nullptr, nullptr);
     Snd::System::Restore();
     Host::Ax::Reset();
 }

@@ -158,6 +158,18 @@ TEST_F(SndBankTest, BadImagesAreRefusedWhole) {
         b[6] = 0x40;
         return b;
     }();
+    // Two channels whose data fits from channel 0's offset, channel 1's placed where its frames leave.
+    const Bytes secondChannelPastEnd = [] {
+        const auto stereo = [](std::uint32_t first, std::uint32_t second) {
+            return Bank({{Timbre(0, 127, first, {0x82, 1, 2, 0x89, 4, static_cast<std::uint8_t>(second >> 24),
+                                                 static_cast<std::uint8_t>(second >> 16), static_cast<std::uint8_t>(second >> 8),
+                                                 static_cast<std::uint8_t>(second)})}});
+        };
+        const auto header = static_cast<std::uint32_t>(stereo(0, 0).size());
+        Bytes b = stereo(header, header + 2 * kSampleBytes - 100);
+        b.resize(header + 2 * kSampleBytes, 0);
+        return b;
+    }();
     const std::vector<Case> cases = {
         {"patch table past the end", bigTable, "patches runs past the end"},
         {"patch before the bank", patched(20, 0xFFFFFF00u), "lies outside the bank"},
@@ -165,6 +177,7 @@ TEST_F(SndBankTest, BadImagesAreRefusedWhole) {
         {"header sizes beyond the bank", patched(12, 0x7FFFFFFFu), "header sizes"},
         {"samples past the end", Bank({{Timbre(0, 127, static_cast<std::uint32_t>(good.size() - 2))}}), "leaves the bank"},
         {"a bad timbre", Bank({{{0x82, 1, 9}}}), "9 channels"},
+        {"a second channel past the end", secondChannelPastEnd, "channel 1's sample data"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SNDbankadd(&handle, Place(c.bytes, "bad.bnk")), -1) << c.what;

@@ -1,0 +1,156 @@
+// What the engine plays of our recipes, as it comes out of the audio library: pitch by key and detune,
+// envelope levels, and the title's tune through a stream on the software mixer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/streams/snd_stream.h"
+#include "audio/engine/tests/engine_start.h"
+#include "platform/ax/ax.h"
+#include "platform/os/os_address_space.h"
+#include "platform/os/os_thread.h"
+#include "tests/support/wav_measure.h"
+#include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_recipe.h"
+#include "tools/sound/sound_stream_writer.h"
+
+namespace {
+
+constexpr Host::ConsoleAddress kHeardBankAt = Host::kMem2Base + Host::kMem2Size - 0x100000;
+constexpr int kRate = AX_SAMPLE_RATE;
+
+std::vector<Tools::SoundPatch> Recipe(const std::string& text) {
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    EXPECT_TRUE(Tools::ParseSoundRecipe(text, "heard.recipe", patches, error)) << error;
+    return patches;
+}
+
+class SoundHeardTest : public testing::Test {
+protected:
+    void SetUp() override {
+        engine_start::Start();
+        engine_start::HearFrontLeft(&heard);
+    }
+    void TearDown() override {
+        SNDbankremove(-1);
+        engine_start::Stop();
+    }
+
+    int Register(const std::vector<Tools::SoundPatch>& patches) {
+        std::string error;
+        const auto bank = Tools::WriteSoundBank(patches, error);
+        EXPECT_EQ(error, "");
+        std::memcpy(Host::AddressSpace::ToHost(kHeardBankAt), bank.data(), bank.size());
+        const Image::ImageView image("heard.bnk", static_cast<std::byte*>(Host::AddressSpace::ToHost(kHeardBankAt)),
+                                     static_cast<std::uint32_t>(bank.size()), kHeardBankAt);
+        int handle = -1;
+        EXPECT_EQ(SNDbankadd(&handle, image), SNDBANK_ADDED) << SNDBANKI_refusal();
+        return handle;
+    }
+    // Audio frames as the hardware runs them, the engine's service on the main thread between them.
+    void Play(int milliseconds) {
+        for (int f = 0; f < milliseconds / 3; ++f) {
+            SNDSYS_service();
+            Host::Ax::RunFrame();
+            Host::SettleThreads();
+        }
+    }
+    std::vector<std::int16_t> Stretch(double fromSeconds, double toSeconds) const {
+        const auto from = static_cast<std::size_t>(fromSeconds * kRate);
+        const auto to = std::min(heard.size(), static_cast<std::size_t>(toSeconds * kRate));
+        return from < to ? std::vector<std::int16_t>(heard.begin() + static_cast<std::ptrdiff_t>(from),
+                                                     heard.begin() + static_cast<std::ptrdiff_t>(to))
+                         : std::vector<std::int16_t>{};
+    }
+
+    std::vector<std::int16_t> heard;
+};
+
+// A 440 Hz tone at its root key sounds at 440 Hz, twelve keys up at 880, and 1200 cents of pitch
+// multiplier up again at 1760.
+TEST_F(SoundHeardTest, KeysAndPitchSoundAtTheirFrequencies) {
+    const int bank = Register(Recipe("patch\ntimbre tone hz=440 ms=400 codec=pcm16 root=60 level=0.5\n"));
+    const struct {
+        int key;
+        int pitchmult;
+        double hz;
+    } cases[] = {{60, 0x1000, 440.0}, {72, 0x1000, 880.0}, {72, 0x2000, 1760.0}};
+    for (const auto& c : cases) {
+        heard.clear();
+        SNDPLAYOPTS opts;
+        SNDplaysetdef(&opts);
+        opts.keynum = static_cast<std::int8_t>(c.key);
+        opts.pitchmult = static_cast<std::uint16_t>(c.pitchmult);
+        const int handle = SNDBANK_play(bank, 0, &opts);
+        ASSERT_GE(handle, 0);
+        Play(90);
+        EXPECT_NEAR(wav::PitchHz(Stretch(0.02, 0.08), kRate), c.hz, c.hz * 0.02) << c.key << " " << c.pitchmult;
+        SNDSYS_entercritical();
+        SNDstop(handle);
+        SNDSYS_leavecritical();
+        Play(9);
+    }
+}
+
+// An envelope that holds full for 100 ms, falls to 40 over 200 ms and holds there until the release, which
+// falls to nothing over 200 ms, shows in the level heard.
+TEST_F(SoundHeardTest, AnEnvelopeShapesTheLevel) {
+    const int bank = Register(Recipe(
+        "patch\ntimbre tone hz=300 ms=400 codec=pcm16 loop=0 level=0.5 envelope=10:127,20:40,-1:40,20:0 release=3\n"));
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    const int handle = SNDBANK_play(bank, 0, &opts);
+    ASSERT_GE(handle, 0);
+    Play(400);
+    SNDSYS_entercritical();
+    SNDrelease(handle);
+    SNDSYS_leavecritical();
+    Play(300);
+    const double full = wav::Rms(Stretch(0.02, 0.08));
+    const double falling = wav::Rms(Stretch(0.18, 0.22));
+    const double low = wav::Rms(Stretch(0.32, 0.38));
+    const double after = wav::Rms(Stretch(0.65, 0.69));
+    EXPECT_GT(full, 3000.0);
+    EXPECT_NEAR(low / full, 40.0 / 127.0, 0.05);
+    EXPECT_LT(falling, full * 0.9);
+    EXPECT_GT(falling, low * 1.1);
+    EXPECT_LT(after, 50.0);
+    EXPECT_EQ(SNDover(handle), 1);
+}
+
+// The title's loop played as a stream on the mixer: its notes at their pitches, one after another.
+TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
+    std::ifstream in("data/demo/sounds/title_loop.recipe");
+    ASSERT_TRUE(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    int rate = 0;
+    std::string error;
+    const auto tune = Tools::SoundRecipeSequence(Recipe(text.str()), rate, error);
+    ASSERT_EQ(error, "");
+    const auto stream = Tools::WriteSoundStream({tune}, rate, 1280, error);
+    alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+    ASSERT_GE(s, 0);
+    ASSERT_GE(SNDSTRM_queuemem(s, 0, stream.data()), 0);
+    Play(2100);
+    const double notes[] = {440.0, 659.25, 554.37, 440.0};
+    // The stream starts a few frames in: each note is measured in the middle of its half second.
+    for (int n = 0; n < 4; ++n) {
+        const double at = 0.5 * n + 0.15;
+        EXPECT_NEAR(wav::PitchHz(Stretch(at, at + 0.2), kRate), notes[n], notes[n] * 0.02) << n;
+    }
+    EXPECT_GT(wav::Rms(Stretch(0.1, 0.4)), 1000.0);
+    SNDSTRM_destroy(s);
+}
+
+}  // namespace
