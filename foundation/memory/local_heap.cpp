@@ -10,6 +10,7 @@
 #include "foundation/memory/light_weight_context.h"
 #include "foundation/memory/named_new.h"
 #include "platform/os/os_file.h"
+#include "platform/os/os_report.h"
 
 namespace KRELL {
 
@@ -296,8 +297,20 @@ void LocalAllocator::DumpLine(void* context, const char* format, ...) {
     va_end(args);
 }
 
+void LocalAllocator::ReportLine(void*, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    OSVReport(format, args);
+    va_end(args);
+}
+
 void LocalAllocator::DumpHeap(const char* name) {
     if (!m_bInitialised || m_pAllocator == nullptr) {
+        return;
+    }
+    if (Host::GetWriteRoot().empty()) {
+        // No place for files was chosen: the dump goes with the program's other diagnostics.
+        WriteHeapDump(*m_pAllocator, name != nullptr ? name : "", &LocalAllocator::ReportLine, nullptr, true);
         return;
     }
     char path[kNameLength + 16];

@@ -87,6 +87,7 @@ private:
     bool CreateHeap(void* block, std::int32_t size);
     void PrintLine(const char* format, std::va_list args);
     static void DumpLine(void* context, const char* format, ...);
+    static void ReportLine(void* context, const char* format, ...);
     void Flush();
 
     QV::Allocator::GeneralAllocator* m_pAllocator = nullptr;

@@ -13,6 +13,7 @@
 #include "foundation/memory/light_weight_context.h"
 #include "platform/os/os_arena.h"
 #include "platform/os/os_file.h"
+#include "platform/os/os_report.h"
 
 namespace local_heap_test {
 
@@ -146,6 +147,27 @@ TEST_F(LocalHeap, WithoutPagesAFailedRequestReturnsNull) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(heap.Alloc(64, &name)) % 32, 0u)
             << "tagged requests default to the heap's alignment";
     }
+}
+
+// A run that chose no place for files (every test that does not set one) writes no dump anywhere: the
+// dump goes to the console output with the rest of the diagnostics.
+TEST_F(LocalHeap, WithoutAWriteRootTheFailureDumpIsReportedNotWritten) {
+    Host::SetWriteRoot("");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(mRoot);
+    Host::ReportCapture report;
+    RecordingParent parent(64 * 1024);
+    {
+        KRELL::LocalAllocator heap(4096, "NoRoot", 0, 32, 0, 0, &parent);
+        void* kept = heap.Alloc(100, "Kept", 0);
+        EXPECT_EQ(heap.Alloc(20000, "Big", 0), nullptr);
+        heap.Free(kept, 0);
+    }
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(std::filesystem::exists(mRoot / "logs")) << "nothing lands in the working directory";
+    EXPECT_NE(report.Text().find("QV Core Heap Dump"), std::string::npos) << report.Text();
+    EXPECT_NE(report.Text().find("local_allocator_malloc_failure_dump_NoRoot"), std::string::npos);
+    EXPECT_NE(report.Text().find("\t108\t112\n"), std::string::npos) << "the kept block is listed";
 }
 
 TEST_F(LocalHeap, BlockFormNeverGrows) {

@@ -12,7 +12,7 @@ namespace {
 
 struct OSFiles {
     std::mutex lock;
-    std::string root = ".";
+    std::string root;  // empty: no write root, nothing is written
     std::map<OSFileHandle, int> open;
     OSFileHandle next = 1;
 };
@@ -64,7 +64,7 @@ OSFileHandle OSOpenFile(const char* path, std::uint32_t mode) {
     OSFiles& files = GetOSFiles();
     std::lock_guard guard(files.lock);
     const std::string relative = Relative(path);
-    if (relative.empty()) {
+    if (relative.empty() || files.root.empty()) {
         return 0;
     }
     int flags = O_WRONLY | O_CLOEXEC;
@@ -109,7 +109,7 @@ namespace Host {
 void SetWriteRoot(const std::string& root) {
     OSFiles& files = GetOSFiles();
     std::lock_guard guard(files.lock);
-    files.root = root.empty() ? "." : root;
+    files.root = root;
 }
 
 std::string GetWriteRoot() {
@@ -120,7 +120,8 @@ std::string GetWriteRoot() {
 
 std::string WritePath(const char* path) {
     const std::string relative = Relative(path);
-    return relative.empty() ? std::string{} : GetWriteRoot() + "/" + relative;
+    const std::string root = GetWriteRoot();
+    return relative.empty() || root.empty() ? std::string{} : root + "/" + relative;
 }
 
 }  // namespace Host

@@ -1,6 +1,7 @@
 // Files the engine writes on the host for its own diagnostics (heap dumps). A path is relative to the
 // write root and may use '\\' or '/' between its parts; absolute paths and ".." parts are refused.
-// Tests move the write root to a directory of their own.
+// Until a program or a test chooses a write root there is none and nothing is written, so that no run
+// leaves files in whatever directory it was started from.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ std::int32_t OSWriteFile(OSFileHandle file, const void* data, std::uint32_t size
 void OSCloseFile(OSFileHandle file);
 
 namespace Host {
+// An empty root is none.
 void SetWriteRoot(const std::string& root);
 [[nodiscard]] std::string GetWriteRoot();
 // The host path of a write path, or an empty string for a refused one.

@@ -73,11 +73,9 @@ void cRenderFrameWork::EngineInit() {
     cHeapManager* heaps = cHeapManager::GetMe();
     KRELL::LocalAllocator* first = heaps->GetHeap(0);
     KRELL::LocalAllocator* second = heaps->GetHeap(1);
-    // The second heap keeps this much beside the display lists.
-    constexpr std::uint32_t kSceneHeapReserve = 0x280400;
     const std::uint32_t secondSize = heaps->GetHeapSize(1);
-    if (second == nullptr || secondSize <= kSceneHeapReserve ||
-        !Scene::Init(first, second, secondSize - kSceneHeapReserve, 2)) {
+    if (second == nullptr || secondSize <= cHeapManager::kSceneHeapReserve ||
+        !Scene::Init(first, second, secondSize - cHeapManager::kSceneHeapReserve, 2)) {
         PlatformTrace("cRenderFrameWork::EngineInit - the scene could not start\n");
     }
     if (!EngineTextureManager::Init(first, first)) {

@@ -630,11 +630,15 @@ bool EngineTextureManager::Init(QV::Allocator::ITaggedAllocator* mem, QV::Alloca
         head = nullptr;
     }
     for (EngineTexture& t : TextureList) {
+        // A record registered before (a texture nobody released) must not stay a client of its asset: the
+        // record is handed out afresh, and the old asset's next load would land in another texture. With no
+        // references left the removal calls nothing back into the old texture.
+        t.refcount = 0;
+        gVoskAssetManager.AssetClientRemove(&t);
         t.EngineTextureMipMap::Release();
         t.name[0] = '\0';
         t.HashPrev = t.HashNext = nullptr;
         t.FirstMatUsesTexture = -1;
-        t.refcount = 0;
     }
     for (std::uint8_t*& image : tmd::gImage) {
         image = nullptr;

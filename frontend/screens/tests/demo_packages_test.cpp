@@ -132,7 +132,9 @@ TEST_F(DemoPackagesTest, EveryPictureOfADemoPackageIsDrawnWithItsCorners) {
         package->ForAllObjects(corners);
         EXPECT_TRUE(corners.mFaults.empty())
             << entry.path() << " draws " << corners.mFaults.front() << " without its texture corners";
-        engine->UnloadPackage(package);
+        // Never pushed, so not on the engine's list: its resources are given back and it is deleted here.
+        package->Shutdown(engine->GetInterface());
+        delete package;
         ++packages;
     }
     EXPECT_GT(packages, 30u);

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr std::uint32_t kSizes[cHeapManager::kHeapCount] = {0x1C0000, 0x780000};
+// The scene heap is the display lists' 0x4FFC00 bytes and the reserve beside them.
+constexpr std::uint32_t kSizes[cHeapManager::kHeapCount] = {0x1C0000, 0x4FFC00 + cHeapManager::kSceneHeapReserve};
+static_assert(cHeapManager::kSceneHeapReserve == 0x294400);
 constexpr std::uint32_t kAlignmentExponents[cHeapManager::kHeapCount] = {3, 7};
 constexpr const char* kNames[cHeapManager::kHeapCount] = {"ShaderCore::Render_Allocator",
                                                           "ShaderCore::Scene_Allocator"};

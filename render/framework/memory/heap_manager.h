@@ -10,6 +10,10 @@ class cHeapManager {
 public:
     static constexpr int kHeapCount = 2;
     static constexpr std::uint32_t kHeapGap = 4096;  // between the heaps, and after the last
+    // What the scene heap keeps beside the display lists: the full-screen region's anti-alias colour and
+    // depth surfaces, 32 bits a pixel each, at the largest screen (640 x 528, 50 Hz), and 1 KiB for the
+    // surface records. (Room for 640 x 512 only, 0x280400, left the depth surface out at 50 Hz.)
+    static constexpr std::uint32_t kSceneHeapReserve = 2 * 640 * 528 * 4 + 0x400;
 
     static cHeapManager* GetMe();
     cHeapManager() = default;

@@ -2,14 +2,20 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "foundation/memory/global_allocator.h"
 #include "foundation/memory/graphics_allocator.h"
+#include "platform/gx/gx_stream.h"
 #include "platform/os/os_arena.h"
 #include "platform/os/os_heap.h"
+#include "platform/os/os_report.h"
+#include "platform/vi/vi.h"
 #include "render/framework/memory/heap_manager.h"
 #include "render/framework/memory/resources.h"
 #include "render/framework/memory/slot_allocator.h"
+#include "render/shader/render_surface_manager.h"
+#include "render/shader/scene.h"
 
 namespace {
 
@@ -103,15 +109,46 @@ TEST(RenderHeaps, BothHeapsLieInOneGraphicsBlock) {
     EXPECT_EQ(heaps.GetHeapAddr(0), base);
     EXPECT_EQ(heaps.GetHeapAddr(1), base + 0x1C1000);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(base) % 128, 0u);
-    EXPECT_EQ(heaps.GetHeapSize(1), 0x780000u);
+    EXPECT_EQ(heaps.GetHeapSize(1), 0x794000u);
     EXPECT_STREQ(heaps.GetHeap(1)->GetName(), "ShaderCore__Scene_Allocator");
     auto* block = static_cast<std::uint8_t*>(heaps.GetHeap(1)->Alloc(1000, "test", 0));
     EXPECT_GE(block, base + 0x1C1000);
-    EXPECT_LT(block, base + 0x1C1000 + 0x780000);
+    EXPECT_LT(block, base + 0x1C1000 + 0x794000);
     heaps.GetHeap(1)->Free(block, 0);
     heaps.DeInit();
     EXPECT_EQ(heaps.GetHeap(0), nullptr);
     KRELL::GraphicsAllocator::GetSingleton()->DestroyHeap();
+    Host::ResetOSHeaps();
+    Host::ResetArenas();
+}
+
+// The scene heap holds the display lists and, beside them, the full-screen region's anti-alias surfaces
+// (colour and depth, 32 bits a pixel each) at the largest screen, the 50 Hz one of 640 x 528: the first
+// frame there must not find the scene heap full.
+TEST(RenderHeaps, TheSceneHeapHoldsTheLargestScreensAntiAliasSurfaces) {
+    Host::ResetOSHeaps();
+    Host::ResetArenas();
+    Host::ResetGX();
+    Host::ReportCapture report;
+    cHeapManager heaps;
+    heaps.Init();
+    ASSERT_NE(heaps.GetHeap(1), nullptr);
+    ASSERT_TRUE(
+        Scene::Init(heaps.GetHeap(0), heaps.GetHeap(1), heaps.GetHeapSize(1) - cHeapManager::kSceneHeapReserve, 2));
+    for (const std::uint32_t antiAlias : {0x400u, 0x800u}) {
+        const sRenderSurfaceEntry* surface =
+            RenderSurfaceManager::AddEntry("fullscreen", 0x36 | antiAlias, 640, 528, 7, 6);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_NE(surface->m_pColourBufferMem, nullptr) << antiAlias;
+        EXPECT_NE(surface->m_pZBufferMem, nullptr) << antiAlias;
+        RenderSurfaceManager::DestroySurfaceList();
+    }
+    EXPECT_EQ(report.Text().find("failure_dump"), std::string::npos) << report.Text();
+    Scene::Close();
+    heaps.DeInit();
+    KRELL::GraphicsAllocator::GetSingleton()->DestroyHeap();
+    Host::ResetGX();
+    Host::ResetVideo();
     Host::ResetOSHeaps();
     Host::ResetArenas();
 }

@@ -233,6 +233,29 @@ TEST_F(TextureManagerTest, PermanentTexturesStayAndShortDataIsRefused) {
     EXPECT_EQ(Tex(shortTex).memory_address, Tex(TM::BADTEXTURE_HANDLE).memory_address);
 }
 
+// A texture registered while no manager runs and never released (the screens do so in tests without a
+// renderer) is forgotten by the next start: its file arriving later must not land in the texture that
+// takes its record then.
+TEST_F(TextureManagerTest, AStartForgetsTexturesLeftWaitingForTheirFiles) {
+    EngineMaterialManager::Close();
+    TM::Close();
+    const std::int32_t left = TM::Register_Texture("left", 0);
+    ASSERT_NE(TM::Find(left), nullptr);
+    ASSERT_TRUE(TM::Init(&memory, &memory));
+    EngineMaterialManager::Init(nullptr);
+
+    std::vector<std::uint8_t> texels(8 * 8 * 2, 0x11);
+    const std::int32_t font = TM::Register_Texture("font", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    ASSERT_EQ(font, left) << "the record is handed out again";
+    const std::uint8_t* const own = Tex(font).memory_address;
+    std::vector<std::uint8_t> file = ShapeOf(16, 16, 1);
+    Arrive("left", file);
+    EXPECT_EQ(Tex(font).memory_address, own) << "the font keeps its own texels";
+    EXPECT_EQ(Tex(font).width, 8);
+    gVoskAssetManager.AssetUnLoad(file.data(), static_cast<std::uint32_t>(file.size()), TextureFile("left"));
+    EXPECT_EQ(Tex(font).memory_address, own);
+}
+
 TEST_F(TextureManagerTest, BindingARegionSizesTheTarget) {
     RenderRegion& region = RenderRegionManager::RenderRegionList[2];
     const RenderRegion saved = region;
