@@ -19,7 +19,10 @@ public:
     void HandleEvents(ZTS::CMsg& msg) override;
 
     void Open(float value);
-    void CreateWorld(const ZTPWorldParameters& parameters);
+    // The game's world: 216 assemblies, parts and bodies, 200 pairs, 500 contacts, 50 joints, a cube of the
+    // given size, gravity down at 9.8 and a step of the manager's length.
+    void CreateWorld(float broadphaseSize);
+    [[nodiscard]] static ZTPWorldParameters GameWorldParameters(float broadphaseSize);
 
     [[nodiscard]] ZTPWorld* GetWorld() const { return m_world.m_ptr; }
     [[nodiscard]] ZTPWorldWorkspace* GetWorkspace() const { return m_workspace.m_ptr; }
@@ -36,6 +39,7 @@ public:
     void SetTimeStep(float step) { m_timeStep = step; }
 
 private:
+    std::uint32_t m_SolverIterations = 20;
     float m_timeStep = zt::physics::gDefaultSimulationTimeStep;
     zt::SystemAllocatorGeneric m_allocator;
     zt::AllocatedResource<ZTPWorld> m_world;

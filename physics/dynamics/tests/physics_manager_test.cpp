@@ -18,7 +18,18 @@ TEST(PhysicsManager, OpensItsWorldThroughItsOwnDefaultAllocator) {
         ASSERT_NE(manager.GetWorkspace(), nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(manager.GetWorld()) % 128, 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(manager.GetWorkspace()) % 128, 0u);
-        EXPECT_EQ(manager.GetWorld()->GetParameters().m_openValue, 1500.0f);
+        // The game's world: a grid of 50 x 1 x 50 cells of 30 x 1500 x 30 over -750 .. 750.
+        const ZTPWorld& world = *manager.GetWorld();
+        EXPECT_EQ(world.m_spatialMap->m_extent.m_min.x, -750.0f);
+        EXPECT_EQ(world.m_spatialMap->m_extent.m_max.z, 750.0f);
+        EXPECT_EQ(world.m_spatialMap->m_cellSize[0], 30.0f);
+        EXPECT_EQ(world.m_spatialMap->m_cellSize[1], 1500.0f);
+        EXPECT_EQ(world.m_maxPart, 216u);
+        EXPECT_EQ(world.m_maxPair, 200u);
+        EXPECT_EQ(world.m_persistencePadding, 0.5f);
+        EXPECT_EQ(world.Simulation()->m_CT_Max, 500u);
+        EXPECT_EQ(world.Simulation()->m_Gravity.y, -9.8f);
+        EXPECT_EQ(world.m_contactGenerator->m_scratchPadSize, 40960u);
     }
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
 }
@@ -33,10 +44,10 @@ TEST(PhysicsManager, TheServiceIsInstalledAndSetsTheWorldsGravity) {
         manager.Open(1500.0f);
         ASSERT_NE(manager.GetWorld(), nullptr);
         physics->SetGravity(0.0f, -24.525f, 0.0f);
-        const float* gravity = manager.GetWorld()->Simulation().m_Gravity;
-        EXPECT_EQ(gravity[0], 0.0f);
-        EXPECT_EQ(gravity[1], -24.525f);
-        EXPECT_EQ(gravity[2], 0.0f);
+        const zt::physics::Vector3 gravity = manager.GetWorld()->Simulation()->m_Gravity;
+        EXPECT_EQ(gravity.x, 0.0f);
+        EXPECT_EQ(gravity.y, -24.525f);
+        EXPECT_EQ(gravity.z, 0.0f);
     }
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
 }
