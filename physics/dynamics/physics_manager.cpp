@@ -8,6 +8,32 @@
 #include "physics/collision/volume.h"
 #include "physics/dynamics/physics_services.h"
 
+ZTPhysicsManager::ZTPhysicsManager() {
+    SetInstance(this);
+    (void)zt::physics::OpenSubheap(static_cast<std::int32_t>(MeasuredHeapNeed()));
+}
+
+std::uint32_t ZTPhysicsManager::MeasuredHeapNeed() {
+    constexpr float kGameBroadphaseSize = 1500.0f;
+    constexpr std::uint32_t kBlockOverhead = 4096;  // the heap's own headers and alignment slack
+    const ZTPWorldParameters parameters = GameWorldParameters(kGameBroadphaseSize);
+    return ZTPWorld::GetResourceDescriptor(parameters).Size() + ZTPWorld::kAlignment +
+           ZTPWorldWorkspace::GetResourceDescriptor(parameters).Size() + ZTPWorldWorkspace::kAlignment + kBlockOverhead;
+}
+
+void ZTPhysicsManager::DestroyWorld() {
+    if (m_workspace.m_ptr != nullptr) {
+        (void)m_workspace.m_ptr->Release();
+        m_workspace.m_allocator->DoFree(m_workspace.m_resource);
+        m_workspace = {};
+    }
+    if (m_world.m_ptr != nullptr) {
+        (void)m_world.m_ptr->Release();
+        m_world.m_allocator->DoFree(m_world.m_resource);
+        m_world = {};
+    }
+}
+
 ZTPhysicsManager::~ZTPhysicsManager() {
     if (IsLinked(ZTS::iMsgRunningPreTick) != 0) {
         UnLinkMsg(ZTS::iMsgRunningPreTick);
@@ -15,13 +41,7 @@ ZTPhysicsManager::~ZTPhysicsManager() {
     if (IsLinked(ZTS::iMsgRunningPostTick) != 0) {
         UnLinkMsg(ZTS::iMsgRunningPostTick);
     }
-    if (m_world.m_ptr != nullptr) {
-        (void)m_world.m_ptr->Release();
-        m_world.m_allocator->DoFree(m_world.m_resource);
-    }
-    if (m_workspace.m_ptr != nullptr) {
-        m_workspace.m_allocator->DoFree(m_workspace.m_resource);
-    }
+    DestroyWorld();
     if (zt::ResourceAllocatorRegistry::s_defaultAllocator == &m_allocator) {
         zt::ResourceAllocatorRegistry::SetDefaultAllocator(nullptr);
     }
@@ -30,8 +50,10 @@ ZTPhysicsManager::~ZTPhysicsManager() {
 void ZTPhysicsManager::Open(float value) {
     (void)zt::collision::InitializeVTables();
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(&m_allocator);
-    LinkMsg(ZTS::iMsgRunningPreTick, nullptr, 0x8000);
-    LinkMsg(ZTS::iMsgRunningPostTick, nullptr, 0);
+    if (IsLinked(ZTS::iMsgRunningPreTick) == 0) {
+        LinkMsg(ZTS::iMsgRunningPreTick, nullptr, 0x8000);
+        LinkMsg(ZTS::iMsgRunningPostTick, nullptr, 0);
+    }
     // One step lasts one simulation period; without a period yet the default step stays.
     if (const float period = KRELL::Clocks::Dispatcher::GetSimRate(); period > 0.0f) {
         zt::physics::gDefaultSimulationTimeStep = period;
@@ -51,11 +73,13 @@ ZTPWorldParameters ZTPhysicsManager::GameWorldParameters(float broadphaseSize) {
 }
 
 void ZTPhysicsManager::CreateWorld(float broadphaseSize) {
+    DestroyWorld();
     const ZTPWorldParameters parameters = GameWorldParameters(broadphaseSize);
     zt::IResourceAllocator* const allocator = zt::ResourceAllocatorRegistry::GetDefaultAllocator();
     m_world = zt::Creator<ZTPWorld>(*allocator).New(parameters);
     m_workspace = zt::Creator<ZTPWorldWorkspace>(*allocator).New(parameters);
     if (m_world.m_ptr == nullptr || m_workspace.m_ptr == nullptr) {
+        DestroyWorld();  // one without the other cannot step
         return;
     }
     m_world.m_ptr->SetWorkspace(m_workspace.m_ptr);

@@ -255,6 +255,31 @@ TEST_F(WorldStep, AKinematicStaticPartMovesInBothStages) {
     EXPECT_FLOAT_EQ(still.Body().mCom.x, 5.0f);
 }
 
+// Counts what is asked of it; a tick must ask nothing.
+class CountingAllocator final : public zt::IResourceAllocator {
+public:
+    zt::Resource DoAllocate(const zt::ResourceDescriptor&, const char*) override {
+        ++calls;
+        return zt::Resource();
+    }
+    void DoFree(const zt::Resource&) override { ++calls; }
+    int calls = 0;
+};
+
+TEST_F(WorldStep, ATickAllocatesNothing) {
+    (void)Add(5.0f, Vector3(0, -5.0f, 0), true);
+    (void)Add(0.5f, Vector3(0, 2.0f, 0), false);
+    (void)Add(0.5f, Vector3(0.3f, 3.5f, 0), false);
+    CountingAllocator counting;
+    zt::IResourceAllocator* const previous = zt::ResourceAllocatorRegistry::s_defaultAllocator;
+    zt::ResourceAllocatorRegistry::SetDefaultAllocator(&counting);
+    for (int tick = 0; tick < 40; ++tick) {
+        world->StepTwoStage();
+    }
+    zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
+    EXPECT_EQ(counting.calls, 0);
+}
+
 // Touching dice are told of their impact once, however many ticks they rest against each other.
 class CountingListener final : public PhysicsListener {
 public:
