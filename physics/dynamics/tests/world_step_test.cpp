@@ -8,78 +8,31 @@
 #include <vector>
 
 #include "foundation/core/service.h"
-#include "physics/dynamics/ztp_world.h"
+#include "physics/dynamics/tests/world_scene.h"
 
 namespace world_step_test {
 
 using namespace zt::physics;
 
-struct Block {
-    explicit Block(std::size_t size) : bytes(size + 128) {}
-    void* At() {
-        const auto address = reinterpret_cast<std::uintptr_t>(bytes.data());
-        return bytes.data() + (128 - address % 128) % 128;
-    }
-    std::vector<unsigned char> bytes;
-};
-
-Matrix44Affine At(const Vector3& p) {
-    Matrix44Affine m = zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>();
-    m.wAxis = p;
-    return m;
-}
-
-// A one-part assembly of a box in its own memory.
-struct Thing {
-    Thing(float half, const Vector3& at, bool isStatic, std::uint32_t userFlags = 0)
-        : defBlock(AssemblyDefinition::SizeFor(1, 0, 0)), block(Assembly::SizeFor(1, 0, 0)) {
-        volume.InitBox(half, half, half);
-        def = AssemblyDefinition::Initialize(zt::Resource(defBlock.At()), 1, 0, 0);
-        PartDefinition& part = def->m_partDef[0];
-        part.m_volume = &volume;
-        part.m_isStaticBody = isStatic ? 1 : 0;
-        const float m = 8.0f * half * half * half * 100.0f;
-        const float moment = m * (2.0f * half) * (2.0f * half) / 6.0f;
-        part.m_inertia =
-            Inertia{Vector3(1.0f / moment, 1.0f / moment, 1.0f / moment), 1.0f / m, moment, 100.0f, 100.0f, 0.0f, 0.0f};
-        part.m_material = Material{0.4f, 0.4f, 0.0f};
-        assembly = Assembly::Initialize(zt::Resource(block.At()), *def);
-        assembly->m_groupID = 0x10000;
-        Part().m_partTM = At(at);
-        Part().m_userFlags = static_cast<std::uint16_t>(userFlags);
-    }
-    zt::physics::Part& Part() const { return *assembly->Part(0); }
-    RigidBody& Body() const { return *Part().m_body; }
-
-    zt::collision::Volume volume;
-    Block defBlock;
-    Block block;
-    AssemblyDefinition* def = nullptr;
-    Assembly* assembly = nullptr;
-};
+using world_scene::Thing;
 
 class WorldStep : public ::testing::Test {
 protected:
     void Make(const ZTPWorldParameters& wp) {
-        (void)zt::collision::InitializeVTables();
+        scene = std::make_unique<world_scene::WorldScene>(wp);
+        world = &scene->World();
+    }
+    void SetUp() override {
         savedStep = gDefaultSimulationTimeStep;
         gDefaultSimulationTimeStep = 0.05f;
-        worldBlock = std::make_unique<Block>(ZTPWorld::GetResourceDescriptor(wp).Size());
-        workspaceBlock = std::make_unique<Block>(ZTPWorldWorkspace::GetResourceDescriptor(wp).Size());
-        world = ZTPWorld::Initialize(zt::Resource(worldBlock->At()), wp);
-        world->SetWorkspace(ZTPWorldWorkspace::Initialize(zt::Resource(workspaceBlock->At()), wp));
-        world->Simulation()->m_Gravity = Vector3(0.0f, -24.525f, 0.0f);
-        world->Simulation()->m_TimeStep = 0.05f;
-        world->Simulation()->m_MaxIteration = 20;
-        world->m_persistencePadding = 0.5f;
+        Make(ZTPWorldParameters(16, 16, 40, 200, 4, 1.0f, 7, 40960));
     }
-    void SetUp() override { Make(ZTPWorldParameters(16, 16, 40, 200, 4, 1.0f, 7, 40960)); }
     void TearDown() override { gDefaultSimulationTimeStep = savedStep; }
 
     Thing& Add(float half, const Vector3& at, bool isStatic, std::uint32_t userFlags = 0) {
-        things.emplace_back(half, at, isStatic, userFlags);
-        EXPECT_TRUE(world->InsertAssembly(*things.back().assembly, ACTIVE_BODY));
-        return things.back();
+        Thing* const thing = scene->Add(Vector3(half, half, half), world_scene::At(at), isStatic, userFlags);
+        EXPECT_NE(thing, nullptr);
+        return *thing;
     }
     void BroadPhase() {
         world->RecomputeBBoxesForDirtyParts();
@@ -96,10 +49,8 @@ protected:
     }
 
     float savedStep = 0.0f;
-    std::unique_ptr<Block> worldBlock;
-    std::unique_ptr<Block> workspaceBlock;
+    std::unique_ptr<world_scene::WorldScene> scene;
     ZTPWorld* world = nullptr;
-    std::deque<Thing> things;
 };
 
 TEST_F(WorldStep, SlotsAreReusedLowestFirstAndAFullWorldRefusesWholeAssemblies) {
@@ -130,7 +81,6 @@ TEST_F(WorldStep, SlotsAreReusedLowestFirstAndAFullWorldRefusesWholeAssemblies) 
 
     // Two assembly slots: a third is refused, and nothing of it enters the world or the simulation.
     Make(ZTPWorldParameters(2, 16, 40, 200, 4, 1.0f, 7, 40960));
-    things.clear();
     (void)Add(0.5f, Vector3(0, 0, 0), false);
     (void)Add(0.5f, Vector3(3, 0, 0), false);
     Thing extra(0.5f, Vector3(6, 0, 0), false);
@@ -143,7 +93,6 @@ TEST_F(WorldStep, SlotsAreReusedLowestFirstAndAFullWorldRefusesWholeAssemblies) 
     // Three part slots, but the world's own static body takes one of the three bodies: the simulation
     // runs out, the insertion is undone and refused.
     Make(ZTPWorldParameters(8, 3, 40, 200, 4, 1.0f, 7, 40960));
-    things.clear();
     (void)Add(0.5f, Vector3(0, 0, 0), false);
     (void)Add(0.5f, Vector3(3, 0, 0), false);
     Thing third(0.5f, Vector3(6, 0, 0), false);
