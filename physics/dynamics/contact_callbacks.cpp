@@ -154,38 +154,29 @@ bool ZTPContactCallbackDispatcher::ProcessContact(const zt::physics::Pair& pair,
         nodeBA->processed = 1;
     }
 
-    if (pluginA != nullptr) {
-        info.isBody1 = true;
-        info.pOtherHybrid = hybridB;
-        info.otherCollisionFilter = FilterWordOf(*b);
-        info.pMe = pluginA;
-        info.pHim = pluginB;
-        PhysicsZTListener* const adapter = AdapterOf(plugins, pluginA);
-        if (adapter != nullptr && adapter->IsInitialized()) {
-            if (newContact) {
-                adapter->PotentialContactAdded(info);
-            }
-            if (!newContact || !info.rejectContact) {
-                adapter->PotentialContactProcessed(info);
-            }
+    // Each side in turn; a veto from A's side still lets B hear of the new contact, not process it.
+    const auto tell = [&](bool body1, PluginPhysics* me, PluginPhysics* him, Hybrid* other, const Part& otherPart) {
+        if (me == nullptr) {
+            return;
         }
-    }
-    if (pluginB != nullptr) {
-        info.isBody1 = false;
-        info.pOtherHybrid = hybridA;
-        info.otherCollisionFilter = FilterWordOf(*a);
-        info.pMe = pluginB;
-        info.pHim = pluginA;
-        PhysicsZTListener* const adapter = AdapterOf(plugins, pluginB);
-        if (adapter != nullptr && adapter->IsInitialized()) {
-            if (newContact) {
-                adapter->PotentialContactAdded(info);
-            }
-            if (!newContact || !info.rejectContact) {
-                adapter->PotentialContactProcessed(info);
-            }
+        info.isBody1 = body1;
+        info.pOtherHybrid = other;
+        info.otherCollisionFilter = FilterWordOf(otherPart);
+        info.pMe = me;
+        info.pHim = him;
+        PhysicsZTListener* const adapter = AdapterOf(plugins, me);
+        if (adapter == nullptr || !adapter->IsInitialized()) {
+            return;
         }
-    }
+        if (newContact) {
+            adapter->PotentialContactAdded(info);
+        }
+        if (!newContact || !info.rejectContact) {
+            adapter->PotentialContactProcessed(info);
+        }
+    };
+    tell(true, pluginA, pluginB, hybridB, *b);
+    tell(false, pluginB, pluginA, hybridA, *a);
 
     if (info.rejectContact) {
         if (Node* const node = Unlink(*a, *b)) {
@@ -215,26 +206,21 @@ void ZTPContactCallbackDispatcher::EndOfStep() {
                 PluginPhysics* const plugin1 = PhysicsPluginOf(plugins, *part1);
                 PluginPhysics* const plugin2 = PhysicsPluginOf(plugins, *node->partB);
                 PhysicsZTListener::ContactInformation info;
-                if (plugin1 != nullptr) {
-                    info.isBody1 = true;
-                    info.pOtherHybrid = static_cast<Hybrid*>(node->partB->m_userData);
-                    info.pMe = plugin1;
-                    info.pHim = plugin2;
-                    PhysicsZTListener* const adapter = AdapterOf(plugins, plugin1);
+                const auto tell = [&](bool body1, PluginPhysics* me, PluginPhysics* him, const Part& other) {
+                    if (me == nullptr) {
+                        return;
+                    }
+                    info.isBody1 = body1;
+                    info.pOtherHybrid = static_cast<Hybrid*>(other.m_userData);
+                    info.pMe = me;
+                    info.pHim = him;
+                    PhysicsZTListener* const adapter = AdapterOf(plugins, me);
                     if (adapter != nullptr && adapter->IsInitialized()) {
                         adapter->PotentialContactRemoved(info);
                     }
-                }
-                if (plugin2 != nullptr) {
-                    info.isBody1 = false;
-                    info.pOtherHybrid = static_cast<Hybrid*>(part1->m_userData);
-                    info.pMe = plugin2;
-                    info.pHim = plugin1;
-                    PhysicsZTListener* const adapter = AdapterOf(plugins, plugin2);
-                    if (adapter != nullptr && adapter->IsInitialized()) {
-                        adapter->PotentialContactRemoved(info);
-                    }
-                }
+                };
+                tell(true, plugin1, plugin2, *node->partB);
+                tell(false, plugin2, plugin1, *part1);
             }
             *link = node->next;
             FreeNode(node);

@@ -199,6 +199,8 @@ private:
         }
     }
     void HandToNarrowPhase(std::uint32_t p, std::uint32_t o, std::uint32_t pair);
+    // The three broad-phase passes, in their order.
+    void RefreshBroadPhase();
 
     std::array<ZTEntity*, kMaxEntities> m_entities;
     std::uint32_t m_entityCount;

@@ -167,11 +167,15 @@ void ZTPWorld::SwitchBodyState(std::uint32_t list, zt::physics::BodyState state)
     });
 }
 
-void ZTPWorld::PrepStageOne() {
-    QuerySimulationToSetFlags();
+void ZTPWorld::RefreshBroadPhase() {
     RecomputeBBoxesForDirtyParts();
     RecomputeBBoxesForDirtyAssemblies();
     RecomputeOverlapsForDirty();
+}
+
+void ZTPWorld::PrepStageOne() {
+    QuerySimulationToSetFlags();
+    RefreshBroadPhase();
     DoubleActiveSetClosure(m_maxDepth, m_maxPair, m_maxPart, 1);
     ActivateAndFreezeAsNeeded();
     SwitchBodyState(m_propActiveList, zt::physics::FROZEN_BODY);
@@ -181,9 +185,7 @@ void ZTPWorld::PrepStageTwo() {
     SwitchBodyState(m_propActiveList, zt::physics::ACTIVE_BODY);
     m_needFreeze.ClearAll();
     ForEachInList(m_charActiveList, [this](std::uint32_t p) { m_dirty.Set(p); });
-    RecomputeBBoxesForDirtyParts();
-    RecomputeBBoxesForDirtyAssemblies();
-    RecomputeOverlapsForDirty();
+    RefreshBroadPhase();
     DoubleActiveSetClosure(m_maxDepth, m_maxPair, m_maxPart, 0);
     ActivateAndFreezeAsNeeded();
     SwitchBodyState(m_charActiveList, zt::physics::FROZEN_BODY);

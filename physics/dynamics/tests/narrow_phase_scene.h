@@ -8,26 +8,14 @@
 #include "physics/dynamics/contact_callbacks.h"
 #include "physics/dynamics/contact_generator.h"
 #include "physics/dynamics/simulation.h"
+#include "physics/dynamics/tests/world_scene.h"
 
 namespace narrow_phase_scene {
 
 using namespace zt::physics;
 
-// Memory on a 16-byte boundary.
-struct Block {
-    explicit Block(std::uint32_t size) : bytes(size + 16) {}
-    void* At() {
-        const auto address = reinterpret_cast<std::uintptr_t>(bytes.data());
-        return bytes.data() + (16 - address % 16) % 16;
-    }
-    std::vector<unsigned char> bytes;
-};
-
-inline Matrix44Affine At(const Vector3& p) {
-    Matrix44Affine m = zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>();
-    m.wAxis = p;
-    return m;
-}
+using world_scene::At;
+using world_scene::Block;
 
 class NarrowPhaseScene {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/core/service.h"
+#include "physics/dynamics/tests/contact_objects.h"
 #include "physics/dynamics/tests/world_scene.h"
 
 namespace world_step_test {
@@ -230,44 +231,10 @@ TEST_F(WorldStep, ATickAllocatesNothing) {
 }
 
 // Touching dice are told of their impact once, however many ticks they rest against each other.
-class CountingListener final : public PhysicsListener {
-public:
-    bool OnHybridImpact(Hybrid*, const cVector&, const cVector&, float, float, std::uint32_t) override {
-        ++impacts;
-        return true;
-    }
-    bool OnSceneryImpact(const cVector&, const cVector&, float, std::uint32_t, const void*) override {
-        ++scenery;
-        return true;
-    }
-    void OnHybridSeparate(Hybrid*) override { ++separations; }
-    int impacts = 0;
-    int scenery = 0;
-    int separations = 0;
-};
-
-struct Object {
-    PhysicsZTListener adapter;
-    CountingListener listener;
-};
-
-class ObjectPlugins final : public iPhysicsContactPlugins {
-public:
-    PluginPhysics* GetPhysicsPlugin(Hybrid* hybrid) override {
-        const auto found = objects.find(hybrid);
-        return found != objects.end() ? reinterpret_cast<PluginPhysics*>(found->second) : nullptr;
-    }
-    PhysicsZTListener* GetListenerAdapter(PluginPhysics* plugin) override {
-        return &reinterpret_cast<Object*>(plugin)->adapter;
-    }
-    cVector GetLinearVelocity(const PluginPhysics*) override { return cVector(0.0f, 0.0f, 0.0f, 0.0f); }
-    std::map<Hybrid*, Object*> objects;
-};
-
 TEST_F(WorldStep, DiceRestingTogetherImpactOnceAndNeverSeparate) {
-    ObjectPlugins plugins;
+    contact_objects::FakePlugins plugins;
     ScopedService<iPhysicsContactPlugins> installed(&plugins);
-    Object objects[2];
+    contact_objects::GameObject objects[2];
     (void)Add(5.0f, Vector3(0, -5.0f, 0), true);
     for (int i = 0; i < 2; ++i) {
         Thing& die = Add(0.5f, Vector3(0.25f + 1.0f * static_cast<float>(i), 0.5f, 0), false);
@@ -279,10 +246,10 @@ TEST_F(WorldStep, DiceRestingTogetherImpactOnceAndNeverSeparate) {
     for (int tick = 0; tick < 10; ++tick) {
         world->StepTwoStage();
     }
-    EXPECT_EQ(objects[0].listener.impacts, 1);
-    EXPECT_EQ(objects[1].listener.impacts, 1);
-    EXPECT_EQ(objects[0].listener.scenery, 1);
-    EXPECT_EQ(objects[0].listener.separations + objects[1].listener.separations, 0);
+    EXPECT_EQ(objects[0].listener.seen.impacts, 1);
+    EXPECT_EQ(objects[1].listener.seen.impacts, 1);
+    EXPECT_EQ(objects[0].listener.seen.sceneryImpacts, 1);
+    EXPECT_EQ(objects[0].listener.seen.separations + objects[1].listener.seen.separations, 0);
 }
 
 }  // namespace world_step_test
