@@ -9,13 +9,17 @@
 #include <btBulletDynamicsCommon.h>
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "physics/collision/contact_points.h"
+#include "physics/dynamics/physics_manager.h"
 #include "physics/dynamics/tests/box_scene.h"
+#include "physics/dynamics/tests/world_scene.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ enum class Shape { kBox, kSphere, kCapsule, kTriangle };
 
 struct Body {
     Shape shape;
-    Vec3 size;  // box: half extents; sphere: x radius; capsule: x radius, y half length (along local z)
+    Vec3 size;     // box: half extents; sphere: x radius; capsule: x radius, y half length (along local z)
     float angleY;  // turn about y
     Vec3 at;
 };
@@ -46,15 +50,20 @@ struct Pose {
 };
 
 const Pose kPoses[] = {
-    {"box-box resting", {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0.99f, 0)},
+    {"box-box resting",
+     {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0.99f, 0)},
      {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0, 0)}},
-    {"box-box turned", {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0.78539816f, Vec3(0, 0.99f, 0)},
+    {"box-box turned",
+     {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0.78539816f, Vec3(0, 0.99f, 0)},
      {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0, 0)}},
-    {"box-triangle", {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0.49f, 0)},
+    {"box-triangle",
+     {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0.49f, 0)},
      {Shape::kTriangle, Vec3(0, 0, 0), 0, Vec3(0, 0, 0)}},
-    {"sphere-box", {Shape::kSphere, Vec3(0.25f, 0, 0), 0, Vec3(0.1f, 0.74f, 0)},
+    {"sphere-box",
+     {Shape::kSphere, Vec3(0.25f, 0, 0), 0, Vec3(0.1f, 0.74f, 0)},
      {Shape::kBox, Vec3(0.5f, 0.5f, 0.5f), 0, Vec3(0, 0, 0)}},
-    {"capsule-capsule", {Shape::kCapsule, Vec3(0.25f, 1.0f, 0), 0, Vec3(0, 0.45f, 0)},
+    {"capsule-capsule",
+     {Shape::kCapsule, Vec3(0.25f, 1.0f, 0), 0, Vec3(0, 0.45f, 0)},
      {Shape::kCapsule, Vec3(0.25f, 1.0f, 0), 1.5707963f, Vec3(0, 0, 0)}},
 };
 
@@ -266,14 +275,15 @@ constexpr float kDropHeight = 2.0f;
 SceneReport DropOurs() {
     box_scene::BoxScene scene(kIterations);
     (void)scene.AddGround(Vec3(5, 0.5f, 5), zt::math::fpu::Matrix44AffineFromTranslation(Vec3(0, -0.5f, 0)));
-    zt::physics::RigidBody* die = scene.AddBox(Vec3(0.5f, 0.5f, 0.5f),
-                                               box_scene::Turned(kDropAxis, kDropAngle, Vec3(0, kDropHeight, 0)), 1.0f);
+    zt::physics::RigidBody* die =
+        scene.AddBox(Vec3(0.5f, 0.5f, 0.5f), box_scene::Turned(kDropAxis, kDropAngle, Vec3(0, kDropHeight, 0)), 1.0f);
     SceneReport report;
     RestCounter rest;
     long contacts = 0;
     for (int step = 0; step < kDropSteps && rest.restedAt < 0; ++step) {
         contacts += scene.Step();
-        rest.Step(step, zt::math::fpu::MagnitudeSquared(die->mOmega) * kSpherical + zt::math::fpu::MagnitudeSquared(die->mVel));
+        rest.Step(step, zt::math::fpu::MagnitudeSquared(die->mOmega) * kSpherical +
+                            zt::math::fpu::MagnitudeSquared(die->mVel));
     }
     report.stepsToRest = rest.restedAt;
     report.faceUp = std::fabs(die->mUp.y) > 0.999f || std::fabs(die->mRi.y) > 0.999f || std::fabs(die->mAt.y) > 0.999f;
@@ -282,8 +292,9 @@ SceneReport DropOurs() {
 }
 
 struct BulletWorld {
-    BulletWorld() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
-        world.setGravity(btVector3(0, -9.8f, 0));
+    explicit BulletWorld(float step = kDt, float gravity = -9.8f)
+        : dt(step), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+        world.setGravity(btVector3(0, gravity, 0));
         world.getSolverInfo().m_numIterations = kIterations;
         Add(btVector3(5, 0.5f, 5), btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), 0.0f);
     }
@@ -308,7 +319,7 @@ struct BulletWorld {
         return bodies.back().get();
     }
     int Step() {
-        world.stepSimulation(kDt, 0, kDt);
+        world.stepSimulation(dt, 0, dt);
         int contacts = 0;
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
             contacts += dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
@@ -316,6 +327,7 @@ struct BulletWorld {
         return contacts;
     }
 
+    float dt;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -345,8 +357,9 @@ SceneReport DropBullet() {
 }
 
 struct OdeWorld {
-    OdeWorld() : world(dWorldCreate()), space(dSimpleSpaceCreate(nullptr)), group(dJointGroupCreate(0)) {
-        dWorldSetGravity(world, 0, -9.8, 0);
+    explicit OdeWorld(float step = kDt, float gravity = -9.8f)
+        : dt(step), world(dWorldCreate()), space(dSimpleSpaceCreate(nullptr)), group(dJointGroupCreate(0)) {
+        dWorldSetGravity(world, 0, gravity, 0);
         dWorldSetQuickStepNumIterations(world, kIterations);
         Add(Vec3(5, 0.5f, 5), kOdeIdentity, Vec3(0, -0.5f, 0), 0.0f);
     }
@@ -386,10 +399,11 @@ struct OdeWorld {
     int Step() {
         contacts = 0;
         dSpaceCollide(space, this, &Near);
-        dWorldQuickStep(world, kDt);
+        dWorldQuickStep(world, dt);
         dJointGroupEmpty(group);
         return contacts;
     }
+    float dt;
     dWorldID world;
     dSpaceID space;
     dJointGroupID group;
@@ -408,8 +422,8 @@ SceneReport DropOde() {
         contacts += w.Step();
         const dReal* v = dBodyGetLinearVel(die);
         const dReal* o = dBodyGetAngularVel(die);
-        rest.Step(step, static_cast<float>((o[0] * o[0] + o[1] * o[1] + o[2] * o[2]) * kSpherical +
-                                           v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+        rest.Step(step, static_cast<float>((o[0] * o[0] + o[1] * o[1] + o[2] * o[2]) * kSpherical + v[0] * v[0] +
+                                           v[1] * v[1] + v[2] * v[2]));
     }
     const dReal* r = dBodyGetRotation(die);  // rows of 4: body axes are its columns
     report.stepsToRest = rest.restedAt;
@@ -427,9 +441,15 @@ void ReportDrop(benchmark::State& state, SceneReport (*drop)()) {
     state.counters["face_up"] = report.faceUp ? 1 : 0;
     state.counters["contacts_per_step"] = report.contactsPerStep;
 }
-void BM_DropOurs(benchmark::State& state) { ReportDrop(state, &DropOurs); }
-void BM_DropBullet(benchmark::State& state) { ReportDrop(state, &DropBullet); }
-void BM_DropOde(benchmark::State& state) { ReportDrop(state, &DropOde); }
+void BM_DropOurs(benchmark::State& state) {
+    ReportDrop(state, &DropOurs);
+}
+void BM_DropBullet(benchmark::State& state) {
+    ReportDrop(state, &DropBullet);
+}
+void BM_DropOde(benchmark::State& state) {
+    ReportDrop(state, &DropOde);
+}
 
 constexpr int kStack = 20;
 constexpr int kSettle = 60;
@@ -474,6 +494,191 @@ void BM_StackOde(benchmark::State& state) {
     MeasureStack(state, w);
 }
 
+// --- a tick of the world: two dice thrown beside a 20-box stack on a floor box, at the game's step,
+// gravity and iterations; ours through the world's two stages, in a world of the game's 216 parts.
+
+constexpr float kTickDt = 0.05f;
+constexpr float kGameGravity = -24.525f;
+constexpr int kTickLimit = 400;
+constexpr int kJitterTicks = 100;
+const Vec3 kDiceAt[2] = {Vec3(2.5f, 2.0f, 0.0f), Vec3(3.2f, 3.5f, 0.4f)};
+const Vec3 kDiceVelocity(-1.0f, 0.0f, 0.5f);
+const Vec3 kTickFloor(50.0f, 0.5f, 50.0f);  // wide enough to catch a falling stack
+
+struct TickReport {
+    int ticksToRest = -1;
+    double jitter = 0.0;  // largest move of any body over the ticks after rest
+    double microsPerTick = 0.0;
+};
+
+// Runs a scene to rest by the drop's energy measure over every moving body, then measures how far the
+// bodies creep while resting. Step() ticks once; Energy() is the largest body's; Positions() lists them.
+template <class Scene>
+TickReport RunTicks(Scene& scene) {
+    TickReport report;
+    RestCounter rest;
+    int ticks = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (; ticks < kTickLimit && rest.restedAt < 0; ++ticks) {
+        scene.Step();
+        rest.Step(ticks, scene.Energy());
+    }
+    const std::vector<Vec3> before = scene.Positions();
+    for (int i = 0; i < kJitterTicks; ++i, ++ticks) {
+        scene.Step();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const std::vector<Vec3> after = scene.Positions();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        report.jitter = std::max(report.jitter, static_cast<double>(zt::math::fpu::Magnitude(after[i] - before[i])));
+    }
+    report.ticksToRest = rest.restedAt;
+    report.microsPerTick = std::chrono::duration<double, std::micro>(elapsed).count() / ticks;
+    return report;
+}
+
+class OurTickScene {
+public:
+    OurTickScene() : m_scene(ZTPhysicsManager::GameWorldParameters(1500.0f), kGameGravity) {
+        (void)m_scene.Add(kTickFloor, world_scene::At(Vec3(0, -0.5f, 0)), true);
+        for (int i = 0; i < kStack; ++i) {
+            m_bodies.push_back(
+                &m_scene.Add(Vec3(0.5f, 0.5f, 0.5f), world_scene::At(Vec3(0, 0.5f + i, 0)), false)->Body());
+        }
+        for (const Vec3& at : kDiceAt) {
+            zt::physics::RigidBody& die =
+                m_scene.Add(Vec3(0.5f, 0.5f, 0.5f), box_scene::Turned(kDropAxis, kDropAngle, at), false)->Body();
+            die.mVel = kDiceVelocity;
+            m_bodies.push_back(&die);
+        }
+    }
+    void Step() { m_scene.Tick(); }
+    [[nodiscard]] float Energy() const {
+        float most = 0.0f;
+        for (const zt::physics::RigidBody* b : m_bodies) {
+            most = std::max(most, zt::math::fpu::MagnitudeSquared(b->mOmega) * kSpherical +
+                                      zt::math::fpu::MagnitudeSquared(b->mVel));
+        }
+        return most;
+    }
+    [[nodiscard]] std::vector<Vec3> Positions() const {
+        std::vector<Vec3> out;
+        for (const zt::physics::RigidBody* b : m_bodies) {
+            out.push_back(b->mCom);
+        }
+        return out;
+    }
+
+private:
+    world_scene::WorldScene m_scene;
+    std::vector<zt::physics::RigidBody*> m_bodies;
+};
+
+class BulletTickScene {
+public:
+    BulletTickScene() : m_world(kTickDt, kGameGravity) {
+        (void)m_world.Add(btVector3(kTickFloor.x, kTickFloor.y, kTickFloor.z),
+                          btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), 0.0f);
+        for (int i = 0; i < kStack; ++i) {
+            m_bodies.push_back(m_world.Add(btVector3(0.5f, 0.5f, 0.5f),
+                                           btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f + i, 0)),
+                                           100.0f));
+        }
+        const btQuaternion q(btVector3(kDropAxis.x, kDropAxis.y, kDropAxis.z), kDropAngle);
+        for (const Vec3& at : kDiceAt) {
+            btRigidBody* die =
+                m_world.Add(btVector3(0.5f, 0.5f, 0.5f), btTransform(q, btVector3(at.x, at.y, at.z)), 100.0f);
+            die->setLinearVelocity(btVector3(kDiceVelocity.x, kDiceVelocity.y, kDiceVelocity.z));
+            m_bodies.push_back(die);
+        }
+    }
+    void Step() { (void)m_world.Step(); }
+    [[nodiscard]] float Energy() const {
+        float most = 0.0f;
+        for (const btRigidBody* b : m_bodies) {
+            most = std::max(most, static_cast<float>(b->getAngularVelocity().length2() * kSpherical +
+                                                     b->getLinearVelocity().length2()));
+        }
+        return most;
+    }
+    [[nodiscard]] std::vector<Vec3> Positions() const {
+        std::vector<Vec3> out;
+        for (const btRigidBody* b : m_bodies) {
+            const btVector3& p = b->getWorldTransform().getOrigin();
+            out.emplace_back(p.x(), p.y(), p.z());
+        }
+        return out;
+    }
+
+private:
+    BulletWorld m_world;
+    std::vector<btRigidBody*> m_bodies;
+};
+
+class OdeTickScene {
+public:
+    OdeTickScene() : m_world(kTickDt, kGameGravity) {
+        (void)m_world.Add(kTickFloor, kOdeIdentity, Vec3(0, -0.5f, 0), 0.0f);
+        for (int i = 0; i < kStack; ++i) {
+            m_bodies.push_back(m_world.Add(Vec3(0.5f, 0.5f, 0.5f), kOdeIdentity, Vec3(0, 0.5f + i, 0), 100.0f));
+        }
+        dQuaternion q;
+        dQFromAxisAndAngle(q, kDropAxis.x, kDropAxis.y, kDropAxis.z, kDropAngle);
+        for (const Vec3& at : kDiceAt) {
+            dBodyID die = m_world.Add(Vec3(0.5f, 0.5f, 0.5f), q, at, 100.0f);
+            dBodySetLinearVel(die, kDiceVelocity.x, kDiceVelocity.y, kDiceVelocity.z);
+            m_bodies.push_back(die);
+        }
+    }
+    void Step() { (void)m_world.Step(); }
+    [[nodiscard]] float Energy() const {
+        float most = 0.0f;
+        for (dBodyID b : m_bodies) {
+            const dReal* v = dBodyGetLinearVel(b);
+            const dReal* o = dBodyGetAngularVel(b);
+            most = std::max(most, static_cast<float>((o[0] * o[0] + o[1] * o[1] + o[2] * o[2]) * kSpherical +
+                                                     v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+        }
+        return most;
+    }
+    [[nodiscard]] std::vector<Vec3> Positions() const {
+        std::vector<Vec3> out;
+        for (dBodyID b : m_bodies) {
+            const dReal* p = dBodyGetPosition(b);
+            out.emplace_back(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        }
+        return out;
+    }
+
+private:
+    OdeWorld m_world;
+    std::vector<dBodyID> m_bodies;
+};
+
+template <class Scene>
+void MeasureTicks(benchmark::State& state) {
+    const float saved = zt::physics::gDefaultSimulationTimeStep;
+    zt::physics::gDefaultSimulationTimeStep = kTickDt;
+    TickReport report;
+    for (auto _ : state) {
+        Scene scene;
+        report = RunTicks(scene);
+    }
+    zt::physics::gDefaultSimulationTimeStep = saved;
+    state.counters["us_per_tick"] = report.microsPerTick;
+    state.counters["ticks_to_rest"] = report.ticksToRest;
+    state.counters["resting_jitter"] = report.jitter;
+}
+void BM_TickOurs(benchmark::State& state) {
+    MeasureTicks<OurTickScene>(state);
+}
+void BM_TickBullet(benchmark::State& state) {
+    MeasureTicks<BulletTickScene>(state);
+}
+void BM_TickOde(benchmark::State& state) {
+    MeasureTicks<OdeTickScene>(state);
+}
+
 constexpr int kPoseCount = static_cast<int>(sizeof(kPoses) / sizeof(kPoses[0]));
 
 }  // namespace
@@ -487,5 +692,8 @@ BENCHMARK(BM_DropOde)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackOurs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StackBullet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StackOde)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickOurs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickBullet)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickOde)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

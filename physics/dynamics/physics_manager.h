@@ -8,18 +8,26 @@
 #include "foundation/resources/resource_allocator.h"
 #include "framework/messages/event_handler.h"
 #include "physics/dynamics/physics_helper.h"
+#include "physics/dynamics/wrapped_allocator.h"
 #include "physics/dynamics/ztp_world.h"
 
 class ZTPhysicsManager : public BasicSingleton<ZTPhysicsManager>, public ZTS::CEventHandler {
 public:
-    ZTPhysicsManager() { SetInstance(this); }
+    // The first manager makes the physics sub-heap; a later one reuses it and tidies its free space.
+    ZTPhysicsManager();
     ~ZTPhysicsManager() override;
 
     // A running pre-tick steps the world; every other message is ignored.
     void HandleEvents(ZTS::CMsg& msg) override;
 
     void Open(float value);
-    void CreateWorld(const ZTPWorldParameters& parameters);
+    // The world and its workspace go back to the sub-heap; pre-ticks then step nothing.
+    void Close() { DestroyWorld(); }
+    void DestroyWorld();
+    // The game's world: 216 assemblies, parts and bodies, 200 pairs, 500 contacts, 50 joints, a cube of the
+    // given size, gravity down at 9.8 and a step of the manager's length.
+    void CreateWorld(float broadphaseSize);
+    [[nodiscard]] static ZTPWorldParameters GameWorldParameters(float broadphaseSize);
 
     [[nodiscard]] ZTPWorld* GetWorld() const { return m_world.m_ptr; }
     [[nodiscard]] ZTPWorldWorkspace* GetWorkspace() const { return m_workspace.m_ptr; }
@@ -30,14 +38,16 @@ public:
     // An entity that is not in the world leaves it unchanged.
     static void RemoveEntity(ZTEntity* entity);
 
-    // One step of the world, of the time step.
+    // One tick of the world; its length was fixed when the world was made.
     void Step();
     [[nodiscard]] float GetTimeStep() const { return m_timeStep; }
-    void SetTimeStep(float step) { m_timeStep = step; }
+    // Bytes of the sub-heap the game's world and workspace take on this host, alignment included.
+    [[nodiscard]] static std::uint32_t MeasuredHeapNeed();
 
 private:
+    std::uint32_t m_SolverIterations = 20;
     float m_timeStep = zt::physics::gDefaultSimulationTimeStep;
-    zt::SystemAllocatorGeneric m_allocator;
+    WrappedAllocator m_allocator;
     zt::AllocatedResource<ZTPWorld> m_world;
     zt::AllocatedResource<ZTPWorldWorkspace> m_workspace;
 };

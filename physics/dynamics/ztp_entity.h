@@ -90,20 +90,44 @@ struct RigidBodyParameters {
 };
 
 class ZTEntity;
+class PluginPhysics;
 
-// Connects an entity's contact events to a listener and the entity's hybrid.
+// Connects an entity's contact events to a listener and the entity's hybrid. The contact dispatcher calls
+// the three PotentialContact steps; the plug-ins only initialise and clear the adapter.
 class PhysicsZTListener {
 public:
+    // What the dispatcher hands on for one object of a touching pair.
+    struct ContactInformation {
+        PluginPhysics* pMe = nullptr;    // the physics plug-in of the object told
+        PluginPhysics* pHim = nullptr;   // the other object's, may be null
+        Hybrid* pOtherHybrid = nullptr;  // null for scenery
+        std::uint32_t otherCollisionFilter = 0;
+        bool rejectContact = false;                     // set to veto a new contact
+        bool isBody1 = false;                           // the object told owns part A
+        zt::physics::Vector3 normal{0.0f, 0.0f, 0.0f};  // from part A towards part B
+        zt::physics::Vector3 pointOn1{0.0f, 0.0f, 0.0f};
+        zt::physics::Vector3 pointOn2{0.0f, 0.0f, 0.0f};
+    };
+
     void Init(ZTEntity* entity, PhysicsListener* listener, Hybrid* hybrid);
     void DeInit();
 
     [[nodiscard]] PhysicsListener* GetListener() const { return m_listener; }
     [[nodiscard]] Hybrid* GetHybrid() const { return m_hybrid; }
+    [[nodiscard]] bool IsInitialized() const { return m_initialized; }
+
+    // A new contact: the listener's impact call, whose refusal sets rejectContact.
+    void PotentialContactAdded(ContactInformation& info);
+    void PotentialContactProcessed(ContactInformation& /*info*/) {}
+    // Separation, told only of other objects (not of scenery).
+    void PotentialContactRemoved(ContactInformation& info);
 
 private:
     ZTEntity* m_entity = nullptr;
     PhysicsListener* m_listener = nullptr;
     Hybrid* m_hybrid = nullptr;
+    bool m_initialized = false;
+    bool m_processContacts = false;
 };
 
 class ZTEntity {
@@ -165,6 +189,7 @@ inline void PhysicsZTListener::Init(ZTEntity* entity, PhysicsListener* listener,
     m_entity = entity;
     m_listener = listener;
     m_hybrid = hybrid;
+    m_initialized = true;
     if (entity != nullptr) {
         entity->m_listener = this;
     }
@@ -177,4 +202,5 @@ inline void PhysicsZTListener::DeInit() {
     m_entity = nullptr;
     m_listener = nullptr;
     m_hybrid = nullptr;
+    m_initialized = false;
 }

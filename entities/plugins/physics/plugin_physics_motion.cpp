@@ -5,6 +5,7 @@
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/physics/plugin_physics.h"
+#include "physics/dynamics/contact_callbacks.h"
 #include "physics/dynamics/physics_helper.h"
 
 namespace {
@@ -337,3 +338,27 @@ void PluginPhysics::OnHybridSeparate(Hybrid* other) {
         m_OnThingSeparateCallback(mpHybrid, other);
     }
 }
+
+// How the physics world's contact dispatcher reaches a game object: its physics plug-in, the plug-in's
+// listener adapter and its speed.
+namespace {
+
+class PhysicsContactPlugins final : public iPhysicsContactPlugins {
+public:
+    PhysicsContactPlugins() { Service<iPhysicsContactPlugins>::Install(this); }
+
+    PluginPhysics* GetPhysicsPlugin(Hybrid* hybrid) override {
+        return hybrid != nullptr ? static_cast<PluginPhysics*>(gHybridManager.GetpPlugin(hybrid, PluginPhysics::kEnum))
+                                 : nullptr;
+    }
+    PhysicsZTListener* GetListenerAdapter(PluginPhysics* plugin) override { return &plugin->m_PhysicsZTListener; }
+    cVector GetLinearVelocity(const PluginPhysics* plugin) override {
+        cVector velocity;
+        plugin->GetLinearVelocity(velocity);
+        return velocity;
+    }
+};
+
+PhysicsContactPlugins gPhysicsContactPlugins;
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "entities/plugins/physics/plugin_physics_fake.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
+#include "physics/dynamics/contact_callbacks.h"
 #include "physics/dynamics/physics_manager.h"
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/level_format.h"
@@ -614,6 +615,51 @@ TEST_F(PhysicsPluginTest, HitHandlersAcceptRejectAndReact) {
     World().DeliverSeparation(mine.m_Entity, his.m_Entity);
     EXPECT_EQ(separated[0], mine.mpHybrid);
     EXPECT_EQ(separated[1], his.mpHybrid);
+}
+
+TEST_F(PhysicsPluginTest, TheContactDispatcherReachesThePlugInsHandlers) {
+    PluginPhysics& mine = Make();
+    PluginPhysics& his = Make();
+    std::vector<std::string> log;
+    Handler a(log, "a");
+    mine.RegisterPhysicsHitHandler(&a);
+    static Hybrid* separated = nullptr;
+    mine.m_OnThingSeparateCallback = [](Hybrid*, Hybrid* other) { separated = other; };
+
+    const zt::ResourceDescriptor d = ZTPContactCallbackDispatcher::GetResourceDescriptor(3, 4);
+    std::vector<unsigned char> block(d.Size() + d.Alignment());
+    ZTPContactCallbackDispatcher* dispatcher =
+        ZTPContactCallbackDispatcher::Initialize(zt::Resource(block.data()), 3, 4);
+    zt::physics::Assembly assemblies[2] = {};
+    assemblies[1].m_groupID = 0x30007;
+    zt::physics::Assembly* assemblyList[2] = {&assemblies[0], &assemblies[1]};
+    const std::uint32_t partToAssembly[3] = {0, 0, 1};
+    dispatcher->SetFilterSource(partToAssembly, assemblyList);
+    alignas(16) unsigned char partMemory[3][sizeof(zt::physics::Part)];
+    zt::physics::Part* parts[3];
+    Hybrid* owners[3] = {mine.mpHybrid, his.mpHybrid, nullptr};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        parts[i] = zt::physics::Part::Initialize(zt::Resource(partMemory[i]), nullptr, nullptr, nullptr, 0);
+        parts[i]->m_worldIndex = i;
+        parts[i]->m_userData = owners[i];
+    }
+    const zt::physics::Pair withHim{parts[0], parts[1], 0, 0};
+    const zt::physics::Pair withScenery{parts[0], parts[2], 1, 0};
+    const zt::physics::Vector3 up(0, 1, 0);
+    const zt::physics::Vector3 at(0, 0, 0);
+    std::uint32_t flags = 0;
+
+    EXPECT_TRUE(dispatcher->ProcessContact(withHim, up, at, at, flags));
+    EXPECT_TRUE(dispatcher->ProcessContact(withScenery, up, at, at, flags));
+    dispatcher->EndOfStep();
+    EXPECT_TRUE(dispatcher->ProcessContact(withHim, up, at, at, flags));  // still touching: nothing new
+    dispatcher->EndOfStep();
+    // His impact asks my handlers too; scenery brings its filter word's identifier.
+    EXPECT_EQ(log, (std::vector<std::string>{"accept a", "handle a 0", "accept a", "accept a", "handle a 7"}));
+    EXPECT_EQ(mine.m_LastCollisionId, 7u);
+    EXPECT_EQ(separated, nullptr);
+    dispatcher->EndOfStep();
+    EXPECT_EQ(separated, his.mpHybrid);
 }
 
 class CollisionAssetTest : public PhysicsPluginTest {

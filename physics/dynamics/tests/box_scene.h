@@ -1,14 +1,14 @@
-// Boxes moved only by the collision and simulation code: every step, each pair's contact points become
-// simulation contacts and the simulation steps once. Shared by the drop tests and the physics benchmark.
+// Boxes moved only by the collision and simulation code: every step, each pair whose padded bounds meet
+// goes through the narrow phase's primitive handler into simulation contacts, and the simulation steps
+// once. Shared by the drop tests and the physics benchmark.
 #pragma once
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "physics/collision/contact_points.h"
 #include "physics/collision/volume.h"
-#include "physics/dynamics/contact_generation.h"
+#include "physics/dynamics/contact_generator.h"
 #include "physics/dynamics/simulation.h"
 
 namespace box_scene {
@@ -24,8 +24,8 @@ public:
         (void)zt::collision::InitializeVTables();
         const zt::ResourceDescriptor d = zt::physics::Simulation::GetResourceDescriptor(kMaxBodies, 0, 0);
         m_block.reset(new unsigned char[d.Size() + d.Alignment()]);
-        m_sim = zt::physics::Simulation::Initialize(zt::Resource(Aligned(m_block.get(), d.Alignment())), kMaxBodies,
-                                                    0, 0);
+        m_sim =
+            zt::physics::Simulation::Initialize(zt::Resource(Aligned(m_block.get(), d.Alignment())), kMaxBodies, 0, 0);
         const zt::ResourceDescriptor w = zt::physics::SimulationWorkspace::GetResourceDescriptor(0, 0, kMaxContacts);
         m_workspace.reset(new unsigned char[w.Size() + w.Alignment()]);
         m_sim->SetWorkspace(zt::physics::SimulationWorkspace::Initialize(
@@ -34,6 +34,18 @@ public:
         m_sim->m_Gravity = Vector3(0.0f, -9.8f, 0.0f);
         m_sim->m_MaxIteration = iterations;
         m_boxes.reserve(kMaxBodies);
+        const zt::ResourceDescriptor g = zt::physics::PairHandlerContactGenerator::GetResourceDescriptor(kHandlers);
+        m_generatorBlock.reset(new unsigned char[g.Size() + g.Alignment()]);
+        m_generator = zt::physics::PairHandlerContactGenerator::Initialize(
+            zt::Resource(Aligned(m_generatorBlock.get(), g.Alignment())), kHandlers);
+        const zt::ResourceDescriptor p =
+            zt::physics::PairHandlerContactGeneratorWorkspace::GetResourceDescriptor(kMaxPairs, kHandlers, kPad);
+        m_pairBlock.reset(new unsigned char[p.Size() + p.Alignment()]);
+        m_generator->SetWorkspace(zt::physics::PairHandlerContactGeneratorWorkspace::Initialize(
+            zt::Resource(Aligned(m_pairBlock.get(), p.Alignment())), kMaxPairs, kHandlers, kPad));
+        m_generator->m_paddingCalculator.m_minPadding = padding;
+        m_creator.m_simulation = m_sim;
+        m_generator->SetContactCreator(&m_creator);
     }
 
     // A static box (no inertia).
@@ -48,6 +60,9 @@ public:
     std::uint32_t Step() {
         m_sim->m_CT_Count = 0;
         m_sim->m_CS_Count = 0;
+        m_generator->ResetPairStacks();
+        zt::physics::PairList& list =
+            *m_generator->PairListOf(m_generator->HandlerIndex(zt::physics::PARTTYPE_BOX, zt::physics::PARTTYPE_BOX));
         for (std::size_t i = 0; i < m_boxes.size(); ++i) {
             for (std::size_t j = i + 1; j < m_boxes.size(); ++j) {
                 Box& a = m_boxes[i];
@@ -65,16 +80,10 @@ public:
                 if (!boxA.Overlaps(boxB)) {
                     continue;  // the boxes' bounds are farther apart than the padding
                 }
-                zt::collision::GPInstance ga{};
-                zt::collision::GPInstance gb{};
-                (void)a.volume.vTable->createGPInstance(a.volume, ga, &ta);
-                (void)b.volume.vTable->createGPInstance(b.volume, gb, &tb);
-                zt::collision::GPInstance::ContactPoints points;
-                if (zt::collision::ComputeContactPoints(ga, gb, m_padding, points, -1.0f, 0.0f) != 0) {
-                    (void)zt::physics::GenerateSimulationContacts(*m_sim, a.body, b.body, points, m_material);
-                }
+                (void)list.Push(zt::physics::Pair{b.part, a.part, static_cast<std::uint32_t>(list.m_NumPairs), 0});
             }
         }
+        m_generator->ProcessPairHandlers();
         const std::uint32_t made = m_sim->m_CT_Count;
         (void)m_sim->SimulationUpdate();
         return made;
@@ -83,10 +92,16 @@ public:
     [[nodiscard]] zt::physics::Simulation& Sim() { return *m_sim; }
 
 private:
+    static constexpr std::uint32_t kHandlers = 7;
+    static constexpr std::uint32_t kMaxPairs = kMaxBodies * (kMaxBodies - 1) / 2;
+    static constexpr std::uint32_t kPad = 40960;
+
     struct Box {
         zt::collision::Volume volume;
         zt::physics::Inertia inertia;
         zt::physics::RigidBody* body;
+        zt::physics::Part* part;
+        std::unique_ptr<unsigned char[]> partBlock;
     };
 
     static void* Aligned(unsigned char* bytes, std::uint32_t alignment) {
@@ -113,8 +128,12 @@ private:
                                            100.0f,
                                            0.0f,
                                            0.0f};
-        box.body = m_sim->AddRigidBody(tm, &box.inertia,
-                                       mass > 0.0f ? zt::physics::ACTIVE_BODY : zt::physics::STATIC_BODY);
+        box.body =
+            m_sim->AddRigidBody(tm, &box.inertia, mass > 0.0f ? zt::physics::ACTIVE_BODY : zt::physics::STATIC_BODY);
+        box.partBlock.reset(new unsigned char[sizeof(zt::physics::Part) + 16]);
+        box.part = zt::physics::Part::Initialize(zt::Resource(Aligned(box.partBlock.get(), 16)), &box.inertia,
+                                                 &box.volume, &m_material, mass > 0.0f ? 0 : 1);
+        box.part->m_body = box.body;
         return box.body;
     }
 
@@ -122,6 +141,10 @@ private:
     zt::physics::Material m_material{0.4f, 0.4f, 0.0f};
     std::unique_ptr<unsigned char[]> m_block;
     std::unique_ptr<unsigned char[]> m_workspace;
+    std::unique_ptr<unsigned char[]> m_generatorBlock;
+    std::unique_ptr<unsigned char[]> m_pairBlock;
+    zt::physics::PairHandlerContactGenerator* m_generator = nullptr;
+    zt::physics::ContactCreator m_creator;
     zt::physics::Simulation* m_sim = nullptr;
     std::vector<Box> m_boxes;
 };

@@ -7,20 +7,13 @@
 #include "physics/dynamics/collision_flag_filter.h"
 #include "physics/dynamics/pair_set.h"
 #include "physics/dynamics/simulation.h"
+#include "physics/dynamics/tests/world_scene.h"
 
 namespace object_model_test {
 
 using namespace zt::physics;
 
-// Memory on a 16-byte boundary.
-struct Block {
-    explicit Block(std::uint32_t size) : bytes(size + 16) {}
-    void* At() {
-        const auto address = reinterpret_cast<std::uintptr_t>(bytes.data());
-        return bytes.data() + (16 - address % 16) % 16;
-    }
-    std::vector<unsigned char> bytes;
-};
+using world_scene::Block;
 
 std::vector<std::uint32_t> LinksOf(const PairSet& set, std::uint32_t part) {
     std::vector<std::uint32_t> out;
