@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/rasteriser_draw.h"
@@ -64,14 +67,6 @@ namespace {
     return std::isfinite(v) ? std::clamp(v, -1.0e9f, 1.0e9f) : 0.0f;
 }
 
-[[nodiscard]] std::uint8_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {  // w in 256ths of q
-    return static_cast<std::uint8_t>((p * (256 - w) + q * w + 128) >> 8);
-}
-
-[[nodiscard]] GXRgba MixRgba(GXRgba p, GXRgba q, std::uint32_t w) {
-    return {Mix(p.r, q.r, w), Mix(p.g, q.g, w), Mix(p.b, q.b, w), Mix(p.a, q.a, w)};
-}
-
 // A texel's four channels in 16-bit lanes, so one multiply weighs them all: a lane's sum stays below 65536.
 [[nodiscard]] std::uint64_t Spread(GXRgba c) {
     return std::uint64_t{c.r} | std::uint64_t{c.g} << 16 | std::uint64_t{c.b} << 32 | std::uint64_t{c.a} << 48;
@@ -96,50 +91,6 @@ namespace {
 [[nodiscard]] float Floor(float v) {
     const auto f = static_cast<float>(static_cast<std::int64_t>(v));
     return f > v ? f - 1.0f : f;
-}
-
-[[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
-                                                            float s, float t) {
-    const GXDecodedTexture::Level& l = map.texture->levels[level];
-    const std::uint32_t w = l.width, h = l.height;
-    const GXRgba* texels = l.texels.data();
-    const float u = Bounded(s * static_cast<float>(w)), v = Bounded(t * static_cast<float>(h));
-    if (!linear) {
-        const std::uint32_t x = WrapIndex(static_cast<std::int64_t>(Floor(u)), w, map.wrapS);
-        const std::uint32_t y = WrapIndex(static_cast<std::int64_t>(Floor(v)), h, map.wrapT);
-        return texels[static_cast<std::size_t>(y) * w + x];
-    }
-    const float u0 = Floor(u - 0.5f), v0 = Floor(v - 0.5f);
-    const auto fx = static_cast<std::uint32_t>((u - 0.5f - u0) * 256.0f);
-    const auto fy = static_cast<std::uint32_t>((v - 0.5f - v0) * 256.0f);
-    const auto x = static_cast<std::int64_t>(u0), y = static_cast<std::int64_t>(v0);
-    const std::uint32_t x0 = WrapIndex(x, w, map.wrapS), x1 = WrapIndex(x + 1, w, map.wrapS);
-    const GXRgba* row0 = texels + static_cast<std::size_t>(WrapIndex(y, h, map.wrapT)) * w;
-    const GXRgba* row1 = texels + static_cast<std::size_t>(WrapIndex(y + 1, h, map.wrapT)) * w;
-    const std::uint64_t top = MixSpread(Spread(row0[x0]), Spread(row0[x1]), fx);
-    const std::uint64_t bottom = MixSpread(Spread(row1[x0]), Spread(row1[x1]), fx);
-    return Gather(MixSpread(top, bottom, fy));
-}
-
-// The texel of a map at (s, t), filtered as its object asks at the level of detail lod.
-[[nodiscard]] GXRgba Sample(const GXMapState& map, float s, float t, float lod) {
-    if (map.texture == nullptr) {
-        return {0, 0, 0, 0};
-    }
-    const auto levels = static_cast<std::uint32_t>(map.texture->levels.size());
-    if (lod <= 0.0f || levels <= 1) {
-        return SampleLevel(map, 0, LinearBase(lod <= 0.0f ? map.magFilter : map.minFilter), s, t);
-    }
-    const float top = std::min(map.maxLod, static_cast<float>(levels - 1));
-    const float at = std::clamp(lod, std::max(map.minLod, 0.0f), std::max(top, 0.0f));
-    const bool linear = LinearBase(map.minFilter);
-    if (map.minFilter == GX_NEAR_MIP_LIN || map.minFilter == GX_LIN_MIP_LIN) {
-        const auto lower = static_cast<std::uint32_t>(std::floor(at));
-        const std::uint32_t upper = std::min(lower + 1, levels - 1);
-        const auto w = static_cast<std::uint32_t>((at - std::floor(at)) * 256.0f);
-        return MixRgba(SampleLevel(map, lower, linear, s, t), SampleLevel(map, upper, linear, s, t), w);
-    }
-    return SampleLevel(map, static_cast<std::uint32_t>(RoundHalfAway(at)), linear, s, t);
 }
 
 // Four pixels' values side by side: each lane's arithmetic is the scalar arithmetic, to the bit.
@@ -167,6 +118,12 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
     return v > high ? high : v;
 }
 
+// All ones in the lanes of the live pixels.
+[[nodiscard, gnu::always_inline]] inline LaneInts LiveMask(const bool (&live)[kLanes]) {
+    return LaneInts{-static_cast<std::int32_t>(live[0]), -static_cast<std::int32_t>(live[1]),
+                    -static_cast<std::int32_t>(live[2]), -static_cast<std::int32_t>(live[3])};
+}
+
 [[nodiscard, gnu::always_inline]] inline Quad SplatQuad(const std::array<std::int32_t, 4>& c) {
     return {SplatInt(c[0]), SplatInt(c[1]), SplatInt(c[2]), SplatInt(c[3])};
 }
@@ -175,14 +132,192 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
     return {v, v, v, v};
 }
 
+// RoundHalfAway of every lane, all of which are finite and well inside the int32 range.
+[[nodiscard, gnu::always_inline]] inline LaneInts RoundNear(Lanes v) {
+    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
+    const Lanes rest = v - __builtin_convertvector(i, Lanes);
+    i -= rest >= Splat(0.5f);  // true is -1
+    i += rest <= Splat(-0.5f);
+    return i;
+}
+
+[[nodiscard, gnu::always_inline]] inline bool AllNear(Lanes v) {
+    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
+    return near[0] && near[1] && near[2] && near[3];
+}
+
+[[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
+                                                            float s, float t) {
+    const GXDecodedTexture::Level& l = map.texture->levels[level];
+    const std::uint32_t w = l.width, h = l.height;
+    const GXRgba* texels = l.texels.data();
+    const float u = Bounded(s * static_cast<float>(w)), v = Bounded(t * static_cast<float>(h));
+    if (!linear) {
+        const std::uint32_t x = WrapIndex(static_cast<std::int64_t>(Floor(u)), w, map.wrapS);
+        const std::uint32_t y = WrapIndex(static_cast<std::int64_t>(Floor(v)), h, map.wrapT);
+        return texels[static_cast<std::size_t>(y) * w + x];
+    }
+    const float u0 = Floor(u - 0.5f), v0 = Floor(v - 0.5f);
+    const auto fx = static_cast<std::uint32_t>((u - 0.5f - u0) * 256.0f);
+    const auto fy = static_cast<std::uint32_t>((v - 0.5f - v0) * 256.0f);
+    const auto x = static_cast<std::int64_t>(u0), y = static_cast<std::int64_t>(v0);
+    const std::uint32_t x0 = WrapIndex(x, w, map.wrapS), x1 = WrapIndex(x + 1, w, map.wrapS);
+    const GXRgba* row0 = texels + static_cast<std::size_t>(WrapIndex(y, h, map.wrapT)) * w;
+    const GXRgba* row1 = texels + static_cast<std::size_t>(WrapIndex(y + 1, h, map.wrapT)) * w;
+    const std::uint64_t top = MixSpread(Spread(row0[x0]), Spread(row0[x1]), fx);
+    const std::uint64_t bottom = MixSpread(Spread(row1[x0]), Spread(row1[x1]), fx);
+    return Gather(MixSpread(top, bottom, fy));
+}
+
+// Texel channels of two pixels in 16-bit lanes, and their bytes.
+using Shorts = std::uint16_t __attribute__((vector_size(16)));
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The texels of four pixels, one word each, as two pixels' channels in each half.
+struct WideTexels {
+    Shorts low, high;
+};
+
+[[nodiscard, gnu::always_inline]] inline WideTexels Widen(LaneWords words) {
+    const auto b = reinterpret_cast<Bytes>(words);
+    const Bytes z{};
+    return {reinterpret_cast<Shorts>(
+                __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16)),
+            reinterpret_cast<Shorts>(
+                __builtin_shufflevector(b, z, 8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16))};
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneWords Narrow(WideTexels t) {
+    const auto lo = reinterpret_cast<Bytes>(t.low), hi = reinterpret_cast<Bytes>(t.high);
+    return reinterpret_cast<LaneWords>(
+        __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30));
+}
+
+// Each pixel's weight (0 to 256) for all four of its channels.
+[[nodiscard, gnu::always_inline]] inline WideTexels WidenWeights(LaneInts w) {
+    const auto s = reinterpret_cast<Shorts>(w);
+    return {__builtin_shufflevector(s, s, 0, 0, 0, 0, 2, 2, 2, 2), __builtin_shufflevector(s, s, 4, 4, 4, 4, 6, 6, 6, 6)};
+}
+
+// Mix, channel by channel: the sums stay below 65536, as in MixSpread.
+[[nodiscard, gnu::always_inline]] inline WideTexels MixWide(WideTexels p, WideTexels q, WideTexels w) {
+    const Shorts full = {256, 256, 256, 256, 256, 256, 256, 256}, half = {128, 128, 128, 128, 128, 128, 128, 128};
+    return {(p.low * (full - w.low) + q.low * w.low + half) >> 8,
+            (p.high * (full - w.high) + q.high * w.high + half) >> 8};
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneInts FloorLanes(Lanes v) {  // |v| < 1e9
+    LaneInts i = __builtin_convertvector(v, LaneInts);
+    i += __builtin_convertvector(i, Lanes) > v;  // true is -1
+    return i;
+}
+
+// WrapIndex of every lane.
+[[nodiscard, gnu::always_inline]] inline LaneInts WrapLanes(LaneInts i, std::uint32_t size, std::uint32_t mode) {
+    const auto n = static_cast<std::int32_t>(size);
+    if (mode != GX_REPEAT && mode != GX_MIRROR) {
+        return ClampLanes(i, 0, n - 1);
+    }
+    if ((size & (size - 1)) != 0) {
+        LaneInts out;
+        for (std::uint32_t k = 0; k < kLanes; ++k) {
+            out[k] = static_cast<std::int32_t>(WrapIndex(i[k], size, mode));
+        }
+        return out;
+    }
+    if (mode == GX_REPEAT) {
+        return i & SplatInt(n - 1);
+    }
+    const LaneInts period = i & SplatInt(2 * n - 1);
+    return period < SplatInt(n) ? period : SplatInt(2 * n - 1) - period;
+}
+
+// Texels at the given indices, all inside the level.
+[[nodiscard, gnu::always_inline]] inline LaneWords Fetch(const GXRgba* texels, LaneInts index) {
+    LaneWords out;
+    for (std::uint32_t k = 0; k < kLanes; ++k) {
+        std::memcpy(&out[k], texels + index[k], 4);
+    }
+    return out;
+}
+
+// SampleLevel for four pixels, one texel word each. The pixels that are not live sample at 0 (or not at all)
+// and their texels mean nothing.
+[[nodiscard]] LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level, bool linear, Lanes s, Lanes t,
+                                         const bool (&live)[kLanes]) {
+    const GXDecodedTexture::Level& l = map.texture->levels[level];
+    const std::uint32_t w = l.width, h = l.height;
+    const LaneInts liveMask = LiveMask(live);
+    const Lanes u = liveMask ? s * Splat(static_cast<float>(w)) : Splat(0.0f);
+    const Lanes v = liveMask ? t * Splat(static_cast<float>(h)) : Splat(0.0f);
+    if (!AllNear(u) || !AllNear(v)) {  // far out or not a number: lane by lane
+        LaneWords out{};
+        for (std::uint32_t k = 0; k < kLanes; ++k) {
+            if (live[k]) {
+                const GXRgba texel = SampleLevel(map, level, linear, s[k], t[k]);
+                std::memcpy(&out[k], &texel, 4);
+            }
+        }
+        return out;
+    }
+    const GXRgba* texels = l.texels.data();
+    const LaneInts width = SplatInt(static_cast<std::int32_t>(w));
+    if (!linear) {
+        const LaneInts x = WrapLanes(FloorLanes(u), w, map.wrapS), y = WrapLanes(FloorLanes(v), h, map.wrapT);
+        return Fetch(texels, y * width + x);
+    }
+    const Lanes us = u - Splat(0.5f), vs = v - Splat(0.5f);
+    const LaneInts x = FloorLanes(us), y = FloorLanes(vs);
+    const LaneInts fx = __builtin_convertvector((us - __builtin_convertvector(x, Lanes)) * Splat(256.0f), LaneInts);
+    const LaneInts fy = __builtin_convertvector((vs - __builtin_convertvector(y, Lanes)) * Splat(256.0f), LaneInts);
+    const LaneInts x0 = WrapLanes(x, w, map.wrapS), x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
+    const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width, row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
+    const WideTexels wx = WidenWeights(fx);
+    const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
+    const WideTexels bottom =
+        MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
+    return Narrow(MixWide(top, bottom, WidenWeights(fy)));
+}
+
+// Sample for four pixels, one texel word each; the texels of pixels that are not live mean nothing.
+[[nodiscard]] LaneWords SampleLanes(const GXMapState& map, Lanes s, Lanes t, float lod, const bool (&live)[kLanes]) {
+    if (map.texture == nullptr) {
+        return LaneWords{};
+    }
+    const auto levels = static_cast<std::uint32_t>(map.texture->levels.size());
+    if (lod <= 0.0f || levels <= 1) {
+        return SampleLevelLanes(map, 0, LinearBase(lod <= 0.0f ? map.magFilter : map.minFilter), s, t, live);
+    }
+    const float top = std::min(map.maxLod, static_cast<float>(levels - 1));
+    const float at = std::clamp(lod, std::max(map.minLod, 0.0f), std::max(top, 0.0f));
+    const bool linear = LinearBase(map.minFilter);
+    if (map.minFilter == GX_NEAR_MIP_LIN || map.minFilter == GX_LIN_MIP_LIN) {
+        const auto lower = static_cast<std::uint32_t>(std::floor(at));
+        const std::uint32_t upper = std::min(lower + 1, levels - 1);
+        const auto w = static_cast<std::int32_t>((at - std::floor(at)) * 256.0f);
+        return Narrow(MixWide(Widen(SampleLevelLanes(map, lower, linear, s, t, live)),
+                              Widen(SampleLevelLanes(map, upper, linear, s, t, live)), WidenWeights(SplatInt(w))));
+    }
+    return SampleLevelLanes(map, static_cast<std::uint32_t>(RoundHalfAway(at)), linear, s, t, live);
+}
+
 // One TEV combine of four pixels: d plus or minus the mix of a and b by c, biased, scaled and clamped.
 [[nodiscard, gnu::always_inline]] inline LaneInts Combine(LaneInts a, LaneInts b, LaneInts c, LaneInts d,
-                                                          const GXStageState::Op& op) {
-    a = ClampLanes(a, 0, 255);
-    b = ClampLanes(b, 0, 255);
-    c = ClampLanes(c, 0, 255);
-    // x / 255 for x up to 255 * 255 + 127: (x + x / 256 + 1) / 256 is the same below 65535.
+                                                          const GXStageState::Op& op, bool clampInputs) {
+    if (clampInputs) {
+        a = ClampLanes(a, 0, 255);
+        b = ClampLanes(b, 0, 255);
+        c = ClampLanes(c, 0, 255);
+    }
+#if defined(__SSE2__)
+    // a and b, 255 - c and c as pairs of 16-bit lanes: one multiply-add gives a * (255 - c) + b * c.
+    const auto pairs = reinterpret_cast<__m128i>(a | b << 16);
+    const auto weights = reinterpret_cast<__m128i>((SplatInt(255) - c) | c << 16);
+    const LaneInts sum = reinterpret_cast<LaneInts>(_mm_madd_epi16(pairs, weights)) + SplatInt(127);
+#else
     const LaneInts sum = a * (SplatInt(255) - c) + b * c + SplatInt(127);
+#endif
+    // x / 255 for x up to 255 * 255 + 127: (x + x / 256 + 1) / 256 is the same below 65535.
     const LaneInts lerp = (sum + (sum >> 8) + SplatInt(1)) >> 8;
     LaneInts v = d + (op.subtract ? -lerp : lerp) + SplatInt(op.bias);
     switch (op.scale) {
@@ -296,24 +431,16 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
     for (std::uint32_t n = 0; n < state.numStages; ++n) {
         const GXStageState& st = state.stages[n];
         if (st.map != GX_TEXMAP_NULL) {
-            alignas(16) std::int32_t t[4][kLanes] = {};
+            LaneWords words{};
             if (st.map < state.maps.size()) {
-                const GXMapState& map = state.maps[st.map];
                 const std::array<Lanes, 2>& coord = coords[st.coord];
-                for (std::uint32_t i = 0; i < kLanes; ++i) {
-                    if (live[i]) {
-                        const GXRgba texel = Sample(map, coord[0][i], coord[1][i], tri.lod[st.map]);
-                        t[0][i] = texel.r;
-                        t[1][i] = texel.g;
-                        t[2][i] = texel.b;
-                        t[3][i] = texel.a;
-                    }
-                }
+                words = SampleLanes(state.maps[st.map], coord[0], coord[1], tri.lod[st.map], live);
             }
-            Quad texel;
-            for (int c = 0; c < 4; ++c) {
-                std::memcpy(&texel[c], t[c], sizeof(LaneInts));
-            }
+            const LaneWords byte = {255, 255, 255, 255};
+            const auto channel = [&words, &byte](int c) {
+                return reinterpret_cast<LaneInts>((words >> (8 * c)) & byte);
+            };
+            const Quad texel = {channel(0), channel(1), channel(2), channel(3)};
             v[GX_CC_TEXC] = {texel[st.texSwap[0]], texel[st.texSwap[1]], texel[st.texSwap[2]], texel[st.texSwap[3]]};
         } else {
             v[GX_CC_TEXC] = Broadcast(SplatInt(255));
@@ -331,10 +458,10 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
         Quad out;
         for (int c = 0; c < 3; ++c) {
             out[c] = Combine(v[st.colourIn[0]][c], v[st.colourIn[1]][c], v[st.colourIn[2]][c], v[st.colourIn[3]][c],
-                             st.colourOp);
+                             st.colourOp, st.clampInputs);
         }
         out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3],
-                         st.alphaOp);
+                         st.alphaOp, st.clampInputs);
         if (single) {  // the previous register is what the draw shows; the stage may have written another
             for (int c = 0; c < 3; ++c) {
                 src[c] = ClampLanes(st.colourOp.dest == 0 ? out[c] : v[0][c], 0, 255);
@@ -355,20 +482,6 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
     }
 }
 
-// RoundHalfAway of every lane, all of which are finite and well inside the int32 range.
-[[nodiscard, gnu::always_inline]] inline LaneInts RoundNear(Lanes v) {
-    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
-    const Lanes rest = v - __builtin_convertvector(i, Lanes);
-    i -= rest >= Splat(0.5f);  // true is -1
-    i += rest <= Splat(-0.5f);
-    return i;
-}
-
-[[nodiscard, gnu::always_inline]] inline bool AllNear(Lanes v) {
-    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
-    return near[0] && near[1] && near[2] && near[3];
-}
-
 // Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
 [[nodiscard, gnu::always_inline]] inline LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
     if (!AllNear(v)) {
@@ -381,9 +494,30 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
     return ClampLanes(RoundNear(v), 0, 255);
 }
 
+// Loads and stores of the first count words of four, whole when there are four.
+template <class V>
+[[nodiscard, gnu::always_inline]] inline V LoadWords(const void* from, std::uint32_t count) {
+    V v{};
+    if (count == kLanes) {
+        std::memcpy(&v, from, sizeof(V));
+    } else {
+        std::memcpy(&v, from, count * 4);
+    }
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void StoreWords(void* to, const V& v, std::uint32_t count) {
+    if (count == kLanes) {
+        std::memcpy(to, &v, sizeof(V));
+    } else {
+        std::memcpy(to, &v, count * 4);
+    }
+}
+
 // The depth test of the first count pixels of four that are live, and the depth written where it passes;
 // a pixel failing it is no longer live.
-void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth, std::uint32_t count,
+[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth, std::uint32_t count,
                bool (&live)[kLanes]) {
     Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
     clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
@@ -393,26 +527,52 @@ void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth, st
         z = RoundNear(scaled);
     } else {
         for (std::uint32_t i = 0; i < kLanes; ++i) {
-            z[i] = i < count ? RoundHalfAway(scaled[i]) : 0;
+            z[i] = i < count ? RoundHalfAway(scaled[i]) : 0;  // NaN gives 0
         }
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (!live[i]) {
-            continue;
-        }
-        const auto zi = static_cast<std::uint32_t>(z[i]);
-        live[i] = GXCompare(state.zFunc, zi, depthAt[i]);
-        if (live[i] && state.zUpdate) {
-            depthAt[i] = zi;
-        }
+    // Depths are 24-bit, so the signed comparisons are the unsigned ones.
+    const auto stored = LoadWords<LaneInts>(depthAt, count);
+    LaneInts pass;
+    switch (state.zFunc) {
+        case GX_NEVER:
+            pass = LaneInts{};
+            break;
+        case GX_LESS:
+            pass = z < stored;
+            break;
+        case GX_EQUAL:
+            pass = z == stored;
+            break;
+        case GX_LEQUAL:
+            pass = z <= stored;
+            break;
+        case GX_GREATER:
+            pass = z > stored;
+            break;
+        case GX_NEQUAL:
+            pass = z != stored;
+            break;
+        case GX_GEQUAL:
+            pass = z >= stored;
+            break;
+        default:
+            pass = SplatInt(-1);
+            break;
+    }
+    pass &= LiveMask(live);
+    if (state.zUpdate) {
+        const LaneInts written = pass ? z : stored;
+        StoreWords(depthAt, written, count);
+    }
+    for (std::uint32_t i = 0; i < kLanes; ++i) {
+        live[i] = pass[i] != 0;
     }
 }
 
 // The blender: the source colours src over the first count pixels at pixels, written where live.
 void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std::uint32_t count,
            const bool (&live)[kLanes]) {
-    LaneWords packed{};
-    std::memcpy(&packed, pixels, count * 4);
+    const auto packed = LoadWords<LaneWords>(pixels, count);
     const LaneWords byte = {255, 255, 255, 255};
     const auto channel = [&packed, &byte](int c) {
         return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte);
@@ -453,12 +613,8 @@ void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std:
     }
     const std::uint32_t written = (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
     result = (result & written) | (packed & ~written);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (live[i]) {
-            const std::uint32_t word = result[i];
-            std::memcpy(pixels + 4 * i, &word, 4);
-        }
-    }
+    const LaneInts drawn = LiveMask(live);
+    StoreWords(pixels, drawn ? result : packed, count);
 }
 
 }  // namespace
@@ -558,23 +714,25 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
                 const Lanes w = Splat(rowTerm[e]) - Splat(edges[e].dy) * (cx - Splat(edges[e].fromX));
                 l[e] = w / Splat(tri.area);
             }
-            Lanes invW = Splat(0.0f);
             Lanes depth = Splat(0.0f);
+            for (int i = 0; i < 3; ++i) {
+                depth += l[i] * Splat(tri.corner[i].depth);
+            }
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
+            if (early) {  // hidden pixels are not shaded, nor their weights divided
+                DepthTest(state, depthRow + x, depth, lanes, live);
+                if (!(live[0] || live[1] || live[2] || live[3])) {
+                    continue;
+                }
+            }
+            Lanes invW = Splat(0.0f);
             for (int i = 0; i < 3; ++i) {
                 invW += l[i] * Splat(tri.corner[i].invW);
             }
             Lanes k[3];
             for (int i = 0; i < 3; ++i) {
-                depth += l[i] * Splat(tri.corner[i].depth);
                 k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
-            }
-            const std::uint32_t lanes = std::min(kLanes, right - x);
-            bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
-            if (early) {  // hidden pixels are not shaded
-                DepthTest(state, depthRow + x, depth, lanes, live);
-                if (!(live[0] || live[1] || live[2] || live[3])) {
-                    continue;
-                }
             }
             Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
             if (state.usesRasterised) {
