@@ -181,10 +181,10 @@ struct WideTexels {
 [[nodiscard, gnu::always_inline]] inline WideTexels Widen(LaneWords words) {
     const auto b = reinterpret_cast<Bytes>(words);
     const Bytes z{};
-    return {reinterpret_cast<Shorts>(
-                __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16)),
-            reinterpret_cast<Shorts>(
-                __builtin_shufflevector(b, z, 8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16))};
+    return {
+        reinterpret_cast<Shorts>(__builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16)),
+        reinterpret_cast<Shorts>(
+            __builtin_shufflevector(b, z, 8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16))};
 }
 
 [[nodiscard, gnu::always_inline]] inline LaneWords Narrow(WideTexels t) {
@@ -196,7 +196,8 @@ struct WideTexels {
 // Each pixel's weight (0 to 256) for all four of its channels.
 [[nodiscard, gnu::always_inline]] inline WideTexels WidenWeights(LaneInts w) {
     const auto s = reinterpret_cast<Shorts>(w);
-    return {__builtin_shufflevector(s, s, 0, 0, 0, 0, 2, 2, 2, 2), __builtin_shufflevector(s, s, 4, 4, 4, 4, 6, 6, 6, 6)};
+    return {__builtin_shufflevector(s, s, 0, 0, 0, 0, 2, 2, 2, 2),
+            __builtin_shufflevector(s, s, 4, 4, 4, 4, 6, 6, 6, 6)};
 }
 
 // Mix, channel by channel: the sums stay below 65536, as in MixSpread.
@@ -274,8 +275,7 @@ struct WideTexels {
     const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width, row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
     const WideTexels wx = WidenWeights(fx);
     const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
-    const WideTexels bottom =
-        MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
+    const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
     return Narrow(MixWide(top, bottom, WidenWeights(fy)));
 }
 
@@ -460,8 +460,8 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
             out[c] = Combine(v[st.colourIn[0]][c], v[st.colourIn[1]][c], v[st.colourIn[2]][c], v[st.colourIn[3]][c],
                              st.colourOp, st.clampInputs);
         }
-        out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3],
-                         st.alphaOp, st.clampInputs);
+        out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3], st.alphaOp,
+                         st.clampInputs);
         if (single) {  // the previous register is what the draw shows; the stage may have written another
             for (int c = 0; c < 3; ++c) {
                 src[c] = ClampLanes(st.colourOp.dest == 0 ? out[c] : v[0][c], 0, 255);
@@ -517,8 +517,8 @@ template <class V>
 
 // The depth test of the first count pixels of four that are live, and the depth written where it passes;
 // a pixel failing it is no longer live.
-[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth, std::uint32_t count,
-               bool (&live)[kLanes]) {
+[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
+                                             std::uint32_t count, bool (&live)[kLanes]) {
     Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
     clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
     const Lanes scaled = clamped * Splat(static_cast<float>(0xFFFFFF));
@@ -574,9 +574,7 @@ void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std:
            const bool (&live)[kLanes]) {
     const auto packed = LoadWords<LaneWords>(pixels, count);
     const LaneWords byte = {255, 255, 255, 255};
-    const auto channel = [&packed, &byte](int c) {
-        return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte);
-    };
+    const auto channel = [&packed, &byte](int c) { return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte); };
     const Quad dst = {channel(0), channel(1), channel(2), channel(3)};
     const auto pack = [](const Quad& q) {
         const auto w = [&q](int c) { return reinterpret_cast<LaneWords>(q[c]); };
@@ -590,9 +588,9 @@ void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std:
             Factors(state.blendDst, false, src, dst, fd);
             Quad mixed;
             for (int c = 0; c < 4; ++c) {
-                mixed[c] = RoundClamp8(__builtin_convertvector(src[c], Lanes) * fs[c] +
-                                           __builtin_convertvector(dst[c], Lanes) * fd[c],
-                                       kLanes);
+                mixed[c] = RoundClamp8(
+                    __builtin_convertvector(src[c], Lanes) * fs[c] + __builtin_convertvector(dst[c], Lanes) * fd[c],
+                    kLanes);
             }
             result = pack(mixed);
             break;
