@@ -55,6 +55,7 @@ struct GXStageState {
         std::uint32_t dest = 0;  // register
     };
     Op colourOp, alphaOp;
+    bool clampInputs = true;  // some input a, b or c may lie outside 0 to 255: a register left unclamped
 };
 
 struct GXDrawState {

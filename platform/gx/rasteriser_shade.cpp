@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/rasteriser_draw.h"
@@ -63,14 +67,6 @@ namespace {
     return std::isfinite(v) ? std::clamp(v, -1.0e9f, 1.0e9f) : 0.0f;
 }
 
-[[nodiscard]] std::uint8_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {  // w in 256ths of q
-    return static_cast<std::uint8_t>((p * (256 - w) + q * w + 128) >> 8);
-}
-
-[[nodiscard]] GXRgba MixRgba(GXRgba p, GXRgba q, std::uint32_t w) {
-    return {Mix(p.r, q.r, w), Mix(p.g, q.g, w), Mix(p.b, q.b, w), Mix(p.a, q.a, w)};
-}
-
 // A texel's four channels in 16-bit lanes, so one multiply weighs them all: a lane's sum stays below 65536.
 [[nodiscard]] std::uint64_t Spread(GXRgba c) {
     return std::uint64_t{c.r} | std::uint64_t{c.g} << 16 | std::uint64_t{c.b} << 32 | std::uint64_t{c.a} << 48;
@@ -97,6 +93,59 @@ namespace {
     return f > v ? f - 1.0f : f;
 }
 
+// Four pixels' values side by side: each lane's arithmetic is the scalar arithmetic, to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneInts = std::int32_t __attribute__((vector_size(16)));
+using LaneWords = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::uint32_t kLanes = 4;
+// A colour's four channels, each of four pixels.
+using Quad = std::array<LaneInts, 4>;
+using QuadSlots = std::array<Quad, GXDrawState::kSlots>;
+
+static_assert(std::endian::native == std::endian::little, "a pixel's bytes are read as one word");
+
+[[nodiscard, gnu::always_inline]] inline Lanes Splat(float v) {
+    return Lanes{v, v, v, v};
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneInts SplatInt(std::int32_t v) {
+    return LaneInts{v, v, v, v};
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneInts ClampLanes(LaneInts v, std::int32_t lo, std::int32_t hi) {
+    const LaneInts low = SplatInt(lo), high = SplatInt(hi);
+    v = v < low ? low : v;
+    return v > high ? high : v;
+}
+
+// All ones in the lanes of the live pixels.
+[[nodiscard, gnu::always_inline]] inline LaneInts LiveMask(const bool (&live)[kLanes]) {
+    return LaneInts{-static_cast<std::int32_t>(live[0]), -static_cast<std::int32_t>(live[1]),
+                    -static_cast<std::int32_t>(live[2]), -static_cast<std::int32_t>(live[3])};
+}
+
+[[nodiscard, gnu::always_inline]] inline Quad SplatQuad(const std::array<std::int32_t, 4>& c) {
+    return {SplatInt(c[0]), SplatInt(c[1]), SplatInt(c[2]), SplatInt(c[3])};
+}
+
+[[nodiscard, gnu::always_inline]] inline Quad Broadcast(LaneInts v) {
+    return {v, v, v, v};
+}
+
+// RoundHalfAway of every lane, all of which are finite and well inside the int32 range.
+[[nodiscard, gnu::always_inline]] inline LaneInts RoundNear(Lanes v) {
+    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
+    const Lanes rest = v - __builtin_convertvector(i, Lanes);
+    i -= rest >= Splat(0.5f);  // true is -1
+    i += rest <= Splat(-0.5f);
+    return i;
+}
+
+[[nodiscard, gnu::always_inline]] inline bool AllNear(Lanes v) {
+    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
+    return near[0] && near[1] && near[2] && near[3];
+}
+
 [[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
                                                             float s, float t) {
     const GXDecodedTexture::Level& l = map.texture->levels[level];
@@ -120,14 +169,124 @@ namespace {
     return Gather(MixSpread(top, bottom, fy));
 }
 
-// The texel of a map at (s, t), filtered as its object asks at the level of detail lod.
-[[nodiscard]] GXRgba Sample(const GXMapState& map, float s, float t, float lod) {
+// Texel channels of two pixels in 16-bit lanes, and their bytes.
+using Shorts = std::uint16_t __attribute__((vector_size(16)));
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The texels of four pixels, one word each, as two pixels' channels in each half.
+struct WideTexels {
+    Shorts low, high;
+};
+
+[[nodiscard, gnu::always_inline]] inline WideTexels Widen(LaneWords words) {
+    const auto b = reinterpret_cast<Bytes>(words);
+    const Bytes z{};
+    return {
+        reinterpret_cast<Shorts>(__builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16)),
+        reinterpret_cast<Shorts>(
+            __builtin_shufflevector(b, z, 8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16))};
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneWords Narrow(WideTexels t) {
+    const auto lo = reinterpret_cast<Bytes>(t.low), hi = reinterpret_cast<Bytes>(t.high);
+    return reinterpret_cast<LaneWords>(
+        __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30));
+}
+
+// Each pixel's weight (0 to 256) for all four of its channels.
+[[nodiscard, gnu::always_inline]] inline WideTexels WidenWeights(LaneInts w) {
+    const auto s = reinterpret_cast<Shorts>(w);
+    return {__builtin_shufflevector(s, s, 0, 0, 0, 0, 2, 2, 2, 2),
+            __builtin_shufflevector(s, s, 4, 4, 4, 4, 6, 6, 6, 6)};
+}
+
+// Mix, channel by channel: the sums stay below 65536, as in MixSpread.
+[[nodiscard, gnu::always_inline]] inline WideTexels MixWide(WideTexels p, WideTexels q, WideTexels w) {
+    const Shorts full = {256, 256, 256, 256, 256, 256, 256, 256}, half = {128, 128, 128, 128, 128, 128, 128, 128};
+    return {(p.low * (full - w.low) + q.low * w.low + half) >> 8,
+            (p.high * (full - w.high) + q.high * w.high + half) >> 8};
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneInts FloorLanes(Lanes v) {  // |v| < 1e9
+    LaneInts i = __builtin_convertvector(v, LaneInts);
+    i += __builtin_convertvector(i, Lanes) > v;  // true is -1
+    return i;
+}
+
+// WrapIndex of every lane.
+[[nodiscard, gnu::always_inline]] inline LaneInts WrapLanes(LaneInts i, std::uint32_t size, std::uint32_t mode) {
+    const auto n = static_cast<std::int32_t>(size);
+    if (mode != GX_REPEAT && mode != GX_MIRROR) {
+        return ClampLanes(i, 0, n - 1);
+    }
+    if ((size & (size - 1)) != 0) {
+        LaneInts out;
+        for (std::uint32_t k = 0; k < kLanes; ++k) {
+            out[k] = static_cast<std::int32_t>(WrapIndex(i[k], size, mode));
+        }
+        return out;
+    }
+    if (mode == GX_REPEAT) {
+        return i & SplatInt(n - 1);
+    }
+    const LaneInts period = i & SplatInt(2 * n - 1);
+    return period < SplatInt(n) ? period : SplatInt(2 * n - 1) - period;
+}
+
+// Texels at the given indices, all inside the level.
+[[nodiscard, gnu::always_inline]] inline LaneWords Fetch(const GXRgba* texels, LaneInts index) {
+    LaneWords out;
+    for (std::uint32_t k = 0; k < kLanes; ++k) {
+        std::memcpy(&out[k], texels + index[k], 4);
+    }
+    return out;
+}
+
+// SampleLevel for four pixels, one texel word each. The pixels that are not live sample at 0 (or not at all)
+// and their texels mean nothing.
+[[nodiscard]] LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level, bool linear, Lanes s, Lanes t,
+                                         const bool (&live)[kLanes]) {
+    const GXDecodedTexture::Level& l = map.texture->levels[level];
+    const std::uint32_t w = l.width, h = l.height;
+    const LaneInts liveMask = LiveMask(live);
+    const Lanes u = liveMask ? s * Splat(static_cast<float>(w)) : Splat(0.0f);
+    const Lanes v = liveMask ? t * Splat(static_cast<float>(h)) : Splat(0.0f);
+    if (!AllNear(u) || !AllNear(v)) {  // far out or not a number: lane by lane
+        LaneWords out{};
+        for (std::uint32_t k = 0; k < kLanes; ++k) {
+            if (live[k]) {
+                const GXRgba texel = SampleLevel(map, level, linear, s[k], t[k]);
+                std::memcpy(&out[k], &texel, 4);
+            }
+        }
+        return out;
+    }
+    const GXRgba* texels = l.texels.data();
+    const LaneInts width = SplatInt(static_cast<std::int32_t>(w));
+    if (!linear) {
+        const LaneInts x = WrapLanes(FloorLanes(u), w, map.wrapS), y = WrapLanes(FloorLanes(v), h, map.wrapT);
+        return Fetch(texels, y * width + x);
+    }
+    const Lanes us = u - Splat(0.5f), vs = v - Splat(0.5f);
+    const LaneInts x = FloorLanes(us), y = FloorLanes(vs);
+    const LaneInts fx = __builtin_convertvector((us - __builtin_convertvector(x, Lanes)) * Splat(256.0f), LaneInts);
+    const LaneInts fy = __builtin_convertvector((vs - __builtin_convertvector(y, Lanes)) * Splat(256.0f), LaneInts);
+    const LaneInts x0 = WrapLanes(x, w, map.wrapS), x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
+    const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width, row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
+    const WideTexels wx = WidenWeights(fx);
+    const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
+    const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
+    return Narrow(MixWide(top, bottom, WidenWeights(fy)));
+}
+
+// Sample for four pixels, one texel word each; the texels of pixels that are not live mean nothing.
+[[nodiscard]] LaneWords SampleLanes(const GXMapState& map, Lanes s, Lanes t, float lod, const bool (&live)[kLanes]) {
     if (map.texture == nullptr) {
-        return {0, 0, 0, 0};
+        return LaneWords{};
     }
     const auto levels = static_cast<std::uint32_t>(map.texture->levels.size());
     if (lod <= 0.0f || levels <= 1) {
-        return SampleLevel(map, 0, LinearBase(lod <= 0.0f ? map.magFilter : map.minFilter), s, t);
+        return SampleLevelLanes(map, 0, LinearBase(lod <= 0.0f ? map.magFilter : map.minFilter), s, t, live);
     }
     const float top = std::min(map.maxLod, static_cast<float>(levels - 1));
     const float at = std::clamp(lod, std::max(map.minLod, 0.0f), std::max(top, 0.0f));
@@ -135,22 +294,32 @@ namespace {
     if (map.minFilter == GX_NEAR_MIP_LIN || map.minFilter == GX_LIN_MIP_LIN) {
         const auto lower = static_cast<std::uint32_t>(std::floor(at));
         const std::uint32_t upper = std::min(lower + 1, levels - 1);
-        const auto w = static_cast<std::uint32_t>((at - std::floor(at)) * 256.0f);
-        return MixRgba(SampleLevel(map, lower, linear, s, t), SampleLevel(map, upper, linear, s, t), w);
+        const auto w = static_cast<std::int32_t>((at - std::floor(at)) * 256.0f);
+        return Narrow(MixWide(Widen(SampleLevelLanes(map, lower, linear, s, t, live)),
+                              Widen(SampleLevelLanes(map, upper, linear, s, t, live)), WidenWeights(SplatInt(w))));
     }
-    return SampleLevel(map, static_cast<std::uint32_t>(RoundHalfAway(at)), linear, s, t);
+    return SampleLevelLanes(map, static_cast<std::uint32_t>(RoundHalfAway(at)), linear, s, t, live);
 }
 
-[[nodiscard]] std::int32_t Combine(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
-                                   const GXStageState::Op& op) {
-    a = std::clamp(a, 0, 255);
-    b = std::clamp(b, 0, 255);
-    c = std::clamp(c, 0, 255);
-    // Non-negative: the unsigned division is the same and cheaper.
+// One TEV combine of four pixels: d plus or minus the mix of a and b by c, biased, scaled and clamped.
+[[nodiscard, gnu::always_inline]] inline LaneInts Combine(LaneInts a, LaneInts b, LaneInts c, LaneInts d,
+                                                          const GXStageState::Op& op, bool clampInputs) {
+    if (clampInputs) {
+        a = ClampLanes(a, 0, 255);
+        b = ClampLanes(b, 0, 255);
+        c = ClampLanes(c, 0, 255);
+    }
+#if defined(__SSE2__)
+    // a and b, 255 - c and c as pairs of 16-bit lanes: one multiply-add gives a * (255 - c) + b * c.
+    const auto pairs = reinterpret_cast<__m128i>(a | b << 16);
+    const auto weights = reinterpret_cast<__m128i>((SplatInt(255) - c) | c << 16);
+    const LaneInts sum = reinterpret_cast<LaneInts>(_mm_madd_epi16(pairs, weights)) + SplatInt(127);
+#else
+    const LaneInts sum = a * (SplatInt(255) - c) + b * c + SplatInt(127);
+#endif
     // x / 255 for x up to 255 * 255 + 127: (x + x / 256 + 1) / 256 is the same below 65535.
-    const auto sum = static_cast<std::uint32_t>(a * (255 - c) + b * c + 127);
-    const auto lerp = static_cast<std::int32_t>((sum + (sum >> 8) + 1) >> 8);
-    std::int32_t v = d + (op.subtract ? -lerp : lerp) + op.bias;
+    const LaneInts lerp = (sum + (sum >> 8) + SplatInt(1)) >> 8;
+    LaneInts v = d + (op.subtract ? -lerp : lerp) + SplatInt(op.bias);
     switch (op.scale) {
         case GX_CS_SCALE_2:
             v *= 2;
@@ -159,251 +328,292 @@ namespace {
             v *= 4;
             break;
         case GX_CS_DIVIDE_2:
-            v /= 2;
+            v /= 2;  // toward zero, as the scalar division
             break;
         default:
             break;
     }
-    return op.clamp ? std::clamp(v, 0, 255) : std::clamp(v, -1024, 1023);
+    return op.clamp ? ClampLanes(v, 0, 255) : ClampLanes(v, -1024, 1023);
 }
 
 // The sixteen logic operations of the blender, bit by bit of source s and destination d.
-[[nodiscard]] std::uint8_t LogicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d) {
-    const auto v = [](std::uint32_t x) { return static_cast<std::uint8_t>(x); };
+[[nodiscard]] LaneWords LogicOp(std::uint32_t op, LaneWords s, LaneWords d) {
     switch (op & 15u) {
         case 0:
-            return 0;
+            return LaneWords{};
         case 1:
-            return v(s & d);
+            return s & d;
         case 2:
-            return v(s & ~d);
+            return s & ~d;
         case 3:
             return s;
         case 4:
-            return v(~s & d);
+            return ~s & d;
         case 5:
             return d;
         case 6:
-            return v(s ^ d);
+            return s ^ d;
         case 7:
-            return v(s | d);
+            return s | d;
         case 8:
-            return v(~(s | d));
+            return ~(s | d);
         case 9:
-            return v(~(s ^ d));
+            return ~(s ^ d);
         case 10:
-            return v(~d);
+            return ~d;
         case 11:
-            return v(s | ~d);
+            return s | ~d;
         case 12:
-            return v(~s);
+            return ~s;
         case 13:
-            return v(~s | d);
+            return ~s | d;
         case 14:
-            return v(~(s & d));
+            return ~(s & d);
         default:
-            return 255;
+            return ~LaneWords{};
     }
 }
 
-// x / 255 and 1 - x / 255 for every byte, as the blender's factors give them.
-struct FactorTables {
-    std::array<float, 256> over255{}, oneMinus{};
-    FactorTables() {
-        for (std::uint32_t x = 0; x < 256; ++x) {
-            over255[x] = static_cast<float>(x) / 255.0f;
-            oneMinus[x] = 1.0f - static_cast<float>(x) / 255.0f;
-        }
-    }
-};
-const FactorTables kFactors;
+// x / 255 of every lane, as the blender's factors give them.
+[[nodiscard, gnu::always_inline]] inline Lanes Over255(LaneInts x) {
+    return __builtin_convertvector(x, Lanes) / Splat(255.0f);
+}
 
-// A blend factor for each of the four components; source tells the source's factor from the destination's.
-void Factors(std::uint32_t factor, bool source, const std::int32_t (&src)[4], const std::int32_t (&dst)[4],
-             float (&out)[4]) {
-    const auto each = [&out](const std::array<float, 256>& table, const std::int32_t (&v)[4]) {
-        for (int c = 0; c < 4; ++c) {
-            out[c] = table[static_cast<std::uint32_t>(v[c])];
-        }
-    };
-    const auto all = [&out](float f) { out[0] = out[1] = out[2] = out[3] = f; };
+// A blend factor for each channel of four pixels; source tells the source's factor from the destination's.
+void Factors(std::uint32_t factor, bool source, const Quad& src, const Quad& dst, Lanes (&out)[4]) {
+    const auto all = [&out](Lanes f) { out[0] = out[1] = out[2] = out[3] = f; };
+    const Quad& other = source ? dst : src;
     switch (factor) {
         case GX_BL_ZERO:
-            all(0.0f);
+            all(Splat(0.0f));
             break;
         case GX_BL_ONE:
-            all(1.0f);
+            all(Splat(1.0f));
             break;
         case GX_BL_SRCCLR:  // the other side's colour
-            each(kFactors.over255, source ? dst : src);
+            for (int c = 0; c < 4; ++c) {
+                out[c] = Over255(other[c]);
+            }
             break;
         case GX_BL_INVSRCCLR:
-            each(kFactors.oneMinus, source ? dst : src);
+            for (int c = 0; c < 4; ++c) {
+                out[c] = Splat(1.0f) - Over255(other[c]);
+            }
             break;
         case GX_BL_SRCALPHA:
-            all(kFactors.over255[static_cast<std::uint32_t>(src[3])]);
+            all(Over255(src[3]));
             break;
         case GX_BL_INVSRCALPHA:
-            all(kFactors.oneMinus[static_cast<std::uint32_t>(src[3])]);
+            all(Splat(1.0f) - Over255(src[3]));
             break;
         case GX_BL_DSTALPHA:
-            all(kFactors.over255[static_cast<std::uint32_t>(dst[3])]);
+            all(Over255(dst[3]));
             break;
         default:
-            all(kFactors.oneMinus[static_cast<std::uint32_t>(dst[3])]);
+            all(Splat(1.0f) - Over255(dst[3]));
             break;
     }
 }
 
-using Coords = std::array<std::array<float, 2>, 8>;
+using LaneCoords = std::array<std::array<Lanes, 2>, 8>;
 
-// The colour the TEV stages give a pixel, before the alpha test; v holds the draw's constant slots, the
-// registers are set here.
+// The colours the TEV stages give four pixels, before the alpha test; v holds the draw's constant slots,
+// the registers are set here. Only the live pixels sample their textures.
 // With one stage v keeps the registers and the stage's constant as the triangle set them.
-void Shade(const GXDrawState& state, const GXTriangle& tri, GXDrawState::Slots& v, const std::int32_t (&ras)[4],
-           const Coords& coords, std::int32_t (&src)[4]) {
+void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const Quad& ras, const LaneCoords& coords,
+           const bool (&live)[kLanes], Quad& src) {
     const bool single = state.numStages == 1;
     if (!single) {
-        std::copy(state.initial.begin(), state.initial.begin() + GX_CC_TEXC, v.begin());
+        for (std::uint32_t slot = 0; slot < GX_CC_TEXC; ++slot) {
+            v[slot] = SplatQuad(state.initial[slot]);
+        }
     }
     for (std::uint32_t n = 0; n < state.numStages; ++n) {
         const GXStageState& st = state.stages[n];
         if (st.map != GX_TEXMAP_NULL) {
-            const std::array<float, 2>& coord = coords[st.coord];
-            const GXRgba texel = st.map < state.maps.size()
-                                     ? Sample(state.maps[st.map], coord[0], coord[1], tri.lod[st.map])
-                                     : GXRgba{0, 0, 0, 0};
-            const std::int32_t t[4] = {texel.r, texel.g, texel.b, texel.a};
-            v[GX_CC_TEXC] = {t[st.texSwap[0]], t[st.texSwap[1]], t[st.texSwap[2]], t[st.texSwap[3]]};
+            LaneWords words{};
+            if (st.map < state.maps.size()) {
+                const std::array<Lanes, 2>& coord = coords[st.coord];
+                words = SampleLanes(state.maps[st.map], coord[0], coord[1], tri.lod[st.map], live);
+            }
+            const LaneWords byte = {255, 255, 255, 255};
+            const auto channel = [&words, &byte](int c) {
+                return reinterpret_cast<LaneInts>((words >> (8 * c)) & byte);
+            };
+            const Quad texel = {channel(0), channel(1), channel(2), channel(3)};
+            v[GX_CC_TEXC] = {texel[st.texSwap[0]], texel[st.texSwap[1]], texel[st.texSwap[2]], texel[st.texSwap[3]]};
         } else {
-            v[GX_CC_TEXC] = {255, 255, 255, 255};
+            v[GX_CC_TEXC] = Broadcast(SplatInt(255));
         }
-        v[GX_CC_TEXA] = {v[GX_CC_TEXC][3], v[GX_CC_TEXC][3], v[GX_CC_TEXC][3], v[GX_CC_TEXC][3]};
+        v[GX_CC_TEXA] = Broadcast(v[GX_CC_TEXC][3]);
         if (st.lit) {
             v[GX_CC_RASC] = {ras[st.rasSwap[0]], ras[st.rasSwap[1]], ras[st.rasSwap[2]], ras[st.rasSwap[3]]};
         } else {
-            v[GX_CC_RASC] = {0, 0, 0, 0};
+            v[GX_CC_RASC] = Broadcast(LaneInts{});
         }
-        v[GX_CC_RASA] = {v[GX_CC_RASC][3], v[GX_CC_RASC][3], v[GX_CC_RASC][3], v[GX_CC_RASC][3]};
+        v[GX_CC_RASA] = Broadcast(v[GX_CC_RASC][3]);
         if (!single) {
-            v[GX_CC_KONST] = st.konst;
+            v[GX_CC_KONST] = SplatQuad(st.konst);
         }
-        std::int32_t out[4];
+        Quad out;
         for (int c = 0; c < 3; ++c) {
             out[c] = Combine(v[st.colourIn[0]][c], v[st.colourIn[1]][c], v[st.colourIn[2]][c], v[st.colourIn[3]][c],
-                             st.colourOp);
+                             st.colourOp, st.clampInputs);
         }
-        out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3],
-                         st.alphaOp);
+        out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3], st.alphaOp,
+                         st.clampInputs);
         if (single) {  // the previous register is what the draw shows; the stage may have written another
             for (int c = 0; c < 3; ++c) {
-                src[c] = Clamp8(st.colourOp.dest == 0 ? out[c] : v[0][c]);
+                src[c] = ClampLanes(st.colourOp.dest == 0 ? out[c] : v[0][c], 0, 255);
             }
-            src[3] = Clamp8(st.alphaOp.dest == 0 ? out[3] : v[0][3]);
+            src[3] = ClampLanes(st.alphaOp.dest == 0 ? out[3] : v[0][3], 0, 255);
             return;
         }
         // A register's colour and its alpha seen as a colour.
-        std::array<std::int32_t, 4>& colourSlot = v[2 * st.colourOp.dest];
+        Quad& colourSlot = v[2 * st.colourOp.dest];
         colourSlot[0] = out[0];
         colourSlot[1] = out[1];
         colourSlot[2] = out[2];
         v[2 * st.alphaOp.dest][3] = out[3];
-        v[2 * st.alphaOp.dest + 1] = {out[3], out[3], out[3], out[3]};
+        v[2 * st.alphaOp.dest + 1] = Broadcast(out[3]);
     }
     for (int c = 0; c < 4; ++c) {
-        src[c] = Clamp8(v[0][c]);
+        src[c] = ClampLanes(v[0][c], 0, 255);
     }
 }
-
-// The depth test, and the depth written when it passes.
-[[nodiscard]] bool DepthPasses(const GXDrawState& state, std::uint32_t* depthAt, float depth) {
-    const auto z =
-        static_cast<std::uint32_t>(RoundHalfAway(std::clamp(depth, 0.0f, 1.0f) * static_cast<float>(0xFFFFFF)));
-    if (!GXCompare(state.zFunc, z, *depthAt)) {
-        return false;
-    }
-    if (state.zUpdate) {
-        *depthAt = z;
-    }
-    return true;
-}
-
-// Four pixels' floats side by side: each lane's arithmetic is the scalar arithmetic, to the bit.
-using Lanes = float __attribute__((vector_size(16)));
-constexpr std::uint32_t kLanes = 4;
-
-[[nodiscard]] Lanes Splat(float v) {
-    return Lanes{v, v, v, v};
-}
-
-using LaneInts = std::int32_t __attribute__((vector_size(16)));
 
 // Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
-[[nodiscard]] LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
-    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
-    if (!(near[0] && near[1] && near[2] && near[3])) {
+[[nodiscard, gnu::always_inline]] inline LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
+    if (!AllNear(v)) {
         LaneInts out{};
         for (std::uint32_t i = 0; i < count; ++i) {
             out[i] = Clamp8(RoundHalfAway(v[i]));
         }
         return out;
     }
-    LaneInts i = __builtin_convertvector(v, LaneInts);  // toward zero, as the scalar cast
-    const Lanes rest = v - __builtin_convertvector(i, Lanes);
-    i -= rest >= Splat(0.5f);  // true is -1
-    i += rest <= Splat(-0.5f);
-    i &= ~(i < LaneInts{});
-    const LaneInts over = i > LaneInts{255, 255, 255, 255};
-    return (i & ~over) | (LaneInts{255, 255, 255, 255} & over);
+    return ClampLanes(RoundNear(v), 0, 255);
 }
 
-// The blender: the source colour src over the pixel.
-void Blend(const GXDrawState& state, const std::int32_t (&src)[4], std::uint8_t* pixel) {
-    const std::int32_t dst[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    std::uint8_t result[4];
+// Loads and stores of the first count words of four, whole when there are four.
+template <class V>
+[[nodiscard, gnu::always_inline]] inline V LoadWords(const void* from, std::uint32_t count) {
+    V v{};
+    if (count == kLanes) {
+        std::memcpy(&v, from, sizeof(V));
+    } else {
+        std::memcpy(&v, from, count * 4);
+    }
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void StoreWords(void* to, const V& v, std::uint32_t count) {
+    if (count == kLanes) {
+        std::memcpy(to, &v, sizeof(V));
+    } else {
+        std::memcpy(to, &v, count * 4);
+    }
+}
+
+// The depth test of the first count pixels of four that are live, and the depth written where it passes;
+// a pixel failing it is no longer live.
+[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
+                                             std::uint32_t count, bool (&live)[kLanes]) {
+    Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
+    clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
+    const Lanes scaled = clamped * Splat(static_cast<float>(0xFFFFFF));
+    LaneInts z;
+    if (AllNear(scaled)) {
+        z = RoundNear(scaled);
+    } else {
+        for (std::uint32_t i = 0; i < kLanes; ++i) {
+            z[i] = i < count ? RoundHalfAway(scaled[i]) : 0;  // NaN gives 0
+        }
+    }
+    // Depths are 24-bit, so the signed comparisons are the unsigned ones.
+    const auto stored = LoadWords<LaneInts>(depthAt, count);
+    LaneInts pass;
+    switch (state.zFunc) {
+        case GX_NEVER:
+            pass = LaneInts{};
+            break;
+        case GX_LESS:
+            pass = z < stored;
+            break;
+        case GX_EQUAL:
+            pass = z == stored;
+            break;
+        case GX_LEQUAL:
+            pass = z <= stored;
+            break;
+        case GX_GREATER:
+            pass = z > stored;
+            break;
+        case GX_NEQUAL:
+            pass = z != stored;
+            break;
+        case GX_GEQUAL:
+            pass = z >= stored;
+            break;
+        default:
+            pass = SplatInt(-1);
+            break;
+    }
+    pass &= LiveMask(live);
+    if (state.zUpdate) {
+        const LaneInts written = pass ? z : stored;
+        StoreWords(depthAt, written, count);
+    }
+    for (std::uint32_t i = 0; i < kLanes; ++i) {
+        live[i] = pass[i] != 0;
+    }
+}
+
+// The blender: the source colours src over the first count pixels at pixels, written where live.
+void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std::uint32_t count,
+           const bool (&live)[kLanes]) {
+    const auto packed = LoadWords<LaneWords>(pixels, count);
+    const LaneWords byte = {255, 255, 255, 255};
+    const auto channel = [&packed, &byte](int c) { return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte); };
+    const Quad dst = {channel(0), channel(1), channel(2), channel(3)};
+    const auto pack = [](const Quad& q) {
+        const auto w = [&q](int c) { return reinterpret_cast<LaneWords>(q[c]); };
+        return w(0) | w(1) << 8 | w(2) << 16 | w(3) << 24;
+    };
+    LaneWords result;
     switch (state.blendMode) {
         case GX_BM_BLEND: {
-            float fs[4], fd[4];
+            Lanes fs[4], fd[4];
             Factors(state.blendSrc, true, src, dst, fs);
             Factors(state.blendDst, false, src, dst, fd);
-            const auto lanes = [](const std::int32_t (&v)[4]) {
-                return Lanes{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
-                             static_cast<float>(v[3])};
-            };
-            const Lanes mixed =
-                lanes(src) * Lanes{fs[0], fs[1], fs[2], fs[3]} + lanes(dst) * Lanes{fd[0], fd[1], fd[2], fd[3]};
-            const LaneInts rounded = RoundClamp8(mixed, kLanes);
+            Quad mixed;
             for (int c = 0; c < 4; ++c) {
-                result[c] = static_cast<std::uint8_t>(rounded[c]);
+                mixed[c] = RoundClamp8(
+                    __builtin_convertvector(src[c], Lanes) * fs[c] + __builtin_convertvector(dst[c], Lanes) * fd[c],
+                    kLanes);
             }
+            result = pack(mixed);
             break;
         }
         case GX_BM_SUBTRACT:
-            for (int c = 0; c < 4; ++c) {
-                result[c] = Clamp8(dst[c] - src[c]);
-            }
+            result = pack({ClampLanes(dst[0] - src[0], 0, 255), ClampLanes(dst[1] - src[1], 0, 255),
+                           ClampLanes(dst[2] - src[2], 0, 255), ClampLanes(dst[3] - src[3], 0, 255)});
             break;
         case GX_BM_LOGIC:
-            for (int c = 0; c < 4; ++c) {
-                result[c] = LogicOp(state.logicOp, static_cast<std::uint8_t>(src[c]), static_cast<std::uint8_t>(dst[c]));
-            }
+            result = LogicOp(state.logicOp, pack(src), packed);
             break;
         default:
-            for (int c = 0; c < 4; ++c) {
-                result[c] = static_cast<std::uint8_t>(src[c]);
-            }
+            result = pack(src);
             break;
     }
-    if (state.colourUpdate) {
-        pixel[0] = result[0];
-        pixel[1] = result[1];
-        pixel[2] = result[2];
+    if (state.alphaUpdate && state.dstAlpha >= 0) {
+        result = (result & 0x00FFFFFFu) | (static_cast<std::uint32_t>(state.dstAlpha) << 24);
     }
-    if (state.alphaUpdate) {
-        pixel[3] = state.dstAlpha >= 0 ? static_cast<std::uint8_t>(state.dstAlpha) : result[3];
-    }
+    const std::uint32_t written = (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
+    result = (result & written) | (packed & ~written);
+    const LaneInts drawn = LiveMask(live);
+    StoreWords(pixels, drawn ? result : packed, count);
 }
-
 
 }  // namespace
 
@@ -442,9 +652,13 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
         edges[e] = {from.x, from.y, to.x - from.x, to.y - from.y, to.y < from.y || (to.y == from.y && to.x > from.x)};
     }
     const std::uint32_t used = state.usedCoords;
-    GXDrawState::Slots v = state.initial;
-    v[GX_CC_KONST] = state.stages[0].konst;
-    Coords st{};  // the sets no stage samples stay zero
+    const bool early = state.zEnable && state.alphaAlways;
+    QuadSlots v;
+    for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
+        v[slot] = SplatQuad(state.initial[slot]);
+    }
+    v[GX_CC_KONST] = SplatQuad(state.stages[0].konst);
+    LaneCoords st{};  // the sets no stage samples stay zero
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
         if (!band.Holds(y)) {
             continue;
@@ -498,27 +712,25 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
                 const Lanes w = Splat(rowTerm[e]) - Splat(edges[e].dy) * (cx - Splat(edges[e].fromX));
                 l[e] = w / Splat(tri.area);
             }
-            Lanes invW = Splat(0.0f);
             Lanes depth = Splat(0.0f);
+            for (int i = 0; i < 3; ++i) {
+                depth += l[i] * Splat(tri.corner[i].depth);
+            }
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
+            if (early) {  // hidden pixels are not shaded, nor their weights divided
+                DepthTest(state, depthRow + x, depth, lanes, live);
+                if (!(live[0] || live[1] || live[2] || live[3])) {
+                    continue;
+                }
+            }
+            Lanes invW = Splat(0.0f);
             for (int i = 0; i < 3; ++i) {
                 invW += l[i] * Splat(tri.corner[i].invW);
             }
             Lanes k[3];
             for (int i = 0; i < 3; ++i) {
-                depth += l[i] * Splat(tri.corner[i].depth);
                 k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
-            }
-            const std::uint32_t lanes = std::min(kLanes, right - x);
-            bool tested[kLanes] = {false, false, false, false};
-            if (state.zEnable && state.alphaAlways) {  // hidden pixels are not shaded
-                std::uint32_t visible = 0;
-                for (std::uint32_t i = 0; i < lanes; ++i) {
-                    tested[i] = DepthPasses(state, depthRow + x + i, depth[i]);
-                    visible += tested[i] ? 1u : 0u;
-                }
-                if (visible == 0) {
-                    continue;
-                }
             }
             Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
             if (state.usesRasterised) {
@@ -530,34 +742,27 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
                     colour[3] += k[i] * Splat(vc.a);
                 }
             }
-            const LaneInts rounded[4] = {RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes),
-                                         RoundClamp8(colour[2], lanes), RoundClamp8(colour[3], lanes)};
-            Lanes s[8][2];
+            const Quad ras = {RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes),
+                              RoundClamp8(colour[2], lanes), RoundClamp8(colour[3], lanes)};
             for (std::uint32_t bits = used; bits != 0; bits &= bits - 1) {
                 const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
-                s[n][0] = s[n][1] = Splat(0.0f);
+                st[n][0] = st[n][1] = Splat(0.0f);
                 for (int i = 0; i < 3; ++i) {
-                    s[n][0] += k[i] * Splat(tri.coords[i][n][0]);
-                    s[n][1] += k[i] * Splat(tri.coords[i][n][1]);
+                    st[n][0] += k[i] * Splat(tri.coords[i][n][0]);
+                    st[n][1] += k[i] * Splat(tri.coords[i][n][1]);
                 }
             }
-            for (std::uint32_t i = 0; i < lanes; ++i) {
-                if (state.zEnable && state.alphaAlways && !tested[i]) {
-                    continue;
+            Quad src;
+            Shade(state, tri, v, ras, st, live, src);
+            if (!state.alphaAlways) {
+                for (std::uint32_t i = 0; i < lanes; ++i) {
+                    live[i] = state.alphaPasses[static_cast<std::uint32_t>(src[3][i])];
                 }
-                for (std::uint32_t bits = used; bits != 0; bits &= bits - 1) {
-                    const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
-                    st[n] = {s[n][0][i], s[n][1][i]};
+                if (state.zEnable) {
+                    DepthTest(state, depthRow + x, depth, lanes, live);
                 }
-                const std::int32_t ras[4] = {rounded[0][i], rounded[1][i], rounded[2][i], rounded[3][i]};
-                std::int32_t src[4];
-                Shade(state, tri, v, ras, st, src);
-                if (!state.alphaAlways && (!state.alphaPasses[static_cast<std::uint32_t>(src[3])] ||
-                                           (state.zEnable && !DepthPasses(state, depthRow + x + i, depth[i])))) {
-                    continue;
-                }
-                Blend(state, src, row + static_cast<std::size_t>(x + i) * 4);
             }
+            Blend(state, src, row + static_cast<std::size_t>(x) * 4, lanes, live);
         }
     }
 }

@@ -107,6 +107,13 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
     // The alpha inputs in the colour inputs' numbering: registers, texture, rasterised, constant, zero.
     constexpr std::array<std::uint32_t, 8> kAlphaSlot{GX_CC_CPREV, GX_CC_C0,   GX_CC_C1,    GX_CC_C2,
                                                       GX_CC_TEXC,  GX_CC_RASC, GX_CC_KONST, GX_CC_ZERO};
+    // Registers whose colour or alpha may lie outside 0 to 255 as a stage reads them.
+    std::array<bool, 4> wideColour{}, wideAlpha{};
+    for (std::uint32_t r = 0; r < 4; ++r) {
+        const auto wide = [](std::int32_t c) { return c < 0 || c > 255; };
+        wideColour[r] = wide(mRegisters[r][0]) || wide(mRegisters[r][1]) || wide(mRegisters[r][2]);
+        wideAlpha[r] = wide(mRegisters[r][3]);
+    }
     std::uint32_t coord = 0;
     for (std::uint32_t n = 0; n < mNumStages; ++n) {
         const Stage& st = mStages[n];
@@ -127,6 +134,16 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
                      Konst(mKColours, st.kasel, 3)};
         out.colourOp = DecodeOp(st.colourOp);
         out.alphaOp = DecodeOp(st.alphaOp);
+        out.clampInputs = false;
+        for (std::size_t i = 0; i < 3; ++i) {  // d is not clamped
+            const std::uint32_t c = out.colourIn[i], a = out.alphaIn[i];
+            if ((c < GX_CC_TEXC && ((c & 1u) != 0 ? wideAlpha[c / 2] : wideColour[c / 2])) ||
+                (a < GX_CC_TEXC && wideAlpha[a / 2])) {
+                out.clampInputs = true;
+            }
+        }
+        wideColour[out.colourOp.dest] = !out.colourOp.clamp;
+        wideAlpha[out.alphaOp.dest] = !out.alphaOp.clamp;
         const auto reads = [&out](std::uint32_t slot) {
             return std::find(out.colourIn.begin(), out.colourIn.end(), slot) != out.colourIn.end() ||
                    std::find(out.alphaIn.begin(), out.alphaIn.end(), slot) != out.alphaIn.end();

@@ -310,6 +310,36 @@ TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedC
     EXPECT_EQ(Draw().FrameBuffer().At(12, 12), (GXRgba{100, 250, 20, 77}));
 }
 
+// A stage's inputs a, b and c are clamped to 0 to 255 before they mix (d is not): registers set outside
+// that range, and a register an earlier stage left unclamped.
+TEST_F(RasteriserTest, RegistersOutsideTheByteRangeAreClampedWhereAStageMixesByThem) {
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXSetTevColorS10(GX_TEVREG1, GXColorS10{-100, 300, 0, 400});
+    GXSetTevColorS10(GX_TEVREG2, GXColorS10{200, -100, 0, -100});
+    // One stage: colour d + (c clamped) over ones, alpha d + (b clamped) at full constant alpha.
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_ONE, GX_CC_C1, GX_CC_C2);
+    GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    GXSetTevKAlphaSel(0, GX_TEV_KASEL_1);
+    GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_A1, GX_CA_KONST, GX_CA_A2);
+    GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    Quad(0, 0, 16, 16, -0.5f, GXRgba{9, 9, 9, 9});
+    EXPECT_EQ(Draw().FrameBuffer().At(8, 8), (GXRgba{200, 155, 0, 155}));
+
+    // Two stages: the first leaves register 0 at four times one, unclamped; the second mixes by it.
+    GXSetNumTevStages(2);
+    GXSetTevOrder(1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ONE);
+    GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_4, false, GX_TEVREG0);
+    GXSetTevColorIn(1, GX_CC_ZERO, GX_CC_ONE, GX_CC_C0, GX_CC_C2);
+    GXSetTevColorOp(1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    GXSetTevAlphaIn(1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    GXSetTevAlphaOp(1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    Quad(16, 0, 32, 16, -0.5f, GXRgba{9, 9, 9, 9});
+    EXPECT_EQ(Draw().FrameBuffer().At(24, 8), (GXRgba{255, 155, 255, 255}));
+}
+
 TEST_F(RasteriserTest, SharedEdgesAreDrawnOnce) {
     // Added twice, a pixel would show 2 x 100.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 0);

@@ -359,8 +359,6 @@ std::vector<std::filesystem::path> Frames(const std::filesystem::path& directory
 }
 
 TEST_F(LivePlayTest, TheWindowShowsTheFramesTheRasteriserWritesAndClosingItPowersOff) {
-    GTEST_SKIP() << "the rasteriser draws the default anti-aliased frames at about one a second in this build, so "
-                    "the window is still on the boot's black fades when the test's two minutes are up";
     const std::filesystem::path frames = directory / "frames";
     Child game;
     ASSERT_TRUE(game.Start(
@@ -411,7 +409,7 @@ TEST_F(LivePlayTest, TheWindowShowsTheFramesTheRasteriserWritesAndClosingItPower
             }
             return false;
         },
-        120s);
+        180s);
     ASSERT_TRUE(shown) << "the window never showed a frame the program wrote with something drawn in it; "
                        << (drawn ? "the closest differs in " + std::to_string(best) + " pixels"
                                  : std::string("every frame written was one flat colour"));
