@@ -1,0 +1,3 @@
+#include "effects/ParticleRender/particle_render_sc.h"
+
+cParticleRenderSC gParticleRenderSC;
