@@ -43,10 +43,11 @@ bool cPyraPebHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* 
     return true;
 }
 
-bool cPyraPebHandler::DeInit(void* data, std::uint32_t size, cVoskFileIdentifier*) {
-    if (data != nullptr && size >= sizeof(Pyra::Bin::BeU32)) {
-        const auto address = static_cast<Pyra::Bin::BeU32*>(data)->Get();
-        Pyra::DefinitionStop(static_cast<Pyra::Bin::cPyraEffectDefinition*>(Host::AddressSpace::ToHost(address)));
+bool cPyraPebHandler::DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) {
+    // The asset manager passes no size here. A loaded image's first word names the image itself; anything
+    // else is a refused or unloaded asset.
+    if (data != nullptr && static_cast<Pyra::Bin::BeU32*>(data)->Get() == Host::AddressSpace::ToConsole(data)) {
+        Pyra::DefinitionStop(static_cast<Pyra::Bin::cPyraEffectDefinition*>(data));
     }
     return true;
 }

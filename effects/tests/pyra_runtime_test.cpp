@@ -7,12 +7,15 @@
 #include <deque>
 #include <vector>
 
+#include "assets/manager/asset_manager.h"
+#include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/pyra_asset_handlers.h"
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/pyra_instance.h"
 #include "effects/pyra_module.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/test_allocator.h"
+#include "foundation/hash/elf_hash.h"
 #include "render/framework/render_scene.h"
 #include "tools/formats/effect_writer.h"
 
@@ -164,6 +167,28 @@ TEST_F(PyraRuntimeTest, TheModuleStartsTheRuntimeAndDrivesItPerViewWithItsWorldT
     ASSERT_EQ(module.PostDeInit(), eCALL_SUCCESS);
     EXPECT_FALSE(cPyraFX::IsEnabled());
     EXPECT_TRUE(mHeap.mLive.empty());
+}
+
+TEST_F(PyraRuntimeTest, ALoadedEffectJoinsTheLiveParticleEffectsUntilItsAssetUnloads) {
+    gVoskAssetManager.Assets().Clear();
+    cPyraModule module;
+    ASSERT_EQ(module.PreInit(&mHeap), eCALL_SUCCESS);
+    ASSERT_EQ(module.Init(), eCALL_SUCCESS);
+    Tools::Effect::Effect effect;
+    effect.mDescriptors.emplace_back();
+    Image::ImageView view = ConsoleImage(Tools::Effect::WriteEffectImage(effect));
+    cVoskFileIdentifier id;
+    id.SetFileName(ELFHASH::BuildHash("fx_glow"), "PEF");
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(view.Data(), view.Size(), id));
+    const auto* def =
+        static_cast<const Pyra::Bin::cPyraEffectDefinition*>(Pyra::LoadedDefinition(view.Data(), view.Size()));
+    EXPECT_EQ(cPyraParticleEffectManager::mSingleton.Effects(),
+              Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(def->mpParticles));
+    gVoskAssetManager.AssetUnLoad(view.Data(), view.Size(), id);
+    EXPECT_EQ(cPyraParticleEffectManager::mSingleton.Effects(), nullptr);
+    EXPECT_EQ(module.DeInit(), eCALL_SUCCESS);
+    EXPECT_EQ(module.PostDeInit(), eCALL_SUCCESS);
+    gVoskAssetManager.Assets().Clear();
 }
 
 TEST(PyraLocator, VelocityFromTheTwoLatestPosesAndBridgingBetweenThem) {
