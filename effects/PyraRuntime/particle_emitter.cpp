@@ -1,6 +1,7 @@
 #include "effects/PyraRuntime/particle_emitter.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -31,6 +32,39 @@ using Pyra::Bin::cParticleDescriptor;
 
 [[nodiscard]] cVector Mad(const cVector& p, float t, const cVector& v, float t2, const cVector& a) {
     return cVector(p.x + t * v.x + t2 * a.x, p.y + t * v.y + t2 * a.y, p.z + t * v.z + t2 * a.z);
+}
+
+// A value drawn as three base/variance pairs (start, rate, acceleration) and taken at time t.
+using MotionPairs = std::array<const Pyra::Bin::Vec cParticleBehaviour::*, 6>;
+constexpr MotionPairs kOffsetRotMotion = {
+    &cParticleBehaviour::mOffsetRotXYZBase,    &cParticleBehaviour::mOffsetRotXYZVariance,
+    &cParticleBehaviour::mOffsetRotXYZVelBase, &cParticleBehaviour::mOffsetRotXYZVelVariance,
+    &cParticleBehaviour::mOffsetRotXYZAccBase, &cParticleBehaviour::mOffsetRotXYZAccVariance};
+constexpr MotionPairs kRotMotion = {&cParticleBehaviour::mRotXYZBase,    &cParticleBehaviour::mRotXYZVariance,
+                                    &cParticleBehaviour::mRotXYZVelBase, &cParticleBehaviour::mRotXYZVelVariance,
+                                    &cParticleBehaviour::mRotXYZAccBase, &cParticleBehaviour::mRotXYZAccVariance};
+constexpr MotionPairs kSizeMotion = {&cParticleBehaviour::mSizeXYZBase,    &cParticleBehaviour::mSizeXYZVariance,
+                                     &cParticleBehaviour::mSizeXYZVelBase, &cParticleBehaviour::mSizeXYZVelVariance,
+                                     &cParticleBehaviour::mSizeXYZAccBase, &cParticleBehaviour::mSizeXYZAccVariance};
+
+// All three axes: nine draws.
+[[nodiscard]] cVector DrawnMotion(cParticleRandomSeedHW& seed, const cParticleBehaviour& b, const MotionPairs& pairs,
+                                  float t) {
+    cVector v[3];
+    for (int i = 0; i < 3; ++i) {
+        seed.Build(v[i], Get(b.*pairs[2 * i]), Get(b.*pairs[2 * i + 1]));
+    }
+    return Mad(v[0], t, v[1], t * t, v[2]);
+}
+
+// One axis: three draws.
+[[nodiscard]] float DrawnMotion(cParticleRandomSeedHW& seed, const cParticleBehaviour& b, const MotionPairs& pairs,
+                                Pyra::Bin::BeF32 Pyra::Bin::Vec::*axis, float t) {
+    float v[3];
+    for (int i = 0; i < 3; ++i) {
+        v[i] = seed.Build((b.*pairs[2 * i].*axis).Get(), (b.*pairs[2 * i + 1].*axis).Get());
+    }
+    return v[0] + t * v[1] + t * t * v[2];
 }
 
 [[nodiscard]] std::uint32_t ChannelScale(std::uint32_t rgba, std::uint32_t key) {
@@ -524,14 +558,8 @@ std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, 
     cVector pos(moved.x * scale + a * a * mForce.x, moved.y * scale + a * a * mForce.y,
                 moved.z * scale + a * a * mForce.z);
     if ((bflags & Pyra::kDoOffsetRot) != 0) {
-        cVector r0;
-        cVector r1;
-        cVector r2;
-        seed.Build(r0, Get(b.mOffsetRotXYZBase), Get(b.mOffsetRotXYZVariance));
-        seed.Build(r1, Get(b.mOffsetRotXYZVelBase), Get(b.mOffsetRotXYZVelVariance));
-        seed.Build(r2, Get(b.mOffsetRotXYZAccBase), Get(b.mOffsetRotXYZAccVariance));
         cMatrix mo;
-        mo.BuildRotate(Mad(r0, te, r1, te * te, r2));
+        mo.BuildRotate(DrawnMotion(seed, b, kOffsetRotMotion, te));
         pos = mo.ApplyAxes(pos);
         if (tilt) {
             out.mPos1 = mo.ApplyAxes(out.mPos1);
@@ -557,39 +585,21 @@ std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, 
     // 17: rotation.
     out.mRotX = out.mRotY = out.mRotZ = 0.0f;
     if ((bflags & Pyra::kDoRotate) != 0) {
-        const float r0 = seed.Build(b.mRotXYZBase.z.Get(), b.mRotXYZVariance.z.Get());
-        const float r1 = seed.Build(b.mRotXYZVelBase.z.Get(), b.mRotXYZVelVariance.z.Get());
-        const float r2 = seed.Build(b.mRotXYZAccBase.z.Get(), b.mRotXYZAccVariance.z.Get());
-        out.mRotZ = r0 + te * r1 + te * te * r2;
+        out.mRotZ = DrawnMotion(seed, b, kRotMotion, &Pyra::Bin::Vec::z, te);
     } else if ((bflags & Pyra::kDoRotXYZ) != 0) {
-        cVector r0;
-        cVector r1;
-        cVector r2;
-        seed.Build(r0, Get(b.mRotXYZBase), Get(b.mRotXYZVariance));
-        seed.Build(r1, Get(b.mRotXYZVelBase), Get(b.mRotXYZVelVariance));
-        seed.Build(r2, Get(b.mRotXYZAccBase), Get(b.mRotXYZAccVariance));
-        const cVector r = Mad(r0, te, r1, te * te, r2);
+        const cVector r = DrawnMotion(seed, b, kRotMotion, te);
         out.mRotX = r.x;
         out.mRotY = r.y;
         out.mRotZ = r.z;
     }
     // 18: size.
     if ((bflags & Pyra::kDoSizeXYZ) != 0) {
-        cVector s0;
-        cVector s1;
-        cVector s2;
-        seed.Build(s0, Get(b.mSizeXYZBase), Get(b.mSizeXYZVariance));
-        seed.Build(s1, Get(b.mSizeXYZVelBase), Get(b.mSizeXYZVelVariance));
-        seed.Build(s2, Get(b.mSizeXYZAccBase), Get(b.mSizeXYZAccVariance));
-        const cVector s = Mad(s0, a, s1, a * a, s2);
+        const cVector s = DrawnMotion(seed, b, kSizeMotion, a);
         out.mSizeX = s.x * scale;
         out.mSizeY = s.y * scale;
         out.mSizeZ = s.z * scale;
     } else {
-        const float s0 = seed.Build(b.mSizeXYZBase.x.Get(), b.mSizeXYZVariance.x.Get());
-        const float s1 = seed.Build(b.mSizeXYZVelBase.x.Get(), b.mSizeXYZVelVariance.x.Get());
-        const float s2 = seed.Build(b.mSizeXYZAccBase.x.Get(), b.mSizeXYZAccVariance.x.Get());
-        const float sx = (s0 + a * s1 + a * a * s2) * scale;
+        const float sx = DrawnMotion(seed, b, kSizeMotion, &Pyra::Bin::Vec::x, a) * scale;
         out.mSizeX = out.mSizeY = out.mSizeZ = sx;
         const cVector base = Get(b.mSizeXYZBase);
         // Proportions need a width to be proportional to; without one the particle stays square.
