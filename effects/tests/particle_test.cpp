@@ -505,3 +505,77 @@ TEST_F(EffectsRunning, ARibbonBucketThatFilledStaysBlocked) {
 }
 
 }  // namespace
+
+#include "effects/ParticleRender/particle_render_sc.h"
+#include "render/framework/render_scene.h"
+
+namespace {
+
+TEST(ParticleRenderSC, VisibleWithinTheGroupsDistanceAndTouchingEveryPlane) {
+    cParticleRender::AppInit(nullptr);
+    sRenderView view;
+    cCamera& cam = view.mCam;
+    cam.mPos = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    const auto plane = [](float nx, float ny, float nz, float offset) {
+        cPlane p;
+        p.normal = cVector(nx, ny, nz, 0.0f);
+        p.offset = offset;
+        return p;
+    };
+    cam.mLeft = plane(1.0f, 0.0f, 0.0f, 10.0f);  // x >= -10
+    cam.mRight = plane(-1.0f, 0.0f, 0.0f, 10.0f);
+    cam.mTop = plane(0.0f, -1.0f, 0.0f, 10.0f);
+    cam.mBottom = plane(0.0f, 1.0f, 0.0f, 10.0f);
+    cam.mFront = plane(0.0f, 0.0f, 1.0f, 0.0f);  // z >= 0
+    cParticleRenderSC renderer;
+    struct Case {
+        const char* what;
+        cVector at;
+        float radius;
+        std::uint32_t group;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"ahead", cVector(0.0f, 0.0f, 10.0f), 0.0f, 0, true},
+        {"exactly at the distance", cVector(0.0f, 0.0f, 100.0f), 0.0f, 0, false},
+        {"the radius reaching in", cVector(0.0f, 0.0f, 100.0f), 0.5f, 0, true},
+        {"beyond group 7's 30", cVector(0.0f, 0.0f, 35.0f), 0.0f, 7, false},
+        {"touching the left plane from outside", cVector(-12.0f, 0.0f, 5.0f), 2.0f, 0, true},
+        {"clear of the left plane", cVector(-12.5f, 0.0f, 5.0f), 2.0f, 0, false},
+        {"behind the camera", cVector(0.0f, 0.0f, -5.0f), 1.0f, 0, false},
+        {"a group past the table", cVector(0.0f, 0.0f, 10.0f), 0.0f, 8, false},
+    };
+    EXPECT_FALSE(renderer.IsVisible(cases[0].at, 0.0f, 0)) << "no view";
+    renderer.SetView(&view);
+    for (const Case& c : cases) {
+        EXPECT_EQ(renderer.IsVisible(c.at, c.radius, c.group), c.visible) << c.what;
+    }
+    cParticleRenderSC::gPyraCullDisable = 1;
+    EXPECT_TRUE(renderer.IsVisible(cVector(0.0f, 0.0f, -5.0f), 0.0f, 0));
+    cParticleRenderSC::gPyraCullDisable = 0;
+
+    // The billboard rows are the view's columns; the camera matrix keeps the view's rows at the camera.
+    cam.mView.BuildRotateY(0.5f);
+    cam.mView.wa = cVector(1.0f, 2.0f, 3.0f, 1.0f);
+    cam.mPos = cVector(-4.0f, 5.0f, 6.0f, 1.0f);
+    renderer.RenderGroupBegin(0, nullptr);
+    EXPECT_EQ(renderer.BackMat().xa.z, cam.mView.za.x);
+    EXPECT_EQ(renderer.BackMat().za.x, cam.mView.xa.z);
+    EXPECT_EQ(renderer.BackMat().wa.x, 1.0f);
+    EXPECT_EQ(renderer.ViewMat().wa.x, -4.0f);
+    const cMatrix camera = renderer.GetCameraMatrix();
+    EXPECT_EQ(camera.xa.z, cam.mView.xa.z);
+    EXPECT_EQ(camera.wa.y, 5.0f);
+}
+
+TEST_F(EffectsRunning, LitParticlesTakeTheLightingValueAtTheirEmitter) {
+    Tools::Effect::Descriptor d = Emitter(10.0f, 100.0f);
+    d.mRecord.mFlags.Set(Pyra::kDoLighting);
+    Start(Load(d), 30);
+    Frame(kSecond);
+    Frame(2 * kSecond);
+    ASSERT_FALSE(mRecorder.mCalls.empty());
+    EXPECT_EQ(mRecorder.mCalls.back().particles[0].mRGBA, 0x40404040u);  // 0x80808080 halves every channel
+}
+
+}  // namespace
