@@ -22,10 +22,6 @@ namespace {
     return emitter != nullptr && emitter->mpDescriptor != nullptr ? emitter->mpDescriptor->mFlags.Get() : 0u;
 }
 
-[[nodiscard]] std::uint32_t HighestBit(std::uint32_t bits) {
-    return 31u - static_cast<std::uint32_t>(__builtin_clz(bits));
-}
-
 }  // namespace
 
 std::uint32_t cParticleBucket::ParticleInsert(const cMatrix& m, const cTime& time, const cVector& velocity) {
@@ -105,7 +101,7 @@ bool cParticleBucket::GetFirst(sParticle& particle, const cTime& now) {
     }
     mIteratorSeed = mRandomSeed;
     it.mListCount = 0;
-    const std::uint32_t highest = HighestBit(mActiveBits);
+    const std::uint32_t highest = Pyra::HighestBit(mActiveBits);
     for (std::uint32_t i = 0; i <= highest; ++i) {
         const std::uint32_t s = mIteratorSeed.Step();
         if ((mActiveBits & (1u << i)) != 0) {

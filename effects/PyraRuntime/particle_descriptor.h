@@ -67,6 +67,23 @@ inline constexpr std::uint32_t kMaterialDoMesh0 = 0x800;
 inline constexpr std::uint32_t kMaterialUVAnimNormalise = 0x10000;
 inline constexpr std::uint32_t kMaterialPlayOnce = 0x20000;
 
+// Each channel of a colour word times the same channel of another, 128 meaning one half.
+[[nodiscard]] inline std::uint32_t ChannelScale(std::uint32_t rgba, std::uint32_t key) {
+    std::uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t c = (rgba >> (8 * i)) & 0xFFu;
+        const std::uint32_t k = (key >> (8 * i)) & 0xFFu;
+        const std::uint32_t scaled = (c * k) >> 8;
+        out |= (scaled < 255u ? scaled : 255u) << (8 * i);
+    }
+    return out;
+}
+
+// The index of the highest set bit of a non-zero word.
+[[nodiscard]] inline std::uint32_t HighestBit(std::uint32_t bits) {
+    return 31u - static_cast<std::uint32_t>(__builtin_clz(bits));
+}
+
 [[nodiscard]] inline cVector Get(const Bin::Vec& v) {
     return cVector(v.x.Get(), v.y.Get(), v.z.Get(), v.w.Get());
 }

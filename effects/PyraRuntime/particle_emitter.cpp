@@ -67,16 +67,6 @@ constexpr MotionPairs kSizeMotion = {&cParticleBehaviour::mSizeXYZBase,    &cPar
     return v[0] + t * v[1] + t * t * v[2];
 }
 
-[[nodiscard]] std::uint32_t ChannelScale(std::uint32_t rgba, std::uint32_t key) {
-    std::uint32_t out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint32_t c = (rgba >> (8 * i)) & 0xFFu;
-        const std::uint32_t k = (key >> (8 * i)) & 0xFFu;
-        out |= std::min<std::uint32_t>(255u, (c * k) >> 8) << (8 * i);
-    }
-    return out;
-}
-
 [[nodiscard]] std::uint32_t WithAlpha(std::uint32_t rgba, float alpha) {
     return (rgba & 0x00FFFFFFu) | ((static_cast<std::uint32_t>(TruncateToInt32(alpha)) & 0xFFu) << 24);
 }
@@ -658,11 +648,11 @@ std::uint32_t cParticleEmitter::ParticleBuild(sParticle& out, const cMatrix& m, 
                                  (tn - t0) / (t1 - t0))
                       .m_RGBA;
         }
-        colour = ChannelScale(colour, key);
+        colour = Pyra::ChannelScale(colour, key);
     }
     if ((bflags & Pyra::kDoWaveRGB) != 0 && Pyra::WaveForm(b.mpWaveFormRGB, wave)) {
         const std::uint32_t mul = static_cast<std::uint32_t>(TruncateToInt32(255.0f * wave.Evaluate(a))) & 0xFFu;
-        colour = (ChannelScale(rgba0, mul * 0x010101u) & 0x00FFFFFFu) | (rgba0 & 0xFF000000u);
+        colour = (Pyra::ChannelScale(rgba0, mul * 0x010101u) & 0x00FFFFFFu) | (rgba0 & 0xFF000000u);
     }
     float alpha = static_cast<float>(colour >> 24);
     if ((bflags & Pyra::kDoWaveAlpha) != 0 && Pyra::WaveForm(b.mpWaveFormAlpha, wave)) {

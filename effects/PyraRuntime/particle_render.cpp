@@ -21,20 +21,6 @@ using Pyra::Bin::cParticleBehaviour;
     return e.mpBindings != nullptr && e.mpBindings->mWorldIndex == world && e.mpDescriptor != nullptr;
 }
 
-[[nodiscard]] std::uint32_t Highest(std::uint32_t bits) {
-    return 31u - static_cast<std::uint32_t>(__builtin_clz(bits));
-}
-
-[[nodiscard]] std::uint32_t Lit(std::uint32_t colour, std::uint32_t light) {
-    std::uint32_t out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint32_t c = (colour >> (8 * i)) & 0xFFu;
-        const std::uint32_t l = (light >> (8 * i)) & 0xFFu;
-        out |= std::min<std::uint32_t>(255u, (l * c) >> 8) << (8 * i);
-    }
-    return out;
-}
-
 // Builds a bucket's live particles; the count.
 std::uint32_t BuildBucket(cParticleBucket& bucket, std::array<sParticle, cParticleBucket::kSlots>& particles,
                           const cTime& now) {
@@ -147,7 +133,7 @@ void EmitterRender(cParticleEmitter& e, const cTime& now) {
         if ((dflags & Pyra::kDoLighting) != 0 && e.mpBindings->mpLocator != nullptr) {
             const std::uint32_t light = renderer->GetLightingValue(e.mpBindings->mpLocator->GetMat());
             for (std::uint32_t i = 0; i < n; ++i) {
-                particles[i].mRGBA = Lit(particles[i].mRGBA, light);
+                particles[i].mRGBA = Pyra::ChannelScale(particles[i].mRGBA, light);
             }
         }
         renderer->Render(particles.data(), cParticleBucket::Matrices(), n, low + offset, &e);
@@ -155,7 +141,7 @@ void EmitterRender(cParticleEmitter& e, const cTime& now) {
         if ((b.mFlags.Get() & Pyra::kDoClone) != 0) {
             CloneRender(e, b, particles, n, low, now);
         }
-        offset += Highest(bucket->mActiveBits) + 1;
+        offset += Pyra::HighestBit(bucket->mActiveBits) + 1;
     }
     renderer->RenderGroupEnd(0, &e);
 }
@@ -210,7 +196,7 @@ void EmitterCubeRender(cParticleEmitter& e, const cTime& now) {
         }
         renderer->Render(particles.data(), cParticleBucket::Matrices(), n, low + offset, &e);
         cParticleRender::mParticlesRenderedCount += n;
-        offset += Highest(bucket->mActiveBits) + 1;
+        offset += Pyra::HighestBit(bucket->mActiveBits) + 1;
     }
     renderer->RenderGroupEnd(0, &e);
 }
