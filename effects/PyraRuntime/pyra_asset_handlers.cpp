@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
@@ -31,14 +33,21 @@ bool cPyraPebHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* 
         return true;
     }
     Image::ImageView view = Image::ImageView::InConsoleMemory(Pyra::AssetName(id), data, size);
-    const Pyra::Bin::cPyraEffectDefinition* def = Pyra::ImageLoad(view);
+    Pyra::Bin::cPyraEffectDefinition* def = Pyra::ImageLoad(view);
     if (def == nullptr) {
         OSReport("effects: %s refused\n", view.Error().c_str());
+    } else if (cPyraFX::IsEnabled()) {
+        Pyra::DefinitionStart(def);
     }
     static_cast<Pyra::Bin::BeU32*>(data)->Set(def != nullptr ? Host::AddressSpace::ToConsole(def) : 0);
     return true;
 }
 
-bool cPyraPebHandler::DeInit(void*, std::uint32_t, cVoskFileIdentifier*) {
+bool cPyraPebHandler::DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) {
+    // The asset manager passes no size here. A loaded image's first word names the image itself; anything
+    // else is a refused or unloaded asset.
+    if (data != nullptr && static_cast<Pyra::Bin::BeU32*>(data)->Get() == Host::AddressSpace::ToConsole(data)) {
+        Pyra::DefinitionStop(static_cast<Pyra::Bin::cPyraEffectDefinition*>(data));
+    }
     return true;
 }

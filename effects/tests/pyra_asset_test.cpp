@@ -133,7 +133,7 @@ TEST(PyraInstance, TheEffectLivesWhileOnUpToItsEmitterDurationAndOffUpToItsParti
         EXPECT_EQ(effect.mParticleDuration, c.particleLife) << c.what;
         for (const Step& step : c.steps) {
             const cTime now{step.at};
-            if (effect.mpTrigger != nullptr && effect.mpTrigger->mOn != step.on) {
+            if (effect.mpTrigger != nullptr && effect.mpTrigger->mFlag != step.on) {
                 if (step.on == 0) {
                     effect.SetFlags(0);
                 }
@@ -156,7 +156,7 @@ TEST(PyraTrigger, SwitchingOnKeepsTheFirstStartUnlessTimeGoesBack) {
     cPyraFX::TriggerUpdate(&trigger, 0, cTime{300});
     cPyraFX::TriggerUpdate(&trigger, 0, cTime{400});
     EXPECT_EQ(trigger.mTimeStop.mTicks, 300);
-    EXPECT_EQ(trigger.mOn, 0u);
+    EXPECT_EQ(trigger.mFlag, 0u);
     cPyraFX::TriggerUpdate(nullptr, 1, cTime{0});
 }
 

@@ -6,7 +6,7 @@
 
 #include "foundation/memory/allocator.h"
 
-class EffectsTestAllocator final : public QV::Allocator::ICoreAllocator {
+class EffectsTestAllocator final : public QV::Allocator::ITaggedAllocator {
 public:
     ~EffectsTestAllocator() override {
         for (const auto& [block, size] : mLive) {
@@ -25,6 +25,11 @@ public:
         mLive[block] = size;
         return block;
     }
+    void* Alloc(std::size_t size, const QV::TagValuePair*) override {
+        return Alloc(size, nullptr, 0, alignof(std::max_align_t), 0);
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
     void Free(void* block, std::size_t) override {
         if (mLive.erase(block) == 1) {
             std::free(block);

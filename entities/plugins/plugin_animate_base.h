@@ -28,7 +28,7 @@ public:
 };
 
 // Room for one animate plug-in inside a hybrid that embeds it; its library checks that the plug-in fits.
-inline constexpr std::size_t kAnimatePluginStorage = 1536;
+inline constexpr std::size_t kAnimatePluginStorage = 2560;
 
 // The animate plug-in's library, which links above the hybrids that embed the plug-in, registers how to
 // make one at static initialisation.

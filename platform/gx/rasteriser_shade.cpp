@@ -237,7 +237,9 @@ struct WideTexels {
 [[nodiscard, gnu::always_inline]] inline LaneWords Fetch(const GXRgba* texels, LaneInts index) {
     LaneWords out;
     for (std::uint32_t k = 0; k < kLanes; ++k) {
-        std::memcpy(&out[k], texels + index[k], 4);
+        std::uint32_t word;
+        std::memcpy(&word, texels + index[k], 4);
+        out[k] = word;
     }
     return out;
 }
@@ -256,7 +258,9 @@ struct WideTexels {
         for (std::uint32_t k = 0; k < kLanes; ++k) {
             if (live[k]) {
                 const GXRgba texel = SampleLevel(map, level, linear, s[k], t[k]);
-                std::memcpy(&out[k], &texel, 4);
+                std::uint32_t word;
+                std::memcpy(&word, &texel, 4);
+                out[k] = word;
             }
         }
         return out;

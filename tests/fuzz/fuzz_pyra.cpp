@@ -1,13 +1,17 @@
 // Binary effect images: loaded as the asset path loads them (in console memory, relocated in place), then
-// every record the definition reaches is visited as the runtime will visit it. A loaded image may only
-// lead to records and strings inside itself.
+// every record the definition reaches is visited as the runtime will visit it, and the effect is played
+// for a few frames. A loaded image may only lead to records and strings inside itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "effects/PyraRuntime/pyra_asset_handlers.h"
+#include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/pyra_instance.h"
+#include "foundation/memory/global_allocator.h"
 #include "platform/os/os_arena.h"
 
 namespace {
@@ -29,7 +33,9 @@ struct Bounds {
     }
     void String(const Link& link) const {
         const char* text = Check<char>(link);
-        if (text != nullptr && std::memchr(text, 0, static_cast<std::size_t>(end - reinterpret_cast<const std::uint8_t*>(text))) == nullptr) {
+        if (text != nullptr &&
+            std::memchr(text, 0, static_cast<std::size_t>(end - reinterpret_cast<const std::uint8_t*>(text))) ==
+                nullptr) {
             std::abort();
         }
     }
@@ -51,7 +57,8 @@ void Material(const Bounds& in, const Link& link, bool particle = true) {
 }
 
 void Behaviour(const Bounds& in, const cParticleBehaviour* b) {
-    for (const Link* wave : {&b->mpWaveFormX, &b->mpWaveFormY, &b->mpWaveFormZ, &b->mpWaveFormAlpha, &b->mpWaveFormRGB}) {
+    for (const Link* wave :
+         {&b->mpWaveFormX, &b->mpWaveFormY, &b->mpWaveFormZ, &b->mpWaveFormAlpha, &b->mpWaveFormRGB}) {
         if (const auto* w = in.Check<cParticleWaveForm>(*wave)) {
             (void)w->mBase.Get();
         }
@@ -60,7 +67,8 @@ void Behaviour(const Bounds& in, const cParticleBehaviour* b) {
 
 void Descriptors(const Bounds& in, const cParticleDescriptor* d, int depth) {
     for (; d != nullptr; d = in.Check<cParticleDescriptor>(d->mpNext)) {
-        for (auto* b = in.Check<cParticleBehaviour>(d->mpBehaviours); b != nullptr; b = in.Check<cParticleBehaviour>(b->mpNext)) {
+        for (auto* b = in.Check<cParticleBehaviour>(d->mpBehaviours); b != nullptr;
+             b = in.Check<cParticleBehaviour>(b->mpNext)) {
             Behaviour(in, b);
         }
         if (const auto* temp = in.Check<cParticleBehaviour>(d->mpBehaviourTemp)) {
@@ -88,6 +96,41 @@ bool KnownPostPro(const Link& name) {
     return false;
 }
 
+class PyraFuzzNoDraw final : public iParticleRender {
+public:
+    void Render(sParticle*, cMatrix**, std::uint32_t, std::uint32_t, cParticleEmitter*) override {}
+    void TextureRegister(cParticleMaterial*, const char*) override {}
+    void TextureUnRegister(cParticleMaterial*) override {}
+};
+
+// Switched on, moved, scaled through its keyframes, switched off, and drawn after each step.
+void PyraFuzzPlay(void* image, std::uint32_t size) {
+    static PyraFuzzNoDraw renderer;
+    static const bool started = [] {
+        cPyraFX::Init(KRELL::GlobalAllocator::GetSingleton(), &renderer, 8, 32 * 32, 32 * 8);
+        return true;
+    }();
+    (void)started;
+    (void)gPyraPefHandler.Init(image, size, nullptr);  // builds and attaches what loads
+    cPyraInstance fx;
+    fx.Init();
+    fx.SetFlags(cPyraInstance::kFlagSwitchOn);
+    fx.OnLoad(image, size, nullptr);
+    cMatrix m;
+    m.BuildIdentity();
+    for (std::int32_t frame = 1; frame <= 12 && fx.mpEff != nullptr; ++frame) {
+        const cTime now{frame * 1000};
+        m.wa.x = static_cast<float>(frame);
+        fx.mpLocator->Update(m, now);
+        (void)cPyraFX::ScalerUpdate(fx.mpScaler, 0.5f * static_cast<float>(frame % 4), now);
+        cPyraFX::TriggerUpdate(fx.mpTrigger, frame < 8 ? 1 : 0, now);
+        cPyraFX::Update(now, 0);
+        cPyraFX::Render(now, 0, 0, 63);
+    }
+    fx.DeInit();
+    (void)gPyraPefHandler.DeInit(image, size, nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,6 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (def == nullptr) {
         return 0;
     }
+    // Played from a fresh copy, loaded as the asset manager loads it.
+    static auto* const second = static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(kScratch, 32));
+    std::memcpy(second, data, size);
+    PyraFuzzPlay(second, static_cast<std::uint32_t>(size));
     const Bounds in{scratch, scratch + size};
     if (const auto* particles = in.Check<cPyraParticleEffect>(def->mpParticles)) {
         Descriptors(in, in.Check<cParticleDescriptor>(particles->mpDescriptors), 0);

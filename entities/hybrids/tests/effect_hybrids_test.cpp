@@ -84,20 +84,20 @@ TEST_F(EffectHybridsTest, ABlenderWithTheDefaultSeedSetsItsScalerToOneEveryStep)
     cParticleScaler scaler;
     blender->mPyra.mPyraEffect.mpScaler = &scaler;
     for (const std::int32_t ticks : {0, 1500, 3000, 90000}) {
-        scaler.mValue = -1.0f;
+        scaler.mScale = -1.0f;
         blender->SimUpdate(cTime(ticks));
-        EXPECT_EQ(scaler.mValue, 1.0f) << ticks;
+        EXPECT_EQ(scaler.mScale, 1.0f) << ticks;
     }
     const float base = 0.25f;
     const float amp = 0.5f;
     blender->Tweak(1, &base);
     blender->Tweak(4, &amp);
     blender->SimUpdate(cTime(0));
-    EXPECT_EQ(scaler.mValue, 0.75f);
+    EXPECT_EQ(scaler.mScale, 0.75f);
     const float clampMax = 0.5f;
     blender->Tweak(6, &clampMax);
     blender->SimUpdate(cTime(0));
-    EXPECT_EQ(scaler.mValue, 0.5f);
+    EXPECT_EQ(scaler.mScale, 0.5f);
     blender->mPyra.mPyraEffect.mpScaler = nullptr;
 }
 

@@ -72,9 +72,9 @@ TEST_F(PluginPyraTest, AStartOnEffectWaitsForItsFileThenFollowsTheHybrid) {
     pyra.mpHybrid->mPosition.wa = cVector(4.0f, 5.0f, 6.0f, 1.0f);
     (void)gHybridManager.SimUpdate(cTime(30));
     ASSERT_TRUE(pyra.IsOn());  // the pending switch-on starts once the file is there
-    EXPECT_EQ(pyra.mPyraEffect.mpEff->mWorldIndex, 0xFFu);
+    EXPECT_EQ(pyra.mPyraEffect.mpEff->mBindings.mWorldIndex, 0xFFu);
     (void)gHybridManager.SimUpdate(cTime(31));
-    EXPECT_EQ(pyra.mPyraEffect.mpLocator->mMatrix.wa.y, 5.0f);
+    EXPECT_EQ(pyra.mPyraEffect.mpLocator->NewestPos().y, 5.0f);
     EXPECT_NE(pyra.mPyraEffect.GetFlags() & cPyraInstance::kFlagLocatorPlaced, 0u);
 }
 

@@ -52,10 +52,10 @@ TEST_F(FEEffectTest, StartsOnItsFirstUpdateNamedAfterItsRequestAndFollowsTheView
     FEEffect::pViewMatrix = &view;
     effect->m_PyraX = 0.5f;
     effect->Update(cTime(60));
-    EXPECT_FLOAT_EQ(locator.mMatrix.GetAxisW().x, 1.5f);
-    EXPECT_FLOAT_EQ(locator.mMatrix.GetAxisW().z, 3.415f);
+    EXPECT_FLOAT_EQ(locator.NewestPos().x, 1.5f);
+    EXPECT_FLOAT_EQ(locator.NewestPos().z, 3.415f);
     effect->Stop();
-    EXPECT_FALSE(trigger.mOn);
+    EXPECT_FALSE(trigger.mFlag);
     EXPECT_EQ(fx.GetFlags() & cPyraInstance::kFlagRunning, 0u);
     effect->Start();
     EXPECT_TRUE(fx.GetIsOn());

@@ -582,8 +582,8 @@ TEST_F(AnimatePluginTest, AnEventStartsAnEffectAtTheBone) {
     ASSERT_NE(effect.mpLocator, nullptr);
     EXPECT_TRUE(effect.GetIsOn());
     EXPECT_NE(effect.GetFlags() & cPyraInstance::kFlagLocatorPlaced, 0u);
-    EXPECT_FLOAT_EQ(effect.mpLocator->mMatrix.wa.x, 99.0f);  // the hand at (-1, 10) from the hybrid
-    EXPECT_FLOAT_EQ(effect.mpLocator->mMatrix.wa.y, 10.0f);
+    EXPECT_FLOAT_EQ(effect.mpLocator->NewestPos().x, 99.0f);  // the hand at (-1, 10) from the hybrid
+    EXPECT_FLOAT_EQ(effect.mpLocator->NewestPos().y, 10.0f);
     pyra.ReceivePyraEvent(hybrid, "spark", 2, "Hand_L", true, 1.0f);
     EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_DYING);
     EXPECT_FALSE(effect.GetIsOn());

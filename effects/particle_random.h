@@ -1,0 +1,44 @@
+// The particles' deterministic generator, x * 69069 + 41: every draw of the effects runtime is one step.
+// Header-only, so that effect instances below the runtime can seed their bindings.
+#pragma once
+#include <bit>
+#include <cstdint>
+
+#include "foundation/maths/vector.h"
+
+struct cParticleRandomSeed {
+    std::uint32_t mSeed = 0;
+    static inline std::uint32_t mBaseSeed = 0x12345678;
+
+    // Each seed starts 42 above the last.
+    void Init() {
+        mBaseSeed += 42;
+        mSeed = mBaseSeed;
+    }
+    std::uint32_t Step() {
+        mSeed = mSeed * 69069u + 41u;
+        return mSeed;
+    }
+    // [0, 1) with 23 bits of resolution.
+    [[nodiscard]] static float Fraction(std::uint32_t s) {
+        return std::bit_cast<float>((s & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
+    }
+    float Draw() { return Fraction(Step()); }
+    // 0 or 1.
+    std::uint32_t DrawBit() { return ((Step() & 0xFFFFu) + 0x8000u) >> 16; }
+    // 0 ... n, rounded.
+    std::int32_t DrawScaled(std::int32_t n) {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(Step() & 0xFFFFu) * n + 0x8000) >> 16);
+    }
+    float Build(float base, float variance) { return base + variance * Draw(); }
+    // z first, then y, then x; w is 0.
+    void Build(cVector& out, const cVector& base, const cVector& variance) {
+        out.z = Build(base.z, variance.z);
+        out.y = Build(base.y, variance.y);
+        out.x = Build(base.x, variance.x);
+        out.w = 0.0f;
+    }
+};
+
+// The per-particle seed: the same generator.
+using cParticleRandomSeedHW = cParticleRandomSeed;
