@@ -979,7 +979,8 @@ void cVNGameSceneBoard::StartTileSelection(Vant::cVNPlayerState* player, const s
                                            const std::int32_t count, cVNTile* const* properties,
                                            const bool showAllPropInfo) {
     if (gpBoardSelections != nullptr) {
-        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, false, showAllPropInfo);
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, eTileSelectionMode::Single,
+                                              showAllPropInfo);
     }
 }
 
@@ -987,7 +988,17 @@ void cVNGameSceneBoard::StartMultiTileSelection(Vant::cVNPlayerState* player, co
                                                 const std::int32_t count, cVNTile* const* properties,
                                                 const bool showAllPropInfo) {
     if (gpBoardSelections != nullptr) {
-        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, true, showAllPropInfo);
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, eTileSelectionMode::Multi,
+                                              showAllPropInfo);
+    }
+}
+
+void cVNGameSceneBoard::StartAccountsTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
+                                                   const std::int32_t count, cVNTile* const* properties,
+                                                   const bool showAllPropInfo) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, eTileSelectionMode::Accounts,
+                                              showAllPropInfo);
     }
 }
 
