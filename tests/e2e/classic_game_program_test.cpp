@@ -22,11 +22,9 @@ std::string Step(const int frames, const char* buttons) {
     return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
 }
 
-// The boot and the set-up, in frames of the simulated clock from the first frame.
-std::string SetUpScript() {
-    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-           Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
-           Step(300, "A") +                     // the splash: play
+// From the edition's splash to the game: the passport, the board, the seats and the intro.
+std::string FromTheSplash() {
+    return Step(300, "A") +                     // the splash: play
            Step(100, "A") +                     // a new profile is offered the passport only
            Step(100, "B") +                     // back from the passport
            Step(100, "LEFT") + Step(20, "A") +  // the carousel from its second board to the Tellus one
@@ -35,6 +33,20 @@ std::string SetUpScript() {
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
            Step(100, "A") +                     // the summary: start
            Step(100, "A");                      // the intro: its music skipped
+}
+
+// The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
+std::string SetUpScript() {
+    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+           Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+           FromTheSplash();
+}
+
+std::string SaveRoot(const char* name) {
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(save);
+    return save.string();
 }
 
 constexpr std::int64_t kTellusStartCash = 15000000;
@@ -60,9 +72,7 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
 }
 
 TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBackButton) {
-    const std::filesystem::path save =
-        std::filesystem::temp_directory_path() / ("vantor-classic-game-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(save);
+    const std::string save = SaveRoot("vantor-classic-game");
     std::string script = SetUpScript();
     for (int i = 0; i < 8; ++i) {
         script += Step(58, "A");  // the tutorial's hints and the rolls for the order of play
@@ -72,7 +82,7 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBa
         script += Step(50, "A") + Step(50, "B") + Step(150, "DOWN") + Step(10, "A");
     }
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-edition=tellus", "-MaxFrames=5400"}, script,
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=5400"}, script,
         600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -97,6 +107,31 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBa
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
     EXPECT_NE(run.err.find("the run reached its limit of 5400 frames"), std::string::npos) << run.err;
+}
+
+TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchToItsFirstRoll) {
+    const std::string save = SaveRoot("vantor-classic-title");
+    std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+                         Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+                         Step(300, "A") +                     // the title
+                         Step(200, "A") +                     // the game select: the Tellus edition
+                         Step(600, "DOWN") + Step(10, "A") +  // the launched run's autosave warning
+                         FromTheSplash();
+    for (int i = 0; i < 16; ++i) {
+        script += Step(58, "A");  // the tutorial's hints and the rolls
+    }
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=4800"}, script, 600);
+    std::filesystem::remove_all(save);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t launch = run.err.find("OSExecl(/vantor.dol, -edition=tellus)");
+    ASSERT_NE(launch, std::string::npos) << run.err;
+    const std::size_t splash = run.err.find("launched into the Tellus edition", launch);
+    ASSERT_NE(splash, std::string::npos) << run.err;
+    const std::size_t connected = run.err.find("Player 4 successfully connected", splash);
+    ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
+    EXPECT_NE(run.err.find("Die 1 roll: ", connected), std::string::npos) << "nobody rolled\n" << run.err;
+    EXPECT_EQ(run.err.find("OSExecl", launch + 1), std::string::npos) << "one launch only\n" << run.err;
 }
 
 }  // namespace
