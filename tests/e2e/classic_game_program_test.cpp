@@ -31,8 +31,8 @@ std::string FromTheSplash() {
            Step(100, "A") +                     // one remote
            Step(100, "A") +                     // one person
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-           Step(100, "A") +                     // the summary: start
-           Step(100, "A");                      // the intro: its music skipped
+           Step(100, "A") +                                                     // the summary: start
+           Step(100, "A");                                                      // the intro: its music skipped
 }
 
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
@@ -82,8 +82,7 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBa
         script += Step(50, "A") + Step(50, "B") + Step(150, "DOWN") + Step(10, "A");
     }
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=5400"}, script,
-        600);
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=5400"}, script, 600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 4 successfully connected");
@@ -101,7 +100,7 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBa
     const std::size_t left = run.err.find("Tile selected -2", back);
     ASSERT_NE(left, std::string::npos) << "the accounts never closed\n" << run.err;
     EXPECT_NE(run.err.find("Started New accounts", left), std::string::npos) << "the question never came back\n"
-                                                                            << run.err;
+                                                                             << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
     EXPECT_EQ(money.goes, 4);
     EXPECT_GT(money.payments, 0);
@@ -120,8 +119,8 @@ TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchT
     for (int i = 0; i < 16; ++i) {
         script += Step(58, "A");  // the tutorial's hints and the rolls
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=4800"}, script, 600);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=4800"}, script, 600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t launch = run.err.find("OSExecl(/vantor.dol, -edition=tellus)");
