@@ -281,6 +281,12 @@ public:
                                          cVNTile* const* properties, bool showAllPropInfo) {
         StartTileSelection(player, targetPlayer, count, properties, showAllPropInfo);
     }
+    // The selection inside the accounts or trading screen: one choice, and the screen's exit ends it with -2.
+    // It runs in that mode from its start, as the screen is only queued in the update that starts it.
+    virtual void StartAccountsTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                                            cVNTile* const* properties, bool showAllPropInfo) {
+        StartTileSelection(player, targetPlayer, count, properties, showAllPropInfo);
+    }
     virtual std::int32_t TakeTileSelectionResult() { return -1; }
     [[nodiscard]] virtual bool IsTileSelectionActive() const { return false; }
 

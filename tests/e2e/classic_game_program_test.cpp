@@ -1,15 +1,17 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
-// three computer seats, skips the intro's music, rolls for the order of play and plays a turn of its own.
-// The game still stops in the accounts screen the person opens on the game's question: its back button is
-// taken but the screen never closes, so the run ends on its frame limit there instead of at the pay-off
-// screen.
+// three computer seats, skips the intro's music, rolls for the order of play, plays a turn of its own and
+// opens the accounts on the game's question, which its back button closes. The game's log of payments is
+// checked against each seat's cash at every go.
+// The run still ends on its frame limit: back on the question after the accounts, the d-pad does not reach
+// its second button (the next go) in this script, so the person opens the accounts again and again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/money_log.h"
 #include "tests/e2e/program_process.h"
 
 namespace classic_game_program_e2e {  // unity builds join the end-to-end tests' files
@@ -20,44 +22,115 @@ std::string Step(const int frames, const char* buttons) {
     return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
 }
 
-// The boot and the set-up, in frames of the simulated clock from the first frame.
-std::string SetUpScript() {
-    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-           Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
-           Step(300, "A") +                     // the splash: play
+// From the edition's splash to the game: the passport, the board, the seats and the intro.
+std::string FromTheSplash() {
+    return Step(300, "A") +                     // the splash: play
            Step(100, "A") +                     // a new profile is offered the passport only
            Step(100, "B") +                     // back from the passport
            Step(100, "LEFT") + Step(20, "A") +  // the carousel from its second board to the Tellus one
            Step(100, "A") +                     // one remote
            Step(100, "A") +                     // one person
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-           Step(100, "A") +                     // the summary: start
-           Step(100, "A");                      // the intro: its music skipped
+           Step(100, "A") +                                                     // the summary: start
+           Step(100, "A");                                                      // the intro: its music skipped
 }
 
-TEST(ClassicGameProgramTest, APersonSetsUpAGameAgainstComputerSeatsAndPlaysItsFirstTurn) {
+// The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
+std::string SetUpScript() {
+    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+           Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+           FromTheSplash();
+}
+
+std::string SaveRoot(const char* name) {
     const std::filesystem::path save =
-        std::filesystem::temp_directory_path() / ("vantor-classic-game-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(save);
+    return save.string();
+}
+
+constexpr std::int64_t kTellusStartCash = 15000000;
+
+// The checker of the money log itself: a log that adds up, and the same log with one payment left out.
+TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
+    const std::string log =
+        "Player 1 starts a go with 1500\n"
+        "Player 1 paid 90 to the bank\n"
+        "The bank paid 200 to player 1\n"
+        "Player 2 starts a go with 1500\n"
+        "Player 2 paid 40 to player 1\n"
+        "Player 1 starts a go with 1650\n"
+        "Player 2 starts a go with 1460\n";
+    const money_log::Check good = money_log::CheckCash(log, 1500);
+    EXPECT_EQ(good.goes, 4);
+    EXPECT_EQ(good.payments, 3);
+    EXPECT_EQ(good.failure, "");
+    std::string missing = log;
+    missing.erase(missing.find("Player 2 paid 40"), std::string("Player 2 paid 40 to player 1\n").size());
+    EXPECT_EQ(money_log::CheckCash(missing, 1500).failure,
+              "line 5: player 1 starts a go with 1650, the payments give 1610");
+}
+
+TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBackButton) {
+    const std::string save = SaveRoot("vantor-classic-game");
     std::string script = SetUpScript();
-    for (int i = 0; i < 60; ++i) {
-        script += Step(58, "A");  // the tutorial's hints, the rolls, the bids, the questions
+    for (int i = 0; i < 8; ++i) {
+        script += Step(58, "A");  // the tutorial's hints and the rolls for the order of play
+    }
+    for (int i = 0; i < 12; ++i) {
+        // A: a roll, a hint, or the accounts on the question; B: the accounts' back; then the next go.
+        script += Step(50, "A") + Step(50, "B") + Step(150, "DOWN") + Step(10, "A");
     }
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-edition=tellus", "-MaxFrames=4200"}, script,
-        600);
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=5400"}, script, 600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 4 successfully connected");
     ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
     const std::size_t prompt = run.err.find("Press A to roll dice", connected);
     ASSERT_NE(prompt, std::string::npos) << run.err;
-    const std::size_t rolled = run.err.find("Die 1 roll: ", prompt);
-    ASSERT_NE(rolled, std::string::npos) << "the person never rolled\n" << run.err;
-    const std::size_t moved = run.err.find("Player 1 moved to ", rolled);
-    ASSERT_NE(moved, std::string::npos) << "the person's turn never came\n" << run.err;
-    EXPECT_NE(run.err.find("Started New accounts", moved), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the run reached its limit of 4200 frames"), std::string::npos) << run.err;
+    const std::size_t go = run.err.find("Player 1 starts a go with ", prompt);
+    ASSERT_NE(go, std::string::npos) << "the person's go never came\n" << run.err;
+    const std::size_t moved = run.err.find("Player 1 moved to ", go);
+    ASSERT_NE(moved, std::string::npos) << "the person never rolled\n" << run.err;
+    const std::size_t accounts = run.err.find("Started New accounts", moved);
+    ASSERT_NE(accounts, std::string::npos) << run.err;
+    const std::size_t back = run.err.find("BACK BUTTON PRESSED", accounts);
+    ASSERT_NE(back, std::string::npos) << run.err;
+    const std::size_t left = run.err.find("Tile selected -2", back);
+    ASSERT_NE(left, std::string::npos) << "the accounts never closed\n" << run.err;
+    EXPECT_NE(run.err.find("Started New accounts", left), std::string::npos) << "the question never came back\n"
+                                                                             << run.err;
+    const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
+    EXPECT_EQ(money.goes, 4);
+    EXPECT_GT(money.payments, 0);
+    EXPECT_EQ(money.failure, "");
+    EXPECT_NE(run.err.find("the run reached its limit of 5400 frames"), std::string::npos) << run.err;
+}
+
+TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchToItsFirstRoll) {
+    const std::string save = SaveRoot("vantor-classic-title");
+    std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+                         Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+                         Step(300, "A") +                     // the title
+                         Step(200, "A") +                     // the game select: the Tellus edition
+                         Step(600, "DOWN") + Step(10, "A") +  // the launched run's autosave warning
+                         FromTheSplash();
+    for (int i = 0; i < 16; ++i) {
+        script += Step(58, "A");  // the tutorial's hints and the rolls
+    }
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=4800"}, script, 600);
+    std::filesystem::remove_all(save);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t launch = run.err.find("OSExecl(/vantor.dol, -edition=tellus)");
+    ASSERT_NE(launch, std::string::npos) << run.err;
+    const std::size_t splash = run.err.find("launched into the Tellus edition", launch);
+    ASSERT_NE(splash, std::string::npos) << run.err;
+    const std::size_t connected = run.err.find("Player 4 successfully connected", splash);
+    ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
+    EXPECT_NE(run.err.find("Die 1 roll: ", connected), std::string::npos) << "nobody rolled\n" << run.err;
+    EXPECT_EQ(run.err.find("OSExecl", launch + 1), std::string::npos) << "one launch only\n" << run.err;
 }
 
 }  // namespace

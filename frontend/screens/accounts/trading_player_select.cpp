@@ -291,7 +291,7 @@ std::int32_t cFePropertyTradingPlayerSelect::DoTileSelecting() {
             }
         }
         Vant::cVNPlayerState* mine = me >= 0 ? state->GetPlayer(static_cast<std::uint32_t>(me)) : nullptr;
-        board->StartTileSelection(mine, -1, count, m_pProperties, false);  // only the properties on offer
+        board->StartAccountsTileSelection(mine, -1, count, m_pProperties, false);  // only the properties on offer
     }
     return -1;
 }

@@ -25,9 +25,17 @@ std::int32_t AddMoney(std::int32_t cash, std::int32_t amount) {
 }
 
 namespace player_state_detail {
-void MoveMoney(std::int32_t from, std::int32_t to, std::int32_t amount) {
+// Every payment is traced, so that a game's log accounts for each seat's cash.
+void MoveMoney(const cVNPlayerState& payer, const cVNPlayerState& payee, std::int32_t amount) {
+    if (payer.IsBanker()) {
+        VantPrint(u"The bank paid %d to player %d\n", amount, payee.GetPlayerID() + 1);
+    } else if (payee.IsBanker()) {
+        VantPrint(u"Player %d paid %d to the bank\n", payer.GetPlayerID() + 1, amount);
+    } else {
+        VantPrint(u"Player %d paid %d to player %d\n", payer.GetPlayerID() + 1, amount, payee.GetPlayerID() + 1);
+    }
     if (iScreensServices* screens = Service<iScreensServices>::Get()) {
-        screens->MoveMoney(from, to, amount);
+        screens->MoveMoney(payer.GetPlayerID(), payee.GetPlayerID(), amount);
     }
 }
 }  // namespace player_state_detail
@@ -74,14 +82,14 @@ void cVNPlayerState::SetMoney(std::int32_t money) {
 
 bool cVNPlayerState::Pay(cVNPlayerState* payee, std::int32_t amount) {
     if (m_Money >= amount) {
-        player_state_detail::MoveMoney(m_PlayerID, payee->m_PlayerID, amount);
+        player_state_detail::MoveMoney(*this, *payee, amount);
         if (!IsBanker()) {
             SetMoney(m_Money - amount);
         }
         payee->SetMoney(AddMoney(payee->m_Money, amount));
         return true;
     }
-    player_state_detail::MoveMoney(m_PlayerID, payee->m_PlayerID, m_Money);
+    player_state_detail::MoveMoney(*this, *payee, m_Money);
     BankruptPlayer();
     payee->SetMoney(AddMoney(payee->m_Money, m_Money));
     m_Money = 0;

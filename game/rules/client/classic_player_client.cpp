@@ -493,7 +493,7 @@ std::int32_t cVNCPlayerClient::DoTileSelecting(std::int32_t targetPlayer) {
         // Nothing of ours was picked: the selection starts again.
     }
     if (!board->IsTileSelectionActive()) {
-        board->StartTileSelection(m_pPlayer, targetPlayer, m_NumProperties, m_pProperties, true);
+        board->StartAccountsTileSelection(m_pPlayer, targetPlayer, m_NumProperties, m_pProperties, true);
     }
     return -1;
 }

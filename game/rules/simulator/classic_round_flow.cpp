@@ -258,6 +258,7 @@ void cVNCSimulator::ActivateRoundSeats(const sCBeginRound& body, bool newRound) 
         }
         cVNPlayerState* player = Seat(static_cast<std::int32_t>(seat));
         if (newRound && player != nullptr) {
+            VantPrint(u"Player %d starts a go with %d\n", player->GetPlayerID() + 1, player->GetMoney());
             player->ResetDice();
             m_pGameState->m_CurrentPlayer = static_cast<std::int32_t>(seat);
         }

@@ -51,19 +51,22 @@ TEST(Pay, ExactCashSucceedsAndOneMoreBankrupts) {
     EXPECT_EQ(bob->GetPlayerStatus(), Vant::ePS_Bankrupt);
     EXPECT_EQ(bob->GetMoney(), 0);
     EXPECT_EQ(ann->GetMoney(), 110);
-    EXPECT_EQ(capture.Text(), "Bob is Bankrupt!\n");
+    // The payment is traced with what was actually paid, before the bankruptcy.
+    EXPECT_EQ(capture.Text(), "Player 2 paid 110 to player 1\nBob is Bankrupt!\n");
     EXPECT_EQ(corners.mMoves, (std::vector<FakeCorners::Move>{{0, 1, 100}, {1, 0, 110}}));
 }
 
 TEST(Pay, TheBankersCashNeverGoesDown) {
     LoadedGame game;
     Vant::cVNPlayerState* banker = game.state.GetBanker();
+    Host::ReportCapture capture;
     EXPECT_TRUE(banker->Pay(game.Seat(2), 200));
     EXPECT_EQ(banker->GetMoney(), 1000000000);
     EXPECT_EQ(game.Seat(2)->GetMoney(), 1700);
     EXPECT_TRUE(game.Seat(2)->Pay(banker, 700));
     EXPECT_EQ(game.Seat(2)->GetMoney(), 1000);
     EXPECT_EQ(banker->GetMoney(), 1000000700);
+    EXPECT_EQ(capture.Text(), "The bank paid 200 to player 3\nPlayer 3 paid 700 to the bank\n");
     // The bank's cash stays within 32 bits however much it is paid.
     banker->SetMoney(0x7FFFFF00);
     game.Seat(2)->Pay(banker, 1000);

@@ -975,20 +975,32 @@ void cVNGameSceneBoard::SetTileSelectionInputs(const bool process) {
     }
 }
 
+namespace {
+// The board's square picks run above it, once they are linked in.
+void ForwardBoardTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer, const std::int32_t count,
+                               cVNTile* const* properties, const eTileSelectionMode mode, const bool showAllPropInfo) {
+    if (gpBoardSelections != nullptr) {
+        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, mode, showAllPropInfo);
+    }
+}
+}  // namespace
+
 void cVNGameSceneBoard::StartTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
                                            const std::int32_t count, cVNTile* const* properties,
                                            const bool showAllPropInfo) {
-    if (gpBoardSelections != nullptr) {
-        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, false, showAllPropInfo);
-    }
+    ForwardBoardTileSelection(player, targetPlayer, count, properties, eTileSelectionMode::Single, showAllPropInfo);
 }
 
 void cVNGameSceneBoard::StartMultiTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
                                                 const std::int32_t count, cVNTile* const* properties,
                                                 const bool showAllPropInfo) {
-    if (gpBoardSelections != nullptr) {
-        gpBoardSelections->StartTileSelection(player, targetPlayer, count, properties, true, showAllPropInfo);
-    }
+    ForwardBoardTileSelection(player, targetPlayer, count, properties, eTileSelectionMode::Multi, showAllPropInfo);
+}
+
+void cVNGameSceneBoard::StartAccountsTileSelection(Vant::cVNPlayerState* player, const std::int32_t targetPlayer,
+                                                   const std::int32_t count, cVNTile* const* properties,
+                                                   const bool showAllPropInfo) {
+    ForwardBoardTileSelection(player, targetPlayer, count, properties, eTileSelectionMode::Accounts, showAllPropInfo);
 }
 
 std::int32_t cVNGameSceneBoard::TakeTileSelectionResult() {

@@ -233,6 +233,8 @@ public:
                             cVNTile* const* properties, bool showAllPropInfo) override;
     void StartMultiTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
                                  cVNTile* const* properties, bool showAllPropInfo) override;
+    void StartAccountsTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
+                                    cVNTile* const* properties, bool showAllPropInfo) override;
     std::int32_t TakeTileSelectionResult() override;
     [[nodiscard]] bool IsTileSelectionActive() const override;
     void SetTileSelectionResult(std::int32_t value) override;

@@ -46,7 +46,8 @@ public:
     }
     void SetTileSelectionInputs(bool process) override { gTileSelectionAction.mbProcessInputs = process; }
     void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                            cVNTile* const* properties, bool multiSelect, bool showAllPropInfo) override {
+                            cVNTile* const* properties, const eTileSelectionMode mode,
+                            const bool showAllPropInfo) override {
         cTileSelectionAction& action = gTileSelectionAction;
         mProperties.fill(nullptr);
         const std::int32_t n = count < 0 ? 0 : (count > 40 ? 40 : count);
@@ -58,9 +59,10 @@ public:
         action.mPropertiesInfo.m_TargetPlayer = targetPlayer;
         action.mPropertiesInfo.m_NumProperties = n;
         action.mPropertiesInfo.m_ppProperties = mProperties.data();
-        action.mbAccountsMode = cFeAccounts2::smpThis != nullptr;
+        // The other picks follow an accounts screen that is up, as in a quick-play trade.
+        action.mbAccountsMode = mode == eTileSelectionMode::Accounts || cFeAccounts2::smpThis != nullptr;
         action.mbCanExit = action.mbAccountsMode;
-        action.mbMultiSelect = multiSelect;
+        action.mbMultiSelect = mode == eTileSelectionMode::Multi;
         action.mbShowAllPropInfo = showAllPropInfo;
         action.mbTileSelected = false;
         (void)gVNActionManager.SetAction(&action);

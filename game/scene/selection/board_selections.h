@@ -9,6 +9,10 @@ namespace Vant {
 class cVNPlayerState;
 }  // namespace Vant
 
+// A single selection ends on a choice; a multiple one takes each choice as it comes until it is closed; an
+// accounts one is single and also ends, with -2, on the accounts screen's exit.
+enum class eTileSelectionMode : std::uint8_t { Single, Multi, Accounts };
+
 class iBoardSelections {
 public:
     virtual ~iBoardSelections() = default;
@@ -16,9 +20,8 @@ public:
     virtual void StartGame() = 0;  // every pick's result back to -1
     virtual void Reset() = 0;      // region, corner and square picks off
     virtual void SetTileSelectionInputs(bool process) = 0;
-    // A multiple selection does not end on a choice: each choice is taken as it comes until it is closed.
     virtual void StartTileSelection(Vant::cVNPlayerState* player, std::int32_t targetPlayer, std::int32_t count,
-                                    cVNTile* const* properties, bool multiSelect, bool showAllPropInfo) = 0;
+                                    cVNTile* const* properties, eTileSelectionMode mode, bool showAllPropInfo) = 0;
     virtual std::int32_t TakeTileSelectionResult() = 0;
     [[nodiscard]] virtual bool IsTileSelectionActive() const = 0;
     virtual void SetTileSelectionResult(std::int32_t value) = 0;

@@ -128,6 +128,26 @@ TEST_F(SelectionActionTest, TheAccountsScreensExitEndsAPickWithMinusTwo) {
     EXPECT_EQ(gTileSelectionAction.mResult, cTileSelectionAction::kExited);
 }
 
+// The client starts the accounts pick in the update that only queues the accounts screen: the pick is in
+// accounts mode from its start, and the screen's exit ends it.
+TEST_F(SelectionActionTest, AnAccountsPickStartedBeforeTheScreenIsUpEndsOnTheScreensExit) {
+    ASSERT_EQ(cFeAccounts2::smpThis, nullptr);
+    cVNTile* squares[] = {mBoard->state.GetTile(1), mBoard->state.GetTile(3)};
+    gVnGameSceneBoard.StartAccountsTileSelection(mPlayerState, 0, 2, squares, true);
+    ASSERT_TRUE(gTileSelectionAction.IsActive());
+    EXPECT_TRUE(gTileSelectionAction.mbAccountsMode);
+    EXPECT_TRUE(gTileSelectionAction.mbCanExit);
+    EXPECT_FALSE(gTileSelectionAction.mbMultiSelect);
+    Step(1.0f);
+    cFeAccounts2::msExitPending = true;
+    for (float t = 1.1f; t < 3.0f; t += 0.1f) {
+        Step(t);
+    }
+    EXPECT_TRUE(cFeAccounts2::msExternalExit);
+    EXPECT_FALSE(gTileSelectionAction.IsActive());
+    EXPECT_EQ(gVnGameSceneBoard.TakeTileSelectionResult(), cTileSelectionAction::kExited);
+}
+
 TEST_F(SelectionActionTest, AMultiplePickNeverEndsByItselfAndCloseGivesMinusTwo) {
     StartTilePick({1, 3}, true);
     EXPECT_EQ(gTileSelectionAction.mTileSelection.GetState(), cVNGameSceneTileSelection::SELECTING);  // at once
