@@ -327,6 +327,7 @@ void cFeMenuScreen::ScaleFEStringToFit(FEString* string, const float limit) {
     if (string == nullptr) {
         return;
     }
+    string->FitsByScale = true;
     float scale = string->GetSize().x;
     // Each step shrinks by at least 2 %, so the loop ends; the cap on steps only guards a measure that
     // never reports a fit (a word wider than any scale keeps being split).

@@ -40,6 +40,7 @@
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/autosave_warning.h"
 #include "tests/e2e/disc_open_check.h"
+#include "tests/e2e/other_languages.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
@@ -157,7 +158,15 @@ Host::GXPicture MatchFrame(const char* golden) {
 
 Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* golden) {
     Check(Host::StartFrameCapture(frames.string(), 1), "frame capture");
+    // The pass lays each text out in every other language too, for the check below.
+    FEInterface* const fe = gFEngManager.mpFEInterface;
+    if (fe != nullptr) {
+        fe->SetOtherLanguages(e2e_other_languages::DiscOtherLanguages());
+    }
     Pass();
+    if (fe != nullptr) {
+        fe->SetOtherLanguages({});
+    }
     const std::uint32_t written = Host::WrittenFrames();
     Host::StopFrameCapture();
     char name[32];
@@ -169,8 +178,8 @@ Host::GXPicture MatchFrame(const std::filesystem::path& frames, const char* gold
         std::fprintf(stderr, "%s\n", same.message());
     }
     Check(static_cast<bool>(same), golden);
-    // The texts of the frame fit where their packages put them, by the front end's own layout.
-    if (const FEInterface* fe = gFEngManager.mpFEInterface) {
+    // The texts of the frame fit where their packages put them, by the front end's own layout, in every language.
+    if (fe != nullptr) {
         const std::vector<std::string> faults = FETextFit::Faults(fe->DrawnTexts());
         for (const std::string& fault : faults) {
             std::fprintf(stderr, "%s: %s\n", golden, fault.c_str());

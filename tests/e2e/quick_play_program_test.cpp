@@ -201,9 +201,17 @@ bool PlayMiniGame(const char* golden) {
     std::vector<std::int32_t> played = {kRotation[0]};
     const std::int32_t rounds = state->GetNumRoundsInGame();
     bool dealt = false;
+    bool deedsSeen = false;
     for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
         record.Note(*state);
         dealt = dealt || state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
+        // The first seat's deeds, once they have all come in on the podium.
+        const cFePodium* podium = cFePodium::mspCurrentPodiumScreen;
+        if (!deedsSeen && podium != nullptr && cFePodium::mCurrentCardResultIdx >= 0 && podium->CardCursor() == 0) {
+            deedsSeen = true;
+            Idle(6);
+            MatchFrame("quick_play_deeds");
+        }
         if (gMiniGameManager.CurrentGame() != nullptr) {
             const std::int32_t next = kRotation[played.size() % 12];
             Check(RunningGameIs(next), "round " + std::to_string(played.size() + 1) + ": the rotation's game");

@@ -1,5 +1,6 @@
 #include "tools/art/art_board.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -133,6 +134,15 @@ void DrawMark(Canvas& canvas, const Placement& p, const BoardCell& cell, float s
     }
 }
 
+// A site's colour, or false with `error` set when its group has none.
+bool GroupColour(const BoardCell& cell, const BoardStyle& style, std::string& error) {
+    if (cell.kind == kProperty && cell.property == kSite && style.groups.count(cell.group) == 0) {
+        error = "square " + cell.key + ": group " + std::to_string(cell.group) + " has no colour";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> ReadStrings(const std::string& text) {
@@ -156,8 +166,7 @@ bool DrawBoard(Canvas& canvas, Fonts& fonts, const std::vector<BoardCell>& cells
         return false;
     }
     for (const BoardCell& cell : cells) {
-        if (cell.kind == kProperty && cell.property == kSite && style.groups.count(cell.group) == 0) {
-            error = "square " + cell.key + ": group " + std::to_string(cell.group) + " has no colour";
+        if (!GroupColour(cell, style, error)) {
             return false;
         }
     }
@@ -239,6 +248,44 @@ bool DrawBoard(Canvas& canvas, Fonts& fonts, const std::vector<BoardCell>& cells
             facing, x, y, x + static_cast<float>(width), y + static_cast<float>(title.height),
             [&](float u, float v) { return title.Sample(u - x, v - y); }, style.accent);
     }
+    return true;
+}
+
+bool DrawDeed(Canvas& canvas, const BoardCell& cell, const BoardStyle& style, std::string& error) {
+    if (!GroupColour(cell, style, error)) {
+        return false;
+    }
+    const auto w = static_cast<float>(canvas.Width());
+    const auto h = static_cast<float>(canvas.Height());
+    const float edge = std::max(1.0f, w / 32);
+    const float round = w / 10;
+    FillRoundRect(canvas, Placement{}, 0, 0, w, h, round, style.paper);
+    FillFrame(canvas, Placement{}, edge / 2, edge / 2, w - edge, h - edge, edge, round, Darker(style.paper, 0.7f));
+    if (cell.kind == kProperty && cell.property == kSite) {
+        // The group's band across the top with the site's gable in it; the name goes below, the price at the foot.
+        const Colour c = style.groups.at(cell.group);
+        const float band = 0.3f * h;
+        const float inset = 2 * edge;
+        FillRoundRect(canvas, Placement{}, inset, inset, w - 2 * inset, band - inset, round / 2, c);
+        const float cx = w / 2;
+        const float top = inset + 0.12f * band;
+        const float foot = band - 0.12f * band;
+        const float half = 0.16f * w;
+        FillPolygon(canvas, Placement{},
+                    Points{{cx - half, foot}, {cx - half, top + 0.4f * (foot - top)}, {cx, top},
+                           {cx + half, top + 0.4f * (foot - top)}, {cx + half, foot}},
+                    style.paper);
+        FillRoundRect(canvas, Placement{}, cx - 0.05f * w, foot - 0.35f * (foot - top), 0.1f * w,
+                      0.35f * (foot - top), 0.02f * w, Darker(c, 0.7f));
+        return true;
+    }
+    // Any other square: its mark, large, below the raised name (a mark fills the top half of its square).
+    // The town gate's arrow runs further down its square than the other marks.
+    const bool gate = cell.kind == kGo;
+    const float side = gate ? std::min(w, 0.7f * h) : std::min(1.25f * w, 0.9f * h);
+    Placement mark;
+    mark.origin = {(w - side) / 2, 0.6f * h - (gate ? 0.4f : 0.27f) * side};
+    DrawMark(canvas, mark, cell, side, style);
     return true;
 }
 

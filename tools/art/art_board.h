@@ -38,4 +38,9 @@ struct BoardCell {
 bool DrawBoard(Canvas& canvas, Fonts& fonts, const std::vector<BoardCell>& cells,
                const std::map<std::string, std::string>& names, const BoardStyle& style, std::string& error);
 
+// A square's deed picture over the whole canvas: a card with a site's band in its group's colour, or the
+// square's own mark, and room for the name and price the game writes over it. False with `error` set for a
+// site's group without a colour.
+bool DrawDeed(Canvas& canvas, const BoardCell& cell, const BoardStyle& style, std::string& error);
+
 }  // namespace Art

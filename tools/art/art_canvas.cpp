@@ -125,4 +125,42 @@ void Canvas::Transpose() {
     std::swap(mWidth, mHeight);
 }
 
+void Canvas::Resize(const std::uint32_t width, const std::uint32_t height) {
+    // Bilinear, on colours weighted by their alpha so that a clear edge adds no dark fringe.
+    std::vector<std::uint8_t> out(std::size_t{width} * height * 4);
+    const auto texel = [this](std::int64_t x, std::int64_t y) {
+        x = std::clamp<std::int64_t>(x, 0, mWidth - 1);
+        y = std::clamp<std::int64_t>(y, 0, mHeight - 1);
+        return &mPixels[(static_cast<std::size_t>(y) * mWidth + static_cast<std::size_t>(x)) * 4];
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) * static_cast<float>(mWidth) / static_cast<float>(width) - 0.5f;
+            const float v = (static_cast<float>(y) + 0.5f) * static_cast<float>(mHeight) / static_cast<float>(height) - 0.5f;
+            const auto x0 = static_cast<std::int64_t>(std::floor(u));
+            const auto y0 = static_cast<std::int64_t>(std::floor(v));
+            const float fx = u - static_cast<float>(x0);
+            const float fy = v - static_cast<float>(y0);
+            float sum[4] = {};
+            const std::uint8_t* corners[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
+            const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            for (int k = 0; k < 4; ++k) {
+                const float a = static_cast<float>(corners[k][3]) * weights[k];
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += static_cast<float>(corners[k][c]) * a;
+                }
+                sum[3] += a;
+            }
+            std::uint8_t* to = &out[(std::size_t{y} * width + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                to[c] = sum[3] > 0 ? static_cast<std::uint8_t>(std::lround(std::clamp(sum[c] / sum[3], 0.0f, 255.0f))) : 0;
+            }
+            to[3] = static_cast<std::uint8_t>(std::lround(std::clamp(sum[3], 0.0f, 255.0f)));
+        }
+    }
+    mPixels = std::move(out);
+    mWidth = width;
+    mHeight = height;
+}
+
 }  // namespace Art

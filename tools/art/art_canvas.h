@@ -47,6 +47,9 @@ public:
                     Colour colour);
     // Swaps rows and columns (a texture whose model maps its u along the world's other axis).
     void Transpose();
+    // Resamples the picture to another size (a picture drawn at the shape it shows in, stored at a size the
+    // game reads).
+    void Resize(std::uint32_t width, std::uint32_t height);
 
 private:
     void Blend(std::uint32_t x, std::uint32_t y, Colour c, float coverage);

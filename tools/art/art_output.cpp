@@ -33,6 +33,13 @@ bool WritePicture(const Canvas& canvas, const std::string& path, std::string& er
         error = path + ": the output is a .png or a .tga";
         return false;
     }
+    // The game replaces a texture whose sides are not powers of 2 with nothing.
+    const auto powerOfTwo = [](std::uint32_t side) { return side != 0 && (side & (side - 1)) == 0; };
+    if (!powerOfTwo(canvas.Width()) || !powerOfTwo(canvas.Height())) {
+        error = path + ": a texture's sides are powers of 2, not " + std::to_string(canvas.Width()) + " x " +
+                std::to_string(canvas.Height()) + " (resize it)";
+        return false;
+    }
     const Tools::RgbaImage image{canvas.Width(), canvas.Height(), canvas.Pixels()};
     const std::vector<std::uint8_t> bytes = Tools::EncodeTexture(image, error);
     if (bytes.empty()) {

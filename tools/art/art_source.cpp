@@ -193,38 +193,134 @@ bool DrawImage(Canvas& canvas, const Placement& place, const std::filesystem::pa
     return true;
 }
 
-bool DrawBoardStep(Canvas& canvas, Fonts& fonts, const std::filesystem::path& folder, Reader& r,
-                   const std::vector<std::string>& words, const BoardStyle& style, std::string& error) {
-    if (!r.Count(2, 2)) {
-        return false;
-    }
+// The squares of a board table beside the source.
+bool ReadCells(const std::filesystem::path& folder, const std::string& name, std::vector<BoardCell>& cells,
+               std::string& error) {
     std::string table;
-    std::string strings;
-    if (!ReadFile(folder / words[1], table)) {
-        error = words[1] + ": cannot be read";
-        return false;
-    }
-    if (!ReadFile(folder / words[2], strings)) {
-        error = words[2] + ": cannot be read";
+    if (!ReadFile(folder / name, table)) {
+        error = name + ": cannot be read";
         return false;
     }
     std::vector<cVNGameSceneTile> tiles;
     std::string why;
     if (!Vant::ReadBoardTable(table.data(), table.size(), tiles, &why)) {
-        error = words[1] + ": " + why;
+        error = name + ": " + why;
         return false;
     }
-    std::vector<BoardCell> cells;
     for (const cVNGameSceneTile& tile : tiles) {
         cells.push_back({static_cast<int>(tile.GetType()), static_cast<int>(tile.GetValue()),
                          static_cast<int>(tile.GetPropertyType()), static_cast<int>(tile.GetGroup()), tile.GetName()});
     }
+    return true;
+}
+
+bool DrawBoardStep(Canvas& canvas, Fonts& fonts, const std::filesystem::path& folder, Reader& r,
+                   const std::vector<std::string>& words, const BoardStyle& style, std::string& error) {
+    if (!r.Count(2, 2)) {
+        return false;
+    }
+    std::vector<BoardCell> cells;
+    if (!ReadCells(folder, words[1], cells, error)) {
+        return false;
+    }
+    std::string strings;
+    if (!ReadFile(folder / words[2], strings)) {
+        error = words[2] + ": cannot be read";
+        return false;
+    }
     return DrawBoard(canvas, fonts, cells, ReadStrings(strings), style, error);
+}
+
+bool DrawDeedStep(Canvas& canvas, const std::filesystem::path& folder, Reader& r, const std::vector<std::string>& words,
+                  const BoardStyle& style, const int square, std::string& error) {
+    if (!r.Count(1, 1)) {
+        return false;
+    }
+    if (square < 0) {
+        error = "a deed is drawn for one square: give it with --square N";
+        return false;
+    }
+    std::vector<BoardCell> cells;
+    if (!ReadCells(folder, words[1], cells, error)) {
+        return false;
+    }
+    if (static_cast<std::size_t>(square) >= cells.size()) {
+        error = "the board has no square " + std::to_string(square);
+        return false;
+    }
+    return DrawDeed(canvas, cells[static_cast<std::size_t>(square)], style, error);
+}
+
+bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, BoardStyle& style, Fonts& fonts,
+          const std::filesystem::path& folder, int square, std::string& error);
+
+// The comment-free words of one source line.
+bool LineWords(std::string line, Words& words, std::string& error) {
+    if (line.size() > kMaxLine) {
+        error = "the line is longer than " + std::to_string(kMaxLine) + " characters";
+        return false;
+    }
+    // A comment runs from '#' outside a quoted text.
+    const std::size_t quote = line.find('"');
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos && (quote == std::string::npos || hash < quote)) {
+        line.resize(hash);
+    }
+    if (!Split(line, words, error)) {
+        return false;
+    }
+    if (words.words.empty() && words.hasQuoted) {
+        error = "a text without a step";
+        return false;
+    }
+    return true;
+}
+
+bool StyleStep(const Words& w, const std::filesystem::path& folder, BoardStyle& style, Fonts& fonts,
+               std::string& error) {
+    Reader r(w, error);
+    if (!r.Count(1, 1)) {
+        return false;
+    }
+    std::string text;
+    if (!ReadFile(folder / w.words[1], text)) {
+        error = w.words[1] + ": cannot be read";
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    std::unique_ptr<Canvas> none;
+    Placement place;
+    while (std::getline(lines, line)) {
+        ++number;
+        Words words;
+        std::string why;
+        const auto fail = [&](const std::string& reason) {
+            error = w.words[1] + ":" + std::to_string(number) + ": " + reason;
+            return false;
+        };
+        if (!LineWords(line, words, why)) {
+            return fail(why);
+        }
+        if (words.words.empty()) {
+            continue;
+        }
+        const std::string& word = words.words[0];
+        if (word != "paper" && word != "ink" && word != "field" && word != "accent" && word != "group" &&
+            word != "title" && word != "extent") {
+            return fail("a style file holds style lines alone, not '" + word + "'");
+        }
+        if (!Step(words, none, place, style, fonts, folder, -1, why)) {
+            return fail(why);
+        }
+    }
+    return true;
 }
 
 // One step; false with `error` set (without the line's place).
 bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, BoardStyle& style, Fonts& fonts,
-          const std::filesystem::path& folder, std::string& error) {
+          const std::filesystem::path& folder, const int square, std::string& error) {
     Reader r(w, error);
     const std::string& word = w.words[0];
     if (word == "canvas") {
@@ -245,7 +341,10 @@ bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, Boa
         canvas = std::make_unique<Canvas>(width, height, fill);
         return true;
     }
-    // The board's style may come before the canvas.
+    // The board's style may come before the canvas, and may come from a file of style lines alone.
+    if (word == "style") {
+        return StyleStep(w, folder, style, fonts, error);
+    }
     if (word == "paper" || word == "ink" || word == "field" || word == "accent") {
         Colour& c = word == "paper"   ? style.paper
                     : word == "ink"   ? style.ink
@@ -394,6 +493,21 @@ bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, Boa
     if (word == "board") {
         return DrawBoardStep(cv, fonts, folder, r, w.words, style, error);
     }
+    if (word == "deed") {
+        return DrawDeedStep(cv, folder, r, w.words, style, square, error);
+    }
+    if (word == "resize") {
+        std::uint32_t width = 0, height = 0;
+        if (!r.Count(2, 2) || !r.Whole(1, 4, kMaxSide, width) || !r.Whole(2, 4, kMaxSide, height)) {
+            return false;
+        }
+        if (width % 4 != 0 || height % 4 != 0) {
+            error = "a picture's sides are multiples of 4";
+            return false;
+        }
+        cv.Resize(width, height);
+        return true;
+    }
     if (word == "transpose") {
         if (!r.Count(0, 0)) {
             return false;
@@ -407,7 +521,8 @@ bool Step(const Words& w, std::unique_ptr<Canvas>& canvas, Placement& place, Boa
 
 }  // namespace
 
-std::unique_ptr<Canvas> DrawSource(const std::string& path, const std::string& text, Fonts& fonts, std::string& error) {
+std::unique_ptr<Canvas> DrawSource(const std::string& path, const std::string& text, Fonts& fonts, std::string& error,
+                                   const int square) {
     std::unique_ptr<Canvas> canvas;
     Placement place;
     BoardStyle style;
@@ -421,27 +536,15 @@ std::unique_ptr<Canvas> DrawSource(const std::string& path, const std::string& t
     };
     while (std::getline(lines, line)) {
         ++number;
-        if (line.size() > kMaxLine) {
-            return fail("the line is longer than " + std::to_string(kMaxLine) + " characters");
-        }
-        // A comment runs from '#' outside a quoted text.
-        const std::size_t quote = line.find('"');
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos && (quote == std::string::npos || hash < quote)) {
-            line.resize(hash);
-        }
         Words words;
         std::string why;
-        if (!Split(line, words, why)) {
+        if (!LineWords(line, words, why)) {
             return fail(why);
         }
         if (words.words.empty()) {
-            if (words.hasQuoted) {
-                return fail("a text without a step");
-            }
             continue;
         }
-        if (!Step(words, canvas, place, style, fonts, folder, why)) {
+        if (!Step(words, canvas, place, style, fonts, folder, square, why)) {
             return fail(why);
         }
     }

@@ -12,8 +12,11 @@
 //   text|bold X Y W H SIZE COLOUR left|centre|right "TEXT"   wrapped and shrunk to fit; "\n" breaks
 //   image X Y FILE.png                   a small picture of ours, beside the source
 //   paper|ink|field|accent COLOUR, group N COLOUR, title "TEXT", extent UNITS   the board's style
+//   style FILE                           the board's style from a file of style lines alone (beside the source)
 //   board TABLE STRINGS                  the board's squares from its table and string table (beside the source)
+//   deed TABLE                           the deed picture of the square the drawing is for (`square`)
 //   transpose                            rows become columns (for a model whose texture runs the other way)
+//   resize W H                           the picture so far resampled to W x H (a texture's sides are powers of 2)
 // Colours are RRGGBB or RRGGBBAA in hex; '#' starts a comment.
 #pragma once
 #include <memory>
@@ -26,9 +29,10 @@ namespace Art {
 
 inline constexpr std::uint32_t kMaxSide = 1024;  // the largest texture side the game reads
 
-// Draws the source `text` read from `path` (files it names are found beside it). Null with `error` set to
-// "path:line: reason" for a malformed, out-of-range or missing step.
+// Draws the source `text` read from `path` (files it names are found beside it), for board square `square`
+// where it draws a deed (-1: none). Null with `error` set to "path:line: reason" for a malformed,
+// out-of-range or missing step.
 [[nodiscard]] std::unique_ptr<Canvas> DrawSource(const std::string& path, const std::string& text, Fonts& fonts,
-                                                 std::string& error);
+                                                 std::string& error, int square = -1);
 
 }  // namespace Art

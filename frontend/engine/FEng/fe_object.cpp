@@ -405,7 +405,8 @@ FEString::FEString(const FEString& other, const bool bReference)
       string(other.string),
       Format(other.Format),
       Leading(other.Leading),
-      MaxWidth(other.MaxWidth) {}
+      MaxWidth(other.MaxWidth),
+      FitsByScale(other.FitsByScale) {}
 
 FEObject* FEString::Clone(const bool bReference) {
     return CloneAs(*this, bReference, "FEString");

@@ -221,6 +221,7 @@ public:
     std::uint32_t Format = 0;
     std::int32_t Leading = 0;
     std::uint32_t MaxWidth = 0;
+    bool FitsByScale = false;  // its screen shrinks whatever text it holds until it fits its box
 };
 
 class FEMovie : public FEObject {

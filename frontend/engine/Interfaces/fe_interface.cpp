@@ -17,6 +17,27 @@
 
 namespace {
 
+// A text's layout through its render context; a context turns or mirrors nothing the checks rely on.
+FETextBounds TextOnScreen(const FETextBounds& b, const FEMatrix4& context) {
+    const auto at = [&context](const float x, const float y) {
+        FEVector3 out;
+        FEMultMatrix(out, context, FEVector3{x, y, 0.0f});
+        return out;
+    };
+    const FEVector3 topLeft = at(b.left, b.top);
+    const FEVector3 bottomRight = at(b.right, b.bottom);
+    const FEVector3 boxLeft = at(b.boxLeft, b.top);
+    const FEVector3 boxRight = at(b.boxRight, b.top);
+    FETextBounds out = b;
+    out.left = std::min(topLeft.x, bottomRight.x);
+    out.right = std::max(topLeft.x, bottomRight.x);
+    out.top = std::min(topLeft.y, bottomRight.y);
+    out.bottom = std::max(topLeft.y, bottomRight.y);
+    out.boxLeft = std::min(boxLeft.x, boxRight.x);
+    out.boxRight = std::max(boxLeft.x, boxRight.x);
+    return out;
+}
+
 constexpr char16_t kNotFound[] = u"NOTFOUND";
 constexpr std::uint32_t kNoLabel = 0xFFFFFFFFu;
 
@@ -248,7 +269,14 @@ void FEInterface::RenderObject(FEObject* object, FEPackage* package) {
             FETextBounds b;
             RenderString(string, mRenderContextMatRef[c], mRenderContextColour[c], &b);
             if (b.drawn && string->string.Get() != nullptr && string->string.Get()[0] != 0) {
-                RecordText(package, string->string.Get(), b, mRenderContexts[c]);
+                FEDrawnText* drawn = RecordText(package, string->string.Get(), b, mRenderContexts[c]);
+                // A text its screen shrinks to fit would be shrunk the same in any language.
+                if (drawn != nullptr && mOtherLanguages && !string->FitsByScale) {
+                    for (auto& [language, text] : mOtherLanguages(drawn->text)) {
+                        const FETextBounds other = MeasureString(string, text.c_str(), mRenderContextMatRef[c]);
+                        drawn->others.push_back({language, std::move(text), TextOnScreen(other, mRenderContexts[c])});
+                    }
+                }
             }
             break;
         }
@@ -266,29 +294,15 @@ void FEInterface::CopyImageHandle(FEImage* dst, const FEImage* src) {
     }
 }
 
-void FEInterface::RecordText(const FEPackage* package, const char16_t* text, const FETextBounds& b,
-                             const FEMatrix4& context) {
-    // Corners through the context; a context turns or mirrors nothing the checks rely on.
-    const auto at = [&context](const float x, const float y) {
-        FEVector3 out;
-        FEMultMatrix(out, context, FEVector3{x, y, 0.0f});
-        return out;
-    };
-    const FEVector3 topLeft = at(b.left, b.top);
-    const FEVector3 bottomRight = at(b.right, b.bottom);
-    if (!ImageShows(topLeft, bottomRight, ScreenRenderWidth(), ScreenRenderHeight())) {
-        return;  // off the screen (a layout parked aside) nobody sees it
+FEDrawnText* FEInterface::RecordText(const FEPackage* package, const char16_t* text, const FETextBounds& b,
+                                     const FEMatrix4& context) {
+    const FETextBounds screen = TextOnScreen(b, context);
+    if (!ImageShows(FEVector3{screen.left, screen.top, 0.0f}, FEVector3{screen.right, screen.bottom, 0.0f},
+                    ScreenRenderWidth(), ScreenRenderHeight())) {
+        return nullptr;  // off the screen (a layout parked aside) nobody sees it
     }
-    const FEVector3 boxLeft = at(b.boxLeft, b.top);
-    const FEVector3 boxRight = at(b.boxRight, b.top);
-    FEDrawnText drawn{package, text, b};
-    drawn.bounds.left = std::min(topLeft.x, bottomRight.x);
-    drawn.bounds.right = std::max(topLeft.x, bottomRight.x);
-    drawn.bounds.top = std::min(topLeft.y, bottomRight.y);
-    drawn.bounds.bottom = std::max(topLeft.y, bottomRight.y);
-    drawn.bounds.boxLeft = std::min(boxLeft.x, boxRight.x);
-    drawn.bounds.boxRight = std::max(boxLeft.x, boxRight.x);
-    mDrawnTexts.push_back(std::move(drawn));
+    mDrawnTexts.push_back(FEDrawnText{package, text, screen, {}});
+    return &mDrawnTexts.back();
 }
 
 void FEInterface::RenderUpdate() {

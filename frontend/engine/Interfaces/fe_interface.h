@@ -3,8 +3,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frontend/engine/FEng/fe_color.h"
@@ -19,11 +21,22 @@ class cFeMenuScreen;
 // What each loaded package carries for drawing: the menu screen current when it was loaded, and the
 // context its ungrouped objects use (0 until an image hosting the package sets it).
 // A text the last render pass drew, in screen units of the front end (its render context applied).
+// Another language's text for a drawn one, laid out in the same box.
+struct FEOtherLanguageText {
+    std::string language;
+    std::u16string text;
+    FETextBounds bounds;
+};
+
 struct FEDrawnText {
     const FEPackage* package = nullptr;
     std::u16string text;
     FETextBounds bounds;
+    std::vector<FEOtherLanguageText> others;  // what the other languages put in its place, when asked for
 };
+
+// The texts other languages give for a text shown (language, text), for a check that every language fits.
+using FEOtherLanguages = std::function<std::vector<std::pair<std::string, std::u16string>>(const std::u16string&)>;
 
 struct FEPackageRenderInfo {
     cFeMenuScreen* pScreen = nullptr;
@@ -81,6 +94,8 @@ public:
     // Each render pass; also starts the record of the pass's texts afresh.
     void RenderUpdate();
     [[nodiscard]] const std::vector<FEDrawnText>& DrawnTexts() const { return mDrawnTexts; }
+    // From the next pass on, each drawn text is also laid out with what `others` gives for it (none: not).
+    void SetOtherLanguages(FEOtherLanguages others) { mOtherLanguages = std::move(others); }
 
     [[nodiscard]] const FEMatrix4& ContextMatrix(std::uint32_t c) const { return mRenderContexts[c]; }
     [[nodiscard]] const FEColor& ContextColour(std::uint32_t c) const { return mRenderContextColour[c]; }
@@ -112,7 +127,9 @@ public:
 
 private:
     [[nodiscard]] std::uint32_t DefaultContext(const FEPackage* package);
-    void RecordText(const FEPackage* package, const char16_t* text, const FETextBounds& b, const FEMatrix4& context);
+    // The pass's record of a drawn text, null for one off the screen.
+    FEDrawnText* RecordText(const FEPackage* package, const char16_t* text, const FETextBounds& b,
+                            const FEMatrix4& context);
     [[nodiscard]] std::uint8_t* AddToDisplayList(const FEMatrix4& m);
 
     std::array<FEMatrix4, kContexts> mRenderContexts{};
@@ -125,6 +142,7 @@ private:
     bool m_bDpadModeActivePending = false;
     std::unordered_map<const FEPackage*, FEPackageRenderInfo> mPackageInfo;
     std::vector<FEDrawnText> mDrawnTexts;
+    FEOtherLanguages mOtherLanguages;
     float mLastPointerX = -10000.0f;
     float mLastPointerY = -10000.0f;
 };

@@ -141,7 +141,8 @@ void cFEInterfacePlatform::RenderImage(FEImage* image, const FEMatrix4& contextM
 }
 
 void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEString* string, std::uint32_t* lineBreaks,
-                                            const std::size_t capacity, const std::uint8_t* contextTransform) {
+                                            const std::size_t capacity, const std::uint8_t* contextTransform,
+                                            const char16_t* const text) {
     if (info == nullptr || string == nullptr || string->pData == nullptr) {
         return;
     }
@@ -171,10 +172,10 @@ void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEStri
         clip.x2 += 0.1f;
     }
     // The label callback has already put the localised text into the string.
-    const char16_t* text = string->string.Get() != nullptr ? string->string.Get() : u"";
+    const char16_t* shown = text != nullptr ? text : string->string.Get() != nullptr ? string->string.Get() : u"";
     clip.y1 = posY;
     clip.y2 = posY + kOpenBottom;
-    info->str = reinterpret_cast<const std::uint16_t*>(text);
+    info->str = reinterpret_cast<const std::uint16_t*>(shown);
     info->xScale = size.x;
     info->yScale = size.y;
     info->pMat = contextTransform;
@@ -195,6 +196,24 @@ void cFEInterfacePlatform::CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEStri
     }
 }
 
+FETextBounds cFEInterfacePlatform::MeasureString(FEString* string, const char16_t* const text,
+                                                 const std::uint8_t* contextTransform) {
+    if (string == nullptr || (string->Flags & FEObjFlags::kHidden) != 0 || string->pData == nullptr) {
+        return {};
+    }
+    const FEngFontHandle* handle = mHandles.Font(string->Handle);
+    if (handle == nullptr || handle->font == nullptr) {
+        return {};
+    }
+    KRELL::RFW::RenderInfo info;
+    info.material_override = EngineMaterialManager::INVALID_MATERIAL_HANDLE;
+    CreateRenderInfo(&info, string, nullptr, 0, contextTransform, text);
+    KRELL::RFW::RenderInfo measure = info;
+    measure.justification = KRELL::RFW::JUSTIFY_LEFT;
+    static_cast<void>(handle->font->GetFormatInfo(&measure, nullptr, 0));
+    return TextBounds(info, measure.stringLength, string->MaxWidth != 0);
+}
+
 void cFEInterfacePlatform::RenderString(FEString* string, const std::uint8_t* contextTransform,
                                         const FEColor& contextColour, FETextBounds* bounds) {
     if (string == nullptr || (string->Flags & FEObjFlags::kHidden) != 0 || string->pData == nullptr) {
@@ -208,10 +227,7 @@ void cFEInterfacePlatform::RenderString(FEString* string, const std::uint8_t* co
     info.material_override = EngineMaterialManager::INVALID_MATERIAL_HANDLE;
     CreateRenderInfo(&info, string, nullptr, 0, contextTransform);
     if (bounds != nullptr) {
-        KRELL::RFW::RenderInfo measure = info;
-        measure.justification = KRELL::RFW::JUSTIFY_LEFT;
-        static_cast<void>(handle->font->GetFormatInfo(&measure, nullptr, 0));
-        *bounds = TextBounds(info, measure.stringLength, string->MaxWidth != 0);
+        *bounds = MeasureString(string, nullptr, contextTransform);
     }
 
     if (handle->effect != nullptr) {

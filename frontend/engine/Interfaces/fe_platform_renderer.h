@@ -107,8 +107,13 @@ public:
     void RenderEffect(FEEffect* effect, const FEMatrix4& contextMatrix);
     // Fills a font description for the string (its clip box, text, scales and placement) and, with a
     // line-break array, the break index of up to `capacity` lines.
+    // `text` stands in for the string's own (another language's, to measure it in the same box).
     void CreateRenderInfo(KRELL::RFW::RenderInfo* info, FEString* string, std::uint32_t* lineBreaks,
-                          std::size_t capacity, const std::uint8_t* contextTransform);
+                          std::size_t capacity, const std::uint8_t* contextTransform, const char16_t* text = nullptr);
+    // Where `text` would be laid out in the string's box, without drawing it; not drawn (no bounds) for a
+    // hidden string or one without its font.
+    [[nodiscard]] FETextBounds MeasureString(FEString* string, const char16_t* text,
+                                             const std::uint8_t* contextTransform);
 
     // The file name's last path component: what textures and fonts are known by.
     [[nodiscard]] static const char* BaseName(const char* fileName);

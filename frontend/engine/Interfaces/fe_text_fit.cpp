@@ -1,5 +1,7 @@
 #include "frontend/engine/Interfaces/fe_text_fit.h"
 
+#include <set>
+
 #include "frontend/engine/FEng/fe_package.h"
 
 namespace FETextFit {
@@ -28,6 +30,10 @@ std::string PackageName(const FEPackage* package) {
     return package != nullptr && package->GetName() != nullptr ? package->GetName() : "?";
 }
 
+bool Outside(const FETextBounds& b) {
+    return b.wordBroken || b.left + kSlack < b.boxLeft || b.right > b.boxRight + kSlack;
+}
+
 bool Overlap(const FETextBounds& a, const FETextBounds& b) {
     return a.left + kSlack < b.right && b.left + kSlack < a.right && a.top + kSlack < b.bottom &&
            b.top + kSlack < a.bottom;
@@ -37,18 +43,48 @@ bool Overlap(const FETextBounds& a, const FETextBounds& b) {
 
 std::vector<std::string> Faults(const std::vector<FEDrawnText>& texts) {
     std::vector<std::string> faults;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const FEDrawnText& t = texts[i];
-        const FETextBounds& b = t.bounds;
-        if (b.wordBroken || b.left + kSlack < b.boxLeft || b.right > b.boxRight + kSlack) {
+    std::set<std::string> languages;
+    for (const FEDrawnText& t : texts) {
+        if (Outside(t.bounds)) {
             faults.push_back(PackageName(t.package) + ": " + Quoted(t.text) + " runs outside its box");
         }
-        for (std::size_t j = i + 1; j < texts.size(); ++j) {
-            if (texts[j].package == t.package && Overlap(b, texts[j].bounds)) {
-                faults.push_back(PackageName(t.package) + ": " + Quoted(t.text) + " lies over " +
-                                 Quoted(texts[j].text));
+        for (const FEOtherLanguageText& other : t.others) {
+            languages.insert(other.language);
+            if (Outside(other.bounds)) {
+                faults.push_back(PackageName(t.package) + ": " + Quoted(other.text) + " (" + other.language + ", for " +
+                                 Quoted(t.text) + ") runs outside its box");
             }
         }
+    }
+    // Overlaps as shown, then in each other language: a text without that language's own keeps its place.
+    const auto overlaps = [&](const std::string& language) {
+        const auto in = [&language](const FEDrawnText& t) -> const FEOtherLanguageText* {
+            for (const FEOtherLanguageText& other : t.others) {
+                if (other.language == language) {
+                    return &other;
+                }
+            }
+            return nullptr;
+        };
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const FEOtherLanguageText* a = language.empty() ? nullptr : in(texts[i]);
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const FEOtherLanguageText* b = language.empty() ? nullptr : in(texts[j]);
+                if (texts[j].package != texts[i].package || (!language.empty() && a == nullptr && b == nullptr)) {
+                    continue;
+                }
+                if (Overlap(a != nullptr ? a->bounds : texts[i].bounds, b != nullptr ? b->bounds : texts[j].bounds)) {
+                    std::string fault = PackageName(texts[i].package) + ": " +
+                                        Quoted(a != nullptr ? a->text : texts[i].text) + " lies over " +
+                                        Quoted(b != nullptr ? b->text : texts[j].text);
+                    faults.push_back(language.empty() ? fault : fault + " (" + language + ")");
+                }
+            }
+        }
+    };
+    overlaps("");
+    for (const std::string& language : languages) {
+        overlaps(language);
     }
     return faults;
 }

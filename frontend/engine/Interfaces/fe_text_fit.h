@@ -1,5 +1,6 @@
 // Whether the texts of a render pass fit where the packages put them, by the front end's own layout (not by
-// pixels): no text runs past its box, and no two texts of one package lie over each other.
+// pixels): no text runs past its box, and no two texts of one package lie over each other, as shown and in
+// every other language recorded for them.
 #pragma once
 #include <string>
 #include <vector>

@@ -280,6 +280,64 @@ TEST_F(FEPlatformDrawTest, TextsThatDoNotFitTheirLayoutAreFound) {
     }
 }
 
+// Each text is also laid out, in its own box, with what the other languages give for it: a French word too
+// wide for its box, or a French label that wraps onto the row below, is found though the shown text fits;
+// a text no other language gives keeps its place in the French check, and a text its screen shrinks to fit
+// is not held to the shown text's size.
+TEST_F(FEPlatformDrawTest, TextsAreCheckedInEveryOtherLanguageTheyHave) {
+    AddFont("Title.ttf", PlainGlyphs());
+    const auto text = [](std::uint32_t guid, float y, const char* words, std::uint32_t maxWidth) {
+        ObjData d;
+        d.pos[1] = y;
+        d.extraIsColour = true;
+        return Object(2, guid, 0, 1, d,
+                      std::string(" tag St wstr \"") + words + "\"\n tag Sj u32 0\n tag Sw u32 " +
+                          std::to_string(maxWidth) + "\n");
+    };
+    fe.SetOtherLanguages([](const std::u16string& shown) {
+        std::vector<std::pair<std::string, std::u16string>> others;
+        if (shown == u"AB") {
+            others.emplace_back("French", u"ABABAB");
+        } else if (shown == u"BA BA") {
+            others.emplace_back("French", u"BA BA BA");
+        } else if (shown == u"BAB") {
+            others.emplace_back("French", u"BA");
+        }
+        return others;
+    });
+    const struct {
+        const char* what;
+        std::string objects;
+        std::vector<std::string> faults;  // what each fault holds
+        bool fitted = false;              // the first text is shrunk by its screen
+    } cases[] = {
+        {"every language fits", text(1, 0, "BAB", 40) + text(2, 12, "AA", 40), {}},
+        {"a French word wider than the box", text(1, 0, "AB", 20), {"\"ABABAB\" (French, for \"AB\") runs outside"}},
+        {"a French label wrapped over the row below", text(1, 0, "BA BA", 40) + text(2, 12, "AA", 40),
+         {"\"AA\" lies over \"BA BA BA\" (French)"}},
+        {"a French word its screen would shrink", text(1, 0, "AB", 20), {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FEPackage* p = Push(c.objects);
+        ASSERT_NE(p, nullptr);
+        if (c.fitted) {
+            auto* first = static_cast<FEString*>(p->FindObjectByGUID(1));
+            ASSERT_NE(first, nullptr);
+            first->FitsByScale = true;
+        }
+        fe.RenderUpdate();
+        engine->Render();
+        const std::vector<std::string> faults = FETextFit::Faults(fe.DrawnTexts());
+        ASSERT_EQ(faults.size(), c.faults.size()) << (faults.empty() ? "" : faults[0]);
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
+        }
+        engine->UnloadPackage(p);
+    }
+    fe.SetOtherLanguages({});
+}
+
 // A swatch, an outlined title, a hidden swatch, one lying off the region and one whose colour has no
 // alpha (guids 1 to 4 and the hidden one 3).
 std::string ImagesAndStrings() {

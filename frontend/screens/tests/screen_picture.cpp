@@ -1,9 +1,11 @@
 #include "frontend/screens/tests/screen_picture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "framework/text/font_data_manager.h"
 #include "frontend/engine/FEng/fe_engine.h"
@@ -67,20 +69,36 @@ testing::AssertionResult ScreenPicture::Open() {
         mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
         return testing::AssertionFailure() << "the demo disc's font";
     }
-    for (std::size_t i = 0; i < mSwatches.size(); ++i) {
-        Swatch& swatch = mSwatches[i];
+    // The swatches from their sources; the deed pictures as the disc's build draws them.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const char* name : kSwatchNames) {
         std::string error;
-        const std::vector<std::uint8_t> file = SwatchFile(kSwatchNames[i], error);
+        files.emplace_back(name, SwatchFile(name, error));
+        if (files.back().second.empty()) {
+            return testing::AssertionFailure() << "the front-end swatch " << name << " " << error;
+        }
+    }
+    for (int square = 0; square < 40; ++square) {
+        char name[16];
+        std::snprintf(name, sizeof name, "deed_%02d", square);
+        files.emplace_back(name, ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/frontend/" + name + ".tga"));
+        if (files.back().second.empty()) {
+            return testing::AssertionFailure() << "the deed picture " << name;
+        }
+    }
+    mSwatches.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Swatch& swatch = mSwatches[i];
+        const std::vector<std::uint8_t>& file = files[i].second;
         swatch.block.assign(file.size() + kTextureAlign, 0);
         const auto at = reinterpret_cast<std::uintptr_t>(swatch.block.data());
         const std::size_t skip = (kTextureAlign - at % kTextureAlign) % kTextureAlign;
         swatch.bytes = std::span<std::uint8_t>(swatch.block.data() + skip, file.size());
         std::copy(file.begin(), file.end(), swatch.bytes.begin());
-        swatch.id.SetFileName((std::string(kSwatchNames[i]) + ".tga").c_str(), "TGA");
-        if (swatch.bytes.empty() ||
-            !gVoskAssetManager.AssetLoad(swatch.bytes.data(), static_cast<std::uint32_t>(swatch.bytes.size()),
+        swatch.id.SetFileName((files[i].first + ".tga").c_str(), "TGA");
+        if (!gVoskAssetManager.AssetLoad(swatch.bytes.data(), static_cast<std::uint32_t>(swatch.bytes.size()),
                                          swatch.id)) {
-            return testing::AssertionFailure() << "the front-end swatch " << kSwatchNames[i] << " " << error;
+            return testing::AssertionFailure() << "the picture " << files[i].first;
         }
     }
     return testing::AssertionSuccess();

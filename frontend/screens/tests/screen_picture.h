@@ -44,13 +44,14 @@ private:
     texture_test::TextureTestMemory mMemory;
     std::unique_ptr<KRELL::FontDataManager> mFonts;
     std::vector<std::uint8_t> mFont;
-    // The white swatch and the backdrop's shade, each in its block, aligned as a disc stream aligns textures.
+    // The white swatch, the backdrop's shade and the deed pictures, each in its block, aligned as a disc
+    // stream aligns textures.
     struct Swatch {
         std::vector<std::uint8_t> block;
         std::span<std::uint8_t> bytes;
         cVoskFileIdentifier id;
     };
-    std::array<Swatch, 2> mSwatches;
+    std::vector<Swatch> mSwatches;
     long mRegion = -1;
     float mSavedAspect = 0.0f;
     bool mOpen = false;

@@ -66,6 +66,26 @@ TEST_F(ArtSource, DiscSourcesDrawTheirPictures) {
     }
 }
 
+// The deed pictures, drawn from one source for each square: a site's band in its group's colour, and a
+// station's mark.
+TEST_F(ArtSource, DeedPicturesDrawTheSquareAsked) {
+    std::ifstream in("data/demo/art/deed.art", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    for (const int square : {1, 5}) {
+        std::string error;
+        const auto canvas = Art::DrawSource("data/demo/art/deed.art", text, mFonts, error, square);
+        ASSERT_NE(canvas, nullptr) << error;
+        const std::string name = "deed_0" + std::to_string(square);
+        EXPECT_TRUE(golden::MatchesPicture(kGolden, name.c_str(), Picture(*canvas))) << name;
+    }
+    std::string error;
+    EXPECT_EQ(Art::DrawSource("data/demo/art/deed.art", text, mFonts, error), nullptr);
+    EXPECT_NE(error.find("deed.art:5: a deed is drawn for one square: give it with --square N"), std::string::npos)
+        << error;
+    EXPECT_EQ(Art::DrawSource("data/demo/art/deed.art", text, mFonts, error, 40), nullptr);
+    EXPECT_NE(error.find("deed.art:5: the board has no square 40"), std::string::npos) << error;
+}
+
 TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
     struct Case {
         const char* text;
@@ -99,6 +119,11 @@ TEST_F(ArtSource, BadSourcesAreRefusedWithTheirLine) {
         {"canvas 64 64\nboard ../strings_en.txt ../strings_en.txt\n", ":2: ../strings_en.txt: "},
         {"canvas 64 64\ngroup 1 FF0000\nboard ../board.csv ../strings_en.txt\n", ":3: square PewterRow: group 2"},
         {"extent 20\n", ":1: the board's extent must hold its squares"},
+        {"style missing.art\n", ":1: missing.art: cannot be read"},
+        {"canvas 16 16\nresize 16 18\n", ":2: a picture's sides are multiples of 4"},
+        {"canvas 16 16\nresize 2048 16\n", ":2: '2048' is not a whole number from 4 to 1024"},
+        {"style board_tellus.art\n", ":1: board_tellus.art:4: a style file holds style lines alone, not 'style'"},
+        {"canvas 16 16\ndeed ../board.csv ../strings_en.txt\n", ":2: deed takes 1 values, not 2"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -151,6 +176,16 @@ TEST_F(ArtSource, PicturesAreWrittenAsPngOrTexture) {
     EXPECT_EQ(back.rgba, canvas->Pixels());
     EXPECT_FALSE(Art::WritePicture(*canvas, dir + "/x.bmp", error));
     EXPECT_NE(error.find("the output is a .png or a .tga"), std::string::npos) << error;
+    // The game reads no texture whose sides are not powers of 2; a picture resized to one is written.
+    auto odd = Draw("odd.art", "canvas 12 8 FF000080\n", error);
+    ASSERT_NE(odd, nullptr) << error;
+    EXPECT_FALSE(Art::WritePicture(*odd, dir + "/odd.tga", error));
+    EXPECT_NE(error.find("a texture's sides are powers of 2, not 12 x 8"), std::string::npos) << error;
+    odd = Draw("odd.art", "canvas 12 8 FF000080\nresize 16 8\n", error);
+    ASSERT_NE(odd, nullptr) << error;
+    EXPECT_EQ(odd->At(15, 7).r, 255);
+    EXPECT_EQ(odd->At(15, 7).a, 0x80);
+    EXPECT_TRUE(Art::WritePicture(*odd, dir + "/odd.tga", error)) << error;
 }
 
 }  // namespace
