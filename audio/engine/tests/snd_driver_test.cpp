@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <thread>
 
@@ -156,8 +157,11 @@ TEST_F(SndDriverTest, ShutDownUnwindsTheLockAndStopsTheThread) {
 TEST_F(SndDriverTest, MainThreadCallsAndTheSoundThreadTakeTurns) {
     std::atomic<bool> done{false};
     std::thread frames([&done] {
+        // Frames come on a timer, not back to back: a loop that takes the interrupt lock again at once
+        // could keep the sound thread from it for as long as the loop runs.
         while (!done) {
             Host::Ax::RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     for (int i = 0; i < 2000; ++i) {
