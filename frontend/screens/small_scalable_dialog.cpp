@@ -400,7 +400,7 @@ void cFeSmallScalableDialog::SetInternalSize(float) {
         }
     };
     showOrHide(ok, {kOkGroup, kOkBody});
-    showOrHide(one, {kButton1Group, kButton1Body, kButton2Group, kButton1Extra});
+    showOrHide(one, {kButton1Group, kButton1Body, kButton2Group, kButton2Body});
     if (one) {
         SetInitialButton(kButton1Body);
     } else if (ok) {

@@ -37,7 +37,7 @@ public:
     static constexpr std::uint32_t kOkGroup = 0x8E962842u;
     static constexpr std::uint32_t kButton1Body = 0xC1ABD6FAu;
     static constexpr std::uint32_t kButton1Text = 0xC1B58DD1u;
-    static constexpr std::uint32_t kButton1Extra = 0xC1BDEF7Bu;
+    static constexpr std::uint32_t kButton2Body = 0xC1BDEF7Bu;
     static constexpr std::uint32_t kButton2Text = 0xC1C7A652u;
     static constexpr std::uint32_t kButton1Group = 0xF7830479u;
     static constexpr std::uint32_t kButton2Group = 0xF9D82D1Au;

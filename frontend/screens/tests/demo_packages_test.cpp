@@ -11,6 +11,7 @@
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/FEng/fe_response.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/accounts/trading_player_select.h"
 #include "frontend/screens/loading_screen.h"
@@ -66,7 +67,7 @@ TEST_F(DemoPackagesTest, TheSmallDialogsHoldEveryPieceTheLayoutNames) {
     using S = cFeSmallScalableDialog;
     std::vector<std::uint32_t> pieces = {
         S::kTitle,        S::kBody,        S::kOkBody,         S::kOkText,      S::kOkGroup,
-        S::kButton1Body,  S::kButton1Text, S::kButton1Extra,   S::kButton2Text, S::kButton1Group,
+        S::kButton1Body,  S::kButton1Text, S::kButton2Body,   S::kButton2Text, S::kButton1Group,
         S::kButton2Group, S::kPlayerName,  S::kCardBackground, S::kBackdrop,    S::kArrowUp,
         S::kArrowDown,    S::kBackground,  S::kCornerTL,       S::kCornerTR,    S::kCornerBL,
         S::kCornerBR,     S::kSideLeft,    S::kSideRight,      S::kTop,         S::kBottom};
@@ -78,6 +79,28 @@ TEST_F(DemoPackagesTest, TheSmallDialogsHoldEveryPieceTheLayoutNames) {
         ASSERT_NE(VantorFEng::PushDialogPackage(name, false), nullptr) << name;
         EXPECT_NE(ScreenOf(name), nullptr) << name;
         ExpectObjects(name, pieces);
+        VantorFEng::PopDialogPackage(name);
+    }
+}
+
+// A question's second answer is a button of its own that sends button 2's message when accepted: without
+// it a person could only ever give a question its first answer.
+TEST_F(DemoPackagesTest, TheSmallDialogsSecondButtonSendsItsOwnMessage) {
+    using S = cFeSmallScalableDialog;
+    constexpr std::uint32_t kAccept = 0xB5AF2461u;
+    for (const char* name : {S::kPackage, cFeTutorialSmallScalableDialog::kPackage}) {
+        ServeDemo(name);
+        ASSERT_NE(VantorFEng::PushDialogPackage(name, false), nullptr) << name;
+        const FEObject* body = Running(name)->FindObjectByHash(S::kButton2Body);
+        ASSERT_NE(body, nullptr) << name;
+        EXPECT_NE(body->Flags & FEObjFlags::kButton, 0u) << name;
+        const FEMessageResponse* accept = body->FindResponse(kAccept);
+        ASSERT_NE(accept, nullptr) << name;
+        bool sends = false;
+        for (std::uint32_t i = 0; i < accept->Count; ++i) {
+            sends = sends || accept->pResponseList[i].ResponseParam == S::kMsgButton2;
+        }
+        EXPECT_TRUE(sends) << name;
         VantorFEng::PopDialogPackage(name);
     }
 }

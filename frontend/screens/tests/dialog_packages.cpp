@@ -69,7 +69,7 @@ std::vector<Object> SmallDialogObjects() {
         NamedText("Button2Text", 0xC1C7A652u),
         Named("Button1Group", 0xF7830479u, {120, kOkHeight, 1}),
         Named("Button2Group", 0xF9D82D1Au, {120, kOkHeight, 1}),
-        Named("Button1Extra", 0xC1BDEF7Bu, {10, 10, 1}),
+        NamedButton("Button2Body", 0xC1BDEF7Bu, {120, kOkHeight, 1}),
         NamedText("PlayerName", 0x4A48515Fu),
         Named("CardBackground", 0xFFC3E72Cu, {300, 250, 1}),
         Named("Backdrop", 0x59C9668Fu, {640, 480, 1}),

@@ -93,7 +93,7 @@ TEST_F(SmallDialogTest, WithoutATitleNoTitleOrBarShows) {
         EXPECT_FALSE(Shown(("Bar" + std::to_string(b)).c_str())) << b;
     }
     // Neither OK nor button 1: no button and nothing focused.
-    for (const char* name : {"OkGroup", "OkBody", "Button1Group", "Button1Body", "Button2Group", "Button1Extra"}) {
+    for (const char* name : {"OkGroup", "OkBody", "Button1Group", "Button1Body", "Button2Group", "Button2Body"}) {
         EXPECT_FALSE(Shown(name)) << name;
     }
     EXPECT_EQ(Running(kSmall)->GetCurrentButton(), nullptr);
@@ -179,7 +179,7 @@ TEST_F(SmallDialogTest, ARefreshBringsTheButtonsOfTheNewContent) {
     small().m_Button2Text = u"No";
     small().m_Refresh = true;
     dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 10, Running(kSmall));
-    for (const char* name : {"Button1Group", "Button1Body", "Button2Group", "Button1Extra"}) {
+    for (const char* name : {"Button1Group", "Button1Body", "Button2Group", "Button2Body"}) {
         EXPECT_TRUE(Shown(name)) << name;
     }
     EXPECT_EQ(std::u16string(FindText(kSmall, "Button1Text")->string.Get()), u"Yes");
