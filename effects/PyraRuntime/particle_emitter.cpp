@@ -243,6 +243,9 @@ void cParticleEmitter::Generate(const cTime& now) {
     if (b->mEmissionCountClamp.Get() != 0) {
         budget = static_cast<std::int64_t>(b->mEmissionCountClamp.Get()) +
                  local.DrawScaled(static_cast<std::int32_t>(b->mEmissionCountClampVariance.Get())) - mEmissionCount;
+        // As for a burst: more than every bucket together only overwrites itself, and a clamp from the file
+        // must not hold the frame up.
+        budget = std::min<std::int64_t>(budget, cParticleBucketManager::mSingleton.Capacity());
     }
     if (budget > 0) {
         float sum = 0.0f;
