@@ -194,8 +194,14 @@ TEST(ProgramOptions, ADiscPathWithABlankIsKeptWhole) {
 
 // The engine program plays from a seed it is given: the game module, which starts with random seeding on,
 // turns it off for a named seed (a Classic or quick-play game is then seeded from it).
+std::filesystem::path SeedSaveRoot() {
+    return std::filesystem::temp_directory_path() / "vantor-seed-save";
+}
+
 [[noreturn]] void StartVantorWithASeed() {
-    std::vector<std::string> words = {"vantor", "-NoStrap", "-RandomNumberSeed=77"};
+    // The saves go to a scratch root: without one the program makes its own in the working directory.
+    const std::filesystem::path save = SeedSaveRoot();
+    std::vector<std::string> words = {"vantor", "-NoStrap", "-RandomNumberSeed=77", "-saveroot=" + save.string()};
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -211,6 +217,7 @@ TEST(ProgramOptions, ADiscPathWithABlankIsKeptWhole) {
 
 TEST(ProgramOptionsDeathTest, TheEngineProgramPlaysFromANamedSeed) {
     EXPECT_EXIT(StartVantorWithASeed(), testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(SeedSaveRoot());
 }
 
 }  // namespace
