@@ -34,7 +34,7 @@ constexpr std::uint8_t kSingleFrameBit = 0x80;
 
 // The parameter record of each node type: its fields in order ('i' a whole number, 'f' a number, 's' a
 // variable slot, given one of its own when the source names none).
-struct FieldSpec {
+struct FieldLayout {
     std::string_view key;
     char kind = 'i';
     float fallback = 0.0f;
@@ -42,19 +42,19 @@ struct FieldSpec {
 
 enum class ChildKind : std::uint8_t { None, Weight, Range, Rounding };
 
-struct NodeSpec {
+struct NodeLayout {
     std::string_view name;
     bool clip = false;
-    std::array<FieldSpec, 5> fields{};
+    std::array<FieldLayout, 5> fields{};
     ChildKind children = ChildKind::None;
     [[nodiscard]] std::size_t Count() const {
         return static_cast<std::size_t>(
-            std::count_if(fields.begin(), fields.end(), [](const FieldSpec& f) { return !f.key.empty(); }));
+            std::count_if(fields.begin(), fields.end(), [](const FieldLayout& f) { return !f.key.empty(); }));
     }
 };
 
 // By type number.
-constexpr std::array<NodeSpec, 26> kNodeSpecs = {{
+constexpr std::array<NodeLayout, 26> kNodeLayouts = {{
     {"motion", true},
     {"transition", false, {{{"delay", 'f'}, {"duration", 'f'}, {"out"}, {"in"}, {"flags"}}}},
     {"sequence"},
@@ -483,18 +483,18 @@ private:
         return options.Int(key, 0, kMaxSlot, slot, error);
     }
 
-    bool Node(const Expr& node, const NodeSpec* parent, std::uint32_t& at, std::string& error) {
+    bool Node(const Expr& node, const NodeLayout* parent, std::uint32_t& at, std::string& error) {
         const std::string& name = node.items[0].word;
-        const auto spec =
-            std::find_if(kNodeSpecs.begin(), kNodeSpecs.end(), [&](const NodeSpec& s) { return s.name == name; });
-        if (spec == kNodeSpecs.end()) {
+        const auto layout =
+            std::find_if(kNodeLayouts.begin(), kNodeLayouts.end(), [&](const NodeLayout& s) { return s.name == name; });
+        if (layout == kNodeLayouts.end()) {
             error = "'" + name + "' is not a node type";
             return false;
         }
-        const auto type = static_cast<std::uint8_t>(spec - kNodeSpecs.begin());
+        const auto type = static_cast<std::uint8_t>(layout - kNodeLayouts.begin());
         std::size_t next = 1;
         std::size_t motion = 0;
-        if (spec->clip) {
+        if (layout->clip) {
             const auto found = next < node.items.size() && !node.items[next].list ? mMotions.find(node.items[next].word)
                                                                                   : mMotions.end();
             if (found == mMotions.end()) {
@@ -516,7 +516,7 @@ private:
                 words.push_back(node.items[i].word);
             }
         }
-        if (spec->clip && !children.empty()) {
+        if (layout->clip && !children.empty()) {
             error = name + " takes no children";
             return false;
         }
@@ -525,8 +525,8 @@ private:
             return false;
         }
         std::vector<std::string_view> keys{"frames"};
-        for (std::size_t f = 0; f < spec->Count(); ++f) {
-            keys.push_back(spec->fields[f].key);
+        for (std::size_t f = 0; f < layout->Count(); ++f) {
+            keys.push_back(layout->fields[f].key);
         }
         const ChildKind asChild = parent != nullptr ? parent->children : ChildKind::None;
         if (asChild == ChildKind::Weight) {
@@ -545,8 +545,8 @@ private:
         }
         // The record's words.
         std::vector<std::uint32_t> record;
-        for (std::size_t f = 0; f < spec->Count(); ++f) {
-            const FieldSpec& field = spec->fields[f];
+        for (std::size_t f = 0; f < layout->Count(); ++f) {
+            const FieldLayout& field = layout->fields[f];
             if (field.kind == 'f') {
                 float value = field.fallback;
                 if (!options.Float(field.key, value, error)) {
@@ -595,7 +595,7 @@ private:
         const std::uint32_t recordField = record.empty() ? mImage.U32(0) : mImage.Ptr();
         const std::uint32_t childField = childRecord.empty() ? mImage.U32(0) : mImage.Ptr();
         std::vector<std::uint32_t> childFields;
-        if (spec->clip) {
+        if (layout->clip) {
             mClipFields.emplace_back(mImage.Ptr(), motion);
         } else {
             for (std::size_t i = 0; i < children.size(); ++i) {
@@ -612,7 +612,7 @@ private:
         }
         for (std::size_t i = 0; i < children.size(); ++i) {
             std::uint32_t childAt = 0;
-            if (!Node(*children[i], &*spec, childAt, error)) {
+            if (!Node(*children[i], &*layout, childAt, error)) {
                 return false;
             }
             mImage.Set(childFields[i], childAt);
