@@ -1,0 +1,20 @@
+// Our tunes through libmp3lame (no bit reservoir, no tag frame) and back through libmpg123, libavcodec
+// and our own decoder, every decode as floats at 16-bit scale, one vector a channel.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tools/sound/sound_layer3_packer.h"
+
+namespace layer3_references {
+
+using Channels = std::vector<std::vector<float>>;
+
+// kbps is a bit rate the rate's version allows; mono for one channel, joint stereo for two.
+[[nodiscard]] std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps);
+[[nodiscard]] Channels DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels);
+[[nodiscard]] Channels DecodeAvcodec(const std::vector<std::uint8_t>& mp3);
+// Fed in one piece and decoded in requests of `request` samples.
+[[nodiscard]] Channels DecodeOurs(const Tools::Layer3Segment& segment, int request);
+
+}  // namespace layer3_references

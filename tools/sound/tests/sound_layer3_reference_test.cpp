@@ -1,0 +1,120 @@
+// Our Layer III decoder beside libmpg123 and libavcodec: our tunes, encoded by libmp3lame without a bit
+// reservoir and packed one granule a packet, decode as the references decode the MP3, 1105 samples
+// later, within the full accuracy of the compliance test (RMS error under 2^-15/sqrt(12) of full scale,
+// peak under 2^-14) at every sample rate and in both channel layouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/engine/codecs/snd_layer3.h"
+#include "tools/sound/sound_recipe.h"
+#include "tools/sound/sound_stream_writer.h"
+#include "tools/sound/tests/layer3_references.h"
+
+namespace {
+
+using layer3_references::Channels;
+
+constexpr double kFullScale = 32768.0;
+const double kRmsLimit = std::exp2(-15.0) / std::sqrt(12.0) * kFullScale;
+const double kPeakLimit = std::exp2(-14.0) * kFullScale;
+
+std::vector<std::int16_t> Tune(const std::string& name, int rate) {
+    std::ifstream in("data/demo/sounds/" + name + ".recipe");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    EXPECT_TRUE(Tools::ParseSoundRecipe(text.str(), name, patches, error)) << error;
+    int tuneRate = 0;
+    const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, tuneRate, error);
+    EXPECT_EQ(error, "");
+    // To the wanted rate by linear interpolation, two seconds at most.
+    std::vector<std::int16_t> out;
+    const double step = static_cast<double>(tuneRate) / rate;
+    for (double at = 0; at + 1 < static_cast<double>(tune.size()) && out.size() < static_cast<std::size_t>(2 * rate);
+         at += step) {
+        const auto i = static_cast<std::size_t>(at);
+        const double f = at - static_cast<double>(i);
+        out.push_back(static_cast<std::int16_t>(std::lround(tune[i] * (1 - f) + tune[i + 1] * f)));
+    }
+    return out;
+}
+
+struct Difference {
+    double rms = 0;
+    double peak = 0;
+    std::size_t compared = 0;
+};
+
+Difference Compare(const std::vector<float>& ours, const std::vector<float>& reference, int shift) {
+    Difference d;
+    double sum = 0;
+    for (std::size_t i = 0; i < ours.size() && i + static_cast<std::size_t>(shift) < reference.size(); ++i) {
+        const double e = ours[i] - reference[i + static_cast<std::size_t>(shift)];
+        sum += e * e;
+        d.peak = std::max(d.peak, std::abs(e));
+        ++d.compared;
+    }
+    d.rms = d.compared > 0 ? std::sqrt(sum / static_cast<double>(d.compared)) : 0;
+    return d;
+}
+
+struct Case {
+    int rate;
+    int channels;
+    int kbps;
+};
+
+class Layer3ReferenceTest : public testing::TestWithParam<Case> {};
+
+TEST_P(Layer3ReferenceTest, DecodesAsTheReferencesDo) {
+    const Case c = GetParam();
+    std::vector<std::vector<std::int16_t>> pcm = {Tune("title_loop", c.rate)};
+    if (c.channels == 2) {
+        std::vector<std::int16_t> right = Tune("title_intro", c.rate);
+        right.resize(pcm[0].size());
+        pcm.push_back(right);
+    }
+    const std::vector<std::uint8_t> mp3 = layer3_references::Encode(pcm, c.rate, c.kbps);
+    ASSERT_FALSE(mp3.empty());
+    Tools::Layer3Segment segment;
+    std::string error;
+    ASSERT_TRUE(Tools::PackLayer3(mp3, segment, error)) << error;
+    ASSERT_EQ(segment.channels, c.channels);
+    ASSERT_EQ(segment.sampleRate, c.rate);
+
+    const Channels ours = layer3_references::DecodeOurs(segment, 1000);
+    const Channels mpg123 = layer3_references::DecodeMpg123(mp3, c.rate, c.channels);
+    const Channels avcodec = layer3_references::DecodeAvcodec(mp3);
+    ASSERT_EQ(ours.size(), static_cast<std::size_t>(c.channels));
+    ASSERT_EQ(mpg123.size(), static_cast<std::size_t>(c.channels));
+    ASSERT_EQ(avcodec.size(), static_cast<std::size_t>(c.channels));
+    EXPECT_EQ(ours[0].size(), static_cast<std::size_t>(segment.Samples()));
+    for (int ch = 0; ch < c.channels; ++ch) {
+        for (const auto& [name, reference] : {std::pair{"libmpg123", &mpg123}, std::pair{"libavcodec", &avcodec}}) {
+            const Difference d = Compare(ours[static_cast<std::size_t>(ch)], (*reference)[static_cast<std::size_t>(ch)],
+                                         Snd::kLayer3LeadIn);
+            SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
+            EXPECT_GT(d.compared, static_cast<std::size_t>(c.rate));
+            EXPECT_LT(d.rms, kRmsLimit);
+            EXPECT_LT(d.peak, kPeakLimit);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Layer3ReferenceTest,
+                         testing::Values(Case{44100, 1, 128}, Case{44100, 2, 160}, Case{48000, 2, 192},
+                                         Case{32000, 1, 96}, Case{22050, 2, 64}, Case{24000, 1, 64},
+                                         Case{16000, 1, 48}, Case{11025, 1, 32}, Case{12000, 2, 48},
+                                         Case{8000, 1, 24}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::to_string(info.param.rate) + (info.param.channels == 1 ? "Mono" : "Stereo");
+                         });
+
+}  // namespace
