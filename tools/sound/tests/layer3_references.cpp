@@ -14,14 +14,14 @@ extern "C" {
 
 namespace layer3_references {
 
-std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps) {
+std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps, bool reservoir) {
     lame_global_flags* lame = lame_init();
     lame_set_in_samplerate(lame, rate);
     lame_set_out_samplerate(lame, rate);
     lame_set_num_channels(lame, static_cast<int>(pcm.size()));
     lame_set_mode(lame, pcm.size() == 1 ? MONO : JOINT_STEREO);
     lame_set_brate(lame, kbps);
-    lame_set_disable_reservoir(lame, 1);
+    lame_set_disable_reservoir(lame, reservoir ? 0 : 1);
     lame_set_bWriteVbrTag(lame, 0);
     lame_set_quality(lame, 5);
     std::vector<std::uint8_t> mp3;

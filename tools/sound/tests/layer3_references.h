@@ -11,7 +11,8 @@ namespace layer3_references {
 using Channels = std::vector<std::vector<float>>;
 
 // kbps is a bit rate the rate's version allows; mono for one channel, joint stereo for two.
-[[nodiscard]] std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps);
+[[nodiscard]] std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps,
+                                             bool reservoir = false);
 [[nodiscard]] Channels DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels);
 [[nodiscard]] Channels DecodeAvcodec(const std::vector<std::uint8_t>& mp3);
 // Fed in one piece and decoded in requests of `request` samples.

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,11 +88,26 @@ TEST_P(Layer3ReferenceTest, DecodesAsTheReferencesDo) {
     }
     const std::vector<std::uint8_t> mp3 = layer3_references::Encode(pcm, c.rate, c.kbps);
     ASSERT_FALSE(mp3.empty());
+    // vantor-sound packs it as the build does.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vantor_layer3_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "tune.mp3", std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()),
+                                                             static_cast<std::streamsize>(mp3.size()));
+    const std::string command = std::string(VANTOR_SOUND_TOOL) + " layer3 " + (dir / "tune.mp3").string() + " " +
+                                (dir / "tune.l3").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream packed(dir / "tune.l3", std::ios::binary);
     Tools::Layer3Segment segment;
-    std::string error;
-    ASSERT_TRUE(Tools::PackLayer3(mp3, segment, error)) << error;
-    ASSERT_EQ(segment.channels, c.channels);
-    ASSERT_EQ(segment.sampleRate, c.rate);
+    segment.bytes.assign(std::istreambuf_iterator<char>(packed), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    // A separator before each packet and one after the last; every packet a granule of this layout.
+    const std::vector<std::pair<std::size_t, std::size_t>> frames = Tools::Layer3Frames(mp3);
+    segment.packets = static_cast<int>(frames.size()) * (c.rate >= 32000 ? 2 : 1);
+    segment.channels = c.channels;
+    segment.sampleRate = c.rate;
+    ASSERT_GT(segment.bytes.size(), static_cast<std::size_t>(segment.packets) * 10);
+    ASSERT_EQ(Snd::ParseLayer3Header(segment.bytes[1]).channels, c.channels);
+    ASSERT_EQ(Snd::ParseLayer3Header(segment.bytes[1]).sampleRate, c.rate);
 
     const Channels ours = layer3_references::DecodeOurs(segment, 1000);
     const Channels mpg123 = layer3_references::DecodeMpg123(mp3, c.rate, c.channels);
@@ -116,5 +136,30 @@ INSTANTIATE_TEST_SUITE_P(Rates, Layer3ReferenceTest,
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.rate) + (info.param.channels == 1 ? "Mono" : "Stereo");
                          });
+
+// What vantor-sound refuses: MP3s that lean on the bit reservoir, frames cut short, and no frames.
+TEST(Layer3PackerTest, RefusesWhatItCannotPackOneGranuleAPacket) {
+    const std::vector<std::vector<std::int16_t>> pcm = {Tune("title_loop", 44100)};
+    const std::vector<std::uint8_t> withReservoir = layer3_references::Encode(pcm, 44100, 128, true);
+    const std::vector<std::uint8_t> plain = layer3_references::Encode(pcm, 44100, 128);
+    const std::vector<std::uint8_t> cut(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2 + 7));
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> mp3;
+        const char* error;
+    } cases[] = {{"reservoir", withReservoir, "bit reservoir"},
+                 {"cut", cut, "cut short"},
+                 {"text", std::vector<std::uint8_t>(100, 'x'), "no Layer III frames"}};
+    for (const auto& c : cases) {
+        Tools::Layer3Segment segment;
+        std::string error;
+        EXPECT_FALSE(Tools::PackLayer3(c.mp3, segment, error)) << c.name;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+    Tools::Layer3Segment segment;
+    std::string error;
+    ASSERT_TRUE(Tools::PackLayer3(plain, segment, error)) << error;
+    EXPECT_EQ(segment.packets, 2 * static_cast<int>(Tools::Layer3Frames(plain).size()));
+}
 
 }  // namespace
