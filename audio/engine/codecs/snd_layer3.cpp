@@ -274,6 +274,12 @@ int CQVLayer3DecF::Feed(const std::uint8_t* data, int budget, int samples) {
     return 0;
 }
 
+void CQVLayer3DecF::EndFeed() {
+    // Samples the data cannot give are not owed: the next feed is taken.
+    bytesLeft_ = 0;
+    samplesLeft_ = 0;
+}
+
 void CQVLayer3DecF::Open() {
     std::memset(saved_, 0, sizeof(saved_));
     std::memset(overlap_, 0, sizeof(overlap_));
@@ -292,7 +298,7 @@ int CQVLayer3DecF::Decode(float* const* outputs, int count) {
     while (wanted > 0) {
         if (available_ == 0) {
             if (bytesLeft_ <= 1) {
-                bytesLeft_ = 0;
+                EndFeed();
                 break;
             }
             if (needsOpen_) {
@@ -300,7 +306,7 @@ int CQVLayer3DecF::Decode(float* const* outputs, int count) {
             }
             int length = 0;
             if (!DecodePacket(cursor_ + 1, bytesLeft_ - 1, &length)) {
-                bytesLeft_ = 0;  // a packet that cannot be decoded ends the feed
+                EndFeed();  // a packet that cannot be decoded ends the feed
                 break;
             }
             cursor_ += length + 1;

@@ -77,6 +77,7 @@ private:
 
     bool DecodePacket(const std::uint8_t* packet, std::int64_t bytes, int* length);
     void Open();
+    void EndFeed();
     void ApplyPatch();
     void Synthesize(int channel, const float (*subbands)[32]);
 

@@ -41,6 +41,7 @@ struct Mixer {
 
 Mixer gMixer;
 SNDMIXHOOKS gHooks = {};
+void (*gLinkedUnpackers)() = nullptr;
 bool gLinked = false;
 
 float* Aligned(void* block, std::size_t skip, std::size_t alignment) {
@@ -301,6 +302,9 @@ void MIX_create(const MIXOPTS* opts) {
     }
     SNDSYS_leavecritical();
     MIXI_initunpack16();
+    if (snd_mix::gLinkedUnpackers != nullptr) {
+        snd_mix::gLinkedUnpackers();
+    }
     MIX_reset();
     for (int c = 0; c < gMixer.opts.channels; ++c) {
         snd_mix::Channel& ch = gMixer.channels[c];
@@ -557,6 +561,10 @@ void decode16x87(int count, const std::uint8_t* source, float* destination) {
     for (int i = 0; i < count; ++i) {
         destination[i] = static_cast<float>(static_cast<std::int16_t>((source[2 * i] << 8) | source[2 * i + 1]));
     }
+}
+
+void MIXI_setlinkedunpackers(void (*enter)()) {
+    snd_mix::gLinkedUnpackers = enter;
 }
 
 void MIXI_setunpacker(int slot, int variant, MIXUNPACKINIT init, int stateSize) {
