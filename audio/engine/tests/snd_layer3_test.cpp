@@ -16,7 +16,7 @@
 #include "audio/engine/streams/snd_pktplay.h"
 #include "audio/engine/tests/engine_start.h"
 
-namespace {
+namespace snd_layer3_test {
 
 constexpr int kGranule = Snd::kLayer3GranuleSamples;
 
@@ -396,4 +396,4 @@ TEST_F(Layer3UnpackTest, PacketsContinueOrRestartTheDecoder) {
     SNDPKTPLAY_destroy(player);
 }
 
-}  // namespace
+}  // namespace snd_layer3_test

@@ -3,7 +3,15 @@
 #include <lame/lame.h>
 #include <mpg123.h>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
+
+#include "tools/sound/sound_recipe.h"
+#include "tools/sound/sound_stream_writer.h"
 
 #include "audio/engine/codecs/snd_layer3.h"
 
@@ -13,6 +21,28 @@ extern "C" {
 }
 
 namespace layer3_references {
+
+std::vector<std::int16_t> Tune(const std::string& name, int rate) {
+    std::ifstream in("data/demo/sounds/" + name + ".recipe");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    EXPECT_TRUE(Tools::ParseSoundRecipe(text.str(), name, patches, error)) << error;
+    int tuneRate = 0;
+    const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, tuneRate, error);
+    EXPECT_EQ(error, "");
+    std::vector<std::int16_t> out;
+    const double step = static_cast<double>(tuneRate) / rate;
+    for (double at = 0; at + 1 < static_cast<double>(tune.size()) && out.size() < static_cast<std::size_t>(2 * rate);
+         at += step) {
+        const auto i = static_cast<std::size_t>(at);
+        const double f = at - static_cast<double>(i);
+        out.push_back(static_cast<std::int16_t>(std::lround(tune[i] * (1 - f) + tune[i + 1] * f)));
+    }
+    return out;
+}
+
 
 std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps, bool reservoir) {
     lame_global_flags* lame = lame_init();

@@ -2,6 +2,7 @@
 // and our own decoder, every decode as floats at 16-bit scale, one vector a channel.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/sound/sound_layer3_packer.h"
@@ -9,6 +10,9 @@
 namespace layer3_references {
 
 using Channels = std::vector<std::vector<float>>;
+
+// One of our recipes' tunes at the wanted rate (linear interpolation), two seconds at most.
+[[nodiscard]] std::vector<std::int16_t> Tune(const std::string& name, int rate);
 
 // kbps is a bit rate the rate's version allows; mono for one channel, joint stereo for two.
 [[nodiscard]] std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps,

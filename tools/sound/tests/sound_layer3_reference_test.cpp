@@ -24,32 +24,11 @@
 namespace {
 
 using layer3_references::Channels;
+using layer3_references::Tune;
 
 constexpr double kFullScale = 32768.0;
 const double kRmsLimit = std::exp2(-15.0) / std::sqrt(12.0) * kFullScale;
 const double kPeakLimit = std::exp2(-14.0) * kFullScale;
-
-std::vector<std::int16_t> Tune(const std::string& name, int rate) {
-    std::ifstream in("data/demo/sounds/" + name + ".recipe");
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<Tools::SoundPatch> patches;
-    std::string error;
-    EXPECT_TRUE(Tools::ParseSoundRecipe(text.str(), name, patches, error)) << error;
-    int tuneRate = 0;
-    const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, tuneRate, error);
-    EXPECT_EQ(error, "");
-    // To the wanted rate by linear interpolation, two seconds at most.
-    std::vector<std::int16_t> out;
-    const double step = static_cast<double>(tuneRate) / rate;
-    for (double at = 0; at + 1 < static_cast<double>(tune.size()) && out.size() < static_cast<std::size_t>(2 * rate);
-         at += step) {
-        const auto i = static_cast<std::size_t>(at);
-        const double f = at - static_cast<double>(i);
-        out.push_back(static_cast<std::int16_t>(std::lround(tune[i] * (1 - f) + tune[i + 1] * f)));
-    }
-    return out;
-}
 
 struct Difference {
     double rms = 0;

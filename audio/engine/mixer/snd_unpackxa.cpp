@@ -1,0 +1,218 @@
+#include "audio/engine/mixer/snd_unpackxa.h"
+
+#include <algorithm>
+#include <new>
+
+#include "audio/engine/core/snd_heap.h"
+#include "audio/engine/platform/snd_driver.h"
+#include "audio/engine/streams/snd_pktplay.h"
+
+namespace snd_unpackxa {
+
+// A decoder from the engine's heap; null when it is full (the voice then plays silence).
+Snd::CQVXABLKDecf* NewDecoder() {
+    void* block = SNDMEMI_allocz(sizeof(Snd::CQVXABLKDecf));
+    return block != nullptr ? new (block) Snd::CQVXABLKDecf() : nullptr;
+}
+
+void DeleteDecoder(Snd::CQVXABLKDecf*& d) {
+    if (d != nullptr) {
+        d->~CQVXABLKDecf();
+        SNDMEMI_free(d);
+        d = nullptr;
+    }
+}
+
+int Budget(int samples) {
+    return samples > 0x1FFFFFFF ? 0x7FFFFFFF : 4 * std::max(samples, 0);
+}
+
+int FrameF(SFILTERNODE* n) {
+    return reinterpret_cast<UNPACKXAFSTATE*>(n)->position;
+}
+
+int FrameL(SFILTERNODE* n) {
+    return reinterpret_cast<UNPACKXALSTATE*>(n)->position;
+}
+
+int FrameP(SFILTERNODE* n) {
+    return reinterpret_cast<UNPACKXAPSTATE*>(n)->delivered;
+}
+
+void ReleaseF(SFILTERNODE* n) {
+    DeleteDecoder(reinterpret_cast<UNPACKXAFSTATE*>(n)->decoder);
+}
+
+void ReleaseL(SFILTERNODE* n) {
+    DeleteDecoder(reinterpret_cast<UNPACKXALSTATE*>(n)->decoder);
+}
+
+void ReleaseP(SFILTERNODE* n) {
+    DeleteDecoder(reinterpret_cast<UNPACKXAPSTATE*>(n)->decoder);
+}
+
+// The looped source's loop-back: versions above 2 keep the body apart at the loop data; versions up to
+// 2 replay it from the block holding the loop start, the history of the first pass restored.
+void LoopBack(UNPACKXALSTATE* s) {
+    if (s->version > 2) {
+        const int n = s->loopEnd - s->loopStart + 1;
+        s->position = s->loopStart;
+        s->decoder->Feed(s->loopData, Budget(n), n);
+        return;
+    }
+    const int b = s->loopStart / Snd::kXaBlockSamples * Snd::kXaBlockSamples;
+    const int r = s->loopStart - b;
+    const int m = s->loopEnd - b + 1;
+    s->position = b;
+    if (s->loops > 0) {
+        s->decoder->SetState(&s->saved);
+    }
+    s->decoder->Feed(s->data + static_cast<std::ptrdiff_t>(Snd::kXaBlockBytes) * (b / Snd::kXaBlockSamples), Budget(m), m);
+    if (s->loops == 0) {
+        s->saved = s->decoder->GetState();
+    } else if (r > 0) {
+        float discard[Snd::kXaBlockSamples];
+        s->position += s->decoder->Decode(discard, r);
+    }
+    ++s->loops;
+}
+
+}  // namespace snd_unpackxa
+
+void MIXI_initunpackxa() {
+    MIXI_setunpacker(1, kMixVariantOneShot, &SFILTER_unpackxafinit, sizeof(UNPACKXAFSTATE));
+    MIXI_setunpacker(1, kMixVariantLooped, &SFILTER_unpackxalfinit, sizeof(UNPACKXALSTATE));
+    MIXI_setunpacker(1, kMixVariantPacket, &SFILTER_unpackxapfinit, sizeof(UNPACKXAPSTATE));
+}
+
+void SFILTER_unpackxafinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
+    auto* s = reinterpret_cast<UNPACKXAFSTATE*>(state);
+    s->node.process = &SFILTER_unpackxaf;
+    s->node.release = &snd_unpackxa::ReleaseF;
+    s->decoder = snd_unpackxa::NewDecoder();
+    s->position = 0;
+    s->length = std::max(p->samples, 0);
+    if (s->decoder != nullptr) {
+        s->decoder->Feed(p->data, snd_unpackxa::Budget(s->length), s->length);
+    }
+    p->frameQuery = &snd_unpackxa::FrameF;
+}
+
+int SFILTER_unpackxaf(SFILTERNODE* state, int count, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKXAFSTATE*>(state);
+    if (s->position >= s->length) {
+        return -1;
+    }
+    const int got = s->decoder != nullptr ? s->decoder->Decode(out, std::min(count, s->length - s->position)) : 0;
+    std::fill(out + got, out + count, 0.0f);
+    s->position += count;
+    return count;
+}
+
+void SFILTER_unpackxalfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
+    auto* s = reinterpret_cast<UNPACKXALSTATE*>(state);
+    s->node.process = &SFILTER_unpackxalf;
+    s->node.release = &snd_unpackxa::ReleaseL;
+    s->decoder = snd_unpackxa::NewDecoder();
+    s->data = p->data;
+    s->loopData = p->loopData;
+    s->position = 0;
+    s->loopStart = std::max(p->loopStart, 0);
+    s->loopEnd = p->loopEnd;
+    s->version = p->version;
+    s->loops = 0;
+    s->fed = 0;
+    s->saved = {0.0f, 0.0f};
+    if (s->decoder != nullptr && s->version > 2) {
+        s->decoder->Feed(s->data, snd_unpackxa::Budget(s->loopStart), s->loopStart);
+        s->fed = 1;
+    }
+    p->frameQuery = &snd_unpackxa::FrameL;
+}
+
+int SFILTER_unpackxalf(SFILTERNODE* state, int count, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKXALSTATE*>(state);
+    if (s->decoder == nullptr) {
+        std::fill(out, out + count, 0.0f);
+        return 0;
+    }
+    if (s->fed == 0) {
+        const int k = s->loopStart / Snd::kXaBlockSamples * Snd::kXaBlockSamples;
+        s->decoder->Feed(s->data, snd_unpackxa::Budget(k), k);
+        s->fed = 1;
+    }
+    int written = 0;
+    bool refed = false;
+    while (written < count) {
+        const int n = s->decoder->Decode(out + written, count - written);
+        written += n;
+        s->position += n;
+        if (written < count) {
+            if (refed && n == 0) {
+                break;  // a loop body that yields nothing: the rest is silence, and the request never spins
+            }
+            snd_unpackxa::LoopBack(s);
+            refed = true;
+        }
+    }
+    std::fill(out + written, out + count, 0.0f);
+    return written;
+}
+
+void SFILTER_unpackxapfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
+    auto* s = reinterpret_cast<UNPACKXAPSTATE*>(state);
+    s->node.process = &SFILTER_unpackxapf;
+    s->node.release = &snd_unpackxa::ReleaseP;
+    s->decoder = snd_unpackxa::NewDecoder();
+    s->player = SNDPKTPLAYI_voicetopackethandle(SNDDRV_getmastervoice(p->voice));
+    s->channel = SNDDRV_getsamplechan(p->voice);
+    s->version = p->version;
+    s->length = -1;
+    s->position = 0;
+    s->consumed = 0;
+    s->delivered = 0;
+    p->frameQuery = &snd_unpackxa::FrameP;
+}
+
+int SFILTER_unpackxapf(SFILTERNODE* state, int count, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKXAPSTATE*>(state);
+    if (s->consumed > 0) {
+        SNDPKTPLAYI_freeframes(s->player, s->channel, s->consumed);
+        s->consumed = 0;
+    }
+    int written = 0;
+    while (written < count) {
+        if (s->position >= s->length) {
+            int frames = 0;
+            int continuation = 0;
+            const std::uint8_t* packet = SNDPKTPLAYI_get(s->player, s->channel, &frames, &continuation);
+            if (packet == nullptr) {
+                if (written > 0) {
+                    std::fill(out + written, out + count, 0.0f);
+                }
+                break;
+            }
+            if (s->decoder != nullptr) {
+                if (s->version <= 2) {
+                    // The packet opens with the history: the last sample, then the one before.
+                    const Snd::XAFSTATE history = {static_cast<float>(static_cast<std::int16_t>((packet[0] << 8) | packet[1])),
+                                                   static_cast<float>(static_cast<std::int16_t>((packet[2] << 8) | packet[3]))};
+                    s->decoder->SetState(&history);
+                    packet += 4;
+                }
+                s->decoder->Feed(packet, snd_unpackxa::Budget(frames), frames);
+            }
+            s->length = frames;
+            s->position = 0;
+            continue;
+        }
+        const int n = std::min(count - written, s->length - s->position);
+        const int got = s->decoder != nullptr ? s->decoder->Decode(out + written, n) : 0;
+        std::fill(out + written + got, out + written + n, 0.0f);
+        s->position += n;
+        written += n;
+    }
+    s->consumed = written;
+    s->delivered += written;
+    return written;
+}
