@@ -36,12 +36,13 @@ void CMTBLKDecf::Load() {
 }
 
 std::uint32_t CMTBLKDecf::GetBits(int n) {
+    // Bytes are loaded as bits are wanted: nothing past a stream's last bit is read.
+    while (count_ < n) {
+        Load();
+    }
     const std::uint32_t v = bits_ & ((1u << n) - 1u);
     bits_ >>= n;
     count_ -= n;
-    while (count_ < 8) {
-        Load();
-    }
     return v;
 }
 
@@ -49,7 +50,6 @@ void CMTBLKDecf::StartReader(const std::uint8_t* at) {
     byte_ = at;
     bits_ = 0;
     count_ = 0;
-    Load();
 }
 
 void CMTBLKDecf::ReadStreamHeader() {
@@ -76,6 +76,7 @@ int CMTBLKDecf::Feed(const std::uint8_t* data, int budget, int samples) {
     pending_ = 0;
     end_ = data + std::max(budget, 0);
     patchPending_ = false;
+    markerDue_ = false;
     if (version_ == 1) {
         patchPending_ = budget > 0 && data[0] == kMtPatchMark;
         ++data;
@@ -236,10 +237,14 @@ void CMTBLKDecf::DecodeFrame() {
     std::copy(target, target + 12, reflection_);
 }
 
-void CMTBLKDecf::ApplyPatchAndNextMarker() {
+std::uint8_t CMTBLKDecf::ByteAt(const std::uint8_t* p) const {
+    return p < end_ ? *p : std::uint8_t{0};
+}
+
+void CMTBLKDecf::ApplyPatch() {
     // The first byte no bit of which has been read; the rest of a partly read byte is padding.
     const std::uint8_t* at = byte_ - count_ / 8;
-    auto byteAt = [this](const std::uint8_t* p) { return p < end_ ? *p : std::uint8_t{0}; };
+    auto byteAt = [this](const std::uint8_t* p) { return ByteAt(p); };
     if (patchPending_) {
         const int start = (byteAt(at) << 8) | byteAt(at + 1);
         const int count = (byteAt(at + 2) << 8) | byteAt(at + 3);
@@ -253,8 +258,9 @@ void CMTBLKDecf::ApplyPatchAndNextMarker() {
         }
         patchPending_ = false;
     }
-    patchPending_ = byteAt(at) == kMtPatchMark;
-    StartReader(at + 1);
+    // The next frame's marker is read when that frame is wanted.
+    next_ = at;
+    markerDue_ = true;
 }
 
 int CMTBLKDecf::Decode(float* out, int count) {
@@ -266,10 +272,15 @@ int CMTBLKDecf::Decode(float* out, int count) {
     const float* const frame = sequence_ + kMtHistorySamples;
     while (delivered < count) {
         if (pending_ == 0) {
+            if (version_ == 1 && markerDue_) {
+                patchPending_ = ByteAt(next_) == kMtPatchMark;
+                StartReader(next_ + 1);
+                markerDue_ = false;
+            }
             DecodeFrame();
             pending_ = kMtFrameSamples;
             if (version_ == 1) {
-                ApplyPatchAndNextMarker();
+                ApplyPatch();
             }
         }
         const int n = std::min(count - delivered, pending_);

@@ -28,7 +28,8 @@ public:
     // the first frame's marker. With the first-frame flag set the stream header is read and the filters
     // start from silence; otherwise the stream carries on.
     int Feed(const std::uint8_t* data, int budget, int samples);
-    // Up to count samples to out; 0 once the feed is used up. Bits past the byte budget read as zeros.
+    // Up to count samples to out; 0 once the feed is used up. Bits past the byte budget read as zeros,
+    // and no byte past a stream's last frame (and its patch) is read.
     int Decode(float* out, int count);
     [[nodiscard]] MTFSTATE GetState() const;
     void SetState(const MTFSTATE* state);
@@ -44,7 +45,8 @@ private:
     void ReadStreamHeader();
     void DecodeFrame();
     void ReadExcitation(bool full, float* x, int first, int step, int count);
-    void ApplyPatchAndNextMarker();
+    void ApplyPatch();
+    [[nodiscard]] std::uint8_t ByteAt(const std::uint8_t* p) const;
 
     // The bit reader.
     const std::uint8_t* byte_ = nullptr;
@@ -63,6 +65,8 @@ private:
     int remaining_ = 0;
     bool firstFrame_ = true;
     bool patchPending_ = false;
+    bool markerDue_ = false;  // version 1: the next frame's marker byte is at next_
+    const std::uint8_t* next_ = nullptr;
     int version_ = 1;
 };
 

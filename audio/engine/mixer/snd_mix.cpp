@@ -7,6 +7,7 @@
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/mixer/snd_unpack16.h"
+#include "audio/engine/mixer/snd_unpackmt.h"
 #include "audio/engine/mixer/snd_unpackxa.h"
 
 namespace snd_mix {
@@ -304,6 +305,7 @@ void MIX_create(const MIXOPTS* opts) {
     SNDSYS_leavecritical();
     MIXI_initunpack16();
     MIXI_initunpackxa();
+    MIXI_initunpackmt();
     if (snd_mix::gLinkedUnpackers != nullptr) {
         snd_mix::gLinkedUnpackers();
     }

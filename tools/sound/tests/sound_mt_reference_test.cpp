@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "audio/engine/codecs/snd_mt.h"
+#include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/streams/snd_pktplay.h"
+#include "audio/engine/tests/engine_start.h"
 #include "tools/sound/sound_mt_writer.h"
 
 namespace {
@@ -284,6 +288,65 @@ TEST(MtReferenceTest, BadStreamsStayInsideTheirData) {
             EXPECT_EQ(bad.size(), static_cast<std::size_t>(3 * kFrame));
         }
     }
+}
+
+// Packets on the mixer: one that does not continue the last restarts the frame parsing (its own stream
+// header, the filters from silence), so each plays as it decodes alone; the first byte of each is skipped.
+TEST(MtReferenceTest, APacketThatDoesNotContinueRestartsTheStream) {
+    engine_start::Start();
+    alignas(std::max_align_t) static std::uint8_t memory[2048];
+    const int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, memory, SNDPKTPLAY_overhead(4));
+    ASSERT_GE(player, 0);
+    const SNDSAMPLEFORMAT format = {32000, 1, 22};
+    SNDSAMPLEATTR attr;
+    SND_attrsetdef(&attr);
+    attr.vol = 127;
+    attr.rendermode = 0;
+    attr.platformver = 3;
+    attr.azimuth[0] = SNDI_defaultazimuth(1, 0);
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    const int handle = SNDPKTPLAY_start(player, &format, &attr, &opts);
+    ASSERT_GE(handle, 0);
+    std::mt19937 random(22);
+    std::vector<float> expected;
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (int k = 0; k < 2; ++k) {
+        const MtStreamHeader header = {0, 2, k, 10 * k};
+        const std::vector<MtFrame> frames = RandomFrames(1, false, true, random);
+        std::string error;
+        std::vector<std::uint8_t> bytes = {0x5A};  // the skipped byte
+        const std::vector<std::uint8_t> stream = Tools::WriteMtStream(header, frames, 1, error);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        packets.push_back(bytes);
+        const std::vector<float> alone = DecodeMt(stream, 1, kFrame);
+        expected.insert(expected.end(), alone.begin(), alone.end());
+    }
+    for (const auto& bytes : packets) {
+        SNDPACKET p{};
+        p.numframes = kFrame;
+        p.psamples[0] = bytes.data();
+        ASSERT_GE(SNDPKTPLAY_submit(player, &p), 0);
+    }
+    const float gain = SndMix::Voice((handle & 0xFF) - 48)->dryTarget[0];
+    float peak = 0;
+    for (const float v : expected) {
+        peak = std::max(peak, std::abs(v));
+    }
+    ASSERT_LT(peak * gain, 30000.0f);
+    std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
+    std::int32_t* mixed[] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    for (std::size_t at = 0; at < expected.size(); at += MIX_SLICE) {
+        SNDSYS_entercritical();
+        MIX_audioslice(mixed, MIX_SLICE);
+        SNDPKTPLAYI_flushcallbackdata();
+        SNDSYS_leavecritical();
+        for (std::size_t i = 0; i < MIX_SLICE && at + i < expected.size(); ++i) {
+            ASSERT_NEAR(static_cast<float>(out[0][i]), expected[at + i] * gain, 1.0f) << at + i;
+        }
+    }
+    SNDPKTPLAY_destroy(player);
+    engine_start::Stop();
 }
 
 }  // namespace
