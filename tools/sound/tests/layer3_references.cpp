@@ -3,8 +3,6 @@
 #include <lame/lame.h>
 #include <mpg123.h>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -14,9 +12,11 @@
 #include "tools/sound/sound_stream_writer.h"
 
 #include "audio/engine/codecs/snd_layer3.h"
+#include "audio/engine/codecs/snd_xa.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 }
 
@@ -28,10 +28,14 @@ std::vector<std::int16_t> Tune(const std::string& name, int rate) {
     text << in.rdbuf();
     std::vector<Tools::SoundPatch> patches;
     std::string error;
-    EXPECT_TRUE(Tools::ParseSoundRecipe(text.str(), name, patches, error)) << error;
+    if (!Tools::ParseSoundRecipe(text.str(), name, patches, error)) {
+        return {};
+    }
     int tuneRate = 0;
     const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, tuneRate, error);
-    EXPECT_EQ(error, "");
+    if (!error.empty() || tuneRate <= 0) {
+        return {};
+    }
     std::vector<std::int16_t> out;
     const double step = static_cast<double>(tuneRate) / rate;
     for (double at = 0; at + 1 < static_cast<double>(tune.size()) && out.size() < static_cast<std::size_t>(2 * rate);
@@ -148,6 +152,72 @@ Channels DecodeOurs(const Tools::Layer3Segment& segment, int request) {
             out[1].insert(out[1].end(), right.begin(), right.begin() + n);
         }
     }
+    return out;
+}
+
+namespace {
+
+constexpr int kGroupBytes = 128;
+constexpr int kUnitsAGroup = 8;
+
+}  // namespace
+
+// Eight of our blocks make one sound group: 16 parameter bytes (units 0-3, 0-7, 4-7), then 28 rows of
+// four bytes, byte i of a row holding unit 2i in its low nibble and unit 2i + 1 in its high nibble.
+std::vector<std::uint8_t> XaSoundGroups(const std::vector<std::uint8_t>& blocks) {
+    const std::size_t count = blocks.size() / Snd::kXaBlockBytes;
+    std::vector<std::uint8_t> groups;
+    for (std::size_t first = 0; first < count; first += kUnitsAGroup) {
+        std::uint8_t g[kGroupBytes] = {};
+        auto param = [&](std::size_t u) { return first + u < count ? blocks[(first + u) * Snd::kXaBlockBytes] : std::uint8_t{0}; };
+        auto nibble = [&](std::size_t u, int k) {
+            if (first + u >= count) {
+                return 0;
+            }
+            const std::uint8_t byte = blocks[(first + u) * Snd::kXaBlockBytes + 1 + static_cast<std::size_t>(k / 2)];
+            return (k & 1) != 0 ? byte & 15 : byte >> 4;
+        };
+        for (std::size_t u = 0; u < 4; ++u) {
+            g[u] = param(u);
+            g[12 + u] = param(4 + u);
+        }
+        for (std::size_t u = 0; u < 8; ++u) {
+            g[4 + u] = param(u);
+        }
+        for (int k = 0; k < Snd::kXaBlockSamples; ++k) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                g[16 + 4 * k + static_cast<int>(i)] = static_cast<std::uint8_t>(nibble(2 * i, k) | (nibble(2 * i + 1, k) << 4));
+            }
+        }
+        groups.insert(groups.end(), g, g + kGroupBytes);
+    }
+    return groups;
+}
+
+std::vector<float> DecodeAvcodecXa(const std::vector<std::uint8_t>& groups) {
+    std::vector<float> out;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_XA);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    av_channel_layout_default(&context->ch_layout, 1);
+    context->sample_rate = 37800;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avcodec_open2(context, codec, nullptr) == 0) {
+        for (std::size_t at = 0; at < groups.size(); at += kGroupBytes) {
+            av_new_packet(packet, kGroupBytes);
+            std::copy(groups.begin() + static_cast<std::ptrdiff_t>(at),
+                      groups.begin() + static_cast<std::ptrdiff_t>(at + kGroupBytes), packet->data);
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(context, frame) == 0) {
+                const auto* samples = reinterpret_cast<const std::int16_t*>(frame->extended_data[0]);
+                out.insert(out.end(), samples, samples + frame->nb_samples);
+            }
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
     return out;
 }
 

@@ -11,7 +11,8 @@ namespace layer3_references {
 
 using Channels = std::vector<std::vector<float>>;
 
-// One of our recipes' tunes at the wanted rate (linear interpolation), two seconds at most.
+// One of our recipes' tunes (data/demo/sounds/<name>.recipe from the working directory) at the wanted
+// rate (linear interpolation), two seconds at most; empty when the recipe cannot be read.
 [[nodiscard]] std::vector<std::int16_t> Tune(const std::string& name, int rate);
 
 // kbps is a bit rate the rate's version allows; mono for one channel, joint stereo for two.
@@ -21,5 +22,10 @@ using Channels = std::vector<std::vector<float>>;
 [[nodiscard]] Channels DecodeAvcodec(const std::vector<std::uint8_t>& mp3);
 // Fed in one piece and decoded in requests of `request` samples.
 [[nodiscard]] Channels DecodeOurs(const Tools::Layer3Segment& segment, int request);
+
+// Our XA blocks laid out as CD-XA sound groups of 128 bytes (eight blocks a group), and libavcodec's
+// decode of such groups (one channel).
+[[nodiscard]] std::vector<std::uint8_t> XaSoundGroups(const std::vector<std::uint8_t>& blocks);
+[[nodiscard]] std::vector<float> DecodeAvcodecXa(const std::vector<std::uint8_t>& groups);
 
 }  // namespace layer3_references

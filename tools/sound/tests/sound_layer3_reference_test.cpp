@@ -60,6 +60,7 @@ class Layer3ReferenceTest : public testing::TestWithParam<Case> {};
 TEST_P(Layer3ReferenceTest, DecodesAsTheReferencesDo) {
     const Case c = GetParam();
     std::vector<std::vector<std::int16_t>> pcm = {Tune("title_loop", c.rate)};
+    ASSERT_FALSE(pcm[0].empty());
     if (c.channels == 2) {
         std::vector<std::int16_t> right = Tune("title_intro", c.rate);
         right.resize(pcm[0].size());

@@ -14,78 +14,12 @@
 #include "tools/sound/sound_xa_encoder.h"
 #include "tools/sound/tests/layer3_references.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
-}
 
 namespace {
 
-constexpr int kGroupBytes = 128;
-constexpr int kUnitsAGroup = 8;
-
-// Eight of our blocks make one sound group: 16 parameter bytes (units 0-3, 0-7, 4-7), then 28 rows of
-// four bytes, byte i of a row holding unit 2i in its low nibble and unit 2i + 1 in its high nibble.
-std::vector<std::uint8_t> SoundGroups(const std::vector<std::uint8_t>& blocks) {
-    const std::size_t count = blocks.size() / Snd::kXaBlockBytes;
-    std::vector<std::uint8_t> groups;
-    for (std::size_t first = 0; first < count; first += kUnitsAGroup) {
-        std::uint8_t g[kGroupBytes] = {};
-        auto param = [&](std::size_t u) { return first + u < count ? blocks[(first + u) * Snd::kXaBlockBytes] : std::uint8_t{0}; };
-        auto nibble = [&](std::size_t u, int k) {
-            if (first + u >= count) {
-                return 0;
-            }
-            const std::uint8_t byte = blocks[(first + u) * Snd::kXaBlockBytes + 1 + static_cast<std::size_t>(k / 2)];
-            return (k & 1) != 0 ? byte & 15 : byte >> 4;
-        };
-        for (std::size_t u = 0; u < 4; ++u) {
-            g[u] = param(u);
-            g[12 + u] = param(4 + u);
-        }
-        for (std::size_t u = 0; u < 8; ++u) {
-            g[4 + u] = param(u);
-        }
-        for (int k = 0; k < Snd::kXaBlockSamples; ++k) {
-            for (std::size_t i = 0; i < 4; ++i) {
-                g[16 + 4 * k + static_cast<int>(i)] = static_cast<std::uint8_t>(nibble(2 * i, k) | (nibble(2 * i + 1, k) << 4));
-            }
-        }
-        groups.insert(groups.end(), g, g + kGroupBytes);
-    }
-    return groups;
-}
-
-std::vector<float> DecodeAvcodecXa(const std::vector<std::uint8_t>& groups) {
-    std::vector<float> out;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_XA);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    av_channel_layout_default(&context->ch_layout, 1);
-    context->sample_rate = 37800;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (avcodec_open2(context, codec, nullptr) == 0) {
-        for (std::size_t at = 0; at < groups.size(); at += kGroupBytes) {
-            av_new_packet(packet, kGroupBytes);
-            std::copy(groups.begin() + static_cast<std::ptrdiff_t>(at),
-                      groups.begin() + static_cast<std::ptrdiff_t>(at + kGroupBytes), packet->data);
-            avcodec_send_packet(context, packet);
-            av_packet_unref(packet);
-            while (avcodec_receive_frame(context, frame) == 0) {
-                const auto* samples = reinterpret_cast<const std::int16_t*>(frame->extended_data[0]);
-                out.insert(out.end(), samples, samples + frame->nb_samples);
-            }
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return out;
-}
-
 TEST(XaReferenceTest, OurBlocksDecodeNearTheTuneAndNearLibavcodec) {
     const std::vector<std::int16_t> tune = layer3_references::Tune("title_loop", 32000);
+    ASSERT_FALSE(tune.empty());
     const std::vector<std::uint8_t> blocks = Tools::EncodeXaBlocks(tune);
     ASSERT_EQ(blocks.size(), (tune.size() + 27) / 28 * Snd::kXaBlockBytes);
 
@@ -105,7 +39,7 @@ TEST(XaReferenceTest, OurBlocksDecodeNearTheTuneAndNearLibavcodec) {
     }
     EXPECT_GT(10.0 * std::log10(signal / noise), 30.0);  // dB
 
-    const std::vector<float> reference = DecodeAvcodecXa(SoundGroups(blocks));
+    const std::vector<float> reference = layer3_references::DecodeAvcodecXa(layer3_references::XaSoundGroups(blocks));
     ASSERT_GE(reference.size(), tune.size());
     float worst = 0;
     double sum = 0;
