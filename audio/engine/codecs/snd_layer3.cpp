@@ -88,6 +88,45 @@ struct Tree {
     }
 };
 
+// The 32-point DCT-II X[m] = sum of x[k] cos((2k + 1) m pi / 64), by halving (even outputs from the
+// sums of mirrored inputs, odd ones from their scaled differences).
+template <int N>
+struct Dct {
+    static const std::array<float, N / 2>& Scales() {
+        static const std::array<float, N / 2> scales = [] {
+            std::array<float, N / 2> s{};
+            for (int k = 0; k < N / 2; ++k) {
+                s[static_cast<std::size_t>(k)] =
+                    static_cast<float>(0.5 / std::cos(std::numbers::pi * (2 * k + 1) / (2.0 * N)));
+            }
+            return s;
+        }();
+        return scales;
+    }
+    static void Run(const float* x, float* out) {
+        float u[N / 2];
+        float v[N / 2];
+        const std::array<float, N / 2>& scales = Scales();
+        for (int k = 0; k < N / 2; ++k) {
+            u[k] = x[k] + x[N - 1 - k];
+            v[k] = (x[k] - x[N - 1 - k]) * scales[static_cast<std::size_t>(k)];
+        }
+        float even[N / 2];
+        float odd[N / 2];
+        Dct<N / 2>::Run(u, even);
+        Dct<N / 2>::Run(v, odd);
+        for (int m = 0; m < N / 2; ++m) {
+            out[2 * m] = even[m];
+            out[2 * m + 1] = odd[m] + (m + 1 < N / 2 ? odd[m + 1] : 0.0f);
+        }
+    }
+};
+
+template <>
+struct Dct<1> {
+    static void Run(const float* x, float* out) { out[0] = x[0]; }
+};
+
 struct Tables {
     Tree bigValues[32];
     Tree count1A;
@@ -95,7 +134,6 @@ struct Tables {
     float imdctLong[18][36];
     float imdctShort[6][12];
     float windows[4][36];
-    float synthesisMatrix[64][32];
     float window[512];
     float aliasCs[8];
     float aliasCa[8];
@@ -159,11 +197,6 @@ const Tables& GetTables() {
         }
         for (int i = 0; i < 12; ++i) {
             t->windows[2][i] = static_cast<float>(std::sin(pi / 12.0 * (i + 0.5)));
-        }
-        for (int i = 0; i < 64; ++i) {
-            for (int k = 0; k < 32; ++k) {
-                t->synthesisMatrix[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * pi / 64.0));
-            }
         }
         for (int i = 0; i <= 256; ++i) {
             const double d = Snd::Layer3::kSynthesisWindow[i] * 32768.0;
@@ -799,13 +832,13 @@ void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
         // The 1024-value FIFO is kept as a ring: the newest 64 values start at the offset.
         int& offset = synthesisOffset_[channel];
         offset = (offset + 1024 - 64) & 1023;
-        const float* s = subbands[slot];
+        // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
+        float x[33];
+        snd_layer3::Dct<32>::Run(subbands[slot], x);
+        x[32] = 0.0f;
         for (int i = 0; i < 64; ++i) {
-            float sum = 0.0f;
-            for (int k = 0; k < 32; ++k) {
-                sum += t.synthesisMatrix[i][k] * s[k];
-            }
-            v[offset + i] = sum;
+            const int m = 16 + i;
+            v[offset + i] = m <= 32 ? x[m] : m <= 48 ? -x[64 - m] : -x[m <= 64 ? 64 - m : m - 64];
         }
         float* out = output_[channel] + 32 * slot;
         for (int j = 0; j < 32; ++j) {
