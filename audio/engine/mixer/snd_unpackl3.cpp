@@ -6,8 +6,6 @@
 
 #include "audio/engine/codecs/snd_layer3.h"
 #include "audio/engine/core/snd_heap.h"
-#include "audio/engine/platform/snd_driver.h"
-#include "audio/engine/streams/snd_pktplay.h"
 
 namespace snd_unpackl3 {
 
@@ -131,7 +129,7 @@ int FrameL(SFILTERNODE* n) {
 }
 
 int FrameP(SFILTERNODE* n) {
-    return reinterpret_cast<UNPACKL3PSTATE*>(n)->delivered;
+    return reinterpret_cast<UNPACKL3PSTATE*>(n)->cursor.delivered;
 }
 
 void ReleaseF(SFILTERNODE* n) {
@@ -258,12 +256,7 @@ void SFILTER_unpackqvlayer3pinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     s->node.release = &snd_unpackl3::ReleaseP;
     s->channel = s->node.outputIndex;
     s->channels = p->channels;
-    s->player = SNDPKTPLAYI_voicetopackethandle(SNDDRV_getmastervoice(p->voice));
-    s->packetChannel = SNDDRV_getsamplechan(p->voice);
-    s->length = -1;
-    s->position = 0;
-    s->consumed = 0;
-    s->delivered = 0;
+    SNDPACKETCURSOR_init(&s->cursor, p->voice);
     s->context = snd_unpackl3::ContextFor(p->channels, s->channel);
     p->frameQuery = &snd_unpackl3::FrameP;
 }
@@ -271,45 +264,26 @@ void SFILTER_unpackqvlayer3pinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
 int SFILTER_unpackqvlayer3p(SFILTERNODE* state, int count, float*, float* out, int) {
     auto* s = reinterpret_cast<UNPACKL3PSTATE*>(state);
     L3CONTEXT* const c = s->context;
-    if (s->consumed > 0) {
-        SNDPKTPLAYI_freeframes(s->player, s->packetChannel, s->consumed);
-        s->consumed = 0;
-    }
+    // The channel-1 voice of a stereo sound only follows the packet lengths and copies.
     const bool follower = s->channels == 2 && s->channel == 1;
-    int written = 0;
-    while (written < count) {
-        if (s->position >= s->length) {
-            int frames = 0;
-            int continuation = 0;
-            const std::uint8_t* const packet = SNDPKTPLAYI_get(s->player, s->packetChannel, &frames, &continuation);
-            if (packet == nullptr) {
-                if (written > 0) {
-                    std::fill(out + written, out + count, 0.0f);
-                }
-                break;
+    auto onPacket = [c, follower](const std::uint8_t* packet, int frames, bool continues) {
+        if (!follower && c != nullptr) {
+            if (!continues) {
+                c->decoder->Reset();
             }
-            if (!follower && c != nullptr) {
-                if (continuation == 0) {
-                    c->decoder->Reset();
-                }
-                c->decoder->Feed(packet, snd_unpackl3::kUnlimitedBytes, frames);
-            }
-            s->length = frames;
-            s->position = 0;
-            continue;
+            c->decoder->Feed(packet, snd_unpackl3::kUnlimitedBytes, frames);
         }
-        const int n = std::min(count - written, s->length - s->position);
+    };
+    auto take = [c, follower](float* to, int n) {
         if (c == nullptr) {
-            std::fill(out + written, out + written + n, 0.0f);
-        } else if (follower) {
-            snd_unpackl3::CopyChannelOne(c, out + written, n);
-        } else {
-            snd_unpackl3::DecodeInto(c, out + written, n);
+            return 0;
         }
-        s->position += n;
-        written += n;
-    }
-    s->consumed = written;
-    s->delivered += written;
-    return written;
+        if (follower) {
+            snd_unpackl3::CopyChannelOne(c, to, n);
+            return n;
+        }
+        snd_unpackl3::DecodeInto(c, to, n);
+        return n;
+    };
+    return SNDPACKETCURSOR_pull(&s->cursor, count, out, onPacket, take);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/mixer/snd_unpackpacket.h"
 
 namespace Snd {
 class CQVLayer3DecF;
@@ -45,12 +46,7 @@ struct UNPACKL3PSTATE {
     L3CONTEXT* context;
     std::int32_t channel;
     std::int32_t channels;
-    std::int32_t player;
-    std::int32_t packetChannel;
-    std::int32_t length;  // -1 before the first packet
-    std::int32_t position;
-    std::int32_t consumed;  // in the last call, freed at the next
-    std::int32_t delivered;
+    SNDPACKETCURSOR cursor;
 };
 
 // Enters the family in the mixer's table now and at every later MIX_create; without it Layer III sounds

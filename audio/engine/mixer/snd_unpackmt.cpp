@@ -4,8 +4,6 @@
 #include <new>
 
 #include "audio/engine/core/snd_heap.h"
-#include "audio/engine/platform/snd_driver.h"
-#include "audio/engine/streams/snd_pktplay.h"
 
 namespace snd_unpackmt {
 
@@ -49,7 +47,7 @@ int FrameL(SFILTERNODE* n) {
 }
 
 int FrameP(SFILTERNODE* n) {
-    return reinterpret_cast<UNPACKMTPSTATE*>(n)->delivered;
+    return reinterpret_cast<UNPACKMTPSTATE*>(n)->cursor.delivered;
 }
 
 void ReleaseF(SFILTERNODE* n) {
@@ -144,56 +142,30 @@ void SFILTER_unpackmtpfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     s->node.process = &SFILTER_unpackmtpf;
     s->node.release = &snd_unpackmt::ReleaseP;
     s->decoder = snd_unpackmt::NewDecoder();
-    s->player = SNDPKTPLAYI_voicetopackethandle(SNDDRV_getmastervoice(p->voice));
-    s->channel = SNDDRV_getsamplechan(p->voice);
+    SNDPACKETCURSOR_init(&s->cursor, p->voice);
     s->version = p->version;
-    s->length = -1;
-    s->position = 0;
-    s->consumed = 0;
-    s->delivered = 0;
     s->fromPacket = 0;
     p->frameQuery = &snd_unpackmt::FrameP;
 }
 
 int SFILTER_unpackmtpf(SFILTERNODE* state, int count, float*, float* out, int) {
     auto* s = reinterpret_cast<UNPACKMTPSTATE*>(state);
-    if (s->consumed > 0) {
-        SNDPKTPLAYI_freeframes(s->player, s->channel, s->consumed);
-        s->consumed = 0;
-    }
-    int written = 0;
-    while (written < count) {
-        if (s->position >= s->length) {
-            int frames = 0;
-            int continuation = 0;
-            const std::uint8_t* packet = SNDPKTPLAYI_get(s->player, s->channel, &frames, &continuation);
-            if (packet == nullptr) {
-                if (written > 0) {
-                    std::fill(out + written, out + count, 0.0f);
-                }
-                break;
-            }
-            if (s->decoder != nullptr) {
-                if (continuation == 0) {
-                    snd_unpackmt::MarkFirstFrame(s->decoder, s->version > 2, false);
-                }
-                s->decoder->SetCodecVersion(s->version > 2 ? 1 : 0);
-                // The first byte of every packet is not part of the stream.
-                s->decoder->Feed(packet + 1, snd_unpackmt::Budget(frames), frames);
-            }
-            s->length = frames;
-            s->position = 0;
-            s->fromPacket = 0;
-            continue;
+    auto onPacket = [s](const std::uint8_t* packet, int frames, bool continues) {
+        s->fromPacket = 0;
+        if (s->decoder == nullptr) {
+            return;
         }
-        const int n = std::min(count - written, s->length - s->position);
-        const int got = s->decoder != nullptr ? s->decoder->Decode(out + written, n) : 0;
-        std::fill(out + written + got, out + written + n, 0.0f);
-        s->position += n;
+        if (!continues) {
+            snd_unpackmt::MarkFirstFrame(s->decoder, s->version > 2, false);
+        }
+        s->decoder->SetCodecVersion(s->version > 2 ? 1 : 0);
+        // The first byte of every packet is not part of the stream.
+        s->decoder->Feed(packet + 1, snd_unpackmt::Budget(frames), frames);
+    };
+    auto take = [s](float* to, int n) {
+        const int got = s->decoder != nullptr ? s->decoder->Decode(to, n) : 0;
         s->fromPacket = static_cast<std::uint16_t>(s->fromPacket + got);
-        written += n;
-    }
-    s->consumed = written;
-    s->delivered += written;
-    return written;
+        return got;
+    };
+    return SNDPACKETCURSOR_pull(&s->cursor, count, out, onPacket, take);
 }

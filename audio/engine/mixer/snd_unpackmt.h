@@ -4,6 +4,7 @@
 
 #include "audio/engine/codecs/snd_mt.h"
 #include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/mixer/snd_unpackpacket.h"
 
 struct UNPACKMTFSTATE {
     SFILTERNODE node;
@@ -24,13 +25,8 @@ struct UNPACKMTLSTATE {
 struct UNPACKMTPSTATE {
     SFILTERNODE node;
     Snd::CMTBLKDecf* decoder;
-    std::int32_t player;
-    std::int32_t channel;
+    SNDPACKETCURSOR cursor;
     std::int32_t version;
-    std::int32_t length;  // -1 before the first packet
-    std::int32_t position;
-    std::int32_t consumed;  // in the last call, freed at the next
-    std::int32_t delivered;
     std::uint16_t fromPacket;  // samples decoded from the current packet
 };
 

@@ -4,8 +4,6 @@
 #include <new>
 
 #include "audio/engine/core/snd_heap.h"
-#include "audio/engine/platform/snd_driver.h"
-#include "audio/engine/streams/snd_pktplay.h"
 
 namespace snd_unpackxa {
 
@@ -36,7 +34,7 @@ int FrameL(SFILTERNODE* n) {
 }
 
 int FrameP(SFILTERNODE* n) {
-    return reinterpret_cast<UNPACKXAPSTATE*>(n)->delivered;
+    return reinterpret_cast<UNPACKXAPSTATE*>(n)->cursor.delivered;
 }
 
 void ReleaseF(SFILTERNODE* n) {
@@ -164,55 +162,26 @@ void SFILTER_unpackxapfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     s->node.process = &SFILTER_unpackxapf;
     s->node.release = &snd_unpackxa::ReleaseP;
     s->decoder = snd_unpackxa::NewDecoder();
-    s->player = SNDPKTPLAYI_voicetopackethandle(SNDDRV_getmastervoice(p->voice));
-    s->channel = SNDDRV_getsamplechan(p->voice);
+    SNDPACKETCURSOR_init(&s->cursor, p->voice);
     s->version = p->version;
-    s->length = -1;
-    s->position = 0;
-    s->consumed = 0;
-    s->delivered = 0;
     p->frameQuery = &snd_unpackxa::FrameP;
 }
 
 int SFILTER_unpackxapf(SFILTERNODE* state, int count, float*, float* out, int) {
     auto* s = reinterpret_cast<UNPACKXAPSTATE*>(state);
-    if (s->consumed > 0) {
-        SNDPKTPLAYI_freeframes(s->player, s->channel, s->consumed);
-        s->consumed = 0;
-    }
-    int written = 0;
-    while (written < count) {
-        if (s->position >= s->length) {
-            int frames = 0;
-            int continuation = 0;
-            const std::uint8_t* packet = SNDPKTPLAYI_get(s->player, s->channel, &frames, &continuation);
-            if (packet == nullptr) {
-                if (written > 0) {
-                    std::fill(out + written, out + count, 0.0f);
-                }
-                break;
-            }
-            if (s->decoder != nullptr) {
-                if (s->version <= 2) {
-                    // The packet opens with the history: the last sample, then the one before.
-                    const Snd::XAFSTATE history = {static_cast<float>(static_cast<std::int16_t>((packet[0] << 8) | packet[1])),
-                                                   static_cast<float>(static_cast<std::int16_t>((packet[2] << 8) | packet[3]))};
-                    s->decoder->SetState(&history);
-                    packet += 4;
-                }
-                s->decoder->Feed(packet, snd_unpackxa::Budget(frames), frames);
-            }
-            s->length = frames;
-            s->position = 0;
-            continue;
+    auto onPacket = [s](const std::uint8_t* packet, int frames, bool) {
+        if (s->decoder == nullptr) {
+            return;
         }
-        const int n = std::min(count - written, s->length - s->position);
-        const int got = s->decoder != nullptr ? s->decoder->Decode(out + written, n) : 0;
-        std::fill(out + written + got, out + written + n, 0.0f);
-        s->position += n;
-        written += n;
-    }
-    s->consumed = written;
-    s->delivered += written;
-    return written;
+        if (s->version <= 2) {
+            // The packet opens with the history: the last sample, then the one before.
+            const Snd::XAFSTATE history = {static_cast<float>(static_cast<std::int16_t>((packet[0] << 8) | packet[1])),
+                                           static_cast<float>(static_cast<std::int16_t>((packet[2] << 8) | packet[3]))};
+            s->decoder->SetState(&history);
+            packet += 4;
+        }
+        s->decoder->Feed(packet, snd_unpackxa::Budget(frames), frames);
+    };
+    auto take = [s](float* to, int n) { return s->decoder != nullptr ? s->decoder->Decode(to, n) : 0; };
+    return SNDPACKETCURSOR_pull(&s->cursor, count, out, onPacket, take);
 }

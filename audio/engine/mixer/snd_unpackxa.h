@@ -4,6 +4,7 @@
 
 #include "audio/engine/codecs/snd_xa.h"
 #include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/mixer/snd_unpackpacket.h"
 
 struct UNPACKXAFSTATE {
     SFILTERNODE node;
@@ -29,13 +30,8 @@ struct UNPACKXALSTATE {
 struct UNPACKXAPSTATE {
     SFILTERNODE node;
     Snd::CQVXABLKDecf* decoder;
-    std::int32_t player;
-    std::int32_t channel;
+    SNDPACKETCURSOR cursor;
     std::int32_t version;
-    std::int32_t length;  // -1 before the first packet
-    std::int32_t position;
-    std::int32_t consumed;  // in the last call, freed at the next
-    std::int32_t delivered;
 };
 
 // Enters the family in the mixer's table (slot 1, codec 10).

@@ -330,19 +330,9 @@ TEST_F(Layer3UnpackTest, LoopedWithAnEmptyBodyNeverSpins) {
 TEST_F(Layer3UnpackTest, PacketsContinueOrRestartTheDecoder) {
     SNDSYS_linkqvlayer3();
     alignas(std::max_align_t) static std::uint8_t memory[4096];
-    const int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, memory, SNDPKTPLAY_overhead(8));
-    ASSERT_GE(player, 0);
-    const SNDSAMPLEFORMAT format = {32000, 2, 23};
-    SNDSAMPLEATTR attr;
-    SND_attrsetdef(&attr);
-    attr.vol = 127;
-    attr.rendermode = 0;  // any device: packets play on the main processor
-    for (int c = 0; c < 2; ++c) {
-        attr.azimuth[c] = SNDI_defaultazimuth(2, c);
-    }
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    ASSERT_GE(SNDPKTPLAY_start(player, &format, &attr, &opts), 0);
+    const engine_start::PacketSound sound = engine_start::StartPacketSound(memory, 8, 2, 23, 3);
+    ASSERT_GE(sound.handle, 0);
+    const int player = sound.player;
     constexpr std::uint8_t kHeader = 0xE0;  // MPEG-1, 32000 Hz, stereo
     const std::vector<std::uint8_t> segments[] = {MarkedSegment(kHeader, 3, 0), MarkedSegment(kHeader, 2, 3),
                                                   MarkedSegment(kHeader, 3, 5)};
@@ -379,13 +369,9 @@ TEST_F(Layer3UnpackTest, PacketsContinueOrRestartTheDecoder) {
     ASSERT_GT(*std::max_element(gains[0], gains[0] + 4), 0.3f);
     ASSERT_GT(*std::max_element(gains[1], gains[1] + 4), 0.3f);
     std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
-    std::int32_t* mixed[] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
     const std::size_t total = expected[0].size();
     for (std::size_t at = 0; at < total; at += MIX_SLICE) {
-        SNDSYS_entercritical();
-        MIX_audioslice(mixed, MIX_SLICE);
-        SNDPKTPLAYI_flushcallbackdata();
-        SNDSYS_leavecritical();
+        engine_start::MixSlice(out);
         for (std::size_t i = 0; i < MIX_SLICE && at + i < total; ++i) {
             for (int c = 0; c < outputs; ++c) {
                 const float want = gains[0][c] * expected[0][at + i] + gains[1][c] * expected[1][at + i];

@@ -177,19 +177,10 @@ TEST_F(XaUnpackTest, LoopedLaterVersionsPlayTheBodyFromTheLoopData) {
 // zero codes after the history 1000 plays 1000 x 0.9375^(k + 1).
 TEST_F(XaUnpackTest, PacketsOfVersionTwoCarryTheirHistory) {
     alignas(std::max_align_t) static std::uint8_t memory[2048];
-    const int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, memory, SNDPKTPLAY_overhead(4));
-    ASSERT_GE(player, 0);
-    const SNDSAMPLEFORMAT format = {32000, 1, 10};
-    SNDSAMPLEATTR attr;
-    SND_attrsetdef(&attr);
-    attr.vol = 127;
-    attr.rendermode = 0;
-    attr.platformver = 2;
-    attr.azimuth[0] = SNDI_defaultazimuth(1, 0);
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    const int handle = SNDPKTPLAY_start(player, &format, &attr, &opts);
-    ASSERT_GE(handle, 0);
+    const engine_start::PacketSound sound = engine_start::StartPacketSound(memory, 4, 1, 10, 2);
+    ASSERT_GE(sound.handle, 0);
+    const int player = sound.player;
+    const int handle = sound.handle;
     std::vector<std::uint8_t> packet;
     PutBigEndian(packet, 1000);
     PutBigEndian(packet, 0);
@@ -202,10 +193,7 @@ TEST_F(XaUnpackTest, PacketsOfVersionTwoCarryTheirHistory) {
     const float gain = SndMix::Voice((handle & 0xFF) - 48)->dryTarget[0];
     ASSERT_GT(gain, 0.3f);
     std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
-    std::int32_t* mixed[] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
-    SNDSYS_entercritical();
-    MIX_audioslice(mixed, MIX_SLICE);
-    SNDSYS_leavecritical();
+    engine_start::MixSlice(out);
     float expected = 1000.0f;
     for (int k = 0; k < kBlock; ++k) {
         expected *= 0.9375f;

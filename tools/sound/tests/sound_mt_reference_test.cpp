@@ -295,19 +295,10 @@ TEST(MtReferenceTest, BadStreamsStayInsideTheirData) {
 TEST(MtReferenceTest, APacketThatDoesNotContinueRestartsTheStream) {
     engine_start::Start();
     alignas(std::max_align_t) static std::uint8_t memory[2048];
-    const int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, memory, SNDPKTPLAY_overhead(4));
-    ASSERT_GE(player, 0);
-    const SNDSAMPLEFORMAT format = {32000, 1, 22};
-    SNDSAMPLEATTR attr;
-    SND_attrsetdef(&attr);
-    attr.vol = 127;
-    attr.rendermode = 0;
-    attr.platformver = 3;
-    attr.azimuth[0] = SNDI_defaultazimuth(1, 0);
-    SNDPLAYOPTS opts;
-    SNDplaysetdef(&opts);
-    const int handle = SNDPKTPLAY_start(player, &format, &attr, &opts);
-    ASSERT_GE(handle, 0);
+    const engine_start::PacketSound sound = engine_start::StartPacketSound(memory, 4, 1, 22, 3);
+    ASSERT_GE(sound.handle, 0);
+    const int player = sound.player;
+    const int handle = sound.handle;
     std::mt19937 random(22);
     std::vector<float> expected;
     std::vector<std::vector<std::uint8_t>> packets;
@@ -335,12 +326,8 @@ TEST(MtReferenceTest, APacketThatDoesNotContinueRestartsTheStream) {
     }
     ASSERT_LT(peak * gain, 30000.0f);
     std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
-    std::int32_t* mixed[] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
     for (std::size_t at = 0; at < expected.size(); at += MIX_SLICE) {
-        SNDSYS_entercritical();
-        MIX_audioslice(mixed, MIX_SLICE);
-        SNDPKTPLAYI_flushcallbackdata();
-        SNDSYS_leavecritical();
+        engine_start::MixSlice(out);
         for (std::size_t i = 0; i < MIX_SLICE && at + i < expected.size(); ++i) {
             ASSERT_NEAR(static_cast<float>(out[0][i]), expected[at + i] * gain, 1.0f) << at + i;
         }
