@@ -188,8 +188,8 @@ int SFILTER_unpackqvlayer3(SFILTERNODE* state, int count, float*, float* out, in
         c->position += n;
     } else {
         snd_unpackl3::DecodeInto(c, out, n);
-        if (c->channels != 2) {
-            c->position += n;
+        if (c->channels != 2 || c->references < 2) {
+            c->position += n;  // no channel-1 voice (any more) to count the samples
         }
     }
     std::fill(out + n, out + count, 0.0f);

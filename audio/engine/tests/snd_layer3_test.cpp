@@ -287,6 +287,25 @@ TEST_F(Layer3UnpackTest, OneShotStereoSharesOneDecoder) {
     EXPECT_EQ(SFILTER_unpackqvlayer3(&voice[1]->node, MIX_SLICE, nullptr, out[1], 1), -1);
 }
 
+// A stereo sound whose channel-1 voice has gone still ends: the channel-0 voice counts for itself.
+TEST_F(Layer3UnpackTest, OneShotStereoEndsWithoutItsSecondVoice) {
+    const std::vector<std::uint8_t> segment = MarkedSegment(0xC0, 3);
+    const int samples = 3 * kGranule - Snd::kLayer3LeadIn;
+    UNPACKL3FSTATE* voice[2] = {Node<UNPACKL3FSTATE>(0), Node<UNPACKL3FSTATE>(1)};
+    for (int c = 0; c < 2; ++c) {
+        UNPACKINITPARAMS p = {segment.data(), nullptr, 2, samples, 0, 0, 1, c, 0, 3, nullptr};
+        SFILTER_unpackqvlayer3init(&voice[c]->node, &p);
+    }
+    voice[1]->node.release(&voice[1]->node);
+    voice[1]->node.release = nullptr;
+    float out[MIX_SLICE];
+    int slices = 0;
+    while (SFILTER_unpackqvlayer3(&voice[0]->node, MIX_SLICE, nullptr, out, 0) == 1) {
+        ASSERT_LT(++slices, 100);
+    }
+    EXPECT_EQ(slices, (samples + MIX_SLICE - 1) / MIX_SLICE);
+}
+
 // The intro plays once, then the loop body (its own segment, with its own lead-in) again and again.
 TEST_F(Layer3UnpackTest, LoopedPlaysTheIntroThenTheBodyForEver) {
     const std::vector<std::uint8_t> intro = MarkedSegment(0xCC, 2);
