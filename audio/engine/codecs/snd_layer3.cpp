@@ -620,11 +620,21 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         // Requantisation.
         const double multiplier = si.scalefacScale != 0 ? 1.0 : 0.5;
         const double base = 0.25 * (si.globalGain - 210);
-        auto scale = [&](int k, double exponent) {
-            const int q = g.spectrum[k];
-            const float magnitude = t.pow43[std::min(q < 0 ? -q : q, 8206)];
-            const float v = magnitude * static_cast<float>(std::exp2(exponent));
-            g.xr[k] = q < 0 ? -v : v;
+        // One power of two a band (or a band's window), taken only where the band holds a value.
+        auto scale = [&](int from, int to, double exponent) {
+            float factor = 0.0f;
+            for (int k = from; k < to; ++k) {
+                const int q = g.spectrum[k];
+                if (q == 0) {
+                    g.xr[k] = 0.0f;
+                    continue;
+                }
+                if (factor == 0.0f) {
+                    factor = static_cast<float>(std::exp2(exponent));
+                }
+                const float v = t.pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
+                g.xr[k] = q < 0 ? -v : v;
+            }
         };
         int longEnd = kLayer3GranuleSamples;
         int firstShort = 0;
@@ -635,9 +645,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
         for (int b = 0; b < 22 && bands.longEdge[b] < longEnd; ++b) {
             const int sf = g.sf.longSf[b] + (si.preflag != 0 ? Layer3::kPretab[b] : 0);
             const double exponent = base - multiplier * sf;
-            for (int k = bands.longEdge[b]; k < std::min<int>(bands.longEdge[b + 1], longEnd); ++k) {
-                scale(k, exponent);
-            }
+            scale(bands.longEdge[b], std::min<int>(bands.longEdge[b + 1], longEnd), exponent);
         }
         if (longEnd < kLayer3GranuleSamples) {
             for (int b = firstShort; b < 13; ++b) {
@@ -645,9 +653,7 @@ bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes,
                 for (int w = 0; w < 3; ++w) {
                     const double exponent = base - 2.0 * si.subblockGain[w] - multiplier * g.sf.shortSf[b][w];
                     const int from = bands.shortEdge[b] * 3 + w * width;
-                    for (int k = from; k < from + width; ++k) {
-                        scale(k, exponent);
-                    }
+                    scale(from, from + width, exponent);
                 }
             }
         }
