@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/engine/codecs/snd_layer3.h"
+#include "tests/fuzz/sound_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2 || size > (1u << 16)) {
@@ -19,20 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> left(200);
     std::vector<float> right(200);
     float* outputs[] = {left.data(), right.data()};
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 0) {
-            decoder->Reset();
-        }
-        if (decoder->Feed(bytes.data(), static_cast<int>(bytes.size()), samples) != 0) {
-            continue;
-        }
-        int total = 0;
-        for (int n = decoder->Decode(outputs, request); n > 0; n = decoder->Decode(outputs, request)) {
-            total += n;
-            if (n > request || total > samples) {
-                __builtin_trap();
+    DecodeTwice(
+        samples, request,
+        [&](int pass) {
+            if (pass == 0) {
+                decoder->Reset();
             }
-        }
-    }
+            return decoder->Feed(bytes.data(), static_cast<int>(bytes.size()), samples);
+        },
+        [&](int n) { return decoder->Decode(outputs, n); });
     return 0;
 }

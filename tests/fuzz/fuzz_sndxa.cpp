@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/engine/codecs/snd_xa.h"
+#include "tests/fuzz/sound_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2 || size > (1u << 16)) {
@@ -16,17 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> bytes(data + 2, data + size);
     Snd::CQVXABLKDecf decoder;
     std::vector<float> out(120);
-    for (int pass = 0; pass < 2; ++pass) {
-        if (decoder.Feed(bytes.data(), static_cast<int>(bytes.size()), samples) != 0) {
-            continue;
-        }
-        int total = 0;
-        for (int n = decoder.Decode(out.data(), request); n > 0; n = decoder.Decode(out.data(), request)) {
-            total += n;
-            if (n > request || total > samples) {
-                __builtin_trap();
-            }
-        }
-    }
+    DecodeTwice(
+        samples, request, [&](int) { return decoder.Feed(bytes.data(), static_cast<int>(bytes.size()), samples); },
+        [&](int n) { return decoder.Decode(out.data(), n); });
     return 0;
 }

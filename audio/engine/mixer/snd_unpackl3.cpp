@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "audio/engine/codecs/snd_layer3.h"
 #include "audio/engine/core/snd_heap.h"
+#include "audio/engine/mixer/snd_unpackdecoder.h"
 
 namespace snd_unpackl3 {
 
@@ -24,10 +24,7 @@ void FreeContext(L3CONTEXT* c) {
     if (gLastContext == c) {
         gLastContext = nullptr;
     }
-    if (c->decoder != nullptr) {
-        c->decoder->~CQVLayer3DecF();
-        SNDMEMI_free(c->decoder);
-    }
+    SNDUNPACK_deletedecoder(c->decoder);
     SNDMEMI_free(c->buffer);
     SNDMEMI_free(c);
 }
@@ -42,12 +39,11 @@ L3CONTEXT* NewContext(int channels) {
     std::memset(c, 0, sizeof(L3CONTEXT));
     c->references = 1;
     c->channels = channels;
-    void* block = SNDMEMI_allocz(sizeof(Snd::CQVLayer3DecF));
-    if (block == nullptr) {
+    c->decoder = SNDUNPACK_newdecoder<Snd::CQVLayer3DecF>();
+    if (c->decoder == nullptr) {
         SNDMEMI_free(c);
         return nullptr;
     }
-    c->decoder = new (block) Snd::CQVLayer3DecF();
     c->decoder->Reset();
     return c;
 }
@@ -225,29 +221,20 @@ int SFILTER_unpackqvlayer3l(SFILTERNODE* state, int count, float*, float* out, i
         s->position += count;
         return count;
     }
-    int written = 0;
-    bool refed = false;
-    while (written < count) {
-        float* const room = snd_unpackl3::ChannelOneRoom(c, count - written);
-        float* outputs[2] = {out + written, room};
-        const int n = c->decoder->Decode(outputs, count - written);
-        if (room != nullptr && n > 0) {
-            c->write = static_cast<std::uint16_t>(c->write + n);
+    auto decode = [c](float* to, int n) {
+        float* const room = snd_unpackl3::ChannelOneRoom(c, n);
+        float* outputs[2] = {to, room};
+        const int got = c->decoder->Decode(outputs, n);
+        if (room != nullptr && got > 0) {
+            c->write = static_cast<std::uint16_t>(c->write + got);
         }
-        written += n;
-        s->position += n;
-        if (written < count) {
-            if (refed && n == 0) {
-                break;  // a loop body that yields nothing: the rest is silence, and the request never spins
-            }
-            s->position = s->loopStart;
-            c->decoder->Reset();
-            c->decoder->Feed(s->loopData, snd_unpackl3::kUnlimitedBytes, s->loopEnd - s->loopStart + 1);
-            refed = true;
-        }
-    }
-    std::fill(out + written, out + count, 0.0f);
-    return written;
+        return got;
+    };
+    return SNDUNPACK_loop(count, out, &s->position, decode, [s, c] {
+        s->position = s->loopStart;
+        c->decoder->Reset();
+        c->decoder->Feed(s->loopData, snd_unpackl3::kUnlimitedBytes, s->loopEnd - s->loopStart + 1);
+    });
 }
 
 void SFILTER_unpackqvlayer3pinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {

@@ -1,29 +1,10 @@
 #include "audio/engine/mixer/snd_unpackmt.h"
 
 #include <algorithm>
-#include <new>
 
-#include "audio/engine/core/snd_heap.h"
+#include "audio/engine/mixer/snd_unpackdecoder.h"
 
 namespace snd_unpackmt {
-
-// A decoder from the engine's heap; null when it is full (the voice then plays silence).
-Snd::CMTBLKDecf* NewDecoder() {
-    void* block = SNDMEMI_allocz(sizeof(Snd::CMTBLKDecf));
-    return block != nullptr ? new (block) Snd::CMTBLKDecf() : nullptr;
-}
-
-void DeleteDecoder(Snd::CMTBLKDecf*& d) {
-    if (d != nullptr) {
-        d->~CMTBLKDecf();
-        SNDMEMI_free(d);
-        d = nullptr;
-    }
-}
-
-int Budget(int samples) {
-    return samples > 0x1FFFFFFF ? 0x7FFFFFFF : 4 * std::max(samples, 0);
-}
 
 // The decoder's state with the first-frame flag set (and, when asked, no samples pending).
 void MarkFirstFrame(Snd::CMTBLKDecf* d, bool clearPending, bool clearBits) {
@@ -51,15 +32,15 @@ int FrameP(SFILTERNODE* n) {
 }
 
 void ReleaseF(SFILTERNODE* n) {
-    DeleteDecoder(reinterpret_cast<UNPACKMTFSTATE*>(n)->decoder);
+    SNDUNPACK_deletedecoder(reinterpret_cast<UNPACKMTFSTATE*>(n)->decoder);
 }
 
 void ReleaseL(SFILTERNODE* n) {
-    DeleteDecoder(reinterpret_cast<UNPACKMTLSTATE*>(n)->decoder);
+    SNDUNPACK_deletedecoder(reinterpret_cast<UNPACKMTLSTATE*>(n)->decoder);
 }
 
 void ReleaseP(SFILTERNODE* n) {
-    DeleteDecoder(reinterpret_cast<UNPACKMTPSTATE*>(n)->decoder);
+    SNDUNPACK_deletedecoder(reinterpret_cast<UNPACKMTPSTATE*>(n)->decoder);
 }
 
 }  // namespace snd_unpackmt
@@ -76,13 +57,13 @@ void SFILTER_unpackmtfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKMTFSTATE*>(state);
     s->node.process = &SFILTER_unpackmtf;
     s->node.release = &snd_unpackmt::ReleaseF;
-    s->decoder = snd_unpackmt::NewDecoder();
+    s->decoder = SNDUNPACK_newdecoder<Snd::CMTBLKDecf>();
     s->position = 0;
     s->length = std::max(p->samples, 0);
     if (s->decoder != nullptr) {
         snd_unpackmt::MarkFirstFrame(s->decoder, false, false);
         s->decoder->SetCodecVersion(p->version > 2 ? 1 : 0);
-        s->decoder->Feed(p->data, snd_unpackmt::Budget(s->length), s->length);
+        s->decoder->Feed(p->data, SNDUNPACK_budget(s->length), s->length);
     }
     p->frameQuery = &snd_unpackmt::FrameF;
 }
@@ -102,38 +83,32 @@ void SFILTER_unpackmtlfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKMTLSTATE*>(state);
     s->node.process = &SFILTER_unpackmtlf;
     s->node.release = &snd_unpackmt::ReleaseL;
-    s->decoder = snd_unpackmt::NewDecoder();
+    s->decoder = SNDUNPACK_newdecoder<Snd::CMTBLKDecf>();
     s->loopData = p->loopData;
     s->position = 0;
     s->loopStart = std::max(p->loopStart, 0);
     s->loopEnd = p->loopEnd;
     if (s->decoder != nullptr) {
         snd_unpackmt::MarkFirstFrame(s->decoder, false, false);
-        s->decoder->Feed(p->data, snd_unpackmt::Budget(s->loopStart), s->loopStart);
+        s->decoder->Feed(p->data, SNDUNPACK_budget(s->loopStart), s->loopStart);
     }
     p->frameQuery = &snd_unpackmt::FrameL;
 }
 
 int SFILTER_unpackmtlf(SFILTERNODE* state, int count, float*, float* out, int) {
     auto* s = reinterpret_cast<UNPACKMTLSTATE*>(state);
-    int written = 0;
-    bool refed = false;
-    while (s->decoder != nullptr && written < count) {
-        const int n = s->decoder->Decode(out + written, count - written);
-        written += n;
-        s->position += n;
-        if (written < count) {
-            if (refed && n == 0) {
-                break;  // a loop body that yields nothing: the rest is silence, and the request never spins
-            }
+    if (s->decoder == nullptr) {
+        std::fill(out, out + count, 0.0f);
+        return 1;
+    }
+    SNDUNPACK_loop(
+        count, out, &s->position, [s](float* to, int n) { return s->decoder->Decode(to, n); },
+        [s] {
             const int body = s->loopEnd - s->loopStart + 1;
             s->position = s->loopStart;
             snd_unpackmt::MarkFirstFrame(s->decoder, true, true);
-            s->decoder->Feed(s->loopData, snd_unpackmt::Budget(body), body);
-            refed = true;
-        }
-    }
-    std::fill(out + written, out + count, 0.0f);
+            s->decoder->Feed(s->loopData, SNDUNPACK_budget(body), body);
+        });
     return 1;
 }
 
@@ -141,7 +116,7 @@ void SFILTER_unpackmtpfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKMTPSTATE*>(state);
     s->node.process = &SFILTER_unpackmtpf;
     s->node.release = &snd_unpackmt::ReleaseP;
-    s->decoder = snd_unpackmt::NewDecoder();
+    s->decoder = SNDUNPACK_newdecoder<Snd::CMTBLKDecf>();
     SNDPACKETCURSOR_init(&s->cursor, p->voice);
     s->version = p->version;
     s->fromPacket = 0;
@@ -160,7 +135,7 @@ int SFILTER_unpackmtpf(SFILTERNODE* state, int count, float*, float* out, int) {
         }
         s->decoder->SetCodecVersion(s->version > 2 ? 1 : 0);
         // The first byte of every packet is not part of the stream.
-        s->decoder->Feed(packet + 1, snd_unpackmt::Budget(frames), frames);
+        s->decoder->Feed(packet + 1, SNDUNPACK_budget(frames), frames);
     };
     auto take = [s](float* to, int n) {
         const int got = s->decoder != nullptr ? s->decoder->Decode(to, n) : 0;

@@ -1,29 +1,10 @@
 #include "audio/engine/mixer/snd_unpackxa.h"
 
 #include <algorithm>
-#include <new>
 
-#include "audio/engine/core/snd_heap.h"
+#include "audio/engine/mixer/snd_unpackdecoder.h"
 
 namespace snd_unpackxa {
-
-// A decoder from the engine's heap; null when it is full (the voice then plays silence).
-Snd::CQVXABLKDecf* NewDecoder() {
-    void* block = SNDMEMI_allocz(sizeof(Snd::CQVXABLKDecf));
-    return block != nullptr ? new (block) Snd::CQVXABLKDecf() : nullptr;
-}
-
-void DeleteDecoder(Snd::CQVXABLKDecf*& d) {
-    if (d != nullptr) {
-        d->~CQVXABLKDecf();
-        SNDMEMI_free(d);
-        d = nullptr;
-    }
-}
-
-int Budget(int samples) {
-    return samples > 0x1FFFFFFF ? 0x7FFFFFFF : 4 * std::max(samples, 0);
-}
 
 int FrameF(SFILTERNODE* n) {
     return reinterpret_cast<UNPACKXAFSTATE*>(n)->position;
@@ -38,15 +19,15 @@ int FrameP(SFILTERNODE* n) {
 }
 
 void ReleaseF(SFILTERNODE* n) {
-    DeleteDecoder(reinterpret_cast<UNPACKXAFSTATE*>(n)->decoder);
+    SNDUNPACK_deletedecoder(reinterpret_cast<UNPACKXAFSTATE*>(n)->decoder);
 }
 
 void ReleaseL(SFILTERNODE* n) {
-    DeleteDecoder(reinterpret_cast<UNPACKXALSTATE*>(n)->decoder);
+    SNDUNPACK_deletedecoder(reinterpret_cast<UNPACKXALSTATE*>(n)->decoder);
 }
 
 void ReleaseP(SFILTERNODE* n) {
-    DeleteDecoder(reinterpret_cast<UNPACKXAPSTATE*>(n)->decoder);
+    SNDUNPACK_deletedecoder(reinterpret_cast<UNPACKXAPSTATE*>(n)->decoder);
 }
 
 // The looped source's loop-back: versions above 2 keep the body apart at the loop data; versions up to
@@ -55,7 +36,7 @@ void LoopBack(UNPACKXALSTATE* s) {
     if (s->version > 2) {
         const int n = s->loopEnd - s->loopStart + 1;
         s->position = s->loopStart;
-        s->decoder->Feed(s->loopData, Budget(n), n);
+        s->decoder->Feed(s->loopData, SNDUNPACK_budget(n), n);
         return;
     }
     const int b = s->loopStart / Snd::kXaBlockSamples * Snd::kXaBlockSamples;
@@ -65,7 +46,7 @@ void LoopBack(UNPACKXALSTATE* s) {
     if (s->loops > 0) {
         s->decoder->SetState(&s->saved);
     }
-    s->decoder->Feed(s->data + static_cast<std::ptrdiff_t>(Snd::kXaBlockBytes) * (b / Snd::kXaBlockSamples), Budget(m), m);
+    s->decoder->Feed(s->data + static_cast<std::ptrdiff_t>(Snd::kXaBlockBytes) * (b / Snd::kXaBlockSamples), SNDUNPACK_budget(m), m);
     if (s->loops == 0) {
         s->saved = s->decoder->GetState();
     } else if (r > 0) {
@@ -87,11 +68,11 @@ void SFILTER_unpackxafinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKXAFSTATE*>(state);
     s->node.process = &SFILTER_unpackxaf;
     s->node.release = &snd_unpackxa::ReleaseF;
-    s->decoder = snd_unpackxa::NewDecoder();
+    s->decoder = SNDUNPACK_newdecoder<Snd::CQVXABLKDecf>();
     s->position = 0;
     s->length = std::max(p->samples, 0);
     if (s->decoder != nullptr) {
-        s->decoder->Feed(p->data, snd_unpackxa::Budget(s->length), s->length);
+        s->decoder->Feed(p->data, SNDUNPACK_budget(s->length), s->length);
     }
     p->frameQuery = &snd_unpackxa::FrameF;
 }
@@ -111,7 +92,7 @@ void SFILTER_unpackxalfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKXALSTATE*>(state);
     s->node.process = &SFILTER_unpackxalf;
     s->node.release = &snd_unpackxa::ReleaseL;
-    s->decoder = snd_unpackxa::NewDecoder();
+    s->decoder = SNDUNPACK_newdecoder<Snd::CQVXABLKDecf>();
     s->data = p->data;
     s->loopData = p->loopData;
     s->position = 0;
@@ -122,7 +103,7 @@ void SFILTER_unpackxalfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     s->fed = 0;
     s->saved = {0.0f, 0.0f};
     if (s->decoder != nullptr && s->version > 2) {
-        s->decoder->Feed(s->data, snd_unpackxa::Budget(s->loopStart), s->loopStart);
+        s->decoder->Feed(s->data, SNDUNPACK_budget(s->loopStart), s->loopStart);
         s->fed = 1;
     }
     p->frameQuery = &snd_unpackxa::FrameL;
@@ -136,32 +117,19 @@ int SFILTER_unpackxalf(SFILTERNODE* state, int count, float*, float* out, int) {
     }
     if (s->fed == 0) {
         const int k = s->loopStart / Snd::kXaBlockSamples * Snd::kXaBlockSamples;
-        s->decoder->Feed(s->data, snd_unpackxa::Budget(k), k);
+        s->decoder->Feed(s->data, SNDUNPACK_budget(k), k);
         s->fed = 1;
     }
-    int written = 0;
-    bool refed = false;
-    while (written < count) {
-        const int n = s->decoder->Decode(out + written, count - written);
-        written += n;
-        s->position += n;
-        if (written < count) {
-            if (refed && n == 0) {
-                break;  // a loop body that yields nothing: the rest is silence, and the request never spins
-            }
-            snd_unpackxa::LoopBack(s);
-            refed = true;
-        }
-    }
-    std::fill(out + written, out + count, 0.0f);
-    return written;
+    return SNDUNPACK_loop(
+        count, out, &s->position, [s](float* to, int n) { return s->decoder->Decode(to, n); },
+        [s] { snd_unpackxa::LoopBack(s); });
 }
 
 void SFILTER_unpackxapfinit(SFILTERNODE* state, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKXAPSTATE*>(state);
     s->node.process = &SFILTER_unpackxapf;
     s->node.release = &snd_unpackxa::ReleaseP;
-    s->decoder = snd_unpackxa::NewDecoder();
+    s->decoder = SNDUNPACK_newdecoder<Snd::CQVXABLKDecf>();
     SNDPACKETCURSOR_init(&s->cursor, p->voice);
     s->version = p->version;
     p->frameQuery = &snd_unpackxa::FrameP;
@@ -180,7 +148,7 @@ int SFILTER_unpackxapf(SFILTERNODE* state, int count, float*, float* out, int) {
             s->decoder->SetState(&history);
             packet += 4;
         }
-        s->decoder->Feed(packet, snd_unpackxa::Budget(frames), frames);
+        s->decoder->Feed(packet, SNDUNPACK_budget(frames), frames);
     };
     auto take = [s](float* to, int n) { return s->decoder != nullptr ? s->decoder->Decode(to, n) : 0; };
     return SNDPACKETCURSOR_pull(&s->cursor, count, out, onPacket, take);
