@@ -6,6 +6,7 @@
 
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
+#include "audio/engine/filters/snd_timestretch.h"
 #include "audio/engine/mixer/snd_unpack16.h"
 #include "audio/engine/mixer/snd_unpackmt.h"
 #include "audio/engine/mixer/snd_unpackxa.h"
@@ -360,7 +361,7 @@ void MIX_audioslice(std::int32_t* const* outputs, int count) {
 }
 
 void MIX_playinit(int voice, int codec, int source, const std::uint8_t* data, const std::uint8_t* loopData,
-                  const std::uint8_t*, int channels, int samples, int loopStart, int loopEnd, int, int, int version,
+                  const std::uint8_t* stretchData, int channels, int samples, int loopStart, int loopEnd, int, int, int version,
                   int channel) {
     SNDMIXVOICE* const v = snd_mix::VoiceAt(voice);
     if (v == nullptr) {
@@ -387,8 +388,14 @@ void MIX_playinit(int voice, int codec, int source, const std::uint8_t* data, co
             SFILTER_add(&v->chain, node);
         }
     }
-    // Time-stretch data needs the stretch filter, which this mixer does not have: the voice plays at its
-    // own length.
+    if (stretchData != nullptr && v->unpack != nullptr) {
+        SFILTERNODE* const node = snd_mix::AddNode(*v, sizeof(TIMESTRETCHSTATE), MIX_ORDER_TIMESTRETCH);
+        if (node != nullptr) {
+            SFILTER_timestretchinit(node, stretchData, source == 0 ? voice : -1);
+            v->stretch = node;
+            SFILTER_add(&v->chain, node);
+        }
+    }
     v->state = kMixVoiceReady;
 }
 
@@ -460,8 +467,11 @@ void SNDMIX_setwetgain(int voice, int bus, float gain) {
     v->rampPending = 1;
 }
 
-void MIX_settimemult(int, int) {
-    // Only a time-stretch node takes the ratio, and voices here have none.
+void MIX_settimemult(int voice, int ratio) {
+    SNDMIXVOICE* const v = snd_mix::VoiceAt(voice);
+    if (v != nullptr && v->stretch != nullptr) {
+        SFILTER_timestretchsetratio(v->stretch, ratio);
+    }
 }
 
 void MIX_setlowpass(int voice, float cutoff) {
