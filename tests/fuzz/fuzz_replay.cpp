@@ -52,6 +52,7 @@ extern "C" int FuzzSndstreamTestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzSndlayer3TestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -105,6 +106,7 @@ const FuzzTarget kTargets[] = {
     {"sndlayer3", FuzzSndlayer3TestOneInput},
     {"sndxa", FuzzSndxaTestOneInput},
     {"sndmt", FuzzSndmtTestOneInput},
+    {"sndstretch", FuzzSndstretchTestOneInput},
 };
 
 }  // namespace
