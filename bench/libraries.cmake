@@ -51,3 +51,8 @@ set(VANTOR_BENCH_LIBRARIES_skeleton_ik_bench vantor_animation PkgConfig::OROCOS_
 # mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.
 find_package(mimalloc REQUIRED)
 set(VANTOR_BENCH_LIBRARIES_effects_alloc_bench vantor_effects mimalloc)
+# libmpg123 and libavcodec are the peers of the sound engine's Layer III decoder, libavcodec of its XA
+# decoder; libmp3lame codes the tune they decode.
+pkg_check_modules(SOUND_DECODER_PEERS REQUIRED IMPORTED_TARGET lame libmpg123 libavcodec libavutil)
+set(VANTOR_BENCH_LIBRARIES_sound_decoders_bench vantor_audio_engine vantor_tool_sound PkgConfig::SOUND_DECODER_PEERS)
+set(VANTOR_BENCH_SOURCES_sound_decoders_bench ${VANTOR_ROOT}/tools/sound/tests/layer3_references.cpp)

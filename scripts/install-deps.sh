@@ -3,7 +3,8 @@
 # runtimes (libFuzzer and clang's sanitizers: libclang-rt-14-dev, matching Debian's clang) and
 # llvm-symbolizer (llvm) for readable reports. libavcodec decodes movies; Boost's CRC checks the save
 # signature; libpng writes pictures of frames; jemalloc and mimalloc are peers in the allocator benchmarks;
-# glm is the peer of the value-channel interpolation and the board's region pick benchmarks; Abseil's
+# libmp3lame encodes and libmpg123 decodes the Layer III decoder's references; glm is the peer of the
+# value-channel interpolation and the board's region pick benchmarks; Abseil's
 # flat hash map is the peer of the entity-name lookups; GSL's Brent minimiser is the peer of the path
 # nearest-point benchmark; Embree's ray casts are the peer of the navigation meshes' vertical casts;
 # Mesa's off-screen software OpenGL (OSMesa) is the peer of the host rasteriser's replayed frames;
@@ -18,7 +19,7 @@ packages=(
   cmake ninja-build g++ lld clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblz4-dev libpng-dev libboost-dev
-  libavcodec-dev libavutil-dev libjemalloc-dev libmimalloc-dev libglm-dev libabsl-dev
+  libavcodec-dev libavutil-dev libmp3lame-dev libmpg123-dev libjemalloc-dev libmimalloc-dev libglm-dev libabsl-dev
   libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
   libsdl2-dev libx11-dev xvfb xdotool
   libgsl-dev libembree-dev libosmesa6-dev

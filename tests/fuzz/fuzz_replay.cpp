@@ -49,6 +49,10 @@ extern "C" int FuzzSndheaderTestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzPyraTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndbankTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstreamTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndlayer3TestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -99,6 +103,10 @@ const FuzzTarget kTargets[] = {
     {"pyra", FuzzPyraTestOneInput},
     {"sndbank", FuzzSndbankTestOneInput},
     {"sndstream", FuzzSndstreamTestOneInput},
+    {"sndlayer3", FuzzSndlayer3TestOneInput},
+    {"sndxa", FuzzSndxaTestOneInput},
+    {"sndmt", FuzzSndmtTestOneInput},
+    {"sndstretch", FuzzSndstretchTestOneInput},
 };
 
 }  // namespace
