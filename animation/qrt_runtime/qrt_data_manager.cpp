@@ -4,6 +4,10 @@
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_runtime/anim_view.h"
+#include "assets/manager/asset_manager.h"
+#include "foundation/memory/named_new.h"
+#include "framework/services/service_hooks.h"
+#include "platform/os/os_report.h"
 
 namespace TOLV::Framework::Animation {
 
@@ -17,13 +21,82 @@ std::uint32_t FullMask(std::size_t slots) {
     return slots >= 32 ? 0xFFFFFFFFu : (1u << slots) - 1u;
 }
 
+const char* AssetName(const cVoskFileIdentifier* id, const char* type) {
+    return id != nullptr && id->mpFileName != nullptr ? id->mpFileName : type;
+}
+
+void ReportRefusal(const QRTDataManager& manager) {
+    if (!manager.LastRefusal().empty()) {
+        OSReport("QRTDataManager: refused: %s\n", manager.LastRefusal().c_str());
+    }
+}
+
+// The asset handlers of characters and banks: a refused image is accepted as an asset, with nothing
+// registered, so that its clients learn of it and find no character.
+class cQRTRCBHandler final : public cVoskAssetHandler {
+public:
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+    bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
+        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
+            manager->CharacterBankLoad(static_cast<const std::uint8_t*>(data), size, AssetName(id, "RCB"));
+            ReportRefusal(*manager);
+        }
+        return true;
+    }
+    bool DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) override {
+        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
+            manager->CharacterBankUnLoad(static_cast<const std::uint8_t*>(data));
+        }
+        return true;
+    }
+};
+
+class cQRTBNKHandler final : public cVoskAssetHandler {
+public:
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+    bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
+        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
+            manager->MotionBankLoad(static_cast<const std::uint8_t*>(data), size, AssetName(id, "BNK"));
+            ReportRefusal(*manager);
+        }
+        return true;
+    }
+    bool DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) override {
+        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
+            manager->MotionBankUnLoad(static_cast<const std::uint8_t*>(data));
+        }
+        return true;
+    }
+};
+
+cQRTRCBHandler gQRTRCBHandler;
+cQRTBNKHandler gQRTBNKHandler;
+
+// The game services make the manager once; it lives for the whole run (never freed, so that no static
+// destructor reaches the asset manager after it has gone).
+bool OpenQRTDataManager(const char* allocationName) {
+    if (QRTDataManager::GetSingleton() == nullptr) {
+        static_cast<void>(new (allocationName != nullptr ? allocationName : "QRTDataManager") QRTDataManager);
+    }
+    return QRTDataManager::GetSingleton() != nullptr;
+}
+
+const bool gQRTDataManagerHookInstalled = [] {
+    KRELL::InstallServiceHook(KRELL::ExternalService::QRTDataManager, {&OpenQRTDataManager, nullptr});
+    return true;
+}();
+
 }  // namespace
 
 QRTDataManager::QRTDataManager() {
     msSingleton = this;
+    gVoskAssetManager.AssetHandlerAdd(&gQRTBNKHandler, "BNK");
+    gVoskAssetManager.AssetHandlerAdd(&gQRTRCBHandler, "RCB");
 }
 
 QRTDataManager::~QRTDataManager() {
+    gVoskAssetManager.AssetHandlerRemove(&gQRTRCBHandler);
+    gVoskAssetManager.AssetHandlerRemove(&gQRTBNKHandler);
     for (CharacterResource& c : m_characterArray) {
         QV::QRT::Character_DeInit(c.character.get());
     }
