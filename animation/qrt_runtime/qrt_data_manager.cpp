@@ -33,44 +33,32 @@ void ReportRefusal(const QRTDataManager& manager) {
 
 // The asset handlers of characters and banks: a refused image is accepted as an asset, with nothing
 // registered, so that its clients learn of it and find no character.
-class cQRTRCBHandler final : public cVoskAssetHandler {
+template <void (QRTDataManager::*Load)(const std::uint8_t*, std::uint32_t, const char*),
+          void (QRTDataManager::*UnLoad)(const std::uint8_t*)>
+class cQRTAssetHandler final : public cVoskAssetHandler {
 public:
+    explicit cQRTAssetHandler(const char* type) : mType(type) {}
     bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
     bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
         if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
-            manager->CharacterBankLoad(static_cast<const std::uint8_t*>(data), size, AssetName(id, "RCB"));
+            (manager->*Load)(static_cast<const std::uint8_t*>(data), size, AssetName(id, mType));
             ReportRefusal(*manager);
         }
         return true;
     }
     bool DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) override {
         if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
-            manager->CharacterBankUnLoad(static_cast<const std::uint8_t*>(data));
+            (manager->*UnLoad)(static_cast<const std::uint8_t*>(data));
         }
         return true;
     }
+
+private:
+    const char* mType;
 };
 
-class cQRTBNKHandler final : public cVoskAssetHandler {
-public:
-    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
-    bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
-        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
-            manager->MotionBankLoad(static_cast<const std::uint8_t*>(data), size, AssetName(id, "BNK"));
-            ReportRefusal(*manager);
-        }
-        return true;
-    }
-    bool DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) override {
-        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
-            manager->MotionBankUnLoad(static_cast<const std::uint8_t*>(data));
-        }
-        return true;
-    }
-};
-
-cQRTRCBHandler gQRTRCBHandler;
-cQRTBNKHandler gQRTBNKHandler;
+cQRTAssetHandler<&QRTDataManager::CharacterBankLoad, &QRTDataManager::CharacterBankUnLoad> gQRTRCBHandler("RCB");
+cQRTAssetHandler<&QRTDataManager::MotionBankLoad, &QRTDataManager::MotionBankUnLoad> gQRTBNKHandler("BNK");
 
 // The game services make the manager once; it lives for the whole run (never freed, so that no static
 // destructor reaches the asset manager after it has gone).
