@@ -121,8 +121,7 @@ void ExecuteTransition(ChrCntl_AnimViewInfo_s* view, ChrCntl_StateTransition_s& 
     Enter(view, rule.toStateId, root, scratch, length, start);
 }
 
-void ChangeStateWithoutTransition(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, bool override,
-                                  float startFrame) {
+void ChangeStateWithoutTransition(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, bool override, float startFrame) {
     const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, stateId);
     if (root == nullptr) {
         return;
@@ -168,14 +167,16 @@ float TranslationLength(const cVector& v) {
 void OverrideFrameTransforms(const QV::QRT::Skeleton& skeleton, const std::vector<std::int32_t>* map,
                              ChrCntl_AnimFrameRef* frame, const cVector* overrides, std::int32_t boneToIgnore,
                              const RootBoneScaleCalc* leg) {
-    const auto slot = [map](std::int32_t bone) { return map != nullptr ? (*map)[static_cast<std::size_t>(bone)] : bone; };
+    const auto slot = [map](std::int32_t bone) {
+        return map != nullptr ? (*map)[static_cast<std::size_t>(bone)] : bone;
+    };
     ChrCntl_Transform* t = frame->frame.transform;
     const std::int32_t bones = skeleton.numBones;
     std::int32_t first = 0;
     if (leg != nullptr && leg->m_ThighBoneIx >= 0 && leg->m_ShinBoneIx >= 0 && leg->m_ThighBoneIx < bones &&
         leg->m_ShinBoneIx < bones && bones > 0) {
-        const float length =
-            TranslationLength(t[slot(leg->m_ShinBoneIx)].translation) + TranslationLength(t[slot(leg->m_ThighBoneIx)].translation);
+        const float length = TranslationLength(t[slot(leg->m_ShinBoneIx)].translation) +
+                             TranslationLength(t[slot(leg->m_ThighBoneIx)].translation);
         if (length > kMinLegLength) {
             const float s = leg->m_DesiredLegLength / length;
             cVector& root = t[slot(0)].translation;
@@ -388,8 +389,7 @@ bool ChrCntl_Extensions_SetToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_
     return answer;
 }
 
-bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_t id, bool blend,
-                                              bool option) {
+bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_t id, bool blend, bool option) {
     if (view == nullptr) {
         return false;
     }
@@ -413,8 +413,8 @@ bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std:
 }
 
 bool ChrCntl_Extensions_TransitionToStateByIdDynamic(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float toFrame,
-                                                     float duration, ChrCntl_MotionOut outType,
-                                                     ChrCntl_MotionIn inType, bool relative) {
+                                                     float duration, ChrCntl_MotionOut outType, ChrCntl_MotionIn inType,
+                                                     bool relative) {
     if (view == nullptr) {
         return false;
     }
@@ -459,8 +459,7 @@ bool ChrCntl_Transition_CurrentlyTransitioning(const ChrCntl_AnimViewInfo_s* vie
 }
 
 std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* view, std::int32_t id) {
-    const ChrCntl_AnimNode_s* node =
-        view != nullptr ? QV::QRT::Character_GetStateTree(view->character, id) : nullptr;
+    const ChrCntl_AnimNode_s* node = view != nullptr ? QV::QRT::Character_GetStateTree(view->character, id) : nullptr;
     // Depth first along first children: trees are bounded in depth when a bank is read.
     while (node != nullptr && node->motionRef == nullptr) {
         node = node->Child(0);
@@ -468,7 +467,8 @@ std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* vi
     return node != nullptr ? node->motionRef->motion.numFrames : 0;
 }
 
-void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimFrameRef* frame) {
+void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* view,
+                                                       const ChrCntl_AnimFrameRef* frame) {
     const QV::QRT::Skeleton* skeleton = QV::QRT::View_Skeleton(view);
     if (skeleton == nullptr || frame == nullptr) {
         return;
@@ -489,7 +489,8 @@ void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* v
                 : identity;  // fixed and held bones: our characters carry no bindings
         deltas = deltas || bone.bindType == 3;
         // A parent after its child, or outside the skeleton, counts as the root.
-        const cMatrix& parent = bone.parent >= 0 && bone.parent < i ? view->bones[static_cast<std::size_t>(bone.parent)] : root;
+        const cMatrix& parent =
+            bone.parent >= 0 && bone.parent < i ? view->bones[static_cast<std::size_t>(bone.parent)] : root;
         view->bones[static_cast<std::size_t>(i)] = Local(key) * parent;
     }
     for (std::int32_t i = 0; deltas && i < bones; ++i) {
@@ -534,7 +535,8 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
         }
         return false;
     }
-    view->gameMovement = (view->flags & kViewNoRootMotion) == 0 ? frame->frame.gameMovement : ChrCntl_IdentityTransform();
+    view->gameMovement =
+        (view->flags & kViewNoRootMotion) == 0 ? frame->frame.gameMovement : ChrCntl_IdentityTransform();
     if (overrides != nullptr && skeleton != nullptr) {
         OverrideFrameTransforms(*skeleton, MappingOf(*view, *skeleton), frame, overrides, boneToIgnore, rootScale);
     }
@@ -558,8 +560,8 @@ std::int32_t ChrCntl_IndexLookup_IndexFromName(const char* name, const ChrCntl_I
     }
     const std::uint32_t hash = ChrCntl_HashName(name);
     const ChrCntl_IndexLookupEntry_s* end = table + count;
-    const ChrCntl_IndexLookupEntry_s* found =
-        std::lower_bound(table, end, hash, [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
+    const ChrCntl_IndexLookupEntry_s* found = std::lower_bound(
+        table, end, hash, [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
     return found != end && found->first == hash ? found->second : -1;
 }
 
@@ -576,8 +578,9 @@ std::int32_t ChrCntl_Extensions_BoneIndexFromHashedName(const ChrCntl_AnimViewIn
         return -1;
     }
     const auto& table = skeleton->boneIndexLookupTable;
-    const auto found = std::lower_bound(table.begin(), table.end(), hash,
-                                        [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
+    const auto found =
+        std::lower_bound(table.begin(), table.end(), hash,
+                         [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
     return found != table.end() && found->first == hash ? found->second : -1;
 }
 

@@ -35,8 +35,7 @@ namespace QRTUtils {
 // Clears the view, sets it up for the character and gives it one identity bone matrix per bone (at least
 // maxBones, and numBones when that is more).
 void SetupAnimViewInfo(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* character, void* parent,
-                       IQRTEventHandler* handler, std::int32_t numBones, std::uint32_t options,
-                       const char* modelName);
+                       IQRTEventHandler* handler, std::int32_t numBones, std::uint32_t options, const char* modelName);
 void DeinitAnimViewInfo(ChrCntl_AnimViewInfo_s* view);
 }  // namespace QRTUtils
 

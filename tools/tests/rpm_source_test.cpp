@@ -34,9 +34,10 @@ TEST(RpmSource, BoxesBecomeOneSubModelEachWithTheirBounds) {
 TEST(RpmSource, BonesMakeABoneMapOneBonePerBox) {
     Tools::RpmModel model;
     std::string error;
-    ASSERT_TRUE(Tools::ParseRpmSource("model 2 1\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbox 0 0 1 0 1 2 1 ff\n"
-                                      "bone body - 0 0.5 0\nbone head body 0.5 1 0.25\n",
-                                      model, error))
+    ASSERT_TRUE(
+        Tools::ParseRpmSource("model 2 1\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbox 0 0 1 0 1 2 1 ff\n"
+                              "bone body - 0 0.5 0\nbone head body 0.5 1 0.25\n",
+                              model, error))
         << error;
     ASSERT_TRUE(model.hasBoneMap);
     EXPECT_EQ(model.boneMap.names, (std::vector<std::string>{"body", "head"}));

@@ -135,8 +135,7 @@ void cPluginAnimModel::BuildBoneNames(const ChrCntl_ChrInfo_s* character, BoneNa
     const std::uint32_t named = std::min(cModelSkinManager::GetNumBones(mpSkin), kMaxNamedBones);
     for (std::uint32_t bone = 0; bone < named; ++bone) {
         const char* name = cModelSkinManager::GetBoneName(mpSkin, bone);
-        const std::int32_t index =
-            name != nullptr ? ChrCntl_IndexLookup_IndexFromName(name, lookup, entries) : -1;
+        const std::int32_t index = name != nullptr ? ChrCntl_IndexLookup_IndexFromName(name, lookup, entries) : -1;
         if (index < 0 || index >= characterBones || static_cast<std::uint32_t>(index) >= kMaxBones) {
             continue;  // not in the character, or past the table
         }

@@ -422,8 +422,8 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
     const char* morphs[kMaxNameTable];
     std::uint32_t morphCount = 0;
     if (mpCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion) {
-        morphCount =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(mpCharacter->mBlendShapeNames.size()), kMaxNameTable - 1);
+        morphCount = std::min<std::uint32_t>(static_cast<std::uint32_t>(mpCharacter->mBlendShapeNames.size()),
+                                             kMaxNameTable - 1);
         for (std::uint32_t i = 0; i < morphCount; ++i) {
             const std::string& full = mpCharacter->mBlendShapeNames[i];
             const std::size_t dot = full.rfind('.');

@@ -525,7 +525,7 @@ TEST_F(AnimatePluginTest, ASecondLoadReplacesTheViewAfterFreeingTheFirst) {
     animate.mRCBClient.OnRelocate(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), &mFile);
     ASSERT_NE(animate.GetView(), nullptr);
     EXPECT_EQ(animate.GetView()->character, first);  // the data manager's, in a new view
-    EXPECT_FALSE(animate.m_Running);  // the new view waits for a start
+    EXPECT_FALSE(animate.m_Running);                 // the new view waits for a start
     EXPECT_TRUE(animate.IsAnimationComplete());
     EXPECT_FALSE(animate.m_FirstQRTTickDone);
     EXPECT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Wave"), false, false));
@@ -743,9 +743,10 @@ TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) 
         character += "bone " + name + " -\n";
         bank += " " + name;
     }
-    bank += "\nmotion stand_clip frames=2 loop=1\n"
-            "key 0 Root 0 0 0 1 0 2 0\nkey 0 lt_shin 0 0 0 1 0.3 0.4 0\nkey 0 lt_ankle 0 0 0 1 0 0.4 0\n"
-            "key 0 camera_look_at 0 0 0 1 7 7 7\n";
+    bank +=
+        "\nmotion stand_clip frames=2 loop=1\n"
+        "key 0 Root 0 0 0 1 0 2 0\nkey 0 lt_shin 0 0 0 1 0.3 0.4 0\nkey 0 lt_ankle 0 0 0 1 0 0.4 0\n"
+        "key 0 camera_look_at 0 0 0 1 7 7 7\n";
     for (int i = 4; i < kRigBones; ++i) {
         bank += "key 0 b" + std::to_string(i) + " 0 0 0 1 9 9 9\n";
     }
