@@ -333,21 +333,43 @@ public:
         return ResourceDescriptor(sizeof(SphereVolume), alignof(SphereVolume));
     }
     static SphereVolume* Initialize(const Resource& resource, float radius);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
+                                          VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class CapsuleVolume : public Volume {
 public:
     static CapsuleVolume* Initialize(const Resource& resource, float radius, float hh);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
+                                          VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class BoxVolume : public Volume {
 public:
     explicit BoxVolume(const Vector3& dims) : Volume(VOLUMETYPEBOX) { boxData = {dims.x, dims.y, dims.z}; }
     static BoxVolume* Initialize(const Resource& resource, const Vector3& dims);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
+                                          VolumeLineSegIntersectResult& result, float fatness);
 };
 
-class TriangleVolume : public Volume {};
-class CylinderVolume : public Volume {};
+class TriangleVolume : public Volume {
+public:
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
+                                          VolumeLineSegIntersectResult& result, float fatness);
+    // The vertices (the transform's first three rows), each placed by tm when given.
+    static void GetPoints(const Volume& volume, Vector3& v0, Vector3& v1, Vector3& v2, const Matrix* tm);
+};
+
+class CylinderVolume : public Volume {
+public:
+    // The bare test when the line's fatness and the padding are both zero, else the padded one.
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
+                                          VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t ThinLineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                              const Matrix* tm, VolumeLineSegIntersectResult& result);
+    static std::uint32_t FatLineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                             const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
+};
 
 class AggregateVolume : public Volume {
 public:
