@@ -18,15 +18,6 @@ namespace {
 using QV::Serialization::MakeMappedValue;
 using QV::Serialization::MakeNamedValue;
 
-template <class T>
-T* Allocate(zt::IResourceAllocator& memory, std::uint64_t size = sizeof(T)) {
-    if (size > 0xFFFFFFFFu) {
-        return nullptr;
-    }
-    return static_cast<T*>(
-        memory.DoAllocate(zt::ResourceDescriptor(static_cast<std::uint32_t>(size), alignof(T)), nullptr).GetMemory());
-}
-
 bool ReadPlainVolume(QV::Serialization::BinaryIArchive& archive, Volume& volume) {
     const Volume::VTable* vTable = nullptr;
     archive.SerializeMappedValue(MakeMappedValue(vTable, &Volume::VTablePtrToID, &Volume::VTableIDToPtr));
@@ -56,12 +47,6 @@ bool ReadPlainVolume(QV::Serialization::BinaryIArchive& archive, Volume& volume)
 }
 
 SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, zt::IResourceAllocator& memory) {
-    auto* array = Allocate<SimpleMappedArray>(memory);
-    if (array == nullptr) {
-        archive.SetState(QV::Serialization::failbit);
-        return nullptr;
-    }
-    new (array) SimpleMappedArray();
     std::uint32_t version = QV::Serialization::Traits::CurrentVersion<SimpleMappedArray>();
     archive.ClassBegin(version, "m_SimpleMappedArrayProps");
     SimpleMappedArray::ObjectDescriptor descriptor;
@@ -70,14 +55,15 @@ SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, z
         return nullptr;
     }
     // The count comes from the data: the volumes must fit in the object memory that is left.
-    auto* volumes = Allocate<Volume>(memory, std::uint64_t{sizeof(Volume)} * descriptor.m_numVols);
-    if (volumes == nullptr && descriptor.m_numVols != 0) {
+    const zt::ResourceDescriptor need = SimpleMappedArray::GetResourceDescriptor(descriptor);
+    auto* array = SimpleMappedArray::Initialize(memory.DoAllocate(need, nullptr), descriptor.m_numVols);
+    if (array == nullptr || need.Size() < SimpleMappedArray::VolumesOffset(sizeof(SimpleMappedArray)) +
+                                              std::uint64_t{sizeof(Volume)} * descriptor.m_numVols) {
         archive.SetState(QV::Serialization::failbit);
         return nullptr;
     }
     for (std::uint32_t i = 0; i < descriptor.m_numVols; ++i) {
-        new (&volumes[i]) Volume();
-        if (!ReadPlainVolume(archive, volumes[i])) {
+        if (!ReadPlainVolume(archive, array->m_volumes[i])) {
             return nullptr;
         }
     }
@@ -87,12 +73,19 @@ SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, z
     if (!archive.IsGood()) {
         return nullptr;
     }
-    array->m_numVols = descriptor.m_numVols;
-    array->m_volumes = volumes;
-    array->m_min = cVector(box.m_min.x, box.m_min.y, box.m_min.z);
-    array->m_max = cVector(box.m_max.x, box.m_max.y, box.m_max.z);
+    array->m_AABB = box;
     return array;
 }
+
+// Until its clusters are read, a mesh stands for its descriptor's box.
+struct StoredMeshHeader {
+    static constexpr std::uint32_t kSerializeVersion = ClusteredMesh::kSerializeVersion;
+    template <class Archive>
+    void Serialize(Archive& archive, std::uint32_t /*version*/) {
+        archive& MakeNamedValue(descriptor, "m_descriptor");
+    }
+    ClusteredMesh::ObjectDescriptor descriptor;
+};
 
 class CollisionArchiveReader final : public iCollisionArchiveReader {
 public:
@@ -106,14 +99,19 @@ public:
         if (type != FILE_MESH) {
             return nullptr;
         }
-        auto* mesh = Allocate<ClusteredMesh>(memory);
-        if (mesh == nullptr) {
-            archive.SetState(QV::Serialization::failbit);
+        StoredMeshHeader header;
+        archive& MakeNamedValue(header, "m_cMesh");
+        if (!archive.IsGood()) {
             return nullptr;
         }
-        new (mesh) ClusteredMesh();
-        archive& MakeNamedValue(*mesh, "m_cMesh");
-        return archive.IsGood() ? mesh : nullptr;
+        const AABBox& box = header.descriptor.m_bbox;
+        auto* mesh = ClusteredMesh::Initialize(
+            memory.DoAllocate(ClusteredMesh::GetResourceDescriptor(0, 0, 0, 0, box, 0.01f), nullptr), 0, 0, 0, 0, box,
+            0.01f);
+        if (mesh == nullptr) {
+            archive.SetState(QV::Serialization::failbit);
+        }
+        return mesh;
     }
 
     Aggregate* BuildVolume(ArchiveType type, void* object) override {
@@ -124,14 +122,16 @@ public:
             return static_cast<ClusteredMesh*>(object);
         }
         auto* array = static_cast<SimpleMappedArray*>(object);
-        if (array->m_numVols != 0 && array->HasDegenerateBox()) {
+        const AABBox& box = array->m_AABB;
+        const bool degenerate = box.m_min.x == box.m_max.x && box.m_min.y == box.m_max.y && box.m_min.z == box.m_max.z;
+        if (array->m_numVolumes != 0 && degenerate) {
             array->UpdateThis();
         }
         return array;
     }
 
     [[nodiscard]] std::uint32_t VolumeCount(ArchiveType type, const void* object) const override {
-        return type == FILE_PROP && object != nullptr ? static_cast<const SimpleMappedArray*>(object)->m_numVols : 0;
+        return type == FILE_PROP && object != nullptr ? static_cast<const SimpleMappedArray*>(object)->m_numVolumes : 0;
     }
 };
 

@@ -54,11 +54,57 @@ struct Material {
     float m_res = 0.0f;
 };
 
-// What an aggregate volume stands over: its own box in the volume's frame. The clustered mesh and the
-// simple mapped array keep their contents behind it.
-struct Aggregate {
-    cVector m_min{0.0f, 0.0f, 0.0f, 0.0f};
-    cVector m_max{0.0f, 0.0f, 0.0f, 0.0f};
+class VolumeLineQuery;
+class VolumeBBoxQuery;
+
+enum ObjectType : std::uint32_t {
+    ZTCOBJECTTYPE_NA = 0x80000,
+    ZTCOBJECTTYPE_VOLUME = 0x80001,
+    ZTCOBJECTTYPE_SIMPLEMAPPEDARRAY = 0x80002,
+    ZTCOBJECTTYPE_TRIANGLEKDTREEPROCEDURAL = 0x80003,
+    ZTCOBJECTTYPE_KDTREEMAPPEDARRAY = 0x80004,
+    ZTCOBJECTTYPE_BBOX = 0x80005,
+    ZTCOBJECTTYPE_CLUSTEREDMESH = 0x80006,
+    ZTCOBJECTTYPE_FORCEENUMSIZEINT = 0x7fffffff,
+};
+
+// Bits needed to hold x (0 for 0).
+[[nodiscard]] constexpr std::uint32_t HowManyBits(std::uint32_t x) {
+    std::uint32_t bits = 0;
+    for (; x != 0; x >>= 1) {
+        ++bits;
+    }
+    return bits;
+}
+
+// A child's tag: the parent's with (child number + 1) placed above the parent's bits. Bits past the word
+// are dropped rather than shifted undefinedly.
+[[nodiscard]] constexpr std::uint32_t ChildTag(std::uint32_t parentTag, std::uint32_t parentBits, std::uint32_t childKey) {
+    return parentBits >= 32 ? parentTag : parentTag | (childKey << parentBits);
+}
+
+// What an aggregate volume stands over: many volumes at once, stored or made on demand, with its bounds in
+// its own space and the constant table of its type's operations (null until the collision library fills
+// the aggregate in).
+class Aggregate {
+public:
+    using Matrix = zt::math::fpu::Matrix44AffineTemplate<float>;
+
+    struct VTable {
+        ObjectType m_type;
+        std::uint32_t (*m_GetSize)(const Aggregate&);
+        std::uint32_t m_alignment;
+        std::uint32_t m_isProcedural;
+        void (*m_Update)(Aggregate&);
+        // 1 when the aggregate has nothing more to give, 0 when a buffer of the query ran short.
+        std::uint32_t (*m_LineIntersectionQuery)(Aggregate&, VolumeLineQuery*, const Matrix*);
+        std::uint32_t (*m_BBoxOverlapQuery)(Aggregate&, VolumeBBoxQuery*, const Matrix*);
+    };
+
+    AABBox m_AABB{zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0)};
+    const VTable* m_vTable = nullptr;
+    std::uint32_t m_numTagBits = 0;
+    std::uint32_t m_numVolumes = 0;
 };
 
 class GPInstance;
@@ -304,9 +350,7 @@ inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* t
         }
         case VOLUMETYPEAGGREGATE: {
             const Aggregate* agg = volume.aggregateData.agg;
-            const AABBox own = agg != nullptr ? AABBox(Vector3(agg->m_min.x, agg->m_min.y, agg->m_min.z),
-                                                       Vector3(agg->m_max.x, agg->m_max.y, agg->m_max.z))
-                                              : AABBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+            const AABBox own = agg != nullptr ? agg->m_AABB : AABBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
             bBox = own.Transform(&m);
             return 1;
         }

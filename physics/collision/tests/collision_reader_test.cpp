@@ -58,8 +58,8 @@ TEST(CollisionReader, AClusteredMeshStandsForItsDescriptorsBox) {
         ReadHolder(FILE_MESH, Archive({2, 1, 3, 4096, 7, 90, 1, 1, F(-1), F(-2), F(-3), 1, F(4), F(5), F(6)}));
     ASSERT_TRUE(read.good);
     ASSERT_NE(read.aggregate, nullptr);
-    EXPECT_EQ(read.aggregate->m_min.y, -2.0f);
-    EXPECT_EQ(read.aggregate->m_max.z, 6.0f);
+    EXPECT_EQ(read.aggregate->m_AABB.m_min.y, -2.0f);
+    EXPECT_EQ(read.aggregate->m_AABB.m_max.z, 6.0f);
     Volume volume;
     ASSERT_TRUE(zt::collision::AggregateVolume::Initialize(volume, read.aggregate));
     cMatrix turned;
@@ -80,16 +80,16 @@ TEST(CollisionReader, AMappedArrayReadsItsVolumesAndFillsAnEmptyBox) {
     ASSERT_TRUE(read.good);
     ASSERT_NE(read.aggregate, nullptr);
     const auto* array = static_cast<const SimpleMappedArray*>(read.object);
-    ASSERT_EQ(array->m_numVols, 2u);
+    ASSERT_EQ(array->m_numVolumes, 2u);
     EXPECT_EQ(array->m_volumes[0].GetType(), Volume::kTypeSphere);
     EXPECT_EQ(array->m_volumes[1].GetType(), Volume::kTypeBox);
-    EXPECT_EQ(read.aggregate->m_min.z, -3.0f);  // recomputed from the volumes
-    EXPECT_EQ(read.aggregate->m_max.y, 2.0f);
+    EXPECT_EQ(read.aggregate->m_AABB.m_min.z, -3.0f);  // recomputed from the volumes
+    EXPECT_EQ(read.aggregate->m_AABB.m_max.y, 2.0f);
     EXPECT_EQ(Service<iCollisionArchiveReader>::Get()->VolumeCount(FILE_PROP, read.object), 2u);
 
     const Read kept = ReadHolder(FILE_PROP, Archive({1, 1, 1, 2, F(1), 0, F(2), 0, 1, 1, F(-5), 0, 0, 1, F(5), 0, 0}));
     ASSERT_NE(kept.aggregate, nullptr);
-    EXPECT_EQ(kept.aggregate->m_min.x, -5.0f);  // a filled-in box is kept
+    EXPECT_EQ(kept.aggregate->m_AABB.m_min.x, -5.0f);  // a filled-in box is kept
 }
 
 TEST(CollisionReader, BadArraysAreRefused) {
