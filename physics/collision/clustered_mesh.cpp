@@ -32,7 +32,9 @@ float EdgeCosine(std::uint32_t edgeByte) {
     return 1.0f - GetFloatPISquared() / (8.0f * static_cast<float>(1u << (edgeByte & 0x1Fu)));
 }
 
-std::uint32_t KdTreeArea(std::uint32_t numBranchNodes) { return MeshRound16(32u * numBranchNodes + KDTree::kHeaderArea); }
+std::uint64_t KdTreeArea(std::uint32_t numBranchNodes) {
+    return (32u * std::uint64_t{numBranchNodes} + KDTree::kHeaderArea + 15u) & ~std::uint64_t{15};
+}
 
 void PlaceKdTree(KDTree* tree, std::uint32_t numBranchNodes, std::uint32_t numEntries, const AABBox& bbox) {
     new (tree) KDTree();
@@ -140,8 +142,10 @@ void ClusteredMeshUnit::TriangleIndices(std::uint32_t i, std::uint32_t out[3]) c
 ResourceDescriptor ClusteredMesh::GetResourceDescriptor(std::uint32_t maxClusters, std::uint32_t clusterDataSize,
                                                         std::uint32_t numBranchNodes, std::uint32_t /*maxUnits*/,
                                                         const AABBox& /*bbox*/, float /*granularity*/) {
+    // Counts from the data: a block past what a word can say is asked for as the largest, which no
+    // allocator gives.
     const std::uint64_t size = std::uint64_t{HostObjectArea()} + KdTreeArea(numBranchNodes) +
-                               MeshRound16(4u * maxClusters) + std::uint64_t{clusterDataSize};
+                               ((4u * std::uint64_t{maxClusters} + 15u) & ~std::uint64_t{15}) + clusterDataSize;
     return ResourceDescriptor(size > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<std::uint32_t>(size), 16);
 }
 
@@ -164,7 +168,7 @@ ClusteredMesh* ClusteredMesh::Initialize(const Resource& resource, std::uint32_t
     std::uint32_t cursor = HostObjectArea();
     mesh->mKDTree = reinterpret_cast<KDTree*>(base + cursor);
     PlaceKdTree(mesh->mKDTree, numBranchNodes, maxUnits, bbox);
-    cursor += KdTreeArea(numBranchNodes);
+    cursor += static_cast<std::uint32_t>(KdTreeArea(numBranchNodes));
     mesh->mCluster = reinterpret_cast<std::uint32_t*>(base + cursor);
     cursor = MeshRound16(cursor + 4u * maxClusters);
     if (maxClusters != 0) {
@@ -181,6 +185,10 @@ ClusteredMesh* ClusteredMesh::Initialize(const Resource& resource, std::uint32_t
     }
     mesh->mDefaultEdgeAngle = 128;
     return mesh;
+}
+
+ClusteredMesh* ClusteredMesh::Initialize(const Resource& resource, const ObjectDescriptor& d) {
+    return Initialize(resource, d.m_maxClusters, d.m_clusterDataSize, d.m_numBranchNodes, d.m_maxUnits, d.m_bbox, 0.01f);
 }
 
 ClusteredMesh::ObjectDescriptor ClusteredMesh::GetObjectDescriptor() const {

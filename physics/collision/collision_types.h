@@ -13,6 +13,7 @@
 #include "foundation/maths/fpu/vector3.h"
 #include "foundation/resources/resource.h"
 #include "foundation/serialization/archive_records.h"
+#include "foundation/serialization/binary_iarchive.h"
 #include "physics/collision/kd_tree.h"
 #include "physics/collision/volume.h"
 
@@ -118,6 +119,11 @@ public:
     static ClusteredMesh* Initialize(const Resource& resource, std::uint32_t maxClusters, std::uint32_t clusterDataSize,
                                      std::uint32_t numBranchNodes, std::uint32_t maxUnits, const AABBox& bbox,
                                      float granularity);
+    // The empty mesh a stored holder is read into.
+    static ClusteredMesh* Initialize(const Resource& resource, const ObjectDescriptor& descriptor);
+    // The stored object record, checked as it is read: the fields, the KD-tree, the cluster table (offsets
+    // mapped to this host's layout) and the clusters, then every unit a leaf reaches.
+    void Serialize(QV::Serialization::BinaryIArchive& archive, std::uint32_t version);
 
     [[nodiscard]] ObjectDescriptor GetObjectDescriptor() const;
     [[nodiscard]] std::uint32_t GetSizeThis() const { return mSizeOfThis; }
@@ -223,6 +229,9 @@ public:
     static ResourceDescriptor GetResourceDescriptor(const ObjectDescriptor& descriptor);
     static SimpleMappedArray* Initialize(const Resource& resource, std::uint32_t n, const VTable* vTable = &sm_vTable,
                                          std::uint32_t sizeOfThis = sizeof(SimpleMappedArray));
+    static SimpleMappedArray* Initialize(const Resource& resource, const ObjectDescriptor& descriptor);
+    // The stored object record: the base, then as many volumes as the descriptor made room for.
+    void Serialize(QV::Serialization::BinaryIArchive& archive, std::uint32_t version);
     void Release() {}
     [[nodiscard]] ObjectDescriptor GetObjectDescriptor() const {
         ObjectDescriptor d;

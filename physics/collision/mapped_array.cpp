@@ -108,6 +108,10 @@ SimpleMappedArray* SimpleMappedArray::Initialize(const Resource& resource, std::
     return array;
 }
 
+SimpleMappedArray* SimpleMappedArray::Initialize(const Resource& resource, const ObjectDescriptor& descriptor) {
+    return Initialize(resource, descriptor.m_numVols);
+}
+
 std::uint32_t SimpleMappedArray::LineIntersectionQueryThis(Aggregate& self, VolumeLineQuery* query,
                                                            const Matrix* tm) {
     auto& array = static_cast<SimpleMappedArray&>(self);
