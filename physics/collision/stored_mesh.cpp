@@ -120,7 +120,8 @@ const char* CheckUnit(const ClusteredMesh& mesh, const ClusteredMeshCluster& clu
     return nullptr;
 }
 
-// Every leaf's run of units, from its first unit on into the following clusters.
+// Every leaf's run of units, from its first unit on into the following clusters; the run of two sibling
+// leaves too, which the box walk takes as one.
 const char* CheckLeaves(const ClusteredMesh& mesh) {
     const KDTree& tree = *mesh.GetKDTree();
     std::vector<KDTree::NodeRef> leaves;
@@ -128,10 +129,16 @@ const char* CheckLeaves(const ClusteredMesh& mesh) {
         leaves.push_back({tree.m_numEntries, 0});
     } else {
         for (std::uint32_t i = 0; i < tree.m_numBranchNodes; ++i) {
-            for (const KDTree::NodeRef& ref : tree.m_branchNodes[i].m_childRefs) {
-                if (!ref.IsBranch()) {
-                    leaves.push_back(ref);
+            const KDTree::NodeRef* refs = tree.m_branchNodes[i].m_childRefs;
+            for (int side = 0; side < 2; ++side) {
+                if (!refs[side].IsBranch()) {
+                    leaves.push_back(refs[side]);
                 }
+            }
+            // Two leaves side by side are walked as one run from the left one's first unit.
+            if (!refs[0].IsBranch() && !refs[1].IsBranch()) {
+                const std::uint64_t both = std::uint64_t{refs[0].m_content} + refs[1].m_content;
+                leaves.push_back({static_cast<std::uint32_t>(both > 0xFFFFFFFEu ? 0xFFFFFFFEu : both), refs[0].m_index});
             }
         }
     }

@@ -288,6 +288,15 @@ TEST(CollisionReader, BadMeshesAreRefusedNamingTheByte) {
          [&](auto& b) { PutWord(b, node(0, 2), 3); PutWord(b, node(0, 3), 0xFFF0); }},
         {"cluster offset outside", "cluster offset", [&](auto& b) { PutWord(b, offsets, 0xFFFFFF00u); }},
         {"vertex index outside", "vertex outside", [&](auto& b) { b[firstUnit + 1] = 200; }},
+        {"sibling leaves that do not follow each other", "past the mesh's",
+         [&](auto& b) {
+             for (std::uint32_t i = 0; i < nodes; ++i) {
+                 if (GetWord(b, node(i, 0)) != 0xFFFFFFFFu && GetWord(b, node(i, 2)) != 0xFFFFFFFFu) {
+                     PutWord(b, node(i, 1), 49 * 4);  // the left leaf moved onto the last unit
+                     return;
+                 }
+             }
+         }},
         {"unit data past the block", "runs past", [&](auto& b) { b[firstCluster + 2] = 0xFF; b[firstCluster + 3] = 0x7F; }},
     };
     for (const auto& c : cases) {
