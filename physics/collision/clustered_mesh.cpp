@@ -12,7 +12,9 @@ namespace {
 
 using MeshVec = Volume::Vector3;
 
-constexpr std::uint32_t MeshRound16(std::uint32_t n) { return (n + 15u) & ~15u; }
+constexpr std::uint32_t MeshRound16(std::uint32_t n) {
+    return (n + 15u) & ~15u;
+}
 
 float MeshReadF32(const std::uint8_t* p) {
     float f;
@@ -21,7 +23,8 @@ float MeshReadF32(const std::uint8_t* p) {
 }
 std::int32_t MeshReadI32(const std::uint8_t* p) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+                                     (static_cast<std::uint32_t>(p[2]) << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 std::uint32_t MeshReadU16(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
@@ -41,9 +44,10 @@ void PlaceKdTree(KDTree* tree, std::uint32_t numBranchNodes, std::uint32_t numEn
     tree->m_numBranchNodes = numBranchNodes;
     tree->m_numEntries = numEntries;
     tree->m_bbox = bbox;
-    tree->m_branchNodes = numBranchNodes != 0 ? reinterpret_cast<KDTree::BranchNode*>(
-                                                    reinterpret_cast<std::uint8_t*>(tree) + KDTree::kHeaderArea)
-                                              : nullptr;
+    tree->m_branchNodes =
+        numBranchNodes != 0
+            ? reinterpret_cast<KDTree::BranchNode*>(reinterpret_cast<std::uint8_t*>(tree) + KDTree::kHeaderArea)
+            : nullptr;
 }
 
 }  // namespace
@@ -96,7 +100,8 @@ MeshVec ClusteredMeshCluster::GetVertex(std::uint32_t index, float granularity) 
         case 1: {
             const std::uint8_t* v = data + 12 + 6u * index;
             const auto axis = [&](int i) {
-                const std::uint32_t sum = static_cast<std::uint32_t>(MeshReadI32(data + 4 * i)) + MeshReadU16(v + 2 * i);
+                const std::uint32_t sum =
+                    static_cast<std::uint32_t>(MeshReadI32(data + 4 * i)) + MeshReadU16(v + 2 * i);
                 return granularity * static_cast<float>(static_cast<std::int32_t>(sum));
             };
             return MeshVec(axis(0), axis(1), axis(2));
@@ -174,7 +179,8 @@ ClusteredMesh* ClusteredMesh::Initialize(const Resource& resource, std::uint32_t
     if (maxClusters != 0) {
         mesh->mCluster[0] = cursor;
     }
-    mesh->mSizeOfThis = GetResourceDescriptor(maxClusters, clusterDataSize, numBranchNodes, maxUnits, bbox, granularity).Size();
+    mesh->mSizeOfThis =
+        GetResourceDescriptor(maxClusters, clusterDataSize, numBranchNodes, maxUnits, bbox, granularity).Size();
     mesh->m_AABB = bbox;
     mesh->mMaxClusters = maxClusters;
     mesh->mMaxUnits = maxUnits;
@@ -188,7 +194,8 @@ ClusteredMesh* ClusteredMesh::Initialize(const Resource& resource, std::uint32_t
 }
 
 ClusteredMesh* ClusteredMesh::Initialize(const Resource& resource, const ObjectDescriptor& d) {
-    return Initialize(resource, d.m_maxClusters, d.m_clusterDataSize, d.m_numBranchNodes, d.m_maxUnits, d.m_bbox, 0.01f);
+    return Initialize(resource, d.m_maxClusters, d.m_clusterDataSize, d.m_numBranchNodes, d.m_maxUnits, d.m_bbox,
+                      0.01f);
 }
 
 ClusteredMesh::ObjectDescriptor ClusteredMesh::GetObjectDescriptor() const {
@@ -388,14 +395,10 @@ std::uint32_t ClusteredMesh::LineIntersectionQueryThis(Aggregate& self, VolumeLi
                 query->m_endClipVal = r.lineParam;
                 state->walk.ClipEnd(r.lineParam);
             }
-            r.v = query->CurrentInput();
-            r.vRef.volume = &kept;
-            r.vRef.tmContents = placement;
-            r.vRef.tm = &r.vRef.tmContents;
-            r.vRef.tag = mesh.UnitTag(query->m_tag, query->m_numTagBits, place.cluster, place.offset + unit.size);
-            r.vRef.numTagBits = static_cast<std::uint8_t>((query->m_numTagBits + mesh.m_numTagBits) & 0xFFu);
-            r.position = zt::math::fpu::TransformPoint(r.position, placement);
-            TriangleVolumeOps::GetNormal(kept, r.normal, &placement);
+            query->RecordProceduralHit(
+                r, kept, placement,
+                mesh.UnitTag(query->m_tag, query->m_numTagBits, place.cluster, place.offset + unit.size),
+                static_cast<std::uint8_t>((query->m_numTagBits + mesh.m_numTagBits) & 0xFFu));
         }
         NextUnit(mesh, place, unit.size);
     }
@@ -412,7 +415,8 @@ std::uint32_t ClusteredMesh::BBoxOverlapQueryThis(Aggregate& self, VolumeBBoxQue
         }
         const float grow = 2.0f * mesh.mClusterParams.mVertexCompressionGranularity;
         local = AABBox(local.m_min - grow, local.m_max + grow);
-        state = query->StartWalk<ClusteredMeshBoxWalk>(ClusteredMeshBoxWalk{KDTreeBatchBBoxQuery(*mesh.mKDTree, local), {}});
+        state = query->StartWalk<ClusteredMeshBoxWalk>(
+            ClusteredMeshBoxWalk{KDTreeBatchBBoxQuery(*mesh.mKDTree, local), {}});
     }
     ClusteredMeshLeafPlace& place = state->place;
     const float g = mesh.mClusterParams.mVertexCompressionGranularity;
@@ -451,10 +455,10 @@ std::uint32_t ClusteredMesh::BBoxOverlapQueryThis(Aggregate& self, VolumeBBoxQue
                 mesh.MakeUnitTriangle(cluster, unit, i, vols[i]);
                 AABBox box;
                 (void)VolumeGetBBox(vols[i], tm, 1, box);
-                (void)query->AddPrimitiveRef(&vols[i], tm, box,
-                                             mesh.UnitTag(query->m_tag, query->m_numTagBits, place.cluster,
-                                                          place.offset + unit.size),
-                                             static_cast<std::uint8_t>((query->m_numTagBits + mesh.m_numTagBits) & 0xFFu));
+                (void)query->AddPrimitiveRef(
+                    &vols[i], tm, box,
+                    mesh.UnitTag(query->m_tag, query->m_numTagBits, place.cluster, place.offset + unit.size),
+                    static_cast<std::uint8_t>((query->m_numTagBits + mesh.m_numTagBits) & 0xFFu));
             }
         }
         NextUnit(mesh, place, unit.size);

@@ -63,12 +63,13 @@ public:
         if (!archive.IsGood()) {
             const StoredRefusal& refusal = LastStoredRefusal();
             if (refusal.reason != nullptr) {
-                OSReport("collision data refused at byte %u of its archive: %s\n", static_cast<unsigned>(refusal.offset),
-                         refusal.reason);
+                OSReport("collision data refused at byte %u of its archive: %s\n",
+                         static_cast<unsigned>(refusal.offset), refusal.reason);
             } else {
-                OSReport("collision data refused at byte %u of its archive: cut short, of a newer version, "
-                         "or without room (state %u)\n",
-                         static_cast<unsigned>(archive.StreamPosition()), static_cast<unsigned>(archive.State()));
+                OSReport(
+                    "collision data refused at byte %u of its archive: cut short, of a newer version, "
+                    "or without room (state %u)\n",
+                    static_cast<unsigned>(archive.StreamPosition()), static_cast<unsigned>(archive.State()));
             }
             return nullptr;
         }

@@ -26,9 +26,7 @@ struct TriangleVolumeOps {
     static void Init(Volume& volume, const Volume::Vector3& v0, const Volume::Vector3& v1, const Volume::Vector3& v2);
     static Volume* Initialize(const Resource& resource, const Volume::Vector3& v0, const Volume::Vector3& v1,
                               const Volume::Vector3& v2);
-    static void SetEdgeCos(Volume& volume, float c0, float c1, float c2) {
-        volume.triangleData = {c0, c1, c2};
-    }
+    static void SetEdgeCos(Volume& volume, float c0, float c1, float c2) { volume.triangleData = {c0, c1, c2}; }
     // The face normal, refreshed when stale, turned by tm when given.
     static void GetNormal(const Volume& volume, Volume::Vector3& out, const Volume::Matrix* tm);
 };
@@ -48,7 +46,8 @@ struct ClusteredMeshCluster {
     [[nodiscard]] const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(this); }
     [[nodiscard]] const std::uint8_t* UnitData() const { return Bytes() + 16 + 16u * unitDataStart; }
     [[nodiscard]] Volume::Vector3 GetVertex(std::uint32_t index, float granularity) const;
-    void Get3Vertices(Volume::Vector3* out, std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, float granularity) const;
+    void Get3Vertices(Volume::Vector3* out, std::uint32_t i0, std::uint32_t i1, std::uint32_t i2,
+                      float granularity) const;
     void Get4Vertices(Volume::Vector3* out, std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, std::uint32_t i3,
                       float granularity) const;
     // Bytes the vertex array takes in the given mode.
@@ -130,7 +129,8 @@ public:
     void UpdateThis() { m_AABB = mKDTree->m_bbox; }
 
     [[nodiscard]] const ClusteredMeshCluster& GetCluster(std::uint32_t i) const {
-        return *reinterpret_cast<const ClusteredMeshCluster*>(reinterpret_cast<const std::uint8_t*>(this) + mCluster[i]);
+        return *reinterpret_cast<const ClusteredMeshCluster*>(reinterpret_cast<const std::uint8_t*>(this) +
+                                                              mCluster[i]);
     }
     [[nodiscard]] std::uint8_t* ClusterDataStart() { return reinterpret_cast<std::uint8_t*>(this) + mCluster[0]; }
     void GetClusterIndexAndUnitFromNode(std::uint32_t entry, std::uint32_t& cluster, std::uint32_t& offset) const {

@@ -7,9 +7,13 @@ namespace zt::collision {
 
 namespace {
 
-float KdAxis(const Volume::Vector3& v, std::uint32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float KdAxis(const Volume::Vector3& v, std::uint32_t axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
-std::uint32_t KdRound16(std::uint32_t n) { return (n + 15u) & ~15u; }
+std::uint32_t KdRound16(std::uint32_t n) {
+    return (n + 15u) & ~15u;
+}
 
 }  // namespace
 

@@ -60,8 +60,7 @@ bool MappedArray::OfferLineChild(VolumeLineQuery& query, std::uint32_t i, const 
     return query.AddPrimitiveRef(&volume, tm, tag, bits) != 0;
 }
 
-bool MappedArray::OfferBoxChild(VolumeBBoxQuery& query, std::uint32_t i, const Volume& volume,
-                                const Matrix* tm) const {
+bool MappedArray::OfferBoxChild(VolumeBBoxQuery& query, std::uint32_t i, const Volume& volume, const Matrix* tm) const {
     if ((volume.m_flags & VOLUME_ENABLED) == 0) {
         return true;
     }
@@ -112,8 +111,7 @@ SimpleMappedArray* SimpleMappedArray::Initialize(const Resource& resource, const
     return Initialize(resource, descriptor.m_numVols);
 }
 
-std::uint32_t SimpleMappedArray::LineIntersectionQueryThis(Aggregate& self, VolumeLineQuery* query,
-                                                           const Matrix* tm) {
+std::uint32_t SimpleMappedArray::LineIntersectionQueryThis(Aggregate& self, VolumeLineQuery* query, const Matrix* tm) {
     auto& array = static_cast<SimpleMappedArray&>(self);
     while (query->m_aggIndex < array.m_numVolumes) {
         const std::uint32_t i = query->m_aggIndex;
@@ -169,19 +167,20 @@ KDTreeMappedArray* KDTreeMappedArray::Initialize(const Resource& resource, std::
     for (std::uint32_t i = 0; i < n; ++i) {
         new (&array->m_volumes[i]) Volume();
     }
-    array->m_kdtree = PlaceArrayTree(base + ArrayRound16(volumesAt + std::uint64_t{n} * sizeof(Volume)), numBranchNodes, n, bbox);
+    array->m_kdtree =
+        PlaceArrayTree(base + ArrayRound16(volumesAt + std::uint64_t{n} * sizeof(Volume)), numBranchNodes, n, bbox);
     return array;
 }
 
-std::uint32_t KDTreeMappedArray::LineIntersectionQueryThis(Aggregate& self, VolumeLineQuery* query,
-                                                           const Matrix* tm) {
+std::uint32_t KDTreeMappedArray::LineIntersectionQueryThis(Aggregate& self, VolumeLineQuery* query, const Matrix* tm) {
     auto& array = static_cast<KDTreeMappedArray&>(self);
     auto* walk = static_cast<KDTreeLineQuery*>(query->m_curSpatialMapQuery);
     if (walk == nullptr) {
         const Matrix inverse = tm != nullptr ? zt::math::fpu::InverseOfMatrixWithOrthonormal3x3(*tm)
                                              : zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>();
-        walk = query->StartWalk<KDTreeLineQuery>(*array.m_kdtree, zt::math::fpu::TransformPoint(query->m_pt1, inverse),
-                                                 zt::math::fpu::TransformPoint(query->m_pt2, inverse), query->m_fatness);
+        walk =
+            query->StartWalk<KDTreeLineQuery>(*array.m_kdtree, zt::math::fpu::TransformPoint(query->m_pt1, inverse),
+                                              zt::math::fpu::TransformPoint(query->m_pt2, inverse), query->m_fatness);
     }
     if (query->m_resultsSet != ALLLINEINTERSECTIONS) {
         walk->ClipEnd(query->m_endClipVal);
@@ -220,11 +219,13 @@ const Aggregate::VTable KDTreeMappedArray::sm_vTable = {
     &KDTreeMappedArray::BBoxOverlapQueryThis,
 };
 
-ResourceDescriptor TriangleKDTreeProcedural::GetResourceDescriptor(std::uint32_t numVertices, std::uint32_t numTriangles,
-                                                                   std::uint32_t numBranchNodes, const AABBox& /*bbox*/) {
-    const std::uint64_t body = ArrayRound16(sizeof(TriangleKDTreeProcedural)) +
-                               std::uint64_t{numVertices} * sizeof(Volume::Vector3) +
-                               std::uint64_t{numTriangles} * sizeof(Triangle) + 4u * ((std::uint64_t{numTriangles} + 7u) / 8u);
+ResourceDescriptor TriangleKDTreeProcedural::GetResourceDescriptor(std::uint32_t numVertices,
+                                                                   std::uint32_t numTriangles,
+                                                                   std::uint32_t numBranchNodes,
+                                                                   const AABBox& /*bbox*/) {
+    const std::uint64_t body =
+        ArrayRound16(sizeof(TriangleKDTreeProcedural)) + std::uint64_t{numVertices} * sizeof(Volume::Vector3) +
+        std::uint64_t{numTriangles} * sizeof(Triangle) + 4u * ((std::uint64_t{numTriangles} + 7u) / 8u);
     return ResourceDescriptor(ArrayRound16(ArrayRound16(body) + std::uint64_t{ArrayKdTreeArea(numBranchNodes)}), 16);
 }
 
@@ -276,7 +277,8 @@ std::uint32_t TriangleKDTreeProcedural::LineIntersectionQueryThis(Aggregate& sel
         walk->ClipEnd(query->m_endClipVal);
     }
     std::uint32_t t = 0;
-    while (query->m_resCount < query->m_resMax && query->m_instVolCount < query->m_instVolMax && walk->GetNext(t) != 0) {
+    while (query->m_resCount < query->m_resMax && query->m_instVolCount < query->m_instVolMax &&
+           walk->GetNext(t) != 0) {
         if (t >= tree.m_numVolumes) {
             continue;
         }
@@ -293,14 +295,8 @@ std::uint32_t TriangleKDTreeProcedural::LineIntersectionQueryThis(Aggregate& sel
             query->m_endClipVal = r.lineParam;
             walk->ClipEnd(r.lineParam);
         }
-        r.v = query->CurrentInput();
-        r.vRef.volume = &kept;
-        r.vRef.tmContents = placement;
-        r.vRef.tm = &r.vRef.tmContents;
-        r.vRef.tag = ChildTag(query->m_tag, query->m_numTagBits, t + 1);
-        r.vRef.numTagBits = ChildBits(query->m_numTagBits, tree.m_numTagBits);
-        r.position = zt::math::fpu::TransformPoint(r.position, placement);
-        TriangleVolumeOps::GetNormal(kept, r.normal, &placement);
+        query->RecordProceduralHit(r, kept, placement, ChildTag(query->m_tag, query->m_numTagBits, t + 1),
+                                   ChildBits(query->m_numTagBits, tree.m_numTagBits));
     }
     return query->m_resCount < query->m_resMax ? 1 : 0;
 }

@@ -12,7 +12,9 @@ namespace {
 
 constexpr float kMassPi = 3.14159274f;
 
-float MassAxis(const MassVector& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+float MassAxis(const MassVector& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
 
 void JacobiUpdateCols(float m[3][3], int p, int q, float c, float s) {
     for (int i = 0; i < 3; ++i) {
@@ -46,7 +48,9 @@ float ComputeCylinderInertia(float innerRadius, float r, float hh, MassVector& i
     return 2.0f * kMassPi * radius * radius * half;
 }
 
-float FatBoxMoment(float a, float b, float r) { return r * r / 2.0f + (a * a + b * b + 2.0f * r * (a + b)) / 3.0f; }
+float FatBoxMoment(float a, float b, float r) {
+    return r * r / 2.0f + (a * a + b * b + 2.0f * r * (a + b)) / 3.0f;
+}
 
 float ComputeFatBoxInertia(float hx, float hy, float hz, float r, MassVector& inertia) {
     const float most = std::max({hx, hy, hz});
@@ -68,8 +72,8 @@ bool ComputeSimpleInertia(const Volume& volume, MassVector& inertia, float& volu
             volumeOut = ComputeCapsuleInertia(volume.radius, volume.capsuleData.hh, inertia);
             return true;
         case VOLUMETYPEBOX:
-            volumeOut = ComputeFatBoxInertia(volume.boxData.hx, volume.boxData.hy, volume.boxData.hz, volume.radius,
-                                             inertia);
+            volumeOut =
+                ComputeFatBoxInertia(volume.boxData.hx, volume.boxData.hy, volume.boxData.hz, volume.radius, inertia);
             return true;
         case VOLUMETYPECYLINDER:
             volumeOut =
@@ -135,7 +139,8 @@ bool ComputeVolumeIntegral(const Volume& volume, VolumeIntegral& j) {
     }
     const Aggregate* agg = volume.GetAggregate();
     if (agg != nullptr && agg->m_vTable != nullptr &&
-        (agg->m_vTable->m_type == ZTCOBJECTTYPE_SIMPLEMAPPEDARRAY || agg->m_vTable->m_type == ZTCOBJECTTYPE_KDTREEMAPPEDARRAY)) {
+        (agg->m_vTable->m_type == ZTCOBJECTTYPE_SIMPLEMAPPEDARRAY ||
+         agg->m_vTable->m_type == ZTCOBJECTTYPE_KDTREEMAPPEDARRAY)) {
         const auto* array = static_cast<const MappedArray*>(agg);
         j = VolumeIntegral{};
         bool any = false;
@@ -236,7 +241,8 @@ bool DiagonaliseVolumeIntegral(VolumeIntegral& j, Volume::Matrix& frame, MassVec
     frame.wAxis = centre;
     const float most = std::max({tensor[0][0], tensor[1][1], tensor[2][2]});
     const float floor = 0.05f * 0.05f * 2.0f * most;
-    inertia = MassVector(std::max(tensor[0][0], floor), std::max(tensor[1][1], floor), std::max(tensor[2][2], floor)) / v;
+    inertia =
+        MassVector(std::max(tensor[0][0], floor), std::max(tensor[1][1], floor), std::max(tensor[2][2], floor)) / v;
     return true;
 }
 

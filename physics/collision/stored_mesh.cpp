@@ -138,7 +138,8 @@ const char* CheckLeaves(const ClusteredMesh& mesh) {
             // Two leaves side by side are walked as one run from the left one's first unit.
             if (!refs[0].IsBranch() && !refs[1].IsBranch()) {
                 const std::uint64_t both = std::uint64_t{refs[0].m_content} + refs[1].m_content;
-                leaves.push_back({static_cast<std::uint32_t>(both > 0xFFFFFFFEu ? 0xFFFFFFFEu : both), refs[0].m_index});
+                leaves.push_back(
+                    {static_cast<std::uint32_t>(both > 0xFFFFFFFEu ? 0xFFFFFFFEu : both), refs[0].m_index});
             }
         }
     }
@@ -189,7 +190,8 @@ bool ReadCluster(Archive& archive, ClusteredMesh& mesh, std::uint32_t place, std
     const std::uint64_t vertexEnd =
         16u + (joined ? 12u * (std::uint64_t{header.vertexCount} + header.normalCount)
                       : ClusteredMeshCluster::VertexBytes(header.compressionMode, header.vertexCount));
-    const std::uint64_t normalEnd = 16u + 16u * std::uint64_t{header.normalStart} + 12u * std::uint64_t{header.normalCount};
+    const std::uint64_t normalEnd =
+        16u + 16u * std::uint64_t{header.normalStart} + 12u * std::uint64_t{header.normalCount};
     const std::uint64_t unitEnd = 16u + 16u * std::uint64_t{header.unitDataStart} + header.unitDataSize;
     const std::uint64_t end = std::max({vertexEnd, joined ? 0u : normalEnd, unitEnd});
     if (place + end > blockSize) {

@@ -79,7 +79,8 @@ enum ObjectType : std::uint32_t {
 
 // A child's tag: the parent's with (child number + 1) placed above the parent's bits. Bits past the word
 // are dropped rather than shifted undefinedly.
-[[nodiscard]] constexpr std::uint32_t ChildTag(std::uint32_t parentTag, std::uint32_t parentBits, std::uint32_t childKey) {
+[[nodiscard]] constexpr std::uint32_t ChildTag(std::uint32_t parentTag, std::uint32_t parentBits,
+                                               std::uint32_t childKey) {
     return parentBits >= 32 ? parentTag : parentTag | (childKey << parentBits);
 }
 
@@ -251,18 +252,18 @@ private:
 };
 
 // The six constant tables: type and name are fixed here, the operations filled by the collision library.
-inline Volume::VTable globalSphereVTable{VOLUMETYPESPHERE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, "SphereVolume", 0};
-inline Volume::VTable globalCapsuleVTable{VOLUMETYPECAPSULE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, "CapsuleVolume", 0};
-inline Volume::VTable globalTriangleVTable{VOLUMETYPETRIANGLE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, "TriangleVolume", 0};
-inline Volume::VTable globalBoxVTable{VOLUMETYPEBOX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, "BoxVolume", 0};
-inline Volume::VTable globalCylinderVTable{VOLUMETYPECYLINDER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, "CylinderVolume", 0};
-inline Volume::VTable globalAggregateVolumeVTable{VOLUMETYPEAGGREGATE, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr, "AggregateVolume", 0};
+inline Volume::VTable globalSphereVTable{VOLUMETYPESPHERE, nullptr, nullptr, nullptr,        nullptr,
+                                         nullptr,          nullptr, nullptr, "SphereVolume", 0};
+inline Volume::VTable globalCapsuleVTable{VOLUMETYPECAPSULE, nullptr, nullptr, nullptr,         nullptr,
+                                          nullptr,           nullptr, nullptr, "CapsuleVolume", 0};
+inline Volume::VTable globalTriangleVTable{
+    VOLUMETYPETRIANGLE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "TriangleVolume", 0};
+inline Volume::VTable globalBoxVTable{VOLUMETYPEBOX, nullptr, nullptr, nullptr,     nullptr,
+                                      nullptr,       nullptr, nullptr, "BoxVolume", 0};
+inline Volume::VTable globalCylinderVTable{
+    VOLUMETYPECYLINDER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "CylinderVolume", 0};
+inline Volume::VTable globalAggregateVolumeVTable{
+    VOLUMETYPEAGGREGATE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "AggregateVolume", 0};
 
 inline const Volume::VTable* Volume::TableOf(VolumeType type) {
     switch (type) {
@@ -305,8 +306,7 @@ inline std::uint32_t Volume::VTablePtrToID(const VTable* const& table) {
 
 // Bounds of the padded shape; header-side, because the plug-ins' holders ask for them whether or not the
 // collision library is linked in.
-inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* tm, std::uint32_t tight,
-                                   AABBox& bBox) {
+inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* tm, std::uint32_t tight, AABBox& bBox) {
     using zt::math::fpu::Abs;
     using Vector3 = Volume::Vector3;
     const Volume::Matrix m = tm != nullptr ? zt::math::fpu::Mult(volume.transform, *tm) : volume.transform;
@@ -350,7 +350,8 @@ inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* t
         }
         case VOLUMETYPEAGGREGATE: {
             const Aggregate* agg = volume.aggregateData.agg;
-            const AABBox own = agg != nullptr ? agg->m_AABB : AABBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+            const AABBox own =
+                agg != nullptr ? agg->m_AABB : AABBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
             bBox = own.Transform(&m);
             return 1;
         }
@@ -366,7 +367,9 @@ inline std::uint32_t Volume::GetBBox(const Matrix* tm, std::uint32_t tight, AABB
 }
 
 // Pi squared as the mesh decoders turn stored edge angles into cosines with it.
-[[nodiscard]] constexpr float GetFloatPISquared() { return 9.869605f; }
+[[nodiscard]] constexpr float GetFloatPISquared() {
+    return 9.869605f;
+}
 
 // Sets up vTableArray (and the tables' operations); the physics manager calls it when it opens.
 std::uint32_t InitializeVTables();
@@ -377,29 +380,29 @@ public:
         return ResourceDescriptor(sizeof(SphereVolume), alignof(SphereVolume));
     }
     static SphereVolume* Initialize(const Resource& resource, float radius);
-    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
-                                          VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class CapsuleVolume : public Volume {
 public:
     static CapsuleVolume* Initialize(const Resource& resource, float radius, float hh);
-    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
-                                          VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class BoxVolume : public Volume {
 public:
     explicit BoxVolume(const Vector3& dims) : Volume(VOLUMETYPEBOX) { boxData = {dims.x, dims.y, dims.z}; }
     static BoxVolume* Initialize(const Resource& resource, const Vector3& dims);
-    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
-                                          VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class TriangleVolume : public Volume {
 public:
-    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
-                                          VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
     // The vertices (the transform's first three rows), each placed by tm when given.
     static void GetPoints(const Volume& volume, Vector3& v0, Vector3& v1, Vector3& v2, const Matrix* tm);
 };
@@ -407,8 +410,8 @@ public:
 class CylinderVolume : public Volume {
 public:
     // The bare test when the line's fatness and the padding are both zero, else the padded one.
-    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2, const Matrix* tm,
-                                          VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
     static std::uint32_t ThinLineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
                                               const Matrix* tm, VolumeLineSegIntersectResult& result);
     static std::uint32_t FatLineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,

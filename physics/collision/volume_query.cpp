@@ -10,7 +10,9 @@ namespace zt::collision {
 
 namespace {
 
-constexpr std::uint32_t QueryRound16(std::size_t n) { return static_cast<std::uint32_t>((n + 15u) & ~std::size_t{15}); }
+constexpr std::uint32_t QueryRound16(std::size_t n) {
+    return static_cast<std::uint32_t>((n + 15u) & ~std::size_t{15});
+}
 
 // Placement of an aggregate volume under its reference's transform.
 Volume::Matrix AggregatePlacement(const VolRef& ref) {
@@ -59,9 +61,42 @@ T* At(void* base, std::uint32_t offset) {
 }  // namespace
 
 std::uint32_t SpatialMapQueryMemSize() {
-    return QueryRound16(std::max<std::size_t>({sizeof(ClusteredMeshLineWalk), sizeof(ClusteredMeshBoxWalk),
-                                               sizeof(KDTreeLineQuery), sizeof(KDTreeBBoxQuery),
-                                               kSpatialMapQueryReserve}));
+    return QueryRound16(
+        std::max<std::size_t>({sizeof(ClusteredMeshLineWalk), sizeof(ClusteredMeshBoxWalk), sizeof(KDTreeLineQuery),
+                               sizeof(KDTreeBBoxQuery), kSpatialMapQueryReserve}));
+}
+
+void VolumeQueryBase::PlaceBuffers(void* block, std::uint32_t stackAt, std::uint32_t stackMax, std::uint32_t primsAt,
+                                   std::uint32_t primBufferSize, std::uint32_t poolAt, std::uint32_t instVolMax,
+                                   std::uint32_t walkAt) {
+    m_stackVRefBuffer = At<VolRef>(block, stackAt);
+    m_primVRefBuffer = At<VolRef>(block, primsAt);
+    m_instVolPool = At<Volume>(block, poolAt);
+    m_spatialMapQueryMem = At<char>(block, walkAt);
+    for (std::uint32_t i = 0; i < stackMax; ++i) {
+        new (&m_stackVRefBuffer[i]) VolRef();
+    }
+    for (std::uint32_t i = 0; i < primBufferSize; ++i) {
+        new (&m_primVRefBuffer[i]) VolRef();
+    }
+    for (std::uint32_t i = 0; i < instVolMax; ++i) {
+        new (&m_instVolPool[i]) Volume();
+    }
+    m_stackMax = stackMax;
+    m_primBufferSize = primBufferSize;
+    m_instVolMax = instVolMax;
+}
+
+void VolumeLineQuery::RecordProceduralHit(VolumeLineSegIntersectResult& r, const Volume& kept, const Matrix& placement,
+                                          std::uint32_t tag, std::uint8_t numTagBits) {
+    r.v = CurrentInput();
+    r.vRef.volume = &kept;
+    r.vRef.tmContents = placement;
+    r.vRef.tm = &r.vRef.tmContents;
+    r.vRef.tag = tag;
+    r.vRef.numTagBits = numTagBits;
+    r.position = zt::math::fpu::TransformPoint(r.position, placement);
+    TriangleVolumeOps::GetNormal(kept, r.normal, &placement);
 }
 
 void VolumeQueryBase::PushAggregateRef(const Volume* volume, const Matrix* tm, std::uint32_t tag,
@@ -112,25 +147,12 @@ VolumeLineQuery* VolumeLineQuery::Initialize(const Resource& resource, std::uint
 
 VolumeLineQuery::VolumeLineQuery(std::uint32_t stackMax, std::uint32_t primBufferSize, std::uint32_t resBufferSize) {
     const QueryLayout l = LayOut(sizeof(VolumeLineQuery), stackMax, primBufferSize, resBufferSize, resBufferSize);
-    m_stackVRefBuffer = At<VolRef>(this, l.stack);
-    m_primVRefBuffer = At<VolRef>(this, l.prims);
-    m_instVolPool = At<Volume>(this, l.pool);
+    PlaceBuffers(this, l.stack, stackMax, l.prims, primBufferSize, l.pool, resBufferSize, l.walk);
     m_resBuffer = At<VolumeLineSegIntersectResult>(this, l.results);
-    m_spatialMapQueryMem = At<char>(this, l.walk);
-    for (std::uint32_t i = 0; i < stackMax; ++i) {
-        new (&m_stackVRefBuffer[i]) VolRef();
-    }
-    for (std::uint32_t i = 0; i < primBufferSize; ++i) {
-        new (&m_primVRefBuffer[i]) VolRef();
-    }
     for (std::uint32_t i = 0; i < resBufferSize; ++i) {
-        new (&m_instVolPool[i]) Volume();
         new (&m_resBuffer[i]) VolumeLineSegIntersectResult();
     }
-    m_stackMax = stackMax;
-    m_primBufferSize = primBufferSize;
     m_resBufferSize = resBufferSize;
-    m_instVolMax = resBufferSize;
 }
 
 void VolumeLineQuery::Start(const Volume* const* inputs, const Matrix* const* mats, std::uint32_t numInputs,
@@ -276,22 +298,7 @@ VolumeBBoxQuery* VolumeBBoxQuery::Initialize(const Resource& resource, std::uint
 
 VolumeBBoxQuery::VolumeBBoxQuery(std::uint32_t stackMax, std::uint32_t primBufferSize, std::uint32_t instVolMax) {
     const QueryLayout l = LayOut(sizeof(VolumeBBoxQuery), stackMax, primBufferSize, instVolMax, 0);
-    m_stackVRefBuffer = At<VolRef>(this, l.stack);
-    m_primVRefBuffer = At<VolRef>(this, l.prims);
-    m_instVolPool = At<Volume>(this, l.pool);
-    m_spatialMapQueryMem = At<char>(this, l.walk);
-    for (std::uint32_t i = 0; i < stackMax; ++i) {
-        new (&m_stackVRefBuffer[i]) VolRef();
-    }
-    for (std::uint32_t i = 0; i < primBufferSize; ++i) {
-        new (&m_primVRefBuffer[i]) VolRef();
-    }
-    for (std::uint32_t i = 0; i < instVolMax; ++i) {
-        new (&m_instVolPool[i]) Volume();
-    }
-    m_stackMax = stackMax;
-    m_primBufferSize = primBufferSize;
-    m_instVolMax = instVolMax;
+    PlaceBuffers(this, l.stack, stackMax, l.prims, primBufferSize, l.pool, instVolMax, l.walk);
 }
 
 void VolumeBBoxQuery::Start(const Volume* const* inputs, const Matrix* const* mats, std::uint32_t numInputs,

@@ -63,6 +63,10 @@ public:
     std::uint8_t m_numTagBits = 0;
 
 protected:
+    // Points the buffers into the block behind the record and constructs their elements.
+    void PlaceBuffers(void* block, std::uint32_t stackAt, std::uint32_t stackMax, std::uint32_t primsAt,
+                      std::uint32_t primBufferSize, std::uint32_t poolAt, std::uint32_t instVolMax,
+                      std::uint32_t walkAt);
     // Takes the inputs afresh.
     void Restart(const Volume* const* inputs, const Matrix* const* mats, std::uint32_t numInputs);
     [[nodiscard]] const Matrix* InputMatrix(std::uint32_t i) const {
@@ -86,8 +90,8 @@ public:
     VolumeLineQuery(std::uint32_t stackMax, std::uint32_t primBufferSize, std::uint32_t resBufferSize);
 
     // A new segment over new inputs: every position of the last run is reset.
-    void Start(const Volume* const* inputs, const Matrix* const* mats, std::uint32_t numInputs, const Volume::Vector3& pt1,
-               const Volume::Vector3& pt2, float fatness, QueryResultsSet resultsSet);
+    void Start(const Volume* const* inputs, const Matrix* const* mats, std::uint32_t numInputs,
+               const Volume::Vector3& pt1, const Volume::Vector3& pt2, float fatness, QueryResultsSet resultsSet);
 
     std::uint32_t AddPrimitiveRef(const Volume* volume, const Matrix* tm, std::uint32_t tag, std::uint8_t numTagBits);
     // The next batch of hits (up to m_resMax); their number.
@@ -100,6 +104,10 @@ public:
             m_endClipVal = lineParam;
         }
     }
+    // Completes a hit a procedural aggregate found on a triangle of its own (kept in the pool), tested in
+    // its space: the hit volume and its placement, the tag, and position and face normal in query space.
+    void RecordProceduralHit(VolumeLineSegIntersectResult& r, const Volume& kept, const Matrix& placement,
+                             std::uint32_t tag, std::uint8_t numTagBits);
     // The input the current hits come from.
     [[nodiscard]] const Volume* CurrentInput() const {
         return m_currInput > 0 && m_currInput <= m_numInputs ? m_inputVols[m_currInput - 1] : nullptr;

@@ -59,7 +59,9 @@ std::uint32_t TagBits(std::uint32_t n) {
     return bits;
 }
 
-std::int32_t Steps(float v, float granularity) { return static_cast<std::int32_t>(std::lround(v / granularity)); }
+std::int32_t Steps(float v, float granularity) {
+    return static_cast<std::int32_t>(std::lround(v / granularity));
+}
 
 // False when a mode-1 cluster spans more than 65535 steps.
 bool WriteCluster(ArchiveBytes& a, const CollisionMeshSource& s, const WrittenCluster& c) {

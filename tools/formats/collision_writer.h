@@ -87,7 +87,7 @@ inline constexpr std::uint32_t kCollisionVolumeBytes = 128;
 [[nodiscard]] std::vector<std::uint8_t> WriteCollisionArchive(const CollisionPropsSource& props);
 // Wraps an archive in the envelope with the given object memory.
 [[nodiscard]] std::vector<std::uint8_t> CollisionEnvelope(std::uint32_t objectMemory,
-                                                         const std::vector<std::uint8_t>& archive);
+                                                          const std::vector<std::uint8_t>& archive);
 // The object memory a written asset asks for.
 [[nodiscard]] std::uint32_t CollisionObjectMemory(const CollisionMeshSource& mesh);
 

@@ -12,7 +12,9 @@ namespace {
 constexpr std::uint32_t kBranch = 0xFFFFFFFFu;
 constexpr std::uint32_t kStoredObjectArea = 96;  // the 84-byte mesh object, rounded to 16
 
-std::uint32_t Up16(std::uint32_t n) { return (n + 15u) & ~15u; }
+std::uint32_t Up16(std::uint32_t n) {
+    return (n + 15u) & ~15u;
+}
 
 struct SourceUnit {
     std::uint32_t kind = 1;
@@ -194,9 +196,7 @@ WrittenMesh LayOutCollisionMesh(const CollisionMeshSource& s) {
     // Clusters in leaf order, each up to its vertex and byte limits; a unit's place is its reference.
     std::vector<std::uint32_t> refOfPlace(units.size(), 0);
     std::map<std::uint32_t, std::uint8_t> local;
-    const auto close = [&] {
-        local.clear();
-    };
+    const auto close = [&] { local.clear(); };
     for (std::size_t place = 0; place < builder.Order().size(); ++place) {
         const SourceUnit& u = units[builder.Order()[place]];
         std::uint32_t fresh = 0;
@@ -234,8 +234,8 @@ WrittenMesh LayOutCollisionMesh(const CollisionMeshSource& s) {
 
     // Stored offsets from the 84-byte object: tree area, offset table, then the clusters.
     const auto numClusters = static_cast<std::uint32_t>(mesh.clusters.size());
-    std::uint32_t offset = kStoredObjectArea + Up16(48u + 32u * static_cast<std::uint32_t>(mesh.nodes.size())) +
-                           Up16(4u * numClusters);
+    std::uint32_t offset =
+        kStoredObjectArea + Up16(48u + 32u * static_cast<std::uint32_t>(mesh.nodes.size())) + Up16(4u * numClusters);
     const std::uint32_t first = offset;
     for (WrittenCluster& c : mesh.clusters) {
         c.storedOffset = offset;

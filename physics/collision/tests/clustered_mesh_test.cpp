@@ -92,7 +92,7 @@ TEST(ClusteredMeshDecoders, TriangleFlagsAndEdgeCosines) {
     EXPECT_EQ(vols[0].m_flags & 0x40u, 0u);
     EXPECT_EQ(vols[0].m_flags & 0x400u, 0x400u);  // v1's own disable bit comes from e1
     EXPECT_FLOAT_EQ(vols[1].triangleData.edgeCos0, cos3);
-    EXPECT_EQ(vols[1].m_flags & 0x20u, 0x20u);  // e3 convex
+    EXPECT_EQ(vols[1].m_flags & 0x20u, 0x20u);   // e3 convex
     EXPECT_EQ(vols[1].transform.xAxis.z, 1.0f);  // the second triangle starts at v3
 
     // A quad folded down along its shared edge is convex there, its cosine below 1.
@@ -131,16 +131,18 @@ TEST(ClusteredMeshQueries, LineHitsResumeInsideALeafAndCarryTheirUnit) {
     const Volume::Matrix* mats[] = {&moved};
 
     LineQueryBlock one(4, 1);
-    one.query->Start(inputs, mats, 1, Vec3(10.2f, 5, 0.2f), Vec3(10.2f, -5, 0.2f), 0.0f, zt::collision::ALLLINEINTERSECTIONS);
+    one.query->Start(inputs, mats, 1, Vec3(10.2f, 5, 0.2f), Vec3(10.2f, -5, 0.2f), 0.0f,
+                     zt::collision::ALLLINEINTERSECTIONS);
     ASSERT_EQ(one.query->GetIntersections(), 1u);
     EXPECT_FLOAT_EQ(one.query->m_resBuffer[0].lineParam, 0.5f);  // the quad comes first in the leaf
-    ASSERT_EQ(one.query->GetIntersections(), 1u);                 // the rest of the leaf is not lost
+    ASSERT_EQ(one.query->GetIntersections(), 1u);                // the rest of the leaf is not lost
     EXPECT_FLOAT_EQ(one.query->m_resBuffer[0].lineParam, 0.4f);
     EXPECT_EQ(one.query->GetIntersections(), 0u);
     EXPECT_TRUE(one.query->IsFinished());
 
     LineQueryBlock near(4, 8);
-    near.query->Start(inputs, mats, 1, Vec3(10.2f, 5, 0.2f), Vec3(10.2f, -5, 0.2f), 0.0f, zt::collision::ALLLINEINTERSECTIONS);
+    near.query->Start(inputs, mats, 1, Vec3(10.2f, 5, 0.2f), Vec3(10.2f, -5, 0.2f), 0.0f,
+                      zt::collision::ALLLINEINTERSECTIONS);
     const zt::collision::VolumeLineSegIntersectResult* hit = near.query->GetNearestIntersection();
     ASSERT_NE(hit, nullptr);
     EXPECT_FLOAT_EQ(hit->lineParam, 0.4f);
@@ -157,7 +159,8 @@ TEST(ClusteredMeshQueries, LineHitsResumeInsideALeafAndCarryTheirUnit) {
     EXPECT_EQ(hit->vRef.numTagBits, 2u);
 
     // The quad's second triangle, with one result slot: decoded without writing past the pool.
-    one.query->Start(inputs, mats, 1, Vec3(10.8f, 5, 0.8f), Vec3(10.8f, -5, 0.8f), 0.0f, zt::collision::ALLLINEINTERSECTIONS);
+    one.query->Start(inputs, mats, 1, Vec3(10.8f, 5, 0.8f), Vec3(10.8f, -5, 0.8f), 0.0f,
+                     zt::collision::ALLLINEINTERSECTIONS);
     ASSERT_EQ(one.query->GetIntersections(), 1u);
     EXPECT_FLOAT_EQ(one.query->m_resBuffer[0].lineParam, 0.5f);
     EXPECT_EQ(one.query->m_resBuffer[0].vRef.volume->transform.xAxis.x, 1.0f);

@@ -108,7 +108,7 @@ TEST(CollisionReader, MeshesRoundTripInEveryEncoding) {
         std::uint32_t archiveVersion;
     };
     const Variant variants[] = {
-        {0, 2, 1, false, false, 1, 2}, {0, 1, 1, true, true, 2, 2}, {1, 2, 2, true, true, 2, 2},
+        {0, 2, 1, false, false, 1, 2}, {0, 1, 1, true, true, 2, 2},   {1, 2, 2, true, true, 2, 2},
         {2, 2, 3, false, true, 1, 2},  {1, 1, 0, false, false, 1, 1}, {2, 1, 2, true, false, 1, 1},
     };
     for (const Variant& v : variants) {
@@ -168,8 +168,9 @@ TEST(CollisionReader, MappedArraysOfEveryVolumeType) {
     const auto* array = static_cast<const SimpleMappedArray*>(loaded.object);
     ASSERT_EQ(array->m_numVolumes, 5u);
     EXPECT_EQ(array->m_numTagBits, 3u);
-    EXPECT_EQ(array->m_volumes, reinterpret_cast<const Volume*>(reinterpret_cast<const std::uint8_t*>(array) +
-                                                                  SimpleMappedArray::VolumesOffset(sizeof(SimpleMappedArray))));
+    EXPECT_EQ(array->m_volumes,
+              reinterpret_cast<const Volume*>(reinterpret_cast<const std::uint8_t*>(array) +
+                                              SimpleMappedArray::VolumesOffset(sizeof(SimpleMappedArray))));
     const Volume* v = array->m_volumes;
     EXPECT_EQ(v[0].GetType(), Volume::kTypeSphere);
     EXPECT_EQ(v[1].GetType(), Volume::kTypeCapsule);
@@ -183,7 +184,8 @@ TEST(CollisionReader, MappedArraysOfEveryVolumeType) {
     EXPECT_EQ(v[4].cylinderData.innerRadius, 0.5f);
     EXPECT_EQ(v[4].cylinderData.hh, 2.0f);
     EXPECT_EQ(loaded.aggregate->m_AABB.m_max.z, 3.0f);  // the box filled in from the volumes
-    EXPECT_NEAR(loaded.aggregate->m_AABB.m_max.y, std::sqrt(2.1f * 2.1f + 0.6f * 0.6f), 1e-5f);  // the cylinder, loosely
+    EXPECT_NEAR(loaded.aggregate->m_AABB.m_max.y, std::sqrt(2.1f * 2.1f + 0.6f * 0.6f),
+                1e-5f);  // the cylinder, loosely
 
     const Loaded empty(Tools::WriteCollisionAsset(Tools::CollisionPropsSource{}));
     ASSERT_TRUE(empty.good);
@@ -259,7 +261,9 @@ TEST(CollisionReader, BadMeshesAreRefusedNamingTheByte) {
     ASSERT_EQ(GetWord(archive, MeshPlaces::kNumClusters), 1u);
     const std::size_t firstUnit = firstCluster + 13 + 4 + 12 * 36 + 4;
     ASSERT_EQ(archive[firstUnit], 0x01);
-    const auto node = [&](std::uint32_t i, int field) { return MeshPlaces::kFirstNode + MeshPlaces::kNodeSize * i + 12 + 4 * static_cast<std::size_t>(field); };
+    const auto node = [&](std::uint32_t i, int field) {
+        return MeshPlaces::kFirstNode + MeshPlaces::kNodeSize * i + 12 + 4 * static_cast<std::size_t>(field);
+    };
 
     const struct {
         const char* name;
@@ -272,8 +276,15 @@ TEST(CollisionReader, BadMeshesAreRefusedNamingTheByte) {
         {"more clusters than mMaxClusters", "more clusters", [](auto& b) { PutWord(b, MeshPlaces::kNumClusters, 2); }},
         {"id size 3", "id size", [](auto& b) { b[MeshPlaces::kGroupIdSize] = 3; }},
         {"branch reference out of range", "past the branch nodes",
-         [&](auto& b) { PutWord(b, node(0, 0), 0xFFFFFFFFu); PutWord(b, node(0, 1), 999); }},
-        {"cycle", "reached twice", [&](auto& b) { PutWord(b, node(1, 0), 0xFFFFFFFFu); PutWord(b, node(1, 1), 0); }},
+         [&](auto& b) {
+             PutWord(b, node(0, 0), 0xFFFFFFFFu);
+             PutWord(b, node(0, 1), 999);
+         }},
+        {"cycle", "reached twice",
+         [&](auto& b) {
+             PutWord(b, node(1, 0), 0xFFFFFFFFu);
+             PutWord(b, node(1, 1), 0);
+         }},
         {"deeper than 32", "deeper than 32",
          [&](auto& b) {
              for (std::uint32_t i = 0; i < nodes; ++i) {
@@ -285,7 +296,10 @@ TEST(CollisionReader, BadMeshesAreRefusedNamingTheByte) {
              }
          }},
         {"leaf past the units", "past its cluster",
-         [&](auto& b) { PutWord(b, node(0, 2), 3); PutWord(b, node(0, 3), 0xFFF0); }},
+         [&](auto& b) {
+             PutWord(b, node(0, 2), 3);
+             PutWord(b, node(0, 3), 0xFFF0);
+         }},
         {"cluster offset outside", "cluster offset", [&](auto& b) { PutWord(b, offsets, 0xFFFFFF00u); }},
         {"vertex index outside", "vertex outside", [&](auto& b) { b[firstUnit + 1] = 200; }},
         {"sibling leaves that do not follow each other", "past the mesh's",
@@ -297,7 +311,11 @@ TEST(CollisionReader, BadMeshesAreRefusedNamingTheByte) {
                  }
              }
          }},
-        {"unit data past the block", "runs past", [&](auto& b) { b[firstCluster + 2] = 0xFF; b[firstCluster + 3] = 0x7F; }},
+        {"unit data past the block", "runs past",
+         [&](auto& b) {
+             b[firstCluster + 2] = 0xFF;
+             b[firstCluster + 3] = 0x7F;
+         }},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bad = archive;
@@ -312,7 +330,8 @@ TEST(CollisionReader, BadMeshesAreRefusedNamingTheByte) {
     // Every cut is refused.
     for (std::size_t n = 12; n < archive.size(); n += 7) {
         Host::ReportCapture capture;
-        const Loaded loaded(Tools::CollisionEnvelope(memory, std::vector<std::uint8_t>(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(n))));
+        const Loaded loaded(Tools::CollisionEnvelope(
+            memory, std::vector<std::uint8_t>(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(n))));
         EXPECT_FALSE(loaded.good && loaded.aggregate != nullptr) << n;
     }
     // Too little object memory for the block.

@@ -17,7 +17,9 @@ struct ClusterSource {
     std::uint16_t unitCount;
 };
 
-inline std::uint32_t Round16(std::uint32_t n) { return (n + 15u) & ~15u; }
+inline std::uint32_t Round16(std::uint32_t n) {
+    return (n + 15u) & ~15u;
+}
 
 class MeshBlock {
 public:
@@ -32,7 +34,8 @@ public:
         const zt::ResourceDescriptor need =
             zt::collision::ClusteredMesh::GetResourceDescriptor(n, dataSize, 0, maxUnits, box, 0.01f);
         m_memory.reset(new std::uint64_t[need.Size() / 8 + 2]());
-        mesh = zt::collision::ClusteredMesh::Initialize(zt::Resource(m_memory.get()), n, dataSize, 0, maxUnits, box, 0.01f);
+        mesh = zt::collision::ClusteredMesh::Initialize(zt::Resource(m_memory.get()), n, dataSize, 0, maxUnits, box,
+                                                        0.01f);
         mesh->mClusterParams.mFlags = flags;
         mesh->mClusterParams.mGroupIdSize = groupIdSize;
         mesh->mClusterParams.mSurfaceIdSize = surfaceIdSize;

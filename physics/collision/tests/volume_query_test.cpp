@@ -77,8 +77,11 @@ TEST(VolumeLineQueries, NearestKeepsTheFirstOfEqualHitsAndItsOwnPlacement) {
 }
 
 TEST(VolumeLineQueries, SimpleMappedArrayResumesAndTagsItsChildren) {
-    std::unique_ptr<std::uint64_t[]> memory(
-        new std::uint64_t[zt::collision::SimpleMappedArray::GetResourceDescriptor(3, nullptr, sizeof(zt::collision::SimpleMappedArray)).Size() / 8 + 2]());
+    std::unique_ptr<std::uint64_t[]> memory(new std::uint64_t[zt::collision::SimpleMappedArray::GetResourceDescriptor(
+                                                                  3, nullptr, sizeof(zt::collision::SimpleMappedArray))
+                                                                      .Size() /
+                                                                  8 +
+                                                              2]());
     auto* array = zt::collision::SimpleMappedArray::Initialize(zt::Resource(memory.get()), 3);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->m_numTagBits, 3u);
@@ -141,8 +144,9 @@ TEST(VolumeLineQueries, KdTreeAggregatesBuiltByHand) {
     Volume arrayInput;
     ASSERT_TRUE(zt::collision::AggregateVolume::Initialize(arrayInput, array));
 
-    std::unique_ptr<std::uint64_t[]> triMemory(new std::uint64_t
-        [zt::collision::TriangleKDTreeProcedural::GetResourceDescriptor(9, 3, 1, box).Size() / 8 + 2]());
+    std::unique_ptr<std::uint64_t[]> triMemory(
+        new std::uint64_t[zt::collision::TriangleKDTreeProcedural::GetResourceDescriptor(9, 3, 1, box).Size() / 8 +
+                          2]());
     auto* tris = zt::collision::TriangleKDTreeProcedural::Initialize(zt::Resource(triMemory.get()), 9, 3, 1, box);
     OneBranch(*tris->m_kdtree);
     // Three upward triangles at x = -3, -1 and 3, each a unit wide around y = 0.
