@@ -13,6 +13,7 @@
 #include "effects/tests/console_image.h"
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_stream.h"
+#include "platform/gx/rasteriser.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/render_scene.h"
@@ -22,6 +23,7 @@
 #include "render/shader/scene.h"
 #include "render/shader/screen.h"
 #include "render/shader/tests/texture_test_memory.h"
+#include "tests/support/golden_picture.h"
 
 namespace {
 
@@ -140,18 +142,23 @@ protected:
 
     static std::int32_t Console(const void* p) { return static_cast<std::int32_t>(Host::AddressSpace::ToConsole(p)); }
 
-    // Builds the material (registering it) and begins a frame seen from (0, 0, -10) looking along +z.
-    void BeginFrame(float camX = 0.0f) {
+    // Builds the material (registering it) and begins a frame seen from (0, 0, -6) looking along +z.
+    void BeginFrame(float camX = 0.0f, std::uint32_t clear = 0) {
         Pyra::MaterialBuild(mRecords->material);
         ASSERT_TRUE(Scene::Begin());
-        mRegion = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
+        const std::uint32_t flags =
+            clear != 0 ? RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH : 0;
+        mRegion = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, flags, 0, 1, 0, kWidth, kHeight);
         ASSERT_GE(mRegion, 0);
+        if (clear != 0) {
+            RenderRegionManager::SetClearColour(mRegion, clear);
+        }
         RenderRegionManager::SetActiveRenderRegion(mRegion);
         LayerManager::UpdateLayerMapping();
         mView.mRegionHandle = mRegion;
         mView.mViewType = RENDERVIEW_FULL;
         cCamera& cam = mView.mCam;
-        cam.mPos = cVector(camX, 0.0f, -10.0f, 0.0f);
+        cam.mPos = cVector(camX, 0.0f, -6.0f, 0.0f);
         cam.mDir = cVector(0.0f, 0.0f, 1.0f, 0.0f);
         cam.mUp = cVector(0.0f, 1.0f, 0.0f, 0.0f);
         cam.mSide = Normalised(cam.mUp * cam.mDir);
@@ -368,6 +375,42 @@ TEST_F(ParticleQuads, ADistortionMaterialGoesToLayer51OfFXAndDrawsTheDistortionP
     const Quad& screen = quads[1 - normal];
     EXPECT_NEAR((screen[0].u + screen[1].u) / 2.0f, 2048.0f, 2.0f);
     EXPECT_NEAR((screen[0].v + screen[2].v) / 2.0f, 2048.0f, 2.0f);
+}
+
+TEST_F(ParticleQuads, FramedSpritesBlendOverTheViewInThePicture) {
+    // Our own 16 x 8 texture of 4 x 2 frames, each 4 x 4 texels of one colour with a clear border texel.
+    std::vector<std::uint8_t> texels(16 * 8 * 2);
+    const std::uint16_t colours[8] = {0xFC00, 0x83E0, 0x801F, 0xFFE0, 0xFC1F, 0x83FF, 0xFFFF, 0xC210};
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            const bool edge = x % 4 == 0 || y % 4 == 0;
+            const std::uint16_t t = edge ? 0x0000 : colours[(y / 4) * 4 + x / 4];
+            texels[(y * 16 + x) * 2] = static_cast<std::uint8_t>(t >> 8);
+            texels[(y * 16 + x) * 2 + 1] = static_cast<std::uint8_t>(t);
+        }
+    }
+    std::int32_t texture =
+        EngineTextureManager::Register_Texture("fx_spark", 16, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    cParticleMaterial& m = mRecords->material;
+    m.mFlags.Set(Pyra::Bin::kMaterialMultiFrame);
+    m.mXFrames = 4;
+    m.mYFrames = 2;
+    BeginFrame(0.0f, 0x80302010);
+    std::vector<sParticle> particles;
+    for (int i = 0; i < 4; ++i) {
+        sParticle p = At(cVector(-2.4f + 1.6f * static_cast<float>(i), 0.8f, 0.0f, 1.0f), 2.0f, 2.0f, 0x80808080u);
+        p.mFrame = static_cast<float>(i * 2 + 1);
+        particles.push_back(p);
+    }
+    // Frame 0 (red), half-transparent and tinted: the view shows through. 128 is a channel's full intensity.
+    sParticle faint = At(cVector(0.0f, -1.6f, 0.0f, 1.0f), 3.0f, 2.0f, 0x4080FF80u);
+    faint.mRotZ = 0.3f;
+    particles.push_back(faint);
+    (void)Draw(particles);
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    (void)EngineTextureManager::UnRegister_Texture(texture);
+    EXPECT_TRUE(golden::MatchesPicture("effects/tests/golden", "particle_sprites", rasteriser.FrameBuffer()));
 }
 
 TEST_F(ParticleQuads, EffectLightsFillTheTableToItsEndAndCountWhatDoesNotFit) {
