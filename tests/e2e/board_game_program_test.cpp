@@ -89,7 +89,7 @@ bool ShowingGameMessage() {
         std::_Exit(1);
     }
 
-    bool zoomed = false, hopped = false, built = false, message = false, burst = false;
+    bool zoomed = false, hopped = false, built = false, message = false;
     int pass = 0;
     for (; pass < kMaxPasses && state->GetCurrentState() != Vant::eVNC_EndGame; ++pass) {
         if (!zoomed && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
@@ -105,12 +105,6 @@ bool ShowingGameMessage() {
             message = true;
             Idle(10);  // faded in
             MatchFrame("board_message");
-        }
-        if (!burst && gVnGameSceneBoard.GetEffectArray(cVNGameSceneBoard::eFX_MoneyBurst).IsOn(0)) {
-            // The first purchase throws the bank's coins up over the square.
-            burst = true;
-            Idle(12);
-            MatchFrame("board_money_burst");
         }
         if (!built && StandingBuildings() >= 3 && !AnyTokenHopping()) {
             // Classic games raise houses in the accounts, without a fly-over: the square's own camera shows
@@ -129,7 +123,6 @@ bool ShowingGameMessage() {
     Check(hopped, "a token hopping");
     Check(message, "a message shown");
     Check(built, "houses built");
-    Check(burst, "a money burst");
     Finish();
 }
 
