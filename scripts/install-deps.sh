@@ -10,7 +10,8 @@
 # Mesa's off-screen software OpenGL (OSMesa) is the peer of the host rasteriser's replayed frames;
 # libsamplerate's linear converter is the peer of the sound engine's resampler;
 # FreeType rasterises the demo disc's font from a DejaVu face. Bullet and ODE are the peers of the
-# contact-point and rigid-body benchmarks. SDL2 gives live play its window and input;
+# contact-point and rigid-body benchmarks; Irrlicht's particle system (null driver) is the peer of the
+# particle update and evaluation benchmark. SDL2 gives live play its window and input;
 # Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a virtual display and reads
 # the window back.
 set -euo pipefail
@@ -23,7 +24,7 @@ packages=(
   libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
   libsdl2-dev libx11-dev xvfb xdotool
   libgsl-dev libembree-dev libosmesa6-dev
-  libbullet-dev libode-dev libsamplerate0-dev
+  libbullet-dev libode-dev libsamplerate0-dev libirrlicht-dev
   libopenscenegraph-dev liborocos-kdl-dev
 )
 
