@@ -7,6 +7,8 @@
 #include <iterator>
 #include <span>
 
+#include "effects/Gropers/groper_keyword_tables.h"
+#include "effects/Gropers/groper_records.h"
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_token_build.h"
 
@@ -138,28 +140,31 @@ auto gPostProParser = KeyNames(kPostProParserNames);
 
 }  // namespace PyraKeywordDetail
 
-cKeyStringTable gPyraParticleShapeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gShapes);
-cKeyStringTable gPyraParticleAlphaTestModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleAlphaTests);
-cKeyStringTable gPyraParticleZTestModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleZTests);
-cKeyStringTable gPyraParticleBlendModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleBlends);
-cKeyStringTable gPyraFlexibleTintBlendModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gFlexibleTintBlends);
-cKeyStringTable gPyraTextureTintBlendModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gTextureTintBlends);
-cKeyStringTable gPyraParticleWaveTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleWaves);
-cKeyStringTable gPyraLightBehaviourWaveTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gLightWaves);
-cKeyStringTable gPyraLightPostProPluginCameraShakeWaveTypeTokenTable =
+constinit cKeyStringTable gPyraParticleShapeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gShapes);
+constinit cKeyStringTable gPyraParticleAlphaTestModeTokenTable =
+    PyraTokenBuild::Keys(PyraKeywordDetail::gParticleAlphaTests);
+constinit cKeyStringTable gPyraParticleZTestModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleZTests);
+constinit cKeyStringTable gPyraParticleBlendModeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleBlends);
+constinit cKeyStringTable gPyraFlexibleTintBlendModeTokenTable =
+    PyraTokenBuild::Keys(PyraKeywordDetail::gFlexibleTintBlends);
+constinit cKeyStringTable gPyraTextureTintBlendModeTokenTable =
+    PyraTokenBuild::Keys(PyraKeywordDetail::gTextureTintBlends);
+constinit cKeyStringTable gPyraParticleWaveTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleWaves);
+constinit cKeyStringTable gPyraLightBehaviourWaveTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gLightWaves);
+constinit cKeyStringTable gPyraLightPostProPluginCameraShakeWaveTypeTokenTable =
     PyraTokenBuild::Keys(PyraKeywordDetail::gCameraShakeWaves);
-cKeyStringTable gPyraGeomWaveTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gGeomWaves);
-cKeyStringTable gPyraParticleBehRgbaVarTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gRgbaVariance);
-cKeyStringTable gPyraParticleUVOptionTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gUVOptions);
-cKeyStringTable gPyraLightTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gLightTypes);
-cKeyStringTable gPyraTextureTintTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gTintTypes);
-cKeyStringTable gPyraChunkTypeTable = PyraTokenBuild::Keys(PyraKeywordDetail::gChunkTypes);
-cKeyStringTable gPyraTextParserChunkTable = PyraTokenBuild::Keys(PyraKeywordDetail::gTextParserChunks);
-cKeyStringTable gPyraParticleParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleParser);
-cKeyStringTable gPyraParticleBehWaveTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gBehWaves);
-cKeyStringTable gPyraGeomParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gGeomParser);
-cKeyStringTable gPyraLightParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gLightParser);
-cKeyStringTable gPyraPostProParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gPostProParser);
+constinit cKeyStringTable gPyraGeomWaveTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gGeomWaves);
+constinit cKeyStringTable gPyraParticleBehRgbaVarTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gRgbaVariance);
+constinit cKeyStringTable gPyraParticleUVOptionTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gUVOptions);
+constinit cKeyStringTable gPyraLightTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gLightTypes);
+constinit cKeyStringTable gPyraTextureTintTypeTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gTintTypes);
+constinit cKeyStringTable gPyraChunkTypeTable = PyraTokenBuild::Keys(PyraKeywordDetail::gChunkTypes);
+constinit cKeyStringTable gPyraTextParserChunkTable = PyraTokenBuild::Keys(PyraKeywordDetail::gTextParserChunks);
+constinit cKeyStringTable gPyraParticleParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gParticleParser);
+constinit cKeyStringTable gPyraParticleBehWaveTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gBehWaves);
+constinit cKeyStringTable gPyraGeomParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gGeomParser);
+constinit cKeyStringTable gPyraLightParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gLightParser);
+constinit cKeyStringTable gPyraPostProParserTokenTable = PyraTokenBuild::Keys(PyraKeywordDetail::gPostProParser);
 
 namespace PyraKeywordDetail {
 
@@ -577,31 +582,31 @@ static_assert(std::size(gBloom) == 21 + 1);
 
 }  // namespace PyraKeywordDetail
 
-cPyraTokenTable gPyraForceParserTokenTable{PyraKeywordDetail::gForce};
-cPyraTokenTable gPyraParticleParserDesTokenTable{PyraKeywordDetail::gDescriptor};
-cPyraTokenTable gPyraParticleParserBehTokenTable{PyraKeywordDetail::gBehaviour};
-cPyraTokenTable gPyraParticleParserMatTokenTable{PyraKeywordDetail::gMaterial};
-cPyraTokenTable gPyraParticleParserWaveTokenTable{PyraKeywordDetail::gWave.data()};
-cPyraTokenTable gPyraGeomParserEffTokenTable{PyraKeywordDetail::gGeomEffect};
-cPyraTokenTable gPyraGeomParserDesTokenTable{PyraKeywordDetail::gGeomDescriptor.data()};
-cPyraTokenTable gPyraGeomPluginCubeTokenTable{PyraKeywordDetail::gCube};
-cPyraTokenTable gPyraGeomPluginCylinderTokenTable{PyraKeywordDetail::gCylinder};
-cPyraTokenTable gPyraGeomPluginQuadTokenTable{PyraKeywordDetail::gQuad};
-cPyraTokenTable gPyraGeomPluginSplineTokenTable{PyraKeywordDetail::gSpline};
-cPyraTokenTable gPyraGeomPluginSphereTokenTable{PyraKeywordDetail::gSphere};
-cPyraTokenTable gPyraLightBehaviourTokenTable{PyraKeywordDetail::gLightBehaviour.data()};
-cPyraTokenTable gPyraLightParserDesTokenTable{PyraKeywordDetail::gLightDescriptor};
-cPyraTokenTable gPyraPostProParserDesTokenTable{PyraKeywordDetail::gPostProDescriptor};
-cPyraTokenTable gPyraPostProParserEffTokenTable{PyraKeywordDetail::gPostProEffect};
-cPyraTokenTable gPyraPostProPluginBloomTokenTable{PyraKeywordDetail::gBloom.data()};
-cPyraTokenTable gPyraPostProPluginBulgeTokenTable{PyraKeywordDetail::gBulge};
-cPyraTokenTable gPyraPostProPluginCameraShakeTokenTable{PyraKeywordDetail::gCameraShake.data()};
-cPyraTokenTable gPyraPostProPluginFastTintTokenTable{PyraKeywordDetail::gFastTint};
-cPyraTokenTable gPyraPostProPluginFlexibleTintTokenTable{PyraKeywordDetail::gFlexibleTint};
-cPyraTokenTable gPyraPostProPluginGloomTokenTable{PyraKeywordDetail::gGloom.data()};
-cPyraTokenTable gPyraPostProPluginLensTokenTable{PyraKeywordDetail::gLens};
-cPyraTokenTable gPyraPostProPluginMotionBlurTokenTable{PyraKeywordDetail::gMotionBlur};
-cPyraTokenTable gPyraPostProPluginTextureTintTokenTable{PyraKeywordDetail::gTextureTint};
+constinit cPyraTokenTable gPyraForceParserTokenTable{PyraKeywordDetail::gForce};
+constinit cPyraTokenTable gPyraParticleParserDesTokenTable{PyraKeywordDetail::gDescriptor};
+constinit cPyraTokenTable gPyraParticleParserBehTokenTable{PyraKeywordDetail::gBehaviour};
+constinit cPyraTokenTable gPyraParticleParserMatTokenTable{PyraKeywordDetail::gMaterial};
+constinit cPyraTokenTable gPyraParticleParserWaveTokenTable{PyraKeywordDetail::gWave.data()};
+constinit cPyraTokenTable gPyraGeomParserEffTokenTable{PyraKeywordDetail::gGeomEffect};
+constinit cPyraTokenTable gPyraGeomParserDesTokenTable{PyraKeywordDetail::gGeomDescriptor.data()};
+constinit cPyraTokenTable gPyraGeomPluginCubeTokenTable{PyraKeywordDetail::gCube};
+constinit cPyraTokenTable gPyraGeomPluginCylinderTokenTable{PyraKeywordDetail::gCylinder};
+constinit cPyraTokenTable gPyraGeomPluginQuadTokenTable{PyraKeywordDetail::gQuad};
+constinit cPyraTokenTable gPyraGeomPluginSplineTokenTable{PyraKeywordDetail::gSpline};
+constinit cPyraTokenTable gPyraGeomPluginSphereTokenTable{PyraKeywordDetail::gSphere};
+constinit cPyraTokenTable gPyraLightBehaviourTokenTable{PyraKeywordDetail::gLightBehaviour.data()};
+constinit cPyraTokenTable gPyraLightParserDesTokenTable{PyraKeywordDetail::gLightDescriptor};
+constinit cPyraTokenTable gPyraPostProParserDesTokenTable{PyraKeywordDetail::gPostProDescriptor};
+constinit cPyraTokenTable gPyraPostProParserEffTokenTable{PyraKeywordDetail::gPostProEffect};
+constinit cPyraTokenTable gPyraPostProPluginBloomTokenTable{PyraKeywordDetail::gBloom.data()};
+constinit cPyraTokenTable gPyraPostProPluginBulgeTokenTable{PyraKeywordDetail::gBulge};
+constinit cPyraTokenTable gPyraPostProPluginCameraShakeTokenTable{PyraKeywordDetail::gCameraShake.data()};
+constinit cPyraTokenTable gPyraPostProPluginFastTintTokenTable{PyraKeywordDetail::gFastTint};
+constinit cPyraTokenTable gPyraPostProPluginFlexibleTintTokenTable{PyraKeywordDetail::gFlexibleTint};
+constinit cPyraTokenTable gPyraPostProPluginGloomTokenTable{PyraKeywordDetail::gGloom.data()};
+constinit cPyraTokenTable gPyraPostProPluginLensTokenTable{PyraKeywordDetail::gLens};
+constinit cPyraTokenTable gPyraPostProPluginMotionBlurTokenTable{PyraKeywordDetail::gMotionBlur};
+constinit cPyraTokenTable gPyraPostProPluginTextureTintTokenTable{PyraKeywordDetail::gTextureTint};
 
 namespace PyraKeywordDetail {
 
@@ -664,6 +669,13 @@ const sPyraNamedTokenTable kAllTables[] = {
     {"LENS", &gPyraPostProPluginLensTokenTable, kPostProPlugins[6].mSize},
     {"MOTIONBLUR", &gPyraPostProPluginMotionBlurTokenTable, kPostProPlugins[7].mSize},
     {"TEXTURETINT", &gPyraPostProPluginTextureTintTokenTable, kPostProPlugins[8].mSize},
+    {"Groper", &gGroperTokenTable, sizeof(Groper::Bin::cGroper)},
+    {"GroperPass", &gGroperPassTokenTable, sizeof(Groper::Bin::cGroperPass)},
+    {"GroperUV", &gGroperUVTokenTable, sizeof(Groper::Bin::cGroperUV)},
+    {"GroperBindGroup", &gGroperBindGroupTokenTable, sizeof(Groper::Bin::cGroperBindGroup)},
+    {"GroperBinding", &gGroperBindingTokenTable, sizeof(Groper::Bin::cGroperBinding)},
+    {"GroperState", &gGroperStateTokenTable, sizeof(Groper::Bin::cGroperState)},
+    {"GroperWave", &gGroperWaveTokenTable, sizeof(Groper::Bin::cParticleWaveForm)},
 };
 
 cKeyStringTable* const kKeyTables[] = {&gPyraParticleShapeTokenTable,
@@ -687,7 +699,18 @@ cKeyStringTable* const kKeyTables[] = {&gPyraParticleShapeTokenTable,
                                        &gPyraGeomParserTokenTable,
                                        &gPyraLightParserTokenTable,
                                        &gPyraPostProParserTokenTable,
-                                       &gPyraMemberTypeNameTable};
+                                       &gPyraMemberTypeNameTable,
+                                       &gGroperAlphaTestModeTokenTable,
+                                       &gGroperZTestModeTokenTable,
+                                       &gGroperBlendModeTokenTable,
+                                       &gGroperWaveTypeTokenTable,
+                                       &gGroperCullTypeTokenTable,
+                                       &gGroperGropeTypeTokenTable,
+                                       &gGroperShaderTypeTokenTable,
+                                       &gGroperSurfaceTokenTable,
+                                       &gGroperTextureModeTokenTable,
+                                       &gGroperUVTypeTokenTable,
+                                       &gGroperPassWaveTokenTable};
 
 // The runtime's static initialisation: every name hashed once, before any module starts.
 struct StartUp {
@@ -729,6 +752,18 @@ const cPyraTokenTable* PyraChunkTypeTokenTable(std::uint32_t kind) {
             return &gPyraLightBehaviourTokenTable;
         case 19:
             return &gPyraLightParserDesTokenTable;
+        case 20:
+            return &gGroperTokenTable;
+        case 21:
+            return &gGroperPassTokenTable;
+        case 22:
+            return &gGroperUVTokenTable;
+        case 23:
+            return &gGroperBindGroupTokenTable;
+        case 24:
+            return &gGroperBindingTokenTable;
+        case 25:
+            return &gGroperStateTokenTable;
         case 31:
             return &gPyraGeomParserDesTokenTable;
         default:
@@ -742,6 +777,13 @@ const cPyraTokenTable* PyraGeomPluginTokenTable(const char* plugin) {
 
 const cPyraTokenTable* PyraPostProPluginTokenTable(const char* plugin) {
     return PyraKeywordDetail::PluginTable(PyraKeywordDetail::kPostProPluginTables, plugin);
+}
+
+cKeyStringTable* const* PyraKeyStringTables(std::uint32_t* count) {
+    if (count != nullptr) {
+        *count = static_cast<std::uint32_t>(std::size(PyraKeywordDetail::kKeyTables));
+    }
+    return PyraKeywordDetail::kKeyTables;
 }
 
 const sPyraNamedTokenTable* PyraTokenTables(std::uint32_t* count) {

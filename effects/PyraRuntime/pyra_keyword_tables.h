@@ -74,3 +74,5 @@ struct sPyraNamedTokenTable {
     std::uint32_t mRecordSize;  // bytes of the record kind the table writes
 };
 [[nodiscard]] const sPyraNamedTokenTable* PyraTokenTables(std::uint32_t* count);
+// Every key-string table above and of the gropers.
+[[nodiscard]] cKeyStringTable* const* PyraKeyStringTables(std::uint32_t* count);

@@ -219,7 +219,7 @@ void Swap(std::uint8_t* at, std::uint32_t unitBytes, std::uint32_t units) {
 
 }  // namespace PyraTokeniserDetail
 
-cKeyStringTable gPyraMemberTypeNameTable = {kPyraMemberTypeCount, PyraTokeniserDetail::gMemberNames};
+constinit cKeyStringTable gPyraMemberTypeNameTable = {kPyraMemberTypeCount, PyraTokeniserDetail::gMemberNames};
 const cKeyValueTable gPyraMemberTypeSizeTable = {kPyraMemberTypeCount, PyraTokeniserDetail::kMemberSizes};
 
 void PyraTokeniser_BuildCharTypeTable() {

@@ -12,7 +12,7 @@
 #include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "foundation/hash/elf_hash.h"
 
-namespace {
+namespace PyraKeywordTablesTests {
 
 std::vector<const sPyraMemberToken*> Tokens(const cPyraTokenTable& table) {
     std::vector<const sPyraMemberToken*> tokens;
@@ -36,7 +36,7 @@ std::uint32_t BeWord(const std::uint8_t* at) {
 TEST(PyraKeywordTables, EveryTableIsHashedBeforeMainAndFitsItsRecord) {
     std::uint32_t count = 0;
     const sPyraNamedTokenTable* const tables = PyraTokenTables(&count);
-    ASSERT_EQ(count, 25u);
+    ASSERT_EQ(count, 32u);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::set<std::string> keywords;
         for (const sPyraMemberToken* token : Tokens(*tables[i].mpTable)) {
@@ -46,6 +46,15 @@ TEST(PyraKeywordTables, EveryTableIsHashedBeforeMainAndFitsItsRecord) {
             const std::uint32_t size = token->mType == ePyraMember::Flag ? 4 : token->GetSize();
             EXPECT_LE(token->mOffset + size, tables[i].mRecordSize);
             EXPECT_EQ(tables[i].mpTable->GetpToken(token->mpString), token);
+        }
+    }
+    cKeyStringTable* const* const keys = PyraKeyStringTables(&count);
+    ASSERT_EQ(count, 33u);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t k = 0; k < keys[i]->mCount; ++k) {
+            const sKeyString& entry = keys[i]->mpData[k];
+            EXPECT_EQ(entry.mHash, ELFHASH::BuildHash(entry.mpString, 0)) << i << " " << entry.mpString;
+            EXPECT_EQ(keys[i]->GetKey(entry.mpString), entry.mKey) << entry.mpString;
         }
     }
     EXPECT_EQ(gPyraChunkTypeTable.GetKey("groper_state"), 25u);
@@ -135,4 +144,4 @@ TEST(PyraKeywordTables, NamesAreReadAsFilesSpellThem) {
     }
 }
 
-}  // namespace
+}  // namespace PyraKeywordTablesTests

@@ -10,7 +10,7 @@
 #include "effects/PyraRuntime/pyra_tokeniser.h"
 #include "platform/os/os_report.h"
 
-namespace {
+namespace PyraTokeniserTests {
 
 using Pyra::Bin::cParticleBehaviour;
 using Pyra::Bin::cParticleDescriptor;
@@ -196,4 +196,4 @@ TEST(PyraMemberTokens, ArrayElementsAreWrittenByTheTypeSize) {
     EXPECT_EQ(words[3], 0x00);
 }
 
-}  // namespace
+}  // namespace PyraTokeniserTests
