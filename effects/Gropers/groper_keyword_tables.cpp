@@ -158,3 +158,50 @@ constinit cPyraTokenTable gGroperBindGroupTokenTable{GroperKeywordDetail::gBindG
 constinit cPyraTokenTable gGroperBindingTokenTable{GroperKeywordDetail::gBinding};
 constinit cPyraTokenTable gGroperStateTokenTable{GroperKeywordDetail::gState};
 constinit cPyraTokenTable gGroperWaveTokenTable{GroperKeywordDetail::gWave.data()};
+
+namespace GroperKeywordDetail {
+
+const sPyraNamedTokenTable kAllTables[] = {
+    {"Groper", &gGroperTokenTable, sizeof(cGroper)},
+    {"GroperPass", &gGroperPassTokenTable, sizeof(cGroperPass)},
+    {"GroperUV", &gGroperUVTokenTable, sizeof(cGroperUV)},
+    {"GroperBindGroup", &gGroperBindGroupTokenTable, sizeof(cGroperBindGroup)},
+    {"GroperBinding", &gGroperBindingTokenTable, sizeof(cGroperBinding)},
+    {"GroperState", &gGroperStateTokenTable, sizeof(cGroperState)},
+    {"GroperWave", &gGroperWaveTokenTable, sizeof(cParticleWaveForm)},
+};
+
+cKeyStringTable* const kKeyTables[] = {
+    &gGroperAlphaTestModeTokenTable, &gGroperZTestModeTokenTable, &gGroperBlendModeTokenTable,
+    &gGroperWaveTypeTokenTable,      &gGroperCullTypeTokenTable,  &gGroperGropeTypeTokenTable,
+    &gGroperShaderTypeTokenTable,    &gGroperSurfaceTokenTable,   &gGroperTextureModeTokenTable,
+    &gGroperUVTypeTokenTable,        &gGroperPassWaveTokenTable};
+
+// Hashed once with the effect tables, before any module starts.
+struct StartUp {
+    StartUp() {
+        for (cKeyStringTable* table : kKeyTables) {
+            table->BuildHashes();
+        }
+        for (const sPyraNamedTokenTable& table : kAllTables) {
+            const_cast<cPyraTokenTable*>(table.mpTable)->BuildHashes();
+        }
+    }
+};
+const StartUp gStartUp;
+
+}  // namespace GroperKeywordDetail
+
+const sPyraNamedTokenTable* GroperTokenTables(std::uint32_t* count) {
+    if (count != nullptr) {
+        *count = static_cast<std::uint32_t>(std::size(GroperKeywordDetail::kAllTables));
+    }
+    return GroperKeywordDetail::kAllTables;
+}
+
+cKeyStringTable* const* GroperKeyStringTables(std::uint32_t* count) {
+    if (count != nullptr) {
+        *count = static_cast<std::uint32_t>(std::size(GroperKeywordDetail::kKeyTables));
+    }
+    return GroperKeywordDetail::kKeyTables;
+}

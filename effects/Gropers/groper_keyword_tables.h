@@ -1,6 +1,7 @@
 // The keywords of the groper text form: names of the groper enumerations and one keyword table per record
 // kind. Hashed once by the runtime's static initialisation.
 #pragma once
+#include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_tokeniser.h"
 #include "foundation/hash/key_string_table.h"
 
@@ -23,3 +24,7 @@ extern cPyraTokenTable gGroperBindGroupTokenTable;
 extern cPyraTokenTable gGroperBindingTokenTable;
 extern cPyraTokenTable gGroperStateTokenTable;
 extern cPyraTokenTable gGroperWaveTokenTable;
+
+// Every groper table, for walks over all of them.
+[[nodiscard]] const sPyraNamedTokenTable* GroperTokenTables(std::uint32_t* count);
+[[nodiscard]] cKeyStringTable* const* GroperKeyStringTables(std::uint32_t* count);

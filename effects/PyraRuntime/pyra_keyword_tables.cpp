@@ -8,7 +8,6 @@
 #include <span>
 
 #include "effects/Gropers/groper_keyword_tables.h"
-#include "effects/Gropers/groper_records.h"
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_token_build.h"
 
@@ -669,13 +668,6 @@ const sPyraNamedTokenTable kAllTables[] = {
     {"LENS", &gPyraPostProPluginLensTokenTable, kPostProPlugins[6].mSize},
     {"MOTIONBLUR", &gPyraPostProPluginMotionBlurTokenTable, kPostProPlugins[7].mSize},
     {"TEXTURETINT", &gPyraPostProPluginTextureTintTokenTable, kPostProPlugins[8].mSize},
-    {"Groper", &gGroperTokenTable, sizeof(Groper::Bin::cGroper)},
-    {"GroperPass", &gGroperPassTokenTable, sizeof(Groper::Bin::cGroperPass)},
-    {"GroperUV", &gGroperUVTokenTable, sizeof(Groper::Bin::cGroperUV)},
-    {"GroperBindGroup", &gGroperBindGroupTokenTable, sizeof(Groper::Bin::cGroperBindGroup)},
-    {"GroperBinding", &gGroperBindingTokenTable, sizeof(Groper::Bin::cGroperBinding)},
-    {"GroperState", &gGroperStateTokenTable, sizeof(Groper::Bin::cGroperState)},
-    {"GroperWave", &gGroperWaveTokenTable, sizeof(Groper::Bin::cParticleWaveForm)},
 };
 
 cKeyStringTable* const kKeyTables[] = {&gPyraParticleShapeTokenTable,
@@ -699,18 +691,7 @@ cKeyStringTable* const kKeyTables[] = {&gPyraParticleShapeTokenTable,
                                        &gPyraGeomParserTokenTable,
                                        &gPyraLightParserTokenTable,
                                        &gPyraPostProParserTokenTable,
-                                       &gPyraMemberTypeNameTable,
-                                       &gGroperAlphaTestModeTokenTable,
-                                       &gGroperZTestModeTokenTable,
-                                       &gGroperBlendModeTokenTable,
-                                       &gGroperWaveTypeTokenTable,
-                                       &gGroperCullTypeTokenTable,
-                                       &gGroperGropeTypeTokenTable,
-                                       &gGroperShaderTypeTokenTable,
-                                       &gGroperSurfaceTokenTable,
-                                       &gGroperTextureModeTokenTable,
-                                       &gGroperUVTypeTokenTable,
-                                       &gGroperPassWaveTokenTable};
+                                       &gPyraMemberTypeNameTable};
 
 // The runtime's static initialisation: every name hashed once, before any module starts.
 struct StartUp {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/Gropers/groper_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "foundation/hash/elf_hash.h"
@@ -29,15 +30,35 @@ std::uint32_t Load(const cPyraTokenTable& table, const std::string& line, void* 
     return 0;
 }
 
+// The effect tables and the material tables, which their own start-up step hashes.
+std::vector<sPyraNamedTokenTable> AllTokenTables() {
+    std::uint32_t effects = 0;
+    std::uint32_t gropers = 0;
+    const sPyraNamedTokenTable* const e = PyraTokenTables(&effects);
+    const sPyraNamedTokenTable* const g = GroperTokenTables(&gropers);
+    std::vector<sPyraNamedTokenTable> all(e, e + effects);
+    all.insert(all.end(), g, g + gropers);
+    return all;
+}
+
+std::vector<cKeyStringTable*> AllKeyTables() {
+    std::uint32_t effects = 0;
+    std::uint32_t gropers = 0;
+    cKeyStringTable* const* const e = PyraKeyStringTables(&effects);
+    cKeyStringTable* const* const g = GroperKeyStringTables(&gropers);
+    std::vector<cKeyStringTable*> all(e, e + effects);
+    all.insert(all.end(), g, g + gropers);
+    return all;
+}
+
 std::uint32_t BeWord(const std::uint8_t* at) {
     return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
 }
 
 TEST(PyraKeywordTables, EveryTableIsHashedBeforeMainAndFitsItsRecord) {
-    std::uint32_t count = 0;
-    const sPyraNamedTokenTable* const tables = PyraTokenTables(&count);
-    ASSERT_EQ(count, 32u);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const std::vector<sPyraNamedTokenTable> tables = AllTokenTables();
+    ASSERT_EQ(tables.size(), 32u);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
         std::set<std::string> keywords;
         for (const sPyraMemberToken* token : Tokens(*tables[i].mpTable)) {
             SCOPED_TRACE(std::string(tables[i].mpName) + " " + token->mpString);
@@ -48,9 +69,9 @@ TEST(PyraKeywordTables, EveryTableIsHashedBeforeMainAndFitsItsRecord) {
             EXPECT_EQ(tables[i].mpTable->GetpToken(token->mpString), token);
         }
     }
-    cKeyStringTable* const* const keys = PyraKeyStringTables(&count);
-    ASSERT_EQ(count, 33u);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const std::vector<cKeyStringTable*> keys = AllKeyTables();
+    ASSERT_EQ(keys.size(), 33u);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         for (std::uint32_t k = 0; k < keys[i]->mCount; ++k) {
             const sKeyString& entry = keys[i]->mpData[k];
             EXPECT_EQ(entry.mHash, ELFHASH::BuildHash(entry.mpString, 0)) << i << " " << entry.mpString;
@@ -65,9 +86,8 @@ TEST(PyraKeywordTables, EveryTableIsHashedBeforeMainAndFitsItsRecord) {
 // big-endian value did before; flag words shared by many keywords are turned exactly once, and bytes no
 // member covers stay as they were.
 TEST(PyraKeywordTables, EndianTwiddleTurnsEveryMemberOnce) {
-    std::uint32_t count = 0;
-    const sPyraNamedTokenTable* const tables = PyraTokenTables(&count);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const std::vector<sPyraNamedTokenTable> tables = AllTokenTables();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
         SCOPED_TRACE(tables[i].mpName);
         std::vector<std::uint8_t> before(tables[i].mRecordSize);
         for (std::size_t b = 0; b < before.size(); ++b) {
