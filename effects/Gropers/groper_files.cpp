@@ -33,7 +33,7 @@ public:
         }
         const std::uint64_t target = std::uint64_t{base} + value;
         if (target >= mView.Size()) {
-            mView.Fail(field, std::string(what) + " leads out of the file");
+            mView.Fail(field, std::string("the link to ") + what + " leaves the file");
             return 0;
         }
         mLinks.emplace_back(field, base);
