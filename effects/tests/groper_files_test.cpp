@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/manager/asset_manager.h"
 #include "effects/Gropers/groper_asset_handlers.h"
 #include "effects/Gropers/groper_files.h"
 #include "effects/Gropers/groper_model.h"
+#include "effects/Gropers/groper_module.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "foundation/hash/elf_hash.h"
@@ -384,6 +386,44 @@ TEST_F(GroperFilesTest, WrittenFilesLoadAsTheirTextDoes) {
     EXPECT_FALSE(Tools::GroperFiles::WriteGroper(
         "<GROPER name=\"x\">\n{\n<GROPER_PASS name=\"0\">\n{\nTEXTURECOUNT = 9\n}\n}\n", gpr, error));
     EXPECT_NE(error.find("8 textures"), std::string::npos);
+}
+
+// The module starts the registry with the shader-core renderer and lets GPR and GBS assets load; a refused
+// asset is never handed back for unloading.
+TEST_F(GroperFilesTest, TheModuleLoadsGropersAndBindGroupsAsAssets) {
+    gVoskAssetManager.Assets().Clear();
+    cGroperModule module;
+    EXPECT_STREQ(module.GetpModuleName(), "GroperModule");
+    ASSERT_EQ(module.PreInit(nullptr), eCALL_SUCCESS);
+    EXPECT_EQ(GROPERS::mpRenderer, &gGroperRender_SC);
+    GROPERS::SetpRenderer(&mRenderer);
+    ASSERT_EQ(module.Init(), eCALL_SUCCESS);
+
+    std::vector<std::uint8_t> gpr;
+    std::string error;
+    ASSERT_TRUE(Tools::GroperFiles::WriteGroper(kThreePasses, gpr, error)) << error;
+    Image::ImageView image = ConsoleImage(gpr, SIZE_MAX, "tag_glow.gpr");
+    cVoskFileIdentifier id;
+    id.SetFileName("tag_glow.gpr", "GPR");
+    ASSERT_TRUE(gVoskAssetManager.AssetLoad(image.Data(), image.Size(), id));
+    EXPECT_NE(GROPERS::GroperFind(ELFHASH::BuildHash("TAG_GLOW", 0)), nullptr);
+
+    Host::ReportCapture report;
+    Bytes wrong = TightBindGroup(0);
+    wrong.U32(0, kGroperVersion);
+    Image::ImageView refused = ConsoleImage(wrong.data, SIZE_MAX, "wrong.gbs");
+    cVoskFileIdentifier groupId;
+    groupId.SetFileName("wrong.gbs", "GBS");
+    (void)gVoskAssetManager.AssetLoad(refused.Data(), refused.Size(), groupId);
+    EXPECT_NE(report.Text().find("wrong.gbs"), std::string::npos);
+    gVoskAssetManager.AssetUnLoad(refused.Data(), refused.Size(), groupId);
+    EXPECT_EQ(GROPERS::mpBindGroups, nullptr);
+
+    gVoskAssetManager.AssetUnLoad(image.Data(), image.Size(), id);
+    EXPECT_EQ(GROPERS::mpGropers, nullptr);
+    EXPECT_TRUE(mRenderer.mTextures.empty());
+    EXPECT_EQ(module.PostDeInit(), eCALL_SUCCESS);
+    gVoskAssetManager.Assets().Clear();
 }
 
 }  // namespace GroperFilesTests
