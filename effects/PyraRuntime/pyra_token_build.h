@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_tokeniser.h"
