@@ -4,8 +4,6 @@
 #include "effects/Gropers/groper_asset_handlers.h"
 #include "effects/Gropers/groper_render_sc.h"
 #include "effects/Gropers/gropers_registry.h"
-#include "effects/gropers.h"
-#include "render/framework/render_scene.h"
 
 cGroperModule gGroperModule;
 
@@ -30,19 +28,5 @@ eCallResult cGroperModule::PostDeInit() {
     gVoskAssetManager.AssetHandlerRemove(&gGroperGpbHandler);
     gVoskAssetManager.AssetHandlerRemove(&gGroperGbbHandler);
     GROPERS::AppDeInit();
-    return eCALL_SUCCESS;
-}
-
-eCallResult cGroperModule::RenderUpdate(sRenderScene&, const cTime& time) {
-    if (iGropers* gropers = Service<iGropers>::Get(); gropers != nullptr) {
-        gropers->SetTime(time);
-    }
-    return eCALL_SUCCESS;
-}
-
-eCallResult cGroperModule::Render(sRenderView& view, const cTime&) {
-    if (iGropers* gropers = Service<iGropers>::Get(); gropers != nullptr) {
-        gropers->SetTime(view.mTime);
-    }
     return eCALL_SUCCESS;
 }

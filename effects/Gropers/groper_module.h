@@ -1,5 +1,6 @@
-// The gropers' module: it starts the registry with the shader-core renderer, registers the GPR and GBS
-// asset handlers, and hands the frame's time to the shading of animated materials.
+// The gropers' module: it starts the registry with the shader-core renderer and registers the GPR and GBS
+// asset handlers. The render framework's frame hands each view's time to the animated materials itself;
+// the module takes no render passes until the renderer reads time and camera.
 #pragma once
 #include "framework/modules/module.h"
 
@@ -10,8 +11,6 @@ public:
     eCallResult Init() override;
     eCallResult DeInit() override;
     eCallResult PostDeInit() override;
-    eCallResult RenderUpdate(sRenderScene& scene, const cTime& time) override;
-    eCallResult Render(sRenderView& view, const cTime& time) override;
 
 private:
     QV::Allocator::ITaggedAllocator* mpAllocator = nullptr;
