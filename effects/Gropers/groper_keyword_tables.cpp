@@ -179,29 +179,16 @@ cKeyStringTable* const kKeyTables[] = {
 
 // Hashed once with the effect tables, before any module starts.
 struct StartUp {
-    StartUp() {
-        for (cKeyStringTable* table : kKeyTables) {
-            table->BuildHashes();
-        }
-        for (const sPyraNamedTokenTable& table : kAllTables) {
-            const_cast<cPyraTokenTable*>(table.mpTable)->BuildHashes();
-        }
-    }
+    StartUp() { BuildHashes(kKeyTables, kAllTables); }
 };
 const StartUp gStartUp;
 
 }  // namespace GroperKeywordDetail
 
 const sPyraNamedTokenTable* GroperTokenTables(std::uint32_t* count) {
-    if (count != nullptr) {
-        *count = static_cast<std::uint32_t>(std::size(GroperKeywordDetail::kAllTables));
-    }
-    return GroperKeywordDetail::kAllTables;
+    return PyraTokenBuild::Counted(GroperKeywordDetail::kAllTables, count);
 }
 
 cKeyStringTable* const* GroperKeyStringTables(std::uint32_t* count) {
-    if (count != nullptr) {
-        *count = static_cast<std::uint32_t>(std::size(GroperKeywordDetail::kKeyTables));
-    }
-    return GroperKeywordDetail::kKeyTables;
+    return PyraTokenBuild::Counted(GroperKeywordDetail::kKeyTables, count);
 }

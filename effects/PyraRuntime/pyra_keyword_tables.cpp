@@ -695,14 +695,7 @@ cKeyStringTable* const kKeyTables[] = {&gPyraParticleShapeTokenTable,
 
 // The runtime's static initialisation: every name hashed once, before any module starts.
 struct StartUp {
-    StartUp() {
-        for (cKeyStringTable* table : kKeyTables) {
-            table->BuildHashes();
-        }
-        for (const sPyraNamedTokenTable& table : kAllTables) {
-            const_cast<cPyraTokenTable*>(table.mpTable)->BuildHashes();
-        }
-    }
+    StartUp() { BuildHashes(kKeyTables, kAllTables); }
 };
 const StartUp gStartUp;
 
@@ -761,15 +754,9 @@ const cPyraTokenTable* PyraPostProPluginTokenTable(const char* plugin) {
 }
 
 cKeyStringTable* const* PyraKeyStringTables(std::uint32_t* count) {
-    if (count != nullptr) {
-        *count = static_cast<std::uint32_t>(std::size(PyraKeywordDetail::kKeyTables));
-    }
-    return PyraKeywordDetail::kKeyTables;
+    return PyraTokenBuild::Counted(PyraKeywordDetail::kKeyTables, count);
 }
 
 const sPyraNamedTokenTable* PyraTokenTables(std::uint32_t* count) {
-    if (count != nullptr) {
-        *count = static_cast<std::uint32_t>(std::size(PyraKeywordDetail::kAllTables));
-    }
-    return PyraKeywordDetail::kAllTables;
+    return PyraTokenBuild::Counted(PyraKeywordDetail::kAllTables, count);
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "effects/PyraRuntime/pyra_image.h"
+#include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_tokeniser.h"
 #include "foundation/hash/key_string_table.h"
 
@@ -74,5 +75,25 @@ inline constexpr const char* kBlendModeNames[] = {
 static_assert(std::size(kBlendModeNames) == 26);
 inline constexpr const char* kWaveTypeNames[] = {"NONE", "NOISE",   "NOISE_SMOOTH", "SQUARE",
                                                  "SAW",  "SAW_INV", "SIN",          "TRIANGLE"};
+
+// The start-up step of a set of tables: every name hashed once.
+template <std::size_t K, std::size_t T>
+void BuildHashes(cKeyStringTable* const (&keys)[K], const sPyraNamedTokenTable (&tables)[T]) {
+    for (cKeyStringTable* table : keys) {
+        table->BuildHashes();
+    }
+    for (const sPyraNamedTokenTable& table : tables) {
+        const_cast<cPyraTokenTable*>(table.mpTable)->BuildHashes();
+    }
+}
+
+// A table list with its length.
+template <class E, std::size_t N>
+const E* Counted(const E (&list)[N], std::uint32_t* count) {
+    if (count != nullptr) {
+        *count = static_cast<std::uint32_t>(N);
+    }
+    return list;
+}
 
 }  // namespace PyraTokenBuild
