@@ -50,6 +50,21 @@ std::string SaveRoot(const char* name) {
 
 constexpr std::int64_t kTellusStartCash = 15000000;
 
+// Runs the program as the game select's launch starts it, on the Tellus edition's splash, with a scratch save
+// root: the set-up, the tutorial's hints and the rolls for the order of play, then `then`.
+program_process::ProcessRun PlayLaunched(const char* name, const std::string& then, const int maxFrames) {
+    const std::string save = SaveRoot(name);
+    std::string script = SetUpScript();
+    for (int i = 0; i < 8; ++i) {
+        script += Step(58, "A");
+    }
+    program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=" + std::to_string(maxFrames)},
+        script + then, 600);
+    std::filesystem::remove_all(save);
+    return run;
+}
+
 // The checker of the money log itself: a log that adds up, and the same log with one payment left out.
 TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
     const std::string log =
@@ -71,18 +86,12 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
 }
 
 TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackButtonAndEndsItsGo) {
-    const std::string save = SaveRoot("vantor-classic-game");
-    std::string script = SetUpScript();
-    for (int i = 0; i < 8; ++i) {
-        script += Step(58, "A");  // the tutorial's hints and the rolls for the order of play
-    }
+    std::string goes;
     for (int i = 0; i < 12; ++i) {
         // A: a roll, a hint, or the accounts on the question; B: the accounts' back; then the next go.
-        script += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
+        goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=5400"}, script, 600);
-    std::filesystem::remove_all(save);
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 5400);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 4 successfully connected");
     ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
@@ -112,16 +121,9 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackB
 // second opens the options, which the game's own chapter must hold (the front end's is unloaded by then).
 // Closing the options and quitting to the title are not yet reached by this script.
 TEST(ClassicGameProgramTest, APersonPausesTheGameGoesOnAndOpensTheOptions) {
-    const std::string save = SaveRoot("vantor-classic-pause");
-    std::string script = SetUpScript();
-    for (int i = 0; i < 8; ++i) {
-        script += Step(58, "A");  // the tutorial's hints and the rolls for the order of play
-    }
-    script += Step(100, "PLUS") + Step(50, "A");                     // pause, go on
-    script += Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A");  // pause, the options
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=3100"}, script, 600);
-    std::filesystem::remove_all(save);
+    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                  // pause, go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A");  // pause, the options
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-pause", pauses, 3100);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t paused = run.err.find("The game is paused by player 1");
     ASSERT_NE(paused, std::string::npos) << run.err;
