@@ -140,7 +140,7 @@ bool GroperCheck(LinkCheck& check, Image::ImageView& view) {
             check.String(at + offsetof(cGroperPass, mpTextureNames) + 4 * t, at, "a texture name");
         }
         for (std::uint32_t w = 0; w < kPassWaves; ++w) {
-            check.Optional<cParticleWaveForm>(at + offsetof(cGroperPass, mpWaveForms) + 4 * w, at, "a waveform");
+            check.Optional<Pyra::Bin::cParticleWaveForm>(at + offsetof(cGroperPass, mpWaveForms) + 4 * w, at, "a waveform");
         }
         constexpr std::uint32_t kSettings = offsetof(cGroperPass, mMaterialSettings);
         check.String(at + kSettings + offsetof(cGroperMaterialSettings, mpRenderRegionName), at, "a region name");
@@ -148,7 +148,7 @@ bool GroperCheck(LinkCheck& check, Image::ImageView& view) {
         const std::uint32_t uvs = check.Array<cGroperUV>(at + offsetof(cGroperPass, mpUVs), at, pass.mUVCount, "UVs");
         for (std::uint32_t u = 0; view.Ok() && u < pass.mUVCount; ++u) {
             // A UV's waveform counts from its pass record, not from the UV.
-            check.Optional<cParticleWaveForm>(uvs + u * static_cast<std::uint32_t>(sizeof(cGroperUV)), at,
+            check.Optional<Pyra::Bin::cParticleWaveForm>(uvs + u * static_cast<std::uint32_t>(sizeof(cGroperUV)), at,
                                               "a UV waveform");
         }
     }
@@ -268,7 +268,7 @@ cGroper* GroperTextLoad(const char* text, std::uint32_t size, std::uint32_t& pos
     cGroperPass* passes = nullptr;
     cGroperPass* pass = nullptr;
     cGroperUV* uv = nullptr;
-    cParticleWaveForm* wave = nullptr;
+    Pyra::Bin::cParticleWaveForm* wave = nullptr;
     std::uint32_t nextPass = 0;
     std::uint32_t nextUV = 0;
     In in = In::Outside;

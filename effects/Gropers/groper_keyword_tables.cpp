@@ -168,7 +168,7 @@ const sPyraNamedTokenTable kAllTables[] = {
     {"GroperBindGroup", &gGroperBindGroupTokenTable, sizeof(cGroperBindGroup)},
     {"GroperBinding", &gGroperBindingTokenTable, sizeof(cGroperBinding)},
     {"GroperState", &gGroperStateTokenTable, sizeof(cGroperState)},
-    {"GroperWave", &gGroperWaveTokenTable, sizeof(cParticleWaveForm)},
+    {"GroperWave", &gGroperWaveTokenTable, sizeof(Pyra::Bin::cParticleWaveForm)},
 };
 
 cKeyStringTable* const kKeyTables[] = {

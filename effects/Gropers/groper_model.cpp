@@ -44,8 +44,8 @@ std::uint32_t ModelNameHash(const Link& link) {
     return name != nullptr ? ELFHASH::BuildHash(name, 0) : 0;
 }
 
-cParticleWaveForm* ModelNewWave() {
-    auto* const wave = ModelCleared<cParticleWaveForm>(1, "Groper::WaveForm::");
+Pyra::Bin::cParticleWaveForm* ModelNewWave() {
+    auto* const wave = ModelCleared<Pyra::Bin::cParticleWaveForm>(1, "Groper::WaveForm::");
     if (wave != nullptr) {
         wave->mType.Set(6);  // SIN
         wave->mFreq.Set(1.0f);
@@ -178,19 +178,19 @@ bool UVsAlloc(cGroperPass& pass, std::uint32_t count) {
     return true;
 }
 
-cParticleWaveForm* PassWaveFormAdd(cGroperPass& pass, std::uint32_t index) {
+Pyra::Bin::cParticleWaveForm* PassWaveFormAdd(cGroperPass& pass, std::uint32_t index) {
     if (index >= kPassWaves) {
         return nullptr;
     }
     ModelFreeLinked(pass.mpWaveForms[index]);
-    cParticleWaveForm* const wave = ModelNewWave();
+    Pyra::Bin::cParticleWaveForm* const wave = ModelNewWave();
     pass.mpWaveForms[index].Set(AddressOf(wave));
     return wave;
 }
 
-cParticleWaveForm* UVWaveFormAdd(cGroperUV& uv) {
+Pyra::Bin::cParticleWaveForm* UVWaveFormAdd(cGroperUV& uv) {
     ModelFreeLinked(uv.mpWaveForm);
-    cParticleWaveForm* const wave = ModelNewWave();
+    Pyra::Bin::cParticleWaveForm* const wave = ModelNewWave();
     uv.mpWaveForm.Set(AddressOf(wave));
     return wave;
 }

@@ -363,7 +363,7 @@ struct WaveSuffix {
     const char* mSuffix;
     std::size_t mOffset;
 };
-using W = cParticleWaveForm;
+using W = Pyra::Bin::cParticleWaveForm;
 constexpr WaveSuffix kWaveSuffixes[] = {
     {"AMP", offsetof(W, mAmp)},
     {"BASE", offsetof(W, mBase)},
@@ -647,7 +647,7 @@ const sPyraNamedTokenTable kAllTables[] = {
     {"ParticleDescriptor", &gPyraParticleParserDesTokenTable, sizeof(cParticleDescriptor)},
     {"ParticleBehaviour", &gPyraParticleParserBehTokenTable, sizeof(cParticleBehaviour)},
     {"ParticleMaterial", &gPyraParticleParserMatTokenTable, sizeof(cParticleMaterial)},
-    {"ParticleWave", &gPyraParticleParserWaveTokenTable, sizeof(cParticleWaveForm)},
+    {"ParticleWave", &gPyraParticleParserWaveTokenTable, sizeof(Pyra::Bin::cParticleWaveForm)},
     {"GeomEffect", &gPyraGeomParserEffTokenTable, sizeof(cPyraGeomEffect)},
     {"GeomDescriptor", &gPyraGeomParserDesTokenTable, sizeof(cPyraGeomDescriptor)},
     {"Cube", &gPyraGeomPluginCubeTokenTable, kGeomPlugins[0].mSize},
