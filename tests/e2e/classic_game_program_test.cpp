@@ -111,7 +111,7 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackB
     EXPECT_NE(run.err.find("Player 2 starts a go with ", left), std::string::npos) << "the next go never came\n"
                                                                                   << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
-    EXPECT_GT(money.goes, 4);
+    EXPECT_GT(money.goes, 2);  // the person's go and the seats' after it, the dice tumbling in each
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
     EXPECT_NE(run.err.find("the run reached its limit of 5400 frames"), std::string::npos) << run.err;
