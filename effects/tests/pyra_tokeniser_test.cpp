@@ -8,6 +8,7 @@
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_tokeniser.h"
+#include "effects/pyra_small_alloc.h"
 #include "platform/os/os_report.h"
 
 namespace PyraTokeniserTests {
@@ -101,7 +102,14 @@ TEST(PyraTokeniser, CountsChildSectionsOfOneNameUpToTheClosingBrace) {
               1u);
 }
 
-TEST(PyraMemberTokens, BuildRecordMembersAndPrintThemBack) {
+// String members take small blocks from the allocator the program starts on demand; each test lets its
+// pages go, so none is left in use for the allocator's own tests.
+class PyraMemberTokens : public ::testing::Test {
+protected:
+    void TearDown() override { PyraSmallAlloc::DeInit(); }
+};
+
+TEST_F(PyraMemberTokens, BuildRecordMembersAndPrintThemBack) {
     const struct {
         const cPyraTokenTable& table;
         const char* line;
@@ -130,7 +138,7 @@ TEST(PyraMemberTokens, BuildRecordMembersAndPrintThemBack) {
     }
 }
 
-TEST(PyraMemberTokens, StoreTheExactWords) {
+TEST_F(PyraMemberTokens, StoreTheExactWords) {
     cParticleBehaviour b{};
     Build(gPyraParticleParserBehTokenTable, "RGBA0 = 255 128 0 64", &b);
     EXPECT_EQ(b.mRGBA0.Get(), 0x400080FFu);
@@ -159,7 +167,7 @@ TEST(PyraMemberTokens, StoreTheExactWords) {
 }
 
 // No line that fits the text space holds such a string; a parser filled by other means still cannot.
-TEST(PyraMemberTokens, AStringLongerThanOneSmallBlockIsRefused) {
+TEST_F(PyraMemberTokens, AStringLongerThanOneSmallBlockIsRefused) {
     std::string keyword = "TEXTURE";
     std::string equals = "=";
     std::string value(251, 'T');
@@ -182,7 +190,7 @@ TEST(PyraMemberTokens, AStringLongerThanOneSmallBlockIsRefused) {
     EXPECT_NE(report.Text().find("TEXTURE"), std::string::npos);
 }
 
-TEST(PyraMemberTokens, ArrayElementsAreWrittenByTheTypeSize) {
+TEST_F(PyraMemberTokens, ArrayElementsAreWrittenByTheTypeSize) {
     cPyraArgsParser parser;
     const char* const line = "X = 513";
     (void)parser.BuildArgs(line, 0, static_cast<std::uint32_t>(std::strlen(line)));

@@ -107,6 +107,11 @@ protected:
         GROPERS::SetpRenderer(&mRenderer);
     }
     void TearDown() override {
+        // Slots a test left registered give back their small blocks, which later tests of the
+        // allocator would otherwise find in use.
+        for (std::uint32_t slot = 1; slot < GROPERS::kMaterialCount; ++slot) {
+            GROPERS::TextureUnRegister(static_cast<std::uint16_t>(slot));
+        }
         GROPERS::AppInit(nullptr);
         GROPERS::SetpRenderer(&gGroperRender_SC);
     }
