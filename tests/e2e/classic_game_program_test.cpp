@@ -87,11 +87,12 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
 
 TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackButtonAndEndsItsGo) {
     std::string goes;
-    for (int i = 0; i < 12; ++i) {
+    // The dice tumble for about two seconds a roll, so the presses repeat for a while after the first go.
+    for (int i = 0; i < 24; ++i) {
         // A: a roll, a hint, or the accounts on the question; B: the accounts' back; then the next go.
         goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
     }
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 5400);
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 9000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 4 successfully connected");
     ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
@@ -111,10 +112,10 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackB
     EXPECT_NE(run.err.find("Player 2 starts a go with ", left), std::string::npos) << "the next go never came\n"
                                                                                   << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
-    EXPECT_GT(money.goes, 2);  // the person's go and the seats' after it, the dice tumbling in each
+    EXPECT_GT(money.goes, 4);
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
-    EXPECT_NE(run.err.find("the run reached its limit of 5400 frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the run reached its limit of 9000 frames"), std::string::npos) << run.err;
 }
 
 // The person's pause button opens the pause menu over the board: its first button lets the game go on, its
