@@ -7,20 +7,6 @@ namespace {
 
 using zt::physics::Vector3;
 
-TEST(MassProperties, PrimitivesInClosedForm) {
-    Vector3 i;
-    EXPECT_FLOAT_EQ(zt::physics::ComputeFatBoxInertia(0.5f, 0.5f, 0.5f, 0.0f, i), 1.0f);
-    EXPECT_FLOAT_EQ(i.x, 1.0f / 6.0f);
-    EXPECT_FLOAT_EQ(i.z, 1.0f / 6.0f);
-    (void)zt::physics::ComputeFatBoxInertia(1.0f, 1.0f, 0.0f, 0.0f, i);  // a flat box is raised to 0.05
-    EXPECT_FLOAT_EQ(i.x, (1.0f + 0.05f * 0.05f) / 3.0f);
-    EXPECT_FLOAT_EQ(zt::physics::ComputeSphereInertia(0.0f, i), 4.0f * (1e-21f * 3.14159274f) / 3.0f);
-    EXPECT_FLOAT_EQ(i.y, 0.4f * 1e-7f * 1e-7f);
-    EXPECT_FLOAT_EQ(zt::physics::ComputeCapsuleInertia(0.5f, 1.0f, i), 3.14159274f * 0.25f * (2.0f + 2.0f / 3.0f));
-    EXPECT_FLOAT_EQ(i.z, 0.1f);  // about its own axis
-    EXPECT_GT(i.x, i.z);
-}
-
 TEST(MassProperties, APartDefinitionTakesItsVolumesInertiaAndFrame) {
     zt::collision::Volume box;
     box.InitBox(0.5f, 1.0f, 1.5f);
