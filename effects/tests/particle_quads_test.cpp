@@ -17,6 +17,7 @@
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
 #include "render/framework/render_scene.h"
+#include "render/framework/tests/perspective_view.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/render_region_manager.h"
@@ -155,28 +156,9 @@ protected:
         }
         RenderRegionManager::SetActiveRenderRegion(mRegion);
         LayerManager::UpdateLayerMapping();
-        mView.mRegionHandle = mRegion;
-        mView.mViewType = RENDERVIEW_FULL;
-        cCamera& cam = mView.mCam;
-        cam.mPos = cVector(camX, 0.0f, -6.0f, 0.0f);
-        cam.mDir = cVector(0.0f, 0.0f, 1.0f, 0.0f);
-        cam.mUp = cVector(0.0f, 1.0f, 0.0f, 0.0f);
-        cam.mSide = Normalised(cam.mUp * cam.mDir);
-        cam.mAspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-        cam.mNear = 0.1f;
-        cam.mFar = 100.0f;
-        cam.mLodScale2 = 1.0f;
-        cam.Update();
-        (void)RenderRegionManager::SetPerspectiveProjection(mRegion, 2.0f * cam.mVfov * 57.29578f, cam.mAspect,
-                                                            static_cast<float>(kWidth), static_cast<float>(kHeight),
-                                                            cam.mNear, cam.mFar);
-        mView.mRenderMat = cam.mView;
-        mView.mRenderMatRef = Scene::Add_Matrix(&mView.mRenderMat);
-        mView.mCullMat = cam.mView * cam.BuildProjMat(1.0f, 1.0f);
-        mView.mCullScisMat = mView.mCullMat;
+        SetUpPerspectiveView(mView, mRegion, cVector(camX, 0.0f, -6.0f, 0.0f), cVector(0.0f, 0.0f, 1.0f, 0.0f), kWidth,
+                             kHeight);
         mView.mViewProjMat = mView.mCullMat;
-        RenderRegionManager::SetCulling_Params(mRegion, mView.mRenderMat, mView.mCullMat, mView.mCullScisMat,
-                                               mView.mCullTileMatrices);
         mRenderer.SetView(&mView);
         mRenderer.RenderUpdate();
         mRenderer.RenderGroupBegin(0, &mEmitter);
