@@ -56,6 +56,7 @@ extern "C" int FuzzSndlayer3TestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -113,6 +114,7 @@ const FuzzTarget kTargets[] = {
     {"sndxa", FuzzSndxaTestOneInput},
     {"sndmt", FuzzSndmtTestOneInput},
     {"sndstretch", FuzzSndstretchTestOneInput},
+    {"sndcategory", FuzzSndcategoryTestOneInput},
 };
 
 }  // namespace
