@@ -57,6 +57,7 @@ extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -115,6 +116,7 @@ const FuzzTarget kTargets[] = {
     {"sndmt", FuzzSndmtTestOneInput},
     {"sndstretch", FuzzSndstretchTestOneInput},
     {"sndcategory", FuzzSndcategoryTestOneInput},
+    {"sndmixer", FuzzSndmixerTestOneInput},
 };
 
 }  // namespace
