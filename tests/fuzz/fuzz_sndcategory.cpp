@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/runtime/brisel/audio_debug.h"
+#include "audio/runtime/brisel/audio_heap.h"
 #include "audio/runtime/brisel/category_data.h"
+#include "audio/runtime/brisel/map_streamer.h"
 #include "foundation/image/image_view.h"
 #include "platform/os/os_address_space.h"
+
+namespace rt = audio::BriselRT;
 
 namespace {
 
@@ -20,10 +25,22 @@ bool Inside(const void* p, std::size_t size, const std::uint8_t* image, std::siz
     return byte >= image && byte + size <= image + imageSize;
 }
 
+rt::TbMapStreamer& Streamer() {
+    static rt::TbMapStreamer* streamer = [] {
+        rt::gHeap.InitOwned(0x100000);
+        rt::gAudioDebug->SetDebugTraceActive(false);
+        rt::gAudioDebug->SetDebugBreakActive(false);
+        auto* made = new rt::TbMapStreamer();
+        made->AddNewBlock();
+        made->SetBankType("");
+        return made;
+    }();
+    return *streamer;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    namespace rt = audio::BriselRT;
     if (size > kFuzzCategoryMax) {
         return 0;
     }
@@ -45,7 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    // Registered as a level's category is, with a speech bank path: every event is found through its slot.
+    const std::uint32_t slot = Streamer().RegisterFixedUpCategoryData("English_S", image, static_cast<std::uint32_t>(size), 1);
+    const rt::CCategoryContainer* container = Streamer().GetContainer(slot);
     for (std::uint32_t e = 0; e < category.mNumberOfEvents.Get(); ++e) {
+        if (container != nullptr &&
+            container->MapEvent(rt::TbAudioEvent(slot, rt::Events(category)[e].mEventID.Get())) !=
+                rt::FindEvent(category, rt::Events(category)[e].mEventID.Get())) {
+            std::abort();
+        }
         const rt::CEventData& record = rt::Events(category)[e];
         const rt::CEventData* event = rt::FindEvent(category, record.mEventID.Get());
         if (event == nullptr || event->mMinReverb > 127 || event->mMaxReverb > 127) {
@@ -60,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
         }
+    }
+    if (slot != 0) {
+        Streamer().RemoveCategory(slot);
     }
     return 0;
 }
