@@ -199,3 +199,51 @@ TEST_F(BackEnd, PlaysMemoryBankSamplesOnVoices) {
 }
 
 }  // namespace orvik_module_test
+
+#include "audio/runtime/brisel/runtime_time.h"
+#include "audio/runtime/brisel/system_command.h"
+
+namespace orvik_module_test {
+
+TEST_F(BackEnd, SystemCommandsReachTheBackEnd) {
+    rt::TbSoundManager manager;
+    manager.mpSystemModule = &mOrvik;
+    EXPECT_EQ(rt::SystemCommand::IsHandleValid(0).Execute(&manager), 0);
+    EXPECT_EQ(rt::SystemCommand::IsHandleValid(0x40000001).Execute(&manager), 1);
+    EXPECT_EQ(rt::SystemCommand::PauseAll().Execute(&manager), 1);
+    EXPECT_TRUE(mOrvik.IsPaused());
+    EXPECT_EQ(rt::SystemCommand::RestartAll().Execute(&manager), 1);
+    EXPECT_EQ(rt::SystemCommand::StopAll().Execute(&manager), 1);
+    EXPECT_EQ(rt::SystemCommand::UpdateAllVolumes().Execute(&manager), 0);
+
+    const rt::TbSoundPosition three[3] = {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}};
+    rt::TbSoundSystemInfo info;
+    info.mMask = rt::TbSoundSystemInfo::kMaskListenerPositions;
+    info.mNumberOfListeners = 3;
+    info.mpListenerPos = three;
+    EXPECT_EQ(rt::SystemCommand::SetSystemInfo(info).Execute(&manager), 1);
+    EXPECT_EQ(mOrvik.GetNumListeners(), 3u);
+    EXPECT_FLOAT_EQ(mOrvik.Get3DParameters(At(60, 0, 0), 0).mDistance, 10.0f);
+    float forwards[3] = {};
+    mOrvik.GetListenerDirection(nullptr, forwards);
+    EXPECT_EQ(forwards[2], 1.0f);  // directions untouched
+    info.mMask = 0;
+    info.mNumberOfListeners = 0;
+    EXPECT_EQ(rt::SystemCommand::SetSystemInfo(info).Execute(&manager), 1);
+    EXPECT_EQ(mOrvik.GetNumListeners(), 3u);
+}
+
+TEST(RuntimeTime, TicksBecomeMillisecondsPastSixHours) {
+    struct Case {
+        std::int32_t mTicks;
+        std::int32_t mRate;
+        std::uint32_t mMs;
+    };
+    for (const Case c : {Case{0, 100, 0}, Case{150, 100, 1500}, Case{2147483, 100, 21474830},
+                         Case{3000000, 100, 30000000},              // 8 1/3 hours: past signed 32-bit products
+                         Case{-1, 100, 4294967286u}, Case{5, 0, 0}}) {  // the last tick wraps as unsigned 32
+        EXPECT_EQ(rt::TicksToMs(c.mTicks, c.mRate), c.mMs) << c.mTicks;
+    }
+}
+
+}  // namespace orvik_module_test
