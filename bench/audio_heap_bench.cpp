@@ -92,15 +92,17 @@ void Replay(benchmark::State& state, const std::vector<Op>& trace, std::size_t s
 void BM_RuntimeBlocks_CAudioHeap(benchmark::State& state) {
     audio::BriselRT::CAudioHeap heap;
     heap.InitOwned(0x100000);  // the runtime's system memory
-    Replay(state, HeapTrace(), 288, [&](const Op& op) { return heap.Alloc(op.mSize, op.mFromTop); },
-           [&](void* block) { heap.Free(block); });
+    Replay(
+        state, HeapTrace(), 288, [&](const Op& op) { return heap.Alloc(op.mSize, op.mFromTop); },
+        [&](void* block) { heap.Free(block); });
     state.counters["peak_bytes"] = heap.GetMaxAllocation();
 }
 BENCHMARK(BM_RuntimeBlocks_CAudioHeap);
 
 void BM_RuntimeBlocks_GlibcMalloc(benchmark::State& state) {
-    Replay(state, HeapTrace(), 288, [](const Op& op) { return __libc_malloc(op.mSize); },
-           [](void* block) { __libc_free(block); });
+    Replay(
+        state, HeapTrace(), 288, [](const Op& op) { return __libc_malloc(op.mSize); },
+        [](void* block) { __libc_free(block); });
 }
 BENCHMARK(BM_RuntimeBlocks_GlibcMalloc);
 
@@ -120,15 +122,17 @@ struct Emitter : audio::FixedAllocation<Emitter, 128> {
 void BM_Emitters_Pool(benchmark::State& state) {
     GlibcPages pages;
     Emitter::SetClassAllocator(&pages);
-    Replay(state, PoolTrace(), 128, [](const Op&) { return Emitter::operator new(sizeof(Emitter)); },
-           [](void* block) { Emitter::operator delete(block); });
+    Replay(
+        state, PoolTrace(), 128, [](const Op&) { return Emitter::operator new(sizeof(Emitter)); },
+        [](void* block) { Emitter::operator delete(block); });
     Emitter::SetClassAllocator(nullptr);
 }
 BENCHMARK(BM_Emitters_Pool);
 
 void BM_Emitters_GlibcMalloc(benchmark::State& state) {
-    Replay(state, PoolTrace(), 128, [](const Op&) { return __libc_malloc(sizeof(Emitter)); },
-           [](void* block) { __libc_free(block); });
+    Replay(
+        state, PoolTrace(), 128, [](const Op&) { return __libc_malloc(sizeof(Emitter)); },
+        [](void* block) { __libc_free(block); });
 }
 BENCHMARK(BM_Emitters_GlibcMalloc);
 

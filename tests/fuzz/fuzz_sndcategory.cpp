@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Registered as a level's category is, with a speech bank path: every event is found through its slot.
-    const std::uint32_t slot = Streamer().RegisterFixedUpCategoryData("English_S", image, static_cast<std::uint32_t>(size), 1);
+    const std::uint32_t slot =
+        Streamer().RegisterFixedUpCategoryData("English_S", image, static_cast<std::uint32_t>(size), 1);
     const rt::CCategoryContainer* container = Streamer().GetContainer(slot);
     for (std::uint32_t e = 0; e < category.mNumberOfEvents.Get(); ++e) {
         if (container != nullptr &&

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <functional>
-#include <utility>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "foundation/hash/fnv.h"
@@ -63,7 +63,8 @@ public:
         const char* first = text.data() + (hex ? 2 : 0);
         const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, hex ? 16 : 10);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
-            Fail(key + "=" + text + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            Fail(key + "=" + text + " is not a whole number from " + std::to_string(low) + " to " +
+                 std::to_string(high));
             return low;
         }
         return value;
@@ -72,7 +73,8 @@ public:
     float Real(const std::string& key, const std::string& text, float low, float high) {
         float value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !(value >= low && value <= high)) {
+        if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+            !(value >= low && value <= high)) {
             Fail(key + "=" + text + " is not a number from " + std::to_string(low) + " to " + std::to_string(high));
             return low;
         }
@@ -120,7 +122,7 @@ bool ForEachLine(const std::string& text, const std::string& name, std::string& 
     return error.empty();
 }
 
-constexpr std::size_t kMaxSounds = 10;   // the runtime's instance state holds no more
+constexpr std::size_t kMaxSounds = 10;  // the runtime's instance state holds no more
 constexpr std::size_t kMaxSamples = 10;
 
 void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {

@@ -30,7 +30,9 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         Word(at, bits);
     }
-    void Text(std::uint32_t at, const std::string& text) { std::memcpy(mBytes.data() + at, text.c_str(), text.size() + 1); }
+    void Text(std::uint32_t at, const std::string& text) {
+        std::memcpy(mBytes.data() + at, text.c_str(), text.size() + 1);
+    }
     void List(std::uint32_t at, std::uint32_t first, std::size_t count) {
         Word(at, count != 0 ? first : 0);
         Word(at + 4, static_cast<std::uint32_t>(count));

@@ -24,8 +24,8 @@ public:
         }
         const auto* header = mView.At<CBankDataHeader>(0);
         if (header == nullptr || header->mVersion != kCategoryVersion) {
-            mView.Fail(2, "category version " + std::to_string(header != nullptr ? header->mVersion : 0) +
-                              " is not " + std::to_string(kCategoryVersion));
+            mView.Fail(2, "category version " + std::to_string(header != nullptr ? header->mVersion : 0) + " is not " +
+                              std::to_string(kCategoryVersion));
             return false;
         }
         if (header->mFileType.Get() != kCategoryFileType) {

@@ -10,10 +10,10 @@
 
 namespace audio::BriselRT {
 
+using Image::BeI8;
 using Image::BeU16;
 using Image::BeU32;
 using Image::BeU8;
-using Image::BeI8;
 using Image::Ptr32;
 
 inline constexpr std::uint16_t kCategoryFileType = 0x0666;
@@ -26,16 +26,16 @@ inline constexpr std::uint32_t kBankNameBuffer = 256;
 inline constexpr std::uint8_t kMaxReverbSend = 127;
 
 struct CSoundDataData {
-    BeU32 mWeight;     // 0x00
-    BeU16 mMinTime;    // 0x04
-    BeU16 mMaxTime;    // 0x06
-    BeU8 mMinVolume;   // 0x08
-    BeU8 mMaxVolume;   // 0x09
-    BeU8 mMinPan;      // 0x0A
-    BeU8 mMaxPan;      // 0x0B
-    BeI8 mMinPitch;    // 0x0C
-    BeI8 mMaxPitch;    // 0x0D
-    BeU16 mPad;        // 0x0E
+    BeU32 mWeight;    // 0x00
+    BeU16 mMinTime;   // 0x04
+    BeU16 mMaxTime;   // 0x06
+    BeU8 mMinVolume;  // 0x08
+    BeU8 mMaxVolume;  // 0x09
+    BeU8 mMinPan;     // 0x0A
+    BeU8 mMaxPan;     // 0x0B
+    BeI8 mMinPitch;   // 0x0C
+    BeI8 mMaxPitch;   // 0x0D
+    BeU16 mPad;       // 0x0E
 };
 static_assert(sizeof(CSoundDataData) == 16);
 
@@ -57,25 +57,25 @@ struct CSoundData {
 static_assert(sizeof(CSoundData) == 12);
 
 struct CEventData {
-    BeU32 mEventID;                // 0x00
-    BeU32 mNumberOfSounds;         // 0x04
-    BeU32 mPriority;               // 0x08
-    Ptr32<CSoundData> mpSounds;    // 0x0C
-    BeU16 mFlags;                  // 0x10
-    BeU8 mCurrentlyPlaying;        // 0x12
-    BeU8 mInstanceLimit;           // 0x13
-    BeU32 mLastSoundPlayedIdx;     // 0x14
-    BeU32 mTimeLastPlayed;         // 0x18
-    BeU32 mMinRetriggerTime;       // 0x1C
-    BeU32 mLoopFadeinTime;         // 0x20
-    BeU32 mLoopFadeoutTime;        // 0x24
-    BeU8 mMinDistance;             // 0x28
-    BeU8 mMaxDistance;             // 0x29
-    BeU8 mMaxDistanceGain;         // 0x2A
-    BeU8 mOffScreenDuckingVol;     // 0x2B
-    BeU8 mMinReverb;               // 0x2C
-    BeU8 mMaxReverb;               // 0x2D
-    BeU16 mPad;                    // 0x2E
+    BeU32 mEventID;              // 0x00
+    BeU32 mNumberOfSounds;       // 0x04
+    BeU32 mPriority;             // 0x08
+    Ptr32<CSoundData> mpSounds;  // 0x0C
+    BeU16 mFlags;                // 0x10
+    BeU8 mCurrentlyPlaying;      // 0x12
+    BeU8 mInstanceLimit;         // 0x13
+    BeU32 mLastSoundPlayedIdx;   // 0x14
+    BeU32 mTimeLastPlayed;       // 0x18
+    BeU32 mMinRetriggerTime;     // 0x1C
+    BeU32 mLoopFadeinTime;       // 0x20
+    BeU32 mLoopFadeoutTime;      // 0x24
+    BeU8 mMinDistance;           // 0x28
+    BeU8 mMaxDistance;           // 0x29
+    BeU8 mMaxDistanceGain;       // 0x2A
+    BeU8 mOffScreenDuckingVol;   // 0x2B
+    BeU8 mMinReverb;             // 0x2C
+    BeU8 mMaxReverb;             // 0x2D
+    BeU16 mPad;                  // 0x2E
 };
 static_assert(sizeof(CEventData) == 48);
 
@@ -87,9 +87,9 @@ struct CCategoryData {
 static_assert(sizeof(CCategoryData) == 12);
 
 struct CBankDataHeader {
-    BeU16 mFileType;        // 0x00
-    BeU8 mVersion;          // 0x02
-    BeU8 mFlags;            // 0x03 given to the bank registration
+    BeU16 mFileType;          // 0x00
+    BeU8 mVersion;            // 0x02
+    BeU8 mFlags;              // 0x03 given to the bank registration
     Ptr32<const char> mName;  // 0x04 the category's sample bank
 };
 static_assert(sizeof(CBankDataHeader) == 8);

@@ -277,7 +277,8 @@ bool TbMapStreamer::RegisterStreamingBankHeader(const char* name, char* data, co
 
 bool TbMapStreamer::UnregisterBank(const std::uint32_t slot) {
     if (slot >= kBankSlots || mpBankList[slot] == nullptr) {
-        AudioAssert(kStreamerFile, 0, "TbMapStreamer::UnregisterStreamingBankHeader() : unregistering a non existing bank!");
+        AudioAssert(kStreamerFile, 0,
+                    "TbMapStreamer::UnregisterStreamingBankHeader() : unregistering a non existing bank!");
         return false;
     }
     if (mpBankList[slot]->mpBank == nullptr) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <new>
 
-#include "foundation/memory/allocator.h"
 #include "audio/runtime/brisel/sound_semaphore.h"
+#include "foundation/memory/allocator.h"
 
 namespace audio::BriselRT {
 

@@ -116,8 +116,7 @@ private:
             return true;
         }
         const std::uint32_t offset = list->mFirst.Address();
-        if (offset < 8 || offset > chunk.mSize ||
-            static_cast<std::uint32_t>(n) > (chunk.mSize - offset) / sizeof(T)) {
+        if (offset < 8 || offset > chunk.mSize || static_cast<std::uint32_t>(n) > (chunk.mSize - offset) / sizeof(T)) {
             return Refuse(field, "list leaves its chunk");
         }
         first = chunk.mStart + offset;

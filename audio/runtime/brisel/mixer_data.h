@@ -15,8 +15,8 @@ using Image::BeI32;
 using Image::BeU32;
 using Image::BeU8;
 
-inline constexpr std::uint32_t kMixerFileId = 0x4D495852;  // 'MIXR'
-inline constexpr std::uint32_t kChunkInfo = 0x494E464F;    // 'INFO'
+inline constexpr std::uint32_t kMixerFileId = 0x4D495852;     // 'MIXR'
+inline constexpr std::uint32_t kChunkInfo = 0x494E464F;       // 'INFO'
 inline constexpr std::uint32_t kChunkFaderTree = 0x46545245;  // 'FTRE'
 inline constexpr std::uint32_t kChunkFaders = 0x46524453;     // 'FRDS'
 inline constexpr std::uint32_t kChunkDecisions = 0x44545245;  // 'DTRE'
@@ -43,7 +43,7 @@ struct MixerInfo {
 static_assert(sizeof(MixerInfo) == 16);
 
 struct FaderTreeNode {
-    BeI32 mFaderNameHash;               // 0x00
+    BeI32 mFaderNameHash;                // 0x00
     MixerList<FaderTreeNode> mChildren;  // 0x04
 };
 static_assert(sizeof(FaderTreeNode) == 12);

@@ -75,8 +75,8 @@ bool TbOrvik::Init(const TbSoundSystemInfo& info) {
         mMaxBanks = std::clamp(mMaxBanks, 1, 200);  // the table is never sized from a bad count
     }
     CBankStorage* table = nullptr;
-    if (mpProcessedBanks == nullptr &&
-        AudioArrayNewX(table, static_cast<std::uint32_t>(mMaxBanks), "mpProcessedBanks", false, AudioAlloc) == nullptr) {
+    if (mpProcessedBanks == nullptr && AudioArrayNewX(table, static_cast<std::uint32_t>(mMaxBanks), "mpProcessedBanks",
+                                                      false, AudioAlloc) == nullptr) {
         AudioAssert(kOrvikFile, 0, "%s", "");
     }
     if (table != nullptr) {
@@ -262,7 +262,8 @@ bool TbOrvik::SetListenerDirection(const std::uint32_t count, const TbSoundPosit
         CListener& l = mListener[i];
         l.mForwards = front[i];
         l.mUp = top[i];
-        l.mRight = {l.mUp.y * l.mForwards.z - l.mUp.z * l.mForwards.y, l.mUp.z * l.mForwards.x - l.mUp.x * l.mForwards.z,
+        l.mRight = {l.mUp.y * l.mForwards.z - l.mUp.z * l.mForwards.y,
+                    l.mUp.z * l.mForwards.x - l.mUp.x * l.mForwards.z,
                     l.mUp.x * l.mForwards.y - l.mUp.y * l.mForwards.x};
     }
     return true;
@@ -308,8 +309,7 @@ bool TbOrvik::RegisterReverbPresetData(char* data, const EReverbPreset preset) {
 float TbOrvik::CalcOffCameraDucking(const TbOffScreenDucking& d, const int h, const int v) {
     float duck = 1.0f;
     if (h > d.mMinPan) {
-        duck = h > d.mMaxPan ? 0.0f
-                             : static_cast<float>(d.mMaxPan - h) / static_cast<float>(d.mMaxPan - d.mMinPan);
+        duck = h > d.mMaxPan ? 0.0f : static_cast<float>(d.mMaxPan - h) / static_cast<float>(d.mMaxPan - d.mMinPan);
     }
     if (h < d.mMaxPan && v > d.mMinPitch) {
         duck *= v >= d.mMaxPitch ? 0.0f
@@ -347,9 +347,10 @@ Placement TbOrvik::Get3DParameters(const TbSoundSampleInfo& info, const std::int
         } else if (distance <= mReverbMinDist) {
             out.mReverbSend = info.mReverbMin;
         } else {
-            out.mReverbSend = static_cast<std::int32_t>(
-                static_cast<float>(info.mReverbMin) + static_cast<float>(info.mReverbMax - info.mReverbMin) *
-                                                          (distance - mReverbMinDist) / (mReverbMaxDist - mReverbMinDist));
+            out.mReverbSend =
+                static_cast<std::int32_t>(static_cast<float>(info.mReverbMin) +
+                                          static_cast<float>(info.mReverbMax - info.mReverbMin) *
+                                              (distance - mReverbMinDist) / (mReverbMaxDist - mReverbMinDist));
         }
     }
     const bool own = (info.mMask & TbSoundSampleInfo::kMaskOwnDistances) != 0;
@@ -372,8 +373,7 @@ Placement TbOrvik::Get3DParameters(const TbSoundSampleInfo& info, const std::int
         float h = std::acos(std::clamp(Dot(f, p), -1.0f, 1.0f)) * kDegreesPerRadian;
         const float v = std::acos(std::clamp(Dot(f, q), -1.0f, 1.0f)) * kDegreesPerRadian;
         if (mFull3D) {
-            out.mVolumeFactor *=
-                CalcOffCameraDucking(info.mOffScreenDucking, static_cast<int>(h), static_cast<int>(v));
+            out.mVolumeFactor *= CalcOffCameraDucking(info.mOffScreenDucking, static_cast<int>(h), static_cast<int>(v));
         }
         if (Dot(r, p) > 0.0f) {
             h = 360.0f - h;

@@ -28,7 +28,8 @@ enum EReverbPreset : std::int32_t {
     eMaxReverb,
 };
 // The sound engine's preset number of each preset.
-inline constexpr std::array<std::int32_t, eMaxReverb> kSndReverbLookup = {0, 230, 120, 130, 140, 170, 190, 280, 290, 270};
+inline constexpr std::array<std::int32_t, eMaxReverb> kSndReverbLookup = {0,   230, 120, 130, 140,
+                                                                          170, 190, 280, 290, 270};
 
 struct TbSoundDistance {
     float mMinDistance = 0.0f;

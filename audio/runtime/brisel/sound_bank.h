@@ -41,8 +41,8 @@ struct CodecPair {
     SFFormat mFormat;
     int mCodec;
 };
-inline constexpr CodecPair kCodecTable[] = {{ePcm, 8},   {eAiff, 1},      {eMpeg, 15},     {eXa, 10},
-                                            {eVag, 5},   {eXbadpcm, 20}, {eGcadpcm, 18}, {eQvlayer3, 23}};
+inline constexpr CodecPair kCodecTable[] = {{ePcm, 8}, {eAiff, 1},     {eMpeg, 15},    {eXa, 10},
+                                            {eVag, 5}, {eXbadpcm, 20}, {eGcadpcm, 18}, {eQvlayer3, 23}};
 
 inline constexpr std::uint16_t kNoSample = 0xFFFF;
 inline constexpr std::uint32_t kBathMagic = 0x42415448;  // "BATH"
@@ -54,7 +54,7 @@ public:
 
     virtual void DeInit();
     [[nodiscard]] virtual int GetPatchLengthms(int number) const;
-    virtual int Read(void* /*buffer*/, int /*offset*/, int /*size*/, void (*/*done*/)(void*), void* /*user*/) {
+    virtual int Read(void* /*buffer*/, int /*offset*/, int /*size*/, void (* /*done*/)(void*), void* /*user*/) {
         return 0;
     }
     [[nodiscard]] virtual bool IsPatchValid(int number) const;

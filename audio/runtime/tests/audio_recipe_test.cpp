@@ -38,7 +38,8 @@ TEST(AudioRecipe, ACategoryRecipeReadsBackThroughTheFixUp) {
     ASSERT_TRUE(rt::FixUpCategoryData(image.View())) << image.View().Error();
     EXPECT_STREQ(rt::BankName(*rt::CategoryHeader(image.Data())), "Game/dice");
     EXPECT_EQ(rt::CategoryHeader(image.Data())->mFlags, 2);
-    const rt::CEventData* roll = rt::FindEvent(*rt::CategoryRecord(image.Data()), static_cast<std::uint32_t>(H("roll")));
+    const rt::CEventData* roll =
+        rt::FindEvent(*rt::CategoryRecord(image.Data()), static_cast<std::uint32_t>(H("roll")));
     ASSERT_NE(roll, nullptr);
     EXPECT_EQ(roll->mFlags.Get(), 0x40);
     EXPECT_EQ(roll->mMinRetriggerTime.Get(), 150u);
@@ -83,13 +84,17 @@ TEST(AudioRecipe, AMixerRecipeReadsBackThroughTheLoad) {
     mx::Mixer mixer;
     mixer.SetHandler(&handler);
     ASSERT_TRUE(mixer.Load(image.Data(), static_cast<int>(image.Bytes().size()))) << mixer.LastError();
-    EXPECT_EQ(handler.mAdded, (std::vector<std::pair<int, int>>{
-                                  {H("master"), 0}, {H("sfx"), H("master")}, {H("dice"), H("sfx")}, {H("music"), H("master")}}));
+    EXPECT_EQ(handler.mAdded,
+              (std::vector<std::pair<int, int>>{
+                  {H("master"), 0}, {H("sfx"), H("master")}, {H("dice"), H("sfx")}, {H("music"), H("master")}}));
     EXPECT_EQ(handler.mMuted, 1);
-    const mx::CriteriaNode event{static_cast<std::uint32_t>(H("event")), static_cast<std::uint32_t>(H("jingle")), nullptr};
-    const mx::CriteriaNode category{static_cast<std::uint32_t>(H("category")), static_cast<std::uint32_t>(H("dice")), &event};
+    const mx::CriteriaNode event{static_cast<std::uint32_t>(H("event")), static_cast<std::uint32_t>(H("jingle")),
+                                 nullptr};
+    const mx::CriteriaNode category{static_cast<std::uint32_t>(H("category")), static_cast<std::uint32_t>(H("dice")),
+                                    &event};
     EXPECT_EQ(mixer.FindFader(category), H("music"));
-    const mx::CriteriaNode other{static_cast<std::uint32_t>(H("category")), static_cast<std::uint32_t>(H("crowd")), nullptr};
+    const mx::CriteriaNode other{static_cast<std::uint32_t>(H("category")), static_cast<std::uint32_t>(H("crowd")),
+                                 nullptr};
     EXPECT_EQ(mixer.FindFader(other), H("sfx"));
     mixer.ApplyPreset(H("speech-duck"), 0);
     EXPECT_EQ(handler.mSet, (std::vector<std::pair<int, float>>{{H("sfx"), 0.5f}, {H("music"), 0.25f}}));

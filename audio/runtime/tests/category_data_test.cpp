@@ -59,17 +59,16 @@ TEST(CategoryData, FixUpTurnsOffsetsIntoAddressesAndClampsReverb) {
 // Written by hand, so that the writer and the reader can't share a misreading.
 TEST(CategoryData, HandAssembledImageRelocatesEachField) {
     const std::vector<std::uint8_t> bytes = {
-        0x06, 0x66, 13, 0x01, 0x00, 0x00, 0x00, 0x60,  // header: bank name at 0x60
+        0x06, 0x66, 13, 0x01, 0x00, 0x00, 0x00, 0x60,                            // header: bank name at 0x60
         0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x02,  // one event at 0x14, class 2
         // event at 0x14: id 0x0A0B0C0D, one sound at 0x44, flags 0x0100, limit 3, reverb 0x80/0x7F
-        0x0A, 0x0B, 0x0C, 0x0D, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0x44,
-        0x01, 0x00, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 150,
-        0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0x80, 0x7F, 0, 0,
+        0x0A, 0x0B, 0x0C, 0x0D, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0x44, 0x01, 0x00,
+        0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 150, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0x80, 0x7F, 0, 0,
         // sound at 0x44: samples at 0x50, one of them, no variation
         0x00, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
         // sample at 0x50
-        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78,
-        'b', 'a', 'n', 'k', 0, 0, 0, 0};
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78, 'b', 'a', 'n',
+        'k', 0, 0, 0, 0};
     ConsoleImage image("hand.cat", bytes);
     ASSERT_TRUE(rt::FixUpCategoryData(image.View())) << image.View().Error();
     const std::uint32_t base = Host::AddressSpace::ToConsole(image.Data());
@@ -160,11 +159,10 @@ TEST(CategoryData, SpeechBanksMoveToTheLanguage) {
         const char* mPath;
         const char* mResult;
     };
-    for (const Case& c : {Case{"Game/lines_S", "French_S", "Game/Localised/French_S"},
-                          Case{"Board\\lines_S", "French_S", "Board\\French_S"},
-                          Case{"Game/dice", "French_S", "Game/dice"},
-                          Case{"Game/dice_s", "French_S", "Game/dice_s"},
-                          Case{"Game/lines_S", nullptr, "Game/lines_S"}}) {
+    for (const Case& c :
+         {Case{"Game/lines_S", "French_S", "Game/Localised/French_S"},
+          Case{"Board\\lines_S", "French_S", "Board\\French_S"}, Case{"Game/dice", "French_S", "Game/dice"},
+          Case{"Game/dice_s", "French_S", "Game/dice_s"}, Case{"Game/lines_S", nullptr, "Game/lines_S"}}) {
         std::string name = c.mName;
         EXPECT_TRUE(rt::ModifyLocBankName(c.mPath, name));
         EXPECT_EQ(name, c.mResult) << c.mName;

@@ -114,7 +114,7 @@ TEST_F(FixedAllocation, OnlyTheFirstAllocatorCountsAndOtherSizesGetNothing) {
     EXPECT_EQ(Bus::operator new(sizeof(Bus) + 1), nullptr);
     Bus::SetClassAllocator(nullptr);
     EXPECT_EQ(mA.mLive, 0);
-    EXPECT_EQ(new Bus, nullptr);  // no allocator and an empty free list
+    EXPECT_EQ(new Bus, nullptr);      // no allocator and an empty free list
     Bus::SetClassAllocator(nullptr);  // null by null changes nothing
     EXPECT_EQ(Bus::GetAllocator().PageCount(), 0u);
 }

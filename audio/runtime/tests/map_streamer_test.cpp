@@ -97,7 +97,8 @@ TEST_F(MapStreamer, The128thCategoryAndThe33rdBankAreRefused) {
     std::vector<void*> images;
     for (int i = 0; i < 127; ++i) {
         images.push_back(Image(Category("Game/bank" + std::to_string(i % 32))));
-        ASSERT_EQ(mStreamer->RegisterFixedUpCategoryData(nullptr, images.back(), 0, 1), static_cast<std::uint32_t>(i + 1));
+        ASSERT_EQ(mStreamer->RegisterFixedUpCategoryData(nullptr, images.back(), 0, 1),
+                  static_cast<std::uint32_t>(i + 1));
     }
     void* last = Image(Category("Game/bank0"));
     EXPECT_EQ(mStreamer->RegisterFixedUpCategoryData(nullptr, last, 0, 1), 0u);

@@ -43,13 +43,15 @@ public:
 Tools::MixerSpec GameMix() {
     Tools::MixerSpec spec;
     spec.defaultFaderNameHash = 2;
-    spec.tree.children = {Tools::MixerTreeSpec{1, {Tools::MixerTreeSpec{2, {Tools::MixerTreeSpec{4, {}}}},
-                                                   Tools::MixerTreeSpec{5, {Tools::MixerTreeSpec{3, {}}}}}}};
+    spec.tree.children = {Tools::MixerTreeSpec{1,
+                                               {Tools::MixerTreeSpec{2, {Tools::MixerTreeSpec{4, {}}}},
+                                                Tools::MixerTreeSpec{5, {Tools::MixerTreeSpec{3, {}}}}}}};
     spec.faders = {{1, 1.0f, false}, {2, 0.5f, false}, {3, 0.25f, true}, {4, 0.75f, false}};
     // category (100): dice (101) -> fader 4, and under it event (200): roll (201) -> fader 3
     spec.decisions = {Tools::MixerBranchSpec{
-        100, {Tools::MixerLeafSpec{101, 4, {Tools::MixerBranchSpec{200, {Tools::MixerLeafSpec{201, 3, {}}}}}},
-              Tools::MixerLeafSpec{102, 1, {}}}}};
+        100,
+        {Tools::MixerLeafSpec{101, 4, {Tools::MixerBranchSpec{200, {Tools::MixerLeafSpec{201, 3, {}}}}}},
+         Tools::MixerLeafSpec{102, 1, {}}}}};
     spec.presets = {Tools::MixerPresetSpec{50, {{3, 0.0f, true}, {2, 0.1f, false}, {3, 0.2f, false}}}};
     spec.withStrings = true;
     spec.strings = {{2, "sfx"}, {4, "dice"}};
@@ -62,8 +64,8 @@ TEST(MixerData, LoadAnnouncesTheTreeAndAnswersLookUpsAndPresets) {
     mx::Mixer mixer;
     mixer.SetHandler(&handler);
     ASSERT_TRUE(mixer.Load(image.Data(), static_cast<int>(image.Bytes().size()))) << mixer.LastError();
-    EXPECT_EQ(handler.mCalls, (std::vector<std::string>{"RemoveAll", "Add 1<0 100", "Add 2<1 50", "Add 4<2 75",
-                                                        "Add 3<5 25 muted"}));
+    EXPECT_EQ(handler.mCalls,
+              (std::vector<std::string>{"RemoveAll", "Add 1<0 100", "Add 2<1 50", "Add 4<2 75", "Add 3<5 25 muted"}));
     struct Case {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> mCriteria;
         int mFader;
@@ -103,14 +105,14 @@ TEST(MixerData, LoadAnnouncesTheTreeAndAnswersLookUpsAndPresets) {
 // Written by hand: one chunk of each kind, the fader list's element at chunk offset 16.
 TEST(MixerData, HandAssembledImage) {
     std::vector<std::uint8_t> bytes = {
-        'M', 'I', 'X', 'R', 0, 0, 0, 0x7C,
-        'I', 'N', 'F', 'O', 0, 0, 0, 24, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0, 7, 0x3F, 0x80, 0, 0,
-        'F', 'T', 'R', 'E', 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 1,  // root, one child at 20
-        0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0,                                        // child: fader 7
-        'F', 'R', 'D', 'S', 0, 0, 0, 28, 0, 0, 0, 16, 0, 0, 0, 1,
-        0, 0, 0, 7, 0x3F, 0x00, 0, 0, 1, 0, 0, 0,  // fader 7 at 0.5, muted
-        'D', 'T', 'R', 'E', 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0,
-        'P', 'S', 'E', 'T', 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0};
+        'M', 'I', 'X',  'R',  0, 0,  0, 0x7C, 'I', 'N', 'F',  'O',  0, 0, 0,   24,  0,   0,
+        0,   9,   0,    0,    0, 1,  0, 0,    0,   7,   0x3F, 0x80, 0, 0, 'F', 'T', 'R', 'E',
+        0,   0,   0,    32,   0, 0,  0, 0,    0,   0,   0,    20,   0, 0, 0,   1,  // root, one child at 20
+        0,   0,   0,    7,    0, 0,  0, 0,    0,   0,   0,    0,                   // child: fader 7
+        'F', 'R', 'D',  'S',  0, 0,  0, 28,   0,   0,   0,    16,   0, 0, 0,   1,   0,   0,
+        0,   7,   0x3F, 0x00, 0, 0,  1, 0,    0,   0,  // fader 7 at 0.5, muted
+        'D', 'T', 'R',  'E',  0, 0,  0, 16,   0,   0,   0,    0,    0, 0, 0,   0,   'P', 'S',
+        'E', 'T', 0,    0,    0, 16, 0, 0,    0,   0,   0,    0,    0, 0};
     ASSERT_EQ(bytes.size(), 0x7Cu);
     ConsoleImage image("hand mix", bytes);
     RecordingHandler handler;
@@ -164,7 +166,7 @@ TEST(MixerData, BadImagesAreRefusedUnchangedAndLeaveTheMixerEmpty) {
         {"list leaves its chunk", [&](auto& b) { PutWord(b, chunk[2] + 8, 1000); }},
         {"list longer than its chunk", [&](auto& b) { PutWord(b, chunk[2] + 12, 1000); }},
         {"list into the chunk header", [&](auto& b) { PutWord(b, chunk[2] + 8, 0); }},
-        {"cyclic tree", [&](auto& b) { PutWord(b, chunk[1] + 12, 8); }},  // the root lists itself
+        {"cyclic tree", [&](auto& b) { PutWord(b, chunk[1] + 12, 8); }},   // the root lists itself
         {"shared list", [&](auto& b) { PutWord(b, chunk[4] + 20, 16); }},  // a preset's faders over the list
         {"name not terminated", [&](auto& b) { std::fill(b.end() - 4, b.end(), 'x'); }},
     };

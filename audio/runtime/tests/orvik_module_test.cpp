@@ -45,12 +45,12 @@ TEST_F(BackEnd, PlacesSoundsAroundTheListener) {
         std::uint16_t mAzimuth;
         float mVolume;
     };
-    for (const Case& c : {Case{{10, 0, 0}, 49151, 0.91836735f},     // on mRight: the engine's left half
-                          Case{{-10, 0, 0}, 16383, 0.91836735f},
-                          Case{{0, 0, 50}, 0, (100.0f - 50.0f) / 98.0f},  // ahead at 50 units
-                          Case{{0, 0, 0}, 0, 1.0f},                       // at the listener
-                          Case{{0.05f, 0, 0}, 0, 1.0f},                   // too near for a direction
-                          Case{{0, 0, -1.5f}, 0, 1.0f}}) {               // behind, within the least distance
+    for (const Case& c :
+         {Case{{10, 0, 0}, 49151, 0.91836735f},  // on mRight: the engine's left half
+          Case{{-10, 0, 0}, 16383, 0.91836735f}, Case{{0, 0, 50}, 0, (100.0f - 50.0f) / 98.0f},  // ahead at 50 units
+          Case{{0, 0, 0}, 0, 1.0f},                                                              // at the listener
+          Case{{0.05f, 0, 0}, 0, 1.0f},     // too near for a direction
+          Case{{0, 0, -1.5f}, 0, 1.0f}}) {  // behind, within the least distance
         const rt::Placement p = mOrvik.Get3DParameters(At(c.mAt.x, c.mAt.y, c.mAt.z), 0);
         if (c.mAt.z >= 0) {
             EXPECT_EQ(p.mAzimuth, c.mAzimuth) << c.mAt.x << "," << c.mAt.z;
@@ -121,7 +121,7 @@ TEST_F(BackEnd, ConvertsPitchAndVolumeForTheVoice) {
     flat.mPan = 0x4000;
     flat.mMask = Info::kMaskPosition;
     EXPECT_EQ(mOrvik.SetChannelInfo(0, &opts, flat), 0);
-    EXPECT_EQ(opts.azimuth, 0);                 // position changed: straight ahead
+    EXPECT_EQ(opts.azimuth, 0);                  // position changed: straight ahead
     EXPECT_EQ(flat.mMask, Info::kMaskPosition);  // and the bit stays for 2-D sounds
     flat.mMask |= Info::kMaskPan;
     EXPECT_EQ(mOrvik.SetChannelInfo(0, &opts, flat), 0);
@@ -240,7 +240,7 @@ TEST(RuntimeTime, TicksBecomeMillisecondsPastSixHours) {
         std::uint32_t mMs;
     };
     for (const Case c : {Case{0, 100, 0}, Case{150, 100, 1500}, Case{2147483, 100, 21474830},
-                         Case{3000000, 100, 30000000},              // 8 1/3 hours: past signed 32-bit products
+                         Case{3000000, 100, 30000000},                  // 8 1/3 hours: past signed 32-bit products
                          Case{-1, 100, 4294967286u}, Case{5, 0, 0}}) {  // the last tick wraps as unsigned 32
         EXPECT_EQ(rt::TicksToMs(c.mTicks, c.mRate), c.mMs) << c.mTicks;
     }

@@ -38,8 +38,8 @@ TEST_F(RuntimeMemory, BlocksCarryTheirSizeAndANameCutAt127) {
         std::string mStored;
     };
     const std::string longName(200, 'n');
-    for (const Case& c : {Case{"mpProcessedBanks", "mpProcessedBanks"}, Case{longName, longName.substr(0, 127)},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"mpProcessedBanks", "mpProcessedBanks"}, Case{longName, longName.substr(0, 127)}, Case{"", ""}}) {
         void* p = rt::DefaultAudioAlloc(24, c.mName.empty() ? nullptr : c.mName.c_str(), false);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
@@ -60,8 +60,9 @@ TEST_F(RuntimeMemory, TracesWarningsAndFailures) {
     rt::gAudioDebug->EnableTrace(rt::kTraceMemory, true);
     void* big = rt::DefaultAudioAlloc(600000, "Stream", true);
     EXPECT_NE(big, nullptr);
-    EXPECT_NE(mCapture.Text().find("BriselRT: WARNING - single allocation of 600000 bytes for Stream - is this intended?\n"),
-              std::string::npos);
+    EXPECT_NE(
+        mCapture.Text().find("BriselRT: WARNING - single allocation of 600000 bytes for Stream - is this intended?\n"),
+        std::string::npos);
     EXPECT_NE(mCapture.Text().find("AudioAlloc()\t:  600000 bytes at "), std::string::npos);
     EXPECT_NE(mCapture.Text().find("+Stream(1)\n"), std::string::npos);
     rt::DefaultAudioFree(big);
@@ -70,7 +71,9 @@ TEST_F(RuntimeMemory, TracesWarningsAndFailures) {
 
     static std::string failed;
     failed.clear();
-    rt::AudioFail = [](const char* name, unsigned int size) { failed = std::string(name) + ":" + std::to_string(size); };
+    rt::AudioFail = [](const char* name, unsigned int size) {
+        failed = std::string(name) + ":" + std::to_string(size);
+    };
     rt::gAllocInfo.mSafeAlloc = true;
     EXPECT_EQ(rt::DefaultAudioAlloc(0x200000, "Huge", false), nullptr);
     EXPECT_NE(mCapture.Text().find("AudioAlloc() : ERROR Couldnt allocate 2097296 bytes for \"Huge\"\n"),
@@ -171,9 +174,7 @@ TEST(RuntimeGuard, EnterMainTwiceKeepsTheGuardAndOnlyItsTakerLeaves) {
     rt::TbAudioSemaphore.LeaveMain();
     {
         const rt::CMTLockMain outer("test", 1);
-        {
-            const rt::CMTLockMain inner("test", 2);
-        }
+        { const rt::CMTLockMain inner("test", 2); }
         EXPECT_TRUE(rt::TbAudioSemaphore.IsMainLocked());
     }
     EXPECT_FALSE(rt::TbAudioSemaphore.IsMainLocked());

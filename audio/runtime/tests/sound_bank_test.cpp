@@ -21,7 +21,8 @@ constexpr std::uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
 Tools::SoundPatch Tone(int rate, int frames, int channels = 1) {
     Tools::SoundTimbre timbre;
     timbre.sampleRate = rate;
-    timbre.channels.assign(static_cast<std::size_t>(channels), std::vector<std::int16_t>(static_cast<std::size_t>(frames), 1000));
+    timbre.channels.assign(static_cast<std::size_t>(channels),
+                           std::vector<std::int16_t>(static_cast<std::size_t>(frames), 1000));
     return Tools::SoundPatch{{timbre}};
 }
 
@@ -43,8 +44,8 @@ protected:
 };
 
 TEST_F(SoundBank, TheBathTableNamesEachPatchAfterTheFirst) {
-    ConsoleImage image("dice.sdt", Bank({Tools::BathPatch({kA, kB, kC}), Tone(32000, 3200), Tone(300, 300),
-                                         Tone(44100, 4410, 2)}));
+    ConsoleImage image("dice.sdt",
+                       Bank({Tools::BathPatch({kA, kB, kC}), Tone(32000, 3200), Tone(300, 300), Tone(44100, 4410, 2)}));
     bank::CBankData memory;
     memory.Init(reinterpret_cast<char*>(image.Data()), static_cast<unsigned>(image.Bytes().size()), "dice.sdt", 1);
     ASSERT_TRUE(memory.RegisterData("dice.sdt", reinterpret_cast<char*>(image.Data())));
@@ -91,8 +92,9 @@ TEST_F(SoundBank, ABadOrMissingTableResolvesNothing) {
     longer[7] = 3;  // three hashes claimed, two present
     std::string negative = Tools::BathTable({kA});
     negative[4] = '\x80';
-    for (const Case& c : {Case{"no user data", "", 2}, Case{"no magic", "BAT", 2}, Case{"wrong magic", "HTAB\0\0\0\0", 2},
-                          Case{"count past the data", longer, 2}, Case{"negative count", negative, 2}}) {
+    for (const Case& c :
+         {Case{"no user data", "", 2}, Case{"no magic", "BAT", 2}, Case{"wrong magic", "HTAB\0\0\0\0", 2},
+          Case{"count past the data", longer, 2}, Case{"negative count", negative, 2}}) {
         Tools::SoundPatch holder = Tools::BathPatch({});
         holder.timbres[0].userData = c.mUserData;
         ConsoleImage image("bad.sdt", Bank({holder, Tone(32000, 320), Tone(32000, 320)}));
@@ -129,8 +131,8 @@ TEST_F(SoundBank, RegistrationFailsWhenTheEngineRefusesOrHasNoSlot) {
 }
 
 TEST_F(SoundBank, StreamedBanksReadTheirHeaderTable) {
-    std::vector<std::uint8_t> data = {0, 0, 0, 3,  // three records: offset, length, hash
-                                      0, 0, 0, 0,    0, 0, 0x03, 0xE8, 0xA0, 0xA0, 0xA0, 0xA0,
+    std::vector<std::uint8_t> data = {0, 0, 0,    3,  // three records: offset, length, hash
+                                      0, 0, 0,    0, 0, 0, 0x03, 0xE8, 0xA0, 0xA0, 0xA0, 0xA0,
                                       0, 0, 0x10, 0, 0, 0, 0x01, 0xF4, 0xB0, 0xB0, 0xB0, 0xB0,
                                       0, 0, 0x20, 0, 0, 0, 0x00, 0x64, 0xC0, 0xC0, 0xC0, 0xC0};
     auto* bytes = reinterpret_cast<char*>(data.data());

@@ -34,8 +34,7 @@ inline void CountBreak(const char*, ...) {
 
 class TraceCapture {
 public:
-    TraceCapture()
-        : mTrace(audio::BriselRT::DefaultAudioTraceFn), mBreak(audio::BriselRT::DefaultAudiobreakFn) {
+    TraceCapture() : mTrace(audio::BriselRT::DefaultAudioTraceFn), mBreak(audio::BriselRT::DefaultAudiobreakFn) {
         CapturedTrace().clear();
         BreakCount() = 0;
         audio::BriselRT::gAudioDebug->SetDebugTraceFunction(CaptureTrace);
