@@ -225,20 +225,30 @@ int TbMapStreamer::RegisterToBankContainer(char* name, const std::uint32_t flags
     return slot;
 }
 
-bool TbMapStreamer::RegisterMemoryBankData(const char* name, char* data, const std::uint32_t size, int& slot) {
-    slot = -1;
+int TbMapStreamer::RegisterBankObjectSlot(const char* name, const char* caller) {
     std::array<char, kBankNameBuffer> buffer{};
     std::strncpy(buffer.data(), name != nullptr ? name : "", buffer.size() - 1);
     const int bank = RegisterToBankContainer(name != nullptr ? buffer.data() : nullptr, 0);
     if (bank < 0) {
+        return -1;
+    }
+    const CBankContainer& container = *mpBankList[static_cast<std::size_t>(bank)];
+    if (container.mpBank != nullptr) {
+        // The reference just added stays, as the registry has always kept it.
+        AudioAssert(kStreamerFile, 0, "TbMapStreamer::%s(): Bank already registered! [%s]", caller,
+                    container.mBankName.data());
+        return -1;
+    }
+    return bank;
+}
+
+bool TbMapStreamer::RegisterMemoryBankData(const char* name, char* data, const std::uint32_t size, int& slot) {
+    slot = -1;
+    const int bank = RegisterBankObjectSlot(name, "RegisterMemoryBankData");
+    if (bank < 0) {
         return false;
     }
     CBankContainer& container = *mpBankList[static_cast<std::size_t>(bank)];
-    if (container.mpBank != nullptr) {
-        AudioAssert(kStreamerFile, 0, "TbMapStreamer::RegisterMemoryBankData(): Bank already registered! [%s]",
-                    container.mBankName.data());
-        return false;
-    }
     Bank::CBankData& memory = mBankDataList[static_cast<std::size_t>(bank)];
     memory.Init(data, size, container.mBankName.data(), 1);
     if (!memory.RegisterData(container.mBankName.data(), data)) {
@@ -252,18 +262,11 @@ bool TbMapStreamer::RegisterMemoryBankData(const char* name, char* data, const s
 
 bool TbMapStreamer::RegisterStreamingBankHeader(const char* name, char* data, const std::uint32_t size, int& slot) {
     slot = -1;
-    std::array<char, kBankNameBuffer> buffer{};
-    std::strncpy(buffer.data(), name != nullptr ? name : "", buffer.size() - 1);
-    const int bank = RegisterToBankContainer(name != nullptr ? buffer.data() : nullptr, 0);
+    const int bank = RegisterBankObjectSlot(name, "RegisterStreamingBankHeader");
     if (bank < 0) {
         return false;
     }
     CBankContainer& container = *mpBankList[static_cast<std::size_t>(bank)];
-    if (container.mpBank != nullptr) {
-        AudioAssert(kStreamerFile, 0, "TbMapStreamer::RegisterStreamingBankHeader(): Bank already registered! [%s]",
-                    container.mBankName.data());
-        return false;
-    }
     Bank::CSRMBank& streamed = mCSRMBankList[static_cast<std::size_t>(bank)];
     streamed.Init(container.mBankName.data(), 0);
     if (!streamed.RegisterHeaderData(container.mBankName.data(), data, size)) {

@@ -88,6 +88,8 @@ public:
 
 private:
     CCategoryContainer* NewCategoryContainerMemory(std::uint32_t slot);
+    // The bank slot of a name whose container has no bank object yet, or -1 (reported).
+    int RegisterBankObjectSlot(const char* name, const char* caller);
     void MoveToFreeItemList(CCategoryContainer* item);
     [[nodiscard]] int CheckedSlot(int slot, const char* what) const;
 
