@@ -1,12 +1,9 @@
 // What the entity plug-ins and the cut-scene glue use of the audio runtime: a playing sound's emitter, the
-// sound-effect, mixer and reverb handlers and the audio module. The mixer handler is the real one (its operations
-// are reached through its virtual functions, so callers need not link the runtime); of the rest the least: the
-// handlers do nothing, the module is absent (null) until audio runs, and a module without its services hashes
-// names with folded FNV-1.
+// sound-effect, mixer and reverb handlers and the audio module. The least of each: the handlers do nothing, the module
+// is absent (null) until audio runs, and a module without its services hashes names with folded FNV-1.
 #pragma once
 #include <cstdint>
 
-#include "audio/runtime/services/mixer_handler.h"
 #include "foundation/hash/fnv.h"
 #include "foundation/maths/vector.h"
 
@@ -41,6 +38,17 @@ public:
     [[nodiscard]] virtual std::uint32_t GetMixerBusId() const { return 0; }
 };
 
+class MixerHandler {
+public:
+    virtual ~MixerHandler() = default;
+    virtual void SetFader(std::uint32_t, float /*volume*/, std::uint32_t /*time*/) {}
+    virtual void Mutefader(std::uint32_t, bool) {}
+    virtual void SoloFader(int) {}
+    virtual void SetSnapshot(unsigned int, int) {}
+    virtual void HoldSnapshot(unsigned int, int) {}
+    virtual void ReleaseSnapshot(unsigned int, int) {}
+};
+
 // Makes and removes the emitters the game plays sound effects with; none while the audio services are missing.
 class SFXHandler {
 public:
@@ -64,9 +72,9 @@ class AudioMain {
 public:
     virtual ~AudioMain() = default;
     [[nodiscard]] virtual bool IsCategoryLoaded(unsigned int) const { return true; }  // no-data mode
-    [[nodiscard]] virtual ::audio::SFXHandler* GetSFXHandler() { return nullptr; }
-    [[nodiscard]] virtual ::audio::MixerHandler* GetMixerHandler() { return nullptr; }
-    [[nodiscard]] virtual ::audio::ReverbHandler* GetReverbHandler() { return nullptr; }
+    [[nodiscard]] virtual audio::SFXHandler* GetSFXHandler() { return nullptr; }
+    [[nodiscard]] virtual audio::MixerHandler* GetMixerHandler() { return nullptr; }
+    [[nodiscard]] virtual audio::ReverbHandler* GetReverbHandler() { return nullptr; }
     virtual void Set3DReverbInfo(float, float) {}
     // Without the services: folded FNV-1; 0 for a null name.
     [[nodiscard]] virtual std::uint32_t MakeHash(const char* name) const {

@@ -2,7 +2,7 @@
 
 #include "foundation/hash/fnv.h"
 
-namespace audio {
+namespace audio::services {
 
 bool MixerHandler::Init(MixerManager* buses, KRELL::audio::Mixer* mixer, QV::Allocator::IAllocator* allocator) {
     if (buses == nullptr || mixer == nullptr || allocator == nullptr) {
@@ -180,4 +180,4 @@ void MixerHandler::ReleaseSnapshot(const unsigned int name, const int fadeTime) 
     }
 }
 
-}  // namespace audio
+}  // namespace audio::services

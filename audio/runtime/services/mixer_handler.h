@@ -8,8 +8,10 @@
 #include "audio/runtime/services/mixer_bus.h"
 #include "foundation/memory/allocator.h"
 
-namespace audio {
+namespace audio::services {
 
+// Beside the least handler that the entity plug-ins reach through the audio module (audio_main.h), which
+// libraries below the audio runtime see; the module joins the two when it is built.
 class MixerHandler : public KRELL::audio::IMixerHandler {
 public:
     MixerHandler() = default;
@@ -59,4 +61,4 @@ private:
     bool mSolo = false;
 };
 
-}  // namespace audio
+}  // namespace audio::services

@@ -50,7 +50,7 @@ protected:
     audio::MixerManager mBuses;
     KRELL::audio::Mixer mMixer;
     audio_runtime_test::ConsoleImage mImage{"mix", Tools::WriteMixerImage(Mix())};
-    audio::MixerHandler mHandler;
+    audio::services::MixerHandler mHandler;
 };
 
 TEST_F(MixerHandler, FadersFadeLinearlyAndScaleTheirChildren) {
@@ -119,7 +119,7 @@ TEST_F(MixerHandler, SnapshotsApplyHoldAndReleasePresets) {
 }
 
 TEST(MixerHandlerInit, RefusesMissingServices) {
-    audio::MixerHandler handler;
+    audio::services::MixerHandler handler;
     KRELL::audio::Mixer mixer;
     audio::MixerManager buses;
     EXPECT_FALSE(handler.Init(nullptr, &mixer, nullptr));

@@ -51,11 +51,10 @@ public:
     bool IsCategoryLoaded(unsigned int) const override { return mLoaded; }
     audio::MixerHandler* GetMixerHandler() override { return this; }
     audio::ReverbHandler* GetReverbHandler() override { return this; }
-    void SetFader(int name, float volume, int time) override {
-        gCalls.push_back("fader " + std::to_string(static_cast<std::uint32_t>(name)) + " " + std::to_string(volume) +
-                         " " + std::to_string(time));
+    void SetFader(std::uint32_t name, float volume, std::uint32_t time) override {
+        gCalls.push_back("fader " + std::to_string(name) + " " + std::to_string(volume) + " " + std::to_string(time));
     }
-    void Mutefader(int, bool on) override { gCalls.push_back(std::string("mute ") + (on ? "1" : "0")); }
+    void Mutefader(std::uint32_t, bool on) override { gCalls.push_back(std::string("mute ") + (on ? "1" : "0")); }
     void SoloFader(int) override { gCalls.push_back("solo"); }
     void SetSnapshot(unsigned int, int time) override { gCalls.push_back("set " + std::to_string(time)); }
     void HoldSnapshot(unsigned int, int time) override { gCalls.push_back("hold " + std::to_string(time)); }
