@@ -14,9 +14,14 @@ namespace mixer_handler_test {
 class Pages final : public QV::Allocator::IAllocator {
 public:
     void* Alloc(std::size_t size, const QV::TagValuePair*) override {
+        ++mLive;
         return std::aligned_alloc(16, (size + 15) & ~std::size_t{15});
     }
-    void Free(void* block, std::size_t) override { std::free(block); }
+    void Free(void* block, std::size_t) override {
+        --mLive;
+        std::free(block);
+    }
+    int mLive = 0;
     int AddRef() override { return 1; }
     int Release() override { return 0; }
 };
@@ -116,6 +121,24 @@ TEST_F(MixerHandler, SnapshotsApplyHoldAndReleasePresets) {
     EXPECT_FLOAT_EQ(Position(4), 1.0f);
     mHandler.Unload();
     EXPECT_TRUE(mBuses.empty());
+}
+
+// Buses come in pages of 50: the 51st takes a second page, which trimming gives back once they are gone.
+TEST_F(MixerHandler, TheFiftyFirstBusTakesAPageThatTrimmingGivesBack) {
+    mHandler.Unload();
+    EXPECT_EQ(mPages.mLive, 1);
+    for (int name = 1; name <= 51; ++name) {
+        mHandler.AddFader(name, name - 1, 1.0f, false);
+    }
+    EXPECT_EQ(mPages.mLive, 2);
+    EXPECT_FLOAT_EQ(Value(51), 1.0f);
+    mHandler.TrimMemory();
+    EXPECT_EQ(mPages.mLive, 2);
+    mHandler.RemoveAll();
+    mHandler.TrimMemory();
+    EXPECT_EQ(mPages.mLive, 1);
+    mHandler.Deinit();
+    EXPECT_EQ(mPages.mLive, 0);
 }
 
 TEST(MixerHandlerInit, RefusesMissingServices) {
