@@ -166,3 +166,37 @@ TEST_F(SoundBank, StreamedBanksReadTheirHeaderTable) {
 }
 
 }  // namespace sound_bank_test
+
+#include "foundation/hash/fnv.h"
+#include "tools/sound/sound_recipe.h"
+
+namespace sound_bank_test {
+
+TEST_F(SoundBank, RecipesNameTheirPatchesForTheRuntime) {
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseSoundRecipe("names dice_1 Dice_2\npatch\ntimbre tone hz=440 ms=50\npatch\n"
+                                "timbre noise ms=50\n",
+                                "dice.recipe", patches, error))
+        << error;
+    ConsoleImage image("dice.sdt", Bank(patches));
+    bank::CBankData memory;
+    memory.Init(reinterpret_cast<char*>(image.Data()), static_cast<unsigned>(image.Bytes().size()), "dice.sdt", 1);
+    ASSERT_TRUE(memory.RegisterData("dice.sdt", reinterpret_cast<char*>(image.Data())));
+    EXPECT_EQ(memory.ResolveSample(Hash::Fnv1Folded("dice_2")), 3);
+    EXPECT_EQ(memory.GetPatchLengthms(3), 50);
+    struct Case {
+        const char* mText;
+        const char* mError;
+    };
+    for (const Case& c :
+         {Case{"names a b\npatch\ntimbre tone\n", "r: 2 names for 1 patches"},
+          Case{"patch\ntimbre tone\nnames a\n", "r line 3: names come once, before the patches"},
+          Case{"names a\nnames b\npatch\ntimbre tone\n", "r line 2: names come once, before the patches"}}) {
+        EXPECT_FALSE(Tools::ParseSoundRecipe(c.mText, "r", patches, error)) << c.mText;
+        EXPECT_EQ(error, c.mError);
+    }
+}
+
+}  // namespace sound_bank_test
