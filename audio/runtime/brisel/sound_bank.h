@@ -122,7 +122,6 @@ public:
 private:
     const CSRMHeader* mpHeaders = nullptr;
     std::int32_t mSamples = 0;
-    std::int32_t mRootOffset = 0;
 };
 
 }  // namespace audio::BriselRT::Bank

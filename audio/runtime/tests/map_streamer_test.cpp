@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/banks/snd_bank.h"
 #include "audio/engine/tests/engine_start.h"
 #include "audio/runtime/brisel/audio_heap.h"
 #include "audio/runtime/tests/console_image.h"
