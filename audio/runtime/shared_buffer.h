@@ -13,6 +13,9 @@ public:
     bool Lock();
     // The stream lends no buffer any more.
     void UnLock();
+    // False: a lent stream buffer is in use by audio, not locked against it, and a buffer that is no
+    // stream buffer has no lock to ask about.
+    [[nodiscard]] bool IsLocked() const { return false; }
 
     [[nodiscard]] std::int32_t GetStreamBufferId() const { return mStreamBufferId; }
 

@@ -56,6 +56,8 @@ extern "C" int FuzzSndlayer3TestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -113,6 +115,8 @@ const FuzzTarget kTargets[] = {
     {"sndxa", FuzzSndxaTestOneInput},
     {"sndmt", FuzzSndmtTestOneInput},
     {"sndstretch", FuzzSndstretchTestOneInput},
+    {"sndcategory", FuzzSndcategoryTestOneInput},
+    {"sndmixer", FuzzSndmixerTestOneInput},
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tools/sound/sound_recipe.h"
 
+#include "foundation/hash/fnv.h"
+#include "tools/sound/sound_bath_table.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -159,7 +162,8 @@ Tools::SoundTimbre Timbre(const Line& line, std::istringstream& words) {
     }
     const std::vector<std::int16_t> samples = Make(s, t.sampleRate);
     if (t.loopStart >= static_cast<int>(samples.size())) {
-        line.Fail("loop=" + std::to_string(t.loopStart) + " is past the " + std::to_string(samples.size()) + " samples");
+        line.Fail("loop=" + std::to_string(t.loopStart) + " is past the " + std::to_string(samples.size()) +
+                  " samples");
         return t;
     }
     t.channels.assign(static_cast<std::size_t>(s.channels), samples);
@@ -178,6 +182,8 @@ bool ParseSoundRecipe(const std::string& text, const std::string& name, std::vec
     std::string raw;
     int number = 0;
     bool emptyEntry = false;
+    bool named = false;
+    std::vector<std::uint32_t> hashes;
     while (std::getline(lines, raw)) {
         ++number;
         const Line line{name, number, error};
@@ -186,7 +192,16 @@ bool ParseSoundRecipe(const std::string& text, const std::string& name, std::vec
         if (!(words >> first)) {
             continue;
         }
-        if (first == "patch" || first == "empty") {
+        if (first == "names") {
+            if (named || !patches.empty()) {
+                line.Fail("names come once, before the patches");
+                return false;
+            }
+            named = true;
+            for (std::string sample; words >> sample;) {
+                hashes.push_back(Hash::Fnv1Folded(sample.c_str()));
+            }
+        } else if (first == "patch" || first == "empty") {
             patches.emplace_back();
             emptyEntry = first == "empty";
         } else if (first == "timbre") {
@@ -208,6 +223,14 @@ bool ParseSoundRecipe(const std::string& text, const std::string& name, std::vec
     if (patches.empty()) {
         error = name + ": no patches";
         return false;
+    }
+    if (named) {
+        if (hashes.size() != patches.size()) {
+            error = name + ": " + std::to_string(hashes.size()) + " names for " + std::to_string(patches.size()) +
+                    " patches";
+            return false;
+        }
+        patches.insert(patches.begin(), BathPatch(hashes));
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // (tones, noise and plucked notes), parsed into what the bank writer takes.
 //
 //   # a comment
+//   names dice_1 dice_2         the runtime's sample names of the patches that follow, one each (first line):
+//                               the bank then starts with their "BATH" table
 //   patch                       a new patch; "empty" leaves an entry without one
 //   timbre tone hz=440 ms=250 codec=adpcm keys=0-127 root=69 envelope=5:127,20:0 release=1 loop=0
 //

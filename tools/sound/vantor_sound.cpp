@@ -2,6 +2,8 @@
 //   vantor-sound bank <recipe> <out.bnk>
 //   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another)
 //   vantor-sound layer3 <in.mp3> <out.l3>    (an MP3 coded without a bit reservoir, one packet a granule)
+//   vantor-sound category <recipe> <out.map> (the event runtime's category data)
+//   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_recipe.h"
@@ -22,9 +25,10 @@ constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: 
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[1] : "";
-    if (mode != "bank" && mode != "stream" && mode != "layer3") {
+    if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer") {
         std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
-                     "       vantor-sound layer3 <in.mp3> <out.l3>\n";
+                     "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
+                     "       vantor-sound mixer <recipe> <out.mxr>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -37,7 +41,17 @@ int main(int argc, char** argv) {
     std::vector<Tools::SoundPatch> patches;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (mode == "layer3") {
+    if (mode == "category") {
+        Tools::CategorySpec category;
+        if (Tools::ParseCategoryRecipe(text.str(), argv[2], category, error)) {
+            bytes = Tools::WriteCategoryImage(category);
+        }
+    } else if (mode == "mixer") {
+        Tools::MixerSpec mixer;
+        if (Tools::ParseMixerRecipe(text.str(), argv[2], mixer, error)) {
+            bytes = Tools::WriteMixerImage(mixer);
+        }
+    } else if (mode == "layer3") {
         const std::string mp3 = text.str();
         Tools::Layer3Segment segment;
         if (Tools::PackLayer3(std::vector<std::uint8_t>(mp3.begin(), mp3.end()), segment, error)) {

@@ -15,6 +15,8 @@ TEST(SharedBuffer, LockMarksTheBorrowedStreamBuffer) {
     audio::SharedBuffer music(SOV::SOV_BUFFER_VANTOR_THEME);
     EXPECT_TRUE(music.Lock());
     EXPECT_EQ(stream.mStreamLocked, SOV::SOV_BUFFER_VANTOR_THEME);
+    EXPECT_FALSE(music.IsLocked());
+    EXPECT_FALSE(none.IsLocked());
     music.UnLock();
     EXPECT_EQ(stream.mStreamLocked, SOV::SOV_BUFFER_INVALID_ID);
 }

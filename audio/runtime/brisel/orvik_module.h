@@ -1,0 +1,182 @@
+// The event runtime's back end over the sound engine: a playing instance's sample-info record becomes a
+// sound-engine voice, and its volume, pitch, 3-D placement, off-camera ducking, Doppler and reverb send
+// are converted and sent whenever the record says they changed. Also the listeners and the per-frame
+// engine service.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "audio/runtime/brisel/map_streamer.h"
+#include "audio/runtime/brisel/sound_bank.h"
+#include "audio/runtime/brisel/system_info.h"
+
+struct SNDPLAYOPTS;
+
+namespace audio::BriselRT {
+
+enum EReverbPreset : std::int32_t {
+    eNoReverb = 0,
+    eCorridor,
+    eSmallRoom,
+    eMediumRoom,
+    eLargeRoom,
+    eHall,
+    eSpace,
+    eEchoShort,
+    eEchoMedium,
+    eEchoLong,
+    eMaxReverb,
+};
+// The sound engine's preset number of each preset.
+inline constexpr std::array<std::int32_t, eMaxReverb> kSndReverbLookup = {0,   230, 120, 130, 140,
+                                                                          170, 190, 280, 290, 270};
+
+struct TbSoundDistance {
+    float mMinDistance = 0.0f;
+    float mMaxDistance = 0.0f;
+    float mScale = 0.0f;
+    float mMaxDistanceGain = 0.0f;
+};
+
+struct TbOffScreenDucking {
+    std::int32_t mMinDist = 0, mMaxDist = 0;
+    std::int32_t mMinPan = 0, mMaxPan = 0;      // degrees
+    std::int32_t mMinPitch = 0, mMaxPitch = 0;  // degrees
+    std::int32_t mDuckVolume = 100;             // percent
+};
+
+// How a playing instance describes one sound to the back end.
+struct TbSoundSampleInfo {
+    // mMask bits: what changed since the record was last applied.
+    static constexpr std::uint32_t kMaskPosition = 0x1;
+    static constexpr std::uint32_t kMaskVolume = 0x2;
+    static constexpr std::uint32_t kMaskPan = 0x10;
+    static constexpr std::uint32_t kMaskPitch = 0x20;
+    static constexpr std::uint32_t kMaskOwnDistances = 0x200;
+    static constexpr std::uint32_t kMaskBackToBack = 0x800;
+    static constexpr std::uint32_t kMaskIgnored = 0x80000;
+    static constexpr std::uint32_t kMaskReverb = 0x20000000;
+    // mFlags bits.
+    static constexpr std::uint32_t kFlag2D = 0x1;
+    static constexpr std::uint32_t kFlagDoppler = 0x4;
+    static constexpr std::uint32_t kFlagResendPitch = 0x200;
+    static constexpr std::uint32_t kFlagStarted = 0x2000;
+    static constexpr std::uint32_t kFlagFrozen = 0x10000;
+
+    std::uint32_t mNumber = 0;  // from 1
+    Bank::CBank* mpBank = nullptr;
+    std::uint32_t mFlags = 0;
+    std::uint32_t mMask = 0;
+    float mVolume = 1.0f;
+    std::int32_t mPitch = 0;  // 96ths of an octave
+    std::uint32_t mPriority = 0;
+    TbSoundPosition mPosition;
+    TbSoundPosition mVelocity;
+    TbSoundDistance mDistance;
+    std::uint32_t mLoopCount = 0;  // 9999: for ever
+    std::uint16_t mPan = 0;        // azimuth of a 2-D sound
+    std::int8_t mReverbLevel = 0;  // -1: from the distance, between mReverbMin and mReverbMax
+    std::int8_t mReverbMin = 0;
+    std::int8_t mReverbMax = 0;
+    TbOffScreenDucking mOffScreenDucking;
+    std::uint8_t* mpVoiceVolume = nullptr;  // receives the final voice volume when set
+};
+
+struct CListener {
+    TbSoundPosition mPos;
+    TbSoundPosition mVel;
+    TbSoundPosition mUp{0.0f, 1.0f, 0.0f};
+    TbSoundPosition mForwards{0.0f, 0.0f, 1.0f};
+    TbSoundPosition mRight{1.0f, 0.0f, 0.0f};
+    float mDistanceFactor = 1.0f;
+    float mDopplerScale = 1.0f;
+};
+
+struct T3DReverbInfo {
+    float mMinDistance = 0.0f;
+    float mMaxDistance = 0.0f;
+};
+
+// What the 3-D computation gives a sound.
+struct Placement {
+    std::uint16_t mAzimuth = 0;
+    float mVolumeFactor = 1.0f;
+    float mDopplerFactor = 1.0f;
+    std::int32_t mReverbSend = 0;
+    float mDistance = 0.0f;
+};
+
+inline constexpr std::uint32_t kStreamHandleBit = 0x40000000;
+inline constexpr std::uint32_t kPacketHandleBit = 0x20000000;
+inline constexpr std::uint32_t kMaxListeners = 4;
+
+// 96ths of an octave with one step added away from zero: 1 gives 2^(2/96), and f(-i) = 1 / f(i).
+[[nodiscard]] float ConvertPitchIndexToFrequency(int index);
+
+class TbOrvik final : public IBankLoadList {
+public:
+    TbOrvik() = default;
+    ~TbOrvik() override;
+    TbOrvik(const TbOrvik&) = delete;
+    TbOrvik& operator=(const TbOrvik&) = delete;
+
+    bool Init(const TbSoundSystemInfo& info);
+    void Process();
+    void Close();
+
+    // The new channel handle, 0 when the bank can't play, or negative.
+    int PlaySample(TbSoundSampleInfo& info);
+    // 0 when sent, -1 on failure or a finished handle. With `opts`, writes the start values into the
+    // play options instead of sending.
+    int SetChannelInfo(int handle, SNDPLAYOPTS* opts, TbSoundSampleInfo& info);
+    bool StopChannel(int handle);
+    [[nodiscard]] bool IsHandleValid(int handle) const;
+    bool PauseAll();
+    bool RestartAll();
+    [[nodiscard]] bool IsPaused() const { return mPaused; }
+    void SetLowPassFilter(int cutoff) { mLowPassCutoff = cutoff; }
+    void SetUsedChannels(int count);
+    [[nodiscard]] int GetPercentageMemUsed() const;
+
+    bool SetListenerPosition(std::uint32_t count, const TbSoundPosition* positions);
+    bool SetListenerVelocity(std::uint32_t count, const TbSoundPosition* velocities);
+    bool SetListenerDirection(std::uint32_t count, const TbSoundPosition* front, const TbSoundPosition* top);
+    void GetListenerDirection(float* position, float* forwards) const;
+    [[nodiscard]] std::uint32_t GetNumListeners() const { return mNumListeners; }
+    void Set3DReverbInfo(const T3DReverbInfo& info);
+
+    bool RegisterReverbPresetData(char* data, EReverbPreset preset);
+
+    // The 3-D computation for a record with the incoming reverb send (-1: from the distance).
+    [[nodiscard]] Placement Get3DParameters(const TbSoundSampleInfo& info, std::int32_t reverbSend) const;
+    // The off-camera ducking factor for a sound h degrees aside and v degrees above or below the view.
+    [[nodiscard]] static float CalcOffCameraDucking(const TbOffScreenDucking& ducking, int h, int v);
+
+    // Nothing places banks in the deferred load table, so there is nothing to flush.
+    void FlushFromBankLoadList(Bank::CBank*) override {}
+
+    [[nodiscard]] std::uint32_t GetMaxChannels() const { return mMaxChannels; }
+    [[nodiscard]] std::int32_t GetMaxBanks() const { return mMaxBanks; }
+
+private:
+    struct CCustomReverb {
+        void* mpData = nullptr;
+        EReverbPreset mPreset = eNoReverb;
+    };
+
+    std::array<CCustomReverb, eMaxReverb> mpCustomReverbs{};
+    std::uint32_t mMaxChannels = 0;
+    std::array<CListener, kMaxListeners> mListener{};
+    std::uint32_t mNumListeners = 0;
+    std::int32_t mMaxBanks = 0;
+    void* mpProcessedBanks = nullptr;
+    bool mFull3D = true;
+    bool mPaused = false;
+    bool mRestart = false;
+    std::int32_t mReverbStatus = 0;
+    std::int32_t mLowPassCutoff = -1;
+    float mReverbMinDist = 0.0f;
+    float mReverbMaxDist = 100.0f;
+};
+
+}  // namespace audio::BriselRT

@@ -1,0 +1,419 @@
+#include "tools/sound/sound_audio_recipe.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "foundation/hash/fnv.h"
+
+namespace Tools {
+
+namespace {
+
+std::int32_t NameHash(const std::string& name) {
+    return static_cast<std::int32_t>(Hash::Fnv1Folded(name.c_str()));
+}
+
+// One line's words: a kind, an optional name, then key=value pairs (or bare keys).
+class Words {
+public:
+    Words(const std::string& recipe, int number, std::string& error, const std::string& text)
+        : mRecipe(recipe), mNumber(number), mError(error) {
+        std::istringstream in(text);
+        std::string word;
+        while (in >> word) {
+            mWords.push_back(word);
+        }
+    }
+
+    [[nodiscard]] bool Empty() const { return mWords.empty() || mWords[0][0] == '#'; }
+    [[nodiscard]] const std::string& Kind() const { return mWords[0]; }
+    [[nodiscard]] bool Ok() const { return mError.empty(); }
+
+    void Fail(const std::string& what) const {
+        if (mError.empty()) {
+            mError = mRecipe + " line " + std::to_string(mNumber) + ": " + what;
+        }
+    }
+
+    // The word after the kind, which must not be a key.
+    std::string Name() {
+        if (mWords.size() < 2 || mWords[1].find('=') != std::string::npos) {
+            Fail(Kind() + " needs a name");
+            return {};
+        }
+        mUsed = 2;
+        return mWords[1];
+    }
+
+    // Each remaining word as key and value (empty for a bare key).
+    void Pairs(const std::function<void(const std::string&, const std::string&)>& each) {
+        for (std::size_t i = mUsed; i < mWords.size() && Ok(); ++i) {
+            const std::size_t eq = mWords[i].find('=');
+            each(mWords[i].substr(0, eq), eq == std::string::npos ? std::string() : mWords[i].substr(eq + 1));
+        }
+    }
+
+    std::int64_t Whole(const std::string& key, const std::string& text, std::int64_t low, std::int64_t high) {
+        std::int64_t value = 0;
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const char* first = text.data() + (hex ? 2 : 0);
+        const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, hex ? 16 : 10);
+        if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+            Fail(key + "=" + text + " is not a whole number from " + std::to_string(low) + " to " +
+                 std::to_string(high));
+            return low;
+        }
+        return value;
+    }
+
+    float Real(const std::string& key, const std::string& text, float low, float high) {
+        float value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+            !(value >= low && value <= high)) {
+            Fail(key + "=" + text + " is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+            return low;
+        }
+        return value;
+    }
+
+    // "low-high" (or one value for both); a leading minus belongs to the low end.
+    std::pair<std::int64_t, std::int64_t> Range(const std::string& key, const std::string& text, std::int64_t low,
+                                                std::int64_t high) {
+        const std::size_t dash = text.find('-', 1);
+        if (dash == std::string::npos) {
+            const std::int64_t both = Whole(key, text, low, high);
+            return {both, both};
+        }
+        const std::int64_t a = Whole(key, text.substr(0, dash), low, high);
+        const std::int64_t b = Whole(key, text.substr(dash + 1), low, high);
+        if (a > b) {
+            Fail(key + "=" + text + " runs backwards");
+        }
+        return {a, b};
+    }
+
+    void Unknown(const std::string& key) { Fail("unknown key " + key); }
+
+private:
+    const std::string& mRecipe;
+    int mNumber;
+    std::string& mError;
+    std::vector<std::string> mWords;
+    std::size_t mUsed = 1;
+};
+
+template <class Each>
+bool ForEachLine(const std::string& text, const std::string& name, std::string& error, Each each) {
+    error.clear();
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (error.empty() && std::getline(in, line)) {
+        Words words(name, ++number, error, line);
+        if (!words.Empty()) {
+            each(words);
+        }
+    }
+    return error.empty();
+}
+
+constexpr std::size_t kMaxSounds = 10;  // the runtime's instance state holds no more
+constexpr std::size_t kMaxSamples = 10;
+
+void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {
+    const std::string& kind = w.Kind();
+    if (!bankSeen && kind != "bank") {
+        w.Fail("a category recipe starts with its bank");
+        return;
+    }
+    if (kind == "bank") {
+        if (bankSeen) {
+            w.Fail("a second bank");
+        }
+        bankSeen = true;
+        spec.bankName = w.Name();
+        if (spec.bankName.size() > 200) {
+            w.Fail("bank name longer than 200 characters");
+        }
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "flags") {
+                spec.bankFlags = static_cast<std::uint8_t>(w.Whole(key, value, 0, 255));
+            } else if (key == "class") {
+                spec.categoryClass = static_cast<std::uint32_t>(w.Whole(key, value, 0, UINT32_MAX));
+            } else {
+                w.Unknown(key);
+            }
+        });
+    } else if (kind == "event") {
+        CategoryEvent& event = spec.events.emplace_back();
+        event.eventId = static_cast<std::uint32_t>(NameHash(w.Name()));
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "priority") {
+                event.priority = static_cast<std::uint32_t>(w.Whole(key, value, 0, 255));
+            } else if (key == "flags") {
+                event.flags = static_cast<std::uint16_t>(w.Whole(key, value, 0, 0xFFFF));
+            } else if (key == "limit") {
+                event.instanceLimit = static_cast<std::uint8_t>(w.Whole(key, value, 0, 255));
+            } else if (key == "retrigger") {
+                event.minRetriggerTime = static_cast<std::uint32_t>(w.Whole(key, value, 0, 600000));
+            } else if (key == "fadein") {
+                event.loopFadeinTime = static_cast<std::uint32_t>(w.Whole(key, value, 0, 600000));
+            } else if (key == "fadeout") {
+                event.loopFadeoutTime = static_cast<std::uint32_t>(w.Whole(key, value, 0, 600000));
+            } else if (key == "mindist") {
+                event.minDistance = static_cast<std::uint8_t>(w.Whole(key, value, 0, 255));
+            } else if (key == "maxdist") {
+                event.maxDistance = static_cast<std::uint8_t>(w.Whole(key, value, 0, 255));
+            } else if (key == "maxgain") {
+                event.maxDistanceGain = static_cast<std::uint8_t>(w.Whole(key, value, 0, 127));
+            } else if (key == "duck") {
+                event.offScreenDuckingVol = static_cast<std::uint8_t>(w.Whole(key, value, 0, 127));
+            } else if (key == "reverb") {
+                const auto [low, high] = w.Range(key, value, 0, 127);
+                event.minReverb = static_cast<std::uint8_t>(low);
+                event.maxReverb = static_cast<std::uint8_t>(high);
+            } else {
+                w.Unknown(key);
+            }
+        });
+    } else if (kind == "sound") {
+        if (spec.events.empty()) {
+            w.Fail("a sound before its event");
+            return;
+        }
+        std::vector<CategorySound>& sounds = spec.events.back().sounds;
+        if (sounds.size() == kMaxSounds) {
+            w.Fail("more than 10 sounds in one event");
+            return;
+        }
+        CategorySound& sound = sounds.emplace_back();
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "flags") {
+                sound.flags = static_cast<std::uint16_t>(w.Whole(key, value, 0, 0xFFFF));
+                return;
+            }
+            CategoryVariation& v = sound.variation ? *sound.variation : sound.variation.emplace();
+            if (key == "weight") {
+                v.weight = static_cast<std::uint32_t>(w.Whole(key, value, 0, UINT32_MAX));
+            } else if (key == "time") {
+                const auto [low, high] = w.Range(key, value, 0, 0xFFFF);
+                v.minTime = static_cast<std::uint16_t>(low);
+                v.maxTime = static_cast<std::uint16_t>(high);
+            } else if (key == "volume") {
+                const auto [low, high] = w.Range(key, value, 0, 127);
+                v.minVolume = static_cast<std::uint8_t>(low);
+                v.maxVolume = static_cast<std::uint8_t>(high);
+            } else if (key == "pan") {
+                const auto [low, high] = w.Range(key, value, 0, 127);
+                v.minPan = static_cast<std::uint8_t>(low);
+                v.maxPan = static_cast<std::uint8_t>(high);
+            } else if (key == "pitch") {
+                const auto [low, high] = w.Range(key, value, -128, 127);
+                v.minPitch = static_cast<std::int8_t>(low);
+                v.maxPitch = static_cast<std::int8_t>(high);
+            } else {
+                w.Unknown(key);
+            }
+        });
+    } else if (kind == "sample") {
+        if (spec.events.empty() || spec.events.back().sounds.empty()) {
+            w.Fail("a sample before its sound");
+            return;
+        }
+        std::vector<CategorySample>& samples = spec.events.back().sounds.back().samples;
+        if (samples.size() == kMaxSamples) {
+            w.Fail("more than 10 samples in one sound");
+            return;
+        }
+        CategorySample& sample = samples.emplace_back();
+        sample.nameHash = static_cast<std::uint32_t>(NameHash(w.Name()));
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "index") {
+                sample.sampleIndex = static_cast<std::uint16_t>(w.Whole(key, value, 0, 0xFFFE));
+            } else if (key == "weight") {
+                sample.weight = static_cast<std::uint32_t>(w.Whole(key, value, 0, UINT32_MAX));
+            } else if (key == "flags") {
+                sample.flags = static_cast<std::uint32_t>(w.Whole(key, value, 0, UINT32_MAX));
+            } else {
+                w.Unknown(key);
+            }
+        });
+    } else {
+        w.Fail("unknown line " + kind);
+    }
+}
+
+// Finds or makes the leaf of a route's next condition.
+MixerLeafSpec& RouteLeaf(std::vector<MixerBranchSpec>& branches, std::int32_t condition, std::int32_t value,
+                         std::int32_t fader) {
+    MixerBranchSpec* branch = nullptr;
+    for (MixerBranchSpec& b : branches) {
+        branch = b.nameHash == condition ? &b : branch;
+    }
+    if (branch == nullptr) {
+        branch = &branches.emplace_back(MixerBranchSpec{condition, {}});
+    }
+    for (MixerLeafSpec& leaf : branch->leaves) {
+        if (leaf.nameHash == value) {
+            return leaf;
+        }
+    }
+    return branch->leaves.emplace_back(MixerLeafSpec{value, fader, {}});
+}
+
+struct MixerState {
+    std::map<std::string, std::string> nodes;  // every declared fader and its parent ("" at the top)
+    std::vector<std::string> order;            // faders in the order declared
+    std::vector<std::string> names;
+};
+
+// The children of a fader ("" for the root), in the order declared.
+MixerTreeSpec BuildTree(const MixerState& state, const std::string& parent) {
+    MixerTreeSpec node{parent.empty() ? 0 : NameHash(parent), {}};
+    for (const std::string& name : state.order) {
+        if (state.nodes.at(name) == parent) {
+            node.children.push_back(BuildTree(state, name));
+        }
+    }
+    return node;
+}
+
+void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
+    const std::string& kind = w.Kind();
+    if (!headSeen && kind != "mixer") {
+        w.Fail("a mixer recipe starts with its mixer line");
+        return;
+    }
+    const auto fader = [&](const std::string& name) -> std::int32_t {
+        if (state.nodes.count(name) == 0) {
+            w.Fail("unknown fader " + name);
+        }
+        return NameHash(name);
+    };
+    if (kind == "mixer") {
+        if (headSeen) {
+            w.Fail("a second mixer line");
+        }
+        headSeen = true;
+        const std::string name = w.Name();
+        spec.nameHash = NameHash(name);
+        state.names.push_back(name);
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "default") {
+                spec.defaultFaderNameHash = NameHash(value);  // may name a fader declared later
+                state.names.push_back(value);
+            } else if (key == "value") {
+                spec.defaultValue = w.Real(key, value, 0.0f, 1.0f);
+            } else {
+                w.Unknown(key);
+            }
+        });
+    } else if (kind == "fader") {
+        const std::string name = w.Name();
+        if (!w.Ok()) {
+            return;
+        }
+        if (state.nodes.count(name) != 0) {
+            w.Fail("fader " + name + " declared twice");
+            return;
+        }
+        MixerFaderSpec record{NameHash(name), 1.0f, false};
+        std::string parent;
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "parent") {
+                parent = value;
+            } else if (key == "value") {
+                record.value = w.Real(key, value, 0.0f, 1.0f);
+            } else if (key == "muted" && value.empty()) {
+                record.muted = true;
+            } else {
+                w.Unknown(key);
+            }
+        });
+        if (!parent.empty() && state.nodes.count(parent) == 0) {
+            w.Fail("parent " + parent + " is not declared before " + name);
+            return;
+        }
+        state.nodes[name] = parent;
+        state.order.push_back(name);
+        spec.faders.push_back(record);
+        state.names.push_back(name);
+    } else if (kind == "route") {
+        const std::string target = w.Name();
+        const std::int32_t to = w.Ok() ? fader(target) : 0;
+        std::vector<MixerBranchSpec>* branches = &spec.decisions;
+        MixerLeafSpec* leaf = nullptr;
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            if (value.empty()) {
+                w.Fail("route condition " + key + " needs a value");
+                return;
+            }
+            leaf = &RouteLeaf(*branches, NameHash(key), NameHash(value), spec.defaultFaderNameHash);
+            branches = &leaf->branches;
+            state.names.push_back(key);
+            state.names.push_back(value);
+        });
+        if (leaf == nullptr) {
+            w.Fail("a route needs a condition");
+            return;
+        }
+        leaf->faderNameHash = to;
+    } else if (kind == "preset") {
+        const std::string name = w.Name();
+        MixerPresetSpec& preset = spec.presets.emplace_back(MixerPresetSpec{NameHash(name), {}});
+        state.names.push_back(name);
+        w.Pairs([&](const std::string& key, const std::string& value) {
+            const bool muted = !value.empty() && value.back() == '!';
+            const std::string number = muted ? value.substr(0, value.size() - 1) : value;
+            preset.faders.push_back({fader(key), w.Real(key, number, 0.0f, 1.0f), muted});
+        });
+    } else if (kind == "strings") {
+        spec.withStrings = true;
+    } else {
+        w.Fail("unknown line " + kind);
+    }
+}
+
+}  // namespace
+
+bool ParseCategoryRecipe(const std::string& text, const std::string& name, CategorySpec& spec, std::string& error) {
+    spec = {};
+    bool bankSeen = false;
+    ForEachLine(text, name, error, [&](Words& w) { CategoryLine(w, spec, bankSeen); });
+    if (error.empty() && !bankSeen) {
+        error = name + ": no bank line";
+    }
+    return error.empty();
+}
+
+bool ParseMixerRecipe(const std::string& text, const std::string& name, MixerSpec& spec, std::string& error) {
+    spec = {};
+    MixerState state;
+    bool headSeen = false;
+    ForEachLine(text, name, error, [&](Words& w) { MixerLine(w, spec, state, headSeen); });
+    if (error.empty() && !headSeen) {
+        error = name + ": no mixer line";
+    }
+    if (error.empty()) {
+        spec.tree = BuildTree(state, "");
+    }
+    if (error.empty() && spec.withStrings) {
+        for (const std::string& known : state.names) {
+            bool seen = false;
+            for (const auto& [hash, text] : spec.strings) {
+                seen = seen || hash == NameHash(known);
+            }
+            if (!seen) {
+                spec.strings.emplace_back(NameHash(known), known);
+            }
+        }
+    }
+    return error.empty();
+}
+
+}  // namespace Tools
