@@ -118,19 +118,36 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackB
     EXPECT_NE(run.err.find("the run reached its limit of 9000 frames"), std::string::npos) << run.err;
 }
 
-// The person's pause button opens the pause menu over the board: its first button lets the game go on, its
-// second opens the options, which the game's own chapter must hold (the front end's is unloaded by then).
-// Closing the options and quitting to the title are not yet reached by this script.
-TEST(ClassicGameProgramTest, APersonPausesTheGameGoesOnAndOpensTheOptions) {
-    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                  // pause, go on
-                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A");  // pause, the options
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-pause", pauses, 3100);
+// The person's pause button opens the pause menu over the board: its first button lets the game go on; its
+// second opens the options, which the game's own chapter must hold (the front end's is unloaded by then) and
+// whose back button (B) gives the menu back, lit where it was; its third quits, once the question that
+// follows says yes, and the game ends on the title, from which the game select launches a game again.
+TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTitle) {
+    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                    // pause, go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A") +  // pause, the options
+                               Step(150, "B") +                                        // the options closed
+                               Step(100, "UP") + Step(20, "A") +                       // go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "A") +  // quit
+                               Step(100, "RIGHT") + Step(20, "A") +  // "Yes" to quitting
+                               Step(600, "A") +                      // the title
+                               Step(300, "A");                       // the game select: the Tellus edition
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-pause", pauses, 4700);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t paused = run.err.find("The game is paused by player 1");
     ASSERT_NE(paused, std::string::npos) << run.err;
     const std::size_t goesOn = run.err.find("The pause ends", paused);
     ASSERT_NE(goesOn, std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("The game is paused by player 1", goesOn), std::string::npos) << run.err;
+    const std::size_t options = run.err.find("The game is paused by player 1", goesOn);
+    ASSERT_NE(options, std::string::npos) << run.err;
+    const std::size_t closed = run.err.find("The pause ends", options);
+    ASSERT_NE(closed, std::string::npos) << "the options never gave the pause menu back\n" << run.err;
+    const std::size_t quitting = run.err.find("The game is paused by player 1", closed);
+    ASSERT_NE(quitting, std::string::npos) << run.err;
+    const std::size_t quit = run.err.find("The game is quit", quitting);
+    ASSERT_NE(quit, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("OSExecl(/vantor.dol, -edition=tellus)", quit), std::string::npos)
+        << "the title and the game select never came back\n"
+        << run.err;
     EXPECT_EQ(run.err.find("could not open the package"), std::string::npos) << run.err;
 }
 
