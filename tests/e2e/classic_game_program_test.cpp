@@ -1,9 +1,9 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
-// three computer seats, skips the intro's music, rolls for the order of play, plays a turn of its own and
-// opens the accounts on the game's question, which its back button closes, and then goes on to the next go
-// by the question's second button (right of the first). The game's log of payments is checked against each
-// seat's cash at every go.
+// three computer seats, skips the intro's music, rolls for the order of play, bids and passes at the computer
+// seats' auctions, plays a turn of its own and opens the accounts on the game's question, which its back
+// button closes, and then goes on to the next go by the question's second button (right of the first). The
+// game's log of payments is checked against each seat's cash at every go.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -85,17 +85,46 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
               "line 5: player 1 starts a go with 1650, the payments give 1610");
 }
 
-TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackButtonAndEndsItsGo) {
+// The auction that starts at `from`: the person's bid and pass, the hammer's countdown after the last bid, and
+// the last bidder winning at its bid. Where the auction ends in the log, or npos with a failure.
+std::size_t CheckAuction(const std::string& log, const std::size_t from) {
+    const std::size_t won = log.find(" at auction for ", from);
+    if (won == std::string::npos) {
+        ADD_FAILURE() << "the auction never ended\n" << log;
+        return won;
+    }
+    const std::string auction = log.substr(from, log.find('\n', won) - from);
+    EXPECT_NE(auction.find("Player 1 bid "), std::string::npos) << "the person's A never bid\n" << auction;
+    EXPECT_NE(auction.find("Player 1 passed"), std::string::npos) << "the person's B never passed\n" << auction;
+    const std::size_t lastBid = auction.rfind(" bid ");
+    const std::size_t once = auction.find("Going once", lastBid);
+    const std::size_t twice = auction.find("Going twice", once);
+    EXPECT_NE(auction.find("Gone", twice), std::string::npos) << auction;
+    const std::size_t bidLine = auction.rfind('\n', lastBid) + 1;
+    const std::string bidder = auction.substr(bidLine, lastBid - bidLine);
+    const std::string amount = auction.substr(lastBid + 5, auction.find('\n', lastBid) - lastBid - 5);
+    const std::size_t winLine = auction.rfind('\n') + 1;
+    EXPECT_EQ(auction.substr(winLine, bidder.size() + 5), bidder + " won ") << auction;
+    EXPECT_EQ(auction.substr(auction.rfind(' ') + 1), amount) << auction;
+    return won;
+}
+
+TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesTheAccountsAndEndsItsGo) {
     std::string goes;
     // The dice tumble for about two seconds a roll, so the presses repeat for a while after the first go.
     for (int i = 0; i < 24; ++i) {
-        // A: a roll, a hint, or the accounts on the question; B: the accounts' back; then the next go.
+        // A: a roll, a hint, a bid, or the accounts on the question; B: a pass, or the accounts' back; then the
+        // next go.
         goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
     }
     const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 9000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 4 successfully connected");
     ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
+    // The computer seats' squares go to auction, where the person bids with A and passes with B.
+    const std::size_t auction = run.err.find(" went to auction", connected);
+    ASSERT_NE(auction, std::string::npos) << run.err;
+    CheckAuction(run.err, auction);
     const std::size_t prompt = run.err.find("Press A to roll dice", connected);
     ASSERT_NE(prompt, std::string::npos) << run.err;
     const std::size_t go = run.err.find("Player 1 starts a go with ", prompt);
@@ -118,19 +147,36 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackB
     EXPECT_NE(run.err.find("the run reached its limit of 9000 frames"), std::string::npos) << run.err;
 }
 
-// The person's pause button opens the pause menu over the board: its first button lets the game go on, its
-// second opens the options, which the game's own chapter must hold (the front end's is unloaded by then).
-// Closing the options and quitting to the title are not yet reached by this script.
-TEST(ClassicGameProgramTest, APersonPausesTheGameGoesOnAndOpensTheOptions) {
-    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                  // pause, go on
-                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A");  // pause, the options
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-pause", pauses, 3100);
+// The person's pause button opens the pause menu over the board: its first button lets the game go on; its
+// second opens the options, which the game's own chapter must hold (the front end's is unloaded by then) and
+// whose back button (B) gives the menu back, lit where it was; its third quits, once the question that
+// follows says yes, and the game ends on the title, from which the game select launches a game again.
+TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTitle) {
+    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                    // pause, go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A") +  // pause, the options
+                               Step(150, "B") +                                        // the options closed
+                               Step(100, "UP") + Step(20, "A") +                       // go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "A") +  // quit
+                               Step(100, "RIGHT") + Step(20, "A") +  // "Yes" to quitting
+                               Step(600, "A") +                      // the title
+                               Step(300, "A");                       // the game select: the Tellus edition
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-pause", pauses, 4700);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t paused = run.err.find("The game is paused by player 1");
     ASSERT_NE(paused, std::string::npos) << run.err;
     const std::size_t goesOn = run.err.find("The pause ends", paused);
     ASSERT_NE(goesOn, std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("The game is paused by player 1", goesOn), std::string::npos) << run.err;
+    const std::size_t options = run.err.find("The game is paused by player 1", goesOn);
+    ASSERT_NE(options, std::string::npos) << run.err;
+    const std::size_t closed = run.err.find("The pause ends", options);
+    ASSERT_NE(closed, std::string::npos) << "the options never gave the pause menu back\n" << run.err;
+    const std::size_t quitting = run.err.find("The game is paused by player 1", closed);
+    ASSERT_NE(quitting, std::string::npos) << run.err;
+    const std::size_t quit = run.err.find("The game is quit", quitting);
+    ASSERT_NE(quit, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("OSExecl(/vantor.dol, -edition=tellus)", quit), std::string::npos)
+        << "the title and the game select never came back\n"
+        << run.err;
     EXPECT_EQ(run.err.find("could not open the package"), std::string::npos) << run.err;
 }
 

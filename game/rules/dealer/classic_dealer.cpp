@@ -509,6 +509,7 @@ void cVNCDealer::StepAuction() {
     }
     m_AuctionData.iElapsedTime = NowMilliseconds() - m_AuctionData.iStartTime;
     const std::int32_t elapsed = m_AuctionData.iElapsedTime;
+    const EAuctionState before = screen.meState;
     if (elapsed > kClosedAfter) {
         SendWinningBidMessage(m_AuctionData.pHighestBidder != nullptr
                                   ? static_cast<std::uint32_t>(m_AuctionData.pHighestBidder->GetPlayerID())
@@ -524,6 +525,11 @@ void cVNCDealer::StepAuction() {
         screen.meState = EAS_Normal;
     } else {
         screen.meState = EAS_GoingOnce;
+    }
+    // The hammer's countdown, as a run's log shows it: each call once, as the one before it passes.
+    static constexpr const char16_t* kCountdown[] = {u"Going once\n", u"Going twice\n", u"Gone\n"};
+    if (screen.meState >= EAS_GoingOnce && screen.meState <= EAS_Gone && before == screen.meState - 1) {
+        VantPrint(u"%ls", kCountdown[screen.meState - EAS_GoingOnce]);
     }
 }
 

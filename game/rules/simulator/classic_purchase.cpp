@@ -245,6 +245,8 @@ void cVNCSimulator::ProcessCurrentBid(const sPacket& packet) {
     screen.mCurrentBid = body.currentAmount;
     screen.mNextBid = body.newAmount;
     screen.mHighestBidPlayer = static_cast<std::int32_t>(body.playerID);
+    const cVNPlayerState* bidder = Seat(static_cast<std::int32_t>(body.playerID));
+    VantPrint(u"%ls bid %d\n", bidder != nullptr ? bidder->GetName() : u"", body.currentAmount);
     if (ResolveBidToClients(body.newAmount, static_cast<std::int32_t>(body.playerID))) {
         SendSimpleMessage(eVNT_BiddingComplete);
         return;
@@ -274,6 +276,7 @@ void cVNCSimulator::ProcessWinningBid(const sPacket& packet) {
     iBoardSceneServices* board = SimPresentation::Board();
     cVNPlayerState* winner = Seat(static_cast<std::int32_t>(body.playerID));
     if (body.currentAmount == 0 || winner == nullptr || property == nullptr) {
+        VantPrint(u"Nobody bought %ls at auction\n", property != nullptr ? property->GetName() : u"");
         if (cFeAuction::smAuctionData.mbTurnBased) {
             if (iScreensServices* screens = SimPresentation::Screens()) {
                 screens->PopDialogPackage("Auction_TurnBased.fng");
@@ -299,6 +302,7 @@ void cVNCSimulator::ProcessWinningBid(const sPacket& packet) {
                                                                                    : m_pGameState->GetBanker());
     if (Pay(winner, owner, body.currentAmount, ePTS_BuyPropertyTransaction, ePTS_Bankrupt, true, true)) {
         winner->BuyProperty(property);
+        VantPrint(u"%ls won %ls at auction for %d\n", winner->GetName(), property->GetName(), body.currentAmount);
         if (board != nullptr) {
             board->TriggerEvent(eVNE_PropertyTransferred, winner, property, true, false);
         }
