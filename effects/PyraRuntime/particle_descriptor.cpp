@@ -107,25 +107,20 @@ void BuildRadius(cParticleBehaviour& b) {
 
 }  // namespace
 
+::cParticleWaveForm NativeWaveForm(const Bin::cParticleWaveForm& w) {
+    return ::cParticleWaveForm{w.mID.Get(),           w.mType.Get(),          w.mBase.Get(),
+                               w.mPhase.Get(),        w.mFreq.Get(),          w.mAmp.Get(),
+                               w.mClampMin.Get(),     w.mClampMax.Get(),      w.mBaseVariance.Get(),
+                               w.mPhaseVariance.Get(), w.mFreqVariance.Get(), w.mAmpVariance.Get(),
+                               w.mClampMinVariance.Get(), w.mClampMaxVariance.Get()};
+}
+
 bool WaveForm(const Bin::Link& link, ::cParticleWaveForm& out) {
     const auto* w = Follow<const Bin::cParticleWaveForm>(link);
     if (w == nullptr) {
         return false;
     }
-    out = ::cParticleWaveForm{w->mID.Get(),
-                              w->mType.Get(),
-                              w->mBase.Get(),
-                              w->mPhase.Get(),
-                              w->mFreq.Get(),
-                              w->mAmp.Get(),
-                              w->mClampMin.Get(),
-                              w->mClampMax.Get(),
-                              w->mBaseVariance.Get(),
-                              w->mPhaseVariance.Get(),
-                              w->mFreqVariance.Get(),
-                              w->mAmpVariance.Get(),
-                              w->mClampMinVariance.Get(),
-                              w->mClampMaxVariance.Get()};
+    out = NativeWaveForm(*w);
     return true;
 }
 

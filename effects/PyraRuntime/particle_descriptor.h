@@ -91,6 +91,7 @@ inline void Set(Bin::Vec& v, const cVector& c) {
     v.Set(c.x, c.y, c.z, c.w);
 }
 
+[[nodiscard]] ::cParticleWaveForm NativeWaveForm(const Bin::cParticleWaveForm& w);
 // The waveform a behaviour links to, in native form; false without one.
 [[nodiscard]] bool WaveForm(const Bin::Link& link, ::cParticleWaveForm& out);
 

@@ -1,7 +1,9 @@
 #include "effects/PyraRuntime/particle_effect_manager.h"
 
+#include "effects/PyraRuntime/Lights/pyra_light_manager.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
+#include "effects/PyraRuntime/pyra_links.h"
 #include "platform/os/os_address_space.h"
 
 cPyraParticleEffectManager cPyraParticleEffectManager::mSingleton;
@@ -10,27 +12,9 @@ cPyraForceManager cPyraForceManager::mSingleton;
 namespace {
 
 using Pyra::Follow;
+using Pyra::SetLink;
+using Pyra::Unlink;
 using Pyra::Bin::cParticleDescriptor;
-
-void SetLink(Pyra::Bin::Link& link, const void* record) {
-    link.Set(static_cast<std::int32_t>(Host::AddressSpace::ToConsole(record)));
-}
-
-// Removes a record from a list linked through its mpNext fields; false when it is not there.
-template <class T>
-bool Unlink(T*& head, T* record) {
-    if (head == record) {
-        head = Follow<T>(record->mpNext);
-        return true;
-    }
-    for (T* r = head; r != nullptr; r = Follow<T>(r->mpNext)) {
-        if (Follow<T>(r->mpNext) == record) {
-            r->mpNext.Set(record->mpNext.Get());
-            return true;
-        }
-    }
-    return false;
-}
 
 // Children are built as well: their derived values are what a sub-emitter's particles are made from.
 void BuildTree(cParticleDescriptor* d) {
@@ -139,6 +123,7 @@ void DefinitionStart(Bin::cPyraEffectDefinition* definition) {
         BuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
     cPyraParticleEffectManager::mSingleton.DefinitionAttach(definition);
+    cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraForceManager::mSingleton.DefinitionAttach(definition);
 }
 
@@ -150,6 +135,7 @@ void DefinitionStop(Bin::cPyraEffectDefinition* definition) {
         UnBuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
     cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
+    cPyraLightEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraForceManager::mSingleton.DefinitionRemove(definition);
 }
 

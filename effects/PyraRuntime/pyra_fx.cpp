@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/PyraRuntime/Lights/pyra_light_manager.h"
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/particle_random.h"
@@ -52,6 +53,8 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     // The definition's bindings list is the chain of its instances in the running list, newest first.
     cPyraParticleEffectManager::mSingleton.BindingsAttach(
         Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &b);
+    cPyraLightEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                       &b);
     b.mpNext = BindingsOf(definition);
     effect->mpNext = mpEffects;
     mpEffects = effect;
@@ -76,6 +79,8 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
         }
     }
     *link = effect->mpNext;
+    cPyraLightEffectManager::mSingleton.BindingsRemove(
+        Pyra::Follow<Pyra::Bin::cPyraLightEffect>(effect->mpDefinition->mpLights), &effect->mBindings);
     // Shared emitters pass to the definition's remaining instances.
     cPyraParticleEffectManager::mSingleton.BindingsRemove(
         Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(effect->mpDefinition->mpParticles), &effect->mBindings,
@@ -146,6 +151,7 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     cPyraParticleEffectManager::mSingleton.AppInit();
     cPyraForceManager::mSingleton.AppInit();
     cParticleRender::AppInit(renderer);
+    cPyraLightSystem::AppInit(allocator);
     gPyraPreviousRuntime = Service<iPyraRuntime>::Install(&gPyraRuntime);
     gPyraEnabledFlag = 1;
 }
@@ -159,6 +165,7 @@ void DeInit() {
     if (Service<iPyraRuntime>::Get() == &gPyraRuntime) {
         Service<iPyraRuntime>::Install(gPyraPreviousRuntime);
     }
+    cPyraLightSystem::AppDeInit();
     cParticleRender::AppDeInit();
     cParticleEmitterManager::mSingleton.AppDeInit();
     cParticleBucketManager::mSingleton.AppDeInit();
@@ -189,6 +196,7 @@ void Update(const cTime& time, std::uint32_t world) {
 void Render(const cTime& time, std::uint32_t world, std::uint32_t, std::uint32_t) {
     if (gPyraEnabledFlag != 0) {
         cParticleRender::Render(time, world);
+        cPyraLightSystem::Render(time, world);
     }
 }
 
