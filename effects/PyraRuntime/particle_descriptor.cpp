@@ -231,6 +231,22 @@ void BehaviourLerp(cParticleBehaviour& out, const cParticleBehaviour& a, const c
     BehaviourBuild(out);
 }
 
+void MaterialInit(Bin::cParticleMaterial& m) {
+    m = Bin::cParticleMaterial{};
+    m.mXFrames = 1;
+    m.mYFrames = 1;
+    m.mFlags.Set(0x14);  // alpha test, depth test
+    m.mFPS = 15;
+    m.mAlphaTestMode = 6;  // greater
+    m.mBlendMode = 1;      // source alpha
+    m.mZTestMode = 2;      // greater or equal
+    m.mRibbonStretch.Set(1.0f);
+    m.mDistortionFactor.Set(0.9f);
+    for (Bin::BeF32& interval : m.mMeshIntervals) {
+        interval.Set(1.0f);
+    }
+}
+
 void MaterialBuild(Bin::cParticleMaterial& m) {
     std::uint32_t meshes = 0;
     for (std::uint32_t i = 0; i < Bin::kMaxMeshes; ++i) {

@@ -111,6 +111,9 @@ void BehaviourBuild(Bin::cParticleBehaviour& b);
 // Blends two keyframes into out (a scratch behaviour), then builds it.
 void BehaviourLerp(Bin::cParticleBehaviour& out, const Bin::cParticleBehaviour& a, const Bin::cParticleBehaviour& b,
                    float t);
+// The defaults of a new material, every name and handle cleared: one frame at 15 a second, alpha and depth
+// tests on, alpha blending.
+void MaterialInit(Bin::cParticleMaterial& m);
 void MaterialBuild(Bin::cParticleMaterial& m);
 // Derived flags, the material (registered with the renderer) and every behaviour; the behaviour count is taken from the
 // list itself.

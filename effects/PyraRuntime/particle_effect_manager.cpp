@@ -1,5 +1,6 @@
 #include "effects/PyraRuntime/particle_effect_manager.h"
 
+#include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
 #include "effects/PyraRuntime/Lights/pyra_light_manager.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
@@ -119,10 +120,12 @@ void DefinitionStart(Bin::cPyraEffectDefinition* definition) {
     if (definition == nullptr) {
         return;
     }
+    Geom::Build(Follow<Bin::cPyraGeomEffect>(definition->mpGeom));
     if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
         BuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
     cPyraParticleEffectManager::mSingleton.DefinitionAttach(definition);
+    cPyraGeomEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraForceManager::mSingleton.DefinitionAttach(definition);
 }
@@ -131,10 +134,12 @@ void DefinitionStop(Bin::cPyraEffectDefinition* definition) {
     if (definition == nullptr) {
         return;
     }
+    Geom::UnBuild(Follow<Bin::cPyraGeomEffect>(definition->mpGeom));
     if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
         UnBuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
     cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
+    cPyraGeomEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraLightEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraForceManager::mSingleton.DefinitionRemove(definition);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
 #include "effects/PyraRuntime/Lights/pyra_light_manager.h"
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
@@ -55,6 +56,7 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
         Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &b);
     cPyraLightEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
                                                        &b);
+    cPyraGeomEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), &b);
     b.mpNext = BindingsOf(definition);
     effect->mpNext = mpEffects;
     mpEffects = effect;
@@ -79,6 +81,8 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
         }
     }
     *link = effect->mpNext;
+    cPyraGeomEffectManager::mSingleton.BindingsRemove(
+        Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(effect->mpDefinition->mpGeom), &effect->mBindings);
     cPyraLightEffectManager::mSingleton.BindingsRemove(
         Pyra::Follow<Pyra::Bin::cPyraLightEffect>(effect->mpDefinition->mpLights), &effect->mBindings);
     // Shared emitters pass to the definition's remaining instances.
@@ -151,6 +155,7 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     cPyraParticleEffectManager::mSingleton.AppInit();
     cPyraForceManager::mSingleton.AppInit();
     cParticleRender::AppInit(renderer);
+    cPyraGeomSystem::AppInit(allocator);
     cPyraLightSystem::AppInit(allocator);
     gPyraPreviousRuntime = Service<iPyraRuntime>::Install(&gPyraRuntime);
     gPyraEnabledFlag = 1;
@@ -166,6 +171,7 @@ void DeInit() {
         Service<iPyraRuntime>::Install(gPyraPreviousRuntime);
     }
     cPyraLightSystem::AppDeInit();
+    cPyraGeomSystem::AppDeInit();
     cParticleRender::AppDeInit();
     cParticleEmitterManager::mSingleton.AppDeInit();
     cParticleBucketManager::mSingleton.AppDeInit();
@@ -196,6 +202,7 @@ void Update(const cTime& time, std::uint32_t world) {
 void Render(const cTime& time, std::uint32_t world, std::uint32_t, std::uint32_t) {
     if (gPyraEnabledFlag != 0) {
         cParticleRender::Render(time, world);
+        cPyraGeomSystem::Render(time, world);
         cPyraLightSystem::Render(time, world);
     }
 }

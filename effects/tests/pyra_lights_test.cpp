@@ -21,7 +21,6 @@ namespace {
 
 using Pyra::Bin::cPyraLightBehaviour;
 using Pyra::Bin::cPyraLightDescriptor;
-using namespace Pyra::Light;
 
 cTime Seconds(float s) {
     cTime t;
@@ -31,7 +30,7 @@ cTime Seconds(float s) {
 
 cPyraLightBehaviour Keyframe(std::uint32_t rgba0, std::uint32_t rgba1, float size) {
     cPyraLightBehaviour b;
-    BehaviourDefault(b);
+    Pyra::Light::BehaviourDefault(b);
     b.mRGBA0.Set(rgba0);
     b.mRGBA1.Set(rgba1);
     b.mSize.Set(size);
@@ -40,13 +39,13 @@ cPyraLightBehaviour Keyframe(std::uint32_t rgba0, std::uint32_t rgba1, float siz
 }
 
 // A light part of one descriptor: fade-in 1 s, held 2 s, fade-out 1 s.
-Tools::Effect::LightDescriptor TimedLight(std::uint32_t flags, std::uint32_t type = kAmbient) {
+Tools::Effect::LightDescriptor TimedLight(std::uint32_t flags, std::uint32_t type = Pyra::Light::kAmbient) {
     Tools::Effect::LightDescriptor d;
     d.mRecord.mFadeInTime.Set(1.0f);
     d.mRecord.mDuration.Set(2.0f);
     d.mRecord.mFadeOutTime.Set(1.0f);
     d.mRecord.mFlags.Set(flags);
-    d.mRecord.mSet.Set(kSetGlobal);
+    d.mRecord.mSet.Set(Pyra::Light::kSetGlobal);
     d.mRecord.mType.Set(type);
     return d;
 }
@@ -90,13 +89,13 @@ TEST_F(LightTimeline, StatesFollowFadeInHoldFadeOutAndTheSwitch) {
         float t;
     };
     const Case cases[] = {
-        {0, {}, 0.5f, kFadingIn, 0.5f},       {0, {}, 1.0f, kFull, 1.0f},
-        {0, {}, 2.9f, kFull, 2.9f},           {0, {}, 3.0f, kFull, 3.0f},
-        {0, {}, 3.5f, kFadingOut, 0.5f},      {0, {}, 4.0f, kDark, 1.0f},
-        {0, {}, 9.0f, kDark, 6.0f},           {0, 2.0f, 2.5f, kFadingOut, 0.5f},
-        {0, 2.0f, 3.0f, kDark, 1.0f},         {0, 3.5f, 5.0f, kDark, 0.0f},  // its whole life had run out
-        {kDoInfinite, {}, 60.0f, kFull, 60.0f}, {kDoInfinite, 60.0f, 60.25f, kFadingOut, 0.25f},
-        {kDoInfinite, 60.0f, 61.0f, kDark, 1.0f},
+        {0, {}, 0.5f, Pyra::Light::kFadingIn, 0.5f},       {0, {}, 1.0f, Pyra::Light::kFull, 1.0f},
+        {0, {}, 2.9f, Pyra::Light::kFull, 2.9f},           {0, {}, 3.0f, Pyra::Light::kFull, 3.0f},
+        {0, {}, 3.5f, Pyra::Light::kFadingOut, 0.5f},      {0, {}, 4.0f, Pyra::Light::kDark, 1.0f},
+        {0, {}, 9.0f, Pyra::Light::kDark, 6.0f},           {0, 2.0f, 2.5f, Pyra::Light::kFadingOut, 0.5f},
+        {0, 2.0f, 3.0f, Pyra::Light::kDark, 1.0f},         {0, 3.5f, 5.0f, Pyra::Light::kDark, 0.0f},  // its whole life had run out
+        {Pyra::Light::kDoInfinite, {}, 60.0f, Pyra::Light::kFull, 60.0f}, {Pyra::Light::kDoInfinite, 60.0f, 60.25f, Pyra::Light::kFadingOut, 0.25f},
+        {Pyra::Light::kDoInfinite, 60.0f, 61.0f, Pyra::Light::kDark, 1.0f},
     };
     cPyraLightDescriptor d{};
     d.mFadeInTime.Set(1.0f);
@@ -110,15 +109,15 @@ TEST_F(LightTimeline, StatesFollowFadeInHoldFadeOutAndTheSwitch) {
             SwitchOff(*c.off);
         }
         float t = -1.0f;
-        EXPECT_EQ(IsActive(d, At(c.at), mBindings, t), c.state) << c.flags << " at " << c.at;
+        EXPECT_EQ(Pyra::Light::IsActive(d, At(c.at), mBindings, t), c.state) << c.flags << " at " << c.at;
         EXPECT_NEAR(t, c.t, 1e-3f) << c.flags << " at " << c.at;
     }
     // Never switched on, or nothing to switch: dark.
     mTrigger = cParticleTrigger{};
     float t = 0.0f;
-    EXPECT_EQ(IsActive(d, At(0.5f), mBindings, t), kDark);
+    EXPECT_EQ(Pyra::Light::IsActive(d, At(0.5f), mBindings, t), Pyra::Light::kDark);
     mBindings.mpTrigger = nullptr;
-    EXPECT_EQ(IsActive(d, At(0.5f), mBindings, t), kDark);
+    EXPECT_EQ(Pyra::Light::IsActive(d, At(0.5f), mBindings, t), Pyra::Light::kDark);
 }
 
 TEST_F(LightTimeline, TheFadeInBlendsFromBlackAndThePulseEndsAtTheSecondColour) {
@@ -130,7 +129,7 @@ TEST_F(LightTimeline, TheFadeInBlendsFromBlackAndThePulseEndsAtTheSecondColour) 
     cPyraLightDescriptor& d = FirstLight(LightImage({light}));
     SwitchOn(0.0f);
 
-    ASSERT_EQ(Update(d, At(0.5f), mBindings), kFadingIn);
+    ASSERT_EQ(Pyra::Light::Update(d, At(0.5f), mBindings), Pyra::Light::kFadingIn);
     const auto* half = Pyra::Follow<const cPyraLightBehaviour>(d.mpBehaviour);
     ASSERT_EQ(half, &d.mBehaviourTemp);
     EXPECT_EQ(half->mRGBA0.Get(), cColour8::Lerp(cColour8(0), cColour8(0x80FF4020u), 0.5f).m_RGBA);
@@ -141,15 +140,15 @@ TEST_F(LightTimeline, TheFadeInBlendsFromBlackAndThePulseEndsAtTheSecondColour) 
     EXPECT_EQ(half->mConeAngle.Get(), 0.0f) << "fades keep the default cone";
 
     // Held, the keyframe's own wave of type 0 gives the second colour's end of the blend.
-    ASSERT_EQ(Update(d, At(2.0f), mBindings), kFull);
+    ASSERT_EQ(Pyra::Light::Update(d, At(2.0f), mBindings), Pyra::Light::kFull);
     EXPECT_EQ(d.mBehaviourTemp.mConeAngle.Get(), 0.7f);
     EXPECT_EQ(d.mBehaviourTemp.mRGBA.Get(), cColour8::Lerp(cColour8(0x80FF4020u), cColour8(0x80102030u), 1.0f).m_RGBA);
-    ASSERT_EQ(Update(d, At(3.75f), mBindings), kFadingOut);
+    ASSERT_EQ(Pyra::Light::Update(d, At(3.75f), mBindings), Pyra::Light::kFadingOut);
     EXPECT_FLOAT_EQ(d.mBehaviourTemp.mSize.Get(), 1.0f + 3.0f * 0.25f);
 }
 
 TEST_F(LightTimeline, TheScalerChoosesAndBlendsKeyframes) {
-    auto light = TimedLight(kDoInfinite);
+    auto light = TimedLight(Pyra::Light::kDoInfinite);
     for (float size : {10.0f, 20.0f, 30.0f}) {
         light.mBehaviours.push_back(Keyframe(0, 0, size));
     }
@@ -163,23 +162,23 @@ TEST_F(LightTimeline, TheScalerChoosesAndBlendsKeyframes) {
     for (const Case c : {Case{1.25f, 22.5f}, Case{2.0f, 30.0f}, Case{3.0f, 10.0f}, Case{-1.0f, 10.0f},
                          Case{0.5f, 15.0f}}) {
         mScaler.mScale = c.scale;
-        ASSERT_EQ(Update(d, At(5.0f), mBindings), kFull);
+        ASSERT_EQ(Pyra::Light::Update(d, At(5.0f), mBindings), Pyra::Light::kFull);
         EXPECT_FLOAT_EQ(d.mBehaviourTemp.mSize.Get(), c.size) << c.scale;
     }
     mBindings.mpScaler = nullptr;
-    ASSERT_EQ(Update(d, At(5.0f), mBindings), kFull);
+    ASSERT_EQ(Pyra::Light::Update(d, At(5.0f), mBindings), Pyra::Light::kFull);
     EXPECT_FLOAT_EQ(d.mBehaviourTemp.mSize.Get(), 10.0f) << "no scaler: the first keyframe";
 }
 
 TEST_F(LightTimeline, AWavePulsesWithTheBindingsSeedAndNoKeyframesLeavesTheScratchAlone) {
-    auto light = TimedLight(kDoInfinite);
+    auto light = TimedLight(Pyra::Light::kDoInfinite);
     cPyraLightBehaviour k = Keyframe(0x00000000u, 0xFFFFFFFFu, 1.0f);
     k.mRGBAWave.mType.Set(4);  // SAW: 0 at the start of each second, rising
     light.mBehaviours.push_back(k);
-    cPyraLightDescriptor& d = FirstLight(LightImage({light, TimedLight(kDoInfinite)}));
+    cPyraLightDescriptor& d = FirstLight(LightImage({light, TimedLight(Pyra::Light::kDoInfinite)}));
     SwitchOn(0.0f);
     const std::uint32_t seed = mBindings.mSeed.mSeed;
-    ASSERT_EQ(Update(d, At(1.5f), mBindings), kFull);
+    ASSERT_EQ(Pyra::Light::Update(d, At(1.5f), mBindings), Pyra::Light::kFull);
     cParticleRandomSeed six{seed};
     for (int i = 0; i < 6; ++i) {
         six.Step();
@@ -191,7 +190,7 @@ TEST_F(LightTimeline, AWavePulsesWithTheBindingsSeedAndNoKeyframesLeavesTheScrat
 
     cPyraLightDescriptor& bare = *Pyra::Follow<cPyraLightDescriptor>(d.mpNext);
     bare.mBehaviourTemp.mSize.Set(7.0f);
-    EXPECT_EQ(Update(bare, At(1.5f), mBindings), kFull);
+    EXPECT_EQ(Pyra::Light::Update(bare, At(1.5f), mBindings), Pyra::Light::kFull);
     EXPECT_EQ(bare.mBehaviourTemp.mSize.Get(), 7.0f);
     EXPECT_EQ(Pyra::Follow<const cPyraLightBehaviour>(bare.mpBehaviour), &bare.mBehaviourTemp);
 }
@@ -225,7 +224,7 @@ protected:
 };
 
 TEST_F(LightEffects, ALightEffectDrivesOneSceneLightThroughItsLife) {
-    auto point = TimedLight(0, kPoint);
+    auto point = TimedLight(0, Pyra::Light::kPoint);
     cPyraLightBehaviour k = Keyframe(0xFF000080u, 0xFF000080u, 6.0f);
     k.mPos.Set(0.0f, 2.0f, 0.0f, 0.0f);
     point.mBehaviours.push_back(k);
@@ -263,8 +262,8 @@ TEST_F(LightEffects, ALightEffectDrivesOneSceneLightThroughItsLife) {
 
 TEST_F(LightEffects, EndingAnInstanceGivesBackEachOfItsLightsOnce) {
     Pyra::Bin::cPyraEffectDefinition* def =
-        LightImage({TimedLight(kDoInfinite, kAmbient), TimedLight(kDoInfinite, kSpotlight),
-                    TimedLight(kDoInfinite, kDirectional)});
+        LightImage({TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kAmbient), TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kSpotlight),
+                    TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kDirectional)});
     cPyraEffectInstance* fx = Start(def);
     ASSERT_NE(fx, nullptr);
     Render(1.5f);
@@ -285,7 +284,7 @@ TEST_F(LightEffects, EndingAnInstanceGivesBackEachOfItsLightsOnce) {
 }
 
 TEST_F(LightEffects, AnEmitterWithoutItsContainersIsNotMade) {
-    Pyra::Bin::cPyraEffectDefinition* def = LightImage({TimedLight(kDoInfinite)});
+    Pyra::Bin::cPyraEffectDefinition* def = LightImage({TimedLight(Pyra::Light::kDoInfinite)});
     auto* part = Pyra::Follow<Pyra::Bin::cPyraLightEffect>(def->mpLights);
     cPyraBindings bindings;
     mHeap.mRefuse = true;
@@ -312,21 +311,21 @@ TEST(LightParts, HeapBuiltDescriptorsAndKeyframesStartFromTheirDefaults) {
     cPyraLightDescriptor* b = manager.DescriptorAdd(*effect);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(effect->mDescriptorCount.Get(), 2u);
-    EXPECT_EQ(a->mFlags.Get(), kDoInfinite);
-    EXPECT_EQ(a->mSet.Get(), kSetGlobal);
+    EXPECT_EQ(a->mFlags.Get(), Pyra::Light::kDoInfinite);
+    EXPECT_EQ(a->mSet.Get(), Pyra::Light::kSetGlobal);
     EXPECT_EQ(Pyra::Follow<cPyraLightDescriptor>(a->mpNext), b);
     EXPECT_EQ(Pyra::Follow<cPyraLightBehaviour>(a->mpBehaviour), &a->mBehaviourTemp);
 
-    cPyraLightBehaviour* k0 = BehaviourAdd(*a);
-    cPyraLightBehaviour* k1 = BehaviourAdd(*a);
+    cPyraLightBehaviour* k0 = Pyra::Light::BehaviourAdd(*a);
+    cPyraLightBehaviour* k1 = Pyra::Light::BehaviourAdd(*a);
     ASSERT_NE(k1, nullptr);
     EXPECT_EQ(Pyra::Follow<cPyraLightBehaviour>(k0->mpNext), k1);
     EXPECT_EQ(k1->mDir.y.Get(), -1.0f);
     EXPECT_EQ(k1->mRGBAWave.mType.Get(), 6u);
     EXPECT_EQ(k1->mSize.Get(), 1.0f);
     EXPECT_EQ(k1->mRGBA0.Get(), 0u);
-    BehaviourRemove(*a, k0);
-    BehaviourRemove(*a, nullptr);
+    Pyra::Light::BehaviourRemove(*a, k0);
+    Pyra::Light::BehaviourRemove(*a, nullptr);
     EXPECT_EQ(Pyra::Follow<cPyraLightBehaviour>(a->mpBehaviours), k1);
 
     manager.DescriptorRemove(*effect, a);
