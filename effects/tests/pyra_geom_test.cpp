@@ -553,3 +553,4 @@ TEST(GeomParts, HeapBuiltDescriptorsTakeTheirShapeByNameAndItsDefaults) {
 }
 
 }  // namespace
+
