@@ -2,6 +2,7 @@
 
 #include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
 #include "effects/PyraRuntime/Lights/pyra_light_manager.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
 #include "effects/PyraRuntime/pyra_links.h"
@@ -124,7 +125,9 @@ void DefinitionStart(Bin::cPyraEffectDefinition* definition) {
     if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
         BuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
+    PostPro::Build(Follow<Bin::cPyraPostProEffect>(definition->mpPostPro));
     cPyraParticleEffectManager::mSingleton.DefinitionAttach(definition);
+    cPyraPostProEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraGeomEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraForceManager::mSingleton.DefinitionAttach(definition);
@@ -138,7 +141,9 @@ void DefinitionStop(Bin::cPyraEffectDefinition* definition) {
     if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
         UnBuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
+    PostPro::UnBuild(Follow<Bin::cPyraPostProEffect>(definition->mpPostPro));
     cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
+    cPyraPostProEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraGeomEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraLightEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraForceManager::mSingleton.DefinitionRemove(definition);

@@ -4,6 +4,7 @@
 
 #include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
 #include "effects/PyraRuntime/Lights/pyra_light_manager.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/particle_random.h"
@@ -57,6 +58,8 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     cPyraLightEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
                                                        &b);
     cPyraGeomEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), &b);
+    cPyraPostProEffectManager::mSingleton.BindingsAttach(
+        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &b);
     b.mpNext = BindingsOf(definition);
     effect->mpNext = mpEffects;
     mpEffects = effect;
@@ -81,6 +84,8 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
         }
     }
     *link = effect->mpNext;
+    cPyraPostProEffectManager::mSingleton.BindingsRemove(
+        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(effect->mpDefinition->mpPostPro), &effect->mBindings);
     cPyraGeomEffectManager::mSingleton.BindingsRemove(
         Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(effect->mpDefinition->mpGeom), &effect->mBindings);
     cPyraLightEffectManager::mSingleton.BindingsRemove(
@@ -156,6 +161,7 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     cPyraForceManager::mSingleton.AppInit();
     cParticleRender::AppInit(renderer);
     cPyraGeomSystem::AppInit(allocator);
+    cPyraPostProSystem::AppInit(allocator);
     cPyraLightSystem::AppInit(allocator);
     gPyraPreviousRuntime = Service<iPyraRuntime>::Install(&gPyraRuntime);
     gPyraEnabledFlag = 1;
@@ -172,6 +178,7 @@ void DeInit() {
     }
     cPyraLightSystem::AppDeInit();
     cPyraGeomSystem::AppDeInit();
+    cPyraPostProSystem::AppDeInit();
     cParticleRender::AppDeInit();
     cParticleEmitterManager::mSingleton.AppDeInit();
     cParticleBucketManager::mSingleton.AppDeInit();
