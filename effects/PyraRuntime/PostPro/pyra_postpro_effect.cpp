@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "effects/PyraRuntime/pyra_links.h"
+#include "effects/PyraRuntime/pyra_member_lerp.h"
 #include "effects/pyra_small_alloc.h"
 #include "foundation/hash/elf_hash.h"
 
@@ -103,6 +104,18 @@ void* cPyraPostProPlugin::BehaviourCreate() const {
         static_cast<cPyraPluginBehaviourHead*>(b)->mpNext.Set(0);
     }
     return b;
+}
+
+void cPyraPostProPlugin::Lerp(void* out, const void* a, const void* b, float t) const {
+    if (const cPyraTokenTable* const table = GetpTokenTable()) {
+        Pyra::TableLerp(*table, a, b, t, out);
+    }
+}
+
+void cPyraPostProPlugin::GetSerialiseSize(const void* behaviour, std::uint32_t& dataSize) const {
+    if (behaviour != nullptr) {
+        dataSize += (GetBehaviourSize() + 15u) & ~15u;
+    }
 }
 
 void cPyraPostProPlugin::BehaviourDestroy(void* behaviour) const {

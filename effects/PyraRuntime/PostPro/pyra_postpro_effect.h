@@ -38,6 +38,10 @@ public:
     virtual void BehaviourInit(void*) const {}
     virtual void BehaviourDeInit(void*) const {}
     virtual void BehaviourSetDefaults(void* behaviour) const = 0;
+    // out from a and b at t; by default every member the keyword table names.
+    virtual void Lerp(void* out, const void* a, const void* b, float t) const;
+    // Adds the room a record takes in an image, its size rounded up to 16, for a record.
+    void GetSerialiseSize(const void* behaviour, std::uint32_t& dataSize) const;
     virtual void RenderInit(void*, Pyra::Bin::cPyraPostProDescriptor&) const {}
     virtual void RenderDeInit(void*, Pyra::Bin::cPyraPostProDescriptor&) const {}
     virtual void Render(const void*, const Pyra::Bin::cPyraPostProDescriptor&, cPyraBindings&, float) const {}

@@ -50,6 +50,19 @@ cPyraPostProPluginMaterialSC& cPyraPostProPluginMaterialManagerSC::At(std::uint3
     return *reinterpret_cast<cPyraPostProPluginMaterialSC*>(reinterpret_cast<std::byte*>(mpMats) + mMatSize * i);
 }
 
+std::uint32_t cPyraPostProPluginMaterialManagerSC::HandleOf(const cPyraPostProPluginMaterialSC* material) const {
+    for (std::uint32_t i = 0; material != nullptr && i < mMatCount; ++i) {
+        if (&At(i) == material) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+cPyraPostProPluginMaterialSC* cPyraPostProPluginMaterialManagerSC::FromHandle(std::uint32_t handle) const {
+    return handle >= 1 && handle <= mMatCount ? &At(handle - 1) : nullptr;
+}
+
 cPyraPostProPluginMaterialSC* cPyraPostProPluginMaterialManagerSC::Register(
     const Pyra::Bin::cPyraPostProDescriptor* descriptor) {
     const char* wanted = descriptor != nullptr ? Pyra::FollowString(descriptor->mpLayerGroupName) : nullptr;

@@ -16,6 +16,7 @@ public:
     const char* mpTextureName = nullptr;
     const char* mpLayerGroupName = nullptr;
     std::int32_t mRenderGroup = 0;
+    std::int16_t mMaterial = -1;  // the shader-core material of a kind that makes one; none yet
 };
 
 class cPyraPostProPluginMaterialManagerSC {
@@ -33,6 +34,9 @@ public:
     void UnRegister(cPyraPostProPluginMaterialSC* material);
 
     [[nodiscard]] cPyraPostProPluginMaterialSC& At(std::uint32_t i) const;
+    // What a behaviour record keeps of a material: its place, one-based; 0 for none.
+    [[nodiscard]] std::uint32_t HandleOf(const cPyraPostProPluginMaterialSC* material) const;
+    [[nodiscard]] cPyraPostProPluginMaterialSC* FromHandle(std::uint32_t handle) const;
 
 private:
     cPyraPostProPluginMaterialSC* mpMats;
