@@ -40,25 +40,15 @@ void cPyraParticleEffectManager::AppInit() {
 }
 
 void cPyraParticleEffectManager::DefinitionAttach(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part =
-        definition != nullptr ? Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles) : nullptr;
-    if (part == nullptr) {
-        return;
+    if (definition != nullptr) {
+        Pyra::PartAttach<cParticleDescriptor>(mpEffects, Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles),
+                                              definition);
     }
-    for (auto* d = Follow<cParticleDescriptor>(part->mpDescriptors); d != nullptr;
-         d = Follow<cParticleDescriptor>(d->mpNext)) {
-        SetLink(d->mpDef, definition);
-    }
-    (void)Unlink(mpEffects, part);
-    SetLink(part->mpNext, mpEffects);
-    mpEffects = part;
 }
 
 void cPyraParticleEffectManager::DefinitionRemove(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part =
-        definition != nullptr ? Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles) : nullptr;
-    if (part != nullptr && Unlink(mpEffects, part)) {
-        part->mpNext.Set(0);
+    if (definition != nullptr) {
+        Pyra::PartRemove(mpEffects, Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles));
     }
 }
 

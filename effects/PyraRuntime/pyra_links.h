@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "effects/PyraRuntime/pyra_image.h"
 #include "foundation/memory/allocator.h"
@@ -70,6 +71,58 @@ void Append(Bin::Link& head, T* record) {
 inline void RecordFree(QV::Allocator::ICoreAllocator* allocator, void* block) {
     if (allocator != nullptr && block != nullptr) {
         allocator->Free(block, 0);
+    }
+}
+
+}  // namespace Pyra
+
+namespace Pyra {
+
+// A definition's part joins its manager's list: every descriptor of it names the definition, and the part
+// goes on the front.
+template <class Descriptor, class Part>
+void PartAttach(Part*& head, Part* part, const void* definition) {
+    if (part == nullptr) {
+        return;
+    }
+    for (auto* d = Follow<Descriptor>(part->mpDescriptors); d != nullptr; d = Follow<Descriptor>(d->mpNext)) {
+        SetLink(d->mpDef, definition);
+    }
+    (void)Unlink(head, part);
+    SetLink(part->mpNext, head);
+    head = part;
+}
+
+template <class Part>
+void PartRemove(Part*& head, Part* part) {
+    if (part != nullptr && Unlink(head, part)) {
+        part->mpNext.Set(0);
+    }
+}
+
+// The running instances of parts, one emitter each, in a list of native records newest first.
+template <class Emitter, class Part, class Bindings>
+void EmitterPush(Emitter*& head, QV::Allocator::ICoreAllocator* allocator, Part* part, Bindings* bindings,
+                 const char* name) {
+    if (part == nullptr || bindings == nullptr || part->mpDescriptors.Get() == 0 || allocator == nullptr) {
+        return;
+    }
+    if (void* const block = allocator->Alloc(sizeof(Emitter), name, 0, alignof(Emitter), 0)) {
+        head = new (block) Emitter{part, bindings, head};
+    }
+}
+
+// Every emitter of that part and those bindings is unlinked and handed to release.
+template <class Emitter, class Part, class Bindings, class Release>
+void EmitterRemove(Emitter*& head, const Part* part, const Bindings* bindings, Release release) {
+    Emitter** link = &head;
+    while (Emitter* e = *link) {
+        if (e->mpEffect == part && e->mpBindings == bindings) {
+            *link = e->mpNext;
+            release(e);
+        } else {
+            link = &e->mpNext;
+        }
     }
 }
 

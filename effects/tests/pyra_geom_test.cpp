@@ -13,6 +13,7 @@
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
 #include "effects/tests/console_image.h"
+#include "effects/tests/frame_draws.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/memory/global_allocator.h"
 #include "platform/gx/gx_stream.h"
@@ -25,6 +26,7 @@
 #include "render/shader/scene.h"
 #include "render/shader/primitive_builder.h"
 #include "render/shader/screen.h"
+#include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "tools/formats/effect_writer.h"
 
@@ -207,47 +209,23 @@ TEST(GeomParts, DurationsAndTheShapeRegistry) {
     EXPECT_EQ(shapes.PluginCount(), 0u);
 }
 
-// One decoded vertex of the shapes' format: position, colour word, texture coordinate in 4096ths.
-struct GeomVertex {
-    float x, y, z;
-    std::uint32_t colour;
-    std::int16_t u, v;
-};
+using GeomVertex = frame_draws::Vertex;
 struct GeomPrimitive {
     std::uint8_t command;  // 0x80 quads, 0x98 a strip
     std::vector<GeomVertex> vertices;
 };
 
-std::uint32_t GeomBe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-// The draw commands of every display list the frame called; the quads of one list as one primitive.
+// The draws of a frame; the quads of one display list as one primitive.
 std::vector<GeomPrimitive> FramePrimitives(const std::vector<Host::GXCall>& calls) {
     std::vector<GeomPrimitive> out;
-    for (const Host::GXCall& call : calls) {
-        if (call.op != Host::GXOp::CallDisplayList) {
-            continue;
+    std::uint32_t lastList = UINT32_MAX;
+    frame_draws::ForEachDraw(calls, [&](std::uint32_t list, std::uint8_t command, const std::vector<GeomVertex>& v) {
+        if (command != 0x80 || out.empty() || out.back().command != 0x80 || list != lastList) {
+            out.push_back(GeomPrimitive{command, {}});
         }
-        const auto* p =
-            reinterpret_cast<const std::uint8_t*>(std::uintptr_t{call.args[0]} | std::uintptr_t{call.args[1]} << 32);
-        const std::uint8_t* const end = p + call.args[2];
-        bool quads = false;
-        while (p + 3 <= end && (*p == 0x80 || *p == 0x98)) {
-            if (*p != 0x80 || !quads) {
-                out.push_back(GeomPrimitive{*p, {}});
-            }
-            quads = *p == 0x80;
-            const std::uint32_t n = std::uint32_t{p[1]} << 8 | p[2];
-            p += 3;
-            for (std::uint32_t i = 0; i < n && p + 20 <= end; ++i, p += 20) {
-                out.back().vertices.push_back({std::bit_cast<float>(GeomBe32(p)), std::bit_cast<float>(GeomBe32(p + 4)),
-                                               std::bit_cast<float>(GeomBe32(p + 8)), GeomBe32(p + 12),
-                                               static_cast<std::int16_t>(p[16] << 8 | p[17]),
-                                               static_cast<std::int16_t>(p[18] << 8 | p[19])});
-            }
-        }
-    }
+        out.back().vertices.insert(out.back().vertices.end(), v.begin(), v.end());
+        lastList = list;
+    });
     return out;
 }
 
@@ -259,12 +237,7 @@ protected:
 
     void SetUp() override {
         KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
-        Host::ResetGX();
-        Screen::SetDispEnv(0, 1);
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&mMemory, &mMemory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(EngineTextureManager::Init(&mMemory, &mMemory));
-        EngineMaterialManager::Init(nullptr);
+        ASSERT_TRUE(scene_test::OpenScene(mMemory));
         LayerManager::Init();
         cPyraFX::Init(KRELL::GlobalAllocator::GetSingleton(), &gParticleRenderSC, 8, 64, 32);
         gParticleRenderSC.Init();
@@ -273,19 +246,11 @@ protected:
         mScaler = cPyraFX::ScalerRegister(nullptr);
     }
     void TearDown() override {
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
+        scene_test::FinishFrames();
         gParticleRenderSC.SetView(nullptr);
         gParticleRenderSC.DeInit();
         cPyraFX::DeInit();
-        RenderRegionManager::Reset();
-        EngineMaterialManager::Close();
-        EngineTextureManager::Close();
-        Scene::Close();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
-        Host::ResetGX();
+        scene_test::CloseScene();
     }
 
     // Loading sets a geometry material back to its defaults, with no shader-core material; the frame is drawn

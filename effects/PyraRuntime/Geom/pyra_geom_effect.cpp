@@ -250,49 +250,23 @@ void cPyraGeomEffectManager::BehaviourRemove(cPyraGeomDescriptor& descriptor, vo
 }
 
 void cPyraGeomEffectManager::DefinitionAttach(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part = definition != nullptr ? Follow<cPyraGeomEffect>(definition->mpGeom) : nullptr;
-    if (part == nullptr) {
-        return;
+    if (definition != nullptr) {
+        Pyra::PartAttach<cPyraGeomDescriptor>(mpEffects, Follow<cPyraGeomEffect>(definition->mpGeom), definition);
     }
-    for (auto* d = Follow<cPyraGeomDescriptor>(part->mpDescriptors); d != nullptr;
-         d = Follow<cPyraGeomDescriptor>(d->mpNext)) {
-        Pyra::SetLink(d->mpDef, definition);
-    }
-    (void)Pyra::Unlink(mpEffects, part);
-    Pyra::SetLink(part->mpNext, mpEffects);
-    mpEffects = part;
 }
 
 void cPyraGeomEffectManager::DefinitionRemove(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part = definition != nullptr ? Follow<cPyraGeomEffect>(definition->mpGeom) : nullptr;
-    if (part != nullptr && Pyra::Unlink(mpEffects, part)) {
-        part->mpNext.Set(0);
+    if (definition != nullptr) {
+        Pyra::PartRemove(mpEffects, Follow<cPyraGeomEffect>(definition->mpGeom));
     }
 }
 
 void cPyraGeomEffectManager::BindingsAttach(cPyraGeomEffect* effect, cPyraBindings* bindings) {
-    if (effect == nullptr || bindings == nullptr || effect->mpDescriptors.Get() == 0 || mpAllocator == nullptr) {
-        return;
-    }
-    void* const block =
-        mpAllocator->Alloc(sizeof(cPyraGeomEmitter), "Pyra::GeomEffectManager::Emitter::", 0, alignof(cPyraGeomEmitter), 0);
-    if (block == nullptr) {
-        return;
-    }
-    auto* const emitter = new (block) cPyraGeomEmitter{effect, bindings, mpEmitters};
-    mpEmitters = emitter;
+    Pyra::EmitterPush(mpEmitters, mpAllocator, effect, bindings, "Pyra::GeomEffectManager::Emitter::");
 }
 
 void cPyraGeomEffectManager::BindingsRemove(const cPyraGeomEffect* effect, const cPyraBindings* bindings) {
-    cPyraGeomEmitter** link = &mpEmitters;
-    while (cPyraGeomEmitter* e = *link) {
-        if (e->mpEffect == effect && e->mpBindings == bindings) {
-            *link = e->mpNext;
-            mpAllocator->Free(e, 0);
-        } else {
-            link = &e->mpNext;
-        }
-    }
+    Pyra::EmitterRemove(mpEmitters, effect, bindings, [this](cPyraGeomEmitter* e) { mpAllocator->Free(e, 0); });
 }
 
 void cPyraGeomEffectManager::Render(const cTime& time, std::uint32_t world) {

@@ -100,23 +100,14 @@ void cPyraLightEffectManager::DescriptorRemove(cPyraLightEffect& effect, cPyraLi
 }
 
 void cPyraLightEffectManager::DefinitionAttach(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part = definition != nullptr ? Follow<cPyraLightEffect>(definition->mpLights) : nullptr;
-    if (part == nullptr) {
-        return;
+    if (definition != nullptr) {
+        Pyra::PartAttach<cPyraLightDescriptor>(mpEffects, Follow<cPyraLightEffect>(definition->mpLights), definition);
     }
-    for (auto* d = Follow<cPyraLightDescriptor>(part->mpDescriptors); d != nullptr;
-         d = Follow<cPyraLightDescriptor>(d->mpNext)) {
-        Pyra::SetLink(d->mpDef, definition);
-    }
-    (void)Pyra::Unlink(mpEffects, part);
-    Pyra::SetLink(part->mpNext, mpEffects);
-    mpEffects = part;
 }
 
 void cPyraLightEffectManager::DefinitionRemove(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part = definition != nullptr ? Follow<cPyraLightEffect>(definition->mpLights) : nullptr;
-    if (part != nullptr && Pyra::Unlink(mpEffects, part)) {
-        part->mpNext.Set(0);
+    if (definition != nullptr) {
+        Pyra::PartRemove(mpEffects, Follow<cPyraLightEffect>(definition->mpLights));
     }
 }
 
@@ -150,17 +141,10 @@ void cPyraLightEffectManager::BindingsAttach(cPyraLightEffect* effect, cPyraBind
 }
 
 void cPyraLightEffectManager::BindingsRemove(const cPyraLightEffect* effect, const cPyraBindings* bindings) {
-    cPyraLightEmitter** link = &mpEmitters;
-    while (*link != nullptr) {
-        cPyraLightEmitter* const e = *link;
-        if (e->mpEffect != effect || e->mpBindings != bindings) {
-            link = &e->mpNext;
-            continue;
-        }
-        *link = e->mpNext;
+    Pyra::EmitterRemove(mpEmitters, effect, bindings, [this](cPyraLightEmitter* e) {
         LightsUnRegister(*e);
         EmitterFree(e);
-    }
+    });
 }
 
 void cPyraLightEffectManager::EmitterFree(cPyraLightEmitter* emitter) {

@@ -272,47 +272,24 @@ void cPyraPostProEffectManager::BehaviourRemove(cPyraPostProDescriptor& descript
 }
 
 void cPyraPostProEffectManager::DefinitionAttach(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part = definition != nullptr ? Follow<cPyraPostProEffect>(definition->mpPostPro) : nullptr;
-    if (part == nullptr) {
-        return;
+    if (definition != nullptr) {
+        Pyra::PartAttach<cPyraPostProDescriptor>(mpEffects, Follow<cPyraPostProEffect>(definition->mpPostPro),
+                                                 definition);
     }
-    for (auto* d = Follow<cPyraPostProDescriptor>(part->mpDescriptors); d != nullptr;
-         d = Follow<cPyraPostProDescriptor>(d->mpNext)) {
-        Pyra::SetLink(d->mpDef, definition);
-    }
-    (void)Pyra::Unlink(mpEffects, part);
-    Pyra::SetLink(part->mpNext, mpEffects);
-    mpEffects = part;
 }
 
 void cPyraPostProEffectManager::DefinitionRemove(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part = definition != nullptr ? Follow<cPyraPostProEffect>(definition->mpPostPro) : nullptr;
-    if (part != nullptr && Pyra::Unlink(mpEffects, part)) {
-        part->mpNext.Set(0);
+    if (definition != nullptr) {
+        Pyra::PartRemove(mpEffects, Follow<cPyraPostProEffect>(definition->mpPostPro));
     }
 }
 
 void cPyraPostProEffectManager::BindingsAttach(cPyraPostProEffect* effect, cPyraBindings* bindings) {
-    if (effect == nullptr || bindings == nullptr || effect->mpDescriptors.Get() == 0 || mpAllocator == nullptr) {
-        return;
-    }
-    void* const block = mpAllocator->Alloc(sizeof(cPyraPostProEmitter), "Pyra::PostProEffectManager::Emitter::", 0,
-                                           alignof(cPyraPostProEmitter), 0);
-    if (block != nullptr) {
-        mpEmitters = new (block) cPyraPostProEmitter{effect, bindings, mpEmitters};
-    }
+    Pyra::EmitterPush(mpEmitters, mpAllocator, effect, bindings, "Pyra::PostProEffectManager::Emitter::");
 }
 
 void cPyraPostProEffectManager::BindingsRemove(const cPyraPostProEffect* effect, const cPyraBindings* bindings) {
-    cPyraPostProEmitter** link = &mpEmitters;
-    while (cPyraPostProEmitter* e = *link) {
-        if (e->mpEffect == effect && e->mpBindings == bindings) {
-            *link = e->mpNext;
-            mpAllocator->Free(e, 0);
-        } else {
-            link = &e->mpNext;
-        }
-    }
+    Pyra::EmitterRemove(mpEmitters, effect, bindings, [this](cPyraPostProEmitter* e) { mpAllocator->Free(e, 0); });
 }
 
 void cPyraPostProSystem::AppInit(QV::Allocator::ICoreAllocator* allocator) {
