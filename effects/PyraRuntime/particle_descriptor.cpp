@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/PyraRuntime/particle_render.h"
+#include "effects/pyra_small_alloc.h"
 #include "foundation/maths/colour8.h"
 
 namespace Pyra {
@@ -244,6 +245,21 @@ void MaterialInit(Bin::cParticleMaterial& m) {
     m.mDistortionFactor.Set(0.9f);
     for (Bin::BeF32& interval : m.mMeshIntervals) {
         interval.Set(1.0f);
+    }
+}
+
+void MaterialDeInit(Bin::cParticleMaterial& m) {
+    const auto release = [](Bin::Link& name) {
+        if (void* const text = Follow<void>(name)) {
+            PyraSmallAlloc::DeAlloc(text);
+        }
+        name.Set(0);
+    };
+    for (Bin::Link* name : {&m.mpTextureName, &m.mpLayerGroupName, &m.mpNormalMapName, &m.mpMeshName}) {
+        release(*name);
+    }
+    for (Bin::Link& name : m.mpMeshNames) {
+        release(name);
     }
 }
 

@@ -114,6 +114,8 @@ void BehaviourLerp(Bin::cParticleBehaviour& out, const Bin::cParticleBehaviour& 
 // The defaults of a new material, every name and handle cleared: one frame at 15 a second, alpha and depth
 // tests on, alpha blending.
 void MaterialInit(Bin::cParticleMaterial& m);
+// Gives the material's names back to the small-block allocator and clears them.
+void MaterialDeInit(Bin::cParticleMaterial& m);
 void MaterialBuild(Bin::cParticleMaterial& m);
 // Derived flags, the material (registered with the renderer) and every behaviour; the behaviour count is taken from the
 // list itself.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/PyraRuntime/pyra_links.h"
+#include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/frame_draws.h"
 #include "effects/tests/test_allocator.h"
@@ -511,6 +514,22 @@ TEST(GeomParts, HeapBuiltDescriptorsTakeTheirShapeByNameAndItsDefaults) {
     EXPECT_EQ(manager.BehaviourAdd(*unknown), nullptr) << "no shape, no behaviours";
     manager.BehaviourRemove(*ring, b);
     EXPECT_EQ(ring->mpBehaviours.Get(), 0);
+
+    // A material of the defaults; removing it gives back its names too.
+    const std::uint32_t smallBlocks = PyraSmallAlloc::UsedCount();
+    Pyra::Bin::cParticleMaterial* material = manager.MaterialAdd(*ring);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(Pyra::Follow<Pyra::Bin::cParticleMaterial>(ring->mpMaterial), material);
+    EXPECT_EQ(material->mXFrames, 1);
+    EXPECT_EQ(material->mFPS, 15);
+    EXPECT_EQ(material->mFlags.Get(), 0x14u);
+    EXPECT_EQ(material->mDistortionFactor.Get(), 0.9f);
+    auto* name = static_cast<char*>(PyraSmallAlloc::Alloc(6));
+    std::strcpy(name, "stone");
+    Pyra::SetLink(material->mpTextureName, name);
+    manager.MaterialRemove(*ring, material);
+    EXPECT_EQ(ring->mpMaterial.Get(), 0);
+    EXPECT_EQ(PyraSmallAlloc::UsedCount(), smallBlocks);
     manager.DescriptorRemove(*effect, unknown);
     EXPECT_EQ(effect->mDescriptorCount.Get(), 1u);
     manager.EffectDestroy(effect);

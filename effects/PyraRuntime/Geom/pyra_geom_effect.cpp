@@ -4,6 +4,7 @@
 
 #include "effects/PyraRuntime/Geom/pyra_geom_records.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
+#include "effects/PyraRuntime/particle_render.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/pyra_instance.h"
 #include "foundation/hash/elf_hash.h"
@@ -227,8 +228,33 @@ void cPyraGeomEffectManager::DescriptorFree(cPyraGeomDescriptor* d) {
             shape->BehaviourDestroy(b);
         }
     }
-    Pyra::RecordFree(mpAllocator, Follow<void>(d->mpMaterial));
+    MaterialRemove(*d, Follow<Pyra::Bin::cParticleMaterial>(d->mpMaterial));
     Pyra::RecordFree(mpAllocator, d);
+}
+
+Pyra::Bin::cParticleMaterial* cPyraGeomEffectManager::MaterialAdd(cPyraGeomDescriptor& descriptor) {
+    auto* const m = static_cast<Pyra::Bin::cParticleMaterial*>(
+        Pyra::RecordAlloc(mpAllocator, sizeof(Pyra::Bin::cParticleMaterial), 16, "Pyra::Material::"));
+    if (m != nullptr) {
+        Pyra::MaterialInit(*m);
+    }
+    Pyra::SetLink(descriptor.mpMaterial, m);
+    return m;
+}
+
+void cPyraGeomEffectManager::MaterialRemove(cPyraGeomDescriptor& descriptor, Pyra::Bin::cParticleMaterial* material) {
+    if (material == nullptr) {
+        return;
+    }
+    const bool own = Follow<Pyra::Bin::cParticleMaterial>(descriptor.mpMaterial) == material;
+    if (own) {
+        cParticleRenderMaterial::UnRegister(*material);
+    }
+    Pyra::MaterialDeInit(*material);
+    Pyra::RecordFree(mpAllocator, material);
+    if (own) {
+        descriptor.mpMaterial.Set(0);
+    }
 }
 
 void* cPyraGeomEffectManager::BehaviourAdd(cPyraGeomDescriptor& descriptor) {

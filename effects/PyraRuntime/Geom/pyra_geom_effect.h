@@ -51,6 +51,11 @@ public:
     void DescriptorRemove(Pyra::Bin::cPyraGeomEffect& effect, Pyra::Bin::cPyraGeomDescriptor* descriptor);
     // A behaviour of the descriptor's shape at the end of its list; null without a shape.
     [[nodiscard]] void* BehaviourAdd(Pyra::Bin::cPyraGeomDescriptor& descriptor);
+    // A material with the defaults as the descriptor's own; null (and none kept) when it cannot be allocated.
+    Pyra::Bin::cParticleMaterial* MaterialAdd(Pyra::Bin::cPyraGeomDescriptor& descriptor);
+    // The descriptor's own material gives its texture and meshes back to the renderer first; any material is
+    // freed with its names.
+    void MaterialRemove(Pyra::Bin::cPyraGeomDescriptor& descriptor, Pyra::Bin::cParticleMaterial* material);
     void BehaviourRemove(Pyra::Bin::cPyraGeomDescriptor& descriptor, void* behaviour);
 
     void DefinitionAttach(Pyra::Bin::cPyraEffectDefinition* definition);
