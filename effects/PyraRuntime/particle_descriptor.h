@@ -79,6 +79,12 @@ inline constexpr std::uint32_t kMaterialPlayOnce = 0x20000;
     return out;
 }
 
+// A colour word (red low) as a shader-core vertex colour (red high), its alpha doubled: 128 is opaque.
+[[nodiscard]] inline std::uint32_t VertexColour(std::uint32_t rgba) {
+    const std::uint32_t alpha = 2u * (rgba >> 24) < 255u ? 2u * (rgba >> 24) : 255u;
+    return (rgba & 0xFFu) << 24 | ((rgba >> 8) & 0xFFu) << 16 | ((rgba >> 16) & 0xFFu) << 8 | alpha;
+}
+
 // The index of the highest set bit of a non-zero word.
 [[nodiscard]] inline std::uint32_t HighestBit(std::uint32_t bits) {
     return 31u - static_cast<std::uint32_t>(__builtin_clz(bits));

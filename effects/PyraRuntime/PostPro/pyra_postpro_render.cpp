@@ -25,11 +25,6 @@ constexpr std::uint32_t kOverlayFlags = 0x8030;
 constexpr std::uint32_t kRingFlags = 0x8020;
 constexpr std::int16_t kTintOne = 4096;
 
-// The tint colour word (red low) as a vertex colour (red high), its alpha doubled: 128 is opaque.
-std::uint32_t TintColour(std::uint32_t rgba) {
-    const std::uint32_t alpha = std::min(2u * (rgba >> 24), 255u);
-    return (rgba & 0xFFu) << 24 | ((rgba >> 8) & 0xFFu) << 16 | ((rgba >> 16) & 0xFFu) << 8 | alpha;
-}
 
 PRIM_VERTEX TintVertex(float x, float y, std::int16_t u, std::int16_t v, std::uint32_t colour) {
     PRIM_VERTEX out{};
@@ -77,7 +72,7 @@ void cPyraPostProPluginCameraShake::Render(const void* behaviour, const Pyra::Bi
 
 std::uint32_t cPyraPostProPluginTextureTint::Vertices(const cPyraPostProBehaviourTextureTint& b, std::uint32_t width,
                                                       std::uint32_t height, PRIM_VERTEX* out) {
-    const std::uint32_t colour = TintColour(b.mRGBA.Get());
+    const std::uint32_t colour = Pyra::VertexColour(b.mRGBA.Get());
     const auto W = static_cast<float>(width), H = static_cast<float>(height);
     const auto halfW = static_cast<float>(width / 2), halfH = static_cast<float>(height / 2);
     const cPyraState& s = gPyraState;
