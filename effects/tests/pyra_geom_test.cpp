@@ -208,6 +208,26 @@ TEST(GeomParts, DurationsAndTheShapeRegistry) {
     EXPECT_EQ(shapes.GetpPlugin("SPHERE"), &gPyraGeomPluginSphere);
     EXPECT_EQ(shapes.GetpPlugin("Spline"), nullptr);
     EXPECT_EQ(shapes.GetpPlugin(nullptr), nullptr);
+    // The room each shape's record takes in an image.
+    static const cPyraGeomPluginSpline spline;
+    struct Stored {
+        const cPyraGeomPlugin* shape;
+        std::uint32_t size;
+    };
+    for (const Stored s : {Stored{&gPyraGeomPluginCube, 16}, Stored{&gPyraGeomPluginCylinder, 32},
+                           Stored{&gPyraGeomPluginQuad, 32}, Stored{&gPyraGeomPluginSphere, 32}, Stored{&spline, 16}}) {
+        std::uint32_t size = 0;
+        const std::uint8_t record[32] = {};
+        s.shape->GetSerialiseSize(record, size);
+        s.shape->GetSerialiseSize(nullptr, size);
+        EXPECT_EQ(size, s.size) << s.shape->GetpName();
+    }
+    // Shapes blend their keyworded members.
+    const auto a = Cube(1, 2, 3), b = Cube(3, 2, 1);
+    auto out = Cube(0, 0, 0);
+    gPyraGeomPluginCube.Lerp(&out, &a, &b, 0.25f);
+    EXPECT_EQ(out.mWidth.Get(), 1.5f);
+    EXPECT_EQ(out.mDepth.Get(), 2.5f);
     cPyraGeomSystem::AppDeInit();
     EXPECT_EQ(shapes.PluginCount(), 0u);
 }

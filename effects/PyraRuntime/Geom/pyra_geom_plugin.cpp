@@ -5,6 +5,7 @@
 #include "effects/PyraRuntime/Geom/pyra_geom_records.h"
 #include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_links.h"
+#include "effects/PyraRuntime/pyra_member_lerp.h"
 
 cPyraGeomPluginManager cPyraGeomPluginManager::mSingleton;
 cPyraGeomPluginCube gPyraGeomPluginCube;
@@ -21,6 +22,18 @@ void* cPyraGeomPlugin::BehaviourCreate() const {
                                       "cPyraGeomPlugin::BehaviourCreate");
     BehaviourInit(b);
     return b;
+}
+
+void cPyraGeomPlugin::Lerp(void* out, const void* a, const void* b, float t) const {
+    if (const cPyraTokenTable* const table = GetpTokenTable()) {
+        Pyra::TableLerp(*table, a, b, t, out);
+    }
+}
+
+void cPyraGeomPlugin::GetSerialiseSize(const void* behaviour, std::uint32_t& dataSize) const {
+    if (behaviour != nullptr) {
+        dataSize += (GetBehaviourSize() + 15u) & ~15u;
+    }
 }
 
 void cPyraGeomPlugin::BehaviourDestroy(void* behaviour) const {

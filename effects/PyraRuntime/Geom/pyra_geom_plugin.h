@@ -29,6 +29,10 @@ public:
     // The shape's defaults; null is ignored.
     virtual void BehaviourInit(void* behaviour) const = 0;
     virtual void BehaviourDeInit(void*) const {}
+    // out from a and b at t, every member the shape's keyword table names; nothing when one is null.
+    virtual void Lerp(void* out, const void* a, const void* b, float t) const;
+    // Adds the room a record takes in an image, its size rounded up to 16, for a record.
+    void GetSerialiseSize(const void* behaviour, std::uint32_t& dataSize) const;
     virtual void Render(const void* behaviour, const Pyra::Bin::cPyraGeomDescriptor& descriptor,
                         const sPyraGeomDesTransform& transform, cPyraBindings& bindings) const = 0;
 
