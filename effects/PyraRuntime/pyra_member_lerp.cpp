@@ -72,8 +72,8 @@ void MemberLerp(const sPyraMemberToken& token, const void* a, const void* b, flo
         case ePyraMember::S16:
         case ePyraMember::S32: {
             const std::uint32_t bytes = token.GetSize();
-            const bool signedType = token.mType == ePyraMember::S8 || token.mType == ePyraMember::S16 ||
-                                    token.mType == ePyraMember::S32;
+            const bool signedType =
+                token.mType == ePyraMember::S8 || token.mType == ePyraMember::S16 || token.mType == ePyraMember::S32;
             const std::uint32_t va = MemberRead(pa, bytes), vb = MemberRead(pb, bytes);
             const std::int64_t ia = signedType ? MemberSigned(va, bytes) : std::int64_t{va};
             const std::int64_t ib = signedType ? MemberSigned(vb, bytes) : std::int64_t{vb};

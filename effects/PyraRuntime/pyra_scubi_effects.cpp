@@ -79,11 +79,10 @@ void cPyraScubiInstance::Update(const cTime& time) {
 
 void cPyraScubiDefinition::OnChildNodeCreate(cScubiNode*, cScubiNode* child) {
     QV::Allocator::ICoreAllocator* const allocator = cPyraScubiDefinitionManager::mSingleton.mpAllocator;
-    void* const block = allocator != nullptr
-                            ? allocator->Alloc(sizeof(cPyraScubiInstance),
-                                               "Pyra::Scubi::OnChildNodeCreate::ScubiInstance", 0,
-                                               alignof(cPyraScubiInstance), 0)
-                            : nullptr;
+    void* const block = allocator != nullptr ? allocator->Alloc(sizeof(cPyraScubiInstance),
+                                                                "Pyra::Scubi::OnChildNodeCreate::ScubiInstance", 0,
+                                                                alignof(cPyraScubiInstance), 0)
+                                             : nullptr;
     if (block == nullptr) {
         return;
     }

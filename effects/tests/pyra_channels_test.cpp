@@ -10,9 +10,9 @@
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_scubi_effects.h"
 #include "effects/pyra_small_alloc.h"
-#include "foundation/maths/colour8.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/test_allocator.h"
+#include "foundation/maths/colour8.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_module.h"
 #include "tools/formats/effect_writer.h"
@@ -33,9 +33,13 @@ TEST(PyraChannels, KeysBlendExtrapolateBackwardsAndHoldAtTheEnd) {
         float at, expected;
     };
     const Case cases[] = {
-        {{0, 1}, {2, 4}, 0.5f, 3.0f},  {{0, 1}, {2, 4}, 5.0f, 4.0f},  {{0, 1}, {2, 4}, -0.5f, 1.0f},
-        {{3}, {7}, -9.0f, 7.0f},        {{3}, {7}, 9.0f, 7.0f},         // one key
-        {{1, 1}, {10, 20}, 0.5f, 10.0f}, {{1, 1}, {10, 20}, 1.0f, 20.0f},  // equal times
+        {{0, 1}, {2, 4}, 0.5f, 3.0f},
+        {{0, 1}, {2, 4}, 5.0f, 4.0f},
+        {{0, 1}, {2, 4}, -0.5f, 1.0f},
+        {{3}, {7}, -9.0f, 7.0f},
+        {{3}, {7}, 9.0f, 7.0f},  // one key
+        {{1, 1}, {10, 20}, 0.5f, 10.0f},
+        {{1, 1}, {10, 20}, 1.0f, 20.0f},  // equal times
         {{0, 1, 3}, {0, 2, 8}, 2.0f, 5.0f},
     };
     const sPyraMemberToken token = ChannelToken(ePyraMember::FP32);

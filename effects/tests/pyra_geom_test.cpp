@@ -25,9 +25,9 @@
 #include "render/framework/tests/perspective_view.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
+#include "render/shader/primitive_builder.h"
 #include "render/shader/render_region_manager.h"
 #include "render/shader/scene.h"
-#include "render/shader/primitive_builder.h"
 #include "render/shader/screen.h"
 #include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
@@ -113,13 +113,20 @@ TEST_F(GeomTimeline, TheEnvelopeLoopsAndTheSwitchOffFadesOut) {
         std::uint32_t state;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite, {}, 0.0f, Pyra::Geom::kRunning},       {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite, {}, 99.0f, Pyra::Geom::kRunning},
-        {1, 0.5f, 2, 0.5f, 0, 0, {}, 0.9f, Pyra::Geom::kDark},                {1, 0.5f, 2, 0.5f, 0, 0, {}, 1.2f, Pyra::Geom::kFadingIn},
-        {1, 0.5f, 2, 0.5f, 0, 0, {}, 3.4f, Pyra::Geom::kRunning},             {1, 0.5f, 2, 0.5f, 0, 0, {}, 3.75f, Pyra::Geom::kFadingOut},
-        {1, 0.5f, 2, 0.5f, 0, 0, {}, 4.1f, Pyra::Geom::kDark},                {0, 0.25f, 0, 0, 1, Pyra::Geom::kFlagInfinite, {}, 1.1f, Pyra::Geom::kFadingIn},
-        {0, 0.25f, 0, 0, 1, Pyra::Geom::kFlagInfinite, {}, 1.5f, Pyra::Geom::kRunning},   {0, 0.25f, 0, 0, 1, Pyra::Geom::kFlagInfinite, {}, 7.2f, Pyra::Geom::kFadingIn},
-        {0, 0, 0, 0.5f, 0, Pyra::Geom::kFlagInfinite, 2.0f, 2.25f, Pyra::Geom::kFadingOut}, {0, 0, 0, 0.5f, 0, Pyra::Geom::kFlagInfinite, 2.0f, 2.5f, Pyra::Geom::kDark},
-        {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite, 2.0f, 2.0f, Pyra::Geom::kDark},        {0, 0, 0, 0.5f, 0, Pyra::Geom::kFlagInfinite, 2.0f, 1.5f, Pyra::Geom::kRunning},
+        {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite, {}, 0.0f, Pyra::Geom::kRunning},
+        {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite, {}, 99.0f, Pyra::Geom::kRunning},
+        {1, 0.5f, 2, 0.5f, 0, 0, {}, 0.9f, Pyra::Geom::kDark},
+        {1, 0.5f, 2, 0.5f, 0, 0, {}, 1.2f, Pyra::Geom::kFadingIn},
+        {1, 0.5f, 2, 0.5f, 0, 0, {}, 3.4f, Pyra::Geom::kRunning},
+        {1, 0.5f, 2, 0.5f, 0, 0, {}, 3.75f, Pyra::Geom::kFadingOut},
+        {1, 0.5f, 2, 0.5f, 0, 0, {}, 4.1f, Pyra::Geom::kDark},
+        {0, 0.25f, 0, 0, 1, Pyra::Geom::kFlagInfinite, {}, 1.1f, Pyra::Geom::kFadingIn},
+        {0, 0.25f, 0, 0, 1, Pyra::Geom::kFlagInfinite, {}, 1.5f, Pyra::Geom::kRunning},
+        {0, 0.25f, 0, 0, 1, Pyra::Geom::kFlagInfinite, {}, 7.2f, Pyra::Geom::kFadingIn},
+        {0, 0, 0, 0.5f, 0, Pyra::Geom::kFlagInfinite, 2.0f, 2.25f, Pyra::Geom::kFadingOut},
+        {0, 0, 0, 0.5f, 0, Pyra::Geom::kFlagInfinite, 2.0f, 2.5f, Pyra::Geom::kDark},
+        {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite, 2.0f, 2.0f, Pyra::Geom::kDark},
+        {0, 0, 0, 0.5f, 0, Pyra::Geom::kFlagInfinite, 2.0f, 1.5f, Pyra::Geom::kRunning},
         {0, 0, 0, 0, 0, Pyra::Geom::kFlagInfinite | Pyra::Geom::kFlagDisabled, {}, 1.0f, Pyra::Geom::kDark},
     };
     cPyraGeomDescriptor d{};
@@ -192,7 +199,8 @@ TEST(GeomParts, DurationsAndTheShapeRegistry) {
         Image::ImageView view = ConsoleImage(Tools::Effect::WriteEffectImage(effect));
         auto* def = Pyra::ImageLoad(view);
         ASSERT_NE(def, nullptr);
-        EXPECT_EQ(Pyra::Geom::GetDurationMax(*Pyra::Follow<cPyraGeomEffect>(def->mpGeom)), c.expected) << c.flags.size();
+        EXPECT_EQ(Pyra::Geom::GetDurationMax(*Pyra::Follow<cPyraGeomEffect>(def->mpGeom)), c.expected)
+            << c.flags.size();
     }
 
     EffectsTestAllocator heap;
@@ -344,9 +352,10 @@ TEST_F(GeomShapes, CubesAreBoxesAboutThePivotOfTheirScaledExtent) {
         cVector scale;
         cVector lo, hi;
     };
-    for (const Case& c : {Case{Pyra::Geom::kFlagInfinite, cVector(2, 3, 4), cVector(0.5f, -0.5f, -0.5f), cVector(1.5f, 0.5f, 0.5f)},
-                          Case{Pyra::Geom::kFlagInfinite | Pyra::Geom::kFlagTrajScale, cVector(2, 3, 4), cVector(0, -1.5f, -2),
-                               cVector(2, 1.5f, 2)}}) {
+    for (const Case& c :
+         {Case{Pyra::Geom::kFlagInfinite, cVector(2, 3, 4), cVector(0.5f, -0.5f, -0.5f), cVector(1.5f, 0.5f, 0.5f)},
+          Case{Pyra::Geom::kFlagInfinite | Pyra::Geom::kFlagTrajScale, cVector(2, 3, 4), cVector(0, -1.5f, -2),
+               cVector(2, 1.5f, 2)}}) {
         GeomPart shape = Shape("cube", Cube(), c.flags);
         shape.mRecord.mScale.mPosBase.Set(c.scale.x, c.scale.y, c.scale.z, 0.0f);
         const GeomPrimitive quads = Only(shape);
@@ -557,4 +566,3 @@ TEST(GeomParts, HeapBuiltDescriptorsTakeTheirShapeByNameAndItsDefaults) {
 }
 
 }  // namespace
-

@@ -89,12 +89,18 @@ TEST_F(LightTimeline, StatesFollowFadeInHoldFadeOutAndTheSwitch) {
         float t;
     };
     const Case cases[] = {
-        {0, {}, 0.5f, Pyra::Light::kFadingIn, 0.5f},       {0, {}, 1.0f, Pyra::Light::kFull, 1.0f},
-        {0, {}, 2.9f, Pyra::Light::kFull, 2.9f},           {0, {}, 3.0f, Pyra::Light::kFull, 3.0f},
-        {0, {}, 3.5f, Pyra::Light::kFadingOut, 0.5f},      {0, {}, 4.0f, Pyra::Light::kDark, 1.0f},
-        {0, {}, 9.0f, Pyra::Light::kDark, 6.0f},           {0, 2.0f, 2.5f, Pyra::Light::kFadingOut, 0.5f},
-        {0, 2.0f, 3.0f, Pyra::Light::kDark, 1.0f},         {0, 3.5f, 5.0f, Pyra::Light::kDark, 0.0f},  // its whole life had run out
-        {Pyra::Light::kDoInfinite, {}, 60.0f, Pyra::Light::kFull, 60.0f}, {Pyra::Light::kDoInfinite, 60.0f, 60.25f, Pyra::Light::kFadingOut, 0.25f},
+        {0, {}, 0.5f, Pyra::Light::kFadingIn, 0.5f},
+        {0, {}, 1.0f, Pyra::Light::kFull, 1.0f},
+        {0, {}, 2.9f, Pyra::Light::kFull, 2.9f},
+        {0, {}, 3.0f, Pyra::Light::kFull, 3.0f},
+        {0, {}, 3.5f, Pyra::Light::kFadingOut, 0.5f},
+        {0, {}, 4.0f, Pyra::Light::kDark, 1.0f},
+        {0, {}, 9.0f, Pyra::Light::kDark, 6.0f},
+        {0, 2.0f, 2.5f, Pyra::Light::kFadingOut, 0.5f},
+        {0, 2.0f, 3.0f, Pyra::Light::kDark, 1.0f},
+        {0, 3.5f, 5.0f, Pyra::Light::kDark, 0.0f},  // its whole life had run out
+        {Pyra::Light::kDoInfinite, {}, 60.0f, Pyra::Light::kFull, 60.0f},
+        {Pyra::Light::kDoInfinite, 60.0f, 60.25f, Pyra::Light::kFadingOut, 0.25f},
         {Pyra::Light::kDoInfinite, 60.0f, 61.0f, Pyra::Light::kDark, 1.0f},
     };
     cPyraLightDescriptor d{};
@@ -159,8 +165,8 @@ TEST_F(LightTimeline, TheScalerChoosesAndBlendsKeyframes) {
         float scale;
         float size;
     };
-    for (const Case c : {Case{1.25f, 22.5f}, Case{2.0f, 30.0f}, Case{3.0f, 10.0f}, Case{-1.0f, 10.0f},
-                         Case{0.5f, 15.0f}}) {
+    for (const Case c :
+         {Case{1.25f, 22.5f}, Case{2.0f, 30.0f}, Case{3.0f, 10.0f}, Case{-1.0f, 10.0f}, Case{0.5f, 15.0f}}) {
         mScaler.mScale = c.scale;
         ASSERT_EQ(Pyra::Light::Update(d, At(5.0f), mBindings), Pyra::Light::kFull);
         EXPECT_FLOAT_EQ(d.mBehaviourTemp.mSize.Get(), c.size) << c.scale;
@@ -262,7 +268,8 @@ TEST_F(LightEffects, ALightEffectDrivesOneSceneLightThroughItsLife) {
 
 TEST_F(LightEffects, EndingAnInstanceGivesBackEachOfItsLightsOnce) {
     Pyra::Bin::cPyraEffectDefinition* def =
-        LightImage({TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kAmbient), TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kSpotlight),
+        LightImage({TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kAmbient),
+                    TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kSpotlight),
                     TimedLight(Pyra::Light::kDoInfinite, Pyra::Light::kDirectional)});
     cPyraEffectInstance* fx = Start(def);
     ASSERT_NE(fx, nullptr);
@@ -347,8 +354,8 @@ TEST(LightParts, ALightCountThatDiffersFromItsListIsRefused) {
     effect.mLights.emplace();
     effect.mLights->mDescriptors = {TimedLight(0), TimedLight(0)};
     std::vector<std::uint8_t> bytes = Tools::Effect::WriteEffectImage(effect);
-    const std::uint32_t part = static_cast<std::uint32_t>(bytes[0x18]) << 24 | bytes[0x19] << 16 | bytes[0x1A] << 8 |
-                               bytes[0x1B];
+    const std::uint32_t part =
+        static_cast<std::uint32_t>(bytes[0x18]) << 24 | bytes[0x19] << 16 | bytes[0x1A] << 8 | bytes[0x1B];
     for (std::uint8_t count : {1, 3, 0xFF}) {
         bytes[part + 11] = count;
         Image::ImageView view = ConsoleImage(bytes);

@@ -8,8 +8,8 @@
 
 #include "effects/ParticleRender/particle_render_sc.h"
 #include "effects/PyraRuntime/PostPro/pyra_postpro_plugins.h"
-#include "effects/PyraRuntime/pyra_member_lerp.h"
 #include "effects/PyraRuntime/particle_handles.h"
+#include "effects/PyraRuntime/pyra_member_lerp.h"
 #include "effects/pyra_instance.h"
 #include "foundation/memory/global_allocator.h"
 #include "render/framework/camera_man.h"

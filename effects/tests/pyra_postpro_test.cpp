@@ -205,16 +205,17 @@ TEST(PostProParts, LayersOfOneGroupRenderGroupAndTextureShareAMaterial) {
         const char* storedGroup;
     };
     const Case cases[] = {
-        {"Glow", 4, "Haze", 0, "Glow"},     {"Glow", 4, "HAZE", 0, "Glow"},  // any case of the texture
-        {"Glow", 4, nullptr, 0, "Glow"},    // no texture shares too
-        {"Glow", 4, "Dust", 1, "Glow"},     {"Nowhere", 4, nullptr, 2, "FSFX"},  // unregistered: the default
+        {"Glow", 4, "Haze", 0, "Glow"},    {"Glow", 4, "HAZE", 0, "Glow"},      // any case of the texture
+        {"Glow", 4, nullptr, 0, "Glow"},                                        // no texture shares too
+        {"Glow", 4, "Dust", 1, "Glow"},    {"Nowhere", 4, nullptr, 2, "FSFX"},  // unregistered: the default
         {"glow", 4, nullptr, 2, "FSFX"},    // the group is matched exactly: the default again
         {"Glow", 5, nullptr, -1, nullptr},  // another render group, and all three are taken
     };
     std::vector<cPyraPostProPluginMaterialSC*> held;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        cPyraPostProPluginMaterialSC* m = manager.Register(make(static_cast<int>(i), c.group, c.renderGroup, c.texture));
+        cPyraPostProPluginMaterialSC* m =
+            manager.Register(make(static_cast<int>(i), c.group, c.renderGroup, c.texture));
         if (c.material < 0) {
             EXPECT_EQ(m, nullptr) << i;
             continue;

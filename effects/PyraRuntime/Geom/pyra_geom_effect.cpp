@@ -114,8 +114,7 @@ std::uint32_t Update(cPyraGeomDescriptor& d, const cTime& time, const cPyraBindi
     cParticleRandomSeed seed = bindings.mSeed;
     transform.mPos = (flags & kFlagTrajPos) != 0 ? Trajectory(d.mPos, t, seed) : cVector(0.0f, 0.0f, 0.0f, 0.0f);
     transform.mRot = (flags & kFlagTrajRot) != 0 ? Trajectory(d.mRot, t, seed) : cVector(0.0f, 0.0f, 0.0f, 0.0f);
-    transform.mScale =
-        (flags & kFlagTrajScale) != 0 ? Trajectory(d.mScale, t, seed) : cVector(1.0f, 1.0f, 1.0f, 0.0f);
+    transform.mScale = (flags & kFlagTrajScale) != 0 ? Trajectory(d.mScale, t, seed) : cVector(1.0f, 1.0f, 1.0f, 0.0f);
     transform.mTimeDiff = t;
     d.mpBehaviour.Set(d.mpBehaviours.Get());
     return state;
@@ -125,10 +124,9 @@ float GetDurationMax(const cPyraGeomEffect& effect) {
     float result = 0.0f;
     for (const auto* d = Follow<const cPyraGeomDescriptor>(effect.mpDescriptors); d != nullptr && result >= 0.0f;
          d = Follow<const cPyraGeomDescriptor>(d->mpNext)) {
-        const float length = (d->mFlags.Get() & kFlagInfinite) != 0
-                                 ? -1.0f
-                                 : d->mDuration.Get() + d->mFadeInTime.Get() + d->mFadeOutTime.Get() +
-                                       d->mPauseTime.Get();
+        const float length = (d->mFlags.Get() & kFlagInfinite) != 0 ? -1.0f
+                                                                    : d->mDuration.Get() + d->mFadeInTime.Get() +
+                                                                          d->mFadeOutTime.Get() + d->mPauseTime.Get();
         result = length < 0.0f ? length : (length > result ? length : result);
     }
     return result;
@@ -196,8 +194,9 @@ void cPyraGeomEffectManager::EffectDestroy(cPyraGeomEffect* effect) {
 }
 
 cPyraGeomDescriptor* cPyraGeomEffectManager::DescriptorAdd(cPyraGeomEffect& effect, const char* pluginName) {
-    auto* const d = static_cast<cPyraGeomDescriptor*>(Pyra::RecordAlloc(
-        mpAllocator, sizeof(cPyraGeomDescriptor), cPyraGeomDescriptor::kAlignment, "Pyra::PyraGeomEffect::Descriptor::"));
+    auto* const d = static_cast<cPyraGeomDescriptor*>(Pyra::RecordAlloc(mpAllocator, sizeof(cPyraGeomDescriptor),
+                                                                        cPyraGeomDescriptor::kAlignment,
+                                                                        "Pyra::PyraGeomEffect::Descriptor::"));
     if (d == nullptr) {
         return nullptr;
     }

@@ -18,8 +18,8 @@ void* cPyraGeomPlugin::BehaviourCreate() const {
     if (size == 0) {
         return nullptr;
     }
-    void* const b = Pyra::RecordAlloc(cPyraGeomPluginManager::mSingleton.Allocator(), size, 16,
-                                      "cPyraGeomPlugin::BehaviourCreate");
+    void* const b =
+        Pyra::RecordAlloc(cPyraGeomPluginManager::mSingleton.Allocator(), size, 16, "cPyraGeomPlugin::BehaviourCreate");
     BehaviourInit(b);
     return b;
 }

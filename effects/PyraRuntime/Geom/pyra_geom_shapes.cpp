@@ -20,7 +20,7 @@ namespace {
 
 using Pyra::Bin::cPyraGeomDescriptor;
 
-constexpr std::uint32_t kGeomFormat = 0x1A;     // positions as floats, colour words, 16-bit UVs
+constexpr std::uint32_t kGeomFormat = 0x1A;       // positions as floats, colour words, 16-bit UVs
 constexpr std::uint32_t kGeomLitFormat = 0x2012;  // positions, normals, 16-bit UVs
 constexpr std::uint32_t kGeomPrimFlags = 0x8020;
 constexpr std::uint32_t kGeomColour = 0x808080FFu;
@@ -126,12 +126,12 @@ void GeomSubmit(PRIMITIVE_BUILDER& builder, const cPyraGeomDescriptor& d) {
 
 // The corner table of the six box faces.
 constexpr std::uint8_t gPyraGeomQuadVertIndices[6][4] = {{2, 0, 1, 3}, {6, 2, 3, 7}, {4, 6, 7, 5},
-                                                          {0, 4, 5, 1}, {6, 4, 0, 2}, {3, 1, 5, 7}};
+                                                         {0, 4, 5, 1}, {6, 4, 0, 2}, {3, 1, 5, 7}};
 
 }  // namespace
 
-void cPyraGeomPluginCube::Render(const void* behaviour, const cPyraGeomDescriptor& d,
-                                 const sPyraGeomDesTransform& t, cPyraBindings& bindings) const {
+void cPyraGeomPluginCube::Render(const void* behaviour, const cPyraGeomDescriptor& d, const sPyraGeomDesTransform& t,
+                                 cPyraBindings& bindings) const {
     const auto& b = *static_cast<const Pyra::Geom::cPyraGeomBehaviourCube*>(behaviour);
     const cVector pivot = Pyra::Get(d.mPivot);
     const float w = b.mWidth.Get() * t.mScale.x;
@@ -153,8 +153,8 @@ void cPyraGeomPluginCube::Render(const void* behaviour, const cPyraGeomDescripto
     GeomSubmit(builder, d);
 }
 
-void cPyraGeomPluginQuad::Render(const void* behaviour, const cPyraGeomDescriptor& d,
-                                 const sPyraGeomDesTransform& t, cPyraBindings& bindings) const {
+void cPyraGeomPluginQuad::Render(const void* behaviour, const cPyraGeomDescriptor& d, const sPyraGeomDesTransform& t,
+                                 cPyraBindings& bindings) const {
     const auto& b = *static_cast<const Pyra::Geom::cPyraGeomBehaviourQuad*>(behaviour);
     const cVector pivot = Pyra::Get(d.mPivot);
     float w = b.mWidth.Get() * t.mScale.x;
@@ -216,8 +216,8 @@ void cPyraGeomPluginCylinder::Render(const void* behaviour, const cPyraGeomDescr
     GeomSubmit(builder, d);
 }
 
-void cPyraGeomPluginSphere::Render(const void* behaviour, const cPyraGeomDescriptor& d,
-                                   const sPyraGeomDesTransform& t, cPyraBindings&) const {
+void cPyraGeomPluginSphere::Render(const void* behaviour, const cPyraGeomDescriptor& d, const sPyraGeomDesTransform& t,
+                                   cPyraBindings&) const {
     const auto& b = *static_cast<const Pyra::Geom::cPyraGeomBehaviourSphere*>(behaviour);
     // Deliberately at most 32: the strip array is sized for that many rings.
     const std::uint32_t n = std::min(b.mSubdivisions.Get(), Pyra::Geom::kMaxSubdivisions);

@@ -93,12 +93,12 @@ void BehaviourLerp(cPyraLightBehaviour& out, const cPyraLightBehaviour& a, const
     Bin::cParticleWaveForm& w = out.mRGBAWave;
     w.mID = wa.mID;
     w.mType = wa.mType;
-    for (auto field : {&Bin::cParticleWaveForm::mBase, &Bin::cParticleWaveForm::mPhase,
-                       &Bin::cParticleWaveForm::mFreq, &Bin::cParticleWaveForm::mAmp,
-                       &Bin::cParticleWaveForm::mClampMin, &Bin::cParticleWaveForm::mClampMax,
-                       &Bin::cParticleWaveForm::mBaseVariance, &Bin::cParticleWaveForm::mPhaseVariance,
-                       &Bin::cParticleWaveForm::mFreqVariance, &Bin::cParticleWaveForm::mAmpVariance,
-                       &Bin::cParticleWaveForm::mClampMinVariance, &Bin::cParticleWaveForm::mClampMaxVariance}) {
+    for (auto field :
+         {&Bin::cParticleWaveForm::mBase, &Bin::cParticleWaveForm::mPhase, &Bin::cParticleWaveForm::mFreq,
+          &Bin::cParticleWaveForm::mAmp, &Bin::cParticleWaveForm::mClampMin, &Bin::cParticleWaveForm::mClampMax,
+          &Bin::cParticleWaveForm::mBaseVariance, &Bin::cParticleWaveForm::mPhaseVariance,
+          &Bin::cParticleWaveForm::mFreqVariance, &Bin::cParticleWaveForm::mAmpVariance,
+          &Bin::cParticleWaveForm::mClampMinVariance, &Bin::cParticleWaveForm::mClampMaxVariance}) {
         LightMix(w.*field, wa.*field, wb.*field, t);
     }
 }
@@ -174,10 +174,9 @@ std::uint32_t Update(cPyraLightDescriptor& d, const cTime& time, cPyraBindings& 
 }
 
 cPyraLightBehaviour* BehaviourAdd(cPyraLightDescriptor& d) {
-    auto* const b = static_cast<cPyraLightBehaviour*>(RecordAlloc(cPyraLightParser::mSingleton.mpAllocator,
-                                                                  sizeof(cPyraLightBehaviour),
-                                                                  cPyraLightBehaviour::kAlignment,
-                                                                  "cPyraLightParser::BehaviourAdd:"));
+    auto* const b = static_cast<cPyraLightBehaviour*>(
+        RecordAlloc(cPyraLightParser::mSingleton.mpAllocator, sizeof(cPyraLightBehaviour),
+                    cPyraLightBehaviour::kAlignment, "cPyraLightParser::BehaviourAdd:"));
     if (b == nullptr) {
         return nullptr;
     }

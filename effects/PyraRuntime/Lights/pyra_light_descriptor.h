@@ -30,8 +30,8 @@ enum eState : std::uint32_t { kDark, kFadingIn, kFull, kFadingOut };
 // The behaviour a new keyframe starts as, and what fades start from and end at: black, pointing down.
 void BehaviourDefault(Bin::cPyraLightBehaviour& b);
 // Fills out from a and b at t; the cone angle, the current colour and the link stay as they were.
-void BehaviourLerp(Bin::cPyraLightBehaviour& out, const Bin::cPyraLightBehaviour& a,
-                   const Bin::cPyraLightBehaviour& b, float t);
+void BehaviourLerp(Bin::cPyraLightBehaviour& out, const Bin::cPyraLightBehaviour& a, const Bin::cPyraLightBehaviour& b,
+                   float t);
 
 // The state at time, with t the seconds into the current fade (0 otherwise).
 [[nodiscard]] std::uint32_t IsActive(const Bin::cPyraLightDescriptor& d, const cTime& time,

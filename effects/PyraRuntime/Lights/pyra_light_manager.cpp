@@ -52,7 +52,8 @@ void cPyraLightEffectManager::AppDeInit() {
     mpEffects = nullptr;
 }
 
-cPyraLightEffect* cPyraLightEffectManager::EffectCreate(const char* name, Pyra::Bin::cPyraEffectDefinition* definition) {
+cPyraLightEffect* cPyraLightEffectManager::EffectCreate(const char* name,
+                                                        Pyra::Bin::cPyraEffectDefinition* definition) {
     auto* const effect = static_cast<cPyraLightEffect*>(
         Pyra::RecordAlloc(mpAllocator, sizeof(cPyraLightEffect), 16, "Pyra::LightEffectManager::Effect::"));
     if (effect == nullptr) {
@@ -74,8 +75,9 @@ void cPyraLightEffectManager::EffectDestroy(cPyraLightEffect* effect) {
 }
 
 cPyraLightDescriptor* cPyraLightEffectManager::DescriptorAdd(cPyraLightEffect& effect) {
-    auto* const d = static_cast<cPyraLightDescriptor*>(Pyra::RecordAlloc(
-        mpAllocator, sizeof(cPyraLightDescriptor), cPyraLightDescriptor::kAlignment, "Pyra::LightEffect::Description::"));
+    auto* const d = static_cast<cPyraLightDescriptor*>(Pyra::RecordAlloc(mpAllocator, sizeof(cPyraLightDescriptor),
+                                                                         cPyraLightDescriptor::kAlignment,
+                                                                         "Pyra::LightEffect::Description::"));
     if (d == nullptr) {
         return nullptr;
     }
@@ -115,17 +117,17 @@ void cPyraLightEffectManager::BindingsAttach(cPyraLightEffect* effect, cPyraBind
     if (effect == nullptr || bindings == nullptr || effect->mDescriptorCount.Get() == 0) {
         return;
     }
-    void* const block = mpAllocator != nullptr ? mpAllocator->Alloc(sizeof(cPyraLightEmitter),
-                                                                    "Pyra::LightEffectManager::Emitter::", 0,
-                                                                    alignof(cPyraLightEmitter), 0)
-                                               : nullptr;
+    void* const block = mpAllocator != nullptr
+                            ? mpAllocator->Alloc(sizeof(cPyraLightEmitter), "Pyra::LightEffectManager::Emitter::", 0,
+                                                 alignof(cPyraLightEmitter), 0)
+                            : nullptr;
     if (block == nullptr) {
         return;
     }
     const std::uint32_t count = effect->mDescriptorCount.Get();
-    void* const containers = mpAllocator->Alloc(sizeof(cPyraLightContainer) * count,
-                                                "Pyra::LightEffectManager::EmitContainers::", 0,
-                                                alignof(cPyraLightContainer), 0);
+    void* const containers =
+        mpAllocator->Alloc(sizeof(cPyraLightContainer) * count, "Pyra::LightEffectManager::EmitContainers::", 0,
+                           alignof(cPyraLightContainer), 0);
     // Deliberately no emitter without its containers: it could never keep a light.
     if (containers == nullptr) {
         mpAllocator->Free(block, 0);

@@ -33,7 +33,8 @@ public:
     void AppDeInit();
 
     // A heap-built light part, linked nowhere yet; null when it cannot be allocated.
-    [[nodiscard]] Pyra::Bin::cPyraLightEffect* EffectCreate(const char* name, Pyra::Bin::cPyraEffectDefinition* definition);
+    [[nodiscard]] Pyra::Bin::cPyraLightEffect* EffectCreate(const char* name,
+                                                            Pyra::Bin::cPyraEffectDefinition* definition);
     // Frees a heap-built part with its descriptors and keyframes. Never a part of a loaded image.
     void EffectDestroy(Pyra::Bin::cPyraLightEffect* effect);
     // Appends a zeroed descriptor (infinite, global light set); null when it cannot be allocated.
@@ -65,7 +66,9 @@ private:
 
 namespace Pyra::Light {
 // Lights never lengthen an effect.
-[[nodiscard]] constexpr float GetDurationMax(const Bin::cPyraLightEffect&) { return 0.0f; }
+[[nodiscard]] constexpr float GetDurationMax(const Bin::cPyraLightEffect&) {
+    return 0.0f;
+}
 }  // namespace Pyra::Light
 
 // Where keyframes come from.

@@ -1,7 +1,7 @@
 #include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 
-#include <new>
 #include <strings.h>
+#include <new>
 
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/PyraRuntime/pyra_member_lerp.h"

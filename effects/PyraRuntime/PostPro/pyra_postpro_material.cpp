@@ -1,7 +1,7 @@
 #include "effects/PyraRuntime/PostPro/pyra_postpro_material.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "render/framework/layer_manager.h"
 

@@ -78,7 +78,8 @@ cPyraPostProPluginMaterialSC* cPyraPostProPluginSC::RenderMaterial(const void* b
     if (mpMaterials == nullptr || behaviour == nullptr) {
         return nullptr;
     }
-    const auto* const fields = reinterpret_cast<const Pyra::Bin::BeU32*>(static_cast<const std::byte*>(behaviour) + mMaterialAt);
+    const auto* const fields =
+        reinterpret_cast<const Pyra::Bin::BeU32*>(static_cast<const std::byte*>(behaviour) + mMaterialAt);
     return mpMaterials->FromHandle(fields[1].Get());
 }
 
@@ -161,10 +162,10 @@ void cPyraPostProPluginBulge::Lerp(void* out, const void* a, const void* b, floa
     PostProMix(o->mClampMin, pa->mClampMin, pb->mClampMin, t);
     PostProMix(o->mClampMax, pa->mClampMax, pb->mClampMax, t);
     PostProMix(o->mSize, pa->mSize, pb->mSize, t);
-    o->mArcSteps.Set(TruncateToInt32(PostProMix(static_cast<float>(pa->mArcSteps.Get()),
-                                                static_cast<float>(pb->mArcSteps.Get()), t)));
-    o->mRadSteps.Set(TruncateToInt32(PostProMix(static_cast<float>(pa->mRadSteps.Get()),
-                                                static_cast<float>(pb->mRadSteps.Get()), t)));
+    o->mArcSteps.Set(TruncateToInt32(
+        PostProMix(static_cast<float>(pa->mArcSteps.Get()), static_cast<float>(pb->mArcSteps.Get()), t)));
+    o->mRadSteps.Set(TruncateToInt32(
+        PostProMix(static_cast<float>(pa->mRadSteps.Get()), static_cast<float>(pb->mRadSteps.Get()), t)));
     o->mFreq = pb->mFreq;
     o->mpRenderMaterials = pb->mpRenderMaterials;
 }
@@ -285,8 +286,10 @@ void cPyraPostProPluginLens::Lerp(void* out, const void* a, const void* b, float
     }
     PostProMix(o->mStretch, pa->mStretch, pb->mStretch, t);
     PostProMix(o->mZoom, pa->mZoom, pb->mZoom, t);
-    o->mStepsX.Set(PostProUnsigned(PostProMix(static_cast<float>(pa->mStepsX.Get()), static_cast<float>(pb->mStepsX.Get()), t)));
-    o->mStepsY.Set(PostProUnsigned(PostProMix(static_cast<float>(pa->mStepsY.Get()), static_cast<float>(pb->mStepsY.Get()), t)));
+    o->mStepsX.Set(
+        PostProUnsigned(PostProMix(static_cast<float>(pa->mStepsX.Get()), static_cast<float>(pb->mStepsX.Get()), t)));
+    o->mStepsY.Set(
+        PostProUnsigned(PostProMix(static_cast<float>(pa->mStepsY.Get()), static_cast<float>(pb->mStepsY.Get()), t)));
     o->mpRenderMaterials = pb->mpRenderMaterials;
 }
 
@@ -347,7 +350,8 @@ void cPyraPostProPluginTextureTint::Lerp(void* out, const void* a, const void* b
     o->mBlendMode = t < 0.5f ? pa->mBlendMode : pb->mBlendMode;
     o->mTintType = t < 0.5f ? pa->mTintType : pb->mTintType;
     const auto step = [t](std::uint32_t x, std::uint32_t y) {
-        return static_cast<std::uint32_t>(TruncateToInt32(static_cast<float>(x) + t * (static_cast<float>(y) - static_cast<float>(x))));
+        return static_cast<std::uint32_t>(
+            TruncateToInt32(static_cast<float>(x) + t * (static_cast<float>(y) - static_cast<float>(x))));
     };
     o->mDivisions.Set(step(pa->mDivisions.Get(), pb->mDivisions.Get()));
     o->mTexRepeat.Set(step(pa->mTexRepeat.Get(), pb->mTexRepeat.Get()));

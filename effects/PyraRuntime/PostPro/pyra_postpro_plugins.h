@@ -27,7 +27,11 @@ class cPyraPostProPluginSC : public cPyraPostProPlugin {
 public:
     cPyraPostProPluginSC(const char* name, std::uint32_t size, const cPyraTokenTable* table, bool mixable,
                          cPyraPostProPluginMaterialManagerSC* materials = nullptr, std::uint32_t materialAt = 0)
-        : mpName(name), mSize(size), mpTable(table), mMixable(mixable), mpMaterials(materials),
+        : mpName(name),
+          mSize(size),
+          mpTable(table),
+          mMixable(mixable),
+          mpMaterials(materials),
           mMaterialAt(materialAt) {}
 
     [[nodiscard]] const cPyraTokenTable* GetpTokenTable() const override { return mpTable; }

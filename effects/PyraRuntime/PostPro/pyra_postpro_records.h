@@ -22,7 +22,7 @@ struct sMip {
 struct cPyraPostProBehaviourBloom {
     Bin::Link mpNext;
     sMip mMips[4];
-    BeF32 mLuminance;     // 0x54
+    BeF32 mLuminance;  // 0x54
     BeU32 mpMaterials;
     BeU32 mpRenderMaterials;
 };
@@ -40,11 +40,11 @@ struct cPyraPostProBehaviourCameraShake {
     static constexpr std::uint32_t kFlagDecay = 0x1;
     Bin::Link mpNext;
     std::byte mPad[12];
-    Bin::Vec mPosBase;          // 0x10
-    Bin::Vec mRotBase;          // 0x20
-    BeF32 mDecayRadiusMin;      // 0x30
+    Bin::Vec mPosBase;      // 0x10
+    Bin::Vec mRotBase;      // 0x20
+    BeF32 mDecayRadiusMin;  // 0x30
     BeF32 mDecayRadiusMax;
-    BeU32 mFlags;               // 0x38
+    BeU32 mFlags;                          // 0x38
     Bin::cParticleWaveForm mWaveForms[6];  // 0x3C: position x, y, z, rotation x, y, z
     std::byte mPad2[4];
 };
@@ -90,6 +90,7 @@ static_assert(sizeof(cPyraPostProBehaviourFlexibleTint) == Bin::kPostProPlugins[
 static_assert(sizeof(cPyraPostProBehaviourLens) == Bin::kPostProPlugins[6].mSize);
 static_assert(sizeof(cPyraPostProBehaviourMotionBlur) == Bin::kPostProPlugins[7].mSize);
 static_assert(sizeof(cPyraPostProBehaviourTextureTint) == Bin::kPostProPlugins[8].mSize);
-static_assert(offsetof(cPyraPostProBehaviourBloom, mLuminance) == 84 && offsetof(cPyraPostProBehaviourBulge, mRadSteps) == 28);
+static_assert(offsetof(cPyraPostProBehaviourBloom, mLuminance) == 84 &&
+              offsetof(cPyraPostProBehaviourBulge, mRadSteps) == 28);
 
 }  // namespace Pyra::PostPro

@@ -25,7 +25,6 @@ constexpr std::uint32_t kOverlayFlags = 0x8030;
 constexpr std::uint32_t kRingFlags = 0x8020;
 constexpr std::int16_t kTintOne = 4096;
 
-
 PRIM_VERTEX TintVertex(float x, float y, std::int16_t u, std::int16_t v, std::uint32_t colour) {
     PRIM_VERTEX out{};
     out.pos.xyz32[0] = x;
@@ -87,7 +86,8 @@ std::uint32_t cPyraPostProPluginTextureTint::Vertices(const cPyraPostProBehaviou
             return 4;
         }
         case cPyraPostProBehaviourTextureTint::kQuadrant: {
-            const float x[3] = {s.CalculateX0(0.0f, W), s.CalculateX1(0.0f, halfW), std::min(s.CalculateX1(0.0f, W), W)};
+            const float x[3] = {s.CalculateX0(0.0f, W), s.CalculateX1(0.0f, halfW),
+                                std::min(s.CalculateX1(0.0f, W), W)};
             const float y[3] = {s.CalculateY0(0.0f, H), s.CalculateY1(0.0f, halfH), s.CalculateY1(0.0f, H)};
             // Mirrored about both centre lines: u and v are 1 at the edges and 0 at the centre.
             const std::int16_t u[3] = {kTintOne, 0, kTintOne};
@@ -136,8 +136,8 @@ void cPyraPostProPluginTextureTint::Render(const void* behaviour, const Pyra::Bi
     EngineMaterialManager::SetIsWrapping(m, type > cPyraPostProBehaviourTextureTint::kQuadrant ? 1 : 0, 0);
     PRIM_VERTEX vertices[kMaxVertices];
     const RenderRegion& r = RenderRegionManager::RenderRegionList[region];
-    const std::uint32_t count = Vertices(*b, static_cast<std::uint32_t>(r.Width), static_cast<std::uint32_t>(r.Height),
-                                         vertices);
+    const std::uint32_t count =
+        Vertices(*b, static_cast<std::uint32_t>(r.Width), static_cast<std::uint32_t>(r.Height), vertices);
     PRIMITIVE_BUILDER builder;
     builder.Begin(kOverlayFormat, 0, PBT_DYNAMIC);
     if (type == cPyraPostProBehaviourTextureTint::kFull) {
@@ -149,6 +149,7 @@ void cPyraPostProPluginTextureTint::Render(const void* behaviour, const Pyra::Bi
         builder.AddStrip(static_cast<int>(count), vertices);
     }
     if (const std::uint32_t* const list = builder.End()) {
-        Scene::Add2DPrimitiveNP2T(m, list, type > cPyraPostProBehaviourTextureTint::kQuadrant ? kRingFlags : kOverlayFlags);
+        Scene::Add2DPrimitiveNP2T(m, list,
+                                  type > cPyraPostProBehaviourTextureTint::kQuadrant ? kRingFlags : kOverlayFlags);
     }
 }
