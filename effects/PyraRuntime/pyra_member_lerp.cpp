@@ -53,9 +53,141 @@ void MemberMatrix(const std::uint8_t* p, cMatrix& m) {
     }
 }
 
+// How a member's value splits into elements: their count, width in bytes and kind.
+struct MemberLayout {
+    std::uint32_t count;
+    std::uint32_t width;
+    bool isFloat;
+    bool isSigned;
+};
+
+enum class MemberOp { kMinMax, kArithmetic, kError };
+
+// The elements an operation works on; a count of 0 for types without numbers.
+MemberLayout Layout(ePyraMember type, MemberOp op) {
+    switch (type) {
+        case ePyraMember::U8:
+            return {1, 1, false, false};
+        case ePyraMember::S8:
+            return {1, 1, false, true};
+        case ePyraMember::U16:
+            return {1, 2, false, false};
+        case ePyraMember::S16:
+            return {1, 2, false, true};
+        case ePyraMember::U32:
+            return {1, 4, false, false};
+        case ePyraMember::S32:
+            return {1, 4, false, true};
+        case ePyraMember::FP32:
+            return {1, 4, true, true};
+        case ePyraMember::Rgba:
+            return {4, 1, false, false};
+        case ePyraMember::Matrix:
+            return {16, 4, true, true};
+        case ePyraMember::Quat:
+            return {4, 4, true, true};
+        case ePyraMember::Vector:
+            return {op == MemberOp::kMinMax ? 3u : (op == MemberOp::kError ? 2u : 4u), 4, true, true};
+        default:
+            return {0, 0, false, false};
+    }
+}
+
+double ElementRead(const std::uint8_t* p, const MemberLayout& l) {
+    if (l.isFloat) {
+        return MemberFloat(p);
+    }
+    const std::uint32_t v = MemberRead(p, l.width);
+    return l.isSigned ? static_cast<double>(MemberSigned(v, l.width)) : static_cast<double>(v);
+}
+
+// Integers truncated toward zero and cut to their width.
+void ElementWrite(std::uint8_t* p, const MemberLayout& l, double v) {
+    if (l.isFloat) {
+        MemberFloat(p, static_cast<float>(v));
+        return;
+    }
+    MemberWrite(p, l.width, static_cast<std::uint32_t>(static_cast<std::int64_t>(v)));
+}
+
+const std::uint8_t* At(const void* record, const sPyraMemberToken& token) {
+    return static_cast<const std::uint8_t*>(record) + token.mOffset;
+}
+
+// out's elements from a's and b's through op; a's member copied for types without numbers.
+template <class Op>
+void ElementWise(const sPyraMemberToken& token, MemberOp kind, const void* a, const void* b, void* out, Op op) {
+    if (a == nullptr || b == nullptr || out == nullptr) {
+        return;
+    }
+    auto* const po = static_cast<std::uint8_t*>(out) + token.mOffset;
+    const MemberLayout l = Layout(token.mType, kind);
+    if (l.count == 0) {
+        std::memmove(po, At(a, token), token.GetSize());
+        return;
+    }
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+        const std::uint32_t at = i * l.width;
+        ElementWrite(po + at, l, op(ElementRead(At(a, token) + at, l), ElementRead(At(b, token) + at, l)));
+    }
+}
+
+// Min or Max of two flag words by their masked bits, b on a tie.
+void FlagPick(const sPyraMemberToken& token, const void* a, const void* b, void* out, bool smaller) {
+    const std::uint32_t wa = MemberRead(At(a, token), 4), wb = MemberRead(At(b, token), 4);
+    const std::uint32_t ma = wa & token.mValue, mb = wb & token.mValue;
+    const bool takeA = smaller ? ma < mb : ma > mb;
+    MemberWrite(static_cast<std::uint8_t*>(out) + token.mOffset, 4, takeA ? wa : wb);
+}
+
 }  // namespace
 
 namespace Pyra {
+
+void MemberMin(const sPyraMemberToken& token, const void* a, const void* b, void* out) {
+    if (token.mType == ePyraMember::Flag && a != nullptr && b != nullptr && out != nullptr) {
+        FlagPick(token, a, b, out, true);
+        return;
+    }
+    ElementWise(token, MemberOp::kMinMax, a, b, out, [](double x, double y) { return x < y ? x : y; });
+}
+
+void MemberMax(const sPyraMemberToken& token, const void* a, const void* b, void* out) {
+    if (token.mType == ePyraMember::Flag && a != nullptr && b != nullptr && out != nullptr) {
+        FlagPick(token, a, b, out, false);
+        return;
+    }
+    ElementWise(token, MemberOp::kMinMax, a, b, out, [](double x, double y) { return x > y ? x : y; });
+}
+
+void MemberAdd(const sPyraMemberToken& token, const void* a, const void* b, void* out) {
+    ElementWise(token, MemberOp::kArithmetic, a, b, out, [](double x, double y) { return x + y; });
+}
+
+void MemberSub(const sPyraMemberToken& token, const void* a, const void* b, void* out) {
+    ElementWise(token, MemberOp::kArithmetic, a, b, out, [](double x, double y) { return x - y; });
+}
+
+void MemberMul(const sPyraMemberToken& token, const void* a, void* out, float factor) {
+    ElementWise(token, MemberOp::kArithmetic, a, a, out,
+                [factor](double x, double) { return static_cast<double>(static_cast<float>(x) * factor); });
+}
+
+float MemberGetError(const sPyraMemberToken& token, const void* a, const void* b, const void* c, const void* d) {
+    const MemberLayout l = Layout(token.mType, MemberOp::kError);
+    if (a == nullptr || b == nullptr || c == nullptr || d == nullptr || l.count == 0) {
+        return 0.0f;
+    }
+    double error = 0.0;
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+        const std::uint32_t at = i * l.width;
+        const double span = ElementRead(At(b, token) + at, l) - ElementRead(At(a, token) + at, l);
+        const double gap = ElementRead(At(c, token) + at, l) - ElementRead(At(d, token) + at, l);
+        const double e = span != 0.0 ? gap / span : gap;
+        error += e < 0.0 ? -e : e;
+    }
+    return static_cast<float>(error);
+}
 
 void MemberLerp(const sPyraMemberToken& token, const void* a, const void* b, float t, void* out) {
     if (a == nullptr || b == nullptr || out == nullptr) {

@@ -212,6 +212,73 @@ TEST(PostProPlugIns, MembersInterpolateByTheirType) {
     EXPECT_EQ(std::memcmp(&untouched, &out, sizeof out), 0);
 }
 
+TEST(PostProPlugIns, MembersTakeMinimaMaximaSumsDifferencesScalesAndErrors) {
+    struct Words {
+        Image::BeU16 s16;
+        std::uint8_t rgba[4];
+        Pyra::Bin::Vec v;
+        Pyra::Bin::BeU32 flags;
+    };
+    const auto tok = [](ePyraMember type, std::uint32_t offset, std::uint32_t mask = 0) {
+        sPyraMemberToken t;
+        t.mType = type;
+        t.mOffset = offset;
+        t.mValue = mask;
+        return t;
+    };
+    const sPyraMemberToken s16 = tok(ePyraMember::S16, offsetof(Words, s16));
+    const sPyraMemberToken rgba = tok(ePyraMember::Rgba, offsetof(Words, rgba));
+    const sPyraMemberToken vec = tok(ePyraMember::Vector, offsetof(Words, v));
+    const sPyraMemberToken flag = tok(ePyraMember::Flag, offsetof(Words, flags), 0x4);
+    Words a{}, b{}, out{};
+    a.s16.Set(static_cast<std::uint16_t>(-3));
+    b.s16.Set(7);
+    std::memcpy(a.rgba, "\x10\xF0\x00\x80", 4);
+    std::memcpy(b.rgba, "\x20\x20\x20\x90", 4);
+    a.v.Set(1.0f, 5.0f, -1.0f, 2.0f);
+    b.v.Set(3.0f, 2.0f, -4.0f, 8.0f);
+    a.flags.Set(0x4 | 0x1);
+    b.flags.Set(0x2);
+    const auto s = [&] { return static_cast<std::int16_t>(out.s16.Get()); };
+
+    Pyra::MemberMin(s16, &a, &b, &out);
+    EXPECT_EQ(s(), -3);
+    Pyra::MemberMax(rgba, &a, &b, &out);
+    EXPECT_EQ(std::memcmp(out.rgba, "\x20\xF0\x20\x90", 4), 0) << "per byte";
+    out.v.w.Set(9.0f);
+    Pyra::MemberMin(vec, &a, &b, &out);
+    EXPECT_EQ(out.v.x.Get(), 1.0f);
+    EXPECT_EQ(out.v.y.Get(), 2.0f);
+    EXPECT_EQ(out.v.w.Get(), 9.0f) << "minima leave w";
+    Pyra::MemberMax(flag, &a, &b, &out);
+    EXPECT_EQ(out.flags.Get(), 0x5u) << "a's word: its masked bit is larger";
+    Pyra::MemberMin(flag, &a, &b, &out);
+    EXPECT_EQ(out.flags.Get(), 0x2u);
+
+    Pyra::MemberAdd(s16, &a, &b, &out);
+    EXPECT_EQ(s(), 4);
+    Pyra::MemberSub(s16, &a, &b, &out);
+    EXPECT_EQ(s(), -10);
+    Pyra::MemberAdd(vec, &a, &b, &out);
+    EXPECT_EQ(out.v.w.Get(), 10.0f) << "sums take w too";
+    Pyra::MemberAdd(flag, &a, &b, &out);
+    EXPECT_EQ(out.flags.Get(), 0x5u) << "a flag word is copied";
+    Pyra::MemberMul(s16, &b, &out, 0.5f);
+    EXPECT_EQ(s(), 3) << "7 x 0.5, truncated";
+    Pyra::MemberMul(rgba, &a, &out, 0.5f);
+    EXPECT_EQ(std::memcmp(out.rgba, "\x08\x78\x00\x40", 4), 0);
+
+    // Errors: |(c - d) / (b - a)|, x and y only for vectors.
+    Words c{}, d{};
+    c.s16.Set(5);
+    d.s16.Set(0);
+    EXPECT_FLOAT_EQ(Pyra::MemberGetError(s16, &a, &b, &c, &d), 0.5f);
+    EXPECT_FLOAT_EQ(Pyra::MemberGetError(s16, &a, &a, &c, &d), 5.0f) << "no span: the gap itself";
+    c.v.Set(1.0f, 1.0f, 100.0f, 100.0f);
+    EXPECT_FLOAT_EQ(Pyra::MemberGetError(vec, &a, &b, &c, &d), 0.5f + 1.0f / 3.0f);
+    EXPECT_EQ(Pyra::MemberGetError(flag, &a, &b, &c, &d), 0.0f);
+}
+
 TEST(PostProPlugIns, TheCameraShakeFadesWithDistanceAndReachesTheShakeVectors) {
     cParticleRender::AppInit(&gParticleRenderSC);
     gParticleRenderSC.SetView(nullptr);  // the camera at the origin
