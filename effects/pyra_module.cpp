@@ -5,17 +5,20 @@
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/pyra_asset_handlers.h"
 #include "effects/PyraRuntime/pyra_fx.h"
+#include "effects/PyraRuntime/pyra_scubi_effects.h"
 #include "render/framework/render_scene.h"
 
 eCallResult cPyraModule::PreInit(QV::Allocator::ITaggedAllocator* allocator) {
     mTimeOverrideFlag = 0;
     mTime = cTime{0};
     cPyraFX::Init(allocator, &gParticleRenderSC, kEffectInstances, kParticles, kMatrixParticles);
+    cPyraScubiDefinitionManager::mSingleton.Init(allocator);
     mpAllocator = allocator;
     return eCALL_SUCCESS;
 }
 
 eCallResult cPyraModule::PostDeInit() {
+    cPyraScubiDefinitionManager::mSingleton.DeInit();
     cPyraFX::DeInit();
     return eCALL_SUCCESS;
 }
@@ -42,6 +45,7 @@ eCallResult cPyraModule::RenderUpdate(sRenderScene& scene, const cTime& time) {
         gParticleRenderSC.SetView(&view);
         cPyraFX::Update(WorldTime(view.mWorldIndex, time), view.mWorldIndex);
     }
+    cPyraScubiDefinitionManager::mSingleton.Update(time);
     return eCALL_SUCCESS;
 }
 

@@ -51,11 +51,7 @@ void RotateZ(float a, std::array<cVector, 4>& c) {
     }
 }
 
-// The particle colour word (red low) as a vertex colour (red high), its alpha doubled: 128 is opaque.
-[[nodiscard]] std::uint32_t VertexColour(std::uint32_t rgba) {
-    const std::uint32_t alpha = std::min(2u * (rgba >> 24), 255u);
-    return (rgba & 0xFFu) << 24 | ((rgba >> 8) & 0xFFu) << 16 | ((rgba >> 16) & 0xFFu) << 8 | alpha;
-}
+using Pyra::VertexColour;
 
 [[nodiscard]] std::uint32_t WithAlpha(std::uint32_t rgba, std::uint32_t alpha) {
     return (rgba & 0x00FFFFFFu) | (alpha & 0xFFu) << 24;

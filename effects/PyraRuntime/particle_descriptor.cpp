@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/PyraRuntime/particle_render.h"
+#include "effects/pyra_small_alloc.h"
 #include "foundation/maths/colour8.h"
 
 namespace Pyra {
@@ -107,25 +108,20 @@ void BuildRadius(cParticleBehaviour& b) {
 
 }  // namespace
 
+::cParticleWaveForm NativeWaveForm(const Bin::cParticleWaveForm& w) {
+    return ::cParticleWaveForm{w.mID.Get(),           w.mType.Get(),          w.mBase.Get(),
+                               w.mPhase.Get(),        w.mFreq.Get(),          w.mAmp.Get(),
+                               w.mClampMin.Get(),     w.mClampMax.Get(),      w.mBaseVariance.Get(),
+                               w.mPhaseVariance.Get(), w.mFreqVariance.Get(), w.mAmpVariance.Get(),
+                               w.mClampMinVariance.Get(), w.mClampMaxVariance.Get()};
+}
+
 bool WaveForm(const Bin::Link& link, ::cParticleWaveForm& out) {
     const auto* w = Follow<const Bin::cParticleWaveForm>(link);
     if (w == nullptr) {
         return false;
     }
-    out = ::cParticleWaveForm{w->mID.Get(),
-                              w->mType.Get(),
-                              w->mBase.Get(),
-                              w->mPhase.Get(),
-                              w->mFreq.Get(),
-                              w->mAmp.Get(),
-                              w->mClampMin.Get(),
-                              w->mClampMax.Get(),
-                              w->mBaseVariance.Get(),
-                              w->mPhaseVariance.Get(),
-                              w->mFreqVariance.Get(),
-                              w->mAmpVariance.Get(),
-                              w->mClampMinVariance.Get(),
-                              w->mClampMaxVariance.Get()};
+    out = NativeWaveForm(*w);
     return true;
 }
 
@@ -234,6 +230,37 @@ void BehaviourLerp(cParticleBehaviour& out, const cParticleBehaviour& a, const c
         (out.*field).Set((nearer.*field).Get());
     }
     BehaviourBuild(out);
+}
+
+void MaterialInit(Bin::cParticleMaterial& m) {
+    m = Bin::cParticleMaterial{};
+    m.mXFrames = 1;
+    m.mYFrames = 1;
+    m.mFlags.Set(0x14);  // alpha test, depth test
+    m.mFPS = 15;
+    m.mAlphaTestMode = 6;  // greater
+    m.mBlendMode = 1;      // source alpha
+    m.mZTestMode = 2;      // greater or equal
+    m.mRibbonStretch.Set(1.0f);
+    m.mDistortionFactor.Set(0.9f);
+    for (Bin::BeF32& interval : m.mMeshIntervals) {
+        interval.Set(1.0f);
+    }
+}
+
+void MaterialDeInit(Bin::cParticleMaterial& m) {
+    const auto release = [](Bin::Link& name) {
+        if (void* const text = Follow<void>(name)) {
+            PyraSmallAlloc::DeAlloc(text);
+        }
+        name.Set(0);
+    };
+    for (Bin::Link* name : {&m.mpTextureName, &m.mpLayerGroupName, &m.mpNormalMapName, &m.mpMeshName}) {
+        release(*name);
+    }
+    for (Bin::Link& name : m.mpMeshNames) {
+        release(name);
+    }
 }
 
 void MaterialBuild(Bin::cParticleMaterial& m) {

@@ -79,6 +79,12 @@ inline constexpr std::uint32_t kMaterialPlayOnce = 0x20000;
     return out;
 }
 
+// A colour word (red low) as a shader-core vertex colour (red high), its alpha doubled: 128 is opaque.
+[[nodiscard]] inline std::uint32_t VertexColour(std::uint32_t rgba) {
+    const std::uint32_t alpha = 2u * (rgba >> 24) < 255u ? 2u * (rgba >> 24) : 255u;
+    return (rgba & 0xFFu) << 24 | ((rgba >> 8) & 0xFFu) << 16 | ((rgba >> 16) & 0xFFu) << 8 | alpha;
+}
+
 // The index of the highest set bit of a non-zero word.
 [[nodiscard]] inline std::uint32_t HighestBit(std::uint32_t bits) {
     return 31u - static_cast<std::uint32_t>(__builtin_clz(bits));
@@ -91,6 +97,7 @@ inline void Set(Bin::Vec& v, const cVector& c) {
     v.Set(c.x, c.y, c.z, c.w);
 }
 
+[[nodiscard]] ::cParticleWaveForm NativeWaveForm(const Bin::cParticleWaveForm& w);
 // The waveform a behaviour links to, in native form; false without one.
 [[nodiscard]] bool WaveForm(const Bin::Link& link, ::cParticleWaveForm& out);
 
@@ -110,6 +117,11 @@ void BehaviourBuild(Bin::cParticleBehaviour& b);
 // Blends two keyframes into out (a scratch behaviour), then builds it.
 void BehaviourLerp(Bin::cParticleBehaviour& out, const Bin::cParticleBehaviour& a, const Bin::cParticleBehaviour& b,
                    float t);
+// The defaults of a new material, every name and handle cleared: one frame at 15 a second, alpha and depth
+// tests on, alpha blending.
+void MaterialInit(Bin::cParticleMaterial& m);
+// Gives the material's names back to the small-block allocator and clears them.
+void MaterialDeInit(Bin::cParticleMaterial& m);
 void MaterialBuild(Bin::cParticleMaterial& m);
 // Derived flags, the material (registered with the renderer) and every behaviour; the behaviour count is taken from the
 // list itself.

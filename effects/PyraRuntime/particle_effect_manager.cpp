@@ -1,7 +1,11 @@
 #include "effects/PyraRuntime/particle_effect_manager.h"
 
+#include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
+#include "effects/PyraRuntime/Lights/pyra_light_manager.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
+#include "effects/PyraRuntime/pyra_links.h"
 #include "platform/os/os_address_space.h"
 
 cPyraParticleEffectManager cPyraParticleEffectManager::mSingleton;
@@ -10,27 +14,9 @@ cPyraForceManager cPyraForceManager::mSingleton;
 namespace {
 
 using Pyra::Follow;
+using Pyra::SetLink;
+using Pyra::Unlink;
 using Pyra::Bin::cParticleDescriptor;
-
-void SetLink(Pyra::Bin::Link& link, const void* record) {
-    link.Set(static_cast<std::int32_t>(Host::AddressSpace::ToConsole(record)));
-}
-
-// Removes a record from a list linked through its mpNext fields; false when it is not there.
-template <class T>
-bool Unlink(T*& head, T* record) {
-    if (head == record) {
-        head = Follow<T>(record->mpNext);
-        return true;
-    }
-    for (T* r = head; r != nullptr; r = Follow<T>(r->mpNext)) {
-        if (Follow<T>(r->mpNext) == record) {
-            r->mpNext.Set(record->mpNext.Get());
-            return true;
-        }
-    }
-    return false;
-}
 
 // Children are built as well: their derived values are what a sub-emitter's particles are made from.
 void BuildTree(cParticleDescriptor* d) {
@@ -54,25 +40,15 @@ void cPyraParticleEffectManager::AppInit() {
 }
 
 void cPyraParticleEffectManager::DefinitionAttach(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part =
-        definition != nullptr ? Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles) : nullptr;
-    if (part == nullptr) {
-        return;
+    if (definition != nullptr) {
+        Pyra::PartAttach<cParticleDescriptor>(mpEffects, Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles),
+                                              definition);
     }
-    for (auto* d = Follow<cParticleDescriptor>(part->mpDescriptors); d != nullptr;
-         d = Follow<cParticleDescriptor>(d->mpNext)) {
-        SetLink(d->mpDef, definition);
-    }
-    (void)Unlink(mpEffects, part);
-    SetLink(part->mpNext, mpEffects);
-    mpEffects = part;
 }
 
 void cPyraParticleEffectManager::DefinitionRemove(Pyra::Bin::cPyraEffectDefinition* definition) {
-    auto* const part =
-        definition != nullptr ? Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles) : nullptr;
-    if (part != nullptr && Unlink(mpEffects, part)) {
-        part->mpNext.Set(0);
+    if (definition != nullptr) {
+        Pyra::PartRemove(mpEffects, Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles));
     }
 }
 
@@ -135,10 +111,15 @@ void DefinitionStart(Bin::cPyraEffectDefinition* definition) {
     if (definition == nullptr) {
         return;
     }
+    Geom::Build(Follow<Bin::cPyraGeomEffect>(definition->mpGeom));
     if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
         BuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
+    PostPro::Build(Follow<Bin::cPyraPostProEffect>(definition->mpPostPro));
     cPyraParticleEffectManager::mSingleton.DefinitionAttach(definition);
+    cPyraPostProEffectManager::mSingleton.DefinitionAttach(definition);
+    cPyraGeomEffectManager::mSingleton.DefinitionAttach(definition);
+    cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
     cPyraForceManager::mSingleton.DefinitionAttach(definition);
 }
 
@@ -146,10 +127,15 @@ void DefinitionStop(Bin::cPyraEffectDefinition* definition) {
     if (definition == nullptr) {
         return;
     }
+    Geom::UnBuild(Follow<Bin::cPyraGeomEffect>(definition->mpGeom));
     if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
         UnBuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
     }
+    PostPro::UnBuild(Follow<Bin::cPyraPostProEffect>(definition->mpPostPro));
     cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
+    cPyraPostProEffectManager::mSingleton.DefinitionRemove(definition);
+    cPyraGeomEffectManager::mSingleton.DefinitionRemove(definition);
+    cPyraLightEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraForceManager::mSingleton.DefinitionRemove(definition);
 }
 

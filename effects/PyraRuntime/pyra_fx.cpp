@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "effects/PyraRuntime/Geom/pyra_geom_effect.h"
+#include "effects/PyraRuntime/Lights/pyra_light_manager.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/particle_random.h"
@@ -52,6 +55,11 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     // The definition's bindings list is the chain of its instances in the running list, newest first.
     cPyraParticleEffectManager::mSingleton.BindingsAttach(
         Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &b);
+    cPyraLightEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                       &b);
+    cPyraGeomEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), &b);
+    cPyraPostProEffectManager::mSingleton.BindingsAttach(
+        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &b);
     b.mpNext = BindingsOf(definition);
     effect->mpNext = mpEffects;
     mpEffects = effect;
@@ -76,6 +84,12 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
         }
     }
     *link = effect->mpNext;
+    cPyraPostProEffectManager::mSingleton.BindingsRemove(
+        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(effect->mpDefinition->mpPostPro), &effect->mBindings);
+    cPyraGeomEffectManager::mSingleton.BindingsRemove(
+        Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(effect->mpDefinition->mpGeom), &effect->mBindings);
+    cPyraLightEffectManager::mSingleton.BindingsRemove(
+        Pyra::Follow<Pyra::Bin::cPyraLightEffect>(effect->mpDefinition->mpLights), &effect->mBindings);
     // Shared emitters pass to the definition's remaining instances.
     cPyraParticleEffectManager::mSingleton.BindingsRemove(
         Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(effect->mpDefinition->mpParticles), &effect->mBindings,
@@ -146,6 +160,9 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     cPyraParticleEffectManager::mSingleton.AppInit();
     cPyraForceManager::mSingleton.AppInit();
     cParticleRender::AppInit(renderer);
+    cPyraGeomSystem::AppInit(allocator);
+    cPyraPostProSystem::AppInit(allocator);
+    cPyraLightSystem::AppInit(allocator);
     gPyraPreviousRuntime = Service<iPyraRuntime>::Install(&gPyraRuntime);
     gPyraEnabledFlag = 1;
 }
@@ -159,6 +176,9 @@ void DeInit() {
     if (Service<iPyraRuntime>::Get() == &gPyraRuntime) {
         Service<iPyraRuntime>::Install(gPyraPreviousRuntime);
     }
+    cPyraLightSystem::AppDeInit();
+    cPyraGeomSystem::AppDeInit();
+    cPyraPostProSystem::AppDeInit();
     cParticleRender::AppDeInit();
     cParticleEmitterManager::mSingleton.AppDeInit();
     cParticleBucketManager::mSingleton.AppDeInit();
@@ -189,6 +209,8 @@ void Update(const cTime& time, std::uint32_t world) {
 void Render(const cTime& time, std::uint32_t world, std::uint32_t, std::uint32_t) {
     if (gPyraEnabledFlag != 0) {
         cParticleRender::Render(time, world);
+        cPyraGeomSystem::Render(time, world);
+        cPyraLightSystem::Render(time, world);
     }
 }
 

@@ -422,6 +422,8 @@ private:
             return false;
         }
         Clear(part->mpNext);
+        Mark(at + offsetof(cPyraLightEffect, mDescriptorCount), sizeof part->mDescriptorCount, kRead);
+        std::uint32_t listed = 0;
         while (d != 0) {
             auto* desc = mView.At<cPyraLightDescriptor>(d);
             const std::uint32_t temp = d + offsetof(cPyraLightDescriptor, mBehaviourTemp);
@@ -440,8 +442,11 @@ private:
             if (!Advance(d, desc)) {
                 return false;
             }
+            ++listed;
         }
-        return true;
+        // Each running instance keeps one light per counted descriptor and walks the list beside them.
+        return mWrite || listed == part->mDescriptorCount.Get() ||
+               Fail(at + offsetof(cPyraLightEffect, mDescriptorCount), "light count differs from its list");
     }
 
     Image::ImageView& mView;

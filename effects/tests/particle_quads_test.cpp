@@ -11,6 +11,7 @@
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
 #include "effects/tests/console_image.h"
+#include "effects/tests/frame_draws.h"
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_stream.h"
 #include "platform/gx/rasteriser.h"
@@ -36,46 +37,17 @@ constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 48;
 constexpr float kPi = 3.14159265f;
 
-// One vertex of a decoded quad: position, vertex colour (red high), texture coordinate in 4096ths.
-struct Vertex {
-    float x, y, z;
-    std::uint32_t colour;
-    std::int16_t u, v;
-};
+using Vertex = frame_draws::Vertex;
 using Quad = std::array<Vertex, 4>;
-
-[[nodiscard]] std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 
 // The quads of every display list the frame called, in order.
 [[nodiscard]] std::vector<Quad> FrameQuads(const std::vector<Host::GXCall>& calls) {
     std::vector<Quad> quads;
-    for (const Host::GXCall& call : calls) {
-        if (call.op != Host::GXOp::CallDisplayList) {
-            continue;
+    frame_draws::ForEachDraw(calls, [&](std::uint32_t, std::uint8_t command, const std::vector<Vertex>& v) {
+        for (std::size_t q = 0; command == 0x80 && q + 4 <= v.size(); q += 4) {
+            quads.push_back(Quad{v[q], v[q + 1], v[q + 2], v[q + 3]});
         }
-        const auto* p =
-            reinterpret_cast<const std::uint8_t*>(std::uintptr_t{call.args[0]} | std::uintptr_t{call.args[1]} << 32);
-        const std::uint8_t* const end = p + call.args[2];
-        while (p + 3 <= end && *p == 0x80) {
-            const std::uint32_t n = std::uint32_t{p[1]} << 8 | p[2];
-            p += 3;
-            for (std::uint32_t q = 0; q + 4 <= n && p + 80 <= end; q += 4) {
-                Quad quad;
-                for (Vertex& v : quad) {
-                    v.x = std::bit_cast<float>(Be32(p));
-                    v.y = std::bit_cast<float>(Be32(p + 4));
-                    v.z = std::bit_cast<float>(Be32(p + 8));
-                    v.colour = Be32(p + 12);
-                    v.u = static_cast<std::int16_t>(p[16] << 8 | p[17]);
-                    v.v = static_cast<std::int16_t>(p[18] << 8 | p[19]);
-                    p += 20;
-                }
-                quads.push_back(quad);
-            }
-        }
-    }
+    });
     return quads;
 }
 

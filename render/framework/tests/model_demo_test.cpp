@@ -2,9 +2,14 @@
 // with one light and a blob shadow, and rasterised.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "assets/tests/stream_test_fixture.h"
+#include "effects/ParticleRender/particle_render_sc.h"
+#include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/pyra_asset_handlers.h"
+#include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/pyra_small_alloc.h"
 #include "foundation/memory/global_allocator.h"
 #include "platform/gx/png_image.h"
@@ -31,6 +36,7 @@
 #include "render/shader/tests/scene_test_setup.h"
 #include "render/shader/tests/texture_test_memory.h"
 #include "tests/support/golden_picture.h"
+#include "tools/formats/effect_writer.h"
 
 namespace {
 
@@ -84,28 +90,69 @@ protected:
     texture_test::TextureTestMemory mMemory;
 };
 
-TEST_F(ModelDemoTest, TheLanternTokenDrawnLitWithItsBlobShadow) {
-    std::filesystem::copy_file(std::filesystem::path(VANTOR_DEMO_DISC_DIR) / "Token.rpk", mRoot / "token.rpk");
-    Host::ReportCapture quiet;
-    ResourceIdentifier id;
-    id.m_Data[0] = cVoskFileIdentifier::NameHashOf("token_lantern.rpm");
+// The lantern token from the demo disc's token stream, prepared for drawing.
+struct Lantern {
     DynamicMesh mesh;
-    mesh.SetResource(id, "demo/lantern", eUNATTACHED);
-    mesh.SetShadowType(eQBLOB);
-    (void)SOV::SlotLoad(SOV::SOV_SLOT_GLOBAL, "Token.str", nullptr, nullptr);
-    // The stream waits for the models it brought to finish preparing, as the frame's update does it.
-    ASSERT_TRUE(Pump([] {
-        cModelRender::Update();
-        return !SOV::AsyncStreamManager::It().StreamsPending() && SOV::Stream::It().GetState() == SOV::STREAMSTATE_NULL;
-    })) << quiet.Text()
-        << " state " << SOV::Stream::It().GetState();
-    while (!cModelRender::IsPrepareComplete()) {
-        cModelRender::Update();
-    }
-    cModelInstance* instance = cModelPropManager::GetModelInstance(mesh.Prop());
-    ASSERT_TRUE(instance->mModel.IsDrawable()) << quiet.Text();
-    EXPECT_EQ(instance->mLightingType, eLIT) << "the model asks for lighting";
+    cModelInstance* instance = nullptr;
+};
 
+class ModelDemoDrawTest : public ModelDemoTest {
+protected:
+    void Load(Lantern& lantern) {
+        std::filesystem::copy_file(std::filesystem::path(VANTOR_DEMO_DISC_DIR) / "Token.rpk", mRoot / "token.rpk");
+        Host::ReportCapture quiet;
+        ResourceIdentifier id;
+        id.m_Data[0] = cVoskFileIdentifier::NameHashOf("token_lantern.rpm");
+        lantern.mesh.SetResource(id, "demo/lantern", eUNATTACHED);
+        lantern.mesh.SetShadowType(eQBLOB);
+        (void)SOV::SlotLoad(SOV::SOV_SLOT_GLOBAL, "Token.str", nullptr, nullptr);
+        // The stream waits for the models it brought to finish preparing, as the frame's update does it.
+        ASSERT_TRUE(Pump([] {
+            cModelRender::Update();
+            return !SOV::AsyncStreamManager::It().StreamsPending() &&
+                   SOV::Stream::It().GetState() == SOV::STREAMSTATE_NULL;
+        })) << quiet.Text()
+            << " state " << SOV::Stream::It().GetState();
+        while (!cModelRender::IsPrepareComplete()) {
+            cModelRender::Update();
+        }
+        lantern.instance = cModelPropManager::GetModelInstance(lantern.mesh.Prop());
+        ASSERT_TRUE(lantern.instance->mModel.IsDrawable()) << quiet.Text();
+        EXPECT_EQ(lantern.instance->mLightingType, eLIT) << "the model asks for lighting";
+        cMatrix turn;
+        turn.BuildRotateY(0.5f);
+        lantern.mesh.SetWorldFrameForTeleport(turn);
+    }
+
+    // One frame of the model managers' draw, with what the caller does before the models are drawn.
+    template <class BeforeModels>
+    void Draw(Host::GXRasteriser& rasteriser, BeforeModels before) {
+        ASSERT_TRUE(Scene::Begin());
+        const long region =
+            RenderRegionManager::Create("view", 0, 0, kWidth, kHeight,
+                                        RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1, 0,
+                                        kWidth, kHeight);
+        ASSERT_GE(region, 0);
+        RenderRegionManager::SetClearColour(region, 0x80302018);
+        RenderRegionManager::SetActiveRenderRegion(region);
+        LayerManager::UpdateLayerMapping();
+
+        sRenderView view;
+        const cVector eye(0.0f, 1.8f, -3.2f, 0);
+        SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 0.55f, 0.0f, 0) - eye), kWidth, kHeight);
+        sRenderScene scene;
+        before(view);
+        ASSERT_EQ(cModelPropManager::mSingleton.RenderUpdate(scene, cTime{0}), eCALL_SUCCESS);
+        ASSERT_EQ(cModelInstanceManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);
+        EXPECT_EQ(Scene::frame_data_dropped, 0u);
+        Scene::End(false);
+        ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    }
+};
+
+TEST_F(ModelDemoDrawTest, TheLanternTokenDrawnLitWithItsBlobShadow) {
+    Lantern lantern;
+    ASSERT_NO_FATAL_FAILURE(Load(lantern));
     cLights& lights = cLights::Singleton;
     const std::uint32_t sun = lights.world_lights.CreateLight();
     lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0),
@@ -115,34 +162,67 @@ TEST_F(ModelDemoTest, TheLanternTokenDrawnLitWithItsBlobShadow) {
     lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
     lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
 
-    cMatrix turn;
-    turn.BuildRotateY(0.5f);
-    mesh.SetWorldFrameForTeleport(turn);
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(Draw(rasteriser, [](const sRenderView&) {}));
+    EXPECT_EQ(lantern.instance->mSceneLights.m_NumDirectionalLights, 1u) << "the sun reached the token";
+    EXPECT_EQ(lantern.instance->mLocator.wa.x, 0.0f);
+    EXPECT_TRUE(MatchesGolden("lantern_token", rasteriser.FrameBuffer()));
+    lantern.mesh.RemoveResource();
+}
 
-    ASSERT_TRUE(Scene::Begin());
-    const long region = RenderRegionManager::Create(
-        "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1, 0,
-        kWidth, kHeight);
-    ASSERT_GE(region, 0);
-    RenderRegionManager::SetClearColour(region, 0x80302018);
-    RenderRegionManager::SetActiveRenderRegion(region);
-    LayerManager::UpdateLayerMapping();
+// A light effect's light, held by the effects runtime in the scene's effect light table, is all that
+// lights the token: a dim white ambient and a red light from above.
+TEST_F(ModelDemoDrawTest, TheLanternTokenLitByAnEffectsLights) {
+    Lantern lantern;
+    ASSERT_NO_FATAL_FAILURE(Load(lantern));
+    Tools::Effect::Effect glow;
+    glow.mLights.emplace();
+    for (const std::uint32_t type : {1u, 2u}) {  // ambient, directional
+        Tools::Effect::LightDescriptor light;
+        light.mRecord.mFadeInTime.Set(1.0f);
+        light.mRecord.mFlags.Set(0x1);  // until switched off
+        light.mRecord.mSet.Set(0x1);
+        light.mRecord.mType.Set(type);
+        Pyra::Bin::cPyraLightBehaviour& k = light.mBehaviours.emplace_back();
+        k.mDir.Set(0.3f, 0.8f, -0.5f, 0.0f);  // towards the light, as the scene keeps it
+        k.mSize.Set(1.0f);
+        k.mRGBA0.Set(type == 1 ? 0x80282828u : 0x801818F0u);  // red in the low byte
+        k.mRGBA1.Set(k.mRGBA0.Get());
+        glow.mLights->mDescriptors.push_back(light);
+    }
+    const std::vector<std::uint8_t> bytes = Tools::Effect::WriteEffectImage(glow);
+    // The image lies in console memory, as the asset manager places it.
+    KRELL::GlobalAllocator* const heap = KRELL::GlobalAllocator::GetSingleton();
+    auto* image = static_cast<std::uint8_t*>(heap->Alloc(bytes.size(), "glow", 0, 32, 0));
+    std::memcpy(image, bytes.data(), bytes.size());
+    ASSERT_TRUE(gPyraPefHandler.Init(image, static_cast<std::uint32_t>(bytes.size()), nullptr));
 
-    sRenderView view;
-    const cVector eye(0.0f, 1.8f, -3.2f, 0);
-    SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 0.55f, 0.0f, 0) - eye), kWidth, kHeight);
-    sRenderScene scene;
-    ASSERT_EQ(cModelPropManager::mSingleton.RenderUpdate(scene, cTime{0}), eCALL_SUCCESS);
-    ASSERT_EQ(cModelInstanceManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);
-    EXPECT_EQ(instance->mSceneLights.m_NumDirectionalLights, 1u) << "the sun reached the token";
-    EXPECT_EQ(instance->mLocator.wa.x, 0.0f);
-    EXPECT_EQ(Scene::frame_data_dropped, 0u);
-    Scene::End(false);
+    cPyraFX::Init(&mAlloc, &gParticleRenderSC, 4, 32, 32);
+    Pyra::DefinitionStart(static_cast<Pyra::Bin::cPyraEffectDefinition*>(
+        const_cast<void*>(Pyra::LoadedDefinition(image, static_cast<std::uint32_t>(bytes.size())))));
+    cParticleLocator* locator = cPyraFX::LocatorRegister(nullptr);
+    cParticleScaler* scaler = cPyraFX::ScalerRegister(nullptr);
+    cParticleTrigger* trigger = cPyraFX::TriggerRegister(nullptr);
+    cPyraFX::TriggerUpdate(trigger, 1, cTime{3000});
+    cPyraEffectInstance* fx = cPyraFX::EffectCreate(Pyra::LoadedDefinition(image, static_cast<std::uint32_t>(bytes.size())),
+                                                    locator, scaler, trigger, 0);
+    ASSERT_NE(fx, nullptr);
 
     Host::GXRasteriser rasteriser(kWidth, kHeight);
-    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
-    EXPECT_TRUE(MatchesGolden("lantern_token", rasteriser.FrameBuffer()));
-    mesh.RemoveResource();
+    ASSERT_NO_FATAL_FAILURE(Draw(rasteriser, [](const sRenderView& view) {
+        gParticleRenderSC.SetView(&view);
+        cPyraFX::Render(cTime{3000 * 3}, 0, 0, 63);  // past the fade-in
+    }));
+    EXPECT_EQ(cLights::Singleton.fx_lights.lights, 2u);
+    EXPECT_EQ(lantern.instance->mSceneLights.m_NumDirectionalLights, 1u) << "the effect's light reached the token";
+    EXPECT_TRUE(MatchesGolden("lantern_token_effect_lights", rasteriser.FrameBuffer()));
+
+    cPyraFX::EffectDestroy(fx);
+    EXPECT_EQ(cLights::Singleton.fx_lights.lights, 0u);
+    cPyraFX::DeInit();
+    EXPECT_TRUE(gPyraPefHandler.DeInit(image, 0, nullptr));
+    heap->Free(image, 0);
+    lantern.mesh.RemoveResource();
 }
 
 }  // namespace
