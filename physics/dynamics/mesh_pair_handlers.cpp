@@ -52,8 +52,8 @@ std::uint32_t MeshPairHandler::GatherTriangles(const ClusteredMesh& mesh, const 
                     cosines = Vector3(triangle.triangleData.edgeCos0, triangle.triangleData.edgeCos1,
                                       triangle.triangleData.edgeCos2);
                 }
-                m_triangleBuffer[numTriangles++].Initialize(v0, v1, v2, 0.0f, flags, cosines.x, cosines.y, cosines.z,
-                                                            0, 0, normal);
+                m_triangleBuffer[numTriangles++].Initialize(v0, v1, v2, 0.0f, flags, cosines.x, cosines.y, cosines.z, 0,
+                                                            0, normal);
             }
             offset += unit.size;
             if (offset >= c.unitDataSize) {
@@ -124,8 +124,8 @@ void CapCMPairHandler::AddPoint(const Vector3& normal, const Vector3& point1, co
     using QV::Collision::MaskScalar;
     const GPTriangle& t = *m_currentTriangle;
     Mask3 feature;
-    QV::Collision::ComputeFeatureFromDirection_Branching(normal, t.Vertex0(), t.Vertex1(), t.Vertex2(), 0.99985f,
-                                                         0.05f, feature);
+    QV::Collision::ComputeFeatureFromDirection_Branching(normal, t.Vertex0(), t.Vertex1(), t.Vertex2(), 0.99985f, 0.05f,
+                                                         feature);
     const std::uint32_t flags = t.Flags();
     const Mask3 edges((flags & TRI_EDGE01_ACTIVE) != 0, (flags & TRI_EDGE12_ACTIVE) != 0,
                       (flags & TRI_EDGE20_ACTIVE) != 0);
@@ -134,9 +134,8 @@ void CapCMPairHandler::AddPoint(const Vector3& normal, const Vector3& point1, co
     const MaskScalar oneSided((flags & TRI_ONE_SIDED) != 0);
     const MaskScalar discard =
         (flags & TRI_USE_EDGE_COSINES) != 0
-            ? QV::Collision::FilterTriangleContactByEdgeCosines_Branching(normal, feature, t.Vertex0(), t.Vertex1(),
-                                                                          t.Vertex2(), t.EdgeCosines(), edges,
-                                                                          vertices, oneSided)
+            ? QV::Collision::FilterTriangleContactByEdgeCosines_Branching(
+                  normal, feature, t.Vertex0(), t.Vertex1(), t.Vertex2(), t.EdgeCosines(), edges, vertices, oneSided)
             : QV::Collision::FilterTriangleContact_Branching(normal, feature, t.Vertex0(), t.Vertex1(), t.Vertex2(),
                                                              edges, vertices, oneSided);
     if (!discard.GetBool()) {
@@ -182,8 +181,7 @@ bool CapCMPairHandler::ProcessPairs() {
     return true;
 }
 
-bool PrimSMAPairHandler::AddInstances(const Volume& volume, const zt::physics::Matrix44Affine& tm,
-                                      std::uint32_t& at) {
+bool PrimSMAPairHandler::AddInstances(const Volume& volume, const zt::physics::Matrix44Affine& tm, std::uint32_t& at) {
     if (volume.GetType() != VOLUMETYPEAGGREGATE) {
         if (at >= m_maxGPInstances) {
             return false;

@@ -46,8 +46,8 @@ public:
                  std::uint32_t* hitFilter, Hybrid** hitHybrid);
     // A sphere swept from start to end, passing over the groups in ignore; nothing is written on a miss, and
     // a radius of at most the float epsilon hits nothing.
-    bool CastSphere(float radius, const cVector& start, const cVector& end, std::uint32_t filter,
-                    std::uint32_t ignore, float& fraction, cVector* hitPoint, cVector* hitNormal, Hybrid** hitHybrid);
+    bool CastSphere(float radius, const cVector& start, const cVector& end, std::uint32_t filter, std::uint32_t ignore,
+                    float& fraction, cVector* hitPoint, cVector* hitNormal, Hybrid** hitHybrid);
     [[nodiscard]] zt::collision::VolumeLineQuery* GetRayCastQuery() const { return m_RayCastQuery.m_ptr; }
 
     // One tick of the world; its length was fixed when the world was made.

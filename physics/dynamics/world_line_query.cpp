@@ -88,7 +88,7 @@ Part* ZTPWorld::LineQueryWithIgnore(VolumeLineQuery& query, std::uint32_t collis
                 scratch.lineParam = t;
                 candidate = &scratch;
                 candidateFilter = PhysicsHelper::GetCollisionFilter((surfaceID >> 8) & 0xFFu,
-                                                                  static_cast<std::int32_t>(surfaceID & 0xFFu), 0, 0);
+                                                                    static_cast<std::int32_t>(surfaceID & 0xFFu), 0, 0);
             }
         }
         if (candidate != nullptr && zt::collision::kFloatEpsilon < candidate->lineParam &&

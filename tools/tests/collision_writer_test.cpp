@@ -64,9 +64,10 @@ namespace {
 TEST(CollisionMeshText, ShapesBecomeOutwardTrianglesAndBadLinesAreRefusedByNumber) {
     Tools::CollisionMeshSource mesh;
     std::string error;
-    ASSERT_TRUE(Tools::ParseCollisionMeshText("# a floor and a block on it\ngranularity 0.02\n"
-                                              "quad -2 -2 2 2 0\nbox 0 0 0 1 0.5 1  # top and sides\n",
-                                              mesh, error))
+    ASSERT_TRUE(
+        Tools::ParseCollisionMeshText("# a floor and a block on it\ngranularity 0.02\n"
+                                      "quad -2 -2 2 2 0\nbox 0 0 0 1 0.5 1  # top and sides\n",
+                                      mesh, error))
         << error;
     EXPECT_FLOAT_EQ(mesh.granularity, 0.02f);
     ASSERT_EQ(mesh.triangles.size(), 12u);

@@ -92,10 +92,9 @@ TEST_F(DiceScene, EveryFaceComesUpInSeededThrows) {
 TEST_F(DiceScene, DiceThrownOntoAMeshFloorComeToRestOnAFace) {
     using V = zt::collision::Volume::Vector3;
     PhysicsHelper::RemoveEntity(mFloor);
-    const mesh_fixture::MeshBlock floor({{{V(-60, 0, -60), V(-60, 0, 60), V(60, 0, -60), V(60, 0, 60)},
-                                          {0x02, 0, 1, 2, 3},
-                                          1}},
-                                        1, zt::collision::AABBox(V(-60, -0.1f, -60), V(60, 0.1f, 60)));
+    const mesh_fixture::MeshBlock floor(
+        {{{V(-60, 0, -60), V(-60, 0, 60), V(60, 0, -60), V(60, 0, 60)}, {0x02, 0, 1, 2, 3}, 1}}, 1,
+        zt::collision::AABBox(V(-60, -0.1f, -60), V(60, 0.1f, 60)));
     ZTEntity board;
     (void)zt::collision::AggregateVolume::Initialize(board.m_vol, floor.mesh);
     board.GetPartDefinition()->m_volume = &board.m_vol;

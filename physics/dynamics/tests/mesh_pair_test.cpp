@@ -291,11 +291,13 @@ TEST(CapsuleMeshHandler, ClosestPairsOfASegmentAndATriangle) {
         // Across the plane, over the face: the lower end and its foot.
         {"standing", {Vector3(1, 1.5f, 1), Vector3(0, 1, 0), 1.0f}, 1, Vector3(1, 0, 1), Vector3(1, 0.5f, 1)},
         // Beyond vertex V0, pointing at it.
-        {"vertex", {Vector3(-2, 1, -2), Vector3(0.7071068f, 0, 0.7071068f), 0.5f}, 1, v0,
+        {"vertex",
+         {Vector3(-2, 1, -2), Vector3(0.7071068f, 0, 0.7071068f), 0.5f},
+         1,
+         v0,
          Vector3(-2 + 0.35355339f, 1, -2 + 0.35355339f)},
         // Over the edge V0-V2 from outside, steeply: the closest points of the two lines.
-        {"edge", {Vector3(1, 0.8f, -0.6f), Vector3(0, 0.6f, 0.8f), 1.0f}, 1, Vector3(1, 0, 0),
-         Vector3(1, 0.8f, -0.6f)},
+        {"edge", {Vector3(1, 0.8f, -0.6f), Vector3(0, 0.6f, 0.8f), 1.0f}, 1, Vector3(1, 0, 0), Vector3(1, 0.8f, -0.6f)},
         // Flat over the face beside edge V0-V2, one end beyond edge V1-V0: the closest pair of that edge
         // first, then the other end's foot.
         {"flat", {Vector3(0.5f, 0.3f, 1), Vector3(1, 0, 0), 1.0f}, 2, Vector3(0, 0, 1), Vector3(0, 0.3f, 1)},

@@ -141,12 +141,12 @@ TEST_F(LineQueryTest, APrimitiveInFrontOfTheMeshWinsAndIgnoredGroupsArePassedOve
     float fraction = 0.0f;
     cVector point;
     cVector normal;
-    ASSERT_TRUE(PhysicsHelper::CastSphere(0.25f, cVector(1, 3, 1), cVector(1, -1, 1), kBoardFilter, 2, fraction,
-                                          &point, &normal));
+    ASSERT_TRUE(PhysicsHelper::CastSphere(0.25f, cVector(1, 3, 1), cVector(1, -1, 1), kBoardFilter, 2, fraction, &point,
+                                          &normal));
     EXPECT_NEAR(fraction, 0.6875f, 1e-4f);
     EXPECT_NEAR(normal.y, 1.0f, 1e-4f);
-    ASSERT_TRUE(PhysicsHelper::CastSphere(0.25f, cVector(1, 3, 1), cVector(1, -1, 1), ballFilter, 0, fraction,
-                                          &point, &normal));
+    ASSERT_TRUE(PhysicsHelper::CastSphere(0.25f, cVector(1, 3, 1), cVector(1, -1, 1), ballFilter, 0, fraction, &point,
+                                          &normal));
     EXPECT_NEAR(fraction, 0.3125f, 1e-4f);
     // No radius: no cast, nothing written.
     fraction = -1.0f;

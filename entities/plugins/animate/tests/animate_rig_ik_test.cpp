@@ -12,9 +12,9 @@
 
 #include "entities/plugins/physics/plugin_physics.h"
 #include "foundation/core/service.h"
+#include "physics/collision/vol_ref.h"
 #include "physics/collision/volume.h"
 #include "physics/dynamics/physics_helper.h"
-#include "physics/collision/vol_ref.h"
 
 namespace {
 
