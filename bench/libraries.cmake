@@ -63,3 +63,8 @@ set(VANTOR_BENCH_LIBRARIES_particle_bench vantor_effects vantor_tool_formats ${I
 set(VANTOR_BENCH_SOURCES_particle_bench ${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp PROPERTIES COMPILE_OPTIONS -std=gnu++17)
 set(VANTOR_BENCH_LIBRARIES_audio_heap_bench vantor_audio_runtime)
+# The board's collision mesh read as the disc's asset; Bullet's triangle-mesh shape, ODE's trimesh and
+# Embree's rays are its peers.
+set(VANTOR_BENCH_LIBRARIES_physics_mesh_bench vantor_physics_dynamics vantor_entity_plugins vantor_tool_formats PkgConfig::BULLET
+    PkgConfig::ODE embree)
+set(VANTOR_BENCH_WHOLE_physics_mesh_bench vantor_collision)

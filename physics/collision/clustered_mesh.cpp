@@ -30,9 +30,12 @@ std::uint32_t MeshReadU16(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
 }
 
-// An edge byte's cosine: 1 − π²/(8·2^k) for k in bits 0 to 4.
+// An edge byte's cosine: 1 − π²/(8·2^k) for k in bits 0 to 4. Past k = 27 the denominator would leave a
+// signed word, so larger steps read as 27 (all but 1.0 either way).
 float EdgeCosine(std::uint32_t edgeByte) {
-    return 1.0f - GetFloatPISquared() / (8.0f * static_cast<float>(1u << (edgeByte & 0x1Fu)));
+    constexpr std::uint32_t kMaxStep = 27;
+    const std::uint32_t k = (edgeByte & 0x1Fu) > kMaxStep ? kMaxStep : (edgeByte & 0x1Fu);
+    return 1.0f - GetFloatPISquared() / static_cast<float>(static_cast<std::int32_t>(8u << k));
 }
 
 std::uint64_t KdTreeArea(std::uint32_t numBranchNodes) {

@@ -11,17 +11,6 @@ using zt::math::fpu::Dot;
 
 float CapsuleClamp(float x, float m) { return x < -m ? -m : (x > m ? m : x); }
 
-// One Newton step on the estimates, as the capsule handler has always computed them.
-float CapsuleFastReciprocal(float x) {
-    const float y = Estimate::Reciprocal(x);
-    return y * (2.0f - x * y);
-}
-
-float CapsuleFastInvSqrt(float x) {
-    const float y = Estimate::ReciprocalSqrt(x);
-    return y * (1.5f - 0.5f * x * (y * y));
-}
-
 CapsuleClosestPoints One(const Vector3& pA, const Vector3& pB) {
     return CapsuleClosestPoints{1, pA, pB, pA, pB};
 }
@@ -97,6 +86,16 @@ CapsuleClosestPoints Parallel(const CapsuleCore& a, const CapsuleCore& b, const 
 }
 
 }  // namespace
+
+float CapsuleFastReciprocal(float x) {
+    const float y = Estimate::Reciprocal(x);
+    return y * (2.0f - x * y);
+}
+
+float CapsuleFastInvSqrt(float x) {
+    const float y = Estimate::ReciprocalSqrt(x);
+    return y * (1.5f - 0.5f * x * (y * y));
+}
 
 CapsuleClosestPoints FindCapsuleClosestPoints(const CapsuleCore& a, const CapsuleCore& b) {
     const Vector3 w = b.centre - a.centre;

@@ -33,6 +33,10 @@ struct CapsuleContact {
     Vector3 pointsB[2];
 };
 
+// One Newton step on the estimates of 1/x and 1/sqrt(x), as the capsule handlers compute them.
+[[nodiscard]] float CapsuleFastReciprocal(float x);
+[[nodiscard]] float CapsuleFastInvSqrt(float x);
+
 // Axes count as parallel when the squared cosine between them is above 0.999.
 CapsuleClosestPoints FindCapsuleClosestPoints(const CapsuleCore& a, const CapsuleCore& b);
 // Contact points on the two surfaces within reach (padding plus both radii); none when the cores are

@@ -28,7 +28,21 @@ Handler* Place(unsigned char*& cursor) {
 
 PartType PartTypeOf(const zt::collision::Volume& volume) {
     const std::uint32_t type = volume.GetType();
-    return type >= PARTTYPE_SPHERE && type <= PARTTYPE_CYLINDER ? static_cast<PartType>(type) : PARTTYPE_NULL;
+    if (type >= PARTTYPE_SPHERE && type <= PARTTYPE_CYLINDER) {
+        return static_cast<PartType>(type);
+    }
+    const zt::collision::Aggregate* const aggregate = volume.GetAggregate();
+    if (aggregate == nullptr || aggregate->m_vTable == nullptr) {
+        return PARTTYPE_NULL;
+    }
+    switch (aggregate->m_vTable->m_type) {
+        case zt::collision::ZTCOBJECTTYPE_CLUSTEREDMESH:
+            return PARTTYPE_CLUSTEREDMESH;
+        case zt::collision::ZTCOBJECTTYPE_SIMPLEMAPPEDARRAY:
+            return PARTTYPE_SIMPLEMAPPEDARRAY;
+        default:
+            return PARTTYPE_NULL;
+    }
 }
 
 ResourceDescriptor PairHandlerContactGeneratorWorkspace::GetResourceDescriptor(std::uint32_t maxPairs,

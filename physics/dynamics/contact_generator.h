@@ -20,7 +20,7 @@ enum PartType : std::uint32_t {
     PARTTYPE_MAXVALUE = 8,
 };
 
-// A primitive volume's own kind; aggregates are of no kind a handler serves until meshes collide.
+// A primitive volume's own kind; an aggregate's from its object (clustered mesh or simple mapped array).
 [[nodiscard]] PartType PartTypeOf(const zt::collision::Volume& volume);
 
 // The pair lists, one per handler slot, and the scratch pad, in one block.

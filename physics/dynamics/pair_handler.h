@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "foundation/resources/resource.h"
+#include "physics/collision/collision_types.h"
 #include "physics/collision/gp_instance.h"
+#include "physics/collision/kd_tree.h"
 #include "physics/dynamics/assembly.h"
 #include "physics/dynamics/collision_padding.h"
 #include "physics/dynamics/pair_set.h"
@@ -117,39 +119,55 @@ public:
     const zt::physics::Pair* m_currentPair = nullptr;
 };
 
-// The first entry and count of one box's leaves in a KD-tree batch query.
-struct KDTreeBatchBBoxQueryResult {
-    std::uint32_t m_first;
-    std::uint32_t m_count;
-};
-
 // Handlers of pairs with a clustered mesh as part B: contacts, KD-tree results and triangles from the pad.
-// Meshes collide only once their handlers' pair processing exists; until then their pairs make nothing.
 class MeshPairHandler : public PairHandler {
 public:
+    // The primitive and capsule handlers use a larger padding as this one.
+    static constexpr float kMeshPaddingLimit = 5.0f;
+
     void SetScratchPad(std::uintptr_t pad, std::uint32_t size) override;
     void InvalidateScratchPad() override;
-    bool ProcessPairs() override { return true; }
+
+    // The mesh's triangles whose boxes overlap the test box (world space; the mesh's own placement is not
+    // applied), into the triangle buffer up to its capacity. Returns how many were gathered.
+    std::uint32_t GatherTriangles(const ClusteredMesh& mesh, const AABBox& testBox);
 
     KDTreeBatchBBoxQueryResult* m_KDTreeResultsBuffer = nullptr;
     GPTriangle* m_triangleBuffer = nullptr;
     std::uint32_t m_maxTriangles = 0;
     std::uint32_t m_maxKDTreeResults = 0;
+
+protected:
+    // The world box of a part's volume grown by the padding on every side.
+    [[nodiscard]] static AABBox PaddedBox(const Volume& volume, const zt::physics::Matrix44Affine& tm, float padding);
 };
 
+// A primitive against a clustered mesh: the die on the board.
 class PrimCMPairHandler final : public MeshPairHandler {
 public:
     static ResourceDescriptor GetResourceDescriptor() { return ResourceDescriptor(sizeof(PrimCMPairHandler), 16); }
+    bool ProcessPairs() override;
 };
 
+// Each volume of a simple mapped array against a clustered mesh.
 class SMACMPairHandler final : public MeshPairHandler {
 public:
     static ResourceDescriptor GetResourceDescriptor() { return ResourceDescriptor(sizeof(SMACMPairHandler), 16); }
+    bool ProcessPairs() override;
 };
 
+// A capsule against a clustered mesh on the capsule's core segment; serves no kinds until registered.
 class CapCMPairHandler final : public MeshPairHandler {
 public:
     static ResourceDescriptor GetResourceDescriptor() { return ResourceDescriptor(sizeof(CapCMPairHandler), 16); }
+    bool ProcessPairs() override;
+
+    // True while the buffer has room.
+    [[nodiscard]] bool BeginContact(const Vector3& normal) const;
+    // normal from the triangle towards the capsule, point1 on the triangle, point2 on the capsule; kept
+    // unless the triangle's edge and vertex flags rule it out.
+    void AddPoint(const Vector3& normal, const Vector3& point1, const Vector3& point2);
+    void EndContact() {}
 
     const zt::physics::Pair* m_currentPair = nullptr;
     const GPTriangle* m_currentTriangle = nullptr;
@@ -161,10 +179,15 @@ public:
     static ResourceDescriptor GetResourceDescriptor() { return ResourceDescriptor(sizeof(PrimSMAPairHandler), 16); }
     void SetScratchPad(std::uintptr_t pad, std::uint32_t size) override;
     void InvalidateScratchPad() override;
-    bool ProcessPairs() override { return true; }
+    bool ProcessPairs() override;
 
     GPInstance* m_gpInstanceBuffer = nullptr;
     std::uint32_t m_maxGPInstances = 0;
+
+private:
+    // Instances of a part's volume into the buffer from index at: one per volume of a mapped array, else
+    // one. False (nothing more written) when the buffer has no room for them all.
+    bool AddInstances(const Volume& volume, const zt::physics::Matrix44Affine& tm, std::uint32_t& at);
 };
 
 }  // namespace zt::collision

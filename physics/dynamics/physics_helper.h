@@ -25,6 +25,12 @@ public:
     // tag and hybrid (null when the hit has none).
     virtual bool CastRay(const cVector& from, const cVector& to, bool flag, std::uint32_t filter, float& fraction,
                          cVector& normal, std::uint32_t* tag, Hybrid** hitHybrid) = 0;
+    // A sphere swept along the segment, passing over the groups in ignore; nothing is written on a miss.
+    virtual bool CastSphere(float /*radius*/, const cVector& /*from*/, const cVector& /*to*/, std::uint32_t /*filter*/,
+                            std::uint32_t /*ignore*/, float& /*fraction*/, cVector* /*hitPoint*/,
+                            cVector* /*hitNormal*/, Hybrid** /*hitHybrid*/) {
+        return false;
+    }
 };
 
 namespace PhysicsHelper {
@@ -37,6 +43,14 @@ inline bool CastRay(const cVector& from, const cVector& to, const bool& flag, st
                     cVector& normal, std::uint32_t* tag = nullptr, Hybrid** hitHybrid = nullptr) {
     iPhysicsRayCast* physics = Service<iPhysicsRayCast>::Get();
     return physics != nullptr && physics->CastRay(from, to, flag, filter, fraction, normal, tag, hitHybrid);
+}
+
+inline bool CastSphere(float radius, const cVector& from, const cVector& to, std::uint32_t filter, std::uint32_t ignore,
+                       float& fraction, cVector* hitPoint = nullptr, cVector* hitNormal = nullptr,
+                       Hybrid** hitHybrid = nullptr) {
+    iPhysicsRayCast* physics = Service<iPhysicsRayCast>::Get();
+    return physics != nullptr &&
+           physics->CastSphere(radius, from, to, filter, ignore, fraction, hitPoint, hitNormal, hitHybrid);
 }
 
 // True on a hit of the static world, with the fraction along the segment and the surface normal; without

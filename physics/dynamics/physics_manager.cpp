@@ -11,6 +11,14 @@
 #include "physics/dynamics/mass_properties.h"
 #include "physics/dynamics/physics_services.h"
 
+namespace {
+
+constexpr std::uint32_t kRayCastStack = 100;
+constexpr std::uint32_t kRayCastResults = 100;
+constexpr std::uint32_t kWorldOnlyFilter = 0x00010000;
+
+}  // namespace
+
 ZTPhysicsManager::ZTPhysicsManager() {
     SetInstance(this);
     (void)zt::physics::OpenSubheap(static_cast<std::int32_t>(MeasuredHeapNeed()));
@@ -20,8 +28,11 @@ std::uint32_t ZTPhysicsManager::MeasuredHeapNeed() {
     constexpr float kGameBroadphaseSize = 1500.0f;
     constexpr std::uint32_t kBlockOverhead = 4096;  // the heap's own headers and alignment slack
     const ZTPWorldParameters parameters = GameWorldParameters(kGameBroadphaseSize);
+    const zt::ResourceDescriptor query =
+        zt::collision::VolumeLineQuery::GetResourceDescriptor(kRayCastStack, kRayCastResults);
     return ZTPWorld::GetResourceDescriptor(parameters).Size() + ZTPWorld::kAlignment +
-           ZTPWorldWorkspace::GetResourceDescriptor(parameters).Size() + ZTPWorldWorkspace::kAlignment + kBlockOverhead;
+           ZTPWorldWorkspace::GetResourceDescriptor(parameters).Size() + ZTPWorldWorkspace::kAlignment +
+           query.Size() + query.Alignment() + kBlockOverhead;
 }
 
 void ZTPhysicsManager::DestroyWorld() {
@@ -37,6 +48,14 @@ void ZTPhysicsManager::DestroyWorld() {
     }
 }
 
+void ZTPhysicsManager::Close() {
+    DestroyWorld();
+    if (m_RayCastQuery.m_ptr != nullptr) {
+        m_RayCastQuery.m_allocator->DoFree(m_RayCastQuery.m_resource);
+        m_RayCastQuery = {};
+    }
+}
+
 ZTPhysicsManager::~ZTPhysicsManager() {
     if (IsLinked(ZTS::iMsgRunningPreTick) != 0) {
         UnLinkMsg(ZTS::iMsgRunningPreTick);
@@ -44,7 +63,7 @@ ZTPhysicsManager::~ZTPhysicsManager() {
     if (IsLinked(ZTS::iMsgRunningPostTick) != 0) {
         UnLinkMsg(ZTS::iMsgRunningPostTick);
     }
-    DestroyWorld();
+    Close();
     if (zt::ResourceAllocatorRegistry::s_defaultAllocator == &m_allocator) {
         zt::ResourceAllocatorRegistry::SetDefaultAllocator(nullptr);
     }
@@ -63,6 +82,76 @@ void ZTPhysicsManager::Open(float value) {
     }
     m_timeStep = zt::physics::gDefaultSimulationTimeStep;
     CreateWorld(value);
+    if (m_RayCastQuery.m_ptr == nullptr) {
+        m_RayCastQuery = zt::Creator<zt::collision::VolumeLineQuery>(*zt::ResourceAllocatorRegistry::GetDefaultAllocator())
+                             .New(kRayCastStack, kRayCastResults);
+    }
+}
+
+namespace {
+
+zt::physics::Vector3 PhysicsVector(const cVector& v) {
+    return zt::physics::Vector3(v.x, v.y, v.z);
+}
+
+cVector GameDirection(const zt::physics::Vector3& v) {
+    return cVector(v.x, v.y, v.z, 0.0f);
+}
+
+}  // namespace
+
+bool ZTPhysicsManager::CastRay(const cVector& start, const cVector& end, std::uint32_t filter, float& fraction,
+                               cVector& normal, std::uint32_t* hitFilter, Hybrid** hitHybrid) {
+    zt::collision::VolumeLineQuery* const query = m_RayCastQuery.m_ptr;
+    ZTPWorld* const world = m_world.m_ptr;
+    zt::collision::VolumeLineSegIntersectResult result;
+    std::uint32_t filterOfHit = 0;
+    zt::physics::Part* part = nullptr;
+    if (query != nullptr && world != nullptr) {
+        query->Start(nullptr, nullptr, 0, PhysicsVector(start), PhysicsVector(end), 0.0f,
+                     zt::collision::ALLLINEINTERSECTIONS);
+        part = world->LineQuery(*query, filter, result, filterOfHit);
+    }
+    if (hitHybrid != nullptr) {
+        *hitHybrid = part != nullptr ? static_cast<Hybrid*>(part->m_userData) : nullptr;
+    }
+    if (hitFilter != nullptr) {
+        *hitFilter = filterOfHit;
+    }
+    fraction = part != nullptr ? result.lineParam : 1.0f;
+    if (part != nullptr) {
+        normal = GameDirection(result.normal);
+    }
+    return part != nullptr;
+}
+
+bool ZTPhysicsManager::CastSphere(float radius, const cVector& start, const cVector& end, std::uint32_t filter,
+                                  std::uint32_t ignore, float& fraction, cVector* hitPoint, cVector* hitNormal,
+                                  Hybrid** hitHybrid) {
+    zt::collision::VolumeLineQuery* const query = m_RayCastQuery.m_ptr;
+    ZTPWorld* const world = m_world.m_ptr;
+    if (radius <= 1.1920929e-7f || query == nullptr || world == nullptr) {
+        return false;
+    }
+    query->Start(nullptr, nullptr, 0, PhysicsVector(start), PhysicsVector(end), radius,
+                 zt::collision::ALLLINEINTERSECTIONS);
+    zt::collision::VolumeLineSegIntersectResult result;
+    std::uint32_t filterOfHit = 0;
+    zt::physics::Part* const part = world->LineQueryWithIgnore(*query, filter, ignore, result, filterOfHit);
+    if (part == nullptr) {
+        return false;
+    }
+    fraction = result.lineParam;
+    if (hitPoint != nullptr) {
+        *hitPoint = cVector(result.position.x, result.position.y, result.position.z, 1.0f);
+    }
+    if (hitNormal != nullptr) {
+        *hitNormal = GameDirection(result.normal);
+    }
+    if (hitHybrid != nullptr) {
+        *hitHybrid = static_cast<Hybrid*>(part->m_userData);
+    }
+    return true;
 }
 
 ZTPWorldParameters ZTPhysicsManager::GameWorldParameters(float broadphaseSize) {
@@ -204,12 +293,12 @@ public:
         }
     }
     bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) override {
-        const ZTPWorld* world = CurrentWorld();
-        if (world == nullptr) {
+        ZTPhysicsManager* const manager = ZTPhysicsManager::GetInstance();
+        if (manager == nullptr) {
             fraction = 1.0f;
             return false;
         }
-        return world->CastRayOnWorldOnly(from, to, fraction, normal);
+        return manager->CastRay(from, to, kWorldOnlyFilter, fraction, normal, nullptr, nullptr);
     }
     [[nodiscard]] float GetTimeStep() const override {
         const ZTPhysicsManager* manager = ZTPhysicsManager::GetInstance();
@@ -222,6 +311,32 @@ public:
 };
 
 WorldServices gWorldServices;
+
+// The helper's ray and sphere casts, served by the manager's world.
+class RayCastServices final : public iPhysicsRayCast {
+public:
+    RayCastServices() { Service<iPhysicsRayCast>::Install(this); }
+    bool CastRay(const cVector& from, const cVector& to, bool /*flag*/, std::uint32_t filter, float& fraction,
+                 cVector& normal, std::uint32_t* tag, Hybrid** hitHybrid) override {
+        ZTPhysicsManager* const manager = ZTPhysicsManager::GetInstance();
+        if (manager == nullptr) {
+            fraction = 1.0f;
+            if (hitHybrid != nullptr) {
+                *hitHybrid = nullptr;
+            }
+            return false;
+        }
+        return manager->CastRay(from, to, filter, fraction, normal, tag, hitHybrid);
+    }
+    bool CastSphere(float radius, const cVector& from, const cVector& to, std::uint32_t filter, std::uint32_t ignore,
+                    float& fraction, cVector* hitPoint, cVector* hitNormal, Hybrid** hitHybrid) override {
+        ZTPhysicsManager* const manager = ZTPhysicsManager::GetInstance();
+        return manager != nullptr &&
+               manager->CastSphere(radius, from, to, filter, ignore, fraction, hitPoint, hitNormal, hitHybrid);
+    }
+};
+
+RayCastServices gRayCastServices;
 
 }  // namespace
 

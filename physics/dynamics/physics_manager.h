@@ -21,8 +21,9 @@ public:
     void HandleEvents(ZTS::CMsg& msg) override;
 
     void Open(float value);
-    // The world and its workspace go back to the sub-heap; pre-ticks then step nothing.
-    void Close() { DestroyWorld(); }
+    // The world, its workspace and the casts' line query go back to the sub-heap; pre-ticks then step
+    // nothing and casts hit nothing.
+    void Close();
     void DestroyWorld();
     // The game's world: 216 assemblies, parts and bodies, 200 pairs, 500 contacts, 50 joints, a cube of the
     // given size, gravity down at 9.8 and a step of the manager's length.
@@ -38,6 +39,17 @@ public:
     // An entity that is not in the world leaves it unchanged.
     static void RemoveEntity(ZTEntity* entity);
 
+    // The helper's casts through the world, on the manager's line query. A ray: the nearest hit the filter
+    // admits, its fraction (1.0 for a miss) and normal (left as it was on a miss), and when asked the hit's
+    // filter word (0 for a miss) and game object (null for a miss or none).
+    bool CastRay(const cVector& start, const cVector& end, std::uint32_t filter, float& fraction, cVector& normal,
+                 std::uint32_t* hitFilter, Hybrid** hitHybrid);
+    // A sphere swept from start to end, passing over the groups in ignore; nothing is written on a miss, and
+    // a radius of at most the float epsilon hits nothing.
+    bool CastSphere(float radius, const cVector& start, const cVector& end, std::uint32_t filter, std::uint32_t ignore,
+                    float& fraction, cVector* hitPoint, cVector* hitNormal, Hybrid** hitHybrid);
+    [[nodiscard]] zt::collision::VolumeLineQuery* GetRayCastQuery() const { return m_RayCastQuery.m_ptr; }
+
     // One tick of the world; its length was fixed when the world was made.
     void Step();
     [[nodiscard]] float GetTimeStep() const { return m_timeStep; }
@@ -50,6 +62,7 @@ private:
     WrappedAllocator m_allocator;
     zt::AllocatedResource<ZTPWorld> m_world;
     zt::AllocatedResource<ZTPWorldWorkspace> m_workspace;
+    zt::AllocatedResource<zt::collision::VolumeLineQuery> m_RayCastQuery;
 };
 
 // Creates the manager, which opens the world; once.

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "physics/dynamics/pair_handler.h"
-#include "physics/dynamics/world_ray.h"
 #include "physics/dynamics/ztp_entity.h"
 
 using zt::physics::Assembly;
@@ -325,6 +324,14 @@ void ZTPWorld::RemoveAssembly(Assembly& assembly) {
         m_contactCallbackDispatcher->RemoveContactsForPart(*assembly.Part(i));
     }
     assembly.RemoveFromSimulation(m_simulation);
+    // The line test's last-hit triangle came from some mesh; once a mesh leaves it may be that one's, so it
+    // is forgotten rather than kept standing where nothing is.
+    for (std::uint32_t i = 0; i < assembly.GetNumParts(); ++i) {
+        if (zt::physics::PartTypeOf(*assembly.Part(i)->m_volume) == zt::physics::PARTTYPE_CLUSTEREDMESH) {
+            m_bestTriangleV0 = m_bestTriangleV1 = m_bestTriangleV2 = zt::physics::Vector3(0.0f, 0.0f, 0.0f);
+            m_bestTriangleSurfaceID = m_bestTriangleGroupID = 0;
+        }
+    }
     if (m_assemblyHasBBox[a] != 0) {
         m_spatialMap->RemovedEntryFromCell(a);
         m_assemblyHasBBox.Clear(a);
@@ -395,29 +402,3 @@ bool ZTPWorld::ContainsPart(const Part& part) const {
     return p < m_maxPart && m_part[p] == &part && m_alloc[p] != 0;
 }
 
-bool ZTPWorld::CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) const {
-    constexpr std::uint32_t kWorldGroup = 1;
-    bool hit = false;
-    float best = 1.0f;
-    cVector bestNormal = normal;
-    for (std::uint32_t p = 0; p < m_maxPart; ++p) {
-        if (m_alloc[p] == 0 || ((m_assembly[m_partToAssemblyIndex[p]]->m_groupID >> 16) & kWorldGroup) == 0) {
-            continue;
-        }
-        const Part& part = *m_part[p];
-        float t = 1.0f;
-        cVector n;
-        if (zt::physics::SegmentHitsVolume(*part.m_volume, ZTEntity::ToMatrix(zt::physics::PartWorldMatrix(part)),
-                                           from, to, t, n) &&
-            (!hit || t < best)) {
-            hit = true;
-            best = t;
-            bestNormal = n;
-        }
-    }
-    fraction = hit ? best : 1.0f;
-    if (hit) {
-        normal = bestNormal;
-    }
-    return hit;
-}

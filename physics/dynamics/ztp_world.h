@@ -9,7 +9,9 @@
 #include "foundation/containers/bit_table.h"
 #include "foundation/maths/vector.h"
 #include "foundation/resources/resource.h"
+#include "physics/collision/collision_types.h"
 #include "physics/collision/regular_grid.h"
+#include "physics/collision/volume_query.h"
 #include "physics/dynamics/assembly.h"
 #include "physics/dynamics/contact_callbacks.h"
 #include "physics/dynamics/contact_generator.h"
@@ -128,8 +130,23 @@ public:
     void StepTwoStage();
 
     // ---- queries
-    // Against the parts in collision group 1 (the static scenery); fraction 1.0 and false when nothing is hit.
-    bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) const;
+    // The nearest part the query's segment (a swept sphere when it has fatness) hits among the assemblies
+    // the filter admits; null for none, result.lineParam then 1.0 and hitCollisionFilter untouched. Only an
+    // assembly's first part is tested. The query object is used as scratch.
+    zt::physics::Part* LineQuery(zt::collision::VolumeLineQuery& query, std::uint32_t collisionFilter,
+                                 zt::collision::VolumeLineSegIntersectResult& result,
+                                 std::uint32_t& hitCollisionFilter);
+    // As LineQuery, passing over assemblies in any collision group of ignoreFilter's low 16 bits.
+    zt::physics::Part* LineQueryWithIgnore(zt::collision::VolumeLineQuery& query, std::uint32_t collisionFilter,
+                                           std::uint32_t ignoreFilter,
+                                           zt::collision::VolumeLineSegIntersectResult& result,
+                                           std::uint32_t& hitCollisionFilter);
+    // A thin segment against a clustered mesh's front faces, in the mesh's own coordinates, the world's
+    // last-hit triangle tried first; outputs are written only on a hit.
+    bool DoClusteredMeshLineTest(const zt::collision::ClusteredMesh& cm, const zt::physics::Vector3& lineStart,
+                                 const zt::physics::Vector3& lineDelta, float fatness,
+                                 zt::physics::Vector3& hitPosition, zt::physics::Vector3& hitNormal,
+                                 float& hitLineParam, std::uint32_t& groupID, std::uint32_t& surfaceID);
 
     float m_lengthScale;
     std::uint32_t m_maxDepth;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <sstream>
 
 #include "tools/formats/byte_put.h"
 #include "tools/formats/collision_writer_mesh.h"
@@ -225,6 +226,94 @@ std::vector<std::uint8_t> WriteEmptyCollisionAsset() {
     ArchiveBytes archive;
     archive.Word(kKindEmpty);
     return CollisionEnvelope(0, archive.Get());
+}
+
+namespace {
+
+// A rectangle as two triangles: corners in turn round it, wound so its face looks along the normal the
+// caller's order gives.
+void AddCollisionRectangle(CollisionMeshSource& mesh, const std::array<std::array<float, 3>, 4>& corners) {
+    const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), corners.begin(), corners.end());
+    CollisionTriangle a;
+    a.v[0] = first;
+    a.v[1] = first + 1;
+    a.v[2] = first + 2;
+    CollisionTriangle b;
+    b.v[0] = first;
+    b.v[1] = first + 2;
+    b.v[2] = first + 3;
+    mesh.triangles.push_back(a);
+    mesh.triangles.push_back(b);
+}
+
+}  // namespace
+
+bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, std::string& error) {
+    mesh = CollisionMeshSource{};
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    std::uint32_t number = 0;
+    const auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string shape;
+        if (!(words >> shape)) {
+            continue;
+        }
+        const auto numbers = [&](float* out, int count) {
+            for (int i = 0; i < count; ++i) {
+                if (!(words >> out[i]) || !std::isfinite(out[i])) {
+                    return false;
+                }
+            }
+            std::string extra;
+            return !(words >> extra);
+        };
+        if (shape == "granularity") {
+            float g = 0.0f;
+            if (!numbers(&g, 1) || g <= 0.0f) {
+                return fail("granularity takes one positive number");
+            }
+            mesh.granularity = g;
+        } else if (shape == "quad") {
+            float q[5];
+            if (!numbers(q, 5)) {
+                return fail("quad takes X0 Z0 X1 Z1 Y");
+            }
+            if (!(q[0] < q[2]) || !(q[1] < q[3])) {
+                return fail("quad's extent is empty or inverted");
+            }
+            const float y = q[4];
+            AddCollisionRectangle(mesh, {{{q[0], y, q[1]}, {q[0], y, q[3]}, {q[2], y, q[3]}, {q[2], y, q[1]}}});
+        } else if (shape == "box") {
+            float b[6];
+            if (!numbers(b, 6)) {
+                return fail("box takes X0 Y0 Z0 X1 Y1 Z1");
+            }
+            if (!(b[0] < b[3]) || !(b[1] < b[4]) || !(b[2] < b[5])) {
+                return fail("box's extent is empty or inverted");
+            }
+            const float x0 = b[0], y0 = b[1], z0 = b[2], x1 = b[3], y1 = b[4], z1 = b[5];
+            AddCollisionRectangle(mesh, {{{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}});  // top
+            AddCollisionRectangle(mesh, {{{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}});  // -z
+            AddCollisionRectangle(mesh, {{{x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}}});  // +z
+            AddCollisionRectangle(mesh, {{{x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}}});  // -x
+            AddCollisionRectangle(mesh, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}});  // +x
+        } else {
+            return fail("unknown shape '" + shape + "'");
+        }
+    }
+    if (mesh.triangles.empty()) {
+        error = "no shapes";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Tools

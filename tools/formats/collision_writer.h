@@ -11,6 +11,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tools {
@@ -90,5 +92,13 @@ inline constexpr std::uint32_t kCollisionVolumeBytes = 128;
                                                           const std::vector<std::uint8_t>& archive);
 // The object memory a written asset asks for.
 [[nodiscard]] std::uint32_t CollisionObjectMemory(const CollisionMeshSource& mesh);
+
+// A static mesh from our text source, one shape a line ('#' starts a comment):
+//   quad X0 Z0 X1 Z1 Y          a level rectangle at height Y, facing up
+//   box X0 Y0 Z0 X1 Y1 Z1       a block's top and four sides, facing out (it stands on something)
+//   granularity G               the vertex step of the clusters (0.01 unless given)
+// False with the line number and what is wrong for an unknown shape, a missing or malformed number, an
+// empty or inverted extent, or no shape at all.
+[[nodiscard]] bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, std::string& error);
 
 }  // namespace Tools

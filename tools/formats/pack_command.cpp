@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tools/formats/bmp_writer.h"
+#include "tools/formats/collision_writer.h"
 #include "tools/formats/effect_text.h"
 #include "tools/formats/entity_writer.h"
 #include "tools/formats/fng_writer.h"
@@ -191,6 +192,7 @@ const char* PackUsage() {
            "      with a sound stream of vantor-sound's)\n"
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
            "  vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)\n"
+           "  vantor-pack collision OUTPUT INPUT (a collision asset of a static mesh from our text source)\n"
            "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
            "  vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)\n"
            "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
@@ -233,6 +235,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Vts;
     } else if (args[0] == "effect") {
         command.mode = PackMode::Effect;
+    } else if (args[0] == "collision") {
+        command.mode = PackMode::Collision;
     } else if (args[0] == "character") {
         command.mode = PackMode::Character;
     } else if (args[0] == "bank") {
@@ -329,6 +333,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Entity  ? "entity"
                             : command.mode == PackMode::Vts     ? "vts"
                             : command.mode == PackMode::Effect  ? "effect"
+                            : command.mode == PackMode::Collision ? "collision"
                             : command.mode == PackMode::Character ? "character"
                             : command.mode == PackMode::Bank    ? "bank"
                                                                 : "fng") +
@@ -439,6 +444,26 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             output = Effect::WriteEffectImage(effect);
             report = command.output + ": effect image of " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Collision: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            CollisionMeshSource mesh;
+            if (!ParseCollisionMeshText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                        mesh, error)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            output = WriteCollisionAsset(mesh);
+            if (output.empty()) {
+                error = command.inputs[0].path + ": the mesh cannot be laid out";
+                return false;
+            }
+            report = command.output + ": collision mesh of " + std::to_string(mesh.triangles.size()) +
+                     " triangles, " + std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Character:

@@ -12,6 +12,7 @@
 //   vantor-pack movie OUTPUT [--frames N] (a movie of our own: N flat full-screen key frames at 25 a second)
 //   vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)
 //   vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)
+//   vantor-pack collision OUTPUT INPUT (a collision asset of a static mesh from our text source)
 //   vantor-pack character OUTPUT INPUT (an animated character from our text source)
 //   vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)
 //   vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)
@@ -44,7 +45,8 @@ enum class PackMode : std::uint8_t {
     Names,
     Effect,
     Character,
-    Bank
+    Bank,
+    Collision
 };
 
 struct PackInput {

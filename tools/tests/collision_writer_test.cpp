@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +55,60 @@ TEST(CollisionWriter, MeshesLayOutTheirUnitsAndRefuseWhatTheFormatCannotHold) {
     Tools::CollisionMeshSource odd = mesh;
     odd.groupIdSize = 3;
     EXPECT_TRUE(Tools::WriteCollisionAsset(odd).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CollisionMeshText, ShapesBecomeOutwardTrianglesAndBadLinesAreRefusedByNumber) {
+    Tools::CollisionMeshSource mesh;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseCollisionMeshText("# a floor and a block on it\ngranularity 0.02\n"
+                                      "quad -2 -2 2 2 0\nbox 0 0 0 1 0.5 1  # top and sides\n",
+                                      mesh, error))
+        << error;
+    EXPECT_FLOAT_EQ(mesh.granularity, 0.02f);
+    ASSERT_EQ(mesh.triangles.size(), 12u);
+    // Every face looks out of its shape: the floor and the block's top up, the block's first side to -z.
+    const auto normal = [&](std::size_t t) {
+        const auto& v = mesh.vertices;
+        const auto& a = v[mesh.triangles[t].v[0]];
+        const auto& b = v[mesh.triangles[t].v[1]];
+        const auto& c = v[mesh.triangles[t].v[2]];
+        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        return std::array<float, 3>{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                    e1[0] * e2[1] - e1[1] * e2[0]};
+    };
+    EXPECT_GT(normal(0)[1], 0.0f);
+    EXPECT_GT(normal(1)[1], 0.0f);
+    EXPECT_GT(normal(3)[1], 0.0f);
+    EXPECT_LT(normal(4)[2], 0.0f);
+    EXPECT_GT(normal(11)[0], 0.0f);
+    EXPECT_FALSE(Tools::WriteCollisionAsset(mesh).empty());
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"", "no shapes"},
+        {"# nothing\n\n", "no shapes"},
+        {"quad 0 0 1 1 0\nwedge 0 0 0\n", "line 2: unknown shape 'wedge'"},
+        {"quad 0 0 1 1\n", "line 1: quad takes X0 Z0 X1 Z1 Y"},
+        {"quad 0 0 1 1 0 7\n", "line 1: quad takes X0 Z0 X1 Z1 Y"},
+        {"quad 0 0 one 1 0\n", "line 1: quad takes X0 Z0 X1 Z1 Y"},
+        {"quad 0 0 1 1 nan\n", "line 1: quad takes X0 Z0 X1 Z1 Y"},
+        {"quad 1 0 0 1 0\n", "line 1: quad's extent is empty or inverted"},
+        {"box 0 0 0 1 0 1\n", "line 1: box's extent is empty or inverted"},
+        {"box 0 0 0 1 1e39 1\n", "line 1: box takes X0 Y0 Z0 X1 Y1 Z1"},
+        {"granularity 0\nquad 0 0 1 1 0\n", "line 1: granularity takes one positive number"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(Tools::ParseCollisionMeshText(b.text, mesh, error)) << b.text;
+        EXPECT_EQ(error, b.error) << b.text;
+    }
 }
 
 }  // namespace

@@ -684,9 +684,11 @@ protected:
         id.SetFileName("test.ztc", hash, kCollisionAssetType);
         gVoskAssetManager.AssetUnLoad(bytes.data(), static_cast<std::uint32_t>(bytes.size()), id);
     }
+    // A block 20 across and 1 high, its top at y = 0.
     static Tools::CollisionMeshSource Mesh() {
         Tools::CollisionMeshSource mesh;
-        mesh.box = {{-10.0f, -1.0f, -10.0f}, {10.0f, 0.0f, 10.0f}};
+        std::string error;
+        EXPECT_TRUE(Tools::ParseCollisionMeshText("box -10 -1 -10 10 0 10\n", mesh, error)) << error;
         return mesh;
     }
 
@@ -799,6 +801,7 @@ TEST_F(CollisionAssetTest, CollisionMeshEntitiesShareOneMaterialAndIgnorePropsAr
     }
     EXPECT_FALSE(InWorld(withProps->mMesh.mColMeshClient.m_pEntity));
     EXPECT_EQ(World().m_assemblyCount, 2u);
+    mManager->Step();  // the casts walk the broad phase's grid, which a step fills
     float fraction = 0.0f;
     cVector normal;
     ASSERT_TRUE(PhysicsHelper::CastRayOnWorldOnly(cVector(0, 5, 0), cVector(0, -5, 0), fraction, normal));

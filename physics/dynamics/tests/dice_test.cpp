@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "physics/collision/tests/mesh_fixture.h"
 #include "physics/dynamics/tests/dice_scene.h"
 #include "tests/support/golden.h"
 
@@ -86,6 +87,32 @@ TEST_F(DiceScene, EveryFaceComesUpInSeededThrows) {
         EXPECT_GT(faces[face], 0) << "face " << face;
     }
     EXPECT_LE(faces[0], kThrows / 10) << "dice left leaning on an edge";
+}
+
+TEST_F(DiceScene, DiceThrownOntoAMeshFloorComeToRestOnAFace) {
+    using V = zt::collision::Volume::Vector3;
+    PhysicsHelper::RemoveEntity(mFloor);
+    const mesh_fixture::MeshBlock floor(
+        {{{V(-60, 0, -60), V(-60, 0, 60), V(60, 0, -60), V(60, 0, 60)}, {0x02, 0, 1, 2, 3}, 1}}, 1,
+        zt::collision::AABBox(V(-60, -0.1f, -60), V(60, 0.1f, 60)));
+    ZTEntity board;
+    (void)zt::collision::AggregateVolume::Initialize(board.m_vol, floor.mesh);
+    board.GetPartDefinition()->m_volume = &board.m_vol;
+    board.InitializePart(1);
+    PhysicsHelper::UpdateCollisionFilter(board, PhysicsHelper::GetCollisionFilter(2, 0, 0, 0));
+    ASSERT_TRUE(PhysicsHelper::AddEntity(board));
+    Throw(mDice[0], Pose(cVector(0.3f, 1.1f, 2.0f), cVector(-2.0f, 4.0f, 0.0f)), Vector3(6.0f, 0.0f, 0.5f),
+          Vector3(1.5f, 0.2f, -1.0f));
+    Throw(mDice[1], Pose(cVector(2.2f, 0.4f, 1.3f), cVector(2.0f, 4.5f, 0.3f)), Vector3(-6.0f, 0.0f, 0.0f),
+          Vector3(-0.4f, 1.8f, 0.9f));
+    const int ticks = SettleDice(300);
+    for (const ZTEntity& die : mDice) {
+        const cMatrix m = die.GetPartTransform();
+        EXPECT_NE(dice_scene::FaceUp(m), 0);
+        EXPECT_NEAR(m.wa.y, 0.5f, 0.02f);
+    }
+    EXPECT_LT(ticks, 300) << "the dice never came to rest";
+    PhysicsHelper::RemoveEntity(board);
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ TEST_F(WorldTest, RaysHitOnlyTheStaticWorld) {
     RigidBodyParameters prop;
     prop.m_CollisionFilter = PhysicsHelper::GetCollisionFilter(2, 0, 0, 0);
     PhysicsHelper::CreateZTSphere(ball, cVector(0.0f, 2.0f, 0.0f), 0.5f, prop);
+    ball.SetStatic(true);
+    mManager->Step();  // the casts walk the broad phase's grid, which a step fills
 
     float fraction = 0.0f;
     cVector normal(0.0f, 0.0f, 0.0f);

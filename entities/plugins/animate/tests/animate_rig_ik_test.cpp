@@ -12,9 +12,9 @@
 
 #include "entities/plugins/physics/plugin_physics.h"
 #include "foundation/core/service.h"
+#include "physics/collision/vol_ref.h"
 #include "physics/collision/volume.h"
 #include "physics/dynamics/physics_helper.h"
-#include "physics/dynamics/world_ray.h"
 
 namespace {
 
@@ -69,6 +69,7 @@ std::int32_t RigIkTestLookup(const void*, const char* name) {
 class RigIkTestBoxes final : public iPhysicsRayCast {
 public:
     void Add(const cVector& centre, const cVector& half) {
+        (void)zt::collision::InitializeVTables();
         zt::collision::Volume volume;
         volume.InitBox(half.x, half.y, half.z);
         cMatrix at;
@@ -81,12 +82,14 @@ public:
         mFilter = filter;
         bool hit = false;
         for (const auto& box : mBoxes) {
-            float t = 1.0f;
-            cVector n;
-            if (zt::physics::SegmentHitsVolume(box.volume, box.at, from, to, t, n) && (!hit || t < fraction)) {
+            zt::collision::VolumeLineSegIntersectResult r;
+            const zt::physics::Matrix44Affine at = ZTEntity::ToAffine(box.at);
+            if (box.volume.vTable->lineSegIntersect(box.volume, zt::physics::Vector3(from.x, from.y, from.z),
+                                                    zt::physics::Vector3(to.x, to.y, to.z), &at, r, 0.0f) != 0 &&
+                (!hit || r.lineParam < fraction)) {
                 hit = true;
-                fraction = t;
-                normal = n;
+                fraction = r.lineParam;
+                normal = cVector(r.normal.x, r.normal.y, r.normal.z, 0.0f);
             }
         }
         if (tag != nullptr && hit) {
