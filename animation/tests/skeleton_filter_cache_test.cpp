@@ -84,8 +84,6 @@ TEST_F(SkeletonFilterCacheTest, FilterAndSkeletonZeroMatchAFreshEntry) {
 TEST(SkeletonFilter, DisconnectAllAndEquality) {
     std::uint32_t a[2] = {0xFFFFFFFFu, 0x1u};
     std::uint32_t b[2] = {0xFFFFFFFFu, 0x0u};
-    std::uint32_t spare = 0xABCDu;  // past the filter's words: untouched
-    static_cast<void>(spare);
     SkeletonFilter left(a, 33);
     const SkeletonFilter right(b, 33);
     EXPECT_FALSE(left == right) << "equal first words, different second";
