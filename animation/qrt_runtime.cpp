@@ -1,9 +1,11 @@
 #include "animation/qrt_runtime.h"
 
-#include <memory>
-
 #include "animation/qrt_runtime/frame_cache.h"
-#include "foundation/containers/default_allocator.h"
+#include "animation/qrt_runtime/motion_events.h"
+#include "animation/qrt_runtime/skeleton_filter_cache.h"
+#include "foundation/memory/global_allocator.h"
+#include "foundation/memory/local_heap.h"
+#include "foundation/memory/named_new.h"
 
 namespace {
 
@@ -11,14 +13,14 @@ constexpr std::uint32_t kFrameCacheEntries = 256;
 constexpr std::uint32_t kFrameCacheBytes = 65536;
 constexpr std::int32_t kBlendStackFrames = 12;
 
-bool gInitialised = false;
-std::unique_ptr<QV::QRT::AnimFrameCache> gFrameCache;
-iAnimationServices::EventCallback gEventCallback = nullptr;
+// Made once and kept for the program's life, as the runtime's users may run until its end.
+KRELL::LocalAllocator* gpQRTAllocator = nullptr;
+QV::Allocator::IAllocator* gpCharacterAllocator = nullptr;
 
 class cAnimationServices final : public iAnimationServices {
 public:
     cAnimationServices() { Service<iAnimationServices>::Install(this); }
-    void QRTInitialise(EventCallback callback) override { QV::QRT::Initialise(callback); }
+    void QRTInitialise(EventCallback callback) override { static_cast<void>(QV::QRT::Initialise(callback)); }
     void QRTUtilsInit() override { QRTUtils::Init(); }
 };
 
@@ -27,19 +29,42 @@ cAnimationServices gAnimationServices;
 }  // namespace
 
 namespace QV::QRT {
-void Initialise(iAnimationServices::EventCallback callback) {
-    gEventCallback = callback;
-    if (!gInitialised) {
-        gFrameCache = std::make_unique<QV::QRT::AnimFrameCache>(TOLV::Common::DefaultIAllocator::GetSingletonPtr(),
-                                                                kFrameCacheEntries, kFrameCacheBytes,
-                                                                kBlendStackFrames);
+bool Initialise(iAnimationServices::EventCallback callback) {
+    if (gpQRTAllocator == nullptr) {
+        KRELL::GlobalAllocator* heap = KRELL::GlobalAllocator::GetSingleton();
+        gpQRTAllocator = new ("QV::QRT::Initialise")
+            KRELL::LocalAllocator(kQRTAllocatorBytes, "QRTAllocator", 0, 4, 0, 0, heap);
+        Character_SetAllocator(gpQRTAllocator);
+        static_cast<void>(new ("QRT::Initalise::SkeletonFilterCache") SkeletonFilterCache(gpQRTAllocator));
+        static_cast<void>(new ("QRT::Initialise::AnimFrameCache")
+                              AnimFrameCache(gpQRTAllocator, kFrameCacheEntries, kFrameCacheBytes, kBlendStackFrames));
     }
-    gInitialised = true;
+    ChrCntl_EventsOut_RegisterEventHandler(callback);
+    return true;
 }
 bool IsInitialised() {
-    return gInitialised;
+    return gpQRTAllocator != nullptr;
+}
+KRELL::LocalAllocator* QRTAllocator() {
+    return gpQRTAllocator;
 }
 }  // namespace QV::QRT
+
+void Character_SetAllocator(QV::Allocator::IAllocator* allocator) {
+    if (gpCharacterAllocator != nullptr) {
+        gpCharacterAllocator->Release();
+    }
+    gpCharacterAllocator = allocator;
+    if (gpCharacterAllocator != nullptr) {
+        gpCharacterAllocator->AddRef();
+    }
+}
+QV::Allocator::IAllocator* Character_GetAllocator() {
+    return gpCharacterAllocator;
+}
+QV::Allocator::IAllocator* GetInstVarsAllocator() {
+    return gpCharacterAllocator;
+}
 
 namespace QRTUtils {
 void Init() {}

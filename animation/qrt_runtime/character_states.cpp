@@ -1,6 +1,9 @@
 #include "animation/qrt_runtime/character_states.h"
 
 #include <algorithm>
+#include <new>
+
+#include "foundation/containers/default_allocator.h"
 
 void ChrCntl_NameNodeHash::Insert(std::uint32_t key, const QV::QRT::QRTNameNode& value) {
     if (m_growable && m_numEntries >= 2 * Bins()) {
@@ -67,13 +70,35 @@ void ChrCntl_NameNodeHash::Grow() {
     }
 }
 
+namespace {
+const QV::TagValuePair kTransitionBlockPoolName{QV::TagValuePair::kName,
+                                                reinterpret_cast<std::uintptr_t>("MEMPOOLSIZED::NULLALLOCTVP"), nullptr};
+}  // namespace
+
+// Never destroyed: a character's list may be let go after every other static is gone.
+MemPool<ChrCntl_RegTransitionBlock>& g_TransitionBlockPool = *new MemPool<ChrCntl_RegTransitionBlock>(
+    32, "ChrCntl_RegTransitionBlock", 0, 4, TOLV::Common::DefaultIAllocator::GetSingletonPtr(),
+    &kTransitionBlockPoolName);
+
+ChrCntl_TransitionRulesList::~ChrCntl_TransitionRulesList() {
+    while (m_pBlockList != nullptr) {
+        ChrCntl_RegTransitionBlock* next = m_pBlockList->pNext;
+        g_TransitionBlockPool.PushEntry(m_pBlockList);
+        m_pBlockList = next;
+    }
+}
+
 bool ChrCntl_TransitionRulesList::AddTransitionBlock(const ChrCntl_StateTransition_s* const* transitions,
                                                      std::uint32_t count) {
     if (count == 0 || transitions == nullptr || m_nTransitions + count > kMaxTransitions ||
         m_nTransitionBlocks + 1 > kMaxBlocks) {
         return false;  // a count that wraps would make the ordered array smaller than the blocks
     }
-    m_pBlockList.push_front({count, transitions});
+    void* entry = g_TransitionBlockPool.PopEntry();
+    if (entry == nullptr) {
+        return false;
+    }
+    m_pBlockList = new (entry) ChrCntl_RegTransitionBlock{count & 0x7FFFFFFFu, transitions, m_pBlockList};
     ++m_nTransitionBlocks;
     m_nTransitions += count;
     m_bOrderedSetDirty = true;
@@ -81,15 +106,18 @@ bool ChrCntl_TransitionRulesList::AddTransitionBlock(const ChrCntl_StateTransiti
 }
 
 void ChrCntl_TransitionRulesList::RemoveTransitionBlock(const ChrCntl_StateTransition_s* const* transitions) {
-    const auto found = std::find_if(m_pBlockList.begin(), m_pBlockList.end(),
-                                    [transitions](const Block& b) { return b.ppTransitions == transitions; });
-    if (found == m_pBlockList.end()) {
+    for (ChrCntl_RegTransitionBlock** link = &m_pBlockList; *link != nullptr; link = &(*link)->pNext) {
+        ChrCntl_RegTransitionBlock* block = *link;
+        if (block->ppTransitions != transitions) {
+            continue;
+        }
+        m_nTransitions -= block->numTransitions & 0x7FFFFFFFu;
+        --m_nTransitionBlocks;
+        *link = block->pNext;
+        g_TransitionBlockPool.PushEntry(block);
+        m_bOrderedSetDirty = true;
         return;
     }
-    m_nTransitions -= found->numTransitions;
-    --m_nTransitionBlocks;
-    m_pBlockList.erase(found);
-    m_bOrderedSetDirty = true;
 }
 
 int ChrCntl_TransitionRulesList::Compare(const ChrCntl_StateTransition_s* a, const ChrCntl_StateTransition_s* b) {
@@ -108,9 +136,9 @@ bool ChrCntl_TransitionRulesList::BuildOrderedTransitionsIfDirty() {
     }
     m_orderedTransitionArr.clear();
     m_orderedTransitionArr.reserve(m_nTransitions);
-    for (const Block& block : m_pBlockList) {
-        m_orderedTransitionArr.insert(m_orderedTransitionArr.end(), block.ppTransitions,
-                                      block.ppTransitions + block.numTransitions);
+    for (const ChrCntl_RegTransitionBlock* block = m_pBlockList; block != nullptr; block = block->pNext) {
+        m_orderedTransitionArr.insert(m_orderedTransitionArr.end(), block->ppTransitions,
+                                      block->ppTransitions + (block->numTransitions & 0x7FFFFFFFu));
     }
     if (!m_orderedTransitionArr.empty() && m_orderedTransitionArr.front() != nullptr &&
         std::find(m_orderedTransitionArr.begin(), m_orderedTransitionArr.end(), nullptr) ==

@@ -7,6 +7,7 @@
 
 #include "animation/qrt_runtime/anim_tree.h"
 #include "animation/qrt_runtime/condition_tree.h"
+#include "foundation/containers/mem_pool.h"
 
 namespace QV::QRT {
 struct QRTNameNode {
@@ -58,13 +59,29 @@ struct ChrCntl_StateTransition_s {
     std::int32_t numEvents = 0;
 };
 
+// One bank's rules in a character's list; blocks come from g_TransitionBlockPool.
+struct ChrCntl_RegTransitionBlock {
+    std::uint32_t numTransitions = 0;  // the top bit marks a relocated block
+    const ChrCntl_StateTransition_s* const* ppTransitions = nullptr;
+    ChrCntl_RegTransitionBlock* pNext = nullptr;
+};
+
+// The pool every character's rule blocks come from, 32 to a block of memory, for the program's life.
+extern MemPool<ChrCntl_RegTransitionBlock>& g_TransitionBlockPool;
+
 // The rule blocks of the registered banks, newest first, and the ordered array built from them.
 class ChrCntl_TransitionRulesList {
 public:
+    ChrCntl_TransitionRulesList() = default;
+    ~ChrCntl_TransitionRulesList();
+    ChrCntl_TransitionRulesList(const ChrCntl_TransitionRulesList&) = delete;
+    ChrCntl_TransitionRulesList& operator=(const ChrCntl_TransitionRulesList&) = delete;
+
     static constexpr std::uint32_t kMaxTransitions = 0xFFFF;
     static constexpr std::uint32_t kMaxBlocks = 0x7FFF;
 
-    // A bank's rules; false (nothing added) when the counts would pass what the list can count.
+    // A bank's rules; false (nothing added) when the counts would pass what the list can count or the pool
+    // has no block.
     bool AddTransitionBlock(const ChrCntl_StateTransition_s* const* transitions, std::uint32_t count);
     // The first block registered for that array; nothing when there is none.
     void RemoveTransitionBlock(const ChrCntl_StateTransition_s* const* transitions);
@@ -81,11 +98,7 @@ public:
     [[nodiscard]] std::uint32_t NumBlocks() const { return m_nTransitionBlocks; }
 
 private:
-    struct Block {
-        std::uint32_t numTransitions = 0;
-        const ChrCntl_StateTransition_s* const* ppTransitions = nullptr;
-    };
-    std::deque<Block> m_pBlockList;  // newest first
+    ChrCntl_RegTransitionBlock* m_pBlockList = nullptr;  // newest first
     std::vector<const ChrCntl_StateTransition_s*> m_orderedTransitionArr;
     bool m_bOrderedSetDirty = false;
     std::uint32_t m_nTransitionBlocks = 0;

@@ -162,7 +162,7 @@ std::uint8_t* AnimFrameCache::AllocBufferSpace(std::uint32_t numBytes) {
 }
 
 bool AnimFrameCache::CacheFrame(std::uint32_t id1, std::uintptr_t id2, std::int32_t frameNum, std::int32_t numBones,
-                                std::uint8_t** ppAnimFrame) {
+                                std::uint8_t** ppAnimFrame, const AnimFrameSelection& selection) {
     if (ppAnimFrame == nullptr) {
         return false;
     }
@@ -172,7 +172,7 @@ bool AnimFrameCache::CacheFrame(std::uint32_t id1, std::uintptr_t id2, std::int3
         return false;
     }
     ++m_NumCacheRequests;
-    const AnimFrameKey key{id1, id2, frameNum, numBones};
+    const AnimFrameKey key{id1, id2, frameNum, numBones, selection};
     if (AnimFrameListEntry* hit = FindFrameEntry(key); hit != nullptr) {
         ++m_NumCacheHits;
         *ppAnimFrame = hit->m_pBuffer;

@@ -8,11 +8,22 @@
 
 namespace QV::QRT {
 
+// Which channels of a clip a frame holds: the same clip frame decoded for another filter, skeleton or
+// choice of stream positions is another frame.
+struct AnimFrameSelection {
+    std::int32_t m_FilterID = 0;
+    std::uintptr_t m_Skeleton = 0;   // the skeleton's address
+    std::uint32_t m_Positions = 0;   // a hash of the stream positions decoded
+
+    [[nodiscard]] bool operator==(const AnimFrameSelection&) const = default;
+};
+
 struct AnimFrameKey {
     std::uint32_t m_id1 = 0;     // the motion reference's id
     std::uintptr_t m_id2 = 0;    // the address of the motion's data (hashed by its low 32 bits)
     std::int32_t m_FrameNum = 0;
     std::int32_t m_NumBones = 0;  // channels selected
+    AnimFrameSelection m_Selection;  // compared, not hashed
 
     [[nodiscard]] bool operator==(const AnimFrameKey&) const = default;
 };
@@ -45,7 +56,7 @@ public:
     // True with *ppAnimFrame at the cached bytes on a hit. On a miss: a new zero-filled entry the caller
     // decodes into at once, and false. A channel count outside 0 to 130 (or no ring) gives false and null.
     bool CacheFrame(std::uint32_t id1, std::uintptr_t id2, std::int32_t frameNum, std::int32_t numBones,
-                    std::uint8_t** ppAnimFrame);
+                    std::uint8_t** ppAnimFrame, const AnimFrameSelection& selection = {});
     void ClearCache();
 
     [[nodiscard]] static std::uint32_t GetHashTableIndex(const AnimFrameKey& key);

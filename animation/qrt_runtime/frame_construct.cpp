@@ -6,6 +6,7 @@
 
 #include "animation/qrt_runtime/frame_cache.h"
 #include "animation/qrt_runtime/frame_util.h"
+#include "foundation/hash/elf_hash.h"
 #include "foundation/image/byte_order.h"
 
 namespace {
@@ -116,10 +117,14 @@ ChrCntl_AnimFrameRef* ChrCntl_AnimFrame_ConstructFrame(const ChrCntl_AnimViewInf
     if (numEvaluated > 0) {
         std::uint8_t* bytes = nullptr;
         QV::QRT::AnimFrameCache* cache = QV::QRT::AnimFrameCache::GetSingleton();
+        // Keyed on what was selected too: another filter or skeleton decodes other channels of the frame.
+        const QV::QRT::AnimFrameSelection selection{
+            filterRef->m_ID, reinterpret_cast<std::uintptr_t>(skeleton),
+            TOLV::Common::HashMem_SDBM(gSkeletonDecompressionFlags, std::min(numEvaluated, kChrCntlFrameSlots))};
         const bool hit = cache != nullptr &&
                          cache->CacheFrame(static_cast<std::uint32_t>(motionRef->id),
                                            reinterpret_cast<std::uintptr_t>(motion.compressedData),
-                                           static_cast<std::int32_t>(frameNum), numExtracted, &bytes);
+                                           static_cast<std::int32_t>(frameNum), numExtracted, &bytes, selection);
         if (bytes == nullptr) {
             ChrCntl_AnimFrame_ReleaseFrame(result);
             return nullptr;  // no frame cache: the runtime was not started

@@ -191,6 +191,29 @@ TEST_F(FrameBuilderTest, ConstructFrameNormalisesTheFrameByLooping) {
     }
 }
 
+// Two filters that pick as many bones of the same clip frame, but not the same ones, each get their own
+// bones from the frame cache; a repeat of either is a hit.
+TEST_F(FrameBuilderTest, TheFrameCacheKeepsFiltersApart) {
+    OwnedFilter legs(3, {0, 1});
+    OwnedFilter arms(3, {0, 2});
+    const QV::QRT::SkeletonFilterRef legsRef{2, &legs.filter};
+    const QV::QRT::SkeletonFilterRef armsRef{3, &arms.filter};
+    struct Case {
+        const QV::QRT::SkeletonFilterRef* filter;
+        std::int32_t bone;
+        std::uint32_t hits;
+    };
+    for (const Case c : {Case{&legsRef, 1, 0}, Case{&armsRef, 2, 0}, Case{&legsRef, 1, 1}, Case{&armsRef, 2, 2}}) {
+        ChrCntl_AnimFrameRef* frame =
+            ChrCntl_AnimFrame_ConstructFrame(&mView, &mMotion, c.filter, &mCharacter.skeletons[0], 4.0f, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->frame.transform[c.bone].translation.y, static_cast<float>(c.bone)) << c.filter->m_ID;
+        EXPECT_EQ(frame->frame.transform[c.bone].translation.x, 4.0f);
+        EXPECT_EQ(mCache->NumHits(), c.hits);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+}
+
 TEST_F(FrameBuilderTest, ClipsShorterThanTheirFramesAreNeverReadPastTheirEnd) {
     mClip.resize(kUncompressedHeaderBytes + kUncompressedRecordBytes * 4);  // frame 0 and one bone of frame 1
     mMotion.motion.dataSize = static_cast<std::uint32_t>(mClip.size());

@@ -114,8 +114,9 @@ TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesThe
     // The dice tumble for about two seconds a roll, so the presses repeat for a while after the first go.
     for (int i = 0; i < 24; ++i) {
         // A: a roll, a hint, a bid, or the accounts on the question; B: a pass, or the accounts' back; then the
-        // next go.
-        goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
+        // next go. The presenter walks with the counters, so the question may come only after RIGHT: the A meant
+        // for its second button then opens the accounts, and a last B closes them.
+        goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A") + Step(50, "B");
     }
     const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 9000);
     EXPECT_EQ(run.status, 1) << run.err;

@@ -358,13 +358,23 @@ bool cModelSkin::Update(cSkinBlendShapes& out, cSkinBlendShapes& in, bool update
 
 bool cModelSkin::BuildRigidMatrices(const cSkinBones& bones, cMatrix* out) const {
     const SBoneMapping* map = BoneMap();
-    if (map == nullptr) {
-        return false;
+    const std::uint32_t boxes = mModel.Group()->submodels.Get();
+    if (map == nullptr || boxes > kMaxRealBones) {
+        return false;  // one matrix per box, and no more boxes than the draw has matrices for
     }
     const auto* model2bone = reinterpret_cast<const BeMatrix*>(map + 1);
     const std::uint32_t count = std::min(mModel.Group()->submodels.Get(), std::uint32_t{map->realBones.Get()});
     for (std::uint32_t i = 0; i < count; ++i) {
-        out[i] = ToMatrix(model2bone[i]) * bones.mBones[mIdxRemap[i]];
+        // The bone channel keeps a palette's three columns (its blend leaves the fourth 0), but a rigid box
+        // takes its bone's whole matrix, whose last row must carry the move.
+        cMatrix bone = bones.mBones[mIdxRemap[i]];
+        bone.xa.w = bone.ya.w = bone.za.w = 0.0f;
+        bone.wa.w = 1.0f;
+        out[i] = ToMatrix(model2bone[i]) * bone;
+    }
+    // A box without a bone stays where the model puts it.
+    for (std::uint32_t i = count; i < boxes; ++i) {
+        out[i] = Identity();
     }
     return true;
 }

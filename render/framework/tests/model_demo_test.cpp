@@ -18,9 +18,12 @@
 #include "platform/vi/vi.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
+#include "animation/anim_view_info.h"
 #include "render/framework/meshes/dynamic_mesh.h"
+#include "render/framework/meshes/skinned_mesh.h"
 #include "render/framework/models/model_asset_manager.h"
 #include "render/framework/models/model_prop.h"
+#include "render/framework/models/model_skin.h"
 #include "render/framework/render_scene.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_module.h"
@@ -62,6 +65,7 @@ protected:
         ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
         ASSERT_EQ(cModelInstanceManager::mSingleton.PreInit(&mAlloc), eCALL_SUCCESS);
         ASSERT_EQ(cModelPropManager::mSingleton.PreInit(&mAlloc), eCALL_SUCCESS);
+        ASSERT_EQ(cModelSkinManager::mSingleton.PreInit(&mAlloc), eCALL_SUCCESS);
         ASSERT_EQ(cLights::Singleton.PreInit(nullptr), eCALL_SUCCESS);
         ASSERT_EQ(ShadowRender::mSingleton.PreInit(&mAlloc), eCALL_SUCCESS);
         ASSERT_EQ(ShadowRender::mSingleton.Init(), eCALL_SUCCESS);
@@ -69,6 +73,7 @@ protected:
     void TearDown() override {
         scene_test::FinishFrames();
         (void)ShadowRender::mSingleton.DeInit();
+        (void)cModelSkinManager::mSingleton.PostDeInit();
         (void)cModelPropManager::mSingleton.PostDeInit();
         (void)cModelInstanceManager::mSingleton.PostDeInit();
         (void)cModelAssetManager::sInstance.DeInit();
@@ -223,6 +228,96 @@ TEST_F(ModelDemoDrawTest, TheLanternTokenLitByAnEffectsLights) {
     EXPECT_TRUE(gPyraPefHandler.DeInit(image, 0, nullptr));
     heap->Free(image, 0);
     lantern.mesh.RemoveResource();
+}
+
+// The presenter's skin moves rigidly, box by bone: posed with his cane raised and his head turned, every box
+// is drawn where its bone puts it.
+TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
+    std::filesystem::copy_file(std::filesystem::path(VANTOR_DEMO_DISC_DIR) / "Presenter.rpk", mRoot / "presenter.rpk");
+    Host::ReportCapture quiet;
+    ResourceIdentifier id;
+    id.m_Data[0] = cVoskFileIdentifier::NameHashOf("presenter_vantor.rpm");
+    SkinnedMesh mesh;
+    mesh.SetResource(id, "demo/presenter");
+    const char* boneNames[] = {"body", "leg_l", "leg_r", "head", "brim", "crown", "cane"};
+    mesh.BindAnimation(7, boneNames, 0, nullptr);
+    (void)SOV::SlotLoad(SOV::SOV_SLOT_GLOBAL, "Presenter.str", nullptr, nullptr);
+    ASSERT_TRUE(Pump([] {
+        cModelRender::Update();
+        return !SOV::AsyncStreamManager::It().StreamsPending() && SOV::Stream::It().GetState() == SOV::STREAMSTATE_NULL;
+    })) << quiet.Text();
+    while (!cModelRender::IsPrepareComplete()) {
+        cModelRender::Update();
+    }
+    cModelSkin* skin = mesh.Skin();
+    ASSERT_TRUE(skin->mModel.IsDrawable()) << quiet.Text();
+    ASSERT_EQ(skin->mModel.Group()->type.Get(), ModelFile::kKindRigidProp);
+    EXPECT_EQ(skin->mRigidAnimationFlag, 1u) << "a rigid model animates box by bone";
+
+    cLights& lights = cLights::Singleton;
+    const std::uint32_t sun = lights.world_lights.CreateLight();
+    lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0),
+                                            cLight::FLAG_SHADOW);
+    lights.world_lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
+    const std::uint32_t sky = lights.world_lights.CreateLight();
+    lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
+    lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
+
+    // Bone matrices in the character's space, in the bound order: each at its joint, the head turned, the
+    // cane swung up about the hand.
+    const auto at = [](float x, float y, float z) {
+        cMatrix m;
+        m.BuildTranslation(cVector(x, y, z));
+        return m;
+    };
+    cMatrix bones[7] = {at(0, 0.8f, 0), at(-0.19f, 0.8f, 0), at(0.19f, 0.8f, 0), at(0, 1.7f, 0),
+                        at(0, 1.7f, 0), at(0, 1.7f, 0),      at(0.54f, 1.1f, 0)};
+    cMatrix turn;
+    turn.BuildRotateY(0.6f);
+    for (const int hat : {3, 4, 5}) {
+        bones[hat] = turn * bones[hat];
+    }
+    cMatrix swing;
+    swing.BuildRotateZ(-1.2f);
+    bones[6] = swing * bones[6];
+    ChrCntl_AnimViewInfo_s info;
+    info.boneMatrices = bones;
+    cMatrix place;
+    place.BuildRotateY(0.3f);
+    mesh.SetWorldFrame(place);
+    mesh.UpdateAnimation(&info, true, 7);
+
+    ASSERT_TRUE(Scene::Begin());
+    const long region = RenderRegionManager::Create(
+        "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1, 0,
+        kWidth, kHeight);
+    ASSERT_GE(region, 0);
+    RenderRegionManager::SetClearColour(region, 0x80302018);
+    RenderRegionManager::SetActiveRenderRegion(region);
+    LayerManager::UpdateLayerMapping();
+    sRenderView view;
+    const cVector eye(0.0f, 1.3f, -2.4f, 0);
+    SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 1.2f, 0.0f, 0) - eye), kWidth, kHeight);
+    ASSERT_EQ(cModelSkinManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);
+    EXPECT_EQ(Scene::frame_data_dropped, 0u);
+    Scene::End(false);
+
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    // He stands in the middle of the picture, and nothing of him reaches its corners.
+    const Host::GXPicture& picture = rasteriser.FrameBuffer();
+    const Host::GXRgba clear = picture.At(0, kHeight - 1);
+    const auto differs = [&](std::uint32_t x, std::uint32_t y) {
+        const Host::GXRgba p = picture.At(x, y);
+        return p.r != clear.r || p.g != clear.g || p.b != clear.b;
+    };
+    EXPECT_TRUE(differs(kWidth / 2, kHeight / 2)) << "his coat";
+    EXPECT_TRUE(differs(kWidth / 2, kHeight / 4)) << "his hat";
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{kWidth - 1, 0u}, std::pair{kWidth - 1, kHeight - 1}}) {
+        EXPECT_FALSE(differs(x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(MatchesGolden("presenter_posed", picture));
+    mesh.RemoveResource();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "entities/hybrid_system/hybrid_loader.h"
+#include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/plugins/rfw/plugin_render.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/presenter/tests/presenter_fixture.h"
 #include "tools/formats/entity_writer.h"
@@ -235,7 +237,8 @@ TEST_F(PresenterTest, RegisteringHidesHimUntilHeIsPlaced) {
     EXPECT_GT(mAnimation.mCuts, 0);
 }
 
-TEST_F(PresenterTest, TheDemoDiscPresenterIsAStaticModelThatStillEndsHisMoves) {
+// The demo disc's presenter is an animated entity: a skin and an animate plug-in, which the presenter binds.
+TEST_F(PresenterTest, TheDemoDiscPresenterIsAnimatedByHisPlugin) {
     gHybridManager.HybridDestroy(mEntity);
     std::ifstream file("data/demo/board_presenter.txt", std::ios::binary);
     ASSERT_TRUE(file) << "run from the repository root";
@@ -253,12 +256,8 @@ TEST_F(PresenterTest, TheDemoDiscPresenterIsAStaticModelThatStillEndsHisMoves) {
     Hybrid* entity = mPresenter.GetEntity();
     ASSERT_NE(entity, nullptr);
     EXPECT_TRUE(entity->IsOff());
-    EXPECT_EQ(mPresenter.mpAnimation, nullptr);  // no animation plug-in on a static model
-    mPresenter.mToken.mCurrentTile = 0;
-    mPresenter.StartMove(6, true);
-    EXPECT_TRUE(mPresenter.ReachedTarget());
-    EXPECT_FALSE(entity->IsOff());
-    EXPECT_FLOAT_EQ(entity->mPosition.wa.x, -10.0f);
+    EXPECT_NE(mPresenter.mpAnimation, nullptr) << "his animate plug-in drives him";
+    EXPECT_NE(gHybridManager.GetpPlugin(entity, PluginRenderSkinned::kEnum), nullptr);
 }
 
 }  // namespace
