@@ -371,6 +371,9 @@ void cParticleEmitter::Emit(cParticleRandomSeed& seed, const cTime& time) {
         mpBucket = bucket;
     }
     bucket->mpEmitter = this;
+    // The bucket's slot seeds follow from its emitter's seed as it stands, not from which bucket the manager
+    // had free (that depends on every other effect running).
+    bucket->mRandomSeed.mSeed = cParticleRandomSeed::Spread(mEmitterSeed.mSeed);
     bucket->mActiveBits = 0;
     bucket->mActiveRibbonBits = 0;
     // Deliberately cleared: release marks of the bucket's previous owner must not reach new particles.
@@ -435,9 +438,11 @@ void cParticleEmitter::SpawnSubEmitter(cParticleBucket* bucket, std::uint32_t sl
     if (slot == 0) {
         return;
     }
+    std::uint32_t place = 0;
     for (auto* child = Follow<cParticleDescriptor>(mpDescriptor->mpChild); child != nullptr;
-         child = Follow<cParticleDescriptor>(child->mpNext)) {
-        cParticleEmitterManager::mSingleton.SubEmitterCreate(child, bucket, slot - 1, mpBindings, mNextEmissionTime);
+         child = Follow<cParticleDescriptor>(child->mpNext), ++place) {
+        cParticleEmitterManager::mSingleton.SubEmitterCreate(child, bucket, slot - 1, mpBindings, mNextEmissionTime,
+                                                             place);
     }
 }
 
@@ -767,9 +772,14 @@ cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d) {
     return e;
 }
 
-cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d, cPyraBindings* bindings) {
+cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d, cPyraBindings* bindings,
+                                                    std::uint32_t place) {
     cParticleEmitter* const e = Register(d);
     if (e != nullptr) {
+        // A fresh emitter has no bindings yet; a shared one keeps the seed it started with.
+        if (e->mpBindings == nullptr && bindings != nullptr) {
+            e->mEmitterSeed.mSeed = cParticleRandomSeed::Keyed(bindings->mSeed.mSeed, place);
+        }
         e->mpBindings = bindings;
     }
     return e;
@@ -842,7 +852,8 @@ void cParticleEmitterManager::UnRegister(cParticleEmitter* emitter) {
 }
 
 void cParticleEmitterManager::SubEmitterCreate(cParticleDescriptor* child, cParticleBucket* bucket, std::uint32_t slot,
-                                               cPyraBindings* bindings, std::int32_t nextEmissionMs) {
+                                               cPyraBindings* bindings, std::int32_t nextEmissionMs,
+                                               std::uint32_t place) {
     if (child == nullptr || bucket == nullptr || slot >= cParticleBucket::kSlots) {
         return;
     }
@@ -856,6 +867,7 @@ void cParticleEmitterManager::SubEmitterCreate(cParticleDescriptor* child, cPart
         (void)s.Step();
     }
     e->mParentRandomSeed.mSeed = s.mSeed + static_cast<std::uint32_t>(bucket->mpParticles[slot].mTime.mTicks);
+    e->mEmitterSeed.mSeed = cParticleRandomSeed::Keyed(e->mParentRandomSeed.mSeed, place);
     e->mParentEmitterNucleus = bucket->mpParticles[slot];
     if (bucket->mpMatrices != nullptr) {
         e->mParentBaseMatrix = bucket->mpMatrices[slot];

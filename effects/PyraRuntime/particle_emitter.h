@@ -91,13 +91,16 @@ public:
     // Null without a descriptor that has behaviours, a current one and a material, or with the pool empty.
     // A shared (clone) descriptor gives the emitter it already has.
     [[nodiscard]] cParticleEmitter* Register(Pyra::Bin::cParticleDescriptor* descriptor);
-    [[nodiscard]] cParticleEmitter* Register(Pyra::Bin::cParticleDescriptor* descriptor, cPyraBindings* bindings);
+    // A new emitter's seed follows from its instance's and its place among the effect's descriptors.
+    [[nodiscard]] cParticleEmitter* Register(Pyra::Bin::cParticleDescriptor* descriptor, cPyraBindings* bindings,
+                                             std::uint32_t place = 0);
     [[nodiscard]] cParticleEmitter* RegisterSubEmitter(Pyra::Bin::cParticleDescriptor* child);
     void UnRegister(const Pyra::Bin::cParticleDescriptor* descriptor, const cPyraBindings* bindings,
                     cPyraBindings* replacement);
     void UnRegister(cParticleEmitter* emitter);
+    // The sub-emitter's seed follows from its parent particle's and the child's place among its siblings.
     void SubEmitterCreate(Pyra::Bin::cParticleDescriptor* child, cParticleBucket* bucket, std::uint32_t slot,
-                          cPyraBindings* bindings, std::int32_t nextEmissionMs);
+                          cPyraBindings* bindings, std::int32_t nextEmissionMs, std::uint32_t place = 0);
 
     [[nodiscard]] cParticleEmitter* Used() const { return mpUsed; }
     [[nodiscard]] std::uint32_t UsedCount() const { return mUsedCount; }

@@ -37,6 +37,12 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
         return nullptr;
     }
     ++mEffectCount;
+    // Its seed follows from the effect's name and how many of that effect already run, never from what else
+    // started before it (which the disc's load times may reorder).
+    std::uint32_t running = 0;
+    for (const cPyraEffectInstance* e = mpEffects; e != nullptr; e = e->mpNext) {
+        running += e->mpDefinition == definition ? 1u : 0u;
+    }
     void* const block = mAllocator.Alloc();
     if (block == nullptr) {
         return nullptr;
@@ -47,7 +53,7 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     b.mpScaler = scaler;
     b.mpTrigger = trigger;
     b.mWorldIndex = world;
-    b.mSeed.Init();
+    b.mSeed.mSeed = cParticleRandomSeed::Keyed(definition->mNameHash.Get(), running);
     effect->mpDefinition = definition;
     // The definition's bindings list is the chain of its instances in the running list, newest first.
     cPyraParticleEffectManager::mSingleton.BindingsAttach(
