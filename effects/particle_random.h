@@ -17,21 +17,6 @@ struct cParticleRandomSeed {
         mBaseSeed += 42;
         mSeed = mBaseSeed;
     }
-    // A seed that follows from a key (an effect's name, an emitter's place in its effect) rather than from
-    // how many seeds were drawn before it, so that effects starting in another order draw alike. Keys that
-    // differ by one give unrelated seeds.
-    [[nodiscard]] static constexpr std::uint32_t Spread(std::uint32_t key) {
-        key ^= key >> 16;
-        key *= 0x7FEB352Du;
-        key ^= key >> 15;
-        key *= 0x846CA68Bu;
-        key ^= key >> 16;
-        return key;
-    }
-    // The seed of the n-th (from 0) of several things keyed alike: 42 apart, as Init's are.
-    [[nodiscard]] static constexpr std::uint32_t Keyed(std::uint32_t key, std::uint32_t n) {
-        return Spread(key) + 42u * (n + 1u);
-    }
     std::uint32_t Step() {
         mSeed = mSeed * 69069u + 41u;
         return mSeed;

@@ -9,6 +9,7 @@
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/particle_seeds.h"
 #include "foundation/maths/colour8.h"
 #include "foundation/maths/float_convert.h"
 #include "platform/os/os_address_space.h"
@@ -373,7 +374,7 @@ void cParticleEmitter::Emit(cParticleRandomSeed& seed, const cTime& time) {
     bucket->mpEmitter = this;
     // The bucket's slot seeds follow from its emitter's seed as it stands, not from which bucket the manager
     // had free (that depends on every other effect running).
-    bucket->mRandomSeed.mSeed = cParticleRandomSeed::Spread(mEmitterSeed.mSeed);
+    bucket->mRandomSeed.mSeed = ParticleSeeds::Spread(mEmitterSeed.mSeed);
     bucket->mActiveBits = 0;
     bucket->mActiveRibbonBits = 0;
     // Deliberately cleared: release marks of the bucket's previous owner must not reach new particles.
@@ -778,7 +779,7 @@ cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d, cPyr
     if (e != nullptr) {
         // A fresh emitter has no bindings yet; a shared one keeps the seed it started with.
         if (e->mpBindings == nullptr && bindings != nullptr) {
-            e->mEmitterSeed.mSeed = cParticleRandomSeed::Keyed(bindings->mSeed.mSeed, place);
+            e->mEmitterSeed.mSeed = ParticleSeeds::Keyed(bindings->mSeed.mSeed, place);
         }
         e->mpBindings = bindings;
     }
@@ -867,7 +868,7 @@ void cParticleEmitterManager::SubEmitterCreate(cParticleDescriptor* child, cPart
         (void)s.Step();
     }
     e->mParentRandomSeed.mSeed = s.mSeed + static_cast<std::uint32_t>(bucket->mpParticles[slot].mTime.mTicks);
-    e->mEmitterSeed.mSeed = cParticleRandomSeed::Keyed(e->mParentRandomSeed.mSeed, place);
+    e->mEmitterSeed.mSeed = ParticleSeeds::Keyed(e->mParentRandomSeed.mSeed, place);
     e->mParentEmitterNucleus = bucket->mpParticles[slot];
     if (bucket->mpMatrices != nullptr) {
         e->mParentBaseMatrix = bucket->mpMatrices[slot];

@@ -4,6 +4,7 @@
 
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/particle_seeds.h"
 #include "effects/particle_random.h"
 #include "effects/pyra_small_alloc.h"
 
@@ -53,7 +54,7 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     b.mpScaler = scaler;
     b.mpTrigger = trigger;
     b.mWorldIndex = world;
-    b.mSeed.mSeed = cParticleRandomSeed::Keyed(definition->mNameHash.Get(), running);
+    b.mSeed.mSeed = ParticleSeeds::Keyed(definition->mNameHash.Get(), running);
     effect->mpDefinition = definition;
     // The definition's bindings list is the chain of its instances in the running list, newest first.
     cPyraParticleEffectManager::mSingleton.BindingsAttach(
