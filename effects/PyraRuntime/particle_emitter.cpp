@@ -134,6 +134,8 @@ void cParticleEmitter::Reset() {
     mEmitterSeed.Init();
     mUpdateLastTime = cTime{0};
     mLastTime = cTime{0};
+    mSeedTimeBase = cTime{0};
+    mSeedTimeSet = false;
     mParentVel = cVector(0.0f, 0.0f, 0.0f, 0.0f);
     mParentBaseMatrix.BuildIdentity();
 }
@@ -162,6 +164,10 @@ bool cParticleEmitter::ParentBuild(sParticle& parent, const cTime& time) {
 std::uint32_t cParticleEmitter::Update(const cTime& now) {
     if (mpDescriptor == nullptr) {
         return 0;
+    }
+    if (!mSeedTimeSet) {
+        mSeedTimeBase = now;
+        mSeedTimeSet = true;
     }
     if ((mFlags & kSubEmitter) != 0) {
         const auto* parent = Follow<const cParticleDescriptor>(mpDescriptor->mpParent);
@@ -867,7 +873,9 @@ void cParticleEmitterManager::SubEmitterCreate(cParticleDescriptor* child, cPart
     for (std::uint32_t i = 0; i <= slot; ++i) {
         (void)s.Step();
     }
-    e->mParentRandomSeed.mSeed = s.mSeed + static_cast<std::uint32_t>(bucket->mpParticles[slot].mTime.mTicks);
+    e->mParentRandomSeed.mSeed = bucket->mpEmitter != nullptr
+                                     ? bucket->mpEmitter->ParticleSeed(s.mSeed, bucket->mpParticles[slot].mTime)
+                                     : s.mSeed + static_cast<std::uint32_t>(bucket->mpParticles[slot].mTime.mTicks);
     e->mEmitterSeed.mSeed = ParticleSeeds::Keyed(e->mParentRandomSeed.mSeed, place);
     e->mParentEmitterNucleus = bucket->mpParticles[slot];
     if (bucket->mpMatrices != nullptr) {

@@ -415,9 +415,10 @@ TEST_F(EffectsRunning, ASubEmitterRidesItsParentParticleAndEndsAfterIt) {
     fx.EffectDestroy();
 }
 
-TEST_F(EffectsRunning, EffectsStartedInEitherOrderDrawTheSameParticles) {
+TEST_F(EffectsRunning, EffectsStartedInEitherOrderOrLaterDrawTheSameParticles) {
     // Two effects with random spreads, one of them with a sub-emitter; a third started and stopped first
-    // in the second run leaves the pools in another state.
+    // in the second run leaves the pools in another state, and that run starts 7 s later, as after a longer
+    // load.
     Tools::Effect::Effect sparks;
     sparks.mNameHash = 0x5A11;
     sparks.mDescriptors.push_back(Emitter(10.0f, 100.0f));
@@ -438,20 +439,20 @@ TEST_F(EffectsRunning, EffectsStartedInEitherOrderDrawTheSameParticles) {
 
     // Each emitter's particles by descriptor, in the order drawn.
     using Drawn = std::map<const cParticleDescriptor*, std::vector<std::vector<float>>>;
-    const auto run = [&](std::initializer_list<int> order) {
+    const auto run = [&](std::initializer_list<int> order, std::int32_t later) {
         mRecorder.mCalls.clear();
         std::vector<cPyraInstance*> started;
         for (const int i : order) {
-            started.push_back(&Start(defs[i], 1));
+            started.push_back(&Start(defs[i], later + 1));
             if (i == 2) {
-                Frame(kSecond);
-                Frame(2 * kSecond);
+                Frame(later + kSecond);
+                Frame(later + 2 * kSecond);
                 started.back()->EffectDestroy();
                 mRecorder.mCalls.clear();
             }
         }
         for (std::int32_t at = kSecond; at <= 3 * kSecond; at += kSecond / 4) {
-            Frame(at);
+            Frame(later + at);
         }
         Drawn drawn;
         for (const auto& call : mRecorder.mCalls) {
@@ -465,8 +466,8 @@ TEST_F(EffectsRunning, EffectsStartedInEitherOrderDrawTheSameParticles) {
         }
         return drawn;
     };
-    const Drawn first = run({0, 1});
-    const Drawn second = run({2, 1, 0});
+    const Drawn first = run({0, 1}, 0);
+    const Drawn second = run({2, 1, 0}, 7 * kSecond);
     ASSERT_EQ(first.size(), 3u);  // both effects' emitters and the sub-emitters
     for (const auto& [descriptor, particles] : first) {
         EXPECT_GT(particles.size(), 10u);
