@@ -8,7 +8,6 @@
 #include "effects/ParticleRender/particle_vertices.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
-#include "platform/os/os_address_space.h"
 #include "render/framework/lights/light.h"
 #include "render/framework/models/model_instance.h"
 #include "render/framework/render_scene.h"
@@ -20,10 +19,26 @@ using Pyra::Bin::cParticleMaterial;
 
 constexpr float kMeshFadeLevel = 0.8f;
 
+// A mesh handle is the instance's slot in the instance manager's table, plus one: 0 is none.
 [[nodiscard]] cModelInstance* MeshInstance(const cParticleMaterial& material, std::uint32_t k) {
-    return k < Pyra::Bin::kMaxMeshes ? static_cast<cModelInstance*>(
-                                           Host::AddressSpace::ToHost(material.mMeshHandles[k].Get()))
-                                     : nullptr;
+    if (k >= Pyra::Bin::kMaxMeshes) {
+        return nullptr;
+    }
+    const std::uint32_t handle = material.mMeshHandles[k].Get();
+    const cSlotAllocator& slots = cModelInstanceManager::mSingleton.Slots();
+    return handle != 0 && handle <= cModelInstanceManager::kSlots && slots.IsSlotUsed(handle - 1)
+               ? static_cast<cModelInstance*>(slots.SlotAddress(handle - 1))
+               : nullptr;
+}
+
+[[nodiscard]] std::uint32_t MeshHandle(const cModelInstance* instance) {
+    const cSlotAllocator& slots = cModelInstanceManager::mSingleton.Slots();
+    for (std::uint32_t slot = 0; slot < cModelInstanceManager::kSlots; ++slot) {
+        if (slots.SlotAddress(slot) == instance) {
+            return slot + 1;
+        }
+    }
+    return 0;
 }
 
 [[nodiscard]] bool AnyVisibleCell() {
@@ -48,9 +63,9 @@ void cParticleRenderSC::MeshRegister(cParticleMaterial* material, const char* na
     if (instance == nullptr) {
         return;
     }
-    // The handle word holds the instance's console address; one outside the engine's memory cannot be kept.
-    const Host::ConsoleAddress at = Host::AddressSpace::ToConsole(instance);
-    if (at == 0) {
+    // An instance the full table sent to the heap has no slot to name it by.
+    const std::uint32_t handle = MeshHandle(instance);
+    if (handle == 0) {
         models.Destroy(instance);
         return;
     }
@@ -59,15 +74,16 @@ void cParticleRenderSC::MeshRegister(cParticleMaterial* material, const char* na
     cModelInstanceManager::SetFadeLevel(instance, kMeshFadeLevel);
     models.SetHiddenFlag(instance, 1);
     cModelInstanceManager::SetLightingType(instance, eLIT);
-    material->mMeshHandles[index].Set(at);
+    material->mMeshHandles[index].Set(handle);
 }
 
 void cParticleRenderSC::MeshUnRegister(cParticleMaterial* material, std::uint32_t index) {
     if (material == nullptr || index >= Pyra::Bin::kMaxMeshes) {
         return;
     }
-    // Deliberately the entry stays as it was: a later registration overwrites it.
     cModelInstanceManager::mSingleton.Destroy(MeshInstance(*material, index));
+    // Cleared, so that a draw after it cannot reach the slot's next owner.
+    material->mMeshHandles[index].Set(0);
 }
 
 void cParticleRenderSC::RenderMeshes(const sParticle* particles, cMatrix** matrices, std::uint32_t count,
