@@ -134,9 +134,9 @@ void cParticleRenderSC::RenderMeshes(const sParticle* particles, cMatrix** matri
         if (lights != nullptr) {
             // Tinted on a copy: the lights block is shared by every instance.
             cSceneLights tinted = *lights;
-            tinted.m_AmbientColour = cVector(Tinted(tinted.m_AmbientColour.x, red),
-                                             Tinted(tinted.m_AmbientColour.y, green),
-                                             Tinted(tinted.m_AmbientColour.z, blue), alpha);
+            tinted.m_AmbientColour =
+                cVector(Tinted(tinted.m_AmbientColour.x, red), Tinted(tinted.m_AmbientColour.y, green),
+                        Tinted(tinted.m_AmbientColour.z, blue), alpha);
             const std::uint32_t directional =
                 std::min(tinted.m_NumDirectionalLights, cSceneLights::kMaxDirectionalLights);
             for (std::uint32_t k = 0; k < directional; ++k) {
@@ -146,8 +146,8 @@ void cParticleRenderSC::RenderMeshes(const sParticle* particles, cMatrix** matri
             (void)instance->mpFadeModel->RenderLitFade(mv, w, mpView->mCam, tinted, 0, 0, nullptr);
         } else {
             // Alpha 255 is opaque for a model: the colour word's alpha is 128 times it.
-            const std::uint32_t colour = (p.mRGBA & 0x00FFFFFFu) |
-                                         static_cast<std::uint32_t>(TruncateToInt32(128.0f * alpha)) << 24;
+            const std::uint32_t colour =
+                (p.mRGBA & 0x00FFFFFFu) | static_cast<std::uint32_t>(TruncateToInt32(128.0f * alpha)) << 24;
             (void)instance->mpFadeModel->RenderFade(mv, w, mpView->mCam, nullptr, colour, 0, nullptr);
         }
     }

@@ -194,7 +194,8 @@ void cParticleRenderSC::RenderTilts(sParticle* particles, cMatrix** matrices, st
             const cVector s = p0 - l * pivot.y;
             const cVector view = Normalised(cam - (s + l * 0.5f));
             const float k = dir.Dot(view) * dir.Dot(view);
-            const float e = k <= endOn.start ? 0.0f : (k >= endOn.end ? 1.0f : (k - endOn.start) / (endOn.end - endOn.start));
+            const float e =
+                k <= endOn.start ? 0.0f : (k >= endOn.end ? 1.0f : (k - endOn.start) / (endOn.end - endOn.start));
             p.mRGBA = ScaledAlpha(p.mRGBA, e);
             CornerRectangle(p, pivot, 0.0f, c);
             RotateZ(p.mRotZ, c);

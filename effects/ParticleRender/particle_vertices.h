@@ -60,8 +60,8 @@ struct sEndOn {
 };
 
 [[nodiscard]] inline sEndOn EndOnOf(const Pyra::Bin::cParticleBehaviour& b) {
-    return {(b.mFlags.Get() & kEndOnActive) != 0, b.mEndOnStartAngle.Get(), b.mEndOnEndAngle.Get(),
-            b.mEndOnScale.Get(), b.mEndOnAlphaFade.Get()};
+    return {(b.mFlags.Get() & kEndOnActive) != 0, b.mEndOnStartAngle.Get(), b.mEndOnEndAngle.Get(), b.mEndOnScale.Get(),
+            b.mEndOnAlphaFade.Get()};
 }
 
 // Placed with m and seen from cam: the direction runs from the particle towards its look-ahead point; with

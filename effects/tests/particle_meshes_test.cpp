@@ -87,9 +87,9 @@ protected:
     }
     [[nodiscard]] cModelInstance* Mesh(std::uint32_t k) const {
         const std::uint32_t handle = mRecords->material.mMeshHandles[k].Get();
-        return handle != 0 ? static_cast<cModelInstance*>(
-                                 cModelInstanceManager::mSingleton.Slots().SlotAddress(handle - 1))
-                           : nullptr;
+        return handle != 0
+                   ? static_cast<cModelInstance*>(cModelInstanceManager::mSingleton.Slots().SlotAddress(handle - 1))
+                   : nullptr;
     }
     static sParticle Particle(float mesh, std::uint32_t rgba) {
         sParticle p{};
@@ -131,8 +131,7 @@ TEST_F(ParticleMeshes, EachParticleDrawsItsReadyMeshUnlitWithAlpha255AsOpaque) {
     const std::size_t half = mGropers.mDraws.size();  // the draws of one model
     ASSERT_GT(half, 0u);
     mGropers.mDraws.clear();
-    mRenderer.Render(particles.data(), mMatrices.data(), static_cast<std::uint32_t>(particles.size()), 0,
-                     &mEmitter);
+    mRenderer.Render(particles.data(), mMatrices.data(), static_cast<std::uint32_t>(particles.size()), 0, &mEmitter);
     ASSERT_EQ(mGropers.mDraws.size(), 2 * half);
     EXPECT_EQ(mGropers.mDraws[0].entry, eGroperEntry::RenderFade);
     // 128 / 255 of alpha is 64.25 of the model's 128: 64.

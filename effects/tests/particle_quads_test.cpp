@@ -165,8 +165,8 @@ protected:
     }
 
     std::vector<Quad> Draw(std::vector<sParticle> particles, std::uint32_t stripOffset = 0) {
-        mRenderer.Render(particles.data(), mMatrices.data(), static_cast<std::uint32_t>(particles.size()),
-                         stripOffset, &mEmitter);
+        mRenderer.Render(particles.data(), mMatrices.data(), static_cast<std::uint32_t>(particles.size()), stripOffset,
+                         &mEmitter);
         Scene::End(false);
         std::vector<Host::GXCall> calls;
         EXPECT_TRUE(Host::GXDecode(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], calls));
@@ -413,12 +413,20 @@ TEST_F(ParticleQuads, RibbonTextureCoordinatesRunAlongTheStripAndWrap) {
     };
     const cVector at(0.0f, 0.0f, 0.0f, 1.0f);
     const Case cases[] = {
-        {"released points 3 and 4 at half stretch wrap", 0.5f, 3, {RibbonPoint(at, true), RibbonPoint(at, true)},
-         2048, 4096},
+        {"released points 3 and 4 at half stretch wrap",
+         0.5f,
+         3,
+         {RibbonPoint(at, true), RibbonPoint(at, true)},
+         2048,
+         4096},
         {"an equal fraction counts as a wrap", 1.0f, 1, {RibbonPoint(at, true), RibbonPoint(at, true)}, 0, 4096},
         {"points that do not wrap", 0.25f, 1, {RibbonPoint(at, true), RibbonPoint(at, true)}, 1024, 2048},
-        {"the attached head slides on from the previous point", 1.0f, 0,
-         {RibbonPoint(at, true), RibbonPoint(at, false, 0.25f)}, 0, 1024},
+        {"the attached head slides on from the previous point",
+         1.0f,
+         0,
+         {RibbonPoint(at, true), RibbonPoint(at, false, 0.25f)},
+         0,
+         1024},
     };
     for (const Case& c : cases) {
         mRecords->material.mRibbonStretch.Set(c.stretch);
