@@ -186,12 +186,7 @@ void cParticleRenderSC::RenderTilts(sParticle* particles, cMatrix** matrices, st
         sParticle p = particles[i];
         const cMatrix& m = Placement(matrices, i);
         if (endOnSprite) {
-            const cVector p0 = Place(m, p.mPos);
-            const cVector d = Place(m, p.mPos1) - p0;
-            const float length = d.Length();
-            const cVector dir = length != 0.0f ? d / length : VectorYAxis;
-            const cVector l = dir * p.mSizeY;
-            const cVector s = p0 - l * pivot.y;
+            const auto [p0, d, dir, l, s] = TiltAxis(p, m, pivot);
             const cVector view = Normalised(cam - (s + l * 0.5f));
             const float k = dir.Dot(view) * dir.Dot(view);
             const float e =

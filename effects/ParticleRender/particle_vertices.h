@@ -64,16 +64,26 @@ struct sEndOn {
             b.mEndOnAlphaFade.Get()};
 }
 
-// Placed with m and seen from cam: the direction runs from the particle towards its look-ahead point; with
-// the end-on flag the width keeps a minimum and the colour fades as the particle is seen end-on.
-[[nodiscard]] inline sTiltFrame TiltFrame(const sParticle& p, const cMatrix& m, const cVector& pivot,
-                                          const cVector& cam, const sEndOn& endOn) {
+// A tilted particle placed with m: its position P0, the offset D to its look-ahead point, the direction of
+// travel (up when it stands still), its length L along it and its tail S.
+struct sTiltAxis {
+    cVector p0, d, dir, l, s;
+};
+
+[[nodiscard]] inline sTiltAxis TiltAxis(const sParticle& p, const cMatrix& m, const cVector& pivot) {
     const cVector p0 = Place(m, p.mPos);
     const cVector d = Place(m, p.mPos1) - p0;
     const float length = d.Length();
     const cVector dir = length != 0.0f ? d / length : VectorYAxis;
     const cVector l = dir * p.mSizeY;
-    const cVector s = p0 - l * pivot.y;
+    return {p0, d, dir, l, p0 - l * pivot.y};
+}
+
+// Placed with m and seen from cam: the direction runs from the particle towards its look-ahead point; with
+// the end-on flag the width keeps a minimum and the colour fades as the particle is seen end-on.
+[[nodiscard]] inline sTiltFrame TiltFrame(const sParticle& p, const cMatrix& m, const cVector& pivot,
+                                          const cVector& cam, const sEndOn& endOn) {
+    const auto [p0, d, dir, l, s] = TiltAxis(p, m, pivot);
     const cVector view = Normalised(cam - (p0 + d * pivot.y));
     cVector w = dir * view;
     std::uint32_t rgba = p.mRGBA;
