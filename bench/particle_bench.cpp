@@ -1,8 +1,8 @@
 // Particles: the effects runtime's update and evaluation of 512 streaming emitters (about 9,200 live particles,
 // each rebuilt from its seed and age every frame) beside Irrlicht's particle system on its null driver doing
 // the same (512 systems, a point emitter and a gravity affector each, its particles kept and moved every
-// frame and turned into billboards); and the shader-core renderer writing sprite quads into the frame's
-// display lists beside memcpy of the same bytes.
+// frame and turned into billboards); and the shader-core renderer writing sprite quads and ribbon segments
+// into the frame's display lists beside memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 
 #include "bench/irrlicht_particles_peer.h"
 #include "effects/ParticleRender/particle_render_sc.h"
+#include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
 #include "effects/PyraRuntime/pyra_asset_handlers.h"
 #include "effects/PyraRuntime/pyra_fx.h"
@@ -147,7 +148,7 @@ BENCHMARK(BM_IrrlichtParticles_UpdateAndBillboards)->Unit(benchmark::kMillisecon
 // display lists; the frame is ended and begun again (outside the timing) before its memory runs out.
 class QuadFrame {
 public:
-    explicit QuadFrame(std::uint32_t frameBytes) {
+    QuadFrame(std::uint32_t frameBytes, std::uint32_t shape) {
         Host::ResetGX();
         Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
         mOk = Scene::Init(&mMemory, &mMemory, frameBytes, 1) && EngineTextureManager::Init(&mMemory, &mMemory);
@@ -158,9 +159,12 @@ public:
         new (mRecords) Records{};
         mRecords->descriptor.mpBehaviour.Set(Console(&mRecords->behaviour));
         mRecords->descriptor.mpMaterial.Set(Console(&mRecords->material));
+        mRecords->descriptor.mShape.Set(shape);
         mRecords->behaviour.mPivotPoint.Set(0.5f, 0.5f, 0.0f, 0.0f);
         mRecords->material.mXFrames = 1;
         mRecords->material.mYFrames = 1;
+        mRecords->material.mRibbonStretch.Set(0.25f);
+        mRecords->behaviour.mRibbonParticleCount.Set(4);
         mEmitter.mpDescriptor = &mRecords->descriptor;
         mIdentity.BuildIdentity();
         for (cMatrix*& m : mMatrices) {
@@ -173,6 +177,7 @@ public:
             p.mRGBA = 0x80808080u;
             p.mSizeX = p.mSizeY = p.mSizeZ = 0.5f;
             p.mRotZ = 0.1f * static_cast<float>(i);
+            p.mPos1.w = 4.0f;  // a released ribbon point; a sprite reads no flip from it
         }
         Begin();
     }
@@ -232,8 +237,10 @@ private:
 constexpr std::uint32_t kQuadBytes = 3 + 4 * 20;  // a quads command and its four vertices
 constexpr int kCallsAFrame = 1500;                // 48,000 quads: 4 MB of display lists
 
-void BM_ParticleQuads_Sprites(benchmark::State& state) {
-    QuadFrame frame(8u << 20);
+// 32 particles a call: 32 sprite quads, or 31 ribbon segments (each its own display list) and the point
+// that continues the strip from the previous call.
+void BM_ParticleQuads(benchmark::State& state, std::uint32_t shape) {
+    QuadFrame frame(8u << 20, shape);
     if (!frame.Ok()) {
         state.SkipWithError("the scene did not start");
         return;
@@ -252,7 +259,8 @@ void BM_ParticleQuads_Sprites(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 32);
     state.SetBytesProcessed(state.iterations() * 32 * kQuadBytes);
 }
-BENCHMARK(BM_ParticleQuads_Sprites);
+BENCHMARK_CAPTURE(BM_ParticleQuads, Sprites, Pyra::kSprite);
+BENCHMARK_CAPTURE(BM_ParticleQuads, Ribbons, Pyra::kRibbonQuad);
 
 void BM_Memcpy_SameBytes(benchmark::State& state) {
     std::vector<std::uint8_t> source(32 * kQuadBytes, 0x5A);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "effects/ParticleRender/particle_render_sc.h"
+#include "effects/ParticleRender/particle_vertices.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_emitter.h"
 #include "foundation/maths/fast_trig.h"
@@ -14,19 +15,13 @@
 
 namespace {
 
+using namespace ParticleVertices;
 using Pyra::Bin::cParticleBehaviour;
 using Pyra::Bin::cParticleMaterial;
 
 constexpr std::uint32_t kMaterialMultiFrame = Pyra::Bin::kMaterialMultiFrame;
-constexpr std::uint32_t kEndOnSprite = 0x400000;
-constexpr std::uint32_t kEndOnActive = 0x800000;
 constexpr std::uint8_t kCoordFlipped = 1;
 constexpr std::uint8_t kCoordRandom = 2;
-
-// p.x row 0 + p.y row 1 + p.z row 2 + row 3, w 0.
-[[nodiscard]] cVector Place(const cMatrix& m, const cVector& p) {
-    return m.xa * p.x + m.ya * p.y + m.za * p.z + m.wa;
-}
 
 // The rectangle of a particle's sizes about its pivot: left-bottom, left-top, right-bottom, right-top.
 void CornerRectangle(const sParticle& p, const cVector& pivot, float z, std::array<cVector, 4>& c) {
@@ -44,26 +39,8 @@ void RotateZ(float a, std::array<cVector, 4>& c) {
     const float cs = qcosf(a);
     const float sn = qsinf(a);
     for (cVector& v : c) {
-        const float x = v.x;
-        const float y = v.y;
-        v.x = x * cs + y * sn;
-        v.y = y * cs - x * sn;
+        v = TurnedAboutZ(v, cs, sn);
     }
-}
-
-using Pyra::VertexColour;
-
-[[nodiscard]] std::uint32_t WithAlpha(std::uint32_t rgba, std::uint32_t alpha) {
-    return (rgba & 0x00FFFFFFu) | (alpha & 0xFFu) << 24;
-}
-
-[[nodiscard]] std::uint32_t ScaledAlpha(std::uint32_t rgba, float f) {
-    return WithAlpha(rgba, static_cast<std::uint32_t>(TruncateToInt32(f * static_cast<float>(rgba >> 24))));
-}
-
-// A texture coordinate in 4096ths, truncated.
-[[nodiscard]] std::int16_t Fixed12(float v) {
-    return static_cast<std::int16_t>(TruncateToInt32(v * 4096.0f));
 }
 
 struct sFrameUV {
@@ -109,11 +86,15 @@ const cMatrix& cParticleRenderSC::Placement(cMatrix** matrices, std::uint32_t i)
     return mOriented ? mOrientedLocator : *matrices[i];
 }
 
-void cParticleRenderSC::BeginShape(const cParticleEmitter& emitter, PRIMITIVE_BUILDER& builder) {
+void cParticleRenderSC::Orient(const cParticleEmitter& emitter) {
     mOriented = (emitter.Descriptor()->mFlags.Get() & Pyra::kOrientToCamera) != 0;
     if (mOriented) {
         BuildCameraOrientatedLocator(mOrientedLocator, emitter);
     }
+}
+
+void cParticleRenderSC::BeginShape(const cParticleEmitter& emitter, PRIMITIVE_BUILDER& builder) {
+    Orient(emitter);
     builder.Begin(kQuadFormat, 0, PBT_DYNAMIC);
 }
 
@@ -195,11 +176,8 @@ void cParticleRenderSC::RenderTilts(sParticle* particles, cMatrix** matrices, st
     const cParticleBehaviour& b = *emitter.Behaviour();
     const auto& material = *Pyra::Follow<const cParticleMaterial>(emitter.Descriptor()->mpMaterial);
     const cVector pivot = Pyra::Get(b.mPivotPoint);
-    const std::uint32_t flags = b.mFlags.Get();
-    const bool active = (flags & kEndOnActive) != 0;
-    const bool endOnSprite = active && (flags & kEndOnSprite) != 0;
-    const float start = b.mEndOnStartAngle.Get();
-    const float end = b.mEndOnEndAngle.Get();
+    const sEndOn endOn = EndOnOf(b);
+    const bool endOnSprite = endOn.active && (b.mFlags.Get() & kEndOnSprite) != 0;
     PRIMITIVE_BUILDER builder;
     BeginShape(emitter, builder);
     const cVector cam = mViewMat.wa;
@@ -207,16 +185,12 @@ void cParticleRenderSC::RenderTilts(sParticle* particles, cMatrix** matrices, st
     for (std::uint32_t i = 0; i < count; ++i) {
         sParticle p = particles[i];
         const cMatrix& m = Placement(matrices, i);
-        const cVector p0 = Place(m, p.mPos);
-        const cVector d = Place(m, p.mPos1) - p0;
-        const float length = d.Length();
-        const cVector dir = length != 0.0f ? d / length : VectorYAxis;
-        const cVector l = dir * p.mSizeY;
-        const cVector s = p0 - l * pivot.y;
         if (endOnSprite) {
+            const auto [p0, d, dir, l, s] = TiltAxis(p, m, pivot);
             const cVector view = Normalised(cam - (s + l * 0.5f));
             const float k = dir.Dot(view) * dir.Dot(view);
-            const float e = k <= start ? 0.0f : (k >= end ? 1.0f : (k - start) / (end - start));
+            const float e =
+                k <= endOn.start ? 0.0f : (k >= endOn.end ? 1.0f : (k - endOn.start) / (endOn.end - endOn.start));
             p.mRGBA = ScaledAlpha(p.mRGBA, e);
             CornerRectangle(p, pivot, 0.0f, c);
             RotateZ(p.mRotZ, c);
@@ -227,20 +201,10 @@ void cParticleRenderSC::RenderTilts(sParticle* particles, cMatrix** matrices, st
                 v = Place(at, v);
             }
         } else {
-            const cVector view = Normalised(cam - (p0 + d * pivot.y));
-            cVector w = dir * view;
-            if (active) {
-                w = Normalised(w) * std::max(w.Length(), b.mEndOnScale.Get());
-            }
-            const cVector e = s + l;
-            const cVector wide = w * p.mSizeX;
-            if (active) {
-                const cVector view2 = Normalised(cam - (s + (e - s) * 0.5f));
-                const float k = dir.Dot(view2) * dir.Dot(view2);
-                const float f = k <= start ? 1.0f : (k >= end ? 0.0f : 1.0f - (k - start) / (end - start));
-                p.mRGBA = ScaledAlpha(p.mRGBA, std::max(f, b.mEndOnAlphaFade.Get()));
-            }
-            c = {s - wide * pivot.x, e - wide * pivot.x, s + wide * (1.0f - pivot.x), e + wide * (1.0f - pivot.x)};
+            const sTiltFrame t = TiltFrame(p, m, pivot, cam, endOn);
+            p.mRGBA = t.rgba;
+            c = {t.tail - t.width * pivot.x, t.head - t.width * pivot.x, t.tail + t.width * (1.0f - pivot.x),
+                 t.head + t.width * (1.0f - pivot.x)};
         }
         particles[i].mRGBA = p.mRGBA;
         QuadDraw(material, p, c.data(), builder, pass);

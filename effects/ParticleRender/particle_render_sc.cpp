@@ -171,7 +171,7 @@ void cParticleRenderSC::TextureUnRegister(Pyra::Bin::cParticleMaterial* material
     material->mTextureHandle.Set(static_cast<std::uint32_t>(TM::INVALID_TEXTURE_HANDLE));
 }
 
-void cParticleRenderSC::Render(sParticle* particles, cMatrix** matrices, std::uint32_t count, std::uint32_t,
+void cParticleRenderSC::Render(sParticle* particles, cMatrix** matrices, std::uint32_t count, std::uint32_t stripOffset,
                                cParticleEmitter* emitter) {
     if (count == 0 || emitter == nullptr || emitter->Descriptor() == nullptr) {
         return;
@@ -196,7 +196,18 @@ void cParticleRenderSC::Render(sParticle* particles, cMatrix** matrices, std::ui
             case Pyra::kTilt2:
                 RenderTilt2s(particles, matrices, count, *emitter, pass);
                 break;
-            default:  // boxes draw nothing; ribbons and meshes are not drawn yet
+            case Pyra::kRibbonQuad:
+                RenderRibbonQuads(particles, matrices, count, stripOffset, *emitter, pass);
+                break;
+            case Pyra::kRibbonTilt:
+            case Pyra::kRibbonAxis:
+                RenderRibbonTilts(particles, matrices, count, stripOffset, *emitter, pass);
+                break;
+            case Pyra::kMeshShape:
+            case Pyra::kMeshSprites:
+                RenderMeshes(particles, matrices, count, *emitter);  // in either pass alike
+                break;
+            default:  // boxes draw nothing
                 break;
         }
     }

@@ -44,6 +44,9 @@ public:
     void RenderUpdate() override { DistortUpdate(); }
     void TextureRegister(Pyra::Bin::cParticleMaterial* material, const char* name) override;
     void TextureUnRegister(Pyra::Bin::cParticleMaterial* material) override;
+    // A model instance for mesh index of the material (hidden, fading, lit), kept in its mesh handles.
+    void MeshRegister(Pyra::Bin::cParticleMaterial* material, const char* name, std::uint32_t index) override;
+    void MeshUnRegister(Pyra::Bin::cParticleMaterial* material, std::uint32_t index) override;
     // The camera's axes for the emitter's billboards; the ribbon state starts afresh.
     void RenderGroupBegin(std::uint32_t group, cParticleEmitter* emitter) override;
     // Within the group's distance and not wholly outside a side or the near plane of the view's camera.
@@ -89,6 +92,18 @@ private:
                       std::uint32_t pass);
     void QuadDraw(const Pyra::Bin::cParticleMaterial& material, const sParticle& particle, const cVector* corners,
                   PRIMITIVE_BUILDER& builder, std::uint32_t mode) const;
+    // Ribbons: each particle's two edge points join the strip of its emitter, one segment a point.
+    void RenderRibbonTilts(sParticle* particles, cMatrix** matrices, std::uint32_t count, std::uint32_t stripOffset,
+                           cParticleEmitter& emitter, std::uint32_t pass);
+    void RenderRibbonQuads(sParticle* particles, cMatrix** matrices, std::uint32_t count, std::uint32_t stripOffset,
+                           cParticleEmitter& emitter, std::uint32_t pass);
+    void RibbonDraw(const Pyra::Bin::cParticleMaterial& material, const sParticle& particle, const cVector* points,
+                    std::uint32_t n, std::uint32_t ribbonCount, std::uint32_t pass);
+    // A model a particle, from the material's meshes; the pass does not matter.
+    void RenderMeshes(const sParticle* particles, cMatrix** matrices, std::uint32_t count,
+                      const cParticleEmitter& emitter);
+    // With the emitter's camera-facing flag, every particle is placed with the camera-oriented locator.
+    void Orient(const cParticleEmitter& emitter);
     // The matrix particle i is placed with: its own, or the camera-oriented locator.
     [[nodiscard]] const cMatrix& Placement(cMatrix** matrices, std::uint32_t i) const;
     void BeginShape(const cParticleEmitter& emitter, PRIMITIVE_BUILDER& builder);

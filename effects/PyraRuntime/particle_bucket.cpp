@@ -125,7 +125,7 @@ bool cParticleBucket::GetNext(sParticle& particle) {
     while (it.mCursor < it.mListCount) {
         const std::uint32_t i = it.mIndices[it.mCursor];
         cParticleRandomSeedHW seed;
-        seed.mSeed = static_cast<std::uint32_t>(mpParticles[i].mTime.mTicks) + it.mSeeds[it.mCursor];
+        seed.mSeed = mpEmitter->ParticleSeed(it.mSeeds[it.mCursor], mpParticles[i].mTime);
         ++it.mCursor;
         const bool released = (mReleaseBits & (1u << i)) != 0;
         if (mpEmitter->ParticleBuild(particle, *it.mpsMat, seed, mpParticles[i], *mpEmitter->mpDescriptor, released) !=

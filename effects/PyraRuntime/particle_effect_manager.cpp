@@ -56,10 +56,11 @@ void cPyraParticleEffectManager::BindingsAttach(Pyra::Bin::cPyraParticleEffect* 
     if (effect == nullptr) {
         return;
     }
+    std::uint32_t place = 0;
     for (auto* d = Follow<cParticleDescriptor>(effect->mpDescriptors); d != nullptr;
-         d = Follow<cParticleDescriptor>(d->mpNext)) {
+         d = Follow<cParticleDescriptor>(d->mpNext), ++place) {
         if ((d->mFlags.Get() & Pyra::kDisabled) == 0) {
-            (void)cParticleEmitterManager::mSingleton.Register(d, bindings);
+            (void)cParticleEmitterManager::mSingleton.Register(d, bindings, place);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/particle_seeds.h"
 #include "foundation/maths/colour8.h"
 #include "foundation/maths/float_convert.h"
 #include "platform/os/os_address_space.h"
@@ -133,6 +134,8 @@ void cParticleEmitter::Reset() {
     mEmitterSeed.Init();
     mUpdateLastTime = cTime{0};
     mLastTime = cTime{0};
+    mSeedTimeBase = cTime{0};
+    mSeedTimeSet = false;
     mParentVel = cVector(0.0f, 0.0f, 0.0f, 0.0f);
     mParentBaseMatrix.BuildIdentity();
 }
@@ -161,6 +164,10 @@ bool cParticleEmitter::ParentBuild(sParticle& parent, const cTime& time) {
 std::uint32_t cParticleEmitter::Update(const cTime& now) {
     if (mpDescriptor == nullptr) {
         return 0;
+    }
+    if (!mSeedTimeSet) {
+        mSeedTimeBase = now;
+        mSeedTimeSet = true;
     }
     if ((mFlags & kSubEmitter) != 0) {
         const auto* parent = Follow<const cParticleDescriptor>(mpDescriptor->mpParent);
@@ -371,6 +378,9 @@ void cParticleEmitter::Emit(cParticleRandomSeed& seed, const cTime& time) {
         mpBucket = bucket;
     }
     bucket->mpEmitter = this;
+    // The bucket's slot seeds follow from its emitter's seed as it stands, not from which bucket the manager
+    // had free (that depends on every other effect running).
+    bucket->mRandomSeed.mSeed = ParticleSeeds::Spread(mEmitterSeed.mSeed);
     bucket->mActiveBits = 0;
     bucket->mActiveRibbonBits = 0;
     // Deliberately cleared: release marks of the bucket's previous owner must not reach new particles.
@@ -435,9 +445,11 @@ void cParticleEmitter::SpawnSubEmitter(cParticleBucket* bucket, std::uint32_t sl
     if (slot == 0) {
         return;
     }
+    std::uint32_t place = 0;
     for (auto* child = Follow<cParticleDescriptor>(mpDescriptor->mpChild); child != nullptr;
-         child = Follow<cParticleDescriptor>(child->mpNext)) {
-        cParticleEmitterManager::mSingleton.SubEmitterCreate(child, bucket, slot - 1, mpBindings, mNextEmissionTime);
+         child = Follow<cParticleDescriptor>(child->mpNext), ++place) {
+        cParticleEmitterManager::mSingleton.SubEmitterCreate(child, bucket, slot - 1, mpBindings, mNextEmissionTime,
+                                                             place);
     }
 }
 
@@ -767,9 +779,14 @@ cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d) {
     return e;
 }
 
-cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d, cPyraBindings* bindings) {
+cParticleEmitter* cParticleEmitterManager::Register(cParticleDescriptor* d, cPyraBindings* bindings,
+                                                    std::uint32_t place) {
     cParticleEmitter* const e = Register(d);
     if (e != nullptr) {
+        // A fresh emitter has no bindings yet; a shared one keeps the seed it started with.
+        if (e->mpBindings == nullptr && bindings != nullptr) {
+            e->mEmitterSeed.mSeed = ParticleSeeds::Keyed(bindings->mSeed.mSeed, place);
+        }
         e->mpBindings = bindings;
     }
     return e;
@@ -842,7 +859,8 @@ void cParticleEmitterManager::UnRegister(cParticleEmitter* emitter) {
 }
 
 void cParticleEmitterManager::SubEmitterCreate(cParticleDescriptor* child, cParticleBucket* bucket, std::uint32_t slot,
-                                               cPyraBindings* bindings, std::int32_t nextEmissionMs) {
+                                               cPyraBindings* bindings, std::int32_t nextEmissionMs,
+                                               std::uint32_t place) {
     if (child == nullptr || bucket == nullptr || slot >= cParticleBucket::kSlots) {
         return;
     }
@@ -855,7 +873,10 @@ void cParticleEmitterManager::SubEmitterCreate(cParticleDescriptor* child, cPart
     for (std::uint32_t i = 0; i <= slot; ++i) {
         (void)s.Step();
     }
-    e->mParentRandomSeed.mSeed = s.mSeed + static_cast<std::uint32_t>(bucket->mpParticles[slot].mTime.mTicks);
+    e->mParentRandomSeed.mSeed = bucket->mpEmitter != nullptr
+                                     ? bucket->mpEmitter->ParticleSeed(s.mSeed, bucket->mpParticles[slot].mTime)
+                                     : s.mSeed + static_cast<std::uint32_t>(bucket->mpParticles[slot].mTime.mTicks);
+    e->mEmitterSeed.mSeed = ParticleSeeds::Keyed(e->mParentRandomSeed.mSeed, place);
     e->mParentEmitterNucleus = bucket->mpParticles[slot];
     if (bucket->mpMatrices != nullptr) {
         e->mParentBaseMatrix = bucket->mpMatrices[slot];

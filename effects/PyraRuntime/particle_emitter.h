@@ -46,6 +46,10 @@ public:
     void Blend();
     void SpawnSubEmitter(cParticleBucket* bucket, std::uint32_t slot);
     [[nodiscard]] std::uint32_t GetParticleCount() const;
+    // The seed of a particle born at birth into a slot whose seed is slotSeed.
+    [[nodiscard]] std::uint32_t ParticleSeed(std::uint32_t slotSeed, const cTime& birth) const {
+        return static_cast<std::uint32_t>((birth - mSeedTimeBase).mTicks) + slotSeed;
+    }
     void ParentMatrixCurrentBuild(cMatrix& out, const cTime& time);
     // 1 with the particle filled in when it is alive at msNow, 0 when it is dead.
     std::uint32_t ParticleBuild(sParticle& particle, const cMatrix& m, cParticleRandomSeedHW seed,
@@ -67,6 +71,10 @@ public:
     cTime mUpdateLastTime{0};
     std::int32_t mNextEmissionTime = 0;  // milliseconds
     cParticleRandomSeed mEmitterSeed;
+    // Its first update: particle seeds count their birth ticks from here, so that an effect started later
+    // (after a longer load) draws the same particles.
+    cTime mSeedTimeBase{0};
+    bool mSeedTimeSet = false;
     std::uint32_t mFlags = 0;
     std::uint32_t mEmissionCount = 0;
     Pyra::Bin::cParticleDescriptor* mpDescriptor = nullptr;
@@ -91,13 +99,16 @@ public:
     // Null without a descriptor that has behaviours, a current one and a material, or with the pool empty.
     // A shared (clone) descriptor gives the emitter it already has.
     [[nodiscard]] cParticleEmitter* Register(Pyra::Bin::cParticleDescriptor* descriptor);
-    [[nodiscard]] cParticleEmitter* Register(Pyra::Bin::cParticleDescriptor* descriptor, cPyraBindings* bindings);
+    // A new emitter's seed follows from its instance's and its place among the effect's descriptors.
+    [[nodiscard]] cParticleEmitter* Register(Pyra::Bin::cParticleDescriptor* descriptor, cPyraBindings* bindings,
+                                             std::uint32_t place = 0);
     [[nodiscard]] cParticleEmitter* RegisterSubEmitter(Pyra::Bin::cParticleDescriptor* child);
     void UnRegister(const Pyra::Bin::cParticleDescriptor* descriptor, const cPyraBindings* bindings,
                     cPyraBindings* replacement);
     void UnRegister(cParticleEmitter* emitter);
+    // The sub-emitter's seed follows from its parent particle's and the child's place among its siblings.
     void SubEmitterCreate(Pyra::Bin::cParticleDescriptor* child, cParticleBucket* bucket, std::uint32_t slot,
-                          cPyraBindings* bindings, std::int32_t nextEmissionMs);
+                          cPyraBindings* bindings, std::int32_t nextEmissionMs, std::uint32_t place = 0);
 
     [[nodiscard]] cParticleEmitter* Used() const { return mpUsed; }
     [[nodiscard]] std::uint32_t UsedCount() const { return mUsedCount; }

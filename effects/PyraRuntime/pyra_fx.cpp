@@ -7,6 +7,7 @@
 #include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/particle_seeds.h"
 #include "effects/particle_random.h"
 #include "effects/pyra_small_alloc.h"
 
@@ -40,6 +41,12 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
         return nullptr;
     }
     ++mEffectCount;
+    // Its seed follows from the effect's name and how many of that effect already run, never from what else
+    // started before it (which the disc's load times may reorder).
+    std::uint32_t running = 0;
+    for (const cPyraEffectInstance* e = mpEffects; e != nullptr; e = e->mpNext) {
+        running += e->mpDefinition == definition ? 1u : 0u;
+    }
     void* const block = mAllocator.Alloc();
     if (block == nullptr) {
         return nullptr;
@@ -50,7 +57,7 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     b.mpScaler = scaler;
     b.mpTrigger = trigger;
     b.mWorldIndex = world;
-    b.mSeed.Init();
+    b.mSeed.mSeed = ParticleSeeds::Keyed(definition->mNameHash.Get(), running);
     effect->mpDefinition = definition;
     // The definition's bindings list is the chain of its instances in the running list, newest first.
     cPyraParticleEffectManager::mSingleton.BindingsAttach(

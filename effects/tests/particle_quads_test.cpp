@@ -136,8 +136,8 @@ protected:
         mRenderer.RenderGroupBegin(0, &mEmitter);
     }
 
-    std::vector<Quad> Draw(std::vector<sParticle> particles) {
-        mRenderer.Render(particles.data(), mMatrices.data(), static_cast<std::uint32_t>(particles.size()), 0,
+    std::vector<Quad> Draw(std::vector<sParticle> particles, std::uint32_t stripOffset = 0) {
+        mRenderer.Render(particles.data(), mMatrices.data(), static_cast<std::uint32_t>(particles.size()), stripOffset,
                          &mEmitter);
         Scene::End(false);
         std::vector<Host::GXCall> calls;
@@ -329,6 +329,127 @@ TEST_F(ParticleQuads, ADistortionMaterialGoesToLayer51OfFXAndDrawsTheDistortionP
     const Quad& screen = quads[1 - normal];
     EXPECT_NEAR((screen[0].u + screen[1].u) / 2.0f, 2048.0f, 2.0f);
     EXPECT_NEAR((screen[0].v + screen[2].v) / 2.0f, 2048.0f, 2.0f);
+}
+
+// A ribbon point as the evaluation gives it: released (flag bit 2) or still attached with its strip fraction.
+sParticle RibbonPoint(const cVector& pos, bool released, float strip = 0.0f, std::uint32_t rgba = 0x80FFFFFFu) {
+    sParticle p{};
+    p.mPos = cVector(pos.x, pos.y, pos.z, strip);
+    p.mPos1 = cVector(pos.x, pos.y, pos.z, released ? 4.0f : 0.0f);
+    p.mRGBA = rgba;
+    p.mSizeX = 2.0f;
+    p.mSizeY = 1.0f;
+    p.mSizeZ = 1.0f;
+    return p;
+}
+
+TEST_F(ParticleQuads, ARibbonJoinsEachPointToThePreviousOneAndFadesItsFirstPointsIn) {
+    mRecords->descriptor.mShape.Set(Pyra::kRibbonQuad);
+    mRecords->behaviour.mRibbonParticleCount.Set(4);
+    BeginFrame();
+    std::vector<sParticle> bucket;
+    for (int i = 0; i < 32; ++i) {
+        bucket.push_back(RibbonPoint(cVector(0.0f, static_cast<float>(i), 0.0f, 1.0f), true));
+    }
+    const std::vector<Quad> quads = Draw(bucket);
+    ASSERT_EQ(quads.size(), 31u) << "the first point only primes the strip";
+    // Segment k runs from point k's pair (edge 0, edge 1) to point k + 1's (edge 1, edge 0), half a size
+    // either side of x and the pivot's own y above the point.
+    for (std::size_t k = 0; k < quads.size(); ++k) {
+        const float y0 = static_cast<float>(k) + 0.5f;
+        ExpectAt(quads[k][0], cVector(-1.0f, y0, 0.0f), "previous edge 0");
+        ExpectAt(quads[k][1], cVector(1.0f, y0, 0.0f), "previous edge 1");
+        ExpectAt(quads[k][2], cVector(1.0f, y0 + 1.0f, 0.0f), "new edge 1");
+        ExpectAt(quads[k][3], cVector(-1.0f, y0 + 1.0f, 0.0f), "new edge 0");
+        EXPECT_EQ(quads[k][0].v, 4096);
+        EXPECT_EQ(quads[k][1].v, 0);
+        EXPECT_EQ(quads[k][2].v, 0);
+        EXPECT_EQ(quads[k][3].v, 4096);
+    }
+    // Points 0 to 3 carry 0, 1/4, 1/2 and 3/4 of alpha 128 (doubled in the vertex colour); later ones all of it.
+    const std::uint32_t alphas[] = {0, 64, 128, 192, 255};
+    EXPECT_EQ(quads[0][0].colour & 0xFFu, alphas[0]);
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(quads[k][2].colour & 0xFFu, alphas[k + 1]) << "point " << k + 1;
+    }
+}
+
+TEST_F(ParticleQuads, RibbonTextureCoordinatesRunAlongTheStripAndWrap) {
+    mRecords->descriptor.mShape.Set(Pyra::kRibbonQuad);
+    struct Case {
+        const char* what;
+        float stretch;
+        std::uint32_t strip;  // of the first point
+        std::vector<sParticle> points;
+        std::int16_t uFrom, uTo;
+    };
+    const cVector at(0.0f, 0.0f, 0.0f, 1.0f);
+    const Case cases[] = {
+        {"released points 3 and 4 at half stretch wrap",
+         0.5f,
+         3,
+         {RibbonPoint(at, true), RibbonPoint(at, true)},
+         2048,
+         4096},
+        {"an equal fraction counts as a wrap", 1.0f, 1, {RibbonPoint(at, true), RibbonPoint(at, true)}, 0, 4096},
+        {"points that do not wrap", 0.25f, 1, {RibbonPoint(at, true), RibbonPoint(at, true)}, 1024, 2048},
+        {"the attached head slides on from the previous point",
+         1.0f,
+         0,
+         {RibbonPoint(at, true), RibbonPoint(at, false, 0.25f)},
+         0,
+         1024},
+    };
+    for (const Case& c : cases) {
+        mRecords->material.mRibbonStretch.Set(c.stretch);
+        BeginFrame();
+        const std::vector<Quad> quads = Draw(c.points, c.strip);
+        ASSERT_EQ(quads.size(), 1u) << c.what;
+        EXPECT_EQ(quads[0][0].u, c.uFrom) << c.what;
+        EXPECT_EQ(quads[0][1].u, c.uFrom) << c.what;
+        EXPECT_EQ(quads[0][2].u, c.uTo) << c.what;
+        EXPECT_EQ(quads[0][3].u, c.uTo) << c.what;
+        Scene::WaitRender(true);
+        RenderRegionManager::Reset();
+    }
+}
+
+TEST_F(ParticleQuads, RibbonPairsTurnLikeTheRotationMatrixAndTiltsKeepTheTailOfTheirQuad) {
+    mRecords->descriptor.mShape.Set(Pyra::kRibbonQuad);
+    mRecords->behaviour.mRibbonParticleCount.Set(0);
+    BeginFrame();
+    sParticle turned = RibbonPoint(cVector(0.0f, 0.0f, 0.0f, 1.0f), true);
+    turned.mRotZ = kPi / 2.0f;
+    std::vector<Quad> quads = Draw({turned, turned});
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0][2].colour & 0xFFu, 255u) << "a count of 0 fades nothing";
+    // (1, 0.5, 0) goes to (0.5, -1, 0), as BuildRotate turns it.
+    cMatrix r;
+    r.BuildRotate(cVector(0.0f, 0.0f, kPi / 2.0f));
+    const cVector edge1 = r.xa * 1.0f + r.ya * 0.5f;
+    EXPECT_NEAR(quads[0][2].x, 0.5f, 1e-5f);
+    EXPECT_NEAR(quads[0][2].y, -1.0f, 1e-5f);
+    EXPECT_NEAR(quads[0][2].x, edge1.x, 1e-5f);
+    EXPECT_NEAR(quads[0][2].y, edge1.y, 1e-5f);
+    Scene::WaitRender(true);
+    RenderRegionManager::Reset();
+
+    // A ribbon tilt's pair is the tail edge of the tilt quad of the same particle.
+    sParticle moving = At(cVector(0.5f, 0.0f, 0.0f, 1.0f), 2.0f, 4.0f);
+    moving.mPos1 = cVector(0.5f, 1.0f, 0.0f, 4.0f);
+    mRecords->descriptor.mShape.Set(Pyra::kTilt);
+    BeginFrame();
+    const std::vector<Quad> tilt = Draw({moving});
+    Scene::WaitRender(true);
+    RenderRegionManager::Reset();
+    mRecords->descriptor.mShape.Set(Pyra::kRibbonTilt);
+    BeginFrame();
+    quads = Draw({moving, moving});
+    ASSERT_EQ(tilt.size(), 1u);
+    ASSERT_EQ(quads.size(), 1u);
+    // The tilt quad's vertex 1 is its tail at edge 0, vertex 0 its tail at edge 1.
+    ExpectAt(quads[0][3], cVector(tilt[0][1].x, tilt[0][1].y, tilt[0][1].z), "edge 0");
+    ExpectAt(quads[0][2], cVector(tilt[0][0].x, tilt[0][0].y, tilt[0][0].z), "edge 1");
 }
 
 TEST_F(ParticleQuads, FramedSpritesBlendOverTheViewInThePicture) {

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
+#include <map>
 #include <vector>
 
 #include "effects/PyraRuntime/particle_bucket.h"
@@ -411,6 +413,67 @@ TEST_F(EffectsRunning, ASubEmitterRidesItsParentParticleAndEndsAfterIt) {
     Frame(4 * kSecond);  // and its own particles with it
     EXPECT_EQ(cParticleEmitterManager::mSingleton.UsedCount(), 1u);
     fx.EffectDestroy();
+}
+
+TEST_F(EffectsRunning, EffectsStartedInEitherOrderOrLaterDrawTheSameParticles) {
+    // Two effects with random spreads, one of them with a sub-emitter; a third started and stopped first
+    // in the second run leaves the pools in another state, and that run starts 7 s later, as after a longer
+    // load.
+    Tools::Effect::Effect sparks;
+    sparks.mNameHash = 0x5A11;
+    sparks.mDescriptors.push_back(Emitter(10.0f, 100.0f));
+    cParticleBehaviour& s = sparks.mDescriptors.back().mBehaviours.back().mRecord;
+    s.mPosVariance.Set(1.0f, 1.0f, 1.0f, 0.0f);
+    s.mSizeXYZVariance.Set(1.0f, 0.0f, 0.0f, 0.0f);
+    s.mEmissionRateVariance.Set(5.0f);
+    sparks.mDescriptors.back().mChildren.push_back(Emitter(4.0f, 100.0f));
+    sparks.mDescriptors.back().mChildren.back().mBehaviours.back().mRecord.mPosVariance.Set(2.0f, 0.0f, 0.0f, 0.0f);
+    Tools::Effect::Effect dust = sparks;
+    dust.mNameHash = 0xD057;
+    dust.mDescriptors.back().mChildren.clear();
+    dust.mDescriptors.back().mBehaviours.back().mRecord.mFlags.Set(Pyra::kDoBurst);
+    dust.mDescriptors.back().mBehaviours.back().mRecord.mEmissionCountClamp.Set(40);
+    Tools::Effect::Effect other = dust;
+    other.mNameHash = 0x07E4;
+    const void* const defs[] = {Load(sparks), Load(dust), Load(other)};
+
+    // Each emitter's particles by descriptor, in the order drawn.
+    using Drawn = std::map<const cParticleDescriptor*, std::vector<std::vector<float>>>;
+    const auto run = [&](std::initializer_list<int> order, std::int32_t later) {
+        mRecorder.mCalls.clear();
+        std::vector<cPyraInstance*> started;
+        for (const int i : order) {
+            started.push_back(&Start(defs[i], later + 1));
+            if (i == 2) {
+                Frame(later + kSecond);
+                Frame(later + 2 * kSecond);
+                started.back()->EffectDestroy();
+                mRecorder.mCalls.clear();
+            }
+        }
+        for (std::int32_t at = kSecond; at <= 3 * kSecond; at += kSecond / 4) {
+            Frame(later + at);
+        }
+        Drawn drawn;
+        for (const auto& call : mRecorder.mCalls) {
+            for (const sParticle& p : call.particles) {
+                drawn[call.emitter->mpDescriptor].push_back({p.mPos.x, p.mPos.y, p.mPos.z, p.mSizeX, p.mRotZ,
+                                                             static_cast<float>(p.mRGBA), call.at.x, call.at.y});
+            }
+        }
+        for (cPyraInstance* fx : started) {
+            fx->EffectDestroy();
+        }
+        return drawn;
+    };
+    const Drawn first = run({0, 1}, 0);
+    const Drawn second = run({2, 1, 0}, 7 * kSecond);
+    ASSERT_EQ(first.size(), 3u);  // both effects' emitters and the sub-emitters
+    for (const auto& [descriptor, particles] : first) {
+        EXPECT_GT(particles.size(), 10u);
+        EXPECT_EQ(second.count(descriptor), 1u);
+        EXPECT_TRUE(second.count(descriptor) == 1 && second.at(descriptor) == particles);
+    }
 }
 
 TEST_F(EffectsRunning, BucketsKeepSlotSeedsStealTheOldestAndShareTheirStorage) {

@@ -1,9 +1,9 @@
 // The engine program on the demo disc, headless, plays a Classic game of four computer seats from a seed to
 // its end: the game module loads the board's streams as it does once the set-up screens ask for the game,
-// and the board module throws and zooms the dice, hops the tokens and raises houses while the message box
-// and the players' corners are drawn over the board. Chosen moments of the game are compared with golden
-// pictures, and every roll (when it was thrown, how long its dice tumbled, what they showed) with a golden
-// transcript, so that two runs of the seed are alike.
+// and the board module throws and zooms the dice, hops the tokens with their trails, bursts coins over a
+// bought square and raises houses while the message box and the players' corners are drawn over the board. Chosen
+// moments of the game are compared with golden pictures, and every roll (when it was thrown, how long its dice tumbled,
+// what they showed) with a golden transcript, so that two runs of the seed are alike.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -117,7 +117,7 @@ bool ShowingGameMessage() {
         std::_Exit(1);
     }
 
-    bool zoomed = false, hopped = false, built = false, message = false, rested = false;
+    bool zoomed = false, hopped = false, built = false, message = false, rested = false, burst = false;
     std::string rolls;  // a line a roll: the pass it was thrown, the passes it tumbled, the faces it showed
     int rollStart = -1;
     std::uint32_t rolled = 0;  // the dice of the current roll
@@ -149,6 +149,12 @@ bool ShowingGameMessage() {
             Idle(3);
             MatchFrame("board_token_hopping");
         }
+        if (!burst && gVnGameSceneBoard.GetEffectArray(cVNGameSceneBoard::eFX_MoneyBurst).IsOn(0)) {
+            // A square bought: its coins fly up.
+            burst = true;
+            Idle(8);
+            MatchFrame("board_money_burst");
+        }
         if (hopped && !message && ShowingGameMessage()) {
             message = true;
             Idle(10);  // faded in
@@ -172,6 +178,7 @@ bool ShowingGameMessage() {
     Check(message, "a message shown");
     Check(built, "houses built");
     Check(rested, "dice at rest");
+    Check(burst, "a money burst");
     Check(golden::Matches("tests/e2e/golden/board_dice_rolls.txt", rolls), "the rolls' transcript");
     std::fprintf(stderr, "%d rolls tumbled %d passes in all\n", rollCount, rollPasses);
     Finish();
