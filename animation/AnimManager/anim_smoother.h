@@ -1,6 +1,9 @@
-// A spring that eases a matrix towards a target: the animation writes the target, the spring moves the
-// value it is attached to, so a jump in the animation arrives as a short glide.
+// Springs that ease a value towards a target: the animation writes the target, the spring moves the value
+// it is attached to, so a jump in the animation arrives as a short glide. The float and colour springs take
+// one step a tick whatever the time between; the matrix spring scales its step by the time.
 #pragma once
+#include <cstdint>
+
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
 #include "foundation/maths/time.h"
@@ -8,11 +11,56 @@
 
 namespace AnimPlayer::SimpleSmoother {
 
+class FloatModifier {
+public:
+    static constexpr float k_SpringConstant = 0.2f;
+    static constexpr float k_DragConstant = 0.4f;
+
+    virtual ~FloatModifier() = default;
+    // Takes value's current contents as the target, at rest.
+    void Attach(const cTime& now, float* value);
+    void Detach() { m_ModifiedValue = nullptr; }
+    void Snap(const cTime& now);
+    void Stop(const cTime& now);
+    // One step; answers the error left relative to the target. 0 and no change without a value or when no
+    // time has passed.
+    float Tick(const cTime& now);
+
+    float m_TargetValue = 0.0f;
+    float* m_ModifiedValue = nullptr;
+    cTime m_LastTick{0};
+    float m_Velocity = 0.0f;  // a tick
+};
+
+// Each byte of a packed colour (red in bits 0-7 … alpha in 24-31) springs on its own.
+class RgbaModifier {
+public:
+    static constexpr float k_SpringConstant = 0.2f;
+    static constexpr float k_DragConstant = 0.4f;
+
+    virtual ~RgbaModifier() = default;
+    void Attach(const cTime& now, std::uint32_t* value);
+    void Detach() { m_ModifiedValue = nullptr; }
+    void Snap(const cTime& now);
+    void Stop(const cTime& now);
+    // One step; answers the largest byte's distance left to its target, over 255.
+    float Tick(const cTime& now);
+
+    std::uint32_t m_TargetValue = 0;
+    std::uint32_t* m_ModifiedValue = nullptr;
+    cTime m_LastTick{0};
+    float m_VelocityR = 0.0f;  // colour units a tick
+    float m_VelocityG = 0.0f;
+    float m_VelocityB = 0.0f;
+    float m_VelocityA = 0.0f;
+};
+
 class TransformModifier {
 public:
     static constexpr float k_SpringConstant = 5.0f;
     static constexpr float k_DragConstant = 0.4f;
 
+    virtual ~TransformModifier() = default;
     // Takes value's current contents as the target, at rest.
     void Attach(const cTime& now, cMatrix* value);
     void Detach() { m_ModifiedValue = nullptr; }
@@ -32,3 +80,32 @@ public:
 };
 
 }  // namespace AnimPlayer::SimpleSmoother
+
+// Pass-through modifiers: the shown value is the target, unsmoothed.
+namespace AnimPlayer::NullModifier {
+
+class FloatModifier {
+public:
+    virtual ~FloatModifier() = default;
+};
+
+class RgbaModifier {
+public:
+    virtual ~RgbaModifier() = default;
+};
+
+class TransformModifier {
+public:
+    virtual ~TransformModifier() = default;
+    // Takes value's current contents as the target.
+    void Attach(const cTime& now, cMatrix* value);
+    void Detach() { m_ModifiedValue = nullptr; }
+    // Copies the target into the value; always 0.
+    float Tick(const cTime& now);
+
+    cMatrix m_TargetValue{};
+    cMatrix* m_ModifiedValue = nullptr;
+    cTime m_LastTick{0};
+};
+
+}  // namespace AnimPlayer::NullModifier

@@ -1,6 +1,7 @@
 // Curve animations: the "ANIM" asset checked at the boundary and found by name, its curves evaluated
-// (segments, steps, infinities, weighted segments and their root search), the transform player, and the
-// camera player's links into and out of an animation.
+// (segments, steps, infinities, weighted segments and their root search), the player's transform, colour
+// and float channels, the springs that ease played values, and the camera player's links into and out of
+// an animation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "animation/AnimManager/anim_manager.h"
+#include "animation/AnimManager/anim_smoother.h"
 #include "animation/AnimManager/brimbo_anim_player.h"
 #include "foundation/hash/elf_hash.h"
 #include "platform/os/os_report.h"
@@ -350,6 +352,121 @@ TEST_F(AnimAssetTest, TheTransformPlayerBindsSixCurvesAndReadsFromTheStart) {
     ASSERT_TRUE(brief.Evaluate(0.0f, loops));
     EXPECT_EQ(loops, 0);
     EXPECT_FLOAT_EQ(blinked.wa.y, 4.0f);
+}
+
+TEST_F(AnimAssetTest, ColourAndFloatChannelsPlayOntoTheirTargets) {
+    AnimSource lamp;
+    lamp.channels.push_back(LinearAnimChannel("lamp.colorR", {{0.0f, 0.0f}, {1.0f, 1.5f}}));
+    lamp.channels.push_back(LinearAnimChannel("lamp.colorA", {{0.0f, 1.0f}, {1.0f, 1.0f}}));
+    lamp.channels.push_back(LinearAnimChannel("lamp.glow", {{0.0f, 2.0f}, {1.0f, 4.0f}}));
+    Load("Lamp", Tools::WriteAnim(lamp));
+    AnimAssetClient* const client = AnimManager::GetAnimData("Lamp");
+
+    SimpleAnimPlayer floatOnly;
+    ASSERT_TRUE(floatOnly.AttachAnimation(client, "lamp"));
+    float unbound = 0.0f;
+    EXPECT_FALSE(floatOnly.AddFloatAnimation("dim", &unbound, SimpleAnimPlayer::OVERWRITE)) << "no such curve";
+    ASSERT_TRUE(floatOnly.AddFloatAnimation("glow", &unbound, SimpleAnimPlayer::OVERWRITE));
+    EXPECT_FLOAT_EQ(floatOnly.GetAnimDuration(), 1.0f) << "a float channel alone sets the times";
+
+    SimpleAnimPlayer player;
+    ASSERT_TRUE(player.AttachAnimation(client, "lamp"));
+    std::uint32_t colour = 0x00332211u;  // green and blue have no curves: their bytes stay
+    float glow = 0.0f;
+    float glowOnTop = 10.0f;
+    ASSERT_TRUE(player.AddColourAnimation(&colour, SimpleAnimPlayer::APPEND));
+    EXPECT_FALSE(player.AddColourAnimation(&colour, SimpleAnimPlayer::OVERWRITE)) << "bound already";
+    ASSERT_TRUE(player.AddFloatAnimation("glow", &glow, SimpleAnimPlayer::OVERWRITE));
+    ASSERT_TRUE(player.AddFloatAnimation("glow", &glowOnTop, SimpleAnimPlayer::APPEND));
+    struct Case {
+        float time;
+        std::uint32_t colour;  // APPEND is not consulted for colours
+        float glow;
+        float glowOnTop;
+    };
+    const Case cases[] = {
+        {0.0f, 0xFF332200u, 2.0f, 12.0f},
+        {0.5f, 0xFF3322BFu, 3.0f, 13.0f},  // 0.75 × 255 = 191.25
+        {1.0f, 0xFF33227Eu, 4.0f, 14.0f},  // 1.5 × 255 = 382.5: 382 wraps to 126, no clamping at 255
+    };
+    for (const Case& c : cases) {
+        long loops = -1;
+        ASSERT_TRUE(player.Evaluate(c.time, loops));
+        EXPECT_EQ(colour, c.colour) << c.time;
+        EXPECT_FLOAT_EQ(glow, c.glow) << c.time;
+        EXPECT_FLOAT_EQ(glowOnTop, c.glowOnTop) << c.time;
+    }
+    player.ResetAnimation();
+    EXPECT_EQ(colour, 0x00332211u);
+    EXPECT_FLOAT_EQ(glow, 0.0f);
+    EXPECT_FLOAT_EQ(glowOnTop, 10.0f);
+
+    player.Reset();
+    EXPECT_FALSE(player.HasColourChannel());
+    EXPECT_EQ(player.GetFloatChannelCount(), 0u);
+    ASSERT_TRUE(player.AttachAnimation(client, "cam"));
+    EXPECT_FALSE(player.AddColourAnimation(&colour, SimpleAnimPlayer::OVERWRITE)) << "the node has no colour";
+}
+
+TEST(AnimSmootherTest, FloatAndColourSpringsStepOncePerTick) {
+    // Target 10 from 0 at rest: 2 (error 0.8), then 4.24 (error 0.576). The colour bytes spring alike:
+    // alpha 0 to 255 and red 0 to 100, the error being the worst byte's, over 255.
+    struct Step {
+        std::int64_t ticks;
+        float value;
+        std::uint32_t colour;
+        float error;
+    };
+    const Step steps[] = {
+        {100, 2.0f, 0x33000014u, 0.8f},    // red 20, alpha 51
+        {100, 2.0f, 0x33000014u, 0.0f},    // a second tick at the same time changes nothing
+        {101, 4.24f, 0x6C00002Au, 0.576f},  // red 42.4, alpha 108.12
+    };
+    AnimPlayer::SimpleSmoother::FloatModifier spring;
+    AnimPlayer::SimpleSmoother::RgbaModifier colourSpring;
+    float value = 0.0f;
+    std::uint32_t colour = 0;
+    spring.Attach(cTime(0), &value);
+    colourSpring.Attach(cTime(0), &colour);
+    spring.m_TargetValue = 10.0f;
+    colourSpring.m_TargetValue = 0xFF000064u;
+    for (const Step& step : steps) {
+        EXPECT_FLOAT_EQ(spring.Tick(cTime(step.ticks)), step.error) << step.ticks;
+        EXPECT_FLOAT_EQ(value, step.value) << step.ticks;
+        EXPECT_NEAR(colourSpring.Tick(cTime(step.ticks)), step.error, 1e-6f) << step.ticks;
+        EXPECT_EQ(colour, step.colour) << step.ticks;
+    }
+    spring.Snap(cTime(200));
+    colourSpring.Snap(cTime(200));
+    EXPECT_FLOAT_EQ(value, 10.0f);
+    EXPECT_EQ(colour, 0xFF000064u);
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(201)), 0.0f) << "at rest on the target";
+    spring.Detach();
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(300)), 0.0f);
+}
+
+TEST(AnimSmootherTest, TheMatrixSpringScalesItsStepByTheTime) {
+    // 300 ticks are 0.1 s: the spring covers half the way (5 × 0.1) and the drag carries the velocity on.
+    cMatrix shown;
+    shown.BuildIdentity();
+    AnimPlayer::SimpleSmoother::TransformModifier spring;
+    spring.Attach(cTime(0), &shown);
+    spring.m_TargetValue.BuildRotateY(1.0f);
+    spring.m_TargetValue.wa = cVector(10.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(300)), 5.0f);
+    EXPECT_FLOAT_EQ(shown.wa.x, 5.0f);
+    EXPECT_NEAR(std::atan2(-shown.za.x, shown.za.z), 0.5f, 1e-4f) << "half the turn";
+    EXPECT_FLOAT_EQ(spring.m_TranslationVelocity.x, 50.0f);
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(300)), 0.0f) << "no time passed";
+    EXPECT_NEAR(spring.Tick(cTime(600)), 1.5f, 1e-5f) << "5 + 0.4 × 0.1 × 50 = 7, then half of the 3 left";
+
+    AnimPlayer::NullModifier::TransformModifier through;
+    cMatrix copied;
+    copied.BuildIdentity();
+    through.Attach(cTime(0), &copied);
+    through.m_TargetValue = spring.m_TargetValue;
+    EXPECT_FLOAT_EQ(through.Tick(cTime(1)), 0.0f);
+    EXPECT_FLOAT_EQ(copied.wa.x, 10.0f) << "straight through";
 }
 
 TEST_F(AnimAssetTest, TheCameraPlayerLinksIntoAndOutOfItsAnimation) {
