@@ -14,6 +14,7 @@
 //   vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)
 //   vantor-pack character OUTPUT INPUT (an animated character from our text source)
 //   vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)
+//   vantor-pack anim OUTPUT INPUT (an "ANIM" curve animation from our text source)
 //   vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)
 //   vantor-pack names OUTPUT STRINGS VALUES BOARD (the string table of the deeds' names the values table uses)
 // A NAME may be left out (NAME= too): the file's path is then its name.
@@ -44,7 +45,8 @@ enum class PackMode : std::uint8_t {
     Names,
     Effect,
     Character,
-    Bank
+    Bank,
+    Anim
 };
 
 struct PackInput {
