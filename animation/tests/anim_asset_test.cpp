@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -518,6 +522,135 @@ TEST_F(AnimAssetTest, TheCameraPlayerLinksIntoAndOutOfItsAnimation) {
     rest.Evaluate(1.9f);
     rest.Evaluate(2.5f);
     EXPECT_FLOAT_EQ(rest.GetAnimatedMatrix().wa.x, 10.0f);
+}
+
+// The disc's camera curves, played as the board plays them: every camera looks along its -z axis; where
+// that ray meets the board (y = 0) or passes the presenter says whether a curve shows what it is for.
+std::string ReadDemoText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Square i of the board: 10 apart along the four sides, corners at (+-50, +-50), the start square at (50, 50).
+cVector DemoSquare(int i) {
+    const float k = static_cast<float>(i % 10);
+    switch (i / 10) {
+        case 0:
+            return cVector(50.0f - 10.0f * k, 0.0f, 50.0f, 1.0f);
+        case 1:
+            return cVector(-50.0f, 0.0f, 50.0f - 10.0f * k, 1.0f);
+        case 2:
+            return cVector(-50.0f + 10.0f * k, 0.0f, -50.0f, 1.0f);
+        default:
+            return cVector(50.0f, 0.0f, -50.0f + 10.0f * k, 1.0f);
+    }
+}
+
+// Where the camera's view ray meets y = height (the camera must look down onto it).
+bool GroundHit(const cMatrix& camera, float height, cVector& hit) {
+    const cVector& p = camera.wa;
+    const cVector look(-camera.za.x, -camera.za.y, -camera.za.z, 0.0f);
+    if (!(look.y < 0.0f)) {
+        return false;
+    }
+    const float t = (height - p.y) / look.y;
+    hit = cVector(p.x + t * look.x, height, p.z + t * look.z, 1.0f);
+    return true;
+}
+
+float FlatDistance(const cVector& a, const cVector& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST_F(AnimAssetTest, TheDiscCameraCurvesLookAtWhatTheyShow) {
+    const std::filesystem::path demo = VANTOR_DEMO_DIR_PATH;
+    // Each colour group's squares, in board order, from the board table (group 1 is fly-over 0).
+    std::vector<std::vector<int>> groups(8);
+    std::istringstream board(ReadDemoText(demo / "board.csv"));
+    std::string line;
+    int square = -2;  // the comment and the heading come first
+    while (std::getline(board, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) {
+            fields.push_back(field);
+        }
+        if (square >= 0 && fields.size() >= 4 && fields[0] == "Property") {
+            const int group = std::stoi(fields[3]);
+            if (group >= 1 && group <= 8) {
+                groups[static_cast<std::size_t>(group - 1)].push_back(square);
+            }
+        }
+        ++square;
+    }
+    ASSERT_EQ(square, 40);
+
+    static std::deque<std::string> names;  // the loaded assets keep their names' text until the tear-down
+    names.clear();
+    const auto load = [&](const std::string& name) -> AnimAssetClient* {
+        names.push_back(name);
+        AnimSource source;
+        std::string error;
+        EXPECT_TRUE(Tools::ParseAnimText(ReadDemoText(demo / "cameras" / (name + ".txt")), source, error))
+            << name << ": " << error;
+        Load(names.back().c_str(), Tools::WriteAnim(source));
+        return AnimManager::GetAnimData((name + ".anim").c_str());
+    };
+    for (int g = 0; g < 8; ++g) {
+        const std::string name = "Vant_cam_" + std::to_string(g);
+        AnimAssetClient* const client = load(name);
+        ASSERT_NE(client, nullptr) << name;
+        BrimboAnimPlayer player;
+        player.SetAnim(client, nullptr, false, 1.0f, 1.0f);
+        ASSERT_GT(player.GetAnimDuration(), 1.0f) << name;
+        const std::vector<int>& squares = groups[static_cast<std::size_t>(g)];
+        ASSERT_FALSE(squares.empty());
+        for (const float part : {0.01f, 0.5f, 1.0f}) {  // at 0 the (absent) intro link plays
+            player.Evaluate(part * player.GetAnimDuration());
+            cVector hit;
+            ASSERT_TRUE(GroundHit(player.GetAnimatedMatrix(), 0.0f, hit)) << name << " looks down at " << part;
+            float nearest = 1e9f;
+            for (const int s : squares) {
+                nearest = std::min(nearest, FlatDistance(hit, DemoSquare(s)));
+            }
+            EXPECT_LT(nearest, 12.0f) << name << " at " << part << " looks at (" << hit.x << ", " << hit.z << ")";
+        }
+    }
+
+    // The transition is in the presenter's own space: it keeps him (his chest at 1.5) in view.
+    BrimboAnimPlayer transition;
+    transition.SetAnim(load("Transition_cam"), nullptr, false, 1.0f, 1.0f);
+    ASSERT_GT(transition.GetAnimDuration(), 1.0f);
+    for (const float part : {0.01f, 0.5f, 1.0f}) {
+        transition.Evaluate(part * transition.GetAnimDuration());
+        const cMatrix& camera = transition.GetAnimatedMatrix();
+        const cVector toChest(-camera.wa.x, 1.5f - camera.wa.y, -camera.wa.z, 0.0f);
+        const cVector look(-camera.za.x, -camera.za.y, -camera.za.z, 0.0f);
+        const float along = toChest.x * look.x + toChest.y * look.y + toChest.z * look.z;
+        EXPECT_GT(along, 0.99f * toChest.Length()) << "the presenter ahead at " << part;
+    }
+
+    // The end game turns once round the board, always looking at its middle.
+    BrimboAnimPlayer flyOver;
+    flyOver.SetAnim(load("endgame_flyby_cam"), nullptr, false, 2.0f, 1.0f);
+    ASSERT_GT(flyOver.GetAnimDuration(), 5.0f);
+    float turned = 0.0f;
+    float lastAngle = 0.0f;
+    for (int step = 0; step <= 48; ++step) {
+        flyOver.Evaluate(std::max(0.001f, flyOver.GetAnimDuration() * static_cast<float>(step) / 48.0f));
+        const cMatrix& camera = flyOver.GetAnimatedMatrix();
+        cVector hit;
+        ASSERT_TRUE(GroundHit(camera, 0.0f, hit)) << step;
+        EXPECT_LT(FlatDistance(hit, cVector(0.0f, 0.0f, 0.0f, 1.0f)), 5.0f) << step;
+        const float angle = std::atan2(camera.wa.z, camera.wa.x);
+        if (step > 0) {
+            turned += std::remainder(angle - lastAngle, 6.2831855f);
+        }
+        lastAngle = angle;
+    }
+    EXPECT_NEAR(std::fabs(turned), 6.2831855f, 0.01f) << "one whole turn";
 }
 
 TEST(CustomAnimTest, DestinationAnglesWrapTowardsTheFirstKey) {
