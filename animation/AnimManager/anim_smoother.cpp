@@ -6,21 +6,6 @@
 
 namespace AnimPlayer::SimpleSmoother {
 
-void FloatModifier::Attach(const cTime& now, float* value) {
-    m_ModifiedValue = value;
-    if (value != nullptr) {
-        m_TargetValue = *value;
-    }
-    Stop(now);
-}
-
-void FloatModifier::Snap(const cTime& now) {
-    if (m_ModifiedValue != nullptr) {
-        *m_ModifiedValue = m_TargetValue;
-    }
-    Stop(now);
-}
-
 void FloatModifier::Stop(const cTime& now) {
     m_Velocity = 0.0f;
     m_LastTick = now;
@@ -37,21 +22,6 @@ float FloatModifier::Tick(const cTime& now) {
     m_Velocity = n - c;
     m_LastTick = now;
     return std::fabs((n - m_TargetValue) / m_TargetValue);
-}
-
-void RgbaModifier::Attach(const cTime& now, std::uint32_t* value) {
-    m_ModifiedValue = value;
-    if (value != nullptr) {
-        m_TargetValue = *value;
-    }
-    Stop(now);
-}
-
-void RgbaModifier::Snap(const cTime& now) {
-    if (m_ModifiedValue != nullptr) {
-        *m_ModifiedValue = m_TargetValue;
-    }
-    Stop(now);
 }
 
 void RgbaModifier::Stop(const cTime& now) {
@@ -83,21 +53,6 @@ float RgbaModifier::Tick(const cTime& now) {
     *m_ModifiedValue = word;
     m_LastTick = now;
     return error;
-}
-
-void TransformModifier::Attach(const cTime& now, cMatrix* value) {
-    m_ModifiedValue = value;
-    if (value != nullptr) {
-        m_TargetValue = *value;
-    }
-    Stop(now);
-}
-
-void TransformModifier::Snap(const cTime& now) {
-    if (m_ModifiedValue != nullptr) {
-        *m_ModifiedValue = m_TargetValue;
-    }
-    Stop(now);
 }
 
 void TransformModifier::Stop(const cTime& now) {

@@ -11,70 +11,76 @@
 
 namespace AnimPlayer::SimpleSmoother {
 
-class FloatModifier {
+// What the three springs share: the value they move, its target and the time of the last step. Derived
+// supplies Stop, which rests its own velocities.
+template <class T, class Derived>
+class Spring {
+public:
+    // Takes value's current contents as the target, at rest.
+    void Attach(const cTime& now, T* value) {
+        m_ModifiedValue = value;
+        if (value != nullptr) {
+            m_TargetValue = *value;
+        }
+        static_cast<Derived*>(this)->Stop(now);
+    }
+    void Detach() { m_ModifiedValue = nullptr; }
+    // Jumps to the target and rests there.
+    void Snap(const cTime& now) {
+        if (m_ModifiedValue != nullptr) {
+            *m_ModifiedValue = m_TargetValue;
+        }
+        static_cast<Derived*>(this)->Stop(now);
+    }
+
+    T m_TargetValue{};
+    T* m_ModifiedValue = nullptr;
+    cTime m_LastTick{0};
+};
+
+class FloatModifier : public Spring<float, FloatModifier> {
 public:
     static constexpr float k_SpringConstant = 0.2f;
     static constexpr float k_DragConstant = 0.4f;
 
     virtual ~FloatModifier() = default;
-    // Takes value's current contents as the target, at rest.
-    void Attach(const cTime& now, float* value);
-    void Detach() { m_ModifiedValue = nullptr; }
-    void Snap(const cTime& now);
+    // Rests where it is.
     void Stop(const cTime& now);
     // One step; answers the error left relative to the target. 0 and no change without a value or when no
     // time has passed.
     float Tick(const cTime& now);
 
-    float m_TargetValue = 0.0f;
-    float* m_ModifiedValue = nullptr;
-    cTime m_LastTick{0};
     float m_Velocity = 0.0f;  // a tick
 };
 
 // Each byte of a packed colour (red in bits 0-7 … alpha in 24-31) springs on its own.
-class RgbaModifier {
+class RgbaModifier : public Spring<std::uint32_t, RgbaModifier> {
 public:
     static constexpr float k_SpringConstant = 0.2f;
     static constexpr float k_DragConstant = 0.4f;
 
     virtual ~RgbaModifier() = default;
-    void Attach(const cTime& now, std::uint32_t* value);
-    void Detach() { m_ModifiedValue = nullptr; }
-    void Snap(const cTime& now);
     void Stop(const cTime& now);
     // One step; answers the largest byte's distance left to its target, over 255.
     float Tick(const cTime& now);
 
-    std::uint32_t m_TargetValue = 0;
-    std::uint32_t* m_ModifiedValue = nullptr;
-    cTime m_LastTick{0};
     float m_VelocityR = 0.0f;  // colour units a tick
     float m_VelocityG = 0.0f;
     float m_VelocityB = 0.0f;
     float m_VelocityA = 0.0f;
 };
 
-class TransformModifier {
+class TransformModifier : public Spring<cMatrix, TransformModifier> {
 public:
     static constexpr float k_SpringConstant = 5.0f;
     static constexpr float k_DragConstant = 0.4f;
 
     virtual ~TransformModifier() = default;
-    // Takes value's current contents as the target, at rest.
-    void Attach(const cTime& now, cMatrix* value);
-    void Detach() { m_ModifiedValue = nullptr; }
-    // Jumps to the target and rests there.
-    void Snap(const cTime& now);
-    // Rests where it is.
     void Stop(const cTime& now);
     // One step scaled by the time since the last; answers the distance left to the target's translation.
     // 0 and no change without a value or when no time has passed.
     float Tick(const cTime& now);
 
-    cMatrix m_TargetValue{};
-    cMatrix* m_ModifiedValue = nullptr;
-    cTime m_LastTick{0};
     cVector m_TranslationVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // units a second
     cQuat m_RotationVelocity{0.0f, 0.0f, 0.0f, 0.0f};       // quaternion change a second
 };
