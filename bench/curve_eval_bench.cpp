@@ -128,34 +128,28 @@ float GslRoot(const TimeCubic& c) {
     return -1.0f;
 }
 
-void BM_RootOwn(benchmark::State& state) {
+void SolveAll(benchmark::State& state, float (*solve)(const TimeCubic&)) {
     const std::vector<TimeCubic> cubics = MakeCubics();
     for (auto _ : state) {
         float sum = 0.0f;
         for (const TimeCubic& c : cubics) {
-            sum += OwnRoot(c);
+            sum += solve(c);
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCubics);
+}
+
+void BM_RootOwn(benchmark::State& state) {
+    SolveAll(state, &OwnRoot);
     float worst = 0.0f;
-    for (const TimeCubic& c : cubics) {
+    for (const TimeCubic& c : MakeCubics()) {
         worst = std::max(worst, std::fabs(OwnRoot(c) - GslRoot(c)));
     }
     state.counters["worst_vs_gsl"] = worst;
 }
 
-void BM_RootGsl(benchmark::State& state) {
-    const std::vector<TimeCubic> cubics = MakeCubics();
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (const TimeCubic& c : cubics) {
-            sum += GslRoot(c);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kCubics);
-}
+void BM_RootGsl(benchmark::State& state) { SolveAll(state, &GslRoot); }
 
 BENCHMARK(BM_HermiteForwards);
 BENCHMARK(BM_WeightedForwards);
