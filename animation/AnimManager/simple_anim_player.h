@@ -1,7 +1,6 @@
 // Plays one node's channels of an "ANIM" asset onto values the caller owns: a matrix, a packed colour word
-// and any number of floats. It keeps no clock:
-// the caller passes the time since the animation started, and what happens past the end is what the
-// curves' infinity rules give.
+// and any number of floats. It keeps no clock: the caller passes the time since the animation started, and
+// what happens past the end is what the curves' infinity rules give.
 #pragma once
 #include <cstdint>
 #include <string>
