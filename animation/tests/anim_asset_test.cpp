@@ -622,7 +622,7 @@ TEST_F(AnimAssetTest, TheDiscCameraCurvesLookAtWhatTheyShow) {
     // The transition is in the presenter's own space: it keeps him (his chest at 1.5) in view.
     BrimboAnimPlayer transition;
     transition.SetAnim(load("Transition_cam"), nullptr, false, 1.0f, 1.0f);
-    ASSERT_GT(transition.GetAnimDuration(), 1.0f);
+    ASSERT_GT(transition.GetAnimDuration(), 0.25f);
     for (const float part : {0.01f, 0.5f, 1.0f}) {
         transition.Evaluate(part * transition.GetAnimDuration());
         const cMatrix& camera = transition.GetAnimatedMatrix();

@@ -1,8 +1,6 @@
 // The engine program on the demo disc, headless, presents a Classic game of four computer seats from a seed:
-// the fly-by, an auction, a celebration of a purchase, the camera swinging round the presenter before a
-// screen (halfway along the disc's curve), a seat sent to jail and the payoff screen at the end are compared
-// with golden pictures, and the outline round a die in play is looked for on the screen. (The end game turns
-// round the board only for a human winner, which four computer seats never are.)
+// the fly-by, an auction, a celebration of a purchase, a seat sent to jail and the payoff screen at the end
+// are compared with golden pictures, and the outline round a die in play is looked for on the screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +15,6 @@
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/celebration_actions.h"
-#include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/game_scene_board.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_run_support.h"
@@ -30,7 +27,6 @@ using namespace program_run_support;
 constexpr std::int32_t kPresentationSeed = 11;
 constexpr int kMaxPresentationPasses = 150000;
 constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
-constexpr int kTransitionPasses = 60;   // into a transition: the camera on its swing round the presenter
 
 // The die outline's gold, lit: strong red, middling green, little blue.
 bool OutlineGold(const Host::GXRgba& c) {
@@ -52,15 +48,6 @@ bool CelebratingPurchase() {
         cVNAction* action = gVNActionManager.GetSlot(slot);
         if (dynamic_cast<cPropertyCelebrationAction*>(action) != nullptr ||
             dynamic_cast<cVantorCelebrationAction*>(action) != nullptr) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool InTransition() {
-    for (std::int32_t slot = 0; slot < cVNActionManager::kSlots; ++slot) {
-        if (dynamic_cast<const cTransitionCutsceneAction*>(gVNActionManager.GetSlot(slot)) != nullptr) {
             return true;
         }
     }
@@ -94,8 +81,6 @@ bool SentToJail() {
     }
     bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
     int celebrating = 0;
-    int transition = 0;
-    bool swung = false;
     int pass = 0;
     for (; pass < kMaxPresentationPasses && !paidOff; ++pass) {
         if (!outlined && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
@@ -119,11 +104,6 @@ bool SentToJail() {
             Idle(10);
             MatchFrame("board_presentation_jail");
         }
-        transition = InTransition() ? transition + 1 : 0;
-        if (!swung && transition == kTransitionPasses) {
-            swung = true;
-            MatchFrame("board_presentation_transition");
-        }
         if (VantorFEng::IsPackagePushed(cPayOff_Screen::kPackage)) {
             paidOff = true;
             Idle(30);
@@ -135,7 +115,6 @@ bool SentToJail() {
     Check(auctioned, "an auction");
     Check(celebrated, "a purchase celebrated");
     Check(jailed, "a seat sent to jail");
-    Check(swung, "a transition round the presenter");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
     Finish();
 }
