@@ -20,6 +20,8 @@ set(VANTOR_BENCH_LIBRARIES_live_window_bench vantor_platform PkgConfig::SDL2)
 # GSL's Brent minimiser is the peer of the path's nearest-point search.
 pkg_check_modules(GSL REQUIRED IMPORTED_TARGET gsl)
 set(VANTOR_BENCH_LIBRARIES_bezier_nearest_bench vantor_entity_hybrids PkgConfig::GSL)
+# GSL's cubic solver is the peer of the curves' root search on weighted segments.
+set(VANTOR_BENCH_LIBRARIES_curve_eval_bench vantor_animation PkgConfig::GSL)
 # glm's ray-triangle test is the peer of the board's region pick.
 set(VANTOR_BENCH_LIBRARIES_region_pick_bench vantor_scene_pick)
 # Embree's single-ray intersection is the peer of the navigation meshes' vertical casts.

@@ -2,21 +2,57 @@
 
 #include <cmath>
 
+#include "animation/AnimManager/colour_byte.h"
+
 namespace AnimPlayer::SimpleSmoother {
 
-void TransformModifier::Attach(const cTime& now, cMatrix* value) {
-    m_ModifiedValue = value;
-    if (value != nullptr) {
-        m_TargetValue = *value;
-    }
-    Stop(now);
+void FloatModifier::Stop(const cTime& now) {
+    m_Velocity = 0.0f;
+    m_LastTick = now;
 }
 
-void TransformModifier::Snap(const cTime& now) {
-    if (m_ModifiedValue != nullptr) {
-        *m_ModifiedValue = m_TargetValue;
+float FloatModifier::Tick(const cTime& now) {
+    if (m_ModifiedValue == nullptr || now.mTicks == m_LastTick.mTicks) {
+        return 0.0f;
     }
-    Stop(now);
+    const float c = *m_ModifiedValue;
+    float n = c + k_DragConstant * m_Velocity;
+    n = n + k_SpringConstant * (m_TargetValue - n);
+    *m_ModifiedValue = n;
+    m_Velocity = n - c;
+    m_LastTick = now;
+    return std::fabs((n - m_TargetValue) / m_TargetValue);
+}
+
+void RgbaModifier::Stop(const cTime& now) {
+    m_VelocityR = m_VelocityG = m_VelocityB = m_VelocityA = 0.0f;
+    m_LastTick = now;
+}
+
+float RgbaModifier::Tick(const cTime& now) {
+    if (m_ModifiedValue == nullptr || now.mTicks == m_LastTick.mTicks) {
+        return 0.0f;
+    }
+    float* const velocities[4] = {&m_VelocityR, &m_VelocityG, &m_VelocityB, &m_VelocityA};
+    std::uint32_t word = *m_ModifiedValue;
+    float error = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const int shift = 8 * i;
+        const float c = static_cast<float>((word >> shift) & 0xFFu);
+        const float t = static_cast<float>((m_TargetValue >> shift) & 0xFFu);
+        float& v = *velocities[i];
+        float n = c + k_DragConstant * v;
+        n = n + k_SpringConstant * (t - n);
+        v = n - c;
+        word = (word & ~(0xFFu << shift)) | (std::uint32_t{ColourByte(n)} << shift);
+        const float left = std::fabs(n - t) / 255.0f;
+        if (left > error) {
+            error = left;
+        }
+    }
+    *m_ModifiedValue = word;
+    m_LastTick = now;
+    return error;
 }
 
 void TransformModifier::Stop(const cTime& now) {
@@ -65,3 +101,22 @@ float TransformModifier::Tick(const cTime& now) {
 }
 
 }  // namespace AnimPlayer::SimpleSmoother
+
+namespace AnimPlayer::NullModifier {
+
+void TransformModifier::Attach(const cTime&, cMatrix* value) {
+    m_ModifiedValue = value;
+    if (value != nullptr) {
+        m_TargetValue = *value;
+    }
+}
+
+float TransformModifier::Tick(const cTime& now) {
+    m_LastTick = now;
+    if (m_ModifiedValue != nullptr) {
+        *m_ModifiedValue = m_TargetValue;
+    }
+    return 0.0f;
+}
+
+}  // namespace AnimPlayer::NullModifier

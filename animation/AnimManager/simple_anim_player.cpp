@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "animation/AnimManager/anim_asset.h"
+#include "animation/AnimManager/colour_byte.h"
 #include "foundation/hash/elf_hash.h"
 
 animCurve* SimpleAnimPlayer::TransformChannel::Curve(int i) const {
@@ -25,6 +26,8 @@ bool SimpleAnimPlayer::AttachAnimation(AnimAssetClient* client, const char* name
 void SimpleAnimPlayer::Reset() {
     m_haveValidClient = false;
     m_haveTransformChannel = false;
+    m_haveABGRChannel = false;
+    m_FloatChannels.clear();
     m_animStartTime = kNoStart;
     m_animEndTime = -kNoStart;
     m_animDuration = 0.0f;
@@ -72,6 +75,52 @@ bool SimpleAnimPlayer::AddTransformAnimation(cMatrix* target, EChannelAnimationT
     return true;
 }
 
+bool SimpleAnimPlayer::AddColourAnimation(std::uint32_t* target, EChannelAnimationType type) {
+    if (!m_haveValidClient || target == nullptr || m_haveABGRChannel) {
+        return false;
+    }
+    animCurve* curves[4];
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        const std::string channel = m_animationChannelBaseName + kColourSuffixes[i];
+        curves[i] = m_myAssetClient->FindCurve(ELFHASH::BuildHash(channel.c_str()));
+        any = any || curves[i] != nullptr;
+    }
+    if (!any) {
+        return false;
+    }
+    RGBAChannel& c = m_ABGRChannel;
+    c.m_RCurve = curves[0];
+    c.m_GCurve = curves[1];
+    c.m_BCurve = curves[2];
+    c.m_ACurve = curves[3];
+    c.m_myABGR = target;
+    c.m_baseABGR = *target;
+    c.m_animationType = type;
+    m_haveABGRChannel = true;
+    for (const animCurve* curve : curves) {
+        if (curve != nullptr) {
+            WidenTimes(*curve);
+        }
+    }
+    return true;
+}
+
+bool SimpleAnimPlayer::AddFloatAnimation(const char* attribute, float* target, EChannelAnimationType type) {
+    if (!m_haveValidClient || attribute == nullptr || target == nullptr) {
+        return false;
+    }
+    const std::string channel = m_animationChannelBaseName + "." + attribute;
+    const std::uint32_t hash = ELFHASH::BuildHash(channel.c_str());
+    animCurve* const curve = m_myAssetClient->FindCurve(hash);
+    if (curve == nullptr) {
+        return false;
+    }
+    m_FloatChannels.push_back(FloatChannel{hash, curve, target, *target, type});
+    WidenTimes(*curve);
+    return true;
+}
+
 void SimpleAnimPlayer::RebaseTransformAnimation(const cMatrix& m) {
     if (m_haveValidClient && m_haveTransformChannel) {
         m_TransformChannel.m_baseTransform = m;
@@ -79,8 +128,17 @@ void SimpleAnimPlayer::RebaseTransformAnimation(const cMatrix& m) {
 }
 
 void SimpleAnimPlayer::ResetAnimation() {
-    if (m_haveValidClient && m_haveTransformChannel) {
+    if (!m_haveValidClient) {
+        return;
+    }
+    if (m_haveTransformChannel) {
         *m_TransformChannel.m_myTransform = m_TransformChannel.m_baseTransform;
+    }
+    if (m_haveABGRChannel) {
+        *m_ABGRChannel.m_myABGR = m_ABGRChannel.m_baseABGR;
+    }
+    for (const FloatChannel& f : m_FloatChannels) {
+        *f.m_myFloat = f.m_baseFloat;
     }
 }
 
@@ -96,29 +154,54 @@ bool SimpleAnimPlayer::Evaluate(float time, long& loops) {
     }
     const float t = m_animStartTime + time;
     if (m_haveTransformChannel) {
-        TransformChannel& c = m_TransformChannel;
-        const float rx = c.m_rotateXCurve->Evaluate(t);
-        const float ry = c.m_rotateYCurve->Evaluate(t);
-        const float rz = c.m_rotateZCurve->Evaluate(t);
-        const float tx = c.m_translateXCurve->Evaluate(t);
-        const float ty = c.m_translateYCurve->Evaluate(t);
-        const float tz = c.m_translateZCurve->Evaluate(t);
-        cMatrix r;
-        r.BuildIdentity();
-        cMatrix step;
-        step.BuildRotateX(rx);
-        r.Mul(step, r);
-        step.BuildRotateY(ry);
-        r.Mul(step, r);
-        step.BuildRotateZ(rz);
-        r.Mul(step, r);
-        cMatrix result = r.Transpose3x3();
-        result.wa = cVector(tx, ty, tz, 1.0f);
-        if (c.m_animationType == APPEND) {
-            result.Mul(result, c.m_baseTransform);
-        }
-        *c.m_myTransform = result;
+        EvaluateTransform(t);
+    }
+    if (m_haveABGRChannel) {
+        EvaluateColour(t);
+    }
+    for (FloatChannel& f : m_FloatChannels) {
+        const float value = f.m_curve->Evaluate(t);
+        *f.m_myFloat = f.m_animationType == APPEND ? value + f.m_baseFloat : value;
     }
     loops = static_cast<long>(passed);
     return true;
+}
+
+void SimpleAnimPlayer::EvaluateTransform(float t) {
+    TransformChannel& c = m_TransformChannel;
+    const float rx = c.m_rotateXCurve->Evaluate(t);
+    const float ry = c.m_rotateYCurve->Evaluate(t);
+    const float rz = c.m_rotateZCurve->Evaluate(t);
+    const float tx = c.m_translateXCurve->Evaluate(t);
+    const float ty = c.m_translateYCurve->Evaluate(t);
+    const float tz = c.m_translateZCurve->Evaluate(t);
+    cMatrix r;
+    r.BuildIdentity();
+    cMatrix step;
+    step.BuildRotateX(rx);
+    r.Mul(step, r);
+    step.BuildRotateY(ry);
+    r.Mul(step, r);
+    step.BuildRotateZ(rz);
+    r.Mul(step, r);
+    cMatrix result = r.Transpose3x3();
+    result.wa = cVector(tx, ty, tz, 1.0f);
+    if (c.m_animationType == APPEND) {
+        result.Mul(result, c.m_baseTransform);
+    }
+    *c.m_myTransform = result;
+}
+
+void SimpleAnimPlayer::EvaluateColour(float t) {
+    const RGBAChannel& c = m_ABGRChannel;
+    animCurve* const curves[4] = {c.m_RCurve, c.m_GCurve, c.m_BCurve, c.m_ACurve};
+    std::uint32_t word = c.m_baseABGR;
+    for (int i = 0; i < 4; ++i) {
+        if (curves[i] != nullptr) {
+            const int shift = 8 * i;
+            word = (word & ~(0xFFu << shift)) |
+                   (std::uint32_t{ColourByte(255.0f * curves[i]->Evaluate(t))} << shift);
+        }
+    }
+    *c.m_myABGR = word;
 }

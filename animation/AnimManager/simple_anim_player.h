@@ -1,8 +1,10 @@
-// Plays one node's transform channels of an "ANIM" asset onto a matrix the caller owns. It keeps no clock:
-// the caller passes the time since the animation started, and what happens past the end is what the
-// curves' infinity rules give.
+// Plays one node's channels of an "ANIM" asset onto values the caller owns: a matrix, a packed colour word
+// and any number of floats. It keeps no clock: the caller passes the time since the animation started, and
+// what happens past the end is what the curves' infinity rules give.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
@@ -28,9 +30,30 @@ public:
         [[nodiscard]] animCurve* Curve(int i) const;
     };
 
+    // Packed colour: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
+    struct RGBAChannel {
+        animCurve* m_RCurve = nullptr;  // null when the node has no such curve
+        animCurve* m_GCurve = nullptr;
+        animCurve* m_BCurve = nullptr;
+        animCurve* m_ACurve = nullptr;
+        std::uint32_t* m_myABGR = nullptr;
+        std::uint32_t m_baseABGR = 0;
+        EChannelAnimationType m_animationType = OVERWRITE;  // kept, not consulted: colours always overwrite
+    };
+
+    struct FloatChannel {
+        std::uint32_t m_nameHash = 0;
+        animCurve* m_curve = nullptr;
+        float* m_myFloat = nullptr;
+        float m_baseFloat = 0.0f;
+        EChannelAnimationType m_animationType = OVERWRITE;
+    };
+
     static constexpr float kNoStart = 100000.0f;
     static constexpr const char* kTransformSuffixes[6] = {".translateX", ".translateY", ".translateZ",
                                                           ".rotateX",    ".rotateY",    ".rotateZ"};
+    // Colour curves in byte order red, green, blue, alpha.
+    static constexpr const char* kColourSuffixes[4] = {".colorR", ".colorG", ".colorB", ".colorA"};
 
     virtual ~SimpleAnimPlayer() = default;
 
@@ -41,6 +64,12 @@ public:
     void Reset();
     // Binds the six transform curves of the node to target; false (unbound) when one is missing.
     bool AddTransformAnimation(cMatrix* target, EChannelAnimationType type);
+    // Binds whichever of the node's four colour curves exist to target; false when none does, when the
+    // colour channel is bound already, without an animation or without a target.
+    bool AddColourAnimation(std::uint32_t* target, EChannelAnimationType type);
+    // Binds the node's curve "<node>.<attribute>" to target; false when it is missing, without an animation
+    // or without a target. A float may be bound more than once.
+    bool AddFloatAnimation(const char* attribute, float* target, EChannelAnimationType type);
     void RebaseTransformAnimation(const cMatrix& m);
     void ResetAnimation();
     [[nodiscard]] float GetAnimDuration() const { return m_animDuration; }
@@ -54,9 +83,13 @@ public:
     }
     [[nodiscard]] bool HasTransformChannel() const { return m_haveTransformChannel; }
     [[nodiscard]] const TransformChannel& GetTransformChannel() const { return m_TransformChannel; }
+    [[nodiscard]] bool HasColourChannel() const { return m_haveABGRChannel; }
+    [[nodiscard]] std::size_t GetFloatChannelCount() const { return m_FloatChannels.size(); }
 
 private:
     void WidenTimes(const animCurve& curve);
+    void EvaluateTransform(float t);
+    void EvaluateColour(float t);
 
     AnimAssetClient* m_myAssetClient = nullptr;
     std::string m_animationChannelBaseName;
@@ -66,4 +99,7 @@ private:
     float m_animDuration = 0.0f;
     TransformChannel m_TransformChannel;
     bool m_haveTransformChannel = false;
+    RGBAChannel m_ABGRChannel;
+    bool m_haveABGRChannel = false;
+    std::vector<FloatChannel> m_FloatChannels;
 };

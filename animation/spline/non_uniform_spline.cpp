@@ -9,6 +9,12 @@ cVector Slope(const cVector& a, const cVector& b, float d) {
     return d > 0.0f ? (b - a) * (1.0f / d) : VectorZero;
 }
 
+// The tangent at b that the segment from a suggests, given the velocity at a; w 0.
+cVector SplineEndTangent(const SplineData& a, const SplineData& b, const cVector& aVelocity) {
+    const cVector v = (Slope(a.m_Position, b.m_Position, a.m_Distance) * 3.0f - aVelocity) * 0.5f;
+    return cVector(v.x, v.y, v.z, 0.0f);
+}
+
 float ClampFraction(float t) {
     return std::clamp(t, 0.0f, 1.0f);
 }
@@ -19,9 +25,12 @@ cQuat Identity() {
 
 }  // namespace
 
-bool NonUniformSpline::AddNode(const cVector& position, const cQuat& orient) {
-    if (m_NumNodes >= kMaxNodes) {
-        return false;
+void NonUniformSpline::AddNode(const cVector& position, const cQuat& orient) {
+    if (IsOnHeap()) {
+        m_HeapData.emplace_back();
+    } else if (m_NumNodes == kInlineNodes) {
+        m_HeapData.assign(m_SplineData.begin(), m_SplineData.end());
+        m_HeapData.emplace_back();
     }
     if (m_NumNodes == 0) {
         m_MaxDistance = 0.0f;
@@ -36,11 +45,11 @@ bool NonUniformSpline::AddNode(const cVector& position, const cQuat& orient) {
     node.m_Orient = orient;
     node.m_Distance = 0.0f;
     m_NeedsRebuild = true;
-    return true;
 }
 
 void NonUniformSpline::Clear() {
     m_NumNodes = 0;
+    m_HeapData.clear();
     m_NeedsRebuild = false;
 }
 
@@ -51,10 +60,7 @@ cVector NonUniformSpline::GetStartVelocity(std::int32_t i) const {
 }
 
 cVector NonUniformSpline::GetEndVelocity(std::int32_t i) const {
-    const cVector v =
-        (Slope(Node(i - 1).m_Position, Node(i).m_Position, Node(i - 1).m_Distance) * 3.0f - Node(i - 1).m_Velocity) *
-        0.5f;
-    return cVector(v.x, v.y, v.z, 0.0f);
+    return SplineEndTangent(Node(i - 1), Node(i), Node(i - 1).m_Velocity);
 }
 
 void NonUniformSpline::BuildSpline() {
@@ -84,21 +90,21 @@ void SmoothNonUniformSpline::Smooth() {
     if (n < 2) {
         return;
     }
-    std::array<cVector, kMaxNodes> next{};
-    next[0] = GetStartVelocity(0);
+    // In place: node i's new velocity reads the old velocities of i - 1 and i + 1, so only the old one of
+    // the node before is kept aside.
+    cVector before = Node(0).m_Velocity;
+    Node(0).m_Velocity = GetStartVelocity(0);
     for (std::int32_t i = 1; i <= n - 2; ++i) {
-        const float before = Node(i - 1).m_Distance;
-        const float after = Node(i).m_Distance;
+        const float dBefore = Node(i - 1).m_Distance;
+        const float dAfter = Node(i).m_Distance;
         const cVector s = GetStartVelocity(i);
-        const cVector e = GetEndVelocity(i);
-        const float total = before + after;
-        next[static_cast<std::size_t>(i)] = total > 0.0f ? (s * before + e * after) * (1.0f / total) : VectorZero;
-    }
-    next[static_cast<std::size_t>(n - 1)] = GetEndVelocity(n - 1);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const cVector& v = next[static_cast<std::size_t>(i)];
+        const cVector e = SplineEndTangent(Node(i - 1), Node(i), before);
+        const float total = dBefore + dAfter;
+        const cVector v = total > 0.0f ? (s * dBefore + e * dAfter) * (1.0f / total) : VectorZero;
+        before = Node(i).m_Velocity;
         Node(i).m_Velocity = cVector(v.x, v.y, v.z, 0.0f);
     }
+    Node(n - 1).m_Velocity = SplineEndTangent(Node(n - 2), Node(n - 1), before);
 }
 
 void NonUniformSpline::FindSegment(float t, std::int32_t& segment, float& u) {

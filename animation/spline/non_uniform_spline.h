@@ -1,9 +1,10 @@
-// A position and orientation path through up to 64 nodes, parametrised by the fraction of the summed
+// A position and orientation path through a list of nodes, parametrised by the fraction of the summed
 // straight-line distance between them: a cubic Hermite curve between neighbouring nodes and a spherical
 // blend of their orientations. The smooth form relaxes the tangents towards continuous curvature.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
@@ -17,13 +18,13 @@ struct SplineData {
 
 class NonUniformSpline {
 public:
-    static constexpr std::int32_t kMaxNodes = 64;
+    // Nodes kept inside the object; more move the whole list to the heap.
+    static constexpr std::int32_t kInlineNodes = 40;
 
     NonUniformSpline() = default;
     virtual ~NonUniformSpline() = default;
 
-    // False, and the spline unchanged, once it holds kMaxNodes nodes.
-    bool AddNode(const cVector& position, const cQuat& orient);
+    void AddNode(const cVector& position, const cQuat& orient);
     void Clear();
     virtual void BuildSpline();
 
@@ -36,16 +37,22 @@ public:
     [[nodiscard]] cVector GetEndVelocity(std::int32_t i) const;
 
     [[nodiscard]] std::int32_t GetNumNodes() const { return m_NumNodes; }
-    [[nodiscard]] const SplineData& GetNode(std::int32_t i) const { return m_SplineData[static_cast<std::size_t>(i)]; }
+    [[nodiscard]] const SplineData& GetNode(std::int32_t i) const { return Node(i); }
     [[nodiscard]] float GetMaxDistance() const { return m_MaxDistance; }
+    // The nodes have outgrown the inline storage.
+    [[nodiscard]] bool IsOnHeap() const { return !m_HeapData.empty(); }
 
 protected:
-    [[nodiscard]] SplineData& Node(std::int32_t i) { return m_SplineData[static_cast<std::size_t>(i)]; }
-    [[nodiscard]] const SplineData& Node(std::int32_t i) const { return m_SplineData[static_cast<std::size_t>(i)]; }
+    [[nodiscard]] SplineData& Node(std::int32_t i) { return Nodes()[i]; }
+    [[nodiscard]] const SplineData& Node(std::int32_t i) const { return Nodes()[i]; }
     // Segment index and the fraction u within it.
     void FindSegment(float t, std::int32_t& segment, float& u);
 
-    std::array<SplineData, kMaxNodes> m_SplineData{};
+    [[nodiscard]] SplineData* Nodes() { return IsOnHeap() ? m_HeapData.data() : m_SplineData.data(); }
+    [[nodiscard]] const SplineData* Nodes() const { return IsOnHeap() ? m_HeapData.data() : m_SplineData.data(); }
+
+    std::array<SplineData, kInlineNodes> m_SplineData{};
+    std::vector<SplineData> m_HeapData;  // every node once there are more than fit inside
     std::int32_t m_NumNodes = 0;
     float m_MaxDistance = 0.0f;
     bool m_NeedsRebuild = false;

@@ -1,15 +1,21 @@
 // Curve animations: the "ANIM" asset checked at the boundary and found by name, its curves evaluated
-// (segments, steps, infinities, weighted segments and their root search), the transform player, and the
-// camera player's links into and out of an animation.
+// (segments, steps, infinities, weighted segments and their root search), the player's transform, colour
+// and float channels, the springs that ease played values, and the camera player's links into and out of
+// an animation.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "animation/AnimManager/anim_manager.h"
+#include "animation/AnimManager/anim_smoother.h"
 #include "animation/AnimManager/brimbo_anim_player.h"
 #include "foundation/hash/elf_hash.h"
 #include "platform/os/os_report.h"
@@ -352,6 +358,121 @@ TEST_F(AnimAssetTest, TheTransformPlayerBindsSixCurvesAndReadsFromTheStart) {
     EXPECT_FLOAT_EQ(blinked.wa.y, 4.0f);
 }
 
+TEST_F(AnimAssetTest, ColourAndFloatChannelsPlayOntoTheirTargets) {
+    AnimSource lamp;
+    lamp.channels.push_back(LinearAnimChannel("lamp.colorR", {{0.0f, 0.0f}, {1.0f, 1.5f}}));
+    lamp.channels.push_back(LinearAnimChannel("lamp.colorA", {{0.0f, 1.0f}, {1.0f, 1.0f}}));
+    lamp.channels.push_back(LinearAnimChannel("lamp.glow", {{0.0f, 2.0f}, {1.0f, 4.0f}}));
+    Load("Lamp", Tools::WriteAnim(lamp));
+    AnimAssetClient* const client = AnimManager::GetAnimData("Lamp");
+
+    SimpleAnimPlayer floatOnly;
+    ASSERT_TRUE(floatOnly.AttachAnimation(client, "lamp"));
+    float unbound = 0.0f;
+    EXPECT_FALSE(floatOnly.AddFloatAnimation("dim", &unbound, SimpleAnimPlayer::OVERWRITE)) << "no such curve";
+    ASSERT_TRUE(floatOnly.AddFloatAnimation("glow", &unbound, SimpleAnimPlayer::OVERWRITE));
+    EXPECT_FLOAT_EQ(floatOnly.GetAnimDuration(), 1.0f) << "a float channel alone sets the times";
+
+    SimpleAnimPlayer player;
+    ASSERT_TRUE(player.AttachAnimation(client, "lamp"));
+    std::uint32_t colour = 0x00332211u;  // green and blue have no curves: their bytes stay
+    float glow = 0.0f;
+    float glowOnTop = 10.0f;
+    ASSERT_TRUE(player.AddColourAnimation(&colour, SimpleAnimPlayer::APPEND));
+    EXPECT_FALSE(player.AddColourAnimation(&colour, SimpleAnimPlayer::OVERWRITE)) << "bound already";
+    ASSERT_TRUE(player.AddFloatAnimation("glow", &glow, SimpleAnimPlayer::OVERWRITE));
+    ASSERT_TRUE(player.AddFloatAnimation("glow", &glowOnTop, SimpleAnimPlayer::APPEND));
+    struct Case {
+        float time;
+        std::uint32_t colour;  // APPEND is not consulted for colours
+        float glow;
+        float glowOnTop;
+    };
+    const Case cases[] = {
+        {0.0f, 0xFF332200u, 2.0f, 12.0f},
+        {0.5f, 0xFF3322BFu, 3.0f, 13.0f},  // 0.75 × 255 = 191.25
+        {1.0f, 0xFF33227Eu, 4.0f, 14.0f},  // 1.5 × 255 = 382.5: 382 wraps to 126, no clamping at 255
+    };
+    for (const Case& c : cases) {
+        long loops = -1;
+        ASSERT_TRUE(player.Evaluate(c.time, loops));
+        EXPECT_EQ(colour, c.colour) << c.time;
+        EXPECT_FLOAT_EQ(glow, c.glow) << c.time;
+        EXPECT_FLOAT_EQ(glowOnTop, c.glowOnTop) << c.time;
+    }
+    player.ResetAnimation();
+    EXPECT_EQ(colour, 0x00332211u);
+    EXPECT_FLOAT_EQ(glow, 0.0f);
+    EXPECT_FLOAT_EQ(glowOnTop, 10.0f);
+
+    player.Reset();
+    EXPECT_FALSE(player.HasColourChannel());
+    EXPECT_EQ(player.GetFloatChannelCount(), 0u);
+    ASSERT_TRUE(player.AttachAnimation(client, "cam"));
+    EXPECT_FALSE(player.AddColourAnimation(&colour, SimpleAnimPlayer::OVERWRITE)) << "the node has no colour";
+}
+
+TEST(AnimSmootherTest, FloatAndColourSpringsStepOncePerTick) {
+    // Target 10 from 0 at rest: 2 (error 0.8), then 4.24 (error 0.576). The colour bytes spring alike:
+    // alpha 0 to 255 and red 0 to 100, the error being the worst byte's, over 255.
+    struct Step {
+        std::int64_t ticks;
+        float value;
+        std::uint32_t colour;
+        float error;
+    };
+    const Step steps[] = {
+        {100, 2.0f, 0x33000014u, 0.8f},    // red 20, alpha 51
+        {100, 2.0f, 0x33000014u, 0.0f},    // a second tick at the same time changes nothing
+        {101, 4.24f, 0x6C00002Au, 0.576f},  // red 42.4, alpha 108.12
+    };
+    AnimPlayer::SimpleSmoother::FloatModifier spring;
+    AnimPlayer::SimpleSmoother::RgbaModifier colourSpring;
+    float value = 0.0f;
+    std::uint32_t colour = 0;
+    spring.Attach(cTime(0), &value);
+    colourSpring.Attach(cTime(0), &colour);
+    spring.m_TargetValue = 10.0f;
+    colourSpring.m_TargetValue = 0xFF000064u;
+    for (const Step& step : steps) {
+        EXPECT_FLOAT_EQ(spring.Tick(cTime(step.ticks)), step.error) << step.ticks;
+        EXPECT_FLOAT_EQ(value, step.value) << step.ticks;
+        EXPECT_NEAR(colourSpring.Tick(cTime(step.ticks)), step.error, 1e-6f) << step.ticks;
+        EXPECT_EQ(colour, step.colour) << step.ticks;
+    }
+    spring.Snap(cTime(200));
+    colourSpring.Snap(cTime(200));
+    EXPECT_FLOAT_EQ(value, 10.0f);
+    EXPECT_EQ(colour, 0xFF000064u);
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(201)), 0.0f) << "at rest on the target";
+    spring.Detach();
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(300)), 0.0f);
+}
+
+TEST(AnimSmootherTest, TheMatrixSpringScalesItsStepByTheTime) {
+    // 300 ticks are 0.1 s: the spring covers half the way (5 × 0.1) and the drag carries the velocity on.
+    cMatrix shown;
+    shown.BuildIdentity();
+    AnimPlayer::SimpleSmoother::TransformModifier spring;
+    spring.Attach(cTime(0), &shown);
+    spring.m_TargetValue.BuildRotateY(1.0f);
+    spring.m_TargetValue.wa = cVector(10.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(300)), 5.0f);
+    EXPECT_FLOAT_EQ(shown.wa.x, 5.0f);
+    EXPECT_NEAR(std::atan2(-shown.za.x, shown.za.z), 0.5f, 1e-4f) << "half the turn";
+    EXPECT_FLOAT_EQ(spring.m_TranslationVelocity.x, 50.0f);
+    EXPECT_FLOAT_EQ(spring.Tick(cTime(300)), 0.0f) << "no time passed";
+    EXPECT_NEAR(spring.Tick(cTime(600)), 1.5f, 1e-5f) << "5 + 0.4 × 0.1 × 50 = 7, then half of the 3 left";
+
+    AnimPlayer::NullModifier::TransformModifier through;
+    cMatrix copied;
+    copied.BuildIdentity();
+    through.Attach(cTime(0), &copied);
+    through.m_TargetValue = spring.m_TargetValue;
+    EXPECT_FLOAT_EQ(through.Tick(cTime(1)), 0.0f);
+    EXPECT_FLOAT_EQ(copied.wa.x, 10.0f) << "straight through";
+}
+
 TEST_F(AnimAssetTest, TheCameraPlayerLinksIntoAndOutOfItsAnimation) {
     Load("Path", Tools::WriteAnim(CameraPath()));
     AnimAssetClient* path = AnimManager::GetAnimData("Path");
@@ -401,6 +522,135 @@ TEST_F(AnimAssetTest, TheCameraPlayerLinksIntoAndOutOfItsAnimation) {
     rest.Evaluate(1.9f);
     rest.Evaluate(2.5f);
     EXPECT_FLOAT_EQ(rest.GetAnimatedMatrix().wa.x, 10.0f);
+}
+
+// The disc's camera curves, played as the board plays them: every camera looks along its -z axis; where
+// that ray meets the board (y = 0) or passes the presenter says whether a curve shows what it is for.
+std::string ReadDemoText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Square i of the board: 10 apart along the four sides, corners at (+-50, +-50), the start square at (50, 50).
+cVector DemoSquare(int i) {
+    const float k = static_cast<float>(i % 10);
+    switch (i / 10) {
+        case 0:
+            return cVector(50.0f - 10.0f * k, 0.0f, 50.0f, 1.0f);
+        case 1:
+            return cVector(-50.0f, 0.0f, 50.0f - 10.0f * k, 1.0f);
+        case 2:
+            return cVector(-50.0f + 10.0f * k, 0.0f, -50.0f, 1.0f);
+        default:
+            return cVector(50.0f, 0.0f, -50.0f + 10.0f * k, 1.0f);
+    }
+}
+
+// Where the camera's view ray meets y = height (the camera must look down onto it).
+bool GroundHit(const cMatrix& camera, float height, cVector& hit) {
+    const cVector& p = camera.wa;
+    const cVector look(-camera.za.x, -camera.za.y, -camera.za.z, 0.0f);
+    if (!(look.y < 0.0f)) {
+        return false;
+    }
+    const float t = (height - p.y) / look.y;
+    hit = cVector(p.x + t * look.x, height, p.z + t * look.z, 1.0f);
+    return true;
+}
+
+float FlatDistance(const cVector& a, const cVector& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST_F(AnimAssetTest, TheDiscCameraCurvesLookAtWhatTheyShow) {
+    const std::filesystem::path demo = VANTOR_DEMO_DIR_PATH;
+    // Each colour group's squares, in board order, from the board table (group 1 is fly-over 0).
+    std::vector<std::vector<int>> groups(8);
+    std::istringstream board(ReadDemoText(demo / "board.csv"));
+    std::string line;
+    int square = -2;  // the comment and the heading come first
+    while (std::getline(board, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) {
+            fields.push_back(field);
+        }
+        if (square >= 0 && fields.size() >= 4 && fields[0] == "Property") {
+            const int group = std::stoi(fields[3]);
+            if (group >= 1 && group <= 8) {
+                groups[static_cast<std::size_t>(group - 1)].push_back(square);
+            }
+        }
+        ++square;
+    }
+    ASSERT_EQ(square, 40);
+
+    static std::deque<std::string> names;  // the loaded assets keep their names' text until the tear-down
+    names.clear();
+    const auto load = [&](const std::string& name) -> AnimAssetClient* {
+        names.push_back(name);
+        AnimSource source;
+        std::string error;
+        EXPECT_TRUE(Tools::ParseAnimText(ReadDemoText(demo / "cameras" / (name + ".txt")), source, error))
+            << name << ": " << error;
+        Load(names.back().c_str(), Tools::WriteAnim(source));
+        return AnimManager::GetAnimData((name + ".anim").c_str());
+    };
+    for (int g = 0; g < 8; ++g) {
+        const std::string name = "Vant_cam_" + std::to_string(g);
+        AnimAssetClient* const client = load(name);
+        ASSERT_NE(client, nullptr) << name;
+        BrimboAnimPlayer player;
+        player.SetAnim(client, nullptr, false, 1.0f, 1.0f);
+        ASSERT_GT(player.GetAnimDuration(), 1.0f) << name;
+        const std::vector<int>& squares = groups[static_cast<std::size_t>(g)];
+        ASSERT_FALSE(squares.empty());
+        for (const float part : {0.01f, 0.5f, 1.0f}) {  // at 0 the (absent) intro link plays
+            player.Evaluate(part * player.GetAnimDuration());
+            cVector hit;
+            ASSERT_TRUE(GroundHit(player.GetAnimatedMatrix(), 0.0f, hit)) << name << " looks down at " << part;
+            float nearest = 1e9f;
+            for (const int s : squares) {
+                nearest = std::min(nearest, FlatDistance(hit, DemoSquare(s)));
+            }
+            EXPECT_LT(nearest, 12.0f) << name << " at " << part << " looks at (" << hit.x << ", " << hit.z << ")";
+        }
+    }
+
+    // The transition is in the presenter's own space: it keeps him (his chest at 1.5) in view.
+    BrimboAnimPlayer transition;
+    transition.SetAnim(load("Transition_cam"), nullptr, false, 1.0f, 1.0f);
+    ASSERT_GT(transition.GetAnimDuration(), 0.25f);
+    for (const float part : {0.01f, 0.5f, 1.0f}) {
+        transition.Evaluate(part * transition.GetAnimDuration());
+        const cMatrix& camera = transition.GetAnimatedMatrix();
+        const cVector toChest(-camera.wa.x, 1.5f - camera.wa.y, -camera.wa.z, 0.0f);
+        const cVector look(-camera.za.x, -camera.za.y, -camera.za.z, 0.0f);
+        const float along = toChest.x * look.x + toChest.y * look.y + toChest.z * look.z;
+        EXPECT_GT(along, 0.99f * toChest.Length()) << "the presenter ahead at " << part;
+    }
+
+    // The end game turns once round the board, always looking at its middle.
+    BrimboAnimPlayer flyOver;
+    flyOver.SetAnim(load("endgame_flyby_cam"), nullptr, false, 2.0f, 1.0f);
+    ASSERT_GT(flyOver.GetAnimDuration(), 5.0f);
+    float turned = 0.0f;
+    float lastAngle = 0.0f;
+    for (int step = 0; step <= 48; ++step) {
+        flyOver.Evaluate(std::max(0.001f, flyOver.GetAnimDuration() * static_cast<float>(step) / 48.0f));
+        const cMatrix& camera = flyOver.GetAnimatedMatrix();
+        cVector hit;
+        ASSERT_TRUE(GroundHit(camera, 0.0f, hit)) << step;
+        EXPECT_LT(FlatDistance(hit, cVector(0.0f, 0.0f, 0.0f, 1.0f)), 5.0f) << step;
+        const float angle = std::atan2(camera.wa.z, camera.wa.x);
+        if (step > 0) {
+            turned += std::remainder(angle - lastAngle, 6.2831855f);
+        }
+        lastAngle = angle;
+    }
+    EXPECT_NEAR(std::fabs(turned), 6.2831855f, 0.01f) << "one whole turn";
 }
 
 TEST(CustomAnimTest, DestinationAnglesWrapTowardsTheFirstKey) {

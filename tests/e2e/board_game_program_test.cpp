@@ -3,7 +3,8 @@
 // and the board module throws and zooms the dice, hops the tokens with their trails, bursts coins over a
 // bought square and raises houses while the message box and the players' corners are drawn over the board. Chosen
 // moments of the game are compared with golden pictures, and every roll (when it was thrown, how long its dice tumbled,
-// what they showed) with a golden transcript, so that two runs of the seed are alike.
+// what they showed) with a golden transcript, so that two runs of the seed are alike. A set's celebration is looked
+// at halfway along the group's fly-over curve from the disc.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "game/rules/classic/classic_game_state.h"
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
+#include "game/scene/actions/celebration_actions.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/message/message_box.h"
@@ -30,6 +32,16 @@ using namespace program_run_support;
 
 constexpr std::int32_t kSeed = 11;
 constexpr int kMaxPasses = 120000;
+constexpr int kSetFlyOverPasses = 45;  // into a set's celebration: along the group's fly-over curve
+
+bool CelebratingSet() {
+    for (std::int32_t slot = 0; slot < cVNActionManager::kSlots; ++slot) {
+        if (dynamic_cast<const cVantorCelebrationAction*>(gVNActionManager.GetSlot(slot)) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool AnyTokenHopping() {
     for (std::int32_t token = 0; token < cVNGameSceneBoard::kNumTokens; ++token) {
@@ -118,6 +130,8 @@ bool ShowingGameMessage() {
     }
 
     bool zoomed = false, hopped = false, built = false, message = false, rested = false, burst = false;
+    bool setShown = false;
+    int celebratingSet = 0;
     std::string rolls;  // a line a roll: the pass it was thrown, the passes it tumbled, the faces it showed
     int rollStart = -1;
     std::uint32_t rolled = 0;  // the dice of the current roll
@@ -160,6 +174,11 @@ bool ShowingGameMessage() {
             Idle(10);  // faded in
             MatchFrame("board_message");
         }
+        celebratingSet = CelebratingSet() ? celebratingSet + 1 : 0;
+        if (!setShown && celebratingSet == kSetFlyOverPasses) {
+            setShown = true;
+            MatchFrame("board_set_flyover");
+        }
         if (!built && StandingBuildings() >= 3 && !AnyTokenHopping()) {
             // Classic games raise houses in the accounts, without a fly-over: the square's own camera shows
             // them.
@@ -179,6 +198,7 @@ bool ShowingGameMessage() {
     Check(built, "houses built");
     Check(rested, "dice at rest");
     Check(burst, "a money burst");
+    Check(setShown, "a set celebrated");
     Check(golden::Matches("tests/e2e/golden/board_dice_rolls.txt", rolls), "the rolls' transcript");
     std::fprintf(stderr, "%d rolls tumbled %d passes in all\n", rollCount, rollPasses);
     Finish();

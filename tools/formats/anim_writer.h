@@ -1,8 +1,17 @@
 // Writes "ANIM" curve animations: named channels, each a curve of keys, big-endian with the curves'
-// evaluation cache stored cleared.
+// evaluation cache stored cleared; and reads them from our text source:
+//
+//   anim START END                  (optional: the exported time range, else the keys' first and last)
+//   channel NODE.ATTRIBUTE [tangents smooth|linear|flat] [pre RULE] [post RULE] [weighted] [static]
+//   key TIME VALUE [INTANX INTANY OUTTANX OUTTANY]
+//
+// RULE is constant, linear, cycle, cycle_offset or oscillate. Keys without tangents take the channel's:
+// smooth (the default) slopes through the neighbours and is flat at the ends, so a move eases in and out;
+// linear points at the neighbours; flat holds still at every key.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,5 +45,10 @@ struct AnimSource {
 [[nodiscard]] AnimChannelSource LinearAnimChannel(const std::string& name,
                                                   const std::vector<std::pair<float, float>>& timesAndValues);
 [[nodiscard]] std::vector<std::uint8_t> WriteAnim(const AnimSource& source);
+
+// False with "line N: reason" for an unknown word, a malformed or non-finite number, a key outside a
+// channel or not later than the one before, a channel named twice, without a node or without keys, or an
+// empty source.
+[[nodiscard]] bool ParseAnimText(std::string_view text, AnimSource& source, std::string& error);
 
 }  // namespace Tools

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tools/formats/bmp_writer.h"
+#include "tools/formats/anim_writer.h"
 #include "tools/formats/collision_writer.h"
 #include "tools/formats/effect_text.h"
 #include "tools/formats/entity_writer.h"
@@ -195,6 +196,7 @@ const char* PackUsage() {
            "  vantor-pack collision OUTPUT INPUT (a collision asset of a static mesh from our text source)\n"
            "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
            "  vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)\n"
+           "  vantor-pack anim OUTPUT INPUT (an \"ANIM\" curve animation from our text source)\n"
            "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
            "  vantor-pack names OUTPUT STRINGS VALUES BOARD (the deeds' names of the values table, from a string\n"
            "      table's text form)\n";
@@ -241,6 +243,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Character;
     } else if (args[0] == "bank") {
         command.mode = PackMode::Bank;
+    } else if (args[0] == "anim") {
+        command.mode = PackMode::Anim;
     } else if (args[0] == "values") {
         command.mode = PackMode::Values;
     } else if (args[0] == "names") {
@@ -336,6 +340,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Collision ? "collision"
                             : command.mode == PackMode::Character ? "character"
                             : command.mode == PackMode::Bank    ? "bank"
+                            : command.mode == PackMode::Anim    ? "anim"
                                                                 : "fng") +
                 " takes exactly one input";
         return false;
@@ -464,6 +469,21 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             report = command.output + ": collision mesh of " + std::to_string(mesh.triangles.size()) +
                      " triangles, " + std::to_string(output.size()) + " bytes\n";
+            break;
+        }
+        case PackMode::Anim: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            AnimSource source;
+            if (!ParseAnimText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), source,
+                               error)) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            output = WriteAnim(source);
+            report = command.output + ": animation of " + std::to_string(source.channels.size()) + " channels\n";
             break;
         }
         case PackMode::Character:

@@ -15,6 +15,7 @@
 //   vantor-pack collision OUTPUT INPUT (a collision asset of a static mesh from our text source)
 //   vantor-pack character OUTPUT INPUT (an animated character from our text source)
 //   vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)
+//   vantor-pack anim OUTPUT INPUT (an "ANIM" curve animation from our text source)
 //   vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)
 //   vantor-pack names OUTPUT STRINGS VALUES BOARD (the string table of the deeds' names the values table uses)
 // A NAME may be left out (NAME= too): the file's path is then its name.
@@ -46,7 +47,8 @@ enum class PackMode : std::uint8_t {
     Effect,
     Character,
     Bank,
-    Collision
+    Collision,
+    Anim
 };
 
 struct PackInput {
