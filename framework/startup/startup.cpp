@@ -18,6 +18,7 @@
 #include "framework/loop/main_loop.h"
 #include "framework/reset/reset_button.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/movie_start_services.h"
 #include "framework/startup/launch_edition.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
@@ -248,6 +249,9 @@ void Runtime_Init() {
     if (iAnimationServices* animation = Service<iAnimationServices>::Get()) {
         animation->QRTInitialise(nullptr);
         animation->QRTUtilsInit();
+    }
+    if (iMovieStartServices* movies = Service<iMovieStartServices>::Get()) {
+        movies->CreateController();
     }
 }
 
