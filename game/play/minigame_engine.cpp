@@ -37,7 +37,10 @@ bool StartMiniGameEngine(const std::string& disc, std::int32_t seed, const std::
     if (gEngineStart != EngineStart::NotYet) {
         return gEngineStart == EngineStart::Started;
     }
-    std::vector<std::string> words = {"vantor-minigame", "-NoStrap", "-RandomNumberSeed=" + std::to_string(seed)};
+    // Without the boot's movies: the front end's first screen would play its logo over the launched game,
+    // in stream memory the game's own streams then load into.
+    std::vector<std::string> words = {"vantor-minigame", "-NoStrap", "-NoFMV",
+                                      "-RandomNumberSeed=" + std::to_string(seed)};
     if (!disc.empty()) {
         words.push_back("-disc=" + disc);
     }
