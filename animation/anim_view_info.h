@@ -18,24 +18,11 @@ class ChrCntl_TransitionRulesList;
 class IQRTEventHandler;
 struct ChrCntl_AnimFrameRef;
 
-// One named state of a character: a motion of numFrames poses (one translation per bone) and the root
-// motion of each frame.
-struct ChrCntl_State_s {
-    std::uint32_t id = 0;  // name hash
-    std::string name;
-    std::uint32_t numFrames = 0;
-    bool loops = false;
-    std::vector<cVector> bonePositions;  // numFrames x bones, model space
-    std::vector<cVector> rootMotion;     // one per frame
-};
-
 struct ChrCntl_ChrInfo_s {
     static constexpr std::uint32_t kBlendShapeVersion = 26;  // records before this carry no blend shapes
     std::uint32_t version = 0;
     std::int32_t mNumBlendShapes = 0;
-    std::vector<std::string> mBlendShapeNames;  // version 26 and above
-    std::vector<std::string> boneNames;         // the first skeleton
-    std::vector<ChrCntl_State_s> states;
+    std::vector<std::string> mBlendShapeNames;  // version 26 and above, in the order of their hashes
     std::uint32_t timestamp = 0;  // bank generation last registered into it
     std::uint32_t nameID[4] = {};  // type, instance, filled container slots, bank stamp
     float baseScale = 1.0f;
@@ -89,7 +76,6 @@ struct ChrCntl_AnimViewInfo_s {
     static constexpr std::int32_t kGMCacheEntries = 8;      // two halves of four, one per motion
     std::uint32_t flags = 0;
     const ChrCntl_ChrInfo_s* character = nullptr;
-    const ChrCntl_State_s* animTree = nullptr;  // the node of the current state
     std::int32_t stateId = -1;
     float frameNum = 0.0f;
     float numFrames = 0.0f;
@@ -124,13 +110,13 @@ struct ChrCntl_AnimViewInfo_s {
     ChrCntl_AnimFn m_RagdollAnimFnCallback = nullptr;  // the game's ragdoll, when it plays one
     ChrCntl_AnimFramesFn m_RagdollAnimFramesFnCallback = nullptr;
 
-    // The state machine's own. (animTree above names the stand-in's flat state until the animate
-    // plug-in plays trees.)
+    // The state machine's own.
     static constexpr std::int32_t kPrevStates = 3;
     const ChrCntl_AnimNode_s* animTreeRoot = nullptr;  // the current state's tree
     ChrCntl_InstVars* instVars = nullptr;              // its instance variables (currentVars while a state plays)
     ChrCntl_InstVars currentVars;
     ChrCntl_PrevStateInfo prevState[kPrevStates];
+    ChrCntl_InstVars prevStateVars[kPrevStates];  // the snapshots' variables (prevState[i].instVars)
 
     // Motion events: the receiver, and per history slot the view time before which an event stays quiet.
     static constexpr std::int32_t kEventHistory = 4;
@@ -138,11 +124,7 @@ struct ChrCntl_AnimViewInfo_s {
     float eventHistory[kEventHistory] = {};
     std::int32_t secBlendDirection = 0;  // below 0: a secondary view blending out fires nothing
 
-    // The runtime's own: the motion's end rule, and the pose a transition blends out of.
-    ChrCntl_MotionOut outType = CHRCNTL_PLAY_TILL_LAST;
-    float blendTime = 0.0f;
-    float blendElapsed = 0.0f;
+    // The bone matrices' storage (boneMatrices points into it), one per bone, at least maxBones.
     std::vector<cMatrix> bones;
-    std::vector<cMatrix> blendFrom;
 };
 static_assert(sizeof(ChrCntl_AnimViewInfo_s::aMorphTargetCtrl) == 256);

@@ -3,35 +3,158 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
+
+#include "animation/qrt_runtime/anim_view.h"
+#include "foundation/maths/float_quat.h"
 
 namespace {
 
-constexpr float kFramesPerSecond = 30.0f;
-constexpr float kDefaultBlendSeconds = 0.25f;
-constexpr float kFrameSnap = 1.0e-4f;
-constexpr std::int32_t kVariableSlots = 64;
+constexpr float kFramesPerSecond = 59.94f;
+constexpr float kDefaultBlendDuration = 10.0f;  // frames
+constexpr float kEnterBias = 2.384185791e-7f;   // 2^-22: an event at the start frame fires on the first step
 constexpr float kMinLegLength = 0.001f;
 
-const ChrCntl_VariableFnEntry* gVariableTable = nullptr;
-std::int32_t gVariableCount = 0;
+// View flags of the game-facing calls.
+constexpr std::uint32_t kViewTransitionOption = 0x800;
+constexpr std::uint32_t kViewNoMatrices = 0x1000;
+constexpr std::uint32_t kViewNoRootMotion = 0x8000;
+constexpr std::uint32_t kViewHoldLast = 0x00200000;
+constexpr std::uint32_t kViewEndedToo = 0x02000000;
+constexpr std::uint32_t kViewAdvanceMark = 0x04000000;
+constexpr std::uint32_t kViewSecondaryEnds = 0x10000000;
+constexpr std::uint32_t kViewEntered = 0x10 | 0x20 | 0x400;
+constexpr std::uint32_t kOptionBits = 0x00100000u | 0x8000u | 0x4000u | 0x1000u;
 
-std::uint32_t BoneCount(const ChrCntl_AnimViewInfo_s& view) {
-    return view.character != nullptr ? static_cast<std::uint32_t>(view.character->boneNames.size()) : 0;
+// Rule flags: toFrame is a fraction of the destination's length, and relative to the source's position.
+constexpr std::int32_t kRuleFraction = 0x1;
+constexpr std::int32_t kRuleRelative = 0x2;
+
+bool WellFormedRoot(const ChrCntl_AnimNode_s* root) {
+    return root != nullptr && root->Type() < kChrCntlNodeTypes && root->numFramesInstVarIndex >= 0 &&
+           root->numFramesInstVarIndex < 128;
 }
 
-// The pose of a state at a frame, interpolated between its two nearest frames.
-void Pose(const ChrCntl_State_s& state, std::uint32_t bones, float frame, std::vector<cMatrix>& out) {
-    const float last = static_cast<float>(state.numFrames - 1);
-    const float at = std::clamp(frame, 0.0f, last);
-    const auto first = static_cast<std::uint32_t>(at);
-    const std::uint32_t second = std::min(first + 1, state.numFrames - 1);
-    const float t = at - static_cast<float>(first);
-    for (std::uint32_t b = 0; b < bones && b < out.size(); ++b) {
-        const cVector& a = state.bonePositions[static_cast<std::size_t>(first) * bones + b];
-        const cVector& c = state.bonePositions[static_cast<std::size_t>(second) * bones + b];
-        out[b].BuildTranslation(a + (c - a) * t);
+// The destination's variables and length, evaluated into scratch variables.
+float MeasureDestination(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* root, ChrCntl_InstVars& vars) {
+    vars.mStorage.clear();
+    ChrCntl_AnimTree_EvalVariables(view, root, &vars);
+    return ChrCntl_AnimTree_EvalNumFrames(view, root, &vars);
+}
+
+// The state being left goes into ring slot head; the head moves on.
+void Snapshot(ChrCntl_AnimViewInfo_s* view, const ChrCntl_TransitionInfo_s& parameters, bool valid, float start) {
+    std::int32_t head = view->prevStateHeadIndex;
+    if (head < 0 || head >= ChrCntl_AnimViewInfo_s::kPrevStates) {
+        head = 0;
     }
+    ChrCntl_PrevStateInfo& slot = view->prevState[head];
+    ChrCntl_InstVars& vars = view->prevStateVars[head];
+    vars.mStorage = view->currentVars.mStorage;
+    slot.animTree = view->animTreeRoot;
+    slot.instVars = &vars;
+    slot.frameNum = view->frameNum;
+    if (valid && (view->flags & kChrCntlViewLooped) != 0) {
+        slot.frameNum = view->prevFrameNum;
+        view->flags &= ~kChrCntlViewLooped;
+    }
+    slot.numFrames = view->numFrames;
+    slot.transitionInfo = parameters;
+    slot.flagValidTransition = valid ? 1 : 0;
+    slot.startFrame = valid ? start : 0.0f;
+    view->prevStateHeadIndex = (head + 1) % ChrCntl_AnimViewInfo_s::kPrevStates;
+}
+
+void Enter(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, const ChrCntl_AnimNode_s* root,
+           ChrCntl_InstVars& scratch, float length, float frameNum) {
+    view->stateId = stateId;
+    view->animTreeRoot = root;
+    view->currentVars.mStorage.swap(scratch.mStorage);
+    view->instVars = &view->currentVars;
+    view->flags = (view->flags & ~kChrCntlViewEnded) | kViewEntered;
+    view->numFrames = length;
+    view->flags &= ~(kChrCntlViewNumFramesChanged | 0x400u);
+    view->lastSelectChild = -1;
+    view->loopFlag = 0;
+    view->frameNum = frameNum;
+    view->prevFrameNum = frameNum - kEnterBias;
+}
+
+float StartFrame(const ChrCntl_AnimViewInfo_s& view, const ChrCntl_StateTransition_s& rule, float length) {
+    const std::int32_t flags = rule.parameters.flags;
+    const float t = rule.toFrame;
+    float start = 0.0f;
+    if ((flags & kRuleFraction) != 0) {
+        if ((flags & kRuleRelative) != 0) {
+            const float r = view.numFrames != 0.0f ? view.frameNum / view.numFrames : 0.0f;
+            start = length * (r - std::trunc(r)) * t;
+        } else {
+            start = t * length;
+        }
+        if (t < 0.0f) {
+            start = length + start;
+        }
+    } else if ((flags & kRuleRelative) != 0) {
+        start = view.frameNum * t;
+        if (start < 0.0f) {
+            start += length;
+        }
+    } else {
+        start = t;
+    }
+    return start;
+}
+
+// A blended change along a rule (its duration shortened to the destination's length - 1 when longer).
+void ExecuteTransition(ChrCntl_AnimViewInfo_s* view, ChrCntl_StateTransition_s& rule, bool override,
+                       float startOverride) {
+    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, rule.toStateId);
+    if (root == nullptr) {
+        return;
+    }
+    ChrCntl_InstVars scratch;
+    const float length = MeasureDestination(view, root, scratch);
+    if (!(rule.parameters.duration < length)) {
+        rule.parameters.duration = length > 0.0f ? length - 1.0f : 0.0f;
+    }
+    const float start = override ? startOverride : StartFrame(*view, rule, length);
+    Snapshot(view, rule.parameters, true, start);
+    Enter(view, rule.toStateId, root, scratch, length, start);
+}
+
+void ChangeStateWithoutTransition(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, bool override, float startFrame) {
+    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, stateId);
+    if (root == nullptr) {
+        return;
+    }
+    ChrCntl_InstVars scratch;
+    const float length = MeasureDestination(view, root, scratch);
+    Snapshot(view, ChrCntl_TransitionInfo_s{}, false, 0.0f);
+    Enter(view, stateId, root, scratch, length, override ? startFrame : view->frameNum);
+}
+
+// The first rule towards the state from this one whose window holds the frame, or the default blend.
+void TransitionToState(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId) {
+    const float frame = ChrCntl_AnimView_WrapFrame(view->frameNum, view->numFrames);
+    ChrCntl_TransitionRulesList* rules = view->character->transitionRulesList;
+    if (rules != nullptr && rules->BuildOrderedTransitionsIfDirty()) {
+        for (const ChrCntl_StateTransition_s* found : rules->Ordered()) {
+            if (found->toStateId == stateId && (found->fromStateId == -1 || found->fromStateId == view->stateId) &&
+                found->startFrame <= frame && frame <= found->endFrame) {
+                // A copy: a duration shortened to the destination is shortened again at every use.
+                ChrCntl_StateTransition_s rule = *found;
+                ExecuteTransition(view, rule, false, 0.0f);
+                return;
+            }
+        }
+    }
+    ChrCntl_StateTransition_s fallback;
+    fallback.toStateId = stateId;
+    fallback.parameters.duration = kDefaultBlendDuration;
+    ExecuteTransition(view, fallback, false, 0.0f);
+}
+
+void ClearEndFlags(ChrCntl_AnimViewInfo_s* view) {
+    view->flags &= ~(kViewSecondaryEnds | kViewEndedToo | kChrCntlViewEnded);
 }
 
 float TranslationLength(const cVector& v) {
@@ -39,58 +162,96 @@ float TranslationLength(const cVector& v) {
     return std::sqrt(squares);
 }
 
-// Every bone but the one to ignore takes its override's translation. With a leg named, the root keeps its
-// own translation scaled to the leg's desired length (when the leg has one) instead.
-void OverrideTranslations(std::vector<cMatrix>& bones, std::size_t count, const cVector* overrides,
-                          std::int32_t boneToIgnore, const RootBoneScaleCalc* leg) {
-    std::size_t first = 0;
-    if (leg != nullptr && leg->m_ThighBoneIx != -1 && leg->m_ShinBoneIx != -1 && count > 0) {
-        const auto thigh = static_cast<std::size_t>(leg->m_ThighBoneIx);
-        const auto shin = static_cast<std::size_t>(leg->m_ShinBoneIx);
-        if (thigh < count && shin < count) {
-            const float length = TranslationLength(bones[shin].wa) + TranslationLength(bones[thigh].wa);
-            if (length > kMinLegLength) {
-                const float s = leg->m_DesiredLegLength / length;
-                const cVector& root = bones[0].wa;
-                bones[0].wa = cVector(root.x * s, root.y * s, root.z * s, root.w);
-                first = 1;
-            }
+// Every bone but the one to ignore takes its override's translation; with a leg named, the root keeps its
+// own translation scaled to the leg's desired length instead.
+void OverrideFrameTransforms(const QV::QRT::Skeleton& skeleton, const std::vector<std::int32_t>* map,
+                             ChrCntl_AnimFrameRef* frame, const cVector* overrides, std::int32_t boneToIgnore,
+                             const RootBoneScaleCalc* leg) {
+    const auto slot = [map](std::int32_t bone) {
+        return map != nullptr ? (*map)[static_cast<std::size_t>(bone)] : bone;
+    };
+    ChrCntl_Transform* t = frame->frame.transform;
+    const std::int32_t bones = skeleton.numBones;
+    std::int32_t first = 0;
+    if (leg != nullptr && leg->m_ThighBoneIx >= 0 && leg->m_ShinBoneIx >= 0 && leg->m_ThighBoneIx < bones &&
+        leg->m_ShinBoneIx < bones && bones > 0) {
+        const float length = TranslationLength(t[slot(leg->m_ShinBoneIx)].translation) +
+                             TranslationLength(t[slot(leg->m_ThighBoneIx)].translation);
+        if (length > kMinLegLength) {
+            const float s = leg->m_DesiredLegLength / length;
+            cVector& root = t[slot(0)].translation;
+            root = cVector(root.x * s, root.y * s, root.z * s, root.w);
+            first = 1;
         }
     }
-    for (std::size_t i = first; i < count; ++i) {
-        if (static_cast<std::int32_t>(i) != boneToIgnore) {
-            bones[i].wa = cVector(overrides[i].x, overrides[i].y, overrides[i].z, 1.0f);
+    for (std::int32_t i = first; i < bones; ++i) {
+        if (i != boneToIgnore) {
+            t[slot(i)].translation = cVector(overrides[i].x, overrides[i].y, overrides[i].z, 1.0f);
         }
     }
 }
 
-bool StartState(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float startFrame, float blendTime,
-                ChrCntl_MotionOut outType) {
-    if (view == nullptr) {
-        return false;
-    }
-    const ChrCntl_State_s* state = QV::QRT::Character_GetStateNode(view->character, id);
-    if (state == nullptr) {
-        return false;
-    }
-    if (blendTime > 0.0f && view->animTree != nullptr) {
-        view->blendFrom = view->bones;
-        view->blendTime = blendTime;
-        view->blendElapsed = 0.0f;
-    } else {
-        view->blendTime = 0.0f;
-    }
-    view->animTree = state;
-    view->stateId = id;
-    view->numFrames = static_cast<float>(state->numFrames);
-    view->frameNum = startFrame >= 0.0f ? std::min(startFrame, view->numFrames - 1.0f) : 0.0f;  // NaN: 0
-    view->outType = outType;
-    view->flags &= ~ChrCntl_AnimViewInfo_s::kFlagEnded;
-    return true;
+// The model's mapping table of the view's skeleton, or null for the identity.
+const std::vector<std::int32_t>* MappingOf(const ChrCntl_AnimViewInfo_s& view, const QV::QRT::Skeleton& skeleton) {
+    const std::int32_t model = view.modelIndex;
+    return model >= 0 && static_cast<std::size_t>(model) < skeleton.mappingTables.size()
+               ? &skeleton.mappingTables[static_cast<std::size_t>(model)]
+               : nullptr;
 }
 
-ChrCntl_MotionOut OutTypeOf(const ChrCntl_State_s* state) {
-    return state != nullptr && state->loops ? CHRCNTL_LOOP : CHRCNTL_PLAY_TILL_LAST;
+cMatrix Local(const ChrCntl_Transform& t) {
+    const float q[4] = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
+    cMatrix m;
+    float rows[12];
+    Quat_ToMatrix34(q, rows);
+    m.xa = cVector(rows[0], rows[1], rows[2], 0.0f);
+    m.ya = cVector(rows[4], rows[5], rows[6], 0.0f);
+    m.za = cVector(rows[8], rows[9], rows[10], 0.0f);
+    m.wa = cVector(t.translation.x, t.translation.y, t.translation.z, 1.0f);
+    return m;
+}
+
+void WriteBindPose(ChrCntl_AnimViewInfo_s* view, const QV::QRT::Skeleton& skeleton) {
+    cMatrix identity;
+    identity.BuildIdentity();  // our characters carry no inverse bind matrices
+    const std::size_t bones = std::min(view->bones.size(), static_cast<std::size_t>(skeleton.numBones));
+    std::fill_n(view->bones.begin(), bones, identity);
+}
+
+// The frame step of the view: forwards or backwards, holding at the last frame when asked.
+void AdvanceFrame(ChrCntl_AnimViewInfo_s* view, float dt) {
+    for (ChrCntl_AnimViewInfo_s* v = view; v != nullptr; v = v->next) {
+        if (dt < 0.0f) {
+            v->flags |= kChrCntlViewPlaysBackwards;
+        } else {
+            v->flags &= ~kChrCntlViewPlaysBackwards;
+        }
+        const float fps = v->m_AnimSpeed != 0.0f ? kFramesPerSecond * v->m_AnimSpeed : kFramesPerSecond;
+        const float step = fps * dt;
+        if ((v->flags & kViewHoldLast) != 0 && v->frameNum + step >= v->numFrames - 1.0f) {
+            static_cast<void>(ChrCntl_AnimView_NextFrame(v, (v->numFrames - 1.0f) - v->frameNum));
+        } else {
+            static_cast<void>(ChrCntl_AnimView_NextFrame(v, step));
+        }
+        if (v->frameNum > 0.0f && v->frameNum + step >= v->numFrames - 1.0f && v->numFrames == 1.0f) {
+            v->flags |= kViewHoldLast;
+        }
+        v->curTime += dt;
+    }
+}
+
+ChrCntl_AnimFrameRef* CalcFrame(ChrCntl_AnimViewInfo_s* view) {
+    if (view->animTreeRoot == nullptr) {
+        return nullptr;
+    }
+    ChrCntl_AnimFrame_ResetBlendStack();
+    ChrCntl_Transform local = ChrCntl_IdentityTransform();
+    view->loopFlag = 0;
+    ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(view, &local);
+    if ((view->flags & kViewNoRootMotion) == 0 && frame != nullptr) {
+        frame->frame.gameMovement = local;
+    }
+    return frame;
 }
 
 }  // namespace
@@ -108,19 +269,18 @@ namespace QV::QRT {
 bool Character_IsValidStateId(const ChrCntl_ChrInfo_s* character, std::int32_t id) {
     return Character_GetStateNode(character, id) != nullptr;
 }
-const ChrCntl_State_s* Character_GetStateNode(const ChrCntl_ChrInfo_s* character, std::int32_t id) {
-    if (character == nullptr) {
-        return nullptr;
-    }
-    for (const ChrCntl_State_s& state : character->states) {
-        if (static_cast<std::int32_t>(state.id) == id) {
-            return &state;
-        }
-    }
-    return nullptr;
+const ChrCntl_AnimNode_s* Character_GetStateNode(const ChrCntl_ChrInfo_s* character, std::int32_t id) {
+    return Character_GetStateTree(character, id);
 }
 std::int32_t Character_MakeStateId(const char* name) {
     return static_cast<std::int32_t>(ChrCntl_HashName(name));
+}
+const Skeleton* View_Skeleton(const ChrCntl_AnimViewInfo_s* view) {
+    if (view == nullptr || view->character == nullptr || view->skeletonIndex < 0 ||
+        static_cast<std::size_t>(view->skeletonIndex) >= view->character->skeletons.size()) {
+        return nullptr;
+    }
+    return &view->character->skeletons[static_cast<std::size_t>(view->skeletonIndex)];
 }
 }  // namespace QV::QRT
 
@@ -138,19 +298,65 @@ bool Character_StateIdFromName(const char* name, const ChrCntl_AnimViewInfo_s* v
     return true;
 }
 
+bool Character_InitAnimViewInfo(ChrCntl_AnimViewInfo_s* view, void* parentObject, const ChrCntl_ChrInfo_s* character) {
+    view->next = nullptr;
+    view->curTime = 0.0f;
+    view->curMotion = nullptr;
+    view->m_NumGMCacheRequests = view->m_NumGMCacheHits = 0;
+    view->m_MotionRef0 = view->m_MotionRef1 = view->m_LastMotionRef = nullptr;
+    for (ChrCntl_GMCacheEntry_s& entry : view->m_GMCache) {
+        entry.m_TimeOfLastUse = 0.0f;
+        entry.m_FrameNum = -1;
+    }
+    ChrCntl_AnimView_Init(view, character, parentObject);
+    ChrCntl_Transition_ClearPreviousAnims(view);
+    view->modelIndex = view->skeletonIndex = 0;
+    view->maxBones = view->numBlendShapes = 0;
+    view->uniformScale = character != nullptr ? character->baseScale : 1.0f;
+    if (character != nullptr) {
+        for (const QV::QRT::Skeleton& skeleton : character->skeletons) {
+            view->maxBones = static_cast<std::int16_t>(std::max<std::int32_t>(view->maxBones, skeleton.numBones));
+        }
+    }
+    view->flags |= kChrCntlViewNoTransitions;
+    std::fill(std::begin(view->eventHistory), std::end(view->eventHistory), 0.0f);
+    return true;
+}
+
+void Character_DeInitAnimViewInfo(ChrCntl_AnimViewInfo_s* view) {
+    view->currentVars.mStorage.clear();
+    view->instVars = nullptr;
+    for (ChrCntl_InstVars& vars : view->prevStateVars) {
+        vars.mStorage.clear();
+    }
+    for (ChrCntl_PrevStateInfo& slot : view->prevState) {
+        slot.instVars = nullptr;
+    }
+}
+
+void ChrCntl_Transition_ClearPreviousAnims(ChrCntl_AnimViewInfo_s* view) {
+    for (std::int32_t i = 0; i < ChrCntl_AnimViewInfo_s::kPrevStates; ++i) {
+        ChrCntl_PrevStateInfo& slot = view->prevState[i];
+        slot = ChrCntl_PrevStateInfo{};
+        slot.numFrames = 1.0f;
+        slot.transitionInfo.outType = CHRCNTL_LOOP;
+        view->prevStateVars[i].mStorage.clear();
+        slot.instVars = &view->prevStateVars[i];
+    }
+    view->prevStateHeadIndex = 0;
+}
+
 namespace QRTUtils {
-void SetupAnimViewInfo(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* character, void* parent, void*,
-                       std::int32_t numBones, std::uint32_t options, const char*) {
+void SetupAnimViewInfo(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* character, void* parent,
+                       IQRTEventHandler* handler, std::int32_t numBones, std::uint32_t options, const char*) {
     if (view == nullptr) {
         return;
     }
     *view = ChrCntl_AnimViewInfo_s{};
-    view->character = character;
-    view->parentObject = parent;
-    view->optFlags = options;
-    const std::uint32_t own = character != nullptr ? static_cast<std::uint32_t>(character->boneNames.size()) : 0;
-    const std::uint32_t bones = numBones > 0 ? std::max(own, static_cast<std::uint32_t>(numBones)) : own;
-    view->maxBones = static_cast<std::int16_t>(bones);
+    view->pQRTEventHandler = handler;
+    static_cast<void>(Character_InitAnimViewInfo(view, parent, character));
+    view->optFlags = options;  // the caller's word; only ChrCntl_AnimView_SetOptFlags sets option bits
+    const auto bones = static_cast<std::size_t>(std::max<std::int32_t>({view->maxBones, numBones, 0}));
     cMatrix identity;
     identity.BuildIdentity();
     view->bones.assign(bones, identity);
@@ -160,128 +366,203 @@ void DeinitAnimViewInfo(ChrCntl_AnimViewInfo_s* view) {
     if (view == nullptr) {
         return;
     }
+    Character_DeInitAnimViewInfo(view);
     view->bones.clear();
-    view->blendFrom.clear();
     view->boneMatrices = nullptr;
     view->character = nullptr;
-    view->animTree = nullptr;
+    view->animTreeRoot = nullptr;
     view->stateId = -1;
 }
 }  // namespace QRTUtils
 
 bool ChrCntl_Extensions_SetToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float startFrame) {
-    const ChrCntl_State_s* state = view != nullptr ? QV::QRT::Character_GetStateNode(view->character, id) : nullptr;
-    return StartState(view, id, startFrame, 0.0f, OutTypeOf(state));
+    if (view == nullptr) {
+        return false;
+    }
+    bool answer = false;
+    if (id != -1) {
+        ChangeStateWithoutTransition(view, id, startFrame != 0.0f, startFrame);
+        view->flags &= ~kViewHoldLast;
+        answer = true;
+    }
+    ClearEndFlags(view);
+    return answer;
 }
 
-bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_t id, bool blend, bool) {
-    const ChrCntl_State_s* state = view != nullptr ? QV::QRT::Character_GetStateNode(view->character, id) : nullptr;
-    return StartState(view, id, 0.0f, blend ? kDefaultBlendSeconds : 0.0f, OutTypeOf(state));
+bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_t id, bool blend, bool option) {
+    if (view == nullptr) {
+        return false;
+    }
+    if (option) {
+        view->flags |= kViewTransitionOption;
+    } else {
+        view->flags &= ~kViewTransitionOption;
+    }
+    bool answer = false;
+    if (WellFormedRoot(QV::QRT::Character_GetStateTree(view->character, id))) {
+        if (blend) {
+            TransitionToState(view, id);
+        } else {
+            ChangeStateWithoutTransition(view, id, false, 0.0f);
+        }
+        view->flags &= ~kViewHoldLast;
+        answer = true;
+    }
+    ClearEndFlags(view);
+    return answer;
 }
 
-bool ChrCntl_Extensions_TransitionToStateByIdDynamic(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float startFrame,
-                                                     float blendTime, ChrCntl_MotionOut outType, ChrCntl_MotionIn,
-                                                     bool) {
-    return StartState(view, id, startFrame, blendTime < 0.0f ? kDefaultBlendSeconds : blendTime, outType);
+bool ChrCntl_Extensions_TransitionToStateByIdDynamic(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float toFrame,
+                                                     float duration, ChrCntl_MotionOut outType, ChrCntl_MotionIn inType,
+                                                     bool relative) {
+    if (view == nullptr) {
+        return false;
+    }
+    bool answer = false;
+    if (id != -1) {
+        ChrCntl_StateTransition_s rule;
+        rule.fromStateId = view->stateId;
+        rule.startFrame = 0.0f;
+        rule.endFrame = view->numFrames + 1.0f;
+        rule.onEventIndex = -3;
+        rule.toStateId = id;
+        rule.toFrame = toFrame;
+        rule.parameters.duration = duration;
+        rule.parameters.outType = outType;
+        rule.parameters.inType = inType;
+        rule.parameters.flags = relative ? kRuleFraction | kRuleRelative : 0;
+        ExecuteTransition(view, rule, false, 0.0f);
+        view->flags &= ~kViewHoldLast;
+        answer = true;
+    }
+    ClearEndFlags(view);
+    return answer;
 }
 
-// Frames run from 0 to numFrames - 1.
 bool ChrCntl_Extensions_AnimEnd(const ChrCntl_AnimViewInfo_s* view) {
     if (view == nullptr) {
         return true;
     }
-    return (view->flags & ChrCntl_AnimViewInfo_s::kFlagEnded) != 0 || view->numFrames - 1.0f - view->frameNum <= 1.0f;
+    return view->numFrames <= 1.0f || (view->flags & (kChrCntlViewEnded | kViewEndedToo)) != 0;
 }
 
-bool ChrCntl_Transition_CurrentlyTransitioning(const ChrCntl_AnimViewInfo_s* view, std::int32_t) {
-    return view != nullptr && view->blendTime > 0.0f && view->blendElapsed < view->blendTime;
+bool ChrCntl_Transition_CurrentlyTransitioning(const ChrCntl_AnimViewInfo_s* view, std::int32_t layer) {
+    if (view == nullptr || layer < 0 || layer >= ChrCntl_AnimViewInfo_s::kPrevStates) {
+        return false;
+    }
+    const std::int32_t behind = (layer + ChrCntl_AnimViewInfo_s::kPrevStates - 1) % ChrCntl_AnimViewInfo_s::kPrevStates;
+    const ChrCntl_PrevStateInfo& slot = view->prevState[behind];
+    if (behind == view->prevStateHeadIndex || slot.animTree == nullptr || slot.flagValidTransition == 0) {
+        return false;
+    }
+    return view->frameNum - slot.startFrame < slot.transitionInfo.delay + slot.transitionInfo.duration;
 }
 
 std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* view, std::int32_t id) {
-    const ChrCntl_State_s* state = view != nullptr ? QV::QRT::Character_GetStateNode(view->character, id) : nullptr;
-    return state != nullptr ? static_cast<std::int32_t>(state->numFrames) : 0;
+    const ChrCntl_AnimNode_s* node = view != nullptr ? QV::QRT::Character_GetStateTree(view->character, id) : nullptr;
+    // Depth first along first children: trees are bounded in depth when a bank is read.
+    while (node != nullptr && node->motionRef == nullptr) {
+        node = node->Child(0);
+    }
+    return node != nullptr ? node->motionRef->motion.numFrames : 0;
+}
+
+void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* view,
+                                                       const ChrCntl_AnimFrameRef* frame) {
+    const QV::QRT::Skeleton* skeleton = QV::QRT::View_Skeleton(view);
+    if (skeleton == nullptr || frame == nullptr) {
+        return;
+    }
+    const std::vector<std::int32_t>* map = MappingOf(*view, *skeleton);
+    cMatrix root;
+    root.BuildScale(view->uniformScale);
+    const auto bones = static_cast<std::int32_t>(std::min(view->bones.size(), skeleton->bones.size()));
+    ChrCntl_Transform identity = ChrCntl_IdentityTransform();
+    identity.translation.w = 0.0f;
+    bool deltas = false;
+    for (std::int32_t i = 0; i < bones; ++i) {
+        const QV::QRT::Bone& bone = skeleton->bones[static_cast<std::size_t>(i)];
+        const std::int32_t slot = map != nullptr ? (*map)[static_cast<std::size_t>(i)] : i;
+        const ChrCntl_Transform& key =
+            bone.bindType == QV::QRT::Bone::kBindAnimated && slot >= 0 && slot < kChrCntlFrameSlots
+                ? frame->frame.transform[slot]
+                : identity;  // fixed and held bones: our characters carry no bindings
+        deltas = deltas || bone.bindType == 3;
+        // A parent after its child, or outside the skeleton, counts as the root.
+        const cMatrix& parent =
+            bone.parent >= 0 && bone.parent < i ? view->bones[static_cast<std::size_t>(bone.parent)] : root;
+        view->bones[static_cast<std::size_t>(i)] = Local(key) * parent;
+    }
+    for (std::int32_t i = 0; deltas && i < bones; ++i) {
+        const QV::QRT::Bone& bone = skeleton->bones[static_cast<std::size_t>(i)];
+        if (bone.bindType == 3 && bone.bindSourceIdx >= 0 && bone.bindSourceIdx < bones) {
+            view->bones[static_cast<std::size_t>(i)] = view->bones[static_cast<std::size_t>(bone.bindSourceIdx)];
+        }
+    }
+    const std::int32_t shapes = std::clamp<std::int32_t>(view->numBlendShapes, 0, kChrCntlMaxBlendShapes);
+    std::copy_n(frame->frame.blendShapeWeight, shapes, view->aMorphTargetCtrl);
+    view->boneMatrices = view->bones.data();
 }
 
 bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view, float dt, const cVector* overrides,
                                                     std::int32_t boneToIgnore, const RootBoneScaleCalc* rootScale) {
-    if (view == nullptr || view->animTree == nullptr ||
-        view->animTree != QV::QRT::Character_GetStateNode(view->character, view->stateId)) {
-        return false;  // no state, or its data changed under the view
+    if (view == nullptr) {
+        return false;
     }
-    const ChrCntl_State_s& state = *view->animTree;
-    const float last = static_cast<float>(state.numFrames - 1);
-    const float before = view->frameNum;
-    float after = before + dt * kFramesPerSecond * view->m_AnimSpeed;
-    // A tick of 1/30 s is not exactly one frame in single precision: land on the whole frame it means.
-    const float whole = std::round(after);
-    if (std::fabs(after - whole) < kFrameSnap) {
-        after = whole;
-    }
-    bool wrapped = false;
-    if (after >= last) {
-        if (view->outType == CHRCNTL_LOOP && last > 0.0f) {
-            after = std::fmod(after, last);
-            wrapped = true;
-        } else {
-            after = last;
-            view->flags |= ChrCntl_AnimViewInfo_s::kFlagEnded;
+    view->flags &= ~kViewAdvanceMark;
+    const QV::QRT::Skeleton* skeleton = QV::QRT::View_Skeleton(view);
+    if (dt == 0.0f) {
+        if (view->animTreeRoot != nullptr) {
+            const std::uint32_t entered = view->flags & kChrCntlViewGmFromStart;
+            view->flags |= kChrCntlViewNoEvents;
+            const ChrCntl_AnimFrameRef* frame = CalcFrame(view);
+            view->flags = (view->flags & ~(kChrCntlViewNoEvents | kChrCntlViewGmFromStart)) | entered;
+            if (frame != nullptr) {
+                view->gameMovement = ChrCntl_IdentityTransform();
+                if ((view->flags & kViewNoMatrices) == 0) {
+                    ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(view, frame);
+                }
+            }
         }
+        view->flags &= ~kChrCntlViewFirstAdvance;
+        return true;
     }
-    if (!(after >= 0.0f)) {
-        after = 0.0f;  // played backwards past the start, or a time that is not a number
-    }
-    // Root motion: the motion of each whole frame passed over.
-    const auto from = static_cast<std::uint32_t>(before);
-    const auto to = static_cast<std::uint32_t>(after);
-    const std::uint32_t steps = wrapped ? static_cast<std::uint32_t>(last) - from + to : (to > from ? to - from : 0);
-    cVector moved(0.0f, 0.0f, 0.0f, 0.0f);
-    for (std::uint32_t i = 1; i <= steps; ++i) {
-        moved = moved + state.rootMotion[(from + i) % state.numFrames];
-    }
-    view->gameMovement.translation = cVector(moved.x, moved.y, moved.z, 0.0f);
-    view->gameMovement.rotation = cQuat(0.0f, 0.0f, 0.0f, 1.0f);
-    view->frameNum = after;
-
-    const std::uint32_t bones = BoneCount(*view);
-    Pose(state, bones, after, view->bones);
-    if (view->blendTime > 0.0f && view->blendElapsed < view->blendTime) {
-        view->blendElapsed += dt;
-        const float t = std::min(view->blendElapsed / view->blendTime, 1.0f);
-        for (std::uint32_t b = 0; b < bones && b < view->blendFrom.size() && b < view->bones.size(); ++b) {
-            const cVector a = view->blendFrom[b].wa;
-            const cVector c = view->bones[b].wa;
-            view->bones[b].BuildTranslation(a + (c - a) * t);
+    AdvanceFrame(view, dt);
+    ChrCntl_AnimFrameRef* frame = CalcFrame(view);
+    if (frame == nullptr) {
+        if (skeleton != nullptr) {
+            WriteBindPose(view, *skeleton);
         }
+        return false;
     }
-    if (overrides != nullptr && dt != 0.0f) {
-        OverrideTranslations(view->bones, std::min<std::size_t>(bones, view->bones.size()), overrides, boneToIgnore,
-                             rootScale);
+    view->gameMovement =
+        (view->flags & kViewNoRootMotion) == 0 ? frame->frame.gameMovement : ChrCntl_IdentityTransform();
+    if (overrides != nullptr && skeleton != nullptr) {
+        OverrideFrameTransforms(*skeleton, MappingOf(*view, *skeleton), frame, overrides, boneToIgnore, rootScale);
     }
-    view->boneMatrices = view->bones.data();
+    if ((view->flags & kViewNoMatrices) == 0) {
+        ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(view, frame);
+    }
     return true;
 }
 
 void ChrCntl_AnimView_SetOptFlags(ChrCntl_AnimViewInfo_s* view, std::uint32_t flags) {
-    constexpr std::uint32_t kOptionBits = 0x00100000u | 0x8000u | 0x4000u | 0x1000u;
     for (ChrCntl_AnimViewInfo_s* v = view; v != nullptr; v = v->next) {
-        v->flags = (v->flags & ~kOptionBits) | flags;
-        v->optFlags = flags;  // the stand-in's record of them
+        v->flags = (v->flags & ~kOptionBits) | (flags & kOptionBits);
+        v->optFlags = flags;
     }
 }
 
-std::int32_t ChrCntl_IndexLookup_IndexFromName(const ChrCntl_ChrInfo_s* character, const char* name,
+std::int32_t ChrCntl_IndexLookup_IndexFromName(const char* name, const ChrCntl_IndexLookupEntry_s* table,
                                                std::int32_t count) {
-    if (character == nullptr || name == nullptr) {
+    if (name == nullptr || table == nullptr || count <= 0) {
         return -1;
     }
     const std::uint32_t hash = ChrCntl_HashName(name);
-    const auto limit = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), character->boneNames.size());
-    for (std::size_t i = 0; i < limit; ++i) {
-        if (ChrCntl_HashName(character->boneNames[i].c_str()) == hash) {
-            return static_cast<std::int32_t>(i);
-        }
-    }
-    return -1;
+    const ChrCntl_IndexLookupEntry_s* end = table + count;
+    const ChrCntl_IndexLookupEntry_s* found = std::lower_bound(
+        table, end, hash, [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
+    return found != end && found->first == hash ? found->second : -1;
 }
 
 std::int32_t ChrCntl_Extensions_BoneIndexFromName(const ChrCntl_AnimViewInfo_s* view, const char* name) {
@@ -292,30 +573,17 @@ std::int32_t ChrCntl_Extensions_BoneIndexFromName(const ChrCntl_AnimViewInfo_s* 
 }
 
 std::int32_t ChrCntl_Extensions_BoneIndexFromHashedName(const ChrCntl_AnimViewInfo_s* view, std::uint32_t hash) {
-    if (view == nullptr || view->character == nullptr) {
+    const QV::QRT::Skeleton* skeleton = QV::QRT::View_Skeleton(view);
+    if (skeleton == nullptr) {
         return -1;
     }
-    const auto& names = view->character->boneNames;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (ChrCntl_HashName(names[i].c_str()) == hash) {
-            return static_cast<std::int32_t>(i);
-        }
-    }
-    return -1;
+    const auto& table = skeleton->boneIndexLookupTable;
+    const auto found =
+        std::lower_bound(table.begin(), table.end(), hash,
+                         [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
+    return found != table.end() && found->first == hash ? found->second : -1;
 }
 
 std::int32_t ChrCntl_Locator_IndexFromName(const ChrCntl_AnimViewInfo_s*, const char*) {
     return -1;  // our characters carry no locators
-}
-
-void ChrCntl_RegisterVariableFnTable(const ChrCntl_VariableFnEntry* table, std::int32_t count) {
-    gVariableTable = table;
-    gVariableCount = std::clamp(count, 0, kVariableSlots);
-}
-
-float ChrCntl_Variable_Evaluate(ChrCntl_AnimViewInfo_s* view, std::int32_t index) {
-    if (gVariableTable == nullptr || index < 0 || index >= gVariableCount || gVariableTable[index].fn == nullptr) {
-        return 1.0f;
-    }
-    return gVariableTable[index].fn(view);
 }

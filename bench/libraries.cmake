@@ -51,3 +51,14 @@ set(VANTOR_BENCH_LIBRARIES_skeleton_ik_bench vantor_animation PkgConfig::OROCOS_
 # mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.
 find_package(mimalloc REQUIRED)
 set(VANTOR_BENCH_LIBRARIES_effects_alloc_bench vantor_effects mimalloc)
+# libmpg123 and libavcodec are the peers of the sound engine's Layer III decoder, libavcodec of its XA
+# decoder; libmp3lame codes the tune they decode.
+pkg_check_modules(SOUND_DECODER_PEERS REQUIRED IMPORTED_TARGET lame libmpg123 libavcodec libavutil)
+set(VANTOR_BENCH_LIBRARIES_sound_decoders_bench vantor_audio_engine vantor_tool_sound PkgConfig::SOUND_DECODER_PEERS)
+set(VANTOR_BENCH_SOURCES_sound_decoders_bench ${VANTOR_ROOT}/tools/sound/tests/layer3_references.cpp)
+# Irrlicht's particle system on its null driver is the peer of the effects runtime's particle update and
+# evaluation; memcpy of the same bytes the peer of the particle renderer's quads.
+find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)
+set(VANTOR_BENCH_LIBRARIES_particle_bench vantor_effects vantor_tool_formats ${IRRLICHT_LIBRARY})
+set(VANTOR_BENCH_SOURCES_particle_bench ${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp PROPERTIES COMPILE_OPTIONS -std=gnu++17)

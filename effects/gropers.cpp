@@ -1,67 +1,37 @@
 #include "effects/gropers.h"
 
-#include <array>
-
-#include "render/framework/layer_manager.h"
-#include "render/shader/engine_texture_manager.h"
+#include "effects/Gropers/groper_render_sc.h"
+#include "effects/Gropers/gropers_registry.h"
 #include "render/shader/primitive_list.h"
 #include "render/shader/scene.h"
 
-namespace {
+namespace GropersServiceDetail {
 
-// Every animated material is a plain texture slot: its base texture and one material, drawn straight
-// into the frame's primitive lists.
+// The render framework's way in: slots go to the registry, and each draw entry queues one primitive on the
+// slot's base material.
 class cGropers final : public iGropers {
 public:
-    cGropers() { Service<iGropers>::Install(this); }
-
-    std::uint16_t TextureRegister(const char* texture, const char* group, long layer, long, std::uintptr_t slotAddress,
-                                  const void*, float, bool useContext) override {
-        std::uint16_t index = 0;
-        while (index < kSlots && mSlots[index].used) {
-            ++index;
-        }
-        if (index == kSlots) {
-            return kSlots;
-        }
-        Slot& slot = mSlots[index];
-        slot.texture = 0;
-        if (texture != nullptr && texture[0] != '\0') {
-            slot.texture = EngineTextureManager::Register_Texture(texture, useContext ? 0x080C0000u : 0x000C0000u);
-        }
-        slot.material = LayerManager::_Register_Material(slot.texture, group, static_cast<std::int16_t>(layer),
-                                                         static_cast<std::uint32_t>(slotAddress), 0,
-                                                         LayerManager::LayerType{}, __FILE__, __LINE__);
-        if (slot.material == LayerManager::kInvalidMaterial) {
-            if (slot.texture != 0) {
-                (void)EngineTextureManager::UnRegister_Texture(slot.texture);
-            }
-            return kSlots;
-        }
-        slot.used = true;
-        return index;
+    cGropers() {
+        GROPERS::AppInit(nullptr);
+        GROPERS::SetpRenderer(&gGroperRender_SC);
+        Service<iGropers>::Install(this);
     }
 
-    void TexturePostRegister(std::uint16_t) override {}
-
-    void TextureUnRegister(std::uint16_t index) override {
-        if (index >= kSlots || !mSlots[index].used) {
-            return;
-        }
-        Slot& slot = mSlots[index];
-        (void)LayerManager::UnRegister_Material(slot.material);
-        if (slot.texture != 0) {
-            (void)EngineTextureManager::UnRegister_Texture(slot.texture);
-        }
-        slot = Slot{};
+    std::uint16_t TextureRegister(const char* texture, const char* group, std::int32_t layer, std::int32_t type,
+                                  std::uint32_t flags, const void* instanceId, float bias, bool flag) override {
+        return GROPERS::TextureRegister(texture, group, layer, type, flags, instanceId, bias, flag);
     }
 
-    [[nodiscard]] std::int16_t Material(std::uint16_t index) const override {
-        return index < kSlots && mSlots[index].used ? mSlots[index].material : 0;
+    void TexturePostRegister(std::uint16_t slot) override { GROPERS::TexturePostRegister(slot); }
+    void TextureUnRegister(std::uint16_t slot) override { GROPERS::TextureUnRegister(slot); }
+
+    [[nodiscard]] std::int16_t BaseMaterial(std::uint16_t slot) const override {
+        return slot < GROPERS::kMaterialCount ? static_cast<std::int16_t>(GROPERS::mMaterials[slot].mBaseMaterialHandle)
+                                              : std::int16_t{0};
     }
 
     void Draw(eGroperEntry entry, const GroperDraw& draw) override {
-        const std::int16_t material = Material(draw.index);
+        const std::int16_t material = BaseMaterial(draw.index);
         if (material == 0 || draw.primitive == nullptr) {
             return;
         }
@@ -79,12 +49,6 @@ public:
     void SetTime(const cTime& time) override { mTime = time; }
 
 private:
-    struct Slot {
-        std::int32_t texture = 0;
-        std::int16_t material = 0;
-        bool used = false;
-    };
-
     [[nodiscard]] static std::uint32_t EntryFlags(eGroperEntry entry) {
         switch (entry) {
             case eGroperEntry::Render:
@@ -108,10 +72,9 @@ private:
         return 0;
     }
 
-    std::array<Slot, kSlots> mSlots{};
     cTime mTime{0};
 };
 
 cGropers gGropers;
 
-}  // namespace
+}  // namespace GropersServiceDetail

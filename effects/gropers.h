@@ -9,7 +9,7 @@
 
 // What one draw entry hands over: the primitive and the frame-data handles that go with it.
 struct GroperDraw {
-    std::uint16_t index = 0;  // the animated-material index
+    std::uint16_t index = 0;  // the texture slot
     const std::uint32_t* primitive = nullptr;
     const std::uint8_t* matrix = nullptr;   // from Scene::Add_Matrix
     const std::uint8_t* lights = nullptr;   // from Scene::Add_Lights, lit entries only
@@ -34,19 +34,20 @@ enum class eGroperEntry : std::uint8_t {
 
 class iGropers {
 public:
-    static constexpr std::uint16_t kSlots = 0x1600;  // indices at or above have no material
+    static constexpr std::uint16_t kNone = 0;  // no slot: the material is drawn without gropers
 
     virtual ~iGropers() = default;
 
-    // Starts the registration of an animated material for a texture name (null or empty: untextured) on a
-    // layer of a named group; kSlots when no slot or material can be had.
-    virtual std::uint16_t TextureRegister(const char* texture, const char* group, long layer, long flag,
-                                          std::uintptr_t slotAddress, const void* identity, float unused,
-                                          bool useContext) = 0;
-    virtual void TexturePostRegister(std::uint16_t index) = 0;
-    virtual void TextureUnRegister(std::uint16_t index) = 0;
-    // The shader-core material of an index (GROPERS::mMaterials); 0 for none.
-    [[nodiscard]] virtual std::int16_t Material(std::uint16_t index) const = 0;
+    // Registers a model texture (null or empty: untextured) on a layer of a named group; flags bit 0 asks
+    // for a pre-pass material one layer below (the caller has raised the layer for it), the other bits are
+    // only kept; flag marks a texture of the current resource context. kNone when no slot is free.
+    virtual std::uint16_t TextureRegister(const char* texture, const char* group, std::int32_t layer, std::int32_t type,
+                                          std::uint32_t flags, const void* instanceId, float bias, bool flag) = 0;
+    // After the caller has set up the slot's base material.
+    virtual void TexturePostRegister(std::uint16_t slot) = 0;
+    virtual void TextureUnRegister(std::uint16_t slot) = 0;
+    // The slot's base material, which the caller sets up between the two registrations; 0 for none.
+    [[nodiscard]] virtual std::int16_t BaseMaterial(std::uint16_t slot) const = 0;
 
     virtual void Draw(eGroperEntry entry, const GroperDraw& draw) = 0;
     virtual void SetTime(const cTime& time) = 0;

@@ -7,8 +7,10 @@
 #include "foundation/maths/vector.h"
 
 struct cParticleRandomSeed {
+    static constexpr std::uint32_t kFirstBaseSeed = 0x12345678;
+
     std::uint32_t mSeed = 0;
-    static inline std::uint32_t mBaseSeed = 0x12345678;
+    static inline std::uint32_t mBaseSeed = kFirstBaseSeed;
 
     // Each seed starts 42 above the last.
     void Init() {

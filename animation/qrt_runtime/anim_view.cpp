@@ -45,7 +45,6 @@ void ChrCntl_AnimView_Init(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s
     view->character = character;
     view->modelIndex = -1;
     view->skeletonIndex = -1;
-    view->animTree = nullptr;
     view->animTreeRoot = nullptr;
     view->stateId = -1;
     view->prevStateHeadIndex = -1;

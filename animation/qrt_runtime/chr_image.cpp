@@ -304,9 +304,21 @@ std::unique_ptr<ChrCntl_ChrInfo_s> Character_HookUpImage(const char* name, const
         !in.Ptr(116, 4ull * static_cast<std::uint32_t>(shapes), "blend-shape hashes", hashesAt)) {
         return nullptr;
     }
+    std::uint32_t namesAt = 0;
+    if (!in.Ptr(112, 4ull * static_cast<std::uint32_t>(shapes), "blend-shape names", namesAt)) {
+        return nullptr;
+    }
     character->mNumBlendShapes = shapes;
     for (std::int32_t i = 0; hashesAt != 0 && i < shapes; ++i) {
         character->mBlendShapeHashes.push_back(in.U32(hashesAt + 4u * static_cast<std::uint32_t>(i)));
+    }
+    // The skinned mesh binds its weights by these names; an absent name binds nothing.
+    for (std::int32_t i = 0; i < shapes; ++i) {
+        const char* shapeName = nullptr;
+        if (namesAt != 0 && !in.String(namesAt + 4u * static_cast<std::uint32_t>(i), "blend-shape name", shapeName)) {
+            return nullptr;
+        }
+        character->mBlendShapeNames.emplace_back(shapeName != nullptr ? shapeName : "");
     }
     return character;
 }

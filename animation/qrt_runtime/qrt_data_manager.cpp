@@ -4,6 +4,10 @@
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_runtime/anim_view.h"
+#include "assets/manager/asset_manager.h"
+#include "foundation/memory/named_new.h"
+#include "framework/services/service_hooks.h"
+#include "platform/os/os_report.h"
 
 namespace TOLV::Framework::Animation {
 
@@ -17,13 +21,70 @@ std::uint32_t FullMask(std::size_t slots) {
     return slots >= 32 ? 0xFFFFFFFFu : (1u << slots) - 1u;
 }
 
+const char* AssetName(const cVoskFileIdentifier* id, const char* type) {
+    return id != nullptr && id->mpFileName != nullptr ? id->mpFileName : type;
+}
+
+void ReportRefusal(const QRTDataManager& manager) {
+    if (!manager.LastRefusal().empty()) {
+        OSReport("QRTDataManager: refused: %s\n", manager.LastRefusal().c_str());
+    }
+}
+
+// The asset handlers of characters and banks: a refused image is accepted as an asset, with nothing
+// registered, so that its clients learn of it and find no character.
+template <void (QRTDataManager::*Load)(const std::uint8_t*, std::uint32_t, const char*),
+          void (QRTDataManager::*UnLoad)(const std::uint8_t*)>
+class cQRTAssetHandler final : public cVoskAssetHandler {
+public:
+    explicit cQRTAssetHandler(const char* type) : mType(type) {}
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+    bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override {
+        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
+            (manager->*Load)(static_cast<const std::uint8_t*>(data), size, AssetName(id, mType));
+            ReportRefusal(*manager);
+        }
+        return true;
+    }
+    bool DeInit(void* data, std::uint32_t, cVoskFileIdentifier*) override {
+        if (QRTDataManager* manager = QRTDataManager::GetSingleton()) {
+            (manager->*UnLoad)(static_cast<const std::uint8_t*>(data));
+        }
+        return true;
+    }
+
+private:
+    const char* mType;
+};
+
+cQRTAssetHandler<&QRTDataManager::CharacterBankLoad, &QRTDataManager::CharacterBankUnLoad> gQRTRCBHandler("RCB");
+cQRTAssetHandler<&QRTDataManager::MotionBankLoad, &QRTDataManager::MotionBankUnLoad> gQRTBNKHandler("BNK");
+
+// The game services make the manager once; it lives for the whole run (never freed, so that no static
+// destructor reaches the asset manager after it has gone).
+bool OpenQRTDataManager(const char* allocationName) {
+    if (QRTDataManager::GetSingleton() == nullptr) {
+        static_cast<void>(new (allocationName != nullptr ? allocationName : "QRTDataManager") QRTDataManager);
+    }
+    return QRTDataManager::GetSingleton() != nullptr;
+}
+
+const bool gQRTDataManagerHookInstalled = [] {
+    KRELL::InstallServiceHook(KRELL::ExternalService::QRTDataManager, {&OpenQRTDataManager, nullptr});
+    return true;
+}();
+
 }  // namespace
 
 QRTDataManager::QRTDataManager() {
     msSingleton = this;
+    gVoskAssetManager.AssetHandlerAdd(&gQRTBNKHandler, "BNK");
+    gVoskAssetManager.AssetHandlerAdd(&gQRTRCBHandler, "RCB");
 }
 
 QRTDataManager::~QRTDataManager() {
+    gVoskAssetManager.AssetHandlerRemove(&gQRTRCBHandler);
+    gVoskAssetManager.AssetHandlerRemove(&gQRTBNKHandler);
     for (CharacterResource& c : m_characterArray) {
         QV::QRT::Character_DeInit(c.character.get());
     }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -400,6 +402,37 @@ TEST(RcbWriterTest, EveryPrefixOfASourceIsRefusedOrReadable) {
             EXPECT_TRUE(read) << n << ": " << refusal;
         }
     }
+}
+
+// The demo disc's presenter: his character and bank of motions write, hook up and register, every state
+// with its tree.
+TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
+    const auto source = [](const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file) << path << " (run from the repository root)";
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const std::vector<std::uint8_t> characterAsset =
+        Write(Tools::WriteCharacterAsset, source("data/demo/presenter_vantor.character"));
+    const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, source("data/demo/presenter_vantor.bank"));
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = HookCharacter(characterAsset, store, error);
+    ASSERT_NE(character, nullptr) << error;
+    auto bank = HookBank(bankAsset, error);
+    ASSERT_NE(bank, nullptr) << error;
+    EXPECT_EQ(bank->chrInfoNameID[0], character->nameID[0]);
+    QV::QRT::Character_Init(character.get());
+    QV::QRT::Character_RegisterMotionBank(*bank, *character);
+    for (const char* state : {"idle", "walk", "run", "turn_45", "turn_90", "into_walk", "outof_run_straight",
+                              "cutscene_S6_1056A_MRV_ALL"}) {
+        EXPECT_NE(QV::QRT::Character_GetStateTree(character.get(), QV::QRT::Character_MakeStateId(state)), nullptr)
+            << state;
+    }
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
 }
 
 }  // namespace

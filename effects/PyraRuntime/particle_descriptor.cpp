@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/PyraRuntime/particle_render.h"
 #include "foundation/maths/colour8.h"
 
 namespace Pyra {
@@ -262,6 +263,7 @@ void MaterialBuild(Bin::cParticleMaterial& m) {
     if ((m.mFlags.Get() & Bin::kMaterialMultiFrame) == 0) {
         m.mFlags.Set(m.mFlags.Get() & ~kMaterialInterFrameBlend);
     }
+    cParticleRenderMaterial::Register(m);
 }
 
 void DescriptorBuild(Bin::cParticleDescriptor& d) {
@@ -284,6 +286,12 @@ void DescriptorBuild(Bin::cParticleDescriptor& d) {
     d.mBehaviourCount.Set(count);
     if (auto* temp = Follow<cParticleBehaviour>(d.mpBehaviourTemp)) {
         BehaviourBuild(*temp);
+    }
+}
+
+void DescriptorUnBuild(Bin::cParticleDescriptor& d) {
+    if (auto* const material = Follow<Bin::cParticleMaterial>(d.mpMaterial)) {
+        cParticleRenderMaterial::UnRegister(*material);
     }
 }
 

@@ -111,7 +111,10 @@ void BehaviourBuild(Bin::cParticleBehaviour& b);
 void BehaviourLerp(Bin::cParticleBehaviour& out, const Bin::cParticleBehaviour& a, const Bin::cParticleBehaviour& b,
                    float t);
 void MaterialBuild(Bin::cParticleMaterial& m);
-// Derived flags, the material and every behaviour; the behaviour count is taken from the list itself.
+// Derived flags, the material (registered with the renderer) and every behaviour; the behaviour count is taken from the
+// list itself.
 void DescriptorBuild(Bin::cParticleDescriptor& d);
+// Gives the material's texture and meshes back to the renderer.
+void DescriptorUnBuild(Bin::cParticleDescriptor& d);
 
 }  // namespace Pyra

@@ -40,6 +40,13 @@ void BuildTree(cParticleDescriptor* d) {
     }
 }
 
+void UnBuildTree(cParticleDescriptor* d) {
+    for (; d != nullptr; d = Follow<cParticleDescriptor>(d->mpNext)) {
+        Pyra::DescriptorUnBuild(*d);
+        UnBuildTree(Follow<cParticleDescriptor>(d->mpChild));
+    }
+}
+
 }  // namespace
 
 void cPyraParticleEffectManager::AppInit() {
@@ -136,6 +143,12 @@ void DefinitionStart(Bin::cPyraEffectDefinition* definition) {
 }
 
 void DefinitionStop(Bin::cPyraEffectDefinition* definition) {
+    if (definition == nullptr) {
+        return;
+    }
+    if (auto* part = Follow<Bin::cPyraParticleEffect>(definition->mpParticles)) {
+        UnBuildTree(Follow<cParticleDescriptor>(part->mpDescriptors));
+    }
     cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
     cPyraForceManager::mSingleton.DefinitionRemove(definition);
 }

@@ -233,14 +233,47 @@ bool iParticleRender::IsVisible(const cVector& position, float radius, std::uint
     return std::sqrt(dx * dx + dy * dy + dz * dz) - radius < cParticleRender::mLodDistances[lodGroup];
 }
 
+void cParticleRenderMaterial::Register(Pyra::Bin::cParticleMaterial& material) {
+    if (mpRenderer == nullptr) {
+        return;
+    }
+    if (const char* const name = Pyra::FollowString(material.mpTextureName)) {
+        mpRenderer->TextureRegister(&material, name);
+    }
+    const std::uint32_t meshes = std::min(material.mMeshCount.Get(), Pyra::Bin::kMaxMeshes);
+    for (std::uint32_t i = 0; i < meshes; ++i) {
+        if (const char* const name = Pyra::FollowString(material.mpMeshNames[i])) {
+            mpRenderer->MeshRegister(&material, name, i);
+        }
+    }
+}
+
+void cParticleRenderMaterial::UnRegister(Pyra::Bin::cParticleMaterial& material) {
+    if (mpRenderer == nullptr) {
+        return;
+    }
+    if (Pyra::FollowString(material.mpTextureName) != nullptr) {
+        mpRenderer->TextureUnRegister(&material);
+    }
+    const std::uint32_t meshes = std::min(material.mMeshCount.Get(), Pyra::Bin::kMaxMeshes);
+    for (std::uint32_t i = 0; i < meshes; ++i) {
+        if (Pyra::FollowString(material.mpMeshNames[i]) != nullptr) {
+            mpRenderer->MeshUnRegister(&material, i);
+        }
+    }
+}
+
 void cParticleRender::AppInit(iParticleRender* renderer) {
     mpRenderer = renderer;
+    cParticleRenderMaterial::mpRenderer = renderer;
     for (std::uint32_t i = 0; i < kLodGroups; ++i) {
         mLodDistances[i] = 100.0f - 10.0f * static_cast<float>(i);
     }
 }
 
-void cParticleRender::AppDeInit() {}
+void cParticleRender::AppDeInit() {
+    cParticleRenderMaterial::mpRenderer = nullptr;
+}
 
 void cParticleRender::Update(const cTime& now, std::uint32_t world) {
     cParticleEmitterManager& emitters = cParticleEmitterManager::mSingleton;

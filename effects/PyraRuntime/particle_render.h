@@ -13,7 +13,9 @@ struct sParticle;
 class cParticleEmitter;
 namespace Pyra::Bin {
 struct cParticleMaterial;
-}
+struct cPyraLightDescriptor;
+struct cPyraLightBehaviour;
+}  // namespace Pyra::Bin
 
 class iParticleRender {
 public:
@@ -36,10 +38,20 @@ public:
         return m;
     }
     [[nodiscard]] virtual std::uint32_t GetLightingValue(const cMatrix&) { return 0x80808080u; }
-    [[nodiscard]] virtual std::uint32_t LightRegister(std::uint32_t, const void*) { return 0; }
+    [[nodiscard]] virtual std::uint32_t LightRegister(std::uint32_t, const Pyra::Bin::cPyraLightDescriptor*) {
+        return 0;
+    }
     virtual void LightUnRegister(std::uint32_t, std::uint32_t) {}
-    virtual void LightUpdate(std::uint32_t, std::uint32_t, const void*, const cMatrix&) {}
+    virtual void LightUpdate(std::uint32_t, std::uint32_t, const Pyra::Bin::cPyraLightBehaviour*, const cMatrix&) {}
     virtual void CameraShakeUpdate(const cVector&, const cVector&) {}
+};
+
+// A particle material's texture and meshes, registered with the renderer while its effect is loaded.
+struct cParticleRenderMaterial {
+    static void Register(Pyra::Bin::cParticleMaterial& material);
+    static void UnRegister(Pyra::Bin::cParticleMaterial& material);
+
+    static inline iParticleRender* mpRenderer = nullptr;
 };
 
 // The render driver: once a world and frame, Update decides which emitters are visible and ages them, and

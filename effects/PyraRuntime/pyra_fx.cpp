@@ -4,6 +4,7 @@
 
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/particle_random.h"
 #include "effects/pyra_small_alloc.h"
 
 cPyraEffectManager cPyraEffectManager::mSingleton;
@@ -132,6 +133,8 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     }
     (void)PyraSmallAlloc::Init(allocator, PyraSmallAlloc::kMainSize, PyraSmallAlloc::kGrowthSize);
     (void)cPyraEffectManager::mSingleton.Init(allocator, instances);
+    // A run's particles look the same whatever ran before the runtime started in the process.
+    cParticleRandomSeed::mBaseSeed = cParticleRandomSeed::kFirstBaseSeed;
     // The particle system: buckets of 32, one emitter per effect instance.
     (void)cParticleBucketManager::mSingleton.AppInit(allocator, (particles + 31) / 32, (matrixParticles + 31) / 32);
     (void)cParticleEmitterManager::mSingleton.AppInit(allocator, instances);

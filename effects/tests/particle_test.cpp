@@ -568,6 +568,15 @@ TEST(ParticleRenderSC, VisibleWithinTheGroupsDistanceAndTouchingEveryPlane) {
     EXPECT_EQ(camera.wa.y, 5.0f);
 }
 
+TEST_F(EffectsRunning, TheRuntimeSeedsItsBucketsAlikeWhateverDrewSeedsBefore) {
+    const std::uint32_t fresh = cParticleRandomSeed::mBaseSeed;
+    cParticleRandomSeed other;
+    other.Init();  // a seed drawn elsewhere in the process
+    cPyraFX::DeInit();
+    cPyraFX::Init(&mHeap, &mRecorder, 8, 32 * 16, 32 * 2);
+    EXPECT_EQ(cParticleRandomSeed::mBaseSeed, fresh);
+}
+
 TEST_F(EffectsRunning, LitParticlesTakeTheLightingValueAtTheirEmitter) {
     Tools::Effect::Descriptor d = Emitter(10.0f, 100.0f);
     d.mRecord.mFlags.Set(Pyra::kDoLighting);

@@ -89,7 +89,7 @@ public:
     void OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
 
     // The material every collision-mesh entity shares.
-    [[nodiscard]] static const zt::collision::Material& SharedMaterial() { return sMaterial; }
+    [[nodiscard]] static const zt::physics::Material& SharedMaterial() { return sMaterial; }
 
     Hybrid* pHybrid = nullptr;
     ZTEntity m_pEntity;
@@ -99,5 +99,5 @@ protected:
     [[nodiscard]] const char* ClientName() const override { return "cPluginColMeshAssetClient"; }
 
 private:
-    static inline zt::collision::Material sMaterial;
+    static inline zt::physics::Material sMaterial{0.2f, 0.2f, 0.2f};
 };

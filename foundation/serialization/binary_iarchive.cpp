@@ -33,6 +33,12 @@ void binary_stream_iarchive_impl::Open() {
     }
 }
 
+bool binary_stream_iarchive_impl::StreamRead(void* destination, std::uint32_t n) {
+    return mIstream->Read(destination, n);
+}
+
+std::uint32_t basic_binary_stream_iarchive::StreamPosition() const { return StreamOffset(); }
+
 bool binary_stream_iarchive_impl::ReadWord(std::uint32_t& word) {
     std::uint8_t bytes[4];
     if (!mIstream->Read(bytes, 4)) {
@@ -78,6 +84,17 @@ void basic_binary_stream_iarchive::ClassBegin(std::uint32_t& version, const char
 void basic_binary_stream_iarchive::ArrayBegin(std::uint32_t& version, const char* name, const char* className,
                                               std::uint32_t) {
     ClassBegin(version, name, className);
+}
+
+bool basic_binary_stream_iarchive::ReadBytes(void* destination, std::uint32_t n) {
+    if (!IsGood()) {
+        return false;
+    }
+    if (!StreamRead(destination, n)) {
+        SetState(badbit);
+        return false;
+    }
+    return true;
 }
 
 void basic_binary_stream_iarchive::Close() {

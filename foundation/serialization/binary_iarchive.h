@@ -64,6 +64,8 @@ protected:
     // count 32-bit words read as one block into `words`, each then converted in place. Nothing is stored
     // unless the whole block was there.
     bool ReadWords(void* words, std::uint32_t count);
+    bool StreamRead(void* destination, std::uint32_t n);
+    [[nodiscard]] std::uint32_t StreamOffset() const { return mIstream->Position(); }
 
 private:
     void Open();
@@ -80,6 +82,12 @@ public:
     // Ends reading: a pointer field still waiting for an object that was never registered fails the archive
     // (the field itself is null).
     void Close();
+
+    // Raw bytes as stored (no conversion), for records with 8- and 16-bit fields; nothing once the archive
+    // has failed, badbit when the stream runs short.
+    bool ReadBytes(void* destination, std::uint32_t n);
+    // Bytes of the stream consumed so far, for diagnostics.
+    [[nodiscard]] std::uint32_t StreamPosition() const;
 
     // ---- 32-bit values
     template <Word32 T>

@@ -375,6 +375,7 @@ void Vantor::LoadGame() {
 
 void Vantor::QuitGame() {
     m_WantToQuitGame = false;
+    VantReport(u"The game is quit\n");
     UnpauseGame();
     UnmapGuests();
     m_State = DEINIT_GAME;
@@ -1086,6 +1087,7 @@ void Vantor::PauseGameForController(std::uint8_t controller) {
     }
     m_TempState = m_State;
     m_State = PAUSE_GAME;
+    VantReport(u"The game is paused by player %d\n", player + 1);  // a person's pause, as a run's log shows it
     if (iScreensServices* screens = Service<iScreensServices>::Get()) {
         screens->PushPause(mode, player);
     }
@@ -1113,6 +1115,7 @@ void Vantor::UnpauseGame() {
         return;  // nothing is paused: the flow state stays as it is
     }
     m_State = m_TempState;
+    VantReport(u"The pause ends\n");
     if (iFrontEndEngineServices* fe = ModuleFrontEnd()) {
         for (std::int32_t i = 0; i < kSeats; ++i) {
             fe->SetPointerEnabled(i, mPausePointers.wasActive[i]);

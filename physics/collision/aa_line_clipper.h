@@ -2,7 +2,7 @@
 // lengthened on any axis where it is shorter than a tolerance scaled to the coordinates in play, and every
 // box is widened by the same amount, so that no box is missed and no reciprocal is infinite.
 #pragma once
-#include "physics/collision/collision_types.h"
+#include "physics/collision/volume.h"
 
 namespace zt::collision {
 

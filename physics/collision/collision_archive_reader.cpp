@@ -1,97 +1,48 @@
-// Reads the holders of serialized collision data into the asset's object memory: a clustered mesh (its
-// descriptor, which gives its box), or a simple mapped array (its descriptor, then per volume the mapped
-// type id, radius and three dimensions, then the array's box). Only spheres, capsules and boxes are
-// plain volumes of an array; any other type id fails the archive.
+// Reads collision holders (a clustered mesh or a simple mapped array) into the asset's object memory through
+// the serializable holder: the descriptor sizes the object, the object is made empty in that memory, its id
+// is registered, and its stored record is read and checked. A refusal is reported with the byte of the
+// archive where it was found.
 #include <cstdint>
-#include <new>
 
 #include "physics/collision/collision_archive_reader.h"
 
 #include "entities/plugins/collision_asset_client.h"
+#include "foundation/serialization/hl_serializable.h"
 #include "physics/collision/collision_types.h"
-#include "physics/collision/volume.h"
+#include "physics/collision/stored_records.h"
+#include "platform/os/os_report.h"
 
 namespace zt::collision {
 
 namespace {
 
-using QV::Serialization::MakeMappedValue;
-using QV::Serialization::MakeNamedValue;
-
 template <class T>
-T* Allocate(zt::IResourceAllocator& memory, std::uint64_t size = sizeof(T)) {
-    if (size > 0xFFFFFFFFu) {
-        return nullptr;
-    }
-    return static_cast<T*>(
-        memory.DoAllocate(zt::ResourceDescriptor(static_cast<std::uint32_t>(size), alignof(T)), nullptr).GetMemory());
+T* ReadHolder(QV::Serialization::BinaryIArchive& archive, zt::IResourceAllocator& memory) {
+    T* object = nullptr;
+    zt::serialization::HLSerializable<T> holder;
+    holder.m_objectPtr = &object;
+    holder.m_allocator = &memory;
+    archive& QV::Serialization::MakeNamedValue(holder, "holder");
+    return object;
 }
 
-bool ReadPlainVolume(QV::Serialization::BinaryIArchive& archive, Volume& volume) {
-    const Volume::VTable* vTable = nullptr;
-    archive.SerializeMappedValue(MakeMappedValue(vTable, &Volume::VTablePtrToID, &Volume::VTableIDToPtr));
-    float radius = 0.0f;
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    archive& MakeNamedValue(radius, "radius") & MakeNamedValue(x, "x") & MakeNamedValue(y, "y") &
-        MakeNamedValue(z, "z");
-    if (!archive.IsGood() || vTable == nullptr) {
+// Aggregates reached from an array's volumes: a path back to one already on it, or one deeper than the
+// queries' stacks, would never end.
+bool ReachesACycle(const Aggregate* aggregate, std::uint32_t depth) {
+    if (depth > 32) {
+        return true;
+    }
+    if (aggregate == nullptr || aggregate->m_vTable != &SimpleMappedArray::sm_vTable) {
         return false;
     }
-    switch (vTable->typeID) {
-        case Volume::kTypeSphere:
-            volume.InitSphere(radius);
+    const auto* array = static_cast<const SimpleMappedArray*>(aggregate);
+    for (std::uint32_t i = 0; i < array->m_numVolumes; ++i) {
+        const Aggregate* child = array->m_volumes[i].GetAggregate();
+        if (child == aggregate || (child != nullptr && ReachesACycle(child, depth + 1))) {
             return true;
-        case Volume::kTypeCapsule:
-            volume.InitCapsule(radius, y);
-            return true;
-        case Volume::kTypeBox:
-            volume.InitBox(x, y, z);
-            return true;
-        default:
-            archive.SetState(QV::Serialization::failbit);
-            return false;
-    }
-}
-
-SimpleMappedArray* ReadMappedArray(QV::Serialization::BinaryIArchive& archive, zt::IResourceAllocator& memory) {
-    auto* array = Allocate<SimpleMappedArray>(memory);
-    if (array == nullptr) {
-        archive.SetState(QV::Serialization::failbit);
-        return nullptr;
-    }
-    new (array) SimpleMappedArray();
-    std::uint32_t version = QV::Serialization::Traits::CurrentVersion<SimpleMappedArray>();
-    archive.ClassBegin(version, "m_SimpleMappedArrayProps");
-    SimpleMappedArray::ObjectDescriptor descriptor;
-    archive& MakeNamedValue(descriptor, "m_descriptor");
-    if (!archive.IsGood()) {
-        return nullptr;
-    }
-    // The count comes from the data: the volumes must fit in the object memory that is left.
-    auto* volumes = Allocate<Volume>(memory, std::uint64_t{sizeof(Volume)} * descriptor.m_numVols);
-    if (volumes == nullptr && descriptor.m_numVols != 0) {
-        archive.SetState(QV::Serialization::failbit);
-        return nullptr;
-    }
-    for (std::uint32_t i = 0; i < descriptor.m_numVols; ++i) {
-        new (&volumes[i]) Volume();
-        if (!ReadPlainVolume(archive, volumes[i])) {
-            return nullptr;
         }
     }
-    AABBox box(zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0));
-    archive& MakeNamedValue(box, "m_bbox");
-    archive.ClassEnd();
-    if (!archive.IsGood()) {
-        return nullptr;
-    }
-    array->m_numVols = descriptor.m_numVols;
-    array->m_volumes = volumes;
-    array->m_min = cVector(box.m_min.x, box.m_min.y, box.m_min.z);
-    array->m_max = cVector(box.m_max.x, box.m_max.y, box.m_max.z);
-    return array;
+    return false;
 }
 
 class CollisionArchiveReader final : public iCollisionArchiveReader {
@@ -100,20 +51,29 @@ public:
 
     void* ReadObject(ArchiveType type, QV::Serialization::BinaryIArchive& archive,
                      zt::IResourceAllocator& memory) override {
+        LastStoredRefusal() = {};
+        void* object = nullptr;
         if (type == FILE_PROP) {
-            return ReadMappedArray(archive, memory);
-        }
-        if (type != FILE_MESH) {
+            object = ReadHolder<SimpleMappedArray>(archive, memory);
+        } else if (type == FILE_MESH) {
+            object = ReadHolder<ClusteredMesh>(archive, memory);
+        } else {
             return nullptr;
         }
-        auto* mesh = Allocate<ClusteredMesh>(memory);
-        if (mesh == nullptr) {
-            archive.SetState(QV::Serialization::failbit);
+        if (!archive.IsGood()) {
+            const StoredRefusal& refusal = LastStoredRefusal();
+            if (refusal.reason != nullptr) {
+                OSReport("collision data refused at byte %u of its archive: %s\n",
+                         static_cast<unsigned>(refusal.offset), refusal.reason);
+            } else {
+                OSReport(
+                    "collision data refused at byte %u of its archive: cut short, of a newer version, "
+                    "or without room (state %u)\n",
+                    static_cast<unsigned>(archive.StreamPosition()), static_cast<unsigned>(archive.State()));
+            }
             return nullptr;
         }
-        new (mesh) ClusteredMesh();
-        archive& MakeNamedValue(*mesh, "m_cMesh");
-        return archive.IsGood() ? mesh : nullptr;
+        return object;
     }
 
     Aggregate* BuildVolume(ArchiveType type, void* object) override {
@@ -124,14 +84,27 @@ public:
             return static_cast<ClusteredMesh*>(object);
         }
         auto* array = static_cast<SimpleMappedArray*>(object);
-        if (array->m_numVols != 0 && array->HasDegenerateBox()) {
+        for (std::uint32_t i = 0; i < array->m_numVolumes; ++i) {
+            const Volume& volume = array->m_volumes[i];
+            if (volume.GetType() == VOLUMETYPEAGGREGATE && volume.GetAggregate() == nullptr) {
+                OSReport("collision data refused: volume %u names no object\n", static_cast<unsigned>(i));
+                return nullptr;
+            }
+        }
+        if (ReachesACycle(array, 0)) {
+            OSReport("collision data refused: its aggregates lead back to themselves\n");
+            return nullptr;
+        }
+        const AABBox& box = array->m_AABB;
+        const bool degenerate = box.m_min.x == box.m_max.x && box.m_min.y == box.m_max.y && box.m_min.z == box.m_max.z;
+        if (array->m_numVolumes != 0 && degenerate) {
             array->UpdateThis();
         }
         return array;
     }
 
     [[nodiscard]] std::uint32_t VolumeCount(ArchiveType type, const void* object) const override {
-        return type == FILE_PROP && object != nullptr ? static_cast<const SimpleMappedArray*>(object)->m_numVols : 0;
+        return type == FILE_PROP && object != nullptr ? static_cast<const SimpleMappedArray*>(object)->m_numVolumes : 0;
     }
 };
 

@@ -18,7 +18,6 @@ using zt::math::fpu::TransformVector;
 using Vector3 = Volume::Vector3;
 using Matrix = Volume::Matrix;
 
-
 // Fields every kind of instance takes from its volume.
 void FillCommon(const Volume& volume, GPInstance& instance, GPInstance::VolumeType kind) {
     instance.mVolumeTag = VolumeTagOf(volume);
@@ -143,7 +142,9 @@ Vector3 ExtentOf(const Volume& volume) {
 }
 
 // Primitives leave the interval alone: contact generation asks their instances instead.
-std::uint32_t NoInterval(const Volume& /*volume*/, const Vector3& /*dir*/, Interval& /*interval*/) { return 1; }
+std::uint32_t NoInterval(const Volume& /*volume*/, const Vector3& /*dir*/, Interval& /*interval*/) {
+    return 1;
+}
 
 std::uint32_t PointFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vector3& /*dir*/, Feature& feature) {
     feature.pt = volume.transform.wAxis;
@@ -160,8 +161,7 @@ std::uint32_t AxisFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vec
     return 1;
 }
 
-std::uint32_t TriangleFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vector3& /*dir*/,
-                              Feature& feature) {
+std::uint32_t TriangleFeature(const Volume& volume, std::uint32_t /*ccw*/, const Vector3& /*dir*/, Feature& feature) {
     const Vector3& v0 = volume.transform.xAxis;
     const Vector3& v1 = volume.transform.yAxis;
     const Vector3& v2 = volume.transform.zAxis;
@@ -182,14 +182,16 @@ std::uint32_t AggregateCreateInstance(const Volume& volume, GPInstance& instance
 
 using FeatureOp = std::uint32_t (*)(const Volume&, std::uint32_t, const Vector3&, Feature&);
 using IntervalOp = std::uint32_t (*)(const Volume&, const Vector3&, Interval&);
+using LineOp = decltype(Volume::VTable::lineSegIntersect);
 
-void Fill(Volume::VTable& table, std::uint32_t (*create)(const Volume&, GPInstance&, const Matrix*),
-          FeatureOp feature, IntervalOp interval) {
+void Fill(Volume::VTable& table, std::uint32_t (*create)(const Volume&, GPInstance&, const Matrix*), FeatureOp feature,
+          IntervalOp interval, LineOp line) {
     table.getBBox = &VolumeGetBBox;
     table.getBBoxDiag = &ExtentOf;
     table.getInterval = interval;
     table.getMaximumFeature = feature;
     table.createGPInstance = create;
+    table.lineSegIntersect = line;
     table.release = &NoRelease;
 }
 
@@ -199,12 +201,12 @@ const std::uint32_t gVolumeTablesFilled = Volume::InitializeVTable();
 }  // namespace
 
 std::uint32_t Volume::InitializeVTable() {
-    Fill(globalSphereVTable, &SphereCreate, &PointFeature, &NoInterval);
-    Fill(globalCapsuleVTable, &CapsuleCreate, &AxisFeature, &NoInterval);
-    Fill(globalTriangleVTable, &TriangleCreate, &TriangleFeature, &NoInterval);
-    Fill(globalBoxVTable, &BoxCreate, &PointFeature, &NoInterval);
-    Fill(globalCylinderVTable, &CylinderCreate, &AxisFeature, &NoInterval);
-    Fill(globalAggregateVolumeVTable, &AggregateCreateInstance, &AggregateFeature, nullptr);
+    Fill(globalSphereVTable, &SphereCreate, &PointFeature, &NoInterval, &SphereVolume::LineSegIntersect);
+    Fill(globalCapsuleVTable, &CapsuleCreate, &AxisFeature, &NoInterval, &CapsuleVolume::LineSegIntersect);
+    Fill(globalTriangleVTable, &TriangleCreate, &TriangleFeature, &NoInterval, &TriangleVolume::LineSegIntersect);
+    Fill(globalBoxVTable, &BoxCreate, &PointFeature, &NoInterval, &BoxVolume::LineSegIntersect);
+    Fill(globalCylinderVTable, &CylinderCreate, &AxisFeature, &NoInterval, &CylinderVolume::LineSegIntersect);
+    Fill(globalAggregateVolumeVTable, &AggregateCreateInstance, &AggregateFeature, nullptr, nullptr);
     vTableArray[VOLUMETYPENULL] = nullptr;
     for (std::uint32_t type = VOLUMETYPESPHERE; type < kNumTypes; ++type) {
         vTableArray[type] = TableOf(static_cast<VolumeType>(type));

@@ -54,11 +54,58 @@ struct Material {
     float m_res = 0.0f;
 };
 
-// What an aggregate volume stands over: its own box in the volume's frame. The clustered mesh and the
-// simple mapped array keep their contents behind it.
-struct Aggregate {
-    cVector m_min{0.0f, 0.0f, 0.0f, 0.0f};
-    cVector m_max{0.0f, 0.0f, 0.0f, 0.0f};
+class VolumeLineQuery;
+class VolumeBBoxQuery;
+
+enum ObjectType : std::uint32_t {
+    ZTCOBJECTTYPE_NA = 0x80000,
+    ZTCOBJECTTYPE_VOLUME = 0x80001,
+    ZTCOBJECTTYPE_SIMPLEMAPPEDARRAY = 0x80002,
+    ZTCOBJECTTYPE_TRIANGLEKDTREEPROCEDURAL = 0x80003,
+    ZTCOBJECTTYPE_KDTREEMAPPEDARRAY = 0x80004,
+    ZTCOBJECTTYPE_BBOX = 0x80005,
+    ZTCOBJECTTYPE_CLUSTEREDMESH = 0x80006,
+    ZTCOBJECTTYPE_FORCEENUMSIZEINT = 0x7fffffff,
+};
+
+// Bits needed to hold x (0 for 0).
+[[nodiscard]] constexpr std::uint32_t HowManyBits(std::uint32_t x) {
+    std::uint32_t bits = 0;
+    for (; x != 0; x >>= 1) {
+        ++bits;
+    }
+    return bits;
+}
+
+// A child's tag: the parent's with (child number + 1) placed above the parent's bits. Bits past the word
+// are dropped rather than shifted undefinedly.
+[[nodiscard]] constexpr std::uint32_t ChildTag(std::uint32_t parentTag, std::uint32_t parentBits,
+                                               std::uint32_t childKey) {
+    return parentBits >= 32 ? parentTag : parentTag | (childKey << parentBits);
+}
+
+// What an aggregate volume stands over: many volumes at once, stored or made on demand, with its bounds in
+// its own space and the constant table of its type's operations (null until the collision library fills
+// the aggregate in).
+class Aggregate {
+public:
+    using Matrix = zt::math::fpu::Matrix44AffineTemplate<float>;
+
+    struct VTable {
+        ObjectType m_type;
+        std::uint32_t (*m_GetSize)(const Aggregate&);
+        std::uint32_t m_alignment;
+        std::uint32_t m_isProcedural;
+        void (*m_Update)(Aggregate&);
+        // 1 when the aggregate has nothing more to give, 0 when a buffer of the query ran short.
+        std::uint32_t (*m_LineIntersectionQuery)(Aggregate&, VolumeLineQuery*, const Matrix*);
+        std::uint32_t (*m_BBoxOverlapQuery)(Aggregate&, VolumeBBoxQuery*, const Matrix*);
+    };
+
+    AABBox m_AABB{zt::math::fpu::Vector3Template<float>(0, 0, 0), zt::math::fpu::Vector3Template<float>(0, 0, 0)};
+    const VTable* m_vTable = nullptr;
+    std::uint32_t m_numTagBits = 0;
+    std::uint32_t m_numVolumes = 0;
 };
 
 class GPInstance;
@@ -205,18 +252,18 @@ private:
 };
 
 // The six constant tables: type and name are fixed here, the operations filled by the collision library.
-inline Volume::VTable globalSphereVTable{VOLUMETYPESPHERE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, "SphereVolume", 0};
-inline Volume::VTable globalCapsuleVTable{VOLUMETYPECAPSULE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, "CapsuleVolume", 0};
-inline Volume::VTable globalTriangleVTable{VOLUMETYPETRIANGLE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, "TriangleVolume", 0};
-inline Volume::VTable globalBoxVTable{VOLUMETYPEBOX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, "BoxVolume", 0};
-inline Volume::VTable globalCylinderVTable{VOLUMETYPECYLINDER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, "CylinderVolume", 0};
-inline Volume::VTable globalAggregateVolumeVTable{VOLUMETYPEAGGREGATE, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr, "AggregateVolume", 0};
+inline Volume::VTable globalSphereVTable{VOLUMETYPESPHERE, nullptr, nullptr, nullptr,        nullptr,
+                                         nullptr,          nullptr, nullptr, "SphereVolume", 0};
+inline Volume::VTable globalCapsuleVTable{VOLUMETYPECAPSULE, nullptr, nullptr, nullptr,         nullptr,
+                                          nullptr,           nullptr, nullptr, "CapsuleVolume", 0};
+inline Volume::VTable globalTriangleVTable{
+    VOLUMETYPETRIANGLE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "TriangleVolume", 0};
+inline Volume::VTable globalBoxVTable{VOLUMETYPEBOX, nullptr, nullptr, nullptr,     nullptr,
+                                      nullptr,       nullptr, nullptr, "BoxVolume", 0};
+inline Volume::VTable globalCylinderVTable{
+    VOLUMETYPECYLINDER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "CylinderVolume", 0};
+inline Volume::VTable globalAggregateVolumeVTable{
+    VOLUMETYPEAGGREGATE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "AggregateVolume", 0};
 
 inline const Volume::VTable* Volume::TableOf(VolumeType type) {
     switch (type) {
@@ -259,8 +306,7 @@ inline std::uint32_t Volume::VTablePtrToID(const VTable* const& table) {
 
 // Bounds of the padded shape; header-side, because the plug-ins' holders ask for them whether or not the
 // collision library is linked in.
-inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* tm, std::uint32_t tight,
-                                   AABBox& bBox) {
+inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* tm, std::uint32_t tight, AABBox& bBox) {
     using zt::math::fpu::Abs;
     using Vector3 = Volume::Vector3;
     const Volume::Matrix m = tm != nullptr ? zt::math::fpu::Mult(volume.transform, *tm) : volume.transform;
@@ -304,9 +350,8 @@ inline std::uint32_t VolumeGetBBox(const Volume& volume, const Volume::Matrix* t
         }
         case VOLUMETYPEAGGREGATE: {
             const Aggregate* agg = volume.aggregateData.agg;
-            const AABBox own = agg != nullptr ? AABBox(Vector3(agg->m_min.x, agg->m_min.y, agg->m_min.z),
-                                                       Vector3(agg->m_max.x, agg->m_max.y, agg->m_max.z))
-                                              : AABBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+            const AABBox own =
+                agg != nullptr ? agg->m_AABB : AABBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
             bBox = own.Transform(&m);
             return 1;
         }
@@ -322,7 +367,9 @@ inline std::uint32_t Volume::GetBBox(const Matrix* tm, std::uint32_t tight, AABB
 }
 
 // Pi squared as the mesh decoders turn stored edge angles into cosines with it.
-[[nodiscard]] constexpr float GetFloatPISquared() { return 9.869605f; }
+[[nodiscard]] constexpr float GetFloatPISquared() {
+    return 9.869605f;
+}
 
 // Sets up vTableArray (and the tables' operations); the physics manager calls it when it opens.
 std::uint32_t InitializeVTables();
@@ -333,21 +380,43 @@ public:
         return ResourceDescriptor(sizeof(SphereVolume), alignof(SphereVolume));
     }
     static SphereVolume* Initialize(const Resource& resource, float radius);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class CapsuleVolume : public Volume {
 public:
     static CapsuleVolume* Initialize(const Resource& resource, float radius, float hh);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
 };
 
 class BoxVolume : public Volume {
 public:
     explicit BoxVolume(const Vector3& dims) : Volume(VOLUMETYPEBOX) { boxData = {dims.x, dims.y, dims.z}; }
     static BoxVolume* Initialize(const Resource& resource, const Vector3& dims);
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
 };
 
-class TriangleVolume : public Volume {};
-class CylinderVolume : public Volume {};
+class TriangleVolume : public Volume {
+public:
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
+    // The vertices (the transform's first three rows), each placed by tm when given.
+    static void GetPoints(const Volume& volume, Vector3& v0, Vector3& v1, Vector3& v2, const Matrix* tm);
+};
+
+class CylinderVolume : public Volume {
+public:
+    // The bare test when the line's fatness and the padding are both zero, else the padded one.
+    static std::uint32_t LineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                          const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
+    static std::uint32_t ThinLineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                              const Matrix* tm, VolumeLineSegIntersectResult& result);
+    static std::uint32_t FatLineSegIntersect(const Volume& volume, const Vector3& pt1, const Vector3& pt2,
+                                             const Matrix* tm, VolumeLineSegIntersectResult& result, float fatness);
+};
 
 class AggregateVolume : public Volume {
 public:

@@ -97,11 +97,6 @@ Part* Part::Initialize(const Resource& resource, const PartDefinition& definitio
     return part;
 }
 
-Matrix44Affine Part::TransformFromBody() const {
-    const Matrix44Affine body = m_body->GetTransform();
-    return m_inverseBodyLTM != nullptr ? zt::math::fpu::Mult(*m_inverseBodyLTM, body) : body;
-}
-
 void Part::RemoveFromSimulation(Simulation* simulation) {
     if (m_body == nullptr) {
         return;
@@ -123,13 +118,6 @@ PartDefinition* PartDefinition::Initialize(const Resource& resource, zt::collisi
     def->m_inverseBodyLTM = zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>();
     def->m_material = Material{0.5f, 0.3f, 0.4f};
     return def;
-}
-
-void PartDefinition::SetInverseBodyLTM(const Matrix44Affine* m) {
-    m_hasInverseBodyLTM = m != nullptr ? 1 : 0;
-    if (m != nullptr) {
-        m_inverseBodyLTM = *m;
-    }
 }
 
 std::uint32_t AssemblyDefinition::SizeFor(std::uint32_t numParts, std::uint32_t numJoints, std::uint32_t numDrives) {

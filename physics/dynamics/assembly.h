@@ -31,7 +31,11 @@ public:
     // Takes the body's placement into m_partTM, then gives the body back.
     void RemoveFromSimulation(Simulation* simulation);
     // The part's frame from its body's: the inverse body frame under the body's, or the body's own.
-    [[nodiscard]] Matrix44Affine TransformFromBody() const;
+    // Inline, as the entity plug-ins below physics read it.
+    [[nodiscard]] Matrix44Affine TransformFromBody() const {
+        const Matrix44Affine body = m_body->GetTransform();
+        return m_inverseBodyLTM != nullptr ? zt::math::fpu::Mult(*m_inverseBodyLTM, body) : body;
+    }
 
     [[nodiscard]] RigidBody* GetBody() const { return m_body; }
     [[nodiscard]] const Material* GetMaterial() const { return m_material; }
@@ -53,7 +57,12 @@ struct alignas(16) PartDefinition {
     static ResourceDescriptor GetResourceDescriptor() { return ResourceDescriptor(sizeof(PartDefinition), 16); }
     // Unit inverse mass and tensor, no speed limits or drag, friction 0.5 and 0.3, restitution 0.4.
     static PartDefinition* Initialize(const Resource& resource, zt::collision::Volume* volume);
-    void SetInverseBodyLTM(const Matrix44Affine* m);
+    void SetInverseBodyLTM(const Matrix44Affine* m) {
+        m_hasInverseBodyLTM = m != nullptr ? 1 : 0;
+        if (m != nullptr) {
+            m_inverseBodyLTM = *m;
+        }
+    }
 
     zt::collision::Volume* m_volume;
     Inertia m_inertia;

@@ -1,16 +1,19 @@
 // What the entity plug-ins use of the physics: segment casts through the physics world's queries, the
 // packing of a collision filter word, and the creators that build a physics entity's body from its shape
 // and rigid-body parameters. The creators are header-only (the plug-ins are below physics in the library
-// order); the world they add bodies to is reached through the manager's service, and without it a body
-// is built but joins no world.
+// order); what they need of the physics library goes through the world service, and without it an entity
+// gets no part and joins no world.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/core/service.h"
 #include "foundation/maths/matrix.h"
+#include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
 #include "physics/dynamics/collision_filter.h"
+#include "physics/dynamics/physics_world_service.h"
 #include "physics/dynamics/ztp_entity.h"
 
 class Hybrid;
@@ -22,20 +25,6 @@ public:
     // tag and hybrid (null when the hit has none).
     virtual bool CastRay(const cVector& from, const cVector& to, bool flag, std::uint32_t filter, float& fraction,
                          cVector& normal, std::uint32_t* tag, Hybrid** hitHybrid) = 0;
-};
-
-// The physics world as the plug-ins reach it; the physics manager installs it.
-class iZTPhysicsWorld {
-public:
-    virtual ~iZTPhysicsWorld() = default;
-    // Adds the entity's part and body; false when the world is full or missing.
-    virtual bool AddEntity(ZTEntity& entity) = 0;
-    // An entity not in the world leaves the world unchanged.
-    virtual void RemoveEntity(ZTEntity& entity) = 0;
-    // The static world only; fraction 1.0 when nothing is hit.
-    virtual bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) = 0;
-    [[nodiscard]] virtual float GetTimeStep() const = 0;
-    [[nodiscard]] virtual float GetGravityY() const = 0;
 };
 
 namespace PhysicsHelper {
@@ -61,8 +50,14 @@ inline bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fr
     return world->CastRayOnWorldOnly(from, to, fraction, normal);
 }
 
+// The assembly's filter word; the world re-filters the part's pairs.
 inline void UpdateCollisionFilter(ZTEntity& entity, std::uint32_t filter) {
-    entity.m_collisionFilter = filter;
+    if (zt::physics::Assembly* const assembly = entity.GetAssembly()) {
+        assembly->m_groupID = filter;
+        if (iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get()) {
+            world->SetPartDirty(entity);
+        }
+    }
 }
 
 inline bool AddEntity(ZTEntity& entity) {
@@ -76,94 +71,110 @@ inline void RemoveEntity(ZTEntity& entity) {
     }
 }
 
+// The body barely turns about its horizontal axes.
+inline void SetCharacterInertia(zt::physics::PartDefinition& definition) {
+    zt::physics::Inertia& inertia = definition.m_inertia;
+    inertia.mInvTens = zt::physics::Vector3(1e-5f, inertia.mInvTens.y, 1e-5f);
+    inertia.mSpherical = 1.0f / std::min(1e-5f, std::min(inertia.mInvTens.y, 1e-5f));
+}
+
 namespace detail {
 
-// Principal inertia of a solid box of full sizes (x, y, z).
-[[nodiscard]] inline cVector BoxInertia(float mass, const cVector& size) {
-    const float k = mass / 12.0f;
-    return cVector(k * (size.y * size.y + size.z * size.z), k * (size.x * size.x + size.z * size.z),
-                   k * (size.x * size.x + size.y * size.y));
+inline void SetFilterWord(ZTEntity& entity, const RigidBodyParameters& parameters) {
+    if (zt::physics::Assembly* const assembly = entity.GetAssembly()) {
+        assembly->m_groupID = parameters.m_CollisionFilter;
+    }
 }
 
-// Builds the body on the entity's volume at the transform (the shape's centre) and adds it to the world.
-inline void FinishBody(ZTEntity& entity, const cMatrix& centre, const cVector& inertia,
-                       const RigidBodyParameters& parameters) {
-    entity.m_definition.m_volume = &entity.m_volume;
-    entity.m_definition.m_parameters = parameters;
-    entity.m_hasRigidBody = true;
-    entity.m_hasLocalTransform = false;
-    entity.m_localTransform.BuildIdentity();
-    zt::physics::EntityBody& body = entity.m_body;
-    body = zt::physics::EntityBody();
-    body.m_invMass = 1.0f / parameters.m_Mass;
-    const auto inverse = [](float i) { return i > 0.0f ? 1.0f / i : 0.0f; };
-    body.m_invInertia = cVector(parameters.m_CharacterInertia ? 0.0f : inverse(inertia.x), inverse(inertia.y),
-                                parameters.m_CharacterInertia ? 0.0f : inverse(inertia.z));
-    entity.m_collisionFilter = parameters.m_CollisionFilter;
-    entity.m_ownMaterial = {parameters.m_Friction, parameters.m_Friction, parameters.m_Restitution};
-    entity.m_material = &entity.m_ownMaterial;
-    entity.InitializePart(1);
-    entity.SetPartTransform(centre);
-    (void)AddEntity(entity);
+inline void CharacterInertiaIfAsked(ZTEntity& entity, const RigidBodyParameters& parameters) {
+    zt::physics::PartDefinition* const definition = entity.GetPartDefinition();
+    if (parameters.m_CharacterInertia && definition != nullptr) {
+        SetCharacterInertia(*definition);
+        if (zt::physics::RigidBody* const body = entity.GetBody(); body != nullptr && body->mInertia != nullptr) {
+            body->InertiaUpdate();
+        }
+    }
 }
 
-// The rotation of m with its rows made unit length, and p as position.
-[[nodiscard]] inline cMatrix Placed(const cMatrix& m, const cVector& p) {
-    cMatrix out = m;
-    out.Normalise();
-    out.xa.w = out.ya.w = out.za.w = 0.0f;
-    out.wa = cVector(p.x, p.y, p.z, 1.0f);
-    return out;
+// The rotation of angle about y (normalised), translated to the position plus the parameters' offset.
+[[nodiscard]] inline cMatrix TurnedAbout(float angle, const cVector& position, const RigidBodyParameters& parameters) {
+    cQuat q;
+    q.Build(VectorYAxis, angle);
+    cMatrix m;
+    q.ToMatrix(m);
+    m.wa = cVector(position.x + parameters.m_OffsetX, position.y + parameters.m_OffsetY,
+                   position.z + parameters.m_OffsetZ, 1.0f);
+    return m;
+}
+
+[[nodiscard]] inline cMatrix Translated(const cVector& position, const RigidBodyParameters& parameters) {
+    cMatrix m;
+    m.BuildIdentity();
+    m.wa = cVector(position.x + parameters.m_OffsetX, position.y + parameters.m_OffsetY,
+                   position.z + parameters.m_OffsetZ, 1.0f);
+    return m;
 }
 
 }  // namespace detail
 
-// The shape's centre is the matrix's position moved by the parameters' offset in the matrix's frame.
-inline void CreateZTBox(ZTEntity& entity, const cMatrix& m, const cVector& size,
+inline void CreateZTSphere(ZTEntity& entity, const cVector& pos, float radius, const RigidBodyParameters& parameters) {
+    entity.m_vol.InitSphere(radius);
+    parameters.InitialisePartDefinition(entity);
+    detail::SetFilterWord(entity, parameters);
+    (void)AddEntity(entity);
+    entity.SetPartTransform(detail::Translated(pos, parameters));
+    detail::CharacterInertiaIfAsked(entity, parameters);
+}
+
+// A box of the given full sizes, turned a fixed quarter about y: only the frame's position is used.
+inline void CreateZTBox(ZTEntity& entity, const cMatrix& frame, const cVector& size,
                         const RigidBodyParameters& parameters) {
-    entity.m_volume.InitBox(0.5f * size.x, 0.5f * size.y, 0.5f * size.z);
-    const cVector centre = m.wa + m.ApplyAxes(parameters.m_CentreOffset);
-    detail::FinishBody(entity, detail::Placed(m, centre), detail::BoxInertia(parameters.m_Mass, size), parameters);
+    entity.m_vol.InitBox(0.5f * size.x, 0.5f * size.y, 0.5f * size.z);
+    parameters.InitialisePartDefinition(entity);
+    detail::SetFilterWord(entity, parameters);
+    entity.SetPartTransform(detail::TurnedAbout(1.57075f, frame.wa, parameters));
+    detail::CharacterInertiaIfAsked(entity, parameters);
+    (void)AddEntity(entity);
 }
 
-// length is the whole capsule, caps included; axis is world y or world z.
-inline void CreateZTCapsule(ZTEntity& entity, const cVector& centre, const cVector& axis, float radius, float length,
+// A body on the volume the entity already holds (an aggregate read from collision data).
+inline void InitialiseProp(ZTEntity& entity, const cMatrix& frame, const cVector& /*size*/,
+                           const RigidBodyParameters& parameters) {
+    parameters.InitialisePartDefinition(entity);
+    detail::SetFilterWord(entity, parameters);
+    (void)AddEntity(entity);
+    entity.SetPartTransform(detail::TurnedAbout(1.5707964f, frame.wa, parameters));
+    detail::CharacterInertiaIfAsked(entity, parameters);
+}
+
+// length is the whole capsule, caps included; a capsule no longer than its diameter is a sphere.
+inline void CreateZTCapsule(ZTEntity& entity, const cVector& axis, const cVector& pos, float radius, float length,
                             const RigidBodyParameters& parameters, const char* /*name*/ = nullptr) {
-    entity.m_volume.InitCapsule(radius, std::max(0.0f, 0.5f * length - radius));
-    cMatrix m;
-    m.BuildIdentity();
-    if (axis.z != 0.0f && axis.y == 0.0f) {  // the capsule's own y along world z
-        m.ya = cVector(0.0f, 0.0f, 1.0f, 0.0f);
-        m.za = cVector(0.0f, -1.0f, 0.0f, 0.0f);
+    const float shrunkHalfHeight = 0.5f * length - radius;
+    if (shrunkHalfHeight <= 0.0f) {
+        CreateZTSphere(entity, pos, radius, parameters);
+        return;
     }
-    const float mass = parameters.m_Mass;
-    const float along = mass * 0.5f * radius * radius;
-    const float across = mass / 12.0f * (3.0f * radius * radius + length * length);
-    detail::FinishBody(entity, detail::Placed(m, centre + parameters.m_CentreOffset), cVector(across, along, across),
-                       parameters);
-}
-
-inline void CreateZTSphere(ZTEntity& entity, const cVector& centre, float radius,
-                           const RigidBodyParameters& parameters) {
-    entity.m_volume.InitSphere(radius);
-    cMatrix m;
-    m.BuildIdentity();
-    const float inertia = 0.4f * parameters.m_Mass * radius * radius;
-    detail::FinishBody(entity, detail::Placed(m, centre + parameters.m_CentreOffset),
-                       cVector(inertia, inertia, inertia), parameters);
-}
-
-// A body on the volume the entity already holds (an aggregate read from collision data); its inertia is
-// that of the volume's box, never smaller than minimumSize.
-inline void InitialiseProp(ZTEntity& entity, const cMatrix& m, const cVector& minimumSize,
-                           const RigidBodyParameters& parameters) {
-    cVector min;
-    cVector max;
-    entity.m_volume.GetLocalBBox(min, max);
-    const cVector size(std::max(max.x - min.x, minimumSize.x), std::max(max.y - min.y, minimumSize.y),
-                       std::max(max.z - min.z, minimumSize.z));
-    const cVector centre = m.wa + m.ApplyAxes(parameters.m_CentreOffset);
-    detail::FinishBody(entity, detail::Placed(m, centre), detail::BoxInertia(parameters.m_Mass, size), parameters);
+    entity.m_vol.InitCapsule(radius, shrunkHalfHeight);
+    entity.m_vol.transform = zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>();  // turned below
+    parameters.InitialisePartDefinition(entity);
+    detail::SetFilterWord(entity, parameters);
+    // The volume's own z runs along the axis.
+    using V = zt::physics::Vector3;
+    const V a(axis.x, axis.y, axis.z);
+    V helper(1.0f, 0.0f, 0.0f);
+    if (std::fabs(a.x) > std::fabs(a.y)) {
+        helper = V(0.0f, 1.0f, 0.0f);
+    }
+    if (std::min(std::fabs(a.x), std::fabs(a.y)) > std::fabs(a.z)) {
+        helper = V(0.0f, 0.0f, 1.0f);
+    }
+    const V x = zt::math::fpu::Normalize(zt::math::fpu::Cross(a, helper));
+    const V y = zt::math::fpu::Normalize(zt::math::fpu::Cross(a, x));
+    entity.m_vol.transform = zt::physics::Matrix44Affine(x, y, a, V(0.0f, 0.0f, 0.0f));
+    entity.SetPartTransform(detail::Translated(pos, parameters));
+    detail::CharacterInertiaIfAsked(entity, parameters);
+    (void)AddEntity(entity);
 }
 
 }  // namespace PhysicsHelper

@@ -1,11 +1,14 @@
 #include "physics/dynamics/physics_manager.h"
 
+#include <algorithm>
+
 #include "foundation/memory/named_new.h"
 #include "foundation/resources/creator.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/loop/loop_messages.h"
 #include "framework/services/service_hooks.h"
 #include "physics/collision/volume.h"
+#include "physics/dynamics/mass_properties.h"
 #include "physics/dynamics/physics_services.h"
 
 ZTPhysicsManager::ZTPhysicsManager() {
@@ -115,11 +118,91 @@ ZTPWorld* CurrentWorld() {
     return manager != nullptr ? manager->GetWorld() : nullptr;
 }
 
+// The part an entity has in the current world; null when it has none there.
+zt::physics::Part* PartInWorld(ZTEntity& entity) {
+    const ZTPWorld* world = CurrentWorld();
+    zt::physics::Part* const part = entity.GetPart();
+    return world != nullptr && part != nullptr && world->ContainsPart(*part) ? part : nullptr;
+}
+
 class WorldServices final : public iZTPhysicsWorld {
 public:
     WorldServices() { Service<iZTPhysicsWorld>::Install(this); }
+
+    void InitializeDefinition(ZTEntity& entity) override {
+        if (zt::physics::AssemblyDefinition::SizeFor(1, 0, 0) > ZTEntity::kDefinitionHolderSize) {
+            return;  // the holder is sized from the same records; never on a sound build
+        }
+        (void)zt::physics::AssemblyDefinition::Initialize(zt::Resource(entity.m_assemblyDefinitionHolder), 1, 0, 0);
+        entity.m_definitionReady = true;
+    }
+    void InitializePart(ZTEntity& entity, std::uint32_t isStaticBody) override {
+        if (!entity.m_definitionReady) {
+            InitializeDefinition(entity);
+        }
+        if (!entity.m_definitionReady || zt::physics::Assembly::SizeFor(1, 0, 0) > ZTEntity::kAssemblyHolderSize) {
+            return;
+        }
+        // A part rebuilt while its assembly is in the world would leave the world's tables on the old one.
+        RemoveEntity(entity);
+        zt::physics::AssemblyDefinition& definition = *entity.GetDefinition();
+        definition.m_partDef[0].m_isStaticBody = isStaticBody;
+        zt::physics::Assembly* const assembly =
+            zt::physics::Assembly::Initialize(zt::Resource(entity.m_assemblyHolder), definition);
+        assembly->m_userData = nullptr;
+        assembly->Part(0)->m_userData = nullptr;
+        entity.m_partReady = true;
+    }
+    void InitialisePartDefinition(ZTEntity& entity, const RigidBodyParameters& parameters) override {
+        if (!entity.m_definitionReady) {
+            InitializeDefinition(entity);
+        }
+        zt::physics::PartDefinition* const definition = entity.GetPartDefinition();
+        if (definition == nullptr) {
+            return;
+        }
+        definition->m_volume = &entity.m_vol;
+        (void)zt::physics::ComputeMassProperties(*definition, parameters.m_Mass, 1.0f, nullptr);
+        const float ts = GetTimeStep();
+        const float dt = zt::physics::gDefaultSimulationTimeStep;
+        definition->m_inertia.mLinearDrag = std::min(parameters.m_LinearDamping * ts, 1.0f) / dt;
+        definition->m_inertia.mAngularDrag = std::min(parameters.m_AngularDamping * ts, 1.0f) / dt;
+        const float friction = parameters.m_Friction > 255.0f ? 255.0f : parameters.m_Friction;
+        definition->m_material = zt::physics::Material{friction, friction,
+                                                       parameters.m_Restitution < 1.0f ? parameters.m_Restitution : 1.0f};
+        const zt::physics::Matrix44Affine offset = zt::math::fpu::Matrix44AffineFromTranslation(
+            zt::physics::Vector3(-parameters.m_OffsetX, -parameters.m_OffsetY, -parameters.m_OffsetZ));
+        definition->SetInverseBodyLTM(&offset);
+        definition->m_isStaticBody = 0;
+        InitializePart(entity, 0);
+    }
     bool AddEntity(ZTEntity& entity) override { return ZTPhysicsManager::AddEntity(&entity); }
     void RemoveEntity(ZTEntity& entity) override { ZTPhysicsManager::RemoveEntity(&entity); }
+    void SetStatic(ZTEntity& entity, bool staticFlag) override {
+        if (PartInWorld(entity) != nullptr) {
+            CurrentWorld()->SetAssemblyStatic(*entity.GetAssembly(), staticFlag ? 1 : 0);
+        }
+    }
+    void SetPartDirty(ZTEntity& entity) override {
+        if (const zt::physics::Part* part = PartInWorld(entity)) {
+            CurrentWorld()->SetPartDirty(*part, 1);
+        }
+    }
+    void ActivateBody(ZTEntity& entity) override {
+        zt::physics::RigidBody* const body = entity.GetBody();
+        if (body != nullptr && (body->mState & zt::physics::STATE_FILTER) == zt::physics::FROZEN_BODY) {
+            body->mStasis->ActivateRigidBody(body);
+        }
+        if (body != nullptr) {
+            body->mCool = 0;
+        }
+    }
+    void FreezeBody(ZTEntity& entity) override {
+        zt::physics::RigidBody* const body = entity.GetBody();
+        if (body != nullptr && (body->mState & zt::physics::STATE_FILTER) == zt::physics::ACTIVE_BODY) {
+            body->mStasis->FreezeRigidBody(body);
+        }
+    }
     bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) override {
         const ZTPWorld* world = CurrentWorld();
         if (world == nullptr) {
@@ -144,13 +227,19 @@ WorldServices gWorldServices;
 
 bool ZTPhysicsManager::AddEntity(ZTEntity* entity) {
     ZTPWorld* world = CurrentWorld();
-    return entity != nullptr && world != nullptr && world->AddEntity(*entity);
+    zt::physics::Assembly* const assembly = entity != nullptr ? entity->GetAssembly() : nullptr;
+    if (world == nullptr || assembly == nullptr) {
+        return false;
+    }
+    // Inserted once: a second insertion would give the assembly a second slot.
+    return world->ContainsPart(*assembly->Part(0)) || world->InsertAssembly(*assembly, zt::physics::ACTIVE_BODY);
 }
 
 void ZTPhysicsManager::RemoveEntity(ZTEntity* entity) {
     ZTPWorld* world = CurrentWorld();
-    if (entity != nullptr && world != nullptr) {
-        world->RemoveEntity(*entity);
+    zt::physics::Assembly* const assembly = entity != nullptr ? entity->GetAssembly() : nullptr;
+    if (world != nullptr && assembly != nullptr) {
+        world->RemoveAssembly(*assembly);
     }
 }
 
@@ -162,7 +251,6 @@ void ZTPhysicsManager::HandleEvents(ZTS::CMsg& msg) {
 
 void ZTPhysicsManager::Step() {
     if (m_world.m_ptr != nullptr) {
-        m_world.m_ptr->Step(m_timeStep);
         m_world.m_ptr->Simulation()->m_MaxIteration = m_SolverIterations;
         m_world.m_ptr->StepTwoStage();
     }

@@ -1,70 +1,21 @@
-// The game's physics entities: a volume, the part that places it, the rigid body that moves it, the
-// collision filter word, material and flags. Header-only, like the listener and the simulation time step
-// below: the entity plug-ins, below physics in the library order, hold entities by value; what needs the
-// world itself (adding, removing, queries) goes through the manager's service.
+// The game's physics entity: a volume, a one-part assembly definition and the assembly built from it,
+// all in the entity's own memory, plus the listener adapter through which contacts reach game code.
+// Header-only: the entity plug-ins, below physics in the library order, hold entities by value; what
+// needs the physics library goes through the world service.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
+#include "foundation/core/service.h"
 #include "foundation/maths/matrix.h"
-#include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
 #include "physics/collision/volume.h"
+#include "physics/dynamics/assembly.h"
+#include "physics/dynamics/physics_world_service.h"
 #include "physics/dynamics/rigid_body.h"
 
 class Hybrid;
-
-namespace zt::physics {
-
-// The body an entity carries while the world moves it itself; the simulation's bodies take over from it
-// when the world steps through the simulation.
-class EntityBody {
-public:
-    enum class State : std::uint8_t { kNotInSimulation, kActive, kFrozen };
-
-    [[nodiscard]] static cMatrix Identity() {
-        cMatrix m;
-        m.BuildIdentity();
-        return m;
-    }
-
-    // The world inverse inertia from the body-space principal one under the body's rotation.
-    void InertiaUpdate() {
-        cMatrix diagonal;
-        diagonal.BuildScale(m_invInertia);
-        diagonal.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
-        cMatrix rotation = m_transform;
-        rotation.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
-        m_worldInvInertia = rotation.Transpose3x3() * diagonal * rotation;
-    }
-    // The world inverse inertia applied to a vector (row-vector convention, symmetric tensor).
-    [[nodiscard]] cVector ApplyWorldInvInertia(const cVector& v) const { return m_worldInvInertia.ApplyAxes(v); }
-
-    cMatrix m_transform = Identity();  // rotation rows and the centre of mass
-    cVector m_linearVelocity{0.0f, 0.0f, 0.0f, 0.0f};
-    cVector m_angularVelocity{0.0f, 0.0f, 0.0f, 0.0f};
-    float m_invMass = 0.0f;
-    cVector m_invInertia{0.0f, 0.0f, 0.0f, 0.0f};  // body-space principal
-    cMatrix m_worldInvInertia = Identity();
-    std::uint32_t m_sleepCounter = 0;  // steps spent at rest
-    State m_state = State::kNotInSimulation;
-
-    // Waking and freezing a body that the world holds; a body outside it is left alone.
-    static void Activate(EntityBody& body) {
-        if (body.m_state == State::kFrozen) {
-            body.m_state = State::kActive;
-            body.m_sleepCounter = 0;
-        }
-    }
-    static void Freeze(EntityBody& body) {
-        if (body.m_state == State::kActive) {
-            body.m_state = State::kFrozen;
-            body.m_linearVelocity.Zero();
-            body.m_angularVelocity.Zero();
-        }
-    }
-};
-
-}  // namespace zt::physics
 
 // What a physics entity tells its owner of contacts. A false impact result rejects the contact.
 class PhysicsListener {
@@ -77,19 +28,29 @@ public:
     virtual void OnHybridSeparate(Hybrid* other) = 0;
 };
 
+class ZTEntity;
+
 // The values a body is built from.
 struct RigidBodyParameters {
+    // The entity's part definition and part from these values (through the world service).
+    void InitialisePartDefinition(ZTEntity& entity) const {
+        if (iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get()) {
+            world->InitialisePartDefinition(entity, *this);
+        }
+    }
+
+    std::uint32_t m_CollisionFilter = 0;
     float m_Mass = 10.0f;
-    float m_Friction = 0.4f;
-    float m_Restitution = 0.0f;
+    float m_Friction = 0.4f;     // static and dynamic, at most 255
+    float m_Restitution = 0.0f;  // at most 1
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.0f;
-    cVector m_CentreOffset{0.0f, 0.0f, 0.0f, 0.0f};  // of the shape's centre from the entity origin
-    bool m_CharacterInertia = false;                 // no turning about x and z
-    std::uint32_t m_CollisionFilter = 0;
+    float m_OffsetX = 0.0f;  // of the body from the given position
+    float m_OffsetY = 0.0f;
+    float m_OffsetZ = 0.0f;
+    bool m_CharacterInertia = false;
 };
 
-class ZTEntity;
 class PluginPhysics;
 
 // Connects an entity's contact events to a listener and the entity's hybrid. The contact dispatcher calls
@@ -109,8 +70,18 @@ public:
         zt::physics::Vector3 pointOn2{0.0f, 0.0f, 0.0f};
     };
 
-    void Init(ZTEntity* entity, PhysicsListener* listener, Hybrid* hybrid);
-    void DeInit();
+    void Init(ZTEntity* entity, PhysicsListener* listener, Hybrid* hybrid) {
+        m_entity = entity;
+        m_listener = listener;
+        m_hybrid = hybrid;
+        m_initialized = true;
+    }
+    void DeInit() {
+        m_entity = nullptr;
+        m_listener = nullptr;
+        m_hybrid = nullptr;
+        m_initialized = false;
+    }
 
     [[nodiscard]] PhysicsListener* GetListener() const { return m_listener; }
     [[nodiscard]] Hybrid* GetHybrid() const { return m_hybrid; }
@@ -130,77 +101,146 @@ private:
     bool m_processContacts = false;
 };
 
+namespace zt::physics::detail {
+[[nodiscard]] constexpr std::size_t Round16(std::size_t n) {
+    return (n + 15) / 16 * 16;
+}
+}  // namespace zt::physics::detail
+
 class ZTEntity {
 public:
-    // The part definition: what the body was built from and the volume it carries.
-    struct PartDefinition {
-        const zt::collision::Volume* m_volume = nullptr;
-        RigidBodyParameters m_parameters;
-    };
+    // The holders start on 16-byte boundaries, so the arrays behind each record start right after it.
+    static constexpr std::size_t kAssemblyHolderSize =
+        zt::physics::detail::Round16(sizeof(zt::physics::Assembly)) + sizeof(zt::physics::Part);
+    static constexpr std::size_t kDefinitionHolderSize = zt::physics::detail::Round16(
+        sizeof(zt::physics::AssemblyDefinition)) + sizeof(zt::physics::PartDefinition) + sizeof(std::uint32_t);
 
-    void SetStatic(bool on) { m_static = on; }
-    void SetIsCharacter(bool on) { m_isCharacter = on; }
-    void SetIsWorld(bool on) { m_isWorld = on; }
-    // Gives the entity its part on the definition's volume; parts counts the parts (one here).
-    void InitializePart(std::uint32_t parts) { m_hasPart = parts != 0 && m_definition.m_volume != nullptr; }
+    ZTEntity() {
+        if (iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get()) {
+            world->InitializeDefinition(*this);
+        }
+    }
+    // The holders hold addresses of themselves.
+    ZTEntity(const ZTEntity&) = delete;
+    ZTEntity& operator=(const ZTEntity&) = delete;
 
-    [[nodiscard]] bool IsStatic() const { return m_static; }
-    [[nodiscard]] bool IsCharacter() const { return m_isCharacter; }
-    [[nodiscard]] bool IsWorld() const { return m_isWorld; }
-    [[nodiscard]] bool HasPart() const { return m_hasPart; }
-    [[nodiscard]] bool HasRigidBody() const { return m_hasRigidBody; }
+    // The assembly and its part from the definition (the part's user data cleared).
+    void InitializePart(std::uint32_t isStaticBody) {
+        if (iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get()) {
+            world->InitializePart(*this, isStaticBody);
+        }
+    }
+    // Only a part with a rigid body turns static; the entity's own flag is its owner's to keep.
+    void SetStatic(bool staticFlag) {
+        iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get();
+        if (world != nullptr && HasRigidBody()) {
+            world->SetStatic(*this, staticFlag);
+        }
+    }
+    void SetIsCharacter(bool on) { SetUserFlag(zt::physics::Part::kCharacter, on); }
+    void SetIsWorld(bool on) { SetUserFlag(zt::physics::Part::kWorldGeometry, on); }
 
-    // The part's world transform: its local transform (when it has one) under the body's.
+    [[nodiscard]] bool IsCharacter() const { return HasUserFlag(zt::physics::Part::kCharacter); }
+    [[nodiscard]] bool IsWorld() const { return HasUserFlag(zt::physics::Part::kWorldGeometry); }
+    [[nodiscard]] bool HasPart() const { return m_partReady; }
+    [[nodiscard]] bool HasRigidBody() const { return GetBody() != nullptr; }
+
+    // Null until the world service laid the definition out.
+    [[nodiscard]] zt::physics::AssemblyDefinition* GetDefinition() {
+        return m_definitionReady ? std::launder(reinterpret_cast<zt::physics::AssemblyDefinition*>(
+                                       m_assemblyDefinitionHolder))
+                                 : nullptr;
+    }
+    [[nodiscard]] zt::physics::PartDefinition* GetPartDefinition() {
+        zt::physics::AssemblyDefinition* const definition = GetDefinition();
+        return definition != nullptr ? definition->m_partDef : nullptr;
+    }
+    // Null until the part is initialised.
+    [[nodiscard]] zt::physics::Assembly* GetAssembly() {
+        return m_partReady ? std::launder(reinterpret_cast<zt::physics::Assembly*>(m_assemblyHolder)) : nullptr;
+    }
+    [[nodiscard]] const zt::physics::Assembly* GetAssembly() const {
+        return m_partReady ? std::launder(reinterpret_cast<const zt::physics::Assembly*>(m_assemblyHolder))
+                           : nullptr;
+    }
+    [[nodiscard]] zt::physics::Part* GetPart() {
+        zt::physics::Assembly* const assembly = GetAssembly();
+        return assembly != nullptr ? assembly->Part(0) : nullptr;
+    }
+    [[nodiscard]] const zt::physics::Part* GetPart() const {
+        const zt::physics::Assembly* const assembly = GetAssembly();
+        return assembly != nullptr ? assembly->Part(0) : nullptr;
+    }
+    // The simulation's body while the part is in a world.
+    [[nodiscard]] zt::physics::RigidBody* GetBody() const {
+        const zt::physics::Part* const part = GetPart();
+        return part != nullptr ? part->m_body : nullptr;
+    }
+    // The assembly's filter word; 0 without a part.
+    [[nodiscard]] std::uint32_t GetCollisionFilter() const {
+        const zt::physics::Assembly* const assembly = GetAssembly();
+        return assembly != nullptr ? assembly->m_groupID : 0;
+    }
+
+    // The part's world transform: under its body's while it has one.
     [[nodiscard]] cMatrix GetPartTransform() const {
-        if (!m_hasRigidBody) {
-            return m_partTransform;
+        const zt::physics::Part* const part = GetPart();
+        if (part == nullptr) {
+            cMatrix m;
+            m.BuildIdentity();
+            return m;
         }
-        return m_hasLocalTransform ? m_localTransform * m_body.m_transform : m_body.m_transform;
+        return ToMatrix(part->m_body != nullptr ? part->TransformFromBody() : part->m_partTM);
     }
-    // Places the part; the body follows through the inverse of the local transform.
+    // Places the part; its body follows through the inverse of the part's frame in it.
     void SetPartTransform(const cMatrix& transform) {
-        m_partTransform = transform;
-        if (m_hasRigidBody) {
-            m_body.m_transform = m_hasLocalTransform ? m_localTransform.Invert4x3() * transform : transform;
-            m_body.InertiaUpdate();
+        zt::physics::Part* const part = GetPart();
+        if (part == nullptr) {
+            return;
+        }
+        const zt::physics::Matrix44Affine m = ToAffine(transform);
+        if (part->m_body != nullptr) {
+            part->m_body->SetTransform(part->m_inverseBodyLTM != nullptr
+                                           ? zt::math::fpu::Mult(zt::math::fpu::InverseOfMatrixWithOrthonormal3x3(
+                                                                     *part->m_inverseBodyLTM),
+                                                                 m)
+                                           : m);
+        }
+        part->m_partTM = m;
+        if (iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get()) {
+            world->SetPartDirty(*this);
         }
     }
 
-    zt::collision::Volume m_volume;
-    PartDefinition m_definition;
-    zt::physics::EntityBody m_body;
-    cMatrix m_partTransform = zt::physics::EntityBody::Identity();   // of a body-less (static world) part
-    cMatrix m_localTransform = zt::physics::EntityBody::Identity();  // of the part from the body
-    bool m_hasLocalTransform = false;
-    bool m_hasRigidBody = false;
-    bool m_hasPart = false;
-    bool m_static = false;
-    bool m_isCharacter = false;
-    bool m_isWorld = false;
-    bool m_inWorld = false;  // kept by the world
-    std::uint32_t m_collisionFilter = 0;
-    const zt::collision::Material* m_material = nullptr;
-    zt::collision::Material m_ownMaterial;
-    void* m_userObject = nullptr;  // the hybrid of the body's part
-    PhysicsZTListener* m_listener = nullptr;
+    [[nodiscard]] static cMatrix ToMatrix(const zt::physics::Matrix44Affine& m) {
+        cMatrix out;
+        out.xa = cVector(m.xAxis.x, m.xAxis.y, m.xAxis.z, 0.0f);
+        out.ya = cVector(m.yAxis.x, m.yAxis.y, m.yAxis.z, 0.0f);
+        out.za = cVector(m.zAxis.x, m.zAxis.y, m.zAxis.z, 0.0f);
+        out.wa = cVector(m.wAxis.x, m.wAxis.y, m.wAxis.z, 1.0f);
+        return out;
+    }
+    [[nodiscard]] static zt::physics::Matrix44Affine ToAffine(const cMatrix& m) {
+        using V = zt::physics::Vector3;
+        return zt::physics::Matrix44Affine(V(m.xa.x, m.xa.y, m.xa.z), V(m.ya.x, m.ya.y, m.ya.z),
+                                           V(m.za.x, m.za.y, m.za.z), V(m.wa.x, m.wa.y, m.wa.z));
+    }
+
+    bool isStatic = false;
+    zt::collision::Volume m_vol;
+    alignas(16) std::byte m_assemblyHolder[kAssemblyHolderSize];
+    alignas(16) std::byte m_assemblyDefinitionHolder[kDefinitionHolderSize];
+    bool m_definitionReady = false;  // kept by the world service
+    bool m_partReady = false;
+
+private:
+    void SetUserFlag(std::uint16_t flag, bool on) {
+        if (zt::physics::Part* const part = GetPart()) {
+            part->m_userFlags = static_cast<std::uint16_t>(on ? part->m_userFlags | flag : part->m_userFlags & ~flag);
+        }
+    }
+    [[nodiscard]] bool HasUserFlag(std::uint16_t flag) const {
+        const zt::physics::Part* const part = GetPart();
+        return part != nullptr && (part->m_userFlags & flag) != 0;
+    }
 };
-
-inline void PhysicsZTListener::Init(ZTEntity* entity, PhysicsListener* listener, Hybrid* hybrid) {
-    m_entity = entity;
-    m_listener = listener;
-    m_hybrid = hybrid;
-    m_initialized = true;
-    if (entity != nullptr) {
-        entity->m_listener = this;
-    }
-}
-
-inline void PhysicsZTListener::DeInit() {
-    if (m_entity != nullptr && m_entity->m_listener == this) {
-        m_entity->m_listener = nullptr;
-    }
-    m_entity = nullptr;
-    m_listener = nullptr;
-    m_hybrid = nullptr;
-    m_initialized = false;
-}

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "physics/dynamics/pair_handler.h"
 #include "physics/dynamics/world_ray.h"
+#include "physics/dynamics/ztp_entity.h"
 
 using zt::physics::Assembly;
 using zt::physics::Part;
@@ -175,12 +177,21 @@ ZTPWorld* ZTPWorld::Initialize(const zt::Resource& resource, const ZTPWorldParam
     w->m_bestTriangleSurfaceID = w->m_bestTriangleGroupID = 0;
     w->m_worldRigidBody = w->m_simulation->AddRigidBody(zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>(),
                                                         nullptr, zt::physics::STATIC_BODY);
-    w->m_entities.fill(nullptr);
-    w->m_entityCount = 0;
     return w;
 }
 
 bool ZTPWorld::Release() {
+    // Parts outlive the world: they keep their place and forget bodies that go with it.
+    for (std::uint32_t p = 0; p < m_maxPart; ++p) {
+        if (m_alloc[p] != 0) {
+            Part& part = *m_part[p];
+            if (part.m_body != nullptr) {
+                part.m_partTM = part.TransformFromBody();
+                part.m_body = nullptr;
+            }
+            m_assembly[m_partToAssemblyIndex[p]]->m_worldIndex = Assembly::kNotInWorld;
+        }
+    }
     (void)m_overlapPairs->Release();
     (void)m_jointPairs->Release();
     (void)m_drivePairs->Release();
@@ -384,106 +395,20 @@ bool ZTPWorld::ContainsPart(const Part& part) const {
     return p < m_maxPart && m_part[p] == &part && m_alloc[p] != 0;
 }
 
-bool ZTPWorld::AddEntity(ZTEntity& entity) {
-    if (!entity.m_inWorld) {
-        ZTEntity** const slot = std::find(m_entities.begin(), m_entities.end(), nullptr);
-        if (slot == m_entities.end()) {
-            return false;
-        }
-        *slot = &entity;
-        ++m_entityCount;
-        entity.m_inWorld = true;
-    }
-    // A body rebuilt while its entity stayed in the world rejoins the simulation too.
-    if (entity.m_hasRigidBody && entity.m_body.m_state == zt::physics::EntityBody::State::kNotInSimulation) {
-        entity.m_body.m_state = zt::physics::EntityBody::State::kActive;
-        entity.m_body.m_sleepCounter = 0;
-    }
-    return true;
-}
-
-void ZTPWorld::RemoveEntity(ZTEntity& entity) {
-    for (ZTEntity*& slot : m_entities) {
-        if (slot == &entity) {
-            slot = nullptr;
-            --m_entityCount;
-            entity.m_inWorld = false;
-            entity.m_body.m_state = zt::physics::EntityBody::State::kNotInSimulation;
-            return;
-        }
-    }
-}
-
-bool ZTPWorld::Contains(const ZTEntity& entity) const {
-    return std::find(m_entities.begin(), m_entities.end(), &entity) != m_entities.end();
-}
-
-namespace {
-
-constexpr float kAtRest = 1e-12f;  // squared speed below which a body is not moving
-
-// The body's rotation turned so that its axis nearest to world up points exactly up (or down), the other
-// two axes laid level with the heading kept.
-void SettleOnNearestFace(cMatrix& m) {
-    cVector* rows[3] = {&m.xa, &m.ya, &m.za};
-    int up = 0;
-    for (int i = 1; i < 3; ++i) {
-        if (std::fabs(rows[i]->y) > std::fabs(rows[up]->y)) {
-            up = i;
-        }
-    }
-    const int next = (up + 1) % 3;
-    const int last = (up + 2) % 3;
-    const cVector vertical(0.0f, rows[up]->y >= 0.0f ? 1.0f : -1.0f, 0.0f);
-    cVector level = Normalised(cVector(rows[next]->x, 0.0f, rows[next]->z));
-    if (level.SquaredLength() == 0.0f) {
-        level = cVector(1.0f, 0.0f, 0.0f);
-    }
-    const cVector third = vertical * level;  // rows are right-handed in cyclic order
-    *rows[up] = vertical;
-    *rows[next] = level;
-    *rows[last] = third;
-}
-
-}  // namespace
-
-void ZTPWorld::Step(float /*timeStep*/) {
-    for (ZTEntity* entity : m_entities) {
-        if (entity == nullptr || !entity->m_hasRigidBody || entity->m_static) {
-            continue;
-        }
-        zt::physics::EntityBody& body = entity->m_body;
-        if (body.m_state != zt::physics::EntityBody::State::kActive) {
-            continue;
-        }
-        const bool pushed =
-            body.m_linearVelocity.SquaredLength() > kAtRest || body.m_angularVelocity.SquaredLength() > kAtRest;
-        if (pushed) {
-            cMatrix part = entity->GetPartTransform();
-            SettleOnNearestFace(part);
-            entity->SetPartTransform(part);
-            body.m_linearVelocity.Zero();
-            body.m_angularVelocity.Zero();
-            body.m_sleepCounter = 0;
-            continue;
-        }
-        if (++body.m_sleepCounter >= kCoolDownSteps) {
-            zt::physics::EntityBody::Freeze(body);
-        }
-    }
-}
-
 bool ZTPWorld::CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) const {
+    constexpr std::uint32_t kWorldGroup = 1;
     bool hit = false;
     float best = 1.0f;
     cVector bestNormal = normal;
-    for (const ZTEntity* entity : m_entities) {
-        if (entity == nullptr || !entity->m_isWorld || !entity->m_hasPart) {
+    for (std::uint32_t p = 0; p < m_maxPart; ++p) {
+        if (m_alloc[p] == 0 || ((m_assembly[m_partToAssemblyIndex[p]]->m_groupID >> 16) & kWorldGroup) == 0) {
             continue;
         }
+        const Part& part = *m_part[p];
         float t = 1.0f;
         cVector n;
-        if (zt::physics::SegmentHitsVolume(entity->m_volume, entity->GetPartTransform(), from, to, t, n) &&
+        if (zt::physics::SegmentHitsVolume(*part.m_volume, ZTEntity::ToMatrix(zt::physics::PartWorldMatrix(part)),
+                                           from, to, t, n) &&
             (!hit || t < best)) {
             hit = true;
             best = t;
@@ -495,28 +420,4 @@ bool ZTPWorld::CastRayOnWorldOnly(const cVector& from, const cVector& to, float&
         normal = bestNormal;
     }
     return hit;
-}
-
-bool ZTPWorld::DeliverImpact(ZTEntity& entity, const ZTEntity* other, const cVector& position, const cVector& normal,
-                             std::uint32_t sceneryFilter) {
-    PhysicsListener* listener = entity.m_listener != nullptr ? entity.m_listener->GetListener() : nullptr;
-    if (listener == nullptr) {
-        return true;
-    }
-    const float mySpeed = entity.m_body.m_linearVelocity.SquaredLength();
-    Hybrid* otherHybrid = other != nullptr && other->m_listener != nullptr ? other->m_listener->GetHybrid() : nullptr;
-    if (otherHybrid != nullptr) {
-        return listener->OnHybridImpact(otherHybrid, position, normal, mySpeed,
-                                        other->m_body.m_linearVelocity.SquaredLength(), other->m_collisionFilter);
-    }
-    const std::uint32_t filter = other != nullptr ? other->m_collisionFilter : sceneryFilter;
-    return listener->OnSceneryImpact(position, normal, mySpeed, filter, nullptr);
-}
-
-void ZTPWorld::DeliverSeparation(ZTEntity& entity, const ZTEntity& other) {
-    PhysicsListener* listener = entity.m_listener != nullptr ? entity.m_listener->GetListener() : nullptr;
-    Hybrid* otherHybrid = other.m_listener != nullptr ? other.m_listener->GetHybrid() : nullptr;
-    if (listener != nullptr && otherHybrid != nullptr) {
-        listener->OnHybridSeparate(otherHybrid);
-    }
 }

@@ -2,12 +2,7 @@
 // joint and drive pair sets, the narrow phase and the contact dispatcher, all in one block of memory a
 // creator hands it, with a scratch workspace attached. One tick is two stages: the characters move while
 // the other bodies are held frozen, then the other way round.
-//
-// The entity table below is the stand-in the physics plug-ins still move their entities' own bodies
-// through: a pushed body comes to rest at once on its face nearest to up. It goes when the plug-ins hold
-// assemblies.
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include "foundation/containers/bit_array.h"
@@ -20,7 +15,6 @@
 #include "physics/dynamics/contact_generator.h"
 #include "physics/dynamics/pair_set.h"
 #include "physics/dynamics/simulation.h"
-#include "physics/dynamics/ztp_entity.h"
 
 struct ZTPWorldParameters {
     ZTPWorldParameters() : ZTPWorldParameters(216, 216, 200, 500, 50, 1.0f, 7, 10240) {}
@@ -133,24 +127,9 @@ public:
     // One tick: both stages and the finish.
     void StepTwoStage();
 
-    // ---- the stand-in entity table
-    static constexpr std::uint32_t kMaxEntities = 512;
-    static constexpr std::uint32_t kCoolDownSteps = 30;  // steps at rest before a body is frozen
-    // An entity already in the world stays as it is; false when the table is full.
-    bool AddEntity(ZTEntity& entity);
-    // An entity that is not in the world leaves the world unchanged.
-    void RemoveEntity(ZTEntity& entity);
-    [[nodiscard]] bool Contains(const ZTEntity& entity) const;
-    [[nodiscard]] std::uint32_t GetEntityCount() const { return m_entityCount; }
-    void Step(float timeStep);
-    // Against the world entities only (the static scenery); fraction 1.0 and false when nothing is hit.
+    // ---- queries
+    // Against the parts in collision group 1 (the static scenery); fraction 1.0 and false when nothing is hit.
     bool CastRayOnWorldOnly(const cVector& from, const cVector& to, float& fraction, cVector& normal) const;
-    // A new contact of the entity with another entity (null: scenery whose filter word is given) at a point;
-    // the entity's listener decides. True when the contact is accepted (also without a listener).
-    bool DeliverImpact(ZTEntity& entity, const ZTEntity* other, const cVector& position, const cVector& normal,
-                       std::uint32_t sceneryFilter = 0);
-    // The entity stopped touching the other.
-    void DeliverSeparation(ZTEntity& entity, const ZTEntity& other);
 
     float m_lengthScale;
     std::uint32_t m_maxDepth;
@@ -201,7 +180,4 @@ private:
     void HandToNarrowPhase(std::uint32_t p, std::uint32_t o, std::uint32_t pair);
     // The three broad-phase passes, in their order.
     void RefreshBroadPhase();
-
-    std::array<ZTEntity*, kMaxEntities> m_entities;
-    std::uint32_t m_entityCount;
 };

@@ -2,9 +2,11 @@
 // its end: the game module loads the board's streams as it does once the set-up screens ask for the game,
 // and the board module throws and zooms the dice, hops the tokens and raises houses while the message box
 // and the players' corners are drawn over the board. Chosen moments of the game are compared with golden
-// pictures.
+// pictures, and every roll (when it was thrown, how long its dice tumbled, what they showed) with a golden
+// transcript, so that two runs of the seed are alike.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "game/scene/message/message_box.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_run_support.h"
+#include "tests/support/golden.h"
 
 namespace board_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -64,6 +67,31 @@ std::int32_t MostBuiltSquare() {
     return best;
 }
 
+// The dice that still tumble on the board, as the board reads them: a bit a die.
+std::uint32_t DiceRolling() {
+    std::uint32_t rolling = 0;
+    for (std::int32_t i = 0; i < cVNGameSceneBoard::kNumDice; ++i) {
+        const cVNBoardDie& die = gVnGameSceneBoard.GetDie(i);
+        if (die.m_pEntity != nullptr && !die.m_pEntity->IsOff() && die.m_State == cVNDie::DIESTATE_WORLD &&
+            (die.m_pEntity->GetLinearVelocity().SquaredLength() > cVNBoardDie::kRestThreshold ||
+             die.m_pEntity->GetAngularVelocity().SquaredLength() > cVNBoardDie::kRestThreshold)) {
+            rolling |= 1u << i;
+        }
+    }
+    return rolling;
+}
+
+// The values of the dice, in order ("die:value").
+std::string Values(std::uint32_t dice) {
+    std::string values;
+    for (std::int32_t i = 0; i < cVNGameSceneBoard::kNumDice; ++i) {
+        if ((dice >> i & 1u) != 0) {
+            values += " " + std::to_string(i) + ":" + std::to_string(gVnGameSceneBoard.GetDie(i).GetResult());
+        }
+    }
+    return values;
+}
+
 // A game message shown in the small dialog over the board, not the fly-by's prompt, a popup or a hint.
 bool ShowingGameMessage() {
     return Vant::gVNGameSceneMessageBox.m_bPausedForMessage && FE::gFadeScreen.CurrentAlpha() == 0.0f &&
@@ -89,9 +117,29 @@ bool ShowingGameMessage() {
         std::_Exit(1);
     }
 
-    bool zoomed = false, hopped = false, built = false, message = false;
+    bool zoomed = false, hopped = false, built = false, message = false, rested = false;
+    std::string rolls;  // a line a roll: the pass it was thrown, the passes it tumbled, the faces it showed
+    int rollStart = -1;
+    std::uint32_t rolled = 0;  // the dice of the current roll
+    int rollPasses = 0, rollCount = 0;
     int pass = 0;
     for (; pass < kMaxPasses && state->GetCurrentState() != Vant::eVNC_EndGame; ++pass) {
+        const std::uint32_t rolling = DiceRolling();
+        if (rolling != 0 && rollStart < 0) {
+            rollStart = pass;
+        }
+        rolled |= rolling;
+        if (rolling == 0 && rollStart >= 0) {
+            rolls += std::to_string(rollStart) + " " + std::to_string(pass - rollStart) + Values(rolled) + "\n";
+            rollPasses += pass - rollStart;
+            ++rollCount;
+            rollStart = -1;
+            rolled = 0;
+            if (!rested) {
+                rested = true;
+                MatchFrame("board_dice_at_rest");
+            }
+        }
         if (!zoomed && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
             zoomed = true;
             MatchFrame("board_dice_zoomed");
@@ -123,6 +171,9 @@ bool ShowingGameMessage() {
     Check(hopped, "a token hopping");
     Check(message, "a message shown");
     Check(built, "houses built");
+    Check(rested, "dice at rest");
+    Check(golden::Matches("tests/e2e/golden/board_dice_rolls.txt", rolls), "the rolls' transcript");
+    std::fprintf(stderr, "%d rolls tumbled %d passes in all\n", rollCount, rollPasses);
     Finish();
 }
 

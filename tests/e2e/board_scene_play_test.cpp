@@ -23,6 +23,7 @@
 #include "framework/text/locale.h"
 #include "frontend/screens/screens_services.h"
 #include "game/rules/ai/classic_computer_game.h"
+#include "game/rules/ai/computer_game_steps.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/tests/rules_test_board.h"
@@ -31,6 +32,7 @@
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/events/game_scene_manager.h"
 #include "physics/dynamics/physics_manager.h"
+#include "physics/dynamics/physics_services.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_output.h"
 #include "platform/os/os_report.h"
@@ -95,8 +97,12 @@ protected:
 
     BoardRun Play(std::int32_t seed, std::int64_t maxSteps) {
         BoardRun run;
+        // As in the program: the world is made at the simulation's step, and the game's gravity is the
+        // board's. (A rate left from an earlier run would otherwise be the only one the second run sees.)
+        Vant::EnsureSimulationRate(Vant::cVNCComputerGame::kSimulationStep);
         auto physics = std::make_unique<ZTPhysicsManager>();
         physics->Open(1500.0f);
+        Service<iPhysicsServices>::Get()->SetGravity(0.0f, -24.525f, 0.0f);
         // The world's camera manager plays the board camera's moves, which the token moves wait for.
         auto cameras = std::make_unique<CameraManager>();
         cameras->Initialise();

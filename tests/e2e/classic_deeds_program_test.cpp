@@ -49,7 +49,7 @@ std::map<std::string, Deed> ExpectedDeeds() {
         }
     }
     std::map<std::string, Deed> deeds;
-    const std::vector<std::string> rows = Lines("property_values.csv");
+    const std::vector<std::string> rows = Lines("property_values_tellus.csv");
     for (std::size_t r = 1; r < rows.size(); ++r) {
         std::vector<std::string> fields;
         std::istringstream row(rows[r]);
@@ -83,7 +83,7 @@ std::map<std::string, Deed> ExpectedDeeds() {
         std::_Exit(1);
     }
     const std::map<std::string, Deed> expected = ExpectedDeeds();
-    Check(expected.size() == 28, "28 rows in property_values.csv");
+    Check(expected.size() == 28, "28 rows in property_values_tellus.csv");
     for (std::int32_t p = 0; p < 28; ++p) {
         const cVNPropertyTile* tile = state->GetProperty(p);
         const std::string key = tile->m_pSceneTile != nullptr ? tile->m_pSceneTile->GetName() : "";

@@ -1,10 +1,9 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
 // three computer seats, skips the intro's music, rolls for the order of play, plays a turn of its own and
-// opens the accounts on the game's question, which its back button closes. The game's log of payments is
-// checked against each seat's cash at every go.
-// The run still ends on its frame limit: back on the question after the accounts, the d-pad does not reach
-// its second button (the next go) in this script, so the person opens the accounts again and again.
+// opens the accounts on the game's question, which its back button closes, and then goes on to the next go
+// by the question's second button (right of the first). The game's log of payments is checked against each
+// seat's cash at every go.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,6 +50,21 @@ std::string SaveRoot(const char* name) {
 
 constexpr std::int64_t kTellusStartCash = 15000000;
 
+// Runs the program as the game select's launch starts it, on the Tellus edition's splash, with a scratch save
+// root: the set-up, the tutorial's hints and the rolls for the order of play, then `then`.
+program_process::ProcessRun PlayLaunched(const char* name, const std::string& then, const int maxFrames) {
+    const std::string save = SaveRoot(name);
+    std::string script = SetUpScript();
+    for (int i = 0; i < 8; ++i) {
+        script += Step(58, "A");
+    }
+    program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=" + std::to_string(maxFrames)},
+        script + then, 600);
+    std::filesystem::remove_all(save);
+    return run;
+}
+
 // The checker of the money log itself: a log that adds up, and the same log with one payment left out.
 TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
     const std::string log =
@@ -71,19 +85,14 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
               "line 5: player 1 starts a go with 1650, the payments give 1610");
 }
 
-TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBackButton) {
-    const std::string save = SaveRoot("vantor-classic-game");
-    std::string script = SetUpScript();
-    for (int i = 0; i < 8; ++i) {
-        script += Step(58, "A");  // the tutorial's hints and the rolls for the order of play
-    }
-    for (int i = 0; i < 12; ++i) {
+TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnLeavesTheAccountsByItsBackButtonAndEndsItsGo) {
+    std::string goes;
+    // The dice tumble for about two seconds a roll, so the presses repeat for a while after the first go.
+    for (int i = 0; i < 24; ++i) {
         // A: a roll, a hint, or the accounts on the question; B: the accounts' back; then the next go.
-        script += Step(50, "A") + Step(50, "B") + Step(150, "DOWN") + Step(10, "A");
+        goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=5400"}, script, 600);
-    std::filesystem::remove_all(save);
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 9000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t connected = run.err.find("Player 4 successfully connected");
     ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
@@ -99,13 +108,30 @@ TEST(ClassicGameProgramTest, APersonPlaysItsFirstTurnAndLeavesTheAccountsByItsBa
     ASSERT_NE(back, std::string::npos) << run.err;
     const std::size_t left = run.err.find("Tile selected -2", back);
     ASSERT_NE(left, std::string::npos) << "the accounts never closed\n" << run.err;
-    EXPECT_NE(run.err.find("Started New accounts", left), std::string::npos) << "the question never came back\n"
-                                                                             << run.err;
+    // The question comes back and its second button ends the person's go.
+    EXPECT_NE(run.err.find("Player 2 starts a go with ", left), std::string::npos) << "the next go never came\n"
+                                                                                  << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
-    EXPECT_EQ(money.goes, 4);
+    EXPECT_GT(money.goes, 4);
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
-    EXPECT_NE(run.err.find("the run reached its limit of 5400 frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the run reached its limit of 9000 frames"), std::string::npos) << run.err;
+}
+
+// The person's pause button opens the pause menu over the board: its first button lets the game go on, its
+// second opens the options, which the game's own chapter must hold (the front end's is unloaded by then).
+// Closing the options and quitting to the title are not yet reached by this script.
+TEST(ClassicGameProgramTest, APersonPausesTheGameGoesOnAndOpensTheOptions) {
+    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                  // pause, go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A");  // pause, the options
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-pause", pauses, 3100);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t paused = run.err.find("The game is paused by player 1");
+    ASSERT_NE(paused, std::string::npos) << run.err;
+    const std::size_t goesOn = run.err.find("The pause ends", paused);
+    ASSERT_NE(goesOn, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The game is paused by player 1", goesOn), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("could not open the package"), std::string::npos) << run.err;
 }
 
 TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchToItsFirstRoll) {

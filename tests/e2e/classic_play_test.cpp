@@ -288,7 +288,7 @@ TEST(ClassicPlay, BadBoardDataIsRefusedWithItsFileAndReason) {
              table.replace(table.rfind(',', rowEnd) + 1, rowEnd - table.rfind(',', rowEnd) - 1, "2147483647");
              std::ofstream(dir / "property_values.csv", std::ios::binary | std::ios::trunc) << table;
          },
-         "property_values.csv: line 2: the building cost must be a whole number from 0 to 1000000"},
+         "property_values.csv: line 2: the building cost must be a whole number from 0 to 20000000"},
     };
     for (const Case& c : cases) {
         const std::filesystem::path dir = testing::TempDir() + "classic_play_bad";

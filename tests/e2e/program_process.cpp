@@ -45,6 +45,8 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& i
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // A scratch working directory: a program's default save root lands there, not in the source tree.
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> args;
     for (const std::string& word : argv) {
         args.push_back(const_cast<char*>(word.c_str()));

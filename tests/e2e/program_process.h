@@ -14,7 +14,8 @@ struct ProcessRun {
     std::string err;  // standard error
 };
 
-// The program and its arguments (argv[0] is the program's path); it is killed after the time allowed.
+// The program and its arguments (argv[0] is the program's path), run in a scratch working directory; it is
+// killed after the time allowed.
 [[nodiscard]] ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
                                     int timeoutSeconds = 120);
 

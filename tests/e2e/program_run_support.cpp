@@ -68,11 +68,6 @@ void PushRemote(std::uint16_t buttons) {
 void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>& levels) {
     cVantorProfile::ClassicGameSlot& slot = gVantorProfileManager.GetSlot().mClassicGameSlot;
     Vant::cVNCComputerGame::SetupSlot(slot, 4, levels.data(), cVantorProfile::LoadData::THEME_TELLUS);
-    // The demo disc's property values are priced as the other boards' are, so are the game's sums.
-    slot.mHouseRules.SetDefaults(cVantorProfile::LoadData::THEME_CLASSIC);
-    for (cVNBoardSaveData::cPlayerInfo& player : slot.mSaveData.m_pPlayers) {
-        player.m_Money = slot.mHouseRules.mStartCash;
-    }
     gVantor.m_StartGameOptions = Vantor::StartGameOptions{};
     Vantor::sbRandomNumberSeedRandom = false;
     Vantor::sRandomNumberSeed = seed;

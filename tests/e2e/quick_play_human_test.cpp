@@ -50,7 +50,8 @@
 namespace quick_human_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-constexpr std::int32_t kSeed = 11;
+// A seed whose second round asks the person for a square, picked and confirmed.
+constexpr std::int32_t kSeed = 12;
 constexpr std::int32_t kMode = 0;  // SuperQuick
 constexpr std::int32_t kHuman = 0;
 constexpr int kMaxPasses = 16000;
@@ -310,6 +311,7 @@ bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses) {
     Check(PickDie(), "the person's die picked with the pointer");
     Check(RunBoardUntil([state] { return state->GetCurrentState() == Vant::eVNQP_MoveMrVant; }),
           "the counters dealt after the picks");
+    program_run_support::Idle(8);  // the presenter's camera has taken over from the overhead one
     MatchFrame("quick_human_dealt");
 
     // The presenter walks the board, the leaderboard ends the round and the next begins; its game, the

@@ -1,47 +1,60 @@
-// Serialized collision assets: the header, the object memory and the archive of the asset clients, with
-// a reader that reads a few fields into the object memory as the collision holders do, then with the
-// collision library's reader.
+// Serialized collision assets through the asset clients and the collision library's reader; whatever loads
+// is queried: a fat ray down through its box and a box over its middle.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "entities/plugins/collision_asset_client.h"
 #include "physics/collision/collision_archive_reader.h"
+#include "physics/collision/volume_query.h"
 
 namespace {
 
-class FuzzColassetReader final : public iCollisionArchiveReader {
-public:
-    void* ReadObject(ArchiveType, QV::Serialization::BinaryIArchive& archive, zt::IResourceAllocator& memory) override {
-        std::uint32_t count = 0;
-        archive.SerializeObject(count);
-        auto* object = static_cast<std::uint8_t*>(
-            memory.DoAllocate(zt::ResourceDescriptor(sizeof(zt::collision::Aggregate) + 4 * (count % 64), 16), nullptr)
-                .GetMemory());
-        auto* words =
-            object != nullptr ? reinterpret_cast<std::uint32_t*>(object + sizeof(zt::collision::Aggregate)) : nullptr;
-        for (std::uint32_t i = 0; words != nullptr && i < count % 64 && archive.IsGood(); ++i) {
-            archive.SerializeObject(words[i]);
-        }
-        return object;
+void QueryWhatLoaded(zt::collision::Aggregate* aggregate) {
+    zt::collision::Volume input;
+    if (!zt::collision::AggregateVolume::Initialize(input, aggregate)) {
+        return;
     }
-    zt::collision::Aggregate* BuildVolume(ArchiveType, void* object) override {
-        return static_cast<zt::collision::Aggregate*>(object);
+    const zt::collision::Volume* inputs[] = {&input};
+    const zt::collision::AABBox& box = aggregate->m_AABB;
+    const zt::collision::Volume::Vector3 centre = (box.m_min + box.m_max) * 0.5f;
+
+    static std::unique_ptr<std::uint64_t[]> lineMemory;
+    static zt::collision::VolumeLineQuery* line = nullptr;
+    if (line == nullptr) {
+        const zt::ResourceDescriptor need = zt::collision::VolumeLineQuery::GetResourceDescriptor(8, 4);
+        lineMemory.reset(new std::uint64_t[need.Size() / 8 + 2]());
+        line = zt::collision::VolumeLineQuery::Initialize(zt::Resource(lineMemory.get()), 8, 4);
     }
-};
+    const zt::collision::Volume::Vector3 up(0.0f, box.m_max.y - box.m_min.y + 1.0f, 0.0f);
+    line->Start(inputs, nullptr, 1, centre + up, centre - up, 0.05f, zt::collision::ALLLINEINTERSECTIONS);
+    for (int batch = 0; batch < 64 && line->GetIntersections() != 0; ++batch) {
+    }
+    line->Start(inputs, nullptr, 1, centre + up, centre - up, 0.0f, zt::collision::ALLLINEINTERSECTIONS);
+    (void)line->GetNearestIntersection();
+
+    static std::unique_ptr<std::uint64_t[]> boxMemory;
+    static zt::collision::VolumeBBoxQuery* overlap = nullptr;
+    if (overlap == nullptr) {
+        const zt::ResourceDescriptor need = zt::collision::VolumeBBoxQuery::GetResourceDescriptor(8, 8, 8);
+        boxMemory.reset(new std::uint64_t[need.Size() / 8 + 2]());
+        overlap = zt::collision::VolumeBBoxQuery::Initialize(zt::Resource(boxMemory.get()), 8, 8, 8);
+    }
+    const zt::collision::Volume::Vector3 half = (box.m_max - box.m_min) * 0.25f;
+    overlap->Start(inputs, nullptr, 1, zt::collision::AABBox(centre - half, centre + half));
+    for (int batch = 0; batch < 64 && overlap->GetOverlaps() != 0; ++batch) {
+    }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzColassetReader reader;
-    Service<iCollisionArchiveReader>::Install(&reader);
-    std::vector<std::uint8_t> copy(data, data + size);  // the clients work in the asset's own memory
-    cPluginColMeshAssetClient client;
-    (void)client.Read(copy.data(), static_cast<std::uint32_t>(copy.size()), "fuzz.col");
-    // The collision library's own reader of meshes and mapped arrays, on a fresh copy.
-    std::vector<std::uint8_t> second(data, data + size);
     Service<iCollisionArchiveReader>::Install(&zt::collision::GetCollisionArchiveReader());
+    std::vector<std::uint8_t> copy(data, data + size);  // the clients work in the asset's own memory
     cPluginPhysicsAssetClient physics;
-    (void)physics.Read(second.data(), static_cast<std::uint32_t>(second.size()), "fuzz.col");
+    if (physics.Read(copy.data(), static_cast<std::uint32_t>(copy.size()), "fuzz.col")) {
+        QueryWhatLoaded(physics.GetVolume());
+    }
     return 0;
 }

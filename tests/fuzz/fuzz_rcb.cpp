@@ -1,13 +1,12 @@
-// Character animation data, read two ways. The flat character the animate plug-in still loads: read, then
-// every state played through a view for a few ticks. And the images: the bytes are a big-endian length of
-// a character image, the character image, then a bank image. Both are hooked up (a refusal must say why); when both are accepted the bank is
-// registered into the character, every state entered and played for a few ticks, and the bank unregistered.
+// Character animation images: the bytes are a big-endian length of a character image, the character image,
+// then a bank image. Both are hooked up (a refusal must say why); when both are accepted the bank is
+// registered into the character, every state entered and played for a few steps, then played again as the
+// animate plug-in drives a view (cut, blend, advance and matrices), and the bank unregistered.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "animation/character_data.h"
 #include "animation/chr_cntl.h"
 #include "animation/qrt_runtime.h"
 #include "animation/qrt_runtime/anim_view.h"
@@ -56,35 +55,22 @@ void PlayCharacterAndBankImages(const std::uint8_t* data, std::size_t size) {
             static_cast<void>(ChrCntl_AnimView_CalcFrame(&view, nullptr));
         }
     }
+    ChrCntl_AnimViewInfo_s played;
+    QRTUtils::SetupAnimViewInfo(&played, character.get(), nullptr, nullptr, 0, 0, "");
+    bool first = true;
+    for (const QV::QRT::StateRef& state : bank->states) {
+        const std::int32_t id = QV::QRT::Character_MakeStateId(state.stateName);
+        static_cast<void>(first ? ChrCntl_Extensions_SetToStateById(&played, id, 0.0f)
+                                : ChrCntl_Extensions_TransitionToStateById(&played, id, true, false));
+        first = false;
+        for (int tick = 0; tick < 4; ++tick) {
+            static_cast<void>(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&played, 1.0f / 30.0f, nullptr, -1, nullptr));
+        }
+        static_cast<void>(ChrCntl_Extensions_AnimEnd(&played));
+    }
+    QRTUtils::DeinitAnimViewInfo(&played);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
-}
-
-void PlayFlatCharacter(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    const auto character = QV::QRT::Character_Load("fuzz.rcb", data, static_cast<std::uint32_t>(size), &error);
-    if (character == nullptr) {
-        if (error.empty()) {
-            __builtin_trap();  // a refusal always says why
-        }
-        return;
-    }
-    ChrCntl_AnimViewInfo_s view;
-    QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, nullptr, 0, 0, "");
-    for (const ChrCntl_State_s& state : character->states) {
-        const auto id = static_cast<std::int32_t>(state.id);
-        if (!ChrCntl_Extensions_TransitionToStateByIdDynamic(&view, id, 0.5f, 0.05f, CHRCNTL_LOOP, CHRCNTL_PLAY_LOOP,
-                                                             false)) {
-            __builtin_trap();
-        }
-        for (int tick = 0; tick < 4; ++tick) {
-            if (!ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 30.0f, nullptr, -1, nullptr)) {
-                __builtin_trap();
-            }
-        }
-        static_cast<void>(ChrCntl_Extensions_AnimEnd(&view));
-    }
-    QRTUtils::DeinitAnimViewInfo(&view);
 }
 
 }  // namespace
@@ -94,6 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     PlayCharacterAndBankImages(data, size);
-    PlayFlatCharacter(data, size);
     return 0;
 }

@@ -47,8 +47,15 @@ extern "C" int FuzzAnimTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzGxstreamTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndheaderTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzPyraTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzGroperTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzTokensTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzGropertextTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndbankTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstreamTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndlayer3TestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -97,8 +104,15 @@ const FuzzTarget kTargets[] = {
     {"gxstream", FuzzGxstreamTestOneInput},
     {"sndheader", FuzzSndheaderTestOneInput},
     {"pyra", FuzzPyraTestOneInput},
+    {"groper", FuzzGroperTestOneInput},
+    {"tokens", FuzzTokensTestOneInput},
+    {"gropertext", FuzzGropertextTestOneInput},
     {"sndbank", FuzzSndbankTestOneInput},
     {"sndstream", FuzzSndstreamTestOneInput},
+    {"sndlayer3", FuzzSndlayer3TestOneInput},
+    {"sndxa", FuzzSndxaTestOneInput},
+    {"sndmt", FuzzSndmtTestOneInput},
+    {"sndstretch", FuzzSndstretchTestOneInput},
 };
 
 }  // namespace

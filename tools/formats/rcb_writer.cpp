@@ -16,7 +16,6 @@ namespace {
 
 using rcb_text::At;
 
-constexpr std::size_t kStandInNameBytes = 32;
 constexpr std::uint32_t kAssetRecordBytes = 16;
 constexpr std::int64_t kMaxBones = kChrCntlFrameSlots;
 using QV::QRT::kMaxContainers;
@@ -554,38 +553,6 @@ bool WriteCharacterAsset(std::string_view source, std::vector<std::uint8_t>& ass
     const std::vector<std::uint8_t> image = WriteCharacterImage(character);
     asset.insert(asset.end(), image.begin(), image.end());
     return true;
-}
-
-std::uint32_t RcbStateId(const std::string& name) {
-    return RcbNameHash(name);
-}
-
-std::vector<std::uint8_t> WriteRcb(const RcbSource& source) {
-    std::vector<std::uint8_t> out(kAssetRecordBytes, 0);
-    AppendBe(out, source.version, 4);
-    AppendBe(out, source.bones.size(), 4);
-    AppendBe(out, source.blendShapes.size(), 4);
-    AppendBe(out, source.states.size(), 4);
-    for (const std::string& bone : source.bones) {
-        AppendFixedText(out, bone, kStandInNameBytes);
-    }
-    for (const std::string& shape : source.blendShapes) {
-        AppendFixedText(out, shape, kStandInNameBytes);
-    }
-    const std::size_t perFrame = source.bones.size() + 1;
-    for (const RcbStateSource& state : source.states) {
-        AppendBe(out, RcbStateId(state.name), 4);
-        AppendFixedText(out, state.name, kStandInNameBytes);
-        AppendBe(out, state.motion.size() / perFrame, 4);
-        AppendBe(out, state.loops ? 1 : 0, 4);
-        AppendBe(out, 0, 4);
-        for (const auto& position : state.motion) {
-            for (const float value : position) {
-                AppendFloatBe(out, value);
-            }
-        }
-    }
-    return out;
 }
 
 }  // namespace Tools

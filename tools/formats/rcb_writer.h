@@ -35,7 +35,6 @@
 // (motion, primary) name their motion first; children take `weight=` under random, `min=` and `max=`
 // under varselect, and `rounding=` under the frame-rate nodes.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,24 +71,5 @@ private:
     std::vector<std::uint8_t> mBytes;
     std::vector<std::uint32_t> mRelocs;
 };
-
-// The flat-pose stand-in, until the plug-ins read the images above: version, bone, blend-shape and state
-// counts, 32-byte names, then each state's id, name, frame count, flags (bit 0: loops), a zero word and
-// per frame each bone's position and the root motion (three floats each), big-endian, after 16 bytes.
-struct RcbStateSource {
-    std::string name;
-    bool loops = false;
-    std::vector<std::array<float, 3>> motion;  // frames x (bones + 1)
-};
-
-struct RcbSource {
-    std::uint32_t version = 26;
-    std::vector<std::string> bones;
-    std::vector<std::string> blendShapes;
-    std::vector<RcbStateSource> states;
-};
-
-[[nodiscard]] std::uint32_t RcbStateId(const std::string& name);
-[[nodiscard]] std::vector<std::uint8_t> WriteRcb(const RcbSource& source);
 
 }  // namespace Tools

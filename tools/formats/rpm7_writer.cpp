@@ -387,6 +387,8 @@ bool WriteRpm7(const RpmModel& model, std::vector<std::uint8_t>& out, std::strin
 
 namespace {
 
+constexpr std::size_t kMaxSourceBones = 127;  // the skinned mesh binds up to 127 named bones
+
 // Twelve triangles of a box, outward normals, each face textured 0..1.
 void AddBox(RpmPrimitive& prim, const RpmBound& b, std::uint32_t colour) {
     struct Face {
@@ -528,9 +530,44 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             sub.levels.push_back(level);
             Grow(model.bounds, b, model.subModels.empty());
             model.subModels.push_back(sub);
+        } else if (word == "bone") {
+            std::string name;
+            std::string parent;
+            RpmVec3 joint{0, 0, 0};
+            if (!(in >> name >> parent >> joint[0] >> joint[1] >> joint[2])) {
+                return fail("bone needs a name, a parent (or -) and its joint's place");
+            }
+            RpmBoneMap& bones = model.boneMap;
+            if (bones.names.size() >= kMaxSourceBones) {
+                return fail("more than " + std::to_string(kMaxSourceBones) + " bones");
+            }
+            const auto self = static_cast<std::uint8_t>(bones.names.size());
+            std::uint8_t parentIndex = self;  // a root is its own parent
+            if (parent != "-") {
+                const auto found = std::find(bones.names.begin(), bones.names.end(), parent);
+                if (found == bones.names.end()) {
+                    return fail("bone " + name + ": no earlier bone " + parent);
+                }
+                parentIndex = static_cast<std::uint8_t>(found - bones.names.begin());
+            }
+            // The model-to-bone matrix of a bone whose rest is its joint's place.
+            RpmMatrix toBone = RpmIdentity();
+            toBone[12] = -joint[0];
+            toBone[13] = -joint[1];
+            toBone[14] = -joint[2];
+            bones.names.push_back(name);
+            bones.parents.push_back(parentIndex);
+            bones.modelToBone.push_back(toBone);
+            model.hasBoneMap = true;
         } else {
             return fail("unknown word " + word);
         }
+    }
+    // A rigidly animated model moves its n-th box with its n-th bone.
+    if (model.hasBoneMap && model.boneMap.names.size() != model.subModels.size()) {
+        error = "a model of " + std::to_string(model.boneMap.names.size()) + " bones has " +
+                std::to_string(model.subModels.size()) + " boxes: each box needs its bone";
+        return false;
     }
     // A source read for its textures alone may describe no model.
     const bool texturesOnly = checkers != nullptr && !checkers->empty();

@@ -149,6 +149,7 @@ struct RpmChecker {
 //   checker <name> <size> <cell> <RGB5A3 hex> <RGB5A3 hex>   (a texture made by the tools)
 //   material <texture index|none> [priority N] [blend N] [shader N] [flags N] [passflags N]
 //   box <material> <min x y z> <max x y z> <colour hex>
+//   bone <name> <parent name|-> <joint x y z>    (a bone map: the n-th bone moves the n-th box rigidly)
 // Each box is one sub-model of one level holding one primitive of twelve lit, textured triangles.
 bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error,
                     std::vector<RpmChecker>* checkers = nullptr);

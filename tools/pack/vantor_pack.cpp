@@ -4,10 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/formats/groper_writer.h"
 #include "tools/formats/pack_command.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (const int groper = Tools::GroperFiles::PackCommand(args); groper >= 0) {
+        return groper;
+    }
     Tools::PackCommand command;
     std::string error;
     if (!Tools::ParsePackCommand(args, command, error)) {

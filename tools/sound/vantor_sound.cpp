@@ -1,6 +1,7 @@
 // vantor-sound: builds the sound engine's banks and streams from our recipes.
 //   vantor-sound bank <recipe> <out.bnk>
 //   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another)
+//   vantor-sound layer3 <in.mp3> <out.l3>    (an MP3 coded without a bit reservoir, one packet a granule)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 
@@ -20,8 +22,9 @@ constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: 
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[1] : "";
-    if (mode != "bank" && mode != "stream") {
-        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n";
+    if (mode != "bank" && mode != "stream" && mode != "layer3") {
+        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
+                     "       vantor-sound layer3 <in.mp3> <out.l3>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -34,7 +37,15 @@ int main(int argc, char** argv) {
     std::vector<Tools::SoundPatch> patches;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (Tools::ParseSoundRecipe(text.str(), argv[2], patches, error)) {
+    if (mode == "layer3") {
+        const std::string mp3 = text.str();
+        Tools::Layer3Segment segment;
+        if (Tools::PackLayer3(std::vector<std::uint8_t>(mp3.begin(), mp3.end()), segment, error)) {
+            bytes = segment.bytes;
+        } else {
+            error = std::string(argv[2]) + ": " + error;
+        }
+    } else if (Tools::ParseSoundRecipe(text.str(), argv[2], patches, error)) {
         if (mode == "bank") {
             bytes = Tools::WriteSoundBank(patches, error);
         } else {

@@ -64,7 +64,7 @@ TEST(PropertyValuesSource, RefusesWhatTheGameWouldRefuseIgnoreOrNeverRead) {
         {"a field missing", std::string(kHeader) + "Lane0 ,1,60,30,2,10,30,90,160,250\n", 1, "line 2: 11 fields"},
         {"a rent that is no number", std::string(kHeader) + "Lane0 ,1,60,30,2,x,30,90,160,250,50\n", 1,
          "line 2: the rent with one house"},
-        {"an amount past the game's limit", std::string(kHeader) + "Lane0 ,1,60,30,2,10,30,90,160,2500000,50\n", 1,
+        {"an amount past the game's limit", std::string(kHeader) + "Lane0 ,1,60,30,2,10,30,90,160,25000000,50\n", 1,
          "line 2: the rent with a hotel"},
         {"a property without a row", Values(1), 2, "no row for the property Lane1"},
         {"a misspelt name", Values(1) + Row("Lnae1") + Row("Lane1"), 2, "line 3: \"Lnae1\" names no property"},

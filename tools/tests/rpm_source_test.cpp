@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/formats/rpm7_writer.h"
 
@@ -27,6 +29,28 @@ TEST(RpmSource, BoxesBecomeOneSubModelEachWithTheirBounds) {
     EXPECT_EQ(checkers[0].colourB, 0xB103);
 }
 
+// Each bone moves its box: a root is its own parent, and the model-to-bone matrix takes the joint to the
+// origin.
+TEST(RpmSource, BonesMakeABoneMapOneBonePerBox) {
+    Tools::RpmModel model;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseRpmSource("model 2 1\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbox 0 0 1 0 1 2 1 ff\n"
+                              "bone body - 0 0.5 0\nbone head body 0.5 1 0.25\n",
+                              model, error))
+        << error;
+    ASSERT_TRUE(model.hasBoneMap);
+    EXPECT_EQ(model.boneMap.names, (std::vector<std::string>{"body", "head"}));
+    EXPECT_EQ(model.boneMap.parents, (std::vector<std::uint8_t>{0, 0}));
+    ASSERT_EQ(model.boneMap.modelToBone.size(), 2u);
+    EXPECT_EQ(model.boneMap.modelToBone[1][12], -0.5f);
+    EXPECT_EQ(model.boneMap.modelToBone[1][13], -1.0f);
+    EXPECT_EQ(model.boneMap.modelToBone[1][14], -0.25f);
+    EXPECT_EQ(model.boneMap.modelToBone[1][15], 1.0f);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(Tools::WriteRpm7(model, bytes, error)) << error;
+}
+
 TEST(RpmSource, MalformedLinesAreRefusedByLine) {
     struct Case {
         const char* text;
@@ -41,6 +65,10 @@ TEST(RpmSource, MalformedLinesAreRefusedByLine) {
         {"model 2 0\nmaterial none shine 3\n", "line 2: unknown material key shine"},
         {"cube 0 0 0\n", "line 1: unknown word cube"},
         {"model 2 0\nmaterial none\n", "a model needs a material and a box"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0\n", "line 4: bone needs"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a b 0 0 0\n", "line 4: bone a: no earlier bone b"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0 0\nbone b a 0 0 0\n",
+         "a model of 2 bones has 1 boxes"},
     };
     for (const Case& c : cases) {
         Tools::RpmModel model;

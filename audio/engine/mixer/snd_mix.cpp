@@ -6,7 +6,10 @@
 
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
+#include "audio/engine/filters/snd_timestretch.h"
 #include "audio/engine/mixer/snd_unpack16.h"
+#include "audio/engine/mixer/snd_unpackmt.h"
+#include "audio/engine/mixer/snd_unpackxa.h"
 
 namespace snd_mix {
 
@@ -41,6 +44,7 @@ struct Mixer {
 
 Mixer gMixer;
 SNDMIXHOOKS gHooks = {};
+void (*gLinkedUnpackers)() = nullptr;
 bool gLinked = false;
 
 float* Aligned(void* block, std::size_t skip, std::size_t alignment) {
@@ -301,6 +305,11 @@ void MIX_create(const MIXOPTS* opts) {
     }
     SNDSYS_leavecritical();
     MIXI_initunpack16();
+    MIXI_initunpackxa();
+    MIXI_initunpackmt();
+    if (snd_mix::gLinkedUnpackers != nullptr) {
+        snd_mix::gLinkedUnpackers();
+    }
     MIX_reset();
     for (int c = 0; c < gMixer.opts.channels; ++c) {
         snd_mix::Channel& ch = gMixer.channels[c];
@@ -352,7 +361,7 @@ void MIX_audioslice(std::int32_t* const* outputs, int count) {
 }
 
 void MIX_playinit(int voice, int codec, int source, const std::uint8_t* data, const std::uint8_t* loopData,
-                  const std::uint8_t*, int channels, int samples, int loopStart, int loopEnd, int, int, int version,
+                  const std::uint8_t* stretchData, int channels, int samples, int loopStart, int loopEnd, int, int, int version,
                   int channel) {
     SNDMIXVOICE* const v = snd_mix::VoiceAt(voice);
     if (v == nullptr) {
@@ -379,8 +388,14 @@ void MIX_playinit(int voice, int codec, int source, const std::uint8_t* data, co
             SFILTER_add(&v->chain, node);
         }
     }
-    // Time-stretch data needs the stretch filter, which this mixer does not have: the voice plays at its
-    // own length.
+    if (stretchData != nullptr && v->unpack != nullptr) {
+        SFILTERNODE* const node = snd_mix::AddNode(*v, sizeof(TIMESTRETCHSTATE), MIX_ORDER_TIMESTRETCH);
+        if (node != nullptr) {
+            SFILTER_timestretchinit(node, stretchData, source == 0 ? voice : -1);
+            v->stretch = node;
+            SFILTER_add(&v->chain, node);
+        }
+    }
     v->state = kMixVoiceReady;
 }
 
@@ -452,8 +467,11 @@ void SNDMIX_setwetgain(int voice, int bus, float gain) {
     v->rampPending = 1;
 }
 
-void MIX_settimemult(int, int) {
-    // Only a time-stretch node takes the ratio, and voices here have none.
+void MIX_settimemult(int voice, int ratio) {
+    SNDMIXVOICE* const v = snd_mix::VoiceAt(voice);
+    if (v != nullptr && v->stretch != nullptr) {
+        SFILTER_timestretchsetratio(v->stretch, ratio);
+    }
 }
 
 void MIX_setlowpass(int voice, float cutoff) {
@@ -557,6 +575,10 @@ void decode16x87(int count, const std::uint8_t* source, float* destination) {
     for (int i = 0; i < count; ++i) {
         destination[i] = static_cast<float>(static_cast<std::int16_t>((source[2 * i] << 8) | source[2 * i + 1]));
     }
+}
+
+void MIXI_setlinkedunpackers(void (*enter)()) {
+    snd_mix::gLinkedUnpackers = enter;
 }
 
 void MIXI_setunpacker(int slot, int variant, MIXUNPACKINIT init, int stateSize) {

@@ -133,6 +133,8 @@ void decode16x87(int count, const std::uint8_t* source, float* destination);
 
 // The unpacker table's entry for a codec slot and variant (the unpack families fill it).
 void MIXI_setunpacker(int slot, int variant, MIXUNPACKINIT init, int stateSize);
+// A family linked at start-up, entered again at every MIX_create (which clears the table).
+void MIXI_setlinkedunpackers(void (*enter)());
 
 namespace SndMix {
 // The mixer's state for tests and the driver: its voices (null before MIX_create), its channel count,

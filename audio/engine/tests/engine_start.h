@@ -3,11 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
+#include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/streams/snd_pktplay.h"
 #include "platform/ax/ax.h"
 
 namespace engine_start {
@@ -47,6 +50,42 @@ inline void HearFrontLeft(std::vector<std::int16_t>* into) {
             }
         },
         into);
+}
+
+// A packet sound at full volume on the main processor: the packet player made in `memory` and the sound
+// started with the codec and its version (sound channels panned as the engine pans them by default).
+struct PacketSound {
+    int player = -1;
+    int handle = -1;
+};
+inline PacketSound StartPacketSound(std::uint8_t* memory, int entries, int channels, int codec, int version) {
+    PacketSound sound;
+    sound.player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, memory, SNDPKTPLAY_overhead(entries));
+    if (sound.player < 0) {
+        return sound;
+    }
+    const SNDSAMPLEFORMAT format = {32000, static_cast<std::uint8_t>(channels), static_cast<std::uint8_t>(codec)};
+    SNDSAMPLEATTR attr;
+    SND_attrsetdef(&attr);
+    attr.vol = 127;
+    attr.rendermode = 0;  // any device: packets play on the main processor
+    attr.platformver = static_cast<std::uint8_t>(version);
+    for (int c = 0; c < channels; ++c) {
+        attr.azimuth[c] = SNDI_defaultazimuth(channels, c);
+    }
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    sound.handle = SNDPKTPLAY_start(sound.player, &format, &attr, &opts);
+    return sound;
+}
+
+// One mixer slice as the sound thread runs it: the mix into four output channels, then the callbacks.
+inline void MixSlice(std::array<std::array<std::int32_t, MIX_SLICE>, 4>& out) {
+    std::int32_t* mixed[] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    SNDSYS_entercritical();
+    MIX_audioslice(mixed, MIX_SLICE);
+    SNDPKTPLAYI_flushcallbackdata();
+    SNDSYS_leavecritical();
 }
 
 inline void Stop() {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "assets/file/file_operations.h"
+#include "assets/file/file_system.h"
 #include "assets/tests/file_test_disc.h"
 #include "audio/engine/banks/snd_bank.h"
 #include "audio/engine/core/snd_system.h"
@@ -57,21 +60,30 @@ protected:
     void* Block() { return mBlock.data() + (64 - reinterpret_cast<std::uintptr_t>(mBlock.data()) % 64) % 64; }
 
     // Runs the service loop and the 100 Hz server until the load ends; the most reads ever in flight.
-    int RunLoad(int bank) {
-        const auto* state = static_cast<const SNDBANKLOADSTATE*>(Block());
-        int most = 0;
-        for (int pass = 0; pass < 1000 && SNDBANK_asyncdone() == 0; ++pass) {
-            EXPECT_EQ(SNDBANKI_valid(bank), -18);
+    // Each pass runs in a section that holds the loader's reads back, so the reads a pass issues are
+    // all still in flight when counted, however fast the file thread is; it settles after the pass.
+    int RunLoad(int bank, const char* file) {
+        struct Pass {
+            int bank;
+            const SNDBANKLOADSTATE* state;
+        } pass{bank, static_cast<const SNDBANKLOADSTATE*>(Block())};
+        const auto tick = [](int, void* argument) {
+            const Pass& p = *static_cast<const Pass*>(argument);
+            EXPECT_EQ(SNDBANKI_valid(p.bank), -18);
             SNDSYS_service();
             SNDSYS_entercritical();
             SNDSYSI_100hzserver();
             SNDSYS_leavecritical();
-            // Counted before the file thread is let run: after it settles every read has ended.
-            most = std::max(most, state->issued - state->completed);
+            return p.state->issued - p.state->completed;
+        };
+        int most = 0;
+        for (int n = 0; n < 1000 && SNDBANK_asyncdone() == 0; ++n) {
+            most = std::max(most, FILESYS_atomic(tick, FILE_nametodevice(file), kHeldBelow, &pass));
             Host::SettleThreads();
         }
         return most;
     }
+    static constexpr int kHeldBelow = 50;  // the loader reads at 100
 
     std::vector<std::uint8_t> mBlock;
 };
@@ -95,7 +107,7 @@ TEST_F(SndBankLoaderTest, ABankLoadsInChunks) {
     Write("banks/tune.bnk", disc);
     const int bank = SNDBANK_asyncload("banks/tune.bnk", 512, Block(), 98808, Destination);
     ASSERT_GE(bank, 0);
-    const int most = RunLoad(bank);
+    const int most = RunLoad(bank, "banks/tune.bnk");
     ASSERT_EQ(SNDBANK_asyncdone(), 1);
     const auto* state = static_cast<const SNDBANKLOADSTATE*>(Block());
     EXPECT_EQ(state->readSize, 24576);
@@ -130,7 +142,7 @@ TEST_F(SndBankLoaderTest, FailedLoadsFreeTheirSlot) {
     for (const auto& c : cases) {
         const int bank = SNDBANK_asyncload(c.file, 0, Block(), 98808, c.callback);
         if (bank >= 0) {
-            RunLoad(bank);
+            RunLoad(bank, c.file);
         }
         EXPECT_EQ(SNDBANK_asyncdone(), c.result) << c.file;
         EXPECT_EQ(SNDBANKI_valid(0), -8) << c.file;  // the reserved slot is free again

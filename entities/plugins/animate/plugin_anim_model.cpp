@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "animation/character_data.h"
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/qrt_data_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "framework/clocks/clocks.h"
@@ -31,6 +31,15 @@ void cPluginAnimModelRCBAssetClient::OnLoad(void* data, std::uint32_t size, cVos
     if (mpPlugin != nullptr) {
         mpPlugin->LoadUpdate();
     }
+}
+
+void cPluginAnimModelRCBAssetClient::OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) {
+    if (mpPlugin != nullptr) {
+        mpPlugin->mRunning = false;
+        mpPlugin->DestroyViews();
+        mpPlugin->mpCharacter = nullptr;
+    }
+    cVoskAssetClient::OnUnLoad(data, size, id);
 }
 
 void cPluginAnimModelBNKAssetClient::OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier*) {
@@ -119,13 +128,15 @@ void cPluginAnimModel::BuildBoneNames(const ChrCntl_ChrInfo_s* character, BoneNa
         out.text[slot][0] = '\0';
         out.names[slot] = out.text[slot];
     }
-    const auto characterBones = static_cast<std::int32_t>(character->boneNames.size());
+    const QV::QRT::Skeleton* skeleton = character->skeletons.empty() ? nullptr : &character->skeletons.front();
+    const std::int32_t characterBones = skeleton != nullptr ? skeleton->numBones : 0;
+    const ChrCntl_IndexLookupEntry_s* lookup = skeleton != nullptr ? skeleton->boneIndexLookupTable.data() : nullptr;
+    const auto entries = skeleton != nullptr ? static_cast<std::int32_t>(skeleton->boneIndexLookupTable.size()) : 0;
     const std::uint32_t named = std::min(cModelSkinManager::GetNumBones(mpSkin), kMaxNamedBones);
     for (std::uint32_t bone = 0; bone < named; ++bone) {
         const char* name = cModelSkinManager::GetBoneName(mpSkin, bone);
-        const std::int32_t index =
-            name != nullptr ? ChrCntl_IndexLookup_IndexFromName(character, name, characterBones) : -1;
-        if (index < 0 || static_cast<std::uint32_t>(index) >= kMaxBones) {
+        const std::int32_t index = name != nullptr ? ChrCntl_IndexLookup_IndexFromName(name, lookup, entries) : -1;
+        if (index < 0 || index >= characterBones || static_cast<std::uint32_t>(index) >= kMaxBones) {
             continue;  // not in the character, or past the table
         }
         std::snprintf(out.text[index], kBoneNameSize, "%s", name);  // cut to the slot
@@ -136,16 +147,17 @@ void cPluginAnimModel::LoadUpdate() {
     if (mRCBClient.mpData == nullptr || cModelSkinManager::GetBoneName(mpSkin, 0) == nullptr) {
         return;  // deliberately not retried: data before the skin leaves the model still
     }
-    std::string error;
-    std::unique_ptr<ChrCntl_ChrInfo_s> character =
-        QV::QRT::Character_Load("RCB", mRCBClient.mpData, mRCBClient.mSize, &error);
+    using TOLV::Framework::Animation::QRTDataManager;
+    QRTDataManager* const manager = QRTDataManager::GetSingleton();
+    const ChrCntl_ChrInfo_s* const character =
+        manager != nullptr ? manager->CharacterOf(static_cast<const std::uint8_t*>(mRCBClient.mpData)) : nullptr;
     if (character == nullptr) {
-        OSReport("cPluginAnimModel: %s\n", error.c_str());
+        OSReport("cPluginAnimModel: no character in RCB data of %u bytes\n", mRCBClient.mSize);
         return;
     }
-    InitAnimViewInfo(character.get());
-    mCharacter = std::move(character);  // the views point at it
-    QRTUtils::SetupAnimViewInfo(m_pAnimViewInfo, mCharacter.get(), this, &m_QRTEventHandler,
+    InitAnimViewInfo(character);
+    mpCharacter = character;  // the views point at it
+    QRTUtils::SetupAnimViewInfo(m_pAnimViewInfo, mpCharacter, this, &m_QRTEventHandler,
                                 static_cast<std::int32_t>(cModelSkinManager::GetNumBones(mpSkin)), 0, "");
     m_pAnimViewInfo->next = m_pSecondaryAnimViewInfo;  // the set-up starts the view afresh
     const auto bytes = static_cast<long>(kBonesHeader + kBoneSize * BufferBones());
@@ -153,7 +165,7 @@ void cPluginAnimModel::LoadUpdate() {
     (void)m_BlendShapes.Create(mNodeName, "BLENDSHAPES", kBlendShapesSize, false);
     cModelSkinManager::SetNode(mpSkin, mNodeName, "BONESTACK", "BLENDSHAPES", GameNow());
     auto names = std::make_unique<BoneNames>();
-    BuildBoneNames(mCharacter.get(), *names);
+    BuildBoneNames(mpCharacter, *names);
     m_Bones.DefineArray("BONES", kMaxBones, names->names);
 }
 

@@ -51,6 +51,8 @@ struct alignas(16) cPluginSeedAnimModel : HybridPluginSeed {
 class cPluginAnimModelRCBAssetClient final : public cVoskAssetClient {
 public:
     void OnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+    // The views go before the data manager frees the character they play.
+    void OnUnLoad(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
     cPluginAnimModel* mpPlugin = nullptr;
 };
 
@@ -100,6 +102,7 @@ public:
     static inline std::uint32_t smUidModel = 0;
 
 private:
+    friend class cPluginAnimModelRCBAssetClient;
     // 128 slots of names cut to fit, filled at the character's index of each of the skin's first 127
     // bones; a slot the character places past the table stays empty.
     struct BoneNames {
@@ -129,5 +132,5 @@ private:
     cPluginAnimModelBNKAssetClient mBNKClient;
     cPluginAnimModelRCBAssetClient mRCBClient;
     bool mRCBClientAdded = false;
-    std::unique_ptr<ChrCntl_ChrInfo_s> mCharacter;  // the data the views play
+    const ChrCntl_ChrInfo_s* mpCharacter = nullptr;  // the data the views play, the data manager's
 };

@@ -4,8 +4,9 @@
 #include <new>
 #include <string>
 
-#include "animation/character_data.h"
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/anim_tree.h"
+#include "animation/qrt_runtime/qrt_data_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/agent/plugin_agent.h"
@@ -28,22 +29,22 @@ PluginAnimate* Owner(ChrCntl_AnimViewInfo_s* view) {
 }
 
 template <float PluginAnimate::*Field>
-float Variable(ChrCntl_AnimViewInfo_s* view) {
+float Variable(ChrCntl_AnimViewInfo_s* view, std::int32_t) {
     return view != nullptr && view->parentObject != nullptr ? Owner(view)->*Field : 1.0f;
 }
-float ZeroWithPlugin(ChrCntl_AnimViewInfo_s* view) {
+float ZeroWithPlugin(ChrCntl_AnimViewInfo_s* view, std::int32_t) {
     return view != nullptr && view->parentObject != nullptr ? 0.0f : 1.0f;
 }
-float Nada(ChrCntl_AnimViewInfo_s*) {
+float Nada(ChrCntl_AnimViewInfo_s*, std::int32_t) {
     return 1.0f;
 }
-float Threat(ChrCntl_AnimViewInfo_s*) {
+float Threat(ChrCntl_AnimViewInfo_s*, std::int32_t) {
     return 0.0f;
 }
 
-ChrCntl_VariableFnEntry gVariables[PluginAnimate::kVariableSlots];
+ChrCntl_VariableFnTableEntry gVariables[PluginAnimate::kVariableSlots];
 
-bool RegisterVariable(std::int32_t index, const char* name, ChrCntl_VariableFn fn) {
+bool RegisterVariable(std::int32_t index, const char* name, ChrCntl_VariableEvalFn fn) {
     if (index < 0 || index >= PluginAnimate::kVariableSlots) {
         return false;
     }
@@ -59,13 +60,16 @@ void cPluginAnimateRCBAssetClient::OnLoad(void* data, std::uint32_t size, cVoskF
     if (data == nullptr || mpPlugAnim == nullptr) {
         return;
     }
-    std::string error;
-    std::unique_ptr<ChrCntl_ChrInfo_s> character = QV::QRT::Character_Load("RCB", data, size, &error);
+    // The data manager's handler has read the asset; a refused image has no character.
+    using TOLV::Framework::Animation::QRTDataManager;
+    QRTDataManager* const manager = QRTDataManager::GetSingleton();
+    ChrCntl_ChrInfo_s* const character =
+        manager != nullptr ? manager->CharacterOf(static_cast<const std::uint8_t*>(data)) : nullptr;
     if (character == nullptr) {
-        OSReport("PluginAnimate: %s\n", error.c_str());
+        OSReport("PluginAnimate: no character in RCB data of %u bytes\n", size);
         return;  // refused data leaves the plug-in without a view
     }
-    mpPlugAnim->LoadRCB(std::move(character));
+    mpPlugAnim->LoadRCB(character);
 }
 
 void cPluginAnimateRCBAssetClient::OnUnLoad(void*, std::uint32_t, cVoskFileIdentifier*) {
@@ -163,7 +167,7 @@ void PluginAnimate::RegisterVariables() {
     const struct {
         std::int32_t index;
         const char* name;
-        ChrCntl_VariableFn fn;
+        ChrCntl_VariableEvalFn fn;
     } entries[] = {
         {4, "player_motion", &ZeroWithPlugin},
         {5, "walk_to_run_ratio", &Variable<&PluginAnimate::m_WalkToRunRatio>},
@@ -230,9 +234,9 @@ void PluginAnimate::SetRcbResource(const ResourceIdentifier& id) {
     }
 }
 
-void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
-    if (character == nullptr || character->version < QV::QRT::kOldestVersion ||
-        character->version > QV::QRT::kNewestVersion) {
+void PluginAnimate::LoadRCB(ChrCntl_ChrInfo_s* character) {
+    if (character == nullptr || character->version < QV::QRT::kOldestCharacterVersion ||
+        character->version > QV::QRT::kNewestCharacterVersion) {
         return;
     }
     // A reload or relocation replaces the view: the earlier one and its character go first, so nothing
@@ -241,7 +245,7 @@ void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
         RemoveResources();
         m_AssetJustRemoved = false;
     }
-    mCharacter = std::move(character);
+    mpCharacter = character;
     const bool subordinate = m_pRenderSkinnedSubordinate != nullptr && m_pRenderSkinnedSubordinate->IsValid();
     m_FirstQRTTickDone = false;
     m_QRTTickedLastFrame = false;
@@ -251,18 +255,19 @@ void PluginAnimate::LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character) {
         if (gHybridManager.GetpPlugin(mpHybrid, PluginRender::kEnum) != nullptr) {
             delete m_pQRTData;
             m_pQRTData = nullptr;
-            mCharacter.reset();
+            mpCharacter = nullptr;
             return;
         }
-        QRTUtils::SetupAnimViewInfo(m_pQRTData, mCharacter.get(), this, &m_QRTEventHandler, 0, options, "NoModel");
+        QRTUtils::SetupAnimViewInfo(m_pQRTData, mpCharacter, this, &m_QRTEventHandler, 0, options, "NoModel");
+        m_BoneMappingValid = false;
         m_UseFootIk = false;
         return;
     }
     const auto bones = static_cast<std::int32_t>(subordinate ? m_pRenderSkinnedSubordinate->GetMesh().GetNumBones()
                                                              : m_pRenderSkinned->mSkinnedMesh.GetNumBones());
-    QRTUtils::SetupAnimViewInfo(m_pQRTData, mCharacter.get(), this, &m_QRTEventHandler, bones, options, "");
-    m_pQRTData->numBlendShapes = mCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion
-                                     ? static_cast<std::int16_t>(mCharacter->mNumBlendShapes)
+    QRTUtils::SetupAnimViewInfo(m_pQRTData, mpCharacter, this, &m_QRTEventHandler, bones, options, "");
+    m_pQRTData->numBlendShapes = mpCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion
+                                     ? static_cast<std::int16_t>(mpCharacter->mNumBlendShapes)
                                      : 0;
     SetupSkeletonAndBindToMesh();
     if (m_ClipNodeHash != 0) {
@@ -279,7 +284,7 @@ void PluginAnimate::RigLoad() {
         return;
     }
     CharacterAnimVars& vars = *m_pCharacterAnimVars;
-    AnimateRig::BindBlendshapeCallbackInfo(vars, mCharacter->mBlendShapeNames, mCharacter->version);
+    AnimateRig::BindBlendshapeCallbackInfo(vars, mpCharacter->mBlendShapeNames, mpCharacter->version);
     for (int i = 0; i < AnimateRig::kCachedBones; ++i) {
         const std::int32_t bone = ChrCntl_Extensions_BoneIndexFromName(m_pQRTData, AnimateRig::kCachedBoneNames[i]);
         vars.m_BoneIxCache[i] = static_cast<std::int8_t>(bone >= 0 && bone < 128 ? bone : -1);
@@ -373,7 +378,10 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
     if (n >= kMaxNameTable) {
         n = kMaxNameTable - 1;
     }
-    const auto c = static_cast<std::int32_t>(mCharacter->boneNames.size());
+    const QV::QRT::Skeleton* skeleton = QV::QRT::View_Skeleton(m_pQRTData);
+    const std::int32_t c = skeleton != nullptr ? skeleton->numBones : 0;
+    const ChrCntl_IndexLookupEntry_s* lookup = skeleton != nullptr ? skeleton->boneIndexLookupTable.data() : nullptr;
+    const auto entries = skeleton != nullptr ? static_cast<std::int32_t>(skeleton->boneIndexLookupTable.size()) : 0;
     const char* names[kMaxNameTable];
     for (const char*& name : names) {
         name = "";
@@ -387,7 +395,11 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         if (name == nullptr) {
             continue;
         }
-        const std::int32_t i = ChrCntl_IndexLookup_IndexFromName(mCharacter.get(), name, c);
+        // Bound by the name's hash; an index outside the skeleton counts as not found.
+        std::int32_t i = ChrCntl_IndexLookup_IndexFromName(name, lookup, entries);
+        if (i >= c) {
+            i = -1;
+        }
         const std::uint32_t slot = i >= 0 ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(c) + appended++;
         if (slot < kMaxNameTable) {
             names[slot] = name;
@@ -409,11 +421,11 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
     }
     const char* morphs[kMaxNameTable];
     std::uint32_t morphCount = 0;
-    if (mCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion) {
-        morphCount =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(mCharacter->mBlendShapeNames.size()), kMaxNameTable - 1);
+    if (mpCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion) {
+        morphCount = std::min<std::uint32_t>(static_cast<std::uint32_t>(mpCharacter->mBlendShapeNames.size()),
+                                             kMaxNameTable - 1);
         for (std::uint32_t i = 0; i < morphCount; ++i) {
-            const std::string& full = mCharacter->mBlendShapeNames[i];
+            const std::string& full = mpCharacter->mBlendShapeNames[i];
             const std::size_t dot = full.rfind('.');
             morphs[i] = full.c_str() + (dot == std::string::npos ? 0 : dot + 1);
         }
@@ -428,7 +440,7 @@ void PluginAnimate::RemoveResources() {
         delete m_pQRTData;
         m_pQRTData = nullptr;
     }
-    mCharacter.reset();
+    mpCharacter = nullptr;
     m_Running = false;
     m_BoneMappingValid = false;
     m_SubordinateMeshLoaded = false;
@@ -730,13 +742,32 @@ void PluginAnimate::ExtractBoneOffsetsFromModel() {
     m_BoneOffsetsValid = true;
 }
 
+void PluginAnimate::CheckAnimTreeAndFixup() {
+    const ChrCntl_AnimNode_s* node = QV::QRT::Character_GetStateNode(mpCharacter, m_pQRTData->stateId);
+    if (node != m_pQRTData->animTreeRoot) {
+        m_pQRTData->animTreeRoot = node;
+        // The states being blended out may have gone with the bank: the blend ends here.
+        ChrCntl_Transition_ClearPreviousAnims(m_pQRTData);
+    }
+}
+
 void PluginAnimate::SimUpdate(const cTime&) {
+    using TOLV::Framework::Animation::QRTDataManager;
     if (m_ResourceIdentifierRcb.m_Data[0] != 0 && m_pQRTData == nullptr) {
         if (m_pRenderSkinned == nullptr || MeshReady()) {
             SetRcbResource(m_ResourceIdentifierRcb);
+            if (m_pQRTData != nullptr) {
+                QRTDataManager::FindAndRegisterSharedBanks(mpCharacter);
+            }
         }
     }
-    if (m_pRenderSkinned == nullptr || m_pQRTData == nullptr || m_ClonedAnimations) {
+    if (m_pRenderSkinned == nullptr) {
+        if (m_pQRTData != nullptr && QRTDataManager::IsNewBankAvailable(mpCharacter)) {
+            QRTDataManager::FindAndRegisterSharedBanks(mpCharacter);
+        }
+        return;
+    }
+    if (m_pQRTData == nullptr || m_ClonedAnimations) {
         return;
     }
     const float dt = KRELL::Clocks::Dispatcher::GetSimRate();
@@ -746,12 +777,9 @@ void PluginAnimate::SimUpdate(const cTime&) {
         static_cast<void>(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(m_pQRTData, dt, nullptr, -1, nullptr));
         return;
     }
-    if (m_FirstQRTTickDone && mCharacter->timestamp != m_CharacterDataTimestamp) {
-        m_CharacterDataTimestamp = mCharacter->timestamp;
-        const ChrCntl_State_s* node = QV::QRT::Character_GetStateNode(mCharacter.get(), m_pQRTData->stateId);
-        if (node != m_pQRTData->animTree) {
-            m_pQRTData->animTree = node;
-        }
+    if (m_FirstQRTTickDone && QRTDataManager::GetCharacterTimestamp(mpCharacter) != m_CharacterDataTimestamp) {
+        m_CharacterDataTimestamp = QRTDataManager::GetCharacterTimestamp(mpCharacter);
+        CheckAnimTreeAndFixup();
     }
     if (m_FreezeAnims) {
         if (m_pPhysics != nullptr) {
@@ -774,6 +802,10 @@ void PluginAnimate::SimUpdate(const cTime&) {
     const bool inView = !m_EnableViewConeCulling || m_ForceNoFOVCullNextFrame || IsInView();
     WritePose(false);  // last tick's pose: rendering runs a tick behind the animation
     m_PyraModule.Update();
+    UpdateBoneMapping();
+    if (QRTDataManager::IsNewBankAvailable(mpCharacter)) {
+        QRTDataManager::FindAndRegisterSharedBanks(mpCharacter);
+    }
     m_ForceNoFOVCullNextFrame = false;
     if (inView) {
         m_QRTTickedLastFrame = true;
@@ -782,10 +814,20 @@ void PluginAnimate::SimUpdate(const cTime&) {
         m_QRTTickedLastFrame = false;
         ChrCntl_AnimView_SetOptFlags(m_pQRTData, kOffScreenOptFlags);
     }
-    UpdateBoneMapping();
     m_AnimEnded = m_AnimWillEnd;
     m_AnimWillEnd = ChrCntl_Extensions_AnimEnd(m_pQRTData);
-    if (Advance(dt)) {
+    if (QRTDataManager::HasBankBeenUnloaded(mpCharacter)) {
+        if (QV::QRT::Character_GetStateNode(mpCharacter, m_pQRTData->stateId) == nullptr) {
+            m_QRTTickedLastFrame = false;
+            return;
+        }
+        CheckAnimTreeAndFixup();
+        static_cast<void>(Advance(dt));
+        QRTDataManager::UnloadBankChecked(mpCharacter);
+        if (inView) {
+            m_FirstQRTTickDone = true;
+        }
+    } else if (Advance(dt)) {
         if (inView) {
             m_FirstQRTTickDone = true;
         }

@@ -4,7 +4,6 @@
 // the camera's view cone, answers the animation tree's variables and runs bone-attached effects.
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "animation/anim_view_info.h"
 #include "entities/plugins/animate/qrt_event_handler.h"
@@ -144,8 +143,9 @@ public:
     void SetVariableMotionSpeed(float) {}
     [[nodiscard]] float GetVariableThreatLevel() const { return 0.0f; }
 
-    // The character data's arrival and departure, from the asset client.
-    void LoadRCB(std::unique_ptr<ChrCntl_ChrInfo_s> character);
+    // The character data's arrival and departure, from the asset client. The animation data manager owns
+    // the character; RemoveResources lets go of it before the manager unloads it.
+    void LoadRCB(ChrCntl_ChrInfo_s* character);
     void RemoveResources();
     [[nodiscard]] bool IsInView();
 
@@ -252,5 +252,7 @@ private:
     void UpdateBoneMapping();
     void ExtractBoneOffsetsFromModel();
 
-    std::unique_ptr<ChrCntl_ChrInfo_s> mCharacter;  // the data the view plays
+    void CheckAnimTreeAndFixup();
+
+    ChrCntl_ChrInfo_s* mpCharacter = nullptr;  // the data the view plays
 };

@@ -20,8 +20,10 @@ void cPluginPhysicsAssetClient::OnLoad(void* data, std::uint32_t size, cVoskFile
     }
     ZTEntity& entity = m_pOwner->m_Entity;
     if (GetType() == FILE_MESH) {
-        zt::collision::AggregateVolume::Initialize(entity.m_volume, GetVolume());
-        entity.m_definition.m_volume = &entity.m_volume;
+        zt::collision::AggregateVolume::Initialize(entity.m_vol, GetVolume());
+        if (zt::physics::PartDefinition* definition = entity.GetPartDefinition()) {
+            definition->m_volume = &entity.m_vol;
+        }
         entity.InitializePart(1);
         m_pOwner->SetUpRigidBody();
         PhysicsHelper::UpdateCollisionFilter(entity, kMeshCollisionFilter);
@@ -30,9 +32,9 @@ void cPluginPhysicsAssetClient::OnLoad(void* data, std::uint32_t size, cVoskFile
     }
     m_PropsLoaded = true;
     if (GetVolumeCount() == 0) {
-        entity.m_volume.InitBox(0.5f * kEmptyPropsBox, 0.5f * kEmptyPropsBox, 0.5f * kEmptyPropsBox);
+        entity.m_vol.InitBox(0.5f * kEmptyPropsBox, 0.5f * kEmptyPropsBox, 0.5f * kEmptyPropsBox);
     } else {
-        zt::collision::AggregateVolume::Initialize(entity.m_volume, GetVolume());
+        zt::collision::AggregateVolume::Initialize(entity.m_vol, GetVolume());
     }
     m_pOwner->SetUpRigidBody();
 }
@@ -56,9 +58,9 @@ void cPluginPhysicsAssetClient::OnUnLoad(void* data, std::uint32_t size, cVoskFi
             entity.SetIsWorld(false);
         }
         // The volume stood over the asset's memory, which goes now: the body keeps a box of its size.
-        if (entity.m_volume.GetType() == zt::collision::Volume::kTypeAggregate) {
+        if (entity.m_vol.GetType() == zt::collision::Volume::kTypeAggregate) {
             const cVector& s = owner.GetAttributes().m_Size;
-            entity.m_volume.InitBox(0.5f * s.x, 0.5f * s.y, 0.5f * s.z);
+            entity.m_vol.InitBox(0.5f * s.x, 0.5f * s.y, 0.5f * s.z);
         }
     }
     m_CellId = 0xFFFFFFFFu;

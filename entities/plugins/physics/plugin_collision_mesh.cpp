@@ -29,16 +29,23 @@ void cPluginColMeshAssetClient::OnLoad(void* data, std::uint32_t size, cVoskFile
         return;
     }
     m_cMesh = GetVolume();
-    zt::collision::AggregateVolume::Initialize(m_pEntity.m_volume, m_cMesh);
-    m_pEntity.m_definition.m_volume = &m_pEntity.m_volume;
+    zt::collision::AggregateVolume::Initialize(m_pEntity.m_vol, m_cMesh);
+    if (zt::physics::PartDefinition* definition = m_pEntity.GetPartDefinition()) {
+        definition->m_volume = &m_pEntity.m_vol;
+    }
     m_pEntity.InitializePart(1);
-    m_pEntity.m_partTransform = pHybrid != nullptr ? pHybrid->mPosition : zt::physics::EntityBody::Identity();
-    m_pEntity.m_userObject = pHybrid;
+    zt::physics::Part* const part = m_pEntity.GetPart();
+    if (part == nullptr) {
+        return;  // no physics library to build it
+    }
+    if (pHybrid != nullptr) {
+        m_pEntity.SetPartTransform(pHybrid->mPosition);
+    }
+    part->m_userData = pHybrid;
+    part->m_material = &sMaterial;
     PhysicsHelper::UpdateCollisionFilter(m_pEntity, kMeshCollisionFilter);
     PhysicsHelper::AddEntity(m_pEntity);
     m_pEntity.SetIsWorld(true);
-    sMaterial = {0.2f, 0.2f, 0.2f};
-    m_pEntity.m_material = &sMaterial;
 }
 
 void cPluginColMeshAssetClient::OnUnLoad(void* data, std::uint32_t, cVoskFileIdentifier*) {

@@ -62,10 +62,8 @@ void HybridPluginSeedPhysics_Init(HybridPluginSeed* seed) {
 PluginPhysics::PluginPhysics() = default;
 
 PluginPhysics::~PluginPhysics() {
-    // The world holds the entity by address; it must not outlive the plug-in there.
-    if (m_Entity.m_inWorld) {
-        PhysicsHelper::RemoveEntity(m_Entity);
-    }
+    // The world holds the entity's assembly by address; it must not outlive the plug-in there.
+    PhysicsHelper::RemoveEntity(m_Entity);
 }
 
 void PluginPhysics::Init(HybridPluginSeed* pluginSeed) {
@@ -167,7 +165,7 @@ RigidBodyParameters PluginPhysics::BodyParameters(float height) {
     parameters.m_LinearDamping = m_Attributes.m_LinearDamping;
     parameters.m_AngularDamping = m_Attributes.m_AngularDamping;
     const float offsetY = m_Attributes.m_OriginAtBase ? 0.5f * height : 0.0f;
-    parameters.m_CentreOffset = cVector(0.0f, offsetY, 0.0f, 0.0f);
+    parameters.m_OffsetY = offsetY;
     parameters.m_CharacterInertia = m_Attributes.m_ForceUpright;
     parameters.m_CollisionFilter = PhysicsHelper::GetCollisionFilter(
         m_Attributes.m_WorldCollisionGroup, 0, static_cast<std::int32_t>(m_Attributes.m_DontCollide), 0);
@@ -187,13 +185,13 @@ void PluginPhysics::SetUpRigidBody() {
         case PrimitiveType::CAPSULE: {
             const float radius = 0.5f * std::min(w, d);
             const float length = std::max(h, std::min(w, d));
-            PhysicsHelper::CreateZTCapsule(m_Entity, position, VectorYAxis, radius, length, parameters,
+            PhysicsHelper::CreateZTCapsule(m_Entity, VectorYAxis, position, radius, length, parameters,
                                            mpHybrid->mpEntityName);
             m_Entity.SetIsCharacter(m_UseFloatyCapsule);
             break;
         }
         case PrimitiveType::HORIZONTAL_CAPSULE:
-            PhysicsHelper::CreateZTCapsule(m_Entity, position, VectorZAxis, 0.5f * std::min(w, h), d, parameters,
+            PhysicsHelper::CreateZTCapsule(m_Entity, VectorZAxis, position, 0.5f * std::min(w, h), d, parameters,
                                            mpHybrid->mpEntityName);
             break;
         case PrimitiveType::BOX:
@@ -219,7 +217,9 @@ void PluginPhysics::SetUpRigidBody() {
         m_Attributes.m_Size = GetObjectLocalAABB();
     }
     m_BodyAdded = true;
-    m_Entity.m_userObject = mpHybrid;
+    if (zt::physics::Part* part = m_Entity.GetPart()) {
+        part->m_userData = mpHybrid;
+    }
     m_PhysicsZTListener.Init(&m_Entity, this, mpHybrid);
     SetStatic(m_Attributes.m_Static);
     m_OffsetToCentre = m_RestingOffsetToCentre;
@@ -341,14 +341,17 @@ void PluginPhysics::ApplyAntiGravity() {
     if (m_pEntity == nullptr || GetStatic() || world == nullptr) {
         return;
     }
-    const zt::physics::EntityBody& body = m_Entity.m_body;
+    zt::physics::RigidBody* const body = m_Entity.GetBody();
+    if (body == nullptr) {
+        return;
+    }
     const float g = world->GetGravityY();
-    const float mass = body.m_invMass != 0.0f ? 1.0f / body.m_invMass : 1.0f;
+    const float mass = body->mInvm != 0.0f ? 1.0f / body->mInvm : 1.0f;
     const float step = world->GetTimeStep();
-    const cVector impulse(0.0f, -g * mass * step, 0.0f);
+    const zt::physics::Vector3 impulse(0.0f, -g * mass * step, 0.0f);
     if (Activate()) {
         const float d = zt::physics::gDefaultSimulationTimeStep;
-        m_Entity.m_body.m_linearVelocity = (body.m_linearVelocity * d + impulse * (body.m_invMass * step)) / d;
+        body->mVel = (body->mVel * d + impulse * (body->mInvm * step)) / d;
     }
 }
 
@@ -406,7 +409,11 @@ void PluginPhysics::TeleportWithInterpolation(const cMatrix& target, TeleportTyp
     rotation.Normalise();
     rotation.xa.w = rotation.ya.w = rotation.za.w = 0.0f;
     rotation.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
-    zt::physics::EntityBody& body = m_Entity.m_body;
+    const auto stop = [this](zt::physics::Vector3 zt::physics::RigidBody::*velocity) {
+        if (Activate()) {
+            m_Entity.GetBody()->*velocity = zt::physics::Vector3(0.0f, 0.0f, 0.0f);
+        }
+    };
     switch (type) {
         case TELEPORT_POSITION_ONLY:
             m_UserPositionY = position.y;
@@ -414,15 +421,11 @@ void PluginPhysics::TeleportWithInterpolation(const cMatrix& target, TeleportTyp
             m_StoodOnLinearVelocity.Zero();
             (void)Activate();
             PlaceBodyAt(position);
-            if (Activate()) {
-                body.m_linearVelocity.Zero();
-            }
+            stop(&zt::physics::RigidBody::mVel);
             break;
         case TELEPORT_ROTATION_ONLY:
             SetBodyRotation(rotation);
-            if (Activate()) {
-                body.m_angularVelocity.Zero();
-            }
+            stop(&zt::physics::RigidBody::mOmega);
             m_StoodOnAngularVelocity = 0.0f;
             break;
         case TELEPORT_POSITION_AND_ROTATION:
@@ -435,12 +438,8 @@ void PluginPhysics::TeleportWithInterpolation(const cMatrix& target, TeleportTyp
             cMatrix placed = rotation;
             placed.wa = cVector(position.x, position.y, position.z, 1.0f);
             m_Entity.SetPartTransform(placed);
-            if (Activate()) {
-                body.m_linearVelocity.Zero();
-            }
-            if (Activate()) {
-                body.m_angularVelocity.Zero();
-            }
+            stop(&zt::physics::RigidBody::mVel);
+            stop(&zt::physics::RigidBody::mOmega);
             break;
         }
     }
@@ -494,16 +493,18 @@ void PluginPhysics::SetStatic(bool on) {
             TeleportWithInterpolation(m, TELEPORT_POSITION_AND_ROTATION, false);
         }
         m_Entity.SetStatic(on);
+        m_Entity.isStatic = on;
     }
 }
 
 bool PluginPhysics::GetStatic() const {
-    return m_pEntity != nullptr ? m_Entity.IsStatic() : m_Static;
+    return m_pEntity != nullptr ? m_Entity.isStatic : m_Static;
 }
 
 bool PluginPhysics::InSimulation() const {
-    return m_pEntity != nullptr && m_Entity.HasRigidBody() &&
-           m_Entity.m_body.m_state != zt::physics::EntityBody::State::kNotInSimulation;
+    const zt::physics::RigidBody* const body = m_pEntity != nullptr ? m_Entity.GetBody() : nullptr;
+    const std::uint32_t state = body != nullptr ? body->mState & zt::physics::STATE_FILTER : 0;
+    return state == zt::physics::ACTIVE_BODY || state == zt::physics::FROZEN_BODY;
 }
 
 bool PluginPhysics::Activate() {
@@ -511,14 +512,16 @@ bool PluginPhysics::Activate() {
         return false;
     }
     m_RayCastCountDown = 0.0f;
-    zt::physics::EntityBody::Activate(m_Entity.m_body);
-    m_Entity.m_body.m_sleepCounter = 0;
+    if (iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get()) {
+        world->ActivateBody(m_Entity);
+    }
     return true;
 }
 
 void PluginPhysics::Deactivate() {
-    if (m_pEntity != nullptr && m_Entity.HasRigidBody()) {
-        zt::physics::EntityBody::Freeze(m_Entity.m_body);
+    iZTPhysicsWorld* world = Service<iZTPhysicsWorld>::Get();
+    if (m_pEntity != nullptr && world != nullptr) {
+        world->FreezeBody(m_Entity);
     }
 }
 

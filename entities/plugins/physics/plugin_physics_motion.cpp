@@ -18,6 +18,14 @@ constexpr float kHugeInertia = 1000.0f;
     return world != nullptr ? world->GetTimeStep() : zt::physics::gDefaultSimulationTimeStep;
 }
 
+[[nodiscard]] zt::physics::Vector3 ToVector3(const cVector& v) {
+    return zt::physics::Vector3(v.x, v.y, v.z);
+}
+
+[[nodiscard]] cVector ToCVector(const zt::physics::Vector3& v) {
+    return cVector(v.x, v.y, v.z, 0.0f);
+}
+
 [[nodiscard]] float Inverse(float value) {
     return value != 0.0f ? 1.0f / value : FLT_MAX;  // an axis that cannot turn has unbounded inertia
 }
@@ -28,24 +36,25 @@ void PluginPhysics::ApplyImpulse(const cVector& j) {
     if (m_pEntity == nullptr || !Activate()) {
         return;
     }
-    zt::physics::EntityBody& body = m_Entity.m_body;
+    zt::physics::RigidBody& body = *m_Entity.GetBody();
     const float d = zt::physics::gDefaultSimulationTimeStep;
     const float t = ManagerTimeStep();
-    body.m_linearVelocity = (body.m_linearVelocity * d + j * (body.m_invMass * t)) / d;
+    body.mVel = (body.mVel * d + ToVector3(j) * (body.mInvm * t)) / d;
 }
 
 void PluginPhysics::ApplyTorqueImpulse(const cVector& l) {
     if (m_pEntity == nullptr || !Activate()) {
         return;
     }
-    zt::physics::EntityBody& body = m_Entity.m_body;
+    zt::physics::RigidBody& body = *m_Entity.GetBody();
     const float d = zt::physics::gDefaultSimulationTimeStep;
     const float t = ManagerTimeStep();
-    body.m_angularVelocity = (body.m_angularVelocity * d + body.ApplyWorldInvInertia(l) * t) / d;
+    body.mOmega = (body.mOmega * d + body.ApplyInvInertia(ToVector3(l)) * t) / d;
 }
 
 void PluginPhysics::GetLinearVelocityRaw(cVector& out) const {
-    out = m_pEntity != nullptr && m_Entity.HasRigidBody() ? m_Entity.m_body.m_linearVelocity : VectorZero;
+    const zt::physics::RigidBody* const body = m_pEntity != nullptr ? m_Entity.GetBody() : nullptr;
+    out = body != nullptr ? ToCVector(body->mVel) : VectorZero;
     out.w = 0.0f;
 }
 
@@ -57,34 +66,37 @@ void PluginPhysics::GetLinearVelocity(cVector& out) const {
 }
 
 void PluginPhysics::GetAngularVelocity(cVector& out) const {
-    out = m_pEntity != nullptr && m_Entity.HasRigidBody() ? m_Entity.m_body.m_angularVelocity : VectorZero;
+    const zt::physics::RigidBody* const body = m_pEntity != nullptr ? m_Entity.GetBody() : nullptr;
+    out = body != nullptr ? ToCVector(body->mOmega) : VectorZero;
     out.w = 0.0f;
 }
 
 void PluginPhysics::SetLinearVelocity(const cVector& v) {
     if (Activate()) {
-        m_Entity.m_body.m_linearVelocity = cVector(v.x, v.y, v.z, 0.0f);
+        m_Entity.GetBody()->mVel = ToVector3(v);
     }
 }
 
 void PluginPhysics::SetAngularVelocity(const cVector& w) {
     if (Activate()) {
-        m_Entity.m_body.m_angularVelocity = cVector(w.x, w.y, w.z, 0.0f);
+        m_Entity.GetBody()->mOmega = ToVector3(w);
     }
 }
 
 float PluginPhysics::GetMass() const {
-    if (m_pEntity == nullptr || m_Entity.m_body.m_invMass == 0.0f) {
+    const zt::physics::RigidBody* const body = m_pEntity != nullptr ? m_Entity.GetBody() : nullptr;
+    if (body == nullptr || body->mInvm == 0.0f) {
         return 1.0f;
     }
-    return 1.0f / m_Entity.m_body.m_invMass;
+    return 1.0f / body->mInvm;
 }
 
 void PluginPhysics::GetInertia(cVector& out) const {
-    if (m_pEntity == nullptr || !m_Entity.HasRigidBody()) {
+    const zt::physics::RigidBody* const body = m_pEntity != nullptr ? m_Entity.GetBody() : nullptr;
+    if (body == nullptr || body->mInertia == nullptr) {
         return;
     }
-    const cVector& inverse = m_Entity.m_body.m_invInertia;
+    const zt::physics::Vector3& inverse = body->mInertia->mInvTens;
     out = cVector(Inverse(inverse.x), Inverse(inverse.y), Inverse(inverse.z), 0.0f);
 }
 
@@ -136,8 +148,8 @@ void PluginPhysics::ModifyAngularVelocityTo(const cVector& target, float maximum
         return;
     }
     if (!Activate()) {
-        if (m_Entity.HasRigidBody()) {
-            m_Entity.m_body.m_angularVelocity = cVector(target.x, target.y, target.z, 0.0f);
+        if (zt::physics::RigidBody* const body = m_Entity.GetBody()) {
+            body->mOmega = ToVector3(target);
         }
         return;
     }
@@ -155,7 +167,7 @@ void PluginPhysics::ModifyAngularVelocityTo(const cVector& target, float maximum
         }
     }
     if (stopped) {
-        m_Entity.m_body.m_angularVelocity = old;
+        m_Entity.GetBody()->mOmega = ToVector3(old);
         GetAngularVelocity(old);
     }
     cVector impulse = target - old;
@@ -203,15 +215,19 @@ void PluginPhysics::ChangeOrientationTo(const cQuat& q) {
 }
 
 void PluginPhysics::SetCentreOfMass(const cVector& c) {
-    if (m_pEntity == nullptr || !m_Entity.HasRigidBody()) {
+    zt::physics::PartDefinition* const definition = m_pEntity != nullptr ? m_Entity.GetPartDefinition() : nullptr;
+    zt::physics::Part* const part = m_pEntity != nullptr ? m_Entity.GetPart() : nullptr;
+    if (definition == nullptr || part == nullptr || part->m_body == nullptr) {
         return;
     }
-    const cMatrix part = m_Entity.GetPartTransform();
-    cMatrix local = m_Entity.m_localTransform;
-    local.wa = cVector(-c.x, -c.y, -c.z, 1.0f);
-    m_Entity.m_localTransform = local;
-    m_Entity.m_hasLocalTransform = true;
-    m_Entity.SetPartTransform(part);  // the body moves; the part and the entity keep their pose
+    const cMatrix placed = m_Entity.GetPartTransform();
+    zt::physics::Matrix44Affine local = part->m_inverseBodyLTM != nullptr
+                                            ? *part->m_inverseBodyLTM
+                                            : zt::math::fpu::GetMatrix44Affine_IdentityTemplate<float>();
+    local.wAxis = zt::physics::Vector3(-c.x, -c.y, -c.z);
+    definition->SetInverseBodyLTM(&local);
+    part->m_inverseBodyLTM = &definition->m_inverseBodyLTM;
+    m_Entity.SetPartTransform(placed);  // the body moves; the part and the entity keep their pose
 }
 
 cVector PluginPhysics::GetObjectLocalAABB() const {
@@ -220,18 +236,18 @@ cVector PluginPhysics::GetObjectLocalAABB() const {
     }
     cVector min;
     cVector max;
-    m_Entity.m_volume.GetLocalBBox(min, max);
+    m_Entity.m_vol.GetLocalBBox(min, max);
     const cVector size = max - min;
     return cVector(size.x, size.y, size.z, 0.0f);
 }
 
 cVector PluginPhysics::GetObjectAABB() const {
-    if (m_pEntity == nullptr || m_Entity.m_volume.GetType() == zt::collision::Volume::kTypeNone) {
+    if (m_pEntity == nullptr || m_Entity.m_vol.GetType() == zt::collision::Volume::kTypeNone) {
         return VectorZero;
     }
     cVector min;
     cVector max;
-    m_Entity.m_volume.GetBBox(m_Entity.GetPartTransform(), min, max);
+    m_Entity.m_vol.GetBBox(m_Entity.GetPartTransform(), min, max);
     const cVector size = max - min;
     return cVector(size.x, size.y, size.z, 0.0f);
 }
@@ -243,7 +259,7 @@ void PluginPhysics::GetObjectAABBCentreWS(cVector& out) const {
     }
     cVector min;
     cVector max;
-    m_Entity.m_volume.GetBBox(m_Entity.GetPartTransform(), min, max);
+    m_Entity.m_vol.GetBBox(m_Entity.GetPartTransform(), min, max);
     out = min + (max - min) * 0.5f;
     out.w = 0.0f;
 }
@@ -254,7 +270,7 @@ void PluginPhysics::GetObjectWorldAABB(cVector& min, cVector& max) const {
         max = cVector(0.0f, 0.0f, 0.0f, 1.0f);
         return;
     }
-    m_Entity.m_volume.GetBBox(m_Entity.GetPartTransform(), min, max);
+    m_Entity.m_vol.GetBBox(m_Entity.GetPartTransform(), min, max);
 }
 
 void PluginPhysics::GetObjectSize(cVector& size, cVector& centre) {

@@ -118,6 +118,10 @@ protected:
         return hybrid->mPhysics;
     }
     ZTPWorld& World() { return *mManager->GetWorld(); }
+    bool InWorld(ZTEntity& entity) {
+        const zt::physics::Part* part = entity.GetPart();
+        return part != nullptr && World().ContainsPart(*part);
+    }
     static void Tick() { (void)gHybridManager.SimUpdate(cTime(0)); }
 
     zt::IResourceAllocator* mPrevious = nullptr;
@@ -172,7 +176,7 @@ TEST_F(PhysicsPluginTest, SeedDefaultsAndPhysicTypePresets) {
         EXPECT_EQ(physics.GetAttributes().m_Friction, c.friction) << what;
         EXPECT_EQ(physics.GetAttributes().m_Restitution, c.restitution) << what;
         EXPECT_EQ(physics.GetAttributes().m_DontCollide, c.dontCollide) << what;
-        EXPECT_EQ(physics.m_Entity.m_collisionFilter, (c.group << 16) | (c.dontCollide << 8)) << what;
+        EXPECT_EQ(physics.m_Entity.GetCollisionFilter(), (c.group << 16) | (c.dontCollide << 8)) << what;
         EXPECT_EQ(physics.GetStatic(), c.isStatic) << what;
     }
 }
@@ -194,11 +198,12 @@ TEST_F(PhysicsPluginTest, ShapesSizesAndTheirBounds) {
          cVector(1, 1.65f, 1), 0.825f},
         {"sphere of the least side", PrimitiveType::SPHERE, cVector(1, 3, 2), false, cVector(1, 1, 1), cVector(1, 1, 1),
          0.0f},
-        {"horizontal capsule along z", PrimitiveType::HORIZONTAL_CAPSULE, cVector(1, 2, 4), false, cVector(1, 4, 1),
+        {"horizontal capsule along z", PrimitiveType::HORIZONTAL_CAPSULE, cVector(1, 2, 4), false, cVector(1, 1, 4),
          cVector(1, 1, 4), 0.0f},
-        {"box", PrimitiveType::BOX, cVector(1, 2, 3), true, cVector(1, 2, 3), cVector(1, 2, 3), 1.0f},
+        // Boxes take a fixed quarter turn about y.
+        {"box", PrimitiveType::BOX, cVector(1, 2, 3), true, cVector(1, 2, 3), cVector(3, 2, 1), 1.0f},
         {"mesh without an id is a box", PrimitiveType::MESH, cVector(1, 2, 3), false, cVector(1, 2, 3),
-         cVector(1, 2, 3), 0.0f},
+         cVector(3, 2, 1), 0.0f},
         {"sizes at or below 0.001 are raised", PrimitiveType::BOX, cVector(0, -5, 0.001f), false,
          cVector(0.001f, 0.001f, 0.001f), cVector(0.001f, 0.001f, 0.001f), 0.0f},
         {"off", PrimitiveType::OFF, cVector(1, 1, 1), false, cVector(0, 0, 0), cVector(0, 0, 0), 0.0f},
@@ -216,9 +221,9 @@ TEST_F(PhysicsPluginTest, ShapesSizesAndTheirBounds) {
             cVector(3.0f, 4.0f, 5.0f, 1.0f));
         const bool body = c.localBox.x != 0.0f;
         EXPECT_EQ(physics.HasBody(), body) << c.what;
-        EXPECT_EQ(World().Contains(physics.m_Entity), body) << c.what;
+        EXPECT_EQ(InWorld(physics.m_Entity), body) << c.what;
         ExpectNear(physics.GetObjectLocalAABB(), c.localBox, c.what);
-        ExpectNear(physics.GetObjectAABB(), c.worldBox, c.what);
+        ExpectNear(physics.GetObjectAABB(), c.worldBox, c.what, 1e-3f);  // the turn is 1.57075
         ExpectNear(physics.m_RestingOffsetToCentre, cVector(0.0f, c.restingOffset, 0.0f), c.what);
         if (body) {
             cVector centre;
@@ -240,21 +245,21 @@ TEST_F(PhysicsPluginTest, BodiesJoinAndLeaveTheWorldAsTheHybridTurnsOnAndOff) {
     PluginPhysics& physics = Make();
     Hybrid* hybrid = physics.mpHybrid;
     EXPECT_TRUE(physics.m_BodyAdded);
-    EXPECT_TRUE(World().Contains(physics.m_Entity));
+    EXPECT_TRUE(InWorld(physics.m_Entity));
     hybrid->TurnedOff();
     EXPECT_FALSE(physics.m_BodyAdded);
-    EXPECT_FALSE(World().Contains(physics.m_Entity));
+    EXPECT_FALSE(InWorld(physics.m_Entity));
     hybrid->TurnedOff();
-    EXPECT_FALSE(World().Contains(physics.m_Entity));
+    EXPECT_FALSE(InWorld(physics.m_Entity));
     physics.m_FirstFrame = false;
     hybrid->TurnedOn();
     EXPECT_TRUE(physics.m_BodyAdded);
     EXPECT_TRUE(physics.m_FirstFrame);
-    EXPECT_TRUE(World().Contains(physics.m_Entity));
+    EXPECT_TRUE(InWorld(physics.m_Entity));
     physics.DeInit();
     EXPECT_FALSE(physics.HasBody());
-    EXPECT_FALSE(World().Contains(physics.m_Entity));
-    EXPECT_EQ(physics.m_Entity.m_listener, nullptr);
+    EXPECT_FALSE(InWorld(physics.m_Entity));
+    EXPECT_FALSE(physics.m_PhysicsZTListener.IsInitialized());
 }
 
 TEST_F(PhysicsPluginTest, ThePoseReachesTheHybridAndAnOutsideMoveTeleportsTheBody) {
@@ -287,16 +292,15 @@ TEST_F(PhysicsPluginTest, ThePoseReachesTheHybridAndAnOutsideMoveTeleportsTheBod
 TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
     Hybrid* hybrid = physics.mpHybrid;
-    const auto state = [&] { return physics.m_Entity.m_body.m_state; };
-    using State = zt::physics::EntityBody::State;
+    const auto state = [&] { return physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER; };
 
     hybrid->SetState(HybridState::kAsleep, true);
     Tick();
-    EXPECT_EQ(state(), State::kFrozen);
+    EXPECT_EQ(state(), zt::physics::FROZEN_BODY);
     EXPECT_TRUE(physics.m_Sleeping);
     hybrid->SetState(HybridState::kAsleep, false);
     Tick();
-    EXPECT_EQ(state(), State::kActive);
+    EXPECT_EQ(state(), zt::physics::ACTIVE_BODY);
     EXPECT_FALSE(physics.m_Sleeping);
 
     alignas(16) static Visibility::Level level{};  // a level without cells
@@ -306,7 +310,7 @@ TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
     cells.loaded = false;
     hybrid->mPosition.wa = cVector(4.0f, 0.0f, 0.0f, 1.0f);
     Tick();
-    EXPECT_EQ(state(), State::kFrozen);  // waits where the entity is until its cell loads
+    EXPECT_EQ(state(), zt::physics::FROZEN_BODY);  // waits where the entity is until its cell loads
     EXPECT_FALSE(physics.m_InValidVizCell);
     EXPECT_EQ(physics.m_LastCellId, Visibility::kNoCell);
     cVector p;
@@ -314,7 +318,7 @@ TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
     EXPECT_EQ(p.x, 4.0f);
     cells.loaded = true;
     Tick();
-    EXPECT_EQ(state(), State::kActive);
+    EXPECT_EQ(state(), zt::physics::ACTIVE_BODY);
     EXPECT_TRUE(physics.m_InValidVizCell);
 
     cells.loaded = false;
@@ -326,15 +330,15 @@ TEST_F(PhysicsPluginTest, FreezingFollowsSleepCellsSpellEffectsAndSetStatic) {
     const int ticks = static_cast<int>(3.0f / rate);
     for (int i = 0; i < ticks - 1; ++i) {
         Tick();
-        ASSERT_EQ(state(), State::kActive) << i;
+        ASSERT_EQ(state(), zt::physics::ACTIVE_BODY) << i;
     }
     for (int i = 0; i < 3 && physics.m_SpellEffectActive > 0.0f; ++i) {  // rounding of the steps
         Tick();
     }
     EXPECT_EQ(physics.m_SpellEffectActive, 0.0f);
-    EXPECT_EQ(state(), State::kActive);
+    EXPECT_EQ(state(), zt::physics::ACTIVE_BODY);
     Tick();
-    EXPECT_EQ(state(), State::kFrozen);
+    EXPECT_EQ(state(), zt::physics::FROZEN_BODY);
     KRELL::Clocks::Dispatcher::SetSimRate(previousRate);
 
     cells.loaded = true;
@@ -357,7 +361,6 @@ TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate
     iBehaviourPluginServices* behaviour = Service<iBehaviourPluginServices>::Get();
     ASSERT_NE(behaviour, nullptr);
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mPrimitiveType = PrimitiveType::BOX; });
-    using State = zt::physics::EntityBody::State;
     Tick();
     behaviour->SetStatic(&physics, true);
     EXPECT_TRUE(physics.GetStatic());
@@ -368,7 +371,7 @@ TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate
     for (const bool withCut : {false, true}) {
         physics.SetStatic(false);
         (void)physics.Activate();
-        ASSERT_EQ(physics.m_Entity.m_body.m_state, State::kActive) << withCut;
+        ASSERT_EQ((physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER), zt::physics::ACTIVE_BODY) << withCut;
         cMatrix target;
         target.BuildRotateY(1.0f);
         target.wa = cVector(withCut ? 3.0f : -3.0f, 0.0f, 2.0f, 1.0f);
@@ -379,18 +382,18 @@ TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate
         cMatrix placed;
         physics.GetTransform(placed);
         EXPECT_NEAR(placed.xa.z, target.xa.z, 1e-5f) << "turned with the position";
-        EXPECT_EQ(physics.m_Entity.m_body.m_state, State::kFrozen) << withCut;
+        EXPECT_EQ((physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER), zt::physics::FROZEN_BODY) << withCut;
     }
     behaviour->TeleportAndDeactivate(nullptr, cMatrix(), true);
 }
 
 TEST_F(PhysicsPluginTest, CollisionFilterChangesOnlyWithGroupOrDontCollide) {
     PluginPhysics& physics = Make([](PluginSeedPhysics& seed) { seed.mDontCollideId = 3; });
-    EXPECT_EQ(physics.m_Entity.m_collisionFilter, 0x20300u);
+    EXPECT_EQ(physics.m_Entity.GetCollisionFilter(), 0x20300u);
     physics.SetWorldCollisionFilter(2, 3, 9);  // same group and id: nothing, whatever the third says
-    EXPECT_EQ(physics.m_Entity.m_collisionFilter, 0x20300u);
+    EXPECT_EQ(physics.m_Entity.GetCollisionFilter(), 0x20300u);
     physics.SetWorldCollisionFilter(4, 1, 2);
-    EXPECT_EQ(physics.m_Entity.m_collisionFilter, 0x42100u);
+    EXPECT_EQ(physics.m_Entity.GetCollisionFilter(), 0x42100u);
     EXPECT_EQ(physics.GetAttributes().m_WorldCollisionGroup, 4u);
     EXPECT_EQ(physics.GetAttributes().m_DontCollide, 1u);
 }
@@ -438,14 +441,17 @@ TEST_F(PhysicsPluginTest, ImpulsesAndVelocityChangers) {
     physics.GetAngularVelocity(v);
     EXPECT_NEAR(v.y, 1.0f / inertia.y, 1e-3f);
 
-    physics.TurnOff();  // out of the world: impulses ignored, angular velocity set directly
-    physics.SetLinearVelocity(cVector(0, 0, 0));
+    physics.SetStatic(true);  // a static body takes no impulse; its angular velocity is set directly
     physics.ApplyImpulse(cVector(9.0f, 0.0f, 0.0f));
     physics.GetLinearVelocity(v);
     EXPECT_EQ(v.x, 0.0f);
     physics.ModifyAngularVelocityTo(cVector(0.0f, 3.0f, 0.0f), 0.5f);
     physics.GetAngularVelocity(v);
     EXPECT_EQ(v.y, 3.0f);
+    physics.TurnOff();  // out of the world the body is gone: nothing to read or move
+    physics.ModifyAngularVelocityTo(cVector(0.0f, 4.0f, 0.0f), 0.5f);
+    physics.GetAngularVelocity(v);
+    EXPECT_EQ(v.SquaredLength(), 0.0f);
 }
 
 TEST_F(PhysicsPluginTest, AngularChangerStopsAxesOfHugeInertiaAndClampsEachComponent) {
@@ -491,7 +497,8 @@ TEST_F(PhysicsPluginTest, CentreOfMassOrientationAndQueriesWithoutABody) {
     cMatrix after;
     die.GetTransform(after);
     ExpectNear(after.wa, before.wa, "the part keeps its pose");
-    ExpectNear(die.m_Entity.m_body.m_transform.wa, cVector(0.25f, 0.0f, 0.0f), "the body moved");
+    const zt::physics::Vector3 centre = die.m_Entity.GetBody()->mCom;
+    ExpectNear(cVector(centre.x, centre.y, centre.z), before.wa + before.xa * 0.25f, "the body moved along x");
     die.ChangeOrientationTo(cVector(0.0f, 1.5707963f, 0.0f));
     ExpectNear(die.mpHybrid->mPosition.za, cVector(1.0f, 0.0f, 0.0f), "turned a quarter about y");
 
@@ -588,11 +595,11 @@ TEST_F(PhysicsPluginTest, HitHandlersAcceptRejectAndReact) {
     mine.RegisterPhysicsHitHandler(nullptr);
     const cVector p(0, 0, 0);
 
-    EXPECT_TRUE(World().DeliverImpact(mine.m_Entity, nullptr, p, VectorYAxis, 0x30008));
+    EXPECT_TRUE(mine.OnSceneryImpact(p, VectorYAxis, 0.0f, 0x30008, nullptr));
     EXPECT_EQ(mine.m_LastCollisionId, 8u);
-    EXPECT_TRUE(World().DeliverImpact(mine.m_Entity, &his.m_Entity, p, VectorYAxis));
+    EXPECT_TRUE(mine.OnHybridImpact(his.mpHybrid, p, VectorYAxis, 0.0f, 0.0f, his.m_Entity.GetCollisionFilter()));
     his.RegisterPhysicsHitHandler(&veto);  // the other side's handler rejects: no one handles
-    EXPECT_FALSE(World().DeliverImpact(mine.m_Entity, &his.m_Entity, p, VectorYAxis));
+    EXPECT_FALSE(mine.OnHybridImpact(his.mpHybrid, p, VectorYAxis, 0.0f, 0.0f, his.m_Entity.GetCollisionFilter()));
     EXPECT_FALSE(mine.OnHybridImpact(mine.mpHybrid, p, VectorYAxis, 0, 0, 0));  // itself
     const std::vector<std::string> expected = {
         "accept b", "accept a", "handle b 8",  "handle a 8",  // scenery
@@ -604,7 +611,7 @@ TEST_F(PhysicsPluginTest, HitHandlersAcceptRejectAndReact) {
     log.clear();
     Handler own(log, "own", true);
     his.RegisterPhysicsHitHandler(&own);
-    EXPECT_FALSE(World().DeliverImpact(his.m_Entity, nullptr, p, VectorYAxis, 0x30001));
+    EXPECT_FALSE(his.OnSceneryImpact(p, VectorYAxis, 0.0f, 0x30001, nullptr));
     EXPECT_EQ(log, (std::vector<std::string>{"accept own", "accept veto"}));
 
     static Hybrid* separated[2];
@@ -612,7 +619,7 @@ TEST_F(PhysicsPluginTest, HitHandlersAcceptRejectAndReact) {
         separated[0] = own;
         separated[1] = other;
     };
-    World().DeliverSeparation(mine.m_Entity, his.m_Entity);
+    mine.OnHybridSeparate(his.mpHybrid);
     EXPECT_EQ(separated[0], mine.mpHybrid);
     EXPECT_EQ(separated[1], his.mpHybrid);
 }
@@ -695,16 +702,16 @@ TEST_F(CollisionAssetTest, APhysicsMeshBodyWaitsForItsAssetAndLeavesWithIt) {
     EXPECT_FALSE(physics.HasBody());
     std::vector<std::uint8_t>& bytes = Load(Tools::WriteCollisionAsset(Mesh()), 0x1234);
     ASSERT_TRUE(physics.HasBody());
-    EXPECT_TRUE(World().Contains(physics.m_Entity));
-    EXPECT_EQ(physics.m_Entity.m_volume.GetType(), zt::collision::Volume::kTypeAggregate);
-    EXPECT_EQ(physics.m_Entity.m_collisionFilter, kMeshCollisionFilter);
+    EXPECT_TRUE(InWorld(physics.m_Entity));
+    EXPECT_EQ(physics.m_Entity.m_vol.GetType(), zt::collision::Volume::kTypeAggregate);
+    EXPECT_EQ(physics.m_Entity.GetCollisionFilter(), kMeshCollisionFilter);
     EXPECT_FALSE(physics.m_Entity.IsWorld());
     ExpectNear(physics.GetObjectLocalAABB(), cVector(20.0f, 1.0f, 20.0f), "mesh box");
     UnLoad(bytes, 0x1234);
-    EXPECT_FALSE(World().Contains(physics.m_Entity));
+    EXPECT_FALSE(InWorld(physics.m_Entity));
     EXPECT_FALSE(physics.m_BodyAdded);
     EXPECT_EQ(physics.mColMeshClient.m_CellId, 0xFFFFFFFFu);
-    EXPECT_NE(physics.m_Entity.m_volume.GetType(), zt::collision::Volume::kTypeAggregate);  // not over freed bytes
+    EXPECT_NE(physics.m_Entity.m_vol.GetType(), zt::collision::Volume::kTypeAggregate);  // not over freed bytes
 }
 
 TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
@@ -727,7 +734,7 @@ TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     ASSERT_TRUE(prop.HasBody());
     ExpectNear(prop.GetObjectLocalAABB(), cVector(1.0f, 3.0f, 1.0f), "capsule props");
     UnLoad(capsule, 0x22);
-    EXPECT_FALSE(World().Contains(prop.m_Entity));
+    EXPECT_FALSE(InWorld(prop.m_Entity));
 
     // The object memory named by the envelope overruns the asset: refused, the seed's box stays.
     std::vector<std::uint8_t> overrun = Tools::WriteCollisionAsset(Mesh());
@@ -779,30 +786,31 @@ TEST_F(CollisionAssetTest, CollisionMeshEntitiesShareOneMaterialAndIgnorePropsAr
     std::vector<std::uint8_t>& mesh = Load(Tools::WriteCollisionAsset(Mesh()), 0x31);
     (void)Load(Tools::WriteCollisionAsset(propsSource), 0x32);
     for (cHybridTestWorldMesh* world : {first, second}) {
-        const ZTEntity& entity = world->mMesh.mColMeshClient.m_pEntity;
-        EXPECT_TRUE(World().Contains(entity));
+        ZTEntity& entity = world->mMesh.mColMeshClient.m_pEntity;
+        EXPECT_TRUE(InWorld(entity));
         EXPECT_TRUE(entity.IsWorld());
-        EXPECT_EQ(entity.m_collisionFilter, kMeshCollisionFilter);
-        ASSERT_NE(entity.m_material, nullptr);
-        EXPECT_EQ(entity.m_material, &cPluginColMeshAssetClient::SharedMaterial());
-        EXPECT_EQ(entity.m_material->m_mus, 0.2f);
-        EXPECT_EQ(entity.m_material->m_mud, 0.2f);
-        EXPECT_EQ(entity.m_material->m_res, 0.2f);
+        EXPECT_EQ(entity.GetCollisionFilter(), kMeshCollisionFilter);
+        EXPECT_EQ(entity.GetBody()->mState, zt::physics::STATIC_BODY);
+        const zt::physics::Material* material = entity.GetPart()->GetMaterial();
+        EXPECT_EQ(material, &cPluginColMeshAssetClient::SharedMaterial());
+        EXPECT_EQ(material->m_mus, 0.2f);
+        EXPECT_EQ(material->m_mud, 0.2f);
+        EXPECT_EQ(material->m_res, 0.2f);
     }
-    EXPECT_FALSE(World().Contains(withProps->mMesh.mColMeshClient.m_pEntity));
-    EXPECT_EQ(World().GetEntityCount(), 2u);
+    EXPECT_FALSE(InWorld(withProps->mMesh.mColMeshClient.m_pEntity));
+    EXPECT_EQ(World().m_assemblyCount, 2u);
     float fraction = 0.0f;
     cVector normal;
     ASSERT_TRUE(PhysicsHelper::CastRayOnWorldOnly(cVector(0, 5, 0), cVector(0, -5, 0), fraction, normal));
     EXPECT_FLOAT_EQ(fraction, 0.5f);
 
     withProps->mMesh.DeInit();  // never added: the world is left as it was
-    EXPECT_EQ(World().GetEntityCount(), 2u);
+    EXPECT_EQ(World().m_assemblyCount, 2u);
     first->mMesh.DeInit();
-    EXPECT_FALSE(World().Contains(first->mMesh.mColMeshClient.m_pEntity));
+    EXPECT_FALSE(InWorld(first->mMesh.mColMeshClient.m_pEntity));
     EXPECT_FALSE(first->mMesh.mColMeshClient.m_pEntity.IsWorld());
     UnLoad(mesh, 0x31);
-    EXPECT_EQ(World().GetEntityCount(), 0u);
+    EXPECT_EQ(World().m_assemblyCount, 0u);
 }
 
 TEST_F(PhysicsPluginTest, FakePhysicsSizeAndCentre) {

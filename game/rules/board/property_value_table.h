@@ -10,9 +10,10 @@
 
 namespace Vant {
 
-// The largest amount a table may give: the rules add up to 28 prices, double and multiply rents by up
-// to 16 and add interest to mortgages in 32 bits; a million keeps every such sum far from overflow.
-inline constexpr std::int32_t kMaxPropertyTableAmount = 1000000;
+// The largest amount a table may give: the rules add up to 28 prices, weigh a set's prices by up to 7,
+// double and multiply rents by up to 16 and add interest to mortgages in 32 bits; twenty million keeps
+// every such sum clear of overflow and still holds the main board's money, 10,000 times the plain one.
+inline constexpr std::int32_t kMaxPropertyTableAmount = 20000000;
 
 struct PropertyValueRow {
     std::int32_t property = -1;  // index in property order

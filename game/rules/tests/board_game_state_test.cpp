@@ -241,7 +241,7 @@ TEST(PropertyValues, ACutGarbledOrIncompleteTableIsRefusedWholeWithItsLineAndRea
         {TableWithRowsFor("Sq01", "Sq01,x,1,30x,2,10,30,90,160,250,50\n"), "line 2: the mortgage value must be"},
         {TableWithRowsFor("Sq01", "Sq01,x,1,30,-2,10,30,90,160,250,50\n"), "line 2: the rent must be"},
         {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,2147483648,50\n"), "line 2: the rent with a hotel"},
-        {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,250,1000001\n"), "line 2: the building cost must"},
+        {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,250,20000001\n"), "line 2: the building cost must"},
         {TableWithRowsFor("Sq01", "Sq01,x,1,30,2,10,30,90,160,250,\n"), "line 2: the building cost must"},
         {TableWithRowsFor("Sq01", "," + row.substr(1)), "line 2: the row has no name"},
         {TableWithRowsFor("Sq01", std::string(400, 'S') + row), "line 29: no row for the property Sq01"},

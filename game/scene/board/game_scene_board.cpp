@@ -298,8 +298,8 @@ void cVNGameSceneBoard::ReportRestingDice() {
     if (mNumRollingDice <= 0) {
         return;
     }
-    // Deliberate: a throw is not read in the first step after it. The physics world settles a die at once
-    // for now, and the rules engine takes the step after a throw to start waiting for its dice.
+    // Deliberate: a throw is not read in the first step after it; the rules engine takes that step to start
+    // waiting for its dice.
     if (!mbThrowSeen) {
         mbThrowSeen = true;
         return;

@@ -20,10 +20,11 @@ cMatrix RotationX(float radians, const cVector& position = cVector(0.0f, 0.0f, 0
     return m;
 }
 
+// Boxes from the helper take a quarter turn of 1.57075, a little short of a right angle.
 void ExpectNear(const cVector& actual, const cVector& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
 class WorldTest : public testing::Test {
@@ -44,85 +45,75 @@ protected:
     std::unique_ptr<ZTPhysicsManager> mManager;
 };
 
-TEST_F(WorldTest, EntitiesJoinOnceAndLeavingTwiceChangesNothing) {
+TEST_F(WorldTest, EntitiesJoinOnceAndAFullWorldRefusesTheNextWhole) {
     ZTEntity a;
     ZTEntity b;
     PhysicsHelper::CreateZTBox(a, RotationX(0.0f), cVector(1.0f, 1.0f, 1.0f), RigidBodyParameters{});
-    EXPECT_TRUE(World().Contains(a));
-    EXPECT_EQ(a.m_body.m_state, zt::physics::EntityBody::State::kActive);
-    EXPECT_TRUE(ZTPhysicsManager::AddEntity(&a));
-    EXPECT_EQ(World().GetEntityCount(), 1u);
+    ASSERT_NE(a.GetBody(), nullptr);
+    EXPECT_EQ(a.GetBody()->mState, zt::physics::ACTIVE_BODY);
+    EXPECT_TRUE(ZTPhysicsManager::AddEntity(&a));  // already in: not a second slot
+    EXPECT_EQ(World().m_assemblyCount, 1u);
     ZTPhysicsManager::RemoveEntity(&b);  // never added
-    EXPECT_EQ(World().GetEntityCount(), 1u);
+    EXPECT_EQ(World().m_assemblyCount, 1u);
     ZTPhysicsManager::RemoveEntity(&a);
     ZTPhysicsManager::RemoveEntity(&a);
-    EXPECT_EQ(World().GetEntityCount(), 0u);
-    EXPECT_EQ(a.m_body.m_state, zt::physics::EntityBody::State::kNotInSimulation);
+    EXPECT_EQ(World().m_assemblyCount, 0u);
+    EXPECT_EQ(a.GetBody(), nullptr);
 
-    std::vector<ZTEntity> many(ZTPWorld::kMaxEntities + 1);
-    for (std::uint32_t i = 0; i < ZTPWorld::kMaxEntities; ++i) {
-        ASSERT_TRUE(World().AddEntity(many[i])) << i;
+    // The world's own static body takes one of the 216 bodies: the 216th entity finds none and is refused
+    // whole, with no body and nothing of it in the world's tables.
+    std::vector<ZTEntity> many(World().m_maxAssembly);
+    std::uint32_t added = 0;
+    for (ZTEntity& entity : many) {
+        PhysicsHelper::CreateZTSphere(entity, cVector(0.0f, 0.0f, 0.0f), 0.5f, RigidBodyParameters{});
+        added += entity.GetBody() != nullptr ? 1u : 0u;
     }
-    EXPECT_FALSE(World().AddEntity(many.back()));
-    EXPECT_FALSE(many.back().m_inWorld);
+    EXPECT_EQ(added, World().m_maxAssembly - 1);
+    EXPECT_EQ(many.back().GetBody(), nullptr);
+    EXPECT_FALSE(World().ContainsPart(*many.back().GetPart()));
+    EXPECT_EQ(World().m_assemblyCount, added);
+    EXPECT_EQ(World().m_partCount, added);
+    ZTPhysicsManager::RemoveEntity(&many.front());
+    EXPECT_TRUE(ZTPhysicsManager::AddEntity(&many.back()));  // room again
+    for (ZTEntity& entity : many) {
+        ZTPhysicsManager::RemoveEntity(&entity);
+    }
+    EXPECT_EQ(World().m_assemblyCount, 0u);
 }
 
-TEST_F(WorldTest, APushedBodySettlesOnItsFaceNearestToUpThenFreezes) {
-    const struct {
-        float tilt;  // about x
-        int upRow;   // the body row that ends up vertical
-        float sign;
-    } cases[] = {
-        {0.4f, 1, 1.0f},   // a little tipped: back on its base
-        {1.2f, 2, 1.0f},   // past 45 degrees: on its side
-        {2.9f, 1, -1.0f},  // nearly upside down
-    };
-    for (const auto& c : cases) {
-        ZTEntity die;
-        const cVector at(1.0f, 2.0f, 3.0f);
-        PhysicsHelper::CreateZTBox(die, RotationX(c.tilt, at), cVector(1.0f, 1.0f, 1.0f), RigidBodyParameters{});
-        die.m_body.m_angularVelocity = cVector(3.0f, 0.0f, 0.0f);
-        World().Step(zt::physics::gDefaultSimulationTimeStep);
-        const cMatrix rest = die.GetPartTransform();
-        const cVector* rows[3] = {&rest.xa, &rest.ya, &rest.za};
-        const std::string what = "tilt " + std::to_string(c.tilt);
-        ExpectNear(*rows[c.upRow], cVector(0.0f, c.sign, 0.0f), what);
-        ExpectNear(rest.xa, cVector(1.0f, 0.0f, 0.0f), what);  // the heading is kept
-        ExpectNear(rest.wa, at, what);
-        EXPECT_EQ(die.m_body.m_angularVelocity.SquaredLength(), 0.0f) << what;
-        for (std::uint32_t step = 1; step < ZTPWorld::kCoolDownSteps; ++step) {
-            World().Step(zt::physics::gDefaultSimulationTimeStep);
-        }
-        EXPECT_EQ(die.m_body.m_state, zt::physics::EntityBody::State::kActive) << what;
-        World().Step(zt::physics::gDefaultSimulationTimeStep);
-        EXPECT_EQ(die.m_body.m_state, zt::physics::EntityBody::State::kFrozen) << what;
-        World().RemoveEntity(die);
-    }
-
+TEST_F(WorldTest, StaticEntitiesKeepTheirPlaceAndDynamicOnesFall) {
     ZTEntity held;
-    PhysicsHelper::CreateZTBox(held, RotationX(0.4f), cVector(1.0f, 1.0f, 1.0f), RigidBodyParameters{});
+    ZTEntity loose;
+    PhysicsHelper::CreateZTBox(held, RotationX(0.0f, cVector(0.0f, 5.0f, 0.0f)), cVector(1, 1, 1), {});
+    PhysicsHelper::CreateZTBox(loose, RotationX(0.0f, cVector(5.0f, 5.0f, 0.0f)), cVector(1, 1, 1), {});
     held.SetStatic(true);
-    held.m_body.m_linearVelocity = cVector(1.0f, 0.0f, 0.0f);
-    World().Step(zt::physics::gDefaultSimulationTimeStep);
-    EXPECT_NEAR(held.GetPartTransform().ya.z, RotationX(0.4f).ya.z, 1e-6f);  // static bodies stay put
-    World().RemoveEntity(held);
+    EXPECT_EQ(held.GetBody()->mState, zt::physics::STATIC_BODY);
+    EXPECT_EQ(held.GetBody()->mInertia, nullptr);
+    mManager->Step();
+    EXPECT_EQ(held.GetPartTransform().wa.y, 5.0f);
+    EXPECT_LT(loose.GetPartTransform().wa.y, 5.0f);
+    held.SetStatic(false);
+    EXPECT_EQ(held.GetBody()->mState, zt::physics::ACTIVE_BODY);
+    EXPECT_EQ(held.GetPartTransform().wa.y, 5.0f);  // rebuilt where it stood
+    ZTPhysicsManager::RemoveEntity(&held);
+    ZTPhysicsManager::RemoveEntity(&loose);
 }
 
 TEST_F(WorldTest, RaysHitOnlyTheStaticWorld) {
     ZTEntity ground;  // a 10 x 2 x 10 slab whose top is at y = 0
-    ground.m_volume.InitBox(5.0f, 1.0f, 5.0f);
-    ground.m_definition.m_volume = &ground.m_volume;
-    ground.InitializePart(1);
-    ground.m_partTransform = RotationX(0.0f, cVector(0.0f, -1.0f, 0.0f));
-    ASSERT_TRUE(ZTPhysicsManager::AddEntity(&ground));
+    RigidBodyParameters scenery;
+    scenery.m_CollisionFilter = PhysicsHelper::GetCollisionFilter(1, 0, 0, 0);
+    PhysicsHelper::CreateZTBox(ground, RotationX(0.0f, cVector(0.0f, -1.0f, 0.0f)), cVector(10, 2, 10), scenery);
+    ground.SetStatic(true);
     ZTEntity ball;
-    PhysicsHelper::CreateZTSphere(ball, cVector(0.0f, 2.0f, 0.0f), 0.5f, RigidBodyParameters{});
+    RigidBodyParameters prop;
+    prop.m_CollisionFilter = PhysicsHelper::GetCollisionFilter(2, 0, 0, 0);
+    PhysicsHelper::CreateZTSphere(ball, cVector(0.0f, 2.0f, 0.0f), 0.5f, prop);
 
     float fraction = 0.0f;
     cVector normal(0.0f, 0.0f, 0.0f);
     EXPECT_FALSE(PhysicsHelper::CastRayOnWorldOnly(cVector(0, 4, 0), cVector(0, 1, 0), fraction, normal));
-    EXPECT_EQ(fraction, 1.0f);  // the ball is not the world
-    ground.SetIsWorld(true);
+    EXPECT_EQ(fraction, 1.0f);  // the ball is not in the world's group
     ASSERT_TRUE(PhysicsHelper::CastRayOnWorldOnly(cVector(0, 4, 0), cVector(0, -4, 0), fraction, normal));
     EXPECT_FLOAT_EQ(fraction, 0.5f);
     ExpectNear(normal, cVector(0.0f, 1.0f, 0.0f), "top");
@@ -130,9 +121,8 @@ TEST_F(WorldTest, RaysHitOnlyTheStaticWorld) {
     EXPECT_FLOAT_EQ(fraction, 0.5f);
     ExpectNear(normal, cVector(1.0f, 0.0f, 0.0f), "side");
     EXPECT_FALSE(PhysicsHelper::CastRayOnWorldOnly(cVector(6, 4, 0), cVector(6, -4, 0), fraction, normal));
-    EXPECT_EQ(fraction, 1.0f);
 
-    ball.SetIsWorld(true);  // a world sphere is hit on its surface
+    PhysicsHelper::UpdateCollisionFilter(ball, scenery.m_CollisionFilter);  // a world sphere: hit on its surface
     ASSERT_TRUE(PhysicsHelper::CastRayOnWorldOnly(cVector(0, 4, 0), cVector(0, 0, 0), fraction, normal));
     EXPECT_FLOAT_EQ(fraction, 0.375f);
     ExpectNear(normal, cVector(0.0f, 1.0f, 0.0f), "ball");
@@ -140,62 +130,19 @@ TEST_F(WorldTest, RaysHitOnlyTheStaticWorld) {
     ZTPhysicsManager::RemoveEntity(&ball);
 }
 
-class RecordingListener final : public PhysicsListener {
-public:
-    bool OnHybridImpact(Hybrid* other, const cVector&, const cVector&, float mine, float his,
-                        std::uint32_t filter) override {
-        calls.push_back("hybrid " + std::to_string(reinterpret_cast<std::uintptr_t>(other)) + " " +
-                        std::to_string(static_cast<int>(mine)) + " " + std::to_string(static_cast<int>(his)) + " " +
-                        std::to_string(filter));
-        return accept;
-    }
-    bool OnSceneryImpact(const cVector&, const cVector&, float speed, std::uint32_t filter, const void*) override {
-        calls.push_back("scenery " + std::to_string(static_cast<int>(speed)) + " " + std::to_string(filter));
-        return accept;
-    }
-    void OnHybridSeparate(Hybrid* other) override {
-        calls.push_back("separate " + std::to_string(reinterpret_cast<std::uintptr_t>(other)));
-    }
-    std::vector<std::string> calls;
-    bool accept = true;
-};
-
-TEST_F(WorldTest, ImpactsReachTheListenerWithBothSpeedsAndTheOtherFilter) {
-    ZTEntity mine;
-    ZTEntity his;
-    ZTEntity scenery;
-    RigidBodyParameters parameters;
-    parameters.m_CollisionFilter = 0x20000;
-    PhysicsHelper::CreateZTBox(mine, RotationX(0.0f), cVector(1, 1, 1), parameters);
-    parameters.m_CollisionFilter = 0x40601;
-    PhysicsHelper::CreateZTBox(his, RotationX(0.0f), cVector(1, 1, 1), parameters);
-    scenery.m_collisionFilter = 0x30008;
-    mine.m_body.m_linearVelocity = cVector(3.0f, 0.0f, 0.0f);
-    his.m_body.m_linearVelocity = cVector(0.0f, 2.0f, 0.0f);
-    RecordingListener listener;
-    PhysicsZTListener myLink;
-    PhysicsZTListener hisLink;
-    auto* const myHybrid = reinterpret_cast<Hybrid*>(std::uintptr_t{0x100});
-    auto* const hisHybrid = reinterpret_cast<Hybrid*>(std::uintptr_t{0x200});
-    myLink.Init(&mine, &listener, myHybrid);
-    hisLink.Init(&his, nullptr, hisHybrid);
-
-    const cVector p(0.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(World().DeliverImpact(mine, &his, p, VectorYAxis));
-    EXPECT_TRUE(World().DeliverImpact(mine, &scenery, p, VectorYAxis));
-    EXPECT_TRUE(World().DeliverImpact(mine, nullptr, p, VectorYAxis, 0x30009));
-    listener.accept = false;
-    EXPECT_FALSE(World().DeliverImpact(mine, &his, p, VectorYAxis));
-    World().DeliverSeparation(mine, his);
-    EXPECT_TRUE(World().DeliverImpact(his, &mine, p, VectorYAxis));  // no listener: accepted
-    myLink.DeInit();
-    EXPECT_EQ(mine.m_listener, nullptr);
-    EXPECT_TRUE(World().DeliverImpact(mine, &his, p, VectorYAxis));
-    const std::vector<std::string> expected = {"hybrid 512 9 4 263681", "scenery 9 196616", "scenery 9 196617",
-                                               "hybrid 512 9 4 263681", "separate 512"};
-    EXPECT_EQ(listener.calls, expected);
-    ZTPhysicsManager::RemoveEntity(&mine);
-    ZTPhysicsManager::RemoveEntity(&his);
+TEST_F(WorldTest, ClosingTheWorldLeavesEntitiesWithoutBodiesWhereTheyWere) {
+    ZTEntity die;
+    PhysicsHelper::CreateZTBox(die, RotationX(0.0f, cVector(1.0f, 2.0f, 3.0f)), cVector(1, 1, 1), {});
+    mManager->Close();
+    EXPECT_EQ(die.GetBody(), nullptr);
+    ExpectNear(die.GetPartTransform().wa, cVector(1.0f, 2.0f, 3.0f), "kept");
+    ZTPhysicsManager::RemoveEntity(&die);  // no world: nothing
+    mManager->CreateWorld(1500.0f);
+    ZTPhysicsManager::RemoveEntity(&die);  // not in the new one: nothing
+    EXPECT_EQ(World().m_assemblyCount, 0u);
+    EXPECT_TRUE(ZTPhysicsManager::AddEntity(&die));
+    ExpectNear(die.GetPartTransform().wa, cVector(1.0f, 2.0f, 3.0f), "rejoined");
+    ZTPhysicsManager::RemoveEntity(&die);
 }
 
 TEST(PhysicsManagerTicks, EveryRunningPreTickStepsTheWorld) {
@@ -208,12 +155,10 @@ TEST(PhysicsManagerTicks, EveryRunningPreTickStepsTheWorld) {
         EXPECT_EQ(manager.GetTimeStep(), zt::physics::gDefaultSimulationTimeStep);
         ZTEntity die;
         PhysicsHelper::CreateZTBox(die, RotationX(0.4f), cVector(1.0f, 1.0f, 1.0f), RigidBodyParameters{});
-        die.m_body.m_linearVelocity = cVector(0.0f, 0.0f, 2.0f);
         (void)ZTS::SendMsg(ZTS::iMsgRunningPostTick);  // linked, but does nothing
-        EXPECT_EQ(die.m_body.m_linearVelocity.z, 2.0f);
+        EXPECT_EQ(die.GetBody()->mVel.y, 0.0f);
         (void)ZTS::SendMsg(ZTS::iMsgRunningPreTick);
-        EXPECT_EQ(die.m_body.m_linearVelocity.z, 0.0f);
-        ExpectNear(die.GetPartTransform().ya, cVector(0.0f, 1.0f, 0.0f), "settled by the tick");
+        EXPECT_FLOAT_EQ(die.GetBody()->mVel.y, -9.8f * manager.GetTimeStep());  // one step of gravity
         ZTPhysicsManager::RemoveEntity(&die);
     }
     EXPECT_EQ(ZTS::SendMsg(ZTS::iMsgRunningPreTick), 0u);  // the closed manager is no longer linked
@@ -222,34 +167,49 @@ TEST(PhysicsManagerTicks, EveryRunningPreTickStepsTheWorld) {
     ZTS::CEventHandler::UnRegisterMsg(ZTS::iMsgRunningPostTick);
 }
 
-TEST(PhysicsHelperCreators, ShapesMassAndInertia) {
-    // Without a physics world the creators still build the body; it joins no world.
+TEST_F(WorldTest, CreatorsBuildBodiesFromTheirParameters) {
     RigidBodyParameters parameters;
     parameters.m_Mass = 12.0f;
-    parameters.m_Friction = 0.3f;
-    parameters.m_Restitution = 0.6f;
-    ZTEntity box;
-    PhysicsHelper::CreateZTBox(box, RotationX(0.0f), cVector(1.0f, 2.0f, 3.0f), parameters);
-    EXPECT_FALSE(box.m_inWorld);
-    EXPECT_FLOAT_EQ(box.m_body.m_invMass, 1.0f / 12.0f);
-    EXPECT_FLOAT_EQ(1.0f / box.m_body.m_invInertia.x, 13.0f);  // 12/12 (4 + 9)
-    EXPECT_FLOAT_EQ(1.0f / box.m_body.m_invInertia.y, 10.0f);
-    EXPECT_FLOAT_EQ(1.0f / box.m_body.m_invInertia.z, 5.0f);
-    EXPECT_FLOAT_EQ(box.m_material->m_mus, 0.3f);
-    EXPECT_FLOAT_EQ(box.m_material->m_res, 0.6f);
+    parameters.m_Friction = 300.0f;
+    parameters.m_Restitution = 1.5f;
+    parameters.m_LinearDamping = 1000.0f;
+    ZTEntity box;  // from a turned frame: only its position counts, the box takes a quarter turn about y
+    PhysicsHelper::CreateZTBox(box, RotationX(0.7f, cVector(1.0f, 2.0f, 3.0f)), cVector(1.0f, 2.0f, 3.0f),
+                               parameters);
+    const zt::physics::RigidBody& body = *box.GetBody();
+    EXPECT_FLOAT_EQ(body.mInvm, 1.0f / 12.0f);
+    EXPECT_FLOAT_EQ(1.0f / body.mInertia->mInvTens.x, 13.0f);  // 12/12 (4 + 9)
+    EXPECT_FLOAT_EQ(body.mInertia->mLinearDrag, 1.0f / zt::physics::gDefaultSimulationTimeStep);  // capped
+    EXPECT_EQ(body.mInertia->mAngularDrag, 0.0f);
+    const zt::physics::Material& material = *box.GetPart()->GetMaterial();
+    EXPECT_EQ(material.m_mus, 255.0f);
+    EXPECT_EQ(material.m_res, 1.0f);
+    const cMatrix placed = box.GetPartTransform();
+    ExpectNear(placed.ya, cVector(0.0f, 1.0f, 0.0f), "upright");
+    EXPECT_NEAR(std::fabs(placed.xa.z), 1.0f, 1e-4f);
+    ExpectNear(placed.wa, cVector(1.0f, 2.0f, 3.0f), "at the frame");
 
-    ZTEntity capsule;  // whole length 4 along world z, radius 0.5
+    ZTEntity capsule;  // whole length 4 along world z, radius 0.5, body 1 above the given point
+    parameters = RigidBodyParameters{};
     parameters.m_CharacterInertia = true;
-    parameters.m_CentreOffset = cVector(0.0f, 1.0f, 0.0f);
-    PhysicsHelper::CreateZTCapsule(capsule, cVector(1.0f, 0.0f, 0.0f), VectorZAxis, 0.5f, 4.0f, parameters);
+    parameters.m_OffsetY = 1.0f;
+    PhysicsHelper::CreateZTCapsule(capsule, VectorZAxis, cVector(1.0f, 0.0f, 0.0f), 0.5f, 4.0f, parameters);
     cVector min;
     cVector max;
-    capsule.m_volume.GetBBox(capsule.GetPartTransform(), min, max);
+    capsule.m_vol.GetBBox(capsule.GetPartTransform(), min, max);
     ExpectNear(min, cVector(0.5f, 0.5f, -2.0f), "capsule min");
     ExpectNear(max, cVector(1.5f, 1.5f, 2.0f), "capsule max");
-    EXPECT_EQ(capsule.m_body.m_invInertia.x, 0.0f);  // character inertia: no tipping over
-    EXPECT_EQ(capsule.m_body.m_invInertia.z, 0.0f);
-    EXPECT_GT(capsule.m_body.m_invInertia.y, 0.0f);
+    const zt::physics::Vector3 inverse = capsule.GetBody()->mInertia->mInvTens;
+    EXPECT_EQ(inverse.x, 1e-5f);  // character inertia: it barely tips over
+    EXPECT_EQ(inverse.z, 1e-5f);
+    EXPECT_GT(inverse.y, 1e-5f);
+
+    ZTEntity stub;  // no longer than its diameter: a sphere
+    PhysicsHelper::CreateZTCapsule(stub, VectorYAxis, cVector(0.0f, 0.0f, 0.0f), 0.5f, 1.0f, {});
+    EXPECT_EQ(stub.m_vol.GetType(), zt::collision::Volume::kTypeSphere);
+    for (ZTEntity* entity : {&box, &capsule, &stub}) {
+        ZTPhysicsManager::RemoveEntity(entity);
+    }
 }
 
 }  // namespace

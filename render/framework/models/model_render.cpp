@@ -5,6 +5,7 @@
 #include "effects/gropers.h"
 #include "effects/pyra_small_alloc.h"
 #include "foundation/memory/global_allocator.h"
+#include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_time.h"
 #include "render/framework/layer_manager.h"
@@ -272,14 +273,16 @@ bool cModelRender::ContinuePrepare() {
     const long layer = base_layer + material.priority + (fade ? 1 : 0);
 
     iGropers* gropers = Service<iGropers>::Get();
-    std::uint16_t index = iGropers::kSlots;
+    std::uint16_t index = iGropers::kNone;
     std::int16_t handle = 0;
     if (gropers != nullptr) {
-        const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(&groper[m]) | (fade ? 1u : 0u);
-        index =
-            gropers->TextureRegister(textureName(t0.texture.Get()), groupName, layer, (t0Flags & kPassAnimated) != 0,
-                                     slot, reinterpret_cast<const void*>(mapInstanceID), 0.0f, modeltex_usecontext);
-        handle = gropers->Material(index);
+        // A fade renderer asks for a pre-pass material through bit 0 (its layer is one up already); the slot's
+        // address only travels along.
+        const std::uint32_t flags = Host::AddressSpace::ToConsole(&groper[m]) | (fade ? 1u : 0u);
+        index = gropers->TextureRegister(textureName(t0.texture.Get()), groupName, layer,
+                                         (t0Flags & kPassAnimated) != 0 ? 1 : 0, flags,
+                                         reinterpret_cast<const void*>(mapInstanceID), 0.0f, modeltex_usecontext);
+        handle = gropers->BaseMaterial(index);
     }
     if (handle != 0) {
         for (std::uint32_t p = 1; p < material.textures; ++p) {
@@ -402,7 +405,7 @@ void cModelRender::Clean() {
 void cModelRender::SetFrameMask(unsigned int mask) const {
     iGropers* gropers = Service<iGropers>::Get();
     for (std::uint32_t m = 0; gropers != nullptr && groper != nullptr && m < mGroperCount; ++m) {
-        const std::int16_t handle = gropers->Material(groper[m]);
+        const std::int16_t handle = gropers->BaseMaterial(groper[m]);
         if (handle != 0) {
             EngineMaterialManager::SetFramemask(handle, mask);
         }

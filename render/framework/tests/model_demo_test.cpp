@@ -21,6 +21,7 @@
 #include "render/framework/scubi/scubi_module.h"
 #include "render/framework/shadows/shadow_render.h"
 #include "render/framework/tests/model_fixture.h"
+#include "render/framework/tests/perspective_view.h"
 #include "render/framework/tests/scubi_fixture.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
@@ -128,27 +129,8 @@ TEST_F(ModelDemoTest, TheLanternTokenDrawnLitWithItsBlobShadow) {
     LayerManager::UpdateLayerMapping();
 
     sRenderView view;
-    view.mRegionHandle = region;
-    view.mViewType = RENDERVIEW_FULL;
-    cCamera& cam = view.mCam;
-    cam.mPos = cVector(0.0f, 1.8f, -3.2f, 0);
-    cam.mDir = Normalised(cVector(0.0f, 0.55f, 0.0f, 0) - cam.mPos);
-    cam.mUp = cVector(0, 1, 0, 0);
-    cam.mSide = Normalised(cam.mUp * cam.mDir);
-    cam.mAspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-    cam.mNear = 0.1f;
-    cam.mFar = 100.0f;
-    cam.mLodScale2 = 1.0f;
-    cam.Update();
-    (void)RenderRegionManager::SetPerspectiveProjection(region, 2.0f * cam.mVfov * 57.29578f, cam.mAspect,
-                                                        static_cast<float>(kWidth), static_cast<float>(kHeight),
-                                                        cam.mNear, cam.mFar);
-    view.mRenderMat = cam.mView;
-    view.mRenderMatRef = Scene::Add_Matrix(&view.mRenderMat);
-    view.mCullMat = cam.mView * cam.BuildProjMat(1.0f, 1.0f);
-    view.mCullScisMat = view.mCullMat;
-    RenderRegionManager::SetCulling_Params(region, view.mRenderMat, view.mCullMat, view.mCullScisMat,
-                                           view.mCullTileMatrices);
+    const cVector eye(0.0f, 1.8f, -3.2f, 0);
+    SetUpPerspectiveView(view, region, eye, Normalised(cVector(0.0f, 0.55f, 0.0f, 0) - eye), kWidth, kHeight);
     sRenderScene scene;
     ASSERT_EQ(cModelPropManager::mSingleton.RenderUpdate(scene, cTime{0}), eCALL_SUCCESS);
     ASSERT_EQ(cModelInstanceManager::mSingleton.Render(view, cTime{0}), eCALL_SUCCESS);

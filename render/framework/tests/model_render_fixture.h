@@ -29,9 +29,9 @@ public:
     struct Registration {
         std::string texture;
         std::string group;
-        long layer;
-        long flag;
-        bool fadeSlot;  // the slot address came with its lowest bit set
+        std::int32_t layer;
+        std::int32_t type;
+        bool prePass;  // flags bit 0: a fade renderer's pre-pass material
         std::int16_t material;
     };
     struct DrawCall {
@@ -39,14 +39,14 @@ public:
         GroperDraw draw;
     };
 
-    std::uint16_t TextureRegister(const char* texture, const char* group, long layer, long flag,
-                                  std::uintptr_t slotAddress, const void*, float, bool) override {
-        const auto index = static_cast<std::uint16_t>(mRegistered.size());
+    std::uint16_t TextureRegister(const char* texture, const char* group, std::int32_t layer, std::int32_t type,
+                                  std::uint32_t flags, const void*, float, bool) override {
+        const auto index = static_cast<std::uint16_t>(mRegistered.size() + 1);  // slot 0 is none
         // A material of its own, so that the renderer's settings can be read back.
         const std::int16_t material =
             EngineMaterialManager::_Register_Material(0, 0, index + 1u, 0, __FILE__, __LINE__);
-        mRegistered.push_back({texture != nullptr ? texture : "", group != nullptr ? group : "", layer, flag,
-                               (slotAddress & 1) != 0, material});
+        mRegistered.push_back({texture != nullptr ? texture : "", group != nullptr ? group : "", layer, type,
+                               (flags & 1) != 0, material});
         if (mOnRegister) {
             mOnRegister();
         }
@@ -54,8 +54,8 @@ public:
     }
     void TexturePostRegister(std::uint16_t) override {}
     void TextureUnRegister(std::uint16_t index) override { mUnregistered.push_back(index); }
-    [[nodiscard]] std::int16_t Material(std::uint16_t index) const override {
-        return index < mRegistered.size() ? mRegistered[index].material : 0;
+    [[nodiscard]] std::int16_t BaseMaterial(std::uint16_t index) const override {
+        return index != kNone && index <= mRegistered.size() ? mRegistered[index - 1].material : 0;
     }
     void Draw(eGroperEntry entry, const GroperDraw& draw) override { mDraws.push_back({entry, draw}); }
     void SetTime(const cTime&) override {}

@@ -142,7 +142,7 @@ TEST_F(ModelRenderTest, MaterialsRegisterInTheirGroupsWithTheirSettings) {
         const char* texture;
         const char* group;
         long layer;
-        bool fadeSlot;
+        bool prePass;
         std::uint32_t blend;
         bool zwrite;
     };
@@ -156,7 +156,7 @@ TEST_F(ModelRenderTest, MaterialsRegisterInTheirGroupsWithTheirSettings) {
         EXPECT_EQ(got.texture, expected[i].texture) << i;
         EXPECT_EQ(got.group, expected[i].group) << i;
         EXPECT_EQ(got.layer, expected[i].layer) << i;
-        EXPECT_EQ(got.fadeSlot, expected[i].fadeSlot) << i;
+        EXPECT_EQ(got.prePass, expected[i].prePass) << i;
         const EngineMaterial* m = EngineMaterialManager::Find(got.material);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->rstate.alpha_mode, expected[i].blend) << i;
@@ -346,10 +346,10 @@ TEST_F(ModelRenderTest, CleanReleasesTexturesSlotsAndArrays) {
     EXPECT_EQ(EngineTextureManager::NumTexturesRegistered, texturesBefore + 3);
 
     pending.Clean();
-    EXPECT_EQ(mGropers.mUnregistered, (std::vector<std::uint16_t>{2})) << "only what was prepared";
+    EXPECT_EQ(mGropers.mUnregistered, (std::vector<std::uint16_t>{3})) << "only what was prepared";
     EXPECT_TRUE(cModelRender::IsPrepareComplete()) << "and it leaves the preparing list";
     done.Clean();
-    EXPECT_EQ(mGropers.mUnregistered, (std::vector<std::uint16_t>{2, 0, 1}));
+    EXPECT_EQ(mGropers.mUnregistered, (std::vector<std::uint16_t>{3, 1, 2}));
     EXPECT_EQ(EngineTextureManager::NumTexturesRegistered, texturesBefore);
     EXPECT_EQ(mAlloc.mLive.size(), liveBefore);
     EXPECT_FALSE(done.IsLoaded());

@@ -88,13 +88,13 @@ TEST_F(FrameViewsTest, EnabledPortsMakeOneViewEachFromTheirCameras) {
 // The animated materials' clock as the frame sets it, view by view.
 class ClockGropers final : public iGropers {
 public:
-    std::uint16_t TextureRegister(const char*, const char*, long, long, std::uintptr_t, const void*, float,
-                                  bool) override {
-        return kSlots;
+    std::uint16_t TextureRegister(const char*, const char*, std::int32_t, std::int32_t, std::uint32_t, const void*,
+                                  float, bool) override {
+        return kNone;
     }
     void TexturePostRegister(std::uint16_t) override {}
     void TextureUnRegister(std::uint16_t) override {}
-    [[nodiscard]] std::int16_t Material(std::uint16_t) const override { return 0; }
+    [[nodiscard]] std::int16_t BaseMaterial(std::uint16_t) const override { return 0; }
     void Draw(eGroperEntry, const GroperDraw&) override {}
     void SetTime(const cTime& time) override { mTimes.push_back(time.mTicks); }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime.h"
+#include "animation/qrt_runtime/qrt_data_manager.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/tests/model_managers.h"
@@ -43,24 +47,20 @@ HybridInfo gAnimModelTestInfo("HybridTestAnimModel", &ConstructHybrid<cHybridTes
                               &cHybridTestAnimModel::mBaseID, sizeof(cHybridTestAnimModel), sizeof(HybridSeed),
                               &gAnimModelTestAttributes, nullptr);
 
-class TakeEveryRcb final : public cVoskAssetHandler {
-public:
-    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
-};
-
-// A character of the given bones; "Walk" loops over 4 frames, every bone at (b, f, 0) on frame f.
-Tools::RcbSource Character(const std::vector<std::string>& bones) {
-    Tools::RcbSource source;
-    source.bones = bones;
-    Tools::RcbStateSource walk{"Walk", true, {}};
-    for (int f = 0; f < 4; ++f) {
-        for (std::size_t b = 0; b < bones.size(); ++b) {
-            walk.motion.push_back({static_cast<float>(b), static_cast<float>(f), 0.0f});
-        }
-        walk.motion.push_back({0.0f, 0.0f, 0.0f});
+// A character of the given bones, every one a root; "Walk" loops over 4 frames, every bone at (b, f, 0)
+// on frame f. The character's source, then its bank's.
+std::pair<std::string, std::string> Character(const std::vector<std::string>& bones) {
+    std::string character = "character lantern\nskeleton body\n";
+    std::string bank = "bank lantern_moves\ncharacter lantern\nbones";
+    std::string keys;
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+        character += "bone " + bones[b] + " -\n";
+        bank += " " + bones[b];
+        const std::string x = std::to_string(b);
+        keys += "key 0 " + bones[b] + " 0 0 0 1 " + x + " 0 0\nkey 3 " + bones[b] + " 0 0 0 1 " + x + " 3 0\n";
     }
-    source.states = {walk};
-    return source;
+    bank += "\nmotion walk_clip frames=4 loop=1\n" + keys + "state Walk (motion walk_clip)\n";
+    return {character, bank};
 }
 
 Tools::RpmModel Skin(const std::vector<std::string>& bones) {
@@ -93,8 +93,10 @@ protected:
         gVoskAssetManager.Assets().Clear();
         ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
         mModels.Start();
-        gVoskAssetManager.AssetHandlerAdd(&mHandler, "RCB");
+        mData.emplace();
+        QV::QRT::Initialise(nullptr);
         mRcbFile.SetFileName(ELFHASH::BuildHash("lantern"), "RCB");
+        mBnkFile.SetFileName(ELFHASH::BuildHash("lantern_moves"), "BNK");
         mSkinFile.SetFileName(cVoskFileIdentifier::NameHashOf("lantern.rpm"), "QV3");
         KRELL::Clocks::Dispatcher::SetSimRate(1.0f / 30.0f);
     }
@@ -106,8 +108,8 @@ protected:
         }
         mModels.Stop();
         (void)cModelAssetManager::sInstance.DeInit();
-        gVoskAssetManager.AssetHandlerRemove(&mHandler);
         gVoskAssetManager.Assets().Clear();
+        mData.reset();
         ModelRenderTest::TearDown();
     }
 
@@ -138,7 +140,11 @@ protected:
         ASSERT_TRUE(gVoskAssetManager.AssetLoad(mSkin, mSkinSize, mSkinFile));
     }
     void LoadCharacter(const std::vector<std::string>& bones) {
-        mRcb = Tools::WriteRcb(Character(bones));
+        const auto [character, bank] = Character(bones);
+        std::string error;
+        ASSERT_TRUE(Tools::WriteCharacterAsset(character, mRcb, error)) << error;
+        ASSERT_TRUE(Tools::WriteBankAsset(bank, mBnk, error)) << error;
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mBnk.data(), static_cast<std::uint32_t>(mBnk.size()), mBnkFile));
         ASSERT_TRUE(gVoskAssetManager.AssetLoad(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), mRcbFile));
     }
     // The pose written last on the model's bone channel.
@@ -171,12 +177,14 @@ protected:
     probe::Arena mArena{256 * 1024};
     alignas(16) std::uint8_t mSeed[8192];
     ModelManagers mModels;
-    TakeEveryRcb mHandler;
+    std::optional<TOLV::Framework::Animation::QRTDataManager> mData;
     cVoskFileIdentifier mRcbFile;
+    cVoskFileIdentifier mBnkFile;
     cVoskFileIdentifier mSkinFile;
     std::uint8_t* mSkin = nullptr;
     std::uint32_t mSkinSize = 0;
     std::vector<std::uint8_t> mRcb;
+    std::vector<std::uint8_t> mBnk;
 };
 
 TEST_F(AnimModelPluginTest, PlaysItsStateIntoTheSkinsChannelAndRestartsItAtTheEnd) {
@@ -201,7 +209,7 @@ TEST_F(AnimModelPluginTest, PlaysItsStateIntoTheSkinsChannelAndRestartsItAtTheEn
     Tick(*model);
     const cSkinBones* pose = Newest(*model);
     ASSERT_NE(pose, nullptr);
-    EXPECT_EQ(pose->mCount, 3u);
+    EXPECT_EQ(pose->mCount, 2u);  // the character's bones
     for (std::uint32_t b = 0; b < pose->mCount; ++b) {
         EXPECT_EQ(pose->mBones[b].wa.x, model->View()->boneMatrices[b].wa.x) << b;
         EXPECT_EQ(pose->mBones[b].wa.y, model->View()->boneMatrices[b].wa.y) << b;

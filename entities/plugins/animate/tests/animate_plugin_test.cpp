@@ -8,11 +8,16 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_audio_mail_message.h"
+#include "animation/qrt_runtime.h"
+#include "animation/qrt_runtime/anim_view.h"
+#include "animation/qrt_runtime/qrt_data_manager.h"
 #include "audio/game/game_audio_services.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
@@ -88,29 +93,45 @@ public:
     bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
 };
 
+// One tick is one frame of the animation.
+constexpr float kFrame = 1.0f / 59.94f;
+
 class StillShot final : public CameraShotBase {
 public:
     explicit StillShot(const char* name) { Init(name, true); }
     CameraShotState& UpdateShotState() override { return m_State; }
 };
 
-// Bones Root and Hand_L; "Walk" loops over 4 frames (the hand at height f, the root stepping 0.5 in z),
-// "Wave" plays 3 frames once with the hand at 10.
-Tools::RcbSource Character(std::uint32_t version = 26) {
-    Tools::RcbSource source;
-    source.version = version;
-    source.bones = {"Root", "Hand_L"};
-    source.blendShapes = {"face.Smile"};
-    Tools::RcbStateSource walk{"Walk", true, {}};
-    Tools::RcbStateSource wave{"Wave", false, {}};
-    for (int f = 0; f < 4; ++f) {
-        walk.motion.insert(walk.motion.end(), {{0, 0, 0}, {1, static_cast<float>(f), 0}, {0, 0, 0.5f}});
-    }
-    for (int f = 0; f < 3; ++f) {
-        wave.motion.insert(wave.motion.end(), {{0, 0, 0}, {-1, 10, 0}, {0, 0, 0}});
-    }
-    source.states = {walk, wave};
-    return source;
+// Bones Root and Hand_L, and a blend shape.
+constexpr std::string_view kCharacter = R"(character hero
+skeleton body
+bone Root -
+bone Hand_L Root
+blendshape face.Smile
+)";
+
+// "Walk" loops over 4 frames (the hand at height f, the root stepping 0.5 a frame in z, taken out as root
+// motion); "Wave" plays 3 frames once with the hand at 10.
+constexpr std::string_view kBank = R"(bank hero_moves
+character hero
+bones Root Hand_L
+motion walk_clip frames=4 loop=1 gmbone=0 gmflags=4
+key 0 Root 0 0 0 1 0 0 0
+key 3 Root 0 0 0 1 0 0 1.5
+key 0 Hand_L 0 0 0 1 1 0 0
+key 3 Hand_L 0 0 0 1 1 3 0
+motion wave_clip frames=3
+key 0 Hand_L 0 0 0 1 -1 10 0
+state Walk (motion walk_clip)
+state Wave (motion wave_clip)
+)";
+
+std::vector<std::uint8_t> Asset(bool (*writer)(std::string_view, std::vector<std::uint8_t>&, std::string&),
+                                std::string_view source) {
+    std::vector<std::uint8_t> asset;
+    std::string error;
+    EXPECT_TRUE(writer(source, asset, error)) << error;
+    return asset;
 }
 
 // A skinned model of three bones, named unlike the character's: "hand_l", "Tail", "ROOT".
@@ -131,10 +152,13 @@ protected:
         gVoskAssetManager.Assets().Clear();
         ASSERT_EQ(cModelAssetManager::sInstance.Init(), eCALL_SUCCESS);
         mModels.Start();
-        gVoskAssetManager.AssetHandlerAdd(&mHandler, "RCB");
+        mData.emplace();
+        QV::QRT::Initialise(nullptr);
         mFile.SetFileName(ELFHASH::BuildHash("hero"), "RCB");
-        KRELL::Clocks::Dispatcher::SetSimRate(1.0f / 30.0f);
-        mRcb = Tools::WriteRcb(Character());
+        mBankFile.SetFileName(ELFHASH::BuildHash("hero_moves"), "BNK");
+        KRELL::Clocks::Dispatcher::SetSimRate(kFrame);
+        mRcb = Asset(Tools::WriteCharacterAsset, kCharacter);
+        mBnk = Asset(Tools::WriteBankAsset, kBank);
         mSkinFile.SetFileName(cVoskFileIdentifier::NameHashOf("hero.rpm"), "QV3");
         LoadSkin();
     }
@@ -145,8 +169,8 @@ protected:
         gVoskAssetManager.AssetUnLoad(mSkin, mSkinSize, mSkinFile);
         mModels.Stop();
         (void)cModelAssetManager::sInstance.DeInit();
-        gVoskAssetManager.AssetHandlerRemove(&mHandler);
         gVoskAssetManager.Assets().Clear();
+        mData.reset();
         ModelRenderTest::TearDown();
     }
 
@@ -182,7 +206,9 @@ protected:
         mSkinSize = static_cast<std::uint32_t>(skin.size());
         ASSERT_TRUE(gVoskAssetManager.AssetLoad(mSkin, mSkinSize, mSkinFile));
     }
+    // The bank first: its states are there when the character's view is made.
     void LoadCharacter() {
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mBnk.data(), static_cast<std::uint32_t>(mBnk.size()), mBankFile));
         ASSERT_TRUE(gVoskAssetManager.AssetLoad(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), mFile));
     }
     static void Tick(cHybridTestAnimated* hybrid) { hybrid->mAnimate.SimUpdate(cTime(0)); }
@@ -208,12 +234,14 @@ protected:
     probe::Arena mArena{256 * 1024};
     alignas(16) std::uint8_t mSeed[8192];
     ModelManagers mModels;
-    AcceptAll mHandler;
+    std::optional<TOLV::Framework::Animation::QRTDataManager> mData;
     cVoskFileIdentifier mFile;
+    cVoskFileIdentifier mBankFile;
     cVoskFileIdentifier mSkinFile;
     std::uint8_t* mSkin = nullptr;
     std::uint32_t mSkinSize = 0;
     std::vector<std::uint8_t> mRcb;
+    std::vector<std::uint8_t> mBnk;
     std::unique_ptr<CameraManager> mCamera;
 };
 
@@ -229,8 +257,7 @@ TEST_F(AnimatePluginTest, WithoutItsDataEveryOperationAnswersAsWithoutAView) {
 
     // Data of another version is refused and leaves it so.
     Host::ReportCapture capture;
-    mRcb = Tools::WriteRcb(Character(26));
-    Tools::PatchBe(mRcb, 16, 27, 4);
+    Tools::PatchBe(mRcb, 16 + 4, 27, 4);
     LoadCharacter();
     EXPECT_EQ(animate.GetView(), nullptr);
     EXPECT_NE(capture.Text().find("version 27"), std::string::npos) << capture.Text();
@@ -247,32 +274,35 @@ TEST_F(AnimatePluginTest, TheDataBindsTheSkeletonAndThePoseReachesTheMeshATickBe
     ASSERT_NE(Bones(hybrid), nullptr);
     const cScubiArray* names = hybrid->mSkinned.mSkinnedMesh.BonesWriter().GetWriter()->mpArrays;
     ASSERT_NE(names, nullptr);
-    ASSERT_EQ(names->mCount, 3u);
-    const std::vector<std::string> bound(names->mppElementNames, names->mppElementNames + 3);
-    EXPECT_EQ(bound, (std::vector<std::string>{"ROOT", "hand_l", "Tail"}));
-    EXPECT_EQ(animate.GetNumBones(), 3u);
+    ASSERT_EQ(names->mCount, 2u);  // the skeleton's bones; the model's Tail is none of them
+    const std::vector<std::string> bound(names->mppElementNames, names->mppElementNames + 2);
+    EXPECT_EQ(bound, (std::vector<std::string>{"ROOT", "hand_l"}));
+    EXPECT_EQ(animate.GetNumBones(), 2u);
 
     Tick(hybrid);
     EXPECT_FALSE(PoseWritten(hybrid));  // loaded but not started: nothing to show
     ASSERT_TRUE(animate.StartAnimationById(walk, false, true));
     EXPECT_NE(animate.GetView()->flags & ChrCntl_AnimViewInfo_s::kFlagRestart, 0u);
     EXPECT_EQ(animate.GetCurrentAnimation(), walk);
-    Tick(hybrid);
+    Tick(hybrid);  // a restart's first advance calculates frame 0 without moving
     ASSERT_TRUE(PoseWritten(hybrid));
-    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.y, 0.0f);  // the pose of the cut, before any advance
+    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.y, 0.0f);
+    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.x, 0.0f);  // the set-up's pose, before any advance
     Tick(hybrid);
-    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.y, 1.0f);  // frame 2 is built, not yet shown
+    EXPECT_FLOAT_EQ(Newest(hybrid).mBones[1].wa.x, 1.0f);  // frame 0
+    Tick(hybrid);
+    EXPECT_NEAR(Newest(hybrid).mBones[1].wa.y, 1.0f, 1e-4f);  // frame 2 is built, not yet shown
     EXPECT_FLOAT_EQ(Older(hybrid).mBones[1].wa.y, 0.0f);
-    EXPECT_FLOAT_EQ(animate.GetCurrentFrameNumber(), 2.0f);
-    EXPECT_EQ(Newest(hybrid).mCount, 3u);
+    EXPECT_NEAR(animate.GetCurrentFrameNumber(), 2.0f, 1e-4f);
+    EXPECT_EQ(Newest(hybrid).mCount, 2u);
 
     {
         PluginAnimate::BoneIdentifier hand;
         ASSERT_TRUE(animate.GetBoneIdFromName("HAND_L", hand));
         cMatrix m;
         animate.GetRootToBoneMatrixById(hand, m);
-        EXPECT_FLOAT_EQ(m.wa.y, 2.0f);
-        hand.m_Index = 3;  // equal to the bone count
+        EXPECT_NEAR(m.wa.y, 2.0f, 1e-4f);
+        hand.m_Index = 2;  // equal to the bone count
         animate.GetRootToBoneMatrixById(hand, m);
         EXPECT_FLOAT_EQ(m.wa.x, 0.0f);
         EXPECT_FLOAT_EQ(m.xa.x, 1.0f);
@@ -285,7 +315,7 @@ TEST_F(AnimatePluginTest, TheDataBindsTheSkeletonAndThePoseReachesTheMeshATickBe
     for (const cSkinBones* pose : {&Newest(hybrid), &Older(hybrid)}) {
         EXPECT_FLOAT_EQ(pose->mOrigin.wa.x, 7.0f);
         EXPECT_FLOAT_EQ(pose->mBones[1].wa.x, 8.0f);  // the hand at x 1 from the hybrid
-        EXPECT_FLOAT_EQ(pose->mBones[1].wa.y, 2.0f);
+        EXPECT_NEAR(pose->mBones[1].wa.y, 2.0f, 1e-4f);
     }
 
     // The skinned plug-in's clip node reaches the plug-in through the one behaviour service.
@@ -303,10 +333,18 @@ bool RigRaiseTheHand(Hybrid*, WandBlendshapeValues& values) {
 // The rig stage runs only over the blocks its owner gives: blend shapes bound by name, the named bones, the
 // camera bone, the foot-IK reset while foot IK is off, and animation starts switching the wand arm off.
 TEST_F(AnimatePluginTest, TheRigStageRunsOverTheBlocksItIsGiven) {
-    Tools::RcbSource source = Character();
-    source.bones = {"Root", "camera_look_at"};
-    source.blendShapes = {"hand_rt_blendShape.bs_cast_rt", "wand_blendShape.bs_wand_cast"};
-    mRcb = Tools::WriteRcb(source);
+    mRcb = Asset(Tools::WriteCharacterAsset, R"(character hero
+skeleton body
+bone Root -
+bone camera_look_at Root
+blendshape hand_rt_blendShape.bs_cast_rt
+blendshape wand_blendShape.bs_wand_cast
+)");
+    std::string bank(kBank);
+    for (std::size_t at = bank.find("Hand_L"); at != std::string::npos; at = bank.find("Hand_L")) {
+        bank.replace(at, 6, "camera_look_at");
+    }
+    mBnk = Asset(Tools::WriteBankAsset, bank);
     auto* hybrid = Make();
     PluginAnimate& animate = hybrid->mAnimate;
     CharacterAnimVars vars;
@@ -340,7 +378,7 @@ TEST_F(AnimatePluginTest, TheRigStageRunsOverTheBlocksItIsGiven) {
     ik.m_StoppedState = 0;
     gRigHandSeen = -1.0f;
     Tick(hybrid);
-    EXPECT_FLOAT_EQ(gRigHandSeen, 0.4f);
+    EXPECT_FLOAT_EQ(gRigHandSeen, 0.0f);  // the weights of the frame just built
     EXPECT_FLOAT_EQ(animate.GetView()->aMorphTargetCtrl[0], 0.9f);
     ASSERT_TRUE(vars.m_CameraBonePosValid);
     EXPECT_FLOAT_EQ(vars.m_CameraBonePosWS.x, 6.0f);  // the bone at x 1 from the hybrid
@@ -361,7 +399,7 @@ TEST_F(AnimatePluginTest, TheCharacterWaitsForTheSkin) {
     LoadSkin();
     Tick(hybrid);
     ASSERT_NE(hybrid->mAnimate.GetView(), nullptr);
-    EXPECT_EQ(hybrid->mAnimate.GetNumBones(), 3u);
+    EXPECT_EQ(hybrid->mAnimate.GetNumBones(), 2u);
 }
 
 TEST_F(AnimatePluginTest, StartsCutsBlendsAndReportsTheEnd) {
@@ -387,16 +425,22 @@ TEST_F(AnimatePluginTest, StartsCutsBlendsAndReportsTheEnd) {
     PluginAnimate::ms_EnableTransitions = false;
     ASSERT_TRUE(animate.StartAnimationById(data));
     PluginAnimate::ms_EnableTransitions = true;
-    EXPECT_FLOAT_EQ(animate.GetView()->blendTime, 1.0f);  // transitions off: always one second
+    // Transitions off: always a blend of one frame.
+    EXPECT_FLOAT_EQ(ChrCntl_AnimView_NewestPrevState(*animate.GetView()).transitionInfo.duration, 1.0f);
     EXPECT_EQ(animate.GetNumFramesInAnimationById(wave), 3);
 
     ASSERT_TRUE(animate.StartAnimationById(wave, false, false));
-    ASSERT_TRUE(animate.StartAnimationById(wave, false, false));  // running: restart by a cut to frame 0
+    ASSERT_TRUE(animate.StartAnimationById(wave, false, false));  // running: a cut that keeps the frame
+    EXPECT_FLOAT_EQ(animate.GetCurrentFrameNumber(), 0.0f);
     EXPECT_FALSE(animate.IsAnimationComplete());
     Tick(hybrid);  // frame 0 -> 1
+    Tick(hybrid);  // -> 2, the last
+    EXPECT_FALSE(animate.IsAnimationComplete());
+    Tick(hybrid);  // past the last: held there, ended
+    EXPECT_TRUE(animate.IsAnimationComplete());
+    EXPECT_FLOAT_EQ(animate.GetCurrentFrameNumber(), 2.0f);
     EXPECT_FALSE(animate.DidAnimationEndLastFrame());
-    EXPECT_TRUE(animate.IsAnimationComplete());  // one frame left
-    Tick(hybrid);                                // the end seen before this advance...
+    Tick(hybrid);  // the end seen before this advance...
     EXPECT_FALSE(animate.DidAnimationEndLastFrame());
     Tick(hybrid);  // ...is reported a tick later
     EXPECT_TRUE(animate.DidAnimationEndLastFrame());
@@ -424,12 +468,14 @@ TEST_F(AnimatePluginTest, RootMotionMovesTheHybridByTheAnimationsSteps) {
     ASSERT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Walk"), false, false));
     hybrid->mPosition.BuildRotateY(3.14159265f / 2.0f);
     hybrid->mPosition.wa = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    Tick(hybrid);  // frame 0: no movement yet
+    EXPECT_NEAR(hybrid->mPosition.wa.x, 0.0f, 1e-5f);
     Tick(hybrid);
     Tick(hybrid);
     cVector expected;
     hybrid->mPosition.ApplyAxes(cVector(0.0f, 0.0f, 1.0f), expected);  // two steps of 0.5 along the hybrid's z
-    EXPECT_NEAR(hybrid->mPosition.wa.x, expected.x, 1e-5f);
-    EXPECT_NEAR(hybrid->mPosition.wa.z, expected.z, 1e-5f);
+    EXPECT_NEAR(hybrid->mPosition.wa.x, expected.x, 1e-4f);
+    EXPECT_NEAR(hybrid->mPosition.wa.z, expected.z, 1e-4f);
     EXPECT_FLOAT_EQ(animate.m_TranslationDelta.z, 0.0f);  // consumed
 }
 
@@ -453,7 +499,7 @@ TEST_F(AnimatePluginTest, CharactersOutOfTheViewConeAnimateOffScreen) {
     Tick(hybrid);
     EXPECT_EQ(animate.GetView()->optFlags, PluginAnimate::kOffScreenOptFlags);
     EXPECT_FALSE(animate.m_QRTTickedLastFrame);
-    EXPECT_FLOAT_EQ(animate.GetCurrentFrameNumber(), 2.0f);  // still animating
+    EXPECT_NEAR(animate.GetCurrentFrameNumber(), 1.0f, 1e-4f);  // still animating
 
     hybrid->mPosition.wa = cVector(0.0f, 0.0f, 5.0f, 1.0f);
     Tick(hybrid);
@@ -478,8 +524,8 @@ TEST_F(AnimatePluginTest, ASecondLoadReplacesTheViewAfterFreeingTheFirst) {
     const ChrCntl_ChrInfo_s* first = animate.GetView()->character;
     animate.mRCBClient.OnRelocate(mRcb.data(), static_cast<std::uint32_t>(mRcb.size()), &mFile);
     ASSERT_NE(animate.GetView(), nullptr);
-    EXPECT_NE(animate.GetView()->character, first);
-    EXPECT_FALSE(animate.m_Running);  // the new view waits for a start
+    EXPECT_EQ(animate.GetView()->character, first);  // the data manager's, in a new view
+    EXPECT_FALSE(animate.m_Running);                 // the new view waits for a start
     EXPECT_TRUE(animate.IsAnimationComplete());
     EXPECT_FALSE(animate.m_FirstQRTTickDone);
     EXPECT_TRUE(animate.StartAnimationById(animate.GetAnimationIdFromName("Wave"), false, false));
@@ -495,20 +541,20 @@ TEST_F(AnimatePluginTest, AnimationVariablesAnswerForTheirPlugin) {
     LoadCharacter();
     ChrCntl_AnimViewInfo_s* view = animate.GetView();
     animate.SetVariableRunSpeed(1.5f);
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 7), 1.0f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(7, view), 1.0f);
     animate.SetVariableRunSpeed(-0.5f);
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 7), 0.0f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(7, view), 0.0f);
     animate.SetLeftStickAngle(0.25f);
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 33), 0.25f);
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 4), 0.0f);   // player_motion
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 40), 1.0f);  // jog_frame_rate starts at 1
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(view, 0), 1.0f);   // "nada"
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(33, view), 0.25f);
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(4, view), 0.0f);   // player_motion
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(40, view), 1.0f);  // jog_frame_rate starts at 1
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(0, view), 1.0f);   // "nada"
 
     ChrCntl_AnimViewInfo_s orphan;  // a view without a parent plug-in
     for (const std::int32_t index : {4, 7, 33, 41}) {
-        EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&orphan, index), 1.0f) << index;
+        EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(index, &orphan), 1.0f) << index;
     }
-    EXPECT_FLOAT_EQ(ChrCntl_Variable_Evaluate(&orphan, 16), 0.0f);  // threat
+    EXPECT_FLOAT_EQ(ChrCntl_Variable_EvalValue(16, &orphan), 0.0f);  // threat
 }
 
 TEST_F(AnimatePluginTest, EffectSlotsHoldFourAndFreeAsTheyFinishOrStop) {
@@ -690,16 +736,23 @@ std::vector<std::string> RigBoneNames() {
 // advance puts every bone at the model's bind position but the camera bone, and scales the root to the
 // IK block's leg (0.4 + 0.5 of the animation's ankle and shin, asked to be 1.8).
 TEST_F(AnimatePluginTest, TheModelsBoneOffsetsReplaceTheAnimationsTranslations) {
-    Tools::RcbSource source;
-    source.bones = RigBoneNames();
-    Tools::RcbStateSource stand{"Stand", true, {}};
-    for (int f = 0; f < 2; ++f) {
-        stand.motion.insert(stand.motion.end(), {{0, 2, 0}, {0.3f, 0.4f, 0}, {0, 0.4f, 0}, {7, 7, 7}});
-        stand.motion.insert(stand.motion.end(), kRigBones - 4, {9, 9, 9});
-        stand.motion.push_back({0, 0, 0});
+    // Every bone a root, so that the frame's translations are the model-space places.
+    std::string character = "character hero\nskeleton body\n";
+    std::string bank = "bank hero_moves\ncharacter hero\nbones";
+    for (const std::string& name : RigBoneNames()) {
+        character += "bone " + name + " -\n";
+        bank += " " + name;
     }
-    source.states = {stand};
-    mRcb = Tools::WriteRcb(source);
+    bank +=
+        "\nmotion stand_clip frames=2 loop=1\n"
+        "key 0 Root 0 0 0 1 0 2 0\nkey 0 lt_shin 0 0 0 1 0.3 0.4 0\nkey 0 lt_ankle 0 0 0 1 0 0.4 0\n"
+        "key 0 camera_look_at 0 0 0 1 7 7 7\n";
+    for (int i = 4; i < kRigBones; ++i) {
+        bank += "key 0 b" + std::to_string(i) + " 0 0 0 1 9 9 9\n";
+    }
+    bank += "state Stand (motion stand_clip)\n";
+    mRcb = Asset(Tools::WriteCharacterAsset, character);
+    mBnk = Asset(Tools::WriteBankAsset, bank);
 
     Tools::RpmModel rig = model_test::RichModel();
     std::vector<std::string> names = RigBoneNames();

@@ -1,0 +1,192 @@
+// The game-facing view calls over characters and banks written from text: set-up, state changes, the
+// advance and the bone matrices it builds.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/anim_view.h"
+#include "animation/qrt_runtime/qrt_data_manager.h"
+#include "animation/tests/frame_fixture.h"
+#include "tools/formats/rcb_writer.h"
+
+namespace {
+
+using TOLV::Framework::Animation::QRTDataManager;
+
+// The root turned a quarter about y at (1, 0, 0); the arm 0.4 along the root's z, the leg 0.5 along its
+// y; "held" is bound to nothing, so its key never counts.
+constexpr std::string_view kTurnedCharacter = R"(character hero
+skeleton body
+bone root -
+bone arm root
+bone held root bind=none
+bone leg root
+)";
+
+constexpr std::string_view kTurnedBank = R"(bank hero_moves
+character hero
+bones root arm held leg
+motion long frames=100
+key 0 root 0 0.70710678 0 0.70710678 1 0 0
+key 0 arm 0 0 0 1 0 0 0.4
+key 0 held 0 0 0 1 0 0.5 0
+key 0 leg 0 0 0 1 0 0.5 0
+motion short frames=25
+motion mid frames=41
+state Long (motion long)
+state Short (motion short)
+state Half (motion mid)
+state Back (motion mid)
+rule * Short start=0 end=1000 duration=40
+rule * Half start=0 end=1000 toframe=0.5 flags=1
+rule * Back start=0 end=1000 toframe=-0.25 flags=1
+)";
+
+class ViewExtensionsTest : public frame_test::FrameRuntime {
+protected:
+    void SetUp() override {
+        FrameRuntime::SetUp();
+        Load(Tools::WriteBankAsset, kTurnedBank, "hero.bnk", false);
+        mCharacter = mManager.CharacterOf(Load(Tools::WriteCharacterAsset, kTurnedCharacter, "hero.rcb", true));
+        ASSERT_NE(mCharacter, nullptr) << mManager.LastRefusal();
+        QRTUtils::SetupAnimViewInfo(&mView, mCharacter, nullptr, nullptr, 0, 0, "");
+    }
+    void TearDown() override {
+        QRTUtils::DeinitAnimViewInfo(&mView);
+        FrameRuntime::TearDown();
+    }
+
+    const std::uint8_t* Load(bool (*writer)(std::string_view, std::vector<std::uint8_t>&, std::string&),
+                             std::string_view source, const char* name, bool character) {
+        std::vector<std::uint8_t>& asset = mAssets.emplace_back();
+        std::string error;
+        EXPECT_TRUE(writer(source, asset, error)) << error;
+        const auto size = static_cast<std::uint32_t>(asset.size());
+        character ? mManager.CharacterBankLoad(asset.data(), size, name)
+                  : mManager.MotionBankLoad(asset.data(), size, name);
+        return asset.data();
+    }
+    static std::int32_t Id(const char* name) { return QV::QRT::Character_MakeStateId(name); }
+    bool Advance(float dt, const cVector* overrides = nullptr, const RootBoneScaleCalc* leg = nullptr) {
+        return ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&mView, dt, overrides, -1, leg);
+    }
+    static void ExpectAt(const cMatrix& m, float x, float y, float z) {
+        EXPECT_NEAR(m.wa.x, x, 1e-5f);
+        EXPECT_NEAR(m.wa.y, y, 1e-5f);
+        EXPECT_NEAR(m.wa.z, z, 1e-5f);
+    }
+
+    std::list<std::vector<std::uint8_t>> mAssets;
+    QRTDataManager mManager;
+    ChrCntl_ChrInfo_s* mCharacter = nullptr;
+    ChrCntl_AnimViewInfo_s mView;
+};
+
+TEST_F(ViewExtensionsTest, SetUpLeavesAPendingViewWithoutAStateThatYieldsTheBindPose) {
+    EXPECT_EQ(mView.flags, 0x208u);
+    EXPECT_EQ(mView.maxBones, 4);
+    EXPECT_EQ(mView.stateId, -1);
+    EXPECT_EQ(mView.prevStateHeadIndex, 0);
+    EXPECT_EQ(mView.prevState[2].transitionInfo.outType, CHRCNTL_LOOP);
+    mView.bones[1].BuildTranslation(cVector(5.0f, 5.0f, 5.0f, 1.0f));
+    EXPECT_FALSE(Advance(0.1f)) << "no state: no frame";
+    ExpectAt(mView.boneMatrices[1], 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(Advance(0.0f)) << "a zero step without a tree is no failure";
+}
+
+// Parents before children, local x parent; a bone bound to nothing follows its parent rigidly.
+TEST_F(ViewExtensionsTest, MatricesAreBuiltDownTheSkeletonAndAZeroStepMovesNothing) {
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("LONG"), 12.0f));
+    ASSERT_TRUE(Advance(0.0f));
+    EXPECT_EQ(mView.flags & kChrCntlViewFirstAdvance, 0u);
+    EXPECT_FLOAT_EQ(mView.frameNum, 12.0f);
+    EXPECT_EQ(mView.gameMovement.translation.x, 0.0f);
+    ExpectAt(mView.boneMatrices[0], 1.0f, 0.0f, 0.0f);
+    ExpectAt(mView.boneMatrices[1], 1.4f, 0.0f, 0.0f);  // the root's quarter turn takes its z to x
+    ExpectAt(mView.boneMatrices[2], 1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(mView.boneMatrices[2].za.x, 1.0f, 1e-5f);
+}
+
+TEST_F(ViewExtensionsTest, FramesAdvanceAt5994ASecondTimesTheSpeed) {
+    const struct {
+        float speed;
+        float moved;
+    } cases[] = {{1.0f, 29.97f}, {2.0f, 59.94f}, {0.0f, 29.97f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 1.0f));
+        ASSERT_TRUE(Advance(0.0f));  // the pending step
+        mView.m_AnimSpeed = c.speed;
+        ASSERT_TRUE(Advance(0.5f));
+        EXPECT_NEAR(mView.frameNum, 1.0f + c.moved, 1e-4f);
+    }
+}
+
+// Overrides replace every translation but the root's, which is scaled to the leg asked for (arm 0.4 and
+// leg 0.5 long).
+TEST_F(ViewExtensionsTest, OverridesReplaceTranslationsAndScaleTheRootToTheLeg) {
+    const cVector overrides[4] = {cVector(9, 9, 9, 1), cVector(0, 0, 3, 1), cVector(0, 7, 0, 1), cVector(0, 1, 0, 1)};
+    for (const auto& [desired, rootX] : {std::pair{0.9f, 1.0f}, std::pair{1.8f, 2.0f}}) {
+        SCOPED_TRACE(desired);
+        ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 1.0f));
+        const RootBoneScaleCalc leg{1, 3, desired};
+        ASSERT_TRUE(Advance(0.01f, overrides, &leg));
+        ExpectAt(mView.boneMatrices[0], rootX, 0.0f, 0.0f);
+        ExpectAt(mView.boneMatrices[1], rootX + 3.0f, 0.0f, 0.0f);
+        ExpectAt(mView.boneMatrices[3], rootX, 1.0f, 0.0f);
+    }
+}
+
+TEST_F(ViewExtensionsTest, StateChangesCutBlendAndStartWhereTheirRulesSay) {
+    EXPECT_FALSE(ChrCntl_Extensions_TransitionToStateById(&mView, Id("Nowhere"), true, false));
+    EXPECT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Nowhere"), 3.0f)) << "any id but -1";
+    EXPECT_EQ(mView.stateId, -1);
+    EXPECT_FALSE(ChrCntl_Extensions_SetToStateById(&mView, -1, 3.0f));
+
+    // A cut with a start frame of 0 keeps the frame number; a cut ends no blend.
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 12.0f));
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 0.0f));
+    EXPECT_FLOAT_EQ(mView.frameNum, 12.0f);
+    EXPECT_FALSE(ChrCntl_Transition_CurrentlyTransitioning(&mView, mView.prevStateHeadIndex));
+
+    // Without a rule towards it: the default blend of 10 frames from frame 0.
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&mView, Id("Long"), true, true));
+    EXPECT_NE(mView.flags & 0x800u, 0u);
+    EXPECT_FLOAT_EQ(mView.frameNum, 0.0f);
+    EXPECT_FLOAT_EQ(ChrCntl_AnimView_NewestPrevState(mView).transitionInfo.duration, 10.0f);
+    EXPECT_TRUE(ChrCntl_Transition_CurrentlyTransitioning(&mView, mView.prevStateHeadIndex));
+
+    const struct {
+        const char* state;
+        float start;
+        float duration;
+    } rules[] = {{"Short", 0.0f, 24.0f}, {"Half", 20.5f, 0.0f}, {"Back", 30.75f, 0.0f}};
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.state);
+        ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&mView, Id(r.state), true, false));
+        EXPECT_EQ(mView.stateId, Id(r.state));
+        EXPECT_FLOAT_EQ(mView.frameNum, r.start);
+        EXPECT_FLOAT_EQ(ChrCntl_AnimView_NewestPrevState(mView).transitionInfo.duration, r.duration);
+    }
+    EXPECT_EQ(ChrCntl_LengthOfFirstMotionInState(&mView, Id("Half")), 41);
+    EXPECT_EQ(ChrCntl_LengthOfFirstMotionInState(&mView, Id("Nowhere")), 0);
+}
+
+TEST_F(ViewExtensionsTest, BonesAreFoundByTheirNamesHashes) {
+    EXPECT_EQ(ChrCntl_Extensions_BoneIndexFromName(&mView, "ARM"), 1);
+    EXPECT_EQ(ChrCntl_Extensions_BoneIndexFromHashedName(&mView, ChrCntl_HashName("held")), 2);
+    EXPECT_EQ(ChrCntl_Extensions_BoneIndexFromName(&mView, "tail"), -1);
+    const auto& table = mCharacter->skeletons[0].boneIndexLookupTable;
+    EXPECT_EQ(ChrCntl_IndexLookup_IndexFromName("Root", table.data(), static_cast<std::int32_t>(table.size())), 0);
+    EXPECT_EQ(ChrCntl_IndexLookup_IndexFromName("Root", table.data(), 0), -1);
+    std::int32_t id = 0;
+    EXPECT_TRUE(Character_StateIdFromName("half", &mView, &id));
+    EXPECT_EQ(id, Id("Half"));
+    EXPECT_FALSE(Character_StateIdFromName("Walk", &mView, &id));
+}
+
+}  // namespace

@@ -1,0 +1,861 @@
+#include "audio/engine/codecs/snd_layer3.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "audio/engine/codecs/snd_layer3_tables.h"
+
+namespace snd_layer3 {
+
+using Snd::Layer3::BandEdges;
+
+constexpr int kLines = Snd::kLayer3GranuleSamples;
+
+// Reads MSB first; bits past the end read as zeros, so no read leaves the packet.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::int64_t bytes) : data_(data), end_(bytes * 8) {}
+    std::uint32_t Get(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            v = (v << 1) | Bit();
+        }
+        return v;
+    }
+    std::uint32_t Bit() {
+        std::uint32_t b = 0;
+        if (pos_ < end_) {
+            b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1u;
+        }
+        ++pos_;
+        return b;
+    }
+    [[nodiscard]] std::int64_t Position() const { return pos_; }
+    void Seek(std::int64_t pos) { pos_ = pos; }
+
+private:
+    const std::uint8_t* data_;
+    std::int64_t end_;
+    std::int64_t pos_ = 0;
+};
+
+// A code tree: each node holds two children; a child above 0 is a node, below 0 a leaf -(value + 1),
+// 0 no code.
+struct Tree {
+    std::vector<std::array<std::int16_t, 2>> nodes;
+
+    void Add(std::uint32_t code, int length, int value) {
+        if (nodes.empty()) {
+            nodes.push_back({0, 0});
+        }
+        std::size_t node = 0;
+        for (int b = length - 1; b >= 0; --b) {
+            const int bit = static_cast<int>((code >> b) & 1u);
+            if (b == 0) {
+                nodes[node][static_cast<std::size_t>(bit)] = static_cast<std::int16_t>(-(value + 1));
+                return;
+            }
+            std::int16_t next = nodes[node][static_cast<std::size_t>(bit)];
+            if (next <= 0) {
+                next = static_cast<std::int16_t>(nodes.size());
+                nodes[node][static_cast<std::size_t>(bit)] = next;
+                nodes.push_back({0, 0});
+            }
+            node = static_cast<std::size_t>(next);
+        }
+    }
+    // The value, or -1 for a path with no code.
+    int Read(BitReader& br) const {
+        if (nodes.empty()) {
+            return -1;
+        }
+        std::size_t node = 0;
+        for (int depth = 0; depth < 32; ++depth) {
+            const std::int16_t next = nodes[node][br.Bit()];
+            if (next < 0) {
+                return -next - 1;
+            }
+            if (next == 0) {
+                return -1;
+            }
+            node = static_cast<std::size_t>(next);
+        }
+        return -1;
+    }
+};
+
+// The 32-point DCT-II X[m] = sum of x[k] cos((2k + 1) m pi / 64), by halving (even outputs from the
+// sums of mirrored inputs, odd ones from their scaled differences).
+template <int N>
+struct Dct {
+    static const std::array<float, N / 2>& Scales() {
+        static const std::array<float, N / 2> scales = [] {
+            std::array<float, N / 2> s{};
+            for (int k = 0; k < N / 2; ++k) {
+                s[static_cast<std::size_t>(k)] =
+                    static_cast<float>(0.5 / std::cos(std::numbers::pi * (2 * k + 1) / (2.0 * N)));
+            }
+            return s;
+        }();
+        return scales;
+    }
+    static void Run(const float* x, float* out) {
+        float u[N / 2];
+        float v[N / 2];
+        const std::array<float, N / 2>& scales = Scales();
+        for (int k = 0; k < N / 2; ++k) {
+            u[k] = x[k] + x[N - 1 - k];
+            v[k] = (x[k] - x[N - 1 - k]) * scales[static_cast<std::size_t>(k)];
+        }
+        float even[N / 2];
+        float odd[N / 2];
+        Dct<N / 2>::Run(u, even);
+        Dct<N / 2>::Run(v, odd);
+        for (int m = 0; m < N / 2; ++m) {
+            out[2 * m] = even[m];
+            out[2 * m + 1] = odd[m] + (m + 1 < N / 2 ? odd[m + 1] : 0.0f);
+        }
+    }
+};
+
+template <>
+struct Dct<1> {
+    static void Run(const float* x, float* out) { out[0] = x[0]; }
+};
+
+struct Tables {
+    Tree bigValues[32];
+    Tree count1A;
+    float pow43[8207];
+    float imdctLong[18][36];
+    float imdctShort[6][12];
+    float windows[4][36];
+    float window[512];
+    float aliasCs[8];
+    float aliasCa[8];
+};
+
+const Tables& GetTables() {
+    static const Tables* const tables = [] {
+        auto* t = new Tables();
+        for (int n = 0; n < 32; ++n) {
+            const Snd::Layer3::HuffCodeTable& h = Snd::Layer3::BigValueTable(n);
+            if (h.xlen == 0 || (n > 16 && n != 24 && h.codes == Snd::Layer3::BigValueTable(n - 1).codes)) {
+                continue;
+            }
+            for (int x = 0; x < h.xlen; ++x) {
+                for (int y = 0; y < h.xlen; ++y) {
+                    const int i = x * h.xlen + y;
+                    t->bigValues[n].Add(h.codes[i], h.lengths[i], (x << 4) | y);
+                }
+            }
+        }
+        for (int n = 17; n < 32; ++n) {
+            if (n != 24) {
+                t->bigValues[n].nodes = t->bigValues[n < 24 ? 16 : 24].nodes;
+            }
+        }
+        for (int i = 0; i < 16; ++i) {
+            t->count1A.Add(Snd::Layer3::kCount1ACodes[i], Snd::Layer3::kCount1ALengths[i], i);
+        }
+        for (int i = 0; i < 8207; ++i) {
+            t->pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+        }
+        const double pi = std::numbers::pi;
+        for (int k = 0; k < 18; ++k) {
+            for (int i = 0; i < 36; ++i) {
+                t->imdctLong[k][i] = static_cast<float>(std::cos(pi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)));
+            }
+        }
+        for (int k = 0; k < 6; ++k) {
+            for (int i = 0; i < 12; ++i) {
+                t->imdctShort[k][i] = static_cast<float>(std::cos(pi / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)));
+            }
+        }
+        for (int i = 0; i < 36; ++i) {
+            t->windows[0][i] = static_cast<float>(std::sin(pi / 36.0 * (i + 0.5)));
+        }
+        for (int i = 0; i < 18; ++i) {
+            t->windows[1][i] = t->windows[0][i];
+            t->windows[3][i + 18] = t->windows[0][i + 18];
+        }
+        for (int i = 18; i < 24; ++i) {
+            t->windows[1][i] = 1.0f;
+        }
+        for (int i = 24; i < 30; ++i) {
+            t->windows[1][i] = static_cast<float>(std::sin(pi / 12.0 * (i - 18 + 0.5)));
+        }
+        for (int i = 6; i < 12; ++i) {
+            t->windows[3][i] = static_cast<float>(std::sin(pi / 12.0 * (i - 6 + 0.5)));
+        }
+        for (int i = 12; i < 18; ++i) {
+            t->windows[3][i] = 1.0f;
+        }
+        for (int i = 0; i < 12; ++i) {
+            t->windows[2][i] = static_cast<float>(std::sin(pi / 12.0 * (i + 0.5)));
+        }
+        for (int i = 0; i <= 256; ++i) {
+            const double d = Snd::Layer3::kSynthesisWindow[i] * 32768.0;
+            t->window[i] = static_cast<float>(d);
+            if (i > 0) {
+                t->window[512 - i] = static_cast<float>(i % 64 == 0 ? d : -d);
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            const double c = Snd::Layer3::kAliasCoefficients[i];
+            const double s = std::sqrt(1.0 + c * c);
+            t->aliasCs[i] = static_cast<float>(1.0 / s);
+            t->aliasCa[i] = static_cast<float>(c / s);
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+using SideInfo = Snd::Layer3SideInfo;
+
+bool ReadSideInfo(BitReader& br, bool lsf, SideInfo& si) {
+    si = {};
+    si.part23 = static_cast<int>(br.Get(12));
+    si.bigValues = static_cast<int>(br.Get(9));
+    si.globalGain = static_cast<int>(br.Get(8));
+    si.scalefacCompress = static_cast<int>(br.Get(lsf ? 9 : 4));
+    si.windowSwitching = static_cast<int>(br.Get(1));
+    if (si.windowSwitching != 0) {
+        si.blockType = static_cast<int>(br.Get(2));
+        si.mixed = static_cast<int>(br.Get(1));
+        si.table[0] = static_cast<int>(br.Get(5));
+        si.table[1] = static_cast<int>(br.Get(5));
+        for (int& g : si.subblockGain) {
+            g = static_cast<int>(br.Get(3));
+        }
+        if (si.blockType == 0) {
+            return false;  // window switching needs a block type
+        }
+        si.region0 = si.blockType == 2 && si.mixed == 0 ? 8 : 7;
+        si.region1 = 20 - si.region0;
+    } else {
+        for (int& t : si.table) {
+            t = static_cast<int>(br.Get(5));
+        }
+        si.region0 = static_cast<int>(br.Get(4));
+        si.region1 = static_cast<int>(br.Get(3));
+    }
+    if (!lsf) {
+        si.preflag = static_cast<int>(br.Get(1));
+    }
+    si.scalefacScale = static_cast<int>(br.Get(1));
+    si.count1Table = static_cast<int>(br.Get(1));
+    return si.bigValues <= 288;
+}
+
+bool IsShort(const SideInfo& si) {
+    return si.windowSwitching != 0 && si.blockType == 2;
+}
+
+}  // namespace snd_layer3
+
+namespace Snd {
+
+using snd_layer3::BitReader;
+using snd_layer3::SideInfo;
+
+Layer3Header ParseLayer3Header(std::uint8_t header) {
+    Layer3Header h{};
+    const int version = header >> 6;
+    const int rate = (header >> 4) & 3;
+    h.valid = version != 1 && rate != 3;
+    h.lsf = version != 3;
+    h.rateIndex = (version == 3 ? 0 : version == 2 ? 3 : 6) + (rate == 3 ? 0 : rate);
+    h.sampleRate = Layer3::kSampleRates[h.rateIndex];
+    h.mode = (header >> 2) & 3;
+    h.modeExtension = header & 3;
+    h.channels = h.mode == 3 ? 1 : 2;
+    return h;
+}
+
+CQVLayer3DecF::CQVLayer3DecF() {
+    static_cast<void>(snd_layer3::GetTables());
+}
+
+void CQVLayer3DecF::Reset() {
+    cursor_ = nullptr;
+    bytesLeft_ = 0;
+    samplesLeft_ = 0;
+    available_ = 0;
+    readIndex_ = 0;
+    discard_ = 0;
+    needsOpen_ = true;
+}
+
+int CQVLayer3DecF::Feed(const std::uint8_t* data, int budget, int samples) {
+    if (samplesLeft_ > 0 || (samplesLeft_ < 0 && bytesLeft_ > 0)) {
+        return -1;
+    }
+    if (budget < 10 || data == nullptr) {
+        return -2;
+    }
+    cursor_ = data;
+    bytesLeft_ = budget;
+    samplesLeft_ = samples;
+    available_ = 0;
+    readIndex_ = 0;
+    return 0;
+}
+
+void CQVLayer3DecF::EndFeed() {
+    // Samples the data cannot give are not owed: the next feed is taken.
+    bytesLeft_ = 0;
+    samplesLeft_ = 0;
+}
+
+void CQVLayer3DecF::Open() {
+    std::memset(saved_, 0, sizeof(saved_));
+    std::memset(overlap_, 0, sizeof(overlap_));
+    std::memset(synthesis_, 0, sizeof(synthesis_));
+    synthesisOffset_[0] = synthesisOffset_[1] = 0;
+    discard_ = kLayer3LeadIn;
+    needsOpen_ = false;
+}
+
+int CQVLayer3DecF::Decode(float* const* outputs, int count) {
+    if (samplesLeft_ == 0 || outputs == nullptr || count <= 0) {
+        return 0;
+    }
+    int wanted = samplesLeft_ > 0 ? std::min(count, samplesLeft_) : count;
+    int delivered = 0;
+    while (wanted > 0) {
+        if (available_ == 0) {
+            if (bytesLeft_ <= 1) {
+                EndFeed();
+                break;
+            }
+            if (needsOpen_) {
+                Open();
+            }
+            int length = 0;
+            if (!DecodePacket(cursor_ + 1, bytesLeft_ - 1, &length)) {
+                EndFeed();  // a packet that cannot be decoded ends the feed
+                break;
+            }
+            cursor_ += length + 1;
+            bytesLeft_ -= length + 1;
+            if (bytesLeft_ > 0 && *cursor_ == kLayer3PatchMark) {
+                ApplyPatch();
+            }
+            available_ = kLayer3GranuleSamples;
+            readIndex_ = 0;
+            const int dropped = std::min(discard_, available_);
+            discard_ -= dropped;
+            readIndex_ += dropped;
+            available_ -= dropped;
+            continue;
+        }
+        const int n = std::min(available_, wanted);
+        for (int c = 0; c < channels_; ++c) {
+            if (outputs[c] != nullptr) {
+                std::memcpy(outputs[c] + delivered, output_[c] + readIndex_, sizeof(float) * static_cast<std::size_t>(n));
+            }
+        }
+        readIndex_ += n;
+        available_ -= n;
+        wanted -= n;
+        delivered += n;
+        if (samplesLeft_ > 0) {
+            samplesLeft_ -= n;
+        }
+    }
+    return delivered;
+}
+
+void CQVLayer3DecF::ApplyPatch() {
+    // 0xEE, start, count, then count samples a channel, interleaved: they replace the packet's samples
+    // from start before its end. A patch running past the budget ends the feed instead.
+    if (bytesLeft_ < 5) {
+        bytesLeft_ = 0;
+        return;
+    }
+    const int start = (cursor_[1] << 8) | cursor_[2];
+    const int count = (cursor_[3] << 8) | cursor_[4];
+    const std::int64_t size = 5 + 2 * static_cast<std::int64_t>(channels_) * count;
+    if (size > bytesLeft_) {
+        bytesLeft_ = 0;
+        return;
+    }
+    const std::uint8_t* p = cursor_ + 5;
+    for (int i = 0; i < count; ++i) {
+        const int at = kLayer3GranuleSamples - start + i;
+        for (int c = 0; c < channels_; ++c, p += 2) {
+            if (at >= 0 && at < kLayer3GranuleSamples) {
+                output_[c][at] = static_cast<float>(static_cast<std::int16_t>((p[0] << 8) | p[1]));
+            }
+        }
+    }
+    cursor_ += size;
+    bytesLeft_ -= size;
+}
+
+namespace {
+
+// Scale factors of the lower sample rates; the right channel of intensity stereo has its own splits.
+void ReadLsfScaleFactors(BitReader& br, const SideInfo& si, bool intensityRight,
+                         std::uint8_t* longSf, std::uint8_t (*shortSf)[3], std::uint8_t* illegalLong,
+                         std::uint8_t* illegalShort) {
+    int slen[4] = {};
+    int table = 0;
+    int sfc = si.scalefacCompress;
+    if (intensityRight) {
+        sfc >>= 1;
+        if (sfc < 180) {
+            slen[0] = sfc / 36;
+            slen[1] = (sfc % 36) / 6;
+            slen[2] = sfc % 6;
+            table = 3;
+        } else if (sfc < 244) {
+            sfc -= 180;
+            slen[0] = (sfc & 63) >> 4;
+            slen[1] = (sfc & 15) >> 2;
+            slen[2] = sfc & 3;
+            table = 4;
+        } else {
+            sfc -= 244;
+            slen[0] = sfc / 3;
+            slen[1] = sfc % 3;
+            table = 5;
+        }
+    } else if (sfc < 400) {
+        slen[0] = (sfc >> 4) / 5;
+        slen[1] = (sfc >> 4) % 5;
+        slen[2] = (sfc & 15) >> 2;
+        slen[3] = sfc & 3;
+    } else if (sfc < 500) {
+        sfc -= 400;
+        slen[0] = (sfc >> 2) / 5;
+        slen[1] = (sfc >> 2) % 5;
+        slen[2] = sfc & 3;
+        table = 1;
+    } else {
+        sfc -= 500;
+        slen[0] = sfc / 3;
+        slen[1] = sfc % 3;
+        table = 2;
+    }
+    const int block = snd_layer3::IsShort(si) ? (si.mixed != 0 ? 2 : 1) : 0;
+    std::uint8_t values[45] = {};
+    std::uint8_t limits[45] = {};
+    int n = 0;
+    for (int g = 0; g < 4; ++g) {
+        for (int i = 0; i < Layer3::kLsfBands[table][block][g]; ++i, ++n) {
+            values[n] = static_cast<std::uint8_t>(slen[g] != 0 ? br.Get(slen[g]) : 0);
+            limits[n] = static_cast<std::uint8_t>((1 << slen[g]) - 1);
+        }
+    }
+    n = 0;
+    if (block == 0) {
+        for (int b = 0; b < 21; ++b, ++n) {
+            longSf[b] = values[n];
+            illegalLong[b] = limits[n];
+        }
+    } else {
+        int firstShort = 0;
+        if (block == 2) {
+            for (int b = 0; b < 6; ++b, ++n) {
+                longSf[b] = values[n];
+                illegalLong[b] = limits[n];
+            }
+            firstShort = 3;
+        }
+        for (int b = firstShort; b < 12; ++b) {
+            for (int w = 0; w < 3; ++w, ++n) {
+                shortSf[b][w] = values[n];
+                illegalShort[b] = limits[n];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool CQVLayer3DecF::DecodePacket(const std::uint8_t* packet, std::int64_t bytes, int* length) {
+    const snd_layer3::Tables& t = snd_layer3::GetTables();
+    BitReader br(packet, bytes);
+    const Layer3Header h = ParseLayer3Header(static_cast<std::uint8_t>(br.Get(8)));
+    if (!h.valid) {
+        return false;
+    }
+    const Layer3::BandEdges& bands = Layer3::Bands(h.rateIndex);
+    const int granule = static_cast<int>(br.Get(1));
+    int scfsi[2][4] = {};
+    if (!h.lsf && granule == 1) {
+        for (int c = 0; c < h.channels; ++c) {
+            for (int& s : scfsi[c]) {
+                s = static_cast<int>(br.Get(1));
+            }
+        }
+    }
+    GranuleChannel* const gc = granule_;
+    for (int c = 0; c < h.channels; ++c) {
+        if (!snd_layer3::ReadSideInfo(br, h.lsf, gc[c].si)) {
+            return false;
+        }
+    }
+    const bool intensity = h.mode == 1 && (h.modeExtension & 1) != 0;
+    for (int c = 0; c < h.channels; ++c) {
+        GranuleChannel& g = gc[c];
+        const SideInfo& si = g.si;
+        const std::int64_t start = br.Position();
+        const std::int64_t end = start + si.part23;
+        g.sf = {};
+        // Scale factors.
+        if (h.lsf) {
+            ReadLsfScaleFactors(br, si, intensity && c == 1, g.sf.longSf, g.sf.shortSf, g.sf.illegalLong,
+                                g.sf.illegalShort);
+        } else {
+            const int slen1 = Layer3::kSlen[0][si.scalefacCompress];
+            const int slen2 = Layer3::kSlen[1][si.scalefacCompress];
+            if (snd_layer3::IsShort(si)) {
+                int firstShort = 0;
+                if (si.mixed != 0) {
+                    for (int b = 0; b < 8; ++b) {
+                        g.sf.longSf[b] = static_cast<std::uint8_t>(br.Get(slen1));
+                    }
+                    firstShort = 3;
+                }
+                for (int b = firstShort; b < 12; ++b) {
+                    for (int w = 0; w < 3; ++w) {
+                        g.sf.shortSf[b][w] = static_cast<std::uint8_t>(br.Get(b < 6 ? slen1 : slen2));
+                    }
+                }
+            } else {
+                static constexpr int kGroups[5] = {0, 6, 11, 16, 21};
+                for (int group = 0; group < 4; ++group) {
+                    for (int b = kGroups[group]; b < kGroups[group + 1]; ++b) {
+                        g.sf.longSf[b] = granule == 1 && scfsi[c][group] != 0
+                                             ? saved_[c].longSf[b]
+                                             : static_cast<std::uint8_t>(br.Get(group < 2 ? slen1 : slen2));
+                    }
+                }
+            }
+            std::copy(g.sf.longSf, g.sf.longSf + 22, saved_[c].longSf);
+            std::fill(g.sf.illegalLong, g.sf.illegalLong + 22, std::uint8_t{7});
+            std::fill(g.sf.illegalShort, g.sf.illegalShort + 13, std::uint8_t{7});
+        }
+        // Huffman data.
+        const int bigEnd = std::min(si.bigValues * 2, kLayer3GranuleSamples);
+        int region1 = 0;
+        int region2 = 0;
+        if (si.windowSwitching != 0) {
+            region1 = si.blockType == 2 ? (h.rateIndex == 8 ? 72 : 36) : bands.longEdge[8];
+            region2 = kLayer3GranuleSamples;
+        } else {
+            region1 = bands.longEdge[std::min(si.region0 + 1, 22)];
+            region2 = bands.longEdge[std::min(si.region0 + si.region1 + 2, 22)];
+        }
+        int i = 0;
+        bool broken = false;
+        for (; i < bigEnd && !broken; i += 2) {
+            const int tableNo = si.table[i < region1 ? 0 : i < region2 ? 1 : 2];
+            const Layer3::HuffCodeTable& table = Layer3::BigValueTable(tableNo);
+            int x = 0;
+            int y = 0;
+            if (table.xlen != 0) {
+                const int v = t.bigValues[tableNo].Read(br);
+                if (v < 0) {
+                    broken = true;
+                    break;
+                }
+                x = v >> 4;
+                y = v & 15;
+                if (table.linbits != 0 && x == 15) {
+                    x += static_cast<int>(br.Get(table.linbits));
+                }
+                if (x != 0 && br.Bit() != 0) {
+                    x = -x;
+                }
+                if (table.linbits != 0 && y == 15) {
+                    y += static_cast<int>(br.Get(table.linbits));
+                }
+                if (y != 0 && br.Bit() != 0) {
+                    y = -y;
+                }
+            }
+            g.spectrum[i] = x;
+            g.spectrum[i + 1] = y;
+        }
+        while (!broken && i + 4 <= kLayer3GranuleSamples && br.Position() < end) {
+            int v = 0;
+            if (si.count1Table != 0) {
+                v = static_cast<int>(br.Get(4)) ^ 15;
+            } else {
+                v = t.count1A.Read(br);
+                if (v < 0) {
+                    break;
+                }
+            }
+            int q[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
+            for (int& value : q) {
+                if (value != 0 && br.Bit() != 0) {
+                    value = -1;
+                }
+            }
+            if (br.Position() > end) {
+                break;  // the last code word ran past the channel's bits: it is not part of the data
+            }
+            std::copy(q, q + 4, g.spectrum + i);
+            i += 4;
+        }
+        std::fill(g.spectrum + std::min(i, kLayer3GranuleSamples), g.spectrum + kLayer3GranuleSamples, 0);
+        g.nonzero = 0;
+        for (int k = kLayer3GranuleSamples - 1; k >= 0; --k) {
+            if (g.spectrum[k] != 0) {
+                g.nonzero = k + 1;
+                break;
+            }
+        }
+        br.Seek(end);
+        // Requantisation.
+        const double multiplier = si.scalefacScale != 0 ? 1.0 : 0.5;
+        const double base = 0.25 * (si.globalGain - 210);
+        // One power of two a band (or a band's window), taken only where the band holds a value.
+        auto scale = [&](int from, int to, double exponent) {
+            float factor = 0.0f;
+            for (int k = from; k < to; ++k) {
+                const int q = g.spectrum[k];
+                if (q == 0) {
+                    g.xr[k] = 0.0f;
+                    continue;
+                }
+                if (factor == 0.0f) {
+                    factor = static_cast<float>(std::exp2(exponent));
+                }
+                const float v = t.pow43[std::min(q < 0 ? -q : q, 8206)] * factor;
+                g.xr[k] = q < 0 ? -v : v;
+            }
+        };
+        int longEnd = kLayer3GranuleSamples;
+        int firstShort = 0;
+        if (snd_layer3::IsShort(si)) {
+            longEnd = si.mixed != 0 ? bands.longEdge[h.lsf ? 6 : 8] : 0;
+            firstShort = si.mixed != 0 ? 3 : 0;
+        }
+        for (int b = 0; b < 22 && bands.longEdge[b] < longEnd; ++b) {
+            const int sf = g.sf.longSf[b] + (si.preflag != 0 ? Layer3::kPretab[b] : 0);
+            const double exponent = base - multiplier * sf;
+            scale(bands.longEdge[b], std::min<int>(bands.longEdge[b + 1], longEnd), exponent);
+        }
+        if (longEnd < kLayer3GranuleSamples) {
+            for (int b = firstShort; b < 13; ++b) {
+                const int width = bands.shortEdge[b + 1] - bands.shortEdge[b];
+                for (int w = 0; w < 3; ++w) {
+                    const double exponent = base - 2.0 * si.subblockGain[w] - multiplier * g.sf.shortSf[b][w];
+                    const int from = bands.shortEdge[b] * 3 + w * width;
+                    scale(from, from + width, exponent);
+                }
+            }
+        }
+    }
+    *length = static_cast<int>((br.Position() + 7) / 8);
+    if (*length > bytes) {
+        return false;  // the packet runs past the budget
+    }
+    channels_ = h.channels;
+
+    // Stereo.
+    if (h.channels == 2 && h.mode == 1) {
+        GranuleChannel& l = gc[0];
+        GranuleChannel& r = gc[1];
+        const bool ms = (h.modeExtension & 2) != 0;
+        const float root = static_cast<float>(std::numbers::sqrt2 / 2.0);
+        std::array<bool, kLayer3GranuleSamples> done{};
+        if (intensity) {
+            auto ratios = [&](int pos, int illegal, float& kl, float& kr) {
+                if (pos == illegal) {
+                    return false;
+                }
+                if (h.lsf) {
+                    const double io = (r.si.scalefacCompress & 1) != 0 ? std::numbers::sqrt2 / 2.0 : std::exp2(-0.25);
+                    kl = 1.0f;
+                    kr = 1.0f;
+                    if (pos % 2 == 1) {
+                        kl = static_cast<float>(std::pow(io, (pos + 1) / 2));
+                    } else if (pos > 0) {
+                        kr = static_cast<float>(std::pow(io, pos / 2));
+                    }
+                } else {
+                    if (pos >= 7) {
+                        return false;
+                    }
+                    const double tangent = std::tan(pos * std::numbers::pi / 12.0);
+                    kl = pos == 6 ? 1.0f : static_cast<float>(tangent / (1.0 + tangent));
+                    kr = pos == 6 ? 0.0f : static_cast<float>(1.0 / (1.0 + tangent));
+                }
+                return true;
+            };
+            auto apply = [&](int from, int to, float kl, float kr) {
+                for (int k = from; k < to; ++k) {
+                    const float v = l.xr[k];
+                    l.xr[k] = v * kl;
+                    r.xr[k] = v * kr;
+                    done[static_cast<std::size_t>(k)] = true;
+                }
+            };
+            if (!snd_layer3::IsShort(r.si)) {
+                int b = 0;
+                while (b < 22 && bands.longEdge[b + 1] <= r.nonzero) {
+                    ++b;
+                }
+                if (r.nonzero > 0) {
+                    ++b;  // the band holding the last non-zero line is coded normally
+                }
+                for (; b < 22; ++b) {
+                    const int sb = b < 21 ? b : 20;
+                    float kl = 0;
+                    float kr = 0;
+                    if (ratios(r.sf.longSf[sb], r.sf.illegalLong[sb], kl, kr)) {
+                        apply(bands.longEdge[b], bands.longEdge[b + 1], kl, kr);
+                    }
+                }
+            } else {
+                for (int w = 0; w < 3; ++w) {
+                    int last = -1;
+                    for (int b = 0; b < 13; ++b) {
+                        const int width = bands.shortEdge[b + 1] - bands.shortEdge[b];
+                        const int from = bands.shortEdge[b] * 3 + w * width;
+                        for (int k = from; k < from + width; ++k) {
+                            if (r.spectrum[k] != 0) {
+                                last = b;
+                            }
+                        }
+                    }
+                    for (int b = std::max(last + 1, r.si.mixed != 0 ? 3 : 0); b < 13; ++b) {
+                        const int width = bands.shortEdge[b + 1] - bands.shortEdge[b];
+                        const int from = bands.shortEdge[b] * 3 + w * width;
+                        const int sb = b < 12 ? b : 11;
+                        float kl = 0;
+                        float kr = 0;
+                        if (ratios(r.sf.shortSf[sb][w], r.sf.illegalShort[sb], kl, kr)) {
+                            apply(from, from + width, kl, kr);
+                        }
+                    }
+                }
+            }
+        }
+        if (ms) {
+            for (int k = 0; k < kLayer3GranuleSamples; ++k) {
+                if (!done[static_cast<std::size_t>(k)]) {
+                    const float m = l.xr[k];
+                    const float s = r.xr[k];
+                    l.xr[k] = (m + s) * root;
+                    r.xr[k] = (m - s) * root;
+                }
+            }
+        }
+    }
+
+    for (int c = 0; c < h.channels; ++c) {
+        GranuleChannel& g = gc[c];
+        const SideInfo& si = g.si;
+        float* xr = g.xr;
+        // Reordering of short blocks into window-interleaved order.
+        if (snd_layer3::IsShort(si)) {
+            float reordered[kLayer3GranuleSamples];
+            std::copy(xr, xr + kLayer3GranuleSamples, reordered);
+            for (int b = si.mixed != 0 ? 3 : 0; b < 13; ++b) {
+                const int width = bands.shortEdge[b + 1] - bands.shortEdge[b];
+                const int base = bands.shortEdge[b] * 3;
+                for (int w = 0; w < 3; ++w) {
+                    for (int k = 0; k < width; ++k) {
+                        reordered[base + 3 * k + w] = xr[base + w * width + k];
+                    }
+                }
+            }
+            std::copy(reordered, reordered + kLayer3GranuleSamples, xr);
+        }
+        // Alias reduction between long-block subbands.
+        const int aliasBounds = snd_layer3::IsShort(si) ? (si.mixed != 0 ? 2 : 0) : 32;
+        for (int sb = 1; sb < aliasBounds; ++sb) {
+            for (int i = 0; i < 8; ++i) {
+                const float a = xr[18 * sb - 1 - i];
+                const float b = xr[18 * sb + i];
+                xr[18 * sb - 1 - i] = a * t.aliasCs[i] - b * t.aliasCa[i];
+                xr[18 * sb + i] = b * t.aliasCs[i] + a * t.aliasCa[i];
+            }
+        }
+        // Hybrid filterbank: IMDCT, window, overlap-add, frequency inversion.
+        float subbands[18][32];
+        for (int sb = 0; sb < 32; ++sb) {
+            const int type = si.windowSwitching != 0 && si.mixed != 0 && sb < 2 ? 0 : si.windowSwitching != 0 ? si.blockType : 0;
+            const float* in = xr + 18 * sb;
+            float raw[36] = {};
+            if (type != 2) {
+                for (int k = 0; k < 18; ++k) {
+                    if (in[k] == 0.0f) {
+                        continue;
+                    }
+                    for (int i = 0; i < 36; ++i) {
+                        raw[i] += in[k] * t.imdctLong[k][i];
+                    }
+                }
+                for (int i = 0; i < 36; ++i) {
+                    raw[i] *= t.windows[type][i];
+                }
+            } else {
+                for (int w = 0; w < 3; ++w) {
+                    for (int i = 0; i < 12; ++i) {
+                        float sum = 0.0f;
+                        for (int k = 0; k < 6; ++k) {
+                            sum += in[3 * k + w] * t.imdctShort[k][i];
+                        }
+                        raw[6 + 6 * w + i] += sum * t.windows[2][i];
+                    }
+                }
+            }
+            for (int i = 0; i < 18; ++i) {
+                float v = raw[i] + overlap_[c][sb][i];
+                overlap_[c][sb][i] = raw[i + 18];
+                if ((sb & 1) != 0 && (i & 1) != 0) {
+                    v = -v;
+                }
+                subbands[i][sb] = v;
+            }
+        }
+        Synthesize(c, subbands);
+    }
+    if (h.channels == 1) {
+        std::copy(output_[0], output_[0] + kLayer3GranuleSamples, output_[1]);
+    }
+    return true;
+}
+
+void CQVLayer3DecF::Synthesize(int channel, const float (*subbands)[32]) {
+    const snd_layer3::Tables& t = snd_layer3::GetTables();
+    float* const v = synthesis_[channel];
+    for (int slot = 0; slot < 18; ++slot) {
+        // The 1024-value FIFO is kept as a ring: the newest 64 values start at the offset.
+        int& offset = synthesisOffset_[channel];
+        offset = (offset + 1024 - 64) & 1023;
+        // V[i] = sum of S[k] cos((16 + i)(2k + 1) pi / 64), every one of them a DCT output or its negative.
+        float x[33];
+        snd_layer3::Dct<32>::Run(subbands[slot], x);
+        x[32] = 0.0f;
+        for (int i = 0; i < 64; ++i) {
+            const int m = 16 + i;
+            v[offset + i] = m <= 32 ? x[m] : m <= 48 ? -x[64 - m] : -x[m <= 64 ? 64 - m : m - 64];
+        }
+        float* out = output_[channel] + 32 * slot;
+        for (int j = 0; j < 32; ++j) {
+            float sum = 0.0f;
+            for (int i = 0; i < 8; ++i) {
+                sum += v[(offset + 128 * i + j) & 1023] * t.window[64 * i + j];
+                sum += v[(offset + 128 * i + 96 + j) & 1023] * t.window[64 * i + 32 + j];
+            }
+            out[j] = sum;
+        }
+    }
+}
+
+}  // namespace Snd

@@ -1,0 +1,184 @@
+// The sound engine's Layer III decoder beside libmpg123 and libavcodec, and its XA block decoder beside
+// libavcodec's, on the title's tune (two seconds): the Layer III tune as libmp3lame codes it without a bit
+// reservoir (44.1 kHz joint stereo, 160 kbit/s), packed one granule a packet for ours and decoded as the
+// MP3 by the others; the XA tune as our encoder codes it, as CD-XA sound groups for libavcodec. Paired
+// rounds run the decoders back to back in rotating order, timed in thread CPU time; the counters give
+// nanoseconds a sample (a channel) for each and the ratios of ours over each peer. Run from the source
+// root (the tune's recipe is read from data/demo/sounds).
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <mpg123.h>
+
+#include <memory>
+
+#include "audio/engine/codecs/snd_layer3.h"
+#include "audio/engine/codecs/snd_xa.h"
+#include "tools/sound/sound_layer3_packer.h"
+#include "tools/sound/sound_xa_encoder.h"
+#include "tools/sound/tests/layer3_references.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Each decoder decodes into its own buffers and nothing is kept: the counts are samples a channel.
+long DecodeOurs(const Tools::Layer3Segment& segment) {
+    auto decoder = std::make_unique<Snd::CQVLayer3DecF>();
+    decoder->Reset();
+    decoder->Feed(segment.bytes.data(), static_cast<int>(segment.bytes.size()), segment.Samples());
+    static float left[1152];
+    static float right[1152];
+    float* outputs[] = {left, right};
+    long made = 0;
+    for (int n = decoder->Decode(outputs, 1152); n > 0; n = decoder->Decode(outputs, 1152)) {
+        made += n;
+    }
+    benchmark::DoNotOptimize(left);
+    return made;
+}
+
+long DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels) {
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    mpg123_open_feed(mh);
+    static float block[1 << 14];
+    std::size_t done = 0;
+    long bytes = 0;
+    int result = mpg123_decode(mh, mp3.data(), mp3.size(), block, sizeof(block), &done);
+    for (bytes += static_cast<long>(done); result == MPG123_OK || result == MPG123_NEW_FORMAT || done > 0;
+         bytes += static_cast<long>(done)) {
+        result = mpg123_decode(mh, nullptr, 0, block, sizeof(block), &done);
+    }
+    benchmark::DoNotOptimize(block);
+    mpg123_delete(mh);
+    return bytes / static_cast<long>(sizeof(float) * static_cast<std::size_t>(channels));
+}
+
+// Packets (frames, or sound groups) of the given sizes, through one of libavcodec's decoders.
+long DecodeAvcodec(AVCodecID id, int channels, const std::vector<std::uint8_t>& data,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& packets) {
+    const AVCodec* codec = avcodec_find_decoder(id);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    av_channel_layout_default(&context->ch_layout, channels);
+    context->sample_rate = 44100;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    long made = 0;
+    if (avcodec_open2(context, codec, nullptr) == 0) {
+        for (const auto& [at, length] : packets) {
+            av_new_packet(packet, static_cast<int>(length));
+            std::copy(data.begin() + static_cast<std::ptrdiff_t>(at),
+                      data.begin() + static_cast<std::ptrdiff_t>(at + length), packet->data);
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(context, frame) == 0) {
+                made += frame->nb_samples;
+            }
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return made;
+}
+
+struct Side {
+    const char* name;
+    std::function<long()> run;  // samples a channel decoded
+    double seconds = 0;
+    long samples = 0;
+};
+
+// Paired rounds, the order rotating each round; counters in ns a sample and ours (the first side) over
+// each peer.
+void RunRounds(benchmark::State& state, std::vector<Side>& sides) {
+    std::size_t first = 0;
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            Side& side = sides[(first + k) % sides.size()];
+            const double start = ThreadSeconds();
+            side.samples += side.run();
+            side.seconds += ThreadSeconds() - start;
+        }
+        first = (first + 1) % sides.size();
+    }
+    const double ours = sides[0].seconds * 1e9 / static_cast<double>(std::max(sides[0].samples, 1L));
+    state.counters[std::string(sides[0].name) + "_ns_per_sample"] = ours;
+    for (std::size_t k = 1; k < sides.size(); ++k) {
+        const double peer = sides[k].seconds * 1e9 / static_cast<double>(std::max(sides[k].samples, 1L));
+        state.counters[std::string(sides[k].name) + "_ns_per_sample"] = peer;
+        state.counters[std::string("ratio_") + sides[k].name] = ours / peer;
+    }
+}
+
+void BM_Layer3AgainstLibmpg123AndLibavcodec(benchmark::State& state) {
+    constexpr int kRate = 44100;
+    const std::vector<std::int16_t> left = layer3_references::Tune("title_loop", kRate);
+    std::vector<std::int16_t> right = layer3_references::Tune("title_intro", kRate);
+    right.resize(left.size());
+    const std::vector<std::uint8_t> mp3 = layer3_references::Encode({left, right}, kRate, 160);
+    Tools::Layer3Segment segment;
+    std::string error;
+    if (left.empty() || !Tools::PackLayer3(mp3, segment, error)) {
+        state.SkipWithError(("no tune to decode (run from the source root): " + error).c_str());
+        return;
+    }
+    const std::vector<std::pair<std::size_t, std::size_t>> frames = Tools::Layer3Frames(mp3);
+    std::vector<Side> sides = {{"ours", [&] { return DecodeOurs(segment); }},
+                               {"libmpg123", [&] { return DecodeMpg123(mp3, kRate, 2); }},
+                               {"libavcodec", [&] { return DecodeAvcodec(AV_CODEC_ID_MP3, 2, mp3, frames); }}};
+    RunRounds(state, sides);
+}
+BENCHMARK(BM_Layer3AgainstLibmpg123AndLibavcodec)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+void BM_XaAgainstLibavcodec(benchmark::State& state) {
+    const std::vector<std::int16_t> tune = layer3_references::Tune("title_loop", 32000);
+    const std::vector<std::uint8_t> blocks = Tools::EncodeXaBlocks(tune);
+    const std::vector<std::uint8_t> groups = layer3_references::XaSoundGroups(blocks);
+    if (tune.empty()) {
+        state.SkipWithError("no tune to decode (run from the source root)");
+        return;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> groupPackets;
+    for (std::size_t at = 0; at < groups.size(); at += 128) {
+        groupPackets.emplace_back(at, 128);
+    }
+    std::vector<float> out(tune.size());
+    std::vector<Side> sides = {
+        {"ours",
+         [&] {
+             Snd::CQVXABLKDecf decoder;
+             decoder.Feed(blocks.data(), static_cast<int>(blocks.size()), static_cast<int>(tune.size()));
+             long made = 0;
+             for (int n = decoder.Decode(out.data(), 1152); n > 0; n = decoder.Decode(out.data() + made, 1152)) {
+                 made += n;
+             }
+             benchmark::DoNotOptimize(out.data());
+             return made;
+         }},
+        {"libavcodec", [&] { return DecodeAvcodec(AV_CODEC_ID_ADPCM_XA, 1, groups, groupPackets); }}};
+    RunRounds(state, sides);
+}
+BENCHMARK(BM_XaAgainstLibavcodec)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
