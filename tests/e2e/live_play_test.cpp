@@ -361,10 +361,8 @@ std::vector<std::filesystem::path> Frames(const std::filesystem::path& directory
 TEST_F(LivePlayTest, TheWindowShowsTheFramesTheRasteriserWritesAndClosingItPowersOff) {
     const std::filesystem::path frames = directory / "frames";
     Child game;
-    // Without the boot's movies: with them a window run on this build runs out of game heap within a
-    // minute (an open fault; the movies' headless runs are tested in the boot and sound tests).
     ASSERT_TRUE(game.Start(
-        {VANTOR_PROGRAM, "-live", "-NoFMV", "-frames=" + frames.string(), "-saveroot=" + (directory / "save").string()},
+        {VANTOR_PROGRAM, "-live", "-frames=" + frames.string(), "-saveroot=" + (directory / "save").string()},
         DisplayEnvironment(), (directory / "out.txt").string(), (directory / "err.txt").string()));
     const Window window = WaitForWindow(game, 60s);
     ASSERT_NE(window, 0u) << ReadText(directory / "err.txt");

@@ -195,10 +195,7 @@ bool StartClassicGame(std::int32_t seed, const std::array<std::int32_t, 4>& leve
 }
 
 bool StartGame(const std::function<void()>& setUp) {
-    // Without movies: the title is taken away below as no person can, which would leave its background
-    // movie playing in the stream memory the board's streams then load into.
-    static std::vector<std::string> words = {"vantor", "-NoStrap", "-NoFMV",
-                                             "-saveroot=" + BoardSaveRoot().string()};
+    static std::vector<std::string> words = {"vantor", "-NoStrap", "-saveroot=" + BoardSaveRoot().string()};
     static std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
