@@ -4,6 +4,7 @@
 
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/mixer/snd_unpackl3.h"
 #include "audio/engine/snd_engine_services.h"
 #include "framework/services/sound_start_services.h"
 
@@ -27,6 +28,7 @@ bool StartSoundEngine() {
     if (Snd::System::IsInited()) {
         return true;
     }
+    SNDSYS_linkqvlayer3();
     Snd::System::VectorToOrvik6();
     Snd::System::SetMaxBanks(32);
     Snd::System::SetMaxStreams(16);
