@@ -61,6 +61,12 @@ void cSovAllocator::DeAlloc(void* block) {
     }
 }
 
+bool cSovAllocator::Lends(const int bufferId) const {
+    const int zone = bufferId - kFirstBuffer;
+    return zone >= 0 && zone < kZoneAllocators &&
+           mZoneAllocator[static_cast<std::size_t>(zone)].mpLocalAllocator != nullptr;
+}
+
 void cSovAllocator::DeActivate() {
     for (cSovZoneAllocator& zone : mZoneAllocator) {
         if (zone.mbLocked || zone.mpLocalAllocator == nullptr) {

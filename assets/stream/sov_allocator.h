@@ -29,6 +29,9 @@ public:
     // Frees a block in the first unlocked sub-heap whose range holds it; nothing for other pointers.
     void DeAlloc(void* block);
     void DeActivate();
+    // The buffer of that id is lent to the movie player: its memory holds the player's blocks and the
+    // sub-heap's own records, so no stream may load into it until DeActivate gives it back.
+    [[nodiscard]] bool Lends(int bufferId) const;
     // All four back to zero (the module's Init).
     void Clear() { mZoneAllocator.fill(cSovZoneAllocator{}); }
 

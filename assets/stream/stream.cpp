@@ -8,6 +8,7 @@
 #include "assets/manager/asset_manager.h"
 #include "assets/stream/error_handler.h"
 #include "assets/stream/slot.h"
+#include "assets/stream/sov_allocator.h"
 #include "assets/stream/sov_file.h"
 #include "assets/stream/stream_file_name.h"
 #include "assets/stream/stream_reader.h"
@@ -215,6 +216,11 @@ bool Stream::Load(const char* path) {
         return false;
     }
     if (mWriteBufferId < 0 || mWriteBufferId >= kNumBuffers) {
+        return false;
+    }
+    // A buffer lent to a playing movie waits for it: loading would overwrite the player's memory. It is
+    // empty, so forcing its unload (below) would free nothing.
+    if (gSovAllocator.Lends(mWriteBufferId)) {
         return false;
     }
     StreamBuffer& buffer = Buffer(mWriteBufferId);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "assets/tests/stream_test_fixture.h"
 #include "platform/os/os_report.h"
 
 namespace stream_sov_allocator_test {
 
 using namespace SOV;
+using stream_test::Log;
 
 class SovAllocatorTest : public stream_test::StreamFixture {};
 
@@ -45,6 +49,38 @@ TEST_F(SovAllocatorTest, ABufferHoldingAStreamIsNotLent) {
     EXPECT_EQ(gSovAllocator.mZoneAllocator[1].mpLocalAllocator, nullptr);
     EXPECT_NE(gSovAllocator.mZoneAllocator[0].mpLocalAllocator, nullptr);
     gSovAllocator.DeActivate();
+}
+
+// A movie's block in a lent buffer and a stream asked for that buffer meanwhile: the stream waits for the
+// movie to give the buffer back and then loads whole; neither overwrites the other.
+TEST_F(SovAllocatorTest, AStreamWaitsForTheBufferAPlayingMovieHolds) {
+    Tools::StreamImageWriter writer;
+    writer.AddAsset(writer.AddGroup("TX"), "env.tx", std::vector<std::uint8_t>(4096, 'E'));
+    Write("env.rpk", Pack(writer));
+    stream_test::RecordingHandler texts(mLog, "TX");
+    gVoskAssetManager.AssetHandlerAdd(&texts, "TX");
+
+    gSovAllocator.Activate(false);
+    constexpr std::size_t kMovieBytes = 64 * 1024;
+    auto* movie = static_cast<std::uint8_t*>(gSovAllocator.Alloc(kMovieBytes));
+    ASSERT_NE(movie, nullptr);
+    std::byte* environment = Stream::It().GetpBuffer(SOV_BUFFER_VANTOR_ENVIRONMENT);
+    ASSERT_GE(reinterpret_cast<std::byte*>(movie), environment) << "the first block comes from the first buffer";
+    std::memset(movie, 0xAB, kMovieBytes);
+    const auto intact = [movie] {
+        return std::all_of(movie, movie + kMovieBytes, [](std::uint8_t b) { return b == 0xAB; });
+    };
+
+    (void)SlotLoad(SOV_SLOT_VANTOR_ENVIRONMENT, "env.str", nullptr, nullptr);
+    EXPECT_FALSE(Pump([] { return false; }, 2000));  // many updates while the movie plays
+    EXPECT_TRUE(intact()) << "the stream loaded into the movie's memory";
+    EXPECT_TRUE(mLog.empty()) << mLog.front();
+    EXPECT_EQ(Stream::It().Buffer(SOV_BUFFER_VANTOR_ENVIRONMENT).mState, BUFFERSTATE_UNLOCKED);
+    gSovAllocator.DeAlloc(movie);  // the movie stops
+    gSovAllocator.DeActivate();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(mLog, (Log{"TX.Init env.tx 4096:EEEE..EEEE"}));
+    EXPECT_EQ(Stream::It().Buffer(SOV_BUFFER_VANTOR_ENVIRONMENT).mState, BUFFERSTATE_INUSE_LOCKED);
 }
 
 }  // namespace stream_sov_allocator_test

@@ -172,7 +172,9 @@ bool CMoviePlayerController::IsPaused() const {
 
 void CMoviePlayerController::requestAsyncLoad(const char* name) {
     MovieData& slot = m_PreloadMovies;
-    if (slot.m_IsReadyLoad || name == nullptr) {
+    // Without movies nothing would play it; its read would only share the disc's one pending operation
+    // with the streams, which then read another read's result as their own.
+    if (slot.m_IsReadyLoad || name == nullptr || m_Disable) {
         return;
     }
     std::snprintf(slot.m_FileName, sizeof slot.m_FileName, "%s", name);

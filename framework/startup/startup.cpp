@@ -18,6 +18,8 @@
 #include "framework/loop/main_loop.h"
 #include "framework/reset/reset_button.h"
 #include "framework/services/level_stream_services.h"
+#include "framework/services/movie_start_services.h"
+#include "framework/services/sound_start_services.h"
 #include "framework/startup/launch_edition.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
@@ -248,6 +250,15 @@ void Runtime_Init() {
     if (iAnimationServices* animation = Service<iAnimationServices>::Get()) {
         animation->QRTInitialise(nullptr);
         animation->QRTUtilsInit();
+    }
+    // The engine before the movie player: the boot's movies stream their soundtracks through it.
+    if (iSoundStartServices* sound = Service<iSoundStartServices>::Get()) {
+        if (!sound->StartEngine()) {
+            OSReport("vantor: the sound engine did not start; the game plays silent\n");
+        }
+    }
+    if (iMovieStartServices* movies = Service<iMovieStartServices>::Get()) {
+        movies->CreateController();
     }
 }
 

@@ -37,7 +37,11 @@ bool StartMiniGameEngine(const std::string& disc, std::int32_t seed, const std::
     if (gEngineStart != EngineStart::NotYet) {
         return gEngineStart == EngineStart::Started;
     }
-    std::vector<std::string> words = {"vantor-minigame", "-NoStrap", "-RandomNumberSeed=" + std::to_string(seed)};
+    // Without the boot's movies: this program starts one mini-game from the front end's start, with no boot
+    // screens to show; their logo and title movies would go on playing behind the game, holding the stream
+    // buffers the game's streams then wait for.
+    std::vector<std::string> words = {"vantor-minigame", "-NoStrap", "-NoFMV",
+                                      "-RandomNumberSeed=" + std::to_string(seed)};
     if (!disc.empty()) {
         words.push_back("-disc=" + disc);
     }

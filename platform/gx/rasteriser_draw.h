@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gx/texel_decode.h"
+#include "platform/os/host_allocator.h"
 
 namespace Host {
 
@@ -18,16 +19,16 @@ namespace Host {
 struct GXDecodedTexture {
     struct Level {
         std::uint32_t width = 0, height = 0;
-        std::vector<GXRgba> texels;  // rows top to bottom
+        HostVector<GXRgba> texels;  // rows top to bottom
     };
-    std::vector<Level> levels;
+    HostVector<Level> levels;
 
     const std::uint8_t* image = nullptr;
     std::uint32_t format = 0, width = 0, height = 0;
     const std::uint8_t* palette = nullptr;
     std::uint32_t paletteFormat = 0, paletteCount = 0;
-    std::vector<std::uint8_t> imageBytes;    // the tiled image with its levels, as decoded
-    std::vector<std::uint8_t> paletteBytes;  // the palette entries, for the colour-index formats
+    HostVector<std::uint8_t> imageBytes;    // the tiled image with its levels, as decoded
+    HostVector<std::uint8_t> paletteBytes;  // the palette entries, for the colour-index formats
     std::uint64_t checked = 0;               // the epoch in which the bytes were last compared
     std::size_t footprint = 0;               // bytes held
 };

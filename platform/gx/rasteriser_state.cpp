@@ -226,7 +226,8 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
             return entry;
         }
     }
-    auto entry = std::make_shared<GXDecodedTexture>();
+    // Host memory: a movie's picture alone, decoded each frame, would exhaust the game heap.
+    auto entry = std::allocate_shared<GXDecodedTexture>(HostAllocator<GXDecodedTexture>{});
     GXDecodedTexture& d = *entry;
     d.image = tex.image;
     d.format = tex.format;

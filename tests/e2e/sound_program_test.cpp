@@ -1,10 +1,11 @@
 // The programs' sound as a user gets it with -sound: the four-channel mix and the remotes' speakers as WAV
-// files that follow the run's own clock. The disc holds no sounds yet, so the mix is silence of the run's
-// length; what plays in it is tested where the sounds are made.
+// files that follow the run's own clock. Without movies the boot plays nothing, so the mix is silence of the
+// run's length; with them the title's opening movie plays its tune through the sound engine.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,40 @@ TEST_F(SoundProgramTest, TheEngineProgramWritesItsMixAndSpeakersAlongItsClock) {
             << error;
         EXPECT_EQ(remote.channels, 1);
         EXPECT_EQ(remote.rate, 6000);
+    }
+}
+
+// The boot as a person answers it (the autosave warning and the new save's question, each lit with the d-pad
+// and chosen with A) up to the title, whose opening movie carries the tune: four rising notes of a quarter of
+// a second each, heard from the movie's first frame in the mix's front channels.
+TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneIntoTheMix) {
+    const fs::path script = mRoot / "walk.txt";
+    {
+        std::ofstream out(script);
+        out << "0 200 -\n0 2 DOWN\n0 10 -\n0 2 A\n0 150 -\n0 2 DOWN\n0 10 -\n0 2 A\n0 500 -\n";
+    }
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
+         "-remotes=" + script.string(), "-MaxFrames=900"},
+        {}, 300);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.find("sound engine did not start"), std::string::npos) << run.err;
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error;
+    const std::vector<std::int16_t> left = mix.Channel(0);
+    ASSERT_GT(wav::Peak(left), 1000) << "the mix is silent";
+    const std::vector<std::int64_t> onsets = wav::Onsets(left, 500.0, 320);
+    ASSERT_FALSE(onsets.empty());
+    const std::int64_t start = onsets.front();
+    constexpr std::int64_t kNote = 32000 / 4;
+    const double notes[] = {392.0, 440.0, 493.88, 523.25};
+    for (int n = 0; n < 4; ++n) {
+        // The middle of each note, clear of the steps between them.
+        const std::int64_t from = start + n * kNote + kNote / 4;
+        EXPECT_NEAR(wav::PitchHz(mix.Channel(0, from, from + kNote / 2), mix.rate), notes[n], notes[n] * 0.02)
+            << "note " << n;
+        EXPECT_GT(wav::Rms(mix.Channel(1, from, from + kNote / 2)), 500.0) << "note " << n << " on the right";
     }
 }
 

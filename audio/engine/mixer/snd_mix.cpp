@@ -589,6 +589,11 @@ void MIXI_setunpacker(int slot, int variant, MIXUNPACKINIT init, int stateSize) 
 
 namespace SndMix {
 
+bool HasUnpacker(const int slot, const int variant) {
+    return gMixer.created && slot >= 0 && slot < MIX_CODEC_SLOTS && variant >= 0 && variant < MIX_SOURCE_VARIANTS &&
+           gMixer.unpackers[slot][variant].init != nullptr;
+}
+
 SNDMIXVOICE* Voice(int voice) {
     return gMixer.created ? snd_mix::VoiceAt(voice) : nullptr;
 }

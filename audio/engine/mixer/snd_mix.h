@@ -142,6 +142,8 @@ namespace SndMix {
 [[nodiscard]] SNDMIXVOICE* Voice(int voice);
 [[nodiscard]] int Channels();
 [[nodiscard]] std::int32_t* BusStates();
+// A codec slot's variant has an unpacker once the mixer is created (the families linked then are in).
+[[nodiscard]] bool HasUnpacker(int slot, int variant);
 // False before MIX_create and after MIX_destroy, or when the heap could not hold the mixer.
 [[nodiscard]] bool IsCreated();
 }  // namespace SndMix

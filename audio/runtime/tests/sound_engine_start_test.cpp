@@ -11,6 +11,7 @@
 namespace {
 
 int gServed = 0;
+constexpr int kLayer3Slot = 5;
 
 // The least start gives the engine the game's values, its mixer and its services; the service loop runs
 // among the synchronous tasks; the stop takes the services out with the engine.
@@ -27,6 +28,8 @@ TEST(SoundEngineStart, StartsTheEngineAsTheGameWill) {
     EXPECT_EQ(opts.set.stealEqualPriority, 0);
     EXPECT_EQ(Snd::gTotalOutputChannels, 4);
     EXPECT_TRUE(SndMix::IsCreated());
+    EXPECT_TRUE(SndMix::HasUnpacker(kLayer3Slot, kMixVariantOneShot)) << "the Layer III decoder is linked";
+    EXPECT_TRUE(SndMix::HasUnpacker(kLayer3Slot, kMixVariantPacket));
     iSoundEngineServices* engine = Service<iSoundEngineServices>::Get();
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->IsInited());

@@ -125,6 +125,11 @@ TEST_F(MovieController, NoFmvSilencesEveryMovie) {
     VantorMoviePlayer::Play("intro");  // the front does not even ask
     EXPECT_EQ(g_events.size(), 1u);
     EXPECT_FALSE(VantorMoviePlayer::IsPlaying());
+    // No preload either: its read would share the disc's one pending operation with the streams for nothing.
+    Write("Movies/EN-GB/BG_loop.vp6", Movie(2, 40));
+    controller.requestAsyncLoad("BG_loop");
+    EXPECT_EQ(controller.waitAsyncLoad(), KRELL::FMV::kPreloadDone);
+    EXPECT_EQ(movies.FindByPrefix("BG_loop.mem"), nullptr);
 }
 
 TEST_F(MovieController, SoundFallsBackToTheNeutralFolder) {
