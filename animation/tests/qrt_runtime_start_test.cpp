@@ -20,9 +20,23 @@ void CountEvent(ChrCntl_AnimViewInfo_s*, const ChrCntl_EventInfo_s*) {
     ++gEvents;
 }
 
+// The first start happens before any test, so that shuffled runs see it whatever the order.
+bool gStartedBefore = true;
+bool gFirstStart = false;
+
+class FirstStart : public ::testing::Environment {
+public:
+    void SetUp() override {
+        gStartedBefore = QV::QRT::IsInitialised();
+        gFirstStart = QV::QRT::Initialise(CountEvent);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const gFirstStartEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FirstStart);
+
 TEST(QrtRuntimeStart, ItsSubHeapFeedsTheCachesAndBecomesTheCharacterAllocator) {
-    ASSERT_FALSE(QV::QRT::IsInitialised());
-    EXPECT_TRUE(QV::QRT::Initialise(CountEvent));
+    EXPECT_FALSE(gStartedBefore);
+    EXPECT_TRUE(gFirstStart);
     KRELL::LocalAllocator* heap = QV::QRT::QRTAllocator();
     ASSERT_NE(heap, nullptr);
     EXPECT_STREQ(heap->GetName(), "QRTAllocator");
