@@ -189,11 +189,13 @@ TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchT
                          Step(200, "A") +                     // the game select: the Tellus edition
                          Step(600, "DOWN") + Step(10, "A") +  // the launched run's autosave warning
                          FromTheSplash();
-    for (int i = 0; i < 16; ++i) {
+    // The presenter walks to the first go and the board's loads take longer on a busy machine, so the presses
+    // go on for a while after the first roll would come on an idle one.
+    for (int i = 0; i < 32; ++i) {
         script += Step(58, "A");  // the tutorial's hints and the rolls
     }
     const program_process::ProcessRun run =
-        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=4800"}, script, 600);
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-MaxFrames=6400"}, script, 600);
     std::filesystem::remove_all(save);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t launch = run.err.find("OSExecl(/vantor.dol, -edition=tellus)");
