@@ -125,7 +125,7 @@ bool ForEachLine(const std::string& text, const std::string& name, std::string& 
 constexpr std::size_t kMaxSounds = 10;  // the runtime's instance state holds no more
 constexpr std::size_t kMaxSamples = 10;
 
-void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {
+void CategoryLine(Words& w, CategoryLayout& layout, bool& bankSeen) {
     const std::string& kind = w.Kind();
     if (!bankSeen && kind != "bank") {
         w.Fail("a category recipe starts with its bank");
@@ -136,21 +136,21 @@ void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {
             w.Fail("a second bank");
         }
         bankSeen = true;
-        spec.bankName = w.Name();
-        if (spec.bankName.size() > 200) {
+        layout.bankName = w.Name();
+        if (layout.bankName.size() > 200) {
             w.Fail("bank name longer than 200 characters");
         }
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (key == "flags") {
-                spec.bankFlags = static_cast<std::uint8_t>(w.Whole(key, value, 0, 255));
+                layout.bankFlags = static_cast<std::uint8_t>(w.Whole(key, value, 0, 255));
             } else if (key == "class") {
-                spec.categoryClass = static_cast<std::uint32_t>(w.Whole(key, value, 0, UINT32_MAX));
+                layout.categoryClass = static_cast<std::uint32_t>(w.Whole(key, value, 0, UINT32_MAX));
             } else {
                 w.Unknown(key);
             }
         });
     } else if (kind == "event") {
-        CategoryEvent& event = spec.events.emplace_back();
+        CategoryEvent& event = layout.events.emplace_back();
         event.eventId = static_cast<std::uint32_t>(NameHash(w.Name()));
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (key == "priority") {
@@ -182,11 +182,11 @@ void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {
             }
         });
     } else if (kind == "sound") {
-        if (spec.events.empty()) {
+        if (layout.events.empty()) {
             w.Fail("a sound before its event");
             return;
         }
-        std::vector<CategorySound>& sounds = spec.events.back().sounds;
+        std::vector<CategorySound>& sounds = layout.events.back().sounds;
         if (sounds.size() == kMaxSounds) {
             w.Fail("more than 10 sounds in one event");
             return;
@@ -221,11 +221,11 @@ void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {
             }
         });
     } else if (kind == "sample") {
-        if (spec.events.empty() || spec.events.back().sounds.empty()) {
+        if (layout.events.empty() || layout.events.back().sounds.empty()) {
             w.Fail("a sample before its sound");
             return;
         }
-        std::vector<CategorySample>& samples = spec.events.back().sounds.back().samples;
+        std::vector<CategorySample>& samples = layout.events.back().sounds.back().samples;
         if (samples.size() == kMaxSamples) {
             w.Fail("more than 10 samples in one sound");
             return;
@@ -249,21 +249,21 @@ void CategoryLine(Words& w, CategorySpec& spec, bool& bankSeen) {
 }
 
 // Finds or makes the leaf of a route's next condition.
-MixerLeafSpec& RouteLeaf(std::vector<MixerBranchSpec>& branches, std::int32_t condition, std::int32_t value,
+MixerLeafLayout& RouteLeaf(std::vector<MixerBranchLayout>& branches, std::int32_t condition, std::int32_t value,
                          std::int32_t fader) {
-    MixerBranchSpec* branch = nullptr;
-    for (MixerBranchSpec& b : branches) {
+    MixerBranchLayout* branch = nullptr;
+    for (MixerBranchLayout& b : branches) {
         branch = b.nameHash == condition ? &b : branch;
     }
     if (branch == nullptr) {
-        branch = &branches.emplace_back(MixerBranchSpec{condition, {}});
+        branch = &branches.emplace_back(MixerBranchLayout{condition, {}});
     }
-    for (MixerLeafSpec& leaf : branch->leaves) {
+    for (MixerLeafLayout& leaf : branch->leaves) {
         if (leaf.nameHash == value) {
             return leaf;
         }
     }
-    return branch->leaves.emplace_back(MixerLeafSpec{value, fader, {}});
+    return branch->leaves.emplace_back(MixerLeafLayout{value, fader, {}});
 }
 
 struct MixerState {
@@ -273,8 +273,8 @@ struct MixerState {
 };
 
 // The children of a fader ("" for the root), in the order declared.
-MixerTreeSpec BuildTree(const MixerState& state, const std::string& parent) {
-    MixerTreeSpec node{parent.empty() ? 0 : NameHash(parent), {}};
+MixerTreeLayout BuildTree(const MixerState& state, const std::string& parent) {
+    MixerTreeLayout node{parent.empty() ? 0 : NameHash(parent), {}};
     for (const std::string& name : state.order) {
         if (state.nodes.at(name) == parent) {
             node.children.push_back(BuildTree(state, name));
@@ -283,7 +283,7 @@ MixerTreeSpec BuildTree(const MixerState& state, const std::string& parent) {
     return node;
 }
 
-void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
+void MixerLine(Words& w, MixerLayout& layout, MixerState& state, bool& headSeen) {
     const std::string& kind = w.Kind();
     if (!headSeen && kind != "mixer") {
         w.Fail("a mixer recipe starts with its mixer line");
@@ -301,14 +301,14 @@ void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
         }
         headSeen = true;
         const std::string name = w.Name();
-        spec.nameHash = NameHash(name);
+        layout.nameHash = NameHash(name);
         state.names.push_back(name);
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (key == "default") {
-                spec.defaultFaderNameHash = NameHash(value);  // may name a fader declared later
+                layout.defaultFaderNameHash = NameHash(value);  // may name a fader declared later
                 state.names.push_back(value);
             } else if (key == "value") {
-                spec.defaultValue = w.Real(key, value, 0.0f, 1.0f);
+                layout.defaultValue = w.Real(key, value, 0.0f, 1.0f);
             } else {
                 w.Unknown(key);
             }
@@ -322,7 +322,7 @@ void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
             w.Fail("fader " + name + " declared twice");
             return;
         }
-        MixerFaderSpec record{NameHash(name), 1.0f, false};
+        MixerFaderLayout record{NameHash(name), 1.0f, false};
         std::string parent;
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (key == "parent") {
@@ -341,19 +341,19 @@ void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
         }
         state.nodes[name] = parent;
         state.order.push_back(name);
-        spec.faders.push_back(record);
+        layout.faders.push_back(record);
         state.names.push_back(name);
     } else if (kind == "route") {
         const std::string target = w.Name();
         const std::int32_t to = w.Ok() ? fader(target) : 0;
-        std::vector<MixerBranchSpec>* branches = &spec.decisions;
-        MixerLeafSpec* leaf = nullptr;
+        std::vector<MixerBranchLayout>* branches = &layout.decisions;
+        MixerLeafLayout* leaf = nullptr;
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (value.empty()) {
                 w.Fail("route condition " + key + " needs a value");
                 return;
             }
-            leaf = &RouteLeaf(*branches, NameHash(key), NameHash(value), spec.defaultFaderNameHash);
+            leaf = &RouteLeaf(*branches, NameHash(key), NameHash(value), layout.defaultFaderNameHash);
             branches = &leaf->branches;
             state.names.push_back(key);
             state.names.push_back(value);
@@ -365,7 +365,7 @@ void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
         leaf->faderNameHash = to;
     } else if (kind == "preset") {
         const std::string name = w.Name();
-        MixerPresetSpec& preset = spec.presets.emplace_back(MixerPresetSpec{NameHash(name), {}});
+        MixerPresetLayout& preset = layout.presets.emplace_back(MixerPresetLayout{NameHash(name), {}});
         state.names.push_back(name);
         w.Pairs([&](const std::string& key, const std::string& value) {
             const bool muted = !value.empty() && value.back() == '!';
@@ -373,7 +373,7 @@ void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
             preset.faders.push_back({fader(key), w.Real(key, number, 0.0f, 1.0f), muted});
         });
     } else if (kind == "strings") {
-        spec.withStrings = true;
+        layout.withStrings = true;
     } else {
         w.Fail("unknown line " + kind);
     }
@@ -381,35 +381,35 @@ void MixerLine(Words& w, MixerSpec& spec, MixerState& state, bool& headSeen) {
 
 }  // namespace
 
-bool ParseCategoryRecipe(const std::string& text, const std::string& name, CategorySpec& spec, std::string& error) {
-    spec = {};
+bool ParseCategoryRecipe(const std::string& text, const std::string& name, CategoryLayout& layout, std::string& error) {
+    layout = {};
     bool bankSeen = false;
-    ForEachLine(text, name, error, [&](Words& w) { CategoryLine(w, spec, bankSeen); });
+    ForEachLine(text, name, error, [&](Words& w) { CategoryLine(w, layout, bankSeen); });
     if (error.empty() && !bankSeen) {
         error = name + ": no bank line";
     }
     return error.empty();
 }
 
-bool ParseMixerRecipe(const std::string& text, const std::string& name, MixerSpec& spec, std::string& error) {
-    spec = {};
+bool ParseMixerRecipe(const std::string& text, const std::string& name, MixerLayout& layout, std::string& error) {
+    layout = {};
     MixerState state;
     bool headSeen = false;
-    ForEachLine(text, name, error, [&](Words& w) { MixerLine(w, spec, state, headSeen); });
+    ForEachLine(text, name, error, [&](Words& w) { MixerLine(w, layout, state, headSeen); });
     if (error.empty() && !headSeen) {
         error = name + ": no mixer line";
     }
     if (error.empty()) {
-        spec.tree = BuildTree(state, "");
+        layout.tree = BuildTree(state, "");
     }
-    if (error.empty() && spec.withStrings) {
+    if (error.empty() && layout.withStrings) {
         for (const std::string& known : state.names) {
             bool seen = false;
-            for (const auto& [hash, text] : spec.strings) {
+            for (const auto& [hash, text] : layout.strings) {
                 seen = seen || hash == NameHash(known);
             }
             if (!seen) {
-                spec.strings.emplace_back(NameHash(known), known);
+                layout.strings.emplace_back(NameHash(known), known);
             }
         }
     }

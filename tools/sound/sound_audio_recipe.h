@@ -22,9 +22,9 @@
 namespace Tools {
 
 // False for a bad recipe, the error naming the recipe and the line.
-[[nodiscard]] bool ParseCategoryRecipe(const std::string& text, const std::string& name, CategorySpec& spec,
+[[nodiscard]] bool ParseCategoryRecipe(const std::string& text, const std::string& name, CategoryLayout& layout,
                                        std::string& error);
-[[nodiscard]] bool ParseMixerRecipe(const std::string& text, const std::string& name, MixerSpec& spec,
+[[nodiscard]] bool ParseMixerRecipe(const std::string& text, const std::string& name, MixerLayout& layout,
                                     std::string& error);
 
 }  // namespace Tools

@@ -17,44 +17,44 @@ T& RecordAt(std::vector<std::uint8_t>& bytes, std::uint32_t offset) {
 
 }  // namespace
 
-std::vector<std::uint8_t> WriteCategoryImage(const CategorySpec& spec) {
+std::vector<std::uint8_t> WriteCategoryImage(const CategoryLayout& layout) {
     // Offsets of every part first, then the records in place.
     std::uint32_t at = rt::kCategoryImageMinSize;
     const std::uint32_t eventsAt = at;
-    at += static_cast<std::uint32_t>(spec.events.size() * sizeof(rt::CEventData));
+    at += static_cast<std::uint32_t>(layout.events.size() * sizeof(rt::CEventData));
     std::vector<std::uint32_t> soundsAt;
-    for (const CategoryEvent& event : spec.events) {
+    for (const CategoryEvent& event : layout.events) {
         soundsAt.push_back(at);
         at += static_cast<std::uint32_t>(event.sounds.size() * sizeof(rt::CSoundData));
     }
-    std::vector<std::vector<std::uint32_t>> samplesAt(spec.events.size());
-    std::vector<std::vector<std::uint32_t>> variationAt(spec.events.size());
-    for (std::size_t e = 0; e < spec.events.size(); ++e) {
-        for (const CategorySound& sound : spec.events[e].sounds) {
+    std::vector<std::vector<std::uint32_t>> samplesAt(layout.events.size());
+    std::vector<std::vector<std::uint32_t>> variationAt(layout.events.size());
+    for (std::size_t e = 0; e < layout.events.size(); ++e) {
+        for (const CategorySound& sound : layout.events[e].sounds) {
             samplesAt[e].push_back(at);
             at += static_cast<std::uint32_t>(sound.samples.size() * sizeof(rt::CSampleData));
             variationAt[e].push_back(sound.variation ? at : 0);
             at += sound.variation ? static_cast<std::uint32_t>(sizeof(rt::CSoundDataData)) : 0;
         }
     }
-    const std::uint32_t nameAt = spec.bankName.empty() ? 0 : at;
-    at += spec.bankName.empty() ? 0 : static_cast<std::uint32_t>(spec.bankName.size() + 1);
+    const std::uint32_t nameAt = layout.bankName.empty() ? 0 : at;
+    at += layout.bankName.empty() ? 0 : static_cast<std::uint32_t>(layout.bankName.size() + 1);
     std::vector<std::uint8_t> bytes((at + 3) & ~3u, 0);
 
     auto& header = RecordAt<rt::CBankDataHeader>(bytes, 0);
     header.mFileType.Set(rt::kCategoryFileType);
     header.mVersion = rt::kCategoryVersion;
-    header.mFlags = spec.bankFlags;
+    header.mFlags = layout.bankFlags;
     header.mName.SetAddress(nameAt);
     if (nameAt != 0) {
-        std::memcpy(bytes.data() + nameAt, spec.bankName.c_str(), spec.bankName.size() + 1);
+        std::memcpy(bytes.data() + nameAt, layout.bankName.c_str(), layout.bankName.size() + 1);
     }
     auto& category = RecordAt<rt::CCategoryData>(bytes, rt::kCategoryRecordOffset);
-    category.mNumberOfEvents.Set(static_cast<std::uint32_t>(spec.events.size()));
-    category.mpEvents.SetAddress(spec.events.empty() ? 0 : eventsAt);
-    category.mClass.Set(spec.categoryClass);
-    for (std::size_t e = 0; e < spec.events.size(); ++e) {
-        const CategoryEvent& in = spec.events[e];
+    category.mNumberOfEvents.Set(static_cast<std::uint32_t>(layout.events.size()));
+    category.mpEvents.SetAddress(layout.events.empty() ? 0 : eventsAt);
+    category.mClass.Set(layout.categoryClass);
+    for (std::size_t e = 0; e < layout.events.size(); ++e) {
+        const CategoryEvent& in = layout.events[e];
         auto& out = RecordAt<rt::CEventData>(bytes, eventsAt + static_cast<std::uint32_t>(e * sizeof(rt::CEventData)));
         out.mEventID.Set(in.eventId);
         out.mNumberOfSounds.Set(static_cast<std::uint32_t>(in.sounds.size()));

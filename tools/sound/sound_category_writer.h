@@ -39,7 +39,7 @@ struct CategoryEvent {
     std::vector<CategorySound> sounds;
 };
 
-struct CategorySpec {
+struct CategoryLayout {
     std::uint8_t bankFlags = 0;
     std::string bankName;  // empty: none
     std::uint32_t categoryClass = 0;
@@ -47,6 +47,6 @@ struct CategorySpec {
 };
 
 // The image: header, category record, events, sounds, samples, variations, then the bank name.
-[[nodiscard]] std::vector<std::uint8_t> WriteCategoryImage(const CategorySpec& spec);
+[[nodiscard]] std::vector<std::uint8_t> WriteCategoryImage(const CategoryLayout& layout);
 
 }  // namespace Tools

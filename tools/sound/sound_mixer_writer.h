@@ -8,47 +8,47 @@
 
 namespace Tools {
 
-struct MixerFaderSpec {
+struct MixerFaderLayout {
     std::int32_t nameHash = 0;
     float value = 1.0f;
     bool muted = false;
 };
 
-struct MixerTreeSpec {
+struct MixerTreeLayout {
     std::int32_t faderNameHash = 0;
-    std::vector<MixerTreeSpec> children;
+    std::vector<MixerTreeLayout> children;
 };
 
-struct MixerLeafSpec;
-struct MixerBranchSpec {
+struct MixerLeafLayout;
+struct MixerBranchLayout {
     std::int32_t nameHash = 0;  // a condition's name
-    std::vector<MixerLeafSpec> leaves;
+    std::vector<MixerLeafLayout> leaves;
 };
 
-struct MixerLeafSpec {
+struct MixerLeafLayout {
     std::int32_t nameHash = 0;  // a condition's value
     std::int32_t faderNameHash = 0;
-    std::vector<MixerBranchSpec> branches;
+    std::vector<MixerBranchLayout> branches;
 };
 
-struct MixerPresetSpec {
+struct MixerPresetLayout {
     std::int32_t nameHash = 0;
-    std::vector<MixerFaderSpec> faders;
+    std::vector<MixerFaderLayout> faders;
 };
 
-struct MixerSpec {
+struct MixerLayout {
     std::int32_t nameHash = 0;
     std::int32_t version = 1;
     std::int32_t defaultFaderNameHash = 0;
     float defaultValue = 1.0f;
-    MixerTreeSpec tree;  // the root: its children are the top buses
-    std::vector<MixerFaderSpec> faders;
-    std::vector<MixerBranchSpec> decisions;
-    std::vector<MixerPresetSpec> presets;
+    MixerTreeLayout tree;  // the root: its children are the top buses
+    std::vector<MixerFaderLayout> faders;
+    std::vector<MixerBranchLayout> decisions;
+    std::vector<MixerPresetLayout> presets;
     bool withStrings = false;
     std::vector<std::pair<std::int32_t, std::string>> strings;
 };
 
-[[nodiscard]] std::vector<std::uint8_t> WriteMixerImage(const MixerSpec& spec);
+[[nodiscard]] std::vector<std::uint8_t> WriteMixerImage(const MixerLayout& layout);
 
 }  // namespace Tools

@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
     std::string error;
     std::vector<std::uint8_t> bytes;
     if (mode == "category") {
-        Tools::CategorySpec category;
+        Tools::CategoryLayout category;
         if (Tools::ParseCategoryRecipe(text.str(), argv[2], category, error)) {
             bytes = Tools::WriteCategoryImage(category);
         }
     } else if (mode == "mixer") {
-        Tools::MixerSpec mixer;
+        Tools::MixerLayout mixer;
         if (Tools::ParseMixerRecipe(text.str(), argv[2], mixer, error)) {
             bytes = Tools::WriteMixerImage(mixer);
         }

@@ -31,10 +31,10 @@ TEST(AudioRecipe, ACategoryRecipeReadsBackThroughTheFixUp) {
         "    sample dice_2 index=2\n"
         "  sound\n"
         "    sample dice_3 index=3\n";
-    Tools::CategorySpec spec;
+    Tools::CategoryLayout layout;
     std::string error;
-    ASSERT_TRUE(Tools::ParseCategoryRecipe(recipe, "dice.recipe", spec, error)) << error;
-    ConsoleImage image("dice", Tools::WriteCategoryImage(spec));
+    ASSERT_TRUE(Tools::ParseCategoryRecipe(recipe, "dice.recipe", layout, error)) << error;
+    ConsoleImage image("dice", Tools::WriteCategoryImage(layout));
     ASSERT_TRUE(rt::FixUpCategoryData(image.View())) << image.View().Error();
     EXPECT_STREQ(rt::BankName(*rt::CategoryHeader(image.Data())), "Game/dice");
     EXPECT_EQ(rt::CategoryHeader(image.Data())->mFlags, 2);
@@ -63,10 +63,10 @@ TEST(AudioRecipe, AMixerRecipeReadsBackThroughTheLoad) {
         "route music category=dice event=jingle\n"
         "preset speech-duck sfx=0.5 music=0.25!\n"
         "strings\n";
-    Tools::MixerSpec spec;
+    Tools::MixerLayout layout;
     std::string error;
-    ASSERT_TRUE(Tools::ParseMixerRecipe(recipe, "game.mix", spec, error)) << error;
-    ConsoleImage image("game mix", Tools::WriteMixerImage(spec));
+    ASSERT_TRUE(Tools::ParseMixerRecipe(recipe, "game.mix", layout, error)) << error;
+    ConsoleImage image("game mix", Tools::WriteMixerImage(layout));
     struct Handler final : mx::IMixerHandler {
         void RemoveAll() override {}
         void AddFader(int name, int parent, float, bool muted) override {
@@ -141,11 +141,11 @@ TEST(AudioRecipe, BadRecipesNameTheirLine) {
     for (const Case& c : cases) {
         std::string error;
         if (c.mMixer) {
-            Tools::MixerSpec spec;
-            EXPECT_FALSE(Tools::ParseMixerRecipe(c.mText, "r", spec, error)) << c.mText;
+            Tools::MixerLayout layout;
+            EXPECT_FALSE(Tools::ParseMixerRecipe(c.mText, "r", layout, error)) << c.mText;
         } else {
-            Tools::CategorySpec spec;
-            EXPECT_FALSE(Tools::ParseCategoryRecipe(c.mText, "r", spec, error)) << c.mText;
+            Tools::CategoryLayout layout;
+            EXPECT_FALSE(Tools::ParseCategoryRecipe(c.mText, "r", layout, error)) << c.mText;
         }
         EXPECT_EQ(error, c.mError) << c.mText;
     }

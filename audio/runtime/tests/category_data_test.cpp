@@ -15,11 +15,11 @@ namespace category_data_test {
 namespace rt = audio::BriselRT;
 using audio_runtime_test::ConsoleImage;
 
-Tools::CategorySpec DiceCategory() {
-    Tools::CategorySpec spec;
-    spec.bankFlags = 3;
-    spec.bankName = "Game/dice_S";
-    spec.categoryClass = 7;
+Tools::CategoryLayout DiceCategory() {
+    Tools::CategoryLayout layout;
+    layout.bankFlags = 3;
+    layout.bankName = "Game/dice_S";
+    layout.categoryClass = 7;
     Tools::CategoryEvent roll;
     roll.eventId = 0x1111;
     roll.minReverb = 200;
@@ -28,8 +28,8 @@ Tools::CategorySpec DiceCategory() {
                    Tools::CategorySound{0, {{1, 0, 4, 0xEF}}, std::nullopt}};
     Tools::CategoryEvent silent;
     silent.eventId = 0x2222;
-    spec.events = {roll, silent};
-    return spec;
+    layout.events = {roll, silent};
+    return layout;
 }
 
 TEST(CategoryData, FixUpTurnsOffsetsIntoAddressesAndClampsReverb) {
@@ -101,11 +101,11 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::uint32_t at, std::uint32_t v
 }
 
 TEST(CategoryData, BadImagesAreRefusedUnchanged) {
-    Tools::CategorySpec big = DiceCategory();
+    Tools::CategoryLayout big = DiceCategory();
     big.events[0].sounds.resize(11, big.events[0].sounds[1]);
-    Tools::CategorySpec manySamples = DiceCategory();
+    Tools::CategoryLayout manySamples = DiceCategory();
     manySamples.events[0].sounds[1].samples.resize(11);
-    Tools::CategorySpec longName = DiceCategory();
+    Tools::CategoryLayout longName = DiceCategory();
     longName.bankName = std::string(256, 'b');
     const std::vector<std::uint8_t> good = Tools::WriteCategoryImage(DiceCategory());
     // Layout of the good image: events at 20 (48 each), the first event's sounds at 116.
@@ -135,8 +135,8 @@ TEST(CategoryData, BadImagesAreRefusedUnchanged) {
         EXPECT_NE(image.View().Error(), "") << c.mWhat;
         EXPECT_EQ(image.Bytes(), bytes) << c.mWhat;
     }
-    for (const Tools::CategorySpec* spec : {&big, &manySamples, &longName}) {
-        const std::vector<std::uint8_t> bytes = Tools::WriteCategoryImage(*spec);
+    for (const Tools::CategoryLayout* layout : {&big, &manySamples, &longName}) {
+        const std::vector<std::uint8_t> bytes = Tools::WriteCategoryImage(*layout);
         ConsoleImage image("bad.cat", bytes);
         EXPECT_FALSE(rt::FixUpCategoryData(image.View()));
         EXPECT_EQ(image.Bytes(), bytes);

@@ -20,16 +20,16 @@ namespace map_streamer_test {
 namespace rt = audio::BriselRT;
 using audio_runtime_test::ConsoleImage;
 
-Tools::CategorySpec Category(const std::string& bank) {
-    Tools::CategorySpec spec;
-    spec.bankName = bank;
+Tools::CategoryLayout Category(const std::string& bank) {
+    Tools::CategoryLayout layout;
+    layout.bankName = bank;
     Tools::CategoryEvent roll;
     roll.eventId = 0x1111;
     roll.sounds = {Tools::CategorySound{0, {{1, 0, 1, 0xAA}, {1, 0, 2, 0xBB}}, std::nullopt}};
     Tools::CategoryEvent silent;
     silent.eventId = 0x2222;
-    spec.events = {roll, silent};
-    return spec;
+    layout.events = {roll, silent};
+    return layout;
 }
 
 class MapStreamer : public ::testing::Test {
@@ -46,8 +46,8 @@ protected:
     }
 
     // A fixed-up category image in console memory, kept for the test.
-    void* Image(const Tools::CategorySpec& spec) {
-        auto& image = mImages.emplace_back(std::make_unique<ConsoleImage>("cat", Tools::WriteCategoryImage(spec)));
+    void* Image(const Tools::CategoryLayout& layout) {
+        auto& image = mImages.emplace_back(std::make_unique<ConsoleImage>("cat", Tools::WriteCategoryImage(layout)));
         EXPECT_TRUE(rt::FixUpCategoryData(image->View()));
         return image->Data();
     }

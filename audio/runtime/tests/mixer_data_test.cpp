@@ -40,22 +40,22 @@ public:
 };
 
 // Buses: master (1) over sfx (2) and music (3); sfx over dice (4); fader 5 has no fader record.
-Tools::MixerSpec GameMix() {
-    Tools::MixerSpec spec;
-    spec.defaultFaderNameHash = 2;
-    spec.tree.children = {Tools::MixerTreeSpec{1,
-                                               {Tools::MixerTreeSpec{2, {Tools::MixerTreeSpec{4, {}}}},
-                                                Tools::MixerTreeSpec{5, {Tools::MixerTreeSpec{3, {}}}}}}};
-    spec.faders = {{1, 1.0f, false}, {2, 0.5f, false}, {3, 0.25f, true}, {4, 0.75f, false}};
+Tools::MixerLayout GameMix() {
+    Tools::MixerLayout layout;
+    layout.defaultFaderNameHash = 2;
+    layout.tree.children = {Tools::MixerTreeLayout{1,
+                                               {Tools::MixerTreeLayout{2, {Tools::MixerTreeLayout{4, {}}}},
+                                                Tools::MixerTreeLayout{5, {Tools::MixerTreeLayout{3, {}}}}}}};
+    layout.faders = {{1, 1.0f, false}, {2, 0.5f, false}, {3, 0.25f, true}, {4, 0.75f, false}};
     // category (100): dice (101) -> fader 4, and under it event (200): roll (201) -> fader 3
-    spec.decisions = {Tools::MixerBranchSpec{
+    layout.decisions = {Tools::MixerBranchLayout{
         100,
-        {Tools::MixerLeafSpec{101, 4, {Tools::MixerBranchSpec{200, {Tools::MixerLeafSpec{201, 3, {}}}}}},
-         Tools::MixerLeafSpec{102, 1, {}}}}};
-    spec.presets = {Tools::MixerPresetSpec{50, {{3, 0.0f, true}, {2, 0.1f, false}, {3, 0.2f, false}}}};
-    spec.withStrings = true;
-    spec.strings = {{2, "sfx"}, {4, "dice"}};
-    return spec;
+        {Tools::MixerLeafLayout{101, 4, {Tools::MixerBranchLayout{200, {Tools::MixerLeafLayout{201, 3, {}}}}}},
+         Tools::MixerLeafLayout{102, 1, {}}}}};
+    layout.presets = {Tools::MixerPresetLayout{50, {{3, 0.0f, true}, {2, 0.1f, false}, {3, 0.2f, false}}}};
+    layout.withStrings = true;
+    layout.strings = {{2, "sfx"}, {4, "dice"}};
+    return layout;
 }
 
 TEST(MixerData, LoadAnnouncesTheTreeAndAnswersLookUpsAndPresets) {
@@ -146,10 +146,10 @@ TEST(MixerData, BadImagesAreRefusedUnchangedAndLeaveTheMixerEmpty) {
     const std::vector<std::uint8_t> good = Tools::WriteMixerImage(GameMix());
     const std::vector<std::size_t> chunk = ChunkStarts(good);  // INFO FTRE FRDS DTRE PSET STRT
     ASSERT_EQ(chunk.size(), 6u);
-    Tools::MixerSpec deep = GameMix();
-    Tools::MixerTreeSpec* node = &deep.tree;
+    Tools::MixerLayout deep = GameMix();
+    Tools::MixerTreeLayout* node = &deep.tree;
     for (int i = 0; i < 40; ++i) {
-        node->children = {Tools::MixerTreeSpec{i, {}}};
+        node->children = {Tools::MixerTreeLayout{i, {}}};
         node = &node->children[0];
     }
     struct Case {

@@ -27,13 +27,13 @@ public:
 };
 
 // master (1) over sfx (2) over dice (3); music (4) alone; the preset 50 ducks sfx and mutes music.
-Tools::MixerSpec Mix() {
-    Tools::MixerSpec spec;
-    spec.tree.children = {Tools::MixerTreeSpec{1, {Tools::MixerTreeSpec{2, {Tools::MixerTreeSpec{3, {}}}}}},
-                          Tools::MixerTreeSpec{4, {}}};
-    spec.faders = {{1, 1.0f, false}, {2, 1.0f, false}, {3, 1.0f, false}, {4, 1.0f, false}};
-    spec.presets = {Tools::MixerPresetSpec{50, {{2, 0.5f, false}, {4, 0.25f, true}}}};
-    return spec;
+Tools::MixerLayout Mix() {
+    Tools::MixerLayout layout;
+    layout.tree.children = {Tools::MixerTreeLayout{1, {Tools::MixerTreeLayout{2, {Tools::MixerTreeLayout{3, {}}}}}},
+                          Tools::MixerTreeLayout{4, {}}};
+    layout.faders = {{1, 1.0f, false}, {2, 1.0f, false}, {3, 1.0f, false}, {4, 1.0f, false}};
+    layout.presets = {Tools::MixerPresetLayout{50, {{2, 0.5f, false}, {4, 0.25f, true}}}};
+    return layout;
 }
 
 class MixerHandler : public ::testing::Test {
