@@ -225,6 +225,11 @@ protected:
         }
         return ReadText(out);
     }
+    // Gives the window the keyboard. Retried: a window just shown may not take the focus yet on a busy
+    // machine.
+    bool Focus(Window window) {
+        return WaitUntil([&] { return Xdotool({"windowfocus", std::to_string(window)}).has_value(); }, 30s);
+    }
     // The game's window when one is shown, else 0.
     Window FindWindow() {
         const std::optional<std::string> ids = Xdotool({"search", "--onlyvisible", "--name", "^Vantor$"});
@@ -436,7 +441,7 @@ TEST_F(LivePlayTest, KeysTypedInTheWindowPlayAHumanSeat) {
     ASSERT_TRUE(WaitUntil([&] { return transcript().find("Roll the dice.") != std::string::npos; }, 60s))
         << transcript() << ReadText(directory / "err.txt");
     EXPECT_EQ(transcript().find("Die 1 roll:"), std::string::npos);
-    ASSERT_TRUE(Xdotool({"windowfocus", std::to_string(window)}));
+    ASSERT_TRUE(Focus(window)) << ReadText(directory / "xdotool.err");
     EXPECT_TRUE(WaitUntil(
         [&] {
             static_cast<void>(Xdotool({"key", "a"}));
@@ -486,7 +491,7 @@ TEST_F(LivePlayTest, TheMouseAndKeysThroughTheXServerReachRemoteZero) {
     EXPECT_NEAR(latest.pos.y, -0.5f, 0.01f);
 
     // A key typed with the window focused holds its button for a sample.
-    ASSERT_TRUE(Xdotool({"windowfocus", std::to_string(window)}));
+    ASSERT_TRUE(Focus(window)) << ReadText(directory / "xdotool.err");
     const bool pressed = WaitUntil(
         [&] {
             static_cast<void>(Xdotool({"key", "b"}));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "assets/file/file_operations.h"
@@ -78,12 +79,16 @@ protected:
         };
         int most = 0;
         for (int n = 0; n < 1000 && SNDBANK_asyncdone() == 0; ++n) {
-            most = std::max(most, FILESYS_atomic(tick, FILE_nametodevice(file), kHeldBelow, &pass));
+            most = std::max(most, FILESYS_atomic(tick, ServingDevice(file), kHeldBelow, &pass));
             Host::SettleThreads();
         }
         return most;
     }
     static constexpr int kHeldBelow = 50;  // the loader reads at 100
+
+    // The open of a plain name goes through the search device, but the reads go to the device of the
+    // search location that holds the file, which is the one to hold back.
+    static FILEDEVICE* ServingDevice(const char* file) { return FILE_nametodevice(("/" + std::string(file)).c_str()); }
 
     std::vector<std::uint8_t> mBlock;
 };
