@@ -131,7 +131,7 @@ void cEffectArrayPools::TurnOff(std::int32_t pool, std::int32_t n, bool destroyP
 
 bool cEffectArrayPools::IsOn(std::int32_t pool, std::int32_t n) const {
     const cHybridPyraEffect* copy = Copy(pool, n);
-    return copy != nullptr && copy->mPyra.mDesiredActive;
+    return copy != nullptr && copy->mPyra.IsOn();
 }
 
 void cEffectArrayPools::MoveRunning(std::int32_t pool, std::int32_t n, const cMatrix& at, const cTime& now) {

@@ -4,23 +4,58 @@
 #include <gtest/gtest.h>
 
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/plugins/rfw/plugin_pyra.h"
+#include "entities/plugins/tests/loaded_effect_asset.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "platform/os/os_report.h"
 #include "world/effects/effect_array_pools.h"
 
 namespace {
 
+class AnyEffectFile final : public cVoskAssetHandler {
+public:
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+};
+
+// "Sparkle" runs while switched on; "Flash" is over at once, its particles living no time after.
 class EffectArrayTest : public PluginFixture {
 protected:
     void SetUp() override {
         PluginFixture::SetUp();
-        ASSERT_NE(Create("HybridPyraEffect", "Sparkle"), nullptr);
+        gVoskAssetManager.Assets().Clear();
+        gVoskAssetManager.AssetHandlerAdd(&mHandler, cPyraInstance::kEffectFileType);
+        mFlashFile.Put(64 + 28, 0);
+        Load(mSparkleFile, "sparkle");
+        Load(mFlashFile, "flash");
+        ASSERT_NE(MakeEffect("Sparkle", "sparkle"), nullptr);
+        ASSERT_NE(MakeEffect("Flash", "flash"), nullptr);
         ASSERT_NE(Create("HybridPyraEffectBlender", "NotAnEffect"), nullptr);
     }
     void TearDown() override {
         EXPECT_EQ(gEffectArrayPools.LivePools(), 0);
         PluginFixture::TearDown();
+        gVoskAssetManager.AssetHandlerRemove(&mHandler);
+        gVoskAssetManager.Assets().Clear();
     }
+
+    static void Load(const LoadedEffectAsset& file, const char* name) {
+        cVoskFileIdentifier id;
+        id.SetFileName(ELFHASH::BuildHash(name), cPyraInstance::kEffectFileType);
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(file.mData, LoadedEffectAsset::kSize, id));
+    }
+    Hybrid* MakeEffect(const char* entity, const char* file) {
+        return Create("HybridPyraEffect", entity, [&](HybridPluginSeed& seed) {
+            if (seed.mID == PluginPyra::kEnum) {
+                auto& pyra = static_cast<PluginSeedPyra&>(seed);
+                pyra.mPefName.m_Data[0] = ELFHASH::BuildHash(file);
+                pyra.mStartOn = 0;
+            }
+        });
+    }
+
+    AnyEffectFile mHandler;
+    LoadedEffectAsset mSparkleFile;
+    LoadedEffectAsset mFlashFile;
 };
 
 TEST_F(EffectArrayTest, APoolTriggersByNumberAndTheNextFreeEffect) {
@@ -109,6 +144,22 @@ TEST_F(EffectArrayTest, APositionTriggerKeepsTheOrientationAndTurnAllOffStopsEve
     EXPECT_EQ(first->mPosition.wa.w, 1.0f);
     array.TurnAllOff(true);
     EXPECT_FALSE(array.IsOn(0) || array.IsOn(1));
+}
+
+// An effect that has run its course is no longer on, so the pool's next trigger takes its copy again:
+// a board that bursts money on every purchase keeps bursting past its pool's size.
+TEST_F(EffectArrayTest, AnEffectThatHasEndedIsFreeForTheNextTrigger) {
+    EffectArray array;
+    ASSERT_TRUE(array.Create("Flash", 2));
+    array.TriggerNext(cMatrix{});
+    array.TriggerNext(cMatrix{});
+    EXPECT_TRUE(array.IsOn(0) && array.IsOn(1));
+    SetNow(10);
+    (void)gHybridManager.SimUpdate(cTime(10));
+    EXPECT_FALSE(array.IsOn(0) || array.IsOn(1));
+    array.TriggerNext(cMatrix{});
+    EXPECT_TRUE(array.IsOn(0));
+    EXPECT_FALSE(array.IsOn(1));
 }
 
 }  // namespace
