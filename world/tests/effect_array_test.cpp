@@ -7,6 +7,7 @@
 #include "entities/plugins/rfw/plugin_pyra.h"
 #include "entities/plugins/tests/loaded_effect_asset.h"
 #include "entities/plugins/tests/plugin_fixture.h"
+#include "platform/os/os_arena.h"
 #include "platform/os/os_report.h"
 #include "world/effects/effect_array_pools.h"
 
@@ -17,16 +18,23 @@ public:
     bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
 };
 
+// Taken before any test runs: tests of this program that set up the game's memory leave no arena after them.
+std::uint8_t* const gEffectFiles =
+    static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(2 * LoadedEffectAsset::kSize, 32));
+
 // "Sparkle" runs while switched on; "Flash" is over at once, its particles living no time after.
 class EffectArrayTest : public PluginFixture {
 protected:
     void SetUp() override {
         PluginFixture::SetUp();
+        ASSERT_NE(gEffectFiles, nullptr);
         gVoskAssetManager.Assets().Clear();
         gVoskAssetManager.AssetHandlerAdd(&mHandler, cPyraInstance::kEffectFileType);
-        mFlashFile.Put(64 + 28, 0);
-        Load(mSparkleFile, "sparkle");
-        Load(mFlashFile, "flash");
+        const LoadedEffectAsset sparkle(gEffectFiles);
+        LoadedEffectAsset flash(gEffectFiles + LoadedEffectAsset::kSize);
+        flash.Put(64 + 28, 0);
+        Load(sparkle, "sparkle");
+        Load(flash, "flash");
         ASSERT_NE(MakeEffect("Sparkle", "sparkle"), nullptr);
         ASSERT_NE(MakeEffect("Flash", "flash"), nullptr);
         ASSERT_NE(Create("HybridPyraEffectBlender", "NotAnEffect"), nullptr);
@@ -54,8 +62,6 @@ protected:
     }
 
     AnyEffectFile mHandler;
-    LoadedEffectAsset mSparkleFile;
-    LoadedEffectAsset mFlashFile;
 };
 
 TEST_F(EffectArrayTest, APoolTriggersByNumberAndTheNextFreeEffect) {

@@ -11,7 +11,9 @@
 struct LoadedEffectAsset {
     static constexpr std::uint32_t kSize = 160;
 
-    LoadedEffectAsset() : mData(static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(kSize, 32))) {
+    LoadedEffectAsset() : LoadedEffectAsset(static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(kSize, 32))) {}
+    // Written into kSize bytes of console memory the caller holds.
+    explicit LoadedEffectAsset(std::uint8_t* memory) : mData(memory) {
         std::memset(mData, 0, kSize);
         const std::uint32_t self = Host::AddressSpace::ToConsole(mData);
         Put(0, self);         // the definition
