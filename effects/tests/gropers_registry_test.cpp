@@ -24,54 +24,9 @@ using GroperTests::New;
 using GroperTests::RecordingRenderer;
 using GroperTests::Str;
 
-struct PassSpec {
-    std::uint8_t textures;
-    std::uint32_t baseTextureFlags = 0;
-    std::uint16_t blend = 1;
-    std::uint8_t shader = SHADER_DEFAULT;
-};
-
-cGroper* MakeGroper(const std::string& name, const std::vector<PassSpec>& specs) {
-    auto* const groper = New<cGroper>();
-    auto* const passes = New<cGroperPass>(specs.size());
-    groper->mVersion.Set(kGroperVersion);
-    groper->mpName.Set(Str(name));
-    groper->mNameHash.Set(ELFHASH::BuildHash(name.c_str(), 0));
-    groper->mPassCount.Set(static_cast<std::uint32_t>(specs.size()));
-    groper->mpPasses.Set(Groper::Bin::AddressOf(passes));
-    for (std::size_t p = 0; p < specs.size(); ++p) {
-        passes[p].mTextureCount = specs[p].textures;
-        passes[p].mBaseTextureFlags.Set(specs[p].baseTextureFlags);
-        passes[p].mMaterialSettings.mBlendMode.Set(specs[p].blend);
-        passes[p].mShaderType = specs[p].shader;
-        for (std::uint32_t t = 0; t < specs[p].textures; ++t) {
-            passes[p].mpTextureNames[t].Set(Str(name + "_" + std::to_string(p) + "_" + std::to_string(t)));
-        }
-    }
-    return groper;
-}
-
-cGroperBindGroup* MakeBindGroup(const std::string& base, std::uint32_t flags,
-                                const std::vector<std::vector<std::string>>& bindingStates) {
-    auto* const group = New<cGroperBindGroup>();
-    auto* const bindings = New<cGroperBinding>(bindingStates.size());
-    group->mVersion.Set(kBindGroupVersion);
-    group->mpBaseTextureName.Set(Str(base));
-    group->mBaseTextureHash.Set(ELFHASH::BuildHash(base.c_str(), 0));
-    group->mFlags.Set(flags);
-    group->mBindingCount.Set(static_cast<std::uint32_t>(bindingStates.size()));
-    group->mpBindings.Set(Groper::Bin::AddressOf(bindings));
-    for (std::size_t b = 0; b < bindingStates.size(); ++b) {
-        auto* const states = New<cGroperState>(bindingStates[b].size());
-        bindings[b].mStateCount.Set(static_cast<std::uint32_t>(bindingStates[b].size()));
-        bindings[b].mpStates.Set(Groper::Bin::AddressOf(states));
-        for (std::size_t s = 0; s < bindingStates[b].size(); ++s) {
-            states[s].mpGroperName.Set(Str(bindingStates[b][s]));
-            states[s].mGroperHash.Set(ELFHASH::BuildHash(bindingStates[b][s].c_str(), 0));
-        }
-    }
-    return group;
-}
+using GroperTests::MakeBindGroup;
+using GroperTests::MakeGroper;
+using GroperTests::PassSpec;
 
 class GropersRegistryTest : public GroperTests::RegistryTest {
 protected:

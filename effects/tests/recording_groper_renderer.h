@@ -15,6 +15,7 @@
 #include "effects/Gropers/gropers_registry.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
+#include "foundation/hash/elf_hash.h"
 
 namespace GroperTests {
 
@@ -40,7 +41,7 @@ public:
     }
     bool FogBuild(std::uint32_t, std::uint32_t&) override { return false; }
     void SetMipMapBias(std::uint32_t, float) override {}
-    void SetAlphaTestValue(std::uint32_t, std::uint8_t) override {}
+    void SetAlphaTestValue(std::uint32_t material, std::uint8_t value) override { mAlphaTests[material] = value; }
     std::uint32_t TextureRegister(const char* name, const cGroperMaterialSettings*, bool) override {
         mTextures[++mNext] = name != nullptr ? name : "";
         return mNext;
@@ -48,7 +49,11 @@ public:
     void TextureUnRegister(std::uint32_t texture) override { mTextures.erase(texture); }
     void TextureBind(std::uint32_t, const cGroperMaterialSettings*) override {}
     bool IsInstance(const void* instanceId, const cGroperBindGroup*) override { return instanceId == mInstance; }
-    std::uint32_t InstanceGetValue(std::uint32_t, const cTime&) override { return 0; }
+    // The value each instance reader answers: 0 unless the test sets one.
+    std::uint32_t InstanceGetValue(std::uint32_t instance, const cTime&) override {
+        const auto at = mValues.find(instance);
+        return at != mValues.end() ? at->second : 0;
+    }
     std::uint32_t ProjectionRegister(const void*, const cGroperBindGroup*, const cGroperBinding*) override {
         return Reader();
     }
@@ -71,6 +76,8 @@ public:
     }
 
     const void* mInstance = nullptr;
+    std::map<std::uint32_t, std::uint32_t> mValues;
+    std::map<std::uint32_t, std::uint8_t> mAlphaTests;
     std::map<std::uint32_t, Material> mMaterials;
     std::map<std::uint32_t, std::string> mTextures;
     std::set<std::uint32_t> mReaders;
@@ -96,6 +103,55 @@ inline std::uint32_t Str(const std::string& text) {
     char* const at = New<char>(text.size() + 1);
     std::memcpy(at, text.c_str(), text.size() + 1);
     return AddressOf(at);
+}
+
+struct PassSpec {
+    std::uint8_t textures;
+    std::uint32_t baseTextureFlags = 0;
+    std::uint16_t blend = 1;
+    std::uint8_t shader = SHADER_DEFAULT;
+};
+
+inline cGroper* MakeGroper(const std::string& name, const std::vector<PassSpec>& specs) {
+    auto* const groper = New<cGroper>();
+    auto* const passes = New<cGroperPass>(specs.size());
+    groper->mVersion.Set(kGroperVersion);
+    groper->mpName.Set(Str(name));
+    groper->mNameHash.Set(ELFHASH::BuildHash(name.c_str(), 0));
+    groper->mPassCount.Set(static_cast<std::uint32_t>(specs.size()));
+    groper->mpPasses.Set(Groper::Bin::AddressOf(passes));
+    for (std::size_t p = 0; p < specs.size(); ++p) {
+        passes[p].mTextureCount = specs[p].textures;
+        passes[p].mBaseTextureFlags.Set(specs[p].baseTextureFlags);
+        passes[p].mMaterialSettings.mBlendMode.Set(specs[p].blend);
+        passes[p].mShaderType = specs[p].shader;
+        for (std::uint32_t t = 0; t < specs[p].textures; ++t) {
+            passes[p].mpTextureNames[t].Set(Str(name + "_" + std::to_string(p) + "_" + std::to_string(t)));
+        }
+    }
+    return groper;
+}
+
+inline cGroperBindGroup* MakeBindGroup(const std::string& base, std::uint32_t flags,
+                                const std::vector<std::vector<std::string>>& bindingStates) {
+    auto* const group = New<cGroperBindGroup>();
+    auto* const bindings = New<cGroperBinding>(bindingStates.size());
+    group->mVersion.Set(kBindGroupVersion);
+    group->mpBaseTextureName.Set(Str(base));
+    group->mBaseTextureHash.Set(ELFHASH::BuildHash(base.c_str(), 0));
+    group->mFlags.Set(flags);
+    group->mBindingCount.Set(static_cast<std::uint32_t>(bindingStates.size()));
+    group->mpBindings.Set(Groper::Bin::AddressOf(bindings));
+    for (std::size_t b = 0; b < bindingStates.size(); ++b) {
+        auto* const states = New<cGroperState>(bindingStates[b].size());
+        bindings[b].mStateCount.Set(static_cast<std::uint32_t>(bindingStates[b].size()));
+        bindings[b].mpStates.Set(Groper::Bin::AddressOf(states));
+        for (std::size_t s = 0; s < bindingStates[b].size(); ++s) {
+            states[s].mpGroperName.Set(Str(bindingStates[b][s]));
+            states[s].mGroperHash.Set(ELFHASH::BuildHash(bindingStates[b][s].c_str(), 0));
+        }
+    }
+    return group;
 }
 
 // A fresh registry with the recording renderer, and the program's own put back afterwards.
