@@ -1,14 +1,12 @@
 #include "effects/gropers.h"
 
 #include "effects/Gropers/groper_render_sc.h"
+#include "effects/Gropers/groper_shower.h"
 #include "effects/Gropers/gropers_registry.h"
-#include "render/shader/primitive_list.h"
-#include "render/shader/scene.h"
 
 namespace GropersServiceDetail {
 
-// The render framework's way in: slots go to the registry, and each draw entry queues one primitive on the
-// slot's base material.
+// The render framework's way in: slots go to the registry, and each draw entry takes its shading path.
 class cGropers final : public iGropers {
 public:
     cGropers() {
@@ -30,49 +28,52 @@ public:
                                               : std::int16_t{0};
     }
 
-    void Draw(eGroperEntry entry, const GroperDraw& draw) override {
-        const std::int16_t material = BaseMaterial(draw.index);
-        if (material == 0 || draw.primitive == nullptr) {
+    void Draw(eGroperEntry entry, const GroperDraw& d) override {
+        if (d.primitive == nullptr) {
             return;
         }
-        PrimitiveParameters fields{};
-        fields.matref1 = draw.matrix;
-        fields.flags = draw.flags | EntryFlags(entry);
-        fields.prim = draw.primitive;
-        fields.rgba = draw.colour;
-        fields.litref1 = draw.lights;
-        fields.matref3 = draw.palette;
-        fields.matref4 = draw.bones;
-        (void)Scene::AddPrimitiveEntry(material, draw.primitive, fields);
-    }
-
-    void SetTime(const cTime& time) override { mTime = time; }
-
-private:
-    [[nodiscard]] static std::uint32_t EntryFlags(eGroperEntry entry) {
         switch (entry) {
             case eGroperEntry::Render:
-                return 0;
+                GROPERSHOWER::Render(d.index, d.primitive, d.lights, d.matrix, d.world, 0.0f, 0.0f, d.model, d.bound,
+                                     d.flags);
+                break;
             case eGroperEntry::RenderFlat:
+                GROPERSHOWER::RenderFlat(d.index, d.primitive, d.matrix, d.world, d.colour, 0.0f, 0.0f, d.model,
+                                         d.bound, d.flags);
+                break;
             case eGroperEntry::RenderFade:
-                return PPFLAG_FLAT_COLOUR;
+                GROPERSHOWER::RenderFade(d.index, d.primitive, d.matrix, d.lights, d.world, d.colour, 0.0f, 0.0f,
+                                         d.flags);
+                break;
             case eGroperEntry::RenderLit:
-                return PPFLAG_LIT;
+                GROPERSHOWER::RenderLit(d.index, d.primitive, d.lights, d.matrix, d.world, 0.0f, 0.0f, d.model,
+                                        d.bound, d.flags);
+                break;
             case eGroperEntry::RenderLitFade:
-                return PPFLAG_LIT | PPFLAG_FLAT_COLOUR;
+                GROPERSHOWER::RenderLitFade(d.index, d.primitive, d.lights, d.matrix, d.world, d.colour, 0.0f, 0.0f,
+                                            d.flags);
+                break;
             case eGroperEntry::RenderSkinnedBy1:
-                return PPFLAG_SKINNED;
+                GROPERSHOWER::RenderSkinnedBy1(d.index, d.primitive, d.lights, d.matrix, d.world, d.palette, d.bones,
+                                               0.0f, 0.0f, d.flags);
+                break;
             case eGroperEntry::RenderSkinnedBy1Flat:
-                return PPFLAG_SKINNED | PPFLAG_FLAT_COLOUR;
+                GROPERSHOWER::RenderSkinnedBy1Flat(d.index, d.primitive, d.matrix, d.world, d.palette, d.bones,
+                                                   d.colour, 0.0f, 0.0f, d.flags);
+                break;
             case eGroperEntry::RenderSkinnedBy1Lit:
-                return PPFLAG_SKINNED | PPFLAG_LIT;
+                GROPERSHOWER::RenderSkinnedBy1Lit(d.index, d.primitive, d.lights, d.matrix, d.world, d.palette,
+                                                  d.bones, 0.0f, 0.0f, d.flags);
+                break;
             case eGroperEntry::RenderSkinnedBy1LitFade:
-                return PPFLAG_SKINNED | PPFLAG_LIT | PPFLAG_FLAT_COLOUR;
+                GROPERSHOWER::RenderSkinnedBy1LitFade(d.index, d.primitive, d.lights, d.matrix, d.world, d.palette,
+                                                      d.bones, d.colour, 0.0f, 0.0f, d.flags);
+                break;
         }
-        return 0;
     }
 
-    cTime mTime{0};
+    void SetTime(const cTime& time) override { GROPERSHOWER::SetTime(time); }
+    void SetCamera(const cCamera& camera) override { GROPERSHOWER::SetCamera(camera); }
 };
 
 cGropers gGropers;

@@ -5,7 +5,11 @@
 #include <cstdint>
 
 #include "foundation/core/service.h"
+#include "foundation/maths/bound.h"
+#include "foundation/maths/matrix.h"
 #include "foundation/maths/time.h"
+
+class cCamera;
 
 // What one draw entry hands over: the primitive and the frame-data handles that go with it.
 struct GroperDraw {
@@ -17,6 +21,9 @@ struct GroperDraw {
     const std::uint8_t* bones = nullptr;    // the primitive's bone table, skinned entries only
     std::uint32_t colour = 0x80808080;      // flat and fade entries
     std::uint32_t flags = 0;
+    const cMatrix* world = nullptr;  // the object's world transform
+    const cMatrix* model = nullptr;  // the model file's own transform, before the world one; rigid entries
+    const cBound* bound = nullptr;   // the bound of 16-bit positions; rigid entries of such models
 };
 
 // The draw entries of GROPERSHOWER.
@@ -51,4 +58,6 @@ public:
 
     virtual void Draw(eGroperEntry entry, const GroperDraw& draw) = 0;
     virtual void SetTime(const cTime& time) = 0;
+    // The camera of the view being drawn, which environment-mapped passes reflect.
+    virtual void SetCamera(const cCamera& camera) = 0;
 };

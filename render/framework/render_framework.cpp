@@ -132,6 +132,7 @@ void cRenderFrameWork::Update() {
             }
             if (gropers != nullptr) {
                 gropers->SetTime(view.mTime);
+                gropers->SetCamera(view.mCam);
             }
             manager->Render(view, mGameTime);
         }

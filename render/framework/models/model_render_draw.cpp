@@ -154,7 +154,8 @@ int cModelRender::Draw(const DrawRequest& request) {
     const bool cullOff = request.submodelCull && (request.flags & kNoSubModelCull) != 0;
     const std::uint32_t drawFlags = (request.flags & ~kNoSubModelCull) | kDrawFlag;
     Handles handles(request.lights, request.softBlock);
-    cMatrix model = IsQuantised() ? xform * *request.drawM : *request.drawM;
+    cMatrix world = *request.drawM;
+    cMatrix model = IsQuantised() ? xform * world : world;
     cMatrix cull = request.rigid != nullptr ? request.rigid[0] : *request.cullM;
     if (request.rigid == nullptr) {
         SetCull(cull, request.cellM);
@@ -163,7 +164,8 @@ int cModelRender::Draw(const DrawRequest& request) {
     for (std::uint32_t s = 0; s < group.submodels.Get(); ++s) {
         if (request.rigid != nullptr) {
             cull = request.rigid[s];
-            model = xform * request.rigid[s] * *request.drawM;
+            world = request.rigid[s] * *request.drawM;
+            model = xform * world;
             handles.ResetMatrix();
             SetCull(cull, nullptr);
         }
@@ -189,6 +191,9 @@ int cModelRender::Draw(const DrawRequest& request) {
             draw.lights = handles.Lights((material & kSoftDiffuse) != 0);
             draw.colour = request.colour;
             draw.flags = primClip | drawFlags | prim[p].engine_flags.Get();
+            draw.world = &world;
+            draw.model = IsQuantised() || request.rigid != nullptr ? &xform : nullptr;
+            draw.bound = bounds_xyz16;
             if (gropers != nullptr) {
                 gropers->Draw(request.entry, draw);
             }

@@ -59,6 +59,7 @@ public:
     }
     void Draw(eGroperEntry entry, const GroperDraw& draw) override { mDraws.push_back({entry, draw}); }
     void SetTime(const cTime&) override {}
+    void SetCamera(const cCamera&) override {}
 
     std::vector<Registration> mRegistered;
     std::vector<std::uint16_t> mUnregistered;

@@ -97,6 +97,7 @@ public:
     [[nodiscard]] std::int16_t BaseMaterial(std::uint16_t) const override { return 0; }
     void Draw(eGroperEntry, const GroperDraw&) override {}
     void SetTime(const cTime& time) override { mTimes.push_back(time.mTicks); }
+    void SetCamera(const cCamera&) override {}
 
     std::vector<std::int32_t> mTimes;
 };
