@@ -8,16 +8,11 @@
 #include "effects/Gropers/groper_render_sc.h"
 #include "effects/Gropers/groper_shower.h"
 #include "effects/tests/recording_groper_renderer.h"
-#include "platform/gx/gx_display.h"
 #include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"
-#include "render/shader/engine_material_manager.h"
-#include "render/shader/engine_texture_manager.h"
 #include "render/shader/primitive_list.h"
 #include "render/shader/render_region_manager.h"
-#include "render/shader/scene.h"
-#include "render/shader/screen.h"
-#include "render/shader/tests/texture_test_memory.h"
+#include "render/shader/tests/scene_test_setup.h"
 
 namespace GroperShowerTests {
 
@@ -30,19 +25,11 @@ const std::uint32_t kPrimitive[8] = {};
 class GroperShowerTest : public testing::Test {
 protected:
     void SetUp() override {
-        Host::ResetGX();
-        Screen::SetDispEnv(0, 1);
-        Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
-        ASSERT_TRUE(Scene::Init(&mMemory, &mMemory, texture_test::kSmallestFrame, 1));
-        ASSERT_TRUE(EngineTextureManager::Init(&mMemory, &mMemory));
-        EngineMaterialManager::Init(nullptr);
+        ASSERT_TRUE(scene_test::OpenScene(mMemory));
         LayerManager::Init();
         GROPERS::AppInit(nullptr);
         GROPERS::SetpRenderer(&gGroperRender_SC);
-        ASSERT_TRUE(Scene::Begin());
-        mRegion = RenderRegionManager::Create("view", 0, 0, 64, 48, 0, 0, 1, 0, 64, 48);
-        ASSERT_GE(mRegion, 0);
-        RenderRegionManager::SetActiveRenderRegion(mRegion);
+        ASSERT_TRUE(scene_test::BeginRegionFrame("view", 64, 48, mRegion));
         LayerManager::UpdateLayerMapping();
         mWorld.BuildTranslation(cVector(1.0f, 2.0f, 3.0f, 0.0f));
         GROPERSHOWER::SetTime(cTime(0));
@@ -52,17 +39,8 @@ protected:
             GROPERS::TextureUnRegister(static_cast<std::uint16_t>(slot));
         }
         GROPERS::AppInit(nullptr);
-        if (Scene::in_scene) {
-            Scene::End(true);
-        }
-        Scene::WaitRender(true);
-        RenderRegionManager::Reset();
-        EngineMaterialManager::Close();
-        EngineTextureManager::Close();
-        Scene::Close();
-        Scene::s_AntiAlias = Scene::ANTIALIAS_MSAA_4X;
-        Host::ResetGX();
-        Host::ResetDisplayCopy();
+        scene_test::FinishFrames();
+        scene_test::CloseScene();
     }
 
     std::uint16_t Slot(const char* texture, std::uint32_t flags = 0) {
