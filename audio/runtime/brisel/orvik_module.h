@@ -7,12 +7,16 @@
 #include <cstdint>
 
 #include "audio/runtime/brisel/map_streamer.h"
+#include "audio/runtime/brisel/packet_stream_player.h"
 #include "audio/runtime/brisel/sound_bank.h"
+#include "audio/runtime/brisel/stream_player.h"
 #include "audio/runtime/brisel/system_info.h"
 
 struct SNDPLAYOPTS;
 
 namespace audio::BriselRT {
+
+class ISndCallback;
 
 enum EReverbPreset : std::int32_t {
     eNoReverb = 0,
@@ -52,6 +56,7 @@ struct TbSoundSampleInfo {
     static constexpr std::uint32_t kMaskVolume = 0x2;
     static constexpr std::uint32_t kMaskPan = 0x10;
     static constexpr std::uint32_t kMaskPitch = 0x20;
+    static constexpr std::uint32_t kMaskLoopCount = 0x40;
     static constexpr std::uint32_t kMaskOwnDistances = 0x200;
     static constexpr std::uint32_t kMaskBackToBack = 0x800;
     static constexpr std::uint32_t kMaskIgnored = 0x80000;
@@ -80,6 +85,7 @@ struct TbSoundSampleInfo {
     std::int8_t mReverbMax = 0;
     TbOffScreenDucking mOffScreenDucking;
     std::uint8_t* mpVoiceVolume = nullptr;  // receives the final voice volume when set
+    ISndCallback* mCallback = nullptr;      // supplies the samples that follow (kMaskBackToBack)
 };
 
 struct CListener {
@@ -115,7 +121,7 @@ inline constexpr std::uint32_t kMaxListeners = 4;
 
 class TbOrvik final : public IBankLoadList {
 public:
-    TbOrvik() = default;
+    TbOrvik();
     ~TbOrvik() override;
     TbOrvik(const TbOrvik&) = delete;
     TbOrvik& operator=(const TbOrvik&) = delete;
@@ -157,8 +163,13 @@ public:
 
     [[nodiscard]] std::uint32_t GetMaxChannels() const { return mMaxChannels; }
     [[nodiscard]] std::int32_t GetMaxBanks() const { return mMaxBanks; }
+    [[nodiscard]] StreamPlayer& GetStreamPlayer() { return mStreamPlayer; }
+    [[nodiscard]] PacketStreamPlayer& GetPacketStreamPlayer() { return mPacketStreamPlayer; }
 
 private:
+    int StreamSample(TbSoundSampleInfo& info);
+    int PacketStreamSample(TbSoundSampleInfo& info);
+
     struct CCustomReverb {
         void* mpData = nullptr;
         EReverbPreset mPreset = eNoReverb;
@@ -177,6 +188,8 @@ private:
     std::int32_t mLowPassCutoff = -1;
     float mReverbMinDist = 0.0f;
     float mReverbMaxDist = 100.0f;
+    StreamPlayer mStreamPlayer;
+    PacketStreamPlayer mPacketStreamPlayer;
 };
 
 }  // namespace audio::BriselRT
