@@ -7,14 +7,14 @@ namespace Tools {
 
 namespace {
 
-constexpr std::size_t kSectionAlign = 32;
-constexpr std::uint32_t kUserDataFormat = 2;
+constexpr std::size_t kStreamedSectionAlign = 32;
+constexpr std::uint32_t kStreamedUserDataFormat = 2;
 
-void PadTo(std::vector<std::uint8_t>& out, std::size_t align) {
+void PadStreamedTo(std::vector<std::uint8_t>& out, std::size_t align) {
     out.resize((out.size() + align - 1) / align * align, 0);
 }
 
-std::uint32_t BigWordAt(const std::string& text, std::size_t at) {
+std::uint32_t BathWordAt(const std::string& text, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         value = value << 8 | static_cast<std::uint8_t>(text[at + i]);
@@ -46,14 +46,14 @@ bool WriteStreamedBank(const std::vector<StreamedSection>& sections, const int f
             error = "section " + std::to_string(i + 1) + ": " + error;
             return false;
         }
-        PadTo(bank.data, kSectionAlign);
+        PadStreamedTo(bank.data, kStreamedSectionAlign);
         const std::size_t start = bank.data.size();
         if (!section.userData.empty()) {
             bank.data.insert(bank.data.end(), {'A', 'D', 'A', 'T'});
-            AppendBe(bank.data, kUserDataFormat, 4);
+            AppendBe(bank.data, kStreamedUserDataFormat, 4);
             AppendBe(bank.data, section.userData.size(), 4);
             bank.data.insert(bank.data.end(), section.userData.begin(), section.userData.end());
-            PadTo(bank.data, kSectionAlign);
+            PadStreamedTo(bank.data, kStreamedSectionAlign);
         }
         bank.data.insert(bank.data.end(), stream.begin(), stream.end());
         if (bank.data.size() > 0x7FFFFFFF) {
@@ -76,7 +76,7 @@ bool StreamedSectionsOfRecipe(const std::vector<SoundPatch>& patches, std::vecto
     if (!patches.empty() && !patches[0].timbres.empty() && patches[0].timbres[0].userData.rfind("BATH", 0) == 0) {
         const std::string& table = patches[0].timbres[0].userData;
         for (std::size_t at = 8; at + 4 <= table.size(); at += 4) {
-            hashes.push_back(BigWordAt(table, at));
+            hashes.push_back(BathWordAt(table, at));
         }
         first = 1;
     }

@@ -24,7 +24,7 @@ struct StreamedBank {
 };
 
 // The user-data chunk and the header search must both fit the block the runtime reads first.
-inline constexpr std::size_t kStreamedUserDataMax = 9216 - 12 - 32 - 4;
+inline constexpr std::size_t kStreamedUserDataMax = 9216 - 32 - 12;
 
 // False, with the error, for no sections, a section that cannot stream or user data that is too long.
 [[nodiscard]] bool WriteStreamedBank(const std::vector<StreamedSection>& sections, int framesPerChunk,

@@ -5,6 +5,7 @@
 //   vantor-sound category <recipe> <out.map> (the event runtime's category data)
 //   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
 //   vantor-sound streambank <recipe> <out.sdh> <out.bank>   (a streamed bank: its header table and file)
+//   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
+#include "tools/sound/sound_streaming_bank_writer.h"
 
 namespace {
 
@@ -39,11 +41,12 @@ int main(int argc, char** argv) {
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
-        !streamBank) {
+        mode != "streamingbank" && !streamBank) {
         std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                      "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
                      "       vantor-sound mixer <recipe> <out.mxr>\n"
-                     "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n";
+                     "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
+                     "       vantor-sound streamingbank <recipe> <out.bank>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -83,6 +86,12 @@ int main(int argc, char** argv) {
                 return WriteFile(argv[3], streamed.header) && WriteFile(argv[4], streamed.data) ? 0 : 1;
             }
             error = std::string(argv[2]) + ": " + error;
+        } else if (mode == "streamingbank") {
+            std::vector<Tools::StreamingBankSample> samples;
+            if (!Tools::StreamingSamplesOfRecipe(patches, samples, error) ||
+                !Tools::WriteStreamingBank(samples, 8, bytes, error)) {
+                error = std::string(argv[2]) + ": " + error;
+            }
         } else if (mode == "bank") {
             bytes = Tools::WriteSoundBank(patches, error);
         } else {

@@ -15,12 +15,12 @@ namespace audio::BriselRT {
 
 namespace {
 
-constexpr std::uint32_t kPacketHandleLimit = 0x1FFFFFFF;
-constexpr std::uint16_t kRenderPacket = 4;
-constexpr std::uint16_t kRenderAny = 0;
-constexpr int kXaCodec = 10;
+constexpr std::uint32_t kPacketHandleIndexLimit = 0x1FFFFFFF;
+constexpr std::uint16_t kPacketRenderMode = 4;
+constexpr std::uint16_t kTimedRenderMode = 0;
+constexpr int kPacketXaCodec = 10;
 
-int ChannelCount(const Bank::SFChannel channels) {
+int PacketChannelCount(const Bank::SFChannel channels) {
     switch (channels) {
         case Bank::eMono:
             return 1;
@@ -37,8 +37,8 @@ int ChannelCount(const Bank::SFChannel channels) {
     }
 }
 
-SNDSAMPLEFORMAT EngineFormat(const Bank::CSampleFormat& format) {
-    return {static_cast<std::uint16_t>(format.mRate), static_cast<std::uint8_t>(ChannelCount(format.mChannels)),
+SNDSAMPLEFORMAT PacketEngineFormat(const Bank::CSampleFormat& format) {
+    return {static_cast<std::uint16_t>(format.mRate), static_cast<std::uint8_t>(PacketChannelCount(format.mChannels)),
             static_cast<std::uint8_t>(format.GetSNDSampleRep())};
 }
 
@@ -61,7 +61,7 @@ std::int32_t PacketStream::Start(const std::int32_t handle, TbSoundSampleInfo& i
     mStreamingPosition = 0;
     SNDSAMPLEATTR attr;
     SND_attrsetdef(&attr);
-    attr.rendermode = packet ? kRenderPacket : kRenderAny;
+    attr.rendermode = packet ? kPacketRenderMode : kTimedRenderMode;
     SNDplaysetdef(&mOptions);
     mOptions.fxlevel0 = info.mReverbLevel;
     if (backEnd != nullptr) {
@@ -93,7 +93,7 @@ bool PacketStream::PacketPlay(const SNDSAMPLEATTR& attr, SNDPLAYOPTS& options) {
         return false;
     }
     const SNDSYSCRITICAL critical;
-    const SNDSAMPLEFORMAT format = EngineFormat(mFormat);
+    const SNDSAMPLEFORMAT format = PacketEngineFormat(mFormat);
     mSNDControlHandle = SNDPKTPLAY_start(mChannelHandle, &format, &attr, &options);
     if (mSNDControlHandle < 0) {
         mSNDControlHandle = -1;
@@ -113,13 +113,13 @@ bool PacketStream::FillPacketBuffer() {
     }
     mCurrentPatchSize = desc.totalframes;
     SNDPACKET packet{};
-    packet.ssf = EngineFormat(mFormat);
+    packet.ssf = PacketEngineFormat(mFormat);
     packet.continuation = 1;
     packet.numframes = static_cast<std::uint32_t>(mCurrentPatchSize);
     const int blocks = (mCurrentPatchSize + Snd::kXaBlockSamples - 1) / Snd::kXaBlockSamples;
     packet.sizeofsamples = blocks * Snd::kXaBlockBytes;
     const std::uint8_t* data = desc.psamples[0];
-    if (format.samplerep == kXaCodec && attr.platformver <= 2) {
+    if (format.samplerep == kPacketXaCodec && attr.platformver <= 2) {
         // Packets of these versions open with the decoder's history: the word before the data is cleared
         // so the sample starts from silence, and the packet starts there.
         auto* history = const_cast<std::uint8_t*>(data) - 4;
@@ -316,7 +316,7 @@ std::int32_t PacketStreamPlayer::Play(TbSoundSampleInfo& info, TbOrvik* backEnd)
         if (stream.mHandle != -1) {
             continue;
         }
-        if (++mHandleIndex > kPacketHandleLimit) {
+        if (++mHandleIndex > kPacketHandleIndexLimit) {
             mHandleIndex = 1;
         }
         return stream.Start(static_cast<std::int32_t>(mHandleIndex | kPacketHandleBit), info, backEnd);

@@ -6,7 +6,7 @@ namespace audio::BriselRT {
 
 namespace {
 
-bool HasWord(const std::uint8_t* block, std::uint32_t size, std::uint64_t at, std::uint32_t word) {
+bool HasBeWordAt(const std::uint8_t* block, std::uint32_t size, std::uint64_t at, std::uint32_t word) {
     if (at + 4 > size) {
         return false;
     }
@@ -21,7 +21,7 @@ StreamHeaderSearch FindStreamHeader(const std::uint8_t* block, std::uint32_t siz
     StreamHeaderSearch found;
     size = std::min(size, kUserDataBlockBytes);
     std::uint64_t offset = 0;
-    if (HasWord(block, size, 0, kUserDataMagic) && size >= sizeof(UserDataChunk)) {
+    if (HasBeWordAt(block, size, 0, kUserDataMagic) && size >= sizeof(UserDataChunk)) {
         UserDataChunk chunk;
         std::copy_n(block, sizeof chunk, reinterpret_cast<std::uint8_t*>(&chunk));
         if (chunk.mFormat.Get() == kUserDataFormat) {
@@ -31,14 +31,14 @@ StreamHeaderSearch FindStreamHeader(const std::uint8_t* block, std::uint32_t siz
                 found.mUserDataBytes = static_cast<std::uint32_t>(offset);
             }
         }
-    } else if (HasWord(block, size, 4, kOldUserDataMagic)) {
+    } else if (HasBeWordAt(block, size, 4, kOldUserDataMagic)) {
         found.mError = kStreamErrorOldUserData;
         return found;
     }
     if (offset > 0) {
         offset = (offset + kStreamHeaderAlign - 1) / kStreamHeaderAlign * kStreamHeaderAlign;
     }
-    if (!HasWord(block, size, offset, kStreamHeaderMagic)) {
+    if (!HasBeWordAt(block, size, offset, kStreamHeaderMagic)) {
         found.mError = kStreamErrorNoHeader;
         return found;
     }

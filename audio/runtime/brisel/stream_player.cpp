@@ -16,11 +16,11 @@ namespace audio::BriselRT {
 
 namespace {
 
-constexpr const char* kStreamFile = "StreamPlayer";
-constexpr unsigned int kOpenReadMode = 0x11;
-constexpr std::uint32_t kHandleIndexLimit = 0x1FFFFFFF;
+constexpr const char* kStreamPlayerFile = "StreamPlayer";
+constexpr unsigned int kUserDataOpenMode = 0x11;
+constexpr std::uint32_t kStreamHandleIndexLimit = 0x1FFFFFFF;
 
-const char* ErrorMessage(const std::int32_t code) {
+const char* StreamErrorMessage(const std::int32_t code) {
     switch (code) {
         case kStreamErrorUserDataFormat:
             return "Stream::FlagError : Invalid/unrecognised user data format!\n";
@@ -36,7 +36,26 @@ const char* ErrorMessage(const std::int32_t code) {
 }
 
 // The status of the slot's stream and of its current request; false when either cannot be read.
-bool ReadStatus(const Stream& stream, SNDSTREAMSTATUS& status, SNDREQUESTSTATUS& request) {
+// Queues the section that follows the last: a segmented stream's next from its instance, behind the
+// same user-data prefix, or a looping stream's section again.
+void QueueFollowingSection(Stream* stream) {
+    const char* file = stream->mpBank->GetName();
+    int again = -1;
+    if ((stream->mFlags & kStreamFlagSegmented) != 0) {
+        int next = 0, sample = 0;
+        if (stream->mpCallback != nullptr && stream->mpCallback->GetNextSampleCallback(next, sample)) {
+            again = SNDSTRM_queuefile(stream->mChannelHandle, 0, file,
+                                      static_cast<int>(static_cast<std::uint32_t>(next) + stream->mSampleOffset));
+        }
+    } else if ((stream->mFlags & kStreamFlagLooping) != 0) {
+        again = SNDSTRM_queuefile(stream->mChannelHandle, 0, file, static_cast<int>(stream->mSampleOffset));
+    }
+    if (again >= 0) {
+        stream->mRequestHandle = again;
+    }
+}
+
+bool ReadStreamStatus(const Stream& stream, SNDSTREAMSTATUS& status, SNDREQUESTSTATUS& request) {
     if (SNDSTRM_status(stream.mChannelHandle, &status) < 0) {
         return false;
     }
@@ -63,7 +82,7 @@ void Stream::Clear() {
 
 void Stream::FlagError(const std::int32_t code) {
     mLastErrorCode = code;
-    AudioAssert(kStreamFile, 0, "%s", ErrorMessage(code));
+    AudioAssert(kStreamPlayerFile, 0, "%s", StreamErrorMessage(code));
 }
 
 std::uint32_t SectionStart(const Bank::CSRMBank& bank, const std::uint32_t sample) {
@@ -97,7 +116,7 @@ void StreamManager::FlagStreamError(const std::int32_t handle, const std::int32_
     if (Stream* stream = Find(handle)) {
         stream->FlagError(code);
     } else {
-        AudioAssert(kStreamFile, 0, "StreamManager::FlagStreamError : stream does not exist\n");
+        AudioAssert(kStreamPlayerFile, 0, "StreamManager::FlagStreamError : stream does not exist\n");
     }
 }
 
@@ -117,7 +136,7 @@ void SndStreamPlayer::InitStream(Stream* stream, const std::uint32_t size) {
         return;
     }
     if (stream->mpBuffer != nullptr) {
-        AudioAssert(kStreamFile, 0, "%s", "");
+        AudioAssert(kStreamPlayerFile, 0, "%s", "");
     }
     stream->mChannelHandle = channel;
     stream->mpBuffer = memory;
@@ -134,22 +153,10 @@ bool SndStreamPlayer::StartStream(Stream* stream, const std::uint32_t headerOffs
     }
     stream->mRequestHandle = request;
     if ((stream->mFlags & kStreamFlagSegmented) != 0) {
-        int next = 0, sample = 0;
-        if (stream->mpCallback != nullptr && stream->mpCallback->GetNextSampleCallback(next, sample)) {
-            // Every section of a segmented stream is taken to carry the same user-data prefix.
-            stream->mSampleOffset = headerOffset;
-            const int again = SNDSTRM_queuefile(stream->mChannelHandle, 0, file,
-                                                static_cast<int>(static_cast<std::uint32_t>(next) + headerOffset));
-            if (again >= 0) {
-                stream->mRequestHandle = again;
-            }
-        }
-    } else if ((stream->mFlags & kStreamFlagLooping) != 0) {
-        const int again = SNDSTRM_queuefile(stream->mChannelHandle, 0, file, static_cast<int>(position));
-        if (again >= 0) {
-            stream->mRequestHandle = again;
-        }
+        // Every section of a segmented stream is taken to carry the same user-data prefix.
+        stream->mSampleOffset = headerOffset;
     }
+    QueueFollowingSection(stream);
     return true;
 }
 
@@ -176,7 +183,7 @@ void SndStreamPlayer::RemoveIfFinished(Stream* stream) {
         const SNDSYSCRITICAL critical;
         SNDSTREAMSTATUS status{};
         SNDREQUESTSTATUS request{};
-        if (!ReadStatus(*stream, status, request) || request.state != 3 || status.outstandingrequests != 0) {
+        if (!ReadStreamStatus(*stream, status, request) || request.state != 3 || status.outstandingrequests != 0) {
             return;
         }
         callback = stream->mpCallback;
@@ -204,7 +211,7 @@ void SndStreamPlayer::ProcessStream(Stream* stream) {
     bool segmentEnded = false;
     {
         const SNDSYSCRITICAL critical;
-        if (!ReadStatus(*stream, status, request)) {
+        if (!ReadStreamStatus(*stream, status, request)) {
             return;
         }
         stream->mCurrentTime = request.currenttime;
@@ -220,20 +227,7 @@ void SndStreamPlayer::ProcessStream(Stream* stream) {
         return;
     }
     // The section queued last is playing: queue one more behind it.
-    const char* file = stream->mpBank->GetName();
-    int again = -1;
-    if ((stream->mFlags & kStreamFlagSegmented) != 0) {
-        int next = 0, sample = 0;
-        if (stream->mpCallback != nullptr && stream->mpCallback->GetNextSampleCallback(next, sample)) {
-            again = SNDSTRM_queuefile(stream->mChannelHandle, 0, file,
-                                      static_cast<int>(static_cast<std::uint32_t>(next) + stream->mSampleOffset));
-        }
-    } else if ((stream->mFlags & kStreamFlagLooping) != 0) {
-        again = SNDSTRM_queuefile(stream->mChannelHandle, 0, file, static_cast<int>(stream->mSampleOffset));
-    }
-    if (again >= 0) {
-        stream->mRequestHandle = again;
-    }
+    QueueFollowingSection(stream);
 }
 
 // The first block of a section.
@@ -250,7 +244,7 @@ void UserDataLoader::LoadUserData(const std::uint32_t offset, const char* file) 
     mFileOffset = offset;
     mBytesRead = 0;
     mFailed = false;
-    mOpHandle = FILESYS_open(file, kOpenReadMode, kFilePriorityNormal, nullptr);
+    mOpHandle = FILESYS_open(file, kUserDataOpenMode, kFilePriorityNormal, nullptr);
     if (mOpHandle == 0) {
         Fail("UserDataLoader::Process() : Could not queue async file, no slots available!\n");
         return;
@@ -259,7 +253,7 @@ void UserDataLoader::LoadUserData(const std::uint32_t offset, const char* file) 
 }
 
 void UserDataLoader::Fail(const char* message) {
-    AudioAssert(kStreamFile, 0, "%s", message);
+    AudioAssert(kStreamPlayerFile, 0, "%s", message);
     if (!mFailed) {
         mFailed = true;
         mpStreamPlayer->mStreamManager.FlagStreamError(mpStreamPlayer->mPendingStreamHandle, kStreamErrorNoFile);
@@ -361,7 +355,7 @@ void UserDataLoader::UserDataLoaded() {
     } else if (Stream* stream = player.mStreamManager.Find(player.mPendingStreamHandle)) {
         player.mpStreamPlayer->StartStream(stream, found.mHeaderOffset);
     } else {
-        AudioAssert(kStreamFile, 0, "StreamManager::FlagStreamError : stream does not exist\n");
+        AudioAssert(kStreamPlayerFile, 0, "StreamManager::FlagStreamError : stream does not exist\n");
     }
     player.mPendingStreamHandle = -1;
 }
@@ -418,7 +412,7 @@ std::int32_t StreamPlayer::PlayRequest(Bank::CSRMBank* bank, const std::uint32_t
     if (slot == nullptr) {
         return -1;
     }
-    if (++mStreamManager.mHandleIndex > kHandleIndexLimit) {
+    if (++mStreamManager.mHandleIndex > kStreamHandleIndexLimit) {
         mStreamManager.mHandleIndex = 1;
     }
     slot->mHandle = static_cast<std::int32_t>(mStreamManager.mHandleIndex | 0x40000000u);
