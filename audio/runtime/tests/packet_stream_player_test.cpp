@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +174,132 @@ TEST_F(PacketStreams, TenStreamsPlayAtOnceAndHandlesCountOn) {
     info.mNumber = 9;
     EXPECT_EQ(mBackEnd->PlaySample(info), -1);
     mBackEnd->Close();
+}
+
+// One-channel XA samples play as packets: the next is fetched half-way through the one playing and
+// follows it without a gap.
+class XaPacketStreams : public ::testing::Test {
+protected:
+    static Tools::SoundPatch XaSine(int frames) {
+        Tools::SoundTimbre timbre;
+        timbre.sampleRate = 32000;
+        timbre.xa = true;
+        std::vector<std::int16_t> sine(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            sine[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(8000.0 * std::sin(6.2831853 * i / 64.0));
+        }
+        timbre.channels = {sine};
+        return Tools::SoundPatch{{timbre}};
+    }
+    static std::vector<std::uint8_t> XaBank() {
+        std::string error;
+        std::vector<std::uint8_t> bytes =
+            Tools::WriteSoundBank({Tools::BathPatch({1, 2}), XaSine(28000), XaSine(28000)}, error);
+        EXPECT_EQ(error, "");
+        return bytes;
+    }
+    void SetUp() override {
+        engine_start::Start();
+        rt::gHeap.InitOwned(0x100000);
+        mBank.Init(reinterpret_cast<char*>(mImage.Data()), static_cast<unsigned>(mImage.Bytes().size()), "xa.sdt", 1);
+        ASSERT_TRUE(mBank.RegisterData("xa.sdt", reinterpret_cast<char*>(mImage.Data())));
+    }
+    void TearDown() override {
+        mBackEnd.reset();
+        mBank.DeInit();
+        rt::gHeap.Close();
+        engine_start::Stop();
+    }
+    // One mixer slice as the sound thread runs it; the front left kept.
+    void Slice() {
+        std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
+        engine_start::MixSlice(out);
+        mHeard.insert(mHeard.end(), out[0].begin(), out[0].end());
+    }
+
+    audio_runtime_test::TraceCapture mCapture;
+    audio_runtime_test::ConsoleImage mImage{"xa.sdt", XaBank()};
+    rt::Bank::CBankData mBank;
+    std::unique_ptr<rt::TbOrvik> mBackEnd = std::make_unique<rt::TbOrvik>();
+    std::vector<std::int32_t> mHeard;
+};
+
+TEST_F(XaPacketStreams, TheNextSampleIsFetchedHalfWayAndFollowsWithoutAGap) {
+    Instance instance;
+    instance.mNumber = 3;
+    Info info;
+    info.mpBank = &mBank;
+    info.mNumber = 2;
+    info.mFlags = Info::kFlag2D;
+    info.mMask = Info::kMaskBackToBack;
+    info.mCallback = &instance;
+    instance.mBank = &mBank;
+    const int handle = mBackEnd->PlaySample(info);
+    ASSERT_EQ(handle, 0x20000001);
+    const rt::PacketStream* stream = mBackEnd->GetPacketStreamPlayer().Find(handle);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(stream->IsNonPacket());
+    EXPECT_EQ(stream->GetNextSubmitPosition(), 14000);
+    int askedAt = -1;
+    for (int slice = 0; slice < 700; ++slice) {
+        Slice();
+        if (instance.mAsked == 1 && askedAt < 0) {
+            askedAt = (slice + 1) * MIX_SLICE;
+            instance.mNumber = -1;  // the second sample is the last
+        }
+    }
+    EXPECT_GE(askedAt, 14000);
+    EXPECT_LT(askedAt, 14000 + 3 * MIX_SLICE);
+    EXPECT_EQ(instance.mAsked, 2);
+    // Both samples sound back to back: no silence from the first sample's start to the second's end.
+    const auto start = std::find_if(mHeard.begin(), mHeard.end(), [](std::int32_t v) { return std::abs(v) > 1000; });
+    ASSERT_NE(start, mHeard.end());
+    const std::size_t first = static_cast<std::size_t>(start - mHeard.begin());
+    ASSERT_GT(mHeard.size(), first + 56000);
+    int quiet = 0, longestQuiet = 0;
+    for (std::size_t i = first; i < first + 55900; ++i) {
+        quiet = std::abs(mHeard[i]) < 200 ? quiet + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quiet);
+    }
+    EXPECT_LT(longestQuiet, 8);
+    EXPECT_GT(std::abs(mHeard[first + 28000 + 16]), 1000);  // the second sample's first peak
+    // Once both have played the stream ends a second after its last request.
+    EXPECT_NE(mBackEnd->GetPacketStreamPlayer().Find(handle), nullptr);
+    EXPECT_TRUE(mBackEnd->StopChannel(handle));
+    EXPECT_EQ(mCapture.Breaks(), 0);
+}
+
+// The sound thread mixes and runs the packet callbacks while the main thread starts, updates and stops
+// streams: stopping a stream whose packets are playing is safe.
+TEST_F(XaPacketStreams, StoppingWhilePacketsPlayIsSafe) {
+    std::atomic<bool> mixing{true};
+    std::thread sound([&] {
+        while (mixing.load()) {
+            std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
+            engine_start::MixSlice(out);
+        }
+    });
+    std::vector<Instance> instances(4);
+    for (int round = 0; round < 40; ++round) {
+        Instance& instance = instances[static_cast<std::size_t>(round % 4)];
+        instance.mBank = &mBank;
+        instance.mNumber = 3;
+        Info info;
+        info.mpBank = &mBank;
+        info.mNumber = 2;
+        info.mFlags = Info::kFlag2D;
+        info.mMask = Info::kMaskBackToBack;
+        info.mCallback = &instance;
+        const int handle = mBackEnd->PlaySample(info);
+        ASSERT_GT(handle, 0) << round;
+        for (int update = 0; update < 20; ++update) {
+            mBackEnd->Process();
+        }
+        EXPECT_TRUE(mBackEnd->StopChannel(handle)) << round;
+    }
+    mixing.store(false);
+    sound.join();
+    EXPECT_EQ(mCapture.Breaks(), 0);
 }
 
 }  // namespace packet_stream_player_test
