@@ -15,12 +15,6 @@ constexpr const char* kTbFile = "TbFile";
 constexpr int kFileAccessPriority = 100;
 constexpr unsigned int kFileAccessReadMode = 1;
 
-template <class Access>
-void DeleteFileAccess(Access* access) {
-    access->~Access();
-    AudioFreeMTSafe(access);
-}
-
 }  // namespace
 
 int TbFileAccess::Release() {
@@ -74,7 +68,7 @@ void TbOrvikFileAccess::OnReleaseObject() {
         (void)FILESYS_closesync(mHandle, kFileAccessPriority);
         mHandle = 0;
     }
-    DeleteFileAccess(this);
+    AudioDelete(this);
 }
 
 // Asynchronous.
@@ -113,12 +107,12 @@ void TbAsyncOrvikFileAccess::OnReleaseObject() {
             return;
         }
     }
-    DeleteFileAccess(this);
+    AudioDelete(this);
 }
 
 void TbAsyncOrvikFileAccess::CloseDone(const int id, int, void* access) {
     (void)FILESYS_completeop(id);
-    DeleteFileAccess(static_cast<TbAsyncOrvikFileAccess*>(access));
+    AudioDelete(static_cast<TbAsyncOrvikFileAccess*>(access));
 }
 
 // In memory.
@@ -145,7 +139,7 @@ int TbMemoryFileAccess::Seek(const int offset, const int origin) {
 }
 
 void TbMemoryFileAccess::OnReleaseObject() {
-    DeleteFileAccess(this);
+    AudioDelete(this);
 }
 
 // The file.

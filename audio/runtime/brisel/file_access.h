@@ -3,7 +3,6 @@
 // an image in memory). Accesses live in the runtime heap and free themselves on their last release.
 #pragma once
 #include <cstdint>
-#include <new>
 #include <utility>
 
 #include "audio/runtime/brisel/mem_alloc.h"
@@ -37,8 +36,7 @@ private:
 // Made in the runtime heap (the top), so that OnReleaseObject can give the memory back.
 template <class Access, class... Args>
 Access* NewFileAccess(Args&&... args) {
-    void* memory = AudioAllocMTSafe(sizeof(Access), "TbFile::mpAccess", true);
-    return memory != nullptr ? ::new (memory) Access(std::forward<Args>(args)...) : nullptr;
+    return AudioNew<Access>("TbFile::mpAccess", true, std::forward<Args>(args)...);
 }
 
 class TbOrvikFileAccess final : public TbFileAccess {

@@ -58,14 +58,18 @@ struct TbSoundSampleInfo {
     static constexpr std::uint32_t kMaskPitch = 0x20;
     static constexpr std::uint32_t kMaskLoopCount = 0x40;
     static constexpr std::uint32_t kMaskOwnDistances = 0x200;
+    static constexpr std::uint32_t kMaskPriority = 0x400;
     static constexpr std::uint32_t kMaskBackToBack = 0x800;
+    static constexpr std::uint32_t kMaskUserData = 0x1000;
     static constexpr std::uint32_t kMaskIgnored = 0x80000;
     static constexpr std::uint32_t kMaskReverb = 0x20000000;
     // mFlags bits.
     static constexpr std::uint32_t kFlag2D = 0x1;
     static constexpr std::uint32_t kFlagDoppler = 0x4;
     static constexpr std::uint32_t kFlagResendPitch = 0x200;
-    static constexpr std::uint32_t kFlagStarted = 0x2000;
+    static constexpr std::uint32_t kFlagUserData = 0x1000;
+    static constexpr std::uint32_t kFlagStarted = 0x2000;  // also: carries a completion callback
+    static constexpr std::uint32_t kFlagAtEnd = 0x4000;
     static constexpr std::uint32_t kFlagFrozen = 0x10000;
 
     std::uint32_t mNumber = 0;  // from 1
@@ -86,6 +90,9 @@ struct TbSoundSampleInfo {
     TbOffScreenDucking mOffScreenDucking;
     std::uint8_t* mpVoiceVolume = nullptr;  // receives the final voice volume when set
     ISndCallback* mCallback = nullptr;      // supplies the samples that follow (kMaskBackToBack)
+    ISndCallback* mCompletedCallback = nullptr;
+    void* mUserData = nullptr;
+    std::uint32_t mStateMask = 0;  // what a query asks for
 };
 
 struct CListener {
