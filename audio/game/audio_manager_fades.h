@@ -29,7 +29,7 @@ public:
     virtual void PauseAllSFX() = 0;
     virtual void UnPauseAllSFX() = 0;
     virtual void PlayMusicEvent(std::uint32_t category, std::uint32_t event) = 0;
-    virtual void StopSpeech() = 0;          // the speech player's emergency stop and the sequencer cleared
+    virtual void StopSpeech() = 0;  // the speech player's emergency stop and the sequencer cleared
     virtual void ResetMusic(std::uint32_t category) = 0;  // holds released, the category's channel stopped
     virtual void ResetLowPass() = 0;
 };

@@ -75,8 +75,8 @@ bool StreamingSamplesOfRecipe(const std::vector<SoundPatch>& patches, std::vecto
                               std::string& error) {
     error.clear();
     samples.clear();
-    const bool named = !patches.empty() && !patches[0].timbres.empty() &&
-                       patches[0].timbres[0].userData.rfind("BATH", 0) == 0;
+    const bool named =
+        !patches.empty() && !patches[0].timbres.empty() && patches[0].timbres[0].userData.rfind("BATH", 0) == 0;
     for (std::size_t i = named ? 1 : 0; i < patches.size(); ++i) {
         int rate = 0;
         const std::vector<std::int16_t> pcm = SoundRecipeSequence({patches[i]}, rate, error);

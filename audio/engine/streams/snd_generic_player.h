@@ -18,18 +18,18 @@ inline constexpr int kGenericNullPlayer = -4;
 inline constexpr int kGenericBusy = -5;
 inline constexpr int kGenericRefused = -2;
 inline constexpr unsigned long kGenericProbeBytes = 34;  // a file is probed once this much has arrived
-inline constexpr int kGenericConfidence = 95;             // the least confidence that takes a handler
+inline constexpr int kGenericConfidence = 95;            // the least confidence that takes a handler
 
 // The entries of a format handler that the player calls.
 struct GenericHandlerOps {
     void* (*create)(float* volume, void* data, int size, const GenericHandlerOps* ops);  // 0
     void (*createFile)(float* volume, const void* data, unsigned long available, const char* name,
                        OrvikFile::TAPSTRUCT* stream, unsigned long* consumed, int fileParameter, void* instance);  // 1
-    int (*pause)(void* instance);                                                   // 3
-    int (*resume)(float* volume, void* instance);                                   // 4
-    int (*stop)(void* instance);                                                    // 5
-    int (*setVolume)(float* volume, void* instance);                                // 9
-    int (*status)(void* instance, Status* status, const GenericHandlerOps* ops);    // 12
+    int (*pause)(void* instance);                                                                                  // 3
+    int (*resume)(float* volume, void* instance);                                                                  // 4
+    int (*stop)(void* instance);                                                                                   // 5
+    int (*setVolume)(float* volume, void* instance);                                                               // 9
+    int (*status)(void* instance, Status* status, const GenericHandlerOps* ops);                                   // 12
     int (*parse)(const void* data, unsigned long available, int requestId, void* instance, unsigned long* consumed,
                  std::uint32_t value);  // 15
     void (*firstTick)(void* instance);  // 16

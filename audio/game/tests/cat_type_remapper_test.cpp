@@ -36,8 +36,8 @@ TEST(CatTypeRemapper, ThreeBaseCategoriesRemapByType) {
         bool remapped;
         std::uint32_t after;
     };
-    for (const Case& c : {Case{0xA, 2, true, 0xA2}, Case{0xA, 3, false, 0xA}, Case{0xB, 2, false, 0xB},
-                          Case{0xE, 2, false, 0xE}}) {
+    for (const Case& c :
+         {Case{0xA, 2, true, 0xA2}, Case{0xA, 3, false, 0xA}, Case{0xB, 2, false, 0xB}, Case{0xE, 2, false, 0xE}}) {
         std::uint32_t category = c.category;
         EXPECT_EQ(remapper.RemapCategory(category, c.type), c.remapped) << c.category << "/" << c.type;
         EXPECT_EQ(category, c.after) << c.category << "/" << c.type;

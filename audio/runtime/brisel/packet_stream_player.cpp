@@ -106,9 +106,8 @@ bool PacketStream::FillPacketBuffer() {
     SNDSAMPLEFORMAT format{};
     SNDSAMPLEATTR attr{};
     SNDSAMPLEDESC desc{};
-    if (mpBank == nullptr ||
-        SNDBANK_patchinfo(mpBank->GetHandle(), mPatchNumber - 1, &format, &attr, &desc) < 0 || desc.totalframes <= 0 ||
-        desc.psamples[0] == nullptr) {
+    if (mpBank == nullptr || SNDBANK_patchinfo(mpBank->GetHandle(), mPatchNumber - 1, &format, &attr, &desc) < 0 ||
+        desc.totalframes <= 0 || desc.psamples[0] == nullptr) {
         return false;
     }
     mCurrentPatchSize = desc.totalframes;
@@ -217,7 +216,8 @@ void PacketStream::Process() {
     if (mNonPacketStreamed) {
         mPrevTime = mCurrTime;
         mCurrTime = RuntimeNowMs();
-        mStreamingPosition += static_cast<std::int32_t>(mCurrPitchFactor * static_cast<float>(mCurrTime - mPrevTime) * 100.0f);
+        mStreamingPosition +=
+            static_cast<std::int32_t>(mCurrPitchFactor * static_cast<float>(mCurrTime - mPrevTime) * 100.0f);
         if (mStreamingPosition >= mNextSubmitPosition) {
             if (GetNextPatch()) {
                 FillNonPacketBuffer();

@@ -9,9 +9,9 @@
 namespace audio::BriselRT {
 
 inline constexpr std::uint32_t kUserDataBlockBytes = 9216;
-inline constexpr std::uint32_t kUserDataMagic = 0x41444154;     // "ADAT"
-inline constexpr std::uint32_t kOldUserDataMagic = 0x48415348;  // "HASH", at bytes 4 to 7
-inline constexpr std::uint32_t kStreamHeaderMagic = 0x5343486C; // "SCHl"
+inline constexpr std::uint32_t kUserDataMagic = 0x41444154;      // "ADAT"
+inline constexpr std::uint32_t kOldUserDataMagic = 0x48415348;   // "HASH", at bytes 4 to 7
+inline constexpr std::uint32_t kStreamHeaderMagic = 0x5343486C;  // "SCHl"
 inline constexpr std::uint32_t kUserDataFormat = 2;              // the only format read
 inline constexpr std::uint32_t kStreamHeaderAlign = 32;
 

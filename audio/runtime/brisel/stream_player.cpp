@@ -144,8 +144,8 @@ void SndStreamPlayer::InitStream(Stream* stream, const std::uint32_t size) {
 
 bool SndStreamPlayer::StartStream(Stream* stream, const std::uint32_t headerOffset) {
     const char* file = stream->mpBank->GetName();
-    const std::uint32_t position = SectionStart(*stream->mpBank, static_cast<std::uint32_t>(stream->mSampleId)) +
-                                   headerOffset;
+    const std::uint32_t position =
+        SectionStart(*stream->mpBank, static_cast<std::uint32_t>(stream->mSampleId)) + headerOffset;
     stream->mSampleOffset = position;
     const int request = SNDSTRM_queuefile(stream->mChannelHandle, 0, file, static_cast<int>(position));
     if (request < 0) {

@@ -171,8 +171,9 @@ void TbOrvikStreamingBank::InitEntries() {
     }
     std::int32_t at = 0;
     for (std::int32_t i = 0; i < mNumberOfEntries; ++i) {
-        const void* end = at + 8 < mTableSize ? std::memchr(mpReadData + at + 8, 0, static_cast<std::size_t>(mTableSize - at - 8))
-                                              : nullptr;
+        const void* end = at + 8 < mTableSize
+                              ? std::memchr(mpReadData + at + 8, 0, static_cast<std::size_t>(mTableSize - at - 8))
+                              : nullptr;
         if (end == nullptr) {
             AudioArrayDeleteX(entries, AudioFreeMTSafe);
             Refuse("an entry runs past the entry table");

@@ -82,8 +82,8 @@ private:
     TbAsyncFile mFile;
     std::int32_t mHandle = 0;  // the asynchronous file's handle
     bool mSynchronous = false;
-    std::int32_t mAsked = 0;               // bytes of the read under way
-    std::atomic<std::int32_t> mGot{0};     // bytes it brought
+    std::int32_t mAsked = 0;            // bytes of the read under way
+    std::atomic<std::int32_t> mGot{0};  // bytes it brought
     std::int32_t mTableSize = 0;
 };
 

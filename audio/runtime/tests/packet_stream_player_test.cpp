@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/tests/engine_start.h"
@@ -73,7 +73,8 @@ protected:
         Host::SettleThreads();
         engine_start::Start();
         rt::gHeap.InitOwned(0x100000);
-        mBank.Init(reinterpret_cast<char*>(mImage.Data()), static_cast<unsigned>(mImage.Bytes().size()), "steps.sdt", 1);
+        mBank.Init(reinterpret_cast<char*>(mImage.Data()), static_cast<unsigned>(mImage.Bytes().size()), "steps.sdt",
+                   1);
         ASSERT_TRUE(mBank.RegisterData("steps.sdt", reinterpret_cast<char*>(mImage.Data())));
     }
     void TearDown() override {

@@ -158,9 +158,9 @@ TEST_F(SamplePipes, ChainsAreSearchedAndCutByStage) {
 }
 
 TEST_F(SamplePipes, ATimerSourceLastsAsLongAsItsSampleAndTwoHundredMilliseconds) {
-    auto* timer = rt::AudioNew<rt::TbTimerCodec>("timer", false, mData.data(), 0u,
-                                                 std::uint16_t{rt::TbSoundSampleCodec::kFormat16Bit |
-                                                               rt::TbSoundSampleCodec::kFormat44100});
+    auto* timer = rt::AudioNew<rt::TbTimerCodec>(
+        "timer", false, mData.data(), 0u,
+        std::uint16_t{rt::TbSoundSampleCodec::kFormat16Bit | rt::TbSoundSampleCodec::kFormat44100});
     const std::uint32_t now = rt::RuntimeNowMs();
     EXPECT_FALSE(timer->SetTime(true, 44100));
     EXPECT_TRUE(timer->SetTime(false, 44100));

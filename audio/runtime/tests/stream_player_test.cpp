@@ -176,7 +176,9 @@ protected:
         }
     }
 
-    [[nodiscard]] std::uint32_t Start(int sample) const { return rt::SectionStart(mBank, static_cast<std::uint32_t>(sample)); }
+    [[nodiscard]] std::uint32_t Start(int sample) const {
+        return rt::SectionStart(mBank, static_cast<std::uint32_t>(sample));
+    }
 
     [[nodiscard]] const rt::Stream* Slot(std::int32_t handle) const {
         for (int i = 0; i < rt::kStreamSlots; ++i) {
@@ -285,7 +287,7 @@ TEST_F(StreamPlayerTest, ASegmentedStreamAsksItsInstanceForEachNextSection) {
     instance.mNext = {static_cast<int>(Start(1)), static_cast<int>(Start(1))};
     const std::int32_t handle = mPlayer.PlayRequest(&mBank, 1, rt::kStreamFlagSegmented, &instance, 0.0f);
     Load();
-    EXPECT_EQ(instance.mNext.size(), 1u);  // the second section went in behind the first at once
+    EXPECT_EQ(instance.mNext.size(), 1u);         // the second section went in behind the first at once
     EXPECT_EQ(Slot(handle)->mSampleOffset, 32u);  // from now on, the user-data prefix
     for (int slice = 0; slice < 1200 && mPlayer.IsStreamPlaying(handle); ++slice) {
         Play(1);

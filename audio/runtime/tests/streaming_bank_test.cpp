@@ -87,13 +87,13 @@ TEST_F(StreamingBank, RefusesADirectoryThatDoesNotHoldTogether) {
         const char* what;
         std::vector<std::uint8_t> bytes;
     };
-    for (const Case& c : {Case{"no entries", with(8, 0)}, Case{"a negative count", with(8, 0x80000000u)},
-                          Case{"a huge count", with(8, 1u << 20)}, Case{"a table too small", with(12, 20)},
-                          Case{"a huge table", with(12, 0x7FFFFFFF)}, Case{"a name past the table", unterminated},
-                          Case{"a format table of 7 bytes an entry", with(20, 21)},
-                          Case{"a format table past the file", with(16, 0x00100000)},
-                          Case{"a negative offset", with(16, 0xFFFFFFF0u)},
-                          Case{"a table past the file", with(12, 0x8000)}}) {
+    for (const Case& c :
+         {Case{"no entries", with(8, 0)}, Case{"a negative count", with(8, 0x80000000u)},
+          Case{"a huge count", with(8, 1u << 20)}, Case{"a table too small", with(12, 20)},
+          Case{"a huge table", with(12, 0x7FFFFFFF)}, Case{"a name past the table", unterminated},
+          Case{"a format table of 7 bytes an entry", with(20, 21)},
+          Case{"a format table past the file", with(16, 0x00100000)}, Case{"a negative offset", with(16, 0xFFFFFFF0u)},
+          Case{"a table past the file", with(12, 0x8000)}}) {
         Bank bank;
         Load(bank, c.bytes);
         EXPECT_TRUE(bank.IsRefused()) << c.what;

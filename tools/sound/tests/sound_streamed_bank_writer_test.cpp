@@ -62,8 +62,8 @@ TEST(StreamedBankWriter, RefusesWhatTheRuntimeCouldNotFind) {
     EXPECT_FALSE(Tools::WriteStreamedBank({}, 640, bank, error));
     EXPECT_NE(error.find("no sections"), std::string::npos);
     const std::vector<std::int16_t> tone(100, 1);
-    EXPECT_TRUE(Tools::WriteStreamedBank({{tone, 32000, 1, std::string(Tools::kStreamedUserDataMax, 'u')}}, 640, bank,
-                                         error));
+    EXPECT_TRUE(
+        Tools::WriteStreamedBank({{tone, 32000, 1, std::string(Tools::kStreamedUserDataMax, 'u')}}, 640, bank, error));
     // The header of the longest chunk lies at the last place in the block the runtime reads.
     EXPECT_EQ(Text(bank.data, 9216 - 32, 4), "SCHl");
     EXPECT_FALSE(Tools::WriteStreamedBank({{tone, 32000, 1, std::string(Tools::kStreamedUserDataMax + 1, 'u')}}, 640,
@@ -91,8 +91,8 @@ TEST(StreamedBankWriter, VantorSoundWritesTheHeaderAndTheBankFile) {
     };
     const std::vector<std::uint8_t> header = read("lines.sdh");
     const std::vector<std::uint8_t> data = read("lines.sbk");
-    const std::string bad = std::string(VANTOR_SOUND_TOOL) + " streambank " + (dir / "missing.recipe").string() +
-                            " " + (dir / "x.sdh").string() + " " + (dir / "x.sbk").string() + " 2>/dev/null";
+    const std::string bad = std::string(VANTOR_SOUND_TOOL) + " streambank " + (dir / "missing.recipe").string() + " " +
+                            (dir / "x.sdh").string() + " " + (dir / "x.sbk").string() + " 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0);
     std::filesystem::remove_all(dir);
     ASSERT_EQ(header.size(), 4u + 2 * 12);
