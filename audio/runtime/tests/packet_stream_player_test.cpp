@@ -64,18 +64,15 @@ public:
     std::vector<int> mStarted;
 };
 
-// Timed streams run on the runtime's clock: the system timer over the simulated time base.
-class PacketStreams : public ::testing::Test {
+// The back end over the engine with one memory bank registered.
+class BankBackEnd : public ::testing::Test {
 protected:
+    BankBackEnd(const char* name, const std::vector<std::uint8_t>& bytes) : mName(name), mImage(name, bytes) {}
     void SetUp() override {
-        THREAD_init();
-        ASSERT_EQ(TIMER_init(0), 100);
-        Host::SettleThreads();
         engine_start::Start();
         rt::gHeap.InitOwned(0x100000);
-        mBank.Init(reinterpret_cast<char*>(mImage.Data()), static_cast<unsigned>(mImage.Bytes().size()), "steps.sdt",
-                   1);
-        ASSERT_TRUE(mBank.RegisterData("steps.sdt", reinterpret_cast<char*>(mImage.Data())));
+        mBank.Init(reinterpret_cast<char*>(mImage.Data()), static_cast<unsigned>(mImage.Bytes().size()), mName, 1);
+        ASSERT_TRUE(mBank.RegisterData(mName, reinterpret_cast<char*>(mImage.Data())));
     }
     void TearDown() override {
         mBackEnd.reset();
@@ -84,6 +81,7 @@ protected:
         engine_start::Stop();
     }
 
+    // A back-to-back request for sample 2 whose instance hands out the next samples.
     Info Stitched(Instance& instance, int pitch = 0) {
         Info info;
         info.mpBank = &mBank;
@@ -96,6 +94,24 @@ protected:
         return info;
     }
 
+    const char* mName;
+    audio_runtime_test::TraceCapture mCapture;
+    audio_runtime_test::ConsoleImage mImage;
+    rt::Bank::CBankData mBank;
+    std::unique_ptr<rt::TbOrvik> mBackEnd = std::make_unique<rt::TbOrvik>();
+};
+
+// Timed streams run on the runtime's clock: the system timer over the simulated time base.
+class PacketStreams : public BankBackEnd {
+protected:
+    PacketStreams() : BankBackEnd("steps.sdt", Bank()) {}
+    void SetUp() override {
+        THREAD_init();
+        ASSERT_EQ(TIMER_init(0), 100);
+        Host::SettleThreads();
+        BankBackEnd::SetUp();
+    }
+
     // Steps the clock and the back end in 100 ms strides.
     void Run(int ms) {
         for (int t = 0; t < ms; t += 100) {
@@ -106,10 +122,6 @@ protected:
     }
 
     Host::ScopedSimulatedClock mClock;
-    audio_runtime_test::TraceCapture mCapture;
-    audio_runtime_test::ConsoleImage mImage{"steps.sdt", Bank()};
-    rt::Bank::CBankData mBank;
-    std::unique_ptr<rt::TbOrvik> mBackEnd = std::make_unique<rt::TbOrvik>();
 };
 
 TEST_F(PacketStreams, ATimedStreamAtDoublePitchAsksForItsNextSampleHalfWayThrough) {
@@ -179,7 +191,7 @@ TEST_F(PacketStreams, TenStreamsPlayAtOnceAndHandlesCountOn) {
 
 // One-channel XA samples play as packets: the next is fetched half-way through the one playing and
 // follows it without a gap.
-class XaPacketStreams : public ::testing::Test {
+class XaPacketStreams : public BankBackEnd {
 protected:
     static Tools::SoundPatch XaSine(int frames) {
         Tools::SoundTimbre timbre;
@@ -199,18 +211,7 @@ protected:
         EXPECT_EQ(error, "");
         return bytes;
     }
-    void SetUp() override {
-        engine_start::Start();
-        rt::gHeap.InitOwned(0x100000);
-        mBank.Init(reinterpret_cast<char*>(mImage.Data()), static_cast<unsigned>(mImage.Bytes().size()), "xa.sdt", 1);
-        ASSERT_TRUE(mBank.RegisterData("xa.sdt", reinterpret_cast<char*>(mImage.Data())));
-    }
-    void TearDown() override {
-        mBackEnd.reset();
-        mBank.DeInit();
-        rt::gHeap.Close();
-        engine_start::Stop();
-    }
+    XaPacketStreams() : BankBackEnd("xa.sdt", XaBank()) {}
     // One mixer slice as the sound thread runs it; the front left kept.
     void Slice() {
         std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
@@ -218,23 +219,13 @@ protected:
         mHeard.insert(mHeard.end(), out[0].begin(), out[0].end());
     }
 
-    audio_runtime_test::TraceCapture mCapture;
-    audio_runtime_test::ConsoleImage mImage{"xa.sdt", XaBank()};
-    rt::Bank::CBankData mBank;
-    std::unique_ptr<rt::TbOrvik> mBackEnd = std::make_unique<rt::TbOrvik>();
     std::vector<std::int32_t> mHeard;
 };
 
 TEST_F(XaPacketStreams, TheNextSampleIsFetchedHalfWayAndFollowsWithoutAGap) {
     Instance instance;
     instance.mNumber = 3;
-    Info info;
-    info.mpBank = &mBank;
-    info.mNumber = 2;
-    info.mFlags = Info::kFlag2D;
-    info.mMask = Info::kMaskBackToBack;
-    info.mCallback = &instance;
-    instance.mBank = &mBank;
+    Info info = Stitched(instance);
     const int handle = mBackEnd->PlaySample(info);
     ASSERT_EQ(handle, 0x20000001);
     const rt::PacketStream* stream = mBackEnd->GetPacketStreamPlayer().Find(handle);
@@ -283,14 +274,8 @@ TEST_F(XaPacketStreams, StoppingWhilePacketsPlayIsSafe) {
     std::vector<Instance> instances(4);
     for (int round = 0; round < 40; ++round) {
         Instance& instance = instances[static_cast<std::size_t>(round % 4)];
-        instance.mBank = &mBank;
         instance.mNumber = 3;
-        Info info;
-        info.mpBank = &mBank;
-        info.mNumber = 2;
-        info.mFlags = Info::kFlag2D;
-        info.mMask = Info::kMaskBackToBack;
-        info.mCallback = &instance;
+        Info info = Stitched(instance);
         const int handle = mBackEnd->PlaySample(info);
         ASSERT_GT(handle, 0) << round;
         for (int update = 0; update < 20; ++update) {
