@@ -121,6 +121,12 @@ struct Placement {
 
 inline constexpr std::uint32_t kStreamHandleBit = 0x40000000;
 inline constexpr std::uint32_t kPacketHandleBit = 0x20000000;
+
+// The stream players' handle counters: one up, back to 1 past 0x1FFFFFFF, so a handle never reaches the
+// bits that mark it.
+[[nodiscard]] constexpr std::uint32_t NextStreamHandleIndex(const std::uint32_t index) {
+    return index >= 0x1FFFFFFFu ? 1u : index + 1u;
+}
 inline constexpr std::uint32_t kMaxListeners = 4;
 
 // 96ths of an octave with one step added away from zero: 1 gives 2^(2/96), and f(-i) = 1 / f(i).

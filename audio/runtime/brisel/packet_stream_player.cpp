@@ -15,7 +15,6 @@ namespace audio::BriselRT {
 
 namespace {
 
-constexpr std::uint32_t kPacketHandleIndexLimit = 0x1FFFFFFF;
 constexpr std::uint16_t kPacketRenderMode = 4;
 constexpr std::uint16_t kTimedRenderMode = 0;
 constexpr int kPacketXaCodec = 10;
@@ -316,9 +315,7 @@ std::int32_t PacketStreamPlayer::Play(TbSoundSampleInfo& info, TbOrvik* backEnd)
         if (stream.mHandle != -1) {
             continue;
         }
-        if (++mHandleIndex > kPacketHandleIndexLimit) {
-            mHandleIndex = 1;
-        }
+        mHandleIndex = NextStreamHandleIndex(mHandleIndex);
         return stream.Start(static_cast<std::int32_t>(mHandleIndex | kPacketHandleBit), info, backEnd);
     }
     return -1;

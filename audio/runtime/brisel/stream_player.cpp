@@ -8,6 +8,7 @@
 #include "audio/engine/streams/snd_stream.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/brisel/mem_alloc.h"
+#include "audio/runtime/brisel/orvik_module.h"
 #include "audio/runtime/brisel/snd_callback.h"
 #include "audio/runtime/brisel/sound_bank.h"
 #include "audio/runtime/brisel/user_data_notifier.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* kStreamPlayerFile = "StreamPlayer";
 constexpr unsigned int kUserDataOpenMode = 0x11;
-constexpr std::uint32_t kStreamHandleIndexLimit = 0x1FFFFFFF;
 
 const char* StreamErrorMessage(const std::int32_t code) {
     switch (code) {
@@ -412,10 +412,8 @@ std::int32_t StreamPlayer::PlayRequest(Bank::CSRMBank* bank, const std::uint32_t
     if (slot == nullptr) {
         return -1;
     }
-    if (++mStreamManager.mHandleIndex > kStreamHandleIndexLimit) {
-        mStreamManager.mHandleIndex = 1;
-    }
-    slot->mHandle = static_cast<std::int32_t>(mStreamManager.mHandleIndex | 0x40000000u);
+    mStreamManager.mHandleIndex = NextStreamHandleIndex(mStreamManager.mHandleIndex);
+    slot->mHandle = static_cast<std::int32_t>(mStreamManager.mHandleIndex | kStreamHandleBit);
     slot->mCurrentTime = -1;
     mPendingStreamHandle = slot->mHandle;
     slot->mPriority = 0;

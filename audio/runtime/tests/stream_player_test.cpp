@@ -78,6 +78,13 @@ TEST(StreamHeader, FindsTheHeaderBehindTheUserData) {
     }
 }
 
+TEST(StreamHeader, HandleCountersRestartAtOneAfterTheirLast) {
+    static_assert(rt::NextStreamHandleIndex(0) == 1);
+    static_assert(rt::NextStreamHandleIndex(0x1FFFFFFE) == 0x1FFFFFFF);
+    static_assert(rt::NextStreamHandleIndex(0x1FFFFFFF) == 1);  // handle 0x40000001 or 0x20000001 again
+    EXPECT_EQ(rt::NextStreamHandleIndex(0x1FFFFFFF) | rt::kStreamHandleBit, 0x40000001u);
+}
+
 TEST(StreamHeader, EveryPrefixOfASectionIsSearchedWithinItself) {
     const std::vector<std::uint8_t> whole = Section("ADAT", 2, 21, 64, 200);
     for (std::size_t size = 0; size <= whole.size(); ++size) {
