@@ -58,6 +58,8 @@ extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndstreamingbankTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -117,6 +119,8 @@ const FuzzTarget kTargets[] = {
     {"sndstretch", FuzzSndstretchTestOneInput},
     {"sndcategory", FuzzSndcategoryTestOneInput},
     {"sndmixer", FuzzSndmixerTestOneInput},
+    {"snduserdata", FuzzSnduserdataTestOneInput},
+    {"sndstreamingbank", FuzzSndstreamingbankTestOneInput},
 };
 
 }  // namespace

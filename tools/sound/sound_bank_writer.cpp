@@ -4,12 +4,15 @@
 
 #include "tools/formats/byte_put.h"
 #include "tools/formats/wiiwav_writer.h"
+#include "tools/sound/sound_xa_encoder.h"
 
 namespace {
 
 constexpr int kBankHeaderBytes = 20;
 constexpr int kCodecPcm16 = 7;
 constexpr int kCodecDspAdpcm = 18;
+constexpr int kCodecXa = 10;
+constexpr int kRenderMainCpu = 4;
 constexpr int kAdpcmSamplesPerFrame = 14;
 constexpr std::uint8_t kNextTimbre = 0xFE;
 constexpr std::uint8_t kEnd = 0xFF;
@@ -43,6 +46,7 @@ struct Encoded {
     int loopStart = -1;
     std::size_t channels = 0;
     std::size_t channelBytes = 0;
+    bool xa = false;
 };
 
 bool Encode(const Tools::SoundTimbre& t, Encoded& e, std::string& error) {
@@ -52,6 +56,11 @@ bool Encode(const Tools::SoundTimbre& t, Encoded& e, std::string& error) {
     }
     e.frames = static_cast<int>(t.channels[0].size());
     e.loopStart = t.loopStart;
+    e.xa = t.xa;
+    if (t.xa && t.loopStart >= 0) {
+        error = "an XA timbre does not loop";
+        return false;
+    }
     if (t.adpcm && e.loopStart > 0) {
         e.loopStart -= e.loopStart % kAdpcmSamplesPerFrame;
     }
@@ -64,6 +73,11 @@ bool Encode(const Tools::SoundTimbre& t, Encoded& e, std::string& error) {
         if (static_cast<int>(channel.size()) != e.frames) {
             error = "a timbre's channels differ in length";
             return false;
+        }
+        if (t.xa) {
+            const std::vector<std::uint8_t> blocks = Tools::EncodeXaBlocks(channel);
+            e.data.insert(e.data.end(), blocks.begin(), blocks.end());
+            continue;
         }
         if (!t.adpcm) {
             for (const std::int16_t s : channel) {
@@ -120,10 +134,13 @@ std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches,
                 return {};
             }
             const int channels = static_cast<int>(t.channels.size());
-            Item(out, 0xA0, t.adpcm ? kCodecDspAdpcm : kCodecPcm16);
+            Item(out, 0xA0, t.xa ? kCodecXa : t.adpcm ? kCodecDspAdpcm : kCodecPcm16);
             Item(out, 0x82, channels);
             Item(out, 0x84, t.sampleRate);
             Item(out, 0x85, e.frames);
+            if (t.xa) {
+                Item(out, 0x8C, kRenderMainCpu);  // XA decodes on the main processor, from main memory
+            }
             if (e.loopStart >= 0) {
                 Item(out, 0x86, e.loopStart);
                 Item(out, 0x87, e.frames - 1);
@@ -134,7 +151,7 @@ std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches,
             Item(out, 6, t.priority);
             Item(out, 14, t.volume);
             Item(out, 12, t.pan);
-            for (int c = 0; c < channels && t.adpcm; ++c) {
+            for (int c = 0; c < channels && t.adpcm && !t.xa; ++c) {
                 DataItem(out, kAdpcmTags[c], e.adpcm[static_cast<std::size_t>(c)]);
                 if (e.loopStart >= 0) {
                     DataItem(out, kAdpcmLoopTags[c], e.adpcmLoop[static_cast<std::size_t>(c)]);
@@ -168,6 +185,11 @@ std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches,
     std::size_t item = 0;
     for (const Encoded& e : encoded) {
         out.resize((out.size() + 31) & ~std::size_t{31}, 0);
+        if (e.xa) {
+            // Packets of XA samples open with the decoder's history, in the word before the data: a gap of
+            // ours, so that clearing it touches nothing else.
+            out.resize(out.size() + 32, 0);
+        }
         for (std::size_t c = 0; c < e.channels; ++c) {
             PatchBe(out, offsetItems[item++], out.size() + c * e.channelBytes, 4);
         }

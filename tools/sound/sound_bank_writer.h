@@ -11,8 +11,9 @@ namespace Tools {
 struct SoundTimbre {
     std::vector<std::vector<std::int16_t>> channels;  // the same length each
     int sampleRate = 32000;
-    bool adpcm = false;     // DSP ADPCM, else 16-bit PCM
-    int loopStart = -1;     // in samples; -1 plays once (ADPCM loops start on a whole frame)
+    bool adpcm = false;  // DSP ADPCM, else 16-bit PCM
+    bool xa = false;     // XA blocks (no loop), else as adpcm says
+    int loopStart = -1;  // in samples; -1 plays once (ADPCM loops start on a whole frame)
     int keyLow = 0, keyHigh = 127, rootKey = 60;
     int priority = 50;
     int volume = 127;

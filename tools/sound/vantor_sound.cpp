@@ -4,6 +4,8 @@
 //   vantor-sound layer3 <in.mp3> <out.l3>    (an MP3 coded without a bit reservoir, one packet a granule)
 //   vantor-sound category <recipe> <out.map> (the event runtime's category data)
 //   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
+//   vantor-sound streambank <recipe> <out.sdh> <out.bank>   (a streamed bank: its header table and file)
+//   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -16,19 +18,35 @@
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
+#include "tools/sound/sound_streamed_bank_writer.h"
+#include "tools/sound/sound_streaming_bank_writer.h"
 
 namespace {
 
 constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: one movie frame's sound
 
+bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::cerr << "vantor-sound: " << path << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc == 4 ? argv[1] : "";
-    if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer") {
+    const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
+    const std::string mode = argc == 4 || streamBank ? argv[1] : "";
+    if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
+        mode != "streamingbank" && !streamBank) {
         std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                      "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
-                     "       vantor-sound mixer <recipe> <out.mxr>\n";
+                     "       vantor-sound mixer <recipe> <out.mxr>\n"
+                     "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
+                     "       vantor-sound streamingbank <recipe> <out.bank>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -60,7 +78,21 @@ int main(int argc, char** argv) {
             error = std::string(argv[2]) + ": " + error;
         }
     } else if (Tools::ParseSoundRecipe(text.str(), argv[2], patches, error)) {
-        if (mode == "bank") {
+        std::vector<Tools::StreamedSection> sections;
+        Tools::StreamedBank streamed;
+        if (streamBank) {
+            if (Tools::StreamedSectionsOfRecipe(patches, sections, error) &&
+                Tools::WriteStreamedBank(sections, kStreamFramesPerChunk, streamed, error)) {
+                return WriteFile(argv[3], streamed.header) && WriteFile(argv[4], streamed.data) ? 0 : 1;
+            }
+            error = std::string(argv[2]) + ": " + error;
+        } else if (mode == "streamingbank") {
+            std::vector<Tools::StreamingBankSample> samples;
+            if (!Tools::StreamingSamplesOfRecipe(patches, samples, error) ||
+                !Tools::WriteStreamingBank(samples, 8, bytes, error)) {
+                error = std::string(argv[2]) + ": " + error;
+            }
+        } else if (mode == "bank") {
             bytes = Tools::WriteSoundBank(patches, error);
         } else {
             int rate = 0;
@@ -74,11 +106,5 @@ int main(int argc, char** argv) {
         std::cerr << "vantor-sound: " << error << "\n";
         return 1;
     }
-    std::ofstream out(argv[3], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::cerr << "vantor-sound: " << argv[3] << ": cannot be written\n";
-        return 1;
-    }
-    return 0;
+    return WriteFile(argv[3], bytes) ? 0 : 1;
 }

@@ -82,6 +82,20 @@ void AudioArrayDeleteX(T* array, AudioFreeFn free) {
     }
 }
 
+// An object in the runtime heap, made and destroyed through the allocation hooks (under the guard).
+template <class T, class... Args>
+T* AudioNew(const char* name, bool fromTop, Args&&... args) {
+    void* memory = AudioAllocMTSafe(sizeof(T), name, fromTop);
+    return memory != nullptr ? ::new (memory) T(static_cast<Args&&>(args)...) : nullptr;
+}
+template <class T>
+void AudioDelete(T* object) {
+    if (object != nullptr) {
+        object->~T();
+        AudioFreeMTSafe(object);
+    }
+}
+
 [[nodiscard]] std::uint32_t AudioAssigned();
 [[nodiscard]] std::uint32_t AudioGetUsedMemory();
 [[nodiscard]] std::uint32_t AudioGetMaxMemory();

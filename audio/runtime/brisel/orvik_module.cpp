@@ -7,6 +7,7 @@
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
+#include "audio/engine/streams/snd_stream.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/brisel/mem_alloc.h"
 
@@ -60,7 +61,12 @@ float ConvertPitchIndexToFrequency(const int index) {
     return 1.0f / std::pow(2.0f, static_cast<float>(1 - index) / 96.0f);
 }
 
+TbOrvik::TbOrvik() {
+    mPacketStreamPlayer.Init(GetBriselAllocator());
+}
+
 TbOrvik::~TbOrvik() {
+    mPacketStreamPlayer.Deinit();
     if (mpProcessedBanks != nullptr) {
         AudioArrayDeleteX(static_cast<CBankStorage*>(mpProcessedBanks), AudioFreeMTSafe);
     }
@@ -82,20 +88,25 @@ bool TbOrvik::Init(const TbSoundSystemInfo& info) {
     if (table != nullptr) {
         mpProcessedBanks = table;
     }
+    mStreamPlayer.Init();
     return true;
 }
 
 void TbOrvik::Process() {
     SNDSYS_service();
+    mStreamPlayer.Process();
+    mPacketStreamPlayer.Process();
     mRestart = false;
 }
 
 void TbOrvik::Close() {
     Process();
+    mPacketStreamPlayer.Deinit();
     if (mpProcessedBanks != nullptr) {
         AudioArrayDeleteX(static_cast<CBankStorage*>(mpProcessedBanks), AudioFree);
         mpProcessedBanks = nullptr;
     }
+    mStreamPlayer.Deinit();
 }
 
 int TbOrvik::PlaySample(TbSoundSampleInfo& info) {
@@ -107,7 +118,12 @@ int TbOrvik::PlaySample(TbSoundSampleInfo& info) {
     }
     info.mFlags |= TbSoundSampleInfo::kFlagStarted;
     if (info.mpBank->GetType() == 0 || (info.mMask & TbSoundSampleInfo::kMaskBackToBack) != 0) {
-        return -1;  // streamed and back-to-back samples need the stream players
+        const int handle = info.mpBank->GetType() == 0 ? StreamSample(info) : PacketStreamSample(info);
+        if (handle >= 0) {
+            info.mMask |= TbSoundSampleInfo::kMaskReverb;  // the send goes with the first update
+            SetChannelInfo(handle, nullptr, info);
+        }
+        return handle;
     }
     SNDPLAYOPTS opts;
     SNDplaysetdef(&opts);
@@ -119,13 +135,40 @@ int TbOrvik::PlaySample(TbSoundSampleInfo& info) {
     return SNDBANK_play(info.mpBank->GetHandle(), static_cast<int>(info.mNumber) - 1, &opts);
 }
 
+int TbOrvik::StreamSample(TbSoundSampleInfo& info) {
+    std::uint8_t flags = 0;
+    if (info.mLoopCount == 9999) {
+        flags |= kStreamFlagLooping;
+    }
+    if ((info.mMask & TbSoundSampleInfo::kMaskBackToBack) != 0) {
+        flags |= kStreamFlagSegmented;
+    }
+    return mStreamPlayer.PlayRequest(static_cast<Bank::CSRMBank*>(info.mpBank), info.mNumber, flags, info.mCallback,
+                                     0.0f);
+}
+
+int TbOrvik::PacketStreamSample(TbSoundSampleInfo& info) {
+    return mPacketStreamPlayer.Play(info, this);
+}
+
 int TbOrvik::SetChannelInfo(const int handle, SNDPLAYOPTS* opts, TbSoundSampleInfo& info) {
     const bool live = handle >= 0 && (IsStreamHandle(handle) || !SNDover(handle));
     if (!live && opts == nullptr) {
         return -1;
     }
-    if (live && IsStreamHandle(handle) && opts == nullptr) {
-        return -1;  // no stream player yet
+    int target = handle;
+    int streamChannel = -1;
+    if (live && opts == nullptr && (static_cast<std::uint32_t>(handle) & kStreamHandleBit) != 0) {
+        streamChannel = mStreamPlayer.GetStreamChannel(handle);
+        if (mStreamPlayer.GetLastStreamError(handle) < -1) {
+            mStreamPlayer.StopStream(handle);
+            return -2;
+        }
+        if (!mStreamPlayer.IsStreamPlaying(handle)) {
+            return -1;
+        }
+    } else if (live && opts == nullptr && (static_cast<std::uint32_t>(handle) & kPacketHandleBit) != 0) {
+        target = mPacketStreamPlayer.GetControlHandle(handle);
     }
     std::uint16_t azimuth = info.mPan;
     float pitch = 1.0f;
@@ -187,17 +230,35 @@ int TbOrvik::SetChannelInfo(const int handle, SNDPLAYOPTS* opts, TbSoundSampleIn
         opts->elevation = 0;
         return 0;
     }
-    if ((sendVolume && SNDvol(handle, voiceVolume) < 0) || (sendPitch && SNDpitchmult(handle, multiplier) < 0) ||
-        (sendAzimuth && SND3dpos(handle, azimuth, 0) < 0) || (sendReverb && SNDfxlevel(handle, 0, send) < 0) ||
-        (mLowPassCutoff >= 0 && SNDCTRL_lowpass(handle, mLowPassCutoff) < 0)) {
+    if (streamChannel >= 0) {
+        if ((sendVolume && SNDSTRM_setvol(streamChannel, -1, volume) < 0) ||
+            (sendPitch && SNDSTRM_pitchmult(streamChannel, multiplier) < 0) ||
+            (sendReverb && SNDSTRM_fxlevel(streamChannel, 0, send) < 0) ||
+            (mLowPassCutoff >= 0 && SNDSTRM_lowpass(streamChannel, mLowPassCutoff) < 0)) {
+            return -1;
+        }
+        return 0;
+    }
+    if (sendPitch && target != handle) {
+        mPacketStreamPlayer.UpdatePitch(handle, pitch);
+    }
+    if ((sendVolume && SNDvol(target, voiceVolume) < 0) || (sendPitch && SNDpitchmult(target, multiplier) < 0) ||
+        (sendAzimuth && SND3dpos(target, azimuth, 0) < 0) || (sendReverb && SNDfxlevel(target, 0, send) < 0) ||
+        (mLowPassCutoff >= 0 && SNDCTRL_lowpass(target, mLowPassCutoff) < 0)) {
         return -1;
     }
     return 0;
 }
 
 bool TbOrvik::StopChannel(const int handle) {
-    if (handle < 0 || IsStreamHandle(handle)) {
+    if (handle < 0) {
         return false;
+    }
+    if ((static_cast<std::uint32_t>(handle) & kPacketHandleBit) != 0) {
+        return mPacketStreamPlayer.Stop(handle);
+    }
+    if ((static_cast<std::uint32_t>(handle) & kStreamHandleBit) != 0) {
+        return mStreamPlayer.StopStream(handle);
     }
     const SNDSYSCRITICAL critical;
     return SNDstop(handle) >= 0;

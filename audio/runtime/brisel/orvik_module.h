@@ -7,12 +7,16 @@
 #include <cstdint>
 
 #include "audio/runtime/brisel/map_streamer.h"
+#include "audio/runtime/brisel/packet_stream_player.h"
 #include "audio/runtime/brisel/sound_bank.h"
+#include "audio/runtime/brisel/stream_player.h"
 #include "audio/runtime/brisel/system_info.h"
 
 struct SNDPLAYOPTS;
 
 namespace audio::BriselRT {
+
+class ISndCallback;
 
 enum EReverbPreset : std::int32_t {
     eNoReverb = 0,
@@ -52,15 +56,20 @@ struct TbSoundSampleInfo {
     static constexpr std::uint32_t kMaskVolume = 0x2;
     static constexpr std::uint32_t kMaskPan = 0x10;
     static constexpr std::uint32_t kMaskPitch = 0x20;
+    static constexpr std::uint32_t kMaskLoopCount = 0x40;
     static constexpr std::uint32_t kMaskOwnDistances = 0x200;
+    static constexpr std::uint32_t kMaskPriority = 0x400;
     static constexpr std::uint32_t kMaskBackToBack = 0x800;
+    static constexpr std::uint32_t kMaskUserData = 0x1000;
     static constexpr std::uint32_t kMaskIgnored = 0x80000;
     static constexpr std::uint32_t kMaskReverb = 0x20000000;
     // mFlags bits.
     static constexpr std::uint32_t kFlag2D = 0x1;
     static constexpr std::uint32_t kFlagDoppler = 0x4;
     static constexpr std::uint32_t kFlagResendPitch = 0x200;
-    static constexpr std::uint32_t kFlagStarted = 0x2000;
+    static constexpr std::uint32_t kFlagUserData = 0x1000;
+    static constexpr std::uint32_t kFlagStarted = 0x2000;  // also: carries a completion callback
+    static constexpr std::uint32_t kFlagAtEnd = 0x4000;
     static constexpr std::uint32_t kFlagFrozen = 0x10000;
 
     std::uint32_t mNumber = 0;  // from 1
@@ -80,6 +89,10 @@ struct TbSoundSampleInfo {
     std::int8_t mReverbMax = 0;
     TbOffScreenDucking mOffScreenDucking;
     std::uint8_t* mpVoiceVolume = nullptr;  // receives the final voice volume when set
+    ISndCallback* mCallback = nullptr;      // supplies the samples that follow (kMaskBackToBack)
+    ISndCallback* mCompletedCallback = nullptr;
+    void* mUserData = nullptr;
+    std::uint32_t mStateMask = 0;  // what a query asks for
 };
 
 struct CListener {
@@ -108,6 +121,12 @@ struct Placement {
 
 inline constexpr std::uint32_t kStreamHandleBit = 0x40000000;
 inline constexpr std::uint32_t kPacketHandleBit = 0x20000000;
+
+// The stream players' handle counters: one up, back to 1 past 0x1FFFFFFF, so a handle never reaches the
+// bits that mark it.
+[[nodiscard]] constexpr std::uint32_t NextStreamHandleIndex(const std::uint32_t index) {
+    return index >= 0x1FFFFFFFu ? 1u : index + 1u;
+}
 inline constexpr std::uint32_t kMaxListeners = 4;
 
 // 96ths of an octave with one step added away from zero: 1 gives 2^(2/96), and f(-i) = 1 / f(i).
@@ -115,7 +134,7 @@ inline constexpr std::uint32_t kMaxListeners = 4;
 
 class TbOrvik final : public IBankLoadList {
 public:
-    TbOrvik() = default;
+    TbOrvik();
     ~TbOrvik() override;
     TbOrvik(const TbOrvik&) = delete;
     TbOrvik& operator=(const TbOrvik&) = delete;
@@ -157,8 +176,13 @@ public:
 
     [[nodiscard]] std::uint32_t GetMaxChannels() const { return mMaxChannels; }
     [[nodiscard]] std::int32_t GetMaxBanks() const { return mMaxBanks; }
+    [[nodiscard]] StreamPlayer& GetStreamPlayer() { return mStreamPlayer; }
+    [[nodiscard]] PacketStreamPlayer& GetPacketStreamPlayer() { return mPacketStreamPlayer; }
 
 private:
+    int StreamSample(TbSoundSampleInfo& info);
+    int PacketStreamSample(TbSoundSampleInfo& info);
+
     struct CCustomReverb {
         void* mpData = nullptr;
         EReverbPreset mPreset = eNoReverb;
@@ -177,6 +201,8 @@ private:
     std::int32_t mLowPassCutoff = -1;
     float mReverbMinDist = 0.0f;
     float mReverbMaxDist = 100.0f;
+    StreamPlayer mStreamPlayer;
+    PacketStreamPlayer mPacketStreamPlayer;
 };
 
 }  // namespace audio::BriselRT

@@ -118,10 +118,13 @@ public:
     // The record of a sample number, or null.
     [[nodiscard]] const CSRMHeader* GetHeader(int number) const;
     [[nodiscard]] std::int32_t GetSampleCount() const { return mSamples; }
+    // Added to every sample's offset in the bank file.
+    [[nodiscard]] std::int32_t GetRootOffset() const { return mRootOffset; }
 
 private:
     const CSRMHeader* mpHeaders = nullptr;
     std::int32_t mSamples = 0;
+    std::int32_t mRootOffset = 0;
 };
 
 }  // namespace audio::BriselRT::Bank
