@@ -28,6 +28,10 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }
 
 constexpr const char* kSwatchNames[2] = {"FeWhite", "FeShade"};
+// Our pictures the dialogs show, as the disc's build draws them.
+constexpr const char* kDialogPictures[] = {"dialog_card", "card_advance", "card_birthday", "card_surprise",
+                                           "card_free",   "card_goback",  "card_great",    "card_jail",
+                                           "card_payup",  "card_repairs", "card_twist"};
 
 // A swatch as our texture tool writes it from its source.
 std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
@@ -69,7 +73,7 @@ testing::AssertionResult ScreenPicture::Open() {
         mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
         return testing::AssertionFailure() << "the demo disc's font";
     }
-    // The swatches from their sources; the deed pictures as the disc's build draws them.
+    // The swatches from their sources; the deed and dialog pictures as the disc's build draws them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const char* name : kSwatchNames) {
         std::string error;
@@ -84,6 +88,12 @@ testing::AssertionResult ScreenPicture::Open() {
         files.emplace_back(name, ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/frontend/" + name + ".tga"));
         if (files.back().second.empty()) {
             return testing::AssertionFailure() << "the deed picture " << name;
+        }
+    }
+    for (const char* name : kDialogPictures) {
+        files.emplace_back(name, ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/frontend/" + name + ".tga"));
+        if (files.back().second.empty()) {
+            return testing::AssertionFailure() << "the dialog picture " << name;
         }
     }
     mSwatches.resize(files.size());
