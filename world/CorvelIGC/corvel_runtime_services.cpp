@@ -1,5 +1,6 @@
 #include "world/CorvelIGC/corvel_runtime_services.h"
 
+#include <cstdarg>
 #include <strings.h>
 #include <cmath>
 #include <cstdio>
