@@ -2,12 +2,15 @@
 // to its end; and bad binaries refused at load with the reason.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "animation/corvel/corvel_runtime.h"
 #include "animation/tests/corvel_recording.h"
+#include "tools/formats/pack_command.h"
 #include "tools/formats/sequence_writer.h"
 
 namespace {
@@ -211,6 +214,35 @@ TEST(CorvelSeqbTest, TheTextSourceRefusesWhatItCannotWrite) {
     }
     EXPECT_TRUE(Tools::WriteSequenceBin(huge + "]\n", error).empty());
     EXPECT_EQ(error, "line 1: ActorTranslate: larger than an operation can be");
+}
+
+TEST(CorvelSeqbTest, ThePackerWritesASequenceFromItsSource) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvel_seqb_pack_test";
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "walk.txt").string();
+    const auto write = [&input](const char* text) {
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("name Walk\nSequenceWait 1\n");
+    Tools::PackCommand command;
+    std::string error;
+    const std::vector<std::string_view> args = {"sequence", "out", "in"};
+    ASSERT_TRUE(Tools::ParsePackCommand(args, command, error)) << error;
+    EXPECT_EQ(command.mode, Tools::PackMode::Sequence);
+    command.output = (dir / "walk.seqb").string();
+    command.inputs[0].path = input;
+    std::string report;
+    ASSERT_TRUE(Tools::RunPack(command, report, error)) << error;
+    EXPECT_NE(report.find("cut-scene sequence of 200 bytes"), std::string::npos) << report;
+    EXPECT_EQ(std::filesystem::file_size(command.output), 200u);
+
+    write("name Walk\nSequenceWait\n");
+    EXPECT_FALSE(Tools::RunPack(command, report, error));
+    EXPECT_NE(error.find("walk.txt: line 2: SequenceWait: expected a number"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
