@@ -48,7 +48,8 @@ void CorvelActor::InitActor() {
 }
 
 bool CorvelActor::InitActor(unsigned long guid, const char* pActorName, Sequence* pSequence, float /*actorScale*/,
-                            bool /*bRestoreActorState*/, bool bSpawnedActorPersist, const float (& /*initSpawnPos*/)[3]) {
+                            bool /*bRestoreActorState*/, bool bSpawnedActorPersist,
+                            const float (&/*initSpawnPos*/)[3]) {
     mGUID = guid;
     mActorName = pActorName;
     InitBase(pSequence);
@@ -160,8 +161,8 @@ void CorvelActor::SetTargetPosition(const TargetPosParams& p) {
     float q[4] = {};
     GetActorPos(q);
     if (CorvelGroundDistanceSquared(q, mTargetPos) > mStopDist) {
-        PlayAnim(p.mpMoveAnim, p.mbMoveCustomTransition, p.mMoveStartFrame, p.mMoveBlendDuration,
-                 p.mMoveSourceBehavior, p.mMoveDestBehavior);
+        PlayAnim(p.mpMoveAnim, p.mbMoveCustomTransition, p.mMoveStartFrame, p.mMoveBlendDuration, p.mMoveSourceBehavior,
+                 p.mMoveDestBehavior);
     }
     mTransToTarget = true;
 }

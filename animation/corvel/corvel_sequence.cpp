@@ -570,13 +570,15 @@ void Sequence::CameraCreate() {
 
 void Sequence::CameraTransformSampled() {
     CheckOperationSize();
-    if (CorvelCamera* camera = OperationCamera("ERROR : Sequence::cameraTransformSampled : camera has not been created")) {
+    if (CorvelCamera* camera =
+            OperationCamera("ERROR : Sequence::cameraTransformSampled : camera has not been created")) {
         TransformSampled(camera, 8);
     }
 }
 
 void Sequence::CameraTransformSpline() {
-    CorvelCamera* const camera = OperationCamera("ERROR : Sequence::cameraTransformSpline : camera has not been created");
+    CorvelCamera* const camera =
+        OperationCamera("ERROR : Sequence::cameraTransformSpline : camera has not been created");
     CheckOperationSize(8 + static_cast<long>(BaseTransformSpline(camera, CorvelBytes(mpOperation) + 8)));
 }
 
@@ -703,7 +705,7 @@ void Sequence::VfxCreate() {
     initial = {OpF32(mpOperation, 72), OpF32(mpOperation, 76), OpF32(mpOperation, 80)};
     mVfxIndexList[mVfxCount++] = static_cast<std::uint8_t>(slot);
     vfx->InitVfx(this, OpI32(mpOperation, 4), OpAt<char>(mpOperation, 8),
-                 reinterpret_cast<const float (*)[3]>(initial.data()));
+                 reinterpret_cast<const float(*)[3]>(initial.data()));
 }
 
 void Sequence::VfxTransformSampled() {

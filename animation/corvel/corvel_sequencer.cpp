@@ -92,8 +92,8 @@ bool CorvelSequencer::CreatesCamera(const SequenceBin& bin) {
 }
 
 Sequence* CorvelSequencer::Start(const SequenceParams& params) {
-    auto free = std::find_if(gaSequenceList.begin(), gaSequenceList.end(),
-                             [](const Sequence& s) { return !s.IsRunning(); });
+    auto free =
+        std::find_if(gaSequenceList.begin(), gaSequenceList.end(), [](const Sequence& s) { return !s.IsRunning(); });
     if (free == gaSequenceList.end()) {
         CorvelAssertFormat("ERROR: CorvelSequencer::start : unable to find open sequence slot");
         return nullptr;
@@ -244,8 +244,9 @@ SequenceBin* CorvelManager::ParseSequenceBin(void* data, std::size_t size) {
     }
     std::size_t at = 0;
     if (const char* why = CheckSequenceBin(data, size, &at)) {
-        CorvelAssertFormat("ERROR: CorvelSequencer::parseResource : sequence binary resource isn't valid (%s at byte %u)",
-                           why, static_cast<unsigned>(at));
+        CorvelAssertFormat(
+            "ERROR: CorvelSequencer::parseResource : sequence binary resource isn't valid (%s at byte %u)", why,
+            static_cast<unsigned>(at));
         return nullptr;
     }
     auto* const bin = static_cast<SequenceBin*>(data);

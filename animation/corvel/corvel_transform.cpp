@@ -11,9 +11,12 @@ constexpr float kInchesPerMillimetre = 0.03937f;
 constexpr float kFocalLengthZeroFov = 60.0f;
 constexpr float kCameraTangentScale = 100.0f;
 
-const char* const kCameraBeginUpdateReport = "Game-specific version of BeginUpdate (CorvelCamera) function needs to be implemented.";
-const char* const kCameraEndUpdateReport = "Game-specific version of EndUpdate (CorvelCamera) function needs to be implemented.";
-const char* const kCameraStopReport = "Game-specific version of StopCamera (CorvelCamera) function needs to be implemented.";
+const char* const kCameraBeginUpdateReport =
+    "Game-specific version of BeginUpdate (CorvelCamera) function needs to be implemented.";
+const char* const kCameraEndUpdateReport =
+    "Game-specific version of EndUpdate (CorvelCamera) function needs to be implemented.";
+const char* const kCameraStopReport =
+    "Game-specific version of StopCamera (CorvelCamera) function needs to be implemented.";
 const char* const kCameraStopInterpolationReport =
     "Game-specific version of StopInterpolation (CorvelCamera) function needs to be implemented.";
 
@@ -22,7 +25,8 @@ const char* const kCameraStopInterpolationReport =
 void CorvelTransformBase::InitBase(Sequence* pSequence) {
     mpSequence = pSequence;
     mHaveSeperateChannels = false;
-    for (Interpolator* interp : {&mTransInterp, &mTransInterpY, &mTransInterpZ, &mRotInterp, &mRotInterpY, &mRotInterpZ}) {
+    for (Interpolator* interp :
+         {&mTransInterp, &mTransInterpY, &mTransInterpZ, &mRotInterp, &mRotInterpY, &mRotInterpZ}) {
         interp->Reset();
     }
     mTransDone = true;
@@ -224,7 +228,8 @@ void CorvelCamera::GetFOV(float& value) {
         value = kFocalLengthZeroFov;
         return;
     }
-    const float aspect = CorvelCore::smpInterface != nullptr ? CorvelCore::smpInterface->CorvelGetHorizontalAspect() : 1.0f;
+    const float aspect =
+        CorvelCore::smpInterface != nullptr ? CorvelCore::smpInterface->CorvelGetHorizontalAspect() : 1.0f;
     value = 2.0f * CorvelMaths().Trig_Atan(0.5f * aspect / (kInchesPerMillimetre * value));
 }
 

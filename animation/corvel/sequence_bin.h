@@ -141,18 +141,18 @@ enum class SeqField : std::uint8_t {
     I32,
     F32,
     S8,
-    Name,       // zero-terminated within `size` bytes
-    Pad,        // `size` bytes not read
-    Flags8,     // eight u8 flags
-    Keys,       // a long count n, then n records of each size in `records`
-    Spline,     // six u32 counts, then the Coeff arrays of the six channels
-    Bytes,      // an s8 size d, then d bytes
-    Blink,      // a long type; unless it is 1, a long count n and n Key3d
+    Name,    // zero-terminated within `size` bytes
+    Pad,     // `size` bytes not read
+    Flags8,  // eight u8 flags
+    Keys,    // a long count n, then n records of each size in `records`
+    Spline,  // six u32 counts, then the Coeff arrays of the six channels
+    Bytes,   // an s8 size d, then d bytes
+    Blink,   // a long type; unless it is 1, a long count n and n Key3d
 };
 
 struct SeqFieldSpec {
     SeqField kind;
-    std::uint8_t size = 0;                      // Name and Pad: bytes
+    std::uint8_t size = 0;                     // Name and Pad: bytes
     std::array<std::uint8_t, 3> records = {};  // Keys: record sizes of the arrays that follow the count
 };
 

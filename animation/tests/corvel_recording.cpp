@@ -204,16 +204,17 @@ void Maths::Mat44flt_Multiply44(const float* a, const float* b, float* out) {
     float r[16];
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
+            r[4 * i + j] =
+                a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
         }
     }
     std::copy(r, r + 16, out);
 }
 void Maths::Quat_ToMatrix34(const float* q, float* m) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
-    const float rows[12] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,
-                            2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,
-                            2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0};
+    const float rows[12] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z),     2 * (x * z - w * y),     0,
+                            2 * (x * y - w * z),     1 - 2 * (x * x + z * z), 2 * (y * z + w * x),     0,
+                            2 * (x * z + w * y),     2 * (y * z - w * x),     1 - 2 * (x * x + y * y), 0};
     std::copy(rows, rows + 12, m);
 }
 void Maths::Quat_ToMatrix44(const float* q, float* m) {
@@ -331,10 +332,10 @@ void Actor::Hide() {
 void Actor::Show() {
     mLog->Add("Actor%d.Show", mSlot);
 }
-void Actor::PlayAnim(const char* name, bool customTransition, long startFrame, long blendDuration,
-                     long sourceBehavior, long destBehavior) {
-    mLog->Add("Actor%d.PlayAnim %s %d %ld %ld %ld %ld", mSlot, name, customTransition ? 1 : 0, startFrame, blendDuration,
-              sourceBehavior, destBehavior);
+void Actor::PlayAnim(const char* name, bool customTransition, long startFrame, long blendDuration, long sourceBehavior,
+                     long destBehavior) {
+    mLog->Add("Actor%d.PlayAnim %s %d %ld %ld %ld %ld", mSlot, name, customTransition ? 1 : 0, startFrame,
+              blendDuration, sourceBehavior, destBehavior);
 }
 void Actor::TickActor(float dt, bool transDone, bool sequenceIsStart) {
     if (mTransToTarget && mWalkStep > 0.0f) {

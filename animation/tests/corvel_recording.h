@@ -207,7 +207,9 @@ private:
 class Creation final : public QV::Corvel::CorvelCreationInterface {
 public:
     explicit Creation(Log& log);
-    QV::Corvel::CorvelActor* CreateCorvelActor(long index) override { return &mActors[static_cast<std::size_t>(index)]; }
+    QV::Corvel::CorvelActor* CreateCorvelActor(long index) override {
+        return &mActors[static_cast<std::size_t>(index)];
+    }
     QV::Corvel::CorvelCamera* CreateCorvelCamera(long index) override {
         return &mCameras[static_cast<std::size_t>(index)];
     }

@@ -72,11 +72,11 @@ SequenceEnd
 
 // The sizes of the operations above, in order, as the format fixes them.
 const std::vector<std::pair<std::uint16_t, std::uint16_t>> kEverySize = {
-    {0x200, 80}, {0x200, 80}, {0x102, 24}, {0x201, 56}, {0x202, 44}, {0x203, 204}, {0x204, 40}, {0x205, 108},
-    {0x206, 60}, {0x209, 68}, {0x20C, 40}, {0x20D, 44}, {0x20E, 24}, {0x20E, 60}, {0x212, 104}, {0x213, 24},
-    {0x214, 24}, {0x300, 44}, {0x301, 48}, {0x302, 20}, {0x304, 32}, {0x305, 36}, {0x400, 8},  {0x401, 7},
-    {0x402, 11}, {0x403, 5},  {0x500, 12}, {0x501, 28}, {0x502, 32}, {0x503, 32}, {0x504, 40}, {0x600, 84},
-    {0x601, 48}, {0x604, 32}, {0x602, 12}, {0x603, 68}, {0x605, 4},  {0x606, 4},  {0x700, 8},  {0x701, 4},
+    {0x200, 80}, {0x200, 80}, {0x102, 24}, {0x201, 56}, {0x202, 44}, {0x203, 204}, {0x204, 40},  {0x205, 108},
+    {0x206, 60}, {0x209, 68}, {0x20C, 40}, {0x20D, 44}, {0x20E, 24}, {0x20E, 60},  {0x212, 104}, {0x213, 24},
+    {0x214, 24}, {0x300, 44}, {0x301, 48}, {0x302, 20}, {0x304, 32}, {0x305, 36},  {0x400, 8},   {0x401, 7},
+    {0x402, 11}, {0x403, 5},  {0x500, 12}, {0x501, 28}, {0x502, 32}, {0x503, 32},  {0x504, 40},  {0x600, 84},
+    {0x601, 48}, {0x604, 32}, {0x602, 12}, {0x603, 68}, {0x605, 4},  {0x606, 4},   {0x700, 8},   {0x701, 4},
     {0x702, 4},  {0x800, 12}, {0x801, 20}, {0x802, 8},  {0x101, 8},  {0x100, 4},
 };
 
@@ -125,9 +125,9 @@ TEST(CorvelSeqbTest, EveryOperationIsWrittenAtItsSizeAndPlaysToTheEnd) {
 }
 
 TEST(CorvelSeqbTest, BadBinariesAreRefusedWithTheirReason) {
-    const std::vector<std::uint8_t> good =
-        Write("name Good\nActorCreate 1 Hero 1 0 0 0 0 0\nActorTranslate 1 [0 1 2 3]\nActorEvent 1 2 [1]\n"
-              "ActorTransformSpline 1 [] [] [] [] [] [0 0 0 0 0 1]\n");
+    const std::vector<std::uint8_t> good = Write(
+        "name Good\nActorCreate 1 Hero 1 0 0 0 0 0\nActorTranslate 1 [0 1 2 3]\nActorEvent 1 2 [1]\n"
+        "ActorTransformSpline 1 [] [] [] [] [] [0 0 0 0 0 1]\n");
     ASSERT_EQ(CheckSequenceBin(good.data(), good.size()), nullptr);
     for (std::size_t size = 0; size < good.size(); ++size) {
         const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));

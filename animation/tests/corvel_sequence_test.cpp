@@ -55,7 +55,9 @@ TEST_F(CorvelSequenceTest, WaitsSplitTheStepSoObjectsTickByThePartsBeforeAndAfte
     const Case cases[] = {
         {"SequenceWait 2\n", 0.75f, 3, {"2.25 Actor0.TickActor 0.500 1 0", "2.25 Actor0.TickActor 0.250 1 0"}, true},
         {"SequenceWait 2\n", 0.5f, 4, {"2.00 Actor0.TickActor 0.500 1 0"}, true},
-        {"SequenceWait 0.25\nSequenceWait 0.25\n", 1.0f, 1,
+        {"SequenceWait 0.25\nSequenceWait 0.25\n",
+         1.0f,
+         1,
          {"1.00 Actor0.TickActor 0.250 1 0", "1.00 Actor0.TickActor 0.250 1 0", "1.00 Actor0.TickActor 0.500 1 0"},
          true},
     };
@@ -268,7 +270,8 @@ TEST_F(CorvelSequenceTest, WalksTurnsAndLipSync) {
 }
 
 TEST_F(CorvelSequenceTest, ATurnAtOneRadianASecondTakesSixteenTenthSteps) {
-    Play(std::string("name Turn\n") + kActorA + "ActorSetTargetRotation 1 0 0.70710678 0 0.70710678 1\nSequenceWait 9\n");
+    Play(std::string("name Turn\n") + kActorA +
+         "ActorSetTargetRotation 1 0 0.70710678 0 0.70710678 1\nSequenceWait 9\n");
     CorvelRecording::Actor& actor = mManager->mCreation.mActors[0];
     for (int i = 0; i < 15; ++i) {
         mManager->Step(0.1f);
@@ -281,8 +284,9 @@ TEST_F(CorvelSequenceTest, ATurnAtOneRadianASecondTakesSixteenTenthSteps) {
 }
 
 TEST_F(CorvelSequenceTest, ScreenEffectChannelsHandOverEachStepAndEndOnTheirLastKey) {
-    Play("name Screen\nCameraCreate 0 Shot 0\nScreenBlur [0 0 1 1] [0 0 0 0 1 1 1 1]\n"
-         "ScreenDepth [0 1 1 1] [0 0.1 1 0.25] [0 0 0 0 1 0 0 0]\nSequenceWait 5\n");
+    Play(
+        "name Screen\nCameraCreate 0 Shot 0\nScreenBlur [0 0 1 1] [0 0 0 0 1 1 1 1]\n"
+        "ScreenDepth [0 1 1 1] [0 0.1 1 0.25] [0 0 0 0 1 0 0 0]\nSequenceWait 5\n");
     mManager->Step(0.5f);
     mManager->Step(0.5f);
     mManager->Step(0.5f);
@@ -301,8 +305,9 @@ TEST_F(CorvelSequenceTest, FocusBelowAQuarterGivesTen) {
 }
 
 TEST_F(CorvelSequenceTest, CamerasPublishTheirKeysAndFieldOfView) {
-    Play("name Cam\nCameraCreate 2 Shot 1\nCameraTransformSampled 2 [0 0 0 0 2 10 20 30] [0 0 0 0 1 2 0 0 0 1]\n"
-         "CameraFOVSampled 2 [0 45]\nSequenceWait 5\n");
+    Play(
+        "name Cam\nCameraCreate 2 Shot 1\nCameraTransformSampled 2 [0 0 0 0 2 10 20 30] [0 0 0 0 1 2 0 0 0 1]\n"
+        "CameraFOVSampled 2 [0 45]\nSequenceWait 5\n");
     mManager->Step(1.0f);
     const std::string update = Lines("Camera0.BeginUpdate").back();
     EXPECT_TRUE(update.starts_with("1.00 Camera0.BeginUpdate 2 pos 5.000 10.000 15.000 ")) << update;
@@ -312,8 +317,9 @@ TEST_F(CorvelSequenceTest, CamerasPublishTheirKeysAndFieldOfView) {
 }
 
 TEST_F(CorvelSequenceTest, EffectsMoveAlongTheirKeysAndAThirtyThirdCreateIsRefused) {
-    std::string source = "name Sparks\nVfxCreate 0 Glow 1 2 3\nVfxTransformSampled 0 [0 0 0 0 1 4 0 0] [0 0 0 0 1 1 0 0 0 1]\n"
-                         "VfxOnOff 0 0\nVoidCallback 4660\nVfxOnOff 0 3\n";
+    std::string source =
+        "name Sparks\nVfxCreate 0 Glow 1 2 3\nVfxTransformSampled 0 [0 0 0 0 1 4 0 0] [0 0 0 0 1 1 0 0 0 1]\n"
+        "VfxOnOff 0 0\nVoidCallback 4660\nVfxOnOff 0 3\n";
     for (int i = 1; i <= 32; ++i) {
         source += "VfxCreate " + std::to_string(i) + " Glow 0 0 0\n";
     }

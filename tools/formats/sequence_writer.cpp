@@ -147,7 +147,8 @@ public:
             case SeqField::Bytes:
                 return Bytes(true);
             case SeqField::Blink:
-                if (!mWords.Integer(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
+                if (!mWords.Integer(v, std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max())) {
                     return Fail("a blink type");
                 }
                 AppendBe(mOut, static_cast<std::uint32_t>(v), 4);
@@ -188,8 +189,8 @@ private:
         std::int64_t id = 0;
         std::int64_t overriding = 0;
         if (!rcb_text::ParseInt(word.substr(0, colon), id) || id < 0 || id > 0xFFFFFFFFll ||
-            (colon != std::string_view::npos &&
-             (!rcb_text::ParseInt(word.substr(colon + 1), overriding) || overriding < 0 || overriding > 0xFFFFFFFFll))) {
+            (colon != std::string_view::npos && (!rcb_text::ParseInt(word.substr(colon + 1), overriding) ||
+                                                 overriding < 0 || overriding > 0xFFFFFFFFll))) {
             return Fail("an actor reference ID or ID:OVERRIDE");
         }
         AppendBe(mOut, 0, 4);

@@ -1,8 +1,8 @@
 #include "world/CorvelIGC/corvel_runtime_services.h"
 
-#include <cstdarg>
 #include <strings.h>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 

@@ -50,12 +50,12 @@ public:
 std::vector<std::uint8_t> CorvelFixtureSequence(const std::string& name, float length = 1.0f) {
     const std::string l = std::to_string(length);
     std::string error;
-    std::vector<std::uint8_t> bin = Tools::WriteSequenceBin("name " + name +
-                                                                "\nCameraCreate 3 Shot 0\n"
-                                                                "CameraTransformSampled 3 [0 100 200 300 " +
-                                                                l + " 100 200 300] [0 0 0 0 1 " + l +
-                                                                " 0 0 0 1]\nSequenceWait " + l + "\n",
-                                                            error);
+    std::vector<std::uint8_t> bin =
+        Tools::WriteSequenceBin("name " + name +
+                                    "\nCameraCreate 3 Shot 0\n"
+                                    "CameraTransformSampled 3 [0 100 200 300 " +
+                                    l + " 100 200 300] [0 0 0 0 1 " + l + " 0 0 0 1]\nSequenceWait " + l + "\n",
+                                error);
     EXPECT_EQ(error, "");
     return bin;
 }
@@ -514,17 +514,21 @@ TEST_F(CorvelManagerTest, EffectsRunAsEffectInstances) {
 TEST_F(CorvelManagerTest, ASequencesEffectOperationsDriveThePooledEffectInstances) {
     const std::string banker = std::to_string(ELFHASH::BuildHash("Banker"));
     std::string error;
-    mBinaries.push_back(std::make_unique<std::vector<std::uint8_t>>(Tools::WriteSequenceBin(
-        "name Fireworks\n"
-        "ActorCreate " + banker + " Banker 1 0 0 0 0 0\n"
-        "VfxCreate 3 Sparks 1 2 3\n"
-        "VfxTransformSampled 3 [0 1 2 3  1 5 2 3] [0 0 0 0 1  1 0 0 0 1]\n"
-        "VfxOnOff 3 0\n"
-        "VfxAttachToActor 3 " + banker + " Hand 0 0 0\n"
-        "SequenceWait 1\n"
-        "VfxOnOff 3 1\n"
-        "SequenceWait 1\n",
-        error)));
+    mBinaries.push_back(std::make_unique<std::vector<std::uint8_t>>(
+        Tools::WriteSequenceBin("name Fireworks\n"
+                                "ActorCreate " +
+                                    banker +
+                                    " Banker 1 0 0 0 0 0\n"
+                                    "VfxCreate 3 Sparks 1 2 3\n"
+                                    "VfxTransformSampled 3 [0 1 2 3  1 5 2 3] [0 0 0 0 1  1 0 0 0 1]\n"
+                                    "VfxOnOff 3 0\n"
+                                    "VfxAttachToActor 3 " +
+                                    banker +
+                                    " Hand 0 0 0\n"
+                                    "SequenceWait 1\n"
+                                    "VfxOnOff 3 1\n"
+                                    "SequenceWait 1\n",
+                                error)));
     ASSERT_EQ(error, "");
     std::vector<std::uint8_t>& bytes = *mBinaries.back();
     ASSERT_TRUE(mManager->m_ResourceHandler.Init(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr));
