@@ -37,7 +37,7 @@ constexpr int kPassesPerSecond = 20;
         Vantor::sRandomNumberSeed = 3;
         manager = new NQCorvelManager();
     });
-    if (!started) {
+    if (!started || !LeaveFlyBy()) {
         std::_Exit(1);
     }
     Check(manager->RequestCutsceneByHash(audio::SoundNameHash(kCutscene), false, false), "our cut-scene on the disc");
