@@ -1,8 +1,8 @@
 // A cut-scene of ours from the demo disc: no start-up step makes the cut-scene manager, so the engine runs
 // headless with one of the test's own, made before the board's streams load so that its asset handler takes
 // the environment stream's sequence binaries. Once the game has begun (the presenter is drawn from then on)
-// the test asks for our cut-scene by its name's hash: the presenter crosses the board under fireworks while the cut-scene camera
-// follows him, and chosen frames are compared with golden pictures.
+// the test asks for our cut-scene by its name's hash: the presenter crosses the board under fireworks while
+// the cut-scene camera pans along, and chosen frames are compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
