@@ -7,6 +7,7 @@
 
 #include "tools/formats/bmp_writer.h"
 #include "tools/formats/anim_writer.h"
+#include "tools/formats/sequence_writer.h"
 #include "tools/formats/collision_writer.h"
 #include "tools/formats/effect_text.h"
 #include "tools/formats/entity_writer.h"
@@ -197,6 +198,7 @@ const char* PackUsage() {
            "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
            "  vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)\n"
            "  vantor-pack anim OUTPUT INPUT (an \"ANIM\" curve animation from our text source)\n"
+           "  vantor-pack sequence OUTPUT INPUT (a \"seqb\" cut-scene sequence from our text source)\n"
            "  vantor-pack values OUTPUT VALUES BOARD (the property-values table, checked against the board table)\n"
            "  vantor-pack names OUTPUT STRINGS VALUES BOARD (the deeds' names of the values table, from a string\n"
            "      table's text form)\n";
@@ -245,6 +247,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Bank;
     } else if (args[0] == "anim") {
         command.mode = PackMode::Anim;
+    } else if (args[0] == "sequence") {
+        command.mode = PackMode::Sequence;
     } else if (args[0] == "values") {
         command.mode = PackMode::Values;
     } else if (args[0] == "names") {
@@ -341,6 +345,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Character ? "character"
                             : command.mode == PackMode::Bank    ? "bank"
                             : command.mode == PackMode::Anim    ? "anim"
+                            : command.mode == PackMode::Sequence ? "sequence"
                                                                 : "fng") +
                 " takes exactly one input";
         return false;
@@ -484,6 +489,19 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             }
             output = WriteAnim(source);
             report = command.output + ": animation of " + std::to_string(source.channels.size()) + " channels\n";
+            break;
+        }
+        case PackMode::Sequence: {
+            std::vector<std::uint8_t> text;
+            if (!ReadFile(command.inputs[0].path, text, error)) {
+                return false;
+            }
+            output = WriteSequenceBin(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), error);
+            if (output.empty()) {
+                error = command.inputs[0].path + ": " + error;
+                return false;
+            }
+            report = command.output + ": cut-scene sequence of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Character:

@@ -48,7 +48,8 @@ enum class PackMode : std::uint8_t {
     Character,
     Bank,
     Collision,
-    Anim
+    Anim,
+    Sequence
 };
 
 struct PackInput {

@@ -1,47 +1,29 @@
-// Writes cut-scene sequence binaries (the runtime's least form: name, length, camera keys, actors and
-// timed effect operations) and the speech user-data blocks that carry one: the cut-scene's name hash,
-// then the binary.
+// Writes "seqb" cut-scene sequence binaries from our text source, and the speech user-data blocks that
+// carry one (the cut-scene's name hash, then the binary). The source, one item a line ('#' comments):
+//
+//   name NAME                      id ID                      kill_vfx_at_end 0|1
+//   world_to_local TX TY TZ QX QY QZ QW                       end_time SECONDS
+//   OPERATION FIELDS...            (any operation of the format by its name, e.g. "SequenceWait 2")
+//
+// An operation's fields follow its layout: an actor reference is ID or ID:OVERRIDE; a name is one word
+// ("-" for none); a key array is "[ ... ]" of its records' numbers, time first; an operation with several
+// arrays of one count takes one "[ ... ]" each; a spline block takes six (X, Y, Z translation, X, Y, Z
+// rotation) of Coeff records (time, in angle, out angle, in weight, out weight, value); a data block is
+// "[ ... ]" of bytes; ActorEyeBlink takes its type and, unless it is 1, one array; an operation the
+// runtime never sizes takes an optional "[ ... ]" of bytes. A SequenceEnd closes the stream when the source
+// does not end with one.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tools {
 
-struct SequenceCameraKeySource {
-    float time = 0.0f;  // seconds
-    std::uint32_t cameraId = 0;
-    float position[3] = {};
-    float rotation[3] = {};  // degrees
-    float fov = 1.0f;        // radians
-};
-
-struct SequenceActorSource {
-    std::uint32_t guid = 0;  // the entity-name hash
-    std::string name;        // at most 31 characters are kept
-};
-
-// Operation codes as the runtime reads them: 0 create, 1 start, 2 stop, 3 kill, 4 attach, 5 move to.
-struct SequenceVfxOperationSource {
-    float time = 0.0f;  // seconds
-    std::uint32_t operation = 0;
-    std::uint32_t vfxId = 0;
-    std::int32_t actorIndex = -1;
-    std::string name;  // the effect (create) or the bone (attach); at most 31 characters are kept
-    float vector[3] = {};
-    float duration = 0.0f;
-};
-
-struct SequenceSource {
-    std::string name;  // at most 127 characters are kept
-    float length = 1.0f;
-    std::vector<SequenceCameraKeySource> cameraKeys;
-    std::vector<SequenceActorSource> actors;
-    std::vector<SequenceVfxOperationSource> vfxOperations;
-    bool killVfxAtEnd = false;
-};
-
-[[nodiscard]] std::vector<std::uint8_t> WriteSequenceBin(const SequenceSource& source);
+// The binary; empty with "line N: reason" for an unknown word or operation, a missing, extra or
+// malformed field, a name that does not fit its field, arrays of unequal counts or an operation larger
+// than its 16-bit size allows.
+[[nodiscard]] std::vector<std::uint8_t> WriteSequenceBin(std::string_view text, std::string& error);
 // The name hash (big-endian) followed by the binary.
 [[nodiscard]] std::vector<std::uint8_t> WriteSpeechCutsceneBlock(std::uint32_t nameHash,
                                                                  const std::vector<std::uint8_t>& sequenceBin);

@@ -65,19 +65,19 @@ void NQCorvelActor::InitActor() {
     mActorName = "Unknown";
 }
 
-void NQCorvelActor::InitActor(std::uint32_t guid, const char* pActorName, QV::Corvel::Sequence* pSequence,
+bool NQCorvelActor::InitActor(unsigned long guid, const char* pActorName, QV::Corvel::Sequence* pSequence,
                               float actorScale, bool bRestoreActorState, bool bSpawnedActorPersist,
-                              const float* initSpawnPos) {
+                              const float (&initSpawnPos)[3]) {
     mHybridRefSet = false;
     mCorvelObjectHybrid.UnRegister();
     mAIActionId = 0;
     mFlags = kOriginallyOff | kOriginallyForcedUpright | kOriginalFootIk;
-    CorvelActor::InitActor(guid, pActorName, pSequence, actorScale, bRestoreActorState, bSpawnedActorPersist,
-                           initSpawnPos);
+    (void)CorvelActor::InitActor(guid, pActorName, pSequence, actorScale, bRestoreActorState, bSpawnedActorPersist,
+                                 initSpawnPos);
     mHybridRefSet = FixHybridRef();
     Hybrid* const hybrid = GetActorHybrid();
     if (!mHybridRefSet || hybrid == nullptr) {
-        return;
+        return true;
     }
     mFlags = static_cast<std::uint8_t>(hybrid->IsOff() ? (mFlags | kOriginallyOff) : (mFlags & ~kOriginallyOff));
     hybrid->SetOff(0);
@@ -85,6 +85,7 @@ void NQCorvelActor::InitActor(std::uint32_t guid, const char* pActorName, QV::Co
     if (hybrid->mTypeID == cHybridCorvelObject::mBaseID) {
         static_cast<cHybridCorvelObject*>(hybrid)->m_TurnOff = false;
     }
+    return true;
 }
 
 void NQCorvelActor::ReInitActor() {
@@ -96,7 +97,7 @@ void NQCorvelActor::ReInitActor() {
 bool NQCorvelActor::FixHybridRef() {
     mCorvelObjectHybrid.UnRegister();
     if (mGUID != 0) {
-        mCorvelObjectHybrid.Register(mGUID);
+        mCorvelObjectHybrid.Register(static_cast<std::uint32_t>(mGUID));
     }
     if (!mCorvelObjectHybrid.IsBound() && mActorName != nullptr) {
         mCorvelObjectHybrid.UnRegister();
@@ -109,7 +110,7 @@ bool NQCorvelActor::IsThisHybrid(const Hybrid* hybrid) const {
     return mHybridRefSet && mCorvelObjectHybrid.GetHybrid() == hybrid;
 }
 
-void NQCorvelActor::GetActorPos(float* pos) {
+void NQCorvelActor::GetActorPos(float (&pos)[4]) {
     if (const Hybrid* hybrid = GetActorHybrid()) {
         const cVector& p = hybrid->mPosition.wa;
         pos[0] = p.x;
@@ -119,7 +120,7 @@ void NQCorvelActor::GetActorPos(float* pos) {
     }
 }
 
-void NQCorvelActor::SetActorPos(const float* pos) {
+void NQCorvelActor::SetActorPos(const float (&pos)[4]) {
     Hybrid* const hybrid = GetActorHybrid();
     if (hybrid == nullptr) {
         return;
@@ -130,9 +131,9 @@ void NQCorvelActor::SetActorPos(const float* pos) {
     hybrid->mPosition = m;
 }
 
-void NQCorvelActor::GetActorMat(float* mat) {
+void NQCorvelActor::GetActorMat(float (&mat)[4][4]) {
     if (const Hybrid* hybrid = GetActorHybrid()) {
-        std::memcpy(mat, &hybrid->mPosition, 16 * sizeof(float));
+        std::memcpy(&mat[0][0], &hybrid->mPosition, 16 * sizeof(float));
     }
 }
 
@@ -147,7 +148,8 @@ bool NQCorvelActor::IsAnimDone() {
     return true;
 }
 
-bool NQCorvelActor::CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact, float* contact_normal) {
+bool NQCorvelActor::CastRayWorldTerrain(const float (&pos1)[4], const float (&pos2)[4], float (&contact)[4],
+                                        float (&contact_normal)[4]) {
     const cVector from(pos1[0], pos1[1], pos1[2], 1.0f);
     const cVector to(pos2[0], pos2[1], pos2[2], 1.0f);
     float fraction = 1.0f;
@@ -181,10 +183,10 @@ void NQCorvelActor::ActivateHeadTracking() {
 void NQCorvelActor::DeactivateHeadTracking() {
     CorvelActorNotProvided();
 }
-void NQCorvelActor::SetHeadTrackingLookAtPos(const float*) {
+void NQCorvelActor::SetHeadTrackingLookAtPos(const float (&)[4]) {
     CorvelActorNotProvided();
 }
-void NQCorvelActor::AttachToActor(QV::Corvel::CorvelActor*, const char*) {
+void NQCorvelActor::AttachToActor(unsigned long, const char*, const char*) {
     CorvelActorNotProvided();
 }
 void NQCorvelActor::DetachFromActor() {
@@ -282,15 +284,12 @@ void NQCorvelCamera::StopInterpolation(bool flag) {
 // ---- effect
 
 NQCorvelVFX::NQCorvelVFX() {
-    for (QV::Corvel::Interpolator& interp : mInterps) {
-        interp.Reset();
-    }
     mPyraInstance.Init();
     mWorldMat.BuildIdentity();
 }
 
-void NQCorvelVFX::InitVfx(QV::Corvel::Sequence* pSequence, std::int32_t vfxId, const char* pVfxName,
-                          const float* pInitialPos) {
+void NQCorvelVFX::InitVfx(QV::Corvel::Sequence* pSequence, long vfxId, const char* pVfxName,
+                          const float (*pInitialPos)[3]) {
     mEffectSlotId = -1;
     mPyraInstance.DeInit();
     mPyraInstance.Init();
@@ -320,8 +319,8 @@ bool NQCorvelVFX::CreateVfx(const char* name) {
     return true;
 }
 
-void NQCorvelVFX::UpdateMatrix(const float* mat) {
-    std::memcpy(&mWorldMat, mat, 16 * sizeof(float));
+void NQCorvelVFX::UpdateMatrix(const float (*mat)[4]) {
+    std::memcpy(&mWorldMat, &mat[0][0], 16 * sizeof(float));
     const cVector offset = CorvelCurrentOffset();
     mWorldMat.wa = cVector(mWorldMat.wa.x + offset.x, mWorldMat.wa.y + offset.y, mWorldMat.wa.z + offset.z, 1.0f);
     if (mPyraInstance.mpLocator != nullptr) {
@@ -341,21 +340,21 @@ void NQCorvelVFX::Kill() {
 
 // ---- creation interface
 
-QV::Corvel::CorvelActor* NQCorvelCreationInterface::CreateCorvelActor(std::int32_t index) {
+QV::Corvel::CorvelActor* NQCorvelCreationInterface::CreateCorvelActor(long index) {
     if (index < 0 || static_cast<std::size_t>(index) >= mManager.m_CorvelActorEntities.size()) {
         return nullptr;
     }
     return &mManager.m_CorvelActorEntities[static_cast<std::size_t>(index)];
 }
 
-QV::Corvel::CorvelCamera* NQCorvelCreationInterface::CreateCorvelCamera(std::int32_t index) {
+QV::Corvel::CorvelCamera* NQCorvelCreationInterface::CreateCorvelCamera(long index) {
     if (index < 0 || static_cast<std::size_t>(index) >= mManager.m_CorvelCameraEntities.size()) {
         return nullptr;
     }
     return &mManager.m_CorvelCameraEntities[static_cast<std::size_t>(index)];
 }
 
-QV::Corvel::CorvelVfx* NQCorvelCreationInterface::CreateCorvelVfx(std::int32_t index) {
+QV::Corvel::CorvelVfx* NQCorvelCreationInterface::CreateCorvelVfx(long index) {
     if (index < 0 || static_cast<std::size_t>(index) >= mManager.m_CorvelVfxEntities.size()) {
         return nullptr;
     }
@@ -363,10 +362,9 @@ QV::Corvel::CorvelVfx* NQCorvelCreationInterface::CreateCorvelVfx(std::int32_t i
 }
 
 bool NQCorvelCreationInterface::IsActorInScene(const Hybrid* hybrid) const {
-    for (std::int32_t i = 0; i < mMaxActors && i < kMaxActors; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        if (mActorStates[index] == kElementInUse && mActorList[index] != nullptr &&
-            static_cast<const NQCorvelActor*>(mActorList[index])->IsThisHybrid(hybrid)) {
+    for (std::size_t index = 0; index < mpCorvelActorList.size(); ++index) {
+        if (mActorsListElements[index] == kSlotInUse && mpCorvelActorList[index] != nullptr &&
+            static_cast<const NQCorvelActor*>(mpCorvelActorList[index])->IsThisHybrid(hybrid)) {
             return true;
         }
     }

@@ -21,41 +21,43 @@ public:
     ~NQCorvelActor() override { mCorvelObjectHybrid.UnRegister(); }
 
     void InitActor() override;
-    void InitActor(std::uint32_t guid, const char* pActorName, QV::Corvel::Sequence* pSequence, float actorScale,
-                   bool bRestoreActorState, bool bSpawnedActorPersist, const float* initSpawnPos) override;
+    bool InitActor(unsigned long guid, const char* pActorName, QV::Corvel::Sequence* pSequence, float actorScale,
+                   bool bRestoreActorState, bool bSpawnedActorPersist, const float (&initSpawnPos)[3]) override;
     void ReInitActor() override;
-    void GetActorPos(float* pos) override;
-    void SetActorPos(const float* pos) override;
-    void GetActorMat(float* mat) override;
-    [[nodiscard]] std::uint32_t GetActorId() const { return mGUID; }
+    void GetActorPos(float (&pos)[4]) override;
+    void SetActorPos(const float (&pos)[4]) override;
+    void GetActorMat(float (&mat)[4][4]) override;
+    [[nodiscard]] unsigned long GetActorId() override { return mGUID; }
     // Casts against the static world only; the normal is written even without a hit.
-    bool CastRayWorldTerrain(const float* pos1, const float* pos2, float* contact, float* contact_normal) override;
+    bool CastRayWorldTerrain(const float (&from)[4], const float (&to)[4], float (&hitPos)[4],
+                             float (&hitNormal)[4]) override;
     [[nodiscard]] bool IsAnimDone() override;
     [[nodiscard]] float GetAnimSpeed() override { return 1.0f; }
     // No game behaviour in this game.
-    void ActorEvent(std::int32_t, const char*) override {}
-    void SetActorMat(const float*) override {}
+    void ActorEvent(long, long, const char*) override {}
+    void SetActorMat(const float (*)[4]) override {}
     void SetAnimSpeed(float) override {}
     void Dispossess() override {}
     void Hide() override {}
     void Show() override {}
-    void PlayAnim(const char*, float, float) override {}
+    void PlayAnim(const char*, bool, long, long, long, long) override {}
     void TickActor(float, bool, bool) override {}
-    std::int32_t RegisterJawMod() override { return 0; }
-    std::int32_t UnregisterJawMod() override { return 0; }
+    bool RegisterJawMod(void*) override { return false; }
+    bool UnregisterJawMod(void*) override { return false; }
     // Not provided by this game: they report through the silent assertion.
     void ActivateHeadTracking() override;
     void DeactivateHeadTracking() override;
-    void SetHeadTrackingLookAtPos(const float*) override;
-    void AttachToActor(QV::Corvel::CorvelActor*, const char*) override;
+    void SetHeadTrackingLookAtPos(const float (&)[4]) override;
+    void AttachToActor(unsigned long, const char*, const char*) override;
     void DetachFromActor() override;
     void SetActorScale(float) override;
     [[nodiscard]] float GetActorScale() override;
     [[nodiscard]] bool IsPossessed() override;
 
     // Binds by the entity-name hash, then by the actor name; whether a hybrid is bound.
-    bool FixHybridRef();
-    [[nodiscard]] bool IsHybridActorRefSet() const { return mHybridRefSet; }
+    bool FixHybridRef() override;
+    [[nodiscard]] bool IsHybridActorRefSet() override { return mHybridRefSet; }
+    [[nodiscard]] bool IsThisHybrid(void* hybrid) override { return IsThisHybrid(static_cast<const Hybrid*>(hybrid)); }
     [[nodiscard]] bool IsThisHybrid(const Hybrid* hybrid) const;
     [[nodiscard]] Hybrid* GetActorHybrid() const { return mCorvelObjectHybrid.GetHybrid(); }
     // The script system's teleport, with no offset and a render cut.
@@ -87,19 +89,18 @@ public:
     NQCorvelVFX();
     ~NQCorvelVFX() override { mPyraInstance.DeInit(); }
 
-    void InitVfx(QV::Corvel::Sequence* pSequence, std::int32_t vfxId, const char* pVfxName,
-                 const float* pInitialPos) override;
+    void InitVfx(QV::Corvel::Sequence* pSequence, long vfxId, const char* pVfxName,
+                 const float (*pInitialPos)[3]) override;
     void ReInitVfx() override;
     void Stop() override;
     void Kill() override;
-    void UpdateMatrix(const float* mat) override;
+    void UpdateMatrix(const float (*mat)[4]) override;
     bool CreateVfx(const char* name) override;
 
     cPyraInstance mPyraInstance;
     std::int32_t mEffectSlotId = -1;
     cMatrix mWorldMat{};
     bool mAttachedToBone = false;
-    QV::Corvel::Interpolator mInterps[6];
 };
 
 class NQCorvelManager;
@@ -109,9 +110,9 @@ public:
     explicit NQCorvelCreationInterface(NQCorvelManager& manager) : mManager(manager) {}
 
     // Null for an index outside the pool.
-    QV::Corvel::CorvelActor* CreateCorvelActor(std::int32_t index) override;
-    QV::Corvel::CorvelCamera* CreateCorvelCamera(std::int32_t index) override;
-    QV::Corvel::CorvelVfx* CreateCorvelVfx(std::int32_t index) override;
+    QV::Corvel::CorvelActor* CreateCorvelActor(long index) override;
+    QV::Corvel::CorvelCamera* CreateCorvelCamera(long index) override;
+    QV::Corvel::CorvelVfx* CreateCorvelVfx(long index) override;
     void DeleteCorvelActor(QV::Corvel::CorvelActor*) override {}
     void DeleteCorvelCamera(QV::Corvel::CorvelCamera*) override {}
     void DeleteCorvelVfx(QV::Corvel::CorvelVfx*) override {}

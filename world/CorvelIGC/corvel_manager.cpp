@@ -179,7 +179,7 @@ bool NQCorvelManager::RequestCutsceneByName(const char* name, bool ignoremissing
 }
 
 bool NQCorvelManager::InitCutscene(std::uint32_t hash) {
-    for (const QV::Corvel::SequenceBin* bin : m_pSeqBinaries) {
+    for (QV::Corvel::SequenceBin* bin : m_pSeqBinaries) {
         if (bin != nullptr && CorvelBinaryHash(*bin) == hash) {
             m_pCurrSeqBinary = bin;
             SetCurrentCutsceneOffset(hash);
@@ -221,9 +221,9 @@ bool NQCorvelManager::RequestCutsceneByHash(std::uint32_t hash, bool ignoremissi
     return StartCurrentSequence();
 }
 
-void NQCorvelManager::ChainCutscene(std::uint32_t hash) {
+void NQCorvelManager::ChainCutscene(unsigned long hash) {
     NQCorvelManager* const self = GetInstance();
-    if (self == nullptr || !self->InitCutscene(hash)) {
+    if (self == nullptr || !self->InitCutscene(static_cast<std::uint32_t>(hash))) {
         return;
     }
     self->m_IgnoreMissingCutscene = false;
@@ -266,8 +266,8 @@ bool NQCorvelManager::IsIGCRunning() const {
 }
 
 QV::Corvel::Sequence* NQCorvelManager::GetRunningSequenceByHash(std::uint32_t hash) {
-    for (QV::Corvel::Sequence* seq = mSequencer.GetNextRunningSequence(nullptr); seq != nullptr;
-         seq = mSequencer.GetNextRunningSequence(seq)) {
+    for (QV::Corvel::Sequence* seq = QV::Corvel::CorvelSequencer::GetNextRunningSequence(nullptr); seq != nullptr;
+         seq = QV::Corvel::CorvelSequencer::GetNextRunningSequence(seq)) {
         if (seq->mpSeqBin != nullptr && CorvelBinaryHash(*seq->mpSeqBin) == hash) {
             return seq;
         }
@@ -283,7 +283,7 @@ void NQCorvelManager::StopRunningSequenceByHash(std::uint32_t hash) {
 }
 
 void NQCorvelManager::StopAllCutscenes() {
-    while (QV::Corvel::Sequence* seq = mSequencer.IsAnySequenceRunning()) {
+    while (QV::Corvel::Sequence* seq = QV::Corvel::CorvelSequencer::IsAnySequenceRunning()) {
         seq->Stop(true, 0.0f);
     }
     m_pSequencePlaying = nullptr;
@@ -301,7 +301,7 @@ void NQCorvelManager::SetCurrentSequenceEndBehaviour(bool waitAtEnd, const char*
 }
 
 void NQCorvelManager::StopIGC() {
-    m_pSequencePlaying = mSequencer.IsAnySequenceRunning();
+    m_pSequencePlaying = QV::Corvel::CorvelSequencer::IsAnySequenceRunning();
     if (m_pSequencePlaying != nullptr) {
         return;
     }
@@ -363,8 +363,8 @@ audio::SFXHandler* NQCorvelManager::GetSfxHandler() {
 
 // ---- sequence binaries
 
-void NQCorvelManager::AddSequenceBinary(const QV::Corvel::SequenceBin* bin) {
-    for (const QV::Corvel::SequenceBin*& entry : m_pSeqBinaries) {
+void NQCorvelManager::AddSequenceBinary(QV::Corvel::SequenceBin* bin) {
+    for (QV::Corvel::SequenceBin*& entry : m_pSeqBinaries) {
         if (entry == nullptr) {
             entry = bin;
             return;
@@ -374,7 +374,7 @@ void NQCorvelManager::AddSequenceBinary(const QV::Corvel::SequenceBin* bin) {
 }
 
 void NQCorvelManager::RemoveSequenceBinary(const void* bin) {
-    for (const QV::Corvel::SequenceBin*& entry : m_pSeqBinaries) {
+    for (QV::Corvel::SequenceBin*& entry : m_pSeqBinaries) {
         if (entry == nullptr || static_cast<const void*>(entry) != bin) {
             continue;
         }
@@ -385,7 +385,7 @@ void NQCorvelManager::RemoveSequenceBinary(const void* bin) {
             StopIGC();
         }
         // A sequence still running from this binary would read freed memory: stop it too.
-        for (QV::Corvel::Sequence& seq : mSequencer.mSequences) {
+        for (QV::Corvel::Sequence& seq : QV::Corvel::CorvelSequencer::gaSequenceList) {
             if (seq.IsRunning() && static_cast<const void*>(seq.mpSeqBin) == bin) {
                 seq.Stop(true, 0.0f);
             }
@@ -407,14 +407,14 @@ bool NQCorvelManager::SequenceBinaryDeInit(void* data, std::uint32_t size) {
 }
 
 bool CorvelResourceHandler::Init(void* data, std::uint32_t size, cVoskFileIdentifier* /*id*/) {
-    if (const QV::Corvel::SequenceBin* bin = mManager.ParseSequenceBin(data, size)) {
+    if (QV::Corvel::SequenceBin* bin = mManager.ParseSequenceBin(data, size)) {
         mManager.AddSequenceBinary(bin);
     }
     return true;
 }
 
 bool CorvelResourceHandler::DeInit(void* data, std::uint32_t /*size*/, cVoskFileIdentifier* /*id*/) {
-    mManager.FreeSequenceBin(data);
+    mManager.FreeSequenceBin(static_cast<const QV::Corvel::SequenceBin*>(data));
     if (data != nullptr) {
         mManager.RemoveSequenceBinary(data);
     }

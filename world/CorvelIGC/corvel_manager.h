@@ -82,6 +82,7 @@ public:
 
     void HandleEvents(ZTS::CMsg& msg) override;
     void Process();
+    using QV::Corvel::CorvelManager::Process;
 
     // Requests by the sound-name hash of the sequence name.
     bool RequestCutsceneByName(const char* name, bool ignoremissingcutscene, bool vorblecutscene);
@@ -91,18 +92,18 @@ public:
     void StopRunningSequenceByHash(std::uint32_t hash) override;
     void StopAllCutscenes();
     void SetCurrentSequenceEndBehaviour(bool waitAtEnd, const char* chainName);
-    static void ChainCutscene(std::uint32_t hash);
+    static void ChainCutscene(unsigned long hash);
 
     // Runtime hooks.
     bool StartIGC() override { return true; }
     void StopIGC() override;
-    bool Interrupt(std::int32_t, bool) override { return false; }
+    bool Interrupt(long, bool) override { return false; }
     void EnableActors() override {}
     void DisableActors() override {}
     void ReportSequenceStartUp(QV::Corvel::Sequence*) override {}
 
     // Sequence binaries.
-    void AddSequenceBinary(const QV::Corvel::SequenceBin* bin);
+    void AddSequenceBinary(QV::Corvel::SequenceBin* bin);
     void RemoveSequenceBinary(const void* bin);
     bool SequenceBinaryInit(void* data, std::uint32_t size) override;
     bool SequenceBinaryDeInit(void* data, std::uint32_t size) override;
@@ -156,9 +157,9 @@ public:
     CorvelResourceHandler m_ResourceHandler{*this};
     QV::Corvel::Sequence* m_pSequencePlaying = nullptr;
     bool m_SequenceInitialising = false;
-    const QV::Corvel::SequenceBin* m_pCurrSeqBinary = nullptr;
+    QV::Corvel::SequenceBin* m_pCurrSeqBinary = nullptr;
     std::array<QueuedCutsceneInfo, kQueueLength> m_QueuedCutscenes{};
-    std::array<const QV::Corvel::SequenceBin*, kMaxSequenceBinaries> m_pSeqBinaries{};
+    std::array<QV::Corvel::SequenceBin*, kMaxSequenceBinaries> m_pSeqBinaries{};
     std::array<NQCorvelCamera, QV::Corvel::CorvelCreationInterface::kMaxCameras> m_CorvelCameraEntities{};
     std::array<NQCorvelActor, QV::Corvel::CorvelCreationInterface::kMaxActors> m_CorvelActorEntities{};
     std::array<NQCorvelVFX, QV::Corvel::CorvelCreationInterface::kMaxVfx> m_CorvelVfxEntities{};

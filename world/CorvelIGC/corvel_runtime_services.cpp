@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 

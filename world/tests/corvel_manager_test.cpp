@@ -1,4 +1,4 @@
-// The cut-scene manager over the least sequence runtime: binaries from the asset handler, requests by
+// The cut-scene manager over the sequence runtime: binaries from the asset handler, requests by
 // hash with the cut-scene sound, the queue and its zones, stopping and chaining, camera callbacks, hybrids
 // turned off, and the pooled actors, cameras and effects.
 #include "world/CorvelIGC/corvel_manager.h"
@@ -46,12 +46,18 @@ public:
     std::vector<std::uint32_t> mPlayed;
 };
 
+// A camera at (100, 200, 300) for the whole length, then the end.
 std::vector<std::uint8_t> CorvelFixtureSequence(const std::string& name, float length = 1.0f) {
-    Tools::SequenceSource source;
-    source.name = name;
-    source.length = length;
-    source.cameraKeys.push_back({0.0f, 3, {100.0f, 200.0f, 300.0f}, {0.0f, 0.0f, 0.0f}, 1.0f});
-    return Tools::WriteSequenceBin(source);
+    const std::string l = std::to_string(length);
+    std::string error;
+    std::vector<std::uint8_t> bin =
+        Tools::WriteSequenceBin("name " + name +
+                                    "\nCameraCreate 3 Shot 0\n"
+                                    "CameraTransformSampled 3 [0 100 200 300 " +
+                                    l + " 100 200 300] [0 0 0 0 1 " + l + " 0 0 0 1]\nSequenceWait " + l + "\n",
+                                error);
+    EXPECT_EQ(error, "");
+    return bin;
 }
 
 class CorvelManagerTest : public PluginFixture {
@@ -231,7 +237,7 @@ TEST_F(CorvelManagerTest, AnEndedSequenceResetsTheManagerAndChainsToTheNext) {
     }
     KRELL::Clocks::Dispatcher::SetSimRate(previousRate);
     ASSERT_TRUE(mManager->IsIGCRunning()) << "the chained sequence runs";
-    EXPECT_EQ(SequenceName(*mManager->m_pSequencePlaying->mpSeqBin), "Second");
+    EXPECT_EQ(mManager->m_pSequencePlaying->mpSeqBin->Name(), "Second");
 
     mManager->SetCurrentSequenceEndBehaviour(true, "");
     EXPECT_EQ(mManager->m_pSequencePlaying->mChainSequenceHash, 0u);
@@ -242,7 +248,7 @@ TEST_F(CorvelManagerTest, AnEndedSequenceResetsTheManagerAndChainsToTheNext) {
     EXPECT_EQ(mManager->m_pCurrSeqBinary, nullptr);
     EXPECT_EQ(mManager->m_MainAudioCategory, 0xFFFFFFFFu);
     EXPECT_EQ(mManager->m_QueuedCutscenes[0].m_CutsceneNameHash, 0u) << "the finished entry left the queue";
-    EXPECT_EQ(mManager->m_CreationInterface.mCameraStates[0], QV::Corvel::CorvelCreationInterface::kElementUnused);
+    EXPECT_NE(mManager->m_CreationInterface.mCamerasListElements[0], QV::Corvel::CorvelCreationInterface::kSlotInUse);
     EXPECT_FALSE(mGameCamera->mIsActivated);
 }
 
@@ -390,9 +396,11 @@ TEST_F(CorvelManagerTest, ActorsBindTheirHybridAndMoveItByTheCutsceneOffset) {
     Hybrid* hybrid = Create("HybridCorvelObject", "Actor", {}, cVector(1.0f, 2.0f, 3.0f, 1.0f));
     hybrid->SetOff(1);
     NQCorvelCreationInterface& pools = mManager->GetCorvelCreationInterface();
-    auto* actor = static_cast<NQCorvelActor*>(pools.AllocateActor());
+    const long slot = pools.GetNewActorIndex();
+    auto* actor = static_cast<NQCorvelActor*>(pools.GetActorByIndex(slot));
     ASSERT_EQ(actor, &mManager->m_CorvelActorEntities[0]);
-    actor->InitActor(ELFHASH::BuildHash("Actor"), "Actor", nullptr, 1.0f, false, false, nullptr);
+    const float spawn[3] = {};
+    actor->InitActor(ELFHASH::BuildHash("Actor"), "Actor", nullptr, 1.0f, false, false, spawn);
     EXPECT_TRUE(actor->IsHybridActorRefSet());
     EXPECT_EQ(actor->GetActorHybrid(), hybrid);
     EXPECT_NE(actor->mFlags & NQCorvelActor::kOriginallyOff, 0);
@@ -407,14 +415,14 @@ TEST_F(CorvelManagerTest, ActorsBindTheirHybridAndMoveItByTheCutsceneOffset) {
     EXPECT_FLOAT_EQ(pos[0], 15.0f);
     EXPECT_FLOAT_EQ(pos[3], 1.0f);
 
-    pools.mActorStates[0] = QV::Corvel::CorvelCreationInterface::kElementUnused;
+    pools.FreeThisActorIndex(slot);
     EXPECT_FALSE(pools.IsActorInScene(hybrid)) << "only actors in use count";
 
     NQCorvelActor byName;
-    byName.InitActor(0, "Actor", nullptr, 1.0f, false, false, nullptr);
+    byName.InitActor(0, "Actor", nullptr, 1.0f, false, false, spawn);
     EXPECT_EQ(byName.GetActorHybrid(), hybrid) << "bound by name when the hash binds nothing";
     NQCorvelActor nobody;
-    nobody.InitActor(0, "Nobody", nullptr, 1.0f, false, false, nullptr);
+    nobody.InitActor(0, "Nobody", nullptr, 1.0f, false, false, spawn);
     EXPECT_FALSE(nobody.IsHybridActorRefSet());
     float untouched[4] = {9.0f, 9.0f, 9.0f, 9.0f};
     nobody.GetActorPos(untouched);
@@ -493,7 +501,7 @@ TEST_F(CorvelManagerTest, EffectsRunAsEffectInstances) {
     EXPECT_EQ(vfx.mPyraInstance.GetPefId(), cVoskFileIdentifier::NameHashOf("Sparks"));
     EXPECT_NE(vfx.mPyraInstance.GetFlags() & cPyraInstance::kFlagSwitchOn, 0u);
     mManager->m_CurrentCutsceneOffset = cVector(0.0f, 1.0f, 0.0f, 0.0f);
-    float mat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 0};
+    const float mat[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {4, 5, 6, 0}};
     vfx.UpdateMatrix(mat);
     EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.y, 6.0f);
     EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.w, 1.0f);
@@ -504,18 +512,24 @@ TEST_F(CorvelManagerTest, EffectsRunAsEffectInstances) {
 }
 
 TEST_F(CorvelManagerTest, ASequencesEffectOperationsDriveThePooledEffectInstances) {
-    Tools::SequenceSource source;
-    source.name = "Fireworks";
-    source.length = 2.0f;
-    source.actors.push_back({ELFHASH::BuildHash("Banker"), "Banker"});
-    source.vfxOperations = {
-        {0.0f, 0, 3, -1, "Sparks", {1.0f, 2.0f, 3.0f}, 0.0f},  // create
-        {0.0f, 1, 3, -1, "", {}, 0.0f},                        // start
-        {0.0f, 5, 3, -1, "", {5.0f, 2.0f, 3.0f}, 1.0f},        // move to
-        {0.0f, 4, 3, 0, "Hand", {}, 0.0f},                     // attach to the actor
-        {1.0f, 2, 3, -1, "", {}, 0.0f},                        // stop
-    };
-    mBinaries.push_back(std::make_unique<std::vector<std::uint8_t>>(Tools::WriteSequenceBin(source)));
+    const std::string banker = std::to_string(ELFHASH::BuildHash("Banker"));
+    std::string error;
+    mBinaries.push_back(std::make_unique<std::vector<std::uint8_t>>(
+        Tools::WriteSequenceBin("name Fireworks\n"
+                                "ActorCreate " +
+                                    banker +
+                                    " Banker 1 0 0 0 0 0\n"
+                                    "VfxCreate 3 Sparks 1 2 3\n"
+                                    "VfxTransformSampled 3 [0 1 2 3  1 5 2 3] [0 0 0 0 1  1 0 0 0 1]\n"
+                                    "VfxOnOff 3 0\n"
+                                    "VfxAttachToActor 3 " +
+                                    banker +
+                                    " Hand 0 0 0\n"
+                                    "SequenceWait 1\n"
+                                    "VfxOnOff 3 1\n"
+                                    "SequenceWait 1\n",
+                                error)));
+    ASSERT_EQ(error, "");
     std::vector<std::uint8_t>& bytes = *mBinaries.back();
     ASSERT_TRUE(mManager->m_ResourceHandler.Init(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr));
     NQCorvelManager::CutsceneOffsetInfo offsets[] = {{0, "Fireworks", 0.0f, 10.0f, 0.0f},
@@ -524,10 +538,10 @@ TEST_F(CorvelManagerTest, ASequencesEffectOperationsDriveThePooledEffectInstance
     ASSERT_TRUE(mManager->RequestCutsceneByName("Fireworks", false, false));
 
     NQCorvelVFX& vfx = mManager->m_CorvelVfxEntities[0];
-    EXPECT_EQ(mManager->m_CreationInterface.mVfxStates[0], QV::Corvel::CorvelCreationInterface::kElementInUse);
+    EXPECT_EQ(mManager->m_CreationInterface.mVfxListElements[0], QV::Corvel::CorvelCreationInterface::kSlotInUse);
     EXPECT_EQ(vfx.mPyraInstance.GetPefId(), cVoskFileIdentifier::NameHashOf("Sparks"));
     EXPECT_NE(vfx.mPyraInstance.GetFlags() & cPyraInstance::kFlagSwitchOn, 0u);
-    EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.x, 1.0f) << "placed at its initial position before it was made";
+    EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.x, 1.0f) << "placed at its start before it was made";
     EXPECT_FLOAT_EQ(vfx.mWorldMat.wa.y, 12.0f) << "shifted by the cut-scene offset";
     EXPECT_FALSE(vfx.IsVfxAttachedToActor());
     EXPECT_FALSE(vfx.mAttachedToBone) << "this game attaches no effect to a bone";
@@ -545,7 +559,7 @@ TEST_F(CorvelManagerTest, ASequencesEffectOperationsDriveThePooledEffectInstance
     mManager->Process();
     KRELL::Clocks::Dispatcher::SetSimRate(previousRate);
     EXPECT_FALSE(mManager->IsIGCRunning());
-    EXPECT_EQ(mManager->m_CreationInterface.mVfxStates[0], QV::Corvel::CorvelCreationInterface::kElementUnused);
+    EXPECT_NE(mManager->m_CreationInterface.mVfxListElements[0], QV::Corvel::CorvelCreationInterface::kSlotInUse);
 }
 
 TEST_F(CorvelManagerTest, CommandReferencesSplitInPlaceAndNeverReadPast) {

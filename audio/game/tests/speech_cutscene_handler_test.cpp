@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "audio/game/game_audio_services.h"
@@ -15,11 +16,10 @@ namespace {
 using SpeechUserDataHandler::CorvelHandler;
 
 std::vector<std::uint8_t> SpeechBlock(const char* name, float length = 0.5f, std::size_t padTo = 0) {
-    Tools::SequenceSource source;
-    source.name = name;
-    source.length = length;
-    source.cameraKeys.push_back({0.0f, 1, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1.0f});
-    std::vector<std::uint8_t> bin = Tools::WriteSequenceBin(source);
+    std::string error;
+    std::vector<std::uint8_t> bin = Tools::WriteSequenceBin(
+        std::string("name ") + name + "\nCameraCreate 1 Shot 0\nSequenceWait " + std::to_string(length) + "\n", error);
+    EXPECT_EQ(error, "");
     if (bin.size() < padTo) {
         bin.resize(padTo, 0);
     }
