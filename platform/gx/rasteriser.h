@@ -70,6 +70,12 @@ public:
     void SetThreads(std::uint32_t count);
     [[nodiscard]] std::uint32_t Threads() const { return mThreadCount; }
     [[nodiscard]] static std::uint32_t DefaultThreads();
+    // Shades with the code built for any processor even where this one has a faster path (the pixels are
+    // the same either way: tests compare them).
+    void SetPortableShading(bool portable) {
+        DrawPending();
+        mPortable = portable;
+    }
 
     // Runs the calls in order and draws all they ask before returning. Calls of other kinds are passed
     // over; false when a drawing call has too few arguments (it is passed over too).
@@ -216,6 +222,7 @@ private:
     mutable std::vector<PendingDraw> mPending;
     mutable std::size_t mPendingTriangles = 0;
     std::uint32_t mThreadCount = 1;
+    bool mPortable = false;
     mutable std::unique_ptr<GXBandThreads> mBands;  // started at the first draw with more than one
     // Decoded textures, most recently used last; an entry is compared with its bytes again once an epoch.
     std::vector<std::shared_ptr<GXDecodedTexture>> mDecoded;

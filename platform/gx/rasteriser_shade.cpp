@@ -642,7 +642,10 @@ bool GXCompare(std::uint32_t func, std::uint32_t value, std::uint32_t ref) {
     }
 }
 
-void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target, GXBand band) {
+namespace {
+
+[[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band) {
     // Edge e runs from one corner to the next; a pixel centre exactly on an edge belongs to one of the
     // two triangles that share it, by the edge's direction, so shared edges are drawn once.
     struct Edge {
@@ -769,6 +772,41 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
             Blend(state, src, row + static_cast<std::size_t>(x) * 4, lanes, live);
         }
     }
+}
+
+// The walk with everything it calls inlined, once for any x86-64 and once for the processors with AVX2
+// (four-lane minimum, maximum and multiply of 32-bit integers, byte shuffles, three-operand forms). Both
+// do the same IEEE arithmetic in the same order, and nothing is fused (-ffp-contract=off), so they draw
+// the same pixels.
+[[gnu::flatten]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
+                                           GXBand band) {
+    DrawTriangleIn(state, tri, target, band);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state,
+                                                                    const GXTriangle& tri, const GXTarget& target,
+                                                                    GXBand band) {
+    DrawTriangleIn(state, tri, target, band);
+}
+
+[[nodiscard]] bool HasV3() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("x86-64-v3") != 0;
+}
+#endif
+
+}  // namespace
+
+void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target, GXBand band) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool v3 = HasV3();
+    if (v3 && !target.portable) {
+        DrawTriangleV3(state, tri, target, band);
+        return;
+    }
+#endif
+    DrawTriangleBaseline(state, tri, target, band);
 }
 
 }  // namespace Host

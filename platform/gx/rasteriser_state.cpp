@@ -80,7 +80,7 @@ void GXRasteriser::DrawPending() const {
     if (mPending.empty()) {
         return;
     }
-    const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width};
+    const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
     ForEachBand([this, &target](GXBand rows) {
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
