@@ -49,7 +49,10 @@ struct GXPicture {
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgba;
 
-    [[nodiscard]] GXRgba At(std::uint32_t x, std::uint32_t y) const;
+    [[nodiscard]] GXRgba At(std::uint32_t x, std::uint32_t y) const {
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
 };
 
 class GXRasteriser {
