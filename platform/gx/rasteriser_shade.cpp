@@ -813,7 +813,7 @@ namespace {
     DrawTriangleIn(state, tri, target, band);
 }
 
-[[nodiscard]] bool HasV3() {
+[[nodiscard]] bool ProcessorHasV3() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("x86-64-v3") != 0;
 }
@@ -823,7 +823,7 @@ namespace {
 
 void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target, GXBand band) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool v3 = HasV3();
+    static const bool v3 = ProcessorHasV3();
     if (v3 && !target.portable) {
         DrawTriangleV3(state, tri, target, band);
         return;

@@ -107,7 +107,7 @@ bool GXDecodes(std::uint32_t format) {
 
 namespace {
 
-[[gnu::always_inline]] inline bool WriteIn(std::uint32_t format, std::uint8_t* image, std::uint32_t width,
+[[gnu::always_inline]] inline bool WriteTexelAt(std::uint32_t format, std::uint8_t* image, std::uint32_t width,
                                            std::uint32_t x, std::uint32_t y, GXRgba c) {
     Tile t{};
     if (!TileOf(format, t) || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2) {
@@ -163,7 +163,7 @@ namespace {
     }
 }
 
-[[gnu::always_inline]] inline GXRgba ReadIn(std::uint32_t format, const std::uint8_t* image, std::uint32_t width,
+[[gnu::always_inline]] inline GXRgba ReadTexelAt(std::uint32_t format, const std::uint8_t* image, std::uint32_t width,
                                              std::uint32_t x, std::uint32_t y, const GXPaletteView& palette) {
     Tile t{};
     if (image == nullptr || !TileOf(format, t)) {
@@ -223,7 +223,7 @@ namespace {
 // Each format's loop is its own copy of the texel code with the format fixed, so the switches on it fold
 // away; the texels are those of the per-texel calls.
 template <class Each>
-[[gnu::always_inline]] inline void ForFormat(std::uint32_t format, const Each& each) {
+[[gnu::always_inline]] inline void ForEachTexelFormat(std::uint32_t format, const Each& each) {
     switch (format) {
         case GX_TF_I4:
             return each(std::integral_constant<std::uint32_t, GX_TF_I4>{});
@@ -260,20 +260,20 @@ template <class Each>
 
 bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
                   GXRgba colour) {
-    return WriteIn(format, image, width, x, y, colour);
+    return WriteTexelAt(format, image, width, x, y, colour);
 }
 
 GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t x,
                    std::uint32_t y, const GXPaletteView& palette) {
-    return ReadIn(format, image, width, x, y, palette);
+    return ReadTexelAt(format, image, width, x, y, palette);
 }
 
 void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
                  const GXPaletteView& palette, GXRgba* out) {
-    ForFormat(format, [&](auto fixed) {
+    ForEachTexelFormat(format, [&](auto fixed) {
         for (std::uint32_t y = 0; y < height; ++y) {
             for (std::uint32_t x = 0; x < width; ++x) {
-                *out++ = ReadIn(fixed, image, width, x, y, palette);
+                *out++ = ReadTexelAt(fixed, image, width, x, y, palette);
             }
         }
     });
@@ -282,9 +282,9 @@ void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t 
 bool GXWriteRow(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t y,
                 const GXRgba* colours, std::uint32_t count) {
     bool written = true;
-    ForFormat(format, [&](auto fixed) {
+    ForEachTexelFormat(format, [&](auto fixed) {
         for (std::uint32_t x = 0; x < count; ++x) {
-            written = WriteIn(fixed, image, width, x, y, colours[x]) && written;
+            written = WriteTexelAt(fixed, image, width, x, y, colours[x]) && written;
         }
     });
     return written;
