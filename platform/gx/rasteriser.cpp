@@ -115,11 +115,6 @@ namespace {
 
 }  // namespace
 
-GXRgba GXPicture::At(std::uint32_t x, std::uint32_t y) const {
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
-
 GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
     : mViewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1},
       mScissor{0, 0, width, height},

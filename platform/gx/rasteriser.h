@@ -49,7 +49,10 @@ struct GXPicture {
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgba;
 
-    [[nodiscard]] GXRgba At(std::uint32_t x, std::uint32_t y) const;
+    [[nodiscard]] GXRgba At(std::uint32_t x, std::uint32_t y) const {
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
 };
 
 class GXRasteriser {
@@ -70,6 +73,12 @@ public:
     void SetThreads(std::uint32_t count);
     [[nodiscard]] std::uint32_t Threads() const { return mThreadCount; }
     [[nodiscard]] static std::uint32_t DefaultThreads();
+    // Shades with the code built for any processor even where this one has a faster path (the pixels are
+    // the same either way: tests compare them).
+    void SetPortableShading(bool portable) {
+        DrawPending();
+        mPortable = portable;
+    }
 
     // Runs the calls in order and draws all they ask before returning. Calls of other kinds are passed
     // over; false when a drawing call has too few arguments (it is passed over too).
@@ -216,6 +225,7 @@ private:
     mutable std::vector<PendingDraw> mPending;
     mutable std::size_t mPendingTriangles = 0;
     std::uint32_t mThreadCount = 1;
+    bool mPortable = false;
     mutable std::unique_ptr<GXBandThreads> mBands;  // started at the first draw with more than one
     // Decoded textures, most recently used last; an entry is compared with its bytes again once an epoch.
     std::vector<std::shared_ptr<GXDecodedTexture>> mDecoded;

@@ -193,6 +193,7 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
     // Rows of the destination on the drawing threads: a texel's bytes are its own, and the texels that share
     // a byte lie in one row.
     ForEachBand([&](GXBand band) {
+        std::vector<GXRgba> line(w);
         for (std::uint32_t y = 0; y < h; ++y) {
             if (!band.Holds(y)) {
                 continue;
@@ -208,8 +209,9 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
                     c = {mean(c.r, b.r, d.r, e.r), mean(c.g, b.g, d.g, e.g), mean(c.b, b.b, d.b, e.b),
                          mean(c.a, b.a, d.a, e.a)};
                 }
-                static_cast<void>(GXWriteTexel(format, dest, dw, x, y, c));
+                line[x] = c;
             }
+            static_cast<void>(GXWriteRow(format, dest, dw, y, line.data(), w));
         }
     });
     // Textures decoded from the bytes written are compared with them again before their next use.
@@ -282,20 +284,22 @@ void GXRasteriser::ClearRect(const std::array<std::uint32_t, 4>& r) {
     const std::uint32_t x0 = std::min(r[0], mColour.width), y0 = std::min(r[1], mColour.height);
     const std::uint32_t x1 = x0 + std::min(r[2], mColour.width - x0);
     const std::uint32_t y1 = y0 + std::min(r[3], mColour.height - y0);
+    if (x0 == x1 || y0 == y1) {
+        return;
+    }
+    // One row of the colour, copied to every row.
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(x1 - x0) * 4);
+    for (std::size_t at = 0; at < line.size(); at += 4) {
+        std::memcpy(&line[at], &mClearColour, 4);
+    }
     ForEachBand([&](GXBand band) {
         for (std::uint32_t y = y0; y < y1; ++y) {
             if (!band.Holds(y)) {
                 continue;
             }
-            for (std::uint32_t x = x0; x < x1; ++x) {
-                const std::size_t at = static_cast<std::size_t>(y) * mColour.width + x;
-                std::uint8_t* pixel = &mColour.rgba[at * 4];
-                pixel[0] = mClearColour.r;
-                pixel[1] = mClearColour.g;
-                pixel[2] = mClearColour.b;
-                pixel[3] = mClearColour.a;
-                mDepth[at] = mClearZ;
-            }
+            const std::size_t first = static_cast<std::size_t>(y) * mColour.width + x0;
+            std::memcpy(&mColour.rgba[first * 4], line.data(), line.size());
+            std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, mClearZ);
         }
     });
 }

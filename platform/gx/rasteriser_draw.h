@@ -99,6 +99,7 @@ struct GXTarget {
     std::uint8_t* colour;
     std::uint32_t* depth;
     std::uint32_t width;
+    bool portable = false;  // the code for any x86-64 even where the processor has a faster path
 };
 
 // Rows of one band: band b of n holds the rows whose group of kBandRows is b modulo n.

@@ -141,6 +141,12 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
     return i;
 }
 
+// Every lane a normal number from 1e-30 up, not infinite nor NaN.
+[[nodiscard, gnu::always_inline]] inline bool AllNormal(Lanes v) {
+    const LaneInts normal = (v >= Splat(1.0e-30f)) & (v <= Splat(3.0e38f));
+    return normal[0] && normal[1] && normal[2] && normal[3];
+}
+
 [[nodiscard, gnu::always_inline]] inline bool AllNear(Lanes v) {
     const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
     return near[0] && near[1] && near[2] && near[3];
@@ -642,7 +648,10 @@ bool GXCompare(std::uint32_t func, std::uint32_t value, std::uint32_t ref) {
     }
 }
 
-void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target, GXBand band) {
+namespace {
+
+[[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band) {
     // Edge e runs from one corner to the next; a pixel centre exactly on an edge belongs to one of the
     // two triangles that share it, by the edge's direction, so shared edges are drawn once.
     struct Edge {
@@ -656,7 +665,14 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
         edges[e] = {from.x, from.y, to.x - from.x, to.y - from.y, to.y < from.y || (to.y == from.y && to.x > from.x)};
     }
     const std::uint32_t used = state.usedCoords;
-    const bool early = state.zEnable && state.alphaAlways;
+    // A test that passes every pixel and writes nothing needs no depth.
+    const bool depthTested = state.zEnable && !(state.zFunc == GX_ALWAYS && !state.zUpdate);
+    const bool early = depthTested && state.alphaAlways;
+    // One colour at every corner: the perspective-correct weights of a pixel inside are at least 0 and sum
+    // to 1 within a few units in the last place, so the interpolated colour rounds to the corners' colour
+    // wherever their sum is a normal number (checked for each four pixels).
+    const bool flat = state.usesRasterised && tri.colour[0] == tri.colour[1] && tri.colour[1] == tri.colour[2];
+    const Quad flatRas = SplatQuad({tri.colour[0].r, tri.colour[0].g, tri.colour[0].b, tri.colour[0].a});
     QuadSlots v;
     for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
         v[slot] = SplatQuad(state.initial[slot]);
@@ -717,8 +733,10 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
                 l[e] = w / Splat(tri.area);
             }
             Lanes depth = Splat(0.0f);
-            for (int i = 0; i < 3; ++i) {
-                depth += l[i] * Splat(tri.corner[i].depth);
+            if (depthTested) {
+                for (int i = 0; i < 3; ++i) {
+                    depth += l[i] * Splat(tri.corner[i].depth);
+                }
             }
             const std::uint32_t lanes = std::min(kLanes, right - x);
             bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
@@ -732,22 +750,30 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
             for (int i = 0; i < 3; ++i) {
                 invW += l[i] * Splat(tri.corner[i].invW);
             }
-            Lanes k[3];
-            for (int i = 0; i < 3; ++i) {
-                k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
-            }
-            Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
-            if (state.usesRasterised) {
+            const bool flatHere = flat && AllNormal(invW);
+            Lanes k[3] = {};
+            if (used != 0 || (state.usesRasterised && !flatHere)) {
                 for (int i = 0; i < 3; ++i) {
-                    const GXRgba& vc = tri.colour[i];
-                    colour[0] += k[i] * Splat(vc.r);
-                    colour[1] += k[i] * Splat(vc.g);
-                    colour[2] += k[i] * Splat(vc.b);
-                    colour[3] += k[i] * Splat(vc.a);
+                    k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
                 }
             }
-            const Quad ras = {RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes),
-                              RoundClamp8(colour[2], lanes), RoundClamp8(colour[3], lanes)};
+            Quad ras;
+            if (flatHere) {
+                ras = flatRas;
+            } else {
+                Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
+                if (state.usesRasterised) {
+                    for (int i = 0; i < 3; ++i) {
+                        const GXRgba& vc = tri.colour[i];
+                        colour[0] += k[i] * Splat(vc.r);
+                        colour[1] += k[i] * Splat(vc.g);
+                        colour[2] += k[i] * Splat(vc.b);
+                        colour[3] += k[i] * Splat(vc.a);
+                    }
+                }
+                ras = {RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes), RoundClamp8(colour[2], lanes),
+                       RoundClamp8(colour[3], lanes)};
+            }
             for (std::uint32_t bits = used; bits != 0; bits &= bits - 1) {
                 const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
                 st[n][0] = st[n][1] = Splat(0.0f);
@@ -762,13 +788,48 @@ void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTar
                 for (std::uint32_t i = 0; i < lanes; ++i) {
                     live[i] = state.alphaPasses[static_cast<std::uint32_t>(src[3][i])];
                 }
-                if (state.zEnable) {
+                if (depthTested) {
                     DepthTest(state, depthRow + x, depth, lanes, live);
                 }
             }
             Blend(state, src, row + static_cast<std::size_t>(x) * 4, lanes, live);
         }
     }
+}
+
+// The walk with everything it calls inlined, once for any x86-64 and once for the processors with AVX2
+// (four-lane minimum, maximum and multiply of 32-bit integers, byte shuffles, three-operand forms). Both
+// do the same IEEE arithmetic in the same order, and nothing is fused (-ffp-contract=off), so they draw
+// the same pixels.
+[[gnu::flatten]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
+                                           GXBand band) {
+    DrawTriangleIn(state, tri, target, band);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state,
+                                                                    const GXTriangle& tri, const GXTarget& target,
+                                                                    GXBand band) {
+    DrawTriangleIn(state, tri, target, band);
+}
+
+[[nodiscard]] bool ProcessorHasV3() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("x86-64-v3") != 0;
+}
+#endif
+
+}  // namespace
+
+void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target, GXBand band) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool v3 = ProcessorHasV3();
+    if (v3 && !target.portable) {
+        DrawTriangleV3(state, tri, target, band);
+        return;
+    }
+#endif
+    DrawTriangleBaseline(state, tri, target, band);
 }
 
 }  // namespace Host

@@ -80,7 +80,7 @@ void GXRasteriser::DrawPending() const {
     if (mPending.empty()) {
         return;
     }
-    const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width};
+    const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
     ForEachBand([this, &target](GXBand rows) {
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
@@ -251,11 +251,7 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
         l.width = w;
         l.height = h;
         l.texels.resize(static_cast<std::size_t>(w) * h);
-        for (std::uint32_t y = 0; y < h; ++y) {
-            for (std::uint32_t x = 0; x < w; ++x) {
-                l.texels[static_cast<std::size_t>(y) * w + x] = GXReadTexel(tex.format, image, w, x, y, palette);
-            }
-        }
+        GXReadImage(tex.format, image, w, h, palette, l.texels.data());
         d.footprint += l.texels.size() * sizeof(GXRgba);
         image += GXTiledSize(tex.format, w, h);
         w = std::max(w / 2, 1u);

@@ -1,5 +1,7 @@
 #include "platform/gx/texel_decode.h"
 
+#include <type_traits>
+
 #include "platform/gx/gx_draw.h"
 
 namespace Host {
@@ -103,8 +105,10 @@ bool GXDecodes(std::uint32_t format) {
     return TileOf(format, t);
 }
 
-bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
-                  GXRgba c) {
+namespace {
+
+[[gnu::always_inline]] inline bool WriteTexelAt(std::uint32_t format, std::uint8_t* image, std::uint32_t width,
+                                           std::uint32_t x, std::uint32_t y, GXRgba c) {
     Tile t{};
     if (!TileOf(format, t) || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2) {
         return false;
@@ -159,8 +163,8 @@ bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width
     }
 }
 
-GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t x,
-                   std::uint32_t y, const GXPaletteView& palette) {
+[[gnu::always_inline]] inline GXRgba ReadTexelAt(std::uint32_t format, const std::uint8_t* image, std::uint32_t width,
+                                             std::uint32_t x, std::uint32_t y, const GXPaletteView& palette) {
     Tile t{};
     if (image == nullptr || !TileOf(format, t)) {
         return kMissing;
@@ -214,6 +218,76 @@ GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_
             }
         }
     }
+}
+
+// Each format's loop is its own copy of the texel code with the format fixed, so the switches on it fold
+// away; the texels are those of the per-texel calls.
+template <class Each>
+[[gnu::always_inline]] inline void ForEachTexelFormat(std::uint32_t format, const Each& each) {
+    switch (format) {
+        case GX_TF_I4:
+            return each(std::integral_constant<std::uint32_t, GX_TF_I4>{});
+        case GX_TF_C4:
+            return each(std::integral_constant<std::uint32_t, GX_TF_C4>{});
+        case GX_TF_I8:
+            return each(std::integral_constant<std::uint32_t, GX_TF_I8>{});
+        case GX_TF_Z8:
+            return each(std::integral_constant<std::uint32_t, GX_TF_Z8>{});
+        case GX_TF_IA4:
+            return each(std::integral_constant<std::uint32_t, GX_TF_IA4>{});
+        case GX_TF_C8:
+            return each(std::integral_constant<std::uint32_t, GX_TF_C8>{});
+        case GX_TF_IA8:
+            return each(std::integral_constant<std::uint32_t, GX_TF_IA8>{});
+        case GX_TF_Z16:
+            return each(std::integral_constant<std::uint32_t, GX_TF_Z16>{});
+        case GX_TF_RGB565:
+            return each(std::integral_constant<std::uint32_t, GX_TF_RGB565>{});
+        case GX_TF_RGB5A3:
+            return each(std::integral_constant<std::uint32_t, GX_TF_RGB5A3>{});
+        case GX_TF_C14X2:
+            return each(std::integral_constant<std::uint32_t, GX_TF_C14X2>{});
+        case GX_TF_RGBA8:
+            return each(std::integral_constant<std::uint32_t, GX_TF_RGBA8>{});
+        case GX_TF_Z24X8:
+            return each(std::integral_constant<std::uint32_t, GX_TF_Z24X8>{});
+        default:
+            return each(format);
+    }
+}
+
+}  // namespace
+
+bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+                  GXRgba colour) {
+    return WriteTexelAt(format, image, width, x, y, colour);
+}
+
+GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t x,
+                   std::uint32_t y, const GXPaletteView& palette) {
+    return ReadTexelAt(format, image, width, x, y, palette);
+}
+
+void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
+                 const GXPaletteView& palette, GXRgba* out) {
+    ForEachTexelFormat(format, [&](auto fixed) {
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                *out++ = ReadTexelAt(fixed, image, width, x, y, palette);
+            }
+        }
+    });
+}
+
+bool GXWriteRow(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t y,
+                const GXRgba* colours, std::uint32_t count) {
+    bool written = true;
+    ForEachTexelFormat(format, [&](auto fixed) {
+        for (std::uint32_t x = 0; x < count; ++x) {
+            written = WriteTexelAt(fixed, image, width, x, y, colours[x]) && written;
+        }
+    });
+    return written;
 }
 
 }  // namespace Host

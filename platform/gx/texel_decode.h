@@ -23,6 +23,9 @@ struct GXPaletteView {
 // does not decode (compressed images), reads as opaque magenta.
 [[nodiscard]] GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t x,
                                  std::uint32_t y, const GXPaletteView& palette);
+// Every texel of an image, rows top to bottom, as GXReadTexel reads them one by one.
+void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
+                 const GXPaletteView& palette, GXRgba* out);
 // True when the host reads (and, but for the colour-index formats, writes) images of the format.
 [[nodiscard]] bool GXDecodes(std::uint32_t format);
 // Stores texel (x, y) of an image `width` texels wide in the format, as a copy from the frame buffer does:
@@ -30,6 +33,9 @@ struct GXPaletteView {
 // format a copy cannot write.
 bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
                   GXRgba colour);
+// GXWriteTexel of texels 0 to count - 1 of row y.
+bool GXWriteRow(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t y,
+                const GXRgba* colours, std::uint32_t count);
 [[nodiscard]] GXRgba GXDecodeEntry(std::uint32_t tlutFormat, std::uint16_t entry);
 
 }  // namespace Host

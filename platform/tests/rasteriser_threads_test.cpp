@@ -17,13 +17,14 @@ using Host::GXRasteriser;
 
 // What a replay shows: every display copy's picture and the frame buffer after it.
 std::vector<std::vector<std::uint8_t>> Replay(const std::string& scene, std::uint32_t threads,
-                                              std::uint32_t displayCopies) {
+                                              std::uint32_t displayCopies, bool portable = false) {
     Host::GXReplay replay;
     std::string error;
     EXPECT_TRUE(Host::LoadGXReplay("bench/frames/" + scene + ".gxr.gz", replay, &error)) << error;
     GXRasteriser rasteriser;
     rasteriser.SetThreads(threads);
     EXPECT_EQ(rasteriser.Threads(), threads);
+    rasteriser.SetPortableShading(portable);
     std::vector<std::vector<std::uint8_t>> shown;
     for (const Host::GXReplay::Step& step : replay.steps) {
         if (step.fill) {
@@ -55,6 +56,17 @@ TEST(RasteriserThreadsTest, RecordedFramesAreTheSameOnOneTwoAndFourThreads) {
         for (const std::uint32_t threads : {2u, 4u}) {
             EXPECT_TRUE(Replay(scene, threads, 1) == one) << threads << " threads";
         }
+    }
+}
+
+// The shading built for any x86-64 and the one chosen for this processor (where it has AVX2) draw alike,
+// on every recording: blending, logic operations, bilinear sampling, depth tests and the copies.
+TEST(RasteriserThreadsTest, RecordedFramesAreTheSameWithThePortableShading) {
+    for (const char* scene : {"game_select", "board", "minigame", "board_single_sampled"}) {
+        SCOPED_TRACE(scene);
+        const auto fast = Replay(scene, 1, 2);
+        ASSERT_EQ(fast.size(), 4u);
+        EXPECT_TRUE(Replay(scene, 1, 2, true) == fast);
     }
 }
 
