@@ -21,8 +21,8 @@ TEST(FrameListTest, NumbersComeBackAscendingWithoutRepeats) {
 }
 
 TEST(FrameListTest, AnythingButWholeNumbersJoinedByCommasIsRefusedAndKeepsTheList) {
-    for (const std::string_view text : {"", ",", "12,", ",12", "12,,13", "12 13", " 12", "-1", "+5", "1.5", "4294967296",
-                                        "12,x", "99999999999999999999"}) {
+    for (const std::string_view text : {"", ",", "12,", ",12", "12,,13", "12 13", " 12", "-1", "+5", "1.5",
+                                        "4294967296", "12,x", "99999999999999999999"}) {
         std::vector<std::uint32_t> frames{7};
         EXPECT_FALSE(ParseFrameList(text, frames)) << text;
         EXPECT_EQ(frames, std::vector<std::uint32_t>{7}) << text;

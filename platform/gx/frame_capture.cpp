@@ -24,7 +24,7 @@ namespace {
 struct Capture {
     std::string directory;
     std::uint32_t every = 1;
-    std::uint32_t first = 0;  // the number of the first picture
+    std::uint32_t first = 0;          // the number of the first picture
     std::vector<std::uint32_t> only;  // when not empty, the only frames written, ascending
     std::uint32_t frames = 0;
     std::uint32_t written = 0;

@@ -96,10 +96,10 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
 // frame numbers is refused before anything runs.
 TEST(ClassicGameFramesTest, OnlyTheChosenFramesAreWritten) {
     const std::string frames = SaveRoot("vantor-chosen-frames");
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-frames=" + frames, "-frameat=30,4,30",
-         "-MaxFrames=40"},
-        {}, 300);
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-frames=" + frames,
+                                     "-frameat=30,4,30", "-MaxFrames=40"},
+                                    {}, 300);
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(frames)) {
