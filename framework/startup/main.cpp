@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
+#include "framework/startup/frame_list.h"
 #include "framework/startup/launch_edition.h"
 #include "framework/startup/startup.h"
 #include "game/play/program_remotes.h"
@@ -28,6 +30,7 @@ constexpr const char* kVantorOptions[] = {"live",
                                           "saveroot",
                                           "frames",
                                           "frameevery",
+                                          ZTS::StartUp::kFrameAtOption,
                                           "sound",
                                           "discdata",
                                           "bigvfs",
@@ -78,6 +81,11 @@ int ReadCommandLine(int argc, char** argv, Vant::ProgramRemotes& remotes) {
     if (error.empty() && CommandLine::FindOption(ZTS::StartUp::kEditionOption, &value) &&
         (value == nullptr || !ZTS::StartUp::EditionFromText(value, edition))) {
         error = "edition names the edition the program opens on: tellus or richest";
+    }
+    std::vector<std::uint32_t> frames;
+    if (error.empty() && CommandLine::FindOption(ZTS::StartUp::kFrameAtOption, &value) &&
+        (value == nullptr || !ZTS::StartUp::ParseFrameList(value, frames))) {
+        error = "frameat needs the numbers of the frames to write, joined by commas";
     }
     if (error.empty()) {
         static_cast<void>(Vant::ReadProgramRemotes(remotes, CommandLine::FindOption("live"), &error));

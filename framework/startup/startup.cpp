@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "animation/animation_services.h"
 #include "assets/stream/zone_streaming_services.h"
@@ -20,6 +22,7 @@
 #include "framework/services/level_stream_services.h"
 #include "framework/services/movie_start_services.h"
 #include "framework/services/sound_start_services.h"
+#include "framework/startup/frame_list.h"
 #include "framework/startup/launch_edition.h"
 #include "framework/startup/load_game.h"
 #include "framework/text/locale.h"
@@ -61,7 +64,8 @@ const StartUpArgs& GetStartUpArgs() {
 
 namespace {
 
-// -frames=<dir> writes the frames shown as PNG pictures into dir; -frameevery=<n> only every nth.
+// -frames=<dir> writes the frames shown as PNG pictures into dir; -frameevery=<n> only every nth, and
+// -frameat=<n,...> only those.
 void StartFrameCapture() {
     using KRELL::Framework::CommandLine;
     const char* directory = nullptr;
@@ -84,9 +88,17 @@ void StartFrameCapture() {
     if (CommandLine::FindOption("remotesat", &text) && text != nullptr) {
         static_cast<void>(KRELL::ParseWholeNumber(std::string_view(text), std::uint32_t{0}, ~std::uint32_t{0}, first));
     }
-    if (Host::StartFrameCapture(directory, every, first)) {
-        OSReport("vantor: writing frames into %s (one in %u)\n", directory, every);
+    if (!Host::StartFrameCapture(directory, every, first)) {
+        return;
     }
+    // The command line has refused a list that does not parse.
+    std::vector<std::uint32_t> only;
+    if (CommandLine::FindOption(kFrameAtOption, &text) && text != nullptr && ParseFrameList(text, only)) {
+        OSReport("vantor: writing %zu chosen frames into %s\n", only.size(), directory);
+        Host::WriteOnlyFrames(std::move(only));
+        return;
+    }
+    OSReport("vantor: writing frames into %s (one in %u)\n", directory, every);
 }
 
 // The audio frames follow the clock from here on; -sound=<dir> writes what they mix there, and -live plays it.

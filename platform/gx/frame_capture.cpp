@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/gx/frame_skip.h"
@@ -22,7 +24,8 @@ namespace {
 struct Capture {
     std::string directory;
     std::uint32_t every = 1;
-    std::uint32_t first = 0;  // the number of the first picture
+    std::uint32_t first = 0;          // the number of the first picture
+    std::vector<std::uint32_t> only;  // when not empty, the only frames written, ascending
     std::uint32_t frames = 0;
     std::uint32_t written = 0;
     std::uint32_t drawn = 0;
@@ -53,7 +56,7 @@ void EndFrame(Capture& c) {
         RunFrame(c, c.held, !DrawingUnread(c.held, c.frame));
         c.holding = false;
     }
-    if (number % c.every == 0) {
+    if (c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number)) {
         RunFrame(c, c.frame, true);
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06u.png", number);
@@ -90,6 +93,12 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::u
     gCapture->first = first;
     gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
     return true;
+}
+
+void WriteOnlyFrames(std::vector<std::uint32_t> numbers) {
+    if (gCapture != nullptr) {
+        gCapture->only = std::move(numbers);
+    }
 }
 
 void StopFrameCapture() {

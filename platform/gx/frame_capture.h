@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gx/gx_stream.h"
 
@@ -14,6 +15,9 @@ namespace Host {
 // pictures are numbered from `first` (a run that carries on an earlier one's numbers).
 bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::uint32_t first = 0);
 void StopFrameCapture();
+// Of the running capture, only the pictures of these frame numbers (ascending) are written; -frameevery's
+// count no longer counts.
+void WriteOnlyFrames(std::vector<std::uint32_t> numbers);
 // Display copies seen and pictures written since the capture started.
 [[nodiscard]] std::uint32_t CapturedFrames();
 [[nodiscard]] std::uint32_t WrittenFrames();

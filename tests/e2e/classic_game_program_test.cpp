@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/money_log.h"
 #include "tests/e2e/program_process.h"
@@ -65,6 +67,11 @@ program_process::ProcessRun PlayLaunched(const char* name, const std::string& th
     return run;
 }
 
+// One go of the person's, seen from outside: A a roll, a hint, a bid or a question's first button, B a pass.
+std::string AGo() {
+    return Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A") + Step(50, "B");
+}
+
 // The checker of the money log itself: a log that adds up, and the same log with one payment left out.
 TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
     const std::string log =
@@ -83,6 +90,33 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
     missing.erase(missing.find("Player 2 paid 40"), std::string("Player 2 paid 40 to player 1\n").size());
     EXPECT_EQ(money_log::CheckCash(missing, 1500).failure,
               "line 5: player 1 starts a go with 1650, the payments give 1610");
+}
+
+// The goldens of a scripted game are chosen frames: only those pictures are written, and a list that is not
+// frame numbers is refused before anything runs.
+TEST(ClassicGameFramesTest, OnlyTheChosenFramesAreWritten) {
+    const std::string frames = SaveRoot("vantor-chosen-frames");
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-frames=" + frames,
+                                     "-frameat=30,4,30", "-MaxFrames=40"},
+                                    {}, 300);
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"frame_000004.png", "frame_000030.png"}));
+    std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(frames + "-save");
+    for (const char* list : {"-frameat=", "-frameat=4,,30", "-frameat=4;30", "-frameat=-4"}) {
+        const program_process::ProcessRun refused =
+            program_process::RunProcess({VANTOR_PROGRAM, "-frames=" + frames, list, "-MaxFrames=40"}, {}, 60);
+        EXPECT_EQ(refused.status, 2) << list << "\n" << refused.err;
+        EXPECT_NE(refused.err.find("frameat needs the numbers of the frames to write"), std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(frames)) << list;
+    }
 }
 
 // The auction that starts at `from`: the person's bid and pass, the hammer's countdown after the last bid, and
@@ -116,7 +150,7 @@ TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesThe
         // A: a roll, a hint, a bid, or the accounts on the question; B: a pass, or the accounts' back; then the
         // next go. The presenter walks with the counters, so the question may come only after RIGHT: the A meant
         // for its second button then opens the accounts, and a last B closes them.
-        goes += Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A") + Step(50, "B");
+        goes += AGo();
     }
     const program_process::ProcessRun run = PlayLaunched("vantor-classic-game", goes, 9000);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -179,6 +213,48 @@ TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTit
         << "the title and the game select never came back\n"
         << run.err;
     EXPECT_EQ(run.err.find("could not open the package"), std::string::npos) << run.err;
+}
+
+// The seeded game's first goes up to the person's accounts, opened at the end of its first go (Glowmill
+// Lamp Works bought) by the question's first button, lit after RIGHT.
+std::string ToTheFirstAccounts() {
+    std::string goes;
+    for (int i = 0; i < 12; ++i) {
+        goes += AGo();
+    }
+    return goes + Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
+}
+
+// The remote points at the screen there (from -1 to 1) for `frames`, then presses the buttons there.
+std::string PointAndPress(const int frames, const char* x, const char* y, const char* buttons) {
+    const std::string at = std::string(" pointer ") + x + " " + y + "\n";
+    return "0 " + std::to_string(frames) + " -" + at + "0 2 " + buttons + at;
+}
+
+// From the accounts the person trades: the trade button (right of the back button) closes them for the
+// choice of a partner, the top right corner (player 2's) chosen with the pointer, and the accounts come back
+// as the trade with that player.
+// Not yet played here: the deal itself. In the trade A (the pad's and the pointer's) goes to the lit button
+// whatever the pointer points at, and no d-pad move leads from the back button to a cash box, so the
+// calculator is out of a person's reach; and whether A on the back button calls the trade off in a given
+// frame depends on how long the trade's loads took, so no fixed script leaves it reliably yet.
+TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointer) {
+    const std::string trade = Step(150, "RIGHT") + Step(20, "A") +      // the trade button
+                              PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
+                              Step(300, "-");
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-trade", ToTheFirstAccounts() + trade, 7000);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t accounts = run.err.find("Started New accounts");
+    ASSERT_NE(accounts, std::string::npos) << run.err;
+    const std::size_t pressed = run.err.find("TRADE BUTTON PRESSED", accounts);
+    ASSERT_NE(pressed, std::string::npos) << run.err;
+    const std::size_t left = run.err.find("Tile selected -2", pressed);
+    ASSERT_NE(left, std::string::npos) << "the accounts never closed for the choice\n" << run.err;
+    EXPECT_NE(run.err.find("Player 1 chose Player 2 to trade with", left), std::string::npos)
+        << "no partner was chosen\n"
+        << run.err;
+    EXPECT_EQ(run.err.find(" a trade", pressed), std::string::npos) << "a deal went out\n" << run.err;
+    EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
 TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchToItsFirstRoll) {

@@ -14,6 +14,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/client/classic_client.h"
+#include "game/rules/random/vant_print.h"
 #include "game/rules/simulator/classic_simulator.h"
 #include "game/rules/vantor.h"
 #include "game/scene/board_scene_services.h"
@@ -536,6 +537,7 @@ void cFeAccounts2::CancelTrade() {
         }
         record.mbGoingTrading = false;
     } else {
+        VantPrint(u"%ls called the trade off\n", Hud::PlayerName(deal.mFromPlayerID));
         if (Vant::cVNCClient* client = Client()) {
             client->OpenAccounts();
         }

@@ -9,6 +9,7 @@
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/screens_services.h"
 #include "frontend/screens/vantor_feng.h"
+#include "game/rules/random/vant_print.h"
 
 namespace Sounds::SFX::Trading {
 inline constexpr BrimboAudio::AudioEventDefinition g_NumbersUp{"common", "trading_numbers_up"};
@@ -132,6 +133,7 @@ void cFeCalculator::NotificationMessage(const std::uint32_t msg, FEObject* objec
         }
     } else if (msg == kMsgEnter) {
         UpdateValue();
+        VantPrint(u"%ls is to pay %d in the trade\n", Hud::PlayerName(GetPlayerID()), m_Money);
         FlashButton(object);
         if (FEScript* end = PanelScript(kScriptEnd)) {
             FindObject(kPanel)->SetScript(end, true);

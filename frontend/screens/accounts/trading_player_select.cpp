@@ -201,6 +201,7 @@ void cFePropertyTradingPlayerSelect::HandOver() {
     cTradingData& trading = cFeTrading::smTradingData;
     trading.Clear();
     trading.Initialise(me, mPlayerChosen, {}, {}, 0, 0, accounts.mpClient);
+    VantPrint(u"%ls chose %ls to trade with\n", Hud::PlayerName(me), Hud::PlayerName(mPlayerChosen));
     if (mPropertyChosen != -1 && !quickPlay) {
         // A property whose set has buildings cannot change hands: its owner is still the partner.
         Vant::cVNGameState* state = Hud::GameState();

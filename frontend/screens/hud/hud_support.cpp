@@ -18,6 +18,13 @@ Vant::cVNGameState* GameState() {
     return gVantor.GetGameState();
 }
 
+const char16_t* PlayerName(const std::int32_t player) {
+    const Vant::cVNGameState* state = GameState();
+    return state != nullptr && player >= 0 && static_cast<std::uint32_t>(player) < state->GetNumPlayers()
+               ? state->GetPlayer(static_cast<std::uint32_t>(player))->GetName()
+               : u"";
+}
+
 void SetColour(FEObject* object, const std::uint32_t argb) {
     cFeMenuScreen::SetObjectColour(object, FEColor(argb));
 }

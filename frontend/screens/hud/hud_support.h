@@ -17,6 +17,8 @@ namespace Hud {
 [[nodiscard]] Vant::cVNGameState* GameState();
 // The running game's square 0-39; null for any other index or without a game.
 [[nodiscard]] const cVNTile* TileAt(long square);
+// The name of the running game's player, as the game's trace names it; empty for any other index.
+[[nodiscard]] const char16_t* PlayerName(std::int32_t player);
 // A quick-play game runs (the game state's type is not Classic's).
 [[nodiscard]] bool IsQuickPlay();
 // The board theme of the running game's set-up data.

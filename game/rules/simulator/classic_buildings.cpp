@@ -250,6 +250,16 @@ void cVNCSimulator::ProcessProposeTradeOffer(const sPacket& packet) {
                                                                                   : nullptr;
     offer.bOffer = offer.bOffer != 0 ? 1 : 0;
     offer.bAccept = offer.bAccept != 0 ? 1 : 0;
+    // Who answers: a deal goes out from "from" to "to" and comes back with the answer.
+    const char16_t* const fromName = from != nullptr ? from->GetName() : u"";
+    const char16_t* const toName = to != nullptr ? to->GetName() : u"";
+    if (offer.bAccept != 0) {
+        VantPrint(u"%ls accepted the trade with %ls\n", fromName, toName);
+    } else if (offer.bOffer != 0) {
+        VantPrint(u"%ls offered %ls a trade\n", fromName, toName);
+    } else {
+        VantPrint(u"%ls turned down the trade with %ls\n", fromName, toName);
+    }
     if (offer.bAccept != 0) {
         SendSendTradeOfferMessageToDealer(offer);
         if (human != nullptr) {
