@@ -4,14 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "animation/qrt_runtime/anim_view.h"
+#include "animation/qrt_runtime/transition.h"
 #include "foundation/maths/float_quat.h"
 
 namespace {
 
 constexpr float kFramesPerSecond = 59.94f;
-constexpr float kDefaultBlendDuration = 10.0f;  // frames
-constexpr float kEnterBias = 2.384185791e-7f;   // 2^-22: an event at the start frame fires on the first step
 constexpr float kMinLegLength = 0.001f;
 
 // View flags of the game-facing calls.
@@ -22,135 +20,11 @@ constexpr std::uint32_t kViewHoldLast = 0x00200000;
 constexpr std::uint32_t kViewEndedToo = 0x02000000;
 constexpr std::uint32_t kViewAdvanceMark = 0x04000000;
 constexpr std::uint32_t kViewSecondaryEnds = 0x10000000;
-constexpr std::uint32_t kViewEntered = 0x10 | 0x20 | 0x400;
 constexpr std::uint32_t kOptionBits = 0x00100000u | 0x8000u | 0x4000u | 0x1000u;
-
-// Rule flags: toFrame is a fraction of the destination's length, and relative to the source's position.
-constexpr std::int32_t kRuleFraction = 0x1;
-constexpr std::int32_t kRuleRelative = 0x2;
 
 bool WellFormedRoot(const ChrCntl_AnimNode_s* root) {
     return root != nullptr && root->Type() < kChrCntlNodeTypes && root->numFramesInstVarIndex >= 0 &&
            root->numFramesInstVarIndex < 128;
-}
-
-// The destination's variables and length, evaluated into scratch variables.
-float MeasureDestination(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* root, ChrCntl_InstVars& vars) {
-    vars.mStorage.clear();
-    ChrCntl_AnimTree_EvalVariables(view, root, &vars);
-    return ChrCntl_AnimTree_EvalNumFrames(view, root, &vars);
-}
-
-// The state being left goes into ring slot head; the head moves on.
-void Snapshot(ChrCntl_AnimViewInfo_s* view, const ChrCntl_TransitionInfo_s& parameters, bool valid, float start) {
-    std::int32_t head = view->prevStateHeadIndex;
-    if (head < 0 || head >= ChrCntl_AnimViewInfo_s::kPrevStates) {
-        head = 0;
-    }
-    ChrCntl_PrevStateInfo& slot = view->prevState[head];
-    ChrCntl_InstVars& vars = view->prevStateVars[head];
-    vars.mStorage = view->currentVars.mStorage;
-    slot.animTree = view->animTreeRoot;
-    slot.instVars = &vars;
-    slot.frameNum = view->frameNum;
-    if (valid && (view->flags & kChrCntlViewLooped) != 0) {
-        slot.frameNum = view->prevFrameNum;
-        view->flags &= ~kChrCntlViewLooped;
-    }
-    slot.numFrames = view->numFrames;
-    slot.transitionInfo = parameters;
-    slot.flagValidTransition = valid ? 1 : 0;
-    slot.startFrame = valid ? start : 0.0f;
-    view->prevStateHeadIndex = (head + 1) % ChrCntl_AnimViewInfo_s::kPrevStates;
-}
-
-void Enter(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, const ChrCntl_AnimNode_s* root,
-           ChrCntl_InstVars& scratch, float length, float frameNum) {
-    view->stateId = stateId;
-    view->animTreeRoot = root;
-    view->currentVars.mStorage.swap(scratch.mStorage);
-    view->instVars = &view->currentVars;
-    view->flags = (view->flags & ~kChrCntlViewEnded) | kViewEntered;
-    view->numFrames = length;
-    view->flags &= ~(kChrCntlViewNumFramesChanged | 0x400u);
-    view->lastSelectChild = -1;
-    view->loopFlag = 0;
-    view->frameNum = frameNum;
-    view->prevFrameNum = frameNum - kEnterBias;
-}
-
-float StartFrame(const ChrCntl_AnimViewInfo_s& view, const ChrCntl_StateTransition_s& rule, float length) {
-    const std::int32_t flags = rule.parameters.flags;
-    const float t = rule.toFrame;
-    float start = 0.0f;
-    if ((flags & kRuleFraction) != 0) {
-        if ((flags & kRuleRelative) != 0) {
-            const float r = view.numFrames != 0.0f ? view.frameNum / view.numFrames : 0.0f;
-            start = length * (r - std::trunc(r)) * t;
-        } else {
-            start = t * length;
-        }
-        if (t < 0.0f) {
-            start = length + start;
-        }
-    } else if ((flags & kRuleRelative) != 0) {
-        start = view.frameNum * t;
-        if (start < 0.0f) {
-            start += length;
-        }
-    } else {
-        start = t;
-    }
-    return start;
-}
-
-// A blended change along a rule (its duration shortened to the destination's length - 1 when longer).
-void ExecuteTransition(ChrCntl_AnimViewInfo_s* view, ChrCntl_StateTransition_s& rule, bool override,
-                       float startOverride) {
-    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, rule.toStateId);
-    if (root == nullptr) {
-        return;
-    }
-    ChrCntl_InstVars scratch;
-    const float length = MeasureDestination(view, root, scratch);
-    if (!(rule.parameters.duration < length)) {
-        rule.parameters.duration = length > 0.0f ? length - 1.0f : 0.0f;
-    }
-    const float start = override ? startOverride : StartFrame(*view, rule, length);
-    Snapshot(view, rule.parameters, true, start);
-    Enter(view, rule.toStateId, root, scratch, length, start);
-}
-
-void ChangeStateWithoutTransition(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, bool override, float startFrame) {
-    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, stateId);
-    if (root == nullptr) {
-        return;
-    }
-    ChrCntl_InstVars scratch;
-    const float length = MeasureDestination(view, root, scratch);
-    Snapshot(view, ChrCntl_TransitionInfo_s{}, false, 0.0f);
-    Enter(view, stateId, root, scratch, length, override ? startFrame : view->frameNum);
-}
-
-// The first rule towards the state from this one whose window holds the frame, or the default blend.
-void TransitionToState(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId) {
-    const float frame = ChrCntl_AnimView_WrapFrame(view->frameNum, view->numFrames);
-    ChrCntl_TransitionRulesList* rules = view->character->transitionRulesList;
-    if (rules != nullptr && rules->BuildOrderedTransitionsIfDirty()) {
-        for (const ChrCntl_StateTransition_s* found : rules->Ordered()) {
-            if (found->toStateId == stateId && (found->fromStateId == -1 || found->fromStateId == view->stateId) &&
-                found->startFrame <= frame && frame <= found->endFrame) {
-                // A copy: a duration shortened to the destination is shortened again at every use.
-                ChrCntl_StateTransition_s rule = *found;
-                ExecuteTransition(view, rule, false, 0.0f);
-                return;
-            }
-        }
-    }
-    ChrCntl_StateTransition_s fallback;
-    fallback.toStateId = stateId;
-    fallback.parameters.duration = kDefaultBlendDuration;
-    ExecuteTransition(view, fallback, false, 0.0f);
 }
 
 void ClearEndFlags(ChrCntl_AnimViewInfo_s* view) {
@@ -381,7 +255,7 @@ bool ChrCntl_Extensions_SetToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_
     }
     bool answer = false;
     if (id != -1) {
-        ChangeStateWithoutTransition(view, id, startFrame != 0.0f, startFrame);
+        ChrCntl_Transition_ChangeStateWithoutTransition(view, id, startFrame != 0.0f, startFrame);
         view->flags &= ~kViewHoldLast;
         answer = true;
     }
@@ -401,9 +275,9 @@ bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std:
     bool answer = false;
     if (WellFormedRoot(QV::QRT::Character_GetStateTree(view->character, id))) {
         if (blend) {
-            TransitionToState(view, id);
+            static_cast<void>(ChrCntl_Transition_TransitionToState(view, id, false, 0.0f));
         } else {
-            ChangeStateWithoutTransition(view, id, false, 0.0f);
+            ChrCntl_Transition_ChangeStateWithoutTransition(view, id, false, 0.0f);
         }
         view->flags &= ~kViewHoldLast;
         answer = true;
@@ -420,18 +294,7 @@ bool ChrCntl_Extensions_TransitionToStateByIdDynamic(ChrCntl_AnimViewInfo_s* vie
     }
     bool answer = false;
     if (id != -1) {
-        ChrCntl_StateTransition_s rule;
-        rule.fromStateId = view->stateId;
-        rule.startFrame = 0.0f;
-        rule.endFrame = view->numFrames + 1.0f;
-        rule.onEventIndex = -3;
-        rule.toStateId = id;
-        rule.toFrame = toFrame;
-        rule.parameters.duration = duration;
-        rule.parameters.outType = outType;
-        rule.parameters.inType = inType;
-        rule.parameters.flags = relative ? kRuleFraction | kRuleRelative : 0;
-        ExecuteTransition(view, rule, false, 0.0f);
+        ChrCntl_Transition_TransitionToStateDynamic(view, id, toFrame, 0.0f, duration, outType, inType, relative);
         view->flags &= ~kViewHoldLast;
         answer = true;
     }
@@ -444,18 +307,6 @@ bool ChrCntl_Extensions_AnimEnd(const ChrCntl_AnimViewInfo_s* view) {
         return true;
     }
     return view->numFrames <= 1.0f || (view->flags & (kChrCntlViewEnded | kViewEndedToo)) != 0;
-}
-
-bool ChrCntl_Transition_CurrentlyTransitioning(const ChrCntl_AnimViewInfo_s* view, std::int32_t layer) {
-    if (view == nullptr || layer < 0 || layer >= ChrCntl_AnimViewInfo_s::kPrevStates) {
-        return false;
-    }
-    const std::int32_t behind = (layer + ChrCntl_AnimViewInfo_s::kPrevStates - 1) % ChrCntl_AnimViewInfo_s::kPrevStates;
-    const ChrCntl_PrevStateInfo& slot = view->prevState[behind];
-    if (behind == view->prevStateHeadIndex || slot.animTree == nullptr || slot.flagValidTransition == 0) {
-        return false;
-    }
-    return view->frameNum - slot.startFrame < slot.transitionInfo.delay + slot.transitionInfo.duration;
 }
 
 std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* view, std::int32_t id) {
