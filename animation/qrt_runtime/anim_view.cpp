@@ -61,6 +61,9 @@ void ChrCntl_AnimView_Init(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s
     view->m_RagdollAnimFramesFnCallback = nullptr;
     view->m_AnimSpeed = 1.0f;
     view->next = nullptr;
+    view->m_AnimatedUVViewInfo = nullptr;
+    view->m_WorldBone = -1;
+    view->m_WorldTransform.BuildIdentity();
     view->gameMovement = ChrCntl_IdentityTransform();
 }
 
