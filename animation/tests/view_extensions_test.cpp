@@ -96,6 +96,16 @@ TEST_F(ViewExtensionsTest, SetUpLeavesAPendingViewWithoutAStateThatYieldsTheBind
     EXPECT_FALSE(Advance(0.1f)) << "no state: no frame";
     ExpectAt(mView.boneMatrices[1], 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(Advance(0.0f)) << "a zero step without a tree is no failure";
+
+    mCharacter->baseScale = 2.0f;
+    mCharacter->skeletons.push_back(mCharacter->skeletons[0]);
+    mCharacter->skeletons.back().numBones = 35;
+    ASSERT_TRUE(Character_InitAnimViewInfo(&mView, nullptr, mCharacter));
+    EXPECT_EQ(mView.uniformScale, 2.0f);
+    EXPECT_EQ(mView.invUniformScale, 0.5f);
+    EXPECT_EQ(mView.maxBones, 35);
+    mCharacter->skeletons.pop_back();
+    mCharacter->baseScale = 1.0f;
 }
 
 // Parents before children, local x parent; a bone bound to nothing follows its parent rigidly.
