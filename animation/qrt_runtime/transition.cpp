@@ -49,10 +49,10 @@ ChrCntl_AnimFrameRef* EvaluateTree(ChrCntl_AnimViewInfo_s* view, const ChrCntl_A
 }
 
 // The previous position of a frame moved into the cycle: one step back, or the caller's own when that is
-// where it already stood (so a node sees no false restart).
-float PreviousOf(float wrapped, float delta, float prevFrame, float numFrames) {
+// where it already stood inside the cycle (so a node sees no false restart).
+float PreviousOf(float wrapped, float delta, float prevFrame, bool inCycle) {
     const float p = wrapped - delta;
-    return wrapped < numFrames && std::fabs(p - prevFrame) <= kTransitionSameFrame ? prevFrame : p;
+    return inCycle && std::fabs(p - prevFrame) <= kTransitionSameFrame ? prevFrame : p;
 }
 
 ChrCntl_AnimFrameRef* FromPrev(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* tree, ChrCntl_InstVars* vars,
@@ -68,7 +68,8 @@ ChrCntl_AnimFrameRef* FromPrev(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimN
             return EvaluateTree(view, tree, vars, 0.0f, prevFrame, flags);
         }
         const float f = Wrap(frame, numFrames);
-        return EvaluateTree(view, tree, vars, f, PreviousOf(f, frame - prevFrame, prevFrame, numFrames), flags);
+        return EvaluateTree(view, tree, vars, f, PreviousOf(f, frame - prevFrame, prevFrame, frame < numFrames),
+                            flags);
     }
     const std::int32_t older = Behind(prevStateId);
     const float start = p->startFrame;
@@ -106,7 +107,7 @@ ChrCntl_AnimFrameRef* FromPrev(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimN
     }
     const float fB = Wrap(holdFirst ? 0.0f : frame - delay, currentLength);
     view->scaleGMTranslation = cVector(1.0f, 1.0f, 1.0f, view->scaleGMTranslation.w);
-    ChrCntl_AnimFrameRef* b = EvaluateTree(view, tree, vars, fB, PreviousOf(fB, delta, prevFrame, currentLength),
+    ChrCntl_AnimFrameRef* b = EvaluateTree(view, tree, vars, fB, PreviousOf(fB, delta, prevFrame, fB < currentLength),
                                        holdFirst ? flags | kChrCntlTreeNoEvents : flags);
     if (cut) {
         return b;
