@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kFramesPerSecond = 59.94f;
+constexpr float kAdvanceFramesPerSecond = 59.94f;
 constexpr float kMinLegLength = 0.001f;
 constexpr float kSecondaryBlendOutTime = 0.3f;  // seconds
 
@@ -87,7 +87,7 @@ bool StepView(ChrCntl_AnimViewInfo_s* v, float dt, bool secondary) {
         v->flags &= ~kViewSecondaryEnds;
         ChrCntl_Secondary_Reset(v);
     }
-    const float fps = v->m_AnimSpeed != 0.0f ? kFramesPerSecond * v->m_AnimSpeed : kFramesPerSecond;
+    const float fps = v->m_AnimSpeed != 0.0f ? kAdvanceFramesPerSecond * v->m_AnimSpeed : kAdvanceFramesPerSecond;
     const float step = fps * dt;
     bool held = false;
     if ((v->flags & kViewHoldLast) != 0 && v->frameNum + step >= v->numFrames - 1.0f) {
