@@ -18,6 +18,22 @@ class ChrCntl_TransitionRulesList;
 class IQRTEventHandler;
 struct ChrCntl_AnimFrameRef;
 
+struct ChrCntl_Transform {
+    cQuat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    cVector translation{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A named point fixed to a bone; a character has one header of them per model.
+struct ChrCntl_Locator_s {
+    std::uint32_t id = 0;  // the name's hash
+    cQuat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    cVector translation{0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t boneIndex = 0;
+};
+struct ChrCntl_LocatorHeader_s {
+    std::vector<ChrCntl_Locator_s> locators;
+};
+
 struct ChrCntl_ChrInfo_s {
     static constexpr std::uint32_t kBlendShapeVersion = 26;  // records before this carry no blend shapes
     std::uint32_t version = 0;
@@ -32,16 +48,25 @@ struct ChrCntl_ChrInfo_s {
     std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
     std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;   // filters by id; storage held by the loader
     std::vector<QV::QRT::SkeletonFilterRef> animatedUVFilterArr;
+    std::vector<ChrCntl_LocatorHeader_s> locatorTable;  // by model
+    std::vector<ChrCntl_Transform> skeletonBindings;  // fixed local transforms of bound bones
     // Made by Character_Init, filled by the banks registered into the character.
     ChrCntl_NameNodeHash* m_nameNodeHash = nullptr;
     ChrCntl_TransitionRulesList* transitionRulesList = nullptr;
 };
 
-struct ChrCntl_Transform {
-    cQuat rotation{0.0f, 0.0f, 0.0f, 1.0f};
-    cVector translation{0.0f, 0.0f, 0.0f, 0.0f};
-};
 
+// Replaces or follows the transform of one model bone while the bone matrices are built.
+struct ChrCntl_BoneMod_s {
+    static constexpr std::uint16_t kPost = 0x1;  // applied to the world matrix; clear: replaces the local one
+    static constexpr std::uint16_t kRotation = 0x4;
+    static constexpr std::uint16_t kTranslation = 0x8;
+    static constexpr std::uint16_t kEnabled = 0x10;
+    const ChrCntl_Transform* transform = nullptr;  // the caller's, read at every build
+    cMatrix* preModMatrix = nullptr;               // receives the bone's matrix before modification
+    std::int16_t boneIndex = 0;
+    std::uint16_t flags = 0;
+};
 
 // A state being blended out.
 struct ChrCntl_PrevStateInfo {
@@ -80,6 +105,7 @@ struct ChrCntl_AnimViewInfo_s {
     float frameNum = 0.0f;
     float numFrames = 0.0f;
     ChrCntl_Transform gameMovement;
+    ChrCntl_Transform absoluteGM;  // the root's absolute transform of the last frame
     std::int16_t maxBones = 0;
     const cMatrix* boneMatrices = nullptr;  // model space, one per bone
     float aMorphTargetCtrl[kMorphTargets] = {};
@@ -92,6 +118,7 @@ struct ChrCntl_AnimViewInfo_s {
     std::int32_t modelIndex = 0;     // the model whose mapping table places skeleton bones in frame slots
     std::int32_t skeletonIndex = 0;  // the character's skeleton this view plays
     float uniformScale = 1.0f;       // scales the game movement's translation
+    float invUniformScale = 1.0f;
     float curTime = 0.0f;            // stamps the game-movement cache
     ChrCntl_GMCacheEntry_s m_GMCache[kGMCacheEntries];
     const ChrCntl_MotionRef_s* m_MotionRef0 = nullptr;  // owner of entries 0 to 3
@@ -122,7 +149,21 @@ struct ChrCntl_AnimViewInfo_s {
     static constexpr std::int32_t kEventHistory = 4;
     IQRTEventHandler* pQRTEventHandler = nullptr;
     float eventHistory[kEventHistory] = {};
-    std::int32_t secBlendDirection = 0;  // below 0: a secondary view blending out fires nothing
+    // A secondary view's layer weight: 1 blending in, -1 blending out (it fires nothing then), 0 steady.
+    std::int32_t secBlendDirection = 0;
+    float secBlendTimeElapsed = 0.0f;  // seconds
+    float secBlendDuration = 0.0f;     // seconds of the blend in
+    ChrCntl_MotionIn secBlendInType = CHRCNTL_PLAY_LOOP;
+    bool secNoFrames = false;
+    ChrCntl_AnimViewInfo_s* m_AnimatedUVViewInfo = nullptr;  // advanced with the view
+
+    // Bone modifiers, sorted by model bone; the array has room for one more than the view takes.
+    static constexpr std::int32_t kMaxBoneMods = 16;
+    ChrCntl_BoneMod_s boneMods[kMaxBoneMods + 1] = {};
+    std::int16_t numBoneMods = 0;
+    // The bone taken out of the skeleton (-1 for none) and its last matrix.
+    std::int32_t m_WorldBone = -1;
+    cMatrix m_WorldTransform;
 
     // The bone matrices' storage (boneMatrices points into it), one per bone, at least maxBones.
     std::vector<cMatrix> bones;

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
-#include "animation/qrt_runtime/anim_view.h"
+#include "animation/qrt_runtime/frame_ops.h"
+#include "animation/qrt_runtime/transition.h"
 #include "foundation/maths/float_quat.h"
 
 namespace {
 
-constexpr float kFramesPerSecond = 59.94f;
-constexpr float kDefaultBlendDuration = 10.0f;  // frames
-constexpr float kEnterBias = 2.384185791e-7f;   // 2^-22: an event at the start frame fires on the first step
+constexpr float kAdvanceFramesPerSecond = 59.94f;
 constexpr float kMinLegLength = 0.001f;
+constexpr float kSecondaryBlendOutTime = 0.3f;  // seconds
 
 // View flags of the game-facing calls.
 constexpr std::uint32_t kViewTransitionOption = 0x800;
@@ -22,135 +23,11 @@ constexpr std::uint32_t kViewHoldLast = 0x00200000;
 constexpr std::uint32_t kViewEndedToo = 0x02000000;
 constexpr std::uint32_t kViewAdvanceMark = 0x04000000;
 constexpr std::uint32_t kViewSecondaryEnds = 0x10000000;
-constexpr std::uint32_t kViewEntered = 0x10 | 0x20 | 0x400;
 constexpr std::uint32_t kOptionBits = 0x00100000u | 0x8000u | 0x4000u | 0x1000u;
-
-// Rule flags: toFrame is a fraction of the destination's length, and relative to the source's position.
-constexpr std::int32_t kRuleFraction = 0x1;
-constexpr std::int32_t kRuleRelative = 0x2;
 
 bool WellFormedRoot(const ChrCntl_AnimNode_s* root) {
     return root != nullptr && root->Type() < kChrCntlNodeTypes && root->numFramesInstVarIndex >= 0 &&
            root->numFramesInstVarIndex < 128;
-}
-
-// The destination's variables and length, evaluated into scratch variables.
-float MeasureDestination(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* root, ChrCntl_InstVars& vars) {
-    vars.mStorage.clear();
-    ChrCntl_AnimTree_EvalVariables(view, root, &vars);
-    return ChrCntl_AnimTree_EvalNumFrames(view, root, &vars);
-}
-
-// The state being left goes into ring slot head; the head moves on.
-void Snapshot(ChrCntl_AnimViewInfo_s* view, const ChrCntl_TransitionInfo_s& parameters, bool valid, float start) {
-    std::int32_t head = view->prevStateHeadIndex;
-    if (head < 0 || head >= ChrCntl_AnimViewInfo_s::kPrevStates) {
-        head = 0;
-    }
-    ChrCntl_PrevStateInfo& slot = view->prevState[head];
-    ChrCntl_InstVars& vars = view->prevStateVars[head];
-    vars.mStorage = view->currentVars.mStorage;
-    slot.animTree = view->animTreeRoot;
-    slot.instVars = &vars;
-    slot.frameNum = view->frameNum;
-    if (valid && (view->flags & kChrCntlViewLooped) != 0) {
-        slot.frameNum = view->prevFrameNum;
-        view->flags &= ~kChrCntlViewLooped;
-    }
-    slot.numFrames = view->numFrames;
-    slot.transitionInfo = parameters;
-    slot.flagValidTransition = valid ? 1 : 0;
-    slot.startFrame = valid ? start : 0.0f;
-    view->prevStateHeadIndex = (head + 1) % ChrCntl_AnimViewInfo_s::kPrevStates;
-}
-
-void Enter(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, const ChrCntl_AnimNode_s* root,
-           ChrCntl_InstVars& scratch, float length, float frameNum) {
-    view->stateId = stateId;
-    view->animTreeRoot = root;
-    view->currentVars.mStorage.swap(scratch.mStorage);
-    view->instVars = &view->currentVars;
-    view->flags = (view->flags & ~kChrCntlViewEnded) | kViewEntered;
-    view->numFrames = length;
-    view->flags &= ~(kChrCntlViewNumFramesChanged | 0x400u);
-    view->lastSelectChild = -1;
-    view->loopFlag = 0;
-    view->frameNum = frameNum;
-    view->prevFrameNum = frameNum - kEnterBias;
-}
-
-float StartFrame(const ChrCntl_AnimViewInfo_s& view, const ChrCntl_StateTransition_s& rule, float length) {
-    const std::int32_t flags = rule.parameters.flags;
-    const float t = rule.toFrame;
-    float start = 0.0f;
-    if ((flags & kRuleFraction) != 0) {
-        if ((flags & kRuleRelative) != 0) {
-            const float r = view.numFrames != 0.0f ? view.frameNum / view.numFrames : 0.0f;
-            start = length * (r - std::trunc(r)) * t;
-        } else {
-            start = t * length;
-        }
-        if (t < 0.0f) {
-            start = length + start;
-        }
-    } else if ((flags & kRuleRelative) != 0) {
-        start = view.frameNum * t;
-        if (start < 0.0f) {
-            start += length;
-        }
-    } else {
-        start = t;
-    }
-    return start;
-}
-
-// A blended change along a rule (its duration shortened to the destination's length - 1 when longer).
-void ExecuteTransition(ChrCntl_AnimViewInfo_s* view, ChrCntl_StateTransition_s& rule, bool override,
-                       float startOverride) {
-    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, rule.toStateId);
-    if (root == nullptr) {
-        return;
-    }
-    ChrCntl_InstVars scratch;
-    const float length = MeasureDestination(view, root, scratch);
-    if (!(rule.parameters.duration < length)) {
-        rule.parameters.duration = length > 0.0f ? length - 1.0f : 0.0f;
-    }
-    const float start = override ? startOverride : StartFrame(*view, rule, length);
-    Snapshot(view, rule.parameters, true, start);
-    Enter(view, rule.toStateId, root, scratch, length, start);
-}
-
-void ChangeStateWithoutTransition(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, bool override, float startFrame) {
-    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, stateId);
-    if (root == nullptr) {
-        return;
-    }
-    ChrCntl_InstVars scratch;
-    const float length = MeasureDestination(view, root, scratch);
-    Snapshot(view, ChrCntl_TransitionInfo_s{}, false, 0.0f);
-    Enter(view, stateId, root, scratch, length, override ? startFrame : view->frameNum);
-}
-
-// The first rule towards the state from this one whose window holds the frame, or the default blend.
-void TransitionToState(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId) {
-    const float frame = ChrCntl_AnimView_WrapFrame(view->frameNum, view->numFrames);
-    ChrCntl_TransitionRulesList* rules = view->character->transitionRulesList;
-    if (rules != nullptr && rules->BuildOrderedTransitionsIfDirty()) {
-        for (const ChrCntl_StateTransition_s* found : rules->Ordered()) {
-            if (found->toStateId == stateId && (found->fromStateId == -1 || found->fromStateId == view->stateId) &&
-                found->startFrame <= frame && frame <= found->endFrame) {
-                // A copy: a duration shortened to the destination is shortened again at every use.
-                ChrCntl_StateTransition_s rule = *found;
-                ExecuteTransition(view, rule, false, 0.0f);
-                return;
-            }
-        }
-    }
-    ChrCntl_StateTransition_s fallback;
-    fallback.toStateId = stateId;
-    fallback.parameters.duration = kDefaultBlendDuration;
-    ExecuteTransition(view, fallback, false, 0.0f);
 }
 
 void ClearEndFlags(ChrCntl_AnimViewInfo_s* view) {
@@ -191,26 +68,6 @@ void OverrideFrameTransforms(const QV::QRT::Skeleton& skeleton, const std::vecto
     }
 }
 
-// The model's mapping table of the view's skeleton, or null for the identity.
-const std::vector<std::int32_t>* MappingOf(const ChrCntl_AnimViewInfo_s& view, const QV::QRT::Skeleton& skeleton) {
-    const std::int32_t model = view.modelIndex;
-    return model >= 0 && static_cast<std::size_t>(model) < skeleton.mappingTables.size()
-               ? &skeleton.mappingTables[static_cast<std::size_t>(model)]
-               : nullptr;
-}
-
-cMatrix Local(const ChrCntl_Transform& t) {
-    const float q[4] = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
-    cMatrix m;
-    float rows[12];
-    Quat_ToMatrix34(q, rows);
-    m.xa = cVector(rows[0], rows[1], rows[2], 0.0f);
-    m.ya = cVector(rows[4], rows[5], rows[6], 0.0f);
-    m.za = cVector(rows[8], rows[9], rows[10], 0.0f);
-    m.wa = cVector(t.translation.x, t.translation.y, t.translation.z, 1.0f);
-    return m;
-}
-
 void WriteBindPose(ChrCntl_AnimViewInfo_s* view, const QV::QRT::Skeleton& skeleton) {
     cMatrix identity;
     identity.BuildIdentity();  // our characters carry no inverse bind matrices
@@ -218,28 +75,71 @@ void WriteBindPose(ChrCntl_AnimViewInfo_s* view, const QV::QRT::Skeleton& skelet
     std::fill_n(view->bones.begin(), bones, identity);
 }
 
-// The frame step of the view: forwards or backwards, holding at the last frame when asked.
-void AdvanceFrame(ChrCntl_AnimViewInfo_s* view, float dt) {
-    for (ChrCntl_AnimViewInfo_s* v = view; v != nullptr; v = v->next) {
-        if (dt < 0.0f) {
-            v->flags |= kChrCntlViewPlaysBackwards;
-        } else {
-            v->flags &= ~kChrCntlViewPlaysBackwards;
-        }
-        const float fps = v->m_AnimSpeed != 0.0f ? kFramesPerSecond * v->m_AnimSpeed : kFramesPerSecond;
-        const float step = fps * dt;
-        if ((v->flags & kViewHoldLast) != 0 && v->frameNum + step >= v->numFrames - 1.0f) {
-            static_cast<void>(ChrCntl_AnimView_NextFrame(v, (v->numFrames - 1.0f) - v->frameNum));
-        } else {
-            static_cast<void>(ChrCntl_AnimView_NextFrame(v, step));
-        }
-        if (v->frameNum > 0.0f && v->frameNum + step >= v->numFrames - 1.0f && v->numFrames == 1.0f) {
-            v->flags |= kViewHoldLast;
-        }
-        v->curTime += dt;
+// One view's frame step, forwards or backwards, holding at the last frame when asked; true when it held.
+bool StepView(ChrCntl_AnimViewInfo_s* v, float dt, bool secondary) {
+    if (dt < 0.0f) {
+        v->flags |= kChrCntlViewPlaysBackwards;
+    } else {
+        v->flags &= ~kChrCntlViewPlaysBackwards;
     }
+    if (secondary && v->loopFlag == 0 && (v->flags & (kChrCntlViewEnded | kViewSecondaryEnds)) ==
+                                             (kChrCntlViewEnded | kViewSecondaryEnds)) {
+        v->flags &= ~kViewSecondaryEnds;
+        ChrCntl_Secondary_Reset(v);
+    }
+    const float fps = v->m_AnimSpeed != 0.0f ? kAdvanceFramesPerSecond * v->m_AnimSpeed : kAdvanceFramesPerSecond;
+    const float step = fps * dt;
+    bool held = false;
+    if ((v->flags & kViewHoldLast) != 0 && v->frameNum + step >= v->numFrames - 1.0f) {
+        static_cast<void>(ChrCntl_AnimView_NextFrame(v, (v->numFrames - 1.0f) - v->frameNum));
+        held = true;
+    } else {
+        static_cast<void>(ChrCntl_AnimView_NextFrame(v, step));
+    }
+    if (v->frameNum > 0.0f && v->frameNum + step >= v->numFrames - 1.0f && v->numFrames == 1.0f) {
+        v->flags |= kViewHoldLast;
+    }
+    if (v->secBlendDirection != 0) {
+        v->secBlendTimeElapsed += dt;
+    }
+    v->curTime += dt;
+    return held;
 }
 
+// The view and its secondaries, then its texture-coordinate view; true when any of the chain held.
+bool AdvanceFrame(ChrCntl_AnimViewInfo_s* view, float dt) {
+    bool held = false;
+    for (ChrCntl_AnimViewInfo_s* v = view; v != nullptr; v = v->next) {
+        held = StepView(v, dt, v != view) || held;
+    }
+    if (view->m_AnimatedUVViewInfo != nullptr && view->m_AnimatedUVViewInfo != view) {
+        static_cast<void>(StepView(view->m_AnimatedUVViewInfo, dt, false));
+    }
+    return held;
+}
+
+ChrCntl_AnimFrameRef* Layer(ChrCntl_AnimViewInfo_s* view, ChrCntl_AnimFrameRef* frame, ChrCntl_AnimViewInfo_s* sec,
+                            ChrCntl_AnimFrameRef* secFrame, float weight) {
+    const ChrCntl_AnimNode_s* first = sec->animTreeRoot != nullptr ? sec->animTreeRoot->Child(0) : nullptr;
+    ChrCntl_AnimFrameRef* out = nullptr;
+    if (first != nullptr && first->Type() == kNodeSubtract) {
+        out = ChrCntl_AnimFrame_AddFrames(view, frame, secFrame, 0);
+    } else if (sec->secBlendDirection != 0) {
+        out = ChrCntl_AnimFrame_BlendedOverlayFrames(view, frame, secFrame, weight);
+    } else {
+        out = ChrCntl_AnimFrame_OverlayFrames(view, frame, secFrame, 0);
+    }
+    if (out != frame) {
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    if (out != secFrame) {
+        ChrCntl_AnimFrame_ReleaseFrame(secFrame);
+    }
+    return out;
+}
+
+// The primary frame with the secondaries layered on: additive under a subtracting tree, overlaid with
+// their weight while they blend, else overlaid.
 ChrCntl_AnimFrameRef* CalcFrame(ChrCntl_AnimViewInfo_s* view) {
     if (view->animTreeRoot == nullptr) {
         return nullptr;
@@ -248,6 +148,25 @@ ChrCntl_AnimFrameRef* CalcFrame(ChrCntl_AnimViewInfo_s* view) {
     ChrCntl_Transform local = ChrCntl_IdentityTransform();
     view->loopFlag = 0;
     ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(view, &local);
+    for (ChrCntl_AnimViewInfo_s* sec = view->next; sec != nullptr && frame != nullptr; sec = sec->next) {
+        if (sec->stateId == -1) {
+            continue;
+        }
+        sec->loopFlag = 0;
+        if (sec->secBlendInType == CHRCNTL_HOLD_FIRST && sec->secBlendDirection == 1) {
+            sec->frameNum = 0.0f;
+        }
+        ChrCntl_AnimFrameRef* secFrame = ChrCntl_AnimView_CalcFrame(sec, nullptr);
+        if (secFrame == nullptr) {
+            continue;
+        }
+        const float weight = ChrCntl_Secondary_CalcBlendInfo(sec, kSecondaryBlendOutTime);
+        if (sec->secNoFrames || sec->stateId == -1) {
+            ChrCntl_AnimFrame_ReleaseFrame(secFrame);
+            continue;
+        }
+        frame = Layer(view, frame, sec, secFrame, weight);
+    }
     if ((view->flags & kViewNoRootMotion) == 0 && frame != nullptr) {
         frame->frame.gameMovement = local;
     }
@@ -282,6 +201,12 @@ const Skeleton* View_Skeleton(const ChrCntl_AnimViewInfo_s* view) {
     }
     return &view->character->skeletons[static_cast<std::size_t>(view->skeletonIndex)];
 }
+const std::vector<std::int32_t>* View_Mapping(const ChrCntl_AnimViewInfo_s* view, const Skeleton& skeleton) {
+    const std::int32_t model = view->modelIndex;
+    return model >= 0 && static_cast<std::size_t>(model) < skeleton.mappingTables.size()
+               ? &skeleton.mappingTables[static_cast<std::size_t>(model)]
+               : nullptr;
+}
 }  // namespace QV::QRT
 
 bool Character_StateIdFromName(const char* name, const ChrCntl_AnimViewInfo_s* view, std::int32_t* id) {
@@ -313,6 +238,7 @@ bool Character_InitAnimViewInfo(ChrCntl_AnimViewInfo_s* view, void* parentObject
     view->modelIndex = view->skeletonIndex = 0;
     view->maxBones = view->numBlendShapes = 0;
     view->uniformScale = character != nullptr ? character->baseScale : 1.0f;
+    view->invUniformScale = 1.0f / view->uniformScale;
     if (character != nullptr) {
         for (const QV::QRT::Skeleton& skeleton : character->skeletons) {
             view->maxBones = static_cast<std::int16_t>(std::max<std::int32_t>(view->maxBones, skeleton.numBones));
@@ -362,6 +288,27 @@ void SetupAnimViewInfo(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* ch
     view->bones.assign(bones, identity);
     view->boneMatrices = view->bones.data();
 }
+void SetupSecondaryAnimViewInfo(ChrCntl_AnimViewInfo_s* view, ChrCntl_AnimViewInfo_s* primary,
+                                const ChrCntl_ChrInfo_s* character, const char*) {
+    if (view == nullptr || primary == nullptr || view == primary) {
+        return;
+    }
+    *view = ChrCntl_AnimViewInfo_s{};
+    view->pQRTEventHandler = primary->pQRTEventHandler;
+    static_cast<void>(
+        Character_InitAnimViewInfo(view, primary->parentObject, character != nullptr ? character : primary->character));
+    cMatrix identity;
+    identity.BuildIdentity();
+    view->bones.assign(static_cast<std::size_t>(std::max<std::int32_t>({primary->maxBones, view->maxBones, 0})),
+                       identity);
+    view->boneMatrices = view->bones.data();
+    ChrCntl_AnimViewInfo_s* last = primary;
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    last->next = view;
+    ChrCntl_Secondary_ForceReset(view);
+}
 void DeinitAnimViewInfo(ChrCntl_AnimViewInfo_s* view) {
     if (view == nullptr) {
         return;
@@ -381,7 +328,7 @@ bool ChrCntl_Extensions_SetToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_
     }
     bool answer = false;
     if (id != -1) {
-        ChangeStateWithoutTransition(view, id, startFrame != 0.0f, startFrame);
+        ChrCntl_Transition_ChangeStateWithoutTransition(view, id, startFrame != 0.0f, startFrame);
         view->flags &= ~kViewHoldLast;
         answer = true;
     }
@@ -401,9 +348,9 @@ bool ChrCntl_Extensions_TransitionToStateById(ChrCntl_AnimViewInfo_s* view, std:
     bool answer = false;
     if (WellFormedRoot(QV::QRT::Character_GetStateTree(view->character, id))) {
         if (blend) {
-            TransitionToState(view, id);
+            static_cast<void>(ChrCntl_Transition_TransitionToState(view, id, false, 0.0f));
         } else {
-            ChangeStateWithoutTransition(view, id, false, 0.0f);
+            ChrCntl_Transition_ChangeStateWithoutTransition(view, id, false, 0.0f);
         }
         view->flags &= ~kViewHoldLast;
         answer = true;
@@ -420,18 +367,7 @@ bool ChrCntl_Extensions_TransitionToStateByIdDynamic(ChrCntl_AnimViewInfo_s* vie
     }
     bool answer = false;
     if (id != -1) {
-        ChrCntl_StateTransition_s rule;
-        rule.fromStateId = view->stateId;
-        rule.startFrame = 0.0f;
-        rule.endFrame = view->numFrames + 1.0f;
-        rule.onEventIndex = -3;
-        rule.toStateId = id;
-        rule.toFrame = toFrame;
-        rule.parameters.duration = duration;
-        rule.parameters.outType = outType;
-        rule.parameters.inType = inType;
-        rule.parameters.flags = relative ? kRuleFraction | kRuleRelative : 0;
-        ExecuteTransition(view, rule, false, 0.0f);
+        ChrCntl_Transition_TransitionToStateDynamic(view, id, toFrame, 0.0f, duration, outType, inType, relative);
         view->flags &= ~kViewHoldLast;
         answer = true;
     }
@@ -446,18 +382,6 @@ bool ChrCntl_Extensions_AnimEnd(const ChrCntl_AnimViewInfo_s* view) {
     return view->numFrames <= 1.0f || (view->flags & (kChrCntlViewEnded | kViewEndedToo)) != 0;
 }
 
-bool ChrCntl_Transition_CurrentlyTransitioning(const ChrCntl_AnimViewInfo_s* view, std::int32_t layer) {
-    if (view == nullptr || layer < 0 || layer >= ChrCntl_AnimViewInfo_s::kPrevStates) {
-        return false;
-    }
-    const std::int32_t behind = (layer + ChrCntl_AnimViewInfo_s::kPrevStates - 1) % ChrCntl_AnimViewInfo_s::kPrevStates;
-    const ChrCntl_PrevStateInfo& slot = view->prevState[behind];
-    if (behind == view->prevStateHeadIndex || slot.animTree == nullptr || slot.flagValidTransition == 0) {
-        return false;
-    }
-    return view->frameNum - slot.startFrame < slot.transitionInfo.delay + slot.transitionInfo.duration;
-}
-
 std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* view, std::int32_t id) {
     const ChrCntl_AnimNode_s* node = view != nullptr ? QV::QRT::Character_GetStateTree(view->character, id) : nullptr;
     // Depth first along first children: trees are bounded in depth when a bank is read.
@@ -465,43 +389,6 @@ std::int32_t ChrCntl_LengthOfFirstMotionInState(const ChrCntl_AnimViewInfo_s* vi
         node = node->Child(0);
     }
     return node != nullptr ? node->motionRef->motion.numFrames : 0;
-}
-
-void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* view,
-                                                       const ChrCntl_AnimFrameRef* frame) {
-    const QV::QRT::Skeleton* skeleton = QV::QRT::View_Skeleton(view);
-    if (skeleton == nullptr || frame == nullptr) {
-        return;
-    }
-    const std::vector<std::int32_t>* map = MappingOf(*view, *skeleton);
-    cMatrix root;
-    root.BuildScale(view->uniformScale);
-    const auto bones = static_cast<std::int32_t>(std::min(view->bones.size(), skeleton->bones.size()));
-    ChrCntl_Transform identity = ChrCntl_IdentityTransform();
-    identity.translation.w = 0.0f;
-    bool deltas = false;
-    for (std::int32_t i = 0; i < bones; ++i) {
-        const QV::QRT::Bone& bone = skeleton->bones[static_cast<std::size_t>(i)];
-        const std::int32_t slot = map != nullptr ? (*map)[static_cast<std::size_t>(i)] : i;
-        const ChrCntl_Transform& key =
-            bone.bindType == QV::QRT::Bone::kBindAnimated && slot >= 0 && slot < kChrCntlFrameSlots
-                ? frame->frame.transform[slot]
-                : identity;  // fixed and held bones: our characters carry no bindings
-        deltas = deltas || bone.bindType == 3;
-        // A parent after its child, or outside the skeleton, counts as the root.
-        const cMatrix& parent =
-            bone.parent >= 0 && bone.parent < i ? view->bones[static_cast<std::size_t>(bone.parent)] : root;
-        view->bones[static_cast<std::size_t>(i)] = Local(key) * parent;
-    }
-    for (std::int32_t i = 0; deltas && i < bones; ++i) {
-        const QV::QRT::Bone& bone = skeleton->bones[static_cast<std::size_t>(i)];
-        if (bone.bindType == 3 && bone.bindSourceIdx >= 0 && bone.bindSourceIdx < bones) {
-            view->bones[static_cast<std::size_t>(i)] = view->bones[static_cast<std::size_t>(bone.bindSourceIdx)];
-        }
-    }
-    const std::int32_t shapes = std::clamp<std::int32_t>(view->numBlendShapes, 0, kChrCntlMaxBlendShapes);
-    std::copy_n(frame->frame.blendShapeWeight, shapes, view->aMorphTargetCtrl);
-    view->boneMatrices = view->bones.data();
 }
 
 bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view, float dt, const cVector* overrides,
@@ -515,7 +402,7 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
         if (view->animTreeRoot != nullptr) {
             const std::uint32_t entered = view->flags & kChrCntlViewGmFromStart;
             view->flags |= kChrCntlViewNoEvents;
-            const ChrCntl_AnimFrameRef* frame = CalcFrame(view);
+            ChrCntl_AnimFrameRef* frame = CalcFrame(view);
             view->flags = (view->flags & ~(kChrCntlViewNoEvents | kChrCntlViewGmFromStart)) | entered;
             if (frame != nullptr) {
                 view->gameMovement = ChrCntl_IdentityTransform();
@@ -535,15 +422,53 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
         }
         return false;
     }
-    view->gameMovement =
-        (view->flags & kViewNoRootMotion) == 0 ? frame->frame.gameMovement : ChrCntl_IdentityTransform();
+    const bool rootMotion = (view->flags & kViewNoRootMotion) == 0;
+    view->gameMovement = rootMotion ? frame->frame.gameMovement : ChrCntl_IdentityTransform();
+    view->absoluteGM = rootMotion ? frame->frame.absoluteGM : ChrCntl_IdentityTransform();
     if (overrides != nullptr && skeleton != nullptr) {
-        OverrideFrameTransforms(*skeleton, MappingOf(*view, *skeleton), frame, overrides, boneToIgnore, rootScale);
+        OverrideFrameTransforms(*skeleton, QV::QRT::View_Mapping(view, *skeleton), frame, overrides, boneToIgnore, rootScale);
     }
     if ((view->flags & kViewNoMatrices) == 0) {
         ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(view, frame);
     }
     return true;
+}
+
+float ChrCntl_Secondary_CalcBlendInfo(ChrCntl_AnimViewInfo_s* view, float blendOutTime) {
+    if (view->secBlendDirection > 0) {
+        float r = view->secBlendDuration != 0.0f ? view->secBlendTimeElapsed / view->secBlendDuration : 1.0f;
+        if (r < 1.0f) {
+            r = std::sin(std::numbers::pi_v<float> * r * 0.5f);
+        } else {
+            view->secBlendDirection = 0;
+        }
+        return r;
+    }
+    if (view->secBlendDirection < 0) {
+        float r = 0.0f;
+        if (blendOutTime > 0.0f) {
+            r = 1.0f - view->secBlendTimeElapsed / blendOutTime;
+            if (r > 0.0f) {
+                r = std::sin(std::numbers::pi_v<float> * r * 0.5f);
+            }
+        }
+        if (r <= 0.0f) {
+            ChrCntl_Secondary_ForceReset(view);
+        }
+        return r;
+    }
+    return 0.0f;
+}
+
+void ChrCntl_Secondary_Reset(ChrCntl_AnimViewInfo_s* view) {
+    view->secBlendTimeElapsed = 0.0f;
+    view->secBlendDirection = -1;
+}
+
+void ChrCntl_Secondary_ForceReset(ChrCntl_AnimViewInfo_s* view) {
+    view->secBlendDirection = 0;
+    view->stateId = -1;
+    view->animTreeRoot = nullptr;
 }
 
 void ChrCntl_AnimView_SetOptFlags(ChrCntl_AnimViewInfo_s* view, std::uint32_t flags) {
@@ -582,8 +507,4 @@ std::int32_t ChrCntl_Extensions_BoneIndexFromHashedName(const ChrCntl_AnimViewIn
         std::lower_bound(table.begin(), table.end(), hash,
                          [](const ChrCntl_IndexLookupEntry_s& e, std::uint32_t h) { return e.first < h; });
     return found != table.end() && found->first == hash ? found->second : -1;
-}
-
-std::int32_t ChrCntl_Locator_IndexFromName(const ChrCntl_AnimViewInfo_s*, const char*) {
-    return -1;  // our characters carry no locators
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "animation/anim_view_info.h"
 
@@ -20,6 +21,9 @@ namespace QV::QRT {
 [[nodiscard]] std::int32_t Character_MakeStateId(const char* name);
 // The skeleton a view plays (entry skeletonIndex of the character's), or null.
 [[nodiscard]] const Skeleton* View_Skeleton(const ChrCntl_AnimViewInfo_s* view);
+// The skeleton's mapping table (skeleton bone to model bone) of the view's model, or null for the identity.
+[[nodiscard]] const std::vector<std::int32_t>* View_Mapping(const ChrCntl_AnimViewInfo_s* view,
+                                                            const Skeleton& skeleton);
 }  // namespace QV::QRT
 
 // True when the view's character has a state of that name; id receives it.
@@ -36,8 +40,19 @@ namespace QRTUtils {
 // maxBones, and numBones when that is more).
 void SetupAnimViewInfo(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* character, void* parent,
                        IQRTEventHandler* handler, std::int32_t numBones, std::uint32_t options, const char* modelName);
+// A secondary view appended to the primary's chain, idle; its character is the primary's unless given.
+void SetupSecondaryAnimViewInfo(ChrCntl_AnimViewInfo_s* view, ChrCntl_AnimViewInfo_s* primary,
+                                const ChrCntl_ChrInfo_s* character, const char* name);
 void DeinitAnimViewInfo(ChrCntl_AnimViewInfo_s* view);
 }  // namespace QRTUtils
+
+// A secondary's layer weight: sine-eased in over its duration (steady at 1 after), out over blendOutTime
+// seconds, after which it is idle.
+[[nodiscard]] float ChrCntl_Secondary_CalcBlendInfo(ChrCntl_AnimViewInfo_s* view, float blendOutTime);
+// Starts a secondary's blend out.
+void ChrCntl_Secondary_Reset(ChrCntl_AnimViewInfo_s* view);
+// Makes a secondary idle at once.
+void ChrCntl_Secondary_ForceReset(ChrCntl_AnimViewInfo_s* view);
 
 // Cuts to a state; a start frame of exactly 0.0 keeps the current frame number. True for any id but -1.
 [[nodiscard]] bool ChrCntl_Extensions_SetToStateById(ChrCntl_AnimViewInfo_s* view, std::int32_t id, float startFrame);
@@ -73,8 +88,17 @@ struct RootBoneScaleCalc {
 [[nodiscard]] bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view, float dt,
                                                                   const cVector* overrides, std::int32_t boneToIgnore,
                                                                   const RootBoneScaleCalc* rootScale);
-// Bone matrices in the character's root space from a calculated frame, and the blend-shape weights.
-void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimFrameRef* frame);
+// Bone matrices in the character's root space from a calculated frame (held and delta-bound bones' keys
+// become identity in it), with the view's modifiers or its world bone taken out; the blend-shape weights.
+void ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(ChrCntl_AnimViewInfo_s* view, ChrCntl_AnimFrameRef* frame);
+// A modifier of a model bone (ignored when the view has 16), kept sorted by bone; flags as ChrCntl_BoneMod_s.
+void ChrCntl_BoneMod_Register(ChrCntl_AnimViewInfo_s* view, const ChrCntl_Transform* transform, cMatrix* preModMatrix,
+                              std::int32_t boneIndex, std::uint16_t flags);
+void ChrCntl_BoneMod_Unregister(ChrCntl_AnimViewInfo_s* view, const ChrCntl_Transform* transform);
+// Enables or disables the first modifier of the bone.
+void ChrCntl_BoneMod_SetEnable(ChrCntl_AnimViewInfo_s* view, std::int32_t boneIndex, bool enable);
+// The locator's matrix on its bone (on the root while a frame is pending); false for an index it lacks.
+[[nodiscard]] bool ChrCntl_Locator_GetMatrix(const ChrCntl_AnimViewInfo_s* view, std::int32_t index, cMatrix* matrix);
 // Replaces the option bits of the view and of every view chained behind it.
 void ChrCntl_AnimView_SetOptFlags(ChrCntl_AnimViewInfo_s* view, std::uint32_t flags);
 

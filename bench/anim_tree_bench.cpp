@@ -12,22 +12,15 @@
 #include <string>
 #include <vector>
 
-#include <osg/FrameStamp>
-#include <osg/Group>
-#include <osgAnimation/BasicAnimationManager>
-#include <osgAnimation/Bone>
 #include <osgAnimation/Channel>
 #include <osgAnimation/Skeleton>
-#include <osgAnimation/StackedQuaternionElement>
-#include <osgAnimation/StackedTranslateElement>
-#include <osgAnimation/UpdateBone>
-#include <osgUtil/UpdateVisitor>
 
 #include "animation/chr_cntl.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/qrt_runtime/frame_cache.h"
 #include "foundation/containers/default_allocator.h"
+#include "bench/osg_anim_support.h"
 #include "tools/formats/rcb_writer.h"
 
 namespace {
@@ -162,23 +155,17 @@ BENCHMARK(BM_RuntimeTick)->Arg(60)->Arg(130);
 // linear translation and spherical rotation channels played together at weight 0.5.
 struct OsgCharacter {
     explicit OsgCharacter(int bones) {
-        root = new osg::Group;
         osg::ref_ptr<osgAnimation::Skeleton> skeleton = new osgAnimation::Skeleton;
         std::vector<osgAnimation::Bone*> made;
         for (int b = 0; b < bones; ++b) {
             const std::string name = Named("b", b);
-            osg::ref_ptr<osgAnimation::Bone> bone = new osgAnimation::Bone(name);
-            auto* update = new osgAnimation::UpdateBone(name);
-            update->getStackedTransforms().push_back(new osgAnimation::StackedTranslateElement("translate"));
-            update->getStackedTransforms().push_back(new osgAnimation::StackedQuaternionElement("quaternion"));
-            bone->setUpdateCallback(update);
+            osg::ref_ptr<osgAnimation::Bone> bone = osg_bench::MakeBone(name);
             (b == 0 ? static_cast<osg::Group*>(skeleton.get()) : made[static_cast<std::size_t>(Parent(b))])
                 ->addChild(bone.get());
             made.push_back(bone.get());
         }
         last = made.back();
-        root->addChild(skeleton.get());
-        manager = new osgAnimation::BasicAnimationManager;
+        scene.root->addChild(skeleton.get());
         for (int clip = 0; clip < 2; ++clip) {
             osg::ref_ptr<osgAnimation::Animation> animation = new osgAnimation::Animation;
             animation->setName(Named("clip", clip));
@@ -201,25 +188,15 @@ struct OsgCharacter {
                 animation->addChannel(translate);
                 animation->addChannel(rotate);
             }
-            manager->registerAnimation(animation.get());
-            manager->playAnimation(animation.get(), 1, 0.5);
+            scene.manager->registerAnimation(animation.get());
+            scene.manager->playAnimation(animation.get(), 1, 0.5);
         }
-        root->setUpdateCallback(manager.get());
-        stamp = new osg::FrameStamp;
-        visitor.setFrameStamp(stamp.get());
+        scene.Start();
     }
-    void Tick() {
-        stamp->setFrameNumber(stamp->getFrameNumber() + 1);
-        stamp->setSimulationTime(static_cast<double>(stamp->getFrameNumber()) / kFramesPerSecond);
-        visitor.reset();
-        root->accept(visitor);
-    }
+    void Tick() { scene.Tick(1.0 / kFramesPerSecond); }
 
-    osg::ref_ptr<osg::Group> root;
+    osg_bench::Scene scene;
     osgAnimation::Bone* last = nullptr;  // moves once the clips play
-    osg::ref_ptr<osgAnimation::BasicAnimationManager> manager;
-    osg::ref_ptr<osg::FrameStamp> stamp;
-    osgUtil::UpdateVisitor visitor;
 };
 
 void BM_OsgAnimationTick(benchmark::State& state) {

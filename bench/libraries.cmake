@@ -48,6 +48,7 @@ set(VANTOR_BENCH_LIBRARIES_anim_frame_cache_bench vantor_animation)
 pkg_check_modules(OSGANIMATION REQUIRED IMPORTED_TARGET openscenegraph-osgAnimation openscenegraph-osgUtil
     openscenegraph-osg)
 set(VANTOR_BENCH_LIBRARIES_anim_tree_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
+set(VANTOR_BENCH_LIBRARIES_anim_presenter_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
 pkg_check_modules(OROCOS_KDL REQUIRED IMPORTED_TARGET orocos-kdl)
 set(VANTOR_BENCH_LIBRARIES_skeleton_ik_bench vantor_animation PkgConfig::OROCOS_KDL)
 # mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.

@@ -7,6 +7,7 @@
 #include "animation/qrt_runtime/anim_nodes.h"
 #include "animation/qrt_runtime/frame_builder.h"
 #include "animation/qrt_runtime/frame_ops.h"
+#include "foundation/maths/rand_table.h"
 
 float gNumFramesAdjust = 0.0f;
 float gNumFramesFrameRateAdjust = 0.0f;
@@ -18,26 +19,6 @@ constexpr float kSlerpedTolerance = 0.001f;
 const ChrCntl_VariableFnTableEntry* gVariableFnTable = nullptr;
 std::int32_t gVariableFnCount = 0;
 
-// A fixed cycle of values spread over 0.0 to 1.0, both ends among them.
-constexpr std::int32_t kRandTableSize = 1024;
-constexpr std::uint32_t kRandTableMask = kRandTableSize - 1;
-constexpr std::array<float, kRandTableSize> MakeRandTable() {
-    std::array<float, kRandTableSize> table{};
-    const float head[] = {0.941957f, 0.94622f, 0.379023f, 0.99384f, 0.097407f, 0.926601f};
-    std::uint32_t x = 0x2545F491u;
-    for (std::int32_t i = 0; i < kRandTableSize; ++i) {
-        x = x * 1664525u + 1013904223u;
-        table[static_cast<std::size_t>(i)] = static_cast<float>(x >> 8) / 16777215.0f;
-    }
-    for (std::size_t i = 0; i < std::size(head); ++i) {
-        table[i] = head[i];
-    }
-    table[100] = 0.0f;
-    table[613] = 1.0f;
-    return table;
-}
-constexpr std::array<float, kRandTableSize> kRand01Table = MakeRandTable();
-std::uint32_t gRandTablePos = 0;
 
 }  // namespace
 
@@ -274,13 +255,11 @@ float ChrCntl_Variable_EvalValue(std::int32_t varIndex, ChrCntl_AnimViewInfo_s* 
 }
 
 float ChrCntl_RandFloatZeroToOne() {
-    const float value = kRand01Table[gRandTablePos & kRandTableMask];
-    ++gRandTablePos;
-    return value;
+    return NextRand01();
 }
 
 void ChrCntl_RandReset() {
-    gRandTablePos = 0;
+    RandTablePos = 0;
 }
 
 float ChrCntl_Transition_PrevNodeFrameNum(const ChrCntl_TransitionInfo_s* info, float delay, float numFrames,

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "animation/qrt_runtime/condition_tree.h"
+#include "animation/qrt_runtime/transition.h"
 #include "foundation/memory/named_new.h"
 
 namespace {
@@ -61,6 +61,9 @@ void ChrCntl_AnimView_Init(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s
     view->m_RagdollAnimFramesFnCallback = nullptr;
     view->m_AnimSpeed = 1.0f;
     view->next = nullptr;
+    view->m_AnimatedUVViewInfo = nullptr;
+    view->m_WorldBone = -1;
+    view->m_WorldTransform.BuildIdentity();
     view->gameMovement = ChrCntl_IdentityTransform();
 }
 
@@ -115,16 +118,15 @@ ChrCntl_AnimFrameRef* ChrCntl_AnimView_CalcFrame(ChrCntl_AnimViewInfo_s* view, C
     const std::uint32_t flags = EvaluationFlags(view->flags);
     view->modelIndex = -1;
     view->scaleGMTranslation = cVector(1.0f, 1.0f, 1.0f, view->scaleGMTranslation.w);
-    // The previous-state ring is not blended here yet: the current state alone.
-    ChrCntl_AnimFrameRef* frame =
-        AnimTree_Evaluate(view, view->animTreeRoot, view->instVars, view->frameNum, view->prevFrameNum, flags, 1.0f);
+    ChrCntl_AnimFrameRef* frame = ChrCntl_Transition_EvaluateCurrentTransition(
+        view, view->animTreeRoot, view->instVars, view->frameNum, view->prevFrameNum, flags, view->prevStateHeadIndex);
     if (view->modelIndex == -1) {
         view->modelIndex = 0;
     }
     if (frame != nullptr && gameMovement != nullptr) {
         *gameMovement = frame->frame.gameMovement;
     }
-    view->numFrames = ChrCntl_AnimTree_EvalNumFrames(view, view->animTreeRoot, view->instVars);
+    static_cast<void>(ChrCntl_Transition_EvaluateCurrentNumFrames(view, view->animTreeRoot, view->instVars));
     if (view->frameNum != view->prevFrameNum) {
         view->frameNum -= gNumFramesAdjust;
     }
@@ -134,53 +136,11 @@ ChrCntl_AnimFrameRef* ChrCntl_AnimView_CalcFrame(ChrCntl_AnimViewInfo_s* view, C
     return frame;
 }
 
-std::int32_t ChrCntl_Transition_ConsiderTransitions(ChrCntl_AnimViewInfo_s* view, std::int32_t eventCode) {
-    if ((view->flags & kChrCntlViewNoTransitions) != 0 || view->character == nullptr ||
-        view->character->transitionRulesList == nullptr) {
-        return 0;
-    }
-    const float position = ChrCntl_AnimView_WrapFrame(view->frameNum, view->numFrames);
-    ChrCntl_TransitionRulesList& rules = *view->character->transitionRulesList;
-    if (!rules.BuildOrderedTransitionsIfDirty()) {
-        return 0;
-    }
-    const auto& ordered = rules.Ordered();
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        const ChrCntl_StateTransition_s& rule = *ordered[i];
-        if ((rule.fromStateId != -1 && rule.fromStateId != view->stateId) ||
-            QV::QRT::Character_GetStateTree(view->character, rule.toStateId) == nullptr ||
-            (rule.onEventIndex != kChrCntlEventAnyTime && rule.onEventIndex != eventCode) ||
-            (rule.condition != nullptr && ChrCntl_ConditionTree_Evaluate(rule.condition, view) == 0.0f) ||
-            position < rule.startFrame || position > rule.endFrame) {
-            continue;
-        }
-        ChrCntl_Transition_ExecuteTransition(view, rule);
-        return static_cast<std::int32_t>(i) + 1;
-    }
-    return 0;
-}
-
-void ChrCntl_Transition_ExecuteTransition(ChrCntl_AnimViewInfo_s* view, const ChrCntl_StateTransition_s& rule) {
-    static_cast<void>(ChrCntl_AnimView_EnterState(view, rule.toStateId, rule.toFrame));
-}
-
 bool ChrCntl_AnimView_EnterState(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, float startFrame) {
-    const ChrCntl_AnimNode_s* root = QV::QRT::Character_GetStateTree(view->character, stateId);
-    if (root == nullptr) {
+    if (QV::QRT::Character_GetStateTree(view->character, stateId) == nullptr) {
         return false;
     }
-    view->stateId = stateId;
-    view->animTreeRoot = root;
-    view->currentVars.mStorage.clear();
-    view->instVars = &view->currentVars;
-    view->lastSelectChild = -1;
-    view->lastSelectFrameNum = -1.0f;
-    view->loopFlag = 0;
-    ChrCntl_AnimTree_EvalVariables(view, root, view->instVars);
-    view->numFrames = ChrCntl_AnimTree_EvalNumFrames(view, root, view->instVars);
-    view->frameNum = startFrame;
-    view->prevFrameNum = startFrame;
-    view->flags &= ~(kChrCntlViewEnded | kChrCntlViewLooped);
+    ChrCntl_Transition_ChangeStateWithoutTransition(view, stateId, true, startFrame);
     return true;
 }
 

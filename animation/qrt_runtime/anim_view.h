@@ -34,9 +34,7 @@ std::int32_t ChrCntl_AnimView_NextFrame(ChrCntl_AnimViewInfo_s* view, float step
 
 // The first rule that applies to the view at this event code is executed; its position + 1, or 0.
 std::int32_t ChrCntl_Transition_ConsiderTransitions(ChrCntl_AnimViewInfo_s* view, std::int32_t eventCode);
-// Cuts to a rule's target state at its start frame (blended transitions come with the previous-state ring).
-void ChrCntl_Transition_ExecuteTransition(ChrCntl_AnimViewInfo_s* view, const ChrCntl_StateTransition_s& rule);
-// Enters a state of the view's character at a frame: fresh instance variables, variables and length passes.
+// Cuts to a state of the view's character at a frame; false for a state it does not have.
 bool ChrCntl_AnimView_EnterState(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, float startFrame);
 
 namespace QV::QRT {

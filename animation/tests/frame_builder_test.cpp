@@ -273,6 +273,16 @@ TEST(GameMovementTest, ExtractionFollowsTheFlags) {
     ChrCntl_GameMovement_Extract(&trg, &src, &init, kChrCntlGmIgnoreInitX | kChrCntlGmTransX);
     EXPECT_EQ(trg.translation.x, 2.0f);
     EXPECT_EQ(src.translation.x, 0.0f);
+
+    // A first frame with w exactly 1 ignores no angle, whatever the flags say; one just off 1 does.
+    for (const auto& [w, ignored] : {std::pair{1.0f, false}, std::pair{0.99999994f, true}}) {
+        init = ChrCntl_IdentityTransform();
+        init.rotation = cQuat(0.0f, std::sqrt(1.0f - w * w), 0.0f, w);
+        src = ChrCntl_IdentityTransform();
+        src.rotation = cQuat(0.0f, std::sin(0.2f), 0.0f, std::cos(0.2f));
+        ChrCntl_GameMovement_Extract(&trg, &src, &init, kChrCntlGmIgnoreInitYaw);
+        EXPECT_EQ(src.rotation.y != std::sin(0.2f), ignored) << w;
+    }
 }
 
 TEST(GameMovementTest, ApplyGivesTheStepInTheCurrentFrame) {

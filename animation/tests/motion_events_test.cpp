@@ -93,6 +93,44 @@ TEST_F(MotionEventsTest, ASuppressionTimeKeepsAnEventQuietForItsSpan) {
     mView.curTime = 10.0f;
     EXPECT_EQ(Fire(1.5f, 2.5f, 30.0f).size(), 1u);
     EXPECT_EQ(Fire(1.5f, 2.5f, 30.0f).size(), 1u);
+
+    // History slots past the view's four are ignored: the event fires every time, nothing is written.
+    ChrCntl_EventsOut_ClearEventHistory(&mView);
+    for (const std::int8_t slot : {std::int8_t{4}, std::int8_t{127}}) {
+        mEvents[0].paramBlock = {1, 0, slot, frames};
+        EXPECT_EQ(Fire(1.5f, 2.5f, 30.0f).size(), 1u) << int{slot};
+        EXPECT_EQ(Fire(1.5f, 2.5f, 30.0f).size(), 1u) << int{slot};
+    }
+    for (const float until : mView.eventHistory) {
+        EXPECT_EQ(until, 0.0f);
+    }
+}
+
+float Doubled(ChrCntl_AnimViewInfo_s*, std::int32_t index) {
+    return 2.0f * static_cast<float>(index);
+}
+
+TEST(AnimVariablesTest, VariablesOutsideTheTableReadZeroAndTheRandomCycleRepeats) {
+    const ChrCntl_VariableFnTableEntry table[] = {{"none", nullptr}, {"doubled", Doubled}};
+    ChrCntl_RegisterVariableFnTable(table, 2);
+    ChrCntl_AnimViewInfo_s view;
+    EXPECT_EQ(ChrCntl_Variable_EvalValue(1, &view), 2.0f);
+    for (const std::int32_t index : {-1, 0, 2}) {
+        EXPECT_EQ(ChrCntl_Variable_EvalValue(index, &view), 0.0f) << index;
+    }
+    ChrCntl_RegisterVariableFnTable(static_cast<const ChrCntl_VariableFnTableEntry*>(nullptr), 0);
+
+    ChrCntl_RandReset();
+    const float head[] = {0.941957f, 0.94622f, 0.379023f, 0.99384f};
+    for (const float expected : head) {
+        EXPECT_EQ(ChrCntl_RandFloatZeroToOne(), expected);
+    }
+    for (int i = 4; i < 1024; ++i) {
+        const float r = ChrCntl_RandFloatZeroToOne();
+        ASSERT_TRUE(r >= 0.0f && r <= 1.0f) << i;
+    }
+    EXPECT_EQ(ChrCntl_RandFloatZeroToOne(), head[0]) << "the 1025th draw is the first again";
+    ChrCntl_RandReset();
 }
 
 }  // namespace

@@ -96,6 +96,16 @@ TEST_F(ViewExtensionsTest, SetUpLeavesAPendingViewWithoutAStateThatYieldsTheBind
     EXPECT_FALSE(Advance(0.1f)) << "no state: no frame";
     ExpectAt(mView.boneMatrices[1], 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(Advance(0.0f)) << "a zero step without a tree is no failure";
+
+    mCharacter->baseScale = 2.0f;
+    mCharacter->skeletons.push_back(mCharacter->skeletons[0]);
+    mCharacter->skeletons.back().numBones = 35;
+    ASSERT_TRUE(Character_InitAnimViewInfo(&mView, nullptr, mCharacter));
+    EXPECT_EQ(mView.uniformScale, 2.0f);
+    EXPECT_EQ(mView.invUniformScale, 0.5f);
+    EXPECT_EQ(mView.maxBones, 35);
+    mCharacter->skeletons.pop_back();
+    mCharacter->baseScale = 1.0f;
 }
 
 // Parents before children, local x parent; a bone bound to nothing follows its parent rigidly.
@@ -187,6 +197,164 @@ TEST_F(ViewExtensionsTest, BonesAreFoundByTheirNamesHashes) {
     EXPECT_TRUE(Character_StateIdFromName("half", &mView, &id));
     EXPECT_EQ(id, Id("Half"));
     EXPECT_FALSE(Character_StateIdFromName("Walk", &mView, &id));
+}
+
+}  // namespace
+
+namespace {
+
+// A quarter turn about y, which takes z to x.
+constexpr float kHalfSqrt2 = 0.70710678f;
+
+class BoneMatricesTest : public ViewExtensionsTest {
+protected:
+    void SetUp() override {
+        ViewExtensionsTest::SetUp();
+        ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 12.0f));
+    }
+    ChrCntl_Transform Turn(float x, float y, float z) const {
+        ChrCntl_Transform t;
+        t.rotation = cQuat(0.0f, kHalfSqrt2, 0.0f, kHalfSqrt2);
+        t.translation = cVector(x, y, z, 1.0f);
+        return t;
+    }
+};
+
+TEST_F(BoneMatricesTest, TheRootIsScaledAndBindingsChooseEachKey) {
+    mView.uniformScale = 2.0f;
+    ASSERT_TRUE(Advance(0.0f));
+    // The root's own quarter turn, scaled by 2: its x axis becomes -2 z, its position (2, 0, 0).
+    EXPECT_NEAR(mView.boneMatrices[0].xa.z, -2.0f, 1e-5f);
+    ExpectAt(mView.boneMatrices[0], 2.0f, 0.0f, 0.0f);
+    // The held bone ignores its key and follows its parent rigidly.
+    ExpectAt(mView.boneMatrices[2], 2.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(mView.boneMatrices[2].xa.z, -2.0f, 1e-5f);
+}
+
+TEST_F(BoneMatricesTest, ModifiersActBeforeOrAfterTheirBonesParent) {
+    // Post, rotation only: the arm turns about its own origin (1.4, 0, 0); its x axis, -z after the root's
+    // turn, turns a further quarter to -x.
+    const ChrCntl_Transform turn = Turn(5.0f, 5.0f, 5.0f);
+    cMatrix before;
+    ChrCntl_BoneMod_Register(&mView, &turn, &before, 1, ChrCntl_BoneMod_s::kPost | ChrCntl_BoneMod_s::kRotation);
+    // Pre, translation only: the leg stands 2 along the root's z, from the root's origin, not its position.
+    const ChrCntl_Transform lift = Turn(0.0f, 0.0f, 2.0f);
+    ChrCntl_BoneMod_Register(&mView, &lift, nullptr, 3, ChrCntl_BoneMod_s::kTranslation);
+    ASSERT_TRUE(Advance(0.0f));
+    ExpectAt(mView.boneMatrices[1], 1.4f, 0.0f, 0.0f);
+    EXPECT_NEAR(mView.boneMatrices[1].xa.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(before.xa.z, -1.0f, 1e-5f) << "the matrix before the modifier";
+    ExpectAt(mView.boneMatrices[3], 2.0f, 0.0f, 0.0f);
+
+    // Disabled, the arm is plain again; unregistered, so is the leg.
+    ChrCntl_BoneMod_SetEnable(&mView, 1, false);
+    ChrCntl_BoneMod_Unregister(&mView, &lift);
+    ASSERT_TRUE(Advance(0.0f));
+    EXPECT_NEAR(mView.boneMatrices[1].xa.z, -1.0f, 1e-5f);
+    ExpectAt(mView.boneMatrices[3], 1.0f, 0.5f, 0.0f);
+    EXPECT_EQ(mView.numBoneMods, 1);
+}
+
+TEST_F(BoneMatricesTest, ModifiersStaySortedAndSixteenAtMost) {
+    const ChrCntl_Transform t;
+    for (const std::int32_t bone : {7, 3, 5}) {
+        ChrCntl_BoneMod_Register(&mView, &t, nullptr, bone, 0);
+    }
+    EXPECT_EQ(mView.boneMods[0].boneIndex, 3);
+    EXPECT_EQ(mView.boneMods[1].boneIndex, 5);
+    EXPECT_EQ(mView.boneMods[2].boneIndex, 7);
+    EXPECT_EQ(mView.boneMods[0].flags, ChrCntl_BoneMod_s::kEnabled);
+    for (std::int32_t i = 0; i < 20; ++i) {
+        ChrCntl_BoneMod_Register(&mView, &t, nullptr, 1, 0);
+    }
+    EXPECT_EQ(mView.numBoneMods, 16);
+    EXPECT_EQ(mView.boneMods[15].boneIndex, 7);
+}
+
+TEST_F(BoneMatricesTest, TheWorldBoneAndItsAncestorsLeaveTheSkeleton) {
+    mView.m_WorldBone = 1;
+    ASSERT_TRUE(Advance(0.0f));
+    ExpectAt(mView.m_WorldTransform, 1.4f, 0.0f, 0.0f);
+    EXPECT_NEAR(mView.m_WorldTransform.xa.z, -1.0f, 1e-5f);
+    for (const std::int32_t bone : {0, 1}) {
+        ExpectAt(mView.boneMatrices[bone], 0.0f, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(mView.boneMatrices[bone].xa.x, 1.0f);
+    }
+    ExpectAt(mView.boneMatrices[3], 0.0f, 0.5f, 0.0f);  // bones after it hang from the emptied root
+}
+
+TEST_F(BoneMatricesTest, LocatorsHangFromTheirBonesOrTheRootWhilePending) {
+    ChrCntl_Locator_s tip;
+    tip.id = ChrCntl_HashName("tip");
+    tip.translation = cVector(0.0f, 0.0f, 1.0f, 1.0f);
+    tip.boneIndex = 1;
+    mCharacter->locatorTable.resize(1);
+    mCharacter->locatorTable[0].locators = {tip};
+    EXPECT_EQ(ChrCntl_Locator_IndexFromName(&mView, "TIP"), 0);
+    EXPECT_EQ(ChrCntl_Locator_IndexFromName(&mView, "toe"), -1);
+    cMatrix m;
+    ASSERT_TRUE(ChrCntl_Locator_GetMatrix(&mView, 0, &m));
+    ExpectAt(m, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(Advance(0.0f));
+    ASSERT_TRUE(ChrCntl_Locator_GetMatrix(&mView, 0, &m));
+    ExpectAt(m, 2.4f, 0.0f, 0.0f);  // 1 along the arm's z, which the root turned to x
+    EXPECT_FALSE(ChrCntl_Locator_GetMatrix(&mView, 1, &m));
+    EXPECT_FALSE(ChrCntl_Locator_GetMatrix(&mView, -1, &m));
+    mCharacter->locatorTable.clear();
+}
+
+TEST(SecondaryBlendTest, WeightsEaseInAndOut) {
+    struct Case {
+        std::int32_t direction;
+        float duration, elapsed;
+        float weight;
+        std::int32_t directionAfter;
+        bool idle;
+    };
+    const Case cases[] = {
+        {1, 0.5f, 0.25f, 0.7071068f, 1, false}, {1, 0.5f, 0.5f, 1.0f, 0, false},
+        {1, 0.0f, 0.0f, 1.0f, 0, false},        {-1, 0.5f, 0.1f, 0.8660254f, -1, false},
+        {-1, 0.5f, 0.3f, 0.0f, 0, true},        {0, 0.5f, 0.3f, 0.0f, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction << " after " << c.elapsed);
+        ChrCntl_AnimViewInfo_s view;
+        view.stateId = 4;
+        view.secBlendDirection = c.direction;
+        view.secBlendDuration = c.duration;
+        view.secBlendTimeElapsed = c.elapsed;
+        EXPECT_NEAR(ChrCntl_Secondary_CalcBlendInfo(&view, 0.3f), c.weight, 1e-6f);
+        EXPECT_EQ(view.secBlendDirection, c.directionAfter);
+        EXPECT_EQ(view.stateId == -1, c.idle);
+    }
+}
+
+// A secondary rides the primary's advance: it steps, blends in, and once it ends blends out and idles.
+TEST_F(ViewExtensionsTest, ASecondaryStepsWithThePrimaryAndBlendsOutWhenItEnds) {
+    ChrCntl_AnimViewInfo_s secondary;
+    QRTUtils::SetupSecondaryAnimViewInfo(&secondary, &mView, nullptr, "");
+    ASSERT_EQ(mView.next, &secondary);
+    EXPECT_EQ(secondary.stateId, -1);
+    EXPECT_EQ(secondary.character, mCharacter);
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 1.0f));
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&secondary, Id("Short"), 1.0f));
+    secondary.flags |= 0x10000000u;
+    secondary.secBlendDirection = 1;
+    secondary.secBlendDuration = 0.5f;
+    ASSERT_TRUE(Advance(0.25f));
+    EXPECT_FLOAT_EQ(secondary.frameNum, 1.0f) << "its own pending step";
+    EXPECT_FLOAT_EQ(secondary.secBlendTimeElapsed, 0.25f);
+    ASSERT_TRUE(Advance(0.25f));
+    EXPECT_NEAR(secondary.frameNum, 1.0f + 0.25f * 59.94f, 1e-3f);
+    EXPECT_EQ(secondary.secBlendDirection, 0) << "fully in";
+    ASSERT_TRUE(Advance(0.2f));  // past its 25 frames: ended, held at its last frame
+    EXPECT_NE(secondary.flags & kChrCntlViewEnded, 0u);
+    ASSERT_TRUE(Advance(0.1f));  // the end seen: the blend out starts
+    EXPECT_EQ(secondary.secBlendDirection, -1);
+    ASSERT_TRUE(Advance(0.35f));
+    EXPECT_EQ(secondary.stateId, -1) << "blended out and idle";
+    QRTUtils::DeinitAnimViewInfo(&secondary);
+    mView.next = nullptr;
 }
 
 }  // namespace

@@ -205,4 +205,20 @@ TEST(FootPlacement, TheFootTiltsToTheSlopeOnlyWhenAligned) {
     }
 }
 
+// A ground normal whose dot product rounds a little above 1 tilts the foot by nothing, not by NaN.
+TEST(FootPlacement, ANormalARoundingAboveOneGivesNoNaN) {
+    const float above = std::nextafter(1.0f, 2.0f);
+    EXPECT_EQ(qacosf(above), 0.0f);
+    EXPECT_NEAR(qacosf(-above), 3.14159265f, 1e-6f);
+    FootTestLeg leg(0.0f);
+    leg.ground.mSteps = {{-10.0f, 0.0f}};
+    leg.ground.mNormal = cVector(0.0f, above, 0.0f);
+    leg.input.m_AlignFoot = true;
+    for (const cMatrix& m : leg.Process()) {
+        for (const float v : {m.xa.x, m.xa.y, m.xa.z, m.ya.x, m.ya.y, m.ya.z, m.wa.x, m.wa.y, m.wa.z}) {
+            ASSERT_FALSE(std::isnan(v));
+        }
+    }
+}
+
 }  // namespace

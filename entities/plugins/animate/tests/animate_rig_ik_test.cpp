@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "entities/plugins/collision_asset_client.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "foundation/core/service.h"
+#include "physics/collision/collision_archive_reader.h"
+#include "physics/dynamics/physics_manager.h"
+#include "tools/formats/collision_writer.h"
 #include "physics/collision/vol_ref.h"
 #include "physics/collision/volume.h"
 #include "physics/dynamics/physics_helper.h"
@@ -321,6 +328,67 @@ TEST_F(RigIkTest, TheWandArmBlendsInAndHoldsTheTipAtItsExtension) {
     const cVector turned = Normalised(rig.ik.m_LastWandTipPosition - shoulder);
     EXPECT_GT(turned.Dot(aim), Normalised(rig.ik.m_ArmRestingPosition).Dot(aim));
     EXPECT_LT(turned.Dot(aim), 1.0f - 1e-3f);
+}
+
+// The demo board's collision mesh, written as the disc's asset and read back into the physics manager's
+// world: the feet cast through the plug-in's ray caster and the physics helper into the real world.
+class RigIkBoardTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(std::string(VANTOR_DEMO_DIR_PATH) + "/board_collision.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        Tools::CollisionMeshSource source;
+        std::string error;
+        ASSERT_TRUE(Tools::ParseCollisionMeshText(text.str(), source, error)) << error;
+        mAsset = Tools::WriteCollisionAsset(source);
+        ASSERT_TRUE(mClient.Read(mAsset.data(), static_cast<std::uint32_t>(mAsset.size()), "board_collision.ztc"));
+        auto* mesh = static_cast<zt::collision::ClusteredMesh*>(mClient.GetVolume());
+        mManager = std::make_unique<ZTPhysicsManager>();
+        mManager->Open(1500.0f);
+        (void)zt::collision::AggregateVolume::Initialize(mBoard.m_vol, mesh);
+        mBoard.GetPartDefinition()->m_volume = &mBoard.m_vol;
+        mBoard.InitializePart(1);
+        PhysicsHelper::UpdateCollisionFilter(mBoard, kMeshCollisionFilter);
+        ASSERT_TRUE(PhysicsHelper::AddEntity(mBoard));
+        mManager->Step();
+    }
+    void TearDown() override {
+        PhysicsHelper::RemoveEntity(mBoard);
+        mManager.reset();
+    }
+
+    ScopedService<iCollisionArchiveReader> mReader{&zt::collision::GetCollisionArchiveReader()};
+    std::vector<std::uint8_t> mAsset;
+    cPluginPhysicsAssetClient mClient;
+    std::unique_ptr<ZTPhysicsManager> mManager;
+    ZTEntity mBoard;
+};
+
+TEST_F(RigIkBoardTest, FeetFindTheBoardsTableAndRim) {
+    const struct {
+        const char* name;
+        float x;           // the character's place; the left foot stands 0.1 to its right, the right 0.1 left
+        float leftGround;  // world height under the left foot
+    } cases[] = {
+        {"on the table", 10.0f, 0.0f},
+        {"the left foot over the rim, 0.5 high: beyond the 0.3 a foot reaches, so the pose stays", 55.95f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        RigIkTestCharacter rig;
+        rig.input.m_HybridMatrix.wa = cVector(c.x, 0.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(rig.Tick()) << c.name;
+        for (const FootPlacement::Output& out : rig.ik.m_FootPlacementOut) {
+            EXPECT_TRUE(out.m_FloorFound) << c.name;
+        }
+        EXPECT_NEAR(rig.ik.m_FootPlacementOut[0].m_ActualGroundHeightWS, c.leftGround, 1e-5f) << c.name;
+        EXPECT_NEAR(rig.ik.m_FootPlacementOut[1].m_ActualGroundHeightWS, 0.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(rig.view.bones[kRigIkLtAnkle].wa.y, 0.1f, 1e-3f) << c.name;
+        EXPECT_NEAR(rig.view.bones[kRigIkRtAnkle].wa.y, 0.1f, 1e-3f) << c.name;
+        for (const int bone : {8, 9}) {
+            EXPECT_NEAR(rig.Distance(bone, bone - 1), rig.PoseDistance(bone, bone - 1), 1e-4f) << c.name;
+        }
+    }
 }
 
 }  // namespace
