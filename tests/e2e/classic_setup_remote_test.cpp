@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -167,7 +168,7 @@ using program_run_support::WaitFor;
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
     Idle(12);
     Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
-    gAudioInterface.MusicEnded();
+    gSoundRecording.MusicEnded();
     // The load request, or the next step of the game module, which leaves the front end's streams for the game.
     Check(RunUntil([] {
               return gVantor.m_State == Vantor::LOAD_GAME ||

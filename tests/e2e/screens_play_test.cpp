@@ -6,6 +6,7 @@
 
 #include "audio/game/auction_sounds.h"
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/text/wide_format.h"
 #include "frontend/screens/hud/auction.h"
@@ -264,7 +265,7 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
         Step(50);
     }
     EXPECT_EQ(Running(cFeAuctionScreen::kPackage), nullptr);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Auction::g_Crowd));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Auction::g_Crowd));
 
     // Once the notes have landed every corner shows its seat's cash.
     for (int i = 0; i < 400 && Corners::sm_bMoneyMoving; ++i) {
