@@ -181,39 +181,3 @@ private:
 }  // namespace BrimboAudio
 
 inline BrimboAudio::AudioInterface gAudioInterface;
-
-// The sounds the screen framework names.
-namespace Sounds {
-namespace SFX::GUI {
-inline constexpr BrimboAudio::AudioEventDefinition g_Highlight{"GUI", "move_left_right"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Select{"GUI", "select"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
-inline constexpr BrimboAudio::AudioEventDefinition g_CantDo{"GUI", "cantdo"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PageBack{"GUI", "page_back"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PageForward{"GUI", "page_forward"};
-inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoop{"GUI", "renew"};
-inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoopA{"GUI", "renewfadein"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Logoshowup{"GUI", "logoshowup"};
-inline constexpr BrimboAudio::AudioEventDefinition g_carshow{"GUI", "carshow"};
-inline constexpr BrimboAudio::AudioEventDefinition g_oldmanshow{"GUI", "oldmanshow"};
-inline constexpr BrimboAudio::AudioEventDefinition g_vantyshow1{"GUI", "vantyshow1"};
-inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "vantyshow2"};
-inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flipA"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "key_click"};
-}  // namespace SFX::GUI
-namespace SFX::Pieces {
-inline constexpr BrimboAudio::AudioEventDefinition g_Selected{"Pieces", "selected"};
-}  // namespace SFX::Pieces
-namespace SFX::Frontend {
-inline constexpr BrimboAudio::AudioEventDefinition g_Carousel{"GUI", "select_board"};
-}
-namespace SFX::Transitions {
-inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};
-}
-namespace Music {
-inline constexpr BrimboAudio::AudioEventDefinition g_ExitToGame{"vantor", "exit_to_game"};
-inline constexpr BrimboAudio::AudioEventDefinition g_FrontendLong{"vantor", "frontend_long"};
-}  // namespace Music
-}  // namespace Sounds

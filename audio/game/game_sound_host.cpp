@@ -40,7 +40,9 @@ public:
     void SpeakerPlaySampleUnique(std::uint32_t sample, std::uint32_t controller, float volume) override {
         gWiimoteSpeaker.PlaySampleUnique(sample, static_cast<std::int32_t>(controller), volume, 0);
     }
-    void SpeakerReset(std::uint32_t controller) override { gWiimoteSpeaker.Reset(static_cast<std::int32_t>(controller)); }
+    void SpeakerReset(std::uint32_t controller) override {
+        gWiimoteSpeaker.Reset(static_cast<std::int32_t>(controller));
+    }
 };
 
 struct ProgramSound {

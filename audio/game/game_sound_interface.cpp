@@ -11,9 +11,13 @@ namespace BrimboAudio {
 
 namespace {
 
-[[nodiscard]] cTime SoundSimulationNow() { return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME]; }
+[[nodiscard]] cTime SoundSimulationNow() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+}
 
-[[nodiscard]] AmbienceManager* BoardAmbienceManager() { return gAudioManager.mpAmbienceManager; }
+[[nodiscard]] AmbienceManager* BoardAmbienceManager() {
+    return gAudioManager.mpAmbienceManager;
+}
 
 // The board ambience is heard where the listener is: the camera.
 [[nodiscard]] cVector AmbienceListenerPosition() {
@@ -23,7 +27,9 @@ namespace {
 
 }  // namespace
 
-std::int32_t GameSoundInterface::ElapsedMs(const cTime& now, const cTime& since) { return (now - since).mTicks / 3; }
+std::int32_t GameSoundInterface::ElapsedMs(const cTime& now, const cTime& since) {
+    return (now - since).mTicks / 3;
+}
 
 bool GameSoundInterface::Playing(const SfxEmitter& slot) {
     return slot.m_pEmitter != nullptr && slot.m_pEmitter->IsPlaying();
@@ -130,7 +136,9 @@ void GameSoundInterface::BranchMusic(std::int32_t branch, std::int32_t timeOutMs
     m_BranchTimeoutMS = timeOutMs > 0 ? timeOutMs : 0;
 }
 
-bool GameSoundInterface::IsMusicPlaying() { return mHost.HasMusicHandler() && mHost.MusicPlaying(); }
+bool GameSoundInterface::IsMusicPlaying() {
+    return mHost.HasMusicHandler() && mHost.MusicPlaying();
+}
 
 void GameSoundInterface::PlayAmbience(const Def* ambience) {
     AmbienceManager* manager = BoardAmbienceManager();
@@ -172,11 +180,17 @@ void GameSoundInterface::PlaySpeechLine(std::uint32_t line, std::uint32_t player
     m_pCurrentSpeech = gVorble2Manager.Play(line, &input, nullptr);
 }
 
-void GameSoundInterface::ClearCallback(const Vorble2Callback* callback) { gVorble2Manager.ClearCallback(callback); }
+void GameSoundInterface::ClearCallback(const Vorble2Callback* callback) {
+    gVorble2Manager.ClearCallback(callback);
+}
 
-bool GameSoundInterface::SpeechQueued() { return gVorble2Manager.AnyQueued(); }
+bool GameSoundInterface::SpeechQueued() {
+    return gVorble2Manager.AnyQueued();
+}
 
-void GameSoundInterface::EmergencyStop() { gVorble2Manager.EmergencyStop(); }
+void GameSoundInterface::EmergencyStop() {
+    gVorble2Manager.EmergencyStop();
+}
 
 void GameSoundInterface::PauseAll() {
     if (AmbienceManager* manager = BoardAmbienceManager()) {
@@ -202,11 +216,17 @@ void GameSoundInterface::UnPauseAll() {
     }
 }
 
-void GameSoundInterface::MuteAll() { HoldSnapshot(audio::SoundNameHash(kEnvironmentMute), 0); }
+void GameSoundInterface::MuteAll() {
+    HoldSnapshot(audio::SoundNameHash(kEnvironmentMute), 0);
+}
 
-void GameSoundInterface::UnMuteAll() { ReleaseSnapshot(audio::SoundNameHash(kEnvironmentMute), 0); }
+void GameSoundInterface::UnMuteAll() {
+    ReleaseSnapshot(audio::SoundNameHash(kEnvironmentMute), 0);
+}
 
-void GameSoundInterface::HoldSnapshot(std::uint32_t hash, std::uint32_t fadeTime) { m_HoldSnapshot = {hash, fadeTime}; }
+void GameSoundInterface::HoldSnapshot(std::uint32_t hash, std::uint32_t fadeTime) {
+    m_HoldSnapshot = {hash, fadeTime};
+}
 
 void GameSoundInterface::ReleaseSnapshot(std::uint32_t hash, std::uint32_t fadeTime) {
     m_ReleaseSnapshot = {hash, fadeTime};
@@ -218,7 +238,9 @@ void GameSoundInterface::PlayWiimoteSFXUnique(const Hash* sample, std::uint32_t 
     }
 }
 
-void GameSoundInterface::ResetWiimoteSpeaker(std::uint32_t controller) { mHost.SpeakerReset(controller); }
+void GameSoundInterface::ResetWiimoteSpeaker(std::uint32_t controller) {
+    mHost.SpeakerReset(controller);
+}
 
 void GameSoundInterface::Initialise() {
     m_SfxEmitter = {};

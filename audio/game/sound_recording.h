@@ -93,13 +93,17 @@ public:
         }
     }
     [[nodiscard]] bool IsMusicPaused() const { return mbMusicPaused; }
-    void BranchMusic(std::int32_t branch, std::int32_t) override { mEvents.push_back({Kind::BranchMusic, "", "", branch}); }
+    void BranchMusic(std::int32_t branch, std::int32_t) override {
+        mEvents.push_back({Kind::BranchMusic, "", "", branch});
+    }
     void PlayAmbience(const Def* ambience) override {
         if (ambience != nullptr) {
             Record(Kind::PlayAmbience, *ambience, 0);
         }
     }
-    void HoldSnapshot(std::uint32_t hash, std::uint32_t) override { mEvents.push_back({Kind::HoldSnapshot, "", "", hash}); }
+    void HoldSnapshot(std::uint32_t hash, std::uint32_t) override {
+        mEvents.push_back({Kind::HoldSnapshot, "", "", hash});
+    }
     void ReleaseSnapshot(std::uint32_t hash, std::uint32_t) override {
         mEvents.push_back({Kind::ReleaseSnapshot, "", "", hash});
     }

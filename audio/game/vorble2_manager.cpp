@@ -33,7 +33,9 @@ void Vorble2Manager::Process() {
     }
 }
 
-void Vorble2Manager::EmergencyStop() { EndAll(); }
+void Vorble2Manager::EmergencyStop() {
+    EndAll();
+}
 
 void Vorble2Manager::EndAll() {
     // In queue order; a line that a callback queues meanwhile ends at the next step, not within this one.

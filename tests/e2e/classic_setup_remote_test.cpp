@@ -71,8 +71,7 @@ using program_run_support::WaitFor;
 // only when every step held.
 [[noreturn]] void SetUpAClassicGame(const std::filesystem::path& frames) {
     // As the game select's launch starts it: the boot ends on the Tellus edition's splash.
-    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save",
-                                      "-edition=tellus"};
+    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save", "-edition=tellus"};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -81,7 +80,8 @@ using program_run_support::WaitFor;
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
-    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage), "the autosave warning");
+    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage),
+          "the autosave warning");
     Check(Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage) == nullptr, "no title");
     // The remote steers with its d-pad, its pointer off the screen: each screen starts on its initial button.
     // Set here, because a d-pad press on the splash would also move its focus.

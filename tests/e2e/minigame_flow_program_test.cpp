@@ -55,9 +55,7 @@ using program_run_support::WaitFor;
     std::size_t count = 0;
     for (const SoundRecording::Event& e : gSoundRecording.Events()) {
         count +=
-            e.kind == SoundRecording::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent.mName
-                ? 1
-                : 0;
+            e.kind == SoundRecording::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent.mName ? 1 : 0;
     }
     return count;
 }

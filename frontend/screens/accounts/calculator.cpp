@@ -10,10 +10,6 @@
 #include "frontend/screens/screens_services.h"
 #include "frontend/screens/vantor_feng.h"
 
-namespace Sounds::SFX::Trading {
-inline constexpr BrimboAudio::AudioEventDefinition g_NumbersUp{"common", "trading_numbers_up"};
-}  // namespace Sounds::SFX::Trading
-
 cFeCalculator::cFeCalculator(const ScreenConstructorData& data) : cFeMenuScreen(data) {
     smbActive = false;
 }

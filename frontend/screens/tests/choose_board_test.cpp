@@ -8,6 +8,7 @@
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
@@ -17,7 +18,6 @@
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/vantor_feng.h"
-#include "framework/text/tx_data.h"
 #include "game/rules/vantor_packages.h"
 #include "platform/dvd/dvd.h"
 #include "tests/support/test_directory.h"

@@ -67,7 +67,7 @@ TEST_F(EndGameDemoTest, ThePodiumsScriptsCarryTheResultsAndTheCardsThrough) {
     ASSERT_NE(cFePodium::mspCurrentPodiumScreen, nullptr);
     // The results move one after another until the package says the podium may play on.
     ASSERT_TRUE(StepUntil([&] { return mQuick.GetCurrentState() == Vant::eVNQP_BeginRound; }));
-    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Results::g_ScoreHit));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Podium::g_ScoreHit));
 
     const unsigned long tiles[3] = {1, 3, 6};
     cFePodium::ShowPlayerCardResult(1, 3, tiles);

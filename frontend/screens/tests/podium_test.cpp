@@ -16,7 +16,7 @@ namespace {
 
 using namespace ScreenTest;
 using Podium = cFePodium;
-namespace Results = Sounds::SFX::Results;
+namespace Results = Sounds::SFX::Podium;
 
 const char* const kPlaces[4] = {"1st", "2nd", "3rd", "4th"};
 const char* const kColours[4] = {"blue", "red", "green", "yellow"};

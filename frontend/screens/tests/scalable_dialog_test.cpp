@@ -253,9 +253,8 @@ TEST_F(ScalableDialogTest, AMixerSnapshotIsHeldWhileOpen) {
             kinds.push_back(e.kind);
         }
     }
-    EXPECT_EQ(kinds,
-              (std::vector<SoundRecording::Kind>{SoundRecording::Kind::HoldSnapshot,
-                                                              SoundRecording::Kind::ReleaseSnapshot}));
+    EXPECT_EQ(kinds, (std::vector<SoundRecording::Kind>{SoundRecording::Kind::HoldSnapshot,
+                                                        SoundRecording::Kind::ReleaseSnapshot}));
 }
 
 }  // namespace

@@ -288,8 +288,7 @@ cControls cMGComponentTrainRidePerPlayer::ReadControls() {
     if (c >= 0 && c < 4 && InputManager::IsControllerIndexMapped(c) &&
         InputManager::GetControllerGameInput(static_cast<std::uint8_t>(c)).AcceptPressed) {
         if (WiimoteSpeaker* speaker = WiimoteSpeaker::Instance()) {
-            speaker->PlaySampleUnique(WiimoteSpeaker::HashName(Sounds::Wiimote::Minigame::g_TrainHorn), c, kHornVolume,
-                                      0);
+            speaker->PlaySampleUnique(Sounds::Wiimote::Minigame::g_TrainHorn.mHash, c, kHornVolume, 0);
         }
     }
     return controls;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "framework/clocks/clocks.h"
 #include "audio/game/sound_recording.h"
+#include "framework/clocks/clocks.h"
 #include "game/minigames/minigame_services.h"
 #include "game/rules/board/game_options.h"
 #include "game/rules/classic/classic_game_state.h"

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr BrimboAudio::AudioEventDefinition kJailDown{"SFX", "Jail-Down"};
+const BrimboAudio::AudioEventDefinition& kJailDown = Sounds::SFX::Jail::g_JailDown;
 
 class GotoJailTest : public PresenterFixture {
 protected:

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr BrimboAudio::AudioEventDefinition kGavel{"common", "sold"};
+const BrimboAudio::AudioEventDefinition& kGavel = Sounds::SFX::Auction::g_Sold;
 
 class AuctionTest : public PresenterFixture {
 protected:
