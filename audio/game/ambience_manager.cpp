@@ -342,22 +342,26 @@ void StreamAmbienceManager::SimUpdate(std::int32_t nowTicks) {
     (void)GetFreeStream();
 }
 
-bool StreamAmbienceManager::SetEmitterPosition(std::uint32_t category, std::uint32_t event, const cVector& position) {
+StreamEmitter* StreamAmbienceManager::FindPlaying(std::uint32_t category, std::uint32_t event) {
     for (StreamEmitter& stream : mEmitters) {
         if (stream.mpEmitter != nullptr && stream.mpEmitter->IsPlaying() && stream.Matches(category, event)) {
-            stream.mpEmitter->SetPos(position);
-            return true;
+            return &stream;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool StreamAmbienceManager::SetEmitterPosition(std::uint32_t category, std::uint32_t event, const cVector& position) {
+    StreamEmitter* stream = FindPlaying(category, event);
+    if (stream != nullptr) {
+        stream->mpEmitter->SetPos(position);  // the stream's own position stays where it started
+    }
+    return stream != nullptr;
 }
 
 void StreamAmbienceManager::StopStream(std::uint32_t category, std::uint32_t event) {
-    for (StreamEmitter& stream : mEmitters) {
-        if (stream.mpEmitter != nullptr && stream.mpEmitter->IsPlaying() && stream.Matches(category, event)) {
-            stream.mpEmitter->Stop();
-            return;
-        }
+    if (StreamEmitter* stream = FindPlaying(category, event)) {
+        stream->mpEmitter->Stop();  // at once: the stream goes idle at its next step
     }
 }
 

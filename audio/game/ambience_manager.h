@@ -99,6 +99,7 @@ public:
 
 private:
     [[nodiscard]] audio::StreamEmitter** GetFreeStream();
+    [[nodiscard]] audio::StreamEmitter* FindPlaying(std::uint32_t category, std::uint32_t event);
 
     std::array<audio::StreamEmitter, kNumStreams> mEmitters;
     std::array<audio::StreamEmitter*, kNumActive> mActiveStreams{};

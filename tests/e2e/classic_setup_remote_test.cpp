@@ -78,6 +78,7 @@ using program_run_support::WaitFor;
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
+    gSoundRecording.Reset();  // the music's end is reported below
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
     Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage),

@@ -161,6 +161,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     Host::Wpad::Connect(1, WPAD_DEV_CORE);
+    gSoundRecording.Reset();  // the front end's music is counted from what the program asks for
     program_run_support::SetRemotesFed(2);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 

@@ -163,7 +163,6 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
     rules_test::FakeStrings texts;
     rules_test::FakeSave save;
     Remote remote;
-    sim_test::SoundLog sounds;
     CornerScreens screens;
     QuietLevelStreams streams;  // the board's streams are not this test's: every load is refused at once
     ScopedService<iLevelStreamServices> streamSlot(&streams);
@@ -171,7 +170,8 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
     ScopedService<iStringManagerServices> stringSlot(&texts);
     ScopedService<iSaveServices> saveSlot(&save);
     ScopedService<iInputServices> inputSlot(&remote);
-    ScopedService<iGameSoundServices> soundSlot(&sounds);
+    ScopedService<iGameSoundServices> soundSlot(&gSoundRecording);  // the screens' sounds, as heard
+    gSoundRecording.Reset();
     ScopedService<iScreensServices> screenSlot(&screens);
     Plug(0);
     MapPlayers({0});

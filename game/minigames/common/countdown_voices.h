@@ -12,9 +12,6 @@ enum eCountdownType : std::int32_t {
     eCountdownType_OnYourMarksGetSetGo = 2,
 };
 
-namespace Sounds::Voice::MiniGame::Start::Countdown {
-inline constexpr Line Pre{"MiniGame-Start-Countdown-Pre"};  // in the speech set; the countdown does not play it
-}  // namespace Sounds::Voice::MiniGame::Start::Countdown
 
 namespace MGCountDownComponent {
 namespace voice = Sounds::Voice::MiniGame::Start::Countdown;
