@@ -12,7 +12,6 @@ enum eCountdownType : std::int32_t {
     eCountdownType_OnYourMarksGetSetGo = 2,
 };
 
-
 namespace MGCountDownComponent {
 namespace voice = Sounds::Voice::MiniGame::Start::Countdown;
 inline constexpr cTimelineEvent ka321SoundTimelineEvents[] = {{0, cTime(0), &voice::_321Go::_3},

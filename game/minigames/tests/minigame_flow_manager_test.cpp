@@ -98,7 +98,9 @@ protected:
     [[nodiscard]] int FrontEndMusicStarts() const {
         int count = 0;
         for (const SoundRecording::Event& e : gSoundRecording.Events()) {
-            count += e.kind == SoundRecording::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent.mName ? 1 : 0;
+            count += e.kind == SoundRecording::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent.mName
+                         ? 1
+                         : 0;
         }
         return count;
     }
