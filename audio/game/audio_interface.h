@@ -1,228 +1,183 @@
-// The game's sound interface as the screens use it: sound effects and music by event definition, music
-// branches, mixer snapshots and speech lines with progress callbacks. This form records every request and
-// plays nothing; a speech line without speech data ends on the next update, so that whoever waits for it
-// goes on. The mixing itself comes with the audio runtime.
+// The game's sound interface as the screens, the board scene and the mini-games call it. Its work is done by
+// game audio behind the iGameSoundServices slot; while the slot is empty nothing plays, no slot is used
+// and no music is playing.
 #pragma once
-#include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "audio/game/game_sound_services.h"
-#include "audio/game/speech_element.h"
-
-struct Vorble2CallState {
-    std::int32_t mState = 0;
-};
-
-// Told as a speech line progresses.
-class Vorble2Callback {
-public:
-    virtual ~Vorble2Callback() = default;
-    virtual void VorbleQueued(Vorble2Element* element, Vorble2CallState& state) {
-        (void)element;
-        (void)state;
-    }
-    virtual void VorblePlayStart(Vorble2Element* element, Vorble2CallState& state) {
-        (void)element;
-        (void)state;
-    }
-    virtual void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state) {
-        (void)element;
-        (void)state;
-    }
-    // With how much of the line has streamed, in percent.
-    virtual void VorblePlayStreaming(Vorble2Element* element, Vorble2CallState& state, long streamTime) {
-        (void)element;
-        (void)state;
-        (void)streamTime;
-    }
-    virtual void VorblePlayEnd(Vorble2Element* element, Vorble2CallState& state) {
-        (void)element;
-        (void)state;
-    }
-};
+#include "foundation/maths/time.h"
 
 namespace BrimboAudio {
 
 class AudioInterface {
 public:
     static constexpr long kWhollyStreamed = 100;  // percent
+    static constexpr std::int32_t kNumSfxSlots = 16;
 
-    enum class Kind {
-        PlaySFX,
-        StopSFX,
-        PlayMusic,
-        BranchMusic,
-        HoldSnapshot,
-        ReleaseSnapshot,
-        Speech,
-        PauseAll,
-        PauseMusic,
-        UnPauseMusic
-    };
-    struct Event {
-        Kind kind;
-        std::string category;  // or the speech line's name
-        std::string event;
-        std::int64_t value = 0;  // loop flag, branch, snapshot hash or player
-    };
-
-    void PlaySFX(const AudioEventDefinition* sound, bool loop) {
-        if (sound != nullptr) {
-            mEvents.push_back({Kind::PlaySFX, sound->mCategory, sound->mEvent, loop ? 1 : 0});
+    // The slot used, or -1 when nothing started.
+    std::int32_t PlaySFX(const AudioEventDefinition* sound, bool unique) {
+        iGameSoundServices* s = Get();
+        return s != nullptr ? s->PlaySFX(sound, unique) : -1;
+    }
+    // Plays on that slot unless it is busy.
+    void PlaySFX(std::int32_t slot, const AudioEventDefinition* sound) {
+        if (iGameSoundServices* s = Get()) {
+            s->PlaySFXOnSlot(slot, sound);
         }
     }
     void StopSFX(const AudioEventDefinition* sound) {
-        if (sound != nullptr) {
-            mEvents.push_back({Kind::StopSFX, sound->mCategory, sound->mEvent, 0});
+        if (iGameSoundServices* s = Get()) {
+            s->StopSFX(sound);
         }
     }
-    // A music event that is already current is not restarted.
+    void StopSFX(std::int32_t slot) {
+        if (iGameSoundServices* s = Get()) {
+            s->StopSFXOnSlot(slot);
+        }
+    }
+    void SetSFXPitch(std::int32_t slot, std::uint32_t pitch) {
+        if (iGameSoundServices* s = Get()) {
+            s->SetSFXPitch(slot, pitch);
+        }
+    }
+
+    // The current music is never restarted by asking for it again.
     void PlayMusic(const AudioEventDefinition* music) {
-        if (music == nullptr || music == mpMusic) {
-            return;
+        if (iGameSoundServices* s = Get()) {
+            s->PlayMusic(music);
         }
-        mpMusic = music;
-        mbMusicPaused = false;
-        mEvents.push_back({Kind::PlayMusic, music->mCategory, music->mEvent, 0});
     }
-    [[nodiscard]] bool IsMusicPlaying() const { return mpMusic != nullptr; }
-    // The current music has ended (the mixer reports it; tests say so).
-    void MusicEnded() {
-        mpMusic = nullptr;
-        mbMusicPaused = false;
-    }
-    // Holds the current music where it is, and lets it go on; each only when there is something to do.
     void PauseMusic() {
-        if (mpMusic != nullptr && !mbMusicPaused) {
-            mbMusicPaused = true;
-            mEvents.push_back({Kind::PauseMusic, mpMusic->mCategory, mpMusic->mEvent, 0});
+        if (iGameSoundServices* s = Get()) {
+            s->PauseMusic();
         }
     }
     void UnPauseMusic() {
-        if (mpMusic != nullptr && mbMusicPaused) {
-            mbMusicPaused = false;
-            mEvents.push_back({Kind::UnPauseMusic, mpMusic->mCategory, mpMusic->mEvent, 0});
+        if (iGameSoundServices* s = Get()) {
+            s->UnPauseMusic();
         }
     }
-    [[nodiscard]] bool IsMusicPaused() const { return mbMusicPaused; }
-    void BranchMusic(long branch, long ms) {
-        (void)ms;
-        mEvents.push_back({Kind::BranchMusic, "", "", branch});
+    // With a time-out above 0, the music returns to branch 0 once it has passed.
+    void BranchMusic(long branch, long timeOutMs) {
+        if (iGameSoundServices* s = Get()) {
+            s->BranchMusic(static_cast<std::int32_t>(branch), static_cast<std::int32_t>(timeOutMs));
+        }
     }
-    void HoldSnapshot(std::uint32_t hash, std::uint32_t) { mEvents.push_back({Kind::HoldSnapshot, "", "", hash}); }
-    void ReleaseSnapshot(std::uint32_t hash, std::uint32_t) {
-        mEvents.push_back({Kind::ReleaseSnapshot, "", "", hash});
+    [[nodiscard]] bool IsMusicPlaying() {
+        iGameSoundServices* s = Get();
+        return s != nullptr && s->IsMusicPlaying();
     }
-    void PauseAll() { mEvents.push_back({Kind::PauseAll, "", "", 0}); }
 
-    void PlaySpeech(const AudioHash* line, Vorble2Callback* callback) { PlaySpeechByPlayerId(line, -1, callback); }
+    void PlayAmbience(const AudioEventDefinition* ambience) {
+        if (iGameSoundServices* s = Get()) {
+            s->PlayAmbience(ambience);
+        }
+    }
+    void StopAmbience(std::uint32_t fadeTime) {
+        if (iGameSoundServices* s = Get()) {
+            s->StopAmbience(fadeTime);
+        }
+    }
+
+    void PlaySpeech(const AudioHash* line, Vorble2Callback* callback) { Speak(line, -1, -1, callback, true); }
     void PlaySpeechByPlayerId(const AudioHash* line, long player, Vorble2Callback* callback) {
-        if (line == nullptr) {
-            return;
-        }
-        mEvents.push_back({Kind::Speech, line->mName != nullptr ? line->mName : "", "", player});
-        Vorble2CallState state;
-        auto element = std::make_unique<Vorble2Element>();
-        element->m_Id = line->mHash;
-        if (callback != nullptr) {
-            callback->VorbleQueued(element.get(), state);
-        }
-        mSpeech.push_back({line, callback, std::move(element)});
+        Speak(line, static_cast<std::int32_t>(player), -1, callback, true);
     }
-    // Removes the callback from every queued line: nothing more reaches it.
+    void PlaySpeechByNumber(const AudioHash* line, long number, Vorble2Callback* callback) {
+        Speak(line, -1, static_cast<std::int32_t>(number), callback, true);
+    }
+    void PlaySpeechWithoutDuck(const AudioHash* line, Vorble2Callback* callback) {
+        Speak(line, -1, -1, callback, false);
+    }
     void ClearCallback(const Vorble2Callback* callback) {
-        for (Speech& s : mSpeech) {
-            if (s.callback == callback) {
-                s.callback = nullptr;
-            }
+        if (iGameSoundServices* s = Get()) {
+            s->ClearCallback(callback);
         }
     }
-    // Lines without speech data end here, at once wholly streamed.
-    void Update() {
-        std::vector<Speech> ending;
-        ending.swap(mSpeech);
-        for (const Speech& s : ending) {
-            if (s.callback != nullptr) {
-                Vorble2CallState state;
-                s.callback->VorblePlayStart(s.element.get(), state);
-                s.callback->VorblePlayStreaming(s.element.get(), state, kWhollyStreamed);
-                s.callback->VorblePlayEnd(s.element.get(), state);
-            }
+    [[nodiscard]] bool SpeechQueued() {
+        iGameSoundServices* s = Get();
+        return s != nullptr && s->SpeechQueued();
+    }
+    void EmergencyStop() {
+        if (iGameSoundServices* s = Get()) {
+            s->EmergencyStop();
         }
     }
-    [[nodiscard]] bool SpeechQueued() const { return !mSpeech.empty(); }
-    // SpeechPlayer::EmergencyStop: every queued line ends now.
-    void EmergencyStop() { Update(); }
 
-    [[nodiscard]] const std::vector<Event>& Events() const { return mEvents; }
-    [[nodiscard]] bool Played(const AudioEventDefinition& sound) const {
-        return std::any_of(mEvents.begin(), mEvents.end(), [&](const Event& e) {
-            return e.kind == Kind::PlaySFX && e.category == sound.mCategory && e.event == sound.mEvent;
-        });
+    void PauseAll() {
+        if (iGameSoundServices* s = Get()) {
+            s->PauseAll();
+        }
     }
-    [[nodiscard]] int CountPlayed(const AudioEventDefinition& sound) const {
-        return static_cast<int>(std::count_if(mEvents.begin(), mEvents.end(), [&](const Event& e) {
-            return e.kind == Kind::PlaySFX && e.category == sound.mCategory && e.event == sound.mEvent;
-        }));
+    void UnPauseAll() {
+        if (iGameSoundServices* s = Get()) {
+            s->UnPauseAll();
+        }
     }
-    void Reset() {
-        mEvents.clear();
-        mSpeech.clear();
-        mpMusic = nullptr;
-        mbMusicPaused = false;
+    void MuteAll() {
+        if (iGameSoundServices* s = Get()) {
+            s->MuteAll();
+        }
     }
+    void UnMuteAll() {
+        if (iGameSoundServices* s = Get()) {
+            s->UnMuteAll();
+        }
+    }
+    // Requests, applied by the next Update; a hold and a release of the same snapshot in one frame cancel.
+    void HoldSnapshot(std::uint32_t hash, std::uint32_t fadeTime) {
+        if (iGameSoundServices* s = Get()) {
+            s->HoldSnapshot(hash, fadeTime);
+        }
+    }
+    void ReleaseSnapshot(std::uint32_t hash, std::uint32_t fadeTime) {
+        if (iGameSoundServices* s = Get()) {
+            s->ReleaseSnapshot(hash, fadeTime);
+        }
+    }
+
+    // Volume on a 0 to 32768 scale.
+    void PlayWiimoteSFXUnique(const AudioHash* sample, std::uint32_t controller, long volume) {
+        if (iGameSoundServices* s = Get()) {
+            s->PlayWiimoteSFXUnique(sample, controller, static_cast<std::int32_t>(volume));
+        }
+    }
+    void ResetWiimoteSpeaker(std::uint32_t controller) {
+        if (iGameSoundServices* s = Get()) {
+            s->ResetWiimoteSpeaker(controller);
+        }
+    }
+
+    void Initialise() {
+        if (iGameSoundServices* s = Get()) {
+            s->Initialise();
+        }
+    }
+    bool SimUpdate(const cTime& now) {
+        if (iGameSoundServices* s = Get()) {
+            s->SimUpdate(now.mTicks);
+        }
+        return true;
+    }
+    bool Update(const cTime& now) {
+        if (iGameSoundServices* s = Get()) {
+            s->Update(now.mTicks);
+        }
+        return true;
+    }
+    // At the clock's start: for callers that only need lines moved on.
+    bool Update() { return Update(cTime(0)); }
 
 private:
-    struct Speech {
-        const AudioHash* line;
-        Vorble2Callback* callback;
-        std::unique_ptr<Vorble2Element> element;
-    };
-    std::vector<Event> mEvents;
-    std::vector<Speech> mSpeech;
-    const AudioEventDefinition* mpMusic = nullptr;
-    bool mbMusicPaused = false;
+    [[nodiscard]] static iGameSoundServices* Get() { return Service<iGameSoundServices>::Get(); }
+    static void Speak(const AudioHash* line, std::int32_t player, std::int32_t number, Vorble2Callback* callback,
+                      bool duck) {
+        if (iGameSoundServices* s = Get()) {
+            s->Speak(line, player, number, callback, duck);
+        }
+    }
 };
 
 }  // namespace BrimboAudio
 
 inline BrimboAudio::AudioInterface gAudioInterface;
-
-// The sounds the screen framework names.
-namespace Sounds {
-namespace SFX::GUI {
-inline constexpr BrimboAudio::AudioEventDefinition g_Highlight{"GUI", "move_left_right"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Select{"GUI", "select"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ArrowSelect{"GUI", "move_left_right"};
-inline constexpr BrimboAudio::AudioEventDefinition g_CantDo{"GUI", "cantdo"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PageBack{"GUI", "page_back"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PageForward{"GUI", "page_forward"};
-inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoop{"GUI", "renew"};
-inline constexpr BrimboAudio::AudioEventDefinition g_RenewLoopA{"GUI", "renewfadein"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Logoshowup{"GUI", "logoshowup"};
-inline constexpr BrimboAudio::AudioEventDefinition g_carshow{"GUI", "carshow"};
-inline constexpr BrimboAudio::AudioEventDefinition g_oldmanshow{"GUI", "oldmanshow"};
-inline constexpr BrimboAudio::AudioEventDefinition g_vantyshow1{"GUI", "vantyshow1"};
-inline constexpr BrimboAudio::AudioEventDefinition g_moneyshow2{"GUI", "vantyshow2"};
-inline constexpr BrimboAudio::AudioEventDefinition g_board_flip{"GUI", "board_flipA"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ChooseEdition{"GUI", "choose_edition"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ChooseRichest{"GUI", "choose_richest"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Typewriter{"GUI", "key_click"};
-}  // namespace SFX::GUI
-namespace SFX::Pieces {
-inline constexpr BrimboAudio::AudioEventDefinition g_Selected{"Pieces", "selected"};
-}  // namespace SFX::Pieces
-namespace SFX::Frontend {
-inline constexpr BrimboAudio::AudioEventDefinition g_Carousel{"GUI", "select_board"};
-}
-namespace SFX::Transitions {
-inline constexpr BrimboAudio::AudioEventDefinition g_Whoosh{"GUI", "transition_whoosh"};
-}
-namespace Music {
-inline constexpr BrimboAudio::AudioEventDefinition g_ExitToGame{"vantor", "exit_to_game"};
-inline constexpr BrimboAudio::AudioEventDefinition g_FrontendLong{"vantor", "frontend_long"};
-}  // namespace Music
-}  // namespace Sounds

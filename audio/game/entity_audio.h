@@ -24,6 +24,8 @@ public:
         return false;
     }
     virtual void StopStream(std::uint32_t /*category*/, std::uint32_t /*event*/) {}
+    virtual void SetFadeTime(std::uint32_t /*ms*/) {}
+    virtual void Pause(bool /*pause*/) {}
 };
 
 class AudioCollisionManager {

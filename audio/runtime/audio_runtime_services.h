@@ -16,11 +16,6 @@ public:
 };
 }  // namespace audio
 
-namespace Sounds::Music {
-// The music event that fades the board's music out before a mini-game.
-inline constexpr int g_FadeOut = 1;
-}  // namespace Sounds::Music
-
 class iAudioRuntimeServices {
 public:
     virtual ~iAudioRuntimeServices() = default;

@@ -14,6 +14,7 @@
 #include "assets/manager/asset_manager.h"
 #include "assets/tests/stream_test_fixture.h"
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/tests/test_arena.h"
@@ -107,7 +108,7 @@ protected:
         auto cameras = std::make_unique<CameraManager>();
         cameras->Initialise();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(0);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
 
         rules_test::FakeSave save;
         const ScopedService<iSaveServices> saveSlot(&save);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -70,17 +71,18 @@ using program_run_support::WaitFor;
 // only when every step held.
 [[noreturn]] void SetUpAClassicGame(const std::filesystem::path& frames) {
     // As the game select's launch starts it: the boot ends on the Tellus edition's splash.
-    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save",
-                                      "-edition=tellus"};
+    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save", "-edition=tellus"};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
+    gSoundRecording.Reset();  // the music's end is reported below
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
-    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage), "the autosave warning");
+    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage),
+          "the autosave warning");
     Check(Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage) == nullptr, "no title");
     // The remote steers with its d-pad, its pointer off the screen: each screen starts on its initial button.
     // Set here, because a d-pad press on the splash would also move its focus.
@@ -167,7 +169,7 @@ using program_run_support::WaitFor;
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
     Idle(12);
     Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
-    gAudioInterface.MusicEnded();
+    gSoundRecording.MusicEnded();
     // The load request, or the next step of the game module, which leaves the front end's streams for the game.
     Check(RunUntil([] {
               return gVantor.m_State == Vantor::LOAD_GAME ||

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
@@ -52,19 +53,17 @@ using program_run_support::WaitFor;
 
 [[nodiscard]] std::size_t FrontEndMusicStarts() {
     std::size_t count = 0;
-    for (const BrimboAudio::AudioInterface::Event& e : gAudioInterface.Events()) {
+    for (const SoundRecording::Event& e : gSoundRecording.Events()) {
         count +=
-            e.kind == BrimboAudio::AudioInterface::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent
-                ? 1
-                : 0;
+            e.kind == SoundRecording::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent.mName ? 1 : 0;
     }
     return count;
 }
 
 [[nodiscard]] std::string LastMusic() {
     std::string last;
-    for (const BrimboAudio::AudioInterface::Event& e : gAudioInterface.Events()) {
-        if (e.kind == BrimboAudio::AudioInterface::Kind::PlayMusic) {
+    for (const SoundRecording::Event& e : gSoundRecording.Events()) {
+        if (e.kind == SoundRecording::Kind::PlayMusic) {
             last = e.event;
         }
     }
@@ -148,7 +147,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     Check(WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage) != nullptr, name + ": back at the choice");
     Check(gMiniGameFlowManager.CurrentState() == eMiniGameFlowState_SelectMiniGame, name + ": the flow's state");
     Check(gVantor.m_State == Vantor::MINIGAMES_ONLY, name + ": still in the mini-games");
-    Check(FrontEndMusicStarts() == musicBefore + 1 && LastMusic() == Sounds::Music::g_FrontendLong.mEvent,
+    Check(FrontEndMusicStarts() == musicBefore + 1 && LastMusic() == Sounds::Music::g_FrontendLong.mEvent.mName,
           name + ": the front end's music again");
 }
 
@@ -162,6 +161,7 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
     Host::Wpad::Connect(1, WPAD_DEV_CORE);
+    gSoundRecording.Reset();  // the front end's music is counted from what the program asks for
     program_run_support::SetRemotesFed(2);
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 

@@ -6,6 +6,7 @@
 
 #include "audio/game/auction_sounds.h"
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/dispatcher.h"
 #include "framework/text/wide_format.h"
 #include "frontend/screens/hud/auction.h"
@@ -162,7 +163,6 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
     rules_test::FakeStrings texts;
     rules_test::FakeSave save;
     Remote remote;
-    sim_test::SoundLog sounds;
     CornerScreens screens;
     QuietLevelStreams streams;  // the board's streams are not this test's: every load is refused at once
     ScopedService<iLevelStreamServices> streamSlot(&streams);
@@ -170,7 +170,8 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
     ScopedService<iStringManagerServices> stringSlot(&texts);
     ScopedService<iSaveServices> saveSlot(&save);
     ScopedService<iInputServices> inputSlot(&remote);
-    ScopedService<iGameSoundServices> soundSlot(&sounds);
+    ScopedService<iGameSoundServices> soundSlot(&gSoundRecording);  // the screens' sounds, as heard
+    gSoundRecording.Reset();
     ScopedService<iScreensServices> screenSlot(&screens);
     Plug(0);
     MapPlayers({0});
@@ -264,7 +265,7 @@ TEST_F(ClassicScreensTest, APersonBidsThroughTheAuctionScreenWhileTheCornersCoun
         Step(50);
     }
     EXPECT_EQ(Running(cFeAuctionScreen::kPackage), nullptr);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Auction::g_Crowd));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Auction::g_Crowd));
 
     // Once the notes have landed every corner shows its seat's cash.
     for (int i = 0; i < 400 && Corners::sm_bMoneyMoving; ++i) {

@@ -19,14 +19,6 @@
 #include "game/rules/vantor.h"
 #include "game/scene/board_scene_services.h"
 
-namespace Sounds::SFX::Trading {
-inline constexpr BrimboAudio::AudioEventDefinition g_Deal{"common", "trading_deal"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Rejected{"common", "trading_rejected"};
-}  // namespace Sounds::SFX::Trading
-namespace Sounds::Voice::Classic::Deal {
-inline constexpr BrimboAudio::AudioHash Cancelled{"Classic-Deal-Cancelled"};
-}  // namespace Sounds::Voice::Classic::Deal
-
 namespace TradeView {
 
 bool FromGives(const cTradingData& deal) {

@@ -11,10 +11,6 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/random/vant_print.h"
 
-namespace Sounds::SFX::Trading {
-inline constexpr BrimboAudio::AudioEventDefinition g_NumbersUp{"common", "trading_numbers_up"};
-}  // namespace Sounds::SFX::Trading
-
 cFeCalculator::cFeCalculator(const ScreenConstructorData& data) : cFeMenuScreen(data) {
     smbActive = false;
 }

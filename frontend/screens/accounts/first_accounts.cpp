@@ -16,10 +16,6 @@
 #include "game/scene/board_scene_services.h"
 #include "input/input_manager.h"
 
-namespace Sounds::Voice::Classic::Deal {
-inline constexpr BrimboAudio::AudioHash Pre{"Classic-Deal-Pre"};
-}  // namespace Sounds::Voice::Classic::Deal
-
 namespace {
 
 Vant::cVNCClient* FirstClient() {

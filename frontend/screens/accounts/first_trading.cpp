@@ -13,14 +13,6 @@
 #include "game/rules/board/game_state.h"
 #include "game/rules/client/classic_client.h"
 
-namespace Sounds::SFX::FirstTrading {
-inline constexpr BrimboAudio::AudioEventDefinition g_Deal{"common", "trading_deal"};
-inline constexpr BrimboAudio::AudioEventDefinition g_Rejected{"common", "trading_rejected"};
-}  // namespace Sounds::SFX::FirstTrading
-namespace Sounds::Voice::Classic::Deal {
-inline constexpr BrimboAudio::AudioHash FirstCancelled{"Classic-Deal-Cancelled"};
-}  // namespace Sounds::Voice::Classic::Deal
-
 namespace {
 
 Vant::cVNPlayerState* TradingSeat(const std::int32_t index) {
@@ -189,7 +181,7 @@ void cFeTrading::NotificationMessage(const std::uint32_t msg, FEObject* object, 
                 client->CloseTrading(accept);
             }
             deal.mbDataDirty = false;
-            gAudioInterface.PlaySFX(&Sounds::SFX::FirstTrading::g_Deal, false);
+            gAudioInterface.PlaySFX(&Sounds::SFX::Trading::g_Deal, false);
             break;
         }
         case kMsgCancel:
@@ -214,8 +206,8 @@ void cFeTrading::NotificationMessage(const std::uint32_t msg, FEObject* object, 
             accounts.mbTradingMode = false;
             accounts.mTradingPlayerID = -1;
             accounts.mPropertyList = Vant::cVNC_PropertyList{};
-            gAudioInterface.PlaySFX(&Sounds::SFX::FirstTrading::g_Rejected, false);
-            gAudioInterface.PlaySpeech(&Sounds::Voice::Classic::Deal::FirstCancelled, nullptr);
+            gAudioInterface.PlaySFX(&Sounds::SFX::Trading::g_Rejected, false);
+            gAudioInterface.PlaySpeech(&Sounds::Voice::Classic::Deal::Cancelled, nullptr);
             break;
         case kMsgMoney:
             deal.mbDataDirty = true;

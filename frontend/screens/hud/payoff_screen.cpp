@@ -54,7 +54,7 @@ void cPayOff_Screen::Initialize() {
     ShowWinner(FindWealthiestPlayer());
     gAudioInterface.StopSFX(&Sounds::SFX::EndGame::g_EndGameFireworks);
     const std::int32_t theme = Hud::TableIndex(Hud::GameTheme(), Sounds::kNumThemes, "victory music theme");
-    gAudioInterface.PlayMusic(&Sounds::Music::g_Win[theme]);
+    gAudioInterface.PlayMusic(&Sounds::Music::Classic::g_Win[theme]);
     gAudioInterface.PlaySFX(&Sounds::SFX::Leaderboard::g_SparkleLoop, true);
     if (iEndGameSceneServices* scene = Scene()) {
         scene->EnterPayoffMode();

@@ -16,17 +16,17 @@ class FEScript;
 class cVNPropertyTile;
 
 namespace Sounds::SFX::Corners {
-inline constexpr BrimboAudio::AudioEventDefinition g_CornerOut{"common", "Corner_out"};
-inline constexpr BrimboAudio::AudioEventDefinition g_CornerIn{"common", "Corner_in"};
-inline constexpr BrimboAudio::AudioEventDefinition g_CornerWobble{"common", "corner_wobble"};
-inline constexpr BrimboAudio::AudioEventDefinition g_MoneyOn{"common", "money_on"};
-inline constexpr BrimboAudio::AudioEventDefinition g_MoneyOff{"common", "money_property_off"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PropertyOn{"common", "property_on"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ScoreUp{"common", "score_up"};
-inline constexpr BrimboAudio::AudioEventDefinition g_ScoreDown{"common", "score_down"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PassportOpen{"common", "Minipass_open"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PassportClose{"common", "Minipass_close"};
-inline constexpr BrimboAudio::AudioEventDefinition g_PassportStamp{"common", "Minipass_stamp"};
+inline constexpr const BrimboAudio::AudioEventDefinition& g_CornerOut = SFX::PlayerCorners::g_CornerOut;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_CornerIn = SFX::PlayerCorners::g_CornerIn;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_CornerWobble = SFX::PlayerCorners::g_CornerWobble;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_MoneyOn = SFX::PlayerCorners::g_MoneyOn;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_MoneyOff = SFX::PlayerCorners::g_MoneyOff;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_PropertyOn = SFX::PlayerCorners::g_PropertyOn;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_ScoreUp = SFX::PlayerCorners::g_ScoreUp;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_ScoreDown = SFX::PlayerCorners::g_ScoreDown;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_PassportOpen = SFX::Passport::g_PassportOpen;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_PassportClose = SFX::Passport::g_PassportClose;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_PassportStamp = SFX::Passport::g_PassportStamp;
 }  // namespace Sounds::SFX::Corners
 
 class cPlayerCorners : public cFeMenuScreen {

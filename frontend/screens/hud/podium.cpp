@@ -173,7 +173,7 @@ void cFePodium::SetPlayerResultStartPositions() {
         }
     }
     MoveResult(FindPlayerWithResult(0));
-    gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_Win, false);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_Win, false);
 }
 
 void cFePodium::MoveResult(const std::int32_t player) {
@@ -183,7 +183,7 @@ void cFePodium::MoveResult(const std::int32_t player) {
         std::snprintf(name, sizeof name, "%s_%s", kColours[player], kPlaces[place]);
         RunScript(mapPlayerPosObjs[player], ScriptOf(mapPlayerPosObjs[player], name));
     }
-    gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_ScoreWhoosh, false);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_ScoreWhoosh, false);
 }
 
 void cFePodium::FadeOutPlayerThing(const std::int32_t player) {
@@ -191,7 +191,7 @@ void cFePodium::FadeOutPlayerThing(const std::int32_t player) {
         FEObject* object = FindObject(Named(prefix, player));
         RunScript(object, ScriptOf(object, "Fade_Out"));
     }
-    gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_ScoreWhoosh, false);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_ScoreWhoosh, false);
 }
 
 void cFePodium::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
@@ -211,9 +211,9 @@ void cFePodium::NotificationMessage(const std::uint32_t msg, FEObject* object, c
         }
     }
     if (msg == kMsgScoreHit) {
-        gAudioInterface.StopSFX(&Sounds::SFX::Results::g_ScoreWhoosh);
-        gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_ScoreHit, false);
-        gAudioInterface.StopSFX(&Sounds::SFX::Results::g_Win);
+        gAudioInterface.StopSFX(&Sounds::SFX::Podium::g_ScoreWhoosh);
+        gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_ScoreHit, false);
+        gAudioInterface.StopSFX(&Sounds::SFX::Podium::g_Win);
     } else if (msg == kMsgPlay) {
         if (Hud::HasQuickPlaySimulator()) {
             Hud::FinishedPodiumResultMoving();
@@ -228,7 +228,7 @@ void cFePodium::NotificationMessage(const std::uint32_t msg, FEObject* object, c
             } else {
                 RunShowCounterTimer();
             }
-            gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_CardDown, false);
+            gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_CardDown, false);
             if (iEndGameSceneServices* scene = Service<iEndGameSceneServices>::Get()) {
                 scene->PlacingCounterCallBack(mCurrentCardResultPlayerIdx);
             }
@@ -249,7 +249,7 @@ void cFePodium::Uninitialize() {
     mspCurrentPodiumScreen = nullptr;
     mCurrentCardResultIdx = -1;
     cPlayerCorners::ShowAllCorners();
-    gAudioInterface.StopSFX(&Sounds::SFX::Results::g_Win);
+    gAudioInterface.StopSFX(&Sounds::SFX::Podium::g_Win);
 }
 
 void cFePodium::PackageLoadedCallback(FEPackage* package, void* camera) {
@@ -446,7 +446,7 @@ void cFePodium::ShowNextCard() {
     }
     CardInfo& card = maCardResults[mCurrentCardResultIdx].maCards[mCurrentCardOperationCount - 1];
     RunScript(card.mpGroup, ScriptOf(card.mpGroup, "Show"));
-    gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_CardOn, false);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_CardOn, false);
     --mCurrentCardOperationCount;
 }
 
@@ -456,7 +456,7 @@ void cFePodium::HideNextCard() {
     }
     CardInfo& card = maCardResults[mCurrentCardResultIdx].maCards[mCurrentCardOperationCount];
     RunScript(card.mpGroup, ScriptOf(card.mpGroup, "Hide"));
-    gAudioInterface.PlaySFX(&Sounds::SFX::Results::g_CardOff, false);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Podium::g_CardOff, false);
     ++mCurrentCardOperationCount;
 }
 

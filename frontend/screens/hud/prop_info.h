@@ -15,8 +15,8 @@ class FEScript;
 class cVNPropertyTile;
 
 namespace Sounds::SFX::PropInfo {
-inline constexpr BrimboAudio::AudioEventDefinition g_InfoOpen{"common", "property_info_open"};
-inline constexpr BrimboAudio::AudioEventDefinition g_InfoClose{"common", "property_info_close"};
+inline constexpr const BrimboAudio::AudioEventDefinition& g_InfoOpen = SFX::Properties::g_InfoOpen;
+inline constexpr const BrimboAudio::AudioEventDefinition& g_InfoClose = SFX::Properties::g_InfoClose;
 }  // namespace Sounds::SFX::PropInfo
 
 namespace PropInfoQueue {

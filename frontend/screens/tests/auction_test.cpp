@@ -5,6 +5,7 @@
 
 #include "audio/game/auction_sounds.h"
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/core/service.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/engine/FEng/fe_engine.h"
@@ -143,8 +144,8 @@ protected:
     }
     [[nodiscard]] static std::int32_t NowMs() { return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME].mTicks / 3; }
     [[nodiscard]] static bool Said(const BrimboAudio::AudioHash& line) {
-        for (const auto& e : gAudioInterface.Events()) {
-            if (e.kind == BrimboAudio::AudioInterface::Kind::Speech && e.category == line.mName) {
+        for (const auto& e : gSoundRecording.Events()) {
+            if (e.kind == SoundRecording::Kind::Speech && e.category == line.mName) {
                 return true;
             }
         }
@@ -152,8 +153,8 @@ protected:
     }
     [[nodiscard]] static int Spoken() {
         int n = 0;
-        for (const auto& e : gAudioInterface.Events()) {
-            n += e.kind == BrimboAudio::AudioInterface::Kind::Speech ? 1 : 0;
+        for (const auto& e : gSoundRecording.Events()) {
+            n += e.kind == SoundRecording::Kind::Speech ? 1 : 0;
         }
         return n;
     }
@@ -177,7 +178,7 @@ TEST_F(AuctionTest, StartingUpOpensTheBiddingAndShowsTheLot) {
     Auction* screen = Open<Auction>(Auction::kPackage);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(cFeAuction::smAuctionData.meState, EAS_Normal);
-    EXPECT_TRUE(gAudioInterface.Played(SFX::g_Crowd));
+    EXPECT_TRUE(gSoundRecording.Played(SFX::g_Crowd));
     EXPECT_EQ(screen->CurrentTimerSound(), &SFX::g_TimerSlow);
     EXPECT_EQ(Str(Auction::kPackage, "NextValue"), u"~20");
     EXPECT_EQ(Str(Auction::kPackage, "CurrentValue"), u"-");  // nobody has bid
@@ -212,8 +213,8 @@ TEST_F(AuctionTest, WithNobodyBiddingTheCountdownRunsOutAt6And8And10Seconds) {
     EXPECT_TRUE(Said(Lines::GoingOnce));
     EXPECT_TRUE(Said(Lines::GoingTwice));
     EXPECT_FALSE(Said(Lines::Sold));  // nobody to sell to
-    EXPECT_TRUE(gAudioInterface.Played(SFX::g_TimerFast));
-    EXPECT_FALSE(gAudioInterface.Played(SFX::g_TimerMedium));  // never open for 10 s
+    EXPECT_TRUE(gSoundRecording.Played(SFX::g_TimerFast));
+    EXPECT_FALSE(gSoundRecording.Played(SFX::g_TimerMedium));  // never open for 10 s
     EXPECT_TRUE(Vant::gVNGameSceneMrVant.mWaitingForSpeechStream || Vant::gVNGameSceneMrVant.mPlayedSound);
     EXPECT_EQ(cFePropInfo::m_sQueue[cFePropInfo::m_sNumQueueCmds - 1].m_Cmd, cFePropInfo::EQC_Hide);
 }
@@ -253,12 +254,12 @@ TEST_F(AuctionTest, TheBidPanelChangesOnlyWhenItsMoveHasEnded) {
     EXPECT_EQ(next->Handle, 52u);  // the panel slides in the bidder's colour
     ASSERT_NE(next->pCurrentScript, nullptr);
     EXPECT_EQ(next->pCurrentScript->ID, FEHashUpper("MoveToCurrentBid"));
-    EXPECT_TRUE(gAudioInterface.Played(SFX::g_BidMoveStart));
+    EXPECT_TRUE(gSoundRecording.Played(SFX::g_BidMoveStart));
     EXPECT_EQ(Str(Auction::kPackage, "CurrentName"), u"-");
     EXPECT_EQ(Str(Auction::kPackage, "NextValue"), u"~20");
 
     screen->NotificationMessage(Auction::kMsgBidMoveDone, nullptr, 0, screen->GetPackage());
-    EXPECT_TRUE(gAudioInterface.Played(SFX::g_BidMoveEnd));
+    EXPECT_TRUE(gSoundRecording.Played(SFX::g_BidMoveEnd));
     EXPECT_EQ(Str(Auction::kPackage, "CurrentName"), u"Cy");
     EXPECT_EQ(Str(Auction::kPackage, "CurrentValue"), u"~20");
     EXPECT_EQ(Str(Auction::kPackage, "NextValue"), u"~30");
@@ -268,7 +269,7 @@ TEST_F(AuctionTest, TheBidPanelChangesOnlyWhenItsMoveHasEnded) {
     EXPECT_EQ(next->pCurrentScript->ID, FEHashUpper("Init"));
 
     screen->NotificationMessage(Auction::kMsgBidMoveDone, nullptr, 0, screen->GetPackage());
-    EXPECT_EQ(gAudioInterface.CountPlayed(SFX::g_BidMoveEnd), 2);  // a second report changes nothing else
+    EXPECT_EQ(gSoundRecording.CountPlayed(SFX::g_BidMoveEnd), 2);  // a second report changes nothing else
     EXPECT_EQ(next->Handle, 7u);
 }
 
@@ -351,16 +352,16 @@ TEST_F(AuctionTest, ShuttingDownStopsTheSoundsAndTakesTheCardAway) {
         Tick();
     }
     ASSERT_TRUE(cFePropInfo::Created());
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     VantorFEng::PopPackage(Auction::kPackage);
     for (int i = 0; i < 3; ++i) {
         Tick();
     }
     EXPECT_FALSE(cFePropInfo::Created());
     int stops = 0;
-    for (const auto& e : gAudioInterface.Events()) {
-        stops += e.kind == BrimboAudio::AudioInterface::Kind::StopSFX &&
-                         (e.event == SFX::g_Crowd.mEvent || e.event == SFX::g_TimerSlow.mEvent)
+    for (const auto& e : gSoundRecording.Events()) {
+        stops += e.kind == SoundRecording::Kind::StopSFX &&
+                         (e.event == SFX::g_Crowd.mEvent.mName || e.event == SFX::g_TimerSlow.mEvent.mName)
                      ? 1
                      : 0;
     }
@@ -424,7 +425,7 @@ TEST_F(AuctionTest, TurnBasedEndJudgesThePriceAndClosesTheWindow) {
     };
     const Case cases[] = {{2, 121, &Lines::SoldBad}, {2, 100, &Lines::Sold}, {-1, 10, nullptr}};
     for (const Case& c : cases) {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         cFeAuction::smAuctionData.meState = EAS_Start;
         cFeAuction::smAuctionData.mHighestBidPlayer = -1;
         cFeAuctionTurnBased::ms_ActivePlayerID = 0;
@@ -480,10 +481,10 @@ TEST_F(AuctionDemoTest, TheDemoPackageHoldsEveryObjectAndItsPanelReportsItsArriv
     cFeAuction::smAuctionData.mHighestBidPlayer = 2;
     cFeAuction::smAuctionData.mCurrentBid = 20;
     cFeAuction::smAuctionData.mNextBid = 30;
-    for (int i = 0; i < 20 && !gAudioInterface.Played(SFX::g_BidMoveEnd); ++i) {
+    for (int i = 0; i < 20 && !gSoundRecording.Played(SFX::g_BidMoveEnd); ++i) {
         Tick();
     }
-    EXPECT_TRUE(gAudioInterface.Played(SFX::g_BidMoveEnd));
+    EXPECT_TRUE(gSoundRecording.Played(SFX::g_BidMoveEnd));
     const auto* name = static_cast<const FEString*>(package->FindObjectByHash(Auction::kCurrentName));
     EXPECT_EQ(std::u16string(name->string.Get()), u"Cy");
 }
@@ -570,7 +571,7 @@ TEST_F(AuctionPictureTest, TheAuctionScreen) {
     cFeAuction::smAuctionData.mHighestBidPlayer = 2;
     cFeAuction::smAuctionData.mCurrentBid = 120;
     cFeAuction::smAuctionData.mNextBid = 130;
-    for (int i = 0; i < 20 && !gAudioInterface.Played(SFX::g_BidMoveEnd); ++i) {
+    for (int i = 0; i < 20 && !gSoundRecording.Played(SFX::g_BidMoveEnd); ++i) {
         Tick();
     }
     for (int i = 0; i < 10; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/end_game_sounds.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/screens/tests/end_game_fixture.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(BankruptcyTest, ShowsThePlayersTokenAndLineThenClosesAfterFourSeconds) {
     ASSERT_NE(Piece(5), nullptr);
     EXPECT_FALSE(HiddenIn(Bankruptcy::kPackage, "Piece6"));
     EXPECT_EQ(Piece(5)->GetPosition().x, 0.0f);  // moved onto entry 0's stage
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::EndGame::g_EndGameThunder), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::EndGame::g_EndGameThunder), 1);
 
     SetGameMilliseconds(5000);  // exactly 4000 after the start: still up
     Step();
@@ -73,7 +74,7 @@ TEST_F(BankruptcyTest, MusicFollowsThemeAndGameTypeAndABadThemeUsesTheFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.music);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         gVantor.m_StartGameOptions.m_GameType = c.type;
         Vant::GetLoadOptions().mVantThemeID = c.theme;
         ASSERT_NE(Show(Bankruptcy::kPackage), nullptr);
@@ -87,14 +88,14 @@ TEST_F(BankruptcyTest, WithoutAPlayerThePackageStaysAsItIsAndStillCloses) {
     LoadStrings({{"$BadLuckPlayer", u"Bad luck, %1!"}});
     for (const std::int32_t player : {-1, 4, 100}) {
         SCOPED_TRACE(player);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Bankruptcy::m_sPlayerIdx = player;
         SetGameMilliseconds(1000);
         ASSERT_NE(Show(Bankruptcy::kPackage), nullptr);
         EXPECT_EQ(Announcement(), u"as packaged");
         EXPECT_TRUE(HiddenIn(Bankruptcy::kPackage, "Piece1"));
         EXPECT_EQ(Piece(0)->GetPosition().x, 0.0f);
-        EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::EndGame::g_EndGameThunder));
+        EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::EndGame::g_EndGameThunder));
         EXPECT_EQ(Music().size(), 1u);
         SetGameMilliseconds(5001);
         for (int i = 0; i < 4; ++i) {

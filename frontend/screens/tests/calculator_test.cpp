@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
@@ -71,10 +72,10 @@ TEST_F(CalculatorTest, StartsFromTheDealsAbsoluteAmountAndStopsTakingDigitsAtThe
     cFeCalculator* calc = OpenCalculator(true, -Calc::kLimit);
     ASSERT_NE(calc, nullptr);
     EXPECT_EQ(calc->Money(), Calc::kLimit);
-    const int sounds = gAudioInterface.CountPlayed({"common", "trading_numbers_up"});
+    const int sounds = gSoundRecording.CountPlayed({"common", "trading_numbers_up"});
     Digit(7);
     EXPECT_EQ(Deal(), -Calc::kLimit);
-    EXPECT_EQ(gAudioInterface.CountPlayed({"common", "trading_numbers_up"}), sounds + 1);  // still sounds
+    EXPECT_EQ(gSoundRecording.CountPlayed({"common", "trading_numbers_up"}), sounds + 1);  // still sounds
     Press(Calc::kMsgDelete);
     EXPECT_EQ(Deal(), -Calc::kLimit / 10);
 }

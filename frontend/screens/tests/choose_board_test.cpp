@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
+#include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
@@ -16,7 +18,6 @@
 #include "frontend/screens/setup/controllers.h"
 #include "frontend/screens/tests/question_fixture.h"
 #include "frontend/screens/vantor_feng.h"
-#include "framework/text/tx_data.h"
 #include "game/rules/vantor_packages.h"
 #include "platform/dvd/dvd.h"
 #include "tests/support/test_directory.h"
@@ -179,7 +180,7 @@ TEST_F(ChooseBoardTest, WithoutStampsOnlyTheFirstTwoBoardsShowAndALockedOneCanno
 
     // The next button has the focus when the carousel turns to a locked board: back takes it.
     Running(kBoard)->SetCurrentButton(Find(kBoard, "NEXTBUTTONBODY"), false, false, nullptr);
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     Send(Board::kMsgChooseNext);
     EXPECT_EQ(Carousel(),
               (std::vector<std::string>{"LOCKED", "TELLUS", "CLASSIC", "LOCKED", "LOCKED", "LOCKED", "LOCKED"}));
@@ -187,7 +188,7 @@ TEST_F(ChooseBoardTest, WithoutStampsOnlyTheFirstTwoBoardsShowAndALockedOneCanno
     EXPECT_TRUE(Hidden("NEXTBUTTONBODY"));
     EXPECT_TRUE(Hidden("NEXTBUTTONGROUP"));
     EXPECT_EQ(board->InitialButtonHash(), Board::kBackButton);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Frontend::g_Carousel));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Frontend::g_Carousel));
 
     SetUpData().mVantThemeID = LoadData::THEME_SWEET;
     Send(Board::kMsgNext);
@@ -261,7 +262,7 @@ TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
     SetDpadMode(true);
     for (const Case& c : cases) {
         Passport(c.used, c.viewed, c.stamps);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Board* board = Open();
         const std::string at = std::to_string(c.used) + "/" + std::to_string(c.viewed) + "/" + std::to_string(c.stamps);
         EXPECT_EQ(ScriptOf(Find(kBoard, "BTNPASSPORT")) == kForced, c.newLevel) << at;
@@ -275,18 +276,18 @@ TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
         const FEObject* glow = ByHash(Board::kPassportHighlight);
         EXPECT_EQ(ScriptOf(glow) == kHighlight, c.forced) << at;
         EXPECT_EQ((glow->Flags & cFeMenuScreen::kFlagHide) != 0, !c.forced) << at;
-        EXPECT_EQ(gAudioInterface.Played(Sounds::SFX::GUI::g_RenewLoop), c.forced) << at;
+        EXPECT_EQ(gSoundRecording.Played(Sounds::SFX::GUI::g_RenewLoop), c.forced) << at;
 
         Send(Board::kMsgPassport);
         EXPECT_EQ(gPassportOpened, 1);
         gPassportOpened = 0;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         VantorFEng::PopPackage(kBoard);
         Step();
         Step();
         ASSERT_EQ(Running(kBoard), nullptr);
-        EXPECT_EQ(gAudioInterface.Events().size(), 1u);
-        EXPECT_EQ(gAudioInterface.Events().front().kind, BrimboAudio::AudioInterface::Kind::StopSFX)
+        EXPECT_EQ(gSoundRecording.Events().size(), 1u);
+        EXPECT_EQ(gSoundRecording.Events().front().kind, SoundRecording::Kind::StopSFX)
             << "the loop stops with the screen";
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -239,11 +240,11 @@ TEST_F(ControllersTest, TooManyPlayersForTheRemotesIsIgnored) {
     Remotes({0, 1, 2});
     SetUpData().mControllerMode = 1;
     ASSERT_NE(Show(kChoose), nullptr);
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     ScreenOf(kChoose)->BaseNotify(Choose::kMsgSelect[3], nullptr, 0, Running(kChoose));
     Settle();
     EXPECT_EQ(Choose::mPlayerCount, 0u);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_Select), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_Select), 1);
     EXPECT_NE(Running(kChoose), nullptr);
     EXPECT_EQ(gSeatResets, 0);
     EXPECT_FALSE(InputManager::mControllersAssigned);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "frontend/screens/tests/question_fixture.h"
@@ -93,12 +94,12 @@ TEST_F(CornerAnimationTest, CountersCoverHalfTheDistanceAndLandExactly) {
         Corners::EnableText();
         corners->Update();
         ASSERT_EQ(corners->Counter(0).m_iMoneyDisplayValue, c.from);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         mGame.mSeats[0].m_Money = c.to;
         EXPECT_EQ(Count(0), c.steps);
         const auto& sound = c.to > c.from ? Sfx::g_ScoreUp : Sfx::g_ScoreDown;
-        EXPECT_TRUE(gAudioInterface.Played(sound));
-        EXPECT_EQ(gAudioInterface.Events().back().kind, BrimboAudio::AudioInterface::Kind::StopSFX);
+        EXPECT_TRUE(gSoundRecording.Played(sound));
+        EXPECT_EQ(gSoundRecording.Events().back().kind, SoundRecording::Kind::StopSFX);
         EXPECT_EQ(corners->Counter(0).m_eCounterState, Corners::eC_Start);
     }
     EXPECT_EQ(TextOf("CornerMoney1"), u"~0");
@@ -172,14 +173,14 @@ TEST_F(CornerAnimationTest, APaymentLaysItsNotesOutByDenomination) {
         EXPECT_EQ(TextOf("MoveMoneyText"), c.text);
         EXPECT_TRUE(Hidden("MovePropertyGroup"));
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_MoneyOn), 6);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_MoneyOn), 6);
 }
 
 TEST_F(CornerAnimationTest, OnThemeZeroNotesCountWholeUnitsAndSmallPaymentsShowNone) {
     Vant::GetLoadOptions().mVantThemeID = 0;
     Corners::MoveMoney(-1, 0, 9999);
     EXPECT_FALSE(Corners::sm_bMoneyMoving);
-    EXPECT_FALSE(gAudioInterface.Played(Sfx::g_MoneyOn));
+    EXPECT_FALSE(gSoundRecording.Played(Sfx::g_MoneyOn));
     EXPECT_TRUE(Queued().empty());
 
     Corners::MoveMoney(-1, 0, 15000000);
@@ -251,7 +252,7 @@ TEST_F(CornerAnimationTest, AQueuedDeedFliesWhenTheMoneyHasLanded) {
     EXPECT_FALSE(Hidden("CardNamePosUp"));
     EXPECT_EQ(TextOf("CardNamePosUp"), u"North Halt");
     EXPECT_EQ(TextOf("CardValuePosNormal"), u"~200");
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_PropertyOn));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_PropertyOn));
     const FEObject* group = Object("MoveMoneyGroup");
     EXPECT_EQ(group->FindScript(FEHashUpper("MoveBankToTL"))->Length, 1600);
     EXPECT_EQ(Queued().front().first, FEHashUpper("MoveBankToTL"));
@@ -343,11 +344,11 @@ TEST_F(CornerAnimationTest, StampsAndPackageCuesReachThePackageAndTheSounds) {
           Corners::kMsgPassportClose, Corners::kMsgPassportStamp}) {
         corners->NotificationMessage(cue, nullptr, 0, package);
     }
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_MoneyOff));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_CornerWobble), 2);
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_PassportOpen));
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_PassportClose));
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_PassportStamp));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_MoneyOff));
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_CornerWobble), 2);
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_PassportOpen));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_PassportClose));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_PassportStamp));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "game/rules/board/tile.h"
 
@@ -54,8 +55,8 @@ TEST_F(CornersDemoTest, TheDemoPackageHoldsEveryPieceAndItsFlightsLand) {
     Corners::MoveMoney(0, -1, 60);
     Corners::PushMoveProperty(-1, 0, 3);
     ASSERT_TRUE(Land());  // the notes land, then the deed flies
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Corners::g_MoneyOff));
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Corners::g_PropertyOn));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Corners::g_MoneyOff));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Corners::g_PropertyOn));
     EXPECT_EQ(TextOf("CardNamePosNormal"), u"Mill Row");
     EXPECT_EQ(Corners::QueuedPropertyMoves(), 0);
 }

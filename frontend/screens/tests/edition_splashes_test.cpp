@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
@@ -19,12 +20,12 @@ class EditionSplashes : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         mStateBefore = gVantor.m_State;
     }
     void TearDown() override {
         gVantor.m_State = mStateBefore;
-        gAudioInterface.MusicEnded();
+        gSoundRecording.MusicEnded();
         ScreenFixture::TearDown();
     }
     decltype(gVantor.m_State) mStateBefore{};
@@ -57,7 +58,7 @@ TEST_F(EditionSplashes, TheIntroLoadsTheGameOnTheFirstUpdateAfterItsMusicEnds) {
     Step();
     Step();
     EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND) << "the music still plays";
-    gAudioInterface.MusicEnded();
+    gSoundRecording.MusicEnded();
     Step();
     EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
 }

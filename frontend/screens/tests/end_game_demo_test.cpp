@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/game/end_game_sounds.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/manager/fe_manager.h"
@@ -66,7 +67,7 @@ TEST_F(EndGameDemoTest, ThePodiumsScriptsCarryTheResultsAndTheCardsThrough) {
     ASSERT_NE(cFePodium::mspCurrentPodiumScreen, nullptr);
     // The results move one after another until the package says the podium may play on.
     ASSERT_TRUE(StepUntil([&] { return mQuick.GetCurrentState() == Vant::eVNQP_BeginRound; }));
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Results::g_ScoreHit));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Podium::g_ScoreHit));
 
     const unsigned long tiles[3] = {1, 3, 6};
     cFePodium::ShowPlayerCardResult(1, 3, tiles);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/screens/hud/bankruptcy.h"
 #include "frontend/screens/tests/corners_fixture.h"
@@ -46,8 +47,8 @@ protected:
     [[nodiscard]] std::string Traces() const { return mReport.Text(); }
     [[nodiscard]] static std::vector<std::string> Music() {
         std::vector<std::string> out;
-        for (const auto& e : gAudioInterface.Events()) {
-            if (e.kind == BrimboAudio::AudioInterface::Kind::PlayMusic) {
+        for (const auto& e : gSoundRecording.Events()) {
+            if (e.kind == SoundRecording::Kind::PlayMusic) {
                 out.push_back(e.event);
             }
         }
@@ -56,17 +57,17 @@ protected:
     // (line, player) of every speech line started.
     [[nodiscard]] static std::vector<std::pair<std::string, std::int64_t>> Speech() {
         std::vector<std::pair<std::string, std::int64_t>> out;
-        for (const auto& e : gAudioInterface.Events()) {
-            if (e.kind == BrimboAudio::AudioInterface::Kind::Speech) {
+        for (const auto& e : gSoundRecording.Events()) {
+            if (e.kind == SoundRecording::Kind::Speech) {
                 out.emplace_back(e.category, e.value);
             }
         }
         return out;
     }
     [[nodiscard]] static bool Stopped(const BrimboAudio::AudioEventDefinition& sound) {
-        for (const auto& e : gAudioInterface.Events()) {
-            if (e.kind == BrimboAudio::AudioInterface::Kind::StopSFX && e.category == sound.mCategory &&
-                e.event == sound.mEvent) {
+        for (const auto& e : gSoundRecording.Events()) {
+            if (e.kind == SoundRecording::Kind::StopSFX && e.category == sound.mCategory.mName &&
+                e.event == sound.mEvent.mName) {
                 return true;
             }
         }

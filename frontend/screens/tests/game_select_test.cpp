@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -29,7 +30,7 @@ class GameSelect : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Serve(kPackage, {Choice("GAME_SELECT_TELLUS"), Choice("GAME_SELECT_RICHEST"), Choice("GAME_SELECT_MINIGAMES"),
                          Choice("SELECTOPTIONS")});
         Serve("Credits.fng", {Picture("Names")});
@@ -51,8 +52,8 @@ TEST_F(GameSelect, AChoiceWaitsAndLeavesTheButtonsInactive) {
     now = cTime(Screen()->m_StateActivatedTime.mTicks + 1199 * 3);
     Step();
     EXPECT_EQ(Screen()->StateActivatedDuration, 1199);
-    for (const BrimboAudio::AudioInterface::Event& e : gAudioInterface.Events()) {
-        EXPECT_NE(e.kind, BrimboAudio::AudioInterface::Kind::PauseAll) << "no launch before 1.2 s";
+    for (const SoundRecording::Event& e : gSoundRecording.Events()) {
+        EXPECT_NE(e.kind, SoundRecording::Kind::PauseAll) << "no launch before 1.2 s";
     }
     for (const char* name : {"GAME_SELECT_TELLUS", "GAME_SELECT_RICHEST", "SELECTOPTIONS"}) {
         EXPECT_TRUE(Ignored(name)) << name;
@@ -129,11 +130,11 @@ TEST_F(GameSelect, AnimationMessagesPlayTheirGuiEvents) {
                  {Select::kMsgMoneyShow1, "vantyshow1"}, {Select::kMsgMoneyShow2, "vantyshow2"},
                  {Select::kMsgPlayLoop, "board_flipA"},  {Select::kMsgPlayLoop1, "renewfadein"}};
     for (const auto& c : cases) {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Send(c.msg);
-        ASSERT_FALSE(gAudioInterface.Events().empty()) << c.event;
-        const BrimboAudio::AudioInterface::Event& e = gAudioInterface.Events().back();
-        EXPECT_EQ(e.kind, BrimboAudio::AudioInterface::Kind::PlaySFX) << c.event;
+        ASSERT_FALSE(gSoundRecording.Events().empty()) << c.event;
+        const SoundRecording::Event& e = gSoundRecording.Events().back();
+        EXPECT_EQ(e.kind, SoundRecording::Kind::PlaySFX) << c.event;
         EXPECT_EQ(std::string(e.category), "GUI") << c.event;
         EXPECT_EQ(std::string(e.event), c.event);
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/hash/fnv.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -140,7 +141,7 @@ TEST_F(HouseRulesTest, AcceptWritesEveryRuleInTheBoardsScaleAndTheStartingCashTo
         Rules::gRules[3].mCurrOption = 0;   // three houses
         Rules::gRules[10].mCurrOption = 3;  // bail 200
         Rules::gRules[15].mCurrOption = 3;  // all dealt
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Send(Rules::kMsgNext);
 
         RuleSet expected;
@@ -195,7 +196,7 @@ TEST_F(HouseRulesTest, AcceptWritesEveryRuleInTheBoardsScaleAndTheStartingCashTo
             EXPECT_EQ(player.m_Money, 2000 * c.unit);
         }
         EXPECT_EQ(Classic().mFlags, cVantorProfile::kSlotInProgress | Rules::kCustomisedFlag);
-        EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_Select));
+        EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_Select));
         Step();
         Step();
         EXPECT_EQ(Running(kRules), nullptr);
@@ -226,14 +227,14 @@ TEST_F(HouseRulesTest, ValuesShowInTheBoardsScaleAndNamedChoicesAsTheirText) {
 
 TEST_F(HouseRulesTest, PlusAndMinusWrapAroundTheChoices) {
     Open();
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     Send(Rules::kMsgMinus[1]);  // salary 200
     Send(Rules::kMsgMinus[1]);
     Send(Rules::kMsgMinus[1]);
     EXPECT_EQ(Shown("RULE2_TEXT_VALUE"), u"400");
     Send(Rules::kMsgPlus[1]);
     EXPECT_EQ(Shown("RULE2_TEXT_VALUE"), u"0");
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_ArrowSelect), 4);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_ArrowSelect), 4);
 
     Send(Rules::kMsgNextPage);  // rules 3 to 5
     Send(Rules::kMsgPlus[0]);

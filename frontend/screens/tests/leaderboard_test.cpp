@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/end_game_sounds.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/screens/hud/leaderboard.h"
 #include "frontend/screens/tests/quick_play_fixture.h"
 #include "game/scene/least/zero_time_scene.h"
@@ -105,11 +106,11 @@ TEST_F(LeaderboardTest, FirstRoundSortsByFiveSingleSwapsAndNoneWhilePaused) {
         Step();
         EXPECT_EQ(Slots(board), expected);
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Leaderboard::g_Move), 5);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Leaderboard::g_Move), 5);
     Step();
     EXPECT_TRUE(board->FinishedSorting());
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Leaderboard::g_EndMove));
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Leaderboard::g_SparkleLoop));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Leaderboard::g_EndMove));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Leaderboard::g_SparkleLoop));
     EXPECT_TRUE(ContinueShown());
     EXPECT_EQ(Seat(3).m_iLastRoundRank, 0);
     EXPECT_EQ(Seat(0).m_iLastRoundRank, 3);
@@ -159,7 +160,7 @@ TEST_F(LeaderboardTest, RoundsPickTitleLineAndStartOrder) {
     EXPECT_EQ(Speech().front().first, Lines::EndOfRound::Subsequent.mName);
     Close(Board::kPackage);
 
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     mQuick.m_CurrentTurnIndex = 3;
     board = Load();
     ASSERT_NE(board, nullptr);

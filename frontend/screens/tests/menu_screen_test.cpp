@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -80,7 +81,7 @@ protected:
     void Notify(std::uint32_t msg, const char* object) {
         gLast->BaseNotify(msg, object != nullptr ? Find(kMenu, object) : nullptr, 0, package);
     }
-    [[nodiscard]] int Highlights() const { return gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_Highlight); }
+    [[nodiscard]] int Highlights() const { return gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_Highlight); }
 
     ScreenFactoryDatum saved;
     FEPackage* package = nullptr;
@@ -153,7 +154,7 @@ TEST_F(MenuScreenTest, IgnoredButtonsGetNoHighlightButUnhighlightUnlessHidden) {
     EXPECT_EQ(plain->pCurrentScript, start);
     EXPECT_EQ(Highlights(), 0);
     Notify(cFeMenuScreen::kMsgAccept, "Plain");
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::GUI::g_Select));
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::GUI::g_Select));
 
     Notify(cFeMenuScreen::kMsgFocusLost, "Plain");  // ignored, not hidden
     ASSERT_NE(plain->pCurrentScript, nullptr);
@@ -165,7 +166,7 @@ TEST_F(MenuScreenTest, IgnoredButtonsGetNoHighlightButUnhighlightUnlessHidden) {
     EXPECT_EQ(plain->pCurrentScript, start);
 
     Notify(cFeMenuScreen::kMsgAccept, "Bare");
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_Select));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_Select));
 }
 
 TEST_F(MenuScreenTest, HoverMovesTheFocusOnlyOnceTheCreditsFlagIsSet) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/boot/opening_splash.h"
@@ -51,7 +52,7 @@ protected:
             InputManager::GetControllerMenuInput(c) = {};
             InputManager::SetMenuPresetIndex(c, c == 0 ? 3 : 1);
         }
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         mClockBefore = Clock();
         std::vector<Object> objects = {Picture("Title"), Hashed("Start", Splash::kStartMessage),
                                        Hashed("Frame", Splash::kFrame, {0xAC5E6C50u, 0x0012E1A4u})};
@@ -109,7 +110,7 @@ TEST_F(OpeningSplashScreen, BlackUntilTheThemeThenFadesInAndShowsStartHalfASecon
     EXPECT_EQ(mFades.heard.back(), (FadeLog::Call{0.0f, 250, false}));
     Step();  // no intro movie plays here: the loop starts with its music
     EXPECT_EQ(m_aviFlag, 2);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_PageBack));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_PageBack));
     Clock() = cTime(Clock().mTicks + 1500);
     Step();
     EXPECT_FALSE(StartShown()) << "exactly half a second is not yet more";
@@ -129,7 +130,7 @@ TEST_F(OpeningSplashScreen, StartNeedsAPressingRemoteThenHandsOverWithController
     remote.SelectChanged = true;
     Send(Splash::kMsgStart);
     EXPECT_EQ(Screen()->mStartControllerIdx, 0);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_Select));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_Select));
     for (std::uint8_t c = 0; c < 4; ++c) {
         EXPECT_EQ(InputManager::GetMenuPresetIndex(c), 3) << static_cast<int>(c);
     }

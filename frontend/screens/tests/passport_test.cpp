@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/achievements/achievement_manager.h"
 #include "framework/random/random_number.h"
 #include "frontend/engine/FEng/fe_object.h"
@@ -178,13 +179,13 @@ TEST_F(Passport, ThePagesTurnWithinTheBookAndTheControlsAtEitherEndGoAway) {
     EXPECT_FALSE(Shown(Book::kPreviousButton));
     EXPECT_TRUE(Shown(Book::kNextButton));
     EXPECT_TRUE(Shown(Book::kOpeningGroup[0]));
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     Send(book, Book::kMsgPreviousPage);
     EXPECT_EQ(book->m_Page, 0);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
 
     Send(book, Book::kMsgNextPage);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_PageForward));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_PageForward));
     EXPECT_EQ(book->m_Page, 1);
     EXPECT_TRUE(Shown(Book::kPreviousButton));
     EXPECT_FALSE(Shown(Book::kOpeningGroup[0]));
@@ -197,7 +198,7 @@ TEST_F(Passport, ThePagesTurnWithinTheBookAndTheControlsAtEitherEndGoAway) {
     // Backing out of page 1 with the previous button focused moves the focus to the back button.
     Running(Book::kPackage)->SetCurrentButton(Object(Book::kPreviousButton), true, true, nullptr);
     Send(book, Book::kMsgPreviousPage);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_PageBack));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_PageBack));
     ASSERT_NE(Running(Book::kPackage)->GetCurrentButton(), nullptr);
     EXPECT_EQ(Running(Book::kPackage)->GetCurrentButton()->NameHash, Book::kInitialButton);
 
@@ -212,10 +213,10 @@ TEST_F(Passport, ThePagesTurnWithinTheBookAndTheControlsAtEitherEndGoAway) {
     for (int n = 1; n <= 6; ++n) {
         EXPECT_EQ(Shown(Stamp(Book::PALE_STAMP_GROUP_FMT, n)), n <= 4) << "properties 24 to 27 only: " << n;
     }
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     Send(book, Book::kMsgNextPage);
     EXPECT_EQ(book->m_Page, Book::kLastPage);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
     EXPECT_FALSE(book->SwitchPage(1));
 
     Send(book, Book::kMsgBack);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/end_game_sounds.h"
+#include "audio/game/sound_recording.h"
 #include "entities/entity_services.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/modules/module_manager.h"
@@ -156,7 +157,7 @@ TEST_F(PayoffTest, CameraByAspectOnlyThePresenterMovesAndLeavingUndoesIt) {
             EXPECT_FALSE(models->IsDisabled());
         }
     }
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Leaderboard::g_SparkleLoop));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Leaderboard::g_SparkleLoop));
     EXPECT_EQ(Music(), std::vector<std::string>{"main_cardboard_win"});
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/tests/corners_fixture.h"
@@ -28,7 +29,7 @@ TEST_F(PlayerCornersTest, CallsWithoutThePackageChangeOnlyTheClassFlags) {
     EXPECT_TRUE(Corners::sm_bTextEnabled);
     EXPECT_TRUE(Corners::sm_bQueuedOverheadEnable);
     EXPECT_FALSE(Corners::sm_bMoneyMoving);
-    EXPECT_TRUE(gAudioInterface.Events().empty());
+    EXPECT_TRUE(gSoundRecording.Events().empty());
 
     // The queued overhead layout is applied when the package comes.
     Corners* corners = LoadCorners();
@@ -76,18 +77,18 @@ TEST_F(PlayerCornersTest, CornersComeAndGoWithOneSoundEachAndRemovedCornersHide)
     ASSERT_NE(LoadCorners(), nullptr);
     Corners::ShowCorner(0);  // already out
     Corners::HideCorner(3);  // already in
-    EXPECT_TRUE(gAudioInterface.Events().empty());
+    EXPECT_TRUE(gSoundRecording.Events().empty());
 
     Corners::ShowCornerUpToPlayer(2);
     EXPECT_EQ(CurrentScript("CornerGroup3"), FEHashUpper("Show"));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_CornerOut), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_CornerOut), 1);
     Corners::ShowOnlyCorner(1);
     EXPECT_EQ(CurrentScript("CornerGroup1"), FEHashUpper("Hide"));
     EXPECT_EQ(CurrentScript("CornerGroup3"), FEHashUpper("Hide"));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_CornerIn), 2);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_CornerIn), 2);
     Corners::HideAllCorners();
     Corners::ShowCorner(9);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_CornerIn), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_CornerIn), 3);
 
     Corners::RemoveCorner(1);
     EXPECT_TRUE(Hidden("CornerGroup2"));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/hash/fnv.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -99,8 +100,8 @@ TEST_F(PlayerSetup, ComputerSeatsCycleThroughTheirTypes) {
         }
         Send(screen, PS::kMsgTypeMinus);  // the minimum wraps to the maximum
         EXPECT_EQ(TypeLabel(), Hash::Fnv1Folded(c.plus[c.plus.size() - 2]));
-        EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_ArrowSelect), static_cast<int>(c.plus.size() + 1));
-        gAudioInterface.Reset();
+        EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_ArrowSelect), static_cast<int>(c.plus.size() + 1));
+        gSoundRecording.Reset();
         VantorFEng::PopPackage(PS::kPackage);
         Settle();
     }
@@ -205,7 +206,7 @@ TEST_F(PlayerSetup, TokensOutOfRangeAreRepairedAndStepsWrap) {
     Send(screen, PS::kMsgIconMinus);
     EXPECT_EQ(Data().mPlayerTokenID[0], 5);
     EXPECT_EQ(At(PS::kPlayerIcon)->Handle, 105u);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Pieces::g_Selected));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Pieces::g_Selected));
     Send(screen, PS::kMsgIconPlus);
     EXPECT_EQ(Data().mPlayerTokenID[0], 0);
     Send(screen, PS::kMsgNext);
@@ -263,14 +264,14 @@ TEST_F(PlayerSetup, TheNameIsEditedOnTheKeyboardAndTakenBackOnReturn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         FEWideString::CopyString(cFeTypeWriter::sPlayerName[1], c.typed.c_str(), 21);
         cFeTypeWriter::sHasEnteredName[1] = c.entered;
         cFePlayerSetup::mPlayerCount = 1;
         VantorFEng::SwitchPackage(PS::kPackage);
         Settle();
         EXPECT_EQ(std::u16string(Data().mPlayerNames[1]), c.stored);
-        EXPECT_EQ(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo), c.refused);
+        EXPECT_EQ(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo), c.refused);
         EXPECT_FALSE(cFeTypeWriter::sHasEnteredName[1]);
     }
 }
@@ -283,7 +284,7 @@ TEST_F(PlayerSetup, KeyboardResultsAreTrimmedCutToTheBoxAndRefusedWhenTaken) {
     PS::KeyboardResult(screen, u"\u00A0 Abcdefghijklmnopqrstuvwxy  ");
     EXPECT_EQ(std::u16string(Data().mPlayerNames[1]), u"Abcdefghijklmnopqrst") << "20 characters fit the box";
     PS::KeyboardResult(screen, u"P1");
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
     EXPECT_EQ(std::u16string(Data().mPlayerNames[1]), u"Abcdefghijklmnopqrst");
     PS::KeyboardResult(screen, nullptr);
     EXPECT_EQ(std::u16string(static_cast<FEString*>(At(PS::kPlayerName))->string.Get()), u"Abcdefghijklmnopqrst");

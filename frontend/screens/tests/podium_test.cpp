@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/end_game_sounds.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/hud/podium.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace ScreenTest;
 using Podium = cFePodium;
-namespace Results = Sounds::SFX::Results;
+namespace Results = Sounds::SFX::Podium;
 
 const char* const kPlaces[4] = {"1st", "2nd", "3rd", "4th"};
 const char* const kColours[4] = {"blue", "red", "green", "yellow"};
@@ -121,15 +122,15 @@ TEST_F(PodiumTest, ResultsStartAtEachPlayersPlaceAndTheWinnerMovesFirst) {
     EXPECT_EQ(Alpha("Player12nd"), 255u);
     EXPECT_EQ(Current("Player31st"), FEHashUpper("green_1st"));
     EXPECT_EQ(Current("Player12nd"), FEHashUpper("MoveFromMiniGame"));
-    EXPECT_TRUE(gAudioInterface.Played(Results::g_Win));
+    EXPECT_TRUE(gSoundRecording.Played(Results::g_Win));
     EXPECT_FALSE(cPlayerCorners::sm_bTextEnabled);
 
     Send(podium, "MoveResult2");
     EXPECT_EQ(Current("Player12nd"), FEHashUpper("blue_2nd"));
-    const int whooshes = gAudioInterface.CountPlayed(Results::g_ScoreWhoosh);
+    const int whooshes = gSoundRecording.CountPlayed(Results::g_ScoreWhoosh);
     Send(podium, "Result1Done");
     Send(podium, "Result1Done");
-    EXPECT_EQ(gAudioInterface.CountPlayed(Results::g_ScoreWhoosh), whooshes + 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Results::g_ScoreWhoosh), whooshes + 1);
     EXPECT_EQ(Current("FlashPlayer3"), FEHashUpper("Fade_Out"));
     EXPECT_EQ(P("Player31st")->GetColor().r, 0x80);  // the winner is unhighlighted
 
@@ -171,7 +172,7 @@ TEST_F(PodiumTest, CardResultsDealOneCounterPerDeedAndEveryCounterOfALongList) {
         Podium* podium = Load();
         ASSERT_NE(podium, nullptr);
         const int before = Dealt(1);
-        const int cardsOn = gAudioInterface.CountPlayed(Results::g_CardOn);
+        const int cardsOn = gSoundRecording.CountPlayed(Results::g_CardOn);
         Podium::ShowPlayerCardResult(1, c.count, tiles);
         if (c.count == 0) {
             EXPECT_EQ(Dealt(1), before + 1);
@@ -189,7 +190,7 @@ TEST_F(PodiumTest, CardResultsDealOneCounterPerDeedAndEveryCounterOfALongList) {
         }
         Send(podium, "CardInPlace");  // the last deed is in: the timer runs
         EXPECT_EQ(Current("CounterShowTimer"), FEHashUpper("CounterShow"));
-        EXPECT_EQ(gAudioInterface.CountPlayed(Results::g_CardOn) - cardsOn, c.shown);
+        EXPECT_EQ(gSoundRecording.CountPlayed(Results::g_CardOn) - cardsOn, c.shown);
         // The package reports each deed's departure, the board each counter's landing.
         Send(podium, "ShowNextCounter");
         int cursor = podium->CardCursor();

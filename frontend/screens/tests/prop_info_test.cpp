@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -216,7 +217,7 @@ TEST_F(PropInfoTest, ShowIsRefusedUntilCreatedButHideIsNot) {
     EXPECT_EQ(Info::m_sNumQueueCmds, 0);
     Info::Hide();
     EXPECT_EQ(Info::m_sNumQueueCmds, 1);
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::PropInfo::g_InfoClose));  // no overlay to close
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::PropInfo::g_InfoClose));  // no overlay to close
 }
 
 TEST_F(PropInfoTest, TheBoxFollowsItsScriptsAndAShowWaitsForTheBoxToGoOut) {
@@ -226,7 +227,7 @@ TEST_F(PropInfoTest, TheBoxFollowsItsScriptsAndAShowWaitsForTheBoxToGoOut) {
     EXPECT_TRUE(Hid("ClassicExtraMessage"));
 
     Info::Show(3, 0, false);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::PropInfo::g_InfoOpen));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::PropInfo::g_InfoOpen));
     Step();
     EXPECT_EQ(info->State(), Info::ES_Showing);
     EXPECT_EQ(Script("InfoBox"), FEHashUpper("Show"));
@@ -236,7 +237,7 @@ TEST_F(PropInfoTest, TheBoxFollowsItsScriptsAndAShowWaitsForTheBoxToGoOut) {
     EXPECT_EQ(Str("RentAmnt0"), u"~2");  // filled when the box is in
 
     Info::Hide();
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::PropInfo::g_InfoClose));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::PropInfo::g_InfoClose));
     Info::Show(5, 0, false);
     Step();
     EXPECT_EQ(info->State(), Info::ES_Hiding);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/screens/options_state.h"
 #include "frontend/screens/question_dialogs.h"
@@ -257,7 +258,7 @@ TEST_F(QuestionDialogsTest, TheAutoSaveWarningsOkRunsTheBootUpCheckAndItsMessage
         {cFeAutoSaveWarning::kMsgLogoShowUp, &Sounds::SFX::GUI::g_Logoshowup}};
     for (const auto& [msg, sound] : sounds) {
         screen->BaseNotify(msg, nullptr, 0, Running(cFeAutoSaveWarning::kPackage));
-        EXPECT_EQ(gAudioInterface.CountPlayed(*sound), 1) << sound->mEvent;
+        EXPECT_EQ(gSoundRecording.CountPlayed(*sound), 1) << sound->mEvent.mName;
     }
     EXPECT_TRUE(mWorld.commands.empty());
 

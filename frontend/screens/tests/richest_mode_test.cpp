@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/menus/richest_mode.h"
@@ -67,10 +68,10 @@ TEST_F(RichestMode, AModeWithASavedGameAsksToLoadItAndOtherwiseStartsItsSlotAfre
 
         Slot(mode).mFlags = 0;
         ASSERT_NE(Show(cFeSelectRichestMode::kPackage), nullptr);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Send(cFeSelectRichestMode::kPackage, cFeSelectRichestMode::kMsgModes[mode]);
         EXPECT_EQ(mProfile.resets, std::vector<std::int32_t>{mode});
-        EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_Select));
+        EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_Select));
         EXPECT_EQ(Stack().back(), Combined::kPackage) << mode;
         if (mode < 2) {
             VantorFEng::PopPackage(Combined::kPackage);
@@ -120,7 +121,7 @@ TEST_F(RichestMode, TheIntroLoadsTheGameOnceTheMusicHasEndedAndNoMovieShows) {
     ASSERT_TRUE(gAudioInterface.IsMusicPlaying());
     Step();
     EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND) << "the music still plays";
-    gAudioInterface.MusicEnded();
+    gSoundRecording.MusicEnded();
     Step();  // the movie does not decode here: the load follows at once
     EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
     EXPECT_EQ(fades.heard.back(), (FadeLog::Call{1.0f, 500, true}));

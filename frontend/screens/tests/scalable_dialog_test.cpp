@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/screens/dialog_popups.h"
@@ -150,17 +151,17 @@ TEST_F(ScalableDialogTest, ScrollingShowsEachWindowAndRefusesPastTheEnds) {
     EXPECT_EQ(std::u16string(dialog->ShownBody()), Lines(6) + u"\n");
 
     dialog->BaseNotify(cFeScalableDialog::kMsgArrowUp, nullptr, 0, Running(kWrapper));
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
     for (int i = 0; i < 14; ++i) {
         dialog->BaseNotify(cFeScalableDialog::kMsgArrowDown, nullptr, 0, Running(kWrapper));
     }
     EXPECT_EQ(dialog->CurrentTextLine(), 14);
     // The last window runs to the end of the text, which has no break after it.
     EXPECT_EQ(std::u16string(dialog->ShownBody()), body.substr(body.find(u"L014")));
-    const int refusals = gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_CantDo);
+    const int refusals = gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_CantDo);
     dialog->ScrollText(+1);
     EXPECT_EQ(dialog->CurrentTextLine(), 14);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_CantDo), refusals + 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_CantDo), refusals + 1);
 }
 
 TEST_F(ScalableDialogTest, OversizedBodiesAreCutAndNeverReadPastTheLineTable) {
@@ -246,15 +247,14 @@ TEST_F(ScalableDialogTest, AMixerSnapshotIsHeldWhileOpen) {
     data().m_MixerSnapshot = 0x1234;
     Open();
     VantorFEng::PopDialogPackage(kWrapper);
-    std::vector<BrimboAudio::AudioInterface::Kind> kinds;
-    for (const auto& e : gAudioInterface.Events()) {
+    std::vector<SoundRecording::Kind> kinds;
+    for (const auto& e : gSoundRecording.Events()) {
         if (e.value == 0x1234) {
             kinds.push_back(e.kind);
         }
     }
-    EXPECT_EQ(kinds,
-              (std::vector<BrimboAudio::AudioInterface::Kind>{BrimboAudio::AudioInterface::Kind::HoldSnapshot,
-                                                              BrimboAudio::AudioInterface::Kind::ReleaseSnapshot}));
+    EXPECT_EQ(kinds, (std::vector<SoundRecording::Kind>{SoundRecording::Kind::HoldSnapshot,
+                                                        SoundRecording::Kind::ReleaseSnapshot}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/time.h"
 #include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_engine.h"
@@ -145,7 +146,7 @@ void ScreenFixture::SetUp() {
         mPicture = std::make_unique<ScreenPicture>();
         ASSERT_TRUE(mPicture->Open());
     }
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     g_flagMouseOrPadD = 0;
     g_flagIfisInCredits = false;
     g_EnterOnce = false;
@@ -177,7 +178,7 @@ void ScreenFixture::TearDown() {
     (void)cFEngAssetManager::mSingleton.PreInit(nullptr);
     InputManager::Deinit();
     Host::Wpad::Reset();
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     mPicture.reset();
     FEHeapTest::TearDown();
 }

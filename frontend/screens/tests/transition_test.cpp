@@ -5,6 +5,7 @@
 
 #include "assets/stream/stream_buffer.h"
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "framework/services/level_stream_services.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -53,7 +54,7 @@ TEST_F(TransitionTest, ASelfSwapReplacesThePackageBehindTheCoverAtItsPriority) {
     cFeTransition::StartSelfSwap("Next.fng", "Board.fng");
     ASSERT_NE(Running(cFeTransition::kPackage), nullptr);  // a dialog: at once
     EXPECT_TRUE(cFeTransition::sActive);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Transitions::g_Whoosh));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Transitions::g_Whoosh));
 
     Send(cFeTransition::kMsgFullCover);
     EXPECT_FALSE(cFeTransition::sSelfSwap);

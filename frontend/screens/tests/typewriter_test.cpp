@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/hash/fnv.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
@@ -170,7 +171,7 @@ TEST_F(TypeWriter, ModeKeysSwitchLayoutsAndOfferTheOtherMode) {
     EXPECT_EQ(label("ALPHABET_TEXT"), Hash::Fnv1Folded("KeyboardAlphabet"));
     Send(screen, cFeTypeWriter::kMsgCaps);  // accented capitals are not in this table
     EXPECT_EQ(LiveKeys(), 21u);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_Typewriter), 4);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_Typewriter), 4);
 }
 
 TEST_F(TypeWriter, KeysTypeTheirCharacterAndOtherButtonsTypeNothing) {
@@ -182,11 +183,11 @@ TEST_F(TypeWriter, KeysTypeTheirCharacterAndOtherButtonsTypeNothing) {
     PressKey(screen, cFeTypeWriter::kNextButton);
     EXPECT_EQ(Shown(), u"a9");
     EXPECT_EQ(screen->GetCharacterForButton(FEHash("NOT_A_KEY")), 0);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_Typewriter), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_Typewriter), 3);
 
     Running(cFeTypeWriter::kPackage)->SetCurrentButton(nullptr, false, false, nullptr);
     Send(screen, cFeTypeWriter::kMsgPressedKey);  // no current button: nothing at all
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_Typewriter), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_Typewriter), 3);
 }
 
 TEST_F(TypeWriter, AKeyPastAShortLayoutTypesNothing) {
@@ -206,21 +207,21 @@ TEST_F(TypeWriter, TheTwentyFirstCharacterIsRefusedEvenWhenItWouldFit) {
     cFeTypeWriter* screen = Open(u"ab", objects);
     ASSERT_NE(screen, nullptr);
     Type(screen, 0, 20);
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
     Type(screen, 1);
     EXPECT_EQ(Shown(), std::u16string(20, u'a'));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::GUI::g_CantDo), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::GUI::g_CantDo), 1);
 }
 
 TEST_F(TypeWriter, ANameThatWouldLeaveItsBoxIsRefused) {
     cFeTypeWriter* screen = Open(u"ab");
     ASSERT_NE(screen, nullptr);
     Type(screen, 0, 8);
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
     Type(screen, 1);
     EXPECT_EQ(Shown(), u"aaaaaaaa");
     EXPECT_EQ(std::u16string(cFeTypeWriter::sPlayerName[0]), u"aaaaaaaa");
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::GUI::g_CantDo));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::GUI::g_CantDo));
 }
 
 TEST_F(TypeWriter, SpaceIsNoBreakAndAcceptTrimsBothKindsOfSpace) {

@@ -184,7 +184,7 @@ SparksState cTruck::Sparks() const {
 }
 
 const char* HornSampleFor(const std::int32_t racePosition) {
-    return Sounds::Wiimote::Minigame::g_CarHorns[std::clamp(racePosition, 0, 3)];
+    return Sounds::Wiimote::Minigame::g_CarHorns[std::clamp(racePosition, 0, 3)].mName;
 }
 
 std::int32_t NextRow(const cObstacleRow* rows, const float d) {

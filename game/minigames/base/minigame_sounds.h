@@ -4,9 +4,9 @@
 #include "audio/game/game_sound_services.h"
 
 namespace Sounds::MiniGameFramework {
-inline constexpr Def g_Instructions{"Music", "Minigame-Instructions"};
-inline constexpr Def g_FadeOut{"Music", "FadeOut"};
-inline constexpr Def g_CardOrder{"Minigame", "card_order"};
+inline constexpr const Def& g_Instructions = Music::Minigame::g_Instructions;
+inline constexpr const Def& g_FadeOut = Music::g_FadeOut;
+inline constexpr const Def& g_CardOrder = SFX::Minigame::g_CardOrder;
 
 // The speech line played when a game's intro screen is dismissed, by game (the last for any other value).
 inline constexpr Line g_InstructionVoices[13] = {
@@ -25,8 +25,3 @@ inline constexpr Line g_InstructionVoices[13] = {
     Line("MiniGame-Instructions-Generic"),
 };
 }  // namespace Sounds::MiniGameFramework
-
-namespace Sounds::SFX::Minigame {
-inline constexpr Def g_Safe{"minigames_common", "safe"};
-inline constexpr Def g_Caught{"minigames_common", "caught"};
-}  // namespace Sounds::SFX::Minigame

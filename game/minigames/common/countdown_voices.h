@@ -12,26 +12,6 @@ enum eCountdownType : std::int32_t {
     eCountdownType_OnYourMarksGetSetGo = 2,
 };
 
-namespace Sounds::Voice::MiniGame::Start::Countdown {
-namespace _321Go {
-inline constexpr Line _3{"MiniGame-Start-Countdown-321Go-3"};
-inline constexpr Line _2{"MiniGame-Start-Countdown-321Go-2"};
-inline constexpr Line _1{"MiniGame-Start-Countdown-321Go-1"};
-inline constexpr Line _0{"MiniGame-Start-Countdown-321Go-0"};
-}  // namespace _321Go
-namespace ReadySteadyGo {
-inline constexpr Line _2{"MiniGame-Start-Countdown-ReadySteadyGo-2"};
-inline constexpr Line _1{"MiniGame-Start-Countdown-ReadySteadyGo-1"};
-inline constexpr Line _0{"MiniGame-Start-Countdown-ReadySteadyGo-0"};
-}  // namespace ReadySteadyGo
-namespace OnYourMarksGetSetGo {
-inline constexpr Line _2{"MiniGame-Start-Countdown-OnYourMarksGetSetGo-2"};
-inline constexpr Line _1{"MiniGame-Start-Countdown-OnYourMarksGetSetGo-1"};
-inline constexpr Line _0{"MiniGame-Start-Countdown-OnYourMarksGetSetGo-0"};
-}  // namespace OnYourMarksGetSetGo
-inline constexpr Line Pre{"MiniGame-Start-Countdown-Pre"};  // in the speech set; the countdown does not play it
-}  // namespace Sounds::Voice::MiniGame::Start::Countdown
-
 namespace MGCountDownComponent {
 namespace voice = Sounds::Voice::MiniGame::Start::Countdown;
 inline constexpr cTimelineEvent ka321SoundTimelineEvents[] = {{0, cTime(0), &voice::_321Go::_3},

@@ -9,7 +9,7 @@ void TimelineSoundEvent(const cTimelineEvent* event) {
         return;
     }
     const auto* sound = static_cast<const BrimboAudio::AudioEventDefinition*>(event->mpData);
-    if (gMiniGameSfxSlots.Play(sound->mCategory, sound->mEvent)) {
+    if (gMiniGameSfxSlots.Play(sound->mCategory.mName, sound->mEvent.mName)) {
         gAudioInterface.PlaySFX(sound, false);
     }
 }

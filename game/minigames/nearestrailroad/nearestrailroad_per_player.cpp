@@ -118,7 +118,7 @@ void cMGComponentNearestRailroadPerPlayer::Init(const std::uint32_t playerIndex,
     m_InputComponent.Init(m_PlayerIndex);
     const BrimboAudio::AudioEventDefinition& clacks =
         (m_PlayerIndex & 1) != 0 ? RailSfx::g_Clacks1 : RailSfx::g_Clacks2;
-    m_SFXChuggaHandle.Set(clacks.mCategory, clacks.mEvent);
+    m_SFXChuggaHandle.Set(clacks.mCategory.mName, clacks.mEvent.mName);
     FindObjects();
 
     m_Wealth = own;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
@@ -40,7 +41,7 @@ class AdvanceToGoGameTest : public MiniGameLaunchTest {
 protected:
     void SetUp() override {
         MiniGameLaunchTest::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
     }
     static std::string RecordingText(const std::string& name) {
         std::ifstream in(std::string("data/demo/minigames/") + kAdvanceToGoFolder + "/" + name + ".vts.txt");
@@ -139,7 +140,7 @@ TEST_F(AdvanceToGoGameTest, ComputerPlayersRaceToTheirResults) {
                       static_cast<std::int32_t>(recording.header[21 + n].values[2]));
         }
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(TruckSfx::g_TrafficLights1), 2) << "once a phase, from one strip";
+    EXPECT_EQ(gSoundRecording.CountPlayed(TruckSfx::g_TrafficLights1), 2) << "once a phase, from one strip";
 
     const int frames = RaceToTheEnd(game);
     ASSERT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_WaitForExit) << "after " << frames;
@@ -157,7 +158,7 @@ TEST_F(AdvanceToGoGameTest, ComputerPlayersRaceToTheirResults) {
         EXPECT_FLOAT_EQ(game->mResultsScreenComponent.maPositions[p].z, 15.0f);
     }
     EXPECT_EQ(completed, 3) << "the last one is finished when the others have completed";
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 3);
 }
 
 TEST_F(AdvanceToGoGameTest, WithTwoPlayersTheRaceEndsWhenOneCompletes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "game/minigames/bankdividend/bankdividend_bag.h"
 #include "game/minigames/bankdividend/bankdividend_pointer.h"
@@ -21,7 +22,7 @@ protected:
         FETestObjects::SetNow(0);
         mSavedAspect = cRenderFrameWork::GetMe()->GetDisplayAspect();
         cRenderFrameWork::GetMe()->SetDisplayAspect(16.0f / 9.0f);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         for (cFEngObjectBag& bag : mBags) {
             FEImage* image = mObjects.NewImage();
             image->SetPosition(FEVector3{0.0f, 200.0f, 0.0f}, false);
@@ -61,7 +62,7 @@ TEST_F(BankDividendBagTest, AFastBagBouncesOffTheFloorAndASlowOneStopsOnIt) {
     EXPECT_NEAR(bag.GetPosition().x, 4.0f, 1e-3f);
     EXPECT_NEAR(bag.mvVelocity.y, 0.25f * 22.25f, 1e-3f) << "a quarter of the speed, upward";
     EXPECT_NEAR(bag.mvVelocity.x, -2.0f, 1e-4f) << "half the sideways speed";
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_BagHitFloor));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_BagHitFloor));
 
     bag.cSelectableObject::mx8Flags = cSelectableObject::kLocked;
     Fly(bag, FEVector3{10.0f, 197.0f, 0.0f}, FEVector3{-1.0f, -5.0f, 0.0f}, cTime(0));
@@ -121,8 +122,8 @@ TEST_F(BankDividendBagTest, ABagInASafeDarkensShrinksAndSettlesWithoutBouncing) 
     }
     EXPECT_EQ(bag.meState, eBagState_Collected);
     EXPECT_NEAR(bag.GetPosition().y, 200.0f, 1e-4f);
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_BagCollected));
-    EXPECT_FALSE(gAudioInterface.Played(Sfx::g_BagHitFloor));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_BagCollected));
+    EXPECT_FALSE(gSoundRecording.Played(Sfx::g_BagHitFloor));
     // The darkening and shrinking ran over 0.3 s of the mini-game clock.
     FETestObjects::SetNow(0);
     const cTime end(900);
@@ -189,7 +190,7 @@ TEST_F(BankDividendPointerTest, AThrowNeedsALongUpwardDragAndIsPreviewed) {
     EXPECT_EQ(mBags[0].meState, eBagState_Grabbed);
     EXPECT_TRUE(Hidden(pointer.mOpenHand));
     EXPECT_FALSE(Hidden(pointer.mTarget));
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_GrabBag));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_GrabBag));
 
     // Pulled 80 up: too short, no arrow, and the release puts the bag back at once.
     MoveTo(pointer, 0.0f, 120.0f);
@@ -197,7 +198,7 @@ TEST_F(BankDividendPointerTest, AThrowNeedsALongUpwardDragAndIsPreviewed) {
     Press(pointer, false);
     EXPECT_EQ(mBags[0].meState, eBagState_Idle);
     EXPECT_EQ(mBags[0].cSelectableObject::mx8Flags & cSelectableObject::kLocked, 0);
-    EXPECT_FALSE(gAudioInterface.Played(Sfx::g_Throw));
+    EXPECT_FALSE(gSoundRecording.Played(Sfx::g_Throw));
 
     // Grabbed again and pulled 500 up: the arrow shows at its longest and the bag leaves at 40 a step.
     MoveTo(pointer, 0.0f, 200.0f);
@@ -213,7 +214,7 @@ TEST_F(BankDividendPointerTest, AThrowNeedsALongUpwardDragAndIsPreviewed) {
     EXPECT_EQ(mBags[0].muPlayerIndex, 2u);
     EXPECT_NEAR(mBags[0].mvVelocity.y, 40.0f, 1e-3f);
     EXPECT_NEAR(mBags[0].mvVelocity.x, 0.0f, 1e-2f);
-    EXPECT_TRUE(gAudioInterface.Played(Sfx::g_Throw));
+    EXPECT_TRUE(gSoundRecording.Played(Sfx::g_Throw));
     EXPECT_TRUE(Hidden(pointer.mArrows[2]));
     EXPECT_EQ(pointer.mpGrabbedBag, nullptr);
     pointer.Deinit();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "game/minigames/bankdividend/bankdividend_sounds.h"
@@ -24,7 +25,7 @@ class BankDividendGameTest : public MiniGameLaunchTest {
 protected:
     void SetUp() override {
         MiniGameLaunchTest::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         manager.mbIsMinigameOnlyMode = true;
         const eMiniGameWealth wealth[4] = {eMiniGameWealth_Richest, eMiniGameWealth_Rich, eMiniGameWealth_Average,
                                            eMiniGameWealth_Poor};
@@ -154,15 +155,15 @@ TEST_F(BankDividendGameTest, ComputerPlayersPlayItToItsResults) {
     EXPECT_EQ(game->PerPlayer(winner)->muNumBagsLeftToCollect, 0u);
 
     namespace Sfx = Sounds::SFX::Minigame;
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::BankDividend::g_DoorOpen), 1) << "one sound for the four safes";
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_Safe), 4 - static_cast<int>(active));
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::BankDividend::g_DoorOpen), 1) << "one sound for the four safes";
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_Safe), 4 - static_cast<int>(active));
     ASSERT_NE(game->mTimerComponent.mpRootGroup, nullptr);
     EXPECT_NE(game->mTimerComponent.mpRootGroup->Flags & kFEngHiddenFlags, 0u) << "the game has no time limit";
     // A second on, every safe has shut, each with its own closing sound.
     for (int i = 0; i < 25; ++i) {
         Frame();
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::BankDividend::g_DoorClose), 4);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::BankDividend::g_DoorClose), 4);
     for (std::uint32_t p = 0; p < 4; ++p) {
         EXPECT_NEAR(game->PerPlayer(p)->mSafeDoorLeft.GetObject()->GetPosition().x, -56.0f, 1e-3f) << p;
         EXPECT_NEAR(game->PerPlayer(p)->mSafeDoorRight.GetObject()->GetSize().x, 128.0f, 1e-3f) << p;

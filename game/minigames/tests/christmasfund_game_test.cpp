@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "game/minigames/christmasfund/christmasfund_sounds.h"
 #include "game/minigames/christmasfund/minigame_christmasfund.h"
@@ -64,7 +65,7 @@ protected:
 };
 
 TEST_F(ChristmasFundGameTest, ComputersFillTheirStockingsAndTheLastOneIsStopped) {
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     cMiniGameChristmasFund* game = Launch(3, 0, eMiniGameWealth_Poor);
     ASSERT_NE(game, nullptr);
     EXPECT_FALSE(manager.mbInvalidFEngObjectRequested) << "the game names an object its packages lack";
@@ -92,8 +93,8 @@ TEST_F(ChristmasFundGameTest, ComputersFillTheirStockingsAndTheLastOneIsStopped)
     EXPECT_TRUE(game->PerPlayer(finishedOrder[1])->m_Succeeded);
     EXPECT_FALSE(last->m_Succeeded) << "stopped once two stockings are full";
     EXPECT_TRUE(last->m_ForcedToFinish);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 2);
-    EXPECT_GE(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::ChristmasFund::g_ParcelPop), 2);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 2);
+    EXPECT_GE(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::ChristmasFund::g_ParcelPop), 2);
     const std::vector<int> places = Places();
     for (std::uint32_t k = 0; k < 3; ++k) {
         EXPECT_EQ(places[finishedOrder[k]], static_cast<int>(k));

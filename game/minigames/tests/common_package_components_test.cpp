@@ -170,7 +170,7 @@ TEST_F(PackageComponentTest, TimerCountsDownPastZero) {
 
 class SpeechLog final : public iGameSoundServices {
 public:
-    void PlaySFX(const BrimboAudio::AudioEventDefinition*, bool) override {}
+    std::int32_t PlaySFX(const BrimboAudio::AudioEventDefinition*, bool) override { return -1; }
     void PlayMusic(const BrimboAudio::AudioEventDefinition*) override {}
     void PlayAmbience(const BrimboAudio::AudioEventDefinition*) override {}
     void PlaySpeech(const BrimboAudio::AudioHash* line) override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "game/minigames/doctorsfee/doctorsfee_sounds.h"
 #include "game/minigames/doctorsfee/minigame_doctorsfee.h"
 #include "game/minigames/tests/minigame_launch_fixture.h"
@@ -25,7 +26,7 @@ class DoctorsFeeGameTest : public MiniGameLaunchTest {
 protected:
     void SetUp() override {
         MiniGameLaunchTest::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         manager.mbIsMinigameOnlyMode = true;
         std::fill(std::begin(manager.maeMinigameModeWealth), std::end(manager.maeMinigameModeWealth),
                   eMiniGameWealth_Average);
@@ -126,9 +127,9 @@ TEST_F(DoctorsFeeGameTest, RecordedPlayersFixTheirListsAndTheLastIsStopped) {
     EXPECT_EQ(Places(), (std::vector<int>{3, 0, 2, 1}));
     EXPECT_LT(game->maPlayers[0].muNumOrgansFixed, 8u);
     EXPECT_EQ(game->maPlayers[3].muNumOrgansFixed, 5u);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 3) << "three winners";
-    EXPECT_GE(gAudioInterface.CountPlayed(DoctorSfx::g_XRayFlash), 8 + 6 + 6);
-    EXPECT_EQ(gAudioInterface.CountPlayed(DoctorSfx::g_WrongPlace), 0);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 3) << "three winners";
+    EXPECT_GE(gSoundRecording.CountPlayed(DoctorSfx::g_XRayFlash), 8 + 6 + 6);
+    EXPECT_EQ(gSoundRecording.CountPlayed(DoctorSfx::g_WrongPlace), 0);
 }
 
 TEST_F(DoctorsFeeGameTest, WithThreePlayersTheThirdIsStoppedOnceTwoFinish) {
@@ -137,7 +138,7 @@ TEST_F(DoctorsFeeGameTest, WithThreePlayersTheThirdIsStoppedOnceTwoFinish) {
     RunUntil(*game, eMiniGameFrameworkState_WaitForExit, 20 * 60);
     EXPECT_EQ(Places(), (std::vector<int>{0, 1, 2}));
     EXPECT_LT(game->maPlayers[2].muNumOrgansFixed, 6u);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 2) << "the first two win";
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 2) << "the first two win";
     EXPECT_GE(game->maPlayers[2].mpPlayer->mFinishTime.mTicks, game->maPlayers[1].mpPlayer->mFinishTime.mTicks);
 }
 
@@ -148,13 +149,13 @@ TEST_F(DoctorsFeeGameTest, ASinglePlayerIsStoppedOnTheFirstFrameAndDoesNotWin) {
     Frame();
     EXPECT_TRUE(game->mabPlayerIsFinished[0]);
     EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_WaitForExit);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 0);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 0);
 }
 
 TEST_F(DoctorsFeeGameTest, BadRecordedListsFallBackToTheDrawnOnes) {
     for (const char* bad : {"header u32 11", "header u32 4294967295"}) {
         SCOPED_TRACE(bad);
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         cMiniGameDoctorsFee* game = Launch(2, {}, "DoctorsFee_Player1_16_9", "header u32 3", bad);
         ASSERT_NE(game, nullptr);
         const cMiniGameDoctorsFee::PerPlayerInfo& info = game->maPlayers[1];
@@ -176,13 +177,13 @@ TEST_F(DoctorsFeeGameTest, AFullSecondOnTheWrongPlaceCostsTheAttempt) {
     Step();
     Press(pointer, cMGComponentPointer::EPB_Accept, true);
     Step(23);
-    EXPECT_EQ(gAudioInterface.CountPlayed(DoctorSfx::g_WrongPlace), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(DoctorSfx::g_WrongPlace), 1);
     EXPECT_TRUE(pointer.mIsShaking);
     EXPECT_TRUE(pointer.mCross.IsAnimating());
     EXPECT_EQ(game->maPlayers[0].muNumOrgansFixed, 0u);
     // Held on, nothing more happens: the timer waits for a new press.
     Step(30);
-    EXPECT_EQ(gAudioInterface.CountPlayed(DoctorSfx::g_WrongPlace), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(DoctorSfx::g_WrongPlace), 1);
     EXPECT_FALSE(pointer.mIsShaking) << "half a second of shaking";
     EXPECT_FLOAT_EQ(pointer.mFixBtnInUseTime, 0.0f);
     // A release after 0.6 s leaves the reticule blank and the timer at 0.
@@ -223,7 +224,7 @@ TEST_F(DoctorsFeeGameTest, EitherButtonFixesTheOrganAndEitherOfAPairCounts) {
         EXPECT_EQ(info.muNumOrgansFixed, fixed + 1) << "button " << button << ", target " << target;
         Press(pointer, button, false);
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(DoctorSfx::g_XRayFlash),
+    EXPECT_EQ(gSoundRecording.CountPlayed(DoctorSfx::g_XRayFlash),
               2 + static_cast<int>(game->maPlayers[1].muNumOrgansFixed));
     EXPECT_EQ(info.maOrganIcons[info.muNumAssignedOrgans - 1].GetObject()->Flags & kFEngHiddenFlags, kFEngHiddenFlags)
         << "markers go from the last backwards";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "game/minigames/electedchairperson/electedchairperson_sounds.h"
@@ -30,7 +31,7 @@ protected:
         MiniGameLaunchTest::SetUp();
         // A missing object is told to this flag, which the tests read.
         FETestObjects::sInvalidRequested = false;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         manager.mbIsMinigameOnlyMode = true;
         const eMiniGameWealth wealth[4] = {eMiniGameWealth_Richest, eMiniGameWealth_Rich, eMiniGameWealth_Average,
                                            eMiniGameWealth_Poor};
@@ -129,8 +130,8 @@ TEST_F(ElectedChairpersonGameTest, ABallotCountsOnceForItsOwnerWhoeverClicksIt) 
     game->PerPlayer(3)->m_PointerComponent.ProcessBtn(&ballot, cMGComponentPointer::EPB_Accept, true, true);
     EXPECT_EQ(ballot.meState, eBallotState_Shrinking);
     namespace Sfx = Sounds::SFX::Minigame::ElectedChairperson;
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_VoteStamp3), 1) << "the owner's stamp, once";
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_VoteStamp2), 0);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_VoteStamp3), 1) << "the owner's stamp, once";
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_VoteStamp2), 0);
 
     // 1.6 s from the click to the bottom of the box (each stage seen on the update after its end), then
     // counted.
@@ -237,7 +238,7 @@ TEST_F(ElectedChairpersonGameTest, ResultsComeAt26SecondsTiesToTheHigherIndex) {
         EXPECT_EQ(game->mau8ResultIndicesForPlayer[p], places[p]) << p;
         EXPECT_EQ(game->mResultsScreenComponent.maEndStatesComponent[p].mu8NothingSuccessFail, p == 2 ? 1 : 2) << p;
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 1) << "for the winner only";
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 1) << "for the winner only";
     EXPECT_FLOAT_EQ(game->mResultsScreenComponent.maPositions[3].x, 460.0f);
     EXPECT_FLOAT_EQ(game->mResultsScreenComponent.maPositions[3].y, 250.0f);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "game/minigames/getoutofjail/getoutofjail_sounds.h"
@@ -38,7 +39,7 @@ class GetOutOfJailGameTest : public MiniGameLaunchTest {
 protected:
     void SetUp() override {
         MiniGameLaunchTest::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
     }
     // Every recording of the demo disc, handed over as its stream would; edit may change a recording's text.
     void LoadRecordings(const std::function<void(const std::string&, std::string&)>& edit = nullptr) {
@@ -141,7 +142,7 @@ TEST_F(GetOutOfJailGameTest, ComputerPlayersSawToTheirResults) {
     for (; frames < 20 * 40 && game->meMiniGameFrameworkState != eMiniGameFrameworkState_WaitForExit; ++frames) {
         const float before = game->m_pTimerComponent->m_SecondsLeft;
         Frame();
-        if (!alarmSeen && gAudioInterface.Played(Sfx::GetOutOfJail::g_Alarm5secLeft)) {
+        if (!alarmSeen && gSoundRecording.Played(Sfx::GetOutOfJail::g_Alarm5secLeft)) {
             alarmSeen = true;
             EXPECT_GT(before, 5.0f) << "the five-second alarm sounds on the first update at 5 s or less";
         }
@@ -154,10 +155,10 @@ TEST_F(GetOutOfJailGameTest, ComputerPlayersSawToTheirResults) {
     std::array<std::uint8_t, 4> sorted = Places();
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::array<std::uint8_t, 4>{0, 1, 2, 3})) << "every place given once";
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::GetOutOfJail::g_AlarmStart), 1);
-    EXPECT_LE(gAudioInterface.CountPlayed(Sfx::GetOutOfJail::g_Alarm5secLeft), 1);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_Safe) + gAudioInterface.CountPlayed(Sfx::g_Caught), 4);
-    EXPECT_GE(gAudioInterface.CountPlayed(Sfx::GetOutOfJail::g_BarSnap), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::GetOutOfJail::g_AlarmStart), 1);
+    EXPECT_LE(gSoundRecording.CountPlayed(Sfx::GetOutOfJail::g_Alarm5secLeft), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_Safe) + gSoundRecording.CountPlayed(Sfx::g_Caught), 4);
+    EXPECT_GE(gSoundRecording.CountPlayed(Sfx::GetOutOfJail::g_BarSnap), 3);
 }
 
 TEST_F(GetOutOfJailGameTest, WithTwoPlayersAnEscapeCatchesTheOtherAtOnce) {
@@ -178,7 +179,7 @@ TEST_F(GetOutOfJailGameTest, WithTwoPlayersAnEscapeCatchesTheOtherAtOnce) {
     const std::array<std::uint8_t, 4> places = Places();
     EXPECT_EQ(places[winner], 0);
     EXPECT_EQ(places[1 - winner], 1);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_Caught), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_Caught), 1);
 }
 
 TEST_F(GetOutOfJailGameTest, AtThirtySecondsTheSawersAreCaughtTogetherAndRankedBySawingLeft) {
@@ -199,11 +200,11 @@ TEST_F(GetOutOfJailGameTest, AtThirtySecondsTheSawersAreCaughtTogetherAndRankedB
     int caughtAt = -1;
     int frames = 0;
     for (; frames < 20 * 40 && game->meMiniGameFrameworkState != eMiniGameFrameworkState_WaitForExit; ++frames) {
-        const int caughtBefore = gAudioInterface.CountPlayed(Sfx::g_Caught);
+        const int caughtBefore = gSoundRecording.CountPlayed(Sfx::g_Caught);
         Frame();
-        if (caughtBefore == 0 && gAudioInterface.CountPlayed(Sfx::g_Caught) > 0) {
+        if (caughtBefore == 0 && gSoundRecording.CountPlayed(Sfx::g_Caught) > 0) {
             caughtAt = frames;
-            EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::g_Caught), 3) << "all three in one update";
+            EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::g_Caught), 3) << "all three in one update";
             EXPECT_TRUE(game->m_pTimerComponent->HasTimeRunOut());
         }
     }
@@ -211,7 +212,7 @@ TEST_F(GetOutOfJailGameTest, AtThirtySecondsTheSawersAreCaughtTogetherAndRankedB
     EXPECT_TRUE(game->PerPlayer(0)->HasEscaped());
     // Equal sawing left goes to the higher player.
     EXPECT_EQ(Places(), (std::array<std::uint8_t, 4>{0, 2, 3, 1}));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sfx::GetOutOfJail::g_Alarm5secLeft), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sfx::GetOutOfJail::g_Alarm5secLeft), 1);
 }
 
 TEST_F(GetOutOfJailGameTest, EqualWealthsNeverShareARecordingAndBadBarsFallBack) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "game/minigames/gotohospital/gotohospital_sounds.h"
 #include "game/minigames/gotohospital/minigame_gotohospital.h"
 #include "game/minigames/tests/minigame_launch_fixture.h"
@@ -53,7 +54,7 @@ protected:
 };
 
 TEST_F(GoToHospitalGameTest, RecordedChasesFinishInOrderAndTheLastRunnerLosesAtOnce) {
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     cMiniGameGoToHospital* game = Launch(4);
     ASSERT_NE(game, nullptr);
     EXPECT_FALSE(manager.mbInvalidFEngObjectRequested) << "the strip names an object its package lacks";
@@ -71,14 +72,14 @@ TEST_F(GoToHospitalGameTest, RecordedChasesFinishInOrderAndTheLastRunnerLosesAtO
         EXPECT_EQ(game->PerPlayer(p)->mAnimState, EAS_ChasingAmbulance);
         EXPECT_EQ(game->PerPlayer(p)->mAmbulance.mrX, 5.0f * static_cast<float>(falling));
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::GoToHospital::g_BodyFallIntro), 1);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::GoToHospital::g_DoorOpen), 4);
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::Minigame::GoToHospital::g_AmbulanceSiren));
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::GoToHospital::g_BodyFallIntro), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::GoToHospital::g_DoorOpen), 4);
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::Minigame::GoToHospital::g_AmbulanceSiren));
 
     RunUntil(*game, eMiniGameFrameworkState_Update, 20 * 10);
     EXPECT_EQ(game->PerPlayer(0)->mAmbulance.mrX, 5.0f * static_cast<float>(falling)) << "held through the countdown";
     Frame();
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Minigame::GoToHospital::g_AmbulanceSiren));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Minigame::GoToHospital::g_AmbulanceSiren));
 
     RunUntil(*game, eMiniGameFrameworkState_WaitForExit, 20 * 60);
     std::vector<int> expected;

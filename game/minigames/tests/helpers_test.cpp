@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "game/minigames/common/timeline.h"
 #include "game/minigames/helpers/sfx_slots.h"
@@ -51,7 +52,7 @@ TEST(UniqueRandomList, DrawsDistinctValuesInRange) {
 
 TEST(TimelineSound, SeventeenthOverlappingSoundIsDropped) {
     FakeEmitterPool pool;
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     static constexpr BrimboAudio::AudioEventDefinition kTick{"Minigame", "tick"};
     static constexpr BrimboAudio::AudioEventDefinition kBell{"Other", "bell"};
     cTimelineEvent tick;
@@ -60,10 +61,10 @@ TEST(TimelineSound, SeventeenthOverlappingSoundIsDropped) {
         TimelineSoundEvent(&tick);
     }
     EXPECT_EQ(pool.Created(), 16);
-    EXPECT_EQ(gAudioInterface.CountPlayed(kTick), 16);
+    EXPECT_EQ(gSoundRecording.CountPlayed(kTick), 16);
     TimelineSoundEvent(&tick);
     EXPECT_EQ(pool.Created(), 16) << "all sixteen play";
-    EXPECT_EQ(gAudioInterface.CountPlayed(kTick), 16);
+    EXPECT_EQ(gSoundRecording.CountPlayed(kTick), 16);
 
     // A finished slot is taken again: the same category keeps its emitter, another gets a new one.
     pool.Finish(3);
@@ -76,9 +77,9 @@ TEST(TimelineSound, SeventeenthOverlappingSoundIsDropped) {
     TimelineSoundEvent(&bell);
     EXPECT_EQ(pool.Created(), 17);
     EXPECT_EQ(pool.Removed(), 1);
-    EXPECT_TRUE(gAudioInterface.Played(kBell));
+    EXPECT_TRUE(gSoundRecording.Played(kBell));
     gMiniGameSfxSlots.Reset();
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
 }
 
 }  // namespace

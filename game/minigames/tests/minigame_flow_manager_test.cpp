@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/memory/allocator.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_memory.h"
@@ -59,7 +60,7 @@ protected:
         savedFEHeap = gpAllocator;
         InitFEngMemoryPool(&heap);  // the queued package commands come from it
         gFEngManager.mpFEngine = &engine;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
     }
     void TearDown() override {
         gMiniGameManager.ExitMiniGame(false);
@@ -71,7 +72,7 @@ protected:
         TakeCommands();
         InitFEngMemoryPool(savedFEHeap);
         gVantor.m_State = Vantor::SET_CONTROLLER_MAPPING;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
     }
 
     // The package commands queued since the last call, as "push name", "switch name" or "pop".
@@ -96,8 +97,10 @@ protected:
     }
     [[nodiscard]] int FrontEndMusicStarts() const {
         int count = 0;
-        for (const BrimboAudio::AudioInterface::Event& e : gAudioInterface.Events()) {
-            count += e.kind == BrimboAudio::AudioInterface::Kind::PlayMusic && e.event == "frontend_long" ? 1 : 0;
+        for (const SoundRecording::Event& e : gSoundRecording.Events()) {
+            count += e.kind == SoundRecording::Kind::PlayMusic && e.event == Sounds::Music::g_FrontendLong.mEvent.mName
+                         ? 1
+                         : 0;
         }
         return count;
     }

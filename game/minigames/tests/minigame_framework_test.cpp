@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/memory/allocator.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
@@ -200,7 +201,7 @@ TEST_F(FrameworkTest, RunsEveryStateOnItsOwnClockAndHandsThePlacesToTheManager) 
     manager.GetManager().mbIsPaused = true;
     Frame();
     EXPECT_TRUE(game->mbIsPaused);
-    EXPECT_TRUE(gAudioInterface.IsMusicPaused()) << "the music holds while the play is paused";
+    EXPECT_TRUE(gSoundRecording.IsMusicPaused()) << "the music holds while the play is paused";
     const std::int32_t pausedAt = Clock();
     Frame();
     EXPECT_EQ(Clock(), pausedAt);
@@ -208,7 +209,7 @@ TEST_F(FrameworkTest, RunsEveryStateOnItsOwnClockAndHandsThePlacesToTheManager) 
     manager.GetManager().mbIsPaused = false;
     manager.OnUnpause();
     EXPECT_FALSE(game->mbIsPaused);
-    EXPECT_FALSE(gAudioInterface.IsMusicPaused()) << "and goes on when the pause menu closes";
+    EXPECT_FALSE(gSoundRecording.IsMusicPaused()) << "and goes on when the pause menu closes";
 
     game->finish = true;
     Frame();

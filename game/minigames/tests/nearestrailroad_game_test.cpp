@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "game/minigames/helpers/unique_random_list.h"
 #include "game/minigames/nearestrailroad/minigame_nearestrailroad.h"
@@ -24,7 +25,7 @@ protected:
     // A race of count computer players, loaded and playing; edit changes one recording's text.
     cMiniGameNearestRailroad* Launch(const std::uint8_t count, const std::string& recording = "",
                                      const std::string& from = "", const std::string& to = "") {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         manager.mData.mu8NumPlayers = count;
         manager.LaunchMiniGame(eMiniGame_NearestRailroad);
         auto* game = dynamic_cast<cMiniGameNearestRailroad*>(manager.CurrentGame());
@@ -113,10 +114,10 @@ TEST_F(NearestRailroadGameTest, RecordedPumpersArriveInTheirRecordingsOrder) {
         EXPECT_EQ(at.y, 77.0f + 162.0f * (static_cast<float>(p) - 2.0f));
     }
     EXPECT_EQ(Places(), places);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 3);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Caught), 1) << "the last one left is caught";
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Caught), 1) << "the last one left is caught";
     // The eager pumper spun his wheels: the brakes squealed, once a spell.
-    EXPECT_GE(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::NearestRailroad::g_Brakes), 1);
+    EXPECT_GE(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::NearestRailroad::g_Brakes), 1);
 }
 
 TEST_F(NearestRailroadGameTest, ArrivalOfOneOfTwoCatchesTheOtherInTheSameStep) {
@@ -137,7 +138,7 @@ TEST_F(NearestRailroadGameTest, ArrivalOfOneOfTwoCatchesTheOtherInTheSameStep) {
     EXPECT_EQ(second->Car().m_TimeCrossedLine, 0.0f);
     EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_WaitForExit);
     EXPECT_EQ(Places(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Caught), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Caught), 1);
 }
 
 TEST_F(NearestRailroadGameTest, TimeLimitCatchesEveryoneStillOnTheTrack) {
@@ -156,7 +157,7 @@ TEST_F(NearestRailroadGameTest, TimeLimitCatchesEveryoneStillOnTheTrack) {
     EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_WaitForExit);
     // The key is the negated distance: the one who travelled least ranks ahead.
     EXPECT_EQ(Places(), (std::vector<int>{0, 2, 1}));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Caught), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Caught), 3);
 }
 
 // Which recording a seat replays follows the seeded table, so the seats' order changes from race to
@@ -204,7 +205,7 @@ TEST_F(NearestRailroadGameTest, RecordedLeverByteOtherThanZeroIsUp) {
     }
     EXPECT_FALSE(strip->m_IsCurrentlyHeadingUp);
     namespace RailSfx = Sounds::SFX::Minigame::NearestRailroad;
-    EXPECT_EQ(gAudioInterface.CountPlayed(seat == 0 ? RailSfx::g_Player1_Up : RailSfx::g_Player2_Up), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(seat == 0 ? RailSfx::g_Player1_Up : RailSfx::g_Player2_Up), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "game/minigames/saleofstock/minigame_saleofstock.h"
 #include "game/minigames/saleofstock/saleofstock_sounds.h"
@@ -54,7 +55,7 @@ protected:
 };
 
 TEST_F(SaleOfStockGameTest, FiveDaysOfComputerCallsEndInScoreOrder) {
-    gAudioInterface.Reset();
+    gSoundRecording.Reset();
     cMiniGameSaleOfStock* game = Launch(4);
     ASSERT_NE(game, nullptr);
     EXPECT_FALSE(manager.mbInvalidFEngObjectRequested) << "the game names an object its packages lack";
@@ -97,12 +98,12 @@ TEST_F(SaleOfStockGameTest, FiveDaysOfComputerCallsEndInScoreOrder) {
         used += static_cast<int>(std::count(row.begin(), row.end(), true));
     }
     EXPECT_EQ(used, 5) << "five days, five different pieces";
-    EXPECT_EQ(gAudioInterface.CountPlayed(StockSfx::g_Countdown), 15);
-    EXPECT_EQ(gAudioInterface.CountPlayed(StockSfx::g_TradingBell), 5);
-    EXPECT_EQ(gAudioInterface.CountPlayed(StockSfx::g_ResultsUp) + gAudioInterface.CountPlayed(StockSfx::g_ResultsDown),
+    EXPECT_EQ(gSoundRecording.CountPlayed(StockSfx::g_Countdown), 15);
+    EXPECT_EQ(gSoundRecording.CountPlayed(StockSfx::g_TradingBell), 5);
+    EXPECT_EQ(gSoundRecording.CountPlayed(StockSfx::g_ResultsUp) + gSoundRecording.CountPlayed(StockSfx::g_ResultsDown),
               5);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 1);
-    EXPECT_GE(gAudioInterface.CountPlayed(StockSfx::g_SelectHigh) + gAudioInterface.CountPlayed(StockSfx::g_SelectLow),
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 1);
+    EXPECT_GE(gSoundRecording.CountPlayed(StockSfx::g_SelectHigh) + gSoundRecording.CountPlayed(StockSfx::g_SelectLow),
               4)
         << "each first call is heard";
 

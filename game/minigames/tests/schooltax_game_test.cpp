@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "game/minigames/schooltax/minigame_schooltax.h"
 #include "game/minigames/schooltax/schooltax_sounds.h"
@@ -22,7 +23,7 @@ class SchoolTaxGameTest : public MiniGameLaunchTest {
 protected:
     // A game of count players, loaded and playing.
     cMiniGameSchoolTax* Launch(const std::uint8_t count) {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         manager.mData.mu8NumPlayers = count;
         manager.LaunchMiniGame(eMiniGame_SchoolTax);
         auto* game = dynamic_cast<cMiniGameSchoolTax*>(manager.CurrentGame());
@@ -98,8 +99,8 @@ TEST_F(SchoolTaxGameTest, ComputerPlayersBagTheirBooksToTheirResults) {
     std::vector<int> places = Places();
     std::sort(places.begin(), places.end());
     EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), full);
-    EXPECT_GE(gAudioInterface.CountPlayed(TaxSfx::g_InSatchel), 3);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), full);
+    EXPECT_GE(gSoundRecording.CountPlayed(TaxSfx::g_InSatchel), 3);
 }
 
 TEST_F(SchoolTaxGameTest, BookFallsToTheFloorUnlessLetGoOverItsOwnersBag) {
@@ -124,7 +125,7 @@ TEST_F(SchoolTaxGameTest, BookFallsToTheFloorUnlessLetGoOverItsOwnersBag) {
         Tick();
     }
     EXPECT_EQ(others.GetPosition().y, floor);
-    EXPECT_EQ(gAudioInterface.CountPlayed(TaxSfx::g_HitsFloor), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(TaxSfx::g_HitsFloor), 1);
     EXPECT_EQ(own.m_State, eBS_Collected);
     EXPECT_EQ(game->m_NumBooksLeft[0], BooksFor(game->maeWealthForPlayer[0]) - 1);
     EXPECT_EQ(game->m_NumBooksLeft[1], BooksFor(game->maeWealthForPlayer[1]));
@@ -156,7 +157,7 @@ TEST_F(SchoolTaxGameTest, LastBookSticksUntilShakenDown) {
         Tick();
     }
     EXPECT_EQ(last.GetPosition().y, stuck) << "no shake, no move";
-    EXPECT_EQ(gAudioInterface.CountPlayed(TaxSfx::g_ShakeBag), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(TaxSfx::g_ShakeBag), 1);
     // A computer owner shakes it in.
     game->m_AIStates[0] = eAI_Shaking;
     for (int i = 0; i < 60 && last.m_State != eBS_Collected; ++i) {
@@ -181,14 +182,14 @@ TEST_F(SchoolTaxGameTest, BellRingsOnceAndTheClockRanksTheRestByBooksLeft) {
     for (int i = 0; i < 10; ++i) {
         Tick();
     }
-    EXPECT_EQ(gAudioInterface.CountPlayed(TaxSfx::g_SchoolBell), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(TaxSfx::g_SchoolBell), 1);
     const std::int32_t left[4] = {2, 1, 2, 3};
     std::copy(std::begin(left), std::end(left), game->m_NumBooksLeft);
     game->m_pTimerComponent->m_SecondsLeft = 0.0f;
     Tick();
     EXPECT_EQ(game->meMiniGameFrameworkState, eMiniGameFrameworkState_WaitForExit);
     EXPECT_EQ(Places(), (std::vector<int>{1, 0, 2, 3}));
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Minigame::g_Safe), 0);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Minigame::g_Safe), 0);
 }
 
 // Two bags filled in the same step are ranked on the same standings: one place each, the lower index

@@ -125,7 +125,7 @@ void cMGComponentTrainRidePerPlayer::Init(const std::uint32_t player, const eMin
     const BrimboAudio::AudioEventDefinition& noise = (muPlayerIndex & 1) != 0
                                                          ? Sounds::SFX::Minigame::TrainRide::g_Tracks
                                                          : Sounds::SFX::Minigame::TrainRide::g_Tracks2;
-    mSFXChuggaHandle.Set(noise.mCategory, noise.mEvent);
+    mSFXChuggaHandle.Set(noise.mCategory.mName, noise.mEvent.mName);
 
     const float w = GetMiniGameScreenWidth();
     const float a = w > 960.0f ? 160.0f : 146.0f;
@@ -288,8 +288,7 @@ cControls cMGComponentTrainRidePerPlayer::ReadControls() {
     if (c >= 0 && c < 4 && InputManager::IsControllerIndexMapped(c) &&
         InputManager::GetControllerGameInput(static_cast<std::uint8_t>(c)).AcceptPressed) {
         if (WiimoteSpeaker* speaker = WiimoteSpeaker::Instance()) {
-            speaker->PlaySampleUnique(WiimoteSpeaker::HashName(Sounds::Wiimote::Minigame::g_TrainHorn), c, kHornVolume,
-                                      0);
+            speaker->PlaySampleUnique(Sounds::Wiimote::Minigame::g_TrainHorn.mHash, c, kHornVolume, 0);
         }
     }
     return controls;

@@ -21,8 +21,8 @@ using TransactionHelper::sSelectedProperty;
 
 namespace qp_client_detail {
 
-const BrimboAudio::AudioEventDefinition kSelectSound{"GUI", "Select"};
-const BrimboAudio::AudioEventDefinition kDiceSelectSound{"Podium", "DiceSelect"};
+const BrimboAudio::AudioEventDefinition& kSelectSound = Sounds::SFX::GUI::g_Select;
+const BrimboAudio::AudioEventDefinition& kDiceSelectSound = Sounds::SFX::Podium::g_DiceSelect;
 
 }  // namespace qp_client_detail
 

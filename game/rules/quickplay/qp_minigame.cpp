@@ -26,9 +26,11 @@ void FadeOutMusic() {
     if (music == nullptr) {
         return;
     }
-    const int channel = music->GetChannel(static_cast<unsigned int>(Sounds::Music::g_FadeOut));
-    if (music->GetCurrentEvent(channel) != Sounds::Music::g_FadeOut) {
-        music->PlayEvent(channel, Sounds::Music::g_FadeOut);
+    const Sounds::Def& fadeOut = Sounds::Music::g_FadeOut;
+    const int channel = music->GetChannel(fadeOut.mCategory.mHash);
+    const int event = static_cast<int>(fadeOut.mEvent.mHash);
+    if (music->GetCurrentEvent(channel) != event) {
+        music->PlayEvent(channel, event);
     }
 }
 

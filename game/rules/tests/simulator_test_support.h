@@ -209,10 +209,15 @@ private:
 // Records the names of every sound and speech line played.
 class SoundLog : public iGameSoundServices {
 public:
-    void PlaySFX(const BrimboAudio::AudioEventDefinition* sound, bool) override { mPlayed.emplace_back(sound->mEvent); }
-    void PlayMusic(const BrimboAudio::AudioEventDefinition* music) override { mPlayed.emplace_back(music->mEvent); }
+    std::int32_t PlaySFX(const BrimboAudio::AudioEventDefinition* sound, bool) override {
+        mPlayed.emplace_back(sound->mEvent.mName);
+        return 0;
+    }
+    void PlayMusic(const BrimboAudio::AudioEventDefinition* music) override {
+        mPlayed.emplace_back(music->mEvent.mName);
+    }
     void PlayAmbience(const BrimboAudio::AudioEventDefinition* ambience) override {
-        mPlayed.emplace_back(ambience->mEvent);
+        mPlayed.emplace_back(ambience->mEvent.mName);
     }
     void PlaySpeech(const BrimboAudio::AudioHash* line) override { mPlayed.emplace_back(line->mName); }
     void PlaySpeechByPlayerId(const BrimboAudio::AudioHash* line, std::uint32_t) override {

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr std::int32_t kSquares = 40;
-constexpr BrimboAudio::AudioEventDefinition kDiceFall{"themed_sfx", "dice_fall"};
-constexpr BrimboAudio::AudioEventDefinition kDiceUp{"common", "mg_results_dice_up"};
+const BrimboAudio::AudioEventDefinition& kDiceFall = Sounds::SFX::Dice::g_Fall;
+const BrimboAudio::AudioEventDefinition& kDiceUp = Sounds::SFX::Podium::g_DiceUp;
 const cVector kThrowDirection(-0.707f, 0.0f, 0.707f, 0.0f);
 constexpr float kThrowPower = 20.0f;
 constexpr float kThrowSpin = 2.0f;

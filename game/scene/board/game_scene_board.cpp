@@ -54,7 +54,7 @@ constexpr const char* kPlayerEffectNames[cVNGameSceneBoard::ePFX_NumPerPlayer][c
     {"PieceLocationEffectBlue", "PieceLocationEffectRed", "PieceLocationEffectGreen", "PieceLocationEffectYellow"},
 };
 constexpr std::int32_t kPlayerEffectPools[cVNGameSceneBoard::ePFX_NumPerPlayer] = {40, 4, 1, 1, 40};
-constexpr BrimboAudio::AudioEventDefinition kBlueLine{"common", "dice_blue_line"};
+const BrimboAudio::AudioEventDefinition& kBlueLine = Sounds::SFX::Dice::g_BlueLine;
 
 }  // namespace
 
@@ -363,7 +363,7 @@ void cVNGameSceneBoard::StartDiceRoll(std::uint32_t player, std::int32_t numDice
         die.SetPosition(cVector(t.cornerX + step * t.stepX, 15.0f, t.cornerZ + step * t.stepZ, 0.0f));
         die.ThrowDie(cVector(t.dirX, 0.0f, t.dirZ, 0.0f), cVNBoardDie::msDiePower, cVNBoardDie::kSpin, true);
     }
-    static constexpr BrimboAudio::AudioEventDefinition kFall{"SFX", "Dice-Fall"};
+    const BrimboAudio::AudioEventDefinition& kFall = Sounds::SFX::Dice::g_Fall;
     gAudioInterface.PlaySFX(&kFall, false);
     mStartDie = first;
     mNumRollingDice = numDice;
@@ -575,8 +575,7 @@ void cVNGameSceneBoard::TriggerRemovedEffect(const cVNTile* tile) {
     if (tile == nullptr) {
         return;
     }
-    static constexpr BrimboAudio::AudioEventDefinition kRemove{"SFX", "Pieces-Remove"};
-    gAudioInterface.PlaySFX(&kRemove, false);
+    gAudioInterface.PlaySFX(&Sounds::SFX::Pieces::g_Remove, false);
     const cVNGameSceneTile* const square = GetSceneTile(static_cast<std::int32_t>(tile->m_TileID));
     EffectArray& removed = GetEffectArray(eFX_Removed);
     const std::int32_t size = removed.Size();

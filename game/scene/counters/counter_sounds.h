@@ -6,7 +6,6 @@
 #include "audio/game/game_sound_services.h"
 
 namespace Sounds::SFX::Pieces {
-inline constexpr Def g_IndicatorDown{"SFX", "Pieces-IndicatorDown"};
 inline constexpr Def g_PieceDownOf[30] = {
     {"SFX", "Pieces-Down0"},  {"SFX", "Pieces-Down1"},  {"SFX", "Pieces-Down2"},  {"SFX", "Pieces-Down3"},
     {"SFX", "Pieces-Down4"},  {"SFX", "Pieces-Down5"},  {"SFX", "Pieces-Down6"},  {"SFX", "Pieces-Down7"},

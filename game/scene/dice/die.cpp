@@ -31,7 +31,7 @@ constexpr ScreenPoint kCorner16x9[4][2] = {
 constexpr ScreenPoint kCorner4x3[4][2] = {
     {{-320, 135}, {-230, 135}}, {{230, 135}, {320, 135}}, {{-320, -135}, {-230, -135}}, {{230, -135}, {320, -135}}};
 
-constexpr BrimboAudio::AudioEventDefinition kDiceUp2{"common", "mg_results_dice_up2"};
+const BrimboAudio::AudioEventDefinition& kDiceUp2 = Sounds::SFX::Podium::g_DiceUp2;
 
 bool IsWide() {
     return gpSceneDisplayAspect == nullptr || gpSceneDisplayAspect() > kWideAspect;

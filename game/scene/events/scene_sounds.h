@@ -3,12 +3,9 @@
 #include "audio/game/game_sound_services.h"
 
 namespace Sounds::Board {
-inline constexpr Def g_FadeOut{"Music", "FadeOut"};
-inline constexpr Def g_Bankrupt[9] = {
-    {"Music", "Bankrupt-Theme0"}, {"Music", "Bankrupt-Theme1"}, {"Music", "Bankrupt-Theme2"},
-    {"Music", "Bankrupt-Theme3"}, {"Music", "Bankrupt-Theme4"}, {"Music", "Bankrupt-Theme5"},
-    {"Music", "Bankrupt-Theme6"}, {"Music", "Bankrupt-Theme7"}, {"Music", "Bankrupt-Theme8"}};
-inline constexpr Line g_TransitionToBoard{"Board-SuperFast-TransitionToBoard"};
-inline constexpr Line g_LandOnUnowned{"Board-SuperFast-LandOn-Unowned"};
-inline constexpr Line g_NothingToGive{"Board-SuperFast-PayingRent-NothingToGive"};
+inline constexpr const Def& g_FadeOut = Music::g_FadeOut;
+inline constexpr const Def (&g_Bankrupt)[9] = Music::Classic::g_Bankrupt;
+inline constexpr const Line& g_TransitionToBoard = Voice::Richest::SuperFast::TransitionToBoard;
+inline constexpr const Line& g_LandOnUnowned = Voice::Richest::SuperFast::LandOn::UnownedProperty;
+inline constexpr const Line& g_NothingToGive = Voice::Richest::SuperFast::PayingRent::NothingToGive;
 }  // namespace Sounds::Board

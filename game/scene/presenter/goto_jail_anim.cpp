@@ -8,10 +8,6 @@
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/tokens/token_sounds.h"
 
-namespace Sounds::SFX::Jail {
-inline constexpr Def g_JailDown{"SFX", "Jail-Down"};
-}  // namespace Sounds::SFX::Jail
-
 namespace Vant {
 
 namespace {

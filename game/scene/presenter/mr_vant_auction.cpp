@@ -16,7 +16,7 @@ namespace Vant {
 
 namespace {
 
-constexpr BrimboAudio::AudioEventDefinition kGavel{"common", "sold"};
+const BrimboAudio::AudioEventDefinition& kGavel = Sounds::SFX::Auction::g_Sold;
 constexpr float kPayoffWideAspect = 1.5f;
 
 template <class Plugin>

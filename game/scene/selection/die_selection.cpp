@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::int16_t kSelectionBoxLayer = 111;
-constexpr BrimboAudio::AudioEventDefinition kDiceNavigate{"common", "mg_results_dice_navigate"};
+const BrimboAudio::AudioEventDefinition& kDiceNavigate = Sounds::SFX::Podium::g_DiceNavigate;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/dispatcher.h"
 #include "game/scene/counters/counter_sounds.h"
 #include "game/scene/counters/game_scene_counter.h"
@@ -32,7 +33,7 @@ constexpr float kStep = 1.0f / 30.0f;
 class CounterTest : public testing::Test {
 protected:
     void SetUp() override {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         KRELL::Clocks::Dispatcher::SetSimRate(kStep);
         mSquare.mIndex = 5;
         mSquare.mType = PROPERTY;
@@ -122,8 +123,8 @@ TEST_F(CounterTest, AnAnimatedCounterDropsPlinthThenPieceAndTellsDealAndPodium) 
     ASSERT_GT(pieceRestedAt, plinthRestedAt);
     EXPECT_FLOAT_EQ(counter.mCurrentPosition.y, 0.5f);
     EXPECT_EQ(mDeal.mPlayers.size(), 1u);  // the piece resting tells the podium, not the deal
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Pieces::g_IndicatorDown), 1);
-    EXPECT_EQ(gAudioInterface.CountPlayed(*Sounds::SFX::Pieces::PieceDown(3)), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_IndicatorDown), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(*Sounds::SFX::Pieces::PieceDown(3)), 1);
 }
 
 TEST_F(CounterTest, AnUnanimatedCounterRestsAtOnceAndTellsNoOne) {
@@ -136,7 +137,7 @@ TEST_F(CounterTest, AnUnanimatedCounterRestsAtOnceAndTellsNoOne) {
     }
     EXPECT_EQ(counter.mState, cVNGameSceneCounter::PLACED);
     EXPECT_TRUE(mDeal.mPlayers.empty());
-    EXPECT_TRUE(gAudioInterface.Events().empty());
+    EXPECT_TRUE(gSoundRecording.Events().empty());
 }
 
 TEST_F(CounterTest, PlacingAgainEmptiesTheSlotFirstAndDeinitForgetsThePlayer) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "game/minigames/minigame_services.h"
 #include "game/rules/board/game_options.h"
@@ -69,18 +70,18 @@ protected:
         mSim.mpState = &mState;
         mSavedTheme = Vant::GetLoadOptions().mVantThemeID;
         Vant::GetLoadOptions().mVantThemeID = 0;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         mManager.Init(&mSim);
     }
     void TearDown() override {
         mManager.Deinit();
         Vant::GetLoadOptions().mVantThemeID = mSavedTheme;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
     }
     [[nodiscard]] std::vector<std::int64_t> Branches() const {
         std::vector<std::int64_t> out;
-        for (const auto& e : gAudioInterface.Events()) {
-            if (e.kind == BrimboAudio::AudioInterface::Kind::BranchMusic) {
+        for (const auto& e : gSoundRecording.Events()) {
+            if (e.kind == SoundRecording::Kind::BranchMusic) {
                 out.push_back(e.value);
             }
         }
@@ -257,7 +258,7 @@ TEST_F(SceneManagerTest, MusicBranchesOnFlavouredPropertiesInThemeZeroOnly) {
         {1, 3, {}},
     };
     for (const auto& c : cases) {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         Vant::GetLoadOptions().mVantThemeID = c.theme;
         mManager.PlayMusicFlavour(mState.GetTile(static_cast<std::uint32_t>(c.tile)));
         EXPECT_EQ(Branches(), c.branches) << c.theme << " " << c.tile;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "game/scene/tests/scene_board_state.h"
 #include "game/scene/tiles/game_scene_tile.h"
 #include "game/scene/tiles/tile_sounds.h"
@@ -21,7 +22,7 @@ constexpr std::int32_t kStation = 5;  // a station
 class SceneTileTest : public testing::Test {
 protected:
     void SetUp() override {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         tile.mType = PROPERTY;
         tile.mIndex = kSite;
     }
@@ -70,11 +71,11 @@ TEST_F(SceneTileTest, HousesAppearAfterThreeSecondsWithTheirFireworks) {
     Step(0.0f, 2);
     Step(2.9f, 2);
     EXPECT_EQ(tile.GetBuilding(0).state, Building::CREATING);
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::Properties::g_HouseFireworks));
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::Properties::g_HouseFireworks));
     Step(3.0f, 2);
     EXPECT_EQ(tile.GetBuilding(0).state, Building::CREATED);
     EXPECT_EQ(tile.GetBuilding(1).state, Building::CREATED);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Properties::g_HouseFireworks), 2);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Properties::g_HouseFireworks), 2);
     Step(3.5f, 1);  // one sold: the last house goes at once
     EXPECT_EQ(tile.GetBuilding(1).type, Building::NONE);
     EXPECT_EQ(tile.GetBuilding(0).state, Building::CREATED);
@@ -96,7 +97,7 @@ TEST_F(SceneTileTest, FourHousesBecomeOneHotelAfterThreeSeconds) {
     EXPECT_EQ(tile.GetBuilding(0).state, Building::CREATING);
     Step(13.0f, 5);
     EXPECT_EQ(tile.GetBuilding(0).state, Building::CREATED);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Properties::g_HotelFireworks), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Properties::g_HotelFireworks), 1);
     EXPECT_FLOAT_EQ(tile.GetBuilding(0).position.x, 0.0f);
 }
 
@@ -150,10 +151,10 @@ TEST_F(SceneTileTest, AnEarthquakeTakesOneHouseAfterFiveSecondsWithItsExplosion)
     EXPECT_EQ(tile.GetBuilding(1).state, Building::DESTROYING);
     Step(8.9f, 1);
     EXPECT_EQ(tile.GetBuilding(1).state, Building::DESTROYING);
-    EXPECT_FALSE(gAudioInterface.Played(Sounds::SFX::ZevaderizOdive::g_EarthquakeExplode));
+    EXPECT_FALSE(gSoundRecording.Played(Sounds::SFX::ZevaderizOdive::g_EarthquakeExplode));
     Step(9.0f, 1);
     EXPECT_EQ(tile.GetBuilding(1).type, Building::NONE);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::ZevaderizOdive::g_EarthquakeExplode));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::ZevaderizOdive::g_EarthquakeExplode));
 }
 
 TEST_F(SceneTileTest, BuildingsFollowOnlyPropertySquaresAndShowableConditions) {
@@ -185,7 +186,7 @@ TEST_F(SceneTileTest, SwitchingAPlacedTagTakesTheOldOneOffFirst) {
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::STARTPLACING);
     Step(0.0f, 0);
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::PLACING);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Tags::g_Out[1]));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Tags::g_Out[1]));
     Step(0.4f, 0);
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::PLACED);
 
@@ -194,11 +195,11 @@ TEST_F(SceneTileTest, SwitchingAPlacedTagTakesTheOldOneOffFirst) {
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::STARTREMOVING);
     Step(1.0f, 0);
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::REMOVING);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Tags::g_In[1]));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Tags::g_In[1]));
     Step(1.4f, 0);
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::STARTPLACING);
     Step(1.5f, 0);
-    EXPECT_TRUE(gAudioInterface.Played(Sounds::SFX::Tags::g_Out[2]));
+    EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Tags::g_Out[2]));
     Step(1.8f, 0);
     EXPECT_EQ(tile.mTag.state, cVNGameSceneTile::PLACED);
     EXPECT_EQ(tile.mTag.tagGuid, 44u);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tests/scene_board_state.h"
 #include "game/scene/tokens/game_scene_token.h"
@@ -13,7 +14,7 @@ namespace {
 class SceneTokenTest : public testing::Test {
 protected:
     void SetUp() override {
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         gVnGameSceneBoard.SetQVEdition(true);  // no seat offsets unless a test asks for them
     }
     void TearDown() override {
@@ -55,7 +56,7 @@ TEST_F(SceneTokenTest, ABackwardMovePassesGoTheOtherWay) {
     EXPECT_TRUE(token.IsAtTarget());
     EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(38)->GetHeadToken(), &token);
     EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(2)->GetNumTokens(), 0u);
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Pieces::g_PieceMove[0]), 4);  // one landing a square
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_PieceMove[0]), 4);  // one landing a square
 }
 
 TEST_F(SceneTokenTest, AMoveToItsOwnSquareEndsAtOnce) {
@@ -99,7 +100,7 @@ TEST_F(SceneTokenTest, HopsSpeedUpAndEndOnTheSlot) {
     EXPECT_FALSE(token.IsAtTarget());
     Run(seconds + 0.1f);
     EXPECT_TRUE(token.IsAtTarget());
-    EXPECT_EQ(gAudioInterface.CountPlayed(Sounds::SFX::Pieces::g_PieceMove[0]), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_PieceMove[0]), 1);
 }
 
 // In a Classic game a seat's piece stands in its own place on the square, apart in jail and visiting.

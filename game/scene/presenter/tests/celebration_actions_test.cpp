@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         PresenterFixture::SetUp();
         mBoard = std::make_unique<scene_test::BoardState>();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         At(0.0f);
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/game/sound_recording.h"
 #include "game/rules/board/tile.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
@@ -13,13 +14,13 @@
 
 namespace {
 
-constexpr BrimboAudio::AudioEventDefinition kJailDown{"SFX", "Jail-Down"};
+const BrimboAudio::AudioEventDefinition& kJailDown = Sounds::SFX::Jail::g_JailDown;
 
 class GotoJailTest : public PresenterFixture {
 protected:
     void SetUp() override {
         PresenterFixture::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         mJailCamera = Camera("GotoJail", cVector(3.0f, 40.0f, 4.0f, 1.0f));
         mToken = gVnGameSceneBoard.GetToken(5);
         mToken->AddToTile(gVnGameSceneBoard.GetSceneTile(30), true, false);
@@ -62,8 +63,8 @@ TEST_F(GotoJailTest, ThePieceRisesEighteenCallsAndLandsInJailOnTheTwentiethCallD
     }
     EXPECT_EQ(calls, 20);
     EXPECT_EQ(mToken->GetYPos(), mAnim.mOrigYPos);
-    EXPECT_EQ(gAudioInterface.CountPlayed(*Sounds::SFX::Pieces::PieceMove(mToken->GetTokenIndex())), 1);
-    EXPECT_EQ(gAudioInterface.CountPlayed(kJailDown), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(*Sounds::SFX::Pieces::PieceMove(mToken->GetTokenIndex())), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(kJailDown), 1);
     EXPECT_FALSE(mAnim.mIsOn);
     EXPECT_TRUE(Vant::UpdateGotoJailAnim(mAnim));  // no jail model: over on landing
     EXPECT_TRUE(Vant::UpdateGotoJailAnim(mAnim));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/game/auction_sounds.h"
+#include "audio/game/sound_recording.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/tests/presenter_fixture.h"
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr BrimboAudio::AudioEventDefinition kGavel{"common", "sold"};
+const BrimboAudio::AudioEventDefinition& kGavel = Sounds::SFX::Auction::g_Sold;
 
 class AuctionTest : public PresenterFixture {
 protected:
     void SetUp() override {
         PresenterFixture::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
     }
     PluginRender* PodiumRender() {
         return static_cast<PluginRender*>(gHybridManager.GetpPlugin(mPodium, PluginRender::kEnum));
@@ -95,7 +96,7 @@ TEST_F(AuctionTest, TheSoldLineStrikesTheGavelOncePerSale) {
         for (const float frame : {10.0f, 71.0f, 72.0f, 80.0f, 90.0f}) {
             mAnimation.mFrame = frame;
             Step();
-            EXPECT_EQ(gAudioInterface.CountPlayed(kGavel), sale + (frame >= 72.0f ? 1 : 0)) << frame;
+            EXPECT_EQ(gSoundRecording.CountPlayed(kGavel), sale + (frame >= 72.0f ? 1 : 0)) << frame;
         }
     }
 }

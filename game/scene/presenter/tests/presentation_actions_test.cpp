@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/game/sound_recording.h"
 #include "framework/clocks/clocks.h"
 #include "frontend/screens/hud/bankruptcy.h"
 #include "game/rules/vantor.h"
@@ -31,7 +32,7 @@ class PresentationTest : public PresenterFixture {
 protected:
     void SetUp() override {
         PresenterFixture::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         At(0.0f);
     }
     void TearDown() override {
@@ -67,8 +68,8 @@ protected:
     }
     [[nodiscard]] std::vector<std::string> SpeechLines() const {
         std::vector<std::string> lines;
-        for (const auto& e : gAudioInterface.Events()) {
-            if (e.kind == BrimboAudio::AudioInterface::Kind::Speech) {
+        for (const auto& e : gSoundRecording.Events()) {
+            if (e.kind == SoundRecording::Kind::Speech) {
                 lines.push_back(e.category);
             }
         }

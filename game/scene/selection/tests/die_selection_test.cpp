@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/game/audio_interface.h"
+#include "audio/game/sound_recording.h"
 #include "game/scene/dice/die.h"
 #include "game/scene/selection/die_selection.h"
 #include "game/scene/selection/selection_actions.h"
@@ -20,7 +21,7 @@ class DieSelectionTest : public SelectionTest {
 protected:
     void SetUp() override {
         SelectionTest::SetUp();
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         HighlightLog::calls.clear();
         mInstalledHooks = gDieSelectionHooks;
         gDieSelectionHooks.highlight = [](cVNBoardDie& die, std::int32_t) {
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         (void)mSelection.DeInit();
         gDieSelectionHooks = mInstalledHooks;
-        gAudioInterface.Reset();
+        gSoundRecording.Reset();
         SelectionTest::TearDown();
     }
     [[nodiscard]] cVector OnRay(float x, float y) const { return BoxOnRay(x, y, 10.0f).Mat.wa; }
@@ -91,14 +92,14 @@ TEST_F(DieSelectionTest, MovingFromDieToDieSwapsTheirSizeAndEffectWithOneSoundEa
     EXPECT_EQ(mSelection.CurrentlySelectedDie(), &mDice[0]);
     EXPECT_FLOAT_EQ(mDice[0].m_TargetScale, cVNGameSceneDieSelection::kSelectedScale);
     EXPECT_EQ(mSelection.LastMessage(), cVNGameSceneDieSelection::kDieHighlightedSingular);  // a 1
-    EXPECT_EQ(gAudioInterface.CountPlayed(navigate), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(navigate), 1);
 
     Step(500.0f, 100.0f);
     EXPECT_EQ(mSelection.CurrentlySelectedDie(), &mDice[1]);
     EXPECT_FLOAT_EQ(mDice[0].m_TargetScale, 1.0f);
     EXPECT_FLOAT_EQ(mDice[1].m_TargetScale, cVNGameSceneDieSelection::kSelectedScale);
     EXPECT_EQ(mSelection.LastMessage(), cVNGameSceneDieSelection::kDieHighlightedPlural);  // a 2
-    EXPECT_EQ(gAudioInterface.CountPlayed(navigate), 2);
+    EXPECT_EQ(gSoundRecording.CountPlayed(navigate), 2);
     const std::vector<std::pair<const cVNBoardDie*, bool>> expected = {
         {&mDice[0], true}, {&mDice[0], false}, {&mDice[1], true}};
     EXPECT_EQ(HighlightLog::calls, expected);

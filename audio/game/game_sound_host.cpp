@@ -1,0 +1,56 @@
+// The program's sound interface: the audio runtime's music, the cut-scene player's sound and the remotes'
+// speaker, installed in the iGameSoundServices slot when the program starts.
+#include "audio/game/game_sound_interface.h"
+#include "audio/runtime/audio_runtime.h"
+#include "input/speaker/wiimote_speaker.h"
+
+namespace {
+
+class RuntimeSoundHost final : public BrimboAudio::GameSoundHost {
+public:
+    bool HasMusicHandler() override { return audio::gAudioRuntime.GetMusicHandler() != nullptr; }
+    std::int32_t MusicChannel(std::uint32_t category) override {
+        return HasMusicHandler() ? audio::gAudioRuntime.Music().GetChannel(category) : -1;
+    }
+    void PlayMusicEvent(std::int32_t channel, std::uint32_t event) override {
+        if (HasMusicHandler()) {
+            audio::gAudioRuntime.Music().PlayEvent(channel, static_cast<int>(event));
+        }
+    }
+    void PauseMusicChannel(std::int32_t channel) override {
+        if (HasMusicHandler()) {
+            audio::gAudioRuntime.Music().PauseChannel(channel);
+        }
+    }
+    void UnPauseMusicChannel(std::int32_t channel) override {
+        if (HasMusicHandler()) {
+            audio::gAudioRuntime.Music().UnPauseChannel(channel);
+        }
+    }
+    bool MusicPlaying() override { return HasMusicHandler() && audio::gAudioRuntime.Music().IsPlaying(); }
+    // The runtime's music has one path: a branch leaves it where it is.
+    void PathBranch(std::int32_t) override {}
+    bool CutscenePlaying() override {
+        iGameAudioServices* audio = Service<iGameAudioServices>::Get();
+        std::int32_t time = -1;
+        return audio != nullptr && audio->CutsceneStreamTime(time);
+    }
+    void SpeakerInitForConnections() override { WiimoteSpeaker::InitForConnections(); }
+    void SpeakerUpdateSim() override { gWiimoteSpeaker.UpdateSim(); }
+    void SpeakerPlaySampleUnique(std::uint32_t sample, std::uint32_t controller, float volume) override {
+        gWiimoteSpeaker.PlaySampleUnique(sample, static_cast<std::int32_t>(controller), volume, 0);
+    }
+    void SpeakerReset(std::uint32_t controller) override {
+        gWiimoteSpeaker.Reset(static_cast<std::int32_t>(controller));
+    }
+};
+
+struct ProgramSound {
+    ProgramSound() { Service<iGameSoundServices>::Install(&mInterface); }
+    RuntimeSoundHost mHost;
+    BrimboAudio::GameSoundInterface mInterface{mHost};
+};
+
+ProgramSound gProgramSound;
+
+}  // namespace
