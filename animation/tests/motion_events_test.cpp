@@ -121,11 +121,11 @@ TEST(AnimVariablesTest, VariablesOutsideTheTableReadZeroAndTheRandomCycleRepeats
     ChrCntl_RegisterVariableFnTable(static_cast<const ChrCntl_VariableFnTableEntry*>(nullptr), 0);
 
     ChrCntl_RandReset();
-    const float head[] = {0.941957f, 0.94622f, 0.379023f, 0.99384f};
+    const float head[] = {0.941957f, 0.94622f, 0.379023f, 0.99384f, 0.097407f, 0.926601f};
     for (const float expected : head) {
         EXPECT_EQ(ChrCntl_RandFloatZeroToOne(), expected);
     }
-    for (int i = 4; i < 1024; ++i) {
+    for (int i = 6; i < 1024; ++i) {
         const float r = ChrCntl_RandFloatZeroToOne();
         ASSERT_TRUE(r >= 0.0f && r <= 1.0f) << i;
     }

@@ -17,6 +17,8 @@ constexpr std::array<float, RandTableMask + 1> MakeTable() {
     table[1] = 0.94622f;
     table[2] = 0.379023f;
     table[3] = 0.99384f;
+    table[4] = 0.097407f;
+    table[5] = 0.926601f;
     table[205] = 1.0f;
     table[527] = 0.0f;
     return table;
