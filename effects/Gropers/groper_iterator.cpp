@@ -494,13 +494,13 @@ void cGroperIterator::Compose(const cGroperPass& pass, float t, float w) {
     }
     mCullType = pass.mCullType;
     mSurface = pass.mMaterialSettings.mSurface.Get();
-    if (n > 1 && (pass.mFlags.Get() & FLAG_INTERFRAMEBLEND) != 0 && mInterFrameIndex == 0) {
-        w *= mWeights[0];
+    const bool blended = n > 1 && (pass.mFlags.Get() & FLAG_INTERFRAMEBLEND) != 0;
+    if (blended) {
+        w *= mWeights[mInterFrameIndex];
+    }
+    if (blended && mInterFrameIndex == 0) {
         mInterFrameIndex = 1;  // the same pass answers once more, for its second frame
     } else {
-        if (n > 1 && (pass.mFlags.Get() & FLAG_INTERFRAMEBLEND) != 0) {
-            w *= mWeights[1];
-        }
         mMaterialIndex += n;
         ++mPassIndex;
         mInterFrameIndex = 0;

@@ -84,11 +84,16 @@ void UVMatrix(const cMatrix& uv, PrimitiveParameters& record) {
     record.flags |= PPFLAG_TEXMTX;
 }
 
-// Colour step: the answer's colour as the material colour, or as the ambient one when vertex modulated.
+// The answer's colour word as the material colour, or as the ambient one when vertex modulated.
+void AnswerColour(const cGroperIterator& it, PrimitiveParameters& record) {
+    record.rgba = it.mRGBA;
+    record.flags |= (it.mFlags & cGroperIterator::kVertexModulate) != 0 ? PPFLAG_TINT : PPFLAG_FLAT_COLOUR;
+}
+
+// Colour step: only an answer that gives a colour sets one.
 void Colour(const cGroperIterator& it, PrimitiveParameters& record) {
     if ((it.mFlags & cGroperIterator::kColour) != 0) {
-        record.rgba = it.mRGBA;
-        record.flags |= (it.mFlags & cGroperIterator::kVertexModulate) != 0 ? PPFLAG_TINT : PPFLAG_FLAT_COLOUR;
+        AnswerColour(it, record);
     }
 }
 
@@ -208,8 +213,7 @@ void Answer(const Call& call, const cGroperIterator& it) {
             }
             break;
         case Variant::Flat:
-            record.rgba = it.mRGBA;
-            record.flags |= (it.mFlags & cGroperIterator::kVertexModulate) != 0 ? PPFLAG_TINT : PPFLAG_FLAT_COLOUR;
+            AnswerColour(it, record);  // 0x80808080 when the pass gives none
             TexCoords(call, it, true, record);
             break;
         case Variant::SkinnedFlat:
