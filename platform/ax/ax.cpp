@@ -246,7 +246,7 @@ void StopAll(State& s) {
 using ax::S;
 
 namespace {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Host::InterruptMutex>;
 }
 
 void AXInit() {

@@ -3,5 +3,20 @@
 #include <mutex>
 
 namespace Host {
-std::recursive_mutex& InterruptLock();
-}
+
+// A recursive mutex that knows whether the calling thread holds it.
+class InterruptMutex {
+public:
+    void lock();
+    void unlock();
+    [[nodiscard]] bool try_lock();
+    // Whether the calling thread has the interrupts masked.
+    [[nodiscard]] static bool HeldHere();
+
+private:
+    std::recursive_mutex mMutex;
+};
+
+InterruptMutex& InterruptLock();
+
+}  // namespace Host

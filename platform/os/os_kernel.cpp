@@ -3,6 +3,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/os/os_interrupt_lock.h"
+#include "platform/os/os_time.h"
+
 namespace os_kernel {
 
 struct KernelState {
@@ -177,6 +180,21 @@ bool ThreadsAtRest(const OSThread* except) {
         }
     }
     return true;
+}
+
+void RunThreadsAbove(std::unique_lock<std::mutex>& lock) {
+    const OSThread* self = CurrentHost().record;
+    if (!Host::Clock::IsSimulated() || self == nullptr || InterruptMutex::HeldHere()) {
+        return;
+    }
+    os_kernel::State().condition.wait(lock, [self] {
+        for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
+            if (t != self && t->priority < self->priority && !os_kernel::IsAtRest(t)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 void Settle(std::unique_lock<std::mutex>& lock) {

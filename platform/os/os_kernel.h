@@ -54,6 +54,13 @@ void EndRecord(OSThread* thread, void* exitValue);
 // Waits (lock held) until the other threads and the alarms are at rest.
 void Settle(std::unique_lock<std::mutex>& lock);
 
+// With the simulated clock, after a change that may wake threads (lock held, WakeAll done): the threads
+// whose priority is above the caller's run until they rest before the caller goes on, as they would take
+// the console's one processor from it. Without this, how far such a thread got before the caller looked
+// at its work would depend on the host's scheduling, and a headless run would not replay. Nothing when
+// the caller masks interrupts or is not an operating-system thread.
+void RunThreadsAbove(std::unique_lock<std::mutex>& lock);
+
 // Defined with the alarms (lock held): no alarm handler runs and none is due.
 [[nodiscard]] bool AlarmsAtRest();
 

@@ -34,6 +34,7 @@ bool OSSendMessage(OSMessageQueue* queue, OSMessage message, std::int32_t flags)
     queue->messages[(queue->first + queue->count) % queue->capacity] = message;
     ++queue->count;
     Host::Kernel::WakeAll();
+    Host::Kernel::RunThreadsAbove(lock);
     return true;
 }
 

@@ -101,7 +101,7 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc function, void* parameter, vo
 }
 
 std::int32_t OSResumeThread(OSThread* thread) {
-    std::lock_guard lock(Host::Kernel::Lock());
+    std::unique_lock lock(Host::Kernel::Lock());
     if (!Host::Kernel::IsLive(thread)) {
         return 0;
     }
@@ -109,6 +109,7 @@ std::int32_t OSResumeThread(OSThread* thread) {
     if (previous > 0) {
         --thread->suspendCount;
         Host::Kernel::WakeAll();
+        Host::Kernel::RunThreadsAbove(lock);
     }
     return previous;
 }

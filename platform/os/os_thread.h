@@ -3,7 +3,9 @@
 //
 // On the host every thread is a host thread of its own:
 // - Priorities (0 runs first, 31 last) are checked and recorded, but the host schedules all threads
-//   alike: no code may rely on a higher priority keeping a lower one from running.
+//   alike: no code may rely on a higher priority keeping a lower one from running. With the simulated
+//   clock, a thread that resumes a thread, sends it a message or wakes a queue waits until every thread
+//   above it has come to rest (unless it masks interrupts), so that headless runs replay.
 // - The caller's stack memory is not used; the host thread gets a host stack of the default size,
 //   which is larger than any stack the engine asks for.
 // - A cancelled thread stops at its next cancellation point: at once when it is waiting in an

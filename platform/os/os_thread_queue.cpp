@@ -28,7 +28,8 @@ void OSSleepThread(OSThreadQueue* queue) {
 }
 
 void OSWakeupThread(OSThreadQueue* queue) {
-    std::lock_guard lock(Host::Kernel::Lock());
+    std::unique_lock lock(Host::Kernel::Lock());
     ++queue->wakeups;
     Host::Kernel::WakeAll();
+    Host::Kernel::RunThreadsAbove(lock);
 }

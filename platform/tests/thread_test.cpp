@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -116,6 +117,57 @@ TEST(Thread, SleepsFollowTheSimulatedClock) {
     const OSTime before = OSGetTime();
     OSSleepTicks(OSMillisecondsToTicks(250));
     EXPECT_EQ(OSGetTime(), before + OSMillisecondsToTicks(250));
+}
+
+struct Worker {
+    OSMessageQueue work{};
+    std::array<OSMessage, 4> slots{};
+    std::atomic<int> started{0};
+    std::atomic<int> done{0};
+};
+
+// Starts, then does each piece of work it is sent (slowly, in host time) until it is sent null.
+void* Work(void* parameter) {
+    auto* worker = static_cast<Worker*>(parameter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ++worker->started;
+    for (;;) {
+        OSMessage message = nullptr;
+        OSReceiveMessage(&worker->work, &message, OS_MESSAGE_BLOCK);
+        if (message == nullptr) {
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++worker->done;
+    }
+}
+
+// Under the simulated clock a thread above the caller takes the processor as it would on the console:
+// resumed or sent work, it runs until it rests before the caller goes on, however slow the host is. The
+// caller does not wait for a thread below it.
+TEST(Thread, UnderTheSimulatedClockAThreadAboveTheCallerRunsUntilItRests) {
+    Host::ScopedSimulatedClock simulated;
+    Worker above;
+    OSInitMessageQueue(&above.work, above.slots.data(), static_cast<std::int32_t>(above.slots.size()));
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, &Work, &above, nullptr, 0, 8, OS_THREAD_ATTR_DETACH));
+    OSResumeThread(&thread);
+    EXPECT_EQ(above.started, 1);
+    for (int piece = 1; piece <= 3; ++piece) {
+        OSSendMessage(&above.work, &above, OS_MESSAGE_BLOCK);
+        EXPECT_EQ(above.done, piece);
+    }
+    OSSendMessage(&above.work, nullptr, OS_MESSAGE_BLOCK);
+    EXPECT_TRUE(OSIsThreadTerminated(&thread));
+
+    Worker below;
+    OSInitMessageQueue(&below.work, below.slots.data(), static_cast<std::int32_t>(below.slots.size()));
+    ASSERT_TRUE(OSCreateThread(&thread, &Work, &below, nullptr, 0, 24, OS_THREAD_ATTR_DETACH));
+    OSResumeThread(&thread);
+    OSSendMessage(&below.work, nullptr, OS_MESSAGE_BLOCK);
+    Host::SettleThreads();
+    EXPECT_EQ(below.started, 1);
+    EXPECT_TRUE(OSIsThreadTerminated(&thread));
 }
 
 // A mutex taken while the process had one thread (plain stores) still holds off a thread started later,

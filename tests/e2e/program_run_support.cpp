@@ -34,6 +34,8 @@
 #include "input/input_manager.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/png_image.h"
+#include "platform/os/os_alarm.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
 #include "render/shader/scene.h"
@@ -60,8 +62,7 @@ void PushRemote(std::uint16_t buttons) {
         sample.dpdValid = 0;  // pointing off the screen
         Host::Wpad::PushSample(remote, sample);
     }
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
+    Step();
 }
 
 // What the set-up screens leave in the profile for this game: four computer seats on the main board.
@@ -74,6 +75,12 @@ void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>
 }
 
 }  // namespace
+
+void Step() {
+    Host::SettleThreads();
+    ZTS::StartUp::RunOnePass();
+    Host::AdvanceTimeMilliseconds(50);
+}
 
 CommandRun RunCommand(const std::string& command) {
     // A whole quick-play game as a process may take minutes on a loaded machine.

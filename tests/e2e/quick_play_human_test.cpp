@@ -82,8 +82,7 @@ void RemotePass(const Host::Wpad::Sample& sample) {
         hintPasses = 0;
     }
     Host::Wpad::PushSample(0, sent);
-    ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(50);
+    program_run_support::Step();
 }
 
 void Buttons(std::uint16_t buttons) {
