@@ -181,16 +181,23 @@ TEST(GameServicesDeathTest, LoopStepsBecomeGameEvents) {
         {
             ServicesStart();
             ProcessCounter counter;
+            const auto framesBefore = GameFlowStateController::GetFrameNumber();
+            // A frame's events reach their handlers by the next pass: the frames counted run at most one
+            // ahead of the pairs handled.
+            bool inStep = true;
             for (int i = 0; i < 10; ++i) {
                 ZTS::StartUp::RunOnePass();
                 Host::Clock::AdvanceMilliseconds(50);
+                const auto frames = GameFlowStateController::GetFrameNumber() - framesBefore;
+                const auto pairs = counter.names.size() / 2;
+                inStep = inStep && frames >= pairs && frames <= pairs + 1;
             }
             ServicesCheck(counter.names.size() >= 4);
             ServicesCheck(counter.names.size() % 2 == 0);
             ServicesCheck(counter.names.size() > 1 && counter.names[0] == "PreProcess" &&
                           counter.names[1] == "Process");
             ServicesCheck(counter.nullBodies == static_cast<int>(counter.names.size()));
-            ServicesCheck(GameFlowStateController::GetFrameNumber() == counter.names.size() / 2);
+            ServicesCheck(inStep);
             ServicesCheck(MessageDataManager::GetInstance()->HeldCount() == 0);
             ServicesFinish();
         },

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/file/file_operations.h"
@@ -86,6 +87,27 @@ protected:
     }
     static constexpr int kHeldBelow = 50;  // the loader reads at 100
 
+    // Starts the load with the serving device's reads held back: the sound thread may run above this one
+    // and issue the first reads at once, and they are still in flight when counted. The bank, and the
+    // reads then in flight.
+    std::pair<int, int> StartLoad(const char* file, int offset, SNDBANKDESTFN callback) {
+        struct Start {
+            const char* file;
+            int offset;
+            SNDBANKDESTFN callback;
+            void* block;
+            int bank;
+        } start{file, offset, callback, Block(), -1};
+        const auto begin = [](int, void* argument) {
+            Start& s = *static_cast<Start*>(argument);
+            s.bank = SNDBANK_asyncload(s.file, s.offset, s.block, 98808, s.callback);
+            const auto* state = static_cast<const SNDBANKLOADSTATE*>(s.block);
+            return s.bank >= 0 ? state->issued - state->completed : 0;
+        };
+        const int held = FILESYS_atomic(begin, ServingDevice(file), kHeldBelow, &start);
+        return {start.bank, held};
+    }
+
     // The open of a plain name goes through the search device, but the reads go to the device of the
     // search location that holds the file, which is the one to hold back.
     static FILEDEVICE* ServingDevice(const char* file) { return FILE_nametodevice(("/" + std::string(file)).c_str()); }
@@ -110,9 +132,9 @@ TEST_F(SndBankLoaderTest, ABankLoadsInChunks) {
     Bytes disc(512, 0xEE);  // the bank starts at an offset of the file
     disc.insert(disc.end(), file.begin(), file.end());
     Write("banks/tune.bnk", disc);
-    const int bank = SNDBANK_asyncload("banks/tune.bnk", 512, Block(), 98808, Destination);
+    const auto [bank, first] = StartLoad("banks/tune.bnk", 512, Destination);
     ASSERT_GE(bank, 0);
-    const int most = RunLoad(bank, "banks/tune.bnk");
+    const int most = std::max(first, RunLoad(bank, "banks/tune.bnk"));
     ASSERT_EQ(SNDBANK_asyncdone(), 1);
     const auto* state = static_cast<const SNDBANKLOADSTATE*>(Block());
     EXPECT_EQ(state->readSize, 24576);
