@@ -6,8 +6,10 @@
 #include "effects/PyraRuntime/Lights/pyra_light_manager.h"
 #include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_bucket.h"
+#include "effects/PyraRuntime/particle_edit.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/particle_seeds.h"
+#include "effects/PyraRuntime/pyra_chunks.h"
 #include "effects/particle_random.h"
 #include "effects/pyra_small_alloc.h"
 
@@ -105,6 +107,51 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
     --mEffectCount;
 }
 
+void cPyraEffectManager::EffectDefinitionStop(Pyra::Bin::cPyraEffectDefinition* definition) {
+    using Pyra::Follow;
+    for (cPyraEffectInstance* e = mpEffects; definition != nullptr && e != nullptr; e = e->mpNext) {
+        if (e->mpDefinition != definition) {
+            continue;
+        }
+        // Every instance goes: no shared emitter is handed on.
+        cPyraParticleEffectManager::mSingleton.BindingsRemove(
+            Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &e->mBindings, nullptr);
+        cPyraLightEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                           &e->mBindings);
+        cPyraGeomEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom),
+                                                          &e->mBindings);
+        cPyraPostProEffectManager::mSingleton.BindingsRemove(
+            Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &e->mBindings);
+        cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraPostProEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraGeomEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraLightEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraForceManager::mSingleton.DefinitionRemove(definition);
+    }
+}
+
+void cPyraEffectManager::EffectDefinitionStart(Pyra::Bin::cPyraEffectDefinition* definition) {
+    using Pyra::Follow;
+    for (cPyraEffectInstance* e = mpEffects; definition != nullptr && e != nullptr; e = e->mpNext) {
+        if (e->mpDefinition != definition) {
+            continue;
+        }
+        cPyraParticleEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraPostProEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraGeomEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraForceManager::mSingleton.DefinitionAttach(definition);
+        cPyraParticleEffectManager::mSingleton.BindingsAttach(
+            Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &e->mBindings);
+        cPyraLightEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                           &e->mBindings);
+        cPyraGeomEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom),
+                                                          &e->mBindings);
+        cPyraPostProEffectManager::mSingleton.BindingsAttach(
+            Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &e->mBindings);
+    }
+}
+
 namespace {
 
 cParticleLocatorManager gPyraLocators;
@@ -170,6 +217,8 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     cPyraGeomSystem::AppInit(allocator);
     cPyraPostProSystem::AppInit(allocator);
     cPyraLightSystem::AppInit(allocator);
+    cPyraParticleEdit::AppInit(allocator);
+    cPyraChunkManager::mSingleton.AppInit(allocator);
     gPyraPreviousRuntime = Service<iPyraRuntime>::Install(&gPyraRuntime);
     gPyraEnabledFlag = 1;
 }
@@ -183,6 +232,7 @@ void DeInit() {
     if (Service<iPyraRuntime>::Get() == &gPyraRuntime) {
         Service<iPyraRuntime>::Install(gPyraPreviousRuntime);
     }
+    cPyraChunkManager::mSingleton.AppDeInit();
     cPyraLightSystem::AppDeInit();
     cPyraGeomSystem::AppDeInit();
     cPyraPostProSystem::AppDeInit();

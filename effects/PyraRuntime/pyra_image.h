@@ -393,4 +393,13 @@ template <class T>
     return Follow<const char>(link);
 }
 
+// A new waveform's defaults: a sine of amplitude and frequency 1, clamped to 0..1, without variance.
+inline void WaveFormInit(Bin::cParticleWaveForm& wave) {
+    wave = Bin::cParticleWaveForm{};
+    wave.mType.Set(6);  // SIN
+    wave.mFreq.Set(1.0f);
+    wave.mAmp.Set(1.0f);
+    wave.mClampMax.Set(1.0f);
+}
+
 }  // namespace Pyra
