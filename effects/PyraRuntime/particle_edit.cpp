@@ -16,7 +16,8 @@ T* NewRecord(QV::Allocator::ICoreAllocator* allocator, const char* name) {
 }  // namespace ParticleEditDetail
 
 Pyra::Bin::cPyraParticleEffect* cPyraParticleEdit::EffectCreate(const char* name) {
-    auto* const effect = ParticleEditDetail::NewRecord<Pyra::Bin::cPyraParticleEffect>(mpAllocator, "Pyra::ParticleEffect::");
+    auto* const effect =
+        ParticleEditDetail::NewRecord<Pyra::Bin::cPyraParticleEffect>(mpAllocator, "Pyra::ParticleEffect::");
     if (effect != nullptr) {
         effect->mHash.Set(name != nullptr ? ELFHASH::BuildHash(name, 0) : 0);
     }
@@ -34,8 +35,8 @@ void cPyraParticleEdit::EffectDestroy(Pyra::Bin::cPyraParticleEffect* effect) {
 }
 
 Pyra::Bin::cParticleDescriptor* cPyraParticleEdit::DescriptorAdd(Pyra::Bin::cPyraParticleEffect& effect) {
-    auto* const d =
-        ParticleEditDetail::NewRecord<Pyra::Bin::cParticleDescriptor>(mpAllocator, "Pyra::ParticleEffect::Descriptor::");
+    auto* const d = ParticleEditDetail::NewRecord<Pyra::Bin::cParticleDescriptor>(mpAllocator,
+                                                                                  "Pyra::ParticleEffect::Descriptor::");
     if (d != nullptr) {
         DescriptorInit(*d);
         Pyra::Append(effect.mpDescriptors, d);
@@ -43,7 +44,8 @@ Pyra::Bin::cParticleDescriptor* cPyraParticleEdit::DescriptorAdd(Pyra::Bin::cPyr
     return d;
 }
 
-void cPyraParticleEdit::DescriptorRemove(Pyra::Bin::cPyraParticleEffect& effect, Pyra::Bin::cParticleDescriptor* descriptor) {
+void cPyraParticleEdit::DescriptorRemove(Pyra::Bin::cPyraParticleEffect& effect,
+                                         Pyra::Bin::cParticleDescriptor* descriptor) {
     if (descriptor == nullptr) {
         return;
     }
@@ -53,8 +55,8 @@ void cPyraParticleEdit::DescriptorRemove(Pyra::Bin::cPyraParticleEffect& effect,
 }
 
 Pyra::Bin::cParticleDescriptor* cPyraParticleEdit::ChildAdd(Pyra::Bin::cParticleDescriptor& parent) {
-    auto* const child =
-        ParticleEditDetail::NewRecord<Pyra::Bin::cParticleDescriptor>(mpAllocator, "Pyra::ParticleEffect::Descriptor::");
+    auto* const child = ParticleEditDetail::NewRecord<Pyra::Bin::cParticleDescriptor>(
+        mpAllocator, "Pyra::ParticleEffect::Descriptor::");
     if (child != nullptr) {
         DescriptorInit(*child);
         Pyra::SetLink(child->mpParent, &parent);
@@ -108,7 +110,8 @@ void cPyraParticleEdit::DescriptorDeInit(Pyra::Bin::cParticleDescriptor& d) {
 
 Pyra::Bin::cParticleBehaviour* cPyraParticleEdit::BehaviourAdd(Pyra::Bin::cParticleDescriptor& d) {
     if (d.mpBehaviours.Get() != 0 && d.mpBehaviourTemp.Get() == 0) {
-        auto* const scratch = ParticleEditDetail::NewRecord<Pyra::Bin::cParticleBehaviour>(mpAllocator, "Pyra::Behaviour::");
+        auto* const scratch =
+            ParticleEditDetail::NewRecord<Pyra::Bin::cParticleBehaviour>(mpAllocator, "Pyra::Behaviour::");
         if (scratch != nullptr) {
             BehaviourInit(*scratch);
             Pyra::BehaviourBuild(*scratch);

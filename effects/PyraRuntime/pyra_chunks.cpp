@@ -61,11 +61,39 @@ enum eKind : std::uint32_t {
 
 // The kind of parent each kind is added under; 0 for kinds never added. Descriptors and materials take
 // either of two parents.
-constexpr std::uint32_t kParentKind[kLastKind + 1] = {
-    0,  0,  kEffect, 0, kEffect, kEffect, kEffect, 0, kParticles, kDescriptor, kDescriptor,
-    kBehaviour, kBehaviour, kBehaviour, kBehaviour, kBehaviour, kPostProDescriptor, kPostPro, kLightDescriptor,
-    kLights, 0, kGroper, kPass, 0, kBindGroup, kBinding, kPass, kPass, kPass, kPass, kUV, kGeom,
-    kGeomDescriptor};
+constexpr std::uint32_t kParentKind[kLastKind + 1] = {0,
+                                                      0,
+                                                      kEffect,
+                                                      0,
+                                                      kEffect,
+                                                      kEffect,
+                                                      kEffect,
+                                                      0,
+                                                      kParticles,
+                                                      kDescriptor,
+                                                      kDescriptor,
+                                                      kBehaviour,
+                                                      kBehaviour,
+                                                      kBehaviour,
+                                                      kBehaviour,
+                                                      kBehaviour,
+                                                      kPostProDescriptor,
+                                                      kPostPro,
+                                                      kLightDescriptor,
+                                                      kLights,
+                                                      0,
+                                                      kGroper,
+                                                      kPass,
+                                                      0,
+                                                      kBindGroup,
+                                                      kBinding,
+                                                      kPass,
+                                                      kPass,
+                                                      kPass,
+                                                      kPass,
+                                                      kUV,
+                                                      kGeom,
+                                                      kGeomDescriptor};
 
 bool ParentFits(std::uint32_t kind, std::uint32_t parent) {
     if (kind == kDescriptor) {
@@ -171,44 +199,37 @@ void DestroyPart(cPyraChunk* chunk) {
     }
 }
 
+// A new element at the end of an array its add remakes; the chunks of the others follow them.
+template <class T, class Count, class Add>
+T* AddElement(cPyraChunk* parent, std::uint32_t kind, const Groper::Bin::Link& array, Count count, Add add) {
+    const ArrayMove<T> move{ArrayOf<T>(array), static_cast<std::uint32_t>(count)};
+    T* const element = add();
+    if (element != nullptr) {
+        move.Follow(parent, kind, ArrayOf<T>(array), nullptr, 0);
+    }
+    return element;
+}
+
 void* CreateGroperElement(cPyraChunk* parent, std::uint32_t kind) {
     switch (kind) {
         case kPass: {
             auto& groper = *Payload<cGroper>(parent);
-            const ArrayMove<cGroperPass> move{ArrayOf<cGroperPass>(groper.mpPasses), groper.mPassCount.Get()};
-            cGroperPass* const pass = Groper::PassAdd(groper);
-            if (pass != nullptr) {
-                move.Follow(parent, kPass, ArrayOf<cGroperPass>(groper.mpPasses), nullptr, 0);
-            }
-            return pass;
+            return AddElement<cGroperPass>(parent, kind, groper.mpPasses, groper.mPassCount.Get(),
+                                           [&] { return Groper::PassAdd(groper); });
         }
         case kUV: {
             auto& pass = *Payload<cGroperPass>(parent);
-            const ArrayMove<cGroperUV> move{ArrayOf<cGroperUV>(pass.mpUVs), pass.mUVCount};
-            cGroperUV* const uv = Groper::UVAdd(pass);
-            if (uv != nullptr) {
-                move.Follow(parent, kUV, ArrayOf<cGroperUV>(pass.mpUVs), nullptr, 0);
-            }
-            return uv;
+            return AddElement<cGroperUV>(parent, kind, pass.mpUVs, pass.mUVCount, [&] { return Groper::UVAdd(pass); });
         }
         case kBinding: {
             auto& group = *Payload<cGroperBindGroup>(parent);
-            const ArrayMove<cGroperBinding> move{ArrayOf<cGroperBinding>(group.mpBindings),
-                                                 group.mBindingCount.Get()};
-            cGroperBinding* const binding = Groper::BindAdd(group);
-            if (binding != nullptr) {
-                move.Follow(parent, kBinding, ArrayOf<cGroperBinding>(group.mpBindings), nullptr, 0);
-            }
-            return binding;
+            return AddElement<cGroperBinding>(parent, kind, group.mpBindings, group.mBindingCount.Get(),
+                                              [&] { return Groper::BindAdd(group); });
         }
         case kState: {
             auto& binding = *Payload<cGroperBinding>(parent);
-            const ArrayMove<cGroperState> move{ArrayOf<cGroperState>(binding.mpStates), binding.mStateCount.Get()};
-            cGroperState* const state = Groper::StateAdd(binding);
-            if (state != nullptr) {
-                move.Follow(parent, kState, ArrayOf<cGroperState>(binding.mpStates), nullptr, 0);
-            }
-            return state;
+            return AddElement<cGroperState>(parent, kind, binding.mpStates, binding.mStateCount.Get(),
+                                            [&] { return Groper::StateAdd(binding); });
         }
         case kUVWave:
             return Groper::UVWaveFormAdd(*Payload<cGroperUV>(parent));
@@ -366,9 +387,8 @@ void* cPyraChunkManager::CreatePayload(cPyraChunk* parent, std::uint32_t kind, c
         case kLights:
             return CreatePart(parent, kind, name);
         case kDescriptor:
-            return parent->mType == kParticles
-                       ? cPyraParticleEdit::DescriptorAdd(*Payload<cPyraParticleEffect>(parent))
-                       : cPyraParticleEdit::ChildAdd(*Payload<cParticleDescriptor>(parent));
+            return parent->mType == kParticles ? cPyraParticleEdit::DescriptorAdd(*Payload<cPyraParticleEffect>(parent))
+                                               : cPyraParticleEdit::ChildAdd(*Payload<cParticleDescriptor>(parent));
         case kBehaviour:
             return cPyraParticleEdit::BehaviourAdd(*Payload<cParticleDescriptor>(parent));
         case kMaterial:
@@ -426,15 +446,18 @@ void cPyraChunkManager::RemovePayload(cPyraChunk* chunk) const {
                 cPyraParticleEdit::DescriptorRemove(*Payload<cPyraParticleEffect>(parent),
                                                     Payload<cParticleDescriptor>(chunk));
             } else {
-                cPyraParticleEdit::ChildRemove(*Payload<cParticleDescriptor>(parent), Payload<cParticleDescriptor>(chunk));
+                cPyraParticleEdit::ChildRemove(*Payload<cParticleDescriptor>(parent),
+                                               Payload<cParticleDescriptor>(chunk));
             }
             break;
         case kBehaviour:
-            cPyraParticleEdit::BehaviourRemove(*Payload<cParticleDescriptor>(parent), Payload<cParticleBehaviour>(chunk));
+            cPyraParticleEdit::BehaviourRemove(*Payload<cParticleDescriptor>(parent),
+                                               Payload<cParticleBehaviour>(chunk));
             break;
         case kMaterial:
             if (parent->mType == kDescriptor) {
-                cPyraParticleEdit::MaterialRemove(*Payload<cParticleDescriptor>(parent), Payload<cParticleMaterial>(chunk));
+                cPyraParticleEdit::MaterialRemove(*Payload<cParticleDescriptor>(parent),
+                                                  Payload<cParticleMaterial>(chunk));
             } else {
                 cPyraGeomEffectManager::mSingleton.MaterialRemove(*Payload<cPyraGeomDescriptor>(parent),
                                                                   Payload<cParticleMaterial>(chunk));
@@ -510,8 +533,8 @@ float cPyraChunkManager::ChunkGetDuration(const cPyraChunk* chunk) const {
         case kGeom:
             return Pyra::Geom::GetDurationMax(*Payload<cPyraGeomEffect>(chunk));
         case kParticles:
-            return Pyra::durations::Walk<cParticleDescriptor>(
-                0.0f, Payload<cPyraParticleEffect>(chunk)->mpDescriptors, Pyra::durations::Descriptor);
+            return Pyra::durations::Walk<cParticleDescriptor>(0.0f, Payload<cPyraParticleEffect>(chunk)->mpDescriptors,
+                                                              Pyra::durations::Descriptor);
         case kPostPro:
             return Pyra::PostPro::GetDurationMax(*Payload<cPyraPostProEffect>(chunk));
         case kLights:
@@ -673,7 +696,8 @@ const sPyraMemberToken* cPyraChunkManager::PropertyGetFirst(const char* kindName
 
 void cPyraChunkManager::EffectStop(cPyraChunk* chunk) {
     if (const cPyraChunk* const root = ChunkFindUp(chunk, kEffect); root != nullptr && root->mpData != nullptr) {
-        cPyraEffectManager::mSingleton.EffectDefinitionStop(static_cast<Pyra::Bin::cPyraEffectDefinition*>(root->mpData));
+        cPyraEffectManager::mSingleton.EffectDefinitionStop(
+            static_cast<Pyra::Bin::cPyraEffectDefinition*>(root->mpData));
     }
     if (const cPyraChunk* const group = ChunkFindUp(chunk, kBindGroup); group != nullptr && group->mpData != nullptr) {
         GROPERS::BindGroupDetach(static_cast<Groper::Bin::cGroperBindGroup*>(group->mpData));

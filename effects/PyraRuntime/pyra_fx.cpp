@@ -15,6 +15,35 @@
 
 cPyraEffectManager cPyraEffectManager::mSingleton;
 
+namespace PyraFxDetail {
+
+// An instance's bindings on each part of its definition: particles, lights, geometry, post-processing.
+void BindingsAttach(Pyra::Bin::cPyraEffectDefinition* definition, cPyraBindings* bindings) {
+    using Pyra::Follow;
+    cPyraParticleEffectManager::mSingleton.BindingsAttach(
+        Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), bindings);
+    cPyraLightEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                       bindings);
+    cPyraGeomEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), bindings);
+    cPyraPostProEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro),
+                                                         bindings);
+}
+
+// And off again, the particles last; their shared emitters pass to remaining (null: to none).
+void BindingsRemove(Pyra::Bin::cPyraEffectDefinition* definition, const cPyraBindings* bindings,
+                    cPyraBindings* remaining) {
+    using Pyra::Follow;
+    cPyraPostProEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro),
+                                                         bindings);
+    cPyraGeomEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), bindings);
+    cPyraLightEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                       bindings);
+    cPyraParticleEffectManager::mSingleton.BindingsRemove(
+        Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), bindings, remaining);
+}
+
+}  // namespace PyraFxDetail
+
 bool cPyraEffectManager::Init(QV::Allocator::ICoreAllocator* allocator, std::uint32_t instances) {
     mEffectCount = 0;
     mpEffects = nullptr;
@@ -62,13 +91,7 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     b.mSeed.mSeed = ParticleSeeds::Keyed(definition->mNameHash.Get(), running);
     effect->mpDefinition = definition;
     // The definition's bindings list is the chain of its instances in the running list, newest first.
-    cPyraParticleEffectManager::mSingleton.BindingsAttach(
-        Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &b);
-    cPyraLightEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
-                                                       &b);
-    cPyraGeomEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), &b);
-    cPyraPostProEffectManager::mSingleton.BindingsAttach(
-        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &b);
+    PyraFxDetail::BindingsAttach(definition, &b);
     b.mpNext = BindingsOf(definition);
     effect->mpNext = mpEffects;
     mpEffects = effect;
@@ -93,35 +116,19 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
         }
     }
     *link = effect->mpNext;
-    cPyraPostProEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(effect->mpDefinition->mpPostPro), &effect->mBindings);
-    cPyraGeomEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(effect->mpDefinition->mpGeom), &effect->mBindings);
-    cPyraLightEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraLightEffect>(effect->mpDefinition->mpLights), &effect->mBindings);
     // Shared emitters pass to the definition's remaining instances.
-    cPyraParticleEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(effect->mpDefinition->mpParticles), &effect->mBindings,
-        BindingsOf(effect->mpDefinition));
+    PyraFxDetail::BindingsRemove(effect->mpDefinition, &effect->mBindings, BindingsOf(effect->mpDefinition));
     mAllocator.DeAlloc(effect);
     --mEffectCount;
 }
 
 void cPyraEffectManager::EffectDefinitionStop(Pyra::Bin::cPyraEffectDefinition* definition) {
-    using Pyra::Follow;
     for (cPyraEffectInstance* e = mpEffects; definition != nullptr && e != nullptr; e = e->mpNext) {
         if (e->mpDefinition != definition) {
             continue;
         }
         // Every instance goes: no shared emitter is handed on.
-        cPyraParticleEffectManager::mSingleton.BindingsRemove(
-            Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &e->mBindings, nullptr);
-        cPyraLightEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
-                                                           &e->mBindings);
-        cPyraGeomEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom),
-                                                          &e->mBindings);
-        cPyraPostProEffectManager::mSingleton.BindingsRemove(
-            Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &e->mBindings);
+        PyraFxDetail::BindingsRemove(definition, &e->mBindings, nullptr);
         cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
         cPyraPostProEffectManager::mSingleton.DefinitionRemove(definition);
         cPyraGeomEffectManager::mSingleton.DefinitionRemove(definition);
@@ -131,7 +138,6 @@ void cPyraEffectManager::EffectDefinitionStop(Pyra::Bin::cPyraEffectDefinition* 
 }
 
 void cPyraEffectManager::EffectDefinitionStart(Pyra::Bin::cPyraEffectDefinition* definition) {
-    using Pyra::Follow;
     for (cPyraEffectInstance* e = mpEffects; definition != nullptr && e != nullptr; e = e->mpNext) {
         if (e->mpDefinition != definition) {
             continue;
@@ -141,14 +147,7 @@ void cPyraEffectManager::EffectDefinitionStart(Pyra::Bin::cPyraEffectDefinition*
         cPyraGeomEffectManager::mSingleton.DefinitionAttach(definition);
         cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
         cPyraForceManager::mSingleton.DefinitionAttach(definition);
-        cPyraParticleEffectManager::mSingleton.BindingsAttach(
-            Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &e->mBindings);
-        cPyraLightEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
-                                                           &e->mBindings);
-        cPyraGeomEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom),
-                                                          &e->mBindings);
-        cPyraPostProEffectManager::mSingleton.BindingsAttach(
-            Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &e->mBindings);
+        PyraFxDetail::BindingsAttach(definition, &e->mBindings);
     }
 }
 

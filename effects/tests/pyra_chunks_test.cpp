@@ -100,12 +100,10 @@ TEST_F(ChunkTest, ElementsAreMadeUnderTheirOwnParentKindOnly) {
         {behaviour, "WAVEFORM_X", true},    // the behaviour's X slot
         {descriptor, "WAVEFORM_X", false},  // not a behaviour
         {mRoot, "PYRA_EFFECT", false},      // never added
-        {mRoot, "PYRA_FORCES", false},
-        {mRoot, "NO_SUCH_KIND", false},
-        {nullptr, "DESCRIPTOR", false},
-        {descriptor, "DESCRIPTOR", true},   // a child emitter
-        {ring, "MATERIAL", true},           // the geometry descriptor's own material
-        {ring, "GEOM_BEHAVIOUR", true},     // through the cylinder
+        {mRoot, "PYRA_FORCES", false},     {mRoot, "NO_SUCH_KIND", false},
+        {nullptr, "DESCRIPTOR", false},    {descriptor, "DESCRIPTOR", true},  // a child emitter
+        {ring, "MATERIAL", true},                                             // the geometry descriptor's own material
+        {ring, "GEOM_BEHAVIOUR", true},                                       // through the cylinder
         {particles, "GROPER_PASS", false},
     };
     for (const auto& c : cases) {
@@ -243,9 +241,11 @@ TEST_F(ChunkTest, ChunksOfArrayElementsFollowTheirElements) {
     ASSERT_EQ(groper->mPassCount.Get(), 2u);
     const Image::BeF32 four(4.0f);
     mChunks.ChunkSetPropertyValue(second, "DURATION", &four);
+    ASSERT_NE(Add(second, "GROPER_WAVEFORM_RGB"), nullptr);  // a pass's first child of another kind
     cPyraChunk* const uv = Add(second, "GROPER_UV");
     ASSERT_NE(Add(uv, "GROPER_WAVEFORM_UV"), nullptr);
-    ASSERT_NE(Add(second, "GROPER_WAVEFORM_RGB"), nullptr);
+    ASSERT_NE(Add(second, "GROPER_UV"), nullptr);
+    EXPECT_EQ(uv->mpData, At<cGroperUV>(static_cast<cGroperPass*>(second->mpData)->mpUVs.Get()));
     mChunks.ChunkRemove(first);
     ASSERT_EQ(groper->mPassCount.Get(), 1u);
     EXPECT_EQ(second->mpData, At<cGroperPass>(groper->mpPasses.Get()));
@@ -264,8 +264,8 @@ TEST_F(ChunkTest, ChunksOfArrayElementsFollowTheirElements) {
     EXPECT_EQ(icon->mpData, At<cGroperBinding>(group->mpBindings.Get()));
     EXPECT_STREQ(static_cast<const char*>(mChunks.ChunkGetPropertyValue(icon, "SCUBI_VAR")), "ICON");
     mChunks.ChunkSetPropertyValue(lit, "GROPER", "rim");
-    EXPECT_STREQ(At<const char>(At<cGroperState>(At<cGroperBinding>(group->mpBindings.Get())->mpStates.Get())
-                                    ->mpGroperName.Get()),
+    EXPECT_STREQ(At<const char>(
+                     At<cGroperState>(At<cGroperBinding>(group->mpBindings.Get())->mpStates.Get())->mpGroperName.Get()),
                  "rim");
     EXPECT_EQ(GROPERS::mpBindGroups, group) << "an edited group is attached again";
 
