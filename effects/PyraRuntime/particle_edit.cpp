@@ -77,10 +77,7 @@ void cPyraParticleEdit::ChildRemove(Pyra::Bin::cParticleDescriptor& parent, Pyra
 }
 
 void cPyraParticleEdit::DescriptorInit(Pyra::Bin::cParticleDescriptor& d) {
-    d = Pyra::Bin::cParticleDescriptor{};
-    d.mRepeatTime.Set(1.0f);
-    d.mEmitterLifeBase.Set(1.0f);
-    d.mEmitterLifeInfiniteFlag.Set(1);
+    Pyra::DescriptorInit(d);
 }
 
 void cPyraParticleEdit::DescriptorDeInit(Pyra::Bin::cParticleDescriptor& d) {
@@ -149,25 +146,7 @@ void cPyraParticleEdit::BehaviourRemove(Pyra::Bin::cParticleDescriptor& d, Pyra:
 }
 
 void cPyraParticleEdit::BehaviourInit(Pyra::Bin::cParticleBehaviour& b) {
-    b = Pyra::Bin::cParticleBehaviour{};
-    b.mPivotPoint.Set(0.5f, 0.5f, 0.5f, 0.0f);
-    b.mSizeXYZBase.Set(0.5f, 0.5f, 0.0f, 0.0f);
-    b.mVelBase.Set(0.0f, 1.0f, 0.0f, 0.0f);
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        b.mColour[i].Set(0xFFFFFFFFu);
-        b.mColourStepRGBA[i].Set(0xFFFFFFFFu);
-        b.mDivisors[i].Set(1.0f);
-    }
-    b.mRGBA0.Set(0x80808080u);
-    b.mRGBA1.Set(0x80808080u);
-    b.mCellSize.Set(1.0f);
-    b.mLifeBase.Set(1.0f);
-    b.mEmissionRateBase.Set(7.0f);
-    b.mScale.Set(1.0f);
-    b.mTimeScale.Set(1.0f);
-    b.mSizeBase.Set(1.0f);
-    b.mEndOnAlphaFade.Set(1.0f);
-    b.mEndOnEndAngle.Set(1.0f);
+    Pyra::BehaviourInit(b);
 }
 
 Pyra::Bin::cParticleMaterial* cPyraParticleEdit::MaterialAdd(Pyra::Bin::cParticleDescriptor& d) {
