@@ -362,7 +362,10 @@ cPyraChunk* cPyraChunkManager::ChunkAddAfter(cPyraChunk* parent, cPyraChunk* aft
     EffectStop(parent);
     cPyraChunk* chunk = nullptr;
     const std::uint32_t kind = kindName != nullptr ? gPyraChunkTypeTable.GetKey(kindName) : 0;
-    if (parent != nullptr && parent->mpData != nullptr && mpAllocator != nullptr && ParentFits(kind, parent->mType)) {
+    // A sibling of another parent is refused: the chunk would sit in a list its parent does not hold.
+    const bool placed = after == nullptr || after->mpParent == parent;
+    if (parent != nullptr && parent->mpData != nullptr && mpAllocator != nullptr && placed &&
+        ParentFits(kind, parent->mType)) {
         void* const block = mpAllocator->Alloc(sizeof(cPyraChunk), "Pyra::Chunk::", 0, alignof(cPyraChunk), 0);
         void* const payload = block != nullptr ? CreatePayload(parent, kind, name) : nullptr;
         if (payload != nullptr) {
@@ -420,6 +423,10 @@ void cPyraChunkManager::ChunkRemove(cPyraChunk* chunk) {
         return;
     }
     cPyraChunk* const parent = chunk->mpParent;
+    if (parent == nullptr) {
+        RootDestroy(chunk);  // a root leaves the root list; its payload stays its owner's
+        return;
+    }
     EffectStop(parent);
     RemovePayload(chunk);
     // What lay below the element went with it; so do the chunks that stood for it.

@@ -41,7 +41,7 @@ public:
 
     // A new element of that kind under the parent's, last among its children (ChunkAddAfter: right after
     // the sibling, or first without one). Null for an unknown kind, one that is never added, a parent of
-    // another kind, or no memory; nothing is then created.
+    // another kind, a sibling under another parent, or no memory; nothing is then created.
     [[nodiscard]] cPyraChunk* ChunkAdd(cPyraChunk* parent, const char* kindName, const char* name);
     [[nodiscard]] cPyraChunk* ChunkAddAfter(cPyraChunk* parent, cPyraChunk* after, const char* kindName,
                                             const char* name);

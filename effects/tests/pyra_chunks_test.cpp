@@ -127,6 +127,8 @@ TEST_F(ChunkTest, ElementsAreMadeUnderTheirOwnParentKindOnly) {
     cPyraChunk* const first = mChunks.ChunkAddAfter(descriptor, nullptr, "BEHAVIOUR", nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(descriptor->mpChild, first);
+    EXPECT_EQ(mChunks.ChunkAddAfter(descriptor, ring, "BEHAVIOUR", nullptr), nullptr) << "a sibling elsewhere";
+    EXPECT_EQ(static_cast<cParticleDescriptor*>(descriptor->mpData)->mBehaviourCount.Get(), 2);
 
     // From a waveform up through behaviour, descriptor and part to the effect.
     cPyraChunk* const wave = behaviour->mpChild;
@@ -269,8 +271,9 @@ TEST_F(ChunkTest, ChunksOfArrayElementsFollowTheirElements) {
                  "rim");
     EXPECT_EQ(GROPERS::mpBindGroups, group) << "an edited group is attached again";
 
-    mChunks.RootDestroy(groupRoot);
+    mChunks.ChunkRemove(groupRoot);
     mChunks.RootDestroy(root);
+    EXPECT_EQ(mChunks.Roots(), mRoot) << "a removed root leaves the root list";
     Groper::BindGroupUnLoad(group);
     Groper::GroperUnLoad(groper);
 }
