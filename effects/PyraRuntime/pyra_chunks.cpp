@@ -180,8 +180,11 @@ void* CreatePart(cPyraChunk* parent, std::uint32_t kind, const char* name) {
 
 void DestroyPart(cPyraChunk* chunk) {
     cPyraChunk* const parent = chunk->mpParent;
+    // The field is cleared only while it holds this part: a part added later in its place stays.
     if (auto* def = Payload<cPyraEffectDefinition>(parent); def != nullptr && parent->mType == kEffect) {
-        PartField(*def, chunk->mType)->Set(0);
+        if (Pyra::Bin::Link* const field = PartField(*def, chunk->mType); Pyra::Follow<void>(*field) == chunk->mpData) {
+            field->Set(0);
+        }
     }
     switch (chunk->mType) {
         case kGeom:

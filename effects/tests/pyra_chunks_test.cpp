@@ -88,6 +88,12 @@ TEST_F(ChunkTest, ElementsAreMadeUnderTheirOwnParentKindOnly) {
     cPyraChunk* const descriptor = Add(particles, "DESCRIPTOR");
     cPyraChunk* const behaviour = Add(descriptor, "BEHAVIOUR");
     ASSERT_NE(behaviour, nullptr);
+    // A second part of a kind takes the definition's field; removing the first leaves the second there.
+    cPyraChunk* const older = Add(mRoot, "PYRA_LIGHTS");
+    cPyraChunk* const newer = Add(mRoot, "PYRA_LIGHTS");
+    ASSERT_NE(newer, nullptr);
+    mChunks.ChunkRemove(older);
+    EXPECT_EQ(Pyra::Follow<void>(mDefinition->mpLights), newer->mpData);
     cPyraChunk* const geom = Add(mRoot, "PYRA_GEOM", "Ring");
     cPyraChunk* const ring = Add(geom, "GEOM_DESCRIPTOR", "cylinder");
     ASSERT_NE(ring, nullptr);
