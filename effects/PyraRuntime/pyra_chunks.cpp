@@ -59,50 +59,46 @@ enum eKind : std::uint32_t {
     kLastKind = 32,
 };
 
-// The kind of parent each kind is added under; 0 for kinds never added. Descriptors and materials take
-// either of two parents.
-constexpr std::uint32_t kParentKind[kLastKind + 1] = {0,
-                                                      0,
-                                                      kEffect,
-                                                      0,
-                                                      kEffect,
-                                                      kEffect,
-                                                      kEffect,
-                                                      0,
-                                                      kParticles,
-                                                      kDescriptor,
-                                                      kDescriptor,
-                                                      kBehaviour,
-                                                      kBehaviour,
-                                                      kBehaviour,
-                                                      kBehaviour,
-                                                      kBehaviour,
-                                                      kPostProDescriptor,
-                                                      kPostPro,
-                                                      kLightDescriptor,
-                                                      kLights,
-                                                      0,
-                                                      kGroper,
-                                                      kPass,
-                                                      0,
-                                                      kBindGroup,
-                                                      kBinding,
-                                                      kPass,
-                                                      kPass,
-                                                      kPass,
-                                                      kPass,
-                                                      kUV,
-                                                      kGeom,
-                                                      kGeomDescriptor};
+// Each kind that is added, and the kind of parent it is added under; descriptors and materials take
+// either of two parents. Kinds not listed are never added.
+struct sParentKind {
+    std::uint32_t mKind;
+    std::uint32_t mParent;
+};
+constexpr sParentKind kParentKinds[] = {
+    {kGeom, kEffect},
+    {kParticles, kEffect},
+    {kPostPro, kEffect},
+    {kLights, kEffect},
+    {kDescriptor, kParticles},
+    {kDescriptor, kDescriptor},
+    {kBehaviour, kDescriptor},
+    {kMaterial, kDescriptor},
+    {kMaterial, kGeomDescriptor},
+    {kPostProBehaviour, kPostProDescriptor},
+    {kPostProDescriptor, kPostPro},
+    {kLightBehaviour, kLightDescriptor},
+    {kLightDescriptor, kLights},
+    {kPass, kGroper},
+    {kUV, kPass},
+    {kBinding, kBindGroup},
+    {kState, kBinding},
+    {kUVWave, kUV},
+    {kGeomDescriptor, kGeom},
+    {kGeomBehaviour, kGeomDescriptor},
+};
 
 bool ParentFits(std::uint32_t kind, std::uint32_t parent) {
-    if (kind == kDescriptor) {
-        return parent == kParticles || parent == kDescriptor;
+    if ((kind >= kWaveAlpha && kind <= kWaveZ && parent == kBehaviour) ||
+        (kind >= kPassWaveFirst && kind <= kPassWaveLast && parent == kPass)) {
+        return true;
     }
-    if (kind == kMaterial) {
-        return parent == kDescriptor || parent == kGeomDescriptor;
+    for (const sParentKind& row : kParentKinds) {
+        if (row.mKind == kind && row.mParent == parent) {
+            return true;
+        }
     }
-    return kind <= kLastKind && kParentKind[kind] != 0 && kParentKind[kind] == parent;
+    return false;
 }
 
 template <class T>

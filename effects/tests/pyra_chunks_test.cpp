@@ -15,6 +15,7 @@
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/pyra_small_alloc.h"
+#include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "foundation/memory/global_allocator.h"
 
@@ -66,15 +67,8 @@ protected:
         return n;
     }
 
-    class NoDraw final : public iParticleRender {
-    public:
-        void Render(sParticle*, cMatrix**, std::uint32_t, std::uint32_t, cParticleEmitter*) override {}
-        void TextureRegister(cParticleMaterial*, const char*) override {}
-        void TextureUnRegister(cParticleMaterial*) override {}
-    };
-
     cPyraChunkManager& mChunks = cPyraChunkManager::mSingleton;
-    NoDraw mNoDraw;
+    NoDrawParticleRender mNoDraw;
     GroperTests::RecordingRenderer mRenderer;
     cPyraEffectDefinition* mDefinition = nullptr;
     cPyraChunk* mRoot = nullptr;
