@@ -65,6 +65,8 @@ find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)
 set(VANTOR_BENCH_LIBRARIES_particle_bench vantor_effects vantor_tool_formats ${IRRLICHT_LIBRARY})
 set(VANTOR_BENCH_SOURCES_particle_bench ${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp PROPERTIES COMPILE_OPTIONS -std=gnu++17)
+# The gropers' shading paths have no outside peer: their floor is the base-material path.
+set(VANTOR_BENCH_LIBRARIES_groper_paths_bench vantor_effects)
 set(VANTOR_BENCH_LIBRARIES_audio_heap_bench vantor_audio_runtime)
 # The board's collision mesh read as the disc's asset; Bullet's triangle-mesh shape, ODE's trimesh and
 # Embree's rays are its peers.

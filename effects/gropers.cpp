@@ -72,8 +72,14 @@ public:
         }
     }
 
-    void SetTime(const cTime& time) override { GROPERSHOWER::SetTime(time); }
-    void SetCamera(const cCamera& camera) override { GROPERSHOWER::SetCamera(camera); }
+    void SetTime(const cTime& time) override {
+        cGroperRender_SC::SetTime(time);
+        GROPERSHOWER::SetTime(time);
+    }
+    void SetCamera(const cCamera& camera) override {
+        cGroperRender_SC::SetCamera(camera);
+        GROPERSHOWER::SetCamera(camera);
+    }
 };
 
 cGropers gGropers;

@@ -47,12 +47,59 @@ std::uint32_t ModelNameHash(const Link& link) {
 Pyra::Bin::cParticleWaveForm* ModelNewWave() {
     auto* const wave = ModelCleared<Pyra::Bin::cParticleWaveForm>(1, "Groper::WaveForm::");
     if (wave != nullptr) {
-        wave->mType.Set(6);  // SIN
-        wave->mFreq.Set(1.0f);
-        wave->mAmp.Set(1.0f);
-        wave->mClampMax.Set(1.0f);
+        Pyra::WaveFormInit(*wave);
     }
     return wave;
+}
+
+// The array one larger, its kept elements in order and the new last one cleared; null, and nothing changed,
+// when it cannot be had.
+template <class T>
+T* ModelArrayAdd(Link& link, std::uint32_t count) {
+    T* const grown = ModelCleared<T>(count + 1, "CT_ARRAY_ADD::");
+    if (grown == nullptr) {
+        return nullptr;
+    }
+    if (T* const old = At<T>(link.Get()); old != nullptr) {
+        std::memcpy(static_cast<void*>(grown), old, sizeof(T) * count);
+        Groper::Free(old);
+    }
+    link.Set(AddressOf(grown));
+    return grown + count;
+}
+
+// The array without one element, which release is given first; the only element leaves no array. False,
+// and nothing changed, for an index outside or when the smaller array cannot be had.
+template <class T, class Release>
+bool ModelArrayRemove(Link& link, std::uint32_t count, std::uint32_t remove, Release release) {
+    T* const old = At<T>(link.Get());
+    if (old == nullptr || remove >= count) {
+        return false;
+    }
+    T* const kept = count > 1 ? ModelCleared<T>(count - 1, "CT_ARRAY_REMOVE::") : nullptr;
+    if (count > 1 && kept == nullptr) {
+        return false;
+    }
+    release(old[remove]);
+    for (std::uint32_t i = 0, at = 0; i < count; ++i) {
+        if (i != remove) {
+            kept[at++] = old[i];
+        }
+    }
+    Groper::Free(old);
+    link.Set(AddressOf(kept));
+    return true;
+}
+
+template <class T>
+std::uint32_t ModelIndexOf(const Link& link, std::uint32_t count, const T* element) {
+    const T* const first = At<const T>(link.Get());
+    for (std::uint32_t i = 0; first != nullptr && i < count; ++i) {
+        if (first + i == element) {
+            return i;
+        }
+    }
+    return count;
 }
 
 }  // namespace GroperModelDetail
@@ -92,23 +139,94 @@ void GroperDeInit(cGroper& groper) {
 
 bool PassRemove(cGroper& groper, std::uint32_t remove) {
     const std::uint32_t count = groper.mPassCount.Get();
-    auto* const passes = At<cGroperPass>(groper.mpPasses.Get());
-    if (passes == nullptr || remove >= count) {
+    if (!ModelArrayRemove<cGroperPass>(groper.mpPasses, count, remove, PassDeInit)) {
         return false;
     }
-    PassDeInit(passes[remove]);
-    cGroperPass* const kept = count > 1 ? ModelCleared<cGroperPass>(count - 1, "CT_ARRAY_REMOVE::") : nullptr;
-    if (count > 1 && kept == nullptr) {
-        return false;
-    }
-    for (std::uint32_t p = 0, at = 0; p < count; ++p) {
-        if (p != remove) {
-            kept[at++] = passes[p];
-        }
-    }
-    Free(passes);
-    groper.mpPasses.Set(AddressOf(kept));
     groper.mPassCount.Set(count - 1);
+    return true;
+}
+
+cGroperPass* PassAdd(cGroper& groper) {
+    const std::uint32_t count = groper.mPassCount.Get();
+    cGroperPass* const pass = ModelArrayAdd<cGroperPass>(groper.mpPasses, count);
+    if (pass != nullptr) {
+        PassInit(*pass);
+        groper.mPassCount.Set(count + 1);
+    }
+    return pass;
+}
+
+std::uint32_t PassIndex(const cGroper& groper, const cGroperPass* pass) {
+    return ModelIndexOf(groper.mpPasses, groper.mPassCount.Get(), pass);
+}
+
+cGroperUV* UVAdd(cGroperPass& pass) {
+    if (pass.mUVCount == 0xFF) {
+        return nullptr;
+    }
+    cGroperUV* const uv = ModelArrayAdd<cGroperUV>(pass.mpUVs, pass.mUVCount);
+    if (uv != nullptr) {
+        UVInit(*uv);
+        ++pass.mUVCount;
+    }
+    return uv;
+}
+
+bool UVRemove(cGroperPass& pass, const cGroperUV* uv) {
+    const std::uint32_t index = ModelIndexOf(pass.mpUVs, pass.mUVCount, uv);
+    if (!ModelArrayRemove<cGroperUV>(pass.mpUVs, pass.mUVCount, index,
+                                     [](cGroperUV& gone) { ModelFreeLinked(gone.mpWaveForm); })) {
+        return false;
+    }
+    --pass.mUVCount;
+    return true;
+}
+
+void PassWaveFormRemove(cGroperPass& pass, std::uint32_t index) {
+    if (index < kPassWaves) {
+        ModelFreeLinked(pass.mpWaveForms[index]);
+    }
+}
+
+void UVWaveFormRemove(cGroperUV& uv) {
+    ModelFreeLinked(uv.mpWaveForm);
+}
+
+cGroperBinding* BindAdd(cGroperBindGroup& group) {
+    const std::uint32_t count = group.mBindingCount.Get();
+    cGroperBinding* const binding = ModelArrayAdd<cGroperBinding>(group.mpBindings, count);
+    if (binding != nullptr) {
+        group.mBindingCount.Set(count + 1);
+    }
+    return binding;
+}
+
+bool BindRemove(cGroperBindGroup& group, const cGroperBinding* binding) {
+    const std::uint32_t count = group.mBindingCount.Get();
+    const std::uint32_t index = ModelIndexOf(group.mpBindings, count, binding);
+    if (!ModelArrayRemove<cGroperBinding>(group.mpBindings, count, index, BindingDeInit)) {
+        return false;
+    }
+    group.mBindingCount.Set(count - 1);
+    return true;
+}
+
+cGroperState* StateAdd(cGroperBinding& binding) {
+    const std::uint32_t count = binding.mStateCount.Get();
+    cGroperState* const state = ModelArrayAdd<cGroperState>(binding.mpStates, count);
+    if (state != nullptr) {
+        binding.mStateCount.Set(count + 1);
+    }
+    return state;
+}
+
+bool StateRemove(cGroperBinding& binding, const cGroperState* state) {
+    const std::uint32_t count = binding.mStateCount.Get();
+    const std::uint32_t index = ModelIndexOf(binding.mpStates, count, state);
+    if (!ModelArrayRemove<cGroperState>(binding.mpStates, count, index, StateDeInit)) {
+        return false;
+    }
+    binding.mStateCount.Set(count - 1);
     return true;
 }
 
@@ -156,6 +274,15 @@ void PassDeInit(cGroperPass& pass) {
     ModelReleaseString(pass.mMaterialSettings.mpLayerGroupName);
 }
 
+void UVInit(cGroperUV& uv) {
+    uv = cGroperUV{};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        uv.mMatrix[i * 5].Set(1.0f);
+    }
+    uv.mSpeedU.Set(1.0f);
+    uv.mSpeedV.Set(1.0f);
+}
+
 bool UVsAlloc(cGroperPass& pass, std::uint32_t count) {
     pass.mpUVs.Set(0);
     pass.mUVCount = 0;
@@ -167,11 +294,7 @@ bool UVsAlloc(cGroperPass& pass, std::uint32_t count) {
         return false;
     }
     for (std::uint32_t u = 0; u < count; ++u) {
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            uvs[u].mMatrix[i * 5].Set(1.0f);
-        }
-        uvs[u].mSpeedU.Set(1.0f);
-        uvs[u].mSpeedV.Set(1.0f);
+        UVInit(uvs[u]);
     }
     pass.mpUVs.Set(AddressOf(uvs));
     pass.mUVCount = static_cast<std::uint8_t>(count);
@@ -207,18 +330,27 @@ void BindGroupBuild(cGroperBindGroup& group) {
                                                                 : 0);
 }
 
+void StateDeInit(cGroperState& state) {
+    ModelReleaseString(state.mpGroperName);
+    state.mpGroper.Set(0);
+    state.mGroperHash.Set(0);
+}
+
+void BindingDeInit(cGroperBinding& binding) {
+    auto* const states = At<cGroperState>(binding.mpStates.Get());
+    for (std::uint32_t s = 0; states != nullptr && s < binding.mStateCount.Get(); ++s) {
+        StateDeInit(states[s]);
+    }
+    ModelFreeLinked(binding.mpStates);
+    binding.mStateCount.Set(0);
+    ModelReleaseString(binding.mpScubiVarName);
+    binding.mScubiVarHash.Set(0);
+}
+
 void BindGroupDeInit(cGroperBindGroup& group) {
     auto* const bindings = At<cGroperBinding>(group.mpBindings.Get());
     for (std::uint32_t b = 0; bindings != nullptr && b < group.mBindingCount.Get(); ++b) {
-        auto* const states = At<cGroperState>(bindings[b].mpStates.Get());
-        for (std::uint32_t s = 0; states != nullptr && s < bindings[b].mStateCount.Get(); ++s) {
-            ModelReleaseString(states[s].mpGroperName);
-            states[s].mpGroper.Set(0);
-            states[s].mGroperHash.Set(0);
-        }
-        ModelFreeLinked(bindings[b].mpStates);
-        ModelReleaseString(bindings[b].mpScubiVarName);
-        bindings[b].mScubiVarHash.Set(0);
+        BindingDeInit(bindings[b]);
     }
     ModelFreeLinked(group.mpBindings);
     group.mBindingCount.Set(0);

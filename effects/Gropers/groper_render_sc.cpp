@@ -3,7 +3,10 @@
 #include <array>
 #include <iterator>
 
+#include "effects/PyraRuntime/pyra_fog.h"
+#include "framework/clocks/clocks.h"
 #include "render/framework/layer_manager.h"
+#include "render/framework/scubi/scubi.h"
 #include "render/shader/engine_material.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
@@ -37,6 +40,29 @@ std::uint32_t Widen(std::int16_t material) {
 
 const char* String(const Link& link) {
     return At<const char>(link.Get());
+}
+
+[[nodiscard]] const cTime& Now() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
+}
+
+// The model renderer names a model instance by a reader on the instance's node.
+[[nodiscard]] cScubiReader* InstanceReader(const void* instanceId) {
+    return static_cast<cScubiReader*>(const_cast<void*>(instanceId));
+}
+
+// A reader of a variable on the node of the instance id; none without an instance id, as a reader from
+// no node would watch the root.
+[[nodiscard]] std::uint32_t ReaderOnInstanceNode(cGroperReaderHandles& readers, const void* instanceId, const char* var,
+                                                 const char* type) {
+    cScubiNode* const node = SCUBI::ReaderGetNode(InstanceReader(instanceId));
+    return node != nullptr ? readers.Add(SCUBI::ReaderCreate(node, nullptr, var, type, Now(), 0)) : 0;
+}
+
+void ReaderRelease(cGroperReaderHandles& readers, std::uint32_t handle) {
+    if (cScubiReader* const reader = readers.Take(handle); reader != nullptr) {
+        SCUBI::ReaderDestroy(reader, Now());
+    }
 }
 
 }  // namespace GroperRenderDetail
@@ -136,8 +162,19 @@ void cGroperRender_SC::MaterialPostRegister(std::uint32_t& base, std::uint32_t& 
     pass = Widen(EngineMaterialManager::Reduce_Material(passHandle));
 }
 
-bool cGroperRender_SC::FogBuild(std::uint32_t, std::uint32_t&) {
-    return false;
+bool cGroperRender_SC::FogBuild(std::uint32_t locator, std::uint32_t& colour) {
+    const cPyraFog& fog = cPyraFog::mSingleton;
+    cScubiReader* const reader = mReaders.Get(locator);
+    if (!fog.Enabled() || reader == nullptr) {
+        return false;
+    }
+    cMatrix m;
+    m.BuildIdentity();
+    (void)SCUBI::ReaderUpdate(reader, &m, mTime);
+    const cVector& at = m.GetAxisW();
+    const cVector d(at.x - mCamera.mPos.x, at.y - mCamera.mPos.y, at.z - mCamera.mPos.z);
+    colour = fog.GetFoggedRGBA(d.Length(), colour);
+    return true;
 }
 
 void cGroperRender_SC::SetMipMapBias(std::uint32_t material, float bias) {
@@ -179,14 +216,67 @@ void cGroperRender_SC::TextureBind(std::uint32_t texture, const cGroperMaterialS
     }
 }
 
-bool cGroperRender_SC::IsInstance(const void*, const cGroperBindGroup*) {
-    return false;
+bool cGroperRender_SC::IsInstance(const void* instanceId, const cGroperBindGroup* group) {
+    if (group == nullptr) {
+        return false;
+    }
+    cScubiReader* const instance = GroperRenderDetail::InstanceReader(instanceId);
+    cScubiReader* const templ = mReaders.Get(group->mpInstanceTemplate.Get());
+    return SCUBI::IsOnSameNode(instance, templ) || SCUBI::IsOnAncestorNode(templ, instance);
 }
 
-std::uint32_t cGroperRender_SC::InstanceGetValue(std::uint32_t, const cTime&) {
-    return 0;
+std::uint32_t cGroperRender_SC::InstanceGetValue(std::uint32_t instance, const cTime& time) {
+    std::uint32_t value = 0;
+    if (cScubiReader* const reader = mReaders.Get(instance); reader != nullptr) {
+        (void)SCUBI::ReaderUpdate(reader, &value, time);
+    }
+    return value;
 }
 
-void cGroperRender_SC::GetProjectionMatrix(std::uint32_t, cMatrix& matrix) {
+std::uint32_t cGroperRender_SC::ProjectionRegister(const void* instanceId, const cGroperBindGroup*,
+                                                   const cGroperBinding*) {
+    return GroperRenderDetail::ReaderOnInstanceNode(mReaders, instanceId, "PROJECTED_UV_MATRIX", "cMatrix");
+}
+
+void cGroperRender_SC::ProjectionUnRegister(std::uint32_t projection) {
+    GroperRenderDetail::ReaderRelease(mReaders, projection);
+}
+
+void cGroperRender_SC::GetProjectionMatrix(std::uint32_t projection, cMatrix& matrix) {
     matrix.BuildIdentity();
+    if (cScubiReader* const reader = mReaders.Get(projection); reader != nullptr) {
+        (void)SCUBI::ReaderUpdate(reader, &matrix, mTime);
+    }
+}
+
+std::uint32_t cGroperRender_SC::LocatorRegister(const void* instanceId, const cGroperBindGroup*,
+                                                const cGroperBinding*) {
+    cScubiReader* const instance = GroperRenderDetail::InstanceReader(instanceId);
+    return instance != nullptr ? mReaders.Add(SCUBI::ReaderCreate(instance, "cMatrix", GroperRenderDetail::Now())) : 0;
+}
+
+void cGroperRender_SC::LocatorUnRegister(std::uint32_t locator) {
+    GroperRenderDetail::ReaderRelease(mReaders, locator);
+}
+
+std::uint32_t cGroperRender_SC::InstanceRegister(const void* instanceId, const cGroperBindGroup*,
+                                                 const cGroperBinding* binding) {
+    const char* const var = binding != nullptr ? GroperRenderDetail::String(binding->mpScubiVarName) : nullptr;
+    return GroperRenderDetail::ReaderOnInstanceNode(mReaders, instanceId, var, "U32");
+}
+
+void cGroperRender_SC::InstanceUnRegister(std::uint32_t instance) {
+    GroperRenderDetail::ReaderRelease(mReaders, instance);
+}
+
+std::uint32_t cGroperRender_SC::InstanceTemplateRegister(const cGroperBindGroup* group) {
+    if (group == nullptr) {
+        return 0;
+    }
+    const char* const node = GroperRenderDetail::String(group->mpScubiNodeName);
+    return mReaders.Add(SCUBI::ReaderCreate(nullptr, node, "GROPER_STATE", "U32", GroperRenderDetail::Now(), 0));
+}
+
+void cGroperRender_SC::InstanceTemplateUnRegister(std::uint32_t instanceTemplate) {
+    GroperRenderDetail::ReaderRelease(mReaders, instanceTemplate);
 }

@@ -1,10 +1,13 @@
 // The gropers' renderer on the shader core: pass and base materials on the layer manager's groups, their
 // textures, and completing pass materials from a model's base material.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "effects/Gropers/groper_reader_handles.h"
 #include "effects/Gropers/groper_renderer.h"
 #include "foundation/hash/key_value_table.h"
+#include "render/framework/camera.h"
 
 // Groper enumerations to the shader core's (0 for a value it has no name for).
 extern const cKeyValueTable gGroperMaterialBlendModeTable;
@@ -25,19 +28,33 @@ public:
     std::uint32_t TextureRegister(const char* name, const cGroperMaterialSettings* settings, bool flag) override;
     void TextureUnRegister(std::uint32_t texture) override;
     void TextureBind(std::uint32_t texture, const cGroperMaterialSettings* settings) override;
-    // The value-channel readers are not made yet: no bind group applies to a model instance but a global
-    // one, and instances read the value 0 (their first state).
+    // The value-channel readers. A slot's instance id is a reader on its model instance's node; a bind
+    // group applies to the slots on its template's node or below it.
     bool IsInstance(const void* instanceId, const cGroperBindGroup* group) override;
     std::uint32_t InstanceGetValue(std::uint32_t instance, const cTime& time) override;
-    std::uint32_t ProjectionRegister(const void*, const cGroperBindGroup*, const cGroperBinding*) override { return 0; }
-    void ProjectionUnRegister(std::uint32_t) override {}
+    std::uint32_t ProjectionRegister(const void* instanceId, const cGroperBindGroup* group,
+                                     const cGroperBinding* binding) override;
+    void ProjectionUnRegister(std::uint32_t projection) override;
     void GetProjectionMatrix(std::uint32_t projection, cMatrix& matrix) override;
-    std::uint32_t LocatorRegister(const void*, const cGroperBindGroup*, const cGroperBinding*) override { return 0; }
-    void LocatorUnRegister(std::uint32_t) override {}
-    std::uint32_t InstanceRegister(const void*, const cGroperBindGroup*, const cGroperBinding*) override { return 0; }
-    void InstanceUnRegister(std::uint32_t) override {}
-    std::uint32_t InstanceTemplateRegister(const cGroperBindGroup*) override { return 0; }
-    void InstanceTemplateUnRegister(std::uint32_t) override {}
+    std::uint32_t LocatorRegister(const void* instanceId, const cGroperBindGroup* group,
+                                  const cGroperBinding* binding) override;
+    void LocatorUnRegister(std::uint32_t locator) override;
+    std::uint32_t InstanceRegister(const void* instanceId, const cGroperBindGroup* group,
+                                   const cGroperBinding* binding) override;
+    void InstanceUnRegister(std::uint32_t instance) override;
+    std::uint32_t InstanceTemplateRegister(const cGroperBindGroup* group) override;
+    void InstanceTemplateUnRegister(std::uint32_t instanceTemplate) override;
+
+    // The time matrix reads are made at and the camera fog is measured from: the last view's.
+    static void SetTime(const cTime& time) { mTime = time; }
+    static void SetCamera(const cCamera& camera) { mCamera = camera; }
+    [[nodiscard]] static std::size_t ReaderCount() { return mReaders.LiveCount(); }
+
+    static inline cTime mTime{0};
+    static inline cCamera mCamera;
+
+private:
+    static inline cGroperReaderHandles mReaders;
 };
 
 extern cGroperRender_SC gGroperRender_SC;

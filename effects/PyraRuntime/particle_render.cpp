@@ -7,6 +7,7 @@
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_handles.h"
+#include "effects/PyraRuntime/pyra_fog.h"
 #include "foundation/maths/float_convert.h"
 
 namespace {
@@ -111,6 +112,16 @@ void CloneRender(cParticleEmitter& e, const cParticleBehaviour& b,
     }
 }
 
+// Each particle fogged by how far its matrix's place lies from the camera; its own offset does not count.
+void FogApply(iParticleRender& renderer, sParticle* particles, cMatrix* const* matrices, std::uint32_t count) {
+    const cMatrix camera = renderer.GetCameraMatrix();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const cVector& at = matrices[i]->wa;
+        const cVector d(at.x - camera.wa.x, at.y - camera.wa.y, at.z - camera.wa.z);
+        particles[i].mRGBA = cPyraFog::mSingleton.GetFoggedRGBA(d.Length(), particles[i].mRGBA);
+    }
+}
+
 void EmitterRender(cParticleEmitter& e, const cTime& now) {
     iParticleRender* const renderer = cParticleRender::mpRenderer;
     renderer->RenderGroupBegin(0, &e);
@@ -135,6 +146,9 @@ void EmitterRender(cParticleEmitter& e, const cTime& now) {
             for (std::uint32_t i = 0; i < n; ++i) {
                 particles[i].mRGBA = Pyra::ChannelScale(particles[i].mRGBA, light);
             }
+        }
+        if (cPyraFog::mSingleton.Enabled()) {
+            FogApply(*renderer, particles.data(), cParticleBucket::Matrices(), n);
         }
         renderer->Render(particles.data(), cParticleBucket::Matrices(), n, low + offset, &e);
         cParticleRender::mParticlesRenderedCount += n;

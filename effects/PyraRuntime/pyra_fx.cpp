@@ -6,12 +6,43 @@
 #include "effects/PyraRuntime/Lights/pyra_light_manager.h"
 #include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "effects/PyraRuntime/particle_bucket.h"
+#include "effects/PyraRuntime/particle_edit.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
 #include "effects/PyraRuntime/particle_seeds.h"
+#include "effects/PyraRuntime/pyra_chunks.h"
 #include "effects/particle_random.h"
 #include "effects/pyra_small_alloc.h"
 
 cPyraEffectManager cPyraEffectManager::mSingleton;
+
+namespace PyraFxDetail {
+
+// An instance's bindings on each part of its definition: particles, lights, geometry, post-processing.
+void BindingsAttach(Pyra::Bin::cPyraEffectDefinition* definition, cPyraBindings* bindings) {
+    using Pyra::Follow;
+    cPyraParticleEffectManager::mSingleton.BindingsAttach(
+        Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), bindings);
+    cPyraLightEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                       bindings);
+    cPyraGeomEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), bindings);
+    cPyraPostProEffectManager::mSingleton.BindingsAttach(Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro),
+                                                         bindings);
+}
+
+// And off again, the particles last; their shared emitters pass to remaining (null: to none).
+void BindingsRemove(Pyra::Bin::cPyraEffectDefinition* definition, const cPyraBindings* bindings,
+                    cPyraBindings* remaining) {
+    using Pyra::Follow;
+    cPyraPostProEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro),
+                                                         bindings);
+    cPyraGeomEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), bindings);
+    cPyraLightEffectManager::mSingleton.BindingsRemove(Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
+                                                       bindings);
+    cPyraParticleEffectManager::mSingleton.BindingsRemove(
+        Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), bindings, remaining);
+}
+
+}  // namespace PyraFxDetail
 
 bool cPyraEffectManager::Init(QV::Allocator::ICoreAllocator* allocator, std::uint32_t instances) {
     mEffectCount = 0;
@@ -60,13 +91,7 @@ cPyraEffectInstance* cPyraEffectManager::EffectCreate(Pyra::Bin::cPyraEffectDefi
     b.mSeed.mSeed = ParticleSeeds::Keyed(definition->mNameHash.Get(), running);
     effect->mpDefinition = definition;
     // The definition's bindings list is the chain of its instances in the running list, newest first.
-    cPyraParticleEffectManager::mSingleton.BindingsAttach(
-        Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(definition->mpParticles), &b);
-    cPyraLightEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraLightEffect>(definition->mpLights),
-                                                       &b);
-    cPyraGeomEffectManager::mSingleton.BindingsAttach(Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(definition->mpGeom), &b);
-    cPyraPostProEffectManager::mSingleton.BindingsAttach(
-        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(definition->mpPostPro), &b);
+    PyraFxDetail::BindingsAttach(definition, &b);
     b.mpNext = BindingsOf(definition);
     effect->mpNext = mpEffects;
     mpEffects = effect;
@@ -91,18 +116,39 @@ void cPyraEffectManager::EffectDestroy(cPyraEffectInstance* effect) {
         }
     }
     *link = effect->mpNext;
-    cPyraPostProEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraPostProEffect>(effect->mpDefinition->mpPostPro), &effect->mBindings);
-    cPyraGeomEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraGeomEffect>(effect->mpDefinition->mpGeom), &effect->mBindings);
-    cPyraLightEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraLightEffect>(effect->mpDefinition->mpLights), &effect->mBindings);
     // Shared emitters pass to the definition's remaining instances.
-    cPyraParticleEffectManager::mSingleton.BindingsRemove(
-        Pyra::Follow<Pyra::Bin::cPyraParticleEffect>(effect->mpDefinition->mpParticles), &effect->mBindings,
-        BindingsOf(effect->mpDefinition));
+    PyraFxDetail::BindingsRemove(effect->mpDefinition, &effect->mBindings, BindingsOf(effect->mpDefinition));
     mAllocator.DeAlloc(effect);
     --mEffectCount;
+}
+
+void cPyraEffectManager::EffectDefinitionStop(Pyra::Bin::cPyraEffectDefinition* definition) {
+    for (cPyraEffectInstance* e = mpEffects; definition != nullptr && e != nullptr; e = e->mpNext) {
+        if (e->mpDefinition != definition) {
+            continue;
+        }
+        // Every instance goes: no shared emitter is handed on.
+        PyraFxDetail::BindingsRemove(definition, &e->mBindings, nullptr);
+        cPyraParticleEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraPostProEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraGeomEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraLightEffectManager::mSingleton.DefinitionRemove(definition);
+        cPyraForceManager::mSingleton.DefinitionRemove(definition);
+    }
+}
+
+void cPyraEffectManager::EffectDefinitionStart(Pyra::Bin::cPyraEffectDefinition* definition) {
+    for (cPyraEffectInstance* e = mpEffects; definition != nullptr && e != nullptr; e = e->mpNext) {
+        if (e->mpDefinition != definition) {
+            continue;
+        }
+        cPyraParticleEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraPostProEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraGeomEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraLightEffectManager::mSingleton.DefinitionAttach(definition);
+        cPyraForceManager::mSingleton.DefinitionAttach(definition);
+        PyraFxDetail::BindingsAttach(definition, &e->mBindings);
+    }
 }
 
 namespace {
@@ -170,6 +216,8 @@ void Init(QV::Allocator::ITaggedAllocator* allocator, iParticleRender* renderer,
     cPyraGeomSystem::AppInit(allocator);
     cPyraPostProSystem::AppInit(allocator);
     cPyraLightSystem::AppInit(allocator);
+    cPyraParticleEdit::AppInit(allocator);
+    cPyraChunkManager::mSingleton.AppInit(allocator);
     gPyraPreviousRuntime = Service<iPyraRuntime>::Install(&gPyraRuntime);
     gPyraEnabledFlag = 1;
 }
@@ -183,6 +231,7 @@ void DeInit() {
     if (Service<iPyraRuntime>::Get() == &gPyraRuntime) {
         Service<iPyraRuntime>::Install(gPyraPreviousRuntime);
     }
+    cPyraChunkManager::mSingleton.AppDeInit();
     cPyraLightSystem::AppDeInit();
     cPyraGeomSystem::AppDeInit();
     cPyraPostProSystem::AppDeInit();

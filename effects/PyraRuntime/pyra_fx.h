@@ -23,6 +23,10 @@ public:
                                                     cParticleTrigger* trigger, std::uint32_t world);
     // Null and instances that are not running here are ignored.
     void EffectDestroy(cPyraEffectInstance* effect);
+    // Detach every running instance of a definition from the part managers, and the definition; and attach
+    // them again. A definition without running instances is left as it is.
+    void EffectDefinitionStop(Pyra::Bin::cPyraEffectDefinition* definition);
+    void EffectDefinitionStart(Pyra::Bin::cPyraEffectDefinition* definition);
     // The bindings of every running instance of a definition, newest first.
     [[nodiscard]] cPyraBindings* BindingsOf(const Pyra::Bin::cPyraEffectDefinition* definition) const;
 

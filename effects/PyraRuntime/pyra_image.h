@@ -393,4 +393,41 @@ template <class T>
     return Follow<const char>(link);
 }
 
+// A new waveform's defaults: a sine of amplitude and frequency 1, clamped to 0..1, without variance.
+inline void WaveFormInit(Bin::cParticleWaveForm& wave) {
+    wave = Bin::cParticleWaveForm{};
+    wave.mType.Set(6);  // SIN
+    wave.mFreq.Set(1.0f);
+    wave.mAmp.Set(1.0f);
+    wave.mClampMax.Set(1.0f);
+}
+
+// A new descriptor's defaults: one emitter life of a second, without end, repeating each second.
+inline void DescriptorInit(Bin::cParticleDescriptor& d) {
+    d = Bin::cParticleDescriptor{};
+    d.mRepeatTime.Set(1.0f);
+    d.mEmitterLifeBase.Set(1.0f);
+    d.mEmitterLifeInfiniteFlag.Set(1);
+}
+
+// A new behaviour's defaults: particles of size 1 living a second, seven a second, rising, grey.
+inline void BehaviourInit(Bin::cParticleBehaviour& b) {
+    b = Bin::cParticleBehaviour{};
+    b.mPivotPoint.Set(0.5f, 0.5f, 0.5f, 0.0f);
+    b.mSizeXYZBase.Set(0.5f, 0.5f, 0.0f, 0.0f);
+    b.mVelBase.Set(0.0f, 1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        b.mColour[i].Set(0xFFFFFFFFu);
+        b.mColourStepRGBA[i].Set(0xFFFFFFFFu);
+        b.mDivisors[i].Set(1.0f);
+    }
+    b.mRGBA0.Set(0x80808080u);
+    b.mRGBA1.Set(0x80808080u);
+    for (Bin::BeF32* one : {&b.mCellSize, &b.mLifeBase, &b.mScale, &b.mTimeScale, &b.mSizeBase, &b.mEndOnAlphaFade,
+                            &b.mEndOnEndAngle}) {
+        one->Set(1.0f);
+    }
+    b.mEmissionRateBase.Set(7.0f);
+}
+
 }  // namespace Pyra

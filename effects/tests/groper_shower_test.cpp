@@ -44,7 +44,7 @@ protected:
     }
 
     std::uint16_t Slot(const char* texture, std::uint32_t flags = 0) {
-        const std::uint16_t slot = GROPERS::TextureRegister(texture, "PROPS", 5, 0, flags, &mIdentity, 0.0f, false);
+        const std::uint16_t slot = GROPERS::TextureRegister(texture, "PROPS", 5, 0, flags, nullptr, 0.0f, false);
         GROPERS::TexturePostRegister(slot);
         return slot;
     }
@@ -65,7 +65,6 @@ protected:
 
     texture_test::TextureTestMemory mMemory;
     long mRegion = -1;
-    int mIdentity = 0;
     cMatrix mWorld;
     const std::uint8_t mLights[64] = {};
     const std::uint8_t mMatrix[64] = {};

@@ -12,6 +12,7 @@
 #include "effects/PyraRuntime/particle_bucket.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/pyra_asset_handlers.h"
+#include "effects/PyraRuntime/pyra_fog.h"
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/particle_waveform.h"
 #include "effects/tests/console_image.h"
@@ -648,6 +649,24 @@ TEST_F(EffectsRunning, LitParticlesTakeTheLightingValueAtTheirEmitter) {
     Frame(2 * kSecond);
     ASSERT_FALSE(mRecorder.mCalls.empty());
     EXPECT_EQ(mRecorder.mCalls.back().particles[0].mRGBA, 0x40404040u);  // 0x80808080 halves every channel
+}
+
+// While the effects' fog is on, every particle tends to the fog colour of its distance, alpha to none.
+TEST_F(EffectsRunning, FoggedParticlesTakeTheFogOfTheirDistance) {
+    Start(Load(Emitter(10.0f, 100.0f)), 30);
+    struct FogOff {
+        ~FogOff() { cPyraFog::mSingleton = cPyraFog{}; }
+    } const off;
+    cPyraFog& fog = cPyraFog::mSingleton;
+    fog.mEnabledFlag = 1;
+    std::fill(std::begin(fog.mPlaneRGBAs), std::end(fog.mPlaneRGBAs), 0x40FFFFFFu);  // half-way to white
+    Frame(kSecond);
+    Frame(2 * kSecond);
+    ASSERT_FALSE(mRecorder.mCalls.empty());
+    EXPECT_EQ(mRecorder.mCalls.back().particles[0].mRGBA, 0x40BFBFBFu);
+    fog.mNearZ = 1.0e6f;  // every particle nearer than the fog begins
+    Frame(3 * kSecond);
+    EXPECT_EQ(mRecorder.mCalls.back().particles[0].mRGBA, 0x80808080u);
 }
 
 }  // namespace

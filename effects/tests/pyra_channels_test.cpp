@@ -11,6 +11,7 @@
 #include "effects/PyraRuntime/pyra_scubi_effects.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
+#include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/maths/colour8.h"
 #include "render/framework/scubi/scubi.h"
@@ -131,16 +132,9 @@ protected:
         return mWriters.back();
     }
 
-    class NoDraw final : public iParticleRender {
-    public:
-        void Render(sParticle*, cMatrix**, std::uint32_t, std::uint32_t, cParticleEmitter*) override {}
-        void TextureRegister(Pyra::Bin::cParticleMaterial*, const char*) override {}
-        void TextureUnRegister(Pyra::Bin::cParticleMaterial*) override {}
-    };
-
     EffectsTestAllocator mHeap;
     std::uint32_t mSmallBefore = 0;
-    NoDraw mNoDraw;
+    NoDrawParticleRender mNoDraw;
     Image::ImageView mImage;
     cScubiNode* mWatched = nullptr;
     cScubiNodeWatcher mWatcher;

@@ -14,19 +14,13 @@
 #include "effects/pyra_instance.h"
 #include "effects/pyra_module.h"
 #include "effects/tests/console_image.h"
+#include "effects/tests/no_draw_particle_render.h"
 #include "effects/tests/test_allocator.h"
 #include "foundation/hash/elf_hash.h"
 #include "render/framework/render_scene.h"
 #include "tools/formats/effect_writer.h"
 
 namespace {
-
-class NoDraw final : public iParticleRender {
-public:
-    void Render(sParticle*, cMatrix**, std::uint32_t, std::uint32_t, cParticleEmitter*) override {}
-    void TextureRegister(Pyra::Bin::cParticleMaterial*, const char*) override {}
-    void TextureUnRegister(Pyra::Bin::cParticleMaterial*) override {}
-};
 
 // One loaded effect of one particle descriptor.
 Image::ImageView SparkImage() {
@@ -54,7 +48,7 @@ protected:
     }
 
     EffectsTestAllocator mHeap;
-    NoDraw mRenderer;
+    NoDrawParticleRender mRenderer;
     std::deque<cPyraInstance> mInstances;
 };
 

@@ -484,9 +484,7 @@ private:
 
     bool Descriptor(std::vector<Tools::Effect::Descriptor>& list, std::string& error) {
         Tools::Effect::Descriptor d;
-        d.mRecord.mRepeatTime.Set(1.0f);
-        d.mRecord.mEmitterLifeBase.Set(1.0f);
-        d.mRecord.mEmitterLifeInfiniteFlag.Set(1);
+        Pyra::DescriptorInit(d.mRecord);
         const bool ok = Body(
             error,
             [&](const Line& h) {
@@ -513,22 +511,7 @@ private:
 
     static Tools::Effect::Behaviour NewBehaviour() {
         Tools::Effect::Behaviour b;
-        cParticleBehaviour& r = b.mRecord;
-        r.mPivotPoint.Set(0.5f, 0.5f, 0.5f, 0.0f);
-        r.mSizeXYZBase.Set(0.5f, 0.5f, 0.0f, 0.0f);
-        r.mVelBase.Set(0.0f, 1.0f, 0.0f, 0.0f);
-        for (int i = 0; i < 4; ++i) {
-            r.mColour[i].Set(0xFFFFFFFF);
-            r.mColourStepRGBA[i].Set(0xFFFFFFFF);
-            r.mDivisors[i].Set(1.0f);
-        }
-        r.mRGBA0.Set(0x80808080);
-        r.mRGBA1.Set(0x80808080);
-        for (BeF32* one : {&r.mCellSize, &r.mLifeBase, &r.mScale, &r.mTimeScale, &r.mSizeBase, &r.mEndOnAlphaFade,
-                           &r.mEndOnEndAngle}) {
-            one->Set(1.0f);
-        }
-        r.mEmissionRateBase.Set(7.0f);
+        Pyra::BehaviourInit(b.mRecord);
         return b;
     }
 
@@ -559,11 +542,8 @@ private:
                 static constexpr std::size_t kSlotOf[] = {3, 4, 0, 1, 2};  // alpha, colour, x, y, z
                 for (std::size_t i = 0; i < std::size(kWaveSlots); ++i) {
                     if (slot == kWaveSlots[i]) {
-                        cParticleWaveForm wave{};
-                        wave.mType.Set(6);
-                        wave.mFreq.Set(1.0f);
-                        wave.mAmp.Set(1.0f);
-                        wave.mClampMax.Set(1.0f);
+                        cParticleWaveForm wave;
+                        Pyra::WaveFormInit(wave);
                         b.mWaves[kSlotOf[i]] = wave;
                         return Body(error, nullptr, [&](const Line& line) {
                             (void)MemberBuild(kWaveTokens, line.args, &*b.mWaves[kSlotOf[i]], nullptr);

@@ -219,6 +219,10 @@ void cPyraGeomEffectManager::DescriptorRemove(cPyraGeomEffect& effect, cPyraGeom
     effect.mDescriptorCount.Set(effect.mDescriptorCount.Get() - 1);
 }
 
+cPyraGeomPlugin* Pyra::Geom::PluginOf(const cPyraGeomDescriptor& d) {
+    return ShapeOf(d);
+}
+
 void cPyraGeomEffectManager::DescriptorFree(cPyraGeomDescriptor* d) {
     if (const cPyraGeomPlugin* const shape = ShapeOf(*d)) {
         shape->BehaviourDestroy(Follow<void>(d->mpBehaviourTemp));

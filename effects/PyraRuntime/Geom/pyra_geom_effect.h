@@ -25,6 +25,8 @@ std::uint32_t Update(Bin::cPyraGeomDescriptor& d, const cTime& time, const cPyra
 // A loaded part's shapes found by name and its materials set back to their defaults; and undone.
 void Build(Bin::cPyraGeomEffect* effect);
 void UnBuild(Bin::cPyraGeomEffect* effect);
+// The shape plug-in a descriptor was given; null without one.
+[[nodiscard]] cPyraGeomPlugin* PluginOf(const Bin::cPyraGeomDescriptor& d);
 
 }  // namespace Pyra::Geom
 

@@ -1,0 +1,219 @@
+// The gropers' value channels on the shader-core renderer: a bind group applies to the model instances on
+// its node and below, each binding reads the state its instance's node writes, a pass reads the projection
+// and locator matrices there, and every reader goes back with the instance and the group.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "effects/Gropers/groper_render_sc.h"
+#include "effects/PyraRuntime/pyra_fog.h"
+#include "effects/pyra_small_alloc.h"
+#include "effects/tests/recording_groper_renderer.h"
+#include "effects/tests/test_allocator.h"
+#include "platform/os/os_report.h"
+#include "render/framework/layer_manager.h"
+#include "render/framework/scubi/scubi.h"
+#include "render/framework/scubi/scubi_module.h"
+#include "render/shader/tests/scene_test_setup.h"
+
+namespace GroperChannelTests {
+
+using namespace Groper::Bin;
+using GroperTests::MakeBindGroup;
+using GroperTests::Str;
+
+class GroperChannelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mSmallBefore = PyraSmallAlloc::UsedCount();
+        ASSERT_TRUE(scene_test::OpenScene(mMemory));
+        LayerManager::Init();
+        gScubiModule.PreInit(&mHeap);
+        SCUBI::RenderCut(false, cTime{0}, cTime{0});
+        GROPERS::AppInit(nullptr);
+        GROPERS::SetpRenderer(&gGroperRender_SC);
+        cGroperRender_SC::SetTime(cTime{0});
+    }
+    void TearDown() override {
+        for (std::uint32_t slot = 1; slot < GROPERS::kMaterialCount; ++slot) {
+            GROPERS::TextureUnRegister(static_cast<std::uint16_t>(slot));
+        }
+        for (cGroperBindGroup* group : mGroups) {
+            GROPERS::BindGroupDetach(group);
+            gGroperRender_SC.InstanceTemplateUnRegister(group->mpInstanceTemplate.Get());
+        }
+        EXPECT_EQ(cGroperRender_SC::ReaderCount(), 0u);
+        for (cScubiWriter* w : mWriters) {
+            SCUBI::WriterDestroy(w, cTime{0});
+        }
+        for (cScubiReader* r : mInstances) {
+            SCUBI::ReaderDestroy(r, cTime{0});
+        }
+        GROPERS::AppInit(nullptr);
+        cPyraFog::mSingleton = cPyraFog{};
+        gScubiModule.PostDeInit();
+        SCUBI::mpAllocator = nullptr;
+        EXPECT_EQ(PyraSmallAlloc::UsedCount(), mSmallBefore) << "nodes, variables and readers all went back";
+        scene_test::CloseScene();
+    }
+
+    // A model instance as the model renderer names it: by a reader of its matrix on its node.
+    cScubiReader* Instance(const char* node) {
+        mInstances.push_back(SCUBI::ReaderCreate(nullptr, node, "cMatrix", "cMatrix", cTime{0}, 0));
+        return mInstances.back();
+    }
+    template <class T>
+    void Write(const char* node, const char* var, const char* type, const T& value) {
+        mWriters.push_back(SCUBI::WriterCreate(nullptr, node, var, type, cTime{0}, 0, 1, 0));
+        SCUBI::WriterUpdate(mWriters.back(), &value, cTime{0});
+    }
+    // A group on a node with one binding on a variable, built and attached as a loaded file is.
+    cGroperBindGroup* Group(const char* node, const char* var, std::uint32_t flags = 0) {
+        cGroperBindGroup* const group = MakeBindGroup("tag", flags, {{"calm", "lit"}});
+        if (node != nullptr) {
+            group->mpScubiNodeName.Set(Str(node));
+        }
+        At<cGroperBinding>(group->mpBindings.Get())->mpScubiVarName.Set(Str(var));
+        group->mpInstanceTemplate.Set(gGroperRender_SC.InstanceTemplateRegister(group));
+        GROPERS::BindGroupAttach(group);
+        mGroups.push_back(group);
+        return group;
+    }
+    std::uint16_t Slot(const void* instance) {
+        return GROPERS::TextureRegister("tag", "PROPS", 5, 0, 0, instance, 0.0f, false);
+    }
+    static const cGroperControl* Control(std::uint16_t slot) {
+        const cGroperInstance* const instance = GROPERS::mMaterials[slot].mpGroperInstance;
+        return instance != nullptr ? instance->Controls() : nullptr;
+    }
+
+    texture_test::TextureTestMemory mMemory;
+    EffectsTestAllocator mHeap;
+    std::uint32_t mSmallBefore = 0;
+    std::vector<cScubiWriter*> mWriters;
+    std::vector<cScubiReader*> mInstances;
+    std::vector<cGroperBindGroup*> mGroups;
+    Host::ReportCapture mQuiet;
+};
+
+TEST_F(GroperChannelTest, AGroupAppliesToTheInstancesOnItsNodeAndBelow) {
+    Group("Board/Tags", "ICON");
+    const struct {
+        const char* node;
+        bool applies;
+    } cases[] = {
+        {"Board/Tags", true}, {"Board/Tags/Tag3", true}, {"Board/Tags/Tag3/Flag", true},
+        {"Board", false},     {"Board/Dice", false},     {"Board/TagsToo", false},
+    };
+    for (const auto& c : cases) {
+        const std::uint16_t slot = Slot(Instance(c.node));
+        ASSERT_NE(slot, 0u);
+        EXPECT_EQ(Control(slot) != nullptr, c.applies) << c.node;
+    }
+    EXPECT_EQ(Control(Slot(nullptr)), nullptr) << "a model without an identity takes no group";
+}
+
+// Whichever arrives first, the slot and the group meet.
+TEST_F(GroperChannelTest, EachBindingReadsTheStateItsInstancesNodeWrites) {
+    cScubiReader* const early = Instance("Board/Tags/Tag1");
+    const std::uint16_t before = Slot(early);
+    Group("Board/Tags", "ICON");
+    const std::uint16_t after = Slot(Instance("Board/Tags/Tag2"));
+    const std::uint16_t silent = Slot(Instance("Board/Tags/Tag3"));
+    Write("Board/Tags/Tag1", "ICON", "U32", std::uint32_t{1});
+    Write("Board/Tags/Tag2", "ICON", "U32", std::uint32_t{7});
+
+    ASSERT_NE(Control(before), nullptr);
+    ASSERT_NE(Control(after), nullptr);
+    ASSERT_NE(Control(silent), nullptr);
+    EXPECT_EQ(gGroperRender_SC.InstanceGetValue(Control(before)->mpInstanceHandle, cTime{0}), 1u);
+    EXPECT_EQ(gGroperRender_SC.InstanceGetValue(Control(after)->mpInstanceHandle, cTime{0}), 7u);
+    EXPECT_EQ(gGroperRender_SC.InstanceGetValue(Control(silent)->mpInstanceHandle, cTime{0}), 0u)
+        << "nothing written reads the first state";
+    EXPECT_EQ(gGroperRender_SC.InstanceGetValue(0, cTime{0}), 0u);
+    EXPECT_NE(Control(before)->mpInstanceHandle, Control(after)->mpInstanceHandle);
+
+    // Releasing a slot gives its readers back and leaves the others reading.
+    const std::size_t readers = cGroperRender_SC::ReaderCount();
+    GROPERS::TextureUnRegister(before);
+    EXPECT_EQ(cGroperRender_SC::ReaderCount(), readers - 3) << "value, locator and projection";
+    EXPECT_EQ(gGroperRender_SC.InstanceGetValue(Control(after)->mpInstanceHandle, cTime{0}), 7u);
+}
+
+TEST_F(GroperChannelTest, AGlobalGroupWithoutANodeStillReadsEachInstancesOwnState) {
+    Group(nullptr, "DIESTATE", FLAG_GLOBAL);
+    const std::uint16_t die = Slot(Instance("Board/Dice/Die1"));
+    const std::uint16_t bare = Slot(nullptr);
+    Write("Board/Dice/Die1", "DIESTATE", "U32", std::uint32_t{1});
+    ASSERT_NE(Control(die), nullptr);
+    ASSERT_NE(Control(bare), nullptr);
+    EXPECT_EQ(gGroperRender_SC.InstanceGetValue(Control(die)->mpInstanceHandle, cTime{0}), 1u);
+    EXPECT_EQ(Control(bare)->mpInstanceHandle, 0u) << "no node to read from";
+    EXPECT_EQ(Control(bare)->mpLocatorHandle, 0u);
+}
+
+TEST_F(GroperChannelTest, PassesReadTheProjectionAndLocatorOfTheirInstance) {
+    Group("Board/Tags", "ICON");
+    const std::uint16_t slot = Slot(Instance("Board/Tags/Tag1"));
+    ASSERT_NE(Control(slot), nullptr);
+    cMatrix identity;
+    identity.BuildIdentity();
+    cMatrix projection;
+    gGroperRender_SC.GetProjectionMatrix(Control(slot)->mpProjectionHandle, projection);
+    EXPECT_EQ(std::memcmp(&projection, &identity, sizeof(cMatrix)), 0) << "identity where nothing is written";
+
+    cMatrix written;
+    written.BuildScale(0.5f);
+    Write("Board/Tags/Tag1", "PROJECTED_UV_MATRIX", "cMatrix", written);
+    gGroperRender_SC.GetProjectionMatrix(Control(slot)->mpProjectionHandle, projection);
+    EXPECT_EQ(std::memcmp(&projection, &written, sizeof(cMatrix)), 0);
+    gGroperRender_SC.GetProjectionMatrix(0, projection);
+    EXPECT_EQ(std::memcmp(&projection, &identity, sizeof(cMatrix)), 0);
+
+    // Fog is measured from the camera to the instance's place, read through its locator.
+    cMatrix place;
+    place.BuildTranslation(cVector(3.0f, 4.0f, 0.0f, 0.0f));
+    Write("Board/Tags/Tag1", "cMatrix", "cMatrix", place);
+    std::uint32_t colour = 0x80402010u;
+    EXPECT_FALSE(gGroperRender_SC.FogBuild(Control(slot)->mpLocatorHandle, colour)) << "the fog starts off";
+    cPyraFog& fog = cPyraFog::mSingleton;
+    fog.mEnabledFlag = 1;
+    fog.mFogTableMul = 1.0f;
+    fog.mPlaneRGBAs[0] = 0x00FFFFFFu;  // no fog at distance 0
+    fog.mPlaneRGBAs[5] = 0x80FFFFFFu;  // all fog at 5
+    EXPECT_FALSE(gGroperRender_SC.FogBuild(0, colour)) << "no locator";
+    EXPECT_EQ(colour, 0x80402010u);
+    cCamera camera;
+    camera.mPos = cVector(3.0f, 4.0f, 0.0f, 0.0f);
+    cGroperRender_SC::SetCamera(camera);
+    EXPECT_TRUE(gGroperRender_SC.FogBuild(Control(slot)->mpLocatorHandle, colour));
+    EXPECT_EQ(colour, 0x80402010u) << "distance 0";
+    cGroperRender_SC::SetCamera(cCamera{});
+    EXPECT_TRUE(gGroperRender_SC.FogBuild(Control(slot)->mpLocatorHandle, colour));
+    EXPECT_EQ(colour, 0x00FFFFFFu) << "distance 5";
+}
+
+TEST(PyraFog, ColoursTendToTheEntryByItsWeightAndAlphaToNothing) {
+    cPyraFog fog;
+    fog.mNearZ = 10.0f;
+    fog.mFogTableMul = 2.0f;
+    fog.mPlaneRGBAs[0] = 0x80FF0000u;
+    fog.mPlaneRGBAs[4] = 0x40FF0000u;    // half weight: channel 2 to 255
+    fog.mPlaneRGBAs[255] = 0x80000000u;  // full weight to black
+    const struct {
+        float depth;
+        std::uint32_t rgba;
+        std::uint32_t fogged;
+    } cases[] = {
+        {9.0f, 0x80102030u, 0x80102030u},     // before the near depth: unchanged
+        {12.0f, 0x80102030u, 0x40871018u},    // entry 4: halfway to 0xFF0000, alpha halved
+        {12.4f, 0x80102030u, 0x40871018u},    // 4.8 truncates to entry 4
+        {10.0f, 0xFF0000FFu, 0x00FF0000u},    // entry 0: all fog
+        {1.0e30f, 0x80102030u, 0x00000000u},  // held to the last entry
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fog.GetFoggedRGBA(c.depth, c.rgba), c.fogged) << c.depth;
+    }
+}
+
+}  // namespace GroperChannelTests
