@@ -21,7 +21,7 @@ public:
     void Run(const ActionCallbackInfo& info) override;
 
     ZTJointToWorld* m_hinge = nullptr;
-    float m_strength = 0.0f;  // spring constant
-    float m_damping = 0.0f;   // damping constant
+    float m_strength = 0.0f;                        // spring constant
+    float m_damping = 0.0f;                         // damping constant
     zt::physics::Vector3 m_axis{0.0f, 0.0f, 0.0f};  // the last rotation axis, rewritten by every run
 };
