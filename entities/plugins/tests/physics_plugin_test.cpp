@@ -16,6 +16,7 @@
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
 #include "physics/dynamics/contact_callbacks.h"
+#include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/physics_manager.h"
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/level_format.h"
@@ -748,6 +749,33 @@ TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     (void)Load(overrun, 0x23);
     EXPECT_FALSE(refused.HasBody());
     EXPECT_NE(capture.Text().find("runs past the end"), std::string::npos) << capture.Text();
+}
+
+// A static prop from our text source: the helper places props a quarter turn about y, but a static body
+// takes its hybrid's own frame, so the prop stands as written.
+TEST_F(CollisionAssetTest, AStaticPropFromTextStandsAsWrittenAtItsHybrid) {
+    Tools::CollisionPropsSource source;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseCollisionPropsText("box 1 0 -3 1.2 2 3\n", source, error)) << error;
+    PluginPhysics& prop = Make(
+        [](PluginSeedPhysics& seed) {
+            seed.mPrimitiveType = PrimitiveType::MESH;
+            seed.mCollisionMesh.m_Data[0] = 0x24;
+            seed.mStatic = 1;
+        },
+        cVector(10.0f, 0.0f, 0.0f, 1.0f));
+    (void)Load(Tools::WriteCollisionAsset(source), 0x24);
+    ASSERT_TRUE(prop.HasBody());
+    World().StepTwoStage();  // the grid places it
+    const std::uint32_t filter = prop.m_Entity.GetCollisionFilter();
+    float fraction = 0.0f;
+    cVector normal;
+    ASSERT_TRUE(
+        PhysicsHelper::CastRay(cVector(5.0f, 1.0f, 0.0f), cVector(15.0f, 1.0f, 0.0f), false, filter, fraction, normal));
+    EXPECT_NEAR(fraction, 0.6f, 1e-4f);  // the wall's near face at x = 11
+    EXPECT_NEAR(normal.x, -1.0f, 1e-4f);
+    EXPECT_FALSE(
+        PhysicsHelper::CastRay(cVector(9.0f, 1.0f, -5.0f), cVector(9.0f, 1.0f, 5.0f), false, filter, fraction, normal));
 }
 
 TEST_F(CollisionAssetTest, EveryPrefixOfAWrittenAssetIsRefused) {
