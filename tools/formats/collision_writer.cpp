@@ -253,9 +253,9 @@ namespace {
 
 // Reads our collision text sources a shape a line ('#' starts a comment): each line's first word and its
 // numbers go to the handler, which answers what is wrong or nothing. False with the line number on the
-// first wrong line.
-template <class Handler>
-bool ReadCollisionShapeLines(std::string_view text, std::string& error, Handler&& handler) {
+// first wrong line, or "no shapes" when the source has none.
+template <class Handler, class Empty>
+bool ReadCollisionShapeLines(std::string_view text, std::string& error, Handler&& handler, Empty&& empty) {
     std::istringstream lines{std::string(text)};
     std::string line;
     std::uint32_t number = 0;
@@ -283,6 +283,10 @@ bool ReadCollisionShapeLines(std::string_view text, std::string& error, Handler&
             return false;
         }
     }
+    if (empty()) {
+        error = "no shapes";
+        return false;
+    }
     return true;
 }
 
@@ -295,8 +299,9 @@ bool CollisionExtentHolds(const float* b) {
 
 bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, std::string& error) {
     mesh = CollisionMeshSource{};
-    const bool read =
-        ReadCollisionShapeLines(text, error, [&mesh](const std::string& shape, const auto& numbers) -> std::string {
+    return ReadCollisionShapeLines(
+        text, error,
+        [&mesh](const std::string& shape, const auto& numbers) -> std::string {
             if (shape == "granularity") {
                 float g = 0.0f;
                 if (!numbers(&g, 1) || g <= 0.0f) {
@@ -331,21 +336,15 @@ bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, st
                 return "unknown shape '" + shape + "'";
             }
             return {};
-        });
-    if (!read) {
-        return false;
-    }
-    if (mesh.triangles.empty()) {
-        error = "no shapes";
-        return false;
-    }
-    return true;
+        },
+        [&mesh] { return mesh.triangles.empty(); });
 }
 
 bool ParseCollisionPropsText(std::string_view text, CollisionPropsSource& props, std::string& error) {
     props = CollisionPropsSource{};
-    const bool read =
-        ReadCollisionShapeLines(text, error, [&props](const std::string& shape, const auto& numbers) -> std::string {
+    return ReadCollisionShapeLines(
+        text, error,
+        [&props](const std::string& shape, const auto& numbers) -> std::string {
             CollisionVolumeSource volume;
             volume.placed = true;
             if (shape == "box") {
@@ -379,15 +378,8 @@ bool ParseCollisionPropsText(std::string_view text, CollisionPropsSource& props,
             }
             props.volumes.push_back(volume);
             return {};
-        });
-    if (!read) {
-        return false;
-    }
-    if (props.volumes.empty()) {
-        error = "no shapes";
-        return false;
-    }
-    return true;
+        },
+        [&props] { return props.volumes.empty(); });
 }
 
 }  // namespace Tools

@@ -460,39 +460,29 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             report = command.output + ": effect image of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
-        case PackMode::Collision: {
-            std::vector<std::uint8_t> text;
-            if (!ReadFile(command.inputs[0].path, text, error)) {
-                return false;
-            }
-            CollisionMeshSource mesh;
-            if (!ParseCollisionMeshText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                                        mesh, error)) {
-                error = command.inputs[0].path + ": " + error;
-                return false;
-            }
-            output = WriteCollisionAsset(mesh);
-            if (output.empty()) {
-                error = command.inputs[0].path + ": the mesh cannot be laid out";
-                return false;
-            }
-            report = command.output + ": collision mesh of " + std::to_string(mesh.triangles.size()) +
-                     " triangles, " + std::to_string(output.size()) + " bytes\n";
-            break;
-        }
+        case PackMode::Collision:
         case PackMode::CollisionProps: {
             std::vector<std::uint8_t> text;
             if (!ReadFile(command.inputs[0].path, text, error)) {
                 return false;
             }
+            const std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
+            CollisionMeshSource mesh;
             CollisionPropsSource props;
-            if (!ParseCollisionPropsText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                                         props, error)) {
+            const bool isMesh = command.mode == PackMode::Collision;
+            if (!(isMesh ? ParseCollisionMeshText(source, mesh, error) : ParseCollisionPropsText(source, props, error))) {
                 error = command.inputs[0].path + ": " + error;
                 return false;
             }
-            output = WriteCollisionAsset(props);
-            report = command.output + ": collision array of " + std::to_string(props.volumes.size()) + " volumes, " +
+            output = isMesh ? WriteCollisionAsset(mesh) : WriteCollisionAsset(props);
+            if (output.empty()) {
+                error = command.inputs[0].path + ": the mesh cannot be laid out";
+                return false;
+            }
+            report = command.output + (isMesh ? ": collision mesh of " + std::to_string(mesh.triangles.size()) +
+                                                    " triangles, "
+                                              : ": collision array of " + std::to_string(props.volumes.size()) +
+                                                    " volumes, ") +
                      std::to_string(output.size()) + " bytes\n";
             break;
         }
