@@ -470,7 +470,9 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             CollisionMeshSource mesh;
             CollisionPropsSource props;
             const bool isMesh = command.mode == PackMode::Collision;
-            if (!(isMesh ? ParseCollisionMeshText(source, mesh, error) : ParseCollisionPropsText(source, props, error))) {
+            const bool parsed =
+                isMesh ? ParseCollisionMeshText(source, mesh, error) : ParseCollisionPropsText(source, props, error);
+            if (!parsed) {
                 error = command.inputs[0].path + ": " + error;
                 return false;
             }
