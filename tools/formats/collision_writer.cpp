@@ -249,15 +249,16 @@ void AddCollisionRectangle(CollisionMeshSource& mesh, const std::array<std::arra
 
 }  // namespace
 
-bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, std::string& error) {
-    mesh = CollisionMeshSource{};
+namespace {
+
+// Reads our collision text sources a shape a line ('#' starts a comment): each line's first word and its
+// numbers go to the handler, which answers what is wrong or nothing. False with the line number on the
+// first wrong line, or "no shapes" when the source has none.
+template <class Handler, class Empty>
+bool ReadCollisionShapeLines(std::string_view text, std::string& error, Handler&& handler, Empty&& empty) {
     std::istringstream lines{std::string(text)};
     std::string line;
     std::uint32_t number = 0;
-    const auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(number) + ": " + what;
-        return false;
-    };
     while (std::getline(lines, line)) {
         ++number;
         line = line.substr(0, line.find('#'));
@@ -266,7 +267,8 @@ bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, st
         if (!(words >> shape)) {
             continue;
         }
-        const auto numbers = [&](float* out, int count) {
+        // Exactly count finite numbers, nothing after them.
+        const auto numbers = [&words](float* out, int count) {
             for (int i = 0; i < count; ++i) {
                 if (!(words >> out[i]) || !std::isfinite(out[i])) {
                     return false;
@@ -275,45 +277,109 @@ bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, st
             std::string extra;
             return !(words >> extra);
         };
-        if (shape == "granularity") {
-            float g = 0.0f;
-            if (!numbers(&g, 1) || g <= 0.0f) {
-                return fail("granularity takes one positive number");
-            }
-            mesh.granularity = g;
-        } else if (shape == "quad") {
-            float q[5];
-            if (!numbers(q, 5)) {
-                return fail("quad takes X0 Z0 X1 Z1 Y");
-            }
-            if (!(q[0] < q[2]) || !(q[1] < q[3])) {
-                return fail("quad's extent is empty or inverted");
-            }
-            const float y = q[4];
-            AddCollisionRectangle(mesh, {{{q[0], y, q[1]}, {q[0], y, q[3]}, {q[2], y, q[3]}, {q[2], y, q[1]}}});
-        } else if (shape == "box") {
-            float b[6];
-            if (!numbers(b, 6)) {
-                return fail("box takes X0 Y0 Z0 X1 Y1 Z1");
-            }
-            if (!(b[0] < b[3]) || !(b[1] < b[4]) || !(b[2] < b[5])) {
-                return fail("box's extent is empty or inverted");
-            }
-            const float x0 = b[0], y0 = b[1], z0 = b[2], x1 = b[3], y1 = b[4], z1 = b[5];
-            AddCollisionRectangle(mesh, {{{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}});  // top
-            AddCollisionRectangle(mesh, {{{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}});  // -z
-            AddCollisionRectangle(mesh, {{{x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}}});  // +z
-            AddCollisionRectangle(mesh, {{{x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}}});  // -x
-            AddCollisionRectangle(mesh, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}});  // +x
-        } else {
-            return fail("unknown shape '" + shape + "'");
+        const std::string what = handler(shape, numbers);
+        if (!what.empty()) {
+            error = "line " + std::to_string(number) + ": " + what;
+            return false;
         }
     }
-    if (mesh.triangles.empty()) {
+    if (empty()) {
         error = "no shapes";
         return false;
     }
     return true;
+}
+
+// An axis-aligned extent X0 Y0 Z0 X1 Y1 Z1 that is neither empty nor inverted.
+bool CollisionExtentHolds(const float* b) {
+    return b[0] < b[3] && b[1] < b[4] && b[2] < b[5];
+}
+
+}  // namespace
+
+bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, std::string& error) {
+    mesh = CollisionMeshSource{};
+    return ReadCollisionShapeLines(
+        text, error,
+        [&mesh](const std::string& shape, const auto& numbers) -> std::string {
+            if (shape == "granularity") {
+                float g = 0.0f;
+                if (!numbers(&g, 1) || g <= 0.0f) {
+                    return "granularity takes one positive number";
+                }
+                mesh.granularity = g;
+            } else if (shape == "quad") {
+                float q[5];
+                if (!numbers(q, 5)) {
+                    return "quad takes X0 Z0 X1 Z1 Y";
+                }
+                if (!(q[0] < q[2]) || !(q[1] < q[3])) {
+                    return "quad's extent is empty or inverted";
+                }
+                const float y = q[4];
+                AddCollisionRectangle(mesh, {{{q[0], y, q[1]}, {q[0], y, q[3]}, {q[2], y, q[3]}, {q[2], y, q[1]}}});
+            } else if (shape == "box") {
+                float b[6];
+                if (!numbers(b, 6)) {
+                    return "box takes X0 Y0 Z0 X1 Y1 Z1";
+                }
+                if (!CollisionExtentHolds(b)) {
+                    return "box's extent is empty or inverted";
+                }
+                const float x0 = b[0], y0 = b[1], z0 = b[2], x1 = b[3], y1 = b[4], z1 = b[5];
+                AddCollisionRectangle(mesh, {{{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}});  // top
+                AddCollisionRectangle(mesh, {{{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}});  // -z
+                AddCollisionRectangle(mesh, {{{x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}}});  // +z
+                AddCollisionRectangle(mesh, {{{x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}}});  // -x
+                AddCollisionRectangle(mesh, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}});  // +x
+            } else {
+                return "unknown shape '" + shape + "'";
+            }
+            return {};
+        },
+        [&mesh] { return mesh.triangles.empty(); });
+}
+
+bool ParseCollisionPropsText(std::string_view text, CollisionPropsSource& props, std::string& error) {
+    props = CollisionPropsSource{};
+    return ReadCollisionShapeLines(
+        text, error,
+        [&props](const std::string& shape, const auto& numbers) -> std::string {
+            CollisionVolumeSource volume;
+            volume.placed = true;
+            if (shape == "box") {
+                float b[6];
+                if (!numbers(b, 6)) {
+                    return "box takes X0 Y0 Z0 X1 Y1 Z1";
+                }
+                if (!CollisionExtentHolds(b)) {
+                    return "box's extent is empty or inverted";
+                }
+                volume.type = 4;
+                for (int i = 0; i < 3; ++i) {
+                    volume.dimensions[i] = 0.5f * (b[i + 3] - b[i]);
+                    volume.rows[3][i] = 0.5f * (b[i] + b[i + 3]);
+                }
+            } else if (shape == "sphere") {
+                float v[4];
+                if (!numbers(v, 4)) {
+                    return "sphere takes R X Y Z";
+                }
+                if (!(v[0] > 0.0f)) {
+                    return "sphere's radius is not positive";
+                }
+                volume.type = 1;
+                volume.radius = v[0];
+                volume.rows[3][0] = v[1];
+                volume.rows[3][1] = v[2];
+                volume.rows[3][2] = v[3];
+            } else {
+                return "unknown shape '" + shape + "'";
+            }
+            props.volumes.push_back(volume);
+            return {};
+        },
+        [&props] { return props.volumes.empty(); });
 }
 
 }  // namespace Tools

@@ -195,6 +195,7 @@ const char* PackUsage() {
            "  vantor-pack vts OUTPUT INPUT (recorded computer-player inputs from our text source)\n"
            "  vantor-pack effect OUTPUT INPUT (a binary effect image from an effect's text form)\n"
            "  vantor-pack collision OUTPUT INPUT (a collision asset of a static mesh from our text source)\n"
+           "  vantor-pack props OUTPUT INPUT (a collision asset of an array of volumes from our text source)\n"
            "  vantor-pack character OUTPUT INPUT (an animated character from our text source)\n"
            "  vantor-pack bank OUTPUT INPUT (a motion bank of a character from our text source)\n"
            "  vantor-pack anim OUTPUT INPUT (an \"ANIM\" curve animation from our text source)\n"
@@ -241,6 +242,8 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
         command.mode = PackMode::Effect;
     } else if (args[0] == "collision") {
         command.mode = PackMode::Collision;
+    } else if (args[0] == "props") {
+        command.mode = PackMode::CollisionProps;
     } else if (args[0] == "character") {
         command.mode = PackMode::Character;
     } else if (args[0] == "bank") {
@@ -342,6 +345,7 @@ bool ParsePackCommand(std::span<const std::string_view> args, PackCommand& comma
                             : command.mode == PackMode::Vts     ? "vts"
                             : command.mode == PackMode::Effect  ? "effect"
                             : command.mode == PackMode::Collision ? "collision"
+                            : command.mode == PackMode::CollisionProps ? "props"
                             : command.mode == PackMode::Character ? "character"
                             : command.mode == PackMode::Bank    ? "bank"
                             : command.mode == PackMode::Anim    ? "anim"
@@ -456,24 +460,32 @@ bool RunPack(const PackCommand& command, std::string& report, std::string& error
             report = command.output + ": effect image of " + std::to_string(output.size()) + " bytes\n";
             break;
         }
-        case PackMode::Collision: {
+        case PackMode::Collision:
+        case PackMode::CollisionProps: {
             std::vector<std::uint8_t> text;
             if (!ReadFile(command.inputs[0].path, text, error)) {
                 return false;
             }
+            const std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
             CollisionMeshSource mesh;
-            if (!ParseCollisionMeshText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                                        mesh, error)) {
+            CollisionPropsSource props;
+            const bool isMesh = command.mode == PackMode::Collision;
+            const bool parsed =
+                isMesh ? ParseCollisionMeshText(source, mesh, error) : ParseCollisionPropsText(source, props, error);
+            if (!parsed) {
                 error = command.inputs[0].path + ": " + error;
                 return false;
             }
-            output = WriteCollisionAsset(mesh);
+            output = isMesh ? WriteCollisionAsset(mesh) : WriteCollisionAsset(props);
             if (output.empty()) {
                 error = command.inputs[0].path + ": the mesh cannot be laid out";
                 return false;
             }
-            report = command.output + ": collision mesh of " + std::to_string(mesh.triangles.size()) +
-                     " triangles, " + std::to_string(output.size()) + " bytes\n";
+            report = command.output + (isMesh ? ": collision mesh of " + std::to_string(mesh.triangles.size()) +
+                                                    " triangles, "
+                                              : ": collision array of " + std::to_string(props.volumes.size()) +
+                                                    " volumes, ") +
+                     std::to_string(output.size()) + " bytes\n";
             break;
         }
         case PackMode::Anim: {

@@ -48,6 +48,7 @@ enum class PackMode : std::uint8_t {
     Character,
     Bank,
     Collision,
+    CollisionProps,
     Anim,
     Sequence
 };

@@ -112,3 +112,46 @@ TEST(CollisionMeshText, ShapesBecomeOutwardTrianglesAndBadLinesAreRefusedByNumbe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CollisionPropsText, LinesBecomePlacedVolumesAndBadLinesAreRefusedByNumber) {
+    Tools::CollisionPropsSource props;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseCollisionPropsText("# a slab and a ball on it\nbox -2 0 -1 2 0.5 1\nsphere 0.25 1 0.75 0\n",
+                                               props, error))
+        << error;
+    ASSERT_EQ(props.volumes.size(), 2u);
+    const Tools::CollisionVolumeSource& slab = props.volumes[0];
+    EXPECT_EQ(slab.type, 4u);
+    EXPECT_TRUE(slab.placed);
+    EXPECT_EQ((std::array<float, 3>{slab.dimensions[0], slab.dimensions[1], slab.dimensions[2]}),
+              (std::array<float, 3>{2.0f, 0.25f, 1.0f}));
+    EXPECT_EQ((std::array<float, 3>{slab.rows[3][0], slab.rows[3][1], slab.rows[3][2]}),
+              (std::array<float, 3>{0.0f, 0.25f, 0.0f}));
+    EXPECT_EQ(slab.rows[0][0], 1.0f);  // unturned
+    const Tools::CollisionVolumeSource& ball = props.volumes[1];
+    EXPECT_EQ(ball.type, 1u);
+    EXPECT_EQ(ball.radius, 0.25f);
+    EXPECT_EQ((std::array<float, 3>{ball.rows[3][0], ball.rows[3][1], ball.rows[3][2]}),
+              (std::array<float, 3>{1.0f, 0.75f, 0.0f}));
+    EXPECT_FALSE(Tools::WriteCollisionAsset(props).empty());
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"", "no shapes"},
+        {"box 0 0 0 1 1 1\nquad 0 0 1 1 0\n", "line 2: unknown shape 'quad'"},
+        {"box 0 0 0 1 1\n", "line 1: box takes X0 Y0 Z0 X1 Y1 Z1"},
+        {"box 0 0 1 1 1 0\n", "line 1: box's extent is empty or inverted"},
+        {"sphere 0 0 0 0\n", "line 1: sphere's radius is not positive"},
+        {"sphere 1 0 0 inf\n", "line 1: sphere takes R X Y Z"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(Tools::ParseCollisionPropsText(b.text, props, error)) << b.text;
+        EXPECT_EQ(error, b.error) << b.text;
+    }
+}
+
+}  // namespace

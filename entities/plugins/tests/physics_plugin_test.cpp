@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <deque>
+#include <fstream>
 #include <list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,11 @@
 #include "entities/plugins/physics/plugin_physics_fake.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
+#include "physics/collision/collision_archive_reader.h"
 #include "physics/dynamics/contact_callbacks.h"
+#include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/physics_manager.h"
+#include "physics/dynamics/tests/dice_scene.h"
 #include "platform/os/os_report.h"
 #include "render/framework/visibility/level_format.h"
 #include "render/framework/visibility/visibility.h"
@@ -750,6 +755,33 @@ TEST_F(CollisionAssetTest, PropsArraysAndBadAssets) {
     EXPECT_NE(capture.Text().find("runs past the end"), std::string::npos) << capture.Text();
 }
 
+// A static prop from our text source: the helper places props a quarter turn about y, but a static body
+// takes its hybrid's own frame, so the prop stands as written.
+TEST_F(CollisionAssetTest, AStaticPropFromTextStandsAsWrittenAtItsHybrid) {
+    Tools::CollisionPropsSource source;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseCollisionPropsText("box 1 0 -3 1.2 2 3\n", source, error)) << error;
+    PluginPhysics& prop = Make(
+        [](PluginSeedPhysics& seed) {
+            seed.mPrimitiveType = PrimitiveType::MESH;
+            seed.mCollisionMesh.m_Data[0] = 0x24;
+            seed.mStatic = 1;
+        },
+        cVector(10.0f, 0.0f, 0.0f, 1.0f));
+    (void)Load(Tools::WriteCollisionAsset(source), 0x24);
+    ASSERT_TRUE(prop.HasBody());
+    World().StepTwoStage();  // the grid places it
+    const std::uint32_t filter = prop.m_Entity.GetCollisionFilter();
+    float fraction = 0.0f;
+    cVector normal;
+    ASSERT_TRUE(
+        PhysicsHelper::CastRay(cVector(5.0f, 1.0f, 0.0f), cVector(15.0f, 1.0f, 0.0f), false, filter, fraction, normal));
+    EXPECT_NEAR(fraction, 0.6f, 1e-4f);  // the wall's near face at x = 11
+    EXPECT_NEAR(normal.x, -1.0f, 1e-4f);
+    EXPECT_FALSE(
+        PhysicsHelper::CastRay(cVector(9.0f, 1.0f, -5.0f), cVector(9.0f, 1.0f, 5.0f), false, filter, fraction, normal));
+}
+
 TEST_F(CollisionAssetTest, EveryPrefixOfAWrittenAssetIsRefused) {
     Host::ReportCapture capture;
     Tools::CollisionPropsSource props;
@@ -852,3 +884,42 @@ TEST_F(PhysicsPluginTest, FakePhysicsSizeAndCentre) {
 }
 
 }  // namespace
+
+namespace board_mesh_dice {
+
+// The board's own collision mesh (its text source, written and read as the disc's asset) under the dice.
+class BoardMeshDice : public dice_scene::DiceScene {
+protected:
+    void SetUp() override {
+        DiceScene::SetUp();
+        PhysicsHelper::RemoveEntity(mFloor);
+        std::ifstream in("data/demo/board_collision.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        Tools::CollisionMeshSource source;
+        std::string error;
+        ASSERT_TRUE(Tools::ParseCollisionMeshText(text.str(), source, error)) << error;
+        mAsset = Tools::WriteCollisionAsset(source);
+        Service<iCollisionArchiveReader>::Install(&zt::collision::GetCollisionArchiveReader());
+        ASSERT_TRUE(mClient.Read(mAsset.data(), static_cast<std::uint32_t>(mAsset.size()), "board_collision.ztc"));
+        (void)zt::collision::AggregateVolume::Initialize(mBoard.m_vol, mClient.GetVolume());
+        mBoard.GetPartDefinition()->m_volume = &mBoard.m_vol;
+        mBoard.InitializePart(1);
+        PhysicsHelper::UpdateCollisionFilter(mBoard, kMeshCollisionFilter);
+        ASSERT_TRUE(PhysicsHelper::AddEntity(mBoard));
+    }
+    void TearDown() override {
+        PhysicsHelper::RemoveEntity(mBoard);
+        DiceScene::TearDown();
+    }
+
+    std::vector<std::uint8_t> mAsset;
+    cPluginPhysicsAssetClient mClient;
+    ZTEntity mBoard;
+};
+
+TEST_F(BoardMeshDice, SeededThrowsSettleOnTheTableWithEveryFaceUp) {
+    ExpectEveryFaceInSeededThrows();
+}
+
+}  // namespace board_mesh_dice

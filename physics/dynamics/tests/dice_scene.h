@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <numbers>
+#include <random>
 
 #include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/physics_manager.h"
@@ -86,6 +88,44 @@ protected:
         body.mCool = 0;
         body.mVel = velocity;
         body.mOmega = body.ApplyInvInertia(turn);
+    }
+    // Both dice thrown as the board throws them, from the seeded draws: a random orientation, power 20
+    // along the player's diagonal, a random spin of 2.
+    void ThrowSeeded(std::mt19937& random) {
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        const float twoPi = 2.0f * std::numbers::pi_v<float>;
+        for (int i = 0; i < 2; ++i) {
+            const float r1 = unit(random);
+            const float r2 = unit(random);
+            const float r3 = unit(random);
+            cMatrix pose;
+            pose.BuildRotate(cVector(twoPi * r1, twoPi * r2, twoPi * r3));
+            pose.wa =
+                cVector(-24.0f - 2.0f * static_cast<float>(i), 15.0f, -30.0f + 2.0f * static_cast<float>(i), 1.0f);
+            const zt::physics::Vector3 spin(unit(random), unit(random), -unit(random));
+            Throw(mDice[static_cast<std::size_t>(i)], pose, zt::physics::Vector3(0.707f, 0.0f, 0.707f) * 20.0f,
+                  spin * 2.0f);
+        }
+    }
+    // A few hundred seeded throws onto the floor at y = 0: each settles with the dice lying on it, every
+    // face comes up, and few dice are left leaning on an edge.
+    void ExpectEveryFaceInSeededThrows() {
+        std::mt19937 random(11);
+        int faces[7] = {};
+        constexpr int kThrows = 150;
+        for (int t = 0; t < kThrows; ++t) {
+            ThrowSeeded(random);
+            ASSERT_LT(SettleDice(400), 400) << "throw " << t;
+            for (const ZTEntity& die : mDice) {
+                const cMatrix m = die.GetPartTransform();
+                EXPECT_NEAR(m.wa.y, 0.5f, 0.02f) << "throw " << t << ": on the floor, not in it";
+                ++faces[FaceUp(m)];
+            }
+        }
+        for (int face = 1; face <= 6; ++face) {
+            EXPECT_GT(faces[face], 0) << "face " << face;
+        }
+        EXPECT_LE(faces[0], kThrows / 10) << "dice left leaning on an edge";
     }
     [[nodiscard]] static bool Frozen(const ZTEntity& die) {
         return (die.GetBody()->mState & zt::physics::STATE_FILTER) == zt::physics::FROZEN_BODY;

@@ -5,8 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
-#include <random>
 #include <string>
 
 #include "physics/collision/tests/mesh_fixture.h"
@@ -62,31 +60,7 @@ TEST_F(DiceScene, TwoDiceThrownTogetherReplayTheirGoldenStepsAndFreezeOnAFace) {
 }
 
 TEST_F(DiceScene, EveryFaceComesUpInSeededThrows) {
-    // The board's throw: a random orientation, power 20 along the player's diagonal, a random spin of 2.
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float twoPi = 2.0f * std::numbers::pi_v<float>;
-    int faces[7] = {};
-    constexpr int kThrows = 150;
-    for (int t = 0; t < kThrows; ++t) {
-        for (int i = 0; i < 2; ++i) {
-            const float r1 = unit(random);
-            const float r2 = unit(random);
-            const float r3 = unit(random);
-            const cVector start(-24.0f - 2.0f * static_cast<float>(i), 15.0f, -30.0f + 2.0f * static_cast<float>(i));
-            const Vector3 spin(unit(random), unit(random), -unit(random));
-            Throw(mDice[i], Pose(cVector(twoPi * r1, twoPi * r2, twoPi * r3), start),
-                  Vector3(0.707f, 0.0f, 0.707f) * 20.0f, spin * 2.0f);
-        }
-        ASSERT_LT(SettleDice(400), 400) << "throw " << t;
-        for (const ZTEntity& die : mDice) {
-            ++faces[dice_scene::FaceUp(die.GetPartTransform())];
-        }
-    }
-    for (int face = 1; face <= 6; ++face) {
-        EXPECT_GT(faces[face], 0) << "face " << face;
-    }
-    EXPECT_LE(faces[0], kThrows / 10) << "dice left leaning on an edge";
+    ExpectEveryFaceInSeededThrows();
 }
 
 TEST_F(DiceScene, DiceThrownOntoAMeshFloorComeToRestOnAFace) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/clocks/dispatcher.h"
+#include "framework/services/service_hooks.h"
 #include "physics/dynamics/physics_services.h"
 
 namespace {
@@ -51,6 +52,21 @@ TEST(PhysicsManager, TheServiceIsInstalledAndSetsTheWorldsGravity) {
         EXPECT_EQ(gravity.z, 0.0f);
     }
     zt::ResourceAllocatorRegistry::SetDefaultAllocator(previous);
+}
+
+// Leaving a level de-initialises the helper, which cleans the camera manager through its hook.
+TEST(PhysicsManager, TheHelpersDeInitialiseCleansTheCameraManager) {
+    static int cleaned = 0;
+    const KRELL::ServiceHook saved = KRELL::GetServiceHook(KRELL::ExternalService::CameraManagerClean);
+    KRELL::InstallServiceHook(KRELL::ExternalService::CameraManagerClean,
+                              {[](const char*) { return ++cleaned > 0; }, nullptr});
+    iPhysicsServices* const physics = Service<iPhysicsServices>::Get();
+    ASSERT_NE(physics, nullptr);
+    physics->PhysicsHelperInitialise();
+    EXPECT_EQ(cleaned, 0);
+    physics->PhysicsHelperDeInitialise();
+    EXPECT_EQ(cleaned, 1);
+    KRELL::InstallServiceHook(KRELL::ExternalService::CameraManagerClean, saved);
 }
 
 TEST(PhysicsManager, OneSubHeapOutlivesManagersAndHoldsTheWholeWorld) {
