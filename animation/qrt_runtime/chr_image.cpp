@@ -7,6 +7,8 @@
 #include <set>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/anim_tree.h"
+#include "animation/qrt_runtime/clip_expand.h"
 
 namespace QV::QRT {
 namespace {
@@ -835,6 +837,7 @@ std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::
         return nullptr;
     }
     auto bank = std::make_unique<MotionBank>();
+    bank->name = name != nullptr ? name : "bank";
     bank->version = in.I32(4);
     if (bank->version != kBankVersion) {
         in.Fail(4, "version " + std::to_string(bank->version) + " is not 11");
@@ -895,10 +898,25 @@ std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::
     return bank;
 }
 
-void Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character) {
-    if (character.m_nameNodeHash == nullptr || character.transitionRulesList == nullptr) {
-        return;
+namespace {
+
+// The stream positions of a clip: the bones its filter holds.
+std::int32_t StreamBones(const ChrCntl_ChrInfo_s& character, const ChrCntl_MotionRef_s& motion) {
+    const SkeletonFilterRef* ref = Character_GetSkeletonFilterById(&character, motion.skeletonFilterId);
+    std::int32_t count = 0;
+    for (std::int32_t b = 0; ref != nullptr && ref->m_filter != nullptr && b < ref->m_filter->BoneCount(); ++b) {
+        count += ref->m_filter->Has(b) ? 1 : 0;
     }
+    return count;
+}
+
+}  // namespace
+
+bool Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character, std::string* error) {
+    if (character.m_nameNodeHash == nullptr || character.transitionRulesList == nullptr) {
+        return true;
+    }
+    bool allClips = true;
     for (const StateRef& state : bank.states) {
         character.m_nameNodeHash->Insert(ChrCntl_HashName(state.stateName), {state.stateName, state.stateTree});
     }
@@ -907,13 +925,29 @@ void Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character
         if (motion.compressedData != nullptr) {
             break;  // registered before
         }
-        motion.compressedData = bank.clipData[i];
-        motion.dataSize = bank.clipBytes[i];
+        ChrCntl_Motion_s candidate = motion;
+        candidate.compressedData = bank.clipData[i];
+        candidate.dataSize = bank.clipBytes[i];
+        std::uint32_t badAt = 0;
+        std::string why;
+        // A clip the decoders would read past stays unbound: its frames are null, the rest of the bank plays.
+        if (!ChrCntl_CheckClip(candidate, StreamBones(character, *bank.motions[i]),
+                               character.mNumBlendShapes, badAt, why)) {
+            if (allClips && error != nullptr) {
+                *error = bank.name + " clip " + std::to_string(bank.motions[i]->id) + " at offset " +
+                         std::to_string(badAt) + ": " + why;
+            }
+            allClips = false;
+            continue;
+        }
+        motion.compressedData = candidate.compressedData;
+        motion.dataSize = candidate.dataSize;
     }
     if (!bank.transitions.empty()) {
         static_cast<void>(character.transitionRulesList->AddTransitionBlock(
             bank.transitions.data(), static_cast<std::uint32_t>(bank.transitions.size())));
     }
+    return allClips;
 }
 
 void Character_UnregisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character) {
