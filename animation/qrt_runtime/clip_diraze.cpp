@@ -42,13 +42,14 @@ std::int64_t DirazePayloadBytes(const DirazeHeader& header) {
 }
 
 bool DirazeSkip(ClipReader& reader, int depth) {
+    const std::uint8_t* start = reader.p;
     DirazeHeader header;
     if (!DirazeReadHeader(reader, header)) {
         return false;
     }
     if (header.type == 5) {
         if (depth >= kClipMaxSubCurveDepth) {
-            reader.Stop();
+            reader.StopAt(start);
             return false;
         }
         for (std::uint32_t k = 0; k < header.count; ++k) {
@@ -60,7 +61,7 @@ bool DirazeSkip(ClipReader& reader, int depth) {
     }
     const std::int64_t bytes = DirazePayloadBytes(header);
     if (bytes < 0) {
-        reader.Stop();
+        reader.StopAt(start);
         return false;
     }
     return reader.Take(static_cast<std::uint64_t>(bytes)) != nullptr;
@@ -84,13 +85,14 @@ float DirazeSampled(const std::uint8_t* samples, const DirazeHeader& header, flo
 }
 
 float DirazeDecode(ClipReader& reader, float t, int depth) {
+    const std::uint8_t* start = reader.p;
     DirazeHeader header;
     if (!DirazeReadHeader(reader, header)) {
         return 0.0f;
     }
     if (header.type == 5) {
         if (depth >= kClipMaxSubCurveDepth) {
-            reader.Stop();
+            reader.StopAt(start);
             return 0.0f;
         }
         float local = t;
@@ -98,7 +100,7 @@ float DirazeDecode(ClipReader& reader, float t, int depth) {
             ClipReader peek = reader;
             DirazeHeader sub;
             if (!DirazeReadHeader(peek, sub)) {
-                reader.Stop();
+                reader.StopAt(start);
                 return 0.0f;
             }
             const auto span = static_cast<float>(static_cast<std::int32_t>(sub.count) - 1);
@@ -118,7 +120,7 @@ float DirazeDecode(ClipReader& reader, float t, int depth) {
     }
     const std::int64_t bytes = DirazePayloadBytes(header);
     if (bytes < 0) {
-        reader.Stop();
+        reader.StopAt(start);
         return 0.0f;
     }
     const std::uint8_t* at = reader.Take(static_cast<std::uint64_t>(bytes));

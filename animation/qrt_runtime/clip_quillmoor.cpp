@@ -56,13 +56,14 @@ std::int64_t PayloadBytes(const ChannelHeader& h) {
 }
 
 bool Skip(ClipReader& reader, int depth) {
+    const std::uint8_t* start = reader.p;
     ChannelHeader header;
     if (!ReadHeader(reader, header)) {
         return false;
     }
     if (header.type == 5) {
         if (depth >= kClipMaxSubCurveDepth) {
-            reader.Stop();
+            reader.StopAt(start);
             return false;
         }
         for (std::uint32_t k = 0; k < header.count; ++k) {
@@ -74,7 +75,7 @@ bool Skip(ClipReader& reader, int depth) {
     }
     const std::int64_t bytes = PayloadBytes(header);
     if (bytes < 0) {
-        reader.Stop();
+        reader.StopAt(start);
         return false;
     }
     return reader.Take(static_cast<std::uint64_t>(bytes)) != nullptr;
@@ -134,13 +135,14 @@ void VectorSample(const ChannelHeader& h, const std::uint8_t* at, std::uint32_t 
 }
 
 int DecodeAt(ClipReader& reader, float t, float* out, bool isVector, int depth) {
+    const std::uint8_t* start = reader.p;
     ChannelHeader h;
     if (!ReadHeader(reader, h)) {
         return 0;
     }
     if (h.type == 5) {
         if (depth >= kClipMaxSubCurveDepth) {
-            reader.Stop();
+            reader.StopAt(start);
             return 0;
         }
         float local = t;
@@ -148,7 +150,7 @@ int DecodeAt(ClipReader& reader, float t, float* out, bool isVector, int depth) 
             ClipReader peek = reader;
             ChannelHeader sub;
             if (!ReadHeader(peek, sub)) {
-                reader.Stop();
+                reader.StopAt(start);
                 return 0;
             }
             const auto span = static_cast<float>(static_cast<std::int32_t>(sub.count) - 1);
@@ -168,7 +170,7 @@ int DecodeAt(ClipReader& reader, float t, float* out, bool isVector, int depth) 
     }
     const std::int64_t bytes = PayloadBytes(h);
     if (bytes < 0) {
-        reader.Stop();
+        reader.StopAt(start);
         out[0] = 0.0f;
         return 1;
     }

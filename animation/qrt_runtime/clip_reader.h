@@ -25,6 +25,13 @@ struct ClipReader {
             p = nullptr;
         }
     }
+    // Stopped, with the fault named at a position already read (a channel's header).
+    void StopAt(const std::uint8_t* at) {
+        if (p != nullptr) {
+            faultAt = static_cast<std::uint32_t>(at - begin);
+            p = nullptr;
+        }
+    }
     // The next n bytes, moving past them; null (and stopped) when they leave the clip.
     const std::uint8_t* Take(std::uint64_t n) {
         if (p == nullptr || n > static_cast<std::uint64_t>(end - p)) {
