@@ -23,7 +23,8 @@
 //   variables N                    at least N variable slots (more when the trees use more)
 //   bones NAME...                  names of the clips' bone positions, for key lines
 //   motion NAME frames=N [loop=0|1] [id=N] [filter=N] [uvfilter=N] [model=N] [gmflags=N] [gmbone=N]
-//          [frameflags=N] [positions=N]    an uncompressed clip of `positions` bones (the `bones` count)
+//          [frameflags=N] [positions=N] [encoding=uncompressed|ska|skaold|diraze|quillmoor]
+//                                  a clip of `positions` bones (the `bones` count), uncompressed unless named
 //   key FRAME BONE RX RY RZ RW TX TY TZ    a key of the last motion; frames between keys are blended,
 //                                  frames before the first and after the last hold it
 //   event FRAME NAME [PARAM...] [time=N] [history=N]   on the last motion, or the last rule after one;
