@@ -312,6 +312,43 @@ TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// A motion in each encoding registers, and its state plays the keys within the encoding's quantisation.
+TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
+    const std::vector<std::uint8_t> characterAsset =
+        Write(Tools::WriteCharacterAsset, "character hero\nskeleton s\nbone root -\nbone hand root\nfilter 9 all\n");
+    std::string bankSource = "bank moves\ncharacter hero\nbones root hand\n";
+    const char* encodings[] = {"uncompressed", "ska", "skaold", "diraze", "quillmoor"};
+    for (const char* encoding : encodings) {
+        bankSource += std::string("motion ") + encoding + " frames=9 filter=9 encoding=" + encoding + "\n" +
+                      "key 0 root 0 0 0 1 0 0 0\nkey 8 root 0 0 0 1 0 0 8\nkey 0 hand 0 0 0.38268 0.92388 0 1 0\n" +
+                      "state " + encoding + " (motion " + encoding + ")\n";
+    }
+    const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, bankSource);
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = HookCharacter(characterAsset, store, error);
+    ASSERT_NE(character, nullptr) << error;
+    auto bank = HookBank(bankAsset, error);
+    ASSERT_NE(bank, nullptr) << error;
+    QV::QRT::Character_Init(character.get());
+    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    ChrCntl_AnimViewInfo_s view;
+    ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    view.skeletonIndex = 0;
+    for (const char* encoding : encodings) {
+        SCOPED_TRACE(encoding);
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId(encoding), 5.0f));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NEAR(frame->frame.transform[0].translation.z, 5.0f, 1e-3f);
+        EXPECT_NEAR(std::abs(frame->frame.transform[1].rotation.z), 0.38268f, 3e-4f);
+        EXPECT_NEAR(frame->frame.transform[1].translation.y, 1.0f, 1e-4f);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
 TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
     struct Case {
         bool bank;
@@ -327,6 +364,9 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
         {false, "character c\nskeleton s\nbone a -\nbone a a\n", "named twice"},
         {false, "character c\nskeleton s\nbone a - bind=sideways\n", "bind is"},
         {false, "character c\nskeleton s\nbone a - colour=red\n", "unexpected 'colour=red'"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=zip\n", "line 3: unknown encoding 'zip'"},
+        {true, "bank b\ncharacter c\nmotion m frames=5000 positions=1 encoding=diraze\n",
+         "motion 'm': frame count of 5000"},
         {false, "character c\nskeleton s\nbone a -\nmodel 0 1\n", "one frame slot for each"},
         {false, "character c\nskeleton s\nbone a -\nmodel 130\n", "from 0 to 129"},
         {false, "character c\nskeleton s\nbone a -\nfilter 1 b\n", "no bone 'b'"},
