@@ -1,6 +1,8 @@
 // Character and bank assets from our text sources, read back by the runtime's hook-up and played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -37,6 +39,11 @@ adjust 7 root 0 0 0 1 1 0 0
 blendshape Smile
 blendshape Blink
 container shared_moves
+binding 0 0 0 1 0 0 0
+binding 0 0.70710678 0 0.70710678 0 2 0
+locator 1 tip hand 0 0 0 1 0 0.25 0
+locator 0 grip prop 0 0 1 0 1 2 3
+locator 0 tip spine 0 0 0 1 0 0 0
 )";
 
 // Every node type once: the Walk state plays a frame rate of 2 over a 5-frame clip; All holds the rest.
@@ -146,6 +153,20 @@ TEST(RcbWriterTest, CharacterSourceReadsBack) {
     ASSERT_EQ(character->mBlendShapeHashes.size(), 2u);
     EXPECT_LT(character->mBlendShapeHashes[0], character->mBlendShapeHashes[1]);
     EXPECT_EQ(character->referencedContainerIds, std::vector<std::uint32_t>{Tools::RcbNameHash("shared_moves")});
+    ASSERT_EQ(character->skeletonBindings.size(), 2u);
+    EXPECT_EQ(character->skeletonBindings[1].translation.y, 2.0f);
+    EXPECT_EQ(character->skeletonBindings[1].rotation.y, 0.70710678f);
+    // One header a model; each holds its own locators in their order.
+    ASSERT_EQ(character->locatorTable.size(), 2u);
+    ASSERT_EQ(character->locatorTable[0].locators.size(), 2u);
+    ASSERT_EQ(character->locatorTable[1].locators.size(), 1u);
+    const ChrCntl_Locator_s& grip = character->locatorTable[0].locators[0];
+    EXPECT_EQ(grip.id, Tools::RcbNameHash("grip"));
+    EXPECT_EQ(grip.boneIndex, 3);
+    EXPECT_EQ(grip.rotation.z, 1.0f);
+    EXPECT_EQ(grip.translation.z, 3.0f);
+    EXPECT_EQ(character->locatorTable[1].locators[0].boneIndex, 2);
+    EXPECT_EQ(character->locatorTable[1].locators[0].translation.y, 0.25f);
 
     // Without filter lines a character has filter 0 over every bone, and one model of slot j for bone j.
     const auto plain = Write(Tools::WriteCharacterAsset, "character c\nskeleton s\nbone a -\nbone b a\n");
@@ -349,6 +370,21 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// A locator whose bone lies outside the frame is refused at hook-up, naming its offset.
+TEST(RcbWriterTest, ALocatorOutsideTheFrameIsRefused) {
+    std::vector<std::uint8_t> asset = Write(Tools::WriteCharacterAsset, kCharacter);
+    const std::uint32_t grip = Tools::RcbNameHash("grip");
+    const std::uint8_t id[4] = {static_cast<std::uint8_t>(grip >> 24), static_cast<std::uint8_t>(grip >> 16),
+                                static_cast<std::uint8_t>(grip >> 8), static_cast<std::uint8_t>(grip)};
+    const auto at = std::search(asset.begin() + kRecord, asset.end(), std::begin(id), std::end(id));
+    ASSERT_NE(at, asset.end());
+    *(at + 44 + 2) = 0x01;  // bone 256 + 3
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    EXPECT_EQ(HookCharacter(asset, store, error), nullptr);
+    EXPECT_NE(error.find("locator bone 259 outside the frame"), std::string::npos) << error;
+}
+
 TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
     struct Case {
         bool bank;
@@ -364,6 +400,9 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
         {false, "character c\nskeleton s\nbone a -\nbone a a\n", "named twice"},
         {false, "character c\nskeleton s\nbone a - bind=sideways\n", "bind is"},
         {false, "character c\nskeleton s\nbone a - colour=red\n", "unexpected 'colour=red'"},
+        {false, "character c\nskeleton s\nbone a -\nlocator 1 l a 0 0 0 1 0 0 0\n", "locator model: "},
+        {false, "character c\nskeleton s\nbone a -\nlocator 0 l b 0 0 0 1 0 0 0\n", "no bone 'b'"},
+        {false, "character c\nskeleton s\nbone a -\nbinding 0 0 0 1 0 0\n", "binding takes"},
         {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=zip\n", "line 3: unknown encoding 'zip'"},
         {true, "bank b\ncharacter c\nmotion m frames=5000 positions=1 encoding=diraze\n",
          "motion 'm': frame count of 5000"},

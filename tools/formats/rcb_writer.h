@@ -14,6 +14,8 @@
 //   filter ID BONE...|all          a skeleton filter over the first skeleton's bones (one filter 0 over
 //   uvfilter ID BONE...|all        every bone when the source has none)
 //   adjust ID BONE RX RY RZ RW TX TY TZ   a pose delta of adjustment ID
+//   locator MODEL NAME BONE RX RY RZ RW TX TY TZ   a named point on a bone of the first skeleton, by model
+//   binding RX RY RZ RW TX TY TZ   the next fixed transform that bones bound with table=N take
 //   blendshape NAME
 //   container NAME                 a shared bank's name the character takes in
 //
