@@ -39,9 +39,9 @@ TEST(ClipEncoderTest, EveryEncodingDecodesBackWithinItsQuantisation) {
     const Case cases[] = {{ClipEncoder::Uncompressed, false, 0.0f, 0.0f},
                           {ClipEncoder::Ska, false, 1.3e-4f, 0.0f},
                           {ClipEncoder::SkaOlder, false, 2e-4f, 0.0f},
-                          {ClipEncoder::Diraze, false, 4e-5f, 2e-4f},
-                          {ClipEncoder::Diraze, true, 4e-5f, 2e-4f},
-                          {ClipEncoder::Quillmoor, false, 4e-5f, 2e-4f}};
+                          {ClipEncoder::Diraze, false, 0.0f, 0.0f},
+                          {ClipEncoder::Diraze, true, 0.0f, 0.0f},
+                          {ClipEncoder::Quillmoor, false, 0.0f, 0.0f}};
     std::uint32_t words[1] = {0x7};
     const QV::QRT::SkeletonFilter filter(words, 3);
     for (const Case& c : cases) {

@@ -35,16 +35,6 @@ public:
         LeU16(bits & 0xFFFF);
         LeU16(bits >> 16);
     }
-    // The float's top three bytes, low byte first, rounded to nearest.
-    void Packed(float v) {
-        std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-        if ((bits & 0x7F800000u) != 0x7F800000u) {
-            bits += 0x80u;
-        }
-        U8(bits >> 8 & 0xFF);
-        U8(bits >> 16 & 0xFF);
-        U8(bits >> 24);
-    }
     void PadTo(std::size_t size) { mOut.resize(std::max(mOut.size(), size), 0); }
     void PutBeU16(std::size_t at, std::uint32_t v) {
         PadTo(at + 2);
@@ -63,39 +53,6 @@ private:
 
 std::int32_t QuatComponent(float v) {
     return std::clamp(static_cast<std::int32_t>(std::lround(v * kQuatUnit)), -32768, 32767);
-}
-
-// The packed float the decoder reads back for v.
-float Unpacked(float v) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-    if ((bits & 0x7F800000u) != 0x7F800000u) {
-        bits += 0x80u;
-    }
-    return std::bit_cast<float>(bits & 0xFFFFFF00u);
-}
-
-// Minimum and slope of 16-bit samples over values; the slope covers the range with a step to spare.
-struct SampleRange {
-    float min = 0.0f;
-    float slope = 0.0f;
-    bool constant = true;
-};
-SampleRange RangeOf(const std::vector<float>& values) {
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    SampleRange r;
-    r.min = Unpacked(*lo);
-    r.constant = *lo == *hi;
-    r.slope = Unpacked((*hi - r.min) / 65534.0f);
-    if (!r.constant && r.slope <= 0.0f) {
-        r.slope = Unpacked(std::nextafter(0.0f, 1.0f) * 256.0f);
-    }
-    return r;
-}
-std::uint32_t Sample(const SampleRange& r, float v) {
-    if (r.slope <= 0.0f) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(std::clamp(std::lround((v - r.min) / r.slope), 0l, 65535l));
 }
 
 std::vector<float> Component(const ClipPoses& poses, std::size_t position, std::size_t component) {
@@ -217,21 +174,14 @@ bool EncodeSkaOlder(const ClipPoses& poses, ClipOut& out, std::string& error) {
     return true;
 }
 
+// Float samples, exact at every data frame; a component that never changes is one sample.
 void DirazeChannel(ClipOut& out, const std::vector<float>& values) {
-    const SampleRange r = RangeOf(values);
-    if (r.constant) {
-        out.U8(0x00);
-        out.U8(0x00);
-        out.Packed(values.front());
-        return;
-    }
-    const auto n = static_cast<std::uint32_t>(values.size());
-    out.U8(7 | (n & 0xF) << 4);
+    const bool constant = std::all_of(values.begin(), values.end(), [&](float v) { return v == values.front(); });
+    const auto n = static_cast<std::uint32_t>(constant ? 1 : values.size());
+    out.U8(4 | (n & 0xF) << 4);
     out.U8(n >> 4);
-    out.Packed(r.min);
-    out.Packed(r.slope);
-    for (const float v : values) {
-        out.LeU16(Sample(r, v));
+    for (std::uint32_t i = 0; i < n; ++i) {
+        out.LeF32(values[i]);
     }
 }
 
@@ -252,35 +202,19 @@ bool EncodeDiraze(const ClipPoses& poses, bool withoutScale, ClipOut& out, std::
 }
 
 void QuillmoorScalar(ClipOut& out, const std::vector<float>& values) {
-    const SampleRange r = RangeOf(values);
-    out.U8(7);
+    out.U8(4);
     out.LeU16(static_cast<std::uint32_t>(values.size()));
-    out.Packed(r.min);
-    out.Packed(r.slope);
     for (const float v : values) {
-        out.LeU16(Sample(r, v));
+        out.LeF32(v);
     }
 }
 
 void QuillmoorVector(ClipOut& out, const ClipPoses& poses, std::size_t b, std::size_t first) {
-    SampleRange r[3];
-    for (std::size_t c = 0; c < 3; ++c) {
-        const std::vector<float> values = Component(poses, b, first + c);
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        r[c].min = *lo;
-        r[c].slope = (*hi - *lo) / 65535.0f;
-    }
-    out.U8(21);
+    out.U8(18);
     out.LeU16(static_cast<std::uint32_t>(poses.size()));
-    for (const SampleRange& range : r) {
-        out.LeF32(range.min);
-    }
-    for (const SampleRange& range : r) {
-        out.LeF32(range.slope);
-    }
     for (const auto& frame : poses) {
         for (std::size_t c = 0; c < 3; ++c) {
-            out.LeU16(Sample(r[c], frame[b][first + c]));
+            out.LeF32(frame[b][first + c]);
         }
     }
 }

@@ -3,10 +3,11 @@
 // writes one form of its encoding.
 //   SKA (newer layout): a whole 16-bit quaternion and a float translation per bone and frame.
 //   SKA (older layout): 16-bit yaw, pitch and roll angles and a float translation per bone and frame.
-//   Diraze: one channel a component, 16-bit samples between a packed minimum and slope (a packed
-//           constant where the component never changes); three constant scale channels unless withoutScale.
-//   Quillmoor: a 16-bit vector channel for rotation x, y, z, a 16-bit scalar for w, a 16-bit vector for
-//           the translation.
+//   Diraze: one channel a component, float samples (one where the component never changes); three
+//           constant scale channels unless withoutScale.
+//   Quillmoor: a float vector channel for rotation x, y, z, a float scalar for w, a float vector for the
+//           translation.
+// The curve encodings are exact at every data frame; the SKA forms are quantised.
 #pragma once
 #include <array>
 #include <cstdint>
