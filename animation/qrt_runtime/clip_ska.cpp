@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "animation/qrt_runtime/clip_reader.h"
+#include "animation/qrt_runtime/clip_cursor.h"
 #include "foundation/maths/float_quat.h"
 
 namespace QV::QRT {
@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kSkaQuatScale = 1.0f / 4096.0f;
 constexpr float kSkaBitQuatScale = 1.0f / 512.0f;
-constexpr float kSkaTransScale = 1.0f / 1024.0f;
 constexpr float kSkaAngleStep = 16.0f;
 
 // Places the blocks one after another; the first failure is kept.
@@ -55,14 +54,6 @@ std::int64_t SkaMaskBytes(std::int64_t n, std::int64_t perWord) { return ((n - 1
 
 const std::uint8_t* SkaAt(AnimDataCursorS& c, std::uint32_t offset, std::uint32_t count) {
     return ClipBytesAt(c.anim->data, c.anim->size, offset, count, c.fault, c.faultAt);
-}
-
-// The k-th code of a mask of 2- or 4-bit codes (32-bit words, least significant first).
-std::uint32_t SkaMaskCode(AnimDataCursorS& c, std::uint32_t mask, std::int32_t k, std::uint32_t bits) {
-    const std::uint32_t perWord = 32 / bits;
-    const auto index = static_cast<std::uint32_t>(std::max(k, 0));
-    const std::uint32_t word = ClipBeU32(SkaAt(c, mask + 4 * (index / perWord), 4));
-    return word >> (bits * (index % perWord)) & ((1u << bits) - 1);
 }
 
 float SkaI16(AnimDataCursorS& c, std::uint32_t at) {
@@ -135,7 +126,7 @@ void SkaRotation(AnimDataCursorS& c, std::uint16_t flags, float* q) {
         ClipAdvance(c.pStaticRotationCurrAngles, 6);
         ++c.iStaticRotationIndex;
     } else if ((flags & kSkaRotQuat16) != 0) {
-        const std::uint32_t mask = SkaMaskCode(c, c.p16BitRotationMask, c.i16BitRotationIndex, 4);
+        const std::uint32_t mask = ClipMaskCode(c, c.p16BitRotationMask, c.i16BitRotationIndex, 4);
         SkaQuat(c, c.p16BitRotationBaseAngles, out);
         for (int i = 0; i < 4; ++i) {
             if ((mask >> i & 1u) != 0) {
@@ -146,7 +137,7 @@ void SkaRotation(AnimDataCursorS& c, std::uint16_t flags, float* q) {
         ClipAdvance(c.p16BitRotationBaseAngles, 8);
         ++c.i16BitRotationIndex;
     } else if ((flags & kSkaRotBitYPR) != 0) {
-        const std::uint32_t mask = SkaMaskCode(c, c.p16BitRotationMask, c.i16BitRotationIndex, 4);
+        const std::uint32_t mask = ClipMaskCode(c, c.p16BitRotationMask, c.i16BitRotationIndex, 4);
         float angles[3];  // yaw, pitch, roll
         SkaStaticAngles(c, c.p16BitRotationBaseAngles, angles);
         const int single = mask == 1 ? 0 : mask == 3 ? 1 : mask == 2 ? 2 : -1;
@@ -165,7 +156,7 @@ void SkaRotation(AnimDataCursorS& c, std::uint16_t flags, float* q) {
         ClipAdvance(c.pQuatRotations, 8);
         ++c.i16BitRotationIndex;
     } else if ((flags & kSkaRotBitQuat) != 0) {
-        const std::uint32_t mask = SkaMaskCode(c, c.p16BitRotationMask, c.i16BitRotationIndex, 4);
+        const std::uint32_t mask = ClipMaskCode(c, c.p16BitRotationMask, c.i16BitRotationIndex, 4);
         SkaQuat(c, c.p16BitRotationBaseAngles, out);
         for (int i = 0; i < 4; ++i) {
             if (mask == 0 || (mask >> i & 1u) != 0) {
@@ -180,57 +171,31 @@ void SkaRotation(AnimDataCursorS& c, std::uint16_t flags, float* q) {
     }
 }
 
-// Base floats plus deltas of one byte (8-bit) or two (16-bit) on the axes the 2-bit code names.
-void SkaDeltaTranslation(AnimDataCursorS& c, std::uint32_t& deltas, std::uint32_t& bases, std::uint32_t mask,
-                         std::int32_t& index, std::uint32_t width, float* t) {
-    const std::uint32_t axis = SkaMaskCode(c, mask, index, 2);
-    for (int i = 0; i < 3; ++i) {
-        t[i] = ClipBeF32(SkaAt(c, bases + 4 * static_cast<std::uint32_t>(i), 4));
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (axis == 0 || axis == static_cast<std::uint32_t>(i + 1)) {
-            const std::uint8_t* d = SkaAt(c, deltas, width);
-            t[i] += static_cast<float>(width == 1 ? d[0] : ClipBeU16(d)) * kSkaTransScale;
-            ClipAdvance(deltas, width);
-        }
-    }
-    ClipAdvance(bases, 12);
-    ++index;
-}
-
-void SkaFloats(AnimDataCursorS& c, std::uint32_t& at, std::int32_t& index, float* t) {
-    for (int i = 0; i < 3; ++i) {
-        t[i] = ClipBeF32(SkaAt(c, at + 4 * static_cast<std::uint32_t>(i), 4));
-    }
-    ClipAdvance(at, 12);
-    ++index;
-}
-
 // t null steps over; x, y, z of t are left for a bone without translation.
 void SkaTranslation(AnimDataCursorS& c, std::uint16_t flags, float* t) {
     float scratch[3];
     float* out = t != nullptr ? t : scratch;
     if ((flags & kSkaTrans8) != 0) {
-        SkaDeltaTranslation(c, c.p8BitTranslationDeltaOffsets, c.p8BitTranslationBaseOffsets, c.p8BitTranslationMask,
+        ClipDeltaTranslation(c, c.p8BitTranslationDeltaOffsets, c.p8BitTranslationBaseOffsets, c.p8BitTranslationMask,
                             c.i8BitTranslationIndex, 1, out);
     } else if ((flags & kSkaTrans16) != 0) {
-        SkaDeltaTranslation(c, c.p16BitTranslationDeltaOffsets, c.p16BitTranslationBaseOffsets,
+        ClipDeltaTranslation(c, c.p16BitTranslationDeltaOffsets, c.p16BitTranslationBaseOffsets,
                             c.p16BitTranslationMask, c.i16BitTranslationIndex, 2, out);
     } else if ((flags & kSkaTransFloat) != 0) {
-        SkaFloats(c, c.pFloatTranslationCurrOffsets, c.iFloatTranslationIndex, out);
+        ClipFloats(c, c.pFloatTranslationCurrOffsets, c.iFloatTranslationIndex, out);
     } else if ((flags & kSkaTransNone) == 0) {
-        SkaFloats(c, c.pStaticTranslationCurrOffsets, c.iStaticTranslationIndex, out);
+        ClipFloats(c, c.pStaticTranslationCurrOffsets, c.iStaticTranslationIndex, out);
     }
 }
 
 void SkaScale(AnimDataCursorS& c, std::uint16_t flags) {
     if ((flags & kSkaScale16) != 0) {
-        const std::uint32_t axis = SkaMaskCode(c, c.p16BitScaleMask, c.i16BitScaleIndex, 2);
+        const std::uint32_t axis = ClipMaskCode(c, c.p16BitScaleMask, c.i16BitScaleIndex, 2);
         ClipAdvance(c.p16BitScaleDeltaOffsets, axis != 0 ? 2 : 6);
         ClipAdvance(c.p16BitScaleBaseOffsets, 6);
         ++c.i16BitScaleIndex;
     } else if ((flags & kSkaScaleBits) != 0) {
-        const std::uint32_t axis = SkaMaskCode(c, c.p16BitScaleMask, c.i16BitScaleIndex, 2);
+        const std::uint32_t axis = ClipMaskCode(c, c.p16BitScaleMask, c.i16BitScaleIndex, 2);
         for (int i = 0; i < (axis != 0 ? 1 : 3); ++i) {
             static_cast<void>(SkaCursorCode(c, c.pBitScaleCurrDeltas, c.iScaleBitPos));
         }

@@ -2,23 +2,16 @@
 
 #include <algorithm>
 
+#include "animation/qrt_runtime/clip_cursor.h"
 #include "animation/qrt_runtime/clip_ska.h"
 
 namespace QV::QRT {
 namespace {
 
-constexpr float kSkaOldTransScale = 1.0f / 1024.0f;
 constexpr float kSkaOldAngleStep = 16.0f;
 
 const std::uint8_t* SkaOldAt(TAnimDataCursorS& c, std::uint32_t offset, std::uint32_t count) {
     return ClipBytesAt(c.anim->data, c.anim->size, offset, count, c.fault, c.faultAt);
-}
-
-std::uint32_t SkaOldCode(TAnimDataCursorS& c, std::uint32_t mask, std::int32_t k, std::uint32_t bits) {
-    const std::uint32_t perWord = 32 / bits;
-    const auto index = static_cast<std::uint32_t>(std::max(k, 0));
-    const std::uint32_t word = ClipBeU32(SkaOldAt(c, mask + 4 * (index / perWord), 4));
-    return word >> (bits * (index % perWord)) & ((1u << bits) - 1);
 }
 
 void SkaOldAngles(TAnimDataCursorS& c, std::uint32_t at, float* angles) {
@@ -34,7 +27,7 @@ void SkaOldAnimatedRotation(TAnimDataCursorS& c, std::uint32_t width, float* q) 
     std::uint32_t& values = eight ? c.p8BitRotationDeltaAngles : c.p16BitRotationCurrAngles;
     std::uint32_t& bases = eight ? c.p8BitRotationBaseAngles : c.p16BitRotationBaseAngles;
     std::int32_t& index = eight ? c.i8BitRotationIndex : c.i16BitRotationIndex;
-    const std::uint32_t code = SkaOldCode(c, eight ? c.p8BitRotationMask : c.p16BitRotationMask, index, eight ? 2 : 4);
+    const std::uint32_t code = ClipMaskCode(c, eight ? c.p8BitRotationMask : c.p16BitRotationMask, index, eight ? 2 : 4);
     float angles[3];  // yaw, pitch, roll
     SkaOldAngles(c, bases, angles);
     const int single = code == 1 ? 0 : code == 3 ? 1 : code == 2 ? 2 : -1;
@@ -57,31 +50,6 @@ void SkaOldAnimatedRotation(TAnimDataCursorS& c, std::uint32_t width, float* q) 
     ++index;
 }
 
-void SkaOldDeltas(TAnimDataCursorS& c, std::uint32_t& deltas, std::uint32_t& bases, std::uint32_t mask,
-                  std::int32_t& index, std::uint32_t width, float* t) {
-    const std::uint32_t axis = SkaOldCode(c, mask, index, 2);
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        t[i] = ClipBeF32(SkaOldAt(c, bases + 4 * i, 4));
-    }
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        if (axis == 0 || axis == i + 1) {
-            const std::uint8_t* d = SkaOldAt(c, deltas, width);
-            t[i] += static_cast<float>(width == 1 ? d[0] : ClipBeU16(d)) * kSkaOldTransScale;
-            ClipAdvance(deltas, width);
-        }
-    }
-    ClipAdvance(bases, 12);
-    ++index;
-}
-
-void SkaOldFloats(TAnimDataCursorS& c, std::uint32_t& at, std::int32_t& index, float* t) {
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        t[i] = ClipBeF32(SkaOldAt(c, at + 4 * i, 4));
-    }
-    ClipAdvance(at, 12);
-    ++index;
-}
-
 void SkaOldBone(TAnimDataCursorS& c, ChrCntl_PackedTransform* transform) {
     const std::uint8_t* info = SkaOldAt(c, c.pBoneAnimInfo, kSkaOldBoneInfoBytes);
     const std::uint32_t flags = ClipBeU32(info);
@@ -98,19 +66,19 @@ void SkaOldBone(TAnimDataCursorS& c, ChrCntl_PackedTransform* transform) {
         SkaOldAnimatedRotation(c, (flags & kSkaOldRot8) != 0 ? 1 : 2, q);
     }
     if ((flags & kSkaOldTransFloat) != 0) {
-        SkaOldFloats(c, c.pFloatTranslationCurrOffsets, c.iFloatTranslationIndex, t);
+        ClipFloats(c, c.pFloatTranslationCurrOffsets, c.iFloatTranslationIndex, t);
     } else if ((flags & kSkaOldTrans16) != 0) {
-        SkaOldDeltas(c, c.p16BitTranslationDeltaOffsets, c.p16BitTranslationBaseOffsets, c.p16BitTranslationMask,
+        ClipDeltaTranslation(c, c.p16BitTranslationDeltaOffsets, c.p16BitTranslationBaseOffsets, c.p16BitTranslationMask,
                      c.i16BitTranslationIndex, 2, t);
     } else if ((flags & kSkaOldTrans8) != 0) {
-        SkaOldDeltas(c, c.p8BitTranslationDeltaOffsets, c.p8BitTranslationBaseOffsets, c.p8BitTranslationMask,
+        ClipDeltaTranslation(c, c.p8BitTranslationDeltaOffsets, c.p8BitTranslationBaseOffsets, c.p8BitTranslationMask,
                      c.i8BitTranslationIndex, 1, t);
     } else {
-        SkaOldFloats(c, c.pStaticTranslationCurrOffsets, c.iStaticTranslationIndex, t);
+        ClipFloats(c, c.pStaticTranslationCurrOffsets, c.iStaticTranslationIndex, t);
     }
     if ((flags & kSkaOldScale16) != 0) {
         float scale[3];  // decoded and dropped
-        SkaOldDeltas(c, c.p16BitScaleDeltaOffsets, c.p16BitScaleBaseOffsets, c.p16BitScaleMask, c.i16BitScaleIndex, 2,
+        ClipDeltaTranslation(c, c.p16BitScaleDeltaOffsets, c.p16BitScaleBaseOffsets, c.p16BitScaleMask, c.i16BitScaleIndex, 2,
                      scale);
     }
     if (transform != nullptr) {
