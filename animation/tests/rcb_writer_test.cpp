@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <cmath>
 #include <fstream>
@@ -504,7 +505,16 @@ TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
     ASSERT_NE(bank, nullptr) << error;
     EXPECT_EQ(bank->chrInfoNameID[0], character->nameID[0]);
     QV::QRT::Character_Init(character.get());
-    QV::QRT::Character_RegisterMotionBank(*bank, *character);
+    // His clips come in every encoding, and every one passes the registration check.
+    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    std::set<std::int32_t> encodings;
+    for (const ChrCntl_MotionRef_s* motion : bank->motions) {
+        EXPECT_NE(motion->motion.compressedData, nullptr) << motion->id;
+        encodings.insert(motion->motion.compression & 0xFFFF);
+    }
+    EXPECT_EQ(encodings, (std::set<std::int32_t>{0, 1, 3, 4}));
+    ASSERT_EQ(character->locatorTable.size(), 1u);
+    EXPECT_EQ(character->locatorTable[0].locators.size(), 3u);
     for (const char* state : {"idle", "walk", "run", "turn_45", "turn_90", "into_walk", "outof_run_straight",
                               "cutscene_S6_1056A_MRV_ALL"}) {
         EXPECT_NE(QV::QRT::Character_GetStateTree(character.get(), QV::QRT::Character_MakeStateId(state)), nullptr)
