@@ -49,6 +49,7 @@ pkg_check_modules(OSGANIMATION REQUIRED IMPORTED_TARGET openscenegraph-osgAnimat
     openscenegraph-osg)
 set(VANTOR_BENCH_LIBRARIES_anim_tree_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
 set(VANTOR_BENCH_LIBRARIES_anim_presenter_bench vantor_animation vantor_tool_formats PkgConfig::OSGANIMATION)
+set(VANTOR_BENCH_LIBRARIES_anim_clip_bench vantor_animation vantor_tool_formats)
 pkg_check_modules(OROCOS_KDL REQUIRED IMPORTED_TARGET orocos-kdl)
 set(VANTOR_BENCH_LIBRARIES_skeleton_ik_bench vantor_animation PkgConfig::OROCOS_KDL)
 # mimalloc and glibc malloc are the peers of the effects runtime's small-block allocator and block pool.

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime/anim_tree.h"
+#include "animation/qrt_runtime/clip_expand.h"
 
 namespace QV::QRT {
 namespace {
@@ -222,6 +224,52 @@ bool ReadSkeleton(ImageReader& in, std::uint32_t at, Skeleton& skeleton) {
     return true;
 }
 
+// One locator header a model of the first skeleton (one when it has no tables), and the fixed transforms
+// that bound bones take.
+bool ReadLocatorsAndBindings(ImageReader& in, ChrCntl_ChrInfo_s& character) {
+    const std::size_t models =
+        character.skeletons.empty() ? 1 : std::max<std::size_t>(character.skeletons[0].mappingTables.size(), 1);
+    std::uint32_t headersAt = 0;
+    if (!in.Ptr(64, 8ull * models, "locator headers", headersAt)) {
+        return false;
+    }
+    for (std::size_t m = 0; headersAt != 0 && m < models; ++m) {
+        const auto at = static_cast<std::uint32_t>(headersAt + 8 * m);
+        std::int32_t count = 0;
+        std::uint32_t locatorsAt = 0;
+        if (!in.Count(at, kMaxLocators, "locator count", count) ||
+            !in.Ptr(at + 4, std::uint64_t{kLocatorBytes} * static_cast<std::uint32_t>(count), "locators",
+                    locatorsAt)) {
+            return false;
+        }
+        ChrCntl_LocatorHeader_s& header = character.locatorTable.emplace_back();
+        for (std::int32_t i = 0; locatorsAt != 0 && i < count; ++i) {
+            const std::uint32_t l = locatorsAt + kLocatorBytes * static_cast<std::uint32_t>(i);
+            ChrCntl_Locator_s& locator = header.locators.emplace_back();
+            locator.id = in.U32(l);
+            locator.rotation = cQuat(in.F32(l + 16), in.F32(l + 20), in.F32(l + 24), in.F32(l + 28));
+            locator.translation = cVector(in.F32(l + 32), in.F32(l + 36), in.F32(l + 40), 1.0f);
+            locator.boneIndex = in.I32(l + 44);
+            if (locator.boneIndex < 0 || locator.boneIndex >= kChrCntlFrameSlots) {
+                return in.Fail(l + 44, "locator bone " + std::to_string(locator.boneIndex) + " outside the frame");
+            }
+        }
+    }
+    std::int32_t bindings = 0;
+    std::uint32_t bindingsAt = 0;
+    if (!in.Count(84, kMaxBindings, "binding count", bindings) ||
+        !in.Ptr(88, std::uint64_t{kBindingBytes} * static_cast<std::uint32_t>(bindings), "bindings", bindingsAt)) {
+        return false;
+    }
+    for (std::int32_t i = 0; bindingsAt != 0 && i < bindings; ++i) {
+        const std::uint32_t b = bindingsAt + kBindingBytes * static_cast<std::uint32_t>(i);
+        ChrCntl_Transform& binding = character.skeletonBindings.emplace_back();
+        binding.rotation = cQuat(in.F32(b), in.F32(b + 4), in.F32(b + 8), in.F32(b + 12));
+        binding.translation = cVector(in.F32(b + 16), in.F32(b + 20), in.F32(b + 24), in.F32(b + 28));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<ChrCntl_ChrInfo_s> Character_HookUpImage(const char* name, const std::uint8_t* image,
@@ -297,6 +345,9 @@ std::unique_ptr<ChrCntl_ChrInfo_s> Character_HookUpImage(const char* name, const
                 return nullptr;
             }
         }
+    }
+    if (!ReadLocatorsAndBindings(in, *character)) {
+        return nullptr;
     }
     std::int32_t shapes = 0;
     std::uint32_t hashesAt = 0;
@@ -835,6 +886,7 @@ std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::
         return nullptr;
     }
     auto bank = std::make_unique<MotionBank>();
+    bank->name = name != nullptr ? name : "bank";
     bank->version = in.I32(4);
     if (bank->version != kBankVersion) {
         in.Fail(4, "version " + std::to_string(bank->version) + " is not 11");
@@ -895,10 +947,25 @@ std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::
     return bank;
 }
 
-void Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character) {
-    if (character.m_nameNodeHash == nullptr || character.transitionRulesList == nullptr) {
-        return;
+namespace {
+
+// The stream positions of a clip: the bones its filter holds.
+std::int32_t StreamBones(const ChrCntl_ChrInfo_s& character, const ChrCntl_MotionRef_s& motion) {
+    const SkeletonFilterRef* ref = Character_GetSkeletonFilterById(&character, motion.skeletonFilterId);
+    std::int32_t count = 0;
+    for (std::int32_t b = 0; ref != nullptr && ref->m_filter != nullptr && b < ref->m_filter->BoneCount(); ++b) {
+        count += ref->m_filter->Has(b) ? 1 : 0;
     }
+    return count;
+}
+
+}  // namespace
+
+bool Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character, std::string* error) {
+    if (character.m_nameNodeHash == nullptr || character.transitionRulesList == nullptr) {
+        return true;
+    }
+    bool allClips = true;
     for (const StateRef& state : bank.states) {
         character.m_nameNodeHash->Insert(ChrCntl_HashName(state.stateName), {state.stateName, state.stateTree});
     }
@@ -907,13 +974,29 @@ void Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character
         if (motion.compressedData != nullptr) {
             break;  // registered before
         }
-        motion.compressedData = bank.clipData[i];
-        motion.dataSize = bank.clipBytes[i];
+        ChrCntl_Motion_s candidate = motion;
+        candidate.compressedData = bank.clipData[i];
+        candidate.dataSize = bank.clipBytes[i];
+        std::uint32_t badAt = 0;
+        std::string why;
+        // A clip the decoders would read past stays unbound: its frames are null, the rest of the bank plays.
+        if (!ChrCntl_CheckClip(candidate, StreamBones(character, *bank.motions[i]),
+                               character.mNumBlendShapes, badAt, why)) {
+            if (allClips && error != nullptr) {
+                *error = bank.name + " clip " + std::to_string(bank.motions[i]->id) + " at offset " +
+                         std::to_string(badAt) + ": " + why;
+            }
+            allClips = false;
+            continue;
+        }
+        motion.compressedData = candidate.compressedData;
+        motion.dataSize = candidate.dataSize;
     }
     if (!bank.transitions.empty()) {
         static_cast<void>(character.transitionRulesList->AddTransitionBlock(
             bank.transitions.data(), static_cast<std::uint32_t>(bank.transitions.size())));
     }
+    return allClips;
 }
 
 void Character_UnregisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character) {

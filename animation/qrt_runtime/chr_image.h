@@ -33,6 +33,7 @@ struct StateRef {
 
 // A bank read from its image; the image must outlive it (names and clip data stay in the image).
 struct MotionBank {
+    std::string name;
     std::int32_t version = 0;
     std::uint32_t sourceCharNameId = 0;
     std::uint32_t chrInfoNameID[4] = {};
@@ -63,8 +64,9 @@ struct MotionBank {
 [[nodiscard]] std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::uint8_t* image,
                                                                  std::uint32_t size, std::string* error);
 
-// Adds the bank's states, clips and rules to the character, and takes them away again.
-void Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character);
+// Adds the bank's states, clips and rules to the character, and takes them away again. A clip whose data
+// the decoders would read past is left unbound; false then, with the first such clip named in error.
+bool Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character, std::string* error = nullptr);
 void Character_UnregisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character);
 
 }  // namespace QV::QRT

@@ -26,5 +26,9 @@ inline constexpr std::int32_t kMaxContainers = 64;
 inline constexpr std::int32_t kMaxBankStates = 4096;
 inline constexpr std::int32_t kMaxBankMotions = 4096;
 inline constexpr std::int32_t kMaxEvents = 1024;
+inline constexpr std::int32_t kMaxLocators = 1024;  // a model's
+inline constexpr std::int32_t kMaxBindings = 1024;
+inline constexpr std::uint32_t kLocatorBytes = 48;
+inline constexpr std::uint32_t kBindingBytes = 32;
 
 }  // namespace QV::QRT

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/qrt_runtime/clip_expand.h"
 #include "animation/qrt_runtime/frame_cache.h"
 #include "animation/qrt_runtime/frame_util.h"
 #include "foundation/hash/elf_hash.h"
@@ -67,6 +68,29 @@ void ExpandFrame_Uncompressed(const ChrCntl_PackedFrame& frame, const ChrCntl_Mo
     }
     for (std::int32_t w = 0; w < std::clamp(numBlendShapes, 0, kChrCntlMaxBlendShapes); ++w) {
         frame.header->blendShapeWeight[w] = 0.0f;
+    }
+}
+
+void ExpandFrame(const ChrCntl_PackedFrame& packed, const ChrCntl_AnimViewInfo_s* view, const ChrCntl_Motion_s& motion,
+                 float frameNum, std::int32_t numEvaluated) {
+    switch (QV::QRT::ClipEncodingOf(motion)) {
+        case QV::QRT::kClipSKA:
+            QV::QRT::ExpandFrame_SKA(packed, view, motion, gSkeletonDecompressionFlags, frameNum, numEvaluated,
+                                     view->numBlendShapes);
+            break;
+        case QV::QRT::kClipDiraze:
+            QV::QRT::ExpandFrame_Tricky(packed, motion, gSkeletonDecompressionFlags, frameNum, numEvaluated,
+                                        view->numBlendShapes);
+            break;
+        case QV::QRT::kClipUncompressed:
+            ExpandFrame_Uncompressed(packed, motion, gSkeletonDecompressionFlags, frameNum, numEvaluated,
+                                     view->numBlendShapes);
+            break;
+        case QV::QRT::kClipQuillmoor:
+            QV::QRT::ExpandFrame_Quillmoor(packed, motion, gSkeletonDecompressionFlags, frameNum, numEvaluated);
+            break;
+        default:
+            break;  // other encodings expand nothing
     }
 }
 
@@ -136,9 +160,8 @@ ChrCntl_AnimFrameRef* ChrCntl_AnimFrame_ConstructFrame(const ChrCntl_AnimViewInf
             frameFlags &= ~kNoScaleChannels;
         }
         packed.header->flags = frameFlags;
-        if (!hit && (compression & 0xFFFFu) == static_cast<std::uint32_t>(ChrCntl_Motion_s::kUncompressed)) {
-            ExpandFrame_Uncompressed(packed, motion, gSkeletonDecompressionFlags, frameNum, numEvaluated,
-                                     view->numBlendShapes);
+        if (!hit) {
+            ExpandFrame(packed, view, motion, frameNum, numEvaluated);
         }
     }
     QV::QRT::FrameUtil_AssembleAnimationFrame(&result->frame, numEvaluated > 0 ? &packed : nullptr, &target,
@@ -169,6 +192,13 @@ ChrCntl_Transform* ChrCntl_AnimFrame_ConstructBoneTransform(ChrCntl_Transform* o
             ReadRecord(record, &out->rotation.x, &out->translation.x);
         } else {
             *out = ChrCntl_IdentityTransform();
+        }
+    } else {
+        ChrCntl_PackedTransform bone{{out->rotation.x, out->rotation.y, out->rotation.z, out->rotation.w},
+                                     {out->translation.x, out->translation.y, out->translation.z, 1.0f}};
+        if (QV::QRT::ExpandBone_Compressed(bone, motion, filter, frameNum, boneIndex)) {
+            out->rotation = cQuat(bone.rotation[0], bone.rotation[1], bone.rotation[2], bone.rotation[3]);
+            out->translation = cVector(bone.translation[0], bone.translation[1], bone.translation[2], 1.0f);
         }
     }
     out->translation.w = 1.0f;

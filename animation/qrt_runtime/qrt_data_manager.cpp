@@ -94,7 +94,11 @@ QRTDataManager::~QRTDataManager() {
 }
 
 void QRTDataManager::Register(BnkResource& bank, ChrCntl_ChrInfo_s& character) {
-    QV::QRT::Character_RegisterMotionBank(*bank.bank, character);
+    std::string refusal;
+    if (!QV::QRT::Character_RegisterMotionBank(*bank.bank, character, &refusal)) {
+        mLastRefusal = refusal;
+        ReportRefusal(*this);
+    }
 }
 
 void QRTDataManager::CharacterBankLoad(const std::uint8_t* data, std::uint32_t size, const char* name) {

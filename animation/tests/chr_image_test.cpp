@@ -190,4 +190,29 @@ TEST(BankImageRefusalTest, EveryPrefixIsRefusedCleanly) {
     }
 }
 
+// A clip the decoders would read past is left unbound, named with its bank and offset; the bank's states
+// and rules register all the same.
+TEST_F(BankImageTest, AClipThatCannotBeReadStaysUnbound) {
+    const std::vector<std::uint8_t> characterImage = CharacterImage();
+    const std::vector<std::uint8_t> bankImage = BankImage([](ImageBuilder& b, const BankParts& parts) {
+        b.Set(parts.motion + 36, 4);                                        // a curve clip
+        b.Set(parts.motion + QV::QRT::kMotionDataOffset, 0x1C000000u);      // whose first channel is invalid
+    });
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = QV::QRT::Character_HookUpImage("hero.rcb", characterImage.data(),
+                                                    static_cast<std::uint32_t>(characterImage.size()), store, &error);
+    ASSERT_NE(character, nullptr) << error;
+    auto bank = QV::QRT::MotionBank_HookUpImage("hero.bnk", bankImage.data(),
+                                                static_cast<std::uint32_t>(bankImage.size()), &error);
+    ASSERT_NE(bank, nullptr) << error;
+    QV::QRT::Character_Init(character.get());
+    EXPECT_FALSE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error));
+    EXPECT_EQ(error, "hero.bnk clip 21 at offset 0: channel invalid, nested too deep or past the end of the clip");
+    EXPECT_EQ(bank->motions[0]->motion.compressedData, nullptr);
+    EXPECT_NE(QV::QRT::Character_GetStateTree(character.get(), QV::QRT::Character_MakeStateId("Walk")), nullptr);
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
 }  // namespace

@@ -39,8 +39,8 @@ TEST_F(FrameCacheTest, RepeatedKeysHitAndEveryKeyFieldCounts) {
         EXPECT_FALSE(mCache->CacheFrame(id1, id2, frame, bones, &bytes));
         EXPECT_NE(bytes, first);
     }
-    EXPECT_EQ(QV::QRT::AnimFrameCache::GetHashTableIndex({7, kData, 3, 10}),
-              QV::QRT::AnimFrameCache::GetHashTableIndex({7, kData, 3 + 0x10000, 10}));
+    EXPECT_EQ(QV::QRT::AnimFrameCache::GetHashTableIndex({7, kData, 3, 10, {}}),
+              QV::QRT::AnimFrameCache::GetHashTableIndex({7, kData, 3 + 0x10000, 10, {}}));
     EXPECT_EQ(mCache->NumActiveEntries(), 5u);
 
     std::uint8_t* bytes = nullptr;

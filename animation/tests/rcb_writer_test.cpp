@@ -1,6 +1,9 @@
 // Character and bank assets from our text sources, read back by the runtime's hook-up and played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -37,6 +40,11 @@ adjust 7 root 0 0 0 1 1 0 0
 blendshape Smile
 blendshape Blink
 container shared_moves
+binding 0 0 0 1 0 0 0
+binding 0 0.70710678 0 0.70710678 0 2 0
+locator 1 tip hand 0 0 0 1 0 0.25 0
+locator 0 grip prop 0 0 1 0 1 2 3
+locator 0 tip spine 0 0 0 1 0 0 0
 )";
 
 // Every node type once: the Walk state plays a frame rate of 2 over a 5-frame clip; All holds the rest.
@@ -146,6 +154,20 @@ TEST(RcbWriterTest, CharacterSourceReadsBack) {
     ASSERT_EQ(character->mBlendShapeHashes.size(), 2u);
     EXPECT_LT(character->mBlendShapeHashes[0], character->mBlendShapeHashes[1]);
     EXPECT_EQ(character->referencedContainerIds, std::vector<std::uint32_t>{Tools::RcbNameHash("shared_moves")});
+    ASSERT_EQ(character->skeletonBindings.size(), 2u);
+    EXPECT_EQ(character->skeletonBindings[1].translation.y, 2.0f);
+    EXPECT_EQ(character->skeletonBindings[1].rotation.y, 0.70710678f);
+    // One header a model; each holds its own locators in their order.
+    ASSERT_EQ(character->locatorTable.size(), 2u);
+    ASSERT_EQ(character->locatorTable[0].locators.size(), 2u);
+    ASSERT_EQ(character->locatorTable[1].locators.size(), 1u);
+    const ChrCntl_Locator_s& grip = character->locatorTable[0].locators[0];
+    EXPECT_EQ(grip.id, Tools::RcbNameHash("grip"));
+    EXPECT_EQ(grip.boneIndex, 3);
+    EXPECT_EQ(grip.rotation.z, 1.0f);
+    EXPECT_EQ(grip.translation.z, 3.0f);
+    EXPECT_EQ(character->locatorTable[1].locators[0].boneIndex, 2);
+    EXPECT_EQ(character->locatorTable[1].locators[0].translation.y, 0.25f);
 
     // Without filter lines a character has filter 0 over every bone, and one model of slot j for bone j.
     const auto plain = Write(Tools::WriteCharacterAsset, "character c\nskeleton s\nbone a -\nbone b a\n");
@@ -312,6 +334,58 @@ TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// A motion in each encoding registers, and its state plays the keys within the encoding's quantisation.
+TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
+    const std::vector<std::uint8_t> characterAsset =
+        Write(Tools::WriteCharacterAsset, "character hero\nskeleton s\nbone root -\nbone hand root\nfilter 9 all\n");
+    std::string bankSource = "bank moves\ncharacter hero\nbones root hand\n";
+    const char* encodings[] = {"uncompressed", "ska", "skaold", "diraze", "quillmoor"};
+    for (const char* encoding : encodings) {
+        bankSource += std::string("motion ") + encoding + " frames=9 filter=9 encoding=" + encoding + "\n" +
+                      "key 0 root 0 0 0 1 0 0 0\nkey 8 root 0 0 0 1 0 0 8\nkey 0 hand 0 0 0.38268 0.92388 0 1 0\n" +
+                      "state " + encoding + " (motion " + encoding + ")\n";
+    }
+    const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, bankSource);
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = HookCharacter(characterAsset, store, error);
+    ASSERT_NE(character, nullptr) << error;
+    auto bank = HookBank(bankAsset, error);
+    ASSERT_NE(bank, nullptr) << error;
+    QV::QRT::Character_Init(character.get());
+    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    ChrCntl_AnimViewInfo_s view;
+    ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    view.skeletonIndex = 0;
+    for (const char* encoding : encodings) {
+        SCOPED_TRACE(encoding);
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId(encoding), 5.0f));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NEAR(frame->frame.transform[0].translation.z, 5.0f, 1e-3f);
+        EXPECT_NEAR(std::abs(frame->frame.transform[1].rotation.z), 0.38268f, 3e-4f);
+        EXPECT_NEAR(frame->frame.transform[1].translation.y, 1.0f, 1e-4f);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
+// A locator whose bone lies outside the frame is refused at hook-up, naming its offset.
+TEST(RcbWriterTest, ALocatorOutsideTheFrameIsRefused) {
+    std::vector<std::uint8_t> asset = Write(Tools::WriteCharacterAsset, kCharacter);
+    const std::uint32_t grip = Tools::RcbNameHash("grip");
+    const std::uint8_t id[4] = {static_cast<std::uint8_t>(grip >> 24), static_cast<std::uint8_t>(grip >> 16),
+                                static_cast<std::uint8_t>(grip >> 8), static_cast<std::uint8_t>(grip)};
+    const auto at = std::search(asset.begin() + kRecord, asset.end(), std::begin(id), std::end(id));
+    ASSERT_NE(at, asset.end());
+    *(at + 44 + 2) = 0x01;  // bone 256 + 3
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    EXPECT_EQ(HookCharacter(asset, store, error), nullptr);
+    EXPECT_NE(error.find("locator bone 259 outside the frame"), std::string::npos) << error;
+}
+
 TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
     struct Case {
         bool bank;
@@ -327,6 +401,12 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
         {false, "character c\nskeleton s\nbone a -\nbone a a\n", "named twice"},
         {false, "character c\nskeleton s\nbone a - bind=sideways\n", "bind is"},
         {false, "character c\nskeleton s\nbone a - colour=red\n", "unexpected 'colour=red'"},
+        {false, "character c\nskeleton s\nbone a -\nlocator 1 l a 0 0 0 1 0 0 0\n", "locator model: "},
+        {false, "character c\nskeleton s\nbone a -\nlocator 0 l b 0 0 0 1 0 0 0\n", "no bone 'b'"},
+        {false, "character c\nskeleton s\nbone a -\nbinding 0 0 0 1 0 0\n", "binding takes"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=zip\n", "line 3: unknown encoding 'zip'"},
+        {true, "bank b\ncharacter c\nmotion m frames=5000 positions=1 encoding=diraze\n",
+         "motion 'm': frame count of 5000"},
         {false, "character c\nskeleton s\nbone a -\nmodel 0 1\n", "one frame slot for each"},
         {false, "character c\nskeleton s\nbone a -\nmodel 130\n", "from 0 to 129"},
         {false, "character c\nskeleton s\nbone a -\nfilter 1 b\n", "no bone 'b'"},
@@ -425,7 +505,16 @@ TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
     ASSERT_NE(bank, nullptr) << error;
     EXPECT_EQ(bank->chrInfoNameID[0], character->nameID[0]);
     QV::QRT::Character_Init(character.get());
-    QV::QRT::Character_RegisterMotionBank(*bank, *character);
+    // His clips come in every encoding, and every one passes the registration check.
+    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    std::set<std::int32_t> encodings;
+    for (const ChrCntl_MotionRef_s* motion : bank->motions) {
+        EXPECT_NE(motion->motion.compressedData, nullptr) << motion->id;
+        encodings.insert(motion->motion.compression & 0xFFFF);
+    }
+    EXPECT_EQ(encodings, (std::set<std::int32_t>{0, 1, 3, 4}));
+    ASSERT_EQ(character->locatorTable.size(), 1u);
+    EXPECT_EQ(character->locatorTable[0].locators.size(), 3u);
     for (const char* state : {"idle", "walk", "run", "turn_45", "turn_90", "into_walk", "outof_run_straight",
                               "cutscene_S6_1056A_MRV_ALL"}) {
         EXPECT_NE(QV::QRT::Character_GetStateTree(character.get(), QV::QRT::Character_MakeStateId(state)), nullptr)

@@ -40,6 +40,7 @@ extern "C" int FuzzOrvikfontTestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzTextlayoutTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzLightmodTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzRcbTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzClipTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzVtsTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzNavTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCorvelTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -101,6 +102,7 @@ const FuzzTarget kTargets[] = {
     {"textlayout", FuzzTextlayoutTestOneInput},
     {"lightmod", FuzzLightmodTestOneInput},
     {"rcb", FuzzRcbTestOneInput},
+    {"clip", FuzzClipTestOneInput},
     {"vts", FuzzVtsTestOneInput},
     {"nav", FuzzNavTestOneInput},
     {"corvel", FuzzCorvelTestOneInput},

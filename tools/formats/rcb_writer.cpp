@@ -19,7 +19,9 @@ using rcb_text::At;
 constexpr std::uint32_t kAssetRecordBytes = 16;
 constexpr std::int64_t kMaxBones = kChrCntlFrameSlots;
 using QV::QRT::kMaxContainers;
+using QV::QRT::kMaxBindings;
 using QV::QRT::kMaxFilters;
+using QV::QRT::kMaxLocators;
 using QV::QRT::kMaxModels;
 using QV::QRT::kMaxSkeletons;
 constexpr std::int64_t kMaxBlendShapes = kChrCntlMaxBlendShapes;
@@ -46,6 +48,13 @@ struct DeltaSource {
     std::int32_t bone = 0;
 };
 
+struct LocatorSource {
+    std::string name;
+    std::int32_t model = 0;
+    std::int32_t bone = 0;
+    float values[7] = {};
+};
+
 struct CharacterSource {
     std::string name;
     std::int32_t version = 26;
@@ -56,6 +65,8 @@ struct CharacterSource {
     std::map<std::int32_t, std::vector<DeltaSource>> adjustments;
     std::vector<std::string> blendShapes;
     std::vector<std::string> containers;
+    std::vector<LocatorSource> locators;
+    std::vector<std::array<float, 7>> bindings;
 };
 
 std::int32_t BoneIndex(const SkeletonSource& skeleton, std::string_view name) {
@@ -263,6 +274,53 @@ bool ReadCharacterLine(const rcb_text::Line& line, CharacterSource& character, s
         deltas.push_back(delta);
         return true;
     }
+    if (directive == "locator") {
+        if (w.size() != 11) {
+            error = "locator takes a model, a name, a bone, a rotation and a translation";
+            return false;
+        }
+        LocatorSource locator;
+        locator.name = w[2];
+        locator.bone = BoneIndex(character.skeletons.front(), w[3]);
+        const auto models = static_cast<std::int64_t>(std::max<std::size_t>(character.skeletons.front().models.size(), 1));
+        if (!rcb_text::IntIn(w[1], 0, models - 1, number, error)) {
+            error = "locator model: " + error;
+            return false;
+        }
+        locator.model = static_cast<std::int32_t>(number);
+        if (locator.bone < 0) {
+            error = "no bone '" + w[3] + "' in the first skeleton";
+            return false;
+        }
+        for (int i = 0; i < 7; ++i) {
+            if (!rcb_text::FloatOf(w[4 + static_cast<std::size_t>(i)], locator.values[i], error)) {
+                return false;
+            }
+        }
+        if (character.locators.size() >= kMaxLocators) {
+            error = "more than " + std::to_string(kMaxLocators) + " locators";
+            return false;
+        }
+        character.locators.push_back(locator);
+        return true;
+    }
+    if (directive == "binding") {
+        if (w.size() != 8) {
+            error = "binding takes a rotation and a translation";
+            return false;
+        }
+        std::array<float, 7>& binding = character.bindings.emplace_back();
+        for (int i = 0; i < 7; ++i) {
+            if (!rcb_text::FloatOf(w[1 + static_cast<std::size_t>(i)], binding[static_cast<std::size_t>(i)], error)) {
+                return false;
+            }
+        }
+        if (character.bindings.size() > kMaxBindings) {
+            error = "more than " + std::to_string(kMaxBindings) + " bindings";
+            return false;
+        }
+        return true;
+    }
     error = "'" + directive + "' is not a directive of a character";
     return false;
 }
@@ -376,14 +434,14 @@ std::vector<std::uint8_t> WriteCharacterImage(const CharacterSource& source) {
     }
     image.F32(source.scale);                                          // 56
     image.U32(0);                                                     // 60
-    image.U32(0);                                                     // 64: no locators
+    const std::uint32_t locators = source.locators.empty() ? image.U32(0) : image.Ptr();  // 64
     image.U32(static_cast<std::uint32_t>(source.containers.size()));  // 68
     const std::uint32_t containers = source.containers.empty() ? image.U32(0) : image.Ptr();
     image.U32(static_cast<std::uint32_t>(source.adjustments.size()));  // 76
     const std::uint32_t adjustments = source.adjustments.empty() ? image.U32(0) : image.Ptr();
-    for (int i = 0; i < 3; ++i) {  // 84: no bindings, no UV animations
-        image.U32(0);
-    }
+    image.U32(static_cast<std::uint32_t>(source.bindings.size()));  // 84
+    const std::uint32_t bindings = source.bindings.empty() ? image.U32(0) : image.Ptr();
+    image.U32(0);  // 92: no UV animations
     const std::uint32_t uvFilterCount = image.U32(0);  // 96
     const std::uint32_t uvFilters = source.uvFilters.empty() ? image.U32(0) : image.Ptr();
     image.U32(0);                                                      // 104
@@ -424,6 +482,47 @@ std::vector<std::uint8_t> WriteCharacterImage(const CharacterSource& source) {
                 }
                 image.U32(static_cast<std::uint32_t>(delta.bone));
             }
+        }
+    }
+    if (!source.locators.empty()) {
+        // One header a model of the first skeleton.
+        const std::size_t models = std::max<std::size_t>(source.skeletons.front().models.size(), 1);
+        image.Set(locators, image.Here());
+        std::vector<std::uint32_t> locatorFields;
+        for (std::size_t m = 0; m < models; ++m) {
+            const auto count = std::count_if(source.locators.begin(), source.locators.end(),
+                                             [m](const LocatorSource& l) { return l.model == static_cast<std::int32_t>(m); });
+            image.U32(static_cast<std::uint32_t>(count));
+            locatorFields.push_back(count != 0 ? image.Ptr() : image.U32(0));
+        }
+        for (std::size_t m = 0; m < models; ++m) {
+            bool first = true;
+            for (const LocatorSource& locator : source.locators) {
+                if (locator.model != static_cast<std::int32_t>(m)) {
+                    continue;
+                }
+                if (first) {
+                    image.Set(locatorFields[m], image.Here());
+                    first = false;
+                }
+                image.U32(RcbNameHash(locator.name));
+                image.U32(0);
+                image.U32(0);
+                image.U32(0);
+                for (const float value : locator.values) {
+                    image.F32(value);
+                }
+                image.U32(static_cast<std::uint32_t>(locator.bone));
+            }
+        }
+    }
+    if (!source.bindings.empty()) {
+        image.Set(bindings, image.Here());
+        for (const std::array<float, 7>& binding : source.bindings) {
+            for (const float value : binding) {
+                image.F32(value);
+            }
+            image.F32(1.0f);
         }
     }
     if (!source.blendShapes.empty()) {

@@ -14,6 +14,8 @@
 //   filter ID BONE...|all          a skeleton filter over the first skeleton's bones (one filter 0 over
 //   uvfilter ID BONE...|all        every bone when the source has none)
 //   adjust ID BONE RX RY RZ RW TX TY TZ   a pose delta of adjustment ID
+//   locator MODEL NAME BONE RX RY RZ RW TX TY TZ   a named point on a bone of the first skeleton, by model
+//   binding RX RY RZ RW TX TY TZ   the next fixed transform that bones bound with table=N take
 //   blendshape NAME
 //   container NAME                 a shared bank's name the character takes in
 //
@@ -23,7 +25,8 @@
 //   variables N                    at least N variable slots (more when the trees use more)
 //   bones NAME...                  names of the clips' bone positions, for key lines
 //   motion NAME frames=N [loop=0|1] [id=N] [filter=N] [uvfilter=N] [model=N] [gmflags=N] [gmbone=N]
-//          [frameflags=N] [positions=N]    an uncompressed clip of `positions` bones (the `bones` count)
+//          [frameflags=N] [positions=N] [encoding=uncompressed|ska|skaold|diraze|quillmoor]
+//                                  a clip of `positions` bones (the `bones` count), uncompressed unless named
 //   key FRAME BONE RX RY RZ RW TX TY TZ    a key of the last motion; frames between keys are blended,
 //                                  frames before the first and after the last hold it
 //   event FRAME NAME [PARAM...] [time=N] [history=N]   on the last motion, or the last rule after one;

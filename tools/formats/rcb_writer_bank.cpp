@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "animation/qrt_runtime/chr_image_limits.h"
+#include "tools/formats/rcb_clip_encoders.h"
 #include "tools/formats/rcb_writer.h"
 #include "tools/formats/rcb_writer_text.h"
 
@@ -27,9 +28,6 @@ constexpr std::size_t kMaxEventsPerOwner = QV::QRT::kMaxEvents;
 constexpr std::size_t kMaxParams = 255;
 constexpr std::int64_t kMaxFramesPerClip = 1 << 20;
 constexpr std::uint32_t kMotionRecordPad = QV::QRT::kMotionDataOffset;
-constexpr std::int32_t kUncompressedEncoding = 3;
-constexpr std::uint32_t kClipHeaderBytes = 16;
-constexpr std::uint32_t kClipPositionsAt = 5;
 constexpr std::uint8_t kSingleFrameBit = 0x80;
 
 // The parameter record of each node type: its fields in order ('i' a whole number, 'f' a number, 's' a
@@ -123,6 +121,7 @@ struct MotionSource {
     std::int64_t gmBone = -1;
     std::int64_t frameFlags = 0;
     std::int64_t positions = 0;
+    ClipEncoder encoder = ClipEncoder::Uncompressed;
     std::map<std::int32_t, std::vector<KeySource>> keys;  // by position
     std::vector<EventSource> events;
 };
@@ -251,7 +250,8 @@ bool ReadMotion(const std::vector<std::string>& w, BankSource& bank, std::string
     rcb_text::Options options;
     if (!options.Read(
             w, 2,
-            {"frames", "loop", "id", "filter", "uvfilter", "model", "gmflags", "gmbone", "frameflags", "positions"},
+            {"frames", "loop", "id", "filter", "uvfilter", "model", "gmflags", "gmbone", "frameflags", "positions",
+             "encoding"},
             error) ||
         !options.Int("frames", 1, kMaxFramesPerClip, motion.frames, error) ||
         !options.Int("loop", 0, 1, motion.loop, error) ||
@@ -267,6 +267,11 @@ bool ReadMotion(const std::vector<std::string>& w, BankSource& bank, std::string
     }
     if (motion.frames == 0) {
         error = "motion '" + motion.name + "' needs frames=";
+        return false;
+    }
+    if (const std::string* encoding = options.Text("encoding");
+        encoding != nullptr && !ClipEncoderByName(*encoding, motion.encoder)) {
+        error = "unknown encoding '" + *encoding + "'";
         return false;
     }
     if (motion.positions < 1 || motion.positions > kMaxPositions) {
@@ -758,22 +763,23 @@ std::array<float, 7> PoseAt(const std::vector<KeySource>& keys, std::int32_t fra
     return out;
 }
 
-void WriteClip(RelocatedImage& image, const MotionSource& motion) {
-    std::vector<std::uint8_t> header(kClipHeaderBytes, 0);
-    header[kClipPositionsAt] = static_cast<std::uint8_t>(motion.positions);
-    image.Append(header);
+bool WriteClip(RelocatedImage& image, const MotionSource& motion, std::string& error) {
     static const std::vector<KeySource> kNoKeys;
+    ClipPoses poses(static_cast<std::size_t>(motion.frames));
     for (std::int32_t f = 0; f < motion.frames; ++f) {
         for (std::int32_t p = 0; p < motion.positions; ++p) {
             const auto keys = motion.keys.find(p);
-            for (const float value : PoseAt(keys != motion.keys.end() ? keys->second : kNoKeys, f)) {
-                image.F32(value);
-            }
-            for (int unread = 0; unread < 3; ++unread) {
-                image.F32(0.0f);
-            }
+            poses[static_cast<std::size_t>(f)].push_back(PoseAt(keys != motion.keys.end() ? keys->second : kNoKeys, f));
         }
     }
+    std::vector<std::uint8_t> clip;
+    if (!EncodeClip(motion.encoder, poses, (motion.frameFlags & 0x8000) != 0, clip, error)) {
+        error = "motion '" + motion.name + "': " + error;
+        return false;
+    }
+    image.Append(clip);
+    image.Align(4);
+    return true;
 }
 
 bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std::string& error) {
@@ -840,7 +846,8 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
         image.Set(motionFields[m], at);
         for (const std::int64_t word :
              {motion.id, std::int64_t{1}, motion.loop, motion.gmFlags, motion.gmBone, motion.filter, motion.uvFilter,
-              motion.frames, motion.model, (motion.frameFlags << 16) | kUncompressedEncoding, std::int64_t{0}}) {
+              motion.frames, motion.model,
+              (motion.frameFlags << 16) | static_cast<std::int64_t>(ClipEncodingCode(motion.encoder)), std::int64_t{0}}) {
             image.U32(static_cast<std::uint32_t>(word));
         }
         const std::uint32_t eventCount = image.U32(0);
@@ -848,7 +855,9 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
         while (image.Here() < at + kMotionRecordPad) {
             image.U32(0);
         }
-        WriteClip(image, motion);
+        if (!WriteClip(image, motion, error)) {
+            return false;
+        }
         WriteEvents(image, eventCount, events, motion.events);
     }
     for (const auto& [field, motion] : clipFields) {

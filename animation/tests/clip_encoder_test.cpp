@@ -1,0 +1,95 @@
+// The tools' clip encoders against the runtime's decoders: poses of every encoding decode back within the
+// encoding's quantisation, and pass the registration check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "animation/qrt_runtime/clip_expand.h"
+#include "animation/tests/frame_fixture.h"
+#include "tools/formats/rcb_clip_encoders.h"
+
+namespace {
+
+using Tools::ClipEncoder;
+
+// Three bones over 12 frames: turning about a different axis each, moving on x and y, one held still.
+Tools::ClipPoses TestPoses() {
+    Tools::ClipPoses poses;
+    for (int f = 0; f < 12; ++f) {
+        auto& frame = poses.emplace_back();
+        for (int b = 0; b < 3; ++b) {
+            const float half = 0.13f * static_cast<float>(f * (b + 1)) - 0.4f;
+            Tools::ClipPose p{0.0f, 0.0f, 0.0f, std::cos(half), 0.5f * static_cast<float>(f), -2.0f + 0.25f * static_cast<float>(b), 3.0f};
+            p[static_cast<std::size_t>(b)] = std::sin(half);
+            frame.push_back(b == 2 ? Tools::ClipPose{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3.0f} : p);
+        }
+    }
+    return poses;
+}
+
+TEST(ClipEncoderTest, EveryEncodingDecodesBackWithinItsQuantisation) {
+    const Tools::ClipPoses poses = TestPoses();
+    struct Case {
+        ClipEncoder encoder;
+        bool withoutScale;
+        float rotation;
+        float translation;
+    };
+    const Case cases[] = {{ClipEncoder::Uncompressed, false, 0.0f, 0.0f},
+                          {ClipEncoder::Ska, false, 1.3e-4f, 0.0f},
+                          {ClipEncoder::SkaOlder, false, 2e-4f, 0.0f},
+                          {ClipEncoder::Diraze, false, 0.0f, 0.0f},
+                          {ClipEncoder::Diraze, true, 0.0f, 0.0f},
+                          {ClipEncoder::Quillmoor, false, 0.0f, 0.0f}};
+    std::uint32_t words[1] = {0x7};
+    const QV::QRT::SkeletonFilter filter(words, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.encoder) * 2 + (c.withoutScale ? 1 : 0));
+        std::vector<std::uint8_t> clip;
+        std::string error;
+        ASSERT_TRUE(Tools::EncodeClip(c.encoder, poses, c.withoutScale, clip, error)) << error;
+        ChrCntl_Motion_s motion;
+        motion.numFrames = 12;
+        motion.compression = static_cast<std::int32_t>(Tools::ClipEncodingCode(c.encoder) |
+                                                       (c.withoutScale ? 0x80000000u : 0u));
+        motion.compressedData = clip.data();
+        motion.dataSize = static_cast<std::uint32_t>(clip.size());
+        std::uint32_t badAt = 0;
+        ASSERT_TRUE(QV::QRT::ChrCntl_CheckClip(motion, 3, 0, badAt, error)) << error << " at " << badAt;
+        if (c.encoder == ClipEncoder::Uncompressed) {
+            continue;  // decoded by frame construction; checked elsewhere
+        }
+        for (int f = 0; f < 12; ++f) {
+            for (int b = 0; b < 3; ++b) {
+                ChrCntl_PackedTransform t{};
+                ASSERT_TRUE(QV::QRT::ExpandBone_Compressed(t, motion, filter, static_cast<float>(f), b));
+                const Tools::ClipPose& p = poses[static_cast<std::size_t>(f)][static_cast<std::size_t>(b)];
+                // q and -q are one rotation.
+                const float sign = t.rotation[3] * p[3] + t.rotation[0] * p[0] + t.rotation[1] * p[1] +
+                                               t.rotation[2] * p[2] <
+                                           0.0f
+                                       ? -1.0f
+                                       : 1.0f;
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_NEAR(sign * t.rotation[i], p[static_cast<std::size_t>(i)], c.rotation) << f << " " << b;
+                }
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_NEAR(t.translation[i], p[static_cast<std::size_t>(4 + i)], c.translation) << f << " " << b;
+                }
+            }
+        }
+    }
+}
+
+TEST(ClipEncoderTest, ClipsTooLongForTheirFieldsAreRefused) {
+    const Tools::ClipPoses poses(5000, std::vector<Tools::ClipPose>(1, Tools::ClipPose{0, 0, 0, 1, 0, 0, 0}));
+    std::vector<std::uint8_t> clip;
+    std::string error;
+    EXPECT_FALSE(Tools::EncodeClip(ClipEncoder::Diraze, poses, false, clip, error));
+    EXPECT_NE(error.find("frame count of 5000"), std::string::npos) << error;
+    EXPECT_TRUE(Tools::EncodeClip(ClipEncoder::Quillmoor, poses, false, clip, error)) << error;
+    EXPECT_FALSE(Tools::EncodeClip(ClipEncoder::Ska, {}, false, clip, error));
+}
+
+}  // namespace
