@@ -11,8 +11,6 @@
 
 namespace snd_mixfx {
 
-constexpr std::array<int, kFxModuleTypes> kModuleSize = {4, 8, 4, 4, 8, 8, 4, 8, 4, 4};
-
 std::uint32_t U32(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
@@ -75,7 +73,7 @@ bool Walk(const std::uint8_t* preset, int size, int configuration, Layout& layou
                 Refuse(static_cast<int>(at), "an unknown module type");
                 return false;
             }
-            at += kModuleSize[static_cast<std::size_t>(type)];
+            at += kFxModuleSize[type];
         }
         layout.connectionAt = static_cast<int>(at);
         at += static_cast<std::int64_t>(connections) * MIXFX_CONNECTION;
@@ -106,7 +104,7 @@ bool Check(const std::uint8_t* preset, int configuration, const Layout& layout) 
             Refuse(at + 1, "an output the configuration does not have");
             return false;
         }
-        at += kModuleSize[preset[at]];
+        at += kFxModuleSize[preset[at]];
     }
     for (int c = 0; c < layout.connections; ++c) {
         const std::uint8_t* const r = preset + layout.connectionAt + c * MIXFX_CONNECTION;
@@ -294,7 +292,7 @@ bool Build(BUSNODE_INSTANCE* node, const std::uint8_t* preset, const Layout& lay
         if (r[0] == kFxSource && node->source < 0) {
             node->source = m;
         }
-        at += kModuleSize[r[0]];
+        at += kFxModuleSize[r[0]];
     }
     for (int c = 0; c < layout.connections; ++c) {
         const std::uint8_t* const r = preset + layout.connectionAt + c * MIXFX_CONNECTION;
@@ -313,10 +311,6 @@ void Mix(const float* samples, float* into, int count, float from, float to, boo
 }
 
 }  // namespace snd_mixfx
-
-int MIXFX_modulesize(int type) {
-    return type >= 0 && type < kFxModuleTypes ? snd_mixfx::kModuleSize[static_cast<std::size_t>(type)] : 0;
-}
 
 int MIXFX_configuration(const std::uint8_t* preset, int size, int channels) {
     if (preset == nullptr || size < MIXFX_HEADER) {

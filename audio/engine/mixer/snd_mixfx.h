@@ -30,8 +30,11 @@ enum : std::uint8_t {
     kFxModuleTypes = 10,
 };
 
-// A module record's size by type (type byte, output routing, 16-bit parameters).
-[[nodiscard]] int MIXFX_modulesize(int type);
+// A module record's size by type (type byte, output routing, 16-bit parameters); 0 for no type.
+inline constexpr int kFxModuleSize[kFxModuleTypes] = {4, 8, 4, 4, 8, 8, 4, 8, 4, 4};
+[[nodiscard]] constexpr int MIXFX_modulesize(int type) {
+    return type >= 0 && type < kFxModuleTypes ? kFxModuleSize[type] : 0;
+}
 
 struct BUSNODE_INSTANCE {
     BUSNODE_INSTANCE* next;
