@@ -6,6 +6,9 @@
 // of ours over SoundTouch. Run from the source root (the tune's recipe is read from data/demo/sounds).
 #include <benchmark/benchmark.h>
 
+// We build without exceptions: SoundTouch's headers then assert where they would throw (we pass only
+// valid settings).
+#define ST_NO_EXCEPTION_HANDLING 1
 #include <soundtouch/SoundTouch.h>
 
 #include <string>
