@@ -36,66 +36,73 @@ private:
     std::string& mError;
 };
 
-bool Nodes(Checker& c, PathMapCounts& counts) {
-    const std::int64_t index = c.Word(kPathMapNodeIndex);
-    if (!c.Holds(index, 2LL * counts.nodes)) {
-        return c.Fail(kPathMapNodeIndex, "the node index leaves the image");
+// The records a 16-bit index (at the header field) places at 4 x entry: each must hold `bytes`, then
+// `each` (at) checks the rest.
+template <typename Each>
+bool Indexed(Checker& c, int field, int count, int bytes, const char* indexLeaves, const char* recordLeaves,
+             Each each) {
+    const std::int64_t index = c.Word(field);
+    if (!c.Holds(index, 2LL * count)) {
+        return c.Fail(field, indexLeaves);
     }
-    for (int i = 0; i < counts.nodes; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::int64_t at = 4LL * c.Half(index + 2LL * i);
-        if (!c.Holds(at, PATH_NODE_BYTES)) {
-            return c.Fail(index + 2LL * i, "a node past the image's end");
+        if (!c.Holds(at, bytes)) {
+            return c.Fail(index + 2LL * i, recordLeaves);
         }
-        const std::uint32_t w0 = c.Word(at);
-        const std::uint32_t w1 = c.Word(at + 4);
-        const std::uint32_t w2 = c.Word(at + 8);
-        const auto type = static_cast<std::int16_t>(w0 >> 16);
-        const int branches = static_cast<int>((w1 >> 15) & 0x1F);
-        if (type < kPathNodeEvent) {
-            return c.Fail(at, "an unknown node type");
-        }
-        if (type > 0 && type - 1 >= counts.samples) {
-            return c.Fail(at, "a node plays a sample entry the table does not have");
-        }
-        if (static_cast<int>((w0 >> 11) & 0x1F) >= PATH_MAX_TRACKS) {
-            return c.Fail(at, "a node on a track slot above 23");
-        }
-        if (static_cast<int>(w2 >> 16) >= counts.nodes) {
-            return c.Fail(at + 8, "a node's section node is not in the map");
-        }
-        counts.routingTables = std::max(counts.routingTables, static_cast<int>(w1 >> 20));
-        if (!c.Holds(at + PATH_NODE_BYTES, 4LL * branches)) {
-            return c.Fail(at + 4, "a node's branches leave the image");
-        }
-        for (int b = 0; b < branches; ++b) {
-            if (static_cast<int>(c.Half(at + PATH_NODE_BYTES + 4LL * b + 2)) >= counts.nodes) {
-                return c.Fail(at + PATH_NODE_BYTES + 4LL * b, "a branch to a node not in the map");
-            }
+        if (!each(at)) {
+            return false;
         }
     }
     return true;
 }
 
+bool Nodes(Checker& c, PathMapCounts& counts) {
+    return Indexed(c, kPathMapNodeIndex, counts.nodes, PATH_NODE_BYTES, "the node index leaves the image",
+                   "a node past the image's end", [&](std::int64_t at) {
+                       const std::uint32_t w0 = c.Word(at);
+                       const std::uint32_t w1 = c.Word(at + 4);
+                       const std::uint32_t w2 = c.Word(at + 8);
+                       const auto type = static_cast<std::int16_t>(w0 >> 16);
+                       const int branches = static_cast<int>((w1 >> 15) & 0x1F);
+                       if (type < kPathNodeEvent) {
+                           return c.Fail(at, "an unknown node type");
+                       }
+                       if (type > 0 && type - 1 >= counts.samples) {
+                           return c.Fail(at, "a node plays a sample entry the table does not have");
+                       }
+                       if (static_cast<int>((w0 >> 11) & 0x1F) >= PATH_MAX_TRACKS) {
+                           return c.Fail(at, "a node on a track slot above 23");
+                       }
+                       if (static_cast<int>(w2 >> 16) >= counts.nodes) {
+                           return c.Fail(at + 8, "a node's section node is not in the map");
+                       }
+                       counts.routingTables = std::max(counts.routingTables, static_cast<int>(w1 >> 20));
+                       if (!c.Holds(at + PATH_NODE_BYTES, 4LL * branches)) {
+                           return c.Fail(at + 4, "a node's branches leave the image");
+                       }
+                       for (int b = 0; b < branches; ++b) {
+                           if (static_cast<int>(c.Half(at + PATH_NODE_BYTES + 4LL * b + 2)) >= counts.nodes) {
+                               return c.Fail(at + PATH_NODE_BYTES + 4LL * b, "a branch to a node not in the map");
+                           }
+                       }
+                       return true;
+                   });
+}
+
 bool Events(Checker& c, const PathMapCounts& counts) {
-    const std::int64_t index = c.Word(kPathMapEventIndex);
-    if (!c.Holds(index, 2LL * counts.events)) {
-        return c.Fail(kPathMapEventIndex, "the event index leaves the image");
-    }
-    for (int i = 0; i < counts.events; ++i) {
-        const std::int64_t at = 4LL * c.Half(index + 2LL * i);
-        if (!c.Holds(at, PATH_EVENT_BYTES)) {
-            return c.Fail(index + 2LL * i, "an event past the image's end");
-        }
-        const int actions = static_cast<int>(c.Word(at + 12) & 0xFF);
-        const int first = static_cast<int>(c.Word(at + 16) >> 24);
-        if (!c.Holds(at + PATH_EVENT_BYTES, static_cast<std::int64_t>(PATH_ACTION_BYTES) * actions)) {
-            return c.Fail(at + 12, "an event's actions leave the image");
-        }
-        if (actions > 0 && first >= actions) {
-            return c.Fail(at + 16, "an event starts at an action it does not have");
-        }
-    }
-    return true;
+    return Indexed(c, kPathMapEventIndex, counts.events, PATH_EVENT_BYTES, "the event index leaves the image",
+                   "an event past the image's end", [&](std::int64_t at) {
+                       const int actions = static_cast<int>(c.Word(at + 12) & 0xFF);
+                       const int first = static_cast<int>(c.Word(at + 16) >> 24);
+                       if (!c.Holds(at + PATH_EVENT_BYTES, static_cast<std::int64_t>(PATH_ACTION_BYTES) * actions)) {
+                           return c.Fail(at + 12, "an event's actions leave the image");
+                       }
+                       if (actions > 0 && first >= actions) {
+                           return c.Fail(at + 16, "an event starts at an action it does not have");
+                       }
+                       return true;
+                   });
 }
 
 bool Routing(Checker& c, const PathMapCounts& counts) {
