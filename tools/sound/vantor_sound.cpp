@@ -8,6 +8,8 @@
 //   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
 //   vantor-sound fxpreset <recipe> <out.fxp>  (a bus-effect preset: a filter graph for each configuration)
 //   vantor-sound stretch <recipe> <out.tsa>   (time-stretch analysis of the recipe's run of samples)
+//   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events)
+//   vantor-sound map <recipe> <out.map>       (the project's map image alone)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,6 +21,7 @@
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_fx_preset_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
+#include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
-        mode != "streamingbank" && mode != "fxpreset" && mode != "stretch" && !streamBank) {
+        mode != "streamingbank" && mode != "fxpreset" && mode != "stretch" && mode != "music" && mode != "map" &&
+        !streamBank) {
         std::cerr
             << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
@@ -79,6 +83,11 @@ int main(int argc, char** argv) {
         Tools::FxPresetLayout preset;
         if (Tools::ParseFxPresetRecipe(text.str(), argv[2], preset, error)) {
             bytes = Tools::WriteFxPreset(preset);
+        }
+    } else if (mode == "music" || mode == "map") {
+        Tools::MusicProjectLayout music;
+        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error)) {
+            bytes = mode == "music" ? Tools::WriteMusicProject(music) : Tools::WriteMusicMap(music);
         }
     } else if (mode == "layer3") {
         const std::string mp3 = text.str();
