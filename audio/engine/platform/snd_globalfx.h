@@ -42,7 +42,7 @@ public:
     int SetOutputLevel(float level);
 
     [[nodiscard]] int Bus() const { return mBus; }
-    [[nodiscard]] float Level(Channel channel) const { return mLevels[channel]; }
+    [[nodiscard]] float Level(Channel channel) const { return channel >= 0 && channel < 6 ? mLevels[channel] : 0.0f; }
     [[nodiscard]] bool IsReset() const { return mReset != 0; }
     [[nodiscard]] BUSNODE_INSTANCE* Instance() const { return mInstance; }
     [[nodiscard]] Device GetDevice() const { return mDevice; }
