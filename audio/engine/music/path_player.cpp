@@ -1,8 +1,13 @@
 #include "audio/engine/music/path_player.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 
+#include "audio/engine/music/path_track.h"
 #include "platform/os/os_mutex.h"
 #include "platform/os/os_report.h"
 
@@ -20,6 +25,8 @@ struct Player {
 Player gPlayer;
 OSMutex gLock;
 bool gLockMade = false;
+QV::Allocator::IAllocator* gAllocator = nullptr;
+QV::TagValuePair gTag;
 
 // The player's lock for a scope; public operations wait until they get it.
 class Locked {
@@ -47,6 +54,131 @@ private:
 
 int ProjectId(const WENDLOSTATE& p) {
     return p.counts.projectId;
+}
+
+void* MemAlloc(std::size_t size) {
+    return gAllocator != nullptr ? gAllocator->Alloc(size, &gTag) : nullptr;
+}
+void MemFree(void* p) {
+    if (gAllocator != nullptr && p != nullptr) {
+        gAllocator->Free(p, 0);
+    }
+}
+
+int LowestTrack(std::uint32_t sel) {
+    for (int t = 0; t < PATH_MAX_TRACKS; ++t) {
+        if ((sel & (1U << t)) != 0) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+// Every created track of the projects the selector matches whose slot bit it holds.
+template <typename Each>
+int ForSelected(std::uint32_t sel, Each each) {
+    int n = 0;
+    for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
+        if (!gPlayer.used[k] || !Path::Matches(gPlayer.projects[k], sel)) {
+            continue;
+        }
+        for (int t = 0; t < PATH_MAX_TRACKS; ++t) {
+            if ((sel & (1U << t)) != 0 && gPlayer.projects[k].tracks[t] != nullptr) {
+                each(*gPlayer.projects[k].tracks[t]);
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+// The instance number in hexadecimal, then the file name without its folders: after the first
+// character lower case, anything but letters and digits a space, 11 characters in all.
+void DisplayName(PATHTRACK& t, int instance, const char* path) {
+    const char* file = path;
+    for (const char* p = path; *p != 0; ++p) {
+        if (*p == '/' || *p == '\\') {
+            file = p + 1;
+        }
+    }
+    std::snprintf(t.name, sizeof(t.name), "%X%s", static_cast<unsigned>(instance), file);
+    t.name[11] = 0;
+    for (char* c = t.name + 1; *c != 0; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        *c = std::isalnum(u) != 0 ? static_cast<char>(std::tolower(u)) : ' ';
+    }
+}
+
+// Sets a track's main-voice flag: on clears it on the same slot's track of every other project; off
+// hands it to another project's track of that slot, or keeps it when there is none.
+void MainVoice(PATHTRACK& track, bool on) {
+    PATHTRACK* other = nullptr;
+    for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
+        PATHTRACK* const t = gPlayer.used[k] ? gPlayer.projects[k].tracks[track.slot] : nullptr;
+        if (t != nullptr && t != &track) {
+            if (on) {
+                t->mainVoice = false;
+            } else if (other == nullptr) {
+                other = t;
+            }
+        }
+    }
+    track.mainVoice = on || other == nullptr;
+    if (!on && other != nullptr) {
+        other->mainVoice = true;
+    }
+}
+
+int CreateTrack(std::uint32_t sel, const char* path, PATHTRACK*& made) {
+    const int slot = LowestTrack(sel);
+    WENDLOSTATE* project = nullptr;
+    for (int k = 0; k < PATH_MAX_PROJECTS && project == nullptr; ++k) {
+        if (gPlayer.used[k] && (sel & 0xF0000000U) != 0 && Path::Matches(gPlayer.projects[k], sel)) {
+            project = &gPlayer.projects[k];
+        }
+    }
+    if (slot < 0 || project == nullptr) {
+        return kPathBadParameter;
+    }
+    if (project->tracks[slot] != nullptr) {
+        return kPathTooMany;
+    }
+    void* const block = MemAlloc(sizeof(PATHTRACK));
+    if (block == nullptr) {
+        return kPathNoMemory;
+    }
+    auto* t = new (block) PATHTRACK{};
+    t->slot = static_cast<std::uint8_t>(slot);
+    t->volume = 127;
+    t->volumeScale = static_cast<std::uint8_t>(gPlayer.volscale);
+    t->currentNode = -1;
+    t->loopNode = -1;
+    t->startBeat = -1;
+    for (PATHFADESTATS& f : t->fades) {
+        f = {0, 0, -1, -1, -1};  // off
+    }
+    t->loadingSubBank = -1;
+    t->loadHandle = PATH_NO_LOAD;
+    t->status = 1;
+    std::snprintf(t->path, sizeof(t->path), "%s", path != nullptr ? path : "");
+    int instance = 0;
+    while (instance < 4 && (project->selector & (1U << (28 + instance))) == 0) {
+        ++instance;
+    }
+    DisplayName(*t, instance, t->path);
+    project->tracks[slot] = t;
+    if (instance == 0) {
+        MainVoice(*t, true);
+    }
+    made = t;
+    return 0;
+}
+
+void DestroyTrack(PATHTRACK*& t) {
+    delete t->imp;
+    t->~PATHTRACK();
+    MemFree(t);
+    t = nullptr;
 }
 
 }  // namespace path_player
@@ -141,7 +273,11 @@ int PATH_destroy(int sel) {
         }
         bool holds = false;
         for (int t = 0; t < PATH_MAX_TRACKS; ++t) {
-            holds = holds || p.tracks[t] != nullptr;  // no track kind is made yet: none to destroy
+            if (p.tracks[t] != nullptr && (static_cast<std::uint32_t>(sel) & (1U << t)) != 0) {
+                path_player::DestroyTrack(p.tracks[t]);
+                ++destroyed;
+            }
+            holds = holds || p.tracks[t] != nullptr;
         }
         if (!holds) {
             gPlayer.used[k] = false;
@@ -188,3 +324,141 @@ int PATH_numtracks(unsigned sel) {
     }
     return count;
 }
+
+void PATH_setallocator(QV::Allocator::IAllocator* allocator, const QV::TagValuePair& tag) {
+    const path_player::Locked lock;
+    path_player::gAllocator = allocator;
+    path_player::gTag = tag;
+    path_player::gTag.mNext = nullptr;
+}
+
+int PATH_createstreamtrack(int sel, const char* path, int leadMs) {
+    const path_player::Locked lock;
+    PATHTRACK* t = nullptr;
+    const int result = path_player::CreateTrack(static_cast<std::uint32_t>(sel), path, t);
+    if (t != nullptr) {
+        t->lead = leadMs;
+    }
+    return result;
+}
+
+int PATH_createbanktrack(int sel, const char* path, int slots) {
+    const path_player::Locked lock;
+    PATHTRACK* t = nullptr;
+    const int result = path_player::CreateTrack(static_cast<std::uint32_t>(sel), path, t);
+    if (t != nullptr) {
+        t->bank = true;
+        t->slots = slots;
+    }
+    return result;
+}
+
+int PATH_control(int sel, unsigned value) {
+    const path_player::Locked lock;
+    if (value >= 128) {
+        return kPathBadParameter;
+    }
+    const int n = path_player::ForSelected(static_cast<std::uint32_t>(sel),
+                                           [&](PATHTRACK& t) { t.control = static_cast<std::uint8_t>(value); });
+    return n == 0 ? kPathBadParameter : 0;
+}
+
+int PATH_pause(int sel, unsigned char pause) {
+    const path_player::Locked lock;
+    path_player::ForSelected(static_cast<std::uint32_t>(sel), [&](PATHTRACK& t) {
+        if (t.imp != nullptr) {
+            t.imp->Pause(pause);
+        }
+        t.paused = pause != 0;
+    });
+    if (sel == -1) {
+        gPlayer.paused = pause != 0;
+    }
+    return 0;
+}
+
+int PATH_stop(int sel) {
+    const path_player::Locked lock;
+    path_player::ForSelected(static_cast<std::uint32_t>(sel), [](PATHTRACK& t) {
+        if (t.imp != nullptr) {
+            t.imp->Stop();
+        }
+        t.currentNode = -1;
+        t.startBeat = -1;
+    });
+    return 0;
+}
+
+int PATH_volume(int sel, signed char scale) {
+    const path_player::Locked lock;
+    const int held = std::clamp<int>(scale, 0, 100);
+    path_player::ForSelected(static_cast<std::uint32_t>(sel), [&](PATHTRACK& t) {
+        t.volumeScale = static_cast<std::uint8_t>(held);
+        if (t.imp != nullptr && t.fades[kPathFadeVolume].curve < 0) {
+            t.imp->SetVolume(t.volume * held / 100);
+        }
+    });
+    if (sel == -1) {
+        gPlayer.volscale = held;
+    }
+    return 0;
+}
+
+int PATH_trackstatus(unsigned sel) {
+    const path_player::Locked lock;
+    PATHTRACK* const t = Path::TrackOf(sel);
+    if (t == nullptr) {
+        return 0;
+    }
+    if (t->paused) {
+        t->status = 3;
+    } else if (t->currentNode < 0) {
+        t->status = 1;
+    } else {
+        t->status = 5;
+        if (t->imp != nullptr) {
+            int remaining = 0;
+            for (int r = 0, left = t->imp->TimeRemaining(0); left >= 0 && r < 64; left = t->imp->TimeRemaining(++r)) {
+                remaining += left;
+            }
+            if (t->imp->ReadyForNewRequest() != 0 && remaining <= t->lead) {
+                t->status = 4;
+            } else if (t->imp->TimeBuffered() < t->imp->TimeRemaining(-1)) {
+                t->status = 2;
+            }
+        }
+        if (t->fades[kPathFadeVolume].target != -1) {
+            t->status = 6;
+        }
+    }
+    return t->status;
+}
+
+Path::IPathTrack* PATH_gettrackimp(int sel) {
+    const path_player::Locked lock;
+    const PATHTRACK* const t = Path::TrackOf(static_cast<std::uint32_t>(sel));
+    return t != nullptr ? t->imp : nullptr;
+}
+
+namespace Path {
+
+PATHTRACK* TrackOf(std::uint32_t sel) {
+    const int slot = path_player::LowestTrack(sel);
+    for (int k = 0; slot >= 0 && k < PATH_MAX_PROJECTS; ++k) {
+        const WENDLOSTATE& p = gPlayer.projects[k];
+        if (gPlayer.used[k] && (sel & p.selector) == p.selector) {
+            return p.tracks[slot];
+        }
+    }
+    return nullptr;
+}
+
+bool IsPaused() {
+    return gPlayer.paused;
+}
+
+int VolumeScale() {
+    return gPlayer.volscale;
+}
+
+}  // namespace Path
