@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/engine/music/path_track.h"
+#include "audio/engine/music/path_util.h"
 #include "audio/engine/tests/path_map_fixture.h"
 #include "platform/os/os_report.h"
 
@@ -192,6 +193,79 @@ TEST_F(PathPlayerTest, SelectedTracksTakeControlVolumePauseAndStop) {
     EXPECT_EQ(PATH_destroy(static_cast<int>(kId1 | 0x1)), 1);
     const std::vector<std::string> expected = {"volume 63", "pause 1", "pause 0", "stop", "deleted"};
     EXPECT_EQ(log, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Fades by curve: 1 linear, 2 easing, 3 a jump that holds until 4% is left, 0 a step at the end; the
+// duration's low 16 bits count.
+TEST(PathFade, EachCurveGivesItsValueAndTheEndGivesTheTarget) {
+    struct Case {
+        std::int16_t from, target, curve;
+        std::int32_t duration;
+        std::uint32_t at;
+        int value;
+    };
+    const Case cases[] = {
+        {0, 100, 1, 1000, 250, 25},    {100, 0, 1, 1000, 250, 75},
+        {0, 100, 2, 1000, 500, 75},    {100, 0, 2, 1000, 500, 75},
+        {100, 0, 3, 1000, 500, 8},     {100, 0, 3, 1000, 10, -1},
+        {100, 0, 0, 1000, 500, -1},    {20, 40, 1, 0x10000 + 1000, 500, 30},
+        {100, 0, 0x81, 1000, 250, 75}, {0, 100, 1, 1000, 1000, 100},
+        {0, 100, 1, 0, 0, 100},
+    };
+    for (const Case& c : cases) {
+        PATHFADESTATS fade = {1000, c.duration, c.from, c.target, c.curve};
+        EXPECT_EQ(PATHI_calcfade(&fade, 1000 + c.at), c.value)
+            << c.from << "->" << c.target << " curve " << c.curve << " at " << c.at;
+        if (c.at >= static_cast<std::uint32_t>(c.duration & 0xFFFF)) {
+            EXPECT_EQ(fade.curve, -1);  // over: cleared
+            EXPECT_EQ(fade.target, -1);
+            EXPECT_EQ(fade.start, 0);
+        }
+    }
+}
+
+// The generator's values from its starting state, as an independent model of its word-wise carries
+// computes them (this test takes the process's first numbers).
+TEST(PathRandom, TheSequenceFromTheStartingState) {
+    EXPECT_EQ(PATHI_random(), 0x559A51EDu);
+    EXPECT_EQ(PATHI_random(), 0x274EA7F5u);
+    EXPECT_EQ(PATHI_random(), 0xE827F7E0u);
+    std::uint32_t last = 0;
+    for (int i = 3; i < 1000; ++i) {
+        last = PATHI_random();
+    }
+    EXPECT_EQ(last, 0x9213D468u);
+}
+
+TEST(PathDataRate, TheFastestStretchOfATracksSamples) {
+    using path_map_fixture::Put32;
+    std::vector<std::uint8_t> map = path_map_fixture::SmallMap();
+    struct Case {
+        std::uint32_t positions[3];
+        std::uint32_t durations[3];
+        int rate;
+    };
+    const Case cases[] = {
+        {{0, 10, 30}, {20, 16, 0}, 160},  // 20 x 128 bytes in 16 ms; the last entry only closes the run
+        {{0, 10, 30}, {0, 40, 5}, 64},    // an entry of no duration is passed over
+        {{0, 0, 0}, {10, 10, 10}, 0},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) {
+            Put32(map, 252 + 8 * static_cast<std::size_t>(i), c.positions[i]);
+            Put32(map, 256 + 8 * static_cast<std::size_t>(i), c.durations[i]);
+        }
+        WENDLOSTATE project{};
+        std::string error;
+        ASSERT_TRUE(PATHI_checkmap(map.data(), static_cast<int>(map.size()), project.counts, error)) << error;
+        project.image = map.data();
+        EXPECT_EQ(PATHI_bytesperms(project, 0), c.rate);
+        EXPECT_EQ(PATHI_bytesperms(project, 1), 0);  // no track info
+    }
 }
 
 }  // namespace
