@@ -15,6 +15,7 @@ namespace path_player {
 
 struct Player {
     WENDLOSTATE projects[PATH_MAX_PROJECTS] = {};
+    std::uint32_t milliseconds = 0;
     bool used[PATH_MAX_PROJECTS] = {};
     WENDLOSTATE* current = nullptr;
     bool inited = false;
@@ -25,32 +26,9 @@ struct Player {
 Player gPlayer;
 OSMutex gLock;
 bool gLockMade = false;
+int gLockDepth = 0;
 QV::Allocator::IAllocator* gAllocator = nullptr;
 QV::TagValuePair gTag;
-
-// The player's lock for a scope; public operations wait until they get it.
-class Locked {
-public:
-    Locked() {
-        if (!gLockMade) {
-            OSInitMutex(&gLock);
-            gLockMade = true;
-        }
-        OSLockMutex(&gLock);
-        ++gDepth;
-    }
-    ~Locked() {
-        if (--gDepth == 0) {
-            gPlayer.current = nullptr;  // leaving the outermost level forgets the current project
-        }
-        OSUnlockMutex(&gLock);
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    static inline int gDepth = 0;
-};
 
 int ProjectId(const WENDLOSTATE& p) {
     return p.counts.projectId;
@@ -205,7 +183,7 @@ bool Matches(const WENDLOSTATE& project, std::uint32_t sel) {
 }  // namespace Path
 
 int PATHI_init() {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     if (gPlayer.inited) {
         return kPathTooMany;
     }
@@ -216,7 +194,7 @@ int PATHI_init() {
 }
 
 int PATH_addmapfile(std::uint8_t* image, int size) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     if (!gPlayer.inited) {
         static_cast<void>(PATHI_init());
     }
@@ -261,7 +239,7 @@ int PATH_addmapfile(std::uint8_t* image, int size) {
 }
 
 int PATH_destroy(int sel) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     if (!gPlayer.inited) {
         return 0;
     }
@@ -303,7 +281,7 @@ int PATH_destroy(int sel) {
 
 bool PATH_shutdown() {
     static_cast<void>(PATH_destroy(0x0F000000));
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
         if (gPlayer.used[k]) {
             return false;  // tracks remain
@@ -326,14 +304,14 @@ int PATH_numtracks(unsigned sel) {
 }
 
 void PATH_setallocator(QV::Allocator::IAllocator* allocator, const QV::TagValuePair& tag) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     path_player::gAllocator = allocator;
     path_player::gTag = tag;
     path_player::gTag.mNext = nullptr;
 }
 
 int PATH_createstreamtrack(int sel, const char* path, int leadMs) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     PATHTRACK* t = nullptr;
     const int result = path_player::CreateTrack(static_cast<std::uint32_t>(sel), path, t);
     if (t != nullptr) {
@@ -343,7 +321,7 @@ int PATH_createstreamtrack(int sel, const char* path, int leadMs) {
 }
 
 int PATH_createbanktrack(int sel, const char* path, int slots) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     PATHTRACK* t = nullptr;
     const int result = path_player::CreateTrack(static_cast<std::uint32_t>(sel), path, t);
     if (t != nullptr) {
@@ -354,7 +332,7 @@ int PATH_createbanktrack(int sel, const char* path, int slots) {
 }
 
 int PATH_control(int sel, unsigned value) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     if (value >= 128) {
         return kPathBadParameter;
     }
@@ -364,7 +342,7 @@ int PATH_control(int sel, unsigned value) {
 }
 
 int PATH_pause(int sel, unsigned char pause) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     path_player::ForSelected(static_cast<std::uint32_t>(sel), [&](PATHTRACK& t) {
         if (t.imp != nullptr) {
             t.imp->Pause(pause);
@@ -378,7 +356,7 @@ int PATH_pause(int sel, unsigned char pause) {
 }
 
 int PATH_stop(int sel) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     path_player::ForSelected(static_cast<std::uint32_t>(sel), [](PATHTRACK& t) {
         if (t.imp != nullptr) {
             t.imp->Stop();
@@ -390,7 +368,7 @@ int PATH_stop(int sel) {
 }
 
 int PATH_volume(int sel, signed char scale) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     const int held = std::clamp<int>(scale, 0, 100);
     path_player::ForSelected(static_cast<std::uint32_t>(sel), [&](PATHTRACK& t) {
         t.volumeScale = static_cast<std::uint8_t>(held);
@@ -405,7 +383,7 @@ int PATH_volume(int sel, signed char scale) {
 }
 
 int PATH_trackstatus(unsigned sel) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     PATHTRACK* const t = Path::TrackOf(sel);
     if (t == nullptr) {
         return 0;
@@ -435,9 +413,13 @@ int PATH_trackstatus(unsigned sel) {
 }
 
 Path::IPathTrack* PATH_gettrackimp(int sel) {
-    const path_player::Locked lock;
+    const Path::PlayerLock lock;
     const PATHTRACK* const t = Path::TrackOf(static_cast<std::uint32_t>(sel));
     return t != nullptr ? t->imp : nullptr;
+}
+
+std::uint32_t PATH_milliseconds() {
+    return 0;  // no file adapter yet
 }
 
 namespace Path {
@@ -459,6 +441,47 @@ bool IsPaused() {
 
 int VolumeScale() {
     return gPlayer.volscale;
+}
+
+}  // namespace Path
+
+namespace Path {
+
+PlayerLock::PlayerLock() {
+    if (!path_player::gLockMade) {
+        OSInitMutex(&path_player::gLock);
+        path_player::gLockMade = true;
+    }
+    OSLockMutex(&path_player::gLock);
+    ++path_player::gLockDepth;
+}
+
+PlayerLock::~PlayerLock() {
+    if (--path_player::gLockDepth == 0) {
+        gPlayer.current = nullptr;
+    }
+    OSUnlockMutex(&path_player::gLock);
+}
+
+WENDLOSTATE* ProjectAt(int position) {
+    return position >= 0 && position < PATH_MAX_PROJECTS && gPlayer.used[position] ? &gPlayer.projects[position]
+                                                                                   : nullptr;
+}
+
+WENDLOSTATE* Current() {
+    return gPlayer.current;
+}
+
+void SetCurrent(WENDLOSTATE* project) {
+    gPlayer.current = project;
+}
+
+std::uint32_t Milliseconds() {
+    return gPlayer.milliseconds;
+}
+
+void SetMilliseconds(std::uint32_t milliseconds) {
+    gPlayer.milliseconds = milliseconds;
 }
 
 }  // namespace Path

@@ -116,6 +116,8 @@ int PATH_volume(int sel, signed char scale);
 // implementation).
 int PATH_trackstatus(unsigned sel);
 [[nodiscard]] Path::IPathTrack* PATH_gettrackimp(int sel);
+// The file adapter's millisecond clock; 0 while none is installed.
+[[nodiscard]] std::uint32_t PATH_milliseconds();
 
 namespace Path {
 // The project at a table position, or null.
@@ -129,4 +131,20 @@ namespace Path {
 [[nodiscard]] PATHTRACK* TrackOf(std::uint32_t sel);
 [[nodiscard]] bool IsPaused();
 [[nodiscard]] int VolumeScale();
+
+// The parts of the player built on this table: the player's lock for a scope (recursive; leaving the
+// outermost level forgets the current project), the table's projects, the current project and the time of
+// the current service.
+class PlayerLock {
+public:
+    PlayerLock();
+    ~PlayerLock();
+    PlayerLock(const PlayerLock&) = delete;
+    PlayerLock& operator=(const PlayerLock&) = delete;
+};
+[[nodiscard]] WENDLOSTATE* ProjectAt(int position);
+[[nodiscard]] WENDLOSTATE* Current();
+void SetCurrent(WENDLOSTATE* project);
+[[nodiscard]] std::uint32_t Milliseconds();
+void SetMilliseconds(std::uint32_t milliseconds);
 }  // namespace Path
