@@ -152,6 +152,21 @@ bool LoopBack(std::uint8_t* e, int at) {
     return false;
 }
 
+const std::uint8_t* FindEvent(const WENDLOSTATE& p, std::uint32_t id, std::uint32_t mask);
+
+// An event started by an action: found in the current project (all 24 bits when the id is the operand's
+// literal, else the low 16), copied into its pool and queued in every project of its id.
+void StartEvent(std::int32_t id, std::uint32_t literal) {
+    WENDLOSTATE* const project = Path::Current();
+    const auto wanted = static_cast<std::uint32_t>(id) & 0xFFFFFF;
+    const std::uint32_t mask = wanted == (literal & 0xFFFFFF) ? 0xFFFFFFU : 0xFFFFU;
+    const std::uint8_t* const event = FindEvent(*project, wanted, mask);
+    std::uint8_t* const copy = event != nullptr ? PATHI_copyevent(event) : nullptr;
+    if (copy != nullptr) {
+        static_cast<void>(PATHI_addevent((project->selector & 0x0F000000U) | 0xF0000000U, copy));
+    }
+}
+
 // What running an action on one track leaves: go on with the next slot, the event sent back to its
 // while (not complete), or complete at once (a while or an else).
 enum class Run { kNext, kLooped, kComplete };
@@ -218,6 +233,22 @@ Run RunOn(std::uint8_t* e, int at, PATHTRACK* track) {
                     break;
             }
             PATHI_setvalue(xi, kindA, static_cast<std::int32_t>(static_cast<std::uint32_t>(r)), track, e);
+            SetDone(a, true);
+            return Run::kNext;
+        }
+        case 9:
+            StartEvent(PATHI_getvalue(static_cast<int>(c >> 8), kindA, track, e), c >> 8);
+            SetDone(a, true);
+            return Run::kNext;
+        case 15: {
+            const std::int32_t delay = PATHI_getvalue(static_cast<int>(c >> 16), kindB, track, e);
+            const bool pause = (c & (1U << 15)) != 0;
+            if (delay < 1) {
+                track->paused = pause;
+                track->imp->Pause(pause ? 1 : 0);
+            } else {
+                (pause ? track->pauseAt : track->resumeAt) = Path::Milliseconds() + static_cast<std::uint32_t>(delay);
+            }
             SetDone(a, true);
             return Run::kNext;
         }

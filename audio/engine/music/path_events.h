@@ -1,8 +1,8 @@
 // Music path events: copied out of the map into their project's pool and queued; the queue service steps
 // each through its actions, releases it when finished, timed out or pre-empted, and closes the pool up
-// behind it. The interpreter here runs the control flow (while, if, else-if, else, end), set value and
-// arithmetic; the time, node, fade, event, pause and sub-bank actions stay pending until their parts are
-// built.
+// behind it. The interpreter here runs the control flow (while, if, else-if, else, end), set value,
+// arithmetic, start event and pause; the wait, node, fade and sub-bank actions stay pending until their
+// parts are built.
 #pragma once
 #include <cstdint>
 

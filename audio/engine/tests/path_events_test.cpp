@@ -169,4 +169,25 @@ TEST_F(PathEventsTest, ControlFlowAndValues) {
     EXPECT_EQ(allocator.live, 0);
 }
 
+// An action starts another event of the project and pauses its track now or schedules a resume.
+TEST_F(PathEventsTest, ActionsStartEventsAndPauseTracks) {
+    Load("event starter id=10\n" + Action(1, Op(9), 11U << 8) + Action(1, Op(15), 1U << 15) +
+         Action(1, Op(15), 250U << 16) + "event started id=11\n" + Action(1, kPendingWait, 0));
+    path_fakes::MallocAllocator allocator;
+    std::vector<std::string> log;
+    PATH_setallocator(&allocator, QV::TagValuePair{});
+    ASSERT_EQ(PATH_createstreamtrack(static_cast<int>(kId0 | kFirstInstance | 1), "t", 0), 0);
+    PATHTRACK* const track = Path::TrackOf(kId0 | kFirstInstance | 1);
+    track->imp = new path_fakes::FakeTrack(&log);
+    ASSERT_EQ(PATH_event(static_cast<int>(kId0), kId0 | 10), 0);
+    Passes(40);
+    ASSERT_EQ(Queued(), 1);
+    EXPECT_EQ(QueuedId(0), 11u);
+    EXPECT_EQ(Path::Project(0)->queue[0], Path::Project(0)->pool);  // the starter's place, closed up
+    EXPECT_TRUE(track->paused);
+    EXPECT_EQ(track->resumeAt, 290u);
+    EXPECT_EQ(log, std::vector<std::string>{"pause 1"});
+    PATH_destroy(-1);
+}
+
 }  // namespace
