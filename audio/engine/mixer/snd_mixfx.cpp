@@ -6,17 +6,15 @@
 #include <utility>
 
 #include "audio/engine/core/snd_heap.h"
+#include "audio/engine/core/snd_util.h"
 #include "audio/engine/mixer/snd_mix.h"
 #include "platform/os/os_report.h"
 
 namespace snd_mixfx {
 
-std::uint32_t U32(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-std::int32_t U16(const std::uint8_t* p) {
-    return static_cast<std::int32_t>((p[0] << 8) | p[1]);
+// A module record's 16-bit parameter at byte `at`.
+std::int32_t Param(const std::uint8_t* r, int at) {
+    return static_cast<std::int32_t>(SNDI_be16(r + at));
 }
 
 // Output n of configuration k on c channels (5 and 6 channels share a row): the mixer channel, -1 dropped.
@@ -56,8 +54,8 @@ struct Layout {
 bool Walk(const std::uint8_t* preset, int size, int configuration, Layout& layout) {
     std::int64_t at = MIXFX_HEADER;
     for (int k = 1; k <= configuration; ++k) {
-        const std::uint32_t modules = U32(preset + 8 + 4 * (k - 1));
-        const std::uint32_t connections = U32(preset + 32 + 4 * (k - 1));
+        const std::uint32_t modules = SNDI_be32(preset + 8 + 4 * (k - 1));
+        const std::uint32_t connections = SNDI_be32(preset + 32 + 4 * (k - 1));
         if (modules > MIXFX_MAX_MODULES || connections > MIXFX_MAX_CONNECTIONS) {
             Refuse(8 + 4 * (k - 1), "more modules or connections than an effect may have");
             return false;
@@ -108,8 +106,8 @@ bool Check(const std::uint8_t* preset, int configuration, const Layout& layout) 
     }
     for (int c = 0; c < layout.connections; ++c) {
         const std::uint8_t* const r = preset + layout.connectionAt + c * MIXFX_CONNECTION;
-        const std::uint32_t from = U32(r);
-        const std::uint32_t to = U32(r + 4);
+        const std::uint32_t from = SNDI_be32(r);
+        const std::uint32_t to = SNDI_be32(r + 4);
         if (from >= static_cast<std::uint32_t>(layout.modules) || to >= static_cast<std::uint32_t>(layout.modules) ||
             r[8] < 1 || r[8] > 2 || r[9] < 1 || r[9] > 2) {
             Refuse(layout.connectionAt + c * MIXFX_CONNECTION, "a connection to no module, output or input");
@@ -190,14 +188,14 @@ SFILTERNODE* MakeModule(const std::uint8_t* r, int rate) {
         case kFxLowPassRc: {
             auto* s = static_cast<LPFRCSTATE*>(state);
             SFILTER_createLPFRC(s);
-            const std::int32_t p[] = {U16(r + 4) * 256, rate256, U16(r + 6)};
+            const std::int32_t p[] = {Param(r, 4) * 256, rate256, Param(r, 6)};
             SFILTER_modifyLPFRC(s, p);
             break;
         }
         case kFxLowPassFir:
         case kFxHighPassFir: {
             auto* s = static_cast<FIR8STATE*>(state);
-            const std::int32_t p[] = {U16(r + 2) * 256, rate256};
+            const std::int32_t p[] = {Param(r, 2) * 256, rate256};
             if (r[0] == kFxLowPassFir) {
                 SFILTER_createLPFFIR8(s);
                 SFILTER_modifyLPFFIR8(s, p);
@@ -210,28 +208,28 @@ SFILTERNODE* MakeModule(const std::uint8_t* r, int rate) {
         case kFxBandPassFir: {
             auto* s = static_cast<FIR8STATE*>(state);
             SFILTER_createBPFFIR8(s);
-            const std::int32_t p[] = {U16(r + 4) * 256, U16(r + 6) * 256, rate256};
+            const std::int32_t p[] = {Param(r, 4) * 256, Param(r, 6) * 256, rate256};
             SFILTER_modifyBPFFIR8(s, p);
             break;
         }
         case kFxResonator: {
             auto* s = static_cast<RESONSTATE*>(state);
             SFILTER_createRESON(s);
-            const std::int32_t p[] = {U16(r + 2) * 256, rate256, U16(r + 4) * 256, U16(r + 6)};
+            const std::int32_t p[] = {Param(r, 2) * 256, rate256, Param(r, 4) * 256, Param(r, 6)};
             SFILTER_modifyRESON(s, p);
             break;
         }
         case kFxAmplifier: {
             auto* s = static_cast<AMPLFSTATE*>(state);
             SFILTER_createAMPLF(s);
-            const std::int32_t p[] = {U16(r + 2)};
+            const std::int32_t p[] = {Param(r, 2)};
             SFILTER_modifyAMPLF(s, p);
             break;
         }
         case kFxEcho: {
             auto* s = static_cast<ECHOSTATE*>(state);
             SFILTER_createECHO(s);
-            const std::int32_t p[] = {U16(r + 2), rate256, U16(r + 4) * 256};
+            const std::int32_t p[] = {Param(r, 2), rate256, Param(r, 4) * 256};
             static_cast<void>(SFILTER_modifyECHO(s, p));  // without room for its line the echo passes its input
             break;
         }
@@ -296,7 +294,7 @@ bool Build(BUSNODE_INSTANCE* node, const std::uint8_t* preset, const Layout& lay
     }
     for (int c = 0; c < layout.connections; ++c) {
         const std::uint8_t* const r = preset + layout.connectionAt + c * MIXFX_CONNECTION;
-        static_cast<void>(SFILTER_connect(node->modules[U32(r)], node->modules[U32(r + 4)], r[8], r[9]));
+        static_cast<void>(SFILTER_connect(node->modules[SNDI_be32(r)], node->modules[SNDI_be32(r + 4)], r[8], r[9]));
     }
     return true;
 }
@@ -317,7 +315,7 @@ int MIXFX_configuration(const std::uint8_t* preset, int size, int channels) {
         return 0;
     }
     for (int k = std::min(channels, MIXFX_CONFIGURATIONS); k >= 1; --k) {
-        if (snd_mixfx::U32(preset + 8 + 4 * (k - 1)) != 0) {
+        if (SNDI_be32(preset + 8 + 4 * (k - 1)) != 0) {
             return k;
         }
     }

@@ -4,36 +4,26 @@
 #include <climits>
 #include <cstring>
 
+#include "audio/engine/core/snd_util.h"
 #include "audio/engine/music/path_track.h"
 #include "audio/engine/music/path_util.h"
 
 namespace path_events {
 
-std::uint32_t Get(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-void Put(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
 int Actions(const std::uint8_t* e) {
-    return static_cast<int>(Get(e + 12) & 0xFF);
+    return static_cast<int>(SNDI_be32(e + 12) & 0xFF);
 }
 int Size(const std::uint8_t* e) {
     return PATH_EVENT_BYTES + PATH_ACTION_BYTES * Actions(e);
 }
 int Index(const std::uint8_t* e) {
-    return static_cast<int>(Get(e + 16) >> 24);
+    return static_cast<int>(SNDI_be32(e + 16) >> 24);
 }
 void SetIndex(std::uint8_t* e, int index) {
-    Put(e + 16, (Get(e + 16) & 0x00FFFFFFU) | (static_cast<std::uint32_t>(index) << 24));
+    SNDI_putbe32(e + 16, (SNDI_be32(e + 16) & 0x00FFFFFFU) | (static_cast<std::uint32_t>(index) << 24));
 }
 int Priority(const std::uint8_t* e) {
-    const int p = static_cast<int>((Get(e + 16) >> 16) & 0xF);
+    const int p = static_cast<int>((SNDI_be32(e + 16) >> 16) & 0xF);
     return p >= 8 ? p - 16 : p;
 }
 std::uint8_t* Action(std::uint8_t* e, int i) {
@@ -54,8 +44,8 @@ int Level(std::uint32_t op) {
     return static_cast<int>((op >> 3) & 7);
 }
 void SetDone(std::uint8_t* a, bool done) {
-    const std::uint32_t op = Get(a + 4);
-    Put(a + 4, done ? op | (1U << 16) : op & ~(1U << 16));
+    const std::uint32_t op = SNDI_be32(a + 4);
+    SNDI_putbe32(a + 4, done ? op | (1U << 16) : op & ~(1U << 16));
 }
 std::int32_t Signed16(std::uint32_t v) {
     return static_cast<std::int16_t>(v & 0xFFFF);
@@ -65,7 +55,7 @@ void NumberLevels(std::uint8_t* e) {
     int depth = 0;
     for (int i = 0; i < Actions(e); ++i) {
         std::uint8_t* const a = Action(e, i);
-        const std::uint32_t op = Get(a + 4);
+        const std::uint32_t op = SNDI_be32(a + 4);
         int level = depth;
         if (Opcode(op) == 1) {
             const int sub = SubKind(op);
@@ -77,7 +67,7 @@ void NumberLevels(std::uint8_t* e) {
                 level = --depth;
             }
         }
-        Put(a + 4, (op & ~(7U << 3)) | ((static_cast<std::uint32_t>(level) & 7U) << 3));
+        SNDI_putbe32(a + 4, (op & ~(7U << 3)) | ((static_cast<std::uint32_t>(level) & 7U) << 3));
     }
 }
 
@@ -106,9 +96,9 @@ bool Compare(int how, std::int32_t a, std::int32_t b) {
 // everything after it through the matching end; false marks the body done up to that action, which runs
 // unless it is an end (marked done too).
 void ConditionDone(std::uint8_t* e, int at, bool result) {
-    const int level = Level(Get(Action(e, at) + 4));
+    const int level = Level(SNDI_be32(Action(e, at) + 4));
     int i = at + 1;
-    while (i < Actions(e) && Level(Get(Action(e, i) + 4)) != level) {
+    while (i < Actions(e) && Level(SNDI_be32(Action(e, i) + 4)) != level) {
         if (!result) {
             SetDone(Action(e, i), true);
         }
@@ -119,22 +109,22 @@ void ConditionDone(std::uint8_t* e, int at, bool result) {
     }
     if (result) {
         for (; i < Actions(e); ++i) {
-            const std::uint32_t op = Get(Action(e, i) + 4);
+            const std::uint32_t op = SNDI_be32(Action(e, i) + 4);
             SetDone(Action(e, i), true);
             if (Opcode(op) == 1 && Level(op) == level && SubKind(op) == 4) {
                 break;
             }
         }
-    } else if (SubKind(Get(Action(e, i) + 4)) == 4) {
+    } else if (SubKind(SNDI_be32(Action(e, i) + 4)) == 4) {
         SetDone(Action(e, i), true);
     }
 }
 
 // The end of a while loop sends the event back to its while; false when it is an if's end.
 bool LoopBack(std::uint8_t* e, int at) {
-    const int level = Level(Get(Action(e, at) + 4));
+    const int level = Level(SNDI_be32(Action(e, at) + 4));
     for (int i = at - 1; i >= 0; --i) {
-        const std::uint32_t op = Get(Action(e, i) + 4);
+        const std::uint32_t op = SNDI_be32(Action(e, i) + 4);
         if (Opcode(op) == 1 && Level(op) == level) {
             if (SubKind(op) != 0) {
                 return false;
@@ -143,8 +133,8 @@ bool LoopBack(std::uint8_t* e, int at) {
             for (int k = i; k <= at; ++k) {
                 SetDone(Action(e, k), false);
             }
-            if (Get(e + 8) == Path::Milliseconds()) {
-                Put(e + 8, Path::Milliseconds() + 1);
+            if (SNDI_be32(e + 8) == Path::Milliseconds()) {
+                SNDI_putbe32(e + 8, Path::Milliseconds() + 1);
             }
             return true;
         }
@@ -173,8 +163,8 @@ enum class Run { kNext, kLooped, kComplete };
 
 Run RunOn(std::uint8_t* e, int at, PATHTRACK* track) {
     std::uint8_t* const a = Action(e, at);
-    const std::uint32_t op = Get(a + 4);
-    const std::uint32_t c = Get(a + 8);
+    const std::uint32_t op = SNDI_be32(a + 4);
+    const std::uint32_t c = SNDI_be32(a + 8);
     const int kindA = static_cast<int>((op >> 14) & 3);
     const int kindB = static_cast<int>((op >> 12) & 3);
     switch (Opcode(op)) {
@@ -279,7 +269,7 @@ bool VoiceFilter(std::uint32_t target, const PATHTRACK& t) {
 bool ServiceAction(std::uint8_t* e, int at) {
     WENDLOSTATE* const project = Path::Current();
     std::uint8_t* const a = Action(e, at);
-    const std::uint32_t target = Get(a);
+    const std::uint32_t target = SNDI_be32(a);
     for (int slot = 0; project != nullptr && slot < PATH_MAX_TRACKS; ++slot) {
         PATHTRACK* const t = project->tracks[slot];
         if ((target & (1U << slot)) == 0 || t == nullptr || t->imp == nullptr || !VoiceFilter(target, *t)) {
@@ -290,35 +280,35 @@ bool ServiceAction(std::uint8_t* e, int at) {
             return run == Run::kComplete;
         }
     }
-    return Done(Get(a + 4));
+    return Done(SNDI_be32(a + 4));
 }
 
 int ServiceEvent(std::uint8_t* e) {
     const std::uint32_t now = Path::Milliseconds();
-    if (now < Get(e + 8)) {
+    if (now < SNDI_be32(e + 8)) {
         return 0;
     }
     int steps = 0;
     while (Index(e) < Actions(e)) {
         const int at = Index(e);
-        if (!Done(Get(Action(e, at) + 4)) && !ServiceAction(e, at)) {
+        if (!Done(SNDI_be32(Action(e, at) + 4)) && !ServiceAction(e, at)) {
             break;
         }
         if (Index(e) != at) {
             break;  // the end of a while moved the event
         }
         SetIndex(e, at + 1);
-        Put(e + 8, now);
+        SNDI_putbe32(e + 8, now);
         ++steps;
     }
     return steps;
 }
 
 const std::uint8_t* FindEvent(const WENDLOSTATE& p, std::uint32_t id, std::uint32_t mask) {
-    const std::uint32_t index = Get(p.image + kPathMapEventIndex);
+    const std::uint32_t index = SNDI_be32(p.image + kPathMapEventIndex);
     for (int i = p.counts.events - 1; i >= 0; --i) {
         const std::uint8_t* const at = p.image + 4 * ((p.image[index + 2 * i] << 8) | p.image[index + 2 * i + 1]);
-        if (((Get(at + 12) >> 8) & mask) == (id & mask)) {
+        if (((SNDI_be32(at + 12) >> 8) & mask) == (id & mask)) {
             return at;
         }
     }
@@ -327,17 +317,14 @@ const std::uint8_t* FindEvent(const WENDLOSTATE& p, std::uint32_t id, std::uint3
 
 }  // namespace path_events
 
-using path_events::Get;
-using path_events::Put;
-
 std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t* event) {
     const WENDLOSTATE* const project = Path::Current();
     if (kind == 2) {
         if (project == nullptr || index < 0) {
             return 0;
         }
-        const std::int64_t at = static_cast<std::int64_t>(Get(project->image + kPathMapVariables)) + 20LL * index;
-        return at + 20 <= project->size ? static_cast<std::int32_t>(Get(project->image + at + 16)) : 0;
+        const std::int64_t at = static_cast<std::int64_t>(SNDI_be32(project->image + kPathMapVariables)) + 20LL * index;
+        return at + 20 <= project->size ? static_cast<std::int32_t>(SNDI_be32(project->image + at + 16)) : 0;
     }
     if (kind != 1 || track == nullptr) {
         return index;
@@ -348,7 +335,7 @@ std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t*
         case 2:
             return track->currentNode;
         case 5:
-            return static_cast<std::int32_t>(Get(event + 4));
+            return static_cast<std::int32_t>(SNDI_be32(event + 4));
         case 6:
             return path_events::Priority(event);
         case 7:
@@ -376,9 +363,9 @@ void PATHI_setvalue(int index, int kind, std::int32_t value, PATHTRACK* track, s
             if (p == nullptr || p->counts.projectId != current->counts.projectId) {
                 continue;
             }
-            const std::int64_t at = static_cast<std::int64_t>(Get(p->image + kPathMapVariables)) + 20LL * index;
+            const std::int64_t at = static_cast<std::int64_t>(SNDI_be32(p->image + kPathMapVariables)) + 20LL * index;
             if (at + 20 <= p->size) {  // a record past the image is not written
-                Put(p->image + at + 16, static_cast<std::uint32_t>(value));
+                SNDI_putbe32(p->image + at + 16, static_cast<std::uint32_t>(value));
             }
         }
         return;
@@ -391,11 +378,11 @@ void PATHI_setvalue(int index, int kind, std::int32_t value, PATHTRACK* track, s
             track->control = static_cast<std::uint8_t>(value);
             break;
         case 5:
-            Put(event + 4, static_cast<std::uint32_t>(value));
+            SNDI_putbe32(event + 4, static_cast<std::uint32_t>(value));
             break;
         case 6: {
             const auto p = static_cast<std::uint32_t>(std::clamp(value, -7, 7)) & 0xF;
-            Put(event + 16, (Get(event + 16) & ~(0xFU << 16)) | (p << 16));
+            SNDI_putbe32(event + 16, (SNDI_be32(event + 16) & ~(0xFU << 16)) | (p << 16));
             break;
         }
         case 7:
@@ -426,7 +413,7 @@ std::uint8_t* PATHI_copyevent(const std::uint8_t* event) {
         return nullptr;
     }
     std::memcpy(end, event, static_cast<std::size_t>(size));
-    Put(end + 16, Get(end + 16) & ~(7U << 11));
+    SNDI_putbe32(end + 16, SNDI_be32(end + 16) & ~(7U << 11));
     return end;
 }
 
@@ -441,8 +428,8 @@ int PATHI_addevent(std::uint32_t sel, std::uint8_t* event) {
         if (p->queued >= PATH_EVENT_QUEUE) {
             return kPathTooMany;
         }
-        Put(event, PATH_milliseconds());
-        Put(event + 8, PATH_milliseconds());
+        SNDI_putbe32(event, PATH_milliseconds());
+        SNDI_putbe32(event + 8, PATH_milliseconds());
         p->queue[p->queued++] = event;
         result = 0;
     }
@@ -460,7 +447,7 @@ int PATH_event(int sel, unsigned ref) {
             continue;
         }
         const std::uint8_t* const event = path_events::FindEvent(*p, ref & 0xFFFFFF, 0xFFFFFF);
-        if (event == nullptr || (Get(event + 16) & (1U << 14)) != 0) {
+        if (event == nullptr || (SNDI_be32(event + 16) & (1U << 14)) != 0) {
             result = kPathBadParameter;
             continue;
         }
@@ -545,8 +532,8 @@ int PATHI_serviceeventqueue() {
         if (path_events::Index(e) >= path_events::Actions(e)) {
             result = kPathEventFinished;
         }
-        const std::uint32_t lifetime = Get(e + 4);
-        if (lifetime != 0 && Get(e) + lifetime < Path::Milliseconds()) {
+        const std::uint32_t lifetime = SNDI_be32(e + 4);
+        if (lifetime != 0 && SNDI_be32(e) + lifetime < Path::Milliseconds()) {
             result = kPathEventTimedOut;
         }
         if (path_events::Priority(e) != 0 && !PATHI_eventtakespriority(i)) {

@@ -1,17 +1,11 @@
 #include "audio/engine/music/path_map.h"
 
+#include "audio/engine/core/snd_util.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace path_map {
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-std::uint32_t U16(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 8) | p[1];
-}
 
 class Checker {
 public:
@@ -27,8 +21,8 @@ public:
     [[nodiscard]] bool Holds(std::int64_t at, std::int64_t length) const {
         return at >= 0 && length >= 0 && at + length <= mSize;
     }
-    [[nodiscard]] std::uint32_t Word(std::int64_t at) const { return U32(mImage + at); }
-    [[nodiscard]] std::uint32_t Half(std::int64_t at) const { return U16(mImage + at); }
+    [[nodiscard]] std::uint32_t Word(std::int64_t at) const { return SNDI_be32(mImage + at); }
+    [[nodiscard]] std::uint32_t Half(std::int64_t at) const { return SNDI_be16(mImage + at); }
 
 private:
     const std::uint8_t* mImage;
@@ -168,11 +162,11 @@ bool PATHI_checkmap(const std::uint8_t* image, int size, PathMapCounts& counts, 
     if (image[4] != 5 || image[5] != 2) {
         return c.Fail(4, "not version 5.2");
     }
-    counts.compatibility = static_cast<std::int16_t>(path_map::U16(image + 10));
+    counts.compatibility = static_cast<std::int16_t>(SNDI_be16(image + 10));
     counts.projectId = image[12];
     counts.tracks = image[13];
     counts.events = image[15];
-    counts.nodes = static_cast<int>(path_map::U16(image + 18));
+    counts.nodes = static_cast<int>(SNDI_be16(image + 18));
     if (counts.projectId > 3) {
         return c.Fail(12, "a project id above 3");
     }

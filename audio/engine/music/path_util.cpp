@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audio/engine/core/snd_util.h"
+
 namespace path_util {
 
 std::uint32_t gRandom[6] = {0xF22D0E56, 0x883126E9, 0xC624DD2F, 0x0702C49C, 0x9E353F7D, 0x6FDF3B64};
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
 
 }  // namespace path_util
 
@@ -76,21 +73,21 @@ int PATHI_bytesperms(const WENDLOSTATE& project, int slot) {
         return 0;
     }
     const std::uint8_t* const image = project.image;
-    const std::uint32_t index = path_util::Be32(image + kPathMapTrackInfoIndex);
-    const auto first = [&](int t) { return path_util::Be32(image + 4 * path_util::Be32(image + index + 4 * t)); };
+    const std::uint32_t index = SNDI_be32(image + kPathMapTrackInfoIndex);
+    const auto first = [&](int t) { return SNDI_be32(image + 4 * SNDI_be32(image + index + 4 * t)); };
     const std::uint32_t begin = first(slot);
     const std::uint32_t end =
         slot + 1 < project.counts.tracks ? first(slot + 1) : static_cast<std::uint32_t>(project.counts.samples);
-    const std::uint8_t* const samples = image + path_util::Be32(image + kPathMapSamples);
+    const std::uint8_t* const samples = image + SNDI_be32(image + kPathMapSamples);
     double best = 0.0;
     for (std::uint32_t i = begin; i + 1 < end; ++i) {
-        const std::uint32_t duration = path_util::Be32(samples + 8 * i + 4);
+        const std::uint32_t duration = SNDI_be32(samples + 8 * i + 4);
         if (duration == 0) {
             continue;  // no time to spread the bytes over
         }
-        const double bytes = (static_cast<double>(path_util::Be32(samples + 8 * (i + 1))) -
-                              static_cast<double>(path_util::Be32(samples + 8 * i))) *
-                             128.0;
+        const double bytes =
+            (static_cast<double>(SNDI_be32(samples + 8 * (i + 1))) - static_cast<double>(SNDI_be32(samples + 8 * i))) *
+            128.0;
         best = std::max(best, bytes / duration);
     }
     return static_cast<int>(std::lround(best));
