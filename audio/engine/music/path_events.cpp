@@ -144,6 +144,15 @@ bool LoopBack(std::uint8_t* e, int at) {
 
 const std::uint8_t* FindEvent(const WENDLOSTATE& p, std::uint32_t id, std::uint32_t mask);
 
+// A node of the project's map, or null for -1 or a node not in it.
+const std::uint8_t* Node(const WENDLOSTATE* project, int node) {
+    if (project == nullptr || node < 0 || node >= project->counts.nodes) {
+        return nullptr;
+    }
+    const std::uint32_t index = SNDI_be32(project->image + kPathMapNodeIndex);
+    return project->image + 4 * SNDI_be16(project->image + index + 2 * static_cast<std::uint32_t>(node));
+}
+
 // An event started by an action: found in the current project (all 24 bits when the id is the operand's
 // literal, else the low 16), copied into its pool and queued in every project of its id.
 void StartEvent(std::int32_t id, std::uint32_t literal) {
@@ -334,6 +343,15 @@ std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t*
             return track->control;
         case 2:
             return track->currentNode;
+        case 3:
+        case 4: {
+            const std::uint8_t* const node = path_events::Node(project, track->currentNode);
+            if (node == nullptr) {
+                return -1;
+            }
+            return index == 3 ? static_cast<std::int32_t>(SNDI_be32(node + 8) >> 16)
+                              : static_cast<std::int32_t>((SNDI_be32(node) >> 5) & 0x3F);
+        }
         case 5:
             return static_cast<std::int32_t>(SNDI_be32(event + 4));
         case 6:
@@ -346,10 +364,15 @@ std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t*
             return track->hold ? 1 : 0;
         case 14:
             return track->paused ? 1 : 0;
+        case 17:
+            return PATHI_trackstatus(track);
         case 18:
             return static_cast<std::int32_t>((PATHI_random() / 23) & 0xFFFF);
         case 19:
             return static_cast<std::int32_t>(Path::Milliseconds());
+        case 23:
+            return track->fades[kPathFadeVolume].target != -1 && track->imp != nullptr ? track->imp->GetVolume()
+                                                                                       : track->volume;
         default:
             return index;
     }
@@ -388,8 +411,20 @@ void PATHI_setvalue(int index, int kind, std::int32_t value, PATHTRACK* track, s
         case 7:
             track->bus = static_cast<std::uint8_t>(value & 7);
             break;
+        case 10:
+            PATHI_mainvoice(track, value != 0);
+            break;
         case 12:
             track->hold = value != 0;
+            break;
+        case 14:
+            track->paused = value != 0;
+            if (track->imp != nullptr) {
+                track->imp->Pause(track->paused ? 1 : 0);
+            }
+            break;
+        case 23:
+            PATHI_volume(track, std::clamp(value, 0, 127));
             break;
         default:
             break;

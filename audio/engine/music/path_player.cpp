@@ -384,7 +384,10 @@ int PATH_volume(int sel, signed char scale) {
 
 int PATH_trackstatus(unsigned sel) {
     const Path::PlayerLock lock;
-    PATHTRACK* const t = Path::TrackOf(sel);
+    return PATHI_trackstatus(Path::TrackOf(sel));
+}
+
+int PATHI_trackstatus(PATHTRACK* t) {
     if (t == nullptr) {
         return 0;
     }
@@ -410,6 +413,18 @@ int PATH_trackstatus(unsigned sel) {
         }
     }
     return t->status;
+}
+
+void PATHI_mainvoice(PATHTRACK* track, bool on) {
+    path_player::MainVoice(*track, on);
+}
+
+void PATHI_volume(PATHTRACK* track, int volume) {
+    track->volume = static_cast<std::int8_t>(volume);
+    if (track->imp != nullptr) {
+        track->imp->SetVolume(volume * track->volumeScale / 100);
+    }
+    track->fades[kPathFadeVolume] = {0, 0, -1, -1, -1};  // a running volume fade ends
 }
 
 Path::IPathTrack* PATH_gettrackimp(int sel) {

@@ -116,6 +116,13 @@ int PATH_volume(int sel, signed char scale);
 // implementation).
 int PATH_trackstatus(unsigned sel);
 [[nodiscard]] Path::IPathTrack* PATH_gettrackimp(int sel);
+// A track's status (stored in it): as PATH_trackstatus, for the track itself.
+int PATHI_trackstatus(PATHTRACK* track);
+// Sets a track's main-voice flag: on clears it on the same slot's track of every other project; off hands
+// it to another project's track of that slot, or keeps it when there is none.
+void PATHI_mainvoice(PATHTRACK* track, bool on);
+// Stores the volume, gives the implementation volume x scale / 100 and ends a running volume fade.
+void PATHI_volume(PATHTRACK* track, int volume);
 // The file adapter's millisecond clock; 0 while none is installed.
 [[nodiscard]] std::uint32_t PATH_milliseconds();
 

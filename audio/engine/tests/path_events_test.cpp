@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/engine/tests/path_fakes.h"
+#include "audio/engine/tests/path_map_fixture.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
 
@@ -188,6 +189,39 @@ TEST_F(PathEventsTest, ActionsStartEventsAndPauseTracks) {
     EXPECT_EQ(track->resumeAt, 290u);
     EXPECT_EQ(log, std::vector<std::string>{"pause 1"});
     PATH_destroy(-1);
+}
+
+// Track values as actions read and set them: the current node's section and label, the status, the
+// volume (held to 0-127), the pause and the main voice.
+TEST_F(PathEventsTest, TrackValuesReadAndSet) {
+    std::vector<std::uint8_t> map = path_map_fixture::SmallMap(0);
+    path_map_fixture::Put32(map, 88, (1U << 16) | (5U << 5));  // node 1: label 5 in section 0
+    words.assign(map.size() / 4 + 1, 0);
+    std::memcpy(words.data(), map.data(), map.size());
+    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(map.size())), 0);
+    path_fakes::MallocAllocator allocator;
+    std::vector<std::string> log;
+    PATH_setallocator(&allocator, QV::TagValuePair{});
+    ASSERT_EQ(PATH_createstreamtrack(static_cast<int>(kId0 | kFirstInstance | 1), "t", 0), 0);
+    PATHTRACK* const track = Path::TrackOf(kId0 | kFirstInstance | 1);
+    track->imp = new path_fakes::FakeTrack(&log);
+    const Path::PlayerLock lock;
+    Path::SetCurrent(Path::ProjectAt(0));
+    EXPECT_EQ(PATHI_getvalue(3, 1, track, nullptr), -1);  // no current node
+    EXPECT_EQ(PATHI_getvalue(4, 1, track, nullptr), -1);
+    track->currentNode = 1;
+    EXPECT_EQ(PATHI_getvalue(3, 1, track, nullptr), 0);
+    EXPECT_EQ(PATHI_getvalue(4, 1, track, nullptr), 5);
+    EXPECT_EQ(PATHI_getvalue(17, 1, track, nullptr), 5);  // playing
+    PATHI_setvalue(23, 1, 200, track, nullptr);
+    EXPECT_EQ(PATHI_getvalue(23, 1, track, nullptr), 127);
+    PATHI_setvalue(14, 1, 1, track, nullptr);
+    EXPECT_EQ(PATHI_getvalue(17, 1, track, nullptr), 3);
+    PATHI_setvalue(10, 1, 0, track, nullptr);
+    EXPECT_EQ(PATHI_getvalue(10, 1, track, nullptr), 1);  // no other project's track takes the main voice
+    EXPECT_EQ(PATHI_getvalue(99, 1, track, nullptr), 99);
+    EXPECT_EQ(log, (std::vector<std::string>{"volume 127", "pause 1"}));
+    PATH_destroy(-1);  // the track's implementation records into this test's log
 }
 
 }  // namespace
