@@ -46,6 +46,7 @@ protected:
         PATH_destroy(-1);
         EXPECT_TRUE(PATH_shutdown());
         PATH_setallocator(nullptr, QV::TagValuePair{});
+        EXPECT_EQ(allocator.live, 0);
     }
     // The task service's passes at a time: until a pass takes no step.
     static void Passes(std::uint32_t ms) {
@@ -65,7 +66,19 @@ protected:
         const std::uint8_t* const e = Path::Project(0)->queue[i];
         return ((e[12] << 16) | (e[13] << 8) | e[14]) & 0xFFFFFF;
     }
+    // A stream track on slot 0 of the first instance, its implementation recording into `log`.
+    PATHTRACK* SlotZeroTrack() {
+        PATH_setallocator(&allocator, QV::TagValuePair{});
+        if (PATH_createstreamtrack(static_cast<int>(kId0 | kFirstInstance | 1), "t", 0) != 0) {
+            return nullptr;
+        }
+        PATHTRACK* const track = Path::TrackOf(kId0 | kFirstInstance | 1);
+        track->imp = new path_fakes::FakeTrack(&log);
+        return track;
+    }
     std::vector<std::uint32_t> words;
+    path_fakes::MallocAllocator allocator;
+    std::vector<std::string> log;
     Host::ReportCapture report;
 };
 
@@ -147,11 +160,8 @@ TEST_F(PathEventsTest, ControlFlowAndValues) {
          Action(1, Op(1, kVariableKind, 0, 0, 4), (2U << 16) | 3U) +            // while var2 < 3
          Action(1, Op(14) | v, (2U << 24) | (1U << 16) | 1U) +                  //   var2 += 1
          Action(1, Op(1, 0, 0, 4), 0));                                         // end
-    path_fakes::MallocAllocator allocator;
-    std::vector<std::string> log;
-    PATH_setallocator(&allocator, QV::TagValuePair{});
-    ASSERT_EQ(PATH_createstreamtrack(static_cast<int>(kId0 | kFirstInstance | 1), "t", 0), 0);
-    Path::TrackOf(kId0 | kFirstInstance | 1)->imp = new path_fakes::FakeTrack(&log);
+    PATHTRACK* const track = SlotZeroTrack();
+    ASSERT_NE(track, nullptr);
     ASSERT_EQ(PATH_event(static_cast<int>(kId0), kId0 | 7), 0);
     Passes(0);
     EXPECT_EQ(Variable(1), 15);
@@ -166,20 +176,14 @@ TEST_F(PathEventsTest, ControlFlowAndValues) {
     Passes(3);
     EXPECT_EQ(Variable(2), 3);
     EXPECT_EQ(Queued(), 0);  // the while's test failed: finished
-    PATH_destroy(-1);
-    EXPECT_EQ(allocator.live, 0);
 }
 
 // An action starts another event of the project and pauses its track now or schedules a resume.
 TEST_F(PathEventsTest, ActionsStartEventsAndPauseTracks) {
     Load("event starter id=10\n" + Action(1, Op(9), 11U << 8) + Action(1, Op(15), 1U << 15) +
          Action(1, Op(15), 250U << 16) + "event started id=11\n" + Action(1, kPendingWait, 0));
-    path_fakes::MallocAllocator allocator;
-    std::vector<std::string> log;
-    PATH_setallocator(&allocator, QV::TagValuePair{});
-    ASSERT_EQ(PATH_createstreamtrack(static_cast<int>(kId0 | kFirstInstance | 1), "t", 0), 0);
-    PATHTRACK* const track = Path::TrackOf(kId0 | kFirstInstance | 1);
-    track->imp = new path_fakes::FakeTrack(&log);
+    PATHTRACK* const track = SlotZeroTrack();
+    ASSERT_NE(track, nullptr);
     ASSERT_EQ(PATH_event(static_cast<int>(kId0), kId0 | 10), 0);
     Passes(40);
     ASSERT_EQ(Queued(), 1);
@@ -188,7 +192,6 @@ TEST_F(PathEventsTest, ActionsStartEventsAndPauseTracks) {
     EXPECT_TRUE(track->paused);
     EXPECT_EQ(track->resumeAt, 290u);
     EXPECT_EQ(log, std::vector<std::string>{"pause 1"});
-    PATH_destroy(-1);
 }
 
 // Track values as actions read and set them: the current node's section and label, the status, the
@@ -199,12 +202,8 @@ TEST_F(PathEventsTest, TrackValuesReadAndSet) {
     words.assign(map.size() / 4 + 1, 0);
     std::memcpy(words.data(), map.data(), map.size());
     ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(map.size())), 0);
-    path_fakes::MallocAllocator allocator;
-    std::vector<std::string> log;
-    PATH_setallocator(&allocator, QV::TagValuePair{});
-    ASSERT_EQ(PATH_createstreamtrack(static_cast<int>(kId0 | kFirstInstance | 1), "t", 0), 0);
-    PATHTRACK* const track = Path::TrackOf(kId0 | kFirstInstance | 1);
-    track->imp = new path_fakes::FakeTrack(&log);
+    PATHTRACK* const track = SlotZeroTrack();
+    ASSERT_NE(track, nullptr);
     const Path::PlayerLock lock;
     Path::SetCurrent(Path::ProjectAt(0));
     EXPECT_EQ(PATHI_getvalue(3, 1, track, nullptr), -1);  // no current node
@@ -221,7 +220,6 @@ TEST_F(PathEventsTest, TrackValuesReadAndSet) {
     EXPECT_EQ(PATHI_getvalue(10, 1, track, nullptr), 1);  // no other project's track takes the main voice
     EXPECT_EQ(PATHI_getvalue(99, 1, track, nullptr), 99);
     EXPECT_EQ(log, (std::vector<std::string>{"volume 127", "pause 1"}));
-    PATH_destroy(-1);  // the track's implementation records into this test's log
 }
 
 }  // namespace
