@@ -74,3 +74,8 @@ set(VANTOR_BENCH_LIBRARIES_audio_heap_bench vantor_audio_runtime)
 set(VANTOR_BENCH_LIBRARIES_physics_mesh_bench vantor_physics_dynamics vantor_entity_plugins vantor_tool_formats PkgConfig::BULLET
     PkgConfig::ODE embree)
 set(VANTOR_BENCH_WHOLE_physics_mesh_bench vantor_collision)
+# SoundTouch's tempo change is the peer of the sound engine's time stretch.
+pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
+set(VANTOR_BENCH_LIBRARIES_time_stretch_bench vantor_audio_engine vantor_tool_sound PkgConfig::SOUNDTOUCH
+    PkgConfig::SOUND_DECODER_PEERS)
+set(VANTOR_BENCH_SOURCES_time_stretch_bench ${VANTOR_ROOT}/tools/sound/tests/layer3_references.cpp)

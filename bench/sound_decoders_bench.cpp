@@ -7,8 +7,6 @@
 // root (the tune's recipe is read from data/demo/sounds).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 
 #include "audio/engine/codecs/snd_layer3.h"
 #include "audio/engine/codecs/snd_xa.h"
+#include "bench/sound_paired_rounds.h"
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_xa_encoder.h"
 #include "tools/sound/tests/layer3_references.h"
@@ -30,11 +29,8 @@ extern "C" {
 
 namespace {
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using sound_bench::RunRounds;
+using sound_bench::Side;
 
 // Each decoder decodes into its own buffers and nothing is kept: the counts are samples a channel.
 long DecodeOurs(const Tools::Layer3Segment& segment) {
@@ -98,35 +94,6 @@ long DecodeAvcodec(AVCodecID id, int channels, const std::vector<std::uint8_t>& 
     av_packet_free(&packet);
     avcodec_free_context(&context);
     return made;
-}
-
-struct Side {
-    const char* name;
-    std::function<long()> run;  // samples a channel decoded
-    double seconds = 0;
-    long samples = 0;
-};
-
-// Paired rounds, the order rotating each round; counters in ns a sample and ours (the first side) over
-// each peer.
-void RunRounds(benchmark::State& state, std::vector<Side>& sides) {
-    std::size_t first = 0;
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < sides.size(); ++k) {
-            Side& side = sides[(first + k) % sides.size()];
-            const double start = ThreadSeconds();
-            side.samples += side.run();
-            side.seconds += ThreadSeconds() - start;
-        }
-        first = (first + 1) % sides.size();
-    }
-    const double ours = sides[0].seconds * 1e9 / static_cast<double>(std::max(sides[0].samples, 1L));
-    state.counters[std::string(sides[0].name) + "_ns_per_sample"] = ours;
-    for (std::size_t k = 1; k < sides.size(); ++k) {
-        const double peer = sides[k].seconds * 1e9 / static_cast<double>(std::max(sides[k].samples, 1L));
-        state.counters[std::string(sides[k].name) + "_ns_per_sample"] = peer;
-        state.counters[std::string("ratio_") + sides[k].name] = ours / peer;
-    }
 }
 
 void BM_Layer3AgainstLibmpg123AndLibavcodec(benchmark::State& state) {

@@ -8,7 +8,8 @@
 # flat hash map is the peer of the entity-name lookups; GSL's Brent minimiser is the peer of the path
 # nearest-point benchmark; Embree's ray casts are the peer of the navigation meshes' vertical casts;
 # Mesa's off-screen software OpenGL (OSMesa) is the peer of the host rasteriser's replayed frames;
-# libsamplerate's linear converter is the peer of the sound engine's resampler;
+# libsamplerate's linear converter is the peer of the sound engine's resampler; SoundTouch's tempo change
+# the peer of its time stretch;
 # FreeType rasterises the demo disc's font from a DejaVu face. Bullet and ODE are the peers of the
 # contact-point and rigid-body benchmarks; Irrlicht's particle system (null driver) is the peer of the
 # particle update and evaluation benchmark. SDL2 gives live play its window and input;
@@ -24,7 +25,7 @@ packages=(
   libclang-rt-14-dev llvm libfreetype-dev fonts-dejavu-core
   libsdl2-dev libx11-dev xvfb xdotool
   libgsl-dev libembree-dev libosmesa6-dev
-  libbullet-dev libode-dev libsamplerate0-dev libirrlicht-dev
+  libbullet-dev libode-dev libsamplerate0-dev libirrlicht-dev libsoundtouch-dev
   libopenscenegraph-dev liborocos-kdl-dev
 )
 

@@ -57,6 +57,8 @@ extern "C" int FuzzSndlayer3TestOneInput(const std::uint8_t* data, std::size_t s
 extern "C" int FuzzSndxaTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndfxpresetTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndpathmapTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -119,6 +121,8 @@ const FuzzTarget kTargets[] = {
     {"sndxa", FuzzSndxaTestOneInput},
     {"sndmt", FuzzSndmtTestOneInput},
     {"sndstretch", FuzzSndstretchTestOneInput},
+    {"sndfxpreset", FuzzSndfxpresetTestOneInput},
+    {"sndpathmap", FuzzSndpathmapTestOneInput},
     {"sndcategory", FuzzSndcategoryTestOneInput},
     {"sndmixer", FuzzSndmixerTestOneInput},
     {"snduserdata", FuzzSnduserdataTestOneInput},

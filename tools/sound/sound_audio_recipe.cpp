@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/hash/fnv.h"
+#include "tools/sound/sound_recipe_words.h"
 
 namespace Tools {
 
@@ -15,111 +16,6 @@ namespace {
 
 std::int32_t NameHash(const std::string& name) {
     return static_cast<std::int32_t>(Hash::Fnv1Folded(name.c_str()));
-}
-
-// One line's words: a kind, an optional name, then key=value pairs (or bare keys).
-class Words {
-public:
-    Words(const std::string& recipe, int number, std::string& error, const std::string& text)
-        : mRecipe(recipe), mNumber(number), mError(error) {
-        std::istringstream in(text);
-        std::string word;
-        while (in >> word) {
-            mWords.push_back(word);
-        }
-    }
-
-    [[nodiscard]] bool Empty() const { return mWords.empty() || mWords[0][0] == '#'; }
-    [[nodiscard]] const std::string& Kind() const { return mWords[0]; }
-    [[nodiscard]] bool Ok() const { return mError.empty(); }
-
-    void Fail(const std::string& what) const {
-        if (mError.empty()) {
-            mError = mRecipe + " line " + std::to_string(mNumber) + ": " + what;
-        }
-    }
-
-    // The word after the kind, which must not be a key.
-    std::string Name() {
-        if (mWords.size() < 2 || mWords[1].find('=') != std::string::npos) {
-            Fail(Kind() + " needs a name");
-            return {};
-        }
-        mUsed = 2;
-        return mWords[1];
-    }
-
-    // Each remaining word as key and value (empty for a bare key).
-    void Pairs(const std::function<void(const std::string&, const std::string&)>& each) {
-        for (std::size_t i = mUsed; i < mWords.size() && Ok(); ++i) {
-            const std::size_t eq = mWords[i].find('=');
-            each(mWords[i].substr(0, eq), eq == std::string::npos ? std::string() : mWords[i].substr(eq + 1));
-        }
-    }
-
-    std::int64_t Whole(const std::string& key, const std::string& text, std::int64_t low, std::int64_t high) {
-        std::int64_t value = 0;
-        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        const char* first = text.data() + (hex ? 2 : 0);
-        const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, hex ? 16 : 10);
-        if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
-            Fail(key + "=" + text + " is not a whole number from " + std::to_string(low) + " to " +
-                 std::to_string(high));
-            return low;
-        }
-        return value;
-    }
-
-    float Real(const std::string& key, const std::string& text, float low, float high) {
-        float value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-            !(value >= low && value <= high)) {
-            Fail(key + "=" + text + " is not a number from " + std::to_string(low) + " to " + std::to_string(high));
-            return low;
-        }
-        return value;
-    }
-
-    // "low-high" (or one value for both); a leading minus belongs to the low end.
-    std::pair<std::int64_t, std::int64_t> Range(const std::string& key, const std::string& text, std::int64_t low,
-                                                std::int64_t high) {
-        const std::size_t dash = text.find('-', 1);
-        if (dash == std::string::npos) {
-            const std::int64_t both = Whole(key, text, low, high);
-            return {both, both};
-        }
-        const std::int64_t a = Whole(key, text.substr(0, dash), low, high);
-        const std::int64_t b = Whole(key, text.substr(dash + 1), low, high);
-        if (a > b) {
-            Fail(key + "=" + text + " runs backwards");
-        }
-        return {a, b};
-    }
-
-    void Unknown(const std::string& key) { Fail("unknown key " + key); }
-
-private:
-    const std::string& mRecipe;
-    int mNumber;
-    std::string& mError;
-    std::vector<std::string> mWords;
-    std::size_t mUsed = 1;
-};
-
-template <class Each>
-bool ForEachLine(const std::string& text, const std::string& name, std::string& error, Each each) {
-    error.clear();
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (error.empty() && std::getline(in, line)) {
-        Words words(name, ++number, error, line);
-        if (!words.Empty()) {
-            each(words);
-        }
-    }
-    return error.empty();
 }
 
 constexpr std::size_t kMaxSounds = 10;  // the runtime's instance state holds no more
@@ -250,7 +146,7 @@ void CategoryLine(Words& w, CategoryLayout& layout, bool& bankSeen) {
 
 // Finds or makes the leaf of a route's next condition.
 MixerLeafLayout& RouteLeaf(std::vector<MixerBranchLayout>& branches, std::int32_t condition, std::int32_t value,
-                         std::int32_t fader) {
+                           std::int32_t fader) {
     MixerBranchLayout* branch = nullptr;
     for (MixerBranchLayout& b : branches) {
         branch = b.nameHash == condition ? &b : branch;

@@ -6,6 +6,10 @@
 //   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
 //   vantor-sound streambank <recipe> <out.sdh> <out.bank>   (a streamed bank: its header table and file)
 //   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
+//   vantor-sound fxpreset <recipe> <out.fxp>  (a bus-effect preset: a filter graph for each configuration)
+//   vantor-sound stretch <recipe> <out.tsa>   (time-stretch analysis of the recipe's run of samples)
+//   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events)
+//   vantor-sound map <recipe> <out.map>       (the project's map image alone)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -15,11 +19,14 @@
 
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_fx_preset_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
+#include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
 #include "tools/sound/sound_streaming_bank_writer.h"
+#include "tools/sound/sound_stretch_analysis.h"
 
 namespace {
 
@@ -41,12 +48,15 @@ int main(int argc, char** argv) {
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
-        mode != "streamingbank" && !streamBank) {
-        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
-                     "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
-                     "       vantor-sound mixer <recipe> <out.mxr>\n"
-                     "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
-                     "       vantor-sound streamingbank <recipe> <out.bank>\n";
+        mode != "streamingbank" && mode != "fxpreset" && mode != "stretch" && mode != "music" && mode != "map" &&
+        !streamBank) {
+        std::cerr
+            << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
+               "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
+               "       vantor-sound mixer <recipe> <out.mxr>\n"
+               "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
+               "       vantor-sound streamingbank <recipe> <out.bank>\n"
+               "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -68,6 +78,16 @@ int main(int argc, char** argv) {
         Tools::MixerLayout mixer;
         if (Tools::ParseMixerRecipe(text.str(), argv[2], mixer, error)) {
             bytes = Tools::WriteMixerImage(mixer);
+        }
+    } else if (mode == "fxpreset") {
+        Tools::FxPresetLayout preset;
+        if (Tools::ParseFxPresetRecipe(text.str(), argv[2], preset, error)) {
+            bytes = Tools::WriteFxPreset(preset);
+        }
+    } else if (mode == "music" || mode == "map") {
+        Tools::MusicProjectLayout music;
+        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error)) {
+            bytes = mode == "music" ? Tools::WriteMusicProject(music) : Tools::WriteMusicMap(music);
         }
     } else if (mode == "layer3") {
         const std::string mp3 = text.str();
@@ -94,6 +114,12 @@ int main(int argc, char** argv) {
             }
         } else if (mode == "bank") {
             bytes = Tools::WriteSoundBank(patches, error);
+        } else if (mode == "stretch") {
+            int rate = 0;
+            const std::vector<std::int16_t> run = Tools::SoundRecipeSequence(patches, rate, error);
+            if (error.empty()) {
+                bytes = Tools::WriteStretchAnalysis(run, Tools::kStretchHalfFrame, error);
+            }
         } else {
             int rate = 0;
             const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, rate, error);

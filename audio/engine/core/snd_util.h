@@ -13,6 +13,21 @@
 [[nodiscard]] int SNDI_findprime(int rate, int ms);
 [[nodiscard]] int SNDI_findmult16(int rate, int ms);
 // To the nearest integer, halves away from zero.
+// Big-endian fields of the engine's images (presets, maps, events), read and written byte by byte.
+[[nodiscard]] constexpr std::uint32_t SNDI_be32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+[[nodiscard]] constexpr std::uint32_t SNDI_be16(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 8) | p[1];
+}
+constexpr void SNDI_putbe32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
 [[nodiscard]] int SNDI_ftoiround(float x);
 [[nodiscard]] int SNDI_ftoifast(float x);
 

@@ -240,8 +240,13 @@ int Source(SFILTERNODE* n, int count, float*, float* out, int) {
         std::fill(out, out + count, 0.0f);
         return count;
     }
-    std::copy(s->buffer, s->buffer + count, out);
-    s->buffer += count;
+    const int held = s->left < 0 ? count : std::min(count, s->left);
+    std::copy(s->buffer, s->buffer + held, out);
+    std::fill(out + held, out + count, 0.0f);
+    s->buffer += held;
+    if (s->left >= 0) {
+        s->left -= held;
+    }
     return count;
 }
 
@@ -434,6 +439,11 @@ void SFILTER_createSOURCE(SRCSTATE* s) {
 void SFILTER_initSOURCE(SRCSTATE* s, const float* buffer) {
     sfilter::Header(&s->node, &sfilter::Source, &sfilter::NoRelease);
     s->buffer = buffer;
+    s->left = -1;
+}
+void SFILTER_boundSOURCE(SRCSTATE* s, const float* buffer, int samples) {
+    s->buffer = buffer;
+    s->left = std::max(samples, 0);
 }
 
 void SFILTER_ft24_32init(FT24_32STATE* s) {

@@ -73,7 +73,8 @@ struct MIXERSTATE {
 };
 struct SRCSTATE {
     SFILTERNODE node;
-    const float* buffer;
+    const float* buffer;  // read forward, count by count
+    std::int32_t left;    // samples the buffer still holds (silence after), or -1 when unbounded
 };
 struct FT24_32STATE {
     SFILTERNODE node;
@@ -108,6 +109,8 @@ void SFILTER_createSPLIT(SPLITSTATE* s);
 void SFILTER_createMIX(MIXERSTATE* s);
 void SFILTER_createSOURCE(SRCSTATE* s);
 void SFILTER_initSOURCE(SRCSTATE* s, const float* buffer);
+// A source over a buffer of `samples`: pulled past its end, it gives silence.
+void SFILTER_boundSOURCE(SRCSTATE* s, const float* buffer, int samples);
 // The converter writes 32-bit integers into out (their bits, float by float).
 void SFILTER_ft24_32init(FT24_32STATE* s);
 

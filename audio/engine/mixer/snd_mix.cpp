@@ -7,6 +7,7 @@
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/filters/snd_timestretch.h"
+#include "audio/engine/mixer/snd_mixfx.h"
 #include "audio/engine/mixer/snd_unpack16.h"
 #include "audio/engine/mixer/snd_unpackmt.h"
 #include "audio/engine/mixer/snd_unpackxa.h"
@@ -34,6 +35,7 @@ struct Mixer {
     std::int32_t* busStates = nullptr;
     float* busDeclick = nullptr;
     float** wetBuffers = nullptr;  // a bus's wet buffer, once an effect is installed on it
+    BUSNODE_INSTANCE** fxLists = nullptr;
     MIXUNPACKER unpackers[MIX_CODEC_SLOTS][MIX_SOURCE_VARIANTS] = {};
     void* workBlock[2] = {};
     float* work[2] = {};
@@ -226,6 +228,7 @@ void RemoveNode(SNDMIXVOICE& v, SFILTERNODE* node) {
 }
 
 void Release() {
+    MIXFXI_releaseall();
     for (int i = 0; gMixer.voices != nullptr && i < gMixer.opts.voices; ++i) {
         FreeChain(gMixer.voices[i]);
     }
@@ -234,6 +237,7 @@ void Release() {
         SNDMEMI_free(gMixer.wetBuffers[b]);
     }
     SNDMEMI_free(gMixer.wetBuffers);
+    SNDMEMI_free(gMixer.fxLists);
     SNDMEMI_free(gMixer.busDeclick);
     SNDMEMI_free(gMixer.busStates);
     for (void* block : gMixer.workBlock) {
@@ -272,7 +276,9 @@ void MIX_create(const MIXOPTS* opts) {
     gMixer.busStates = snd_mix::Zeroed<std::int32_t>(gMixer.buses);
     gMixer.busDeclick = snd_mix::Zeroed<float>(gMixer.buses);
     gMixer.wetBuffers = snd_mix::Zeroed<float*>(gMixer.buses);
-    bool ok = gMixer.busStates != nullptr && gMixer.busDeclick != nullptr && gMixer.wetBuffers != nullptr;
+    gMixer.fxLists = snd_mix::Zeroed<BUSNODE_INSTANCE*>(gMixer.buses);
+    bool ok = gMixer.busStates != nullptr && gMixer.busDeclick != nullptr && gMixer.wetBuffers != nullptr &&
+              gMixer.fxLists != nullptr;
     for (int w = 0; w < 2; ++w) {
         gMixer.workBlock[w] = SNDMEMI_allocz(snd_mix::kWorkBlock);
         ok = ok && gMixer.workBlock[w] != nullptr;
@@ -585,6 +591,36 @@ void MIXI_setunpacker(int slot, int variant, MIXUNPACKINIT init, int stateSize) 
     if (slot >= 0 && slot < MIX_CODEC_SLOTS && variant >= 0 && variant < MIX_SOURCE_VARIANTS) {
         gMixer.unpackers[slot][variant] = {init, stateSize};
     }
+}
+
+void MIXI_setpostmix(void (*postMix)(int count)) {
+    gMixer.postMix = postMix;
+}
+
+int MIXI_buses() {
+    return gMixer.buses;
+}
+
+float* MIXI_mixbuffer(int channel) {
+    return gMixer.created && channel >= 0 && channel < gMixer.opts.channels ? gMixer.channels[channel].mix : nullptr;
+}
+
+float* MIXI_workbuffer(int index) {
+    return index == 0 || index == 1 ? gMixer.work[index] : nullptr;
+}
+
+void MIXI_setwetbuffer(int bus, float* buffer) {
+    if (gMixer.wetBuffers != nullptr && bus >= 0 && bus < gMixer.buses) {
+        gMixer.wetBuffers[bus] = buffer;
+    }
+}
+
+BUSNODE_INSTANCE** MIXI_fxlist(int bus) {
+    return gMixer.fxLists != nullptr && bus >= 0 && bus < gMixer.buses ? &gMixer.fxLists[bus] : nullptr;
+}
+
+void MIXI_interpolatemix(const float* source, float* destination, float from, float to) {
+    snd_mix::InterpolateMix(source, destination, from, to);
 }
 
 namespace SndMix {

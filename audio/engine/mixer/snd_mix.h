@@ -136,6 +136,18 @@ void MIXI_setunpacker(int slot, int variant, MIXUNPACKINIT init, int stateSize);
 // A family linked at start-up, entered again at every MIX_create (which clears the table).
 void MIXI_setlinkedunpackers(void (*enter)());
 
+// The bus effects' reach into the mixer: the hook run after the voices of a slice are mixed, the channels'
+// mix buffers, the two work buffers, the buses' wet buffers and their effect lists (one head a bus).
+struct BUSNODE_INSTANCE;
+void MIXI_setpostmix(void (*postMix)(int count));
+[[nodiscard]] int MIXI_buses();
+[[nodiscard]] float* MIXI_mixbuffer(int channel);
+[[nodiscard]] float* MIXI_workbuffer(int index);
+void MIXI_setwetbuffer(int bus, float* buffer);
+[[nodiscard]] BUSNODE_INSTANCE** MIXI_fxlist(int bus);
+// The 16-sample gain ramp from `from` toward `to` (16/17 of the way), added into destination.
+void MIXI_interpolatemix(const float* source, float* destination, float from, float to);
+
 namespace SndMix {
 // The mixer's state for tests and the driver: its voices (null before MIX_create), its channel count,
 // the bus states (0 free, 1 an effect chain installed).

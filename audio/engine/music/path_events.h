@@ -1,0 +1,26 @@
+// Music path events: copied out of the map into their project's pool and queued; the queue service steps
+// each through its actions, releases it when finished, timed out or pre-empted, and closes the pool up
+// behind it. The interpreter here runs the control flow (while, if, else-if, else, end), set value,
+// arithmetic, start event and pause; the wait, node, fade and sub-bank actions stay pending until their
+// parts are built.
+#pragma once
+#include <cstdint>
+
+#include "audio/engine/music/path_player.h"
+
+enum : int { kPathEventTimedOut = 1, kPathEventPreempted = 2, kPathEventFinished = 3 };
+
+// Queues the event `ref` (id in bits 0-23, project-id bits 24-27) in the projects `sel` matches: 0, -8 for
+// no such event or one that may not be started directly, -13 for a full queue.
+int PATH_event(int sel, unsigned ref);
+// The copy of an event at the end of the current project's pool, or null when it does not fit.
+std::uint8_t* PATHI_copyevent(const std::uint8_t* event);
+// Numbers the event's nesting levels and queues it in every project whose selector bits all lie in sel.
+int PATHI_addevent(std::uint32_t sel, std::uint8_t* event);
+// One pass over the current project's queue: the number of action steps taken.
+int PATHI_serviceeventqueue();
+void PATHI_releaseevent(int index, int result);
+[[nodiscard]] bool PATHI_eventtakespriority(int index);
+// A value by kind: 0 and 3 the index itself, 1 a track value, 2 a project variable.
+[[nodiscard]] std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t* event);
+void PATHI_setvalue(int index, int kind, std::int32_t value, PATHTRACK* track, std::uint8_t* event);

@@ -1,0 +1,65 @@
+// Stand-ins for the music path player's tests: an allocator over malloc and a track implementation whose
+// answers the test sets and which records what the player asks of it.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "audio/engine/music/path_track.h"
+#include "foundation/memory/allocator.h"
+
+namespace path_fakes {
+
+class MallocAllocator : public QV::Allocator::IAllocator {
+public:
+    void* Alloc(std::size_t size, const QV::TagValuePair* tags) override {
+        lastTag = tags != nullptr ? tags->mTag : 0;
+        ++live;
+        return std::malloc(size);
+    }
+    void Free(void* block, std::size_t) override {
+        --live;
+        std::free(block);
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    int live = 0;
+    std::uint32_t lastTag = 0;
+};
+
+// An implementation whose answers the test sets, recording what the player asks of it.
+class FakeTrack : public Path::IPathTrack {
+public:
+    explicit FakeTrack(std::vector<std::string>* log) : mLog(log) {}
+    ~FakeTrack() override { mLog->push_back("deleted"); }
+    void Stop() override { mLog->push_back("stop"); }
+    int Pause(int pause) override {
+        mLog->push_back("pause " + std::to_string(pause));
+        return 0;
+    }
+    int ReadyForNewRequest() override { return ready; }
+    int TimeRemaining(int request) override {
+        if (request == -1) {
+            return total;
+        }
+        return request < static_cast<int>(left.size()) ? left[static_cast<std::size_t>(request)] : -1;
+    }
+    int TimeBuffered() override { return buffered; }
+    int GetVolume() override { return volume; }
+    int SetVolume(int v) override {
+        volume = v;
+        mLog->push_back("volume " + std::to_string(v));
+        return 0;
+    }
+    int ready = 0;
+    std::vector<int> left;
+    int total = 0;
+    int buffered = 0;
+    int volume = 127;
+
+private:
+    std::vector<std::string>* mLog;
+};
+
+}  // namespace path_fakes

@@ -1,0 +1,132 @@
+// Music path projects and maps from our recipes: the map a recipe writes is the one assembled byte by
+// byte; the project carries it with its track and event tables; vantor-sound writes both.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/engine/music/path_player.h"
+#include "audio/engine/tests/path_map_fixture.h"
+#include "platform/os/os_report.h"
+#include "tools/sound/sound_music_map_writer.h"
+
+namespace {
+
+// The recipe of the byte-by-byte fixture map.
+constexpr const char* kSmallRecipe = R"(# the fixture map
+project small
+map id=1 compatibility=7
+track music selector=0x01000001 first=0
+subbank
+sample position=0 ms=0
+sample position=0 ms=0
+sample position=0 ms=0
+node section routing=1 beats=4 bars=2 note=4 sync=1
+branch 0-127 1
+node audio sample=0 beats=4 bars=1
+branch 0-127 2
+node audio sample=1 beats=4 bars=1
+event start id=5
+action 0 0 0
+variable 0
+variable 0
+routing
+route 1 2
+)";
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+TEST(MusicMapWriter, TheRecipeWritesTheMapAssembledByHand) {
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(kSmallRecipe, "small", layout, error)) << error;
+    EXPECT_EQ(Tools::WriteMusicMap(layout), path_map_fixture::SmallMap());
+}
+
+// The project file: little-endian offsets to its name, the map (4-byte aligned), the track and event
+// tables whose entries name each and carry the selector or the event reference.
+TEST(MusicMapWriter, TheProjectCarriesItsMapTracksAndEvents) {
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(kSmallRecipe, "small", layout, error)) << error;
+    std::vector<std::uint8_t> project = Tools::WriteMusicProject(layout);
+    ASSERT_GE(project.size(), 28u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(project.data() + Le32(project, 0)), "small");
+    const std::uint32_t map = Le32(project, 4);
+    EXPECT_EQ(map % 4, 0u);
+    EXPECT_EQ(Le32(project, 8), 276u);
+    EXPECT_EQ(std::vector<std::uint8_t>(project.begin() + map, project.begin() + map + 276),
+              path_map_fixture::SmallMap());
+    ASSERT_EQ(Le32(project, 12), 1u);
+    const std::uint32_t track = Le32(project, 16);
+    EXPECT_STREQ(reinterpret_cast<const char*>(project.data() + Le32(project, track)), "music");
+    EXPECT_EQ(Le32(project, track + 8), 0x01000001u);
+    ASSERT_EQ(Le32(project, 20), 1u);
+    const std::uint32_t event = Le32(project, 24);
+    EXPECT_STREQ(reinterpret_cast<const char*>(project.data() + Le32(project, event)), "start");
+    EXPECT_EQ(Le32(project, event + 8), (1u << 25) | 5u);  // project id 1's bit, event 5
+
+    // The map registers in place, as the player reads it.
+    Host::ReportCapture report;
+    std::vector<std::uint32_t> aligned(project.size() / 4 + 1);
+    std::memcpy(aligned.data(), project.data(), project.size());
+    EXPECT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(aligned.data()) + map, 276), 1);
+    EXPECT_TRUE(PATH_shutdown());
+}
+
+TEST(MusicMapWriter, BadRecipesNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"map id=1\n", "small: no project line"},
+        {"project p\nmap id=4\n", "line 2: id=4"},
+        {"project p\nnode chorus\n", "line 2: a node is audio"},
+        {"project p\nnode audio beats=4\n", "line 2: an audio node needs sample="},
+        {"project p\nnode section beats=16\n", "line 2: beats=16"},
+        {"project p\nbranch 0-127 1\n", "line 2: a branch follows its node"},
+        {"project p\nnode loop\nbranch 9-3 0\n", "line 3: branch=9-3 runs backwards"},
+        {"project p\naction 0 0 0\n", "line 2: an action follows its event"},
+        {"project p\nevent e\naction 0 0\n", "line 3: action takes 3 numbers"},
+        {"project p\nroute 1 2\n", "line 2: a route follows its routing table"},
+        {"project p\nsubbank\n", "line 2: a sub-bank follows its track"},
+        {"project p\ntrack t purge=3\n", "line 2: purge=3"},
+        {"project p\ntempo 120\n", "line 2: unknown line tempo"},
+    };
+    for (const Case& c : cases) {
+        Tools::MusicProjectLayout layout;
+        std::string error;
+        EXPECT_FALSE(Tools::ParseMusicRecipe(c.text, "small", layout, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// vantor-sound writes the project from a recipe file.
+TEST(MusicMapWriter, VantorSoundWritesTheProject) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantor-music-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "small.music") << kSmallRecipe;
+    const std::string command = std::string(VANTOR_SOUND_TOOL) + " music " + (dir / "small.music").string() + " " +
+                                (dir / "small.mpf").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(dir / "small.mpf", std::ios::binary);
+    const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(kSmallRecipe, "small", layout, error));
+    EXPECT_EQ(written, Tools::WriteMusicProject(layout));
+}
+
+}  // namespace
