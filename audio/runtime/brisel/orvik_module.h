@@ -59,13 +59,18 @@ struct TbSoundSampleInfo {
     static constexpr std::uint32_t kMaskLoopCount = 0x40;
     static constexpr std::uint32_t kMaskOwnDistances = 0x200;
     static constexpr std::uint32_t kMaskPriority = 0x400;
+    static constexpr std::uint32_t kMaskVelocity = 0x800000;
+    static constexpr std::uint32_t kMaskSample = 0x88;
     static constexpr std::uint32_t kMaskBackToBack = 0x800;
     static constexpr std::uint32_t kMaskUserData = 0x1000;
     static constexpr std::uint32_t kMaskIgnored = 0x80000;
+    static constexpr std::uint32_t kMaskSegmented = 0x10000000;
     static constexpr std::uint32_t kMaskReverb = 0x20000000;
     // mFlags bits.
     static constexpr std::uint32_t kFlag2D = 0x1;
     static constexpr std::uint32_t kFlagDoppler = 0x4;
+    static constexpr std::uint32_t kFlagNoDoppler = 0xC0;
+    static constexpr std::uint32_t kFlag3D = 0x20;
     static constexpr std::uint32_t kFlagResendPitch = 0x200;
     static constexpr std::uint32_t kFlagUserData = 0x1000;
     static constexpr std::uint32_t kFlagStarted = 0x2000;  // also: carries a completion callback
