@@ -185,9 +185,7 @@ bool BriselManagers::Init(QV::Allocator::IAllocator* alloc, const CAudioConfig& 
     if (!mOrvikModule.Init(info) || SystemCommand::SetSystemInfo(info).Execute(&mSoundManager) == 0) {
         return false;
     }
-    if (!mMapStreamer.AddNewBlock()) {
-        return false;
-    }
+    (void)mMapStreamer.AddNewBlock();  // without heap memory the runtime starts with no category slots
     mSoundManager.mRolloff = config.mRolloff;
     mMapStreamer.SetBankLoadList(&mOrvikModule);
     mBriselPlayer.Init();
