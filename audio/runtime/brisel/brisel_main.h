@@ -9,6 +9,7 @@
 #include "audio/runtime/brisel/map_streamer.h"
 #include "audio/runtime/brisel/orvik_module.h"
 #include "audio/runtime/brisel/placeholder_manager.h"
+#include "audio/runtime/brisel/runtime_commands.h"
 #include "audio/runtime/brisel/sound_manager.h"
 #include "foundation/memory/allocator.h"
 
@@ -103,6 +104,8 @@ public:
     void NotifyUserData(char* data, int size, int type);
     void SetNotificationUserData(INotifyBnkUserData* receiver) { mpNotifyBnkUserData = receiver; }
     bool FlushCategory(std::uint32_t slot);
+    // Runs the command at once: its answer.
+    bool SystemCommand(const TbSysCommand::Command& command) { return command.Execute(*this); }
     // Trace channels 1, 2 and 3 on.
     static void EnableFullDebug();
 
