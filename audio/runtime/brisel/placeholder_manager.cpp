@@ -6,6 +6,7 @@
 #include "audio/engine/core/snd_system.h"
 #include "audio/runtime/brisel/runtime_time.h"
 #include "audio/runtime/brisel/sound_semaphore.h"
+#include "foundation/containers/intrusive_chain.h"
 
 namespace audio::BriselRT {
 
@@ -36,7 +37,7 @@ bool PlaceHolderAllocator::Init(QV::Allocator::IAllocator* alloc) {
         return false;
     }
     for (int i = 0; i < kPlaceHolders; ++i) {
-        Push(mpFreeItems, ::new (mpPHMemory + sizeof(Slot) * static_cast<std::size_t>(i)) Slot());
+        IntrusiveChain::PushFront(mpFreeItems, ::new (mpPHMemory + sizeof(Slot) * static_cast<std::size_t>(i)) Slot());
     }
     return true;  // the last slot in memory is handed out first
 }
@@ -51,34 +52,13 @@ void PlaceHolderAllocator::Deinit() {
     mpAlloc = nullptr;
 }
 
-void PlaceHolderAllocator::Unlink(Slot*& head, Slot* slot) {
-    if (slot->mpPrevious != nullptr) {
-        slot->mpPrevious->mpNext = slot->mpNext;
-    } else {
-        head = slot->mpNext;
-    }
-    if (slot->mpNext != nullptr) {
-        slot->mpNext->mpPrevious = slot->mpPrevious;
-    }
-    slot->mpPrevious = slot->mpNext = nullptr;
-}
-
-void PlaceHolderAllocator::Push(Slot*& head, Slot* slot) {
-    slot->mpPrevious = nullptr;
-    slot->mpNext = head;
-    if (head != nullptr) {
-        head->mpPrevious = slot;
-    }
-    head = slot;
-}
-
 PlaceHolderAllocator::Slot* PlaceHolderAllocator::NewPlaceHolderMemory() {
     Slot* slot = mpFreeItems;
     if (slot == nullptr) {
         return nullptr;
     }
-    Unlink(mpFreeItems, slot);
-    Push(mpUsedItems, slot);
+    IntrusiveChain::Unlink(mpFreeItems, slot);
+    IntrusiveChain::PushFront(mpUsedItems, slot);
     return slot;
 }
 
@@ -89,8 +69,8 @@ void PlaceHolderAllocator::ReleasePlaceHolderMemory(Slot* slot) {
         slot->mpObject->~PlaceHolder();
         slot->mpObject = nullptr;
     }
-    Unlink(mpUsedItems, slot);
-    Push(mpFreeItems, slot);
+    IntrusiveChain::Unlink(mpUsedItems, slot);
+    IntrusiveChain::PushFront(mpFreeItems, slot);
 }
 
 PlaceHolderAllocator::Slot* PlaceHolderAllocator::SlotOf(PlaceHolder* object) {

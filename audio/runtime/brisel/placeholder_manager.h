@@ -27,7 +27,7 @@ extern std::uint32_t mHandleIndex;
 class PlaceHolderAllocator {
 public:
     struct Slot {
-        Slot* mpPrevious = nullptr;
+        Slot* mpPrev = nullptr;
         Slot* mpNext = nullptr;
         PlaceHolder* mpObject = nullptr;  // constructed while in use
         alignas(PlaceHolder) unsigned char mStorage[kPlaceHolderBytes];
@@ -43,9 +43,6 @@ public:
     [[nodiscard]] static Slot* SlotOf(PlaceHolder* object);
 
 private:
-    static void Unlink(Slot*& head, Slot* slot);
-    static void Push(Slot*& head, Slot* slot);
-
     QV::Allocator::IAllocator* mpAlloc = nullptr;
     unsigned char* mpPHMemory = nullptr;
     Slot* mpFreeItems = nullptr;

@@ -57,60 +57,59 @@ std::int8_t PlaceHolderSoundManager::Take(PlaceHolder* instance, const std::uint
     return IndexOf(position);
 }
 
-std::int8_t PlaceHolderSoundManager::ChooseSoundRandomPick(PlaceHolder* instance) {
-    const std::uint32_t t = DrawPickThreshold(mRandomSeed);
+std::uint32_t PlaceHolderSoundManager::FirstReaching(PlaceHolder* instance, const std::uint32_t t,
+                                                    const bool unplayedOnly) const {
     const CSoundData* sounds = Sounds(*mpEventData);
-    if (sounds == nullptr) {
-        return -1;
-    }
     std::uint32_t sum = 0;
     for (std::uint32_t p = 0; p < Count(); ++p) {
         if (!Eligible(instance, p)) {
             continue;
         }
         const CSoundDataData* data = Variation(sounds[p]);
-        sum += data != nullptr ? data->mWeight.Get() : 0;
-        if (sum >= t) {
-            return Take(instance, p, true);
+        sum += data != nullptr ? data->mWeight.Get() : 0;  // played sounds weigh in too
+        if ((!unplayedOnly || !Played(instance, p)) && sum >= t) {
+            return p;
         }
     }
+    return Count();
+}
+
+std::uint32_t PlaceHolderSoundManager::FirstEligible(PlaceHolder* instance, const bool unplayedOnly) const {
     for (std::uint32_t p = 0; p < Count(); ++p) {
-        if (Eligible(instance, p)) {
-            return Take(instance, p, false);
+        if (Eligible(instance, p) && (!unplayedOnly || !Played(instance, p))) {
+            return p;
         }
     }
-    return -1;
+    return Count();
+}
+
+std::int8_t PlaceHolderSoundManager::ChooseSoundRandomPick(PlaceHolder* instance) {
+    const std::uint32_t t = DrawPickThreshold(mRandomSeed);
+    if (Sounds(*mpEventData) == nullptr) {
+        return -1;
+    }
+    if (const std::uint32_t p = FirstReaching(instance, t, false); p < Count()) {
+        return Take(instance, p, true);
+    }
+    const std::uint32_t first = FirstEligible(instance, false);
+    return first < Count() ? Take(instance, first, false) : -1;
 }
 
 std::int8_t PlaceHolderSoundManager::ChooseSoundShufflePick(PlaceHolder* instance) {
     const std::uint32_t t = DrawPickThreshold(mRandomSeed);
-    const CSoundData* sounds = Sounds(*mpEventData);
-    if (sounds == nullptr) {
+    if (Sounds(*mpEventData) == nullptr) {
         return 0;
     }
     const bool avoidRepeat = instance->Owner().IsEventFlagSet(kEventCycleReset);
-    std::uint32_t sum = 0;
-    for (std::uint32_t p = 0; p < Count(); ++p) {
-        if (!Eligible(instance, p)) {
-            continue;
-        }
-        const CSoundDataData* data = Variation(sounds[p]);
-        sum += data != nullptr ? data->mWeight.Get() : 0;
-        if (!Played(instance, p) && sum >= t) {
-            return Take(instance, p, avoidRepeat);
-        }
+    std::uint32_t p = FirstReaching(instance, t, true);
+    if (p == Count()) {
+        p = FirstEligible(instance, true);
     }
-    for (std::uint32_t p = 0; p < Count(); ++p) {
-        if (Eligible(instance, p) && !Played(instance, p)) {
-            return Take(instance, p, avoidRepeat);
-        }
+    if (p < Count()) {
+        return Take(instance, p, avoidRepeat);
     }
-    for (std::uint32_t p = 0; p < Count(); ++p) {
-        if (Eligible(instance, p)) {
-            return Take(instance, p, false);
-        }
-    }
-    return -1;
+    const std::uint32_t first = FirstEligible(instance, false);
+    return first < Count() ? Take(instance, first, false) : -1;
 }
 
 std::int8_t PlaceHolderSoundManager::ChooseSoundTopToBottom(PlaceHolder* instance) {
@@ -119,22 +118,16 @@ std::int8_t PlaceHolderSoundManager::ChooseSoundTopToBottom(PlaceHolder* instanc
         return -1;
     }
     PlaceHolder& owner = instance->Owner();
-    for (std::uint32_t p = 0; p < Count(); ++p) {
-        if (Eligible(instance, p) && !Played(instance, p)) {
-            owner.SetSoundFlag(IndexOf(p), &sounds[p], kSoundPlayed);
-            instance->Properties().mpSoundData = &sounds[p];
-            return IndexOf(p);
-        }
+    if (const std::uint32_t p = FirstEligible(instance, true); p < Count()) {
+        owner.SetSoundFlag(IndexOf(p), &sounds[p], kSoundPlayed);  // without the cycle test
+        instance->Properties().mpSoundData = &sounds[p];
+        return IndexOf(p);
     }
     for (std::uint32_t p = 0; p < Count(); ++p) {
         owner.RemoveSoundFlag(IndexOf(p), &sounds[p], kSoundPlayed);
     }
-    for (std::uint32_t p = 0; p < Count(); ++p) {
-        if (Eligible(instance, p)) {
-            return Take(instance, p, false);
-        }
-    }
-    return -1;
+    const std::uint32_t first = FirstEligible(instance, false);
+    return first < Count() ? Take(instance, first, false) : -1;
 }
 
 void PlaceHolderSoundManager::IncSoundIfSameAsLast(std::int8_t position, PlaceHolderProperties& properties) {

@@ -65,6 +65,10 @@ private:
     }
     [[nodiscard]] bool Eligible(PlaceHolder* instance, std::uint32_t position) const;
     [[nodiscard]] bool Played(PlaceHolder* instance, std::uint32_t position) const;
+    // The first eligible position at which the running sum of the eligible sounds' weights reaches t
+    // and that `unplayedOnly` allows; then the first eligible one it allows; Count() for none.
+    [[nodiscard]] std::uint32_t FirstReaching(PlaceHolder* instance, std::uint32_t t, bool unplayedOnly) const;
+    [[nodiscard]] std::uint32_t FirstEligible(PlaceHolder* instance, bool unplayedOnly) const;
 };
 
 class PlaceHolderSamplePicker {
