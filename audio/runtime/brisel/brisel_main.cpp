@@ -109,8 +109,8 @@ bool BriselPlayer::SetEventGain(const std::uint32_t handle, const float gain) {
     return instance != nullptr;
 }
 
-bool BriselPlayer::SetEventMinMaxDistances(const std::uint32_t handle, const float minDistance,
-                                           const float maxDistance, const float maxDistanceGain) {
+bool BriselPlayer::SetEventMinMaxDistances(const std::uint32_t handle, const float minDistance, const float maxDistance,
+                                           const float maxDistanceGain) {
     PlaceHolder* instance = mPlaceHolders.FindPlaceHolder(handle);
     if (instance != nullptr) {
         PlaceHolderProperties& p = instance->Properties();

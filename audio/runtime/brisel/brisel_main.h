@@ -56,9 +56,8 @@ public:
     bool SetEventGain(std::uint32_t handle, float gain);
     bool SetEventMinMaxDistances(std::uint32_t handle, float minDistance, float maxDistance, float maxDistanceGain);
     [[nodiscard]] std::int32_t GetEventCurrentTime(std::uint32_t handle) const;
-    bool SetListenerOrientation(int listener, int count, const TbSoundPosition& position,
-                                const TbSoundPosition& front, const TbSoundPosition& top,
-                                const TbSoundPosition& velocity);
+    bool SetListenerOrientation(int listener, int count, const TbSoundPosition& position, const TbSoundPosition& front,
+                                const TbSoundPosition& top, const TbSoundPosition& velocity);
     void CategoryStopAll(std::uint32_t slot);
 
 private:
@@ -72,8 +71,9 @@ private:
 };
 
 struct BriselManagers {
-    BriselManagers() : mBriselPlayer(mPlaceHolderManager, mSoundManager, mMapStreamer),
-                       mPlaceHolderManager(mSoundManager, mOrvikModule, mMapStreamer) {}
+    BriselManagers()
+        : mBriselPlayer(mPlaceHolderManager, mSoundManager, mMapStreamer),
+          mPlaceHolderManager(mSoundManager, mOrvikModule, mMapStreamer) {}
     bool Init(QV::Allocator::IAllocator* alloc, const CAudioConfig& config);
 
     BriselPlayer mBriselPlayer;

@@ -572,7 +572,8 @@ bool PlaceHolder::FillBasicSampleInfo(TbSoundSampleInfo& info) {
 
 bool PlaceHolder::FillSampleInfo(const std::uint32_t now, TbSoundSampleInfo& info) {
     PlaceHolderProperties& p = mProperties;
-    if (p.mpEventData == nullptr || p.mpSampleData == nullptr || p.mpSoundData == nullptr || !FillBasicSampleInfo(info)) {
+    if (p.mpEventData == nullptr || p.mpSampleData == nullptr || p.mpSoundData == nullptr ||
+        !FillBasicSampleInfo(info)) {
         return false;
     }
     const CEventData& event = *p.mpEventData;
@@ -608,7 +609,8 @@ bool PlaceHolder::FillSampleInfo(const std::uint32_t now, TbSoundSampleInfo& inf
         info.mFlags |= TbSoundSampleInfo::kFlag2D;
     } else {
         const std::int64_t length = p.mSampleLength;
-        const std::int64_t since = static_cast<std::int32_t>(now - (p.mSampleEndTime - static_cast<std::uint32_t>(length)));
+        const std::int64_t since =
+            static_cast<std::int32_t>(now - (p.mSampleEndTime - static_cast<std::uint32_t>(length)));
         const std::int64_t at = since < 0 || length <= 0 ? 0 : since % length;
         // A one-shot that lost its voice late in its sample is not started again.
         if (!p.IsContinuous() && length > kLastSecondMs && at > kLastSecondMs && at >= length - kLastSecondMs) {

@@ -1,6 +1,7 @@
 // The multi and stitched kinds of playing instance.
 #include <algorithm>
 
+#include "audio/engine/core/snd_system.h"
 #include "audio/runtime/brisel/map_streamer.h"
 #include "audio/runtime/brisel/orvik_module.h"
 #include "audio/runtime/brisel/placeholder.h"
@@ -8,7 +9,6 @@
 #include "audio/runtime/brisel/runtime_rand.h"
 #include "audio/runtime/brisel/sound_semaphore.h"
 #include "audio/runtime/brisel/stream_player.h"
-#include "audio/engine/core/snd_system.h"
 
 namespace audio::BriselRT {
 
@@ -94,7 +94,8 @@ int PlaceHolderMulti::PlaySound(const std::uint32_t now) {
         state.mState = 1;
         return 0;
     }
-    auto free = std::find_if(state.mItems.begin(), state.mItems.end(), [](const SoundItem& i) { return i.mHandle == 0; });
+    auto free =
+        std::find_if(state.mItems.begin(), state.mItems.end(), [](const SoundItem& i) { return i.mHandle == 0; });
     SoundItem* item = nullptr;
     if (free != state.mItems.end()) {
         item = &*free;

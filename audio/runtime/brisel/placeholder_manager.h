@@ -61,8 +61,8 @@ public:
     // Frees the pool; instances still in use are not stopped.
     void Deinit();
     void Process();
-    std::uint32_t CreatePlaceHolder(CCategoryContainer* container, CEventData* eventData,
-                                    const TbAudioEvent& request, PlaceHolder* parent);
+    std::uint32_t CreatePlaceHolder(CCategoryContainer* container, CEventData* eventData, const TbAudioEvent& request,
+                                    PlaceHolder* parent);
     [[nodiscard]] PlaceHolder* FindPlaceHolder(std::uint32_t handle) const;
     std::uint32_t SetPlaceHolderPosition(std::uint32_t handle, const TbSoundPosition& position);
     [[nodiscard]] std::int32_t GetPlaceHolderControlHandle(std::uint32_t handle) const;

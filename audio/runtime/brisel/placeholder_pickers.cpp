@@ -58,7 +58,7 @@ std::int8_t PlaceHolderSoundManager::Take(PlaceHolder* instance, const std::uint
 }
 
 std::uint32_t PlaceHolderSoundManager::FirstReaching(PlaceHolder* instance, const std::uint32_t t,
-                                                    const bool unplayedOnly) const {
+                                                     const bool unplayedOnly) const {
     const CSoundData* sounds = Sounds(*mpEventData);
     std::uint32_t sum = 0;
     for (std::uint32_t p = 0; p < Count(); ++p) {

@@ -83,9 +83,8 @@ bool FixUpCategoryData(BriselMain& main, const TRegisterCategoryDataInfo& info) 
     if (info.mData == nullptr || info.mSize < 0) {
         return false;
     }
-    Image::ImageView view =
-        Image::ImageView::InConsoleMemory(name != nullptr ? name : "category", info.mData,
-                                          static_cast<std::uint32_t>(info.mSize));
+    Image::ImageView view = Image::ImageView::InConsoleMemory(name != nullptr ? name : "category", info.mData,
+                                                              static_cast<std::uint32_t>(info.mSize));
     return BriselRT::FixUpCategoryData(view);
 }
 
@@ -219,9 +218,8 @@ bool SetDistanceMapping(BriselMain& main, const float& multiplier) {
 bool GetNumberOfPlayingChannels(BriselMain& main, std::uint32_t& answer) {
     const CMTLockMain guard(__FILE__, __LINE__);
     int playing = 0;
-    main.GetPlaceHolderManager().ForEachInUse([&](PlaceHolder& instance) {
-        playing += instance.Properties().mVoiceHandle >= 0 ? 1 : 0;
-    });
+    main.GetPlaceHolderManager().ForEachInUse(
+        [&](PlaceHolder& instance) { playing += instance.Properties().mVoiceHandle >= 0 ? 1 : 0; });
     answer = static_cast<std::uint32_t>(playing);
     return true;
 }

@@ -85,7 +85,8 @@ IMixerBus* CatEmitter::FindBus(const int tag) const {
         return nullptr;
     }
     const auto& buses = *mServices.mpBuses;
-    const auto at = std::find_if(buses.begin(), buses.end(), [tag](const IMixerBus* b) { return b->GetTagId() == tag; });
+    const auto at =
+        std::find_if(buses.begin(), buses.end(), [tag](const IMixerBus* b) { return b->GetTagId() == tag; });
     return at != buses.end() ? *at : nullptr;
 }
 
@@ -119,8 +120,8 @@ int CatEmitter::Play(const std::uint32_t event) {
     if (mTbHandle == 0) {
         return 0;
     }
-    (void)runtime.SystemCommand(BriselRT::TbSysCommand::SetEventCategoryId(
-        {mTbHandle, static_cast<std::uint32_t>(mpResource->GetTag())}));
+    (void)runtime.SystemCommand(
+        BriselRT::TbSysCommand::SetEventCategoryId({mTbHandle, static_cast<std::uint32_t>(mpResource->GetTag())}));
     return 1;
 }
 

@@ -7,8 +7,8 @@
 
 #include "audio/runtime/audio_main.h"
 #include "audio/runtime/brisel/fixed_allocation.h"
-#include "audio/runtime/brisel/system_info.h"
 #include "audio/runtime/brisel/mixer_data.h"
+#include "audio/runtime/brisel/system_info.h"
 #include "audio/runtime/services/mixer_bus.h"
 
 namespace audio {

@@ -45,13 +45,13 @@ protected:
         mLists.mpBuses = &mBuses;
         ASSERT_TRUE(mSfx.Init(&mLists));
         int bank = -1;
-        ASSERT_TRUE(mMain.GetMapStreamer().RegisterMemoryBankData(
-            "Game/tones", reinterpret_cast<char*>(mBank->Data()), static_cast<std::uint32_t>(mBank->Bytes().size()),
-            bank));
+        ASSERT_TRUE(mMain.GetMapStreamer().RegisterMemoryBankData("Game/tones", reinterpret_cast<char*>(mBank->Data()),
+                                                                  static_cast<std::uint32_t>(mBank->Bytes().size()),
+                                                                  bank));
     }
     void TearDown() override {
-        for (audio::IEmitter* emitter : std::vector<audio::IEmitter*>(mEmitterList.List().begin(),
-                                                                      mEmitterList.List().end())) {
+        for (audio::IEmitter* emitter :
+             std::vector<audio::IEmitter*>(mEmitterList.List().begin(), mEmitterList.List().end())) {
             mSfx.RemoveEmitter(emitter);
         }
         mSfx.RemoveResource(kDice);

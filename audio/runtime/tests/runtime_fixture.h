@@ -108,16 +108,16 @@ protected:
         Tools::CategoryLayout layout;
         layout.bankName = "Game/tones";
         layout.events = std::move(events);
-        ConsoleImage& image = *mImages.emplace_back(
-            std::make_unique<ConsoleImage>("category", Tools::WriteCategoryImage(layout)));
+        ConsoleImage& image =
+            *mImages.emplace_back(std::make_unique<ConsoleImage>("category", Tools::WriteCategoryImage(layout)));
         EXPECT_TRUE(rt::FixUpCategoryData(image.View()));
         const std::uint32_t slot = mMain.GetMapStreamer().RegisterFixedUpCategoryData(
             nullptr, image.Data(), static_cast<std::uint32_t>(image.Bytes().size()), 0x51);
         int bank = -1;
         if (!mMain.GetMapStreamer().IsBankLoaded(0)) {
-            EXPECT_TRUE(mMain.GetMapStreamer().RegisterMemoryBankData(
-                "Game/tones", reinterpret_cast<char*>(mBank->Data()),
-                static_cast<std::uint32_t>(mBank->Bytes().size()), bank));
+            EXPECT_TRUE(
+                mMain.GetMapStreamer().RegisterMemoryBankData("Game/tones", reinterpret_cast<char*>(mBank->Data()),
+                                                              static_cast<std::uint32_t>(mBank->Bytes().size()), bank));
         }
         return slot;
     }
