@@ -203,8 +203,7 @@ bool BriselMain::InitHeap(const CAudioConfig& config) {
         const std::uint32_t size =
             (static_cast<std::uint32_t>(config.mSystemRamSize) + kHeapAlignment - 1) & ~(kHeapAlignment - 1);
         gHeap.InitOwned(size);
-        mOwnsHeap = gHeap.HasMemory();
-        return mOwnsHeap;
+        return gHeap.HasMemory();
     }
     if (config.mSystemRamSize < kMinSystemRam) {
         return false;
@@ -264,10 +263,7 @@ void BriselMain::Deinit() {
         }
         trace("Internal Audio allocs : %d frees : %d max : %d\n", static_cast<int>(allocs), static_cast<int>(frees),
               static_cast<int>(gAllocInfo.mLargestAlloc));
-        if (mOwnsHeap) {
-            gHeap.Close();
-            mOwnsHeap = false;
-        }
+        gHeap.Close();  // frees the memory Init allocated; given memory is only forgotten
     }
     mpAlloc = nullptr;
 }

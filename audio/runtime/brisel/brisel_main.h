@@ -115,7 +115,6 @@ private:
     QV::Allocator::IAllocator* mpAlloc = nullptr;
     BriselManagers* mpManagers = nullptr;
     INotifyBnkUserData* mpNotifyBnkUserData = nullptr;
-    bool mOwnsHeap = false;
 };
 
 extern BriselMain gBriselMain;

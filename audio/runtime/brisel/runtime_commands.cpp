@@ -351,5 +351,10 @@ bool RegisterReverbPresetData(BriselMain& main, const ReverbPresetData& data) {
            main.GetOrvikModule().RegisterReverbPresetData(data.mData, static_cast<EReverbPreset>(data.mPreset));
 }
 
+bool QueryBankControl(BriselMain& main, IBankLoadControl*& answer) {
+    answer = &main.GetOrvikModule();
+    return true;
+}
+
 }  // namespace Do
 }  // namespace audio::BriselRT::TbSysCommand

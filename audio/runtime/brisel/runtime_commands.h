@@ -181,6 +181,7 @@ bool SetEventCategoryId(BriselMain&, const HandleValue&);
 bool SetConcurrentInstanceLimit(BriselMain&, const EventValue<std::int8_t>&);
 bool SetMinRetriggerTime(BriselMain&, const EventValue<int>&);
 bool RegisterReverbPresetData(BriselMain&, const ReverbPresetData&);
+bool QueryBankControl(BriselMain&, IBankLoadControl*&);
 }  // namespace Do
 
 using RegisterMemoryBankData = SetValueX<TRegisterBankDataInfo, Do::RegisterMemoryBankData>;
@@ -251,6 +252,7 @@ using SetEventCategoryId = SetValueX<HandleValue, Do::SetEventCategoryId>;
 using SetConcurrentInstanceLimit = SetValueX<EventValue<std::int8_t>, Do::SetConcurrentInstanceLimit>;
 using SetMinRetriggerTime = SetValueX<EventValue<int>, Do::SetMinRetriggerTime>;
 using RegisterReverbPresetData = SetValueX<ReverbPresetData, Do::RegisterReverbPresetData>;
+using QueryBankControl = GetValue<IBankLoadControl*, Do::QueryBankControl>;
 
 }  // namespace TbSysCommand
 }  // namespace audio::BriselRT

@@ -394,7 +394,7 @@ TEST_F(RuntimeStart, StartsOnceAndTakesGivenMemoryOnlyWhenItFits) {
     EXPECT_TRUE(rt::gHeap.HasMemory());
     EXPECT_GT(mCapture.Breaks(), breaks);  // 112 bytes hold the heap but not the runtime's tables
     mMain.Deinit();
-    rt::gHeap.Close();
+    EXPECT_FALSE(rt::gHeap.HasMemory());  // given memory is forgotten
 
     EXPECT_TRUE(mMain.Init(mAlloc, rt::CAudioConfig{}));
     EXPECT_TRUE(rt::gHeap.HasMemory());
