@@ -18,8 +18,9 @@ inline constexpr std::uint32_t kFnvPrime = 0x01000193u;
     return h;
 }
 
-// The same with A-Z folded to lower case; `h` continues a hash over a further text.
-[[nodiscard]] constexpr std::uint32_t Fnv1Folded(const char* text, std::uint32_t h = kFnvOffsetBasis) {
+// The same with A-Z folded to lower case.
+[[nodiscard]] constexpr std::uint32_t Fnv1Folded(const char* text) {
+    std::uint32_t h = kFnvOffsetBasis;
     for (; *text != '\0'; ++text) {
         char c = *text;
         if (c >= 'A' && c <= 'Z') {

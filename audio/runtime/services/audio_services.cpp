@@ -44,8 +44,17 @@ std::uint32_t AudioServicesHandler::MakeHash(const char* name) {
     return name != nullptr ? Hash::Fnv1Folded(name) : 0;
 }
 
-std::uint32_t AudioServicesHandler::MakeHash(const char* name, const std::uint32_t hash) {
-    return name != nullptr ? Hash::Fnv1Folded(name, hash) : 0;
+std::uint32_t AudioServicesHandler::MakeHash(const char* name, std::uint32_t hash) {
+    if (name == nullptr) {
+        return 0;
+    }
+    // The folded hash continued from `hash`, byte by byte as Fnv1Folded runs from the offset basis.
+    for (; *name != '\0'; ++name) {
+        const char c = *name >= 'A' && *name <= 'Z' ? static_cast<char>(*name + 32) : *name;
+        hash = (hash * Hash::kFnvPrime) ^
+               static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    }
+    return hash;
 }
 
 int AudioServicesHandler::BriselTrace(const char* format, ...) {
