@@ -55,4 +55,21 @@ void CatResource::DeleteMe() {
     delete this;
 }
 
+void BankResource::OnUnloaded() {
+    if (mBankId < 0) {
+        return;
+    }
+    if (mRuntime.IsStarted()) {
+        mRuntime.GetPlaceHolderManager().StopAllUsingBank(mBankId);
+        (void)mRuntime.SystemCommand(BriselRT::TbSysCommand::UnregisterMemoryBank(static_cast<std::uint32_t>(mBankId)));
+    }
+    mpData = nullptr;
+    mBankId = -1;
+}
+
+void BankResource::DeleteMe() {
+    OnUnloaded();
+    delete this;
+}
+
 }  // namespace audio

@@ -73,4 +73,32 @@ private:
     BriselRT::BriselMain& mRuntime;
 };
 
+// A bank registered with the runtime: a memory bank ('BNKR') or a streamed bank's header table ('SDHR').
+class BankResource final : public Resource, public FixedAllocation<BankResource, 32> {
+public:
+    static constexpr std::uint32_t kMemoryBank = 0x424E4B52;  // 'BNKR'
+    static constexpr std::uint32_t kHeaderBank = 0x53444852;  // 'SDHR'
+
+    using FixedAllocation<BankResource, 32>::operator new;
+    using FixedAllocation<BankResource, 32>::operator delete;
+
+    BankResource(int tag, std::uint32_t typeId, BriselRT::BriselMain& runtime)
+        : Resource(tag), mTypeId(typeId), mRuntime(runtime) {}
+
+    [[nodiscard]] std::uint32_t GetTypeId() const override { return mTypeId; }
+    [[nodiscard]] bool IsValid() const override { return mBankId >= 0; }
+    // Stops the instances that use the bank and takes it out of the runtime.
+    void OnUnloaded();
+
+    void* mpData = nullptr;
+    unsigned int mDataSize = 0;
+    int mBankId = -1;
+
+private:
+    void DeleteMe() override;
+
+    std::uint32_t mTypeId;
+    BriselRT::BriselMain& mRuntime;
+};
+
 }  // namespace audio

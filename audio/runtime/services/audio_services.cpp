@@ -115,6 +115,7 @@ bool AudioServicesHandler::InitServices() {
     mpMixerManager = std::make_unique<MixerManager>();
     mpMixerObj = std::make_unique<KRELL::audio::Mixer>();
     CatResource::SetClassAllocator(mpAlloc);
+    BankResource::SetClassAllocator(mpAlloc);
     CatEmitter::SetClassAllocator(mpAlloc);
     mLists.mpRuntime = &Runtime();
     mLists.mpResources = mpResourceManager.get();
@@ -164,6 +165,7 @@ void AudioServicesHandler::Set3DReverbInfo(const float minDistance, const float 
 
 void AudioServicesHandler::TrimStaticAllocators() {
     CatResource::TrimAllocatorPages();
+    BankResource::TrimAllocatorPages();
     CatEmitter::TrimAllocatorPages();
 }
 
@@ -177,6 +179,7 @@ bool AudioServicesHandler::DeInit() {
         }
     }
     CatResource::SetClassAllocator(nullptr);
+    BankResource::SetClassAllocator(nullptr);
     CatEmitter::SetClassAllocator(nullptr);
     if (mpIBankControl != nullptr) {
         mpIBankControl->BankLoadStart(false);

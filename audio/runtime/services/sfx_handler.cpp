@@ -1,6 +1,7 @@
 #include "audio/runtime/services/sfx_handler.h"
 
 #include <new>
+#include <string>
 
 #include "audio/runtime/brisel/brisel_main.h"
 #include "audio/runtime/services/audio_resources.h"
@@ -8,6 +9,10 @@
 namespace audio::services {
 
 namespace cmd = BriselRT::TbSysCommand;
+
+namespace {
+constexpr std::size_t kBankNameChars = 256;
+}  // namespace
 
 bool SFXHandler::Init(AudioServiceLists* services) {
     if (services == nullptr || services->mpRuntime == nullptr || services->mpResources == nullptr ||
@@ -102,6 +107,64 @@ bool SFXHandler::RemoveResource(const int tag) {
 bool SFXHandler::CheckResourceLoaded(const int tag) const {
     const Resource* found = mpServices != nullptr ? mpServices->mpResources->Find(tag) : nullptr;
     return found != nullptr && found->GetTypeId() == CatResource::kTypeId;
+}
+
+template <class Register>
+bool SFXHandler::AddBank(const int tag, const std::uint32_t typeId, void* data, const unsigned int size,
+                         Register registration) {
+    if (!Ready()) {
+        return false;
+    }
+    auto* resource = new BankResource(tag, typeId, *mpServices->mpRuntime);
+    if (resource == nullptr) {
+        return false;
+    }
+    int slot = -1;
+    const bool registered = registration(slot);
+    if (registered) {
+        resource->mpData = data;
+        resource->mDataSize = size;
+        resource->mBankId = slot;
+        resource->AddRef();
+        mpServices->mpResources->Add(resource);
+    }
+    resource->DecRef();  // destroyed unless listed
+    return registered;
+}
+
+bool SFXHandler::CreateBankResource(const char* name, const int tag, void* data, const unsigned int size) {
+    std::string bank(name != nullptr ? name : "", 0, kBankNameChars);
+    if (bank.size() > 4 && bank[bank.size() - 4] == '.') {
+        bank.resize(bank.size() - 4);  // a three-letter extension goes
+    }
+    return AddBank(tag, BankResource::kMemoryBank, data, size, [&](int& slot) {
+        return mpServices->mpRuntime->SystemCommand(
+            cmd::RegisterMemoryBankData({bank.c_str(), static_cast<char*>(data), static_cast<int>(size), &slot}));
+    });
+}
+
+bool SFXHandler::CreateBankHeaderResource(const char* path, const char* name, const int tag, void* data,
+                                          const unsigned int size) {
+    const std::string full =
+        (std::string(path != nullptr ? path : "") + (name != nullptr ? name : "")).substr(0, kBankNameChars - 1);
+    return AddBank(tag, BankResource::kHeaderBank, data, size, [&](int& slot) {
+        return mpServices->mpRuntime->SystemCommand(
+            cmd::RegisterStreamingBankHeader({full.c_str(), static_cast<char*>(data), &slot, size}));
+    });
+}
+
+bool SFXHandler::RemoveBank(const int tag, const std::uint32_t typeId) {
+    if (mpServices == nullptr) {
+        return false;
+    }
+    Resource* found = mpServices->mpResources->Find(tag);
+    if (found == nullptr || found->GetTypeId() != typeId) {
+        return false;  // of the wrong kind: nothing changes
+    }
+    static_cast<BankResource*>(found)->OnUnloaded();
+    mpServices->mpResources->Remove(found);
+    found->DecRef();
+    return true;
 }
 
 template <class Kind>

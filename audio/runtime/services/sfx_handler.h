@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "audio/runtime/audio_main.h"
+#include "audio/runtime/services/audio_resources.h"
 #include "audio/runtime/services/cat_emitter.h"
 
 namespace audio::services {
@@ -24,6 +25,13 @@ public:
     // Stops the category's instances, takes it out of the runtime and off the list.
     bool RemoveResource(int tag);
     [[nodiscard]] bool CheckResourceLoaded(int tag) const;
+    // A memory bank, registered under its name without a three-letter extension.
+    bool CreateBankResource(const char* name, int tag, void* data, unsigned int size);
+    // A streamed bank's header table, registered as the path followed by the name; its size bounds it.
+    bool CreateBankHeaderResource(const char* path, const char* name, int tag, void* data, unsigned int size);
+    // Stops the instances using the bank and takes it out of the runtime and off the list.
+    bool RemoveBankResource(int tag) { return RemoveBank(tag, BankResource::kMemoryBank); }
+    bool RemoveBankHeaderResource(int tag) { return RemoveBank(tag, BankResource::kHeaderBank); }
 
     [[nodiscard]] IEmitter* CreateEmitter(int& categoryTag);
     [[nodiscard]] IEmitter* CreateSFXEmitter(int& categoryTag) override;
@@ -33,6 +41,10 @@ public:
 
 private:
     [[nodiscard]] bool Ready() const;
+    // Lists a new bank resource when the registration succeeds.
+    template <class Register>
+    bool AddBank(int tag, std::uint32_t typeId, void* data, unsigned int size, Register registration);
+    bool RemoveBank(int tag, std::uint32_t typeId);
     template <class Kind>
     IEmitter* Make(int categoryTag);
 

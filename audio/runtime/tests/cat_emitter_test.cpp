@@ -22,6 +22,7 @@ using runtime_fixture::Sound;
 
 constexpr int kDice = 0x51;  // the category's name hash
 constexpr int kBusTag = 0x77;
+constexpr int kBankTag = 0x88;
 
 class TestBus final : public audio::MixerBus {
 public:
@@ -39,15 +40,14 @@ protected:
         Runtime::SetUp();
         audio::CatResource::SetClassAllocator(TOLV::Common::DefaultIAllocator::GetSingletonPtr());
         audio::CatEmitter::SetClassAllocator(TOLV::Common::DefaultIAllocator::GetSingletonPtr());
+        audio::BankResource::SetClassAllocator(TOLV::Common::DefaultIAllocator::GetSingletonPtr());
         mLists.mpRuntime = &mMain;
         mLists.mpResources = &mResources;
         mLists.mpEmitters = &mEmitterList;
         mLists.mpBuses = &mBuses;
         ASSERT_TRUE(mSfx.Init(&mLists));
-        int bank = -1;
-        ASSERT_TRUE(mMain.GetMapStreamer().RegisterMemoryBankData("Game/tones", reinterpret_cast<char*>(mBank->Data()),
-                                                                  static_cast<std::uint32_t>(mBank->Bytes().size()),
-                                                                  bank));
+        ASSERT_TRUE(mSfx.CreateBankResource("Game/tones.sdt", kBankTag, mBank->Data(),
+                                            static_cast<unsigned>(mBank->Bytes().size())));
     }
     void TearDown() override {
         for (audio::IEmitter* emitter :
@@ -55,6 +55,8 @@ protected:
             mSfx.RemoveEmitter(emitter);
         }
         mSfx.RemoveResource(kDice);
+        mSfx.RemoveBankResource(kBankTag);
+        audio::BankResource::SetClassAllocator(nullptr);
         audio::CatEmitter::SetClassAllocator(nullptr);
         audio::CatResource::SetClassAllocator(nullptr);
         Runtime::TearDown();
@@ -167,6 +169,25 @@ TEST_F(Emitters, RemovingAnEmitterStopsItAndTakesItOffTheList) {
     EXPECT_TRUE(mEmitterList.List().empty());
     EXPECT_TRUE(Of(handle).IsFlagSet(rt::kPhFinished));
     EXPECT_EQ(mSfx.GetStreamCurrentTime(nullptr), -1);
+}
+
+TEST_F(Emitters, BanksRegisterUnderTheirNameAndStopTheirInstancesWhenRemoved) {
+    EXPECT_EQ(mMain.GetMapStreamer().BankExists("Game/tones.sdt"), 0);  // the extension went before ".sdt"
+    EXPECT_FALSE(mSfx.CreateBankResource("Game/tones.sdt", kBankTag + 1, mBank->Data(), 8));  // registered already
+    EXPECT_EQ(mResources.Find(kBankTag + 1), nullptr);  // a refused registration leaves nothing behind
+    LoadDice();
+    audio::CatEmitter* emitter = NewEmitter();
+    ASSERT_EQ(emitter->Play(1), 1);
+    const std::uint32_t handle = emitter->GetHandle();
+    EXPECT_FALSE(mSfx.RemoveBankHeaderResource(kBankTag));  // of the other kind: nothing changes
+    EXPECT_TRUE(mSfx.RemoveBankResource(kBankTag));
+    EXPECT_EQ(Find(handle), nullptr);
+
+    std::vector<std::uint8_t> header = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0xAA};
+    EXPECT_FALSE(mSfx.CreateBankHeaderResource("Speech/", "lines", 0x99, header.data(), 8));  // cut short
+    EXPECT_TRUE(mSfx.CreateBankHeaderResource("Speech/", "lines", 0x99, header.data(), 16));
+    EXPECT_GE(mMain.GetMapStreamer().BankExists("Speech/lines.sdt"), 0);
+    EXPECT_TRUE(mSfx.RemoveBankHeaderResource(0x99));
 }
 
 }  // namespace cat_emitter_test
