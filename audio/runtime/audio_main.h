@@ -72,9 +72,9 @@ class AudioMain {
 public:
     virtual ~AudioMain() = default;
     [[nodiscard]] virtual bool IsCategoryLoaded(unsigned int) const { return true; }  // no-data mode
-    [[nodiscard]] virtual audio::SFXHandler* GetSFXHandler() { return nullptr; }
-    [[nodiscard]] virtual audio::MixerHandler* GetMixerHandler() { return nullptr; }
-    [[nodiscard]] virtual audio::ReverbHandler* GetReverbHandler() { return nullptr; }
+    [[nodiscard]] virtual ::audio::SFXHandler* GetSFXHandler() { return nullptr; }
+    [[nodiscard]] virtual ::audio::MixerHandler* GetMixerHandler() { return nullptr; }
+    [[nodiscard]] virtual ::audio::ReverbHandler* GetReverbHandler() { return nullptr; }
     virtual void Set3DReverbInfo(float, float) {}
     // Without the services: folded FNV-1; 0 for a null name.
     [[nodiscard]] virtual std::uint32_t MakeHash(const char* name) const {

@@ -239,6 +239,10 @@ const CSoundDataData* Variation(const CSoundData& sound) {
     return HostOf(sound.mpData);
 }
 
+CSoundDataData* Variation(CSoundData& sound) {
+    return HostOf(sound.mpData);
+}
+
 const char* BankName(const CBankDataHeader& header) {
     return HostOf(header.mName);
 }

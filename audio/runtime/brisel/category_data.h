@@ -110,6 +110,8 @@ inline constexpr std::uint32_t kCategoryImageMinSize = sizeof(CBankDataHeader) +
 [[nodiscard]] CSoundData* Sounds(const CEventData& event);
 [[nodiscard]] CSampleData* Samples(const CSoundData& sound);
 [[nodiscard]] const CSoundDataData* Variation(const CSoundData& sound);
+// The playing instances order a sound's ranges in place.
+[[nodiscard]] CSoundDataData* Variation(CSoundData& sound);
 [[nodiscard]] const char* BankName(const CBankDataHeader& header);
 
 // The event record of an identifier; null for 0, an unknown identifier or an event without sounds.

@@ -24,6 +24,13 @@ public:
     virtual ~IBankLoadList() = default;
 };
 
+// Names a category's hash for diagnostics.
+class IGameInfo {
+public:
+    virtual ~IGameInfo() = default;
+    [[nodiscard]] virtual const char* Lookup(std::uint32_t nameHash) const = 0;
+};
+
 class CCategoryContainer {
 public:
     [[nodiscard]] CCategoryData* GetCategory() const { return mpCategory; }
@@ -104,6 +111,10 @@ private:
     std::uint32_t mNumberOfBlocks = 0;
     std::string mBankNameEnd = "HD.sdt";
     IBankLoadList* mpBankLoadList = nullptr;
+
+public:
+    IGameInfo* mpGameInfo = nullptr;
+    bool mLoadBanksImmediately = false;
 };
 
 }  // namespace audio::BriselRT

@@ -59,13 +59,18 @@ struct TbSoundSampleInfo {
     static constexpr std::uint32_t kMaskLoopCount = 0x40;
     static constexpr std::uint32_t kMaskOwnDistances = 0x200;
     static constexpr std::uint32_t kMaskPriority = 0x400;
+    static constexpr std::uint32_t kMaskVelocity = 0x800000;
+    static constexpr std::uint32_t kMaskSample = 0x88;
     static constexpr std::uint32_t kMaskBackToBack = 0x800;
     static constexpr std::uint32_t kMaskUserData = 0x1000;
     static constexpr std::uint32_t kMaskIgnored = 0x80000;
+    static constexpr std::uint32_t kMaskSegmented = 0x10000000;
     static constexpr std::uint32_t kMaskReverb = 0x20000000;
     // mFlags bits.
     static constexpr std::uint32_t kFlag2D = 0x1;
     static constexpr std::uint32_t kFlagDoppler = 0x4;
+    static constexpr std::uint32_t kFlagNoDoppler = 0xC0;
+    static constexpr std::uint32_t kFlag3D = 0x20;
     static constexpr std::uint32_t kFlagResendPitch = 0x200;
     static constexpr std::uint32_t kFlagUserData = 0x1000;
     static constexpr std::uint32_t kFlagStarted = 0x2000;  // also: carries a completion callback
@@ -132,7 +137,15 @@ inline constexpr std::uint32_t kMaxListeners = 4;
 // 96ths of an octave with one step added away from zero: 1 gives 2^(2/96), and f(-i) = 1 / f(i).
 [[nodiscard]] float ConvertPitchIndexToFrequency(int index);
 
-class TbOrvik final : public IBankLoadList {
+// The gate of deferred bank loads.
+class IBankLoadControl {
+public:
+    virtual ~IBankLoadControl() = default;
+    virtual void BankLoadStart(bool allow) = 0;
+    [[nodiscard]] virtual bool BankLoadPending() = 0;
+};
+
+class TbOrvik final : public IBankLoadList, public IBankLoadControl {
 public:
     TbOrvik();
     ~TbOrvik() override;
@@ -173,6 +186,10 @@ public:
 
     // Nothing places banks in the deferred load table, so there is nothing to flush.
     void FlushFromBankLoadList(Bank::CBank*) override {}
+    // Whether deferred loads may proceed; the table stays empty, so none is ever pending.
+    void BankLoadStart(bool allow) override { mbBankLoadProcessOk = allow; }
+    [[nodiscard]] bool BankLoadPending() override { return mBanksToProcess > 0; }
+    [[nodiscard]] bool IsBankLoadAllowed() const { return mbBankLoadProcessOk; }
 
     [[nodiscard]] std::uint32_t GetMaxChannels() const { return mMaxChannels; }
     [[nodiscard]] std::int32_t GetMaxBanks() const { return mMaxBanks; }
@@ -197,6 +214,8 @@ private:
     bool mFull3D = true;
     bool mPaused = false;
     bool mRestart = false;
+    bool mbBankLoadProcessOk = false;
+    std::int32_t mBanksToProcess = 0;
     std::int32_t mReverbStatus = 0;
     std::int32_t mLowPassCutoff = -1;
     float mReverbMinDist = 0.0f;

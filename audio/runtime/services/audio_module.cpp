@@ -1,0 +1,228 @@
+#include "audio/runtime/services/audio_module.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "assets/file/file_operations.h"
+#include "audio/runtime/brisel/audio_debug.h"
+#include "audio/runtime/services/audio_services.h"
+#include "audio/runtime/services/listener_handler.h"
+#include "audio/runtime/services/sfx_handler.h"
+#include "foundation/threads/sync_task.h"
+#include "framework/clocks/clocks.h"
+#include "framework/commandline/command_line.h"
+
+namespace audio {
+
+namespace {
+
+using KRELL::Framework::CommandLine;
+constexpr std::size_t kPathCopy = 256;
+
+}  // namespace
+
+template <class T, class... Args>
+T* AudioModule::Make(const char* name, Args&&... args) {
+    const QV::TagValuePair tag{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(name), nullptr};
+    void* memory = mpAllocator->Alloc(sizeof(T), &tag);
+    return memory != nullptr ? ::new (memory) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+template <class T>
+void AudioModule::Destroy(T*& object) {
+    if (object != nullptr) {
+        object->~T();
+        mpAllocator->Free(object, 0);
+        object = nullptr;
+    }
+}
+
+bool AudioModule::IsAcceptableExternalPath(const char* path) {
+    if (path == nullptr || *path == '\0' || std::strlen(path) > kMaxExternalPath || path[0] == '/' || path[0] == '\\' ||
+        std::strchr(path, ':') != nullptr) {
+        return false;
+    }
+    const std::string_view text(path);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find_first_of("/\\", start);
+        if (text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == "..") {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void AudioModule::ReadOptions() {
+    if (FILE_exists((mExternalPath + "map.txt").c_str())) {
+        mUseExternalFiles = true;
+    }
+    const char* path = nullptr;
+    if (CommandLine::FindOption("audioextpath", &path)) {
+        if (IsAcceptableExternalPath(path)) {
+            mExternalPath = path;
+            mUseExternalFiles = true;
+        } else {
+            BriselRT::HostAudioTraceFn(
+                "audioextpath refused: \"%s\" is not a relative folder of at most %zu characters "
+                "without \"..\"\n",
+                path != nullptr ? path : "", kMaxExternalPath);
+        }
+    }
+    mNoAudio = mNoAudio || CommandLine::FindOption("noaudio");
+    mNoMusic = mNoMusic || CommandLine::FindOption("nomusic");
+    mDebug2d = CommandLine::FindOption("audiodebug2d");
+    mDebug3d = CommandLine::FindOption("audiodebug3d");
+    mDebugMixer = CommandLine::FindOption("audiodebugmixer");
+}
+
+void AudioModule::Init(IDebug* debug) {
+    ReadOptions();
+    if (mpAllocator == nullptr) {
+        return;
+    }
+    mStarted = true;
+    if (mNoAudio) {
+        return;
+    }
+    mpAudioServices = Make<AudioServicesHandler>("Audio::AudioMain::Init::AudioServicesHandlerInstance");
+    mpDebug = debug;
+    if (mpDebug == nullptr) {
+        mpDefaultDebug = Make<DefaultDebug>("Audio::AudioMain::Init::DefaultDebugInstance");
+        mpDebug = mpDefaultDebug;
+    }
+    if (mpAudioServices == nullptr) {
+        return;
+    }
+    if (mpDebug != nullptr && (CommandLine::FindOption("audiodebug") || CommandLine::FindOption("fullaudiodebug"))) {
+        mpAudioServices->mbHashDebug = true;
+    }
+    if (!mpAudioServices->Init(mpAllocator, mpDebug, "")) {
+        SetNoAudio(true);
+        return;
+    }
+    if (CommandLine::FindOption("fullaudiodebug")) {
+        AudioServicesHandler::EnableFullDebug();
+    }
+    mpAudioServices->StopBankLoading();
+    mpSFXHandler = Make<services::SFXHandler>("Audio::AudioMain::Init::SFXHandlerInstance");
+    mpListenerHandler = Make<ListenerHandler>("Audio::AudioMain::Init::ListenerHandlerInstance");
+    if (mpSFXHandler != nullptr) {
+        (void)mpSFXHandler->Init(&mpAudioServices->Lists());
+    }
+    if (mpListenerHandler != nullptr) {
+        (void)mpListenerHandler->Init(mpAudioServices->Runtime());
+    }
+}
+
+void AudioModule::DeInit() {
+    if (!mStarted) {
+        return;
+    }
+    mStarted = false;
+    if (mpListenerHandler != nullptr) {
+        mpListenerHandler->DeInit();
+    }
+    if (mpSFXHandler != nullptr) {
+        mpSFXHandler->DeInit();
+    }
+    Destroy(mpListenerHandler);
+    Destroy(mpSFXHandler);
+    Destroy(mpDefaultDebug);
+    mpDebug = nullptr;
+    if (mpAudioServices != nullptr) {
+        mpAudioServices->DeInit();
+        Destroy(mpAudioServices);
+    }
+}
+
+void AudioModule::Update() {
+    if (mNoAudio || mpAudioServices == nullptr) {
+        return;
+    }
+    const std::int32_t ticks = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER].mTicks;
+    const auto now = static_cast<unsigned int>(ticks / 3);  // render milliseconds, truncated toward zero
+    mpAudioServices->OnUpdate(now);
+    SYNCTASK_run();
+}
+
+bool AudioModule::ProcessBankLoading() {
+    if (mNoAudio) {
+        return false;
+    }
+    const bool loading = mBankLoading.Step(mpAudioServices, nullptr);  // no music source loads banks yet
+    Update();
+    return loading;
+}
+
+bool AudioModule::IsCategoryLoaded(const unsigned int categoryHash) const {
+    if (mNoAudio || mpAudioServices == nullptr || mpAudioServices->GetResourceManager() == nullptr) {
+        return true;
+    }
+    return mpAudioServices->GetResourceManager()->Find(static_cast<int>(categoryHash)) != nullptr;
+}
+
+::audio::SFXHandler* AudioModule::GetSFXHandler() {
+    return mpSFXHandler;
+}
+
+std::uint32_t AudioModule::MakeHash(const char* name) const {
+    return AudioServicesHandler::MakeHash(name);
+}
+
+bool AudioModule::BankExists(const char* name) const {
+    if (mNoAudio || mpAudioServices == nullptr || !mpAudioServices->Runtime().IsStarted()) {
+        return true;
+    }
+    return mpAudioServices->Runtime().GetMapStreamer().BankExists(name) >= 0;
+}
+
+void AudioModule::SetDistanceScalar(const float scale) {
+    if (mpAudioServices != nullptr && mpAudioServices->Runtime().IsStarted()) {
+        (void)mpAudioServices->Runtime().SystemCommand(BriselRT::TbSysCommand::SetDistanceMapping(scale));
+    }
+}
+
+void AudioModule::Set3DReverbInfo(const float minDistance, const float maxDistance) {
+    if (!mNoAudio && mpAudioServices != nullptr) {
+        mpAudioServices->Set3DReverbInfo(minDistance, maxDistance);
+    }
+}
+
+void AudioModule::PauseAllSFX() {
+    if (mpAudioServices != nullptr && mpAudioServices->GetEmitterManager() != nullptr) {
+        mpAudioServices->GetEmitterManager()->PauseAll();
+    }
+}
+
+void AudioModule::UnPauseAllSFX() {
+    if (mpAudioServices != nullptr && mpAudioServices->GetEmitterManager() != nullptr) {
+        mpAudioServices->GetEmitterManager()->UnPauseAll();
+    }
+}
+
+void AudioModule::TrimStaticAllocators() {
+    if (mpAudioServices != nullptr) {
+        AudioServicesHandler::TrimStaticAllocators();
+    }
+}
+
+std::uint32_t AudioModule::GetNameHashFromFullPath(const char* path) {
+    if (KRELL::Framework::gAudioMain == nullptr || path == nullptr) {
+        return 0;
+    }
+    std::string_view text(path, strnlen(path, kPathCopy));
+    if (const std::size_t slash = text.find_last_of("/\\"); slash != std::string_view::npos) {
+        text.remove_prefix(slash + 1);
+    }
+    text = text.substr(0, text.find('.'));
+    const std::string name(text);
+    return KRELL::Framework::gAudioMain->MakeHash(name.c_str());
+}
+
+}  // namespace audio

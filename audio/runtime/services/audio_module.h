@@ -1,0 +1,88 @@
+// The audio module: it reads the audio options, starts the audio services and the service handlers,
+// runs the per-frame audio step, takes bank loads in turn during level loading and hashes sound names.
+// With audio off (by option or by a failed start) it answers as if every sound's data were present.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "audio/runtime/audio_main.h"
+#include "audio/runtime/services/bank_loading_turn.h"
+#include "audio/runtime/services/debug_sink.h"
+#include "foundation/memory/allocator.h"
+
+namespace audio {
+
+class AudioServicesHandler;
+class ListenerHandler;
+namespace services {
+class SFXHandler;
+}
+
+inline constexpr const char* kDefaultExternalPath = "audio/patch/";
+inline constexpr std::size_t kMaxExternalPath = 200;
+
+class AudioModule final : public KRELL::Framework::AudioMain {
+public:
+    explicit AudioModule(QV::Allocator::IAllocator* allocator) : mpAllocator(allocator) {}
+    ~AudioModule() override { DeInit(); }
+    AudioModule(const AudioModule&) = delete;
+    AudioModule& operator=(const AudioModule&) = delete;
+
+    // Reads the options and starts audio; a failed start switches audio off.
+    void Init(IDebug* debug);
+    void DeInit();
+    // The per-frame step on the render clock.
+    void Update();
+    void SimUpdate() { Update(); }
+    // One step of the bank-loading turn, then the frame step: true while a bank load runs.
+    bool ProcessBankLoading();
+
+    [[nodiscard]] bool IsCategoryLoaded(unsigned int categoryHash) const override;
+    [[nodiscard]] ::audio::SFXHandler* GetSFXHandler() override;
+    [[nodiscard]] std::uint32_t MakeHash(const char* name) const override;
+    [[nodiscard]] ListenerHandler* GetListenerHandler() const { return mpListenerHandler; }
+    [[nodiscard]] AudioServicesHandler* GetServices() const { return mpAudioServices; }
+    void Set3DReverbInfo(float minDistance, float maxDistance) override;
+
+    [[nodiscard]] bool GetNoAudio() const { return mNoAudio; }
+    [[nodiscard]] bool GetNoMusic() const { return mNoAudio || mNoMusic; }
+    void SetNoAudio(bool off) { mNoAudio = off; }
+    void SetNoMusic(bool off) { mNoMusic = off; }
+    [[nodiscard]] bool UsesExternalFiles() const { return mUseExternalFiles; }
+    [[nodiscard]] const std::string& ExternalPath() const { return mExternalPath; }
+
+    [[nodiscard]] bool BankExists(const char* name) const;
+    void SetDistanceScalar(float scale);
+    void PauseAllSFX();
+    void UnPauseAllSFX();
+    [[nodiscard]] bool AllStopsComplete() const { return true; }
+    void TrimStaticAllocators();
+
+    // The file name of an asset path without folders and extension, hashed.
+    [[nodiscard]] static std::uint32_t GetNameHashFromFullPath(const char* path);
+    // A folder of external audio files: relative, without "..", of a sane length.
+    [[nodiscard]] static bool IsAcceptableExternalPath(const char* path);
+
+private:
+    void ReadOptions();
+    template <class T, class... Args>
+    T* Make(const char* name, Args&&... args);
+    template <class T>
+    void Destroy(T*& object);
+
+    QV::Allocator::IAllocator* mpAllocator = nullptr;
+    AudioServicesHandler* mpAudioServices = nullptr;
+    services::SFXHandler* mpSFXHandler = nullptr;
+    ListenerHandler* mpListenerHandler = nullptr;
+    DefaultDebug* mpDefaultDebug = nullptr;
+    IDebug* mpDebug = nullptr;
+    BankLoadingTurn mBankLoading;
+    bool mNoAudio = false;
+    bool mNoMusic = false;
+    bool mUseExternalFiles = false;
+    std::string mExternalPath = kDefaultExternalPath;
+    bool mDebug2d = false, mDebug3d = false, mDebugMixer = false;
+    bool mStarted = false;
+};
+
+}  // namespace audio
