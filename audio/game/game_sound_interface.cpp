@@ -170,13 +170,15 @@ void GameSoundInterface::Speak(const Hash* line, std::int32_t player, std::int32
     if (line == nullptr) {
         return;
     }
-    const Vorble2GameInputData input{player, number};
-    IVorble2Sequence* sequence = gVorble2Manager.Play(line->mHash, &input, callback);
+    // A line naming neither seat nor number has no input data: its conditions all hold.
+    Vorble2GameInputData input(static_cast<std::uint32_t>(player), number);
+    const bool given = player != -1 || number != -1;
+    IVorble2Sequence* sequence = gVorble2Manager.Play(line->mHash, given ? &input : nullptr, callback);
     m_pCurrentSpeech = duck ? sequence : nullptr;
 }
 
 void GameSoundInterface::PlaySpeechLine(std::uint32_t line, std::uint32_t player, std::int32_t number) {
-    const Vorble2GameInputData input{static_cast<std::int32_t>(player), number};
+    Vorble2GameInputData input(player, number);
     m_pCurrentSpeech = gVorble2Manager.Play(line, &input, nullptr);
 }
 

@@ -6,6 +6,7 @@
 //   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
 //   vantor-sound streambank <recipe> <out.sdh> <out.bank>   (a streamed bank: its header table and file)
 //   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
+//   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
 #include "tools/sound/sound_streaming_bank_writer.h"
+#include "tools/sound/speech_data_set_writer.h"
 
 namespace {
 
@@ -41,12 +43,13 @@ int main(int argc, char** argv) {
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
-        mode != "streamingbank" && !streamBank) {
+        mode != "streamingbank" && mode != "speech" && !streamBank) {
         std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                      "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
                      "       vantor-sound mixer <recipe> <out.mxr>\n"
                      "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
-                     "       vantor-sound streamingbank <recipe> <out.bank>\n";
+                     "       vantor-sound streamingbank <recipe> <out.bank>\n"
+                     "       vantor-sound speech <source> <out.vrl>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -59,7 +62,12 @@ int main(int argc, char** argv) {
     std::vector<Tools::SoundPatch> patches;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (mode == "category") {
+    if (mode == "speech") {
+        Tools::SpeechDataSetSource speech;
+        if (Tools::ParseSpeechDataSet(text.str(), argv[2], speech, error)) {
+            bytes = Tools::WriteSpeechDataSet(speech);
+        }
+    } else if (mode == "category") {
         Tools::CategoryLayout category;
         if (Tools::ParseCategoryRecipe(text.str(), argv[2], category, error)) {
             bytes = Tools::WriteCategoryImage(category);

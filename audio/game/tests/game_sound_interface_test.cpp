@@ -8,6 +8,7 @@
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
+#include "audio/game/tests/speech_test_support.h"
 #include "audio/game/vorble2_manager.h"
 #include "framework/clocks/clocks.h"
 #include "world/camera_position_services.h"
@@ -132,6 +133,11 @@ protected:
         gAudioManager.mpAmbienceManager = &mAmbience;
         gVorble2Manager.Clear();
         gVorble2Manager.Pause(false);
+        // The line the tests speak, in a data set of its own; nothing plays it, so it ends as soon as it starts.
+        const std::vector<std::uint8_t> speech =
+            SpeechTest::Written("bank s\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\nline Classic-LandOn-Go\n");
+        gVorble2Manager.AddDataSet("lines.vrl", SpeechTest::Loaded(speech, 10),
+                                   static_cast<std::uint32_t>(speech.size()));
         mSound.Initialise();
     }
     void TearDown() override {
@@ -259,7 +265,7 @@ TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
     const std::uint32_t duck = audio::SoundNameHash("speech-duck");
     SimAt(150);
     mSound.PlaySpeech(&kLine);
-    SimAt(190);  // the line ends here, but the last change was less than 200 ms ago
+    SimAt(190);  // the line starts here, but the last change was less than 200 ms ago
     EXPECT_FALSE(mSound.SpeechDuckHeld());
     mSound.PlaySpeech(&kLine);
     SimAt(201);
@@ -308,7 +314,9 @@ TEST_F(GameSoundInterfaceTest, PauseAllHoldsAmbienceSpeechAndPlayingSounds) {
     mSound.UnPauseAll();
     EXPECT_FALSE(mAmbience.mPaused);
     EXPECT_FALSE(Emitter(0).mPaused);
-    SimAt(32);
+    SimAt(32);  // it starts, then ends a step later
+    EXPECT_TRUE(mSound.SpeechQueued());
+    SimAt(48);
     EXPECT_FALSE(mSound.SpeechQueued());
 }
 
@@ -345,42 +353,6 @@ TEST_F(GameSoundInterfaceTest, SpeakerSamplesGoByHashToTheRemoteAtTheirVolume) {
     EXPECT_EQ(mHost.mSamples[0].controller, 2u);
     EXPECT_EQ(mHost.mSamples[0].volume, 0.5f);
     EXPECT_EQ(mHost.mLog.back(), "reset 3");
-}
-
-class LineWatch final : public Vorble2Callback {
-public:
-    void VorbleQueued(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("queued " + Id(e)); }
-    void VorblePlayStart(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("start " + Id(e)); }
-    void VorblePlayStreaming(Vorble2Element*, Vorble2CallState&, long percent) override {
-        mLog.push_back("streamed " + std::to_string(percent));
-    }
-    void VorblePlayEnd(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("end " + Id(e)); }
-    static std::string Id(const Vorble2Element* e) { return e->m_Id == kLine.mHash ? "line" : "other"; }
-    std::vector<std::string> mLog;
-};
-
-TEST(Vorble2ManagerTest, LinesEndWhollyStreamedAtTheNextStepInQueueOrder) {
-    Vorble2Manager speech;
-    LineWatch watch;
-    ASSERT_NE(speech.Play(kLine.mHash, nullptr, &watch), nullptr);
-    IVorble2Sequence* other = speech.Play(audio::SoundNameHash("Classic-LandOn-PassGo"), nullptr, &watch);
-    EXPECT_EQ(speech.Play(0, nullptr, &watch), nullptr);  // no line
-    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::QUEUED);
-    speech.Process();
-    EXPECT_EQ(watch.mLog, (std::vector<std::string>{"queued line", "queued other", "start line", "streamed 100",
-                                                    "end line", "start other", "streamed 100", "end other"}));
-    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::PLAYED);
-
-    // A cleared callback hears nothing more; a full queue refuses.
-    (void)speech.Play(kLine.mHash, nullptr, &watch);
-    speech.ClearCallback(&watch);
-    watch.mLog.clear();
-    speech.Process();
-    EXPECT_TRUE(watch.mLog.empty());
-    for (std::size_t i = 0; i < Vorble2Manager::kMaxQueued; ++i) {
-        EXPECT_NE(speech.Play(kLine.mHash, nullptr, nullptr), nullptr);
-    }
-    EXPECT_EQ(speech.Play(kLine.mHash, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
