@@ -60,6 +60,7 @@ extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t
 extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstreamingbankTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSpeechTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -121,6 +122,7 @@ const FuzzTarget kTargets[] = {
     {"sndmixer", FuzzSndmixerTestOneInput},
     {"snduserdata", FuzzSnduserdataTestOneInput},
     {"sndstreamingbank", FuzzSndstreamingbankTestOneInput},
+    {"speech", FuzzSpeechTestOneInput},
 };
 
 }  // namespace

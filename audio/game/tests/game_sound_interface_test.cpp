@@ -8,8 +8,7 @@
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
-#include "audio/game/tests/speech_test_support.h"
-#include "audio/game/vorble2_manager.h"
+#include "audio/game/least_speech_queue.h"
 #include "framework/clocks/clocks.h"
 #include "world/camera_position_services.h"
 
@@ -131,19 +130,14 @@ protected:
         SetSimMs(0);
         gAudioManager.mpEmitters = &mEmitters;
         gAudioManager.mpAmbienceManager = &mAmbience;
-        gVorble2Manager.Clear();
-        gVorble2Manager.Pause(false);
-        // The line the tests speak, in a data set of its own; nothing plays it, so it ends as soon as it starts.
-        const std::vector<std::uint8_t> speech =
-            SpeechTest::Written("bank s\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\nline Classic-LandOn-Go\n");
-        gVorble2Manager.AddDataSet("lines.vrl", SpeechTest::Loaded(speech, 10),
-                                   static_cast<std::uint32_t>(speech.size()));
+        gLeastSpeechQueue.Clear();
+        gLeastSpeechQueue.Pause(false);
         mSound.Initialise();
     }
     void TearDown() override {
         gAudioManager.mpEmitters = nullptr;
         gAudioManager.mpAmbienceManager = nullptr;
-        gVorble2Manager.Clear();
+        gLeastSpeechQueue.Clear();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = mSavedClock;
     }
     static void SetSimMs(std::int32_t ms) { KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(ms * 3); }
@@ -265,7 +259,7 @@ TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
     const std::uint32_t duck = audio::SoundNameHash("speech-duck");
     SimAt(150);
     mSound.PlaySpeech(&kLine);
-    SimAt(190);  // the line starts here, but the last change was less than 200 ms ago
+    SimAt(190);  // the line ends here, but the last change was less than 200 ms ago
     EXPECT_FALSE(mSound.SpeechDuckHeld());
     mSound.PlaySpeech(&kLine);
     SimAt(201);
@@ -304,7 +298,7 @@ TEST_F(GameSoundInterfaceTest, PauseAllHoldsAmbienceSpeechAndPlayingSounds) {
     Emitter(1).mPlaying = false;
     mSound.PauseAll();
     EXPECT_TRUE(mAmbience.mPaused);
-    EXPECT_TRUE(gVorble2Manager.IsPaused());
+    EXPECT_TRUE(gLeastSpeechQueue.IsPaused());
     EXPECT_TRUE(Emitter(0).mPaused);
     EXPECT_FALSE(Emitter(1).mPaused);
 
@@ -314,9 +308,7 @@ TEST_F(GameSoundInterfaceTest, PauseAllHoldsAmbienceSpeechAndPlayingSounds) {
     mSound.UnPauseAll();
     EXPECT_FALSE(mAmbience.mPaused);
     EXPECT_FALSE(Emitter(0).mPaused);
-    SimAt(32);  // it starts, then ends a step later
-    EXPECT_TRUE(mSound.SpeechQueued());
-    SimAt(48);
+    SimAt(32);
     EXPECT_FALSE(mSound.SpeechQueued());
 }
 
@@ -353,6 +345,42 @@ TEST_F(GameSoundInterfaceTest, SpeakerSamplesGoByHashToTheRemoteAtTheirVolume) {
     EXPECT_EQ(mHost.mSamples[0].controller, 2u);
     EXPECT_EQ(mHost.mSamples[0].volume, 0.5f);
     EXPECT_EQ(mHost.mLog.back(), "reset 3");
+}
+
+class LineWatch final : public Vorble2Callback {
+public:
+    void VorbleQueued(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("queued " + Id(e)); }
+    void VorblePlayStart(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("start " + Id(e)); }
+    void VorblePlayStreaming(Vorble2Element*, Vorble2CallState&, long percent) override {
+        mLog.push_back("streamed " + std::to_string(percent));
+    }
+    void VorblePlayEnd(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("end " + Id(e)); }
+    static std::string Id(const Vorble2Element* e) { return e->m_Id == kLine.mHash ? "line" : "other"; }
+    std::vector<std::string> mLog;
+};
+
+TEST(LeastSpeechQueueTest, LinesEndWhollyStreamedAtTheNextStepInQueueOrder) {
+    LeastSpeechQueue speech;
+    LineWatch watch;
+    ASSERT_NE(speech.Play(kLine.mHash, &watch), nullptr);
+    IVorble2Sequence* other = speech.Play(audio::SoundNameHash("Classic-LandOn-PassGo"), &watch);
+    EXPECT_EQ(speech.Play(0, &watch), nullptr);  // no line
+    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::UNPLAYED);
+    speech.Process();
+    EXPECT_EQ(watch.mLog, (std::vector<std::string>{"queued line", "queued other", "start line", "streamed 100",
+                                                    "end line", "start other", "streamed 100", "end other"}));
+    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::PLAYED);
+
+    // A cleared callback hears nothing more; a full queue refuses.
+    (void)speech.Play(kLine.mHash, &watch);
+    speech.ClearCallback(&watch);
+    watch.mLog.clear();
+    speech.Process();
+    EXPECT_TRUE(watch.mLog.empty());
+    for (std::size_t i = 0; i < LeastSpeechQueue::kMaxQueued; ++i) {
+        EXPECT_NE(speech.Play(kLine.mHash, nullptr), nullptr);
+    }
+    EXPECT_EQ(speech.Play(kLine.mHash, nullptr), nullptr);
 }
 
 }  // namespace
