@@ -61,6 +61,7 @@ extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t si
 extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstreamingbankTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSpeechTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSpeechdataTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -123,6 +124,7 @@ const FuzzTarget kTargets[] = {
     {"snduserdata", FuzzSnduserdataTestOneInput},
     {"sndstreamingbank", FuzzSndstreamingbankTestOneInput},
     {"speech", FuzzSpeechTestOneInput},
+    {"speechdata", FuzzSpeechdataTestOneInput},
 };
 
 }  // namespace
