@@ -62,6 +62,7 @@ extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t
 extern "C" int FuzzSndstreamingbankTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSpeechTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSpeechdataTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzCadTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -125,6 +126,7 @@ const FuzzTarget kTargets[] = {
     {"sndstreamingbank", FuzzSndstreamingbankTestOneInput},
     {"speech", FuzzSpeechTestOneInput},
     {"speechdata", FuzzSpeechdataTestOneInput},
+    {"cad", FuzzCadTestOneInput},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 //   vantor-sound streambank <recipe> <out.sdh> <out.bank>   (a streamed bank: its header table and file)
 //   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
 //   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
+//   vantor-sound cad <source> <out.cad>     (a collision sound table)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sound/collision_table_writer.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
@@ -43,13 +45,15 @@ int main(int argc, char** argv) {
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
-        mode != "streamingbank" && mode != "speech" && !streamBank) {
+        mode != "streamingbank" && mode != "speech" && mode != "cad" &&
+        !streamBank) {
         std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                      "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
                      "       vantor-sound mixer <recipe> <out.mxr>\n"
                      "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
                      "       vantor-sound streamingbank <recipe> <out.bank>\n"
-                     "       vantor-sound speech <source> <out.vrl>\n";
+                     "       vantor-sound speech <source> <out.vrl>\n"
+                     "       vantor-sound cad <source> <out.cad>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -62,7 +66,9 @@ int main(int argc, char** argv) {
     std::vector<Tools::SoundPatch> patches;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (mode == "speech") {
+    if (mode == "cad") {
+        bytes = Tools::WriteCollisionTable(text.str(), argv[2], error);
+    } else if (mode == "speech") {
         Tools::SpeechDataSetSource speech;
         if (Tools::ParseSpeechDataSet(text.str(), argv[2], speech, error)) {
             bytes = Tools::WriteSpeechDataSet(speech);

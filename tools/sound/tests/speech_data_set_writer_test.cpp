@@ -1,4 +1,4 @@
-// Speech data set sources: what the writer refuses, naming the line, and the layout it writes.
+// Speech data set and collision table sources: what the writers refuse, naming the line, and what they write.
 #include "tools/sound/speech_data_set_writer.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +57,23 @@ TEST(SpeechDataSetWriterTest, TheImageStartsWithItsHeaderAndKeepsConditionTokens
     EXPECT_EQ(image[0x38 + 10], 3);
     EXPECT_EQ(image[0x38 + 19], 2);
     EXPECT_EQ(image[0x38 + 27], 12);
+}
+
+}  // namespace
+
+#include "tools/sound/collision_table_writer.h"
+
+namespace {
+
+TEST(CollisionTableWriterTest, RecordsOfNineNamesAfterTheirCount) {
+    std::string error;
+    EXPECT_EQ(Tools::WriteCollisionTable("# nothing\n\n", "t", error), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    const std::vector<std::uint8_t> one = Tools::WriteCollisionTable("a b impact m s t 0 0 12\n", "t", error);
+    ASSERT_EQ(one.size(), 4u + 36);
+    EXPECT_EQ(one[3], 1);
+    EXPECT_EQ(one[4 + 35], 12);  // a number stands as it is
+    EXPECT_TRUE(Tools::WriteCollisionTable("a b impact m s t\n", "t.txt", error).empty());
+    EXPECT_EQ(error, "t.txt:1: a record is nine names");
 }
 
 }  // namespace
