@@ -108,10 +108,12 @@ const CollisionSound* AudioCollisionDatabase::Find(const CollisionObject& obj, s
         found = Search(key, [&](const CollisionObject& a, const CollisionObject&) { return a == obj; });
     }
     if (found == nullptr && obj.mSize != mNoZtValue) {
-        found = Search(key, [&](const CollisionObject& a, const CollisionObject&) { return SameSizeAndMaterial(a, obj); });
+        found =
+            Search(key, [&](const CollisionObject& a, const CollisionObject&) { return SameSizeAndMaterial(a, obj); });
     }
     if (found == nullptr && obj.mMaterial != mNoZtValue) {
-        found = Search(key, [&](const CollisionObject& a, const CollisionObject&) { return a.mMaterial == obj.mMaterial; });
+        found =
+            Search(key, [&](const CollisionObject& a, const CollisionObject&) { return a.mMaterial == obj.mMaterial; });
     }
     return found;
 }
@@ -131,18 +133,23 @@ const CollisionSound* AudioCollisionDatabase::Find(const CollisionObject& a, con
     auto typeMaterial = [](const CollisionObject& ra, const CollisionObject& rb, const CollisionObject& x,
                            const CollisionObject& y) { return ra == x && rb.mMaterial == y.mMaterial; };
     auto sizeMaterial = [](const CollisionObject& ra, const CollisionObject& rb, const CollisionObject& x,
-                           const CollisionObject& y) { return SameSizeAndMaterial(ra, x) && rb.mMaterial == y.mMaterial; };
+                           const CollisionObject& y) {
+        return SameSizeAndMaterial(ra, x) && rb.mMaterial == y.mMaterial;
+    };
     const CollisionSound* found = nullptr;
     auto run = [&](bool skip, auto match) {
         if (found == nullptr && !skip) {
-            found = Search(key, [&](const CollisionObject& ra, const CollisionObject& rb) { return match(ra, rb, a, b); });
+            found =
+                Search(key, [&](const CollisionObject& ra, const CollisionObject& rb) { return match(ra, rb, a, b); });
         }
     };
     run(!typeA || !typeB, [](const CollisionObject& ra, const CollisionObject& rb, const CollisionObject& x,
                              const CollisionObject& y) { return ra == x && rb == y; });
     run(!typeA && !typeB, both(typeSize));
-    run(!sizeA || !sizeB, [](const CollisionObject& ra, const CollisionObject& rb, const CollisionObject& x,
-                             const CollisionObject& y) { return SameSizeAndMaterial(ra, x) && SameSizeAndMaterial(rb, y); });
+    run(!sizeA || !sizeB,
+        [](const CollisionObject& ra, const CollisionObject& rb, const CollisionObject& x, const CollisionObject& y) {
+            return SameSizeAndMaterial(ra, x) && SameSizeAndMaterial(rb, y);
+        });
     run(!typeA && !typeB, both(typeMaterial));
     run(!sizeA && !sizeB, both(sizeMaterial));
     run(false, [](const CollisionObject& ra, const CollisionObject& rb, const CollisionObject& x,
@@ -213,7 +220,8 @@ bool AudioCollisionPlayer::Play(std::uint32_t myId, std::uint32_t otherId, std::
 
 void AudioCollisionPlayer::Stop(std::uint32_t myId, std::uint32_t otherId) {
     for (AudioCollisionEmitter& slot : mEmitterPool) {
-        if (slot.mMyId == myId && slot.mOtherId == otherId && slot.mpEmitter != nullptr && slot.mpEmitter->IsPlaying()) {
+        if (slot.mMyId == myId && slot.mOtherId == otherId && slot.mpEmitter != nullptr &&
+            slot.mpEmitter->IsPlaying()) {
             slot.mpEmitter->Stop();
         }
     }
@@ -231,8 +239,8 @@ AudioCollisionEmitter* AudioCollisionPlayer::GetFreeEmitter() {
 AudioCollisionEmitter* AudioCollisionPlayer::FindSameIdEmitter(std::uint32_t myId, std::uint32_t otherId) {
     const std::uint32_t now = CollisionNowMs();
     for (AudioCollisionEmitter& slot : mEmitterPool) {
-        const bool pair = (slot.mMyId == myId && slot.mOtherId == otherId) ||
-                          (slot.mMyId == otherId && slot.mOtherId == myId);
+        const bool pair =
+            (slot.mMyId == myId && slot.mOtherId == otherId) || (slot.mMyId == otherId && slot.mOtherId == myId);
         if (pair && slot.mpEmitter != nullptr && slot.mpEmitter->IsPlaying() && now - slot.mStartTime < kRepeatMs) {
             return &slot;
         }
@@ -338,8 +346,8 @@ AudioScrapeEmitter* AudioScrapePlayer::GetFreeEmitter() {
 
 AudioScrapeEmitter* AudioScrapePlayer::FindSameIdEmitter(std::uint32_t myId, std::uint32_t otherId) {
     for (AudioScrapeEmitter& slot : mEmitterPool) {
-        const bool pair = (slot.mMyId == myId && slot.mOtherId == otherId) ||
-                          (slot.mMyId == otherId && slot.mOtherId == myId);
+        const bool pair =
+            (slot.mMyId == myId && slot.mOtherId == otherId) || (slot.mMyId == otherId && slot.mOtherId == myId);
         if (pair && slot.mpEmitter != nullptr && slot.mpEmitter->IsPlaying()) {
             return &slot;
         }

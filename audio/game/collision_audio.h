@@ -46,7 +46,8 @@ public:
     // Against the world: by object type, then size and material, then material.
     [[nodiscard]] const CollisionSound* Find(const CollisionObject& obj, std::uint32_t key) const;
     // A pair of objects: six searches from the most to the least specific.
-    [[nodiscard]] const CollisionSound* Find(const CollisionObject& a, const CollisionObject& b, std::uint32_t key) const;
+    [[nodiscard]] const CollisionSound* Find(const CollisionObject& a, const CollisionObject& b,
+                                             std::uint32_t key) const;
     [[nodiscard]] std::uint32_t Count() const { return mSoundDataItemCount; }
 
 private:

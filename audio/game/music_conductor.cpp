@@ -56,7 +56,7 @@ WanderEventReturnState MusicWanderEventInfo::AttemptMatch(std::uint32_t location
     if (location == mNextLocation && (prev == mPreviousLocation || mPreviousLocation == 0) &&
         (mLastPlayTime + mReplayDelay < currentTime || mLastPlayTime == 0)) {
         result = mpCriteriaFunction != nullptr && mpCriteriaFunction() ? eWander_CriteriaMatched_Play
-                                                                        : eWander_CriteriaMatched_DontPlay;
+                                                                       : eWander_CriteriaMatched_DontPlay;
     }
     return result;
 }
@@ -182,8 +182,8 @@ void MusicCombatHandler::AddCombatEvent(const char* mpf, const char* start, cons
             return;  // a type registered twice keeps its first events
         }
     }
-    mCombatData.push_front({id, MusicHash(mpf), MusicHash(start), MusicHash(winning), MusicHash(losing),
-                            MusicHash(win), MusicHash(lose), MusicHash(exit), MusicHash(ret)});
+    mCombatData.push_front({id, MusicHash(mpf), MusicHash(start), MusicHash(winning), MusicHash(losing), MusicHash(win),
+                            MusicHash(lose), MusicHash(exit), MusicHash(ret)});
 }
 
 void MusicCombatHandler::Play(std::uint32_t MusicCombatEventInfo::*event) {

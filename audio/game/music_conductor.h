@@ -96,8 +96,8 @@ private:
 struct MusicCombatEventInfo {
     std::uint32_t mId = 0;  // the combat type's name hash
     std::uint32_t mMpf = 0;
-    std::uint32_t mStartEvent = 0, mWinningEvent = 0, mLosingEvent = 0, mWinEvent = 0, mLoseEvent = 0,
-                  mExitEvent = 0, mReturnEvent = 0;
+    std::uint32_t mStartEvent = 0, mWinningEvent = 0, mLosingEvent = 0, mWinEvent = 0, mLoseEvent = 0, mExitEvent = 0,
+                  mReturnEvent = 0;
 };
 
 class MusicCombatHandler {
@@ -119,7 +119,7 @@ private:
     void PlayMusicEvent(std::uint32_t mpfNameId, std::uint32_t event);
 
     GameMusicConductor* mpConductor = nullptr;
-    std::uint32_t mState = 0;  // 0 out of combat, 1 in combat, 2 left for a while
+    std::uint32_t mState = 0;                             // 0 out of combat, 1 in combat, 2 left for a while
     std::forward_list<MusicCombatEventInfo> mCombatData;  // newest first
     std::uint32_t mCurrentCombatType = 0;
 };

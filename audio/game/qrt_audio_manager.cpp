@@ -53,7 +53,8 @@ void AddQRTRemaps(audio::CatMultiTypeRemapper& remapper) {
           {{}, "stone", kStone},
           {{}, "carpet", kCarpet},
           {{}, "brick", kLedge}}},
-        {kStairs, {{{8}, nullptr, kStairs}, {{1, 2, 3}, nullptr, kWood}, {{12}, nullptr, kCarpet}, {{18}, nullptr, kLedge}}},
+        {kStairs,
+         {{{8}, nullptr, kStairs}, {{1, 2, 3}, nullptr, kWood}, {{12}, nullptr, kCarpet}, {{18}, nullptr, kLedge}}},
         {kSlide, {{{8}, nullptr, kPipeSlide}, {{19}, nullptr, kPipeSlideIron}}},
     };
     for (const QRTRemapList& list : lists) {

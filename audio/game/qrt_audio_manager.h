@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "animation/qrt_audio_mail_message.h"
 #include "audio/game/cat_type_remapper.h"
 #include "audio/game/qrt_audio_mailbox.h"
-#include "animation/qrt_audio_mail_message.h"
 
 namespace audio {
 class IEmitter;

@@ -61,4 +61,3 @@ void CorvelHandler::Release() {
         cutscenes->SequenceBinaryDeInit(mBuffer, mSize);
     }
 }
-

@@ -16,11 +16,11 @@ class SubtitleCallbacks;
 // and whose cut-scene record runs with the line. A record or count that runs past the block ends the walk there.
 class SpeechUserDataHandler final : public audio::IUserDataNotifier {
 public:
-    static constexpr std::uint32_t kBlockTag = 0x41444154;     // "ADAT"
+    static constexpr std::uint32_t kBlockTag = 0x41444154;  // "ADAT"
     static constexpr std::uint32_t kFormat = 2;
-    static constexpr std::uint32_t kMulti = 0x4D554C32;        // "MUL2"
-    static constexpr std::uint32_t kSubtitle = 0x53554233;     // "SUB3"
-    static constexpr std::uint32_t kCutscene = 0x43525631;     // "CRV1"
+    static constexpr std::uint32_t kMulti = 0x4D554C32;     // "MUL2"
+    static constexpr std::uint32_t kSubtitle = 0x53554233;  // "SUB3"
+    static constexpr std::uint32_t kCutscene = 0x43525631;  // "CRV1"
     static constexpr std::uint32_t kBlockHeaderBytes = 16;
     static constexpr std::uint32_t kRecordHeaderBytes = 8;
 

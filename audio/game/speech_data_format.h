@@ -17,14 +17,14 @@ inline constexpr std::int8_t kVersion = 27;
 inline constexpr std::int32_t kNone = -1;
 
 struct Header {
-    BeU32 mMagic;              // 0x00
-    std::uint8_t mVersion;     // 0x04
-    std::uint8_t mPad[3];      // 0x05
-    BeI32 mBankName;           // 0x08
-    BeI32 mRootElement;        // 0x0C
-    BeI32 mVorblePatches;      // 0x10
-    BeI32 mBriselPatches;      // 0x14
-    BeI32 mIndexRoot;          // 0x18
+    BeU32 mMagic;               // 0x00
+    std::uint8_t mVersion;      // 0x04
+    std::uint8_t mPad[3];       // 0x05
+    BeI32 mBankName;            // 0x08
+    BeI32 mRootElement;         // 0x0C
+    BeI32 mVorblePatches;       // 0x10
+    BeI32 mBriselPatches;       // 0x14
+    BeI32 mIndexRoot;           // 0x18
     std::uint8_t mReserved[4];  // 0x1C
 };
 static_assert(sizeof(Header) == 32);

@@ -36,8 +36,8 @@ public:
     static constexpr std::uint32_t kNotGiven = 0xFFFFFFFFu;
 
     Vorble2GameInputData(std::uint32_t playerId, std::int32_t number) : m_PlayerId(playerId), m_Number(number) {}
-    bool VorbleEvaluateCondition(std::uint32_t condition, const std::uint32_t* args, std::uint32_t count,
-                                 int& consumed, Vorble2Element* element) override;
+    bool VorbleEvaluateCondition(std::uint32_t condition, const std::uint32_t* args, std::uint32_t count, int& consumed,
+                                 Vorble2Element* element) override;
 
     std::uint32_t m_PlayerId;
     std::int32_t m_Number;
@@ -48,11 +48,11 @@ public:
     using VorblePatch = Vorble2Format::VorblePatch;
     static constexpr std::uint32_t kMaxConditionArgs = 16;  // tokens handed to one condition as its arguments
 
-    Image::BeU32 m_Id;              // 0x00: the line's hash; a silence's duration in ms
-    Image::BeI32 m_LastPlayedTime;  // 0x04: ms of the simulation clock, 0 or less for never
-    Image::BeU16 m_TypesAndFlags;   // 0x08
-    std::uint8_t m_Speaker = 0;     // 0x0A
-    std::uint8_t m_Listener = 0;    // 0x0B
+    Image::BeU32 m_Id;                    // 0x00: the line's hash; a silence's duration in ms
+    Image::BeI32 m_LastPlayedTime;        // 0x04: ms of the simulation clock, 0 or less for never
+    Image::BeU16 m_TypesAndFlags;         // 0x08
+    std::uint8_t m_Speaker = 0;           // 0x0A
+    std::uint8_t m_Listener = 0;          // 0x0B
     std::uint8_t m_VorblePatchIndex = 0;  // 0x0C
     std::uint8_t m_BriselPatchIndex = 0;  // 0x0D
     std::uint8_t m_NAlternatives = 0;     // 0x0E

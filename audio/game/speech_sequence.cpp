@@ -235,12 +235,13 @@ void Vorble2Sequence::FollowCurrent() {
     if (element.IsSpeech()) {
         playing = m_pEmitter != nullptr && m_pEmitter->IsPlaying();
     } else if (element.GetElementType() == kSilence) {
-        playing = static_cast<std::uint32_t>(element.m_LastPlayedTime) + element.m_Id > Vorble2ExternalLinkage::GetTimeMs();
+        playing =
+            static_cast<std::uint32_t>(element.m_LastPlayedTime) + element.m_Id > Vorble2ExternalLinkage::GetTimeMs();
     }
     if (playing) {
         if (m_CallState.m_pCallback != nullptr) {
-            m_CallState.m_pCallback->VorblePlayStreaming(&element, m_CallState, 
-                                                             m_pEmitter != nullptr ? m_pEmitter->GetStreamCurrentTime() : 0);
+            m_CallState.m_pCallback->VorblePlayStreaming(
+                &element, m_CallState, m_pEmitter != nullptr ? m_pEmitter->GetStreamCurrentTime() : 0);
         }
         return;
     }

@@ -55,7 +55,8 @@ IVorble2Sequence* Vorble2Manager::QueueSequence(std::uint32_t lineId, Vorble2Inp
         }
     }
     for (int i = m_DataSetsLoaded - 1; i >= 0; --i) {
-        if (Vorble2Sequence* answer = m_ppDataSets[static_cast<std::size_t>(i)]->QueueSequence(lineId, input, callback, own)) {
+        if (Vorble2Sequence* answer =
+                m_ppDataSets[static_cast<std::size_t>(i)]->QueueSequence(lineId, input, callback, own)) {
             return answer;
         }
     }

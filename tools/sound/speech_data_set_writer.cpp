@@ -34,8 +34,9 @@ struct SpeechFlagWord {
     std::uint16_t mFlag;
 };
 constexpr SpeechFlagWord kSpeechFlagWords[] = {
-    {"once", kDisableWhenPlayed}, {"children-once", kDisableChildrenPlayed}, {"cycle", kReenableChildren},
-    {"exhaust", kDisableWhenExhausted}, {"keep-duck", kKeepDuckVolume},    {"flat", kNot3D},
+    {"once", kDisableWhenPlayed},   {"children-once", kDisableChildrenPlayed},
+    {"cycle", kReenableChildren},   {"exhaust", kDisableWhenExhausted},
+    {"keep-duck", kKeepDuckVolume}, {"flat", kNot3D},
 };
 
 class SpeechSourceParser {
@@ -94,7 +95,8 @@ private:
             const std::size_t eq = words[i].find('=');
             const std::string key = words[i].substr(0, eq);
             long value = 0;
-            if (eq == std::string::npos || !SpeechNumber(words[i].substr(eq + 1), 0, key == "reset" ? 0xFFFF : 0xFF, value)) {
+            if (eq == std::string::npos ||
+                !SpeechNumber(words[i].substr(eq + 1), 0, key == "reset" ? 0xFFFF : 0xFF, value)) {
                 return Fail("vorble takes reset=, weight=, priority= and expire= with numbers in range");
             }
             if (key == "reset") {
@@ -189,9 +191,10 @@ private:
                                                       (plays.at(value) << kPlayTypeShift));
             } else if ((key == "vorble" || key == "brisel" || key == "speaker" || key == "listener") &&
                        SpeechNumber(value, 0, 255, n)) {
-                std::uint8_t& field = key == "vorble" ? e.mVorble : key == "brisel" ? e.mBrisel
-                                                                 : key == "speaker" ? e.mSpeaker
-                                                                                    : e.mListener;
+                std::uint8_t& field = key == "vorble"    ? e.mVorble
+                                      : key == "brisel"  ? e.mBrisel
+                                      : key == "speaker" ? e.mSpeaker
+                                                         : e.mListener;
                 field = static_cast<std::uint8_t>(n);
             } else {
                 return Fail(("unknown element word " + w).c_str());
@@ -225,7 +228,8 @@ private:
 };
 
 std::uint32_t SpeechElementSize(const SpeechElementSource& e) {
-    const std::size_t words = e.mAlternatives.size() + e.mChildren.size() + (e.mHasConditions ? 1 + e.mTokens.size() : 0);
+    const std::size_t words =
+        e.mAlternatives.size() + e.mChildren.size() + (e.mHasConditions ? 1 + e.mTokens.size() : 0);
     return static_cast<std::uint32_t>(kElementHeaderSize + 4 * words);
 }
 
@@ -297,9 +301,9 @@ std::vector<std::uint8_t> WriteSpeechDataSet(const SpeechDataSetSource& source) 
         AppendBe(out, e.mId, 4);
         AppendBe(out, 0, 4);  // never played
         AppendBe(out, e.mFlags, 2);
-        for (const std::uint8_t b : {e.mSpeaker, e.mListener, e.mVorble, e.mBrisel,
-                                     static_cast<std::uint8_t>(e.mAlternatives.size()),
-                                     static_cast<std::uint8_t>(e.mChildren.size())}) {
+        for (const std::uint8_t b :
+             {e.mSpeaker, e.mListener, e.mVorble, e.mBrisel, static_cast<std::uint8_t>(e.mAlternatives.size()),
+              static_cast<std::uint8_t>(e.mChildren.size())}) {
             out.push_back(b);
         }
         for (const std::uint32_t alt : e.mAlternatives) {

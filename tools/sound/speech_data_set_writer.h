@@ -35,7 +35,7 @@ struct SpeechDataSetSource {
     std::string mBank;
     std::vector<std::array<std::uint8_t, 8>> mVorble;   // as stored
     std::vector<std::array<std::uint8_t, 12>> mBrisel;  // as stored
-    std::vector<SpeechElementSource> mElements;        // the root first
+    std::vector<SpeechElementSource> mElements;         // the root first
 };
 
 // False for a bad source, the error naming the source and the line.

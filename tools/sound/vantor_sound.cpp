@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
-        mode != "streamingbank" && mode != "speech" && mode != "cad" &&
-        !streamBank) {
+        mode != "streamingbank" && mode != "speech" && mode != "cad" && !streamBank) {
         std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                      "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
                      "       vantor-sound mixer <recipe> <out.mxr>\n"

@@ -132,8 +132,8 @@ TEST_F(CollisionAudioTest, TheTableIsExactlyItsRecordsOrEmpty) {
         std::size_t size;
         std::uint32_t expected;
     } cases[] = {
-        {1, 4 + 36, 1},         {0, 4, 0},          {2, 4 + 36, 0}, {1, 4 + 35, 0},
-        {1, 3, 0},              {0x40000000, 4, 0},  // 36 times the count is 0 in 32 bits
+        {1, 4 + 36, 1},          {0, 4, 0}, {2, 4 + 36, 0},
+        {1, 4 + 35, 0},          {1, 3, 0}, {0x40000000, 4, 0},  // 36 times the count is 0 in 32 bits
         {0xFFFFFFFF, 4 + 36, 0},
     };
     for (const auto& c : cases) {
@@ -150,8 +150,8 @@ TEST_F(CollisionAudioTest, TheTableIsExactlyItsRecordsOrEmpty) {
 
 TEST_F(CollisionAudioTest, SearchesGoFromTheMostSpecificAndSkipUnloadedRecords) {
     EXPECT_EQ(World("Wood", "Small", "Die")->mEvent, H("die_type"));
-    EXPECT_EQ(World("Wood", "Big", "Cup")->mEvent, H("die_wood"));         // by size, past earlier records
-    EXPECT_EQ(World("Wood", "Tiny", "NoValue")->mEvent, H("die_type"));    // by material: the first wood record
+    EXPECT_EQ(World("Wood", "Big", "Cup")->mEvent, H("die_wood"));       // by size, past earlier records
+    EXPECT_EQ(World("Wood", "Tiny", "NoValue")->mEvent, H("die_type"));  // by material: the first wood record
     EXPECT_EQ(World("NoValue", "NoValue", "NoValue"), nullptr);
     EXPECT_EQ(World("Wood", "Small", "Die", "move")->mEvent, H("die_move"));
     mAudio.mUnloaded.insert(H("Sfx"));
@@ -166,7 +166,7 @@ TEST_F(CollisionAudioTest, SearchesGoFromTheMostSpecificAndSkipUnloadedRecords) 
     EXPECT_EQ(Pair(cup, die)->mEvent, H("die_on_cup"));  // type-size matches either way round
     mAudio.mUnloaded.insert(H("Sfx"));
     EXPECT_EQ(Pair(die, cup)->mEvent, H("wood_tin"));  // the loaded material-material record
-    EXPECT_EQ(Pair(cup, die), nullptr);                 // which matches only in its own order
+    EXPECT_EQ(Pair(cup, die), nullptr);                // which matches only in its own order
     mAudio.mUnloaded.clear();
     EXPECT_EQ(Pair(cup, nothing), nullptr);
     const CollisionObject ball{H("Wood"), H("NoValue"), H("NoValue")};

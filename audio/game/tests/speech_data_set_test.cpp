@@ -66,9 +66,9 @@ TEST_F(SpeechDataSetTest, RegistrationFixesUpInPlaceAndTheIndexFindsByItsTree) {
     EXPECT_EQ(set.GetCategoryHash(), Id("hand"));
     EXPECT_STREQ(set.GetBankName(), "sp/EN-GB_S.sdt");
     const auto* words = static_cast<const Image::BeU32*>(image);
-    EXPECT_EQ(words[0x48 / 4].Get(), base + 0x54);  // the group's first child, now an address
-    EXPECT_EQ(words[0xA4 / 4].Get(), base + 0x64);  // the index root's element
-    EXPECT_EQ(words[0x88 / 4].Get(), 0u);           // -1 became null
+    EXPECT_EQ(words[0x48 / 4].Get(), base + 0x54);                // the group's first child, now an address
+    EXPECT_EQ(words[0xA4 / 4].Get(), base + 0x64);                // the index root's element
+    EXPECT_EQ(words[0x88 / 4].Get(), 0u);                         // -1 became null
     EXPECT_EQ(static_cast<const std::uint8_t*>(image)[0x23], 0);  // nothing appended inside the image
 
     const Vorble2Element* twenty = set.GetIndex().Find(20);

@@ -27,7 +27,8 @@ constexpr const char* kQueueSource =
     "  line P30 vorble=3 speaker=1\n  line P40 vorble=4 speaker=1\n  line P120 vorble=5 speaker=1\n"
     "  line P139 vorble=6 speaker=2\n  line P150 vorble=7 speaker=2\n  line Expiring vorble=8 speaker=3\n"
     "  emote Laugh speaker=1\n"
-    "  group Pair play=all\n    line First speaker=4 listener=5\n    silence 300\n    line Second speaker=5 listener=4\n"
+    "  group Pair play=all\n    line First speaker=4 listener=5\n    silence 300\n    line Second speaker=5 "
+    "listener=4\n"
     "  group Nothing play=first\n    line Gone disabled\n";
 
 class Watch final : public Vorble2Callback {
@@ -145,26 +146,25 @@ TEST_F(SpeechQueueTest, ASequencePlaysItsLinesInOrderAndTellsItsCallback) {
     EXPECT_EQ(ids[1], 5);
     EXPECT_EQ(pair->GetParticipants(ids, 1), -1);
 
-    mManager.Process();                            // First starts
+    mManager.Process();  // First starts
     mPlayback.Of(Id("First"))->mTime = 120;
-    mManager.Process();                            // streams
+    mManager.Process();  // streams
     EndLine("First");
-    mManager.Process();                            // ends: MIDPLAY
-    mManager.Process();                            // the silence starts at 1000 ms
+    mManager.Process();  // ends: MIDPLAY
+    mManager.Process();  // the silence starts at 1000 ms
     SetTimeMs(1299);
-    mManager.Process();                            // still silent
+    mManager.Process();  // still silent
     SetTimeMs(1300);
-    mManager.Process();                            // the silence ends
-    mManager.Process();                            // Second starts
+    mManager.Process();  // the silence ends
+    mManager.Process();  // Second starts
     EndLine("Second");
-    mManager.Process();                            // PLAYED
+    mManager.Process();  // PLAYED
     EXPECT_EQ(pair->GetStatus(), IVorble2Sequence::PLAYED);
     mManager.Process();
     EXPECT_EQ(pair->GetStatus(), IVorble2Sequence::CLEAR);
-    EXPECT_EQ(watch.mLog,
-              (std::vector<std::string>{"queued First", "queued silence", "queued Second", "start First",
-                                        "streaming First 120", "start silence", "streaming silence 0", "start Second",
-                                        "end -"}));
+    EXPECT_EQ(watch.mLog, (std::vector<std::string>{"queued First", "queued silence", "queued Second", "start First",
+                                                    "streaming First 120", "start silence", "streaming silence 0",
+                                                    "start Second", "end -"}));
 }
 
 TEST_F(SpeechQueueTest, ALineWithNothingPlayableIsAnEmptySequenceAndAFullQueueRefuses) {

@@ -17,7 +17,8 @@ protected:
     // The first id of a request, or 0 for nothing.
     std::uint32_t First(Vorble2DataSet& set, const char* line, Vorble2InputData* input = nullptr) {
         Vorble2Sequence* s = set.QueueSequence(Id(line), input, nullptr, nullptr);
-        const std::uint32_t id = s != nullptr && s->GetCurrentElement() != nullptr ? s->GetCurrentElement()->m_Id.Get() : 0;
+        const std::uint32_t id =
+            s != nullptr && s->GetCurrentElement() != nullptr ? s->GetCurrentElement()->m_Id.Get() : 0;
         if (s != nullptr) {
             s->Clear();
         }
@@ -93,16 +94,16 @@ TEST_F(SpeechSelectionTest, ConditionListsReadLeftToRight) {
         {"playerid 2 and not number 5", 2, 6, true},
         {"playerid 2 and not number 5", 2, 5, false},
         {"number 5 or not playerid 1", 0, 4, true},
-        {"or", 0, 0, true},                             // an operator with nothing after it changes nothing
-        {"mystery not playerid 2", 2, 0, false},        // unknown: true, consuming nothing; "not" read next
-        {"playerid 2 and mystery", 2, 0, true},         // unknown conditions answer true
+        {"or", 0, 0, true},                       // an operator with nothing after it changes nothing
+        {"mystery not playerid 2", 2, 0, false},  // unknown: true, consuming nothing; "not" read next
+        {"playerid 2 and mystery", 2, 0, true},   // unknown conditions answer true
         {"playerid 2 and mystery", 1, 0, false},
-        {"number", 0, 0, false},                        // the list ends before the argument: false
+        {"number", 0, 0, false},  // the list ends before the argument: false
         {"number 5 playerid", 0, 5, false},
     };
     for (const auto& c : cases) {
-        Vorble2DataSet& set = *Register(std::string("bank s\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\nline Cond if ") +
-                                        c.tokens + "\n");
+        Vorble2DataSet& set =
+            *Register(std::string("bank s\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\nline Cond if ") + c.tokens + "\n");
         Vorble2GameInputData input(c.player, c.number);
         EXPECT_EQ(First(set, "Cond", &input) != 0, c.playable) << c.tokens << " for " << c.player << ", " << c.number;
         mManager.Clear();

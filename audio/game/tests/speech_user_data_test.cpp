@@ -45,8 +45,8 @@ TEST(SpeechUserDataTest, SubtitleRecordsReachTheDisplayInOrderAndOtherTagsAndFor
     EXPECT_TRUE(heard.mHeard.empty());
 
     // Without a cut-scene manager a line's cut-scene ends at once.
-    const std::vector<std::uint8_t> cutscene = Tools::WriteSpeechUserData({{SpeechUserDataHandler::kCutscene,
-                                                                            {0, 0, 0, 1, 9, 9}}});
+    const std::vector<std::uint8_t> cutscene =
+        Tools::WriteSpeechUserData({{SpeechUserDataHandler::kCutscene, {0, 0, 0, 1, 9, 9}}});
     handler.UserDataNotify(const_cast<std::uint8_t*>(cutscene.data()), static_cast<int>(cutscene.size()));
     EXPECT_FALSE(handler.GetCorvelHandler().IsActive());
     handler.Process();
@@ -56,7 +56,8 @@ TEST(SpeechUserDataTest, ABlockThatRunsShortIsReadOnlyAsFarAsItGoes) {
     SpeechUserDataHandler handler;
     HeardSubtitles heard;
     handler.SetSubtitleCallbacks(&heard);
-    const std::vector<std::uint8_t> good = Tools::WriteSpeechUserData({{kSub3, Text("first")}, {kMul2, Text("second")}});
+    const std::vector<std::uint8_t> good =
+        Tools::WriteSpeechUserData({{kSub3, Text("first")}, {kMul2, Text("second")}});
     // Every prefix, each in a buffer of exactly its size, so that a read past it is caught.
     for (std::size_t size = 0; size <= good.size(); ++size) {
         std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));

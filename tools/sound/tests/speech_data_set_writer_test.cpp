@@ -22,8 +22,10 @@ TEST(SpeechDataSetWriterTest, BadSourcesAreRefusedNamingTheLine) {
         {patches + "line A speaker=256\n", "test.txt:4: unknown element word speaker=256"},
         {patches + "line A play=sideways\n", "test.txt:4: unknown element word play=sideways"},
         {patches + "silence soon\n", "test.txt:4: a silence is named by its length in ms"},
-        {patches + "speech A\n", "test.txt:4: expected bank, vorble, brisel or an element (group, line, emote, silence) with its name"},
-        {"vorble reset=65536\n", "test.txt:1: vorble takes reset=, weight=, priority= and expire= with numbers in range"},
+        {patches + "speech A\n",
+         "test.txt:4: expected bank, vorble, brisel or an element (group, line, emote, silence) with its name"},
+        {"vorble reset=65536\n",
+         "test.txt:1: vorble takes reset=, weight=, priority= and expire= with numbers in range"},
         {"vorble colour=3\n", "test.txt:1: unknown vorble key"},
         {"brisel 0 0 0 0 0 128 0 0 0\n", "test.txt:1: brisel number out of range"},
         {"brisel 0 0 0\n", "test.txt:1: brisel takes nine numbers"},
@@ -40,13 +42,14 @@ TEST(SpeechDataSetWriterTest, BadSourcesAreRefusedNamingTheLine) {
 TEST(SpeechDataSetWriterTest, TheImageStartsWithItsHeaderAndKeepsConditionTokens) {
     Tools::SpeechDataSetSource source;
     std::string error;
-    ASSERT_TRUE(Tools::ParseSpeechDataSet("bank ab\nvorble priority=7\nbrisel 1 2 3 4 5 -1 6 7 8\n"
-                                          "line L speaker=3 if number 12 # a comment\n",
-                                          "t", source, error))
+    ASSERT_TRUE(
+        Tools::ParseSpeechDataSet("bank ab\nvorble priority=7\nbrisel 1 2 3 4 5 -1 6 7 8\n"
+                                  "line L speaker=3 if number 12 # a comment\n",
+                                  "t", source, error))
         << error;
     const std::vector<std::uint8_t> image = Tools::WriteSpeechDataSet(source);
-    const std::vector<std::uint8_t> head = {0x20, 'V', 'V', 'V', 27, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x38,
-                                            0, 0, 0, 0x24, 0, 0, 0, 0x2C, 0, 0, 0, 0x54};
+    const std::vector<std::uint8_t> head = {0x20, 'V',  'V', 'V', 27, 0,    0, 0, 0, 0,    0, 0x20, 0, 0,
+                                            0,    0x38, 0,   0,   0,  0x24, 0, 0, 0, 0x2C, 0, 0,    0, 0x54};
     ASSERT_EQ(image.size(), 0x54u + 12);  // one index node after the line
     EXPECT_EQ(std::vector<std::uint8_t>(image.begin(), image.begin() + 28), head);
     EXPECT_EQ(image[0x24 + 3], 7);     // priority
