@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/game/entity_audio.h"
+#include "entities/tests/test_arena.h"
 #include "framework/mail/mailbox.h"
 #include "framework/mail/post_office.h"
 
@@ -44,21 +44,6 @@ public:
     std::vector<std::unique_ptr<QRTEmitter>> mEmitters;
 };
 
-class QRTMallocAllocator final : public QV::Allocator::ITaggedAllocator {
-public:
-    void* Alloc(std::size_t size, const char*, unsigned int) override { return std::aligned_alloc(16, Round(size)); }
-    void* Alloc(std::size_t size, const char*, unsigned int, unsigned int, unsigned int) override {
-        return std::aligned_alloc(16, Round(size));
-    }
-    void* Alloc(std::size_t size, const QV::TagValuePair*) override { return std::aligned_alloc(16, Round(size)); }
-    void Free(void* block, std::size_t) override { std::free(block); }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-
-private:
-    static std::size_t Round(std::size_t size) { return (size + 15) & ~std::size_t{15}; }
-};
-
 class QRTAudioManagerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -81,7 +66,7 @@ protected:
         return m;
     }
 
-    QRTMallocAllocator mAllocator;
+    probe::Heap mAllocator;
     cPostOffice mOffice;
     QRTPool mPool;
     QRTAudioManagerImpl mManager;
