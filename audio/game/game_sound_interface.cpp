@@ -2,7 +2,7 @@
 
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
-#include "audio/game/vorble2_manager.h"
+#include "audio/game/least_speech_queue.h"
 #include "framework/clocks/clocks.h"
 #include "render/shader/platform_trace.h"
 #include "world/camera_position_services.h"
@@ -170,33 +170,35 @@ void GameSoundInterface::Speak(const Hash* line, std::int32_t player, std::int32
     if (line == nullptr) {
         return;
     }
-    const Vorble2GameInputData input{player, number};
-    IVorble2Sequence* sequence = gVorble2Manager.Play(line->mHash, &input, callback);
+    (void)player;  // the seat and number choose among a line's variants, which the silent queue has not
+    (void)number;
+    IVorble2Sequence* sequence = gLeastSpeechQueue.Play(line->mHash, callback);
     m_pCurrentSpeech = duck ? sequence : nullptr;
 }
 
 void GameSoundInterface::PlaySpeechLine(std::uint32_t line, std::uint32_t player, std::int32_t number) {
-    const Vorble2GameInputData input{static_cast<std::int32_t>(player), number};
-    m_pCurrentSpeech = gVorble2Manager.Play(line, &input, nullptr);
+    (void)player;
+    (void)number;
+    m_pCurrentSpeech = gLeastSpeechQueue.Play(line, nullptr);
 }
 
 void GameSoundInterface::ClearCallback(const Vorble2Callback* callback) {
-    gVorble2Manager.ClearCallback(callback);
+    gLeastSpeechQueue.ClearCallback(callback);
 }
 
 bool GameSoundInterface::SpeechQueued() {
-    return gVorble2Manager.AnyQueued();
+    return gLeastSpeechQueue.AnyQueued();
 }
 
 void GameSoundInterface::EmergencyStop() {
-    gVorble2Manager.EmergencyStop();
+    gLeastSpeechQueue.EmergencyStop();
 }
 
 void GameSoundInterface::PauseAll() {
     if (AmbienceManager* manager = BoardAmbienceManager()) {
         manager->Pause(true);
     }
-    gVorble2Manager.Pause(true);
+    gLeastSpeechQueue.Pause(true);
     for (SfxEmitter& slot : m_SfxEmitter) {
         if (Playing(slot)) {
             slot.m_pEmitter->Pause();
@@ -208,7 +210,7 @@ void GameSoundInterface::UnPauseAll() {
     if (AmbienceManager* manager = BoardAmbienceManager()) {
         manager->Pause(false);
     }
-    gVorble2Manager.Pause(false);
+    gLeastSpeechQueue.Pause(false);
     for (SfxEmitter& slot : m_SfxEmitter) {
         if (Playing(slot)) {  // a paused emitter counts as playing
             slot.m_pEmitter->UnPause();
@@ -284,7 +286,7 @@ void GameSoundInterface::Update(std::int32_t) {
 
 void GameSoundInterface::SimUpdate(std::int32_t ticks) {
     const cTime now(ticks);
-    gVorble2Manager.Process();  // the audio manager's step, until that module runs the sequencer itself
+    gLeastSpeechQueue.Process();  // the audio manager's step, until that module runs the sequencer itself
     for (SfxEmitter& slot : m_SfxEmitter) {
         if (!Playing(slot)) {
             slot.m_pAudioEventDef = nullptr;

@@ -11,10 +11,6 @@
 #include "audio/game/speech_element.h"
 #include "foundation/core/service.h"
 
-struct Vorble2CallState {
-    std::int32_t mState = 0;
-};
-
 // Told as a speech line progresses.
 class Vorble2Callback {
 public:

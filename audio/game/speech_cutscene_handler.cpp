@@ -4,7 +4,7 @@
 
 #include "world/cutscene_services.h"
 
-namespace SpeechUserDataHandler {
+using CorvelHandler = SpeechUserDataHandler::CorvelHandler;
 
 bool CorvelHandler::Begin(const void* data, std::size_t size) {
     Release();
@@ -61,5 +61,3 @@ void CorvelHandler::Release() {
         cutscenes->SequenceBinaryDeInit(mBuffer, mSize);
     }
 }
-
-}  // namespace SpeechUserDataHandler

@@ -1,56 +1,77 @@
-// The speech sequencer in its least form: no speech data is loaded, so every queued line ends at the next
-// Process, wholly streamed, and its callback hears the whole progress at once. The queue and the sequences'
-// states are those the sound interface follows for its duck.
+// The speech sequencer: up to eight registered speech data sets (the later registered searched first) and the
+// queue whose sequences play the lines chosen for each request.
 #pragma once
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
-#include "audio/game/game_sound_services.h"
+#include "assets/manager/asset_handler.h"
+#include "audio/game/speech_data_set.h"
+#include "audio/game/speech_sequence.h"
 
-struct Vorble2GameInputData {
-    std::int32_t mPlayerId = -1;
-    std::int32_t mNumber = -1;
-};
+class Vorble2Manager;
 
-class IVorble2Sequence {
+// Speech data set assets ("VRL"): each registers with the sequencer while it is loaded.
+class VorbleResourceHandler final : public cVoskAssetHandler {
 public:
-    enum eStatus : std::int32_t { CLEAR = 0, QUEUED = 1, PLAYING = 2, PLAYED = 9 };
-    [[nodiscard]] eStatus GetStatus() const { return mStatus; }
+    explicit VorbleResourceHandler(Vorble2Manager& manager) : mManager(manager) {}
+    bool IsType(void*, std::uint32_t, cVoskFileIdentifier*) override { return true; }
+    bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+    bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
 
 private:
-    friend class Vorble2Manager;
-    eStatus mStatus = CLEAR;
-    Vorble2Callback* mpCallback = nullptr;
-    Vorble2Element mElement;
-    Vorble2GameInputData mInput;
-    std::uint64_t mOrder = 0;  // queue order
+    Vorble2Manager& mManager;
 };
 
 class Vorble2Manager {
 public:
-    static constexpr std::size_t kMaxQueued = 16;
-    static constexpr long kWhollyStreamed = 100;  // percent
+    static constexpr int kMaxDataSets = 8;
 
-    // Queues a line and tells the callback; null when the line is refused (no name, or the queue full).
-    IVorble2Sequence* Play(std::uint32_t line, const Vorble2GameInputData* input, Vorble2Callback* callback);
-    // Ends every queued line unless paused.
+    Vorble2Manager() : m_ResourceHandler(*this) {}
+    Vorble2Manager(const Vorble2Manager&) = delete;
+    Vorble2Manager& operator=(const Vorble2Manager&) = delete;
+
+    // Registers the "VRL" handler with the asset manager, then forgets every data set.
+    void Init();
+    void Deinit();
+
+    // Queues the line and plays the sequence; null when no data set holds it or no sequence is free.
+    IVorble2Sequence* Play(std::uint32_t lineId, Vorble2InputData* input, Vorble2Callback* callback,
+                           IVorble2Sequence* sequence = nullptr);
+    // Asks the data sets from the last registered to the first; the first that holds the line answers.
+    IVorble2Sequence* QueueSequence(std::uint32_t lineId, Vorble2InputData* input, Vorble2Callback* callback,
+                                    IVorble2Sequence* sequence);
+    // Nothing while the cut-scene audio plays or the speech is paused.
     void Process();
-    // Ends every queued line now, paused or not.
-    void EmergencyStop();
-    // Drops every queued line unheard.
+
+    // Ignored when eight are registered.
+    void AddDataSet(const char* fileName, void* data, std::uint32_t size);
+    // Sequences of the data set stop; the later ones move down.
+    void RemoveDataSet(const void* data);
+    // Forgets every data set and drops every sequence.
     void Clear();
-    void ClearCallback(const Vorble2Callback* callback);
-    void Pause(bool pause) { mbPaused = pause; }
+
+    void ClearCallback(const Vorble2Callback* callback) { m_Queue.ClearCallback(callback); }
+    // Every emitter stops at once; the sequences end as they see it.
+    void EmergencyStop();
+    void Pause(bool pause);
     [[nodiscard]] bool IsPaused() const { return mbPaused; }
+    // Some sequence is queued or playing.
     [[nodiscard]] bool AnyQueued() const;
 
-private:
-    void EndAll();
+    [[nodiscard]] Vorble2Queue& GetQueue() { return m_Queue; }
+    [[nodiscard]] int GetDataSetCount() const { return m_DataSetsLoaded; }
+    [[nodiscard]] Vorble2DataSet* GetDataSet(int i) const { return m_ppDataSets[static_cast<std::size_t>(i)]; }
+    void SetPlayback(iVorble2Playback* playback) { m_Queue.SetPlayback(playback); }
+    [[nodiscard]] VorbleResourceHandler& ResourceHandler() { return m_ResourceHandler; }
 
-    std::array<IVorble2Sequence, kMaxQueued> mSequences{};
-    std::uint64_t mQueuedCount = 0;
+private:
+    Vorble2Queue m_Queue;
+    std::array<Vorble2DataSet*, kMaxDataSets> m_ppDataSets{};
+    std::array<Vorble2DataSet, kMaxDataSets> m_DataSetBucket{};
+    int m_DataSetsLoaded = 0;
+    VorbleResourceHandler m_ResourceHandler;
     bool mbPaused = false;
+    bool mbHandlerAdded = false;
 };
 
 extern Vorble2Manager gVorble2Manager;

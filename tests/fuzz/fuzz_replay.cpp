@@ -63,6 +63,9 @@ extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t
 extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndstreamingbankTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSpeechTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSpeechdataTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzCadTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -127,6 +130,9 @@ const FuzzTarget kTargets[] = {
     {"sndmixer", FuzzSndmixerTestOneInput},
     {"snduserdata", FuzzSnduserdataTestOneInput},
     {"sndstreamingbank", FuzzSndstreamingbankTestOneInput},
+    {"speech", FuzzSpeechTestOneInput},
+    {"speechdata", FuzzSpeechdataTestOneInput},
+    {"cad", FuzzCadTestOneInput},
 };
 
 }  // namespace

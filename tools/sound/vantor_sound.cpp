@@ -10,6 +10,8 @@
 //   vantor-sound stretch <recipe> <out.tsa>   (time-stretch analysis of the recipe's run of samples)
 //   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events)
 //   vantor-sound map <recipe> <out.map>       (the project's map image alone)
+//   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
+//   vantor-sound cad <source> <out.cad>     (a collision sound table)
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sound/collision_table_writer.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_fx_preset_writer.h"
@@ -27,6 +30,7 @@
 #include "tools/sound/sound_streamed_bank_writer.h"
 #include "tools/sound/sound_streaming_bank_writer.h"
 #include "tools/sound/sound_stretch_analysis.h"
+#include "tools/sound/speech_data_set_writer.h"
 
 namespace {
 
@@ -49,14 +53,17 @@ int main(int argc, char** argv) {
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
         mode != "streamingbank" && mode != "fxpreset" && mode != "stretch" && mode != "music" && mode != "map" &&
-        !streamBank) {
+        mode != "speech" && mode != "cad" && !streamBank) {
         std::cerr
             << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
                "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
                "       vantor-sound mixer <recipe> <out.mxr>\n"
                "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
                "       vantor-sound streamingbank <recipe> <out.bank>\n"
-               "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n";
+               "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n"
+               "       vantor-sound music <recipe> <out.mpf>\n       vantor-sound map <recipe> <out.map>\n"
+               "       vantor-sound speech <source> <out.vrl>\n"
+               "       vantor-sound cad <source> <out.cad>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -69,7 +76,14 @@ int main(int argc, char** argv) {
     std::vector<Tools::SoundPatch> patches;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (mode == "category") {
+    if (mode == "cad") {
+        bytes = Tools::WriteCollisionTable(text.str(), argv[2], error);
+    } else if (mode == "speech") {
+        Tools::SpeechDataSetSource speech;
+        if (Tools::ParseSpeechDataSet(text.str(), argv[2], speech, error)) {
+            bytes = Tools::WriteSpeechDataSet(speech);
+        }
+    } else if (mode == "category") {
         Tools::CategoryLayout category;
         if (Tools::ParseCategoryRecipe(text.str(), argv[2], category, error)) {
             bytes = Tools::WriteCategoryImage(category);

@@ -8,7 +8,7 @@
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
-#include "audio/game/vorble2_manager.h"
+#include "audio/game/least_speech_queue.h"
 #include "framework/clocks/clocks.h"
 #include "world/camera_position_services.h"
 
@@ -130,14 +130,14 @@ protected:
         SetSimMs(0);
         gAudioManager.mpEmitters = &mEmitters;
         gAudioManager.mpAmbienceManager = &mAmbience;
-        gVorble2Manager.Clear();
-        gVorble2Manager.Pause(false);
+        gLeastSpeechQueue.Clear();
+        gLeastSpeechQueue.Pause(false);
         mSound.Initialise();
     }
     void TearDown() override {
         gAudioManager.mpEmitters = nullptr;
         gAudioManager.mpAmbienceManager = nullptr;
-        gVorble2Manager.Clear();
+        gLeastSpeechQueue.Clear();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = mSavedClock;
     }
     static void SetSimMs(std::int32_t ms) { KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(ms * 3); }
@@ -298,7 +298,7 @@ TEST_F(GameSoundInterfaceTest, PauseAllHoldsAmbienceSpeechAndPlayingSounds) {
     Emitter(1).mPlaying = false;
     mSound.PauseAll();
     EXPECT_TRUE(mAmbience.mPaused);
-    EXPECT_TRUE(gVorble2Manager.IsPaused());
+    EXPECT_TRUE(gLeastSpeechQueue.IsPaused());
     EXPECT_TRUE(Emitter(0).mPaused);
     EXPECT_FALSE(Emitter(1).mPaused);
 
@@ -359,28 +359,28 @@ public:
     std::vector<std::string> mLog;
 };
 
-TEST(Vorble2ManagerTest, LinesEndWhollyStreamedAtTheNextStepInQueueOrder) {
-    Vorble2Manager speech;
+TEST(LeastSpeechQueueTest, LinesEndWhollyStreamedAtTheNextStepInQueueOrder) {
+    LeastSpeechQueue speech;
     LineWatch watch;
-    ASSERT_NE(speech.Play(kLine.mHash, nullptr, &watch), nullptr);
-    IVorble2Sequence* other = speech.Play(audio::SoundNameHash("Classic-LandOn-PassGo"), nullptr, &watch);
-    EXPECT_EQ(speech.Play(0, nullptr, &watch), nullptr);  // no line
-    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::QUEUED);
+    ASSERT_NE(speech.Play(kLine.mHash, &watch), nullptr);
+    IVorble2Sequence* other = speech.Play(audio::SoundNameHash("Classic-LandOn-PassGo"), &watch);
+    EXPECT_EQ(speech.Play(0, &watch), nullptr);  // no line
+    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::UNPLAYED);
     speech.Process();
     EXPECT_EQ(watch.mLog, (std::vector<std::string>{"queued line", "queued other", "start line", "streamed 100",
                                                     "end line", "start other", "streamed 100", "end other"}));
     EXPECT_EQ(other->GetStatus(), IVorble2Sequence::PLAYED);
 
     // A cleared callback hears nothing more; a full queue refuses.
-    (void)speech.Play(kLine.mHash, nullptr, &watch);
+    (void)speech.Play(kLine.mHash, &watch);
     speech.ClearCallback(&watch);
     watch.mLog.clear();
     speech.Process();
     EXPECT_TRUE(watch.mLog.empty());
-    for (std::size_t i = 0; i < Vorble2Manager::kMaxQueued; ++i) {
-        EXPECT_NE(speech.Play(kLine.mHash, nullptr, nullptr), nullptr);
+    for (std::size_t i = 0; i < LeastSpeechQueue::kMaxQueued; ++i) {
+        EXPECT_NE(speech.Play(kLine.mHash, nullptr), nullptr);
     }
-    EXPECT_EQ(speech.Play(kLine.mHash, nullptr, nullptr), nullptr);
+    EXPECT_EQ(speech.Play(kLine.mHash, nullptr), nullptr);
 }
 
 }  // namespace

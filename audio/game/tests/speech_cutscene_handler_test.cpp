@@ -13,7 +13,7 @@
 
 namespace {
 
-using SpeechUserDataHandler::CorvelHandler;
+using CorvelHandler = SpeechUserDataHandler::CorvelHandler;
 
 std::vector<std::uint8_t> SpeechBlock(const char* name, float length = 0.5f, std::size_t padTo = 0) {
     std::string error;

@@ -1,0 +1,84 @@
+// The user data of speech streams: subtitle records to the subtitle display, the cut-scene record to its
+// handler, other formats ignored, and blocks that run short cut where they end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/game/speech_cutscene_handler.h"
+#include "frontend/engine/overlays/subtitles.h"
+#include "tools/sound/speech_user_data_writer.h"
+
+namespace {
+
+constexpr std::uint32_t kSub3 = SpeechUserDataHandler::kSubtitle;
+constexpr std::uint32_t kMul2 = SpeechUserDataHandler::kMulti;
+
+class HeardSubtitles final : public FE::SubtitleCallbacks {
+public:
+    void OnMultiSubtitleStart(const char* data, int size) override { mHeard.emplace_back(data, data + size); }
+    std::vector<std::string> mHeard;
+};
+
+std::vector<std::uint8_t> Text(const char* text) {
+    return std::vector<std::uint8_t>(text, text + std::char_traits<char>::length(text));
+}
+
+TEST(SpeechUserDataTest, SubtitleRecordsReachTheDisplayInOrderAndOtherTagsAndFormatsAreSkipped) {
+    SpeechUserDataHandler handler;
+    EXPECT_EQ(audio::g_pUserDataNotifier, &handler);
+    std::vector<std::uint8_t> block = Tools::WriteSpeechUserData(
+        {{kSub3, Text("one")}, {0x4C495053, Text("lips")}, {kMul2, Text("two")}, {kSub3, {}}});
+    handler.UserDataNotify(block.data(), static_cast<int>(block.size()));  // nobody registered: nothing
+
+    HeardSubtitles heard;
+    handler.SetSubtitleCallbacks(&heard);
+    handler.UserDataNotify(block.data(), static_cast<int>(block.size()));
+    EXPECT_EQ(heard.mHeard, (std::vector<std::string>{"one", "two", ""}));
+
+    heard.mHeard.clear();
+    const std::vector<std::uint8_t> old = Tools::WriteSpeechUserData({{kSub3, Text("one")}}, 1);
+    handler.UserDataNotify(const_cast<std::uint8_t*>(old.data()), static_cast<int>(old.size()));
+    std::vector<std::uint8_t> other = block;
+    other[0] = 'B';
+    handler.UserDataNotify(other.data(), static_cast<int>(other.size()));
+    EXPECT_TRUE(heard.mHeard.empty());
+
+    // Without a cut-scene manager a line's cut-scene ends at once.
+    const std::vector<std::uint8_t> cutscene =
+        Tools::WriteSpeechUserData({{SpeechUserDataHandler::kCutscene, {0, 0, 0, 1, 9, 9}}});
+    handler.UserDataNotify(const_cast<std::uint8_t*>(cutscene.data()), static_cast<int>(cutscene.size()));
+    EXPECT_FALSE(handler.GetCorvelHandler().IsActive());
+    handler.Process();
+}
+
+TEST(SpeechUserDataTest, ABlockThatRunsShortIsReadOnlyAsFarAsItGoes) {
+    SpeechUserDataHandler handler;
+    HeardSubtitles heard;
+    handler.SetSubtitleCallbacks(&heard);
+    const std::vector<std::uint8_t> good =
+        Tools::WriteSpeechUserData({{kSub3, Text("first")}, {kMul2, Text("second")}});
+    // Every prefix, each in a buffer of exactly its size, so that a read past it is caught.
+    for (std::size_t size = 0; size <= good.size(); ++size) {
+        std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+        heard.mHeard.clear();
+        handler.UserDataNotify(cut.data(), static_cast<int>(size));
+        const std::size_t whole = size >= good.size() ? 2 : (size >= 16 + 8 + 5 ? 1 : 0);
+        EXPECT_EQ(heard.mHeard.size(), whole) << size;
+    }
+    // A count beyond the records, and a payload length beyond the block.
+    std::vector<std::uint8_t> more = good;
+    Tools::PatchBe(more, 12, 0xFFFFFFFF, 4);
+    heard.mHeard.clear();
+    handler.UserDataNotify(more.data(), static_cast<int>(more.size()));
+    EXPECT_EQ(heard.mHeard.size(), 2u);
+    std::vector<std::uint8_t> longer = good;
+    Tools::PatchBe(longer, 16 + 4, 0xFFFFFFF0, 4);
+    heard.mHeard.clear();
+    handler.UserDataNotify(longer.data(), static_cast<int>(longer.size()));
+    EXPECT_TRUE(heard.mHeard.empty());
+    handler.UserDataNotify(nullptr, 0);
+    handler.UserDataNotify(longer.data(), -1);
+}
+
+}  // namespace
