@@ -3,6 +3,9 @@
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/tests/accounts_fixture.h"
+#include "input/input_manager.h"
+#include "input/pad/pad_manager.h"
+#include "platform/wpad/wpad_host.h"
 
 namespace ScreenTest {
 namespace {
@@ -47,6 +50,18 @@ protected:
         cFeTrading::smTradingData.Initialise(0, 1, give, want, money, 0, &mClient);
         mGame.m_CurrentPlayer = 1;
         return OpenTrading();
+    }
+    // Remote 0 presses the buttons for a frame and lets go, read the whole way a frame reads it.
+    void Press(const std::uint16_t buttons) {
+        for (const std::uint16_t held : {buttons, std::uint16_t{0}}) {
+            Host::Wpad::Sample sample;
+            sample.buttons = held;
+            sample.dpdValid = 0;
+            Host::Wpad::PushSample(0, sample);
+            PlatformPadManager::Update();
+            InputManager::Update();
+            Step();
+        }
     }
     static void Expect(const Offer& offer, std::uint32_t give, std::uint32_t want, std::int32_t money, bool bOffer,
                        bool bAccept) {
@@ -116,6 +131,26 @@ TEST_F(AccountsTradingTest, CancellingOwnTradeReopensAccounts) {
     EXPECT_FALSE(cFeAccounts::smAccountsData.mbTradingMode);
     EXPECT_TRUE(cFeAccounts::smAccountsData.mbLeavingTrading);
     EXPECT_TRUE(mBoard.mTags.empty());
+}
+
+// The remote's B is the back button: it calls the trade off, though not while the back button is away (the
+// camera zoomed in).
+TEST_F(AccountsTradingTest, TheRemotesBWorksTheBackButtonWhileItShows) {
+    mClient.m_iControllerIndex = 0;
+    ASSERT_NE(OpenTrade(1), nullptr);
+    Plug(0);
+    MapPlayers({0});
+    Press(0);
+    Accounts::CheckButtonsOnZoomToggle(true);
+    Step();
+    Press(WPAD_BUTTON_B);
+    EXPECT_FALSE(Accounts::msExitPending);
+    Accounts::CheckButtonsOnZoomToggle(false);
+    Step();
+    Press(WPAD_BUTTON_B);
+    EXPECT_TRUE(Accounts::msExitPending);
+    EXPECT_TRUE(Close().empty());
+    EXPECT_EQ(mClient.mOpened, 1);
 }
 
 TEST_F(AccountsTradingTest, FifthCardGivesWayToTheCountGroupAndBack) {
