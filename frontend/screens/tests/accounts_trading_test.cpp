@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/tests/accounts_fixture.h"
@@ -77,6 +79,7 @@ protected:
 };
 
 TEST_F(AccountsTradingTest, ProposeSendsTheEditedDealAsAnOffer) {
+    const Host::ReportCapture traced;
     ASSERT_NE(OpenTrade(1), nullptr);
     Select(1);
     EXPECT_FALSE(Enabled(Accounts::kTradeButton));  // only one side gives
@@ -84,6 +87,15 @@ TEST_F(AccountsTradingTest, ProposeSendsTheEditedDealAsAnOffer) {
     Select(13);
     EXPECT_EQ(mBoard.mTags.at(1), 0);
     EXPECT_EQ(mBoard.mTags.at(13), 1);
+    // The log names each square put into the deal (the test board's are all unnamed), not the third player's.
+    const std::string trace = traced.Text();
+    std::size_t put = 0;
+    for (std::size_t at = trace.find(" into the trade\n"); at != std::string::npos;
+         at = trace.find(" into the trade\n", at + 1)) {
+        ++put;
+    }
+    EXPECT_EQ(put, 2u) << trace;
+    EXPECT_NE(trace.find(" put Unnamed into the trade\n"), std::string::npos) << trace;
     EXPECT_EQ(TextOf(Accounts::kTradeLabel), u"TRA_PROPOSE");
     ASSERT_TRUE(Enabled(Accounts::kTradeButton));
     Send(Accounts::kMsgTrade);
@@ -154,6 +166,7 @@ TEST_F(AccountsTradingTest, TheRemotesBWorksTheBackButtonWhileItShows) {
 }
 
 TEST_F(AccountsTradingTest, FifthCardGivesWayToTheCountGroupAndBack) {
+    const Host::ReportCapture traced;
     Accounts* screen = OpenTrade(1);
     ASSERT_NE(screen, nullptr);
     const TradeView::SideHashes& top = TradeView::kSides[0];
@@ -172,6 +185,7 @@ TEST_F(AccountsTradingTest, FifthCardGivesWayToTheCountGroupAndBack) {
     EXPECT_EQ(TextOf(top.count), u"5");
 
     Select(kSites[0]);
+    EXPECT_NE(traced.Text().find(" took Unnamed out of the trade\n"), std::string::npos);
     EXPECT_FALSE(Shown(top.countGroup));
     for (const std::uint32_t card : top.cards) {
         EXPECT_TRUE(Shown(card));
