@@ -233,16 +233,17 @@ std::string PointAndPress(const int frames, const char* x, const char* y, const 
 
 // From the accounts the person trades: the trade button (right of the back button) closes them for the
 // choice of a partner, the top right corner (player 2's) chosen with the pointer, and the accounts come back
-// as the trade with that player.
+// as the trade with that player; A answers the trade's hint, and B calls the trade off.
 // Not yet played here: the deal itself. In the trade A (the pad's and the pointer's) goes to the lit button
-// whatever the pointer points at, and no d-pad move leads from the back button to a cash box, so the
-// calculator is out of a person's reach; and whether A on the back button calls the trade off in a given
-// frame depends on how long the trade's loads took, so no fixed script leaves it reliably yet.
-TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointer) {
+// whatever the pointer points at until the pointer has passed over a square, and even then the scripted
+// pointer's presses on the cash boxes were not seen to open the calculator.
+TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCallsTheTradeOffWithB) {
     const std::string trade = Step(150, "RIGHT") + Step(20, "A") +      // the trade button
                               PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
-                              Step(300, "-");
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-trade", ToTheFirstAccounts() + trade, 7000);
+                              Step(400, "A") +                          // the trade's hint
+                              Step(200, "B") +                          // the trade called off
+                              Step(100, "-");
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-trade", ToTheFirstAccounts() + trade, 7100);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t accounts = run.err.find("Started New accounts");
     ASSERT_NE(accounts, std::string::npos) << run.err;
@@ -250,9 +251,10 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointer) {
     ASSERT_NE(pressed, std::string::npos) << run.err;
     const std::size_t left = run.err.find("Tile selected -2", pressed);
     ASSERT_NE(left, std::string::npos) << "the accounts never closed for the choice\n" << run.err;
-    EXPECT_NE(run.err.find("Player 1 chose Player 2 to trade with", left), std::string::npos)
-        << "no partner was chosen\n"
-        << run.err;
+    const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with", left);
+    ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
+    EXPECT_NE(run.err.find("Player 1 called the trade off", chosen), std::string::npos) << "B never called it off\n"
+                                                                                       << run.err;
     EXPECT_EQ(run.err.find(" a trade", pressed), std::string::npos) << "a deal went out\n" << run.err;
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }

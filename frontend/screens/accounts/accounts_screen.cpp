@@ -318,6 +318,12 @@ void cFeAccounts2::NotificationMessage(const std::uint32_t msg, FEObject* object
         case kMsgBack:
             BackPressed();
             break;
+        case kMsgPadBack:
+            if (FEObject* back = FindObject(kBackButton);
+                back != nullptr && (back->Flags & (kFlagHide | kFlagIgnore)) == 0) {
+                BackPressed();
+            }
+            break;
         case kMsgTrade:
             TradePressed();
             break;

@@ -49,6 +49,8 @@ public:
     // Messages.
     static constexpr std::uint32_t kMsgBack = 0xAD482CC2u;
     static constexpr std::uint32_t kMsgTrade = 0x772B4F81u;
+    // The remote's B, sent by our package for the whole screen: it works the back button while that is there.
+    static constexpr std::uint32_t kMsgPadBack = FEHashUpper("ACCOUNTS_PAD_BACK");
     static constexpr std::uint32_t kMsgClosePopup = 0x257136D9u;
     static constexpr std::uint32_t kMsgPopupButtons[5] = {0xA794B3ABu, 0x12DC1E16u, 0xE6642391u, 0x54BD00F6u,
                                                           0x24093E71u};

@@ -220,6 +220,8 @@ void cFeAccounts2::ToggleTile(const long tile) {
         list->m_PropertyList &= ~bit;
         m_CardStatus[side].mPropertyList &= ~bit;
         RemoveCard(*info, side, id);
+        VantPrint(u"%ls took %ls out of the trade\n", Hud::PlayerName(deal.mFromPlayerID),
+                  state->GetProperty(id)->GetName());
     } else {
         if (board != nullptr) {
             board->PlaceTransferTag(o, static_cast<std::uint32_t>(tile));
@@ -227,6 +229,8 @@ void cFeAccounts2::ToggleTile(const long tile) {
         list->m_PropertyList |= bit;
         m_CardStatus[side].mPropertyList |= bit;
         AddCard(*info, side, id);
+        VantPrint(u"%ls put %ls into the trade\n", Hud::PlayerName(deal.mFromPlayerID),
+                  state->GetProperty(id)->GetName());
     }
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frontend/engine/FEng/fe_script.h"
 #include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/tests/accounts_fixture.h"
+#include "input/input_manager.h"
+#include "input/pad/pad_manager.h"
+#include "platform/wpad/wpad_host.h"
 
 namespace ScreenTest {
 namespace {
@@ -48,6 +53,18 @@ protected:
         mGame.m_CurrentPlayer = 1;
         return OpenTrading();
     }
+    // Remote 0 presses the buttons for a frame and lets go, read the whole way a frame reads it.
+    void Press(const std::uint16_t buttons) {
+        for (const std::uint16_t held : {buttons, std::uint16_t{0}}) {
+            Host::Wpad::Sample sample;
+            sample.buttons = held;
+            sample.dpdValid = 0;
+            Host::Wpad::PushSample(0, sample);
+            PlatformPadManager::Update();
+            InputManager::Update();
+            Step();
+        }
+    }
     static void Expect(const Offer& offer, std::uint32_t give, std::uint32_t want, std::int32_t money, bool bOffer,
                        bool bAccept) {
         EXPECT_EQ(offer.FromPlayerID, 0u);
@@ -62,6 +79,7 @@ protected:
 };
 
 TEST_F(AccountsTradingTest, ProposeSendsTheEditedDealAsAnOffer) {
+    const Host::ReportCapture traced;
     ASSERT_NE(OpenTrade(1), nullptr);
     Select(1);
     EXPECT_FALSE(Enabled(Accounts::kTradeButton));  // only one side gives
@@ -69,6 +87,15 @@ TEST_F(AccountsTradingTest, ProposeSendsTheEditedDealAsAnOffer) {
     Select(13);
     EXPECT_EQ(mBoard.mTags.at(1), 0);
     EXPECT_EQ(mBoard.mTags.at(13), 1);
+    // The log names each square put into the deal (the test board's are all unnamed), not the third player's.
+    const std::string trace = traced.Text();
+    std::size_t put = 0;
+    for (std::size_t at = trace.find(" into the trade\n"); at != std::string::npos;
+         at = trace.find(" into the trade\n", at + 1)) {
+        ++put;
+    }
+    EXPECT_EQ(put, 2u) << trace;
+    EXPECT_NE(trace.find(" put Unnamed into the trade\n"), std::string::npos) << trace;
     EXPECT_EQ(TextOf(Accounts::kTradeLabel), u"TRA_PROPOSE");
     ASSERT_TRUE(Enabled(Accounts::kTradeButton));
     Send(Accounts::kMsgTrade);
@@ -118,7 +145,28 @@ TEST_F(AccountsTradingTest, CancellingOwnTradeReopensAccounts) {
     EXPECT_TRUE(mBoard.mTags.empty());
 }
 
+// The remote's B is the back button: it calls the trade off, though not while the back button is away (the
+// camera zoomed in).
+TEST_F(AccountsTradingTest, TheRemotesBWorksTheBackButtonWhileItShows) {
+    mClient.m_iControllerIndex = 0;
+    ASSERT_NE(OpenTrade(1), nullptr);
+    Plug(0);
+    MapPlayers({0});
+    Press(0);
+    Accounts::CheckButtonsOnZoomToggle(true);
+    Step();
+    Press(WPAD_BUTTON_B);
+    EXPECT_FALSE(Accounts::msExitPending);
+    Accounts::CheckButtonsOnZoomToggle(false);
+    Step();
+    Press(WPAD_BUTTON_B);
+    EXPECT_TRUE(Accounts::msExitPending);
+    EXPECT_TRUE(Close().empty());
+    EXPECT_EQ(mClient.mOpened, 1);
+}
+
 TEST_F(AccountsTradingTest, FifthCardGivesWayToTheCountGroupAndBack) {
+    const Host::ReportCapture traced;
     Accounts* screen = OpenTrade(1);
     ASSERT_NE(screen, nullptr);
     const TradeView::SideHashes& top = TradeView::kSides[0];
@@ -137,6 +185,7 @@ TEST_F(AccountsTradingTest, FifthCardGivesWayToTheCountGroupAndBack) {
     EXPECT_EQ(TextOf(top.count), u"5");
 
     Select(kSites[0]);
+    EXPECT_NE(traced.Text().find(" took Unnamed out of the trade\n"), std::string::npos);
     EXPECT_FALSE(Shown(top.countGroup));
     for (const std::uint32_t card : top.cards) {
         EXPECT_TRUE(Shown(card));

@@ -381,7 +381,8 @@ void cVNCDealer::ProcessTradeOffer(const sPacket& packet) {
                   from->GetPlayerID() + 1);
         to->Pay(from, offer.Money);
     } else if (offer.Money < 0) {
-        VantPrint(u"Player %d is trading %d to player %d\n", from->GetPlayerID() + 1, offer.Money,
+        // The payer is named first, so the amount it hands over is printed positive.
+        VantPrint(u"Player %d is trading %d to player %d\n", from->GetPlayerID() + 1, -offer.Money,
                   to->GetPlayerID() + 1);
         from->Pay(to, -offer.Money);
     }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "game/rules/tests/simulator_test_support.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -140,10 +142,21 @@ struct TradeCase {
     std::int32_t toMoney;
     std::int32_t fromCards;
     std::int32_t toCards;
+    const char* trace = "";  // the money line of the log, the payer first
 };
 
 void PrintTo(const TradeCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// The whole line of the trace that holds `text`, empty when none does.
+std::string TracedLineWith(const std::string& log, const char* text) {
+    const std::size_t at = log.find(text);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t begin = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    return log.substr(begin, log.find('\n', at) - begin);
 }
 
 class DealerTradeTest : public ::testing::TestWithParam<TradeCase> {};
@@ -175,7 +188,9 @@ TEST_P(DealerTradeTest, CarriesOutBackedTradesOnly) {
     sim_test::Composed trade(eVNT_SendTradeOffer, offer);
     cVNBasePlayer* before[28];
     game.mState.GetPropertyOwnership(before);
+    Host::ReportCapture capture;
     game.mDealer.ProcessTransaction(9, trade.Get());
+    EXPECT_EQ(TracedLineWith(capture.Text(), "is trading"), c.trace) << c.name;
     cVNBasePlayer* after[28];
     game.mState.GetPropertyOwnership(after);
     for (std::int32_t p = 0; p < 28; ++p) {
@@ -196,8 +211,10 @@ TEST_P(DealerTradeTest, CarriesOutBackedTradesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trades, DealerTradeTest,
-    ::testing::Values(TradeCase{"property for money", {0}, {}, -50, 0, true, 1450, 1550, 1, 1},
-                      TradeCase{"property wanted for money", {}, {2}, 30, 0, true, 1530, 1470, 1, 1},
+    ::testing::Values(TradeCase{"property for money", {0}, {}, -50, 0, true, 1450, 1550, 1, 1,
+                                "Player 1 is trading 50 to player 3"},
+                      TradeCase{"property wanted for money", {}, {2}, 30, 0, true, 1530, 1470, 1, 1,
+                                "Player 3 is trading 30 to player 1"},
                       TradeCase{"a card from the receiver", {}, {}, 0, 1, true, 1500, 1500, 2, 0},
                       TradeCase{"a card to the receiver", {1}, {2}, 0, -1, true, 1500, 1500, 0, 2},
                       TradeCase{"a property the giver does not own", {2}, {}, 0, 0, false, 1500, 1500, 1, 1},
