@@ -1,5 +1,6 @@
 #include "platform/gx/frame_skip.h"
 
+#include <bit>
 #include <cstring>
 
 namespace Host {
@@ -61,20 +62,14 @@ void AppendCommand(std::vector<std::uint32_t>& frame, GXOp op, const std::uint8_
     }
 }
 
-bool CopiesToTexture(std::span<const std::uint32_t> frame) {
-    bool copies = false;
-    ForEachCommand(frame, [&copies](GXOp op, std::span<const std::uint32_t>) { copies = copies || op == GXOp::CopyTex; });
-    return copies;
-}
-
-bool DrawingUnread(std::span<const std::uint32_t> frame, std::span<const std::uint32_t> next) {
+bool DrawingUnread(std::span<const std::uint32_t> frame, std::span<const std::uint32_t> next, bool nextOverwrites) {
     bool cleared = false;
     ForEachCommand(frame, [&cleared](GXOp op, std::span<const std::uint32_t> a) {
         if (op == GXOp::CopyDisp) {
             cleared = a.size() >= 3 && a[2] != 0;
         }
     });
-    if (!cleared) {
+    if (!cleared && !nextOverwrites) {
         return false;  // the next frame draws over what this one leaves
     }
     std::vector<Range> pending = TextureCopies(frame);
@@ -98,6 +93,70 @@ bool DrawingUnread(std::span<const std::uint32_t> frame, std::span<const std::ui
         }
     });
     return !read && pending.empty();
+}
+
+void GXFrameReach::See(GXOp op, std::span<const std::uint32_t> args) {
+    const auto word = [&args](std::size_t i) { return i < args.size() ? args[i] : 0u; };
+    switch (op) {
+        case GXOp::PosMtx:
+            mUnknownMtx[word(12) & 0xFFu] = false;
+            break;
+        case GXOp::PosMtxIndx:
+            mUnknownMtx[word(1) & 0xFFu] = true;
+            return;
+        case GXOp::CurrentMtx:
+            mCurrentMtx = word(0) & 0xFFu;
+            break;
+        case GXOp::Viewport:
+        case GXOp::Scissor:
+        case GXOp::Projection:
+        case GXOp::ZMode:
+        case GXOp::BlendMode:
+        case GXOp::AlphaCompare:
+        case GXOp::ColorUpdate:
+        case GXOp::AlphaUpdate:
+            break;
+        case GXOp::Begin:
+            mFrame.drawn = mFrame.drawn.Joined(mState.DrawableArea());
+            mCollecting = !mTouched;
+            mTouched = true;
+            mPrimitive = word(0);
+            mPositions.clear();
+            return;
+        case GXOp::Position:
+            if (mCollecting) {
+                mPositions.push_back({std::bit_cast<float>(word(0)), std::bit_cast<float>(word(1)),
+                                      std::bit_cast<float>(word(2))});
+            }
+            return;
+        case GXOp::End:
+            if (mCollecting && !mUnknownMtx[mCurrentMtx]) {
+                mFrame.overwritten = mState.OverwrittenBy(mPrimitive, mPositions);
+            }
+            mCollecting = false;
+            return;
+        case GXOp::CallDisplayList:
+            mFrame.drawn = mFrame.drawn.Joined(mState.DrawableArea());
+            mTouched = true;
+            return;
+        case GXOp::CopyTex:
+        case GXOp::CopyDisp:
+            mTouched = true;
+            return;
+        default:
+            return;
+    }
+    mCall.op = op;
+    mCall.args.assign(args.begin(), args.end());
+    static_cast<void>(mState.Run(mCall));
+}
+
+GXFrameReach::Frame GXFrameReach::EndFrame() {
+    const Frame frame = mFrame;
+    mFrame = Frame{};
+    mTouched = false;
+    mCollecting = false;
+    return frame;
 }
 
 }  // namespace Host

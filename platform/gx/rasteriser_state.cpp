@@ -92,6 +92,21 @@ void GXRasteriser::DrawPending() const {
     mPendingTriangles = 0;
 }
 
+bool GXRasteriser::AlphaPasses(std::uint32_t alpha) const {
+    const bool pass0 = GXCompare(mAlphaCompare[0], alpha, mAlphaCompare[1]);
+    const bool pass1 = GXCompare(mAlphaCompare[3], alpha, mAlphaCompare[4]);
+    switch (mAlphaCompare[2]) {
+        case GX_AOP_AND:
+            return pass0 && pass1;
+        case GX_AOP_OR:
+            return pass0 || pass1;
+        case GX_AOP_XOR:
+            return pass0 != pass1;
+        default:
+            return pass0 == pass1;
+    }
+}
+
 std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
     auto state = std::make_shared<GXDrawState>();
     GXDrawState& s = *state;
@@ -160,22 +175,7 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
         }
     }
     for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-        const bool pass0 = GXCompare(mAlphaCompare[0], alpha, mAlphaCompare[1]);
-        const bool pass1 = GXCompare(mAlphaCompare[3], alpha, mAlphaCompare[4]);
-        switch (mAlphaCompare[2]) {
-            case GX_AOP_AND:
-                s.alphaPasses[alpha] = pass0 && pass1;
-                break;
-            case GX_AOP_OR:
-                s.alphaPasses[alpha] = pass0 || pass1;
-                break;
-            case GX_AOP_XOR:
-                s.alphaPasses[alpha] = pass0 != pass1;
-                break;
-            default:
-                s.alphaPasses[alpha] = pass0 == pass1;
-                break;
-        }
+        s.alphaPasses[alpha] = AlphaPasses(alpha);
     }
     s.alphaAlways = std::all_of(s.alphaPasses.begin(), s.alphaPasses.end(), [](bool pass) { return pass; });
     s.zEnable = mZMode[0] != 0;
