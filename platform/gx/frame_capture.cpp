@@ -56,7 +56,7 @@ void EndFrame(Capture& c) {
     const std::uint32_t number = c.first + c.frames++;
     const GXFrameReach::Frame reach = c.reach.EndFrame();
     if (c.holding) {
-        RunFrame(c, c.held, !DrawingUnread(c.held, c.frame, reach.overwritten.Holds(c.heldReach.drawn)));
+        RunFrame(c, c.held, !DrawingUnread(c.heldReach, reach));
         c.holding = false;
     }
     if (c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number)) {
@@ -94,6 +94,7 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::u
     gCapture->every = every == 0 ? 1 : every;
     gCapture->first = first;
     gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
+    gCapture->reach.LimitMemory(GXRasteriser::ConsoleMemory());
     return true;
 }
 

@@ -116,6 +116,14 @@ public:
     // whole, colour, alpha and depth, whatever they held before: an orthographic quad over an upright
     // rectangle that every pixel passes with what it writes replacing what was there. Empty otherwise.
     [[nodiscard]] GXArea OverwrittenBy(std::uint32_t primitive, const std::vector<std::array<float, 3>>& positions) const;
+    // The images the TEV stages sample as they stand: where each starts and its bytes with its mip-maps.
+    struct SampledImage {
+        const std::uint8_t* image;
+        std::size_t bytes;
+    };
+    [[nodiscard]] std::vector<SampledImage> SampledImages() const;
+    // The bytes the next texture copy writes at its destination, as the copy state stands.
+    [[nodiscard]] std::size_t TexCopyBytes() const;
     // Commands dropped because what they read or write falls outside its memory or cannot be read.
     [[nodiscard]] std::uint32_t Refused() const { return mRefused; }
 

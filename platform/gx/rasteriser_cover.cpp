@@ -5,6 +5,7 @@
 
 #include "platform/gx/gx_draw.h"
 #include "platform/gx/rasteriser.h"
+#include "platform/gx/texel_decode.h"
 
 namespace Host {
 
@@ -41,6 +42,32 @@ GXArea GXRasteriser::DrawableArea() const {
     };
     return {std::min(mScissor[0], mColour.width), std::min(mScissor[1], mColour.height),
             end(mScissor[0], mScissor[2], mColour.width), end(mScissor[1], mScissor[3], mColour.height)};
+}
+
+std::vector<GXRasteriser::SampledImage> GXRasteriser::SampledImages() const {
+    std::vector<SampledImage> images;
+    for (std::uint32_t n = 0; n < mNumStages && n < mStages.size(); ++n) {
+        const std::uint32_t map = mStages[n].map;
+        if (map >= mTextures.size() || mTextures[map].image == nullptr) {
+            continue;
+        }
+        const Texture& tex = mTextures[map];
+        std::size_t bytes = 0;
+        std::uint32_t w = tex.width, h = tex.height;
+        for (std::uint32_t level = 0; level < tex.levels; ++level) {
+            bytes += GXTiledSize(tex.format, w, h);
+            w = std::max(w / 2, 1u);
+            h = std::max(h / 2, 1u);
+        }
+        images.push_back({tex.image, bytes});
+    }
+    return images;
+}
+
+std::size_t GXRasteriser::TexCopyBytes() const {
+    const std::uint32_t step = mTexCopyDst[3] != 0 ? 2 : 1;
+    const std::uint32_t lines = std::min(mTexCopySrc[3] / step, mTexCopyDst[1]);
+    return GXTiledSize(mTexCopyDst[2], mTexCopyDst[0], std::max(lines, 1u));
 }
 
 GXArea GXRasteriser::OverwrittenBy(std::uint32_t primitive, const std::vector<std::array<float, 3>>& positions) const {
