@@ -90,8 +90,8 @@ void GXFrameReach::See(GXOp op, std::span<const std::uint32_t> args) {
             return;
         case GXOp::Position:
             if (mCollecting) {
-                mPositions.push_back({std::bit_cast<float>(word(0)), std::bit_cast<float>(word(1)),
-                                      std::bit_cast<float>(word(2))});
+                mPositions.push_back(
+                    {std::bit_cast<float>(word(0)), std::bit_cast<float>(word(1)), std::bit_cast<float>(word(2))});
             }
             return;
         case GXOp::End:

@@ -33,9 +33,9 @@ public:
         Range bytes;
     };
     struct Frame {
-        GXArea drawn;          // holds every pixel the frame's draws could write
-        GXArea overwritten;    // written whole before anything in the frame read the frame buffer
-        bool clears = false;   // its last display copy clears the frame buffer
+        GXArea drawn;         // holds every pixel the frame's draws could write
+        GXArea overwritten;   // written whole before anything in the frame read the frame buffer
+        bool clears = false;  // its last display copy clears the frame buffer
         std::vector<Use> textures;
     };
     // Every address a command reads must lie inside these ranges (the matrices loaded from memory).

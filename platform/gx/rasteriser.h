@@ -115,7 +115,8 @@ public:
     // The pixels a primitive drawn now with these positions (GXBegin's type, one position a vertex) writes
     // whole, colour, alpha and depth, whatever they held before: an orthographic quad over an upright
     // rectangle that every pixel passes with what it writes replacing what was there. Empty otherwise.
-    [[nodiscard]] GXArea OverwrittenBy(std::uint32_t primitive, const std::vector<std::array<float, 3>>& positions) const;
+    [[nodiscard]] GXArea OverwrittenBy(std::uint32_t primitive,
+                                       const std::vector<std::array<float, 3>>& positions) const;
     // The images the TEV stages sample as they stand: where each starts and its bytes with its mip-maps.
     struct SampledImage {
         const std::uint8_t* image;
@@ -289,7 +290,7 @@ private:
     std::array<std::uint32_t, 4> mTexCopySrc{};
     std::array<std::uint32_t, 4> mTexCopyDst{};
     std::array<std::uint32_t, 4> mDispCopySrc{};
-    float mYScale = 1.0f;  // display lines per frame-buffer line
+    float mYScale = 1.0f;                                           // display lines per frame-buffer line
     std::array<std::uint32_t, 7> mVFilter{0, 0, 21, 22, 21, 0, 0};  // the taps of one line: no filtering
     std::uint32_t mGamma = 0;                                       // GX_GM_1_0
 

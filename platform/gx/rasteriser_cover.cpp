@@ -73,10 +73,10 @@ std::size_t GXRasteriser::TexCopyBytes() const {
 GXArea GXRasteriser::OverwrittenBy(std::uint32_t primitive, const std::vector<std::array<float, 3>>& positions) const {
     // Every pixel must pass and write colour, alpha and depth, none of them read from the frame buffer.
     const bool depthWritten = mZMode[0] != 0 && mZMode[1] == GX_ALWAYS && mZMode[2] != 0;
-    const bool replaces = mBlend[0] == GX_BM_NONE || (mBlend[0] == GX_BM_BLEND && mBlend[1] == GX_BL_ONE &&
-                                                      mBlend[2] == GX_BL_ZERO) ||
-                          (mBlend[0] == GX_BM_LOGIC && (mBlend[3] == 0 || mBlend[3] == 3 || mBlend[3] == 12 ||
-                                                        mBlend[3] == 15));  // clear, copy, inverse copy, set
+    const bool replaces =
+        mBlend[0] == GX_BM_NONE || (mBlend[0] == GX_BM_BLEND && mBlend[1] == GX_BL_ONE && mBlend[2] == GX_BL_ZERO) ||
+        (mBlend[0] == GX_BM_LOGIC &&
+         (mBlend[3] == 0 || mBlend[3] == 3 || mBlend[3] == 12 || mBlend[3] == 15));  // clear, copy, inverse copy, set
     if (primitive != GX_QUADS || positions.size() != 4 || mPerspective || !depthWritten || !replaces ||
         !mColourUpdate || !mAlphaUpdate) {
         return {};

@@ -75,12 +75,12 @@ TEST_F(FrameCaptureTest, EveryNthDisplayCopyIsWrittenAsAPicture) {
 // itself, and shows the texture.
 struct SkipCase {
     const char* what;
-    bool copyInSkipped;       // the frame not written copies its red square to the texture
-    bool clearInSkipped;      // its display copy clears the frame buffer
-    bool rewriteInWritten;    // the written frame copies to the texture before it samples it
-    std::uint32_t drawn;      // frames drawn of the three
-    Host::GXRgba shown;       // the written frame's centre
-    int paintFirst = 0;       // the written frame first paints green over: 0 nothing, 1 all, 2 all but a row
+    bool copyInSkipped;     // the frame not written copies its red square to the texture
+    bool clearInSkipped;    // its display copy clears the frame buffer
+    bool rewriteInWritten;  // the written frame copies to the texture before it samples it
+    std::uint32_t drawn;    // frames drawn of the three
+    Host::GXRgba shown;     // the written frame's centre
+    int paintFirst = 0;     // the written frame first paints green over: 0 nothing, 1 all, 2 all but a row
 };
 
 void FlatState() {
@@ -138,14 +138,14 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
             CopyToTexture(texture.data());
         }
         GXCopyDisp(nullptr, c.clearInSkipped);
-        if (c.paintFirst != 0) {    // frame 2, written: depth and colour replaced, whatever was there
+        if (c.paintFirst != 0) {  // frame 2, written: depth and colour replaced, whatever was there
             GXSetZMode(true, GX_ALWAYS, true);
             FullQuad(0, 255, 0, c.paintFirst == 1 ? 8.0f : 7.0f);
         }
-        if (c.rewriteInWritten) {   // the frame buffer (blue, or green) copied first
+        if (c.rewriteInWritten) {  // the frame buffer (blue, or green) copied first
             CopyToTexture(texture.data());
         }
-        if (c.copyInSkipped) {      // the texture shown over the whole frame
+        if (c.copyInSkipped) {  // the texture shown over the whole frame
             GXTexObj object;
             GXInitTexObj(&object, texture.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
             GXLoadTexObj(&object, GX_TEXMAP0);

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <span>
-#include <utility>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gx/frame_capture.h"
@@ -89,8 +89,8 @@ protected:
     std::span<std::uint8_t, 256> texture = console_bytes::ConsoleArray<256>();
     std::span<std::uint8_t, 256> copy = console_bytes::ConsoleArray<256>();
     // Big-endian 16-bit corners (x, y, z), the unused first one leaving index 0 out of the lists.
-    std::span<std::uint8_t, 30> positions = console_bytes::ConsoleArray<30>({0, 9, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0,
-                                           0, 8, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0});
+    std::span<std::uint8_t, 30> positions = console_bytes::ConsoleArray<30>(
+        {0, 9, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 8, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0});
     std::span<std::uint8_t, 10> coords = console_bytes::ConsoleArray<10>({0, 0, 0, 0, 8, 0, 8, 8, 0, 8});
     // One quad of vertices 1 to 4, position and coordinate indices alike, then padding.
     std::span<std::uint8_t, 32> list = console_bytes::ConsoleArray<32>({0x80, 0, 4, 1, 1, 2, 2, 3, 3, 4, 4});
@@ -147,15 +147,26 @@ TEST_F(GXRecordingTest, ARecordingReplaysTheFramesTheGpuDrewFromTheStateSetBefor
 
 // The words of a recording with one fill and one command pointing at it, for the malformed cases.
 std::vector<std::uint32_t> SmallRecording() {
-    return {Host::kGXReplayMagic, Host::kGXReplayVersion, 64, 0, 0,
-            Host::kGXReplayFillOp << 16 | 3, 32, 0, 4, 0x01020304,
-            static_cast<std::uint32_t>(Host::GXOp::CallDisplayList) << 16 | 3, 32, 0, 4};
+    return {Host::kGXReplayMagic,
+            Host::kGXReplayVersion,
+            64,
+            0,
+            0,
+            Host::kGXReplayFillOp << 16 | 3,
+            32,
+            0,
+            4,
+            0x01020304,
+            static_cast<std::uint32_t>(Host::GXOp::CallDisplayList) << 16 | 3,
+            32,
+            0,
+            4};
 }
 
 TEST_F(GXRecordingTest, AMalformedRecordingIsRefusedWithItsReason) {
     struct Case {
         const char* what;
-        std::size_t word;         // the word changed, or the length cut to
+        std::size_t word;  // the word changed, or the length cut to
         std::uint32_t value;
         bool cut;
         const char* reason;
