@@ -174,6 +174,8 @@ public:
 private:
     bool Execute(const GXCall& call);
     [[nodiscard]] bool AlphaPasses(std::uint32_t alpha) const;
+    // The bytes of a texture's image with its mip-map levels.
+    [[nodiscard]] static std::size_t ImageBytes(const Texture& tex);
     void Flush();
     // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
     // its part in front.

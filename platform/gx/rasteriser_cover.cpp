@@ -44,6 +44,17 @@ GXArea GXRasteriser::DrawableArea() const {
             end(mScissor[0], mScissor[2], mColour.width), end(mScissor[1], mScissor[3], mColour.height)};
 }
 
+std::size_t GXRasteriser::ImageBytes(const Texture& tex) {
+    std::size_t bytes = 0;
+    std::uint32_t w = tex.width, h = tex.height;
+    for (std::uint32_t level = 0; level < tex.levels; ++level) {
+        bytes += GXTiledSize(tex.format, w, h);
+        w = std::max(w / 2, 1u);
+        h = std::max(h / 2, 1u);
+    }
+    return bytes;
+}
+
 std::vector<GXRasteriser::SampledImage> GXRasteriser::SampledImages() const {
     std::vector<SampledImage> images;
     for (std::uint32_t n = 0; n < mNumStages && n < mStages.size(); ++n) {
@@ -51,15 +62,7 @@ std::vector<GXRasteriser::SampledImage> GXRasteriser::SampledImages() const {
         if (map >= mTextures.size() || mTextures[map].image == nullptr) {
             continue;
         }
-        const Texture& tex = mTextures[map];
-        std::size_t bytes = 0;
-        std::uint32_t w = tex.width, h = tex.height;
-        for (std::uint32_t level = 0; level < tex.levels; ++level) {
-            bytes += GXTiledSize(tex.format, w, h);
-            w = std::max(w / 2, 1u);
-            h = std::max(h / 2, 1u);
-        }
-        images.push_back({tex.image, bytes});
+        images.push_back({mTextures[map].image, ImageBytes(mTextures[map])});
     }
     return images;
 }
