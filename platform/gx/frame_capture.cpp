@@ -19,8 +19,8 @@ namespace Host {
 namespace {
 
 // A frame whose picture is not written is drawn only when something later reads what it draws. Its
-// commands are kept until its display copy; one that copies to textures waits for the next frame, which
-// tells whether those textures are read.
+// commands are kept until its display copy, then wait for the next frame, which tells whether the frame
+// buffer it leaves and the textures it copies to are read.
 struct Capture {
     std::string directory;
     std::uint32_t every = 1;
@@ -33,6 +33,8 @@ struct Capture {
     std::vector<std::uint32_t> frame;  // the commands since the last display copy
     std::vector<std::uint32_t> held;   // a frame not written, waiting for the next
     bool holding = false;
+    GXFrameReach reach;
+    GXFrameReach::Frame heldReach;
     GXCall call{GXOp::DrawDone, {}};  // reused: a command costs no allocation
 };
 
@@ -52,8 +54,9 @@ void RunFrame(Capture& c, const std::vector<std::uint32_t>& words, bool draw) {
 
 void EndFrame(Capture& c) {
     const std::uint32_t number = c.first + c.frames++;
+    const GXFrameReach::Frame reach = c.reach.EndFrame();
     if (c.holding) {
-        RunFrame(c, c.held, !DrawingUnread(c.held, c.frame));
+        RunFrame(c, c.held, !DrawingUnread(c.heldReach, reach));
         c.holding = false;
     }
     if (c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number)) {
@@ -63,11 +66,10 @@ void EndFrame(Capture& c) {
         if (WritePng((std::filesystem::path(c.directory) / name).string(), c.rasteriser.Display())) {
             ++c.written;
         }
-    } else if (CopiesToTexture(c.frame)) {
-        c.held.swap(c.frame);
-        c.holding = true;
     } else {
-        RunFrame(c, c.frame, !DrawingUnread(c.frame, {}));
+        c.held.swap(c.frame);
+        c.heldReach = reach;
+        c.holding = true;
     }
     c.frame.clear();  // keeps its room: no allocation once frames are alike
 }
@@ -92,6 +94,7 @@ bool StartFrameCapture(const std::string& directory, std::uint32_t every, std::u
     gCapture->every = every == 0 ? 1 : every;
     gCapture->first = first;
     gCapture->rasteriser.LimitMemory(GXRasteriser::ConsoleMemory());
+    gCapture->reach.LimitMemory(GXRasteriser::ConsoleMemory());
     return true;
 }
 
@@ -122,6 +125,8 @@ void CaptureCommand(GXOp op, const std::uint8_t* args, std::uint32_t count) {
         return;
     }
     AppendCommand(gCapture->frame, op, args, count);
+    const std::vector<std::uint32_t>& words = gCapture->frame;
+    gCapture->reach.See(op, std::span(words).last(count & 0xFFFFu));
     if (op == GXOp::CopyDisp) {
         EndFrame(*gCapture);
     }

@@ -1,38 +1,22 @@
 #include "platform/gx/frame_skip.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Host {
 namespace {
 
-struct Range {
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
-    [[nodiscard]] bool Overlaps(const Range& other) const { return begin < other.end && other.begin < end; }
-};
-
 std::uintptr_t Address(std::uint32_t low, std::uint32_t high) {
     return static_cast<std::uintptr_t>((static_cast<std::uint64_t>(high) << 32) | low);
 }
 
-// Four bytes a texel bounds every format, and twice the base level bounds a chain of mip-maps.
-Range TextureBytes(std::uintptr_t at, std::uint32_t width, std::uint32_t height) {
-    return {at, at + static_cast<std::uintptr_t>(width) * height * 8};
+GXFrameReach::Range ByteRange(std::uintptr_t at, std::size_t count) {
+    return {at, at + count};
 }
 
-// The texture copies of a frame, in order.
-std::vector<Range> TextureCopies(std::span<const std::uint32_t> frame) {
-    std::vector<Range> copies;
-    std::uint32_t width = 0, height = 0;
-    ForEachCommand(frame, [&](GXOp op, std::span<const std::uint32_t> a) {
-        if (op == GXOp::TexCopyDst && a.size() >= 2) {
-            width = a[0];
-            height = a[1];
-        } else if (op == GXOp::CopyTex && a.size() >= 2) {
-            copies.push_back(TextureBytes(Address(a[0], a[1]), width, height));
-        }
-    });
-    return copies;
+bool Overlap(const GXFrameReach::Range& a, const GXFrameReach::Range& b) {
+    return a.begin < b.end && b.begin < a.end;
 }
 
 }  // namespace
@@ -61,43 +45,93 @@ void AppendCommand(std::vector<std::uint32_t>& frame, GXOp op, const std::uint8_
     }
 }
 
-bool CopiesToTexture(std::span<const std::uint32_t> frame) {
-    bool copies = false;
-    ForEachCommand(frame, [&copies](GXOp op, std::span<const std::uint32_t>) { copies = copies || op == GXOp::CopyTex; });
-    return copies;
-}
-
-bool DrawingUnread(std::span<const std::uint32_t> frame, std::span<const std::uint32_t> next) {
-    bool cleared = false;
-    ForEachCommand(frame, [&cleared](GXOp op, std::span<const std::uint32_t> a) {
-        if (op == GXOp::CopyDisp) {
-            cleared = a.size() >= 3 && a[2] != 0;
-        }
-    });
-    if (!cleared) {
+bool DrawingUnread(const GXFrameReach::Frame& frame, const GXFrameReach::Frame& next) {
+    if (!frame.clears && !next.overwritten.Holds(frame.drawn)) {
         return false;  // the next frame draws over what this one leaves
     }
-    std::vector<Range> pending = TextureCopies(frame);
-    bool read = false;
-    std::uint32_t width = 0, height = 0;
-    ForEachCommand(next, [&](GXOp op, std::span<const std::uint32_t> a) {
-        if (read || pending.empty()) {
+    std::vector<GXFrameReach::Range> pending;
+    for (const GXFrameReach::Use& use : frame.textures) {
+        if (use.copy) {
+            pending.push_back(use.bytes);
+        }
+    }
+    for (const GXFrameReach::Use& use : next.textures) {
+        if (pending.empty()) {
+            break;
+        }
+        if (use.copy) {
+            std::erase_if(pending, [&use](const GXFrameReach::Range& r) {
+                return use.bytes.begin <= r.begin && r.end <= use.bytes.end;
+            });
+        } else if (std::any_of(pending.begin(), pending.end(),
+                               [&use](const GXFrameReach::Range& r) { return Overlap(r, use.bytes); })) {
+            return false;
+        }
+    }
+    return pending.empty();
+}
+
+void GXFrameReach::Draws() {
+    mFrame.drawn = mFrame.drawn.Joined(mState.DrawableArea());
+    for (const GXRasteriser::SampledImage& image : mState.SampledImages()) {
+        mFrame.textures.push_back({false, ByteRange(reinterpret_cast<std::uintptr_t>(image.image), image.bytes)});
+    }
+}
+
+void GXFrameReach::See(GXOp op, std::span<const std::uint32_t> args) {
+    const auto word = [&args](std::size_t i) { return i < args.size() ? args[i] : 0u; };
+    switch (op) {
+        case GXOp::Begin:
+            Draws();
+            mCollecting = !mTouched;
+            mTouched = true;
+            mPrimitive = word(0);
+            mPositions.clear();
             return;
-        }
-        if (op == GXOp::TexCopyDst && a.size() >= 2) {
-            width = a[0];
-            height = a[1];
-        } else if (op == GXOp::CopyTex && a.size() >= 2) {
-            const Range copy = TextureBytes(Address(a[0], a[1]), width, height);
-            std::erase_if(pending, [&copy](const Range& r) { return copy.begin <= r.begin && r.end <= copy.end; });
-        } else if (op == GXOp::LoadTexObj && a.size() >= 5) {
-            const Range texture = TextureBytes(Address(a[1], a[2]), a[3], a[4]);
-            for (const Range& r : pending) {
-                read = read || r.Overlaps(texture);
+        case GXOp::Position:
+            if (mCollecting) {
+                mPositions.push_back(
+                    {std::bit_cast<float>(word(0)), std::bit_cast<float>(word(1)), std::bit_cast<float>(word(2))});
             }
-        }
-    });
-    return !read && pending.empty();
+            return;
+        case GXOp::End:
+            if (mCollecting) {
+                mFrame.overwritten = mState.OverwrittenBy(mPrimitive, mPositions);
+            }
+            mCollecting = false;
+            return;
+        case GXOp::CallDisplayList:
+            Draws();
+            mTouched = true;
+            return;
+        case GXOp::CopyTex:
+            mFrame.textures.push_back({true, ByteRange(Address(word(0), word(1)), mState.TexCopyBytes())});
+            mTouched = true;
+            return;
+        case GXOp::CopyDisp:
+            mFrame.clears = word(2) != 0;
+            mTouched = true;
+            return;
+        case GXOp::Colour:
+        case GXOp::TexCoord:
+        case GXOp::DispCopySrc:
+        case GXOp::LoadTlut:
+        case GXOp::InvalidateTexAll:
+            return;
+        default:
+            break;  // state
+    }
+    mCall.op = op;
+    mCall.args.assign(args.begin(), args.end());
+    static_cast<void>(mState.Run(mCall));
+}
+
+GXFrameReach::Frame GXFrameReach::EndFrame() {
+    const Frame frame = mFrame;
+    mFrame = Frame{};
+    mTouched = false;
+    mCollecting = false;
+    return frame;
 }
 
 }  // namespace Host

@@ -55,6 +55,18 @@ struct GXPicture {
     }
 };
 
+// Pixels [x0, x1) by [y0, y1) of the frame buffer.
+struct GXArea {
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    [[nodiscard]] bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    [[nodiscard]] bool Holds(const GXArea& other) const {
+        return other.Empty() || (x0 <= other.x0 && y0 <= other.y0 && other.x1 <= x1 && other.y1 <= y1);
+    }
+    // The smallest area holding both.
+    [[nodiscard]] GXArea Joined(const GXArea& other) const;
+};
+
 class GXRasteriser {
 public:
     static constexpr std::uint32_t kEfbWidth = 640;
@@ -98,6 +110,21 @@ public:
         return mDepth[y * mColour.width + x];
     }
     [[nodiscard]] std::uint32_t TrianglesDrawn() const { return mTriangles; }
+    // Where a draw with the state as it stands can write: the scissor inside the frame buffer.
+    [[nodiscard]] GXArea DrawableArea() const;
+    // The pixels a primitive drawn now with these positions (GXBegin's type, one position a vertex) writes
+    // whole, colour, alpha and depth, whatever they held before: an orthographic quad over an upright
+    // rectangle that every pixel passes with what it writes replacing what was there. Empty otherwise.
+    [[nodiscard]] GXArea OverwrittenBy(std::uint32_t primitive,
+                                       const std::vector<std::array<float, 3>>& positions) const;
+    // The images the TEV stages sample as they stand: where each starts and its bytes with its mip-maps.
+    struct SampledImage {
+        const std::uint8_t* image;
+        std::size_t bytes;
+    };
+    [[nodiscard]] std::vector<SampledImage> SampledImages() const;
+    // The bytes the next texture copy writes at its destination, as the copy state stands.
+    [[nodiscard]] std::size_t TexCopyBytes() const;
     // Commands dropped because what they read or write falls outside its memory or cannot be read.
     [[nodiscard]] std::uint32_t Refused() const { return mRefused; }
 
@@ -146,6 +173,9 @@ public:
 
 private:
     bool Execute(const GXCall& call);
+    [[nodiscard]] bool AlphaPasses(std::uint32_t alpha) const;
+    // The bytes of a texture's image with its mip-map levels.
+    [[nodiscard]] static std::size_t ImageBytes(const Texture& tex);
     void Flush();
     // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
     // its part in front.
@@ -262,7 +292,7 @@ private:
     std::array<std::uint32_t, 4> mTexCopySrc{};
     std::array<std::uint32_t, 4> mTexCopyDst{};
     std::array<std::uint32_t, 4> mDispCopySrc{};
-    float mYScale = 1.0f;  // display lines per frame-buffer line
+    float mYScale = 1.0f;                                           // display lines per frame-buffer line
     std::array<std::uint32_t, 7> mVFilter{0, 0, 21, 22, 21, 0, 0};  // the taps of one line: no filtering
     std::uint32_t mGamma = 0;                                       // GX_GM_1_0
 

@@ -92,6 +92,21 @@ void GXRasteriser::DrawPending() const {
     mPendingTriangles = 0;
 }
 
+bool GXRasteriser::AlphaPasses(std::uint32_t alpha) const {
+    const bool pass0 = GXCompare(mAlphaCompare[0], alpha, mAlphaCompare[1]);
+    const bool pass1 = GXCompare(mAlphaCompare[3], alpha, mAlphaCompare[4]);
+    switch (mAlphaCompare[2]) {
+        case GX_AOP_AND:
+            return pass0 && pass1;
+        case GX_AOP_OR:
+            return pass0 || pass1;
+        case GX_AOP_XOR:
+            return pass0 != pass1;
+        default:
+            return pass0 == pass1;
+    }
+}
+
 std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
     auto state = std::make_shared<GXDrawState>();
     GXDrawState& s = *state;
@@ -160,22 +175,7 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
         }
     }
     for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-        const bool pass0 = GXCompare(mAlphaCompare[0], alpha, mAlphaCompare[1]);
-        const bool pass1 = GXCompare(mAlphaCompare[3], alpha, mAlphaCompare[4]);
-        switch (mAlphaCompare[2]) {
-            case GX_AOP_AND:
-                s.alphaPasses[alpha] = pass0 && pass1;
-                break;
-            case GX_AOP_OR:
-                s.alphaPasses[alpha] = pass0 || pass1;
-                break;
-            case GX_AOP_XOR:
-                s.alphaPasses[alpha] = pass0 != pass1;
-                break;
-            default:
-                s.alphaPasses[alpha] = pass0 == pass1;
-                break;
-        }
+        s.alphaPasses[alpha] = AlphaPasses(alpha);
     }
     s.alphaAlways = std::all_of(s.alphaPasses.begin(), s.alphaPasses.end(), [](bool pass) { return pass; });
     s.zEnable = mZMode[0] != 0;
@@ -200,13 +200,7 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
         palette = {mTluts[tex.tlut].entries, mTluts[tex.tlut].format, mTluts[tex.tlut].count};
     }
     const std::size_t paletteBytes = palette.entries != nullptr ? std::size_t{palette.count} * 2 : 0;
-    std::size_t imageBytes = 0;
-    std::uint32_t w = tex.width, h = tex.height;
-    for (std::uint32_t level = 0; level < tex.levels; ++level) {
-        imageBytes += GXTiledSize(tex.format, w, h);
-        w = std::max(w / 2, 1u);
-        h = std::max(h / 2, 1u);
-    }
+    const std::size_t imageBytes = ImageBytes(tex);
     const auto same = [&](const GXDecodedTexture& d) {
         return d.image == tex.image && d.format == tex.format && d.width == tex.width && d.height == tex.height &&
                d.levels.size() == tex.levels && d.palette == palette.entries && d.paletteFormat == palette.format &&
@@ -243,8 +237,7 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     }
     d.checked = mEpoch;
     const std::uint8_t* image = d.imageBytes.data();
-    w = tex.width;
-    h = tex.height;
+    std::uint32_t w = tex.width, h = tex.height;
     d.footprint = imageBytes + paletteBytes;
     for (std::uint32_t level = 0; level < tex.levels; ++level) {
         GXDecodedTexture::Level& l = d.levels.emplace_back();

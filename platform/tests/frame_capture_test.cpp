@@ -75,17 +75,19 @@ TEST_F(FrameCaptureTest, EveryNthDisplayCopyIsWrittenAsAPicture) {
 // itself, and shows the texture.
 struct SkipCase {
     const char* what;
-    bool copyInSkipped;       // the frame not written copies its red square to the texture
-    bool clearInSkipped;      // its display copy clears the frame buffer
-    bool rewriteInWritten;    // the written frame copies to the texture before it samples it
-    std::uint32_t drawn;      // frames drawn of the three
-    Host::GXRgba shown;       // the written frame's centre
+    bool copyInSkipped;     // the frame not written copies its red square to the texture
+    bool clearInSkipped;    // its display copy clears the frame buffer
+    bool rewriteInWritten;  // the written frame copies to the texture before it samples it
+    std::uint32_t drawn;    // frames drawn of the three
+    Host::GXRgba shown;     // the written frame's centre
+    int paintFirst = 0;     // the written frame first paints green over: 0 nothing, 1 all, 2 all but a row
 };
 
 void FlatState() {
     const float ortho[4][4] = {{2.0f / 8, 0, 0, -1}, {0, -2.0f / 8, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     GXSetProjection(ortho, GX_ORTHOGRAPHIC);
     GXSetViewport(0, 0, 8, 8, 0, 1);
+    GXSetScissor(0, 0, 8, 8);
     GXSetZMode(false, GX_ALWAYS, false);
     GXSetNumTevStages(1);
     GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
@@ -93,10 +95,10 @@ void FlatState() {
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 0);
 }
 
-// The whole 8 x 8 frame in one colour, with texture coordinates over it.
-void FullQuad(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// The whole 8 x 8 frame in one colour (down to row `bottom`), with texture coordinates over it.
+void FullQuad(std::uint8_t r, std::uint8_t g, std::uint8_t b, float bottom = 8) {
     GXBegin(GX_QUADS, 0, 4);
-    const float corners[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    const float corners[4][2] = {{0, 0}, {8, 0}, {8, bottom}, {0, bottom}};
     for (const auto& c : corners) {
         GXPosition3f32(c[0], c[1], -0.5f);
         GXColor4u8(r, g, b, 255);
@@ -117,6 +119,8 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
         {"the next frame copies the texture anew first", true, true, true, 2, {0, 0, 255, 255}},
         {"no texture copy", false, true, false, 2, {0, 0, 255, 255}},
         {"its display copy leaves the frame buffer uncleared", false, false, false, 3, {255, 0, 0, 255}},
+        {"the next frame first paints over all it drew", true, false, true, 2, {0, 255, 0, 255}, 1},
+        {"the next frame first paints over all it drew but a row", true, false, true, 3, {0, 255, 0, 255}, 2},
     };
     const std::span<std::uint8_t, 8 * 8 * 4> texture = console_bytes::ConsoleArray<8 * 8 * 4>();
     for (const SkipCase& c : cases) {
@@ -134,10 +138,14 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
             CopyToTexture(texture.data());
         }
         GXCopyDisp(nullptr, c.clearInSkipped);
-        if (c.rewriteInWritten) {   // frame 2, written: the frame buffer (blue) copied first
+        if (c.paintFirst != 0) {  // frame 2, written: depth and colour replaced, whatever was there
+            GXSetZMode(true, GX_ALWAYS, true);
+            FullQuad(0, 255, 0, c.paintFirst == 1 ? 8.0f : 7.0f);
+        }
+        if (c.rewriteInWritten) {  // the frame buffer (blue, or green) copied first
             CopyToTexture(texture.data());
         }
-        if (c.copyInSkipped) {      // the texture shown over the whole frame
+        if (c.copyInSkipped) {  // the texture shown over the whole frame
             GXTexObj object;
             GXInitTexObj(&object, texture.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
             GXLoadTexObj(&object, GX_TEXMAP0);
@@ -154,6 +162,9 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
         Host::GXPicture picture;
         ASSERT_TRUE(Host::ReadPng(File(2), picture));
         EXPECT_EQ(picture.At(4, 4), c.shown);
+        if (c.paintFirst == 2) {  // the row left unpainted shows the frame not written
+            EXPECT_EQ(picture.At(4, 7), (Host::GXRgba{255, 0, 0, 255}));
+        }
         Host::StopFrameCapture();
         std::filesystem::remove_all(directory);
     }

@@ -8,10 +8,13 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gx/frame_capture.h"
+#include "platform/gx/frame_skip.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_draw.h"
@@ -86,8 +89,8 @@ protected:
     std::span<std::uint8_t, 256> texture = console_bytes::ConsoleArray<256>();
     std::span<std::uint8_t, 256> copy = console_bytes::ConsoleArray<256>();
     // Big-endian 16-bit corners (x, y, z), the unused first one leaving index 0 out of the lists.
-    std::span<std::uint8_t, 30> positions = console_bytes::ConsoleArray<30>({0, 9, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0,
-                                           0, 8, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0});
+    std::span<std::uint8_t, 30> positions = console_bytes::ConsoleArray<30>(
+        {0, 9, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 8, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0});
     std::span<std::uint8_t, 10> coords = console_bytes::ConsoleArray<10>({0, 0, 0, 0, 8, 0, 8, 8, 0, 8});
     // One quad of vertices 1 to 4, position and coordinate indices alike, then padding.
     std::span<std::uint8_t, 32> list = console_bytes::ConsoleArray<32>({0x80, 0, 4, 1, 1, 2, 2, 3, 3, 4, 4});
@@ -144,15 +147,26 @@ TEST_F(GXRecordingTest, ARecordingReplaysTheFramesTheGpuDrewFromTheStateSetBefor
 
 // The words of a recording with one fill and one command pointing at it, for the malformed cases.
 std::vector<std::uint32_t> SmallRecording() {
-    return {Host::kGXReplayMagic, Host::kGXReplayVersion, 64, 0, 0,
-            Host::kGXReplayFillOp << 16 | 3, 32, 0, 4, 0x01020304,
-            static_cast<std::uint32_t>(Host::GXOp::CallDisplayList) << 16 | 3, 32, 0, 4};
+    return {Host::kGXReplayMagic,
+            Host::kGXReplayVersion,
+            64,
+            0,
+            0,
+            Host::kGXReplayFillOp << 16 | 3,
+            32,
+            0,
+            4,
+            0x01020304,
+            static_cast<std::uint32_t>(Host::GXOp::CallDisplayList) << 16 | 3,
+            32,
+            0,
+            4};
 }
 
 TEST_F(GXRecordingTest, AMalformedRecordingIsRefusedWithItsReason) {
     struct Case {
         const char* what;
-        std::size_t word;         // the word changed, or the length cut to
+        std::size_t word;  // the word changed, or the length cut to
         std::uint32_t value;
         bool cut;
         const char* reason;
@@ -211,4 +225,58 @@ TEST_F(GXRecordingTest, TextureSizesFollowTheTilesOfEachFormatAndTheirMipMaps) {
     EXPECT_EQ(Host::GXTextureBytes(GX_TF_I4, 8, 8, 9), 32u * 4);         // every level is at least one tile
 }
 
+// The program's frames (bench/frames, read from the repository's root) with only the last one looked at:
+// every frame the capture's rules leave undrawn changes nothing in it, and the anti-aliased frames, which
+// copy their tiles to a texture and leave the frame buffer uncleared, are among those left undrawn.
+TEST(GXRecordedFramesTest, FramesLeftUndrawnChangeNothingInTheFrameShown) {
+    for (const std::string scene : {"board", "game_select", "minigame"}) {
+        SCOPED_TRACE(scene);
+        const std::string path = "bench/frames/" + scene + ".gxr.gz";
+        Host::GXReplay replay;
+        std::string error;
+        ASSERT_TRUE(Host::LoadGXReplay(path, replay, &error)) << error;
+        // Where each display copy's steps end and its reach, followed with the memory as the GPU saw it.
+        std::vector<std::size_t> ends;
+        std::vector<Host::GXFrameReach::Frame> reach;
+        Host::GXFrameReach follow;
+        for (std::size_t i = 0; i < replay.steps.size(); ++i) {
+            const Host::GXReplay::Step& step = replay.steps[i];
+            if (step.fill) {
+                std::memcpy(replay.Memory() + step.offset, step.bytes.data(), step.bytes.size());
+                continue;
+            }
+            follow.See(step.call.op, step.call.args);
+            if (step.call.op == Host::GXOp::CopyDisp) {
+                reach.push_back(follow.EndFrame());
+                ends.push_back(i + 1);
+            }
+        }
+        const std::size_t shown = ends.size();
+        ASSERT_GE(shown, 2u);
+        // The last display copy's picture, and how many frames were left undrawn.
+        const auto run = [&](bool skipping) {
+            Host::GXReplay fresh;  // the memory as the recording starts
+            EXPECT_TRUE(Host::LoadGXReplay(path, fresh, &error)) << error;
+            std::size_t left = 0;
+            Host::GXRasteriser rasteriser;
+            for (std::size_t f = 0, at = 0; f < shown; ++f) {
+                const bool skip = skipping && f + 1 < shown && Host::DrawingUnread(reach[f], reach[f + 1]);
+                left += skip ? 1 : 0;
+                for (; at < ends[f]; ++at) {
+                    const Host::GXReplay::Step& step = fresh.steps[at];
+                    if (step.fill) {
+                        std::memcpy(fresh.Memory() + step.offset, step.bytes.data(), step.bytes.size());
+                    } else if (!skip || !Host::IsDrawingCommand(step.call.op)) {
+                        static_cast<void>(rasteriser.Run(step.call));
+                    }
+                }
+            }
+            return std::make_pair(rasteriser.Display().rgba, left);
+        };
+        const auto drawn = run(false);
+        const auto skipped = run(true);
+        EXPECT_TRUE(skipped.first == drawn.first);
+        EXPECT_EQ(skipped.second, shown - 1) << "every frame before the last left undrawn";
+    }
+}
 }  // namespace gx_recording_test
