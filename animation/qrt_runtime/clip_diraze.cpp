@@ -42,29 +42,7 @@ std::int64_t DirazePayloadBytes(const DirazeHeader& header) {
 }
 
 bool DirazeSkip(ClipReader& reader, int depth) {
-    const std::uint8_t* start = reader.p;
-    DirazeHeader header;
-    if (!DirazeReadHeader(reader, header)) {
-        return false;
-    }
-    if (header.type == 5) {
-        if (depth >= kClipMaxSubCurveDepth) {
-            reader.StopAt(start);
-            return false;
-        }
-        for (std::uint32_t k = 0; k < header.count; ++k) {
-            if (!DirazeSkip(reader, depth + 1)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    const std::int64_t bytes = DirazePayloadBytes(header);
-    if (bytes < 0) {
-        reader.StopAt(start);
-        return false;
-    }
-    return reader.Take(static_cast<std::uint64_t>(bytes)) != nullptr;
+    return SkipCurveChannel<DirazeHeader>(reader, depth, DirazeReadHeader, DirazePayloadBytes);
 }
 
 float DirazeSampled(const std::uint8_t* samples, const DirazeHeader& header, float t) {

@@ -56,29 +56,7 @@ std::int64_t PayloadBytes(const ChannelHeader& h) {
 }
 
 bool Skip(ClipReader& reader, int depth) {
-    const std::uint8_t* start = reader.p;
-    ChannelHeader header;
-    if (!ReadHeader(reader, header)) {
-        return false;
-    }
-    if (header.type == 5) {
-        if (depth >= kClipMaxSubCurveDepth) {
-            reader.StopAt(start);
-            return false;
-        }
-        for (std::uint32_t k = 0; k < header.count; ++k) {
-            if (!Skip(reader, depth + 1)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    const std::int64_t bytes = PayloadBytes(header);
-    if (bytes < 0) {
-        reader.StopAt(start);
-        return false;
-    }
-    return reader.Take(static_cast<std::uint64_t>(bytes)) != nullptr;
+    return SkipCurveChannel<ChannelHeader>(reader, depth, ReadHeader, PayloadBytes);
 }
 
 // t held at the channel's last frame.

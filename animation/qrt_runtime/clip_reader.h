@@ -115,4 +115,34 @@ inline void ClipAdvance(std::uint32_t& offset, std::uint32_t bytes) {
 // Sub-curves nest at most this deep; a deeper nest stops the reader as an invalid type does.
 inline constexpr int kClipMaxSubCurveDepth = 8;
 
+// Steps over one channel of a curve encoding whose type 5 holds `count` sub-curves: readHeader(reader,
+// header) reads a channel's header, payloadBytes(header) the bytes after it (negative for an invalid
+// type). False, with the reader stopped at the channel, on a fault or a nest too deep.
+template <typename Header, typename ReadHeader, typename PayloadBytes>
+bool SkipCurveChannel(ClipReader& reader, int depth, ReadHeader readHeader, PayloadBytes payloadBytes) {
+    const std::uint8_t* start = reader.p;
+    Header header;
+    if (!readHeader(reader, header)) {
+        return false;
+    }
+    if (header.type == 5) {
+        if (depth >= kClipMaxSubCurveDepth) {
+            reader.StopAt(start);
+            return false;
+        }
+        for (std::uint32_t k = 0; k < header.count; ++k) {
+            if (!SkipCurveChannel<Header>(reader, depth + 1, readHeader, payloadBytes)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::int64_t bytes = payloadBytes(header);
+    if (bytes < 0) {
+        reader.StopAt(start);
+        return false;
+    }
+    return reader.Take(static_cast<std::uint64_t>(bytes)) != nullptr;
+}
+
 }  // namespace QV::QRT
