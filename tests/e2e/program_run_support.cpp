@@ -34,7 +34,6 @@
 #include "input/input_manager.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/png_image.h"
-#include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
@@ -79,7 +78,7 @@ void SetUpFourComputerSeats(std::int32_t seed, const std::array<std::int32_t, 4>
 void Step() {
     Host::SettleThreads();
     ZTS::StartUp::RunOnePass();
-    Host::AdvanceTimeMilliseconds(50);
+    Host::Clock::AdvanceMilliseconds(50);
 }
 
 CommandRun RunCommand(const std::string& command) {

@@ -33,9 +33,9 @@ struct CommandRun {
 };
 [[nodiscard]] CommandRun RunCommand(const std::string& command);
 
-// One pass of the program's loop as `vantor` runs it headless, with the remotes' samples already pushed:
-// the other threads settle first (so a disc read ends in the same pass every run), then the pass, then one
-// 50 ms step of the game clock with its alarms.
+// One pass of the program's loop, with the remotes' samples already pushed: the other threads and the
+// alarms settle first (so a disc read ends in the same pass every run), then the pass, then one 50 ms step
+// of the game clock.
 void Step();
 // One pass of the program's loop: one 50 ms step of the game clock, remote 0 holding the buttons and
 // pointing off the screen (and the other remotes fed, idle, as set). A tutorial hint that has shown for a

@@ -661,6 +661,7 @@ int SNDfxlevel(int handle, int bus, int level) {
     if (bus < 0 || bus >= Snd::gMaxFxBuses) {
         return SNDVOICEI_get(handle) < 0 ? SNDERR_BADHANDLE : SNDERR_NOTAVAIL;
     }
+    const SNDSYSCRITICAL critical;  // the sound thread's mix reads the send gains
     return snd_voice::ForKeys(handle, [bus, level](int key) {
         SNDVOICEI_forchannels(key, [bus, level](int c) {
             V(c).sends[bus] = static_cast<float>(level) / 127.0f;
