@@ -199,6 +199,7 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock) {
 
 void Settle(std::unique_lock<std::mutex>& lock) {
     const OSThread* self = CurrentHost().record;
+    WakeAll();  // the alarm thread fires what a step of the simulated clock made due now, not at its next poll
     os_kernel::State().condition.wait(lock, [self] { return ThreadsAtRest(self) && AlarmsAtRest(); });
 }
 
