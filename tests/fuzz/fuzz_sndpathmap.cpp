@@ -28,6 +28,7 @@ public:
     int ReadyForNewRequest() override { return 1; }
     int TimeRemaining(int request) override { return request <= 0 ? 100 : -1; }
     int TimeBuffered() override { return 100; }
+    int Play(int, std::uint32_t, int, int, std::uint32_t) override { return 1; }
     int GetVolume() override { return 127; }
     int SetVolume(int) override { return 0; }
 };

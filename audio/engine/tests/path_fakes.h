@@ -43,13 +43,44 @@ public:
         if (request == -1) {
             return total;
         }
-        return request < static_cast<int>(left.size()) ? left[static_cast<std::size_t>(request)] : -1;
+        return request >= 0 && request < static_cast<int>(left.size()) ? left[static_cast<std::size_t>(request)] : -1;
     }
     int TimeBuffered() override { return buffered; }
+    int GetPathStatus(PATHSTATUS* out) override {
+        *out = status;
+        return 1;
+    }
+    int Play(int node, std::uint32_t offset, int beat, int, std::uint32_t duration) override {
+        mLog->push_back("play " + std::to_string(node) + " at " + std::to_string(offset) + " beat " +
+                        std::to_string(beat) + " for " + std::to_string(duration));
+        return playResult;
+    }
     int GetVolume() override { return volume; }
     int SetVolume(int v) override {
         volume = v;
         mLog->push_back("volume " + std::to_string(v));
+        return 0;
+    }
+    int SetDryLevel(int v) override {
+        mDryLevel = v;
+        mLog->push_back("dry " + std::to_string(v));
+        return 0;
+    }
+    int SetFXSendLevel(int bus, int v) override {
+        mFxSendLevel = v;
+        mLog->push_back("send " + std::to_string(bus) + " " + std::to_string(v));
+        return 0;
+    }
+    int GetPitchMult() override { return pitch; }
+    int SetPitchMult(int v) override {
+        pitch = v;
+        mLog->push_back("pitch " + std::to_string(v));
+        return 0;
+    }
+    int GetStretchMult() override { return stretch; }
+    int SetStretchMult(int v) override {
+        stretch = v;
+        mLog->push_back("stretch " + std::to_string(v));
         return 0;
     }
     int ready = 0;
@@ -57,6 +88,10 @@ public:
     int total = 0;
     int buffered = 0;
     int volume = 127;
+    int pitch = 4096;
+    int stretch = 4096;
+    int playResult = 1;
+    PATHSTATUS status;
 
 private:
     std::vector<std::string>* mLog;
