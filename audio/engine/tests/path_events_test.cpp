@@ -8,6 +8,7 @@
 
 #include "audio/engine/tests/path_fakes.h"
 #include "audio/engine/tests/path_map_fixture.h"
+#include "audio/engine/tests/path_project.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
 
@@ -16,16 +17,10 @@ namespace {
 constexpr std::uint32_t kId0 = 1U << 24;
 constexpr std::uint32_t kFirstInstance = 1U << 28;
 
-// Operation words: opcode, operand kinds, control sub-kind and comparison.
-constexpr std::uint32_t Op(std::uint32_t opcode, std::uint32_t kindA = 0, std::uint32_t kindB = 0,
-                           std::uint32_t sub = 0, std::uint32_t compare = 0) {
-    return (opcode << 17) | (kindA << 14) | (kindB << 12) | (sub << 9) | (compare << 6);
-}
+using path_project::Action;
+using path_project::Op;
 constexpr std::uint32_t kVariableKind = 2;
 
-std::string Action(std::uint32_t target, std::uint32_t op, std::uint32_t operand) {
-    return "action " + std::to_string(target) + " " + std::to_string(op) + " " + std::to_string(operand) + "\n";
-}
 // A wait of a minute: it holds its event through a test.
 std::string Hold() {
     return Action(1, Op(2), 60000U << 16);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/music/path_player.h"
 #include "audio/engine/music/path_track.h"
 #include "foundation/memory/allocator.h"
 
@@ -32,7 +33,12 @@ public:
 class FakeTrack : public Path::IPathTrack {
 public:
     explicit FakeTrack(std::vector<std::string>* log) : mLog(log) {}
-    ~FakeTrack() override { mLog->push_back("deleted"); }
+    ~FakeTrack() override {
+        for (PATHSUBBANKSTATUS& s : banks) {
+            PATHI_memfree(s.filedata);
+        }
+        mLog->push_back("deleted");
+    }
     void Stop() override { mLog->push_back("stop"); }
     int Pause(int pause) override {
         mLog->push_back("pause " + std::to_string(pause));
@@ -83,7 +89,35 @@ public:
         mLog->push_back("stretch " + std::to_string(v));
         return 0;
     }
+    // Sub-bank slots of a bank track; a slot's data is freed through the player's hooks when it goes.
+    PATHSUBBANKSTATUS* GetSubBankPtr(int n) override {
+        for (PATHSUBBANKSTATUS& s : banks) {
+            if (s.subbanknum == n) {
+                return &s;
+            }
+        }
+        return nullptr;
+    }
+    PATHSUBBANKSTATUS* GetAvailSubBankPtr() override { return GetSubBankPtr(-1); }
+    int AddSubBank(int n, void*) override {
+        mLog->push_back("attach " + std::to_string(n));
+        return 7;
+    }
+    bool AddSubBankDone(int) override { return attached; }
+    int DetachSubBankHeader(int n, int status) override {
+        mLog->push_back("header " + std::to_string(n) + " " + std::to_string(status));
+        return 0;
+    }
+    int RemoveSubBank(int n) override {
+        PATHSUBBANKSTATUS* const s = GetSubBankPtr(n);
+        mLog->push_back("remove " + std::to_string(n));
+        PATHI_memfree(s->filedata);
+        *s = PATHSUBBANKSTATUS{};
+        return 0;
+    }
     int ready = 0;
+    bool attached = true;
+    std::vector<PATHSUBBANKSTATUS> banks;
     std::vector<int> left;
     int total = 0;
     int buffered = 0;

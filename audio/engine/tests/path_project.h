@@ -9,12 +9,23 @@
 #include <vector>
 
 #include "audio/engine/music/path_adapters.h"
+#include "audio/engine/music/path_node.h"
 #include "audio/engine/music/path_player.h"
 #include "audio/engine/tests/path_fakes.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
 
 namespace path_project {
+
+// Operation words: opcode, operand kinds, control sub-kind and comparison.
+constexpr std::uint32_t Op(std::uint32_t opcode, std::uint32_t kindA = 0, std::uint32_t kindB = 0,
+                           std::uint32_t sub = 0, std::uint32_t compare = 0) {
+    return (opcode << 17) | (kindA << 14) | (kindB << 12) | (sub << 9) | (compare << 6);
+}
+// A recipe line of an action.
+inline std::string Action(std::uint32_t target, std::uint32_t op, std::uint32_t operand) {
+    return "action " + std::to_string(target) + " " + std::to_string(op) + " " + std::to_string(operand) + "\n";
+}
 
 // A file adapter whose clock the test moves; loads hand out a buffer from the player's hooks (or none),
 // and finish as the test says.
@@ -77,8 +88,10 @@ protected:
         PATHTRACK* const t = Path::TrackOf(static_cast<std::uint32_t>(sel));
         auto* fake = new path_fakes::FakeTrack(&log);
         t->imp = fake;
+        fake->SetTrackInfo(PATHI_trackinfo(*Path::ProjectAt(0), slot));
         if (bank) {
             t->lead = 10;
+            fake->banks.resize(4);
         }
         return fake;
     }
