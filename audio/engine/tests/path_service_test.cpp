@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/music/path_events.h"
+#include "audio/engine/music/path_node.h"
 #include "audio/engine/tests/path_project.h"
 
 namespace {
@@ -170,6 +174,41 @@ TEST_F(ServiceTest, AFailedSubBankReadFreesItsSlot) {
     EXPECT_EQ(PATH_loadbank(kProject0 | 1, 0), 0);
     EXPECT_TRUE(fake->GetSubBankPtr(0)->ready);
     EXPECT_EQ(log.back(), "header 0 7");
+}
+
+// A public call that holds the player's lock for long never blocks the sound thread: its timer services
+// skip their turn until the lock is free, then play what is due.
+TEST_F(ServiceTest, ALongPublicCallNeverBlocksTheSoundThread) {
+    Load(
+        "track perc selector=0 first=0\nsample position=0 ms=1000\nnode section\nnode audio sample=0\nbranch 0-127 "
+        "1\n");
+    path_fakes::FakeTrack* const fake = Track(0, true);
+    fake->ready = 1;
+    PATHTRACK* const bank = TrackAt(0);
+    bank->currentNode = 1;
+    bank->section = PATHI_nodeptr(*Path::ProjectAt(0), 0);
+    bank->nextSeek = 500;
+    files->now = 1000;
+    std::atomic<int> services{0};
+    std::thread sound;
+    {
+        const Path::PlayerLock held;  // the long call
+        sound = std::thread([&services] {
+            for (int i = 0; i < 50; ++i) {
+                PATHI_servicetimer();
+                ++services;
+            }
+        });
+        for (int wait = 0; wait < 5000 && services.load() < 50; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(services.load(), 50) << "the sound thread waited for the player's lock";
+    }
+    sound.join();
+    EXPECT_TRUE(log.empty());  // every turn skipped
+    PATHI_servicetimer();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "play 1 at 0 beat 1 for 1000");
 }
 
 }  // namespace
