@@ -318,6 +318,7 @@ int PATHI_loadbankdata(PATHTRACK* track, int n, int size) {
     std::snprintf(name, sizeof(name), "%.*s%d.mus", keep, track->path, n);
     std::uint32_t handle = PATH_NO_LOAD;
     slot->filedata = files != nullptr ? files->LoadFile(name, handle, size) : nullptr;
+    slot->filesize = size > 0 ? size : (files != nullptr ? files->FileSize(name) : 0);
     if (slot->filedata == nullptr) {
         slot->subbanknum = -1;  // nothing read: the slot is free again
         return kPathNoFile;

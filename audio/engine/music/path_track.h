@@ -50,6 +50,7 @@ struct PATHSUBBANKSTATUS {
     bool external = false;  // attached from outside, not loaded by the player
     std::int32_t bankhandle = -1;
     void* filedata = nullptr;  // the loaded file, later only its header
+    std::int32_t filesize = 0;  // bytes of the loaded file
     std::int32_t lastplaytime = 0;
 };
 
