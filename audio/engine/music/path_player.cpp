@@ -26,7 +26,7 @@ struct Player {
     char bankservice = ' ';
     WENDLOSTATE* current = nullptr;
     bool inited = false;
-    bool paused = false;
+    std::atomic<bool> paused{false};  // read by the services before they try the lock
     int volscale = 100;
 };
 
@@ -277,10 +277,17 @@ int PATH_destroy(int sel) {
             holds = holds || p->tracks[t] != nullptr;
         }
         if (!holds) {
-            // Its events leave every queue first: other projects may hold them.
+            // Events in its pool leave every queue (other instances may hold them); events of another
+            // project's pool only leave its own queue.
             Path::SetCurrent(p);
             while (p->queued > 0) {
-                PATHI_releaseevent(0, 2);
+                const std::uint8_t* const e = p->queue[0];
+                if (e >= p->pool && e < p->pool + PATH_EVENT_POOL) {
+                    PATHI_releaseevent(0, 2);
+                } else {
+                    std::copy(p->queue + 1, p->queue + p->queued, p->queue);
+                    p->queue[--p->queued] = nullptr;
+                }
             }
             gPlayer.projects[k] = nullptr;
             *p = WENDLOSTATE{};
@@ -472,7 +479,7 @@ PATHTRACK* TrackOf(std::uint32_t sel) {
 }
 
 bool IsPaused() {
-    return gPlayer.paused;
+    return gPlayer.paused.load();
 }
 
 int VolumeScale() {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +210,35 @@ TEST_F(ServiceTest, ALongPublicCallNeverBlocksTheSoundThread) {
     PATHI_servicetimer();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "play 1 at 0 beat 1 for 1000");
+}
+
+// Two instances of one project share events: destroying the second takes the events of its own pool out
+// of the first's queue and leaves the first's own events queued.
+TEST_F(ServiceTest, DestroyingAnInstanceKeepsTheOthersEvents) {
+    const std::string recipe =
+        "project p\nmap id=0\ntrack music selector=0 first=0\nsample position=0 ms=0\n"
+        "event starter id=1\n" +
+        Action(1, Op(9), 2U << 8) + "event held id=2\n" + Action(2, Op(2), 60000U << 16);
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(recipe, "p", layout, error)) << error;
+    const std::vector<std::uint8_t> bytes = Tools::WriteMusicMap(layout);
+    std::vector<std::uint32_t> first(bytes.size() / 4 + 1), second(bytes.size() / 4 + 1);
+    std::memcpy(first.data(), bytes.data(), bytes.size());
+    std::memcpy(second.data(), bytes.data(), bytes.size());
+    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(first.data()), static_cast<int>(bytes.size())), 0);
+    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(second.data()), static_cast<int>(bytes.size())), 0);
+    constexpr int kSecond = (1 << 24) | (1 << 29);
+    ASSERT_EQ(PATH_createstreamtrack(kSecond | 1, "t", 0), 0);
+    Path::TrackOf(kSecond | 1)->imp = new path_fakes::FakeTrack(&log);
+    ASSERT_EQ(PATH_event(1 << 24, (1U << 24) | 2), 0);  // into the first's pool, queued in both
+    ASSERT_EQ(PATH_event(kSecond, (1U << 24) | 1), 0);  // the second's own
+    PATHI_servicetask();  // its action starts event 2 from the second's pool, queued in both
+    ASSERT_EQ(Path::Project(0)->queued, 2);
+    EXPECT_EQ(PATH_destroy(kSecond | 1), 1);
+    ASSERT_EQ(Path::Project(1), nullptr);
+    ASSERT_EQ(Path::Project(0)->queued, 1);
+    EXPECT_EQ(Path::Project(0)->queue[0], Path::Project(0)->pool);
 }
 
 }  // namespace
