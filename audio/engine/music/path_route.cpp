@@ -231,9 +231,12 @@ int PATHI_queuenode(PATHTRACK* track) {
         }
         const std::uint32_t period = static_cast<std::uint32_t>(project->timerPeriod);
         if (track->startBeat < 0 && section.SyncMode() != 0 && synchronises) {
-            track->startBeat = static_cast<std::int8_t>(
-                PATHI_choosesynchtime(track->currentNode, section.Bytes(), info, track->nextSeek));
-            track->nextSeek -= 5 * period;
+            std::uint32_t when = 0;
+            track->startBeat =
+                static_cast<std::int8_t>(PATHI_choosesynchtime(track->currentNode, section.Bytes(), info, when));
+            // No time (on the beat already): now. Never below 1, which would read as no time at all.
+            const std::uint32_t start = when != 0 ? when : Path::Milliseconds();
+            track->nextSeek = start > 5 * period ? start - 5 * period : 1;
             return 0;  // it starts when the service reaches its time
         }
         if (track->startBeat >= 0 && follows && info.leftInBeat >= static_cast<std::int32_t>(period) &&

@@ -39,6 +39,8 @@ branch 0-127 10
 node audio sample=1 section=0
 node audio sample=0 section=0
 branch 0-127 10
+node section
+branch 0-127 14
 routing
 route 6 7
 route 7 8
@@ -68,6 +70,7 @@ TEST_F(RouteTest, BranchesRoutingTablesAndTheWalksEnd) {
     EXPECT_EQ(PATHI_enternode(5, 6, 0, true), 8);       // 6 -> 7 -> 8, chained
     EXPECT_EQ(PATHI_enternode(1, 6, 0, true), 6);       // node 1 has no routing table
     EXPECT_EQ(PATHI_enternode(1, 0, 25, false), 1);     // through the section node to its audio node
+    EXPECT_EQ(PATHI_enternode(1, 14, 0, true), -1);     // a section leading only to itself ends the walk
 }
 
 // Repeat 2: the choices use the counter values 2, 1 and 0, so the body plays twice and the third visit
@@ -117,6 +120,7 @@ node section beats=4 bars=1 note=4
 node audio sample=0 section=0 beats=4 bars=1 note=4
 node section slot=1 sync=1 sliced
 node audio sample=1 slot=1 section=2 beats=4 bars=1 note=4 sliced
+node audio sample=1 slot=1 section=2 bars=1
 )";
 
 TEST_F(RouteTest, ABankTrackEntersOnTheMastersNextBeat) {
@@ -146,6 +150,39 @@ TEST_F(RouteTest, ABankTrackEntersOnTheMastersNextBeat) {
     EXPECT_EQ(bank->startBeat, 3);
     PATHI_seeknextnode(1);
     EXPECT_EQ(log.back(), "play 3 at 65536 beat 3 for 500");
+}
+
+// The start beat and time of each sync mode against a master of 500 ms beats in a 2000 ms node; a node
+// with no beat, or no whole beat left in the master's node, enters on beat 1.
+TEST_F(RouteTest, SyncModesChooseTheirStartBeat) {
+    Load(kSynced);
+    Track(0, false);
+    Track(1, true);
+    const Inside inside(10000);
+    struct Case {
+        int mode, node, leftInNode;
+        std::uint32_t when;
+        int beat;
+    };
+    const Case cases[] = {
+        {1, 3, 1900, 10400, 2}, {3, 3, 1900, 10400, 1},  // the next beat; mode 3 counts it as beat 1
+        {1, 3, 600, 10100, 4},                           // 1400 in: the fourth beat is next
+        {1, 3, 100, 10100, 1},                           // 1900 in: the next bar's first
+        {2, 3, 1900, 10400, 2},                          // aligned to the master's end: 3 beats left
+        {2, 3, 300, 10300, 1},                           // no whole beat left: at the master's end
+        {1, 4, 1900, 10000, 1},                          // no beats per bar: now
+    };
+    for (const Case& c : cases) {
+        std::uint8_t section[PATH_NODE_BYTES] = {};
+        section[11] = static_cast<std::uint8_t>(c.mode << 2);  // word 2's sync mode, section node 0
+        PATHBEATINFO master;
+        master.beatDuration = 500;
+        master.nodeDuration = 2000;
+        master.leftInNode = c.leftInNode;
+        std::uint32_t when = 0;
+        EXPECT_EQ(PATHI_choosesynchtime(c.node, section, master, when), c.beat) << c.mode << " " << c.leftInNode;
+        EXPECT_EQ(when, c.when) << c.mode << " " << c.leftInNode;
+    }
 }
 
 TEST(PathBeats, WaitsToBeatPositions) {

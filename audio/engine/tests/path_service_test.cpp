@@ -163,6 +163,7 @@ TEST_F(ServiceTest, AFailedSubBankReadFreesItsSlot) {
         EXPECT_EQ(PATHI_loadbank(track, 0), 0);
         EXPECT_EQ(log.back(), "load music/perc0.mus 1024");
         EXPECT_EQ(PATHI_loadbank(track, 0), kPathAlreadyLoaded);
+        EXPECT_EQ(PATHI_unloadbank(track, 0), kPathPending);  // its read still fills the buffer
     }
     PATHI_servicetask();
     EXPECT_EQ(track->loadingSubBank, 0);
@@ -237,6 +238,16 @@ TEST_F(ServiceTest, DestroyingAnInstanceKeepsTheOthersEvents) {
     ASSERT_EQ(Path::Project(0)->queued, 2);
     EXPECT_EQ(PATH_destroy(kSecond | 1), 1);
     ASSERT_EQ(Path::Project(1), nullptr);
+    ASSERT_EQ(Path::Project(0)->queued, 1);
+    EXPECT_EQ(Path::Project(0)->queue[0], Path::Project(0)->pool);
+
+    // The first goes while the second holds an event of its own pool: the second moves up the table with
+    // its queue still pointing into its pool.
+    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(second.data()), static_cast<int>(bytes.size())), 0);
+    ASSERT_EQ(PATH_event(kSecond, (1U << 24) | 2), 0);
+    EXPECT_EQ(PATH_destroy((1 << 24) | (1 << 28)), 0);
+    ASSERT_NE(Path::Project(0), nullptr);
+    EXPECT_EQ(Path::Project(0)->selector, static_cast<std::uint32_t>(kSecond));
     ASSERT_EQ(Path::Project(0)->queued, 1);
     EXPECT_EQ(Path::Project(0)->queue[0], Path::Project(0)->pool);
 }
