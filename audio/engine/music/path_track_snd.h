@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/engine/music/path_adapters.h"
 #include "audio/engine/music/path_track.h"
 #include "audio/engine/sound_engine_services.h"
 
