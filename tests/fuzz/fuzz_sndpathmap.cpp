@@ -42,6 +42,7 @@ public:
     int TimeRemaining(int request) override { return request <= 0 ? 0 : -1; }
     int TimeBuffered() override { return 100; }
     int Play(int, std::uint32_t, int, int, std::uint32_t) override { return 1; }
+    int SetVolume(int) override { return 0; }
     PATHSUBBANKSTATUS* GetSubBankPtr(int n) override { return n == mSlot.subbanknum ? &mSlot : nullptr; }
     PATHSUBBANKSTATUS* GetAvailSubBankPtr() override { return GetSubBankPtr(-1); }
     int AddSubBank(int, void*) override { return 0; }
@@ -73,8 +74,6 @@ public:
     bool FileExists(const char*) override { return false; }
     int FileSize(const char*) override { return 16; }
     std::uint32_t now = 0;
-    int GetVolume() override { return 127; }
-    int SetVolume(int) override { return 0; }
 };
 
 }  // namespace
