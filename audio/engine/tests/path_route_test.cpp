@@ -96,7 +96,8 @@ TEST_F(RouteTest, ALoopPlaysItsBodyAsOftenAsItRepeats) {
 
 // A failed queue leaves the track as it was; the walk's end leaves it without a node.
 TEST_F(RouteTest, AFailedQueueRestoresTheTrack) {
-    Load(kGraph);
+    Load(std::string(kGraph) + "node event event=2\nbranch 0-127 12\nnode audio sample=0 section=0\nbranch 0-127 15\n" +
+         "event held id=2\n" + path_project::Action(2, path_project::Op(2), 60000U << 16));
     path_project::ProjectTest::Track(0, false)->playResult = -5;
     const Inside inside;
     PATHTRACK* const t = TrackAt(0);
@@ -104,6 +105,10 @@ TEST_F(RouteTest, AFailedQueueRestoresTheTrack) {
     PATHI_seeknextnode(0);
     EXPECT_EQ(t->currentNode, 13);
     EXPECT_EQ(t->loopNode, -1);  // the loop's arming is taken back too
+    t->currentNode = 16;         // through an event node: the event it started goes again
+    PATHI_seeknextnode(0);
+    EXPECT_EQ(t->currentNode, 16);
+    EXPECT_EQ(Path::ProjectAt(0)->queued, 0);
     t->currentNode = 9;
     PATHI_seeknextnode(0);
     EXPECT_EQ(t->currentNode, -1);
