@@ -25,6 +25,7 @@ bone root -
 bone arm root
 bone held root bind=none
 bone leg root
+rest arm 0 0.70710678 0 0.70710678 1.4 0 0
 )";
 
 constexpr std::string_view kTurnedBank = R"(bank hero_moves
@@ -93,8 +94,12 @@ TEST_F(ViewExtensionsTest, SetUpLeavesAPendingViewWithoutAStateThatYieldsTheBind
     EXPECT_EQ(mView.prevStateHeadIndex, 0);
     EXPECT_EQ(mView.prevState[2].transitionInfo.outType, CHRCNTL_LOOP);
     mView.bones[1].BuildTranslation(cVector(5.0f, 5.0f, 5.0f, 1.0f));
+    mView.bones[0].BuildTranslation(cVector(5.0f, 5.0f, 5.0f, 1.0f));
     EXPECT_FALSE(Advance(0.1f)) << "no state: no frame";
-    ExpectAt(mView.boneMatrices[1], 0.0f, 0.0f, 0.0f);
+    // The bind pose: the arm where its rest pose puts it, the root, which has none, at the origin.
+    ExpectAt(mView.boneMatrices[0], 0.0f, 0.0f, 0.0f);
+    ExpectAt(mView.boneMatrices[1], 1.4f, 0.0f, 0.0f);
+    EXPECT_NEAR(mView.boneMatrices[1].za.x, 1.0f, 1e-5f);
     EXPECT_TRUE(Advance(0.0f)) << "a zero step without a tree is no failure";
 
     mCharacter->baseScale = 2.0f;
