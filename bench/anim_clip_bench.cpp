@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/qrt_runtime/anim_tree.h"
+#include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/qrt_runtime/frame_cache.h"
 #include "animation/qrt_runtime/frame_construct.h"
