@@ -1,6 +1,7 @@
 #include "audio/game/audio_snapshots.h"
 
 #include "audio/game/game_audio_services.h"
+#include "audio/game/vorble2_manager.h"
 
 namespace audio::helper {
 
@@ -16,6 +17,9 @@ public:
     cGameAudioServices() { Service<iGameAudioServices>::Install(this); }
     void HoldSnapshot(std::uint32_t snapshot, float fade) override { helper::HoldSnapshot(snapshot, fade); }
     void ReleaseSnapshot(std::uint32_t snapshot, float fade) override { helper::ReleaseSnapshot(snapshot, fade); }
+    void PlaySpeechLine(std::uint32_t lineHash) override {
+        static_cast<void>(gVorble2Manager.Play(lineHash, nullptr, nullptr));
+    }
 };
 
 cGameAudioServices gGameAudioServices;
