@@ -270,7 +270,9 @@ std::int32_t AV_PLAYER::SyncedAudioTime() {
     } else if (m_trackingaudio != 0 && m_ap != nullptr) {
         iSoundEngineServices& sound = *Sound();
         SndCriticalSection critical(sound);
-        audio = sound.RequestStatus(sound.StreamStatus(m_ap->Stream())) - sound.OutputLatency();
+        // A negative latency is the engine's "not supported" code, not milliseconds.
+        const std::int32_t latency = sound.OutputLatency();
+        audio = sound.RequestStatus(sound.StreamStatus(m_ap->Stream())) - (latency > 0 ? latency : 0);
         haveAudio = true;
     }
     if (!haveAudio || audio <= m_oldaudiotime) {

@@ -184,31 +184,40 @@ TEST_F(MoviePlayer, GoalFrameFollowsTheClockAndPausingHoldsIt) {
     EXPECT_NEAR(player.GoalFrame(), 3.0f, 1e-4f);  // the paused second does not count
 }
 
+// The engine's latency is taken off the sound's position; a negative figure is its "not supported" code
+// (the host's driver answers -15) and takes nothing off.
 TEST_F(MoviePlayer, AudioAheadMovesTheReferenceOnceTheSmoothedErrorIsTooLarge) {
-    Write("m.vp6", Movie(5));
-    FakeSoundEngine sound;
-    sound.latency = 10;
-    MOVRA::AV_PLAYER player("m.vp6", kVideoBuffer, MOVRA::STREAM, MOVRA::SOUND_ON, nullptr);
-    MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
-    ASSERT_NE(first, nullptr);
-    player.Decoder()->ReleaseFrame(first);
-    const std::int32_t ref = player.ReferenceMs();
-    std::vector<std::int32_t> errors;
-    for (int update = 1; update <= 3; ++update) {
-        Host::Clock::AdvanceMilliseconds(40);
-        const std::int32_t now = static_cast<std::int32_t>(KRELL::Clocks::Time::GetTime());
-        sound.position = now - ref + 100 + sound.latency;  // the sound plays 100 ms ahead of the clock
-        (void)player.SyncedAudioTime();
-        errors.push_back(player.FilteredError());
-    }
-    EXPECT_EQ(errors, (std::vector<std::int32_t>{100, 188, 0}));
-    EXPECT_EQ(player.ReferenceMs(), ref - 265 / 8);
+    struct Case {
+        int latency;
+        int subtracted;
+    };
+    for (const Case c : {Case{10, 10}, Case{-15, 0}}) {
+        SCOPED_TRACE(c.latency);
+        Write("m.vp6", Movie(5));
+        FakeSoundEngine sound;
+        sound.latency = c.latency;
+        MOVRA::AV_PLAYER player("m.vp6", kVideoBuffer, MOVRA::STREAM, MOVRA::SOUND_ON, nullptr);
+        MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
+        ASSERT_NE(first, nullptr);
+        player.Decoder()->ReleaseFrame(first);
+        const std::int32_t ref = player.ReferenceMs();
+        std::vector<std::int32_t> errors;
+        for (int update = 1; update <= 3; ++update) {
+            Host::Clock::AdvanceMilliseconds(40);
+            const std::int32_t now = static_cast<std::int32_t>(KRELL::Clocks::Time::GetTime());
+            sound.position = now - ref + 100 + c.subtracted;  // the sound plays 100 ms ahead of the clock
+            (void)player.SyncedAudioTime();
+            errors.push_back(player.FilteredError());
+        }
+        EXPECT_EQ(errors, (std::vector<std::int32_t>{100, 188, 0}));
+        EXPECT_EQ(player.ReferenceMs(), ref - 265 / 8);
 
-    // A position that does not advance is not an update.
-    const std::int32_t moved = player.ReferenceMs();
-    (void)player.SyncedAudioTime();
-    EXPECT_EQ(player.ReferenceMs(), moved);
-    EXPECT_EQ(player.FilteredError(), 0);
+        // A position that does not advance is not an update.
+        const std::int32_t moved = player.ReferenceMs();
+        (void)player.SyncedAudioTime();
+        EXPECT_EQ(player.ReferenceMs(), moved);
+        EXPECT_EQ(player.FilteredError(), 0);
+    }
 }
 
 TEST_F(MoviePlayer, SpeedIsCappedAndPausingStopsTheSound) {
