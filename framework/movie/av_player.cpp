@@ -82,12 +82,17 @@ void AUDIO_PLAYER::SetSpeed(int multiplier) {
     Sound()->StreamPitchMult(m_sndstreamhandle, multiplier);
 }
 
+void AUDIO_PLAYER::DestroyStream() {
+    if (m_sndstreamhandle != -1) {
+        Sound()->StreamDestroy(m_sndstreamhandle);
+    }
+    m_sndstreamhandle = -1;
+    m_sndrequesthandle = -1;
+}
+
 void AUDIO_PLAYER::restart(STREAMHANDLE tap, int request) {
     iSoundEngineServices* sound = Sound();
-    if (m_sndstreamhandle != -1) {
-        sound->StreamDestroy(m_sndstreamhandle);
-    }
-    m_sndrequesthandle = -1;
+    DestroyStream();
     SNDPLAYOPTS options;
     sound->PlaySetDef(&options);
     m_audiotap = tap;
@@ -336,9 +341,16 @@ void AV_PLAYER::restart() {
     if (m_VideoStream == nullptr || sVideoData == nullptr) {
         return;
     }
+    // The sound stream lets go of its chunks before the ring they lie in is emptied.
+    if (m_ap != nullptr) {
+        m_ap->DestroyStream();
+    }
     STREAM_kill(m_VideoStream);
     m_VideoStreamRequestID = STREAM_queuemem(m_VideoStream, sVideoData, sVideoSize, 0);
     m_AudioStreamRequestID = m_VideoStreamRequestID;
+    if (m_ap != nullptr) {
+        m_ap->restart(m_AudioStream, m_AudioStreamRequestID);  // the new request serves the sound too
+    }
     m_refms = NowMs();
     m_oldaudiotime = 0;
     m_filterederror = 0;

@@ -266,4 +266,34 @@ TEST_F(MoviePlayer, RestartPlaysAMemoryMovieFromItsStart) {
     EXPECT_EQ(MOVRA::sVideoData, movie.data());
 }
 
+// A memory movie with sound: each start over gives the sound a new stream on the new request, released at
+// once, and its chunks reach the tap again from the first.
+TEST_F(MoviePlayer, AMemoryMovieRestartsItsSoundWithThePicture) {
+    const Bytes movie = Movie(2);
+    FakeSoundEngine sound;
+    MOVRA::AV_PLAYER player(movie.data(), static_cast<int>(movie.size()), kVideoBuffer, nullptr, 0, 0, MOVRA::FROM_MEM,
+                            MOVRA::SOUND_ON);
+    const auto drain = [&sound] {
+        std::vector<int> audio;
+        while (STREAMCHUNKHDR* chunk = STREAM_get(sound.lastTap)) {
+            audio.push_back(reinterpret_cast<const std::uint8_t*>(chunk)[8]);
+            STREAM_release(sound.lastTap, chunk);
+        }
+        return audio;
+    };
+    MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
+    ASSERT_NE(player.AudioPlayer(), nullptr);
+    EXPECT_EQ(PlayToEnd(player, first), (std::vector<int>{0, 1}));
+    EXPECT_EQ(drain(), (std::vector<int>{0, 1}));
+    sound.log.clear();
+    player.restart();
+    ASSERT_EQ(sound.log.size(), 4u);
+    EXPECT_EQ(sound.log[0], "destroy 1");
+    EXPECT_EQ(sound.log[1], "create 1 30 1030");
+    EXPECT_EQ(sound.log[2].rfind("queue ", 0), 0u) << sound.log[2];
+    EXPECT_EQ(sound.log[3], "hold 77 0 (critical)");
+    EXPECT_EQ(PlayToEnd(player, player.GetFrame(0.0f)), (std::vector<int>{0, 1}));
+    EXPECT_EQ(drain(), (std::vector<int>{0, 1}));
+}
+
 }  // namespace movie_player_test
