@@ -3,20 +3,14 @@
 #include <cstdint>
 #include <span>
 
+#include "effects/PyraRuntime/pyra_enum_names.h"
+
 namespace Tools::Effect {
 
 enum class Member : std::uint8_t { U8, U32, S32, FP32, Flag, Rgba, String, Vector };
 
-// Names of enumerated values that several records share: the value is the name's index.
-inline constexpr const char* kBlendModeNames[] = {
-    "COPYRGB",          "SRCALPHA",          "SRCALPHA_KEEP",      "COPYALPHA",         "DESTALPHA",
-    "DESTALPHA_KEEP",   "SRCALPHA_ADD",      "DESTALPHA_ADD",      "SRCALPHA_SUB",      "DESTALPHA_SUB",
-    "SRCDEST_5050",     "SRCALPHA_ADD_KEEP", "DESTALPHA_ADD_KEEP", "COPYRGB_KEEP",      "SRCINVALPHA",
-    "SRCINVALPHA_KEEP", "DESTINVALPHA",      "DESTINVALPHA_KEEP",  "SRCALPHA_LIGHTMAP", "SRCALPHA_LIGHTMAP_KEEP",
-    "ADD_SRCALPHA",     "ADD_SRCALPHA_KEEP", "ZWRITE_ONLY",        "SRCMINUSDEST",      "DESTMINUSSRC",
-    "SRCADDDEST"};
-inline constexpr const char* kWaveTypeNames[] = {"NONE", "NOISE",   "NOISE_SMOOTH", "SQUARE",
-                                                 "SAW",  "SAW_INV", "SIN",          "TRIANGLE"};
+using PyraTokenBuild::kBlendModeNames;
+using PyraTokenBuild::kWaveTypeNames;
 
 struct Token {
     Member type;
