@@ -4,6 +4,7 @@
 // the title's tune comes with its movies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/vantor.h"
 #include "platform/ax/ax_output.h"
+#include "platform/os/os_alarm.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
 #include "tests/e2e/autosave_warning.h"
@@ -38,15 +41,17 @@ void BootCheck(bool ok, const char* what) {
     }
 }
 
-// Passes of the loop, remote 0 holding the buttons and pointing off the screen.
+// Passes of the loop, remote 0 holding the buttons and pointing off the screen. The clock steps as in the
+// program's headless runs: the alarms due on the way fire in turn (each audio frame is mixed in its turn).
 void RunPasses(int passes, const std::uint16_t buttons = 0) {
     for (int i = 0; i < passes; ++i) {
+        Host::SettleThreads();
         Host::Wpad::Sample sample;
         sample.buttons = buttons;
         sample.dpdValid = 0;
         Host::Wpad::PushSample(0, sample);
         ZTS::StartUp::RunOnePass();
-        Host::Clock::AdvanceMilliseconds(50);
+        Host::AdvanceTimeMilliseconds(50);
     }
 }
 
@@ -204,29 +209,31 @@ bool HasNotes(const wav::Sound& mix, const double first, const double second, co
     if (gBootFailures > 0) {
         std::_Exit(1);
     }
-    // The tune begins with the opening movie's first frame, later by the time the sound stream takes to
-    // start (about 0.3 s of the tune's stream); the loop follows its movie's first frame by as much, and
-    // starts over after its two seconds.
-    const std::int64_t shown = SampleAt(opening, start);
-    std::int64_t intro = -1;
-    for (const std::int64_t at : onsets) {
-        if (at >= shown - kRate / 100) {
-            intro = at;
-            break;
+    // Each part starts with its movie's first frame, within two of the movies' frames (the clock is taken
+    // at the start of the pass that showed it), and the loop starts over after its two seconds, the
+    // movie's restart taking at most a few of its frames more. Every note is an onset: each dies away.
+    const auto heardFrom = [&onsets](const std::int64_t from) {
+        const auto at = std::find_if(onsets.begin(), onsets.end(), [from](const std::int64_t o) { return o >= from; });
+        return at == onsets.end() ? std::int64_t{-1} : *at;
+    };
+    const auto startsAt = [&heardFrom](const std::int64_t due, const std::int64_t late, const char* what) {
+        const std::int64_t heard = heardFrom(due - kRate / 100);
+        if (heard < 0 || heard > due + late) {
+            std::fprintf(stderr, "FAILED: %s is heard from %.0f ms, due at %.0f ms\n", what, heard * 1000.0 / kRate,
+                         due * 1000.0 / kRate);
+            std::_Exit(1);
         }
-    }
-    const std::int64_t lag = intro - shown;
-    if (intro < 0 || lag > kRate * 35 / 100) {
-        std::fprintf(stderr, "FAILED: the tune is heard from %.0f ms, its movie shows from %.0f ms\n",
-                     intro * 1000.0 / kRate, shown * 1000.0 / kRate);
-        std::_Exit(1);
-    }
+        return heard;
+    };
+    constexpr std::int64_t kTwoFrames = kRate * 2 / 25;
+    const std::int64_t intro = startsAt(SampleAt(opening, start), kTwoFrames, "the opening");
     CheckNotes(mix, intro, kIntroNotes, 4, 250, 0, "the opening");
     // The notes die away over their length: the middle half of each, at about the same level in both parts.
     const double level = wav::Rms(mix.Channel(0, intro + kRate / 16, intro + kRate / 16 + kRate / 8));
-    const std::int64_t looped = SampleAt(loop, start) + lag;
+    const std::int64_t looped = startsAt(SampleAt(loop, start), kTwoFrames, "the loop");
     CheckNotes(mix, looped, kLoopNotes, 4, 500, level, "the loop");
-    CheckNotes(mix, looped + 2 * kRate, kLoopNotes, 4, 500, level, "the loop, started over");
+    const std::int64_t again = startsAt(looped + 2 * kRate, kRate / 4, "the loop, started over");
+    CheckNotes(mix, again, kLoopNotes, 4, 500, level, "the loop, started over");
     // What the run without movies looks for is found here.
     BootCheck(HasNotes(mix, kIntroNotes[0], kIntroNotes[1], kRate / 4) &&
                   HasNotes(mix, kLoopNotes[1], kLoopNotes[2], kRate / 2),
@@ -243,10 +250,7 @@ TEST(TitleTuneDeathTest, WithoutMoviesTheTitleHasNoTune) {
     std::filesystem::remove_all(root);
 }
 
-// Off until mended: the looping movie now plays its soundtrack, but its notes are not found where and as this
-// test expects them (the opening's notes measure near 333 Hz from the first onset after its first frame, and
-// the loop's are a note out of step), and the tune starts about 0.3 s after the opening movie's first frame.
-TEST(TitleTuneDeathTest, DISABLED_TheTitlesTuneStartsWithItsOpeningMovieAndLoopsWithItsLoop) {
+TEST(TitleTuneDeathTest, TheTitlesTuneStartsWithItsOpeningMovieAndLoopsWithItsLoop) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "vantor-title-tune-WithMovies";
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);

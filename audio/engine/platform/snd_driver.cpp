@@ -18,8 +18,40 @@ namespace snd_driver {
 
 constexpr int kFramesPerService = 3;
 constexpr int kOutputBlock = 416;
+// Rendered slices waiting for their frame: frames may come in a burst (a late alarm, a step of the
+// simulated clock) before the thread has run, and each must get a slice of its own.
+constexpr int kQueuedSlices = 64;
 
 using Slice = std::array<std::int32_t, SNDDRV_FRAME_SAMPLES>;
+using Slices = std::array<Slice, AX_AUX_BUFFERS>;
+
+// Slices in the order they were rendered, taken one a frame; guarded by the interrupt mask. When full,
+// the oldest goes: the output keeps to the engine's time rather than falling further behind.
+struct SliceQueue {
+    std::array<Slices, kQueuedSlices> slices = {};
+    int head = 0;
+    int count = 0;
+
+    Slices& Push() {
+        if (count == kQueuedSlices) {
+            head = (head + 1) % kQueuedSlices;
+            --count;
+        }
+        Slices& tail = slices[static_cast<std::size_t>((head + count) % kQueuedSlices)];
+        ++count;
+        return tail;
+    }
+    // The next slice, or null when the thread has not yet rendered one: that frame is silent.
+    const Slices* Pop() {
+        if (count == 0) {
+            return nullptr;
+        }
+        const Slices* const next = &slices[static_cast<std::size_t>(head)];
+        head = (head + 1) % kQueuedSlices;
+        --count;
+        return next;
+    }
+};
 
 struct Driver {
     OSThread thread = {};
@@ -33,8 +65,7 @@ struct Driver {
     int mixChannels = 0;
     std::array<void*, MIX_MAX_CHANNELS> outputBlocks = {};
     std::array<std::int32_t*, MIX_MAX_CHANNELS> outputs = {};
-    // The last slice the thread rendered, handed to the audio callback under the interrupt mask.
-    std::array<Slice, AX_AUX_BUFFERS> published = {};
+    SliceQueue rendered;
 };
 
 Driver gDriver;
@@ -54,14 +85,20 @@ void HandToHardware(std::int32_t* const* buffers) {
     }
     const bool surround = gDriver.mixChannels >= 4;
     const int channels = surround ? 4 : std::min(gDriver.mixChannels, 2);
+    const Slices* const next = gDriver.rendered.Pop();
     for (int c = 0; c < channels; ++c) {
-        const auto& from = gDriver.published[static_cast<std::size_t>(c)];
-        const int to = surround ? kSurroundReturns[static_cast<std::size_t>(c)] : kStereoReturns[static_cast<std::size_t>(c)];
-        std::copy(from.begin(), from.end(), buffers[to]);
+        const int to =
+            surround ? kSurroundReturns[static_cast<std::size_t>(c)] : kStereoReturns[static_cast<std::size_t>(c)];
+        if (next == nullptr) {
+            std::fill(buffers[to], buffers[to] + SNDDRV_FRAME_SAMPLES, 0);
+        } else {
+            const Slice& from = (*next)[static_cast<std::size_t>(c)];
+            std::copy(from.begin(), from.end(), buffers[to]);
+        }
     }
 }
 
-// Once per audio frame, in the audio library's interrupt: hand the mixer's last slice over, count the
+// Once per audio frame, in the audio library's interrupt: hand the mixer's next slice over, count the
 // frame and wake the thread.
 void AudioCallback(std::int32_t* const* buffers, void*) {
     if (gDriver.mixerOn.load()) {
@@ -76,9 +113,11 @@ void RenderSlice() {
     SNDSYSI_mixerhooks()->audioslice(gDriver.outputs.data(), SNDDRV_FRAME_SAMPLES);
     SNDPKTPLAYI_flushcallbackdata();
     const bool level = OSDisableInterrupts();
+    Slices& to = gDriver.rendered.Push();
     for (int c = 0; c < std::min(gDriver.mixChannels, AX_AUX_BUFFERS); ++c) {
-        std::copy(gDriver.outputs[static_cast<std::size_t>(c)], gDriver.outputs[static_cast<std::size_t>(c)] + SNDDRV_FRAME_SAMPLES,
-                  gDriver.published[static_cast<std::size_t>(c)].begin());
+        std::copy(gDriver.outputs[static_cast<std::size_t>(c)],
+                  gDriver.outputs[static_cast<std::size_t>(c)] + SNDDRV_FRAME_SAMPLES,
+                  to[static_cast<std::size_t>(c)].begin());
     }
     OSRestoreInterrupts(level);
 }
@@ -260,7 +299,12 @@ void SNDDRV_initmixer() {
         gDriver.outputs[static_cast<std::size_t>(c)] = reinterpret_cast<std::int32_t*>(at);
     }
     SNDSYS_leavecritical();
-    gDriver.published = {};
+    {
+        const bool level = OSDisableInterrupts();
+        gDriver.rendered.head = 0;
+        gDriver.rendered.count = 0;
+        OSRestoreInterrupts(level);
+    }
     if (!ok) {
         SNDDRV_restoremixer();
         return;

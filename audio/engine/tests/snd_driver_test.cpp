@@ -7,12 +7,14 @@
 #include <chrono>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "audio/engine/banks/snd_patch_header.h"
 #include "audio/engine/core/snd_heap.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
 #include "audio/engine/tests/engine_start.h"
+#include "audio/engine/tests/pcm16.h"
 #include "platform/ax/ax.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_thread.h"
@@ -275,6 +277,52 @@ TEST_F(SndDriverTest, AVoiceTheLibraryDropsEndsItsSound) {
     EXPECT_EQ(SNDover(low), 1);
     EXPECT_EQ(dsp_play::StartDspVoice(10, timbre), -9);  // no hardware voice left for it
     Host::Ax::SetVoiceLimit(Host::Ax::kVoices);
+}
+
+// Frames that come in a burst before the sound thread can run (a late alarm, a step of the simulated
+// clock) each get a slice of their own, in order: a rising ramp on a main-processor voice comes out
+// whole, with no slice repeated and none lost.
+TEST_F(SndDriverTest, FramesInABurstEachGetTheirOwnSliceOfTheMix) {
+    std::vector<std::int16_t> heard;
+    engine_start::HearFrontLeft(&heard);
+    constexpr int kFrames = 960;
+    std::vector<int> ramp;
+    for (int i = 0; i < kFrames; ++i) {
+        ramp.push_back(100 + 10 * i);
+    }
+    const auto data = pcm16::BigEndian(ramp);
+    SNDIPATCHHEADER h{};
+    h.codec = SNDCODEC_PCM16;
+    h.channels = 1;
+    h.sampleRate = 32000;
+    h.frames = kFrames;
+    h.loopStart = -1;
+    h.loopEnd = -1;
+    int handle = -1;
+    SNDSYS_entercritical();
+    const int voice = SNDVOICEI_alloc(1, 50, &handle, 48, 56);
+    ASSERT_GE(voice, 0);
+    CHANPUB& v = SNDVOICEI_voice(voice);
+    v.renderFlags = SNDRENDER_MAINCPU;
+    engine_start::AtFullLevel(v);
+    iSNDcalcvol(voice);
+    iSNDcalcpitch(voice);
+    ASSERT_EQ(SNDPLATFORM_playtimbre(&h, const_cast<std::uint8_t*>(data.data()), voice, 0x1000, 0xFFFF, 0), 0);
+    SNDSYS_leavecritical();
+    RunFrames(3);
+    SNDSYS_entercritical();  // the thread waits while five frames pass
+    for (int f = 0; f < 5; ++f) {
+        Host::Ax::RunFrame();
+    }
+    SNDSYS_leavecritical();
+    Host::SettleThreads();
+    RunFrames(12);
+    Host::Ax::SetFrameSink(nullptr, nullptr);
+    std::vector<std::int16_t> sound;
+    std::copy_if(heard.begin(), heard.end(), std::back_inserter(sound), [](const std::int16_t s) { return s != 0; });
+    ASSERT_GE(sound.size(), static_cast<std::size_t>(kFrames - 1));   // the gain ramp may start at 0
+    EXPECT_LE(sound.size(), static_cast<std::size_t>(kFrames + 17));  // and the end may fade
+    EXPECT_TRUE(std::is_sorted(sound.begin(), sound.begin() + kFrames - 32));
 }
 
 }  // namespace
