@@ -79,3 +79,5 @@ pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 set(VANTOR_BENCH_LIBRARIES_time_stretch_bench vantor_audio_engine vantor_tool_sound PkgConfig::SOUNDTOUCH
     PkgConfig::SOUND_DECODER_PEERS)
 set(VANTOR_BENCH_SOURCES_time_stretch_bench ${VANTOR_ROOT}/tools/sound/tests/layer3_references.cpp)
+# libavcodec's decoder of the same 4-bit format is the peer of the host audio library's DSP ADPCM decoding.
+set(VANTOR_BENCH_LIBRARIES_dsp_adpcm_decode_bench vantor_platform vantor_tool_formats PkgConfig::SOUND_DECODER_PEERS)

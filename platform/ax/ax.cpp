@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "platform/os/os_address_space.h"
@@ -144,8 +145,7 @@ struct Ramp {
     int at = 0;
     int step = 0;
 
-    Ramp(std::uint16_t& v, std::uint16_t& dv)
-        : value(&v), delta(&dv), at(v), step(static_cast<std::int16_t>(dv)) {}
+    Ramp(std::uint16_t& v, std::uint16_t& dv) : value(&v), delta(&dv), at(v), step(static_cast<std::int16_t>(dv)) {}
     int Next() {
         const int now = at;
         at = std::clamp(at + step, 0, 0xFFFF);
@@ -158,20 +158,26 @@ struct Ramp {
     }
 };
 
+// A voice's first read takes its address and decoder state.
+void Begin(const AXPB& pb, Decoder& d) {
+    if (d.started) {
+        return;
+    }
+    d = Decoder{};
+    d.current = Join(pb.addr.currentAddressHi, pb.addr.currentAddressLo);
+    d.predScale = static_cast<std::uint8_t>(pb.adpcm.pred_scale);
+    d.hist1 = static_cast<std::int16_t>(pb.adpcm.yn1);
+    d.hist2 = static_cast<std::int16_t>(pb.adpcm.yn2);
+    d.started = true;
+}
+
 void MixVoice(_AXVPB& v, Decoder& d, Buses& buses, bool fourChannels) {
     AXPB& pb = v.pb;
-    if (!d.started) {
-        d = Decoder{};
-        d.current = Join(pb.addr.currentAddressHi, pb.addr.currentAddressLo);
-        d.predScale = static_cast<std::uint8_t>(pb.adpcm.pred_scale);
-        d.hist1 = static_cast<std::int16_t>(pb.adpcm.yn1);
-        d.hist2 = static_cast<std::int16_t>(pb.adpcm.yn2);
-        d.started = true;
-    }
+    Begin(pb, d);
     const std::uint32_t ratio = pb.srcSelect == AX_SRC_TYPE_NONE ? 0x10000u : Join(pb.src.ratioHi, pb.src.ratioLo);
     _AXPBMIX& m = pb.mix;
     // Outputs FL, FR, RL, RR, then the aux A sends of left, right and surround.
-    Ramp ramps[] = {{m.vL, m.vDeltaL},   {m.vR, m.vDeltaR},         {m.vS, m.vDeltaS},
+    Ramp ramps[] = {{m.vL, m.vDeltaL},         {m.vR, m.vDeltaR},         {m.vS, m.vDeltaS},
                     {m.vAuxCL, m.vDeltaAuxCL}, {m.vAuxAL, m.vDeltaAuxAL}, {m.vAuxAR, m.vDeltaAuxAR},
                     {m.vAuxAS, m.vDeltaAuxAS}};
     int* const targets[] = {buses.main[0], buses.main[1], buses.main[2], buses.main[3]};
@@ -482,6 +488,27 @@ void RunFrame() {
         }
         s.sink(out, s.sinkContext);
     }
+}
+
+int ReadVoiceSamples(_AXVPB* voice, std::int16_t* out, const int count) {
+    Lock lock(Host::InterruptLock());
+    ax::State& s = S();
+    const std::less<const _AXVPB*> before;
+    if (voice == nullptr || before(voice, s.voices) || !before(voice, s.voices + kVoices) || out == nullptr) {
+        return 0;
+    }
+    AXPB& pb = voice->pb;
+    ax::Decoder& d = s.decoders[voice - s.voices];
+    ax::Begin(pb, d);
+    int n = 0;
+    while (n < count && pb.state == AX_PB_STATE_RUN) {
+        const std::int16_t sample = ax::Decode(pb, d);
+        if (pb.state != AX_PB_STATE_RUN) {
+            break;  // the end, or memory it cannot read: no sample
+        }
+        out[n++] = sample;
+    }
+    return n;
 }
 
 void SetVoiceLimit(int voices) {

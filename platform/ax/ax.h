@@ -23,7 +23,7 @@ inline constexpr int AX_MAX_VOICES = 96;
 inline constexpr int AX_SAMPLE_RATE = 32000;
 inline constexpr int AX_SAMPLES_PER_FRAME = 96;
 inline constexpr int AX_RMT_SAMPLES_PER_FRAME = 18;  // 6000 Hz
-inline constexpr int AX_AUX_BUFFERS = 4;              // left, right, rear left, rear right
+inline constexpr int AX_AUX_BUFFERS = 4;             // left, right, rear left, rear right
 inline constexpr std::uint32_t AX_PRIORITY_MIN = 1;
 inline constexpr std::uint32_t AX_PRIORITY_MAX = 31;
 inline constexpr std::uint16_t AX_PB_STATE_STOP = 0;
@@ -165,6 +165,9 @@ void SetVoiceLimit(int voices);
 void TakeVoice(_AXVPB* voice);
 [[nodiscard]] int ActiveVoiceCount();
 [[nodiscard]] std::uint64_t FramesRun();
+// The voice's next source samples as its frames would read them, before rate conversion and mixing
+// (tests and benchmarks of the decoding): how many were read, fewer where the voice stops.
+int ReadVoiceSamples(_AXVPB* voice, std::int16_t* out, int count);
 
 // Receives each frame's output, interleaved {FL, FR, RL, RR} x AX_SAMPLES_PER_FRAME, with the interrupt
 // lock held; null for none.
