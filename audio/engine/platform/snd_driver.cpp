@@ -19,8 +19,9 @@ namespace snd_driver {
 constexpr int kFramesPerService = 3;
 constexpr int kOutputBlock = 416;
 // Rendered slices waiting for their frame: frames may come in a burst (a late alarm, a step of the
-// simulated clock) before the thread has run, and each must get a slice of its own.
-constexpr int kQueuedSlices = 64;
+// simulated clock) before the thread has run, and each must get a slice of its own. A burst leaves the
+// output that much later; the bound (96 ms, more than a 50 ms step of the clock) keeps it from growing.
+constexpr int kQueuedSlices = 32;
 
 using Slice = std::array<std::int32_t, SNDDRV_FRAME_SAMPLES>;
 using Slices = std::array<Slice, AX_AUX_BUFFERS>;
