@@ -28,16 +28,19 @@ std::string ReadDemoFile(const char* name) {
     return text.str();
 }
 
-// The demo bank with every motion in one encoding.
+// The demo bank with every motion in one encoding: a motion's own encoding is replaced, not repeated.
 std::string BankIn(const std::string& encoding) {
     std::istringstream lines(ReadDemoFile("presenter_vantor.bank"));
     std::string out;
     std::string line;
     while (std::getline(lines, line)) {
-        out += line;
         if (line.rfind("motion ", 0) == 0) {
-            out += " encoding=" + encoding;
+            if (const std::size_t own = line.find(" encoding="); own != std::string::npos) {
+                line.erase(own, line.find(' ', own + 1) - own);
+            }
+            line += " encoding=" + encoding;
         }
+        out += line;
         out += '\n';
     }
     return out;
@@ -47,14 +50,13 @@ struct EncodedPresenter {
     explicit EncodedPresenter(const std::string& encoding)
         : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12),
           filters(TOLV::Common::DefaultIAllocator::GetSingletonPtr()) {
-        std::string error;
         if (!Tools::WriteCharacterAsset(ReadDemoFile("presenter_vantor.character"), characterAsset, error) ||
             !Tools::WriteBankAsset(BankIn(encoding), bankAsset, error)) {
             return;
         }
-        character = QV::QRT::Character_HookUpImage("presenter.rcb", characterAsset.data() + 16,
-                                                   static_cast<std::uint32_t>(characterAsset.size() - 16), store,
-                                                   &error);
+        character =
+            QV::QRT::Character_HookUpImage("presenter.rcb", characterAsset.data() + 16,
+                                           static_cast<std::uint32_t>(characterAsset.size() - 16), store, &error);
         bank = QV::QRT::MotionBank_HookUpImage("presenter.bnk", bankAsset.data() + 16,
                                                static_cast<std::uint32_t>(bankAsset.size() - 16), &error);
         if (character == nullptr || bank == nullptr) {
@@ -79,13 +81,14 @@ struct EncodedPresenter {
     std::unique_ptr<ChrCntl_ChrInfo_s> character;
     std::unique_ptr<QV::QRT::MotionBank> bank;
     ChrCntl_AnimViewInfo_s view;
+    std::string error;
     bool ready = false;
 };
 
 void BM_DecodePresenterClips(benchmark::State& state, const std::string& encoding) {
     EncodedPresenter presenter(encoding);
     if (!presenter.ready) {
-        state.SkipWithError("the presenter's bank did not register");
+        state.SkipWithError(("the presenter's bank did not register: " + presenter.error).c_str());
         return;
     }
     const QV::QRT::Skeleton& skeleton = presenter.character->skeletons[0];
@@ -113,8 +116,7 @@ void BM_DecodePresenterClips(benchmark::State& state, const std::string& encodin
     }
     const double requests = presenter.cache.NumRequests() - requestsBefore;
     state.counters["bones/s"] = benchmark::Counter(static_cast<double>(bones), benchmark::Counter::kIsRate);
-    state.counters["frame_cache_hits"] =
-        requests > 0 ? (presenter.cache.NumHits() - hitsBefore) / requests : 0.0;
+    state.counters["frame_cache_hits"] = requests > 0 ? (presenter.cache.NumHits() - hitsBefore) / requests : 0.0;
     const double filterRequests = presenter.filters.NumRequests() - filterRequestsBefore;
     state.counters["filter_cache_hits"] =
         filterRequests > 0 ? (presenter.filters.NumHits() - filterHitsBefore) / filterRequests : 0.0;

@@ -496,8 +496,16 @@ bool BankReader::Motions(std::int32_t count, std::uint32_t arrayAt) {
             return false;
         }
         mBank.motions.push_back(&motion);
-        mBank.clipData.push_back(mIn.Data() + at + kMotionDataOffset);
-        mBank.clipBytes.push_back(mIn.Size() - (at + kMotionDataOffset));
+        // A SKA clip starts on the next 16-byte boundary. Images load on such a boundary, so it is reckoned
+        // from the image's start: the clip reads the same wherever the buffer lies in memory.
+        std::uint32_t clipAt = at + kMotionDataOffset;
+        if (ClipEncodingOf(motion.motion) == kClipSKA) {
+            const std::uint64_t aligned =
+                (std::uint64_t{clipAt} + kSkaClipAlignment - 1) & ~std::uint64_t{kSkaClipAlignment - 1};
+            clipAt = static_cast<std::uint32_t>(std::min<std::uint64_t>(aligned, mIn.Size()));
+        }
+        mBank.clipData.push_back(mIn.Data() + clipAt);
+        mBank.clipBytes.push_back(mIn.Size() - clipAt);
         mMotionAt[at] = &motion;
     }
     return true;

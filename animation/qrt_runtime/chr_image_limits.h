@@ -19,6 +19,7 @@ inline constexpr std::int32_t kNewestCharacterVersion = 26;
 inline constexpr std::int32_t kBankVersion = 11;
 inline constexpr std::uint32_t kMotionRecordBytes = 52;
 inline constexpr std::uint32_t kMotionDataOffset = 64;  // a clip's data follows its record
+inline constexpr std::uint32_t kSkaClipAlignment = 16;
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 inline constexpr std::int32_t kMaxModels = 16;
 inline constexpr std::int32_t kMaxSkeletons = 16;

@@ -12,27 +12,27 @@ namespace image_test {
 std::vector<std::uint8_t> CharacterImage(const std::function<void(ImageBuilder&, std::uint32_t)>& spoil,
                                          std::uint32_t typeId, const std::vector<std::uint32_t>& containers) {
     ImageBuilder b;
-    b.U32(0);    // relocation table, set at the end
-    b.U32(26);   // version
+    b.U32(0);   // relocation table, set at the end
+    b.U32(26);  // version
     b.U32(typeId);
     b.U32(0);
     b.U32(0);
     b.U32(0);
-    b.U32(1);                            // 24 skeletons
+    b.U32(1);  // 24 skeletons
     const std::uint32_t skeletons = b.Ptr();
-    b.U32(1);                            // 32 filters
+    b.U32(1);  // 32 filters
     const std::uint32_t filters = b.Ptr();
-    for (int i = 0; i < 4; ++i) {        // 40 run-time fields
+    for (int i = 0; i < 4; ++i) {  // 40 run-time fields
         b.U32(0);
     }
-    b.F32(1.0f);                         // 56 base scale
-    b.U32(0);                            // 60
-    b.U32(0);                            // 64 locators
+    b.F32(1.0f);                                           // 56 base scale
+    b.U32(0);                                              // 60
+    b.U32(0);                                              // 64 locators
     b.U32(static_cast<std::uint32_t>(containers.size()));  // 68 containers
     const std::uint32_t containersAt = b.Ptr();
-    b.U32(1);                            // 76 pose adjustments
+    b.U32(1);  // 76 pose adjustments
     const std::uint32_t adjustments = b.Ptr();
-    for (int i = 0; i < 9; ++i) {        // 84 .. 116
+    for (int i = 0; i < 9; ++i) {  // 84 .. 116
         b.U32(0);
     }
     EXPECT_EQ(b.Here(), QV::QRT::kCharacterHeaderBytes);
@@ -88,8 +88,16 @@ std::vector<std::uint8_t> CharacterImage(const std::function<void(ImageBuilder&,
     return b.Finish();
 }
 
-std::vector<std::uint8_t> BankImage(const std::function<void(ImageBuilder&, const BankParts&)>& spoil,
-                                    const char* stateName, std::uint32_t containerId) {
+namespace {
+
+struct MotionClip {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t compression = 0;
+    std::uint32_t skew = 0;  // of the motion record past a 16-byte boundary
+};
+
+std::vector<std::uint8_t> Bank(const std::function<void(ImageBuilder&, const BankParts&)>& spoil, const char* stateName,
+                               std::uint32_t containerId, const MotionClip& clip) {
     ImageBuilder b;
     BankParts parts;
     b.U32(0);
@@ -143,18 +151,21 @@ std::vector<std::uint8_t> BankImage(const std::function<void(ImageBuilder&, cons
     b.Set(motions, b.Here());
     const std::uint32_t motionSlot = b.Ptr();
     b.Align(16);
+    for (std::uint32_t i = 0; i < clip.skew; i += 4) {
+        b.U32(0);
+    }
     parts.motion = b.Here();
     b.Set(motionSlot, parts.motion);
     b.Set(motionRef, parts.motion);
-    for (const std::uint32_t v : {21u, 1u, 1u, 0u, 0xFFFFFFFFu, 9u, 0u, 4u, 0u, 3u, 0u, 1u}) {
+    for (const std::uint32_t v : {21u, 1u, 1u, 0u, 0xFFFFFFFFu, 9u, 0u, 4u, 0u, clip.compression, 0u, 1u}) {
         b.U32(v);  // id .. events count
     }
     const std::uint32_t events = b.Ptr();
+    while (b.Here() < parts.motion + QV::QRT::kMotionDataOffset) {
+        b.U32(0);
+    }
     b.Align(16);
-    EXPECT_EQ(b.Here(), parts.motion + QV::QRT::kMotionDataOffset);
-    const std::vector<std::uint8_t> clip = frame_test::MakeUncompressedClip(
-        4, 2, [](std::int32_t f, std::int32_t) { return frame_test::Translation(static_cast<float>(f), 0.0f, 0.0f); });
-    for (const std::uint8_t byte : clip) {
+    for (const std::uint8_t byte : clip.bytes) {
         b.Bytes({byte});
     }
     parts.event = b.Here();
@@ -187,6 +198,22 @@ std::vector<std::uint8_t> BankImage(const std::function<void(ImageBuilder&, cons
         spoil(b, parts);
     }
     return b.Finish();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BankImage(const std::function<void(ImageBuilder&, const BankParts&)>& spoil,
+                                    const char* stateName, std::uint32_t containerId) {
+    MotionClip clip;
+    clip.bytes = frame_test::MakeUncompressedClip(
+        4, 2, [](std::int32_t f, std::int32_t) { return frame_test::Translation(static_cast<float>(f), 0.0f, 0.0f); });
+    clip.compression = 3;
+    return Bank(spoil, stateName, containerId, clip);
+}
+
+std::vector<std::uint8_t> BankImageWithClip(const std::vector<std::uint8_t>& clip, std::uint32_t compression,
+                                            std::uint32_t skew) {
+    return Bank({}, "Walk", 0x55, MotionClip{clip, compression, skew});
 }
 
 }  // namespace image_test

@@ -29,5 +29,10 @@ std::vector<std::uint8_t> CharacterImage(const std::function<void(ImageBuilder&,
 // and a frame rate of 2; one rule into it with a condition; one event on the motion.
 std::vector<std::uint8_t> BankImage(const std::function<void(ImageBuilder&, const BankParts&)>& spoil = {},
                                     const char* stateName = "Walk", std::uint32_t containerId = 0x55);
+// That bank with another clip of 4 frames and 2 bones (the motion's compression word given), its record
+// `skew` bytes (a multiple of 4) past a 16-byte boundary and its data on the first 16-byte boundary at
+// least 64 bytes after the record.
+std::vector<std::uint8_t> BankImageWithClip(const std::vector<std::uint8_t>& clip, std::uint32_t compression,
+                                            std::uint32_t skew);
 
 }  // namespace image_test

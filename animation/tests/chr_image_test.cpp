@@ -10,10 +10,12 @@
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/tests/chr_image_fixture.h"
 #include "animation/tests/frame_fixture.h"
+#include "tools/formats/rcb_clip_encoders.h"
 
 namespace {
 
 using image_test::BankImage;
+using image_test::BankImageWithClip;
 using image_test::BankParts;
 using image_test::CharacterImage;
 using image_test::ImageBuilder;
@@ -22,8 +24,8 @@ TEST(CharacterImageTest, ReadsSkeletonsFiltersAndAdjustments) {
     const std::vector<std::uint8_t> image = CharacterImage();
     QV::QRT::CharacterImageStore store;
     std::string error;
-    const auto character = QV::QRT::Character_HookUpImage("hero.rcb", image.data(), static_cast<std::uint32_t>(image.size()),
-                                                          store, &error);
+    const auto character = QV::QRT::Character_HookUpImage("hero.rcb", image.data(),
+                                                          static_cast<std::uint32_t>(image.size()), store, &error);
     ASSERT_NE(character, nullptr) << error;
     EXPECT_EQ(character->version, 26u);
     EXPECT_EQ(character->nameID[0], 0x1234u);
@@ -59,7 +61,8 @@ TEST(CharacterImageTest, RefusesBadRelocationsAndRecords) {
              // the first mapping entry sits 12 + 8 words after the skeleton record's start
              b.Set(QV::QRT::kCharacterHeaderBytes + 24 + 40 + 4, 131);
          },
-         "outside the frame", {}},
+         "outside the frame",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +135,46 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// A SKA clip starts on the first 16-byte boundary of the image after its record's 64 bytes, so a record 4
+// bytes past a boundary has its clip 12 bytes later than one on a boundary.
+TEST_F(BankImageTest, ASkaClipIsReadFromTheNextSixteenByteBoundaryOfTheImage) {
+    Tools::ClipPoses poses(4, std::vector<Tools::ClipPose>(2));
+    for (std::size_t f = 0; f < poses.size(); ++f) {
+        for (Tools::ClipPose& pose : poses[f]) {
+            pose = {0.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(f), 0.0f, 0.0f};
+        }
+    }
+    std::vector<std::uint8_t> clip;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodeClip(Tools::ClipEncoder::Ska, poses, false, clip, error)) << error;
+    const std::vector<std::uint8_t> characterImage = CharacterImage();
+    for (const std::uint32_t skew : {0u, 4u, 12u}) {
+        SCOPED_TRACE(skew);
+        const std::vector<std::uint8_t> bankImage =
+            BankImageWithClip(clip, Tools::ClipEncodingCode(Tools::ClipEncoder::Ska), skew);
+        QV::QRT::CharacterImageStore store;
+        auto character = QV::QRT::Character_HookUpImage(
+            "hero.rcb", characterImage.data(), static_cast<std::uint32_t>(characterImage.size()), store, &error);
+        ASSERT_NE(character, nullptr) << error;
+        auto bank = QV::QRT::MotionBank_HookUpImage("hero.bnk", bankImage.data(),
+                                                    static_cast<std::uint32_t>(bankImage.size()), &error);
+        ASSERT_NE(bank, nullptr) << error;
+        QV::QRT::Character_Init(character.get());
+        EXPECT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+        // The state's frame 6 shows data frame 3.
+        ChrCntl_AnimViewInfo_s view;
+        ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+        view.skeletonIndex = 0;
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("Walk"), 6.0f));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FLOAT_EQ(frame->frame.transform[1].translation.x, 3.0f);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+        QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+        QV::QRT::Character_DeInit(character.get());
+    }
+}
+
 TEST(BankImageRefusalTest, BadTreesRulesAndEventsAreRefused) {
     struct Case {
         const char* name;
@@ -145,14 +188,13 @@ TEST(BankImageRefusalTest, BadTreesRulesAndEventsAreRefused) {
          [](ImageBuilder& b, const BankParts& p) { b.Set(p.sequence, (kNodeSequence << 24) | 0x00FF0000u); },
          "child count"},
         {"negative slot",
-         [](ImageBuilder& b, const BankParts& p) { b.Set(p.sequence, (kNodeSequence << 24) | 0x0001FFFFu); },
-         "slot"},
+         [](ImageBuilder& b, const BankParts& p) { b.Set(p.sequence, (kNodeSequence << 24) | 0x0001FFFFu); }, "slot"},
         {"frame rate of 0", [](ImageBuilder& b, const BankParts& p) { b.Set(p.rateNode + 16, 0); }, "factor of 0"},
         {"rule target outside", [](ImageBuilder& b, const BankParts& p) { b.Set(p.rule + 16, 0x7FFFFFF0u); },
          "points outside"},
         {"events outside", [](ImageBuilder& b, const BankParts& p) { b.Set(p.motion + 44, 5000); }, "event count"},
-        {"event block past the end",
-         [](ImageBuilder& b, const BankParts& p) { b.Set(p.motion + 48, 0x7FFFFFF0u); }, "points outside"},
+        {"event block past the end", [](ImageBuilder& b, const BankParts& p) { b.Set(p.motion + 48, 0x7FFFFFF0u); },
+         "points outside"},
         {"motion reference to no motion",
          [](ImageBuilder& b, const BankParts& p) { b.Set(p.rateNode + 32, p.motion + 4); }, "no motion"},
         {"version", [](ImageBuilder& b, const BankParts&) { b.Set(4, 10); }, "version 10"},
@@ -161,9 +203,9 @@ TEST(BankImageRefusalTest, BadTreesRulesAndEventsAreRefused) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> image = BankImage(c.spoil);
         std::string error;
-        EXPECT_EQ(QV::QRT::MotionBank_HookUpImage("bad.bnk", image.data(), static_cast<std::uint32_t>(image.size()),
-                                                  &error),
-                  nullptr);
+        EXPECT_EQ(
+            QV::QRT::MotionBank_HookUpImage("bad.bnk", image.data(), static_cast<std::uint32_t>(image.size()), &error),
+            nullptr);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
@@ -183,8 +225,9 @@ TEST(BankImageRefusalTest, EveryPrefixIsRefusedCleanly) {
         std::string error;
         QV::QRT::CharacterImageStore store;
         const std::vector<std::uint8_t> prefix(character.begin(), character.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_EQ(QV::QRT::Character_HookUpImage("cut.rcb", prefix.data(), static_cast<std::uint32_t>(n), store, &error),
-                  nullptr)
+        EXPECT_EQ(
+            QV::QRT::Character_HookUpImage("cut.rcb", prefix.data(), static_cast<std::uint32_t>(n), store, &error),
+            nullptr)
             << n;
         EXPECT_FALSE(error.empty()) << n;
     }
@@ -195,8 +238,8 @@ TEST(BankImageRefusalTest, EveryPrefixIsRefusedCleanly) {
 TEST_F(BankImageTest, AClipThatCannotBeReadStaysUnbound) {
     const std::vector<std::uint8_t> characterImage = CharacterImage();
     const std::vector<std::uint8_t> bankImage = BankImage([](ImageBuilder& b, const BankParts& parts) {
-        b.Set(parts.motion + 36, 4);                                        // a curve clip
-        b.Set(parts.motion + QV::QRT::kMotionDataOffset, 0x1C000000u);      // whose first channel is invalid
+        b.Set(parts.motion + 36, 4);                                    // a curve clip
+        b.Set(parts.motion + QV::QRT::kMotionDataOffset, 0x1C000000u);  // whose first channel is invalid
     });
     QV::QRT::CharacterImageStore store;
     std::string error;

@@ -1,6 +1,8 @@
 // The engine program on the demo disc, headless, presents a Classic game of four computer seats from a seed:
 // the fly-by, an auction, a celebration of a purchase, a seat sent to jail and the payoff screen at the end
-// are compared with golden pictures, and the outline round a die in play is looked for on the screen.
+// are compared with golden pictures, and the outline round a die in play is looked for on the screen. The
+// swing round the presenter before a screen is looked at halfway along its curve from the disc. (The game's
+// end turns round the board only for a person who wins; with no person its swing runs under the wipe.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +17,9 @@
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/celebration_actions.h"
+#include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/game_scene_board.h"
+#include "game/scene/camera/camera_system.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_run_support.h"
 
@@ -27,6 +31,7 @@ using namespace program_run_support;
 constexpr std::int32_t kPresentationSeed = 11;
 constexpr int kMaxPresentationPasses = 150000;
 constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
+constexpr int kSwingPasses = 4;         // into the half-second swing before a screen: the next frame is halfway
 
 // The die outline's gold, lit: strong red, middling green, little blue.
 bool OutlineGold(const Host::GXRgba& c) {
@@ -52,6 +57,12 @@ bool CelebratingPurchase() {
         }
     }
     return false;
+}
+
+// The camera on its swing round the presenter, the disc's curve played by that action's camera path.
+bool Swinging(const cVNAnimatedCameraPath& swing) {
+    const cVNCameraSystem::CameraInfo& camera = gVNCameraSystem.Current();
+    return camera.state == cVNCameraSystem::CameraInfo::INTRO && camera.pIntroOutroCameraTransition == &swing;
 }
 
 bool Auctioning() {
@@ -80,7 +91,8 @@ bool SentToJail() {
         std::_Exit(1);
     }
     bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
-    int celebrating = 0;
+    bool swung = false;
+    int celebrating = 0, swinging = 0;
     int pass = 0;
     for (; pass < kMaxPresentationPasses && !paidOff; ++pass) {
         if (!outlined && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
@@ -99,6 +111,11 @@ bool SentToJail() {
             celebrated = true;
             MatchFrame("board_presentation_celebration");
         }
+        swinging = Swinging(gTransitionCutsceneAction.mAnimCam) ? swinging + 1 : 0;
+        if (!swung && swinging == kSwingPasses) {
+            swung = true;
+            MatchFrame("board_presentation_swing");
+        }
         if (!jailed && SentToJail()) {
             jailed = true;
             Idle(10);
@@ -115,6 +132,7 @@ bool SentToJail() {
     Check(auctioned, "an auction");
     Check(celebrated, "a purchase celebrated");
     Check(jailed, "a seat sent to jail");
+    Check(swung, "the swing before a screen");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
     Finish();
 }
