@@ -19,28 +19,6 @@ using Pyra::Bin::cParticleMaterial;
 
 constexpr float kMeshFadeLevel = 0.8f;
 
-// A mesh handle is the instance's slot in the instance manager's table, plus one: 0 is none.
-[[nodiscard]] cModelInstance* MeshInstance(const cParticleMaterial& material, std::uint32_t k) {
-    if (k >= Pyra::Bin::kMaxMeshes) {
-        return nullptr;
-    }
-    const std::uint32_t handle = material.mMeshHandles[k].Get();
-    const cSlotAllocator& slots = cModelInstanceManager::mSingleton.Slots();
-    return handle != 0 && handle <= cModelInstanceManager::kSlots && slots.IsSlotUsed(handle - 1)
-               ? static_cast<cModelInstance*>(slots.SlotAddress(handle - 1))
-               : nullptr;
-}
-
-[[nodiscard]] std::uint32_t MeshHandle(const cModelInstance* instance) {
-    const cSlotAllocator& slots = cModelInstanceManager::mSingleton.Slots();
-    for (std::uint32_t slot = 0; slot < cModelInstanceManager::kSlots; ++slot) {
-        if (slots.SlotAddress(slot) == instance) {
-            return slot + 1;
-        }
-    }
-    return 0;
-}
-
 [[nodiscard]] bool AnyVisibleCell() {
     const Visibility::CellMask& cells = Visibility::CVisibilityCull::mvisiblecells;
     return !cells.IsEmpty();
@@ -58,17 +36,17 @@ void cParticleRenderSC::MeshRegister(cParticleMaterial* material, const char* na
         return;
     }
     const std::uint32_t asset = cVoskFileIdentifier::NameHashOf(name);
+    const auto free = std::find(mMeshes.begin(), mMeshes.end(), nullptr);
+    if (free == mMeshes.end()) {
+        return;  // no handle to give: the mesh's particles draw nothing
+    }
     cModelInstanceManager& models = cModelInstanceManager::mSingleton;
     cModelInstance* const instance = models.Create(&asset, 0, eUNATTACHED);
     if (instance == nullptr) {
         return;
     }
-    // An instance the full table sent to the heap has no slot to name it by.
-    const std::uint32_t handle = MeshHandle(instance);
-    if (handle == 0) {
-        models.Destroy(instance);
-        return;
-    }
+    *free = instance;
+    const auto handle = static_cast<std::uint32_t>(free - mMeshes.begin()) + 1;
     cModelInstanceManager::SetInstanceID(instance, 1);
     models.SetFadeEnable(instance, true);
     cModelInstanceManager::SetFadeLevel(instance, kMeshFadeLevel);
@@ -81,9 +59,17 @@ void cParticleRenderSC::MeshUnRegister(cParticleMaterial* material, std::uint32_
     if (material == nullptr || index >= Pyra::Bin::kMaxMeshes) {
         return;
     }
-    cModelInstanceManager::mSingleton.Destroy(MeshInstance(*material, index));
-    // Cleared, so that a draw after it cannot reach the slot's next owner.
+    const std::uint32_t handle = material->mMeshHandles[index].Get();
+    if (cModelInstance* const instance = MeshInstance(handle)) {
+        cModelInstanceManager::mSingleton.Destroy(instance);
+        mMeshes[handle - 1] = nullptr;
+    }
+    // Cleared, so that a draw after it cannot reach the handle's next owner.
     material->mMeshHandles[index].Set(0);
+}
+
+cModelInstance* cParticleRenderSC::MeshInstance(std::uint32_t handle) const {
+    return handle != 0 && handle <= kMeshSlots ? mMeshes[handle - 1] : nullptr;
 }
 
 void cParticleRenderSC::RenderMeshes(const sParticle* particles, cMatrix** matrices, std::uint32_t count,
@@ -100,7 +86,9 @@ void cParticleRenderSC::RenderMeshes(const sParticle* particles, cMatrix** matri
     Orient(emitter);
     for (std::uint32_t i = 0; i < count; ++i) {
         const sParticle& p = particles[i];
-        cModelInstance* const instance = MeshInstance(*material, static_cast<std::uint32_t>(TruncateToInt32(p.mFrame)));
+        const auto k = static_cast<std::uint32_t>(TruncateToInt32(p.mFrame));
+        cModelInstance* const instance =
+            k < Pyra::Bin::kMaxMeshes ? MeshInstance(material->mMeshHandles[k].Get()) : nullptr;
         if (instance == nullptr) {
             continue;
         }

@@ -4,6 +4,7 @@
 // layers, writes each bucket's particles as quads into the frame's display lists and keeps the effects'
 // lights in the render framework's effect light table.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "effects/PyraRuntime/particle_render.h"
@@ -14,6 +15,7 @@ struct sParticle;
 class PRIMITIVE_BUILDER;
 struct PRIM_VERTEX;
 struct cPlane;
+class cModelInstance;
 
 class cParticleRenderSC final : public iParticleRender {
 public:
@@ -31,6 +33,7 @@ public:
     static constexpr std::uint32_t kQuadFormat = 0x1A;    // positions as floats, colour words, 16-bit UVs
     static constexpr std::uint32_t kPrimFlags3D = 0x8020;
     static constexpr std::uint32_t kPrimFlags2D = 0x8030;
+    static constexpr std::uint32_t kMeshSlots = 64;  // mesh instances the loaded effects may hold at once
 
     // The renderer's own materials on the "FX" group; DeInit gives them back.
     void Init();
@@ -47,6 +50,8 @@ public:
     // A model instance for mesh index of the material (hidden, fading, lit), kept in its mesh handles.
     void MeshRegister(Pyra::Bin::cParticleMaterial* material, const char* name, std::uint32_t index) override;
     void MeshUnRegister(Pyra::Bin::cParticleMaterial* material, std::uint32_t index) override;
+    // The instance a mesh handle names; null for 0, a handle out of range or one given back.
+    [[nodiscard]] cModelInstance* MeshInstance(std::uint32_t handle) const;
     // The camera's axes for the emitter's billboards; the ribbon state starts afresh.
     void RenderGroupBegin(std::uint32_t group, cParticleEmitter* emitter) override;
     // Within the group's distance and not wholly outside a side or the near plane of the view's camera.
@@ -129,6 +134,9 @@ private:
     std::int16_t mPSMSwapToRGBA = 0;
     std::int16_t mPSMSwapToRGB = 0;
     sLightCounters mLightCounters;
+    // A mesh handle is its place here plus one. The renderer keeps its own table, because the instance
+    // manager sends instances past its slot table to the heap, where no slot number names them.
+    std::array<cModelInstance*, kMeshSlots> mMeshes{};
 
     static cMatrix Identity() {
         cMatrix m;

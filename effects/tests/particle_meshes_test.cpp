@@ -86,10 +86,7 @@ protected:
         }
     }
     [[nodiscard]] cModelInstance* Mesh(std::uint32_t k) const {
-        const std::uint32_t handle = mRecords->material.mMeshHandles[k].Get();
-        return handle != 0
-                   ? static_cast<cModelInstance*>(cModelInstanceManager::mSingleton.Slots().SlotAddress(handle - 1))
-                   : nullptr;
+        return mRenderer.MeshInstance(mRecords->material.mMeshHandles[k].Get());
     }
     static sParticle Particle(float mesh, std::uint32_t rgba) {
         sParticle p{};
@@ -145,6 +142,70 @@ TEST_F(ParticleMeshes, EachParticleDrawsItsReadyMeshUnlitWithAlpha255AsOpaque) {
     mGropers.mDraws.clear();
     mRenderer.Render(particles.data(), mMatrices.data(), 1, 0, &mEmitter);
     EXPECT_TRUE(mGropers.mDraws.empty());
+}
+
+// Past its slot table the instance manager sends new instances to the heap: coins made then still get their
+// handles and draw.
+TEST_F(ParticleMeshes, MeshesMadeOnceTheInstanceTableIsFullStillDraw) {
+    const std::uint32_t other = cVoskFileIdentifier::NameHashOf("board.rpm");
+    std::vector<cModelInstance*> board;
+    for (std::uint32_t i = 0; i < cModelInstanceManager::kSlots; ++i) {
+        board.push_back(cModelInstanceManager::mSingleton.Create(&other, 0, eUNATTACHED));
+        ASSERT_NE(board.back(), nullptr);
+    }
+    cParticleMaterial& m = mRecords->material;
+    mRenderer.MeshRegister(&m, "fx_coin.rpm", 0);
+    ASSERT_NE(Mesh(0), nullptr);
+    Arrive();
+    Mesh(0)->mLightingType = eNONE;
+    const sParticle coin = Particle(0.0f, 0x80808080u);
+    mRenderer.Render(const_cast<sParticle*>(&coin), mMatrices.data(), 1, 0, &mEmitter);
+    EXPECT_FALSE(mGropers.mDraws.empty());
+    mRenderer.MeshUnRegister(&m, 0);
+    for (cModelInstance* instance : board) {
+        cModelInstanceManager::mSingleton.Destroy(instance);
+    }
+}
+
+// Handles come from the renderer's own table: past it a mesh gets none and its particles draw nothing.
+TEST_F(ParticleMeshes, AFullMeshTableGivesNoHandle) {
+    std::vector<cParticleMaterial> materials(cParticleRenderSC::kMeshSlots / Pyra::Bin::kMaxMeshes + 1);
+    std::uint32_t given = 0;
+    for (cParticleMaterial& m : materials) {
+        for (std::uint32_t k = 0; k < Pyra::Bin::kMaxMeshes; ++k) {
+            mRenderer.MeshRegister(&m, "fx_coin.rpm", k);
+            given += m.mMeshHandles[k].Get() != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(given, cParticleRenderSC::kMeshSlots);
+    EXPECT_EQ(materials.back().mMeshHandles[Pyra::Bin::kMaxMeshes - 1].Get(), 0u);
+    // One given back is free for the next.
+    mRenderer.MeshUnRegister(&materials[0], 0);
+    mRenderer.MeshRegister(&materials.back(), "fx_coin.rpm", Pyra::Bin::kMaxMeshes - 1);
+    EXPECT_NE(materials.back().mMeshHandles[Pyra::Bin::kMaxMeshes - 1].Get(), 0u);
+    for (cParticleMaterial& m : materials) {
+        for (std::uint32_t k = 0; k < Pyra::Bin::kMaxMeshes; ++k) {
+            mRenderer.MeshUnRegister(&m, k);
+        }
+    }
+}
+
+// The stream may load the coin model before the effect that names it.
+TEST_F(ParticleMeshes, AMeshWhoseModelLoadedFirstDraws) {
+    Arrive();
+    cParticleMaterial& m = mRecords->material;
+    mRenderer.MeshRegister(&m, "fx_coin.rpm", 0);
+    ASSERT_NE(Mesh(0), nullptr);
+    while (!cModelRender::IsPrepareComplete()) {
+        cModelRender::Update();
+    }
+    EXPECT_TRUE(Mesh(0)->mModel.IsDrawable());
+    ASSERT_NE(Mesh(0)->mpFadeModel, nullptr);
+    EXPECT_TRUE(Mesh(0)->mpFadeModel->IsDrawable());
+    const sParticle coin = Particle(0.0f, 0x80808080u);
+    mRenderer.Render(const_cast<sParticle*>(&coin), mMatrices.data(), 1, 0, &mEmitter);
+    EXPECT_FALSE(mGropers.mDraws.empty());
+    mRenderer.MeshUnRegister(&m, 0);
 }
 
 }  // namespace
