@@ -106,6 +106,9 @@ TEST_F(Module, StartsTheServicesAndHandlersAndRefusesABadExternalPath) {
     ASSERT_NE(mModule.GetServices(), nullptr);
     ASSERT_NE(mModule.GetSFXHandler(), nullptr);
     ASSERT_NE(mModule.GetListenerHandler(), nullptr);
+    EXPECT_EQ(mModule.GetMusicHandler(), nullptr) << "music off";
+    EXPECT_NE(mModule.GetMixerHandler(), nullptr);
+    EXPECT_NE(mModule.GetReverbHandler(), nullptr);
     rt::BriselMain& runtime = mModule.GetServices()->Runtime();
     EXPECT_TRUE(runtime.IsStarted());
     EXPECT_FALSE(mModule.IsCategoryLoaded(1234));
