@@ -64,7 +64,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "BrimboTextDisplay",
                                    "DrawSphereAndCircle",
                                    "TheAnimManager",
-                                   "CorvelCLI"};
+                                   "CorvelCLI",
+                                   "AudioManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }
@@ -84,6 +85,7 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
+    EXPECT_NE(Service<iFlowAudioServices>::Get(), nullptr);
     // Services the game services open at start-up through hooks.
     for (const KRELL::ExternalService hooked :
          {KRELL::ExternalService::CameraManager, KRELL::ExternalService::CameraManagerClean}) {

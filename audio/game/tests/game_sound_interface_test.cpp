@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
 #include "audio/game/least_speech_queue.h"
+#include "audio/game/tests/pool_audio_main.h"
 #include "framework/clocks/clocks.h"
 #include "world/camera_position_services.h"
 
@@ -48,14 +48,14 @@ public:
     int mPlays = 0;
 };
 
-class FakeEmitters final : public EmitterPool {
+class FakeEmitters final : public audio::SFXHandler {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t category) override {
+    audio::IEmitter* CreateSFXEmitter(int& category) override {
         if (mFail) {
             return nullptr;
         }
         mEmitters.push_back(std::make_unique<FakeEmitter>());
-        mEmitters.back()->mCategory = category;
+        mEmitters.back()->mCategory = static_cast<std::uint32_t>(category);
         return mEmitters.back().get();
     }
     void RemoveEmitter(audio::IEmitter*) override {}
@@ -128,14 +128,14 @@ protected:
     void SetUp() override {
         mSavedClock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
         SetSimMs(0);
-        gAudioManager.mpEmitters = &mEmitters;
+        KRELL::Framework::gAudioMain = &mModule;
         gAudioManager.mpAmbienceManager = &mAmbience;
         gLeastSpeechQueue.Clear();
         gLeastSpeechQueue.Pause(false);
         mSound.Initialise();
     }
     void TearDown() override {
-        gAudioManager.mpEmitters = nullptr;
+        KRELL::Framework::gAudioMain = nullptr;
         gAudioManager.mpAmbienceManager = nullptr;
         gLeastSpeechQueue.Clear();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = mSavedClock;
@@ -148,6 +148,7 @@ protected:
     [[nodiscard]] FakeEmitter& Emitter(std::size_t i) { return *mEmitters.mEmitters.at(i); }
 
     FakeEmitters mEmitters;
+    audio_game_test::PoolAudioMain mModule{&mEmitters};
     FakeAmbience mAmbience;
     FakeHost mHost;
     GameSoundInterface mSound{mHost};
@@ -233,26 +234,26 @@ TEST_F(GameSoundInterfaceTest, SnapshotRequestsApplyAtTheNextFrame) {
     mSound.HoldSnapshot(pause, 0);
     mSound.ReleaseSnapshot(pause, 0);
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(pause), 0);  // the two cancel
+    EXPECT_EQ(mModule.mMixer.Holds(pause), 0);  // the two cancel
 
     mSound.HoldSnapshot(pause, 100);
     mSound.Update(0);
     mSound.HoldSnapshot(pause, 100);  // already current
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(pause), 1);
+    EXPECT_EQ(mModule.mMixer.Holds(pause), 1);
     EXPECT_EQ(mSound.CurrentSnapshot(), pause);
     mSound.ReleaseSnapshot(pause, 100);
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(pause), 0);
+    EXPECT_EQ(mModule.mMixer.Holds(pause), 0);
     EXPECT_EQ(mSound.CurrentSnapshot(), 0u);
 
     const std::uint32_t mute = audio::SoundNameHash("environment-mute");
     mSound.MuteAll();
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(mute), 1);
+    EXPECT_EQ(mModule.mMixer.Holds(mute), 1);
     mSound.UnMuteAll();
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(mute), 0);
+    EXPECT_EQ(mModule.mMixer.Holds(mute), 0);
 }
 
 TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
@@ -264,14 +265,14 @@ TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
     mSound.PlaySpeech(&kLine);
     SimAt(201);
     EXPECT_TRUE(mSound.SpeechDuckHeld());
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(duck), 1);
+    EXPECT_EQ(mModule.mMixer.Holds(duck), 1);
     SimAt(251);  // the line has ended, but the duck stays its time
     EXPECT_TRUE(mSound.SpeechDuckHeld());
     SimAt(401);
     EXPECT_TRUE(mSound.SpeechDuckHeld());
     SimAt(402);
     EXPECT_FALSE(mSound.SpeechDuckHeld());
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(duck), 0);
+    EXPECT_EQ(mModule.mMixer.Holds(duck), 0);
 
     mSound.Speak(&kLine, -1, -1, nullptr, false);
     SimAt(1000);

@@ -115,8 +115,7 @@ void AudioBankResourceHandler::UnRegister(const unsigned long hash) {
 bool BankHeaderResourceHandler::Register(void* data, const unsigned long size, const unsigned long hash,
                                          const char* name) {
     ::audio::services::SFXHandler* sfx = mModule.GetServicesSFXHandler();
-    return sfx != nullptr &&
-           sfx->CreateBankHeaderResource("", name, Tag(hash), data, static_cast<unsigned int>(size));
+    return sfx != nullptr && sfx->CreateBankHeaderResource("", name, Tag(hash), data, static_cast<unsigned int>(size));
 }
 
 void BankHeaderResourceHandler::UnRegister(const unsigned long hash) {
@@ -165,8 +164,8 @@ bool ReverbResourceHandler::Init(void* data, const std::uint32_t size, cVoskFile
         return false;
     }
     if (::audio::services::ReverbHandler* reverb = mModule.GetServicesReverbHandler()) {
-        (void)reverb->AddSWReverbResource(
-            data, size, static_cast<int>(::audio::AudioModule::GetNameHashFromFullPath(PathOf(id))));
+        (void)reverb->AddSWReverbResource(data, size,
+                                          static_cast<int>(::audio::AudioModule::GetNameHashFromFullPath(PathOf(id))));
     }
     return true;
 }

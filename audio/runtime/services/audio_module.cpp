@@ -9,6 +9,7 @@
 #include "audio/runtime/music_handler.h"
 #include "audio/runtime/services/audio_asset_handlers.h"
 #include "audio/runtime/services/audio_services.h"
+#include "audio/runtime/services/debug_handlers.h"
 #include "audio/runtime/services/listener_handler.h"
 #include "audio/runtime/services/mixer_handler.h"
 #include "audio/runtime/services/reverb_handler.h"
@@ -146,6 +147,13 @@ void AudioModule::CreateHandlers() {
         mpMusicHandler = Make<ChannelMusicHandler>("Audio::AudioMain::Init::MusicHandlerInstance");
     }
     mpReverbHandler = Make<services::ReverbHandler>("Audio::AudioMain::Init::ReverbHandlerInstance");
+    if (!mNoMusic) {
+        mpGUIMusicHandler = Make<GUIMusicHandler>("Audio::AudioMain::Init::GUIMusicHandlerInstance");
+    }
+    mpGUISFXHandler = Make<GUISFXHandler>("Audio::AudioMain::Init::GUISFXHandlerInstance");
+    mpGUISpeechHandler = Make<GUISpeechHandler>("Audio::AudioMain::Init::GUISpeechHandlerInstance");
+    mpGUIMixerHandler = Make<GUIMixerHandler>("Audio::AudioMain::Init::GUIMixerHandlerInstance");
+    mpGUIAudioEventHandler = Make<GUIAudioEventHandler>("Audio::AudioMain::Init::GUIAudioEventHandlerInstance");
     if (mpSFXHandler != nullptr) {
         (void)mpSFXHandler->Init(&mpAudioServices->Lists());
     }
@@ -162,6 +170,22 @@ void AudioModule::CreateHandlers() {
     }
     if (mpMusicHandler != nullptr) {
         (void)mpMusicHandler->CreateChannel(MakeHash(kMusicCategory));
+    }
+    if (mpGUIMusicHandler != nullptr) {
+        (void)mpGUIMusicHandler->Init(mpAudioServices, mpMusicHandler);
+    }
+    if (mpGUISFXHandler != nullptr) {
+        (void)mpGUISFXHandler->Init(mpAudioServices, mpSFXHandler);
+    }
+    if (mpGUISpeechHandler != nullptr) {
+        (void)mpGUISpeechHandler->Init(mpAudioServices, mpSFXHandler);
+    }
+    if (mpGUIMixerHandler != nullptr) {
+        (void)mpGUIMixerHandler->Init(mpAudioServices, mpMixerHandler);
+    }
+    if (mpGUIAudioEventHandler != nullptr) {
+        (void)mpGUIAudioEventHandler->Init(mpAudioServices, mpGUISFXHandler, mpGUIMusicHandler, mpGUISpeechHandler,
+                                           mpGUIMixerHandler);
     }
 }
 
@@ -201,6 +225,26 @@ void AudioModule::DeInit() {
     }
     mStarted = false;
     RemoveAssetHandlers();
+    if (mpGUIAudioEventHandler != nullptr) {
+        mpGUIAudioEventHandler->DeInit();
+    }
+    Destroy(mpGUIAudioEventHandler);
+    if (mpGUIMixerHandler != nullptr) {
+        mpGUIMixerHandler->DeInit();
+    }
+    Destroy(mpGUIMixerHandler);
+    if (mpGUISpeechHandler != nullptr) {
+        mpGUISpeechHandler->DeInit();
+    }
+    Destroy(mpGUISpeechHandler);
+    if (mpGUISFXHandler != nullptr) {
+        mpGUISFXHandler->DeInit();
+    }
+    Destroy(mpGUISFXHandler);
+    if (mpGUIMusicHandler != nullptr) {
+        mpGUIMusicHandler->DeInit();
+    }
+    Destroy(mpGUIMusicHandler);
     if (mpReverbHandler != nullptr) {
         mpReverbHandler->DeInit();
     }

@@ -18,6 +18,11 @@ namespace audio {
 class AudioServicesHandler;
 class ListenerHandler;
 class ChannelMusicHandler;
+class GUIAudioEventHandler;
+class GUIMixerHandler;
+class GUIMusicHandler;
+class GUISFXHandler;
+class GUISpeechHandler;
 namespace services {
 class SFXHandler;
 class MixerHandler;
@@ -104,6 +109,11 @@ private:
     ListenerHandler* mpListenerHandler = nullptr;
     ChannelMusicHandler* mpMusicHandler = nullptr;
     services::ReverbHandler* mpReverbHandler = nullptr;
+    GUIMusicHandler* mpGUIMusicHandler = nullptr;  // only with music on
+    GUISFXHandler* mpGUISFXHandler = nullptr;
+    GUISpeechHandler* mpGUISpeechHandler = nullptr;
+    GUIMixerHandler* mpGUIMixerHandler = nullptr;
+    GUIAudioEventHandler* mpGUIAudioEventHandler = nullptr;
     // The seven asset handlers in the order they are registered: "SPEECH", "FX", "MXR", "MPF", "SDT", "SDH",
     // "MAP".
     static constexpr int kAssetHandlers = 7;

@@ -101,8 +101,7 @@ AudioResourceManager::Item* AudioResourceManager::CreateItem(void* data, const u
     return item;
 }
 
-void AudioResourceManager::Register(void* data, const unsigned long size, const unsigned long hash,
-                                    const char* name) {
+void AudioResourceManager::Register(void* data, const unsigned long size, const unsigned long hash, const char* name) {
     if (hash == 0) {
         return;  // the mark of a free item
     }

@@ -163,8 +163,8 @@ TEST_F(AssetHandlers, ZeroSizedAssetsAreRefusedButForCategoriesAndMusic) {
     const struct {
         cVoskAssetHandler* handler;
         bool accepted;
-    } cases[] = {{&map, true},     {&bank, false},   {&header, false}, {&music, true},
-                 {&mixer, false},  {&reverb, false}, {&speech, false}};
+    } cases[] = {{&map, true},    {&bank, false},   {&header, false}, {&music, true},
+                 {&mixer, false}, {&reverb, false}, {&speech, false}};
     for (const auto& c : cases) {
         EXPECT_TRUE(c.handler->IsType(nullptr, 0, &id));
         EXPECT_EQ(c.handler->Init(mBank->Data(), 0, &id), c.accepted);
