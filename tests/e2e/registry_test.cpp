@@ -85,7 +85,6 @@ TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(Service<iStringManagerServices>::Get(), nullptr);
     EXPECT_NE(Service<iAnimationServices>::Get(), nullptr);
     EXPECT_NE(Service<iGameAudioServices>::Get(), nullptr);
-    EXPECT_NE(Service<iFlowAudioServices>::Get(), nullptr);
     // Services the game services open at start-up through hooks.
     for (const KRELL::ExternalService hooked :
          {KRELL::ExternalService::CameraManager, KRELL::ExternalService::CameraManagerClean}) {

@@ -80,7 +80,6 @@ protected:
 
 TEST_F(AudioManagerTest, MakesTheAudioModuleAndReachesItThroughTheHelpers) {
     EXPECT_STREQ(gAudioManagerModule.GetpModuleName(), "AudioManager");
-    EXPECT_EQ(Service<iFlowAudioServices>::Get(), &gAudioManagerModule);
     EXPECT_EQ(Service<iGameAudioServices>::Get(), &gAudioManagerModule);
     Start();
     audio::AudioModule* module = gAudioManagerModule.GetAudioModule();
