@@ -156,6 +156,9 @@ struct ChrCntl_AnimViewInfo_s {
     ChrCntl_MotionIn secBlendInType = CHRCNTL_PLAY_LOOP;
     bool secNoFrames = false;
     ChrCntl_AnimViewInfo_s* m_AnimatedUVViewInfo = nullptr;  // advanced with the view
+    // Texture-coordinate channels: while any are asked for, a clip is decoded even with no bones to decode.
+    std::int32_t m_NumAnimatedUVs = 0;
+    float (*pAnimatedUVData)[2] = nullptr;
 
     // Bone modifiers, sorted by model bone; the array has room for one more than the view takes.
     static constexpr std::int32_t kMaxBoneMods = 16;

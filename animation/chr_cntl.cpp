@@ -1,12 +1,14 @@
 #include "animation/chr_cntl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "animation/qrt_runtime/frame_ops.h"
 #include "animation/qrt_runtime/transition.h"
+#include "foundation/maths/float_matrix.h"
 #include "foundation/maths/float_quat.h"
 
 namespace {
@@ -68,11 +70,22 @@ void OverrideFrameTransforms(const QV::QRT::Skeleton& skeleton, const std::vecto
     }
 }
 
+// Each bone at the inverse of its inverse bind matrix; a skeleton without them stands at the origin.
 void WriteBindPose(ChrCntl_AnimViewInfo_s* view, const QV::QRT::Skeleton& skeleton) {
-    cMatrix identity;
-    identity.BuildIdentity();  // our characters carry no inverse bind matrices
     const std::size_t bones = std::min(view->bones.size(), static_cast<std::size_t>(skeleton.numBones));
-    std::fill_n(view->bones.begin(), bones, identity);
+    for (std::size_t i = 0; i < bones; ++i) {
+        cMatrix& out = view->bones[i];
+        if (i >= skeleton.invBindMats.size()) {
+            out.BuildIdentity();
+            continue;
+        }
+        std::array<float, 16> pose{};
+        mat44flt_InvertNormalized44(skeleton.invBindMats[i].data(), pose.data());
+        out.xa = cVector(pose[0], pose[1], pose[2], pose[3]);
+        out.ya = cVector(pose[4], pose[5], pose[6], pose[7]);
+        out.za = cVector(pose[8], pose[9], pose[10], pose[11]);
+        out.wa = cVector(pose[12], pose[13], pose[14], pose[15]);
+    }
 }
 
 // One view's frame step, forwards or backwards, holding at the last frame when asked; true when it held.
@@ -82,8 +95,8 @@ bool StepView(ChrCntl_AnimViewInfo_s* v, float dt, bool secondary) {
     } else {
         v->flags &= ~kChrCntlViewPlaysBackwards;
     }
-    if (secondary && v->loopFlag == 0 && (v->flags & (kChrCntlViewEnded | kViewSecondaryEnds)) ==
-                                             (kChrCntlViewEnded | kViewSecondaryEnds)) {
+    if (secondary && v->loopFlag == 0 &&
+        (v->flags & (kChrCntlViewEnded | kViewSecondaryEnds)) == (kChrCntlViewEnded | kViewSecondaryEnds)) {
         v->flags &= ~kViewSecondaryEnds;
         ChrCntl_Secondary_Reset(v);
     }
@@ -426,7 +439,8 @@ bool ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(ChrCntl_AnimViewInfo_s* view
     view->gameMovement = rootMotion ? frame->frame.gameMovement : ChrCntl_IdentityTransform();
     view->absoluteGM = rootMotion ? frame->frame.absoluteGM : ChrCntl_IdentityTransform();
     if (overrides != nullptr && skeleton != nullptr) {
-        OverrideFrameTransforms(*skeleton, QV::QRT::View_Mapping(view, *skeleton), frame, overrides, boneToIgnore, rootScale);
+        OverrideFrameTransforms(*skeleton, QV::QRT::View_Mapping(view, *skeleton), frame, overrides, boneToIgnore,
+                                rootScale);
     }
     if ((view->flags & kViewNoMatrices) == 0) {
         ChrCntl_BuildMatrices_BuildAnimationFrameMatrices(view, frame);

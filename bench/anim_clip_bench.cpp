@@ -1,8 +1,7 @@
 // The clip decoders on the demo presenter's motions: his bank written in each encoding (uncompressed is
 // the baseline; no public decoder reads the compressed ones), every motion sampled at every data frame
 // through frame construction, twice a pass so that the frame cache answers the second. Reports bones
-// decoded per second and the frame cache's hit rate. The skeleton-filter cache is not counted: frame
-// construction works the flags out per view, since they depend on the view's model as well.
+// decoded per second and the hit rates of the frame cache and of the skeleton-filter cache.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,9 +11,11 @@
 #include <vector>
 
 #include "animation/qrt_runtime/anim_tree.h"
+#include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/qrt_runtime/frame_cache.h"
 #include "animation/qrt_runtime/frame_construct.h"
+#include "animation/qrt_runtime/skeleton_filter_cache.h"
 #include "foundation/containers/default_allocator.h"
 #include "tools/formats/rcb_writer.h"
 
@@ -44,7 +45,8 @@ std::string BankIn(const std::string& encoding) {
 
 struct EncodedPresenter {
     explicit EncodedPresenter(const std::string& encoding)
-        : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12) {
+        : cache(TOLV::Common::DefaultIAllocator::GetSingletonPtr(), 256, 65536, 12),
+          filters(TOLV::Common::DefaultIAllocator::GetSingletonPtr()) {
         std::string error;
         if (!Tools::WriteCharacterAsset(ReadDemoFile("presenter_vantor.character"), characterAsset, error) ||
             !Tools::WriteBankAsset(BankIn(encoding), bankAsset, error)) {
@@ -70,6 +72,7 @@ struct EncodedPresenter {
     }
 
     QV::QRT::AnimFrameCache cache;
+    QV::QRT::SkeletonFilterCache filters;
     std::vector<std::uint8_t> characterAsset;
     std::vector<std::uint8_t> bankAsset;
     QV::QRT::CharacterImageStore store;
@@ -89,6 +92,8 @@ void BM_DecodePresenterClips(benchmark::State& state, const std::string& encodin
     std::int64_t bones = 0;
     const std::uint32_t requestsBefore = presenter.cache.NumRequests();
     const std::uint32_t hitsBefore = presenter.cache.NumHits();
+    const std::uint32_t filterRequestsBefore = presenter.filters.NumRequests();
+    const std::uint32_t filterHitsBefore = presenter.filters.NumHits();
     for (auto _ : state) {
         for (const ChrCntl_MotionRef_s* motion : presenter.bank->motions) {
             const QV::QRT::SkeletonFilterRef* filter =
@@ -110,6 +115,9 @@ void BM_DecodePresenterClips(benchmark::State& state, const std::string& encodin
     state.counters["bones/s"] = benchmark::Counter(static_cast<double>(bones), benchmark::Counter::kIsRate);
     state.counters["frame_cache_hits"] =
         requests > 0 ? (presenter.cache.NumHits() - hitsBefore) / requests : 0.0;
+    const double filterRequests = presenter.filters.NumRequests() - filterRequestsBefore;
+    state.counters["filter_cache_hits"] =
+        filterRequests > 0 ? (presenter.filters.NumHits() - filterHitsBefore) / filterRequests : 0.0;
 }
 
 BENCHMARK_CAPTURE(BM_DecodePresenterClips, uncompressed, std::string("uncompressed"));

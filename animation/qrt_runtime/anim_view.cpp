@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "animation/qrt_runtime/skeleton_filter_cache.h"
 #include "animation/qrt_runtime/transition.h"
 #include "foundation/memory/named_new.h"
 
@@ -12,8 +13,8 @@ std::uint32_t EvaluationFlags(std::uint32_t viewFlags) {
         std::uint32_t view;
         std::uint32_t eval;
     };
-    static constexpr Map kMap[] = {{0x40, 0x1}, {0x800, 0x80}, {0x1000, 0x4}, {0x8000, 0x200}, {0x20, 0x10},
-                                   {0x10000, 0x500}};
+    static constexpr Map kMap[] = {{0x40, 0x1},     {0x800, 0x80}, {0x1000, 0x4},
+                                   {0x8000, 0x200}, {0x20, 0x10},  {0x10000, 0x500}};
     std::uint32_t flags = 0;
     for (const Map& m : kMap) {
         if ((viewFlags & m.view) != 0) {
@@ -156,6 +157,11 @@ void Character_Init(ChrCntl_ChrInfo_s* character) {
 void Character_DeInit(ChrCntl_ChrInfo_s* character) {
     if (character == nullptr) {
         return;
+    }
+    if (SkeletonFilterCache* cache = SkeletonFilterCache::GetSingleton()) {
+        for (const Skeleton& skeleton : character->skeletons) {
+            cache->ForgetSkeleton(&skeleton);
+        }
     }
     delete character->m_nameNodeHash;
     delete character->transitionRulesList;

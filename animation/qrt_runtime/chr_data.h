@@ -1,6 +1,7 @@
 // The character data the frame runtime reads: skeletons with their per-model mapping to frame slots, pose
 // adjustments and motions. Native records, checked when the character and bank images are read.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct Skeleton {
     std::uint32_t nameID = 0;
     std::int32_t numBones = 0;
     std::vector<Bone> bones;
+    // The inverse bind pose, one rigid row-major 4x4 matrix a bone; empty when the image holds none (the
+    // bind pose is then every bone at the character's origin).
+    std::vector<std::array<float, 16>> invBindMats;
     // One table per model: entry j is the frame slot of skeleton bone j, entry numBones the slots used.
     std::vector<std::vector<std::int32_t>> mappingTables;
     // Bone name hashes, ascending, with the bone each names.

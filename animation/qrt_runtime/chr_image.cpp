@@ -1,6 +1,7 @@
 #include "animation/qrt_runtime/chr_image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <new>
@@ -118,7 +119,8 @@ public:
     bool Count(std::uint32_t field, std::int32_t limit, const char* what, std::int32_t& out) {
         out = I32(field);
         if (out < 0 || out > limit) {
-            return Fail(field, std::string(what) + " " + std::to_string(out) + " outside 0 to " + std::to_string(limit));
+            return Fail(field,
+                        std::string(what) + " " + std::to_string(out) + " outside 0 to " + std::to_string(limit));
         }
         return true;
     }
@@ -184,10 +186,12 @@ bool ReadSkeleton(ImageReader& in, std::uint32_t at, Skeleton& skeleton) {
     }
     const auto bones = static_cast<std::uint32_t>(skeleton.numBones);
     std::uint32_t bonesAt = 0;
+    std::uint32_t invBindAt = 0;
     std::uint32_t lookupAt = 0;
     std::uint32_t mappingAt = 0;
-    if (!in.Ptr(at + 8, 20ull * bones, "bones", bonesAt) || !in.Ptr(at + 16, 20ull * bones, "bone lookup", lookupAt) ||
-        !in.Ptr(at + 20, 4, "mapping tables", mappingAt)) {
+    if (!in.Ptr(at + 8, 20ull * bones, "bones", bonesAt) ||
+        !in.Ptr(at + 12, 64ull * bones, "inverse bind matrices", invBindAt) ||
+        !in.Ptr(at + 16, 20ull * bones, "bone lookup", lookupAt) || !in.Ptr(at + 20, 4, "mapping tables", mappingAt)) {
         return false;
     }
     if (bonesAt == 0) {
@@ -197,6 +201,16 @@ bool ReadSkeleton(ImageReader& in, std::uint32_t at, Skeleton& skeleton) {
         const std::uint32_t bone = bonesAt + 20 * b;
         skeleton.bones.push_back(
             {in.I32(bone), in.I32(bone + 4), in.I32(bone + 8), in.I32(bone + 12), in.U32(bone + 16)});
+    }
+    for (std::uint32_t b = 0; invBindAt != 0 && b < bones; ++b) {
+        std::array<float, 16>& matrix = skeleton.invBindMats.emplace_back();
+        for (std::uint32_t e = 0; e < 16; ++e) {
+            matrix[e] = in.F32(invBindAt + 64 * b + 4 * e);
+            if (!std::isfinite(matrix[e])) {
+                return in.Fail(invBindAt + 64 * b + 4 * e,
+                               "inverse bind matrix of bone " + std::to_string(b) + " is not finite");
+            }
+        }
     }
     for (std::uint32_t b = 0; lookupAt != 0 && b < bones; ++b) {
         skeleton.boneIndexLookupTable.emplace_back(in.U32(lookupAt + 20 * b), in.I32(lookupAt + 20 * b + 16));
@@ -238,8 +252,7 @@ bool ReadLocatorsAndBindings(ImageReader& in, ChrCntl_ChrInfo_s& character) {
         std::int32_t count = 0;
         std::uint32_t locatorsAt = 0;
         if (!in.Count(at, kMaxLocators, "locator count", count) ||
-            !in.Ptr(at + 4, std::uint64_t{kLocatorBytes} * static_cast<std::uint32_t>(count), "locators",
-                    locatorsAt)) {
+            !in.Ptr(at + 4, std::uint64_t{kLocatorBytes} * static_cast<std::uint32_t>(count), "locators", locatorsAt)) {
             return false;
         }
         ChrCntl_LocatorHeader_s& header = character.locatorTable.emplace_back();
@@ -912,6 +925,14 @@ std::unique_ptr<MotionBank> MotionBank_HookUpImage(const char* name, const std::
         !in.Ptr(56, 4ull * static_cast<std::uint32_t>(rules), "rules", rulesAt)) {
         return nullptr;
     }
+    if (bank->flags != 0) {
+        std::uint32_t sharedAt = 0;
+        if (!in.Count(60, kMaxSharedBytes, "shared buffer size", bank->numBytesShared) ||
+            !in.Ptr(64, static_cast<std::uint32_t>(bank->numBytesShared), "shared buffer", sharedAt)) {
+            return nullptr;
+        }
+        bank->sharedBuffer = bank->numBytesShared > 0 && sharedAt != 0 ? image + sharedAt : nullptr;
+    }
     BankReader reader(in, *bank);
     if (!reader.Motions(motions, motionsAt)) {
         return nullptr;
@@ -980,8 +1001,8 @@ bool Character_RegisterMotionBank(MotionBank& bank, ChrCntl_ChrInfo_s& character
         std::uint32_t badAt = 0;
         std::string why;
         // A clip the decoders would read past stays unbound: its frames are null, the rest of the bank plays.
-        if (!ChrCntl_CheckClip(candidate, StreamBones(character, *bank.motions[i]),
-                               character.mNumBlendShapes, badAt, why)) {
+        if (!ChrCntl_CheckClip(candidate, StreamBones(character, *bank.motions[i]), character.mNumBlendShapes, badAt,
+                               why)) {
             if (allClips && error != nullptr) {
                 *error = bank.name + " clip " + std::to_string(bank.motions[i]->id) + " at offset " +
                          std::to_string(badAt) + ": " + why;

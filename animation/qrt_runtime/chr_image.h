@@ -39,6 +39,10 @@ struct MotionBank {
     std::uint32_t chrInfoNameID[4] = {};
     std::int32_t flags = 0;
     std::uint32_t maxInstVars = 0;
+    // The clips' shared decompression buffer inside the image: set when flags is non-zero and the size
+    // above 0, else null.
+    const std::uint8_t* sharedBuffer = nullptr;
+    std::int32_t numBytesShared = 0;
     std::vector<StateRef> states;
     std::vector<ChrCntl_MotionRef_s*> motions;
     std::vector<const ChrCntl_StateTransition_s*> transitions;

@@ -12,6 +12,8 @@ namespace QV::QRT {
 
 inline constexpr std::uint32_t kCharacterHeaderBytes = 120;
 inline constexpr std::uint32_t kBankHeaderBytes = 68;
+// A bank's shared decompression buffer.
+inline constexpr std::int32_t kMaxSharedBytes = 1 << 20;
 inline constexpr std::int32_t kOldestCharacterVersion = 25;
 inline constexpr std::int32_t kNewestCharacterVersion = 26;
 inline constexpr std::int32_t kBankVersion = 11;

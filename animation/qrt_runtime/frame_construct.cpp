@@ -7,6 +7,7 @@
 #include "animation/qrt_runtime/clip_expand.h"
 #include "animation/qrt_runtime/frame_cache.h"
 #include "animation/qrt_runtime/frame_util.h"
+#include "animation/qrt_runtime/skeleton_filter_cache.h"
 #include "foundation/hash/elf_hash.h"
 #include "foundation/image/byte_order.h"
 
@@ -31,8 +32,9 @@ const std::uint8_t* UncompressedRecord(const ChrCntl_Motion_s& motion, std::int3
         return nullptr;
     }
     const std::uint64_t bones = motion.compressedData[kUncompressedBonesAt];
-    const std::uint64_t at = kUncompressedHeaderBytes +
-                             kUncompressedRecordBytes * (bones * static_cast<std::uint64_t>(std::max(frame, 0)) + position);
+    const std::uint64_t at =
+        kUncompressedHeaderBytes +
+        kUncompressedRecordBytes * (bones * static_cast<std::uint64_t>(std::max(frame, 0)) + position);
     if (position >= bones || at + kUncompressedRecordBytes > motion.dataSize) {
         return nullptr;
     }
@@ -110,6 +112,46 @@ float NormaliseFrame(const ChrCntl_MotionRef_s& ref, float frameNum) {
     return frameNum;
 }
 
+// Which stream positions the motion walks and which bones it decodes for this view, into the frame's
+// mask and the decompression flags: from the skeleton-filter cache when it holds the selection.
+void SelectChannels(const ChrCntl_AnimViewInfo_s* view, const QV::QRT::SkeletonFilterRef& filterRef,
+                    const QV::QRT::Skeleton* skeleton, QV::QRT::SkeletonFilter& target, std::int32_t& numEvaluated,
+                    std::int32_t& numExtracted) {
+    using QV::QRT::SkeletonFilterCache;
+    static_assert(QV::QRT::kStreamPositions == kChrCntlFrameSlots);
+    SkeletonFilterCache* cache = SkeletonFilterCache::GetSingleton();
+    if (cache == nullptr || !cache->IsValid()) {
+        QV::QRT::FrameUtil_CombineSkeletonFilters(numEvaluated, numExtracted, gSkeletonDecompressionFlags, &target,
+                                                  skeleton, filterRef.m_filter, nullptr, 0, view);
+        return;
+    }
+    const SkeletonFilterCache::Selection selection{filterRef.m_filter, skeleton, view->modelIndex};
+    SkeletonFilterCache::CacheParms_s parms;
+    parms.pNumEvaluated = &numEvaluated;
+    parms.pNumExtracted = &numExtracted;
+    std::uint32_t handle = 0;
+    const bool hit = cache->CacheSkeletonFilter(filterRef.m_ID, static_cast<std::int32_t>(skeleton->nameID),
+                                                skeleton->numBones, parms, handle, selection);
+    SkeletonFilterCache::CacheEntry* entry = cache->Entry(handle);
+    const std::int32_t words = target.WordCount();
+    if (hit) {
+        for (std::int32_t p = 0; p < kChrCntlFrameSlots; ++p) {
+            gSkeletonDecompressionFlags[p] = entry->m_Flags[p].m_bits;
+        }
+        std::copy_n(entry->m_SkeletonFilter.bits, words, target.m_buffer);
+        return;
+    }
+    QV::QRT::FrameUtil_CombineSkeletonFilters(numEvaluated, numExtracted, gSkeletonDecompressionFlags, &target,
+                                              skeleton, filterRef.m_filter, nullptr, 0, view);
+    for (std::int32_t p = 0; p < kChrCntlFrameSlots; ++p) {
+        entry->m_Flags[p].m_bits = gSkeletonDecompressionFlags[p];
+    }
+    std::fill(std::begin(entry->m_SkeletonFilter.bits), std::end(entry->m_SkeletonFilter.bits), 0u);
+    std::copy_n(target.m_buffer, words, entry->m_SkeletonFilter.bits);
+    entry->m_NumEvaluated = numEvaluated;
+    entry->m_NumExtracted = numExtracted;
+}
+
 }  // namespace
 
 ChrCntl_AnimFrameRef* ChrCntl_AnimFrame_ConstructFrame(const ChrCntl_AnimViewInfo_s* view,
@@ -135,17 +177,22 @@ ChrCntl_AnimFrameRef* ChrCntl_AnimFrame_ConstructFrame(const ChrCntl_AnimViewInf
     target.m_boneCount = std::min(filterRef->m_filter->BoneCount(), kChrCntlFrameMaskBits);
     std::int32_t numEvaluated = 0;
     std::int32_t numExtracted = 0;
-    QV::QRT::FrameUtil_CombineSkeletonFilters(numEvaluated, numExtracted, gSkeletonDecompressionFlags, &target,
-                                              skeleton, filterRef->m_filter, nullptr, 0, view);
+    // A texture-coordinate view decodes no bones.
+    if ((view->flags & QV::QRT::kViewAnimatedUV) == 0) {
+        SelectChannels(view, *filterRef, skeleton, target, numEvaluated, numExtracted);
+    }
     ChrCntl_PackedFrame packed;
-    if (numEvaluated > 0) {
-        std::uint8_t* bytes = nullptr;
+    const bool decode = numEvaluated > 0 || view->m_NumAnimatedUVs != 0;
+    // Without bones the frame is its header alone (flags and blend-shape weights): no cache entry holds it.
+    alignas(16) std::uint8_t headerOnly[ChrCntl_PackedFrameBytes(0)] = {};
+    if (decode) {
+        std::uint8_t* bytes = numExtracted > 0 ? nullptr : headerOnly;
         QV::QRT::AnimFrameCache* cache = QV::QRT::AnimFrameCache::GetSingleton();
         // Keyed on what was selected too: another filter or skeleton decodes other channels of the frame.
         const QV::QRT::AnimFrameSelection selection{
             filterRef->m_ID, reinterpret_cast<std::uintptr_t>(skeleton),
             TOLV::Common::HashMem_SDBM(gSkeletonDecompressionFlags, std::min(numEvaluated, kChrCntlFrameSlots))};
-        const bool hit = cache != nullptr &&
+        const bool hit = numExtracted > 0 && cache != nullptr &&
                          cache->CacheFrame(static_cast<std::uint32_t>(motionRef->id),
                                            reinterpret_cast<std::uintptr_t>(motion.compressedData),
                                            static_cast<std::int32_t>(frameNum), numExtracted, &bytes, selection);
@@ -164,18 +211,18 @@ ChrCntl_AnimFrameRef* ChrCntl_AnimFrame_ConstructFrame(const ChrCntl_AnimViewInf
             ExpandFrame(packed, view, motion, frameNum, numEvaluated);
         }
     }
-    QV::QRT::FrameUtil_AssembleAnimationFrame(&result->frame, numEvaluated > 0 ? &packed : nullptr, &target,
-                                              numEvaluated, view->numBlendShapes);
+    QV::QRT::FrameUtil_AssembleAnimationFrame(&result->frame, decode ? &packed : nullptr, &target, numEvaluated,
+                                              view->numBlendShapes);
     target.m_boneCount = kChrCntlFrameMaskBits;
     return result;
 }
 
 ChrCntl_Transform* ChrCntl_AnimFrame_ConstructBoneTransform(ChrCntl_Transform* out, const ChrCntl_AnimViewInfo_s*,
                                                             const ChrCntl_MotionRef_s* motionRef,
-                                                            const QV::QRT::SkeletonFilterRef* filterRef,
-                                                            float frameNum, std::int32_t boneIndex) {
-    if (out == nullptr || motionRef == nullptr || motionRef->motion.compressedData == nullptr ||
-        filterRef == nullptr || filterRef->m_filter == nullptr) {
+                                                            const QV::QRT::SkeletonFilterRef* filterRef, float frameNum,
+                                                            std::int32_t boneIndex) {
+    if (out == nullptr || motionRef == nullptr || motionRef->motion.compressedData == nullptr || filterRef == nullptr ||
+        filterRef->m_filter == nullptr) {
         return nullptr;
     }
     const ChrCntl_Motion_s& motion = motionRef->motion;

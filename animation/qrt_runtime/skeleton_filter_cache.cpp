@@ -11,8 +11,8 @@ SkeletonFilterCache::SkeletonFilterCache(Allocator::IAllocator* allocator) : m_p
         return;
     }
     m_pAllocator->AddRef();
-    m_pCacheBuffer =
-        ChrCntl_AllocNamed(m_pAllocator, sizeof(CacheEntry) * kEntries, "QRT::SkeletonFilterCache", alignof(CacheEntry));
+    m_pCacheBuffer = ChrCntl_AllocNamed(m_pAllocator, sizeof(CacheEntry) * kEntries, "QRT::SkeletonFilterCache",
+                                        alignof(CacheEntry));
     if (m_pCacheBuffer != nullptr) {
         m_pCacheEntries = new (m_pCacheBuffer) CacheEntry[kEntries];
     }
@@ -34,6 +34,12 @@ SkeletonFilterCache::~SkeletonFilterCache() {
 bool SkeletonFilterCache::CacheSkeletonFilter(std::int32_t filterID, std::int32_t skeletonID,
                                               std::int32_t numSkeletonBones, CacheParms_s& parms,
                                               std::uint32_t& entryHandle) {
+    return CacheSkeletonFilter(filterID, skeletonID, numSkeletonBones, parms, entryHandle, Selection{});
+}
+
+bool SkeletonFilterCache::CacheSkeletonFilter(std::int32_t filterID, std::int32_t skeletonID,
+                                              std::int32_t numSkeletonBones, CacheParms_s& parms,
+                                              std::uint32_t& entryHandle, const Selection& selection) {
     entryHandle = 0;
     if (m_pCacheEntries == nullptr) {
         ++m_NumRequests;
@@ -46,7 +52,7 @@ bool SkeletonFilterCache::CacheSkeletonFilter(std::int32_t filterID, std::int32_
     std::uint32_t oldestRequest = 0xFFFFFFFFu;
     for (std::uint32_t i = 0; i < kEntries; ++i) {
         const CacheEntry& e = m_pCacheEntries[i];
-        if (e.m_FilterID == filterID && e.m_SkeletonID == skeletonID) {
+        if (e.m_FilterID == filterID && e.m_SkeletonID == skeletonID && e.m_Selection == selection) {
             hit = i;
             break;
         }
@@ -79,11 +85,23 @@ bool SkeletonFilterCache::CacheSkeletonFilter(std::int32_t filterID, std::int32_
         CacheEntry& e = m_pCacheEntries[chosen];
         e.m_FilterID = filterID;
         e.m_SkeletonID = skeletonID;
+        e.m_Selection = selection;
         e.m_NumSkeletonBones = numSkeletonBones;
     }
     m_pCacheEntries[chosen].m_RequestNumber = m_NumRequests++;
     entryHandle = chosen;
     return hit != kEntries;
+}
+
+void SkeletonFilterCache::ForgetSkeleton(const void* skeleton) {
+    for (std::uint32_t i = 0; m_pCacheEntries != nullptr && skeleton != nullptr && i < kEntries; ++i) {
+        CacheEntry& e = m_pCacheEntries[i];
+        if (e.m_Selection.skeleton == skeleton) {
+            e.m_Selection = {};
+            e.m_FilterID = e.m_SkeletonID = 0;
+            e.m_NumEvaluated = e.m_NumExtracted = 0;
+        }
+    }
 }
 
 }  // namespace QV::QRT

@@ -20,10 +20,20 @@ class SkeletonFilterCache {
 public:
     static constexpr std::uint32_t kEntries = 8;
 
+    // What decides the flags beyond the two ids: the filter and the skeleton themselves, and the view's
+    // model, whose mapping table places the bones. Requests by ids alone leave it empty.
+    struct Selection {
+        const void* filter = nullptr;
+        const void* skeleton = nullptr;
+        std::int32_t modelIndex = 0;
+        [[nodiscard]] bool operator==(const Selection&) const = default;
+    };
+
     struct CacheEntry {
         std::int32_t m_NumSkeletonBones = 0;
         std::int32_t m_FilterID = 0;
         std::int32_t m_SkeletonID = 0;
+        Selection m_Selection;
         std::uint32_t m_RequestNumber = 0;
         std::int32_t m_NumEvaluated = 0;  // 0: the entry is free
         std::int32_t m_NumExtracted = 0;
@@ -52,6 +62,10 @@ public:
     // True for a hit. On a miss the caller fills the entry named by entryHandle (0 to 7).
     bool CacheSkeletonFilter(std::int32_t filterID, std::int32_t skeletonID, std::int32_t numSkeletonBones,
                              CacheParms_s& parms, std::uint32_t& entryHandle);
+    bool CacheSkeletonFilter(std::int32_t filterID, std::int32_t skeletonID, std::int32_t numSkeletonBones,
+                             CacheParms_s& parms, std::uint32_t& entryHandle, const Selection& selection);
+    // Frees every entry of a skeleton that is going away, so that another at its address is not taken for it.
+    void ForgetSkeleton(const void* skeleton);
     [[nodiscard]] CacheEntry* Entry(std::uint32_t handle) {
         return m_pCacheEntries != nullptr && handle < kEntries ? &m_pCacheEntries[handle] : nullptr;
     }

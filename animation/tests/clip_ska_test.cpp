@@ -9,6 +9,7 @@
 #include "animation/qrt_runtime/clip_ska.h"
 #include "animation/qrt_runtime/clip_ska_old.h"
 #include "animation/tests/clip_bytes.h"
+#include "animation/tests/frame_fixture.h"
 
 namespace {
 
@@ -219,6 +220,47 @@ TEST_F(SkaNewerTest, FrameWeightsMatchTheCharactersHashes) {
     EXPECT_FLOAT_EQ(packed.header->blendShapeWeight[2], 1.0f);
     ExpectRotation(packed.transform[0], Angles(1000.0f, 2000.0f, 3000.0f));
     ExpectRotation(packed.transform[1], {0.0f, 0.0f, 0.0f, 1.0f});
+}
+
+// A texture-coordinate view decodes none of a frame's bones but, while it asks for texture coordinates,
+// still reads the clip's blend shapes; an ordinary view of the same clip decodes its bones too.
+class SkaFrameTest : public frame_test::FrameRuntime {};
+
+TEST_F(SkaFrameTest, ATextureCoordinateViewDecodesNoBones) {
+    const Bytes clip = BitCodedClip();
+    ChrCntl_ChrInfo_s character = frame_test::MakeCharacter(3);
+    character.version = 26;
+    character.mNumBlendShapes = 3;
+    character.mBlendShapeHashes = {0x100, 0x150, 0x200};
+    ChrCntl_MotionRef_s motion = frame_test::MakeMotion(clip.b, 1, 13, false);
+    motion.motion.compression = 0;  // SKA
+    const frame_test::OwnedFilter all(3, {0, 1, 2});
+    const QV::QRT::SkeletonFilterRef filter{0, const_cast<QV::QRT::SkeletonFilter*>(&all.filter)};
+    const struct {
+        bool uvView;
+        std::int32_t uvs;
+        bool bones;
+        bool weights;
+    } cases[] = {{true, 1, false, true}, {true, 0, false, false}, {false, 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uvView << " " << c.uvs);
+        ChrCntl_AnimViewInfo_s view;
+        view.character = &character;
+        view.modelIndex = 0;
+        view.numBlendShapes = 3;
+        view.flags = c.uvView ? QV::QRT::kViewAnimatedUV : 0u;
+        view.m_NumAnimatedUVs = c.uvs;
+        ChrCntl_AnimFrameRef* frame =
+            ChrCntl_AnimFrame_ConstructFrame(&view, &motion, &filter, &character.skeletons[0], 5.75f, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->frame.transform[0].rotation.w != 1.0f, c.bones) << "bone 0 turns when decoded";
+        if (c.weights) {
+            EXPECT_FLOAT_EQ(frame->frame.blendShapeWeight[0], 0.5f);
+            EXPECT_EQ(frame->frame.blendShapeWeight[1], 0.0f);
+            EXPECT_FLOAT_EQ(frame->frame.blendShapeWeight[2], 1.0f);
+        }
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
 }
 
 // Four bones over two frames: a static quaternion with a float translation; a base quaternion with 16-bit

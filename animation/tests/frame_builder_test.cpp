@@ -5,6 +5,7 @@
 #include "animation/qrt_runtime/frame_builder.h"
 #include "animation/qrt_runtime/frame_construct.h"
 #include "animation/qrt_runtime/game_movement.h"
+#include "animation/qrt_runtime/skeleton_filter_cache.h"
 #include "animation/tests/frame_fixture.h"
 
 namespace {
@@ -212,6 +213,39 @@ TEST_F(FrameBuilderTest, TheFrameCacheKeepsFiltersApart) {
         EXPECT_EQ(mCache->NumHits(), c.hits);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
     }
+}
+
+// The view's model decides which slots a skeleton's animated bones land in, so the skeleton-filter cache
+// keeps models apart: bone 2, bound to nothing, sits in slot 2 for model 0 and in slot 1 for model 1.
+TEST_F(FrameBuilderTest, TheSkeletonFilterCacheKeepsModelsApart) {
+    QV::QRT::SkeletonFilterCache filters(TOLV::Common::DefaultIAllocator::GetSingletonPtr());
+    QV::QRT::Skeleton& skeleton = mCharacter.skeletons[0];
+    skeleton.bones[2].bindType = 0;
+    skeleton.mappingTables.push_back({0, 2, 1, 3});
+    const struct {
+        std::int32_t model;
+        float slotX[3];  // the data frame where a slot is decoded, else the rest pose's 0
+        std::uint32_t hits;
+    } cases[] = {{0, {4, 4, 0}, 0}, {1, {4, 0, 4}, 0}, {0, {4, 4, 0}, 1}, {1, {4, 0, 4}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        mView.modelIndex = c.model;
+        ChrCntl_AnimFrameRef* frame =
+            ChrCntl_AnimFrame_ConstructFrame(&mView, &mMotion, &mFilterRef, &skeleton, 4.0f, nullptr);
+        ASSERT_NE(frame, nullptr);
+        for (int slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(frame->frame.transform[slot].translation.x, c.slotX[slot]) << "slot " << slot;
+        }
+        EXPECT_EQ(filters.NumHits(), c.hits);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    // A skeleton going away takes its entries with it.
+    filters.ForgetSkeleton(&skeleton);
+    ChrCntl_AnimFrameRef* frame =
+        ChrCntl_AnimFrame_ConstructFrame(&mView, &mMotion, &mFilterRef, &skeleton, 4.0f, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(filters.NumHits(), 2u);
+    ChrCntl_AnimFrame_ReleaseFrame(frame);
 }
 
 TEST_F(FrameBuilderTest, ClipsShorterThanTheirFramesAreNeverReadPastTheirEnd) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include <cmath>
@@ -50,6 +51,7 @@ locator 0 tip spine 0 0 0 1 0 0 0
 // Every node type once: the Walk state plays a frame rate of 2 over a 5-frame clip; All holds the rest.
 constexpr std::string_view kBank = R"(bank hero_moves
 character hero
+shared 100
 bones root hand
 motion walk frames=5 loop=1 filter=9 gmbone=0 gmflags=1
 key 0 root 0 0 0 1 0 0 0
@@ -188,6 +190,22 @@ TEST(RcbWriterTest, BankSourceReadsBackWithEveryNodeType) {
     EXPECT_EQ(bank->sourceCharNameId, Tools::RcbNameHash("hero_moves"));
     EXPECT_EQ(bank->chrInfoNameID[0], Tools::RcbNameHash("hero"));
     EXPECT_GE(bank->maxInstVars, 42u);  // slot 41 named, the rest given above it
+    EXPECT_NE(bank->flags, 0);
+    ASSERT_EQ(bank->numBytesShared, 100);
+    ASSERT_NE(bank->sharedBuffer, nullptr);
+    EXPECT_LE(bank->sharedBuffer + 100, asset.data() + asset.size());
+    EXPECT_TRUE(std::all_of(bank->sharedBuffer, bank->sharedBuffer + 100, [](std::uint8_t b) { return b == 0; }));
+    // A size past the image, or below 0, refuses the bank.
+    for (const auto& [size, reason] : {std::pair{0x00100000u, "shared buffer points outside"},
+                                       std::pair{0xFFFFFFFFu, "shared buffer size -1 outside"}}) {
+        std::vector<std::uint8_t> bad = asset;
+        for (int i = 0; i < 4; ++i) {
+            bad[kRecord + 60 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+        }
+        std::string why;
+        EXPECT_EQ(HookBank(bad, why), nullptr);
+        EXPECT_NE(why.find(reason), std::string::npos) << why;
+    }
     ASSERT_EQ(bank->states.size(), 2u);
     EXPECT_STREQ(bank->states[1].stateName, "All");
 
@@ -386,6 +404,68 @@ TEST(RcbWriterTest, ALocatorOutsideTheFrameIsRefused) {
     EXPECT_NE(error.find("locator bone 259 outside the frame"), std::string::npos) << error;
 }
 
+// A rest pose becomes the inverse of its rigid matrix; bones without one get the identity. The matrices
+// are checked when read: a non-finite element or a block past the image refuses the character.
+TEST(RcbWriterTest, RestPosesBecomeInverseBindMatrices) {
+    constexpr std::string_view kPosed = R"(character posed
+skeleton body
+bone root -
+bone arm root
+rest arm 0 0.70710678 0 0.70710678 2 0 1234.5
+)";
+    std::vector<std::uint8_t> asset = Write(Tools::WriteCharacterAsset, kPosed);
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    {
+        const auto character = HookCharacter(asset, store, error);
+        ASSERT_NE(character, nullptr) << error;
+        const auto& mats = character->skeletons[0].invBindMats;
+        ASSERT_EQ(mats.size(), 2u);
+        const std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        EXPECT_EQ(mats[0], identity);
+        // A quarter turn about y takes x to -z and z to x; undone, the rest position (2, 0, 1234.5) comes
+        // back to the origin.
+        const std::array<float, 16> inverse{0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1234.5f, 0, -2, 1};
+        for (std::size_t e = 0; e < 16; ++e) {
+            EXPECT_NEAR(mats[1][e], inverse[e], 1e-3f) << "element " << e;
+        }
+    }
+
+    const auto word = [](std::uint32_t v) {
+        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    };
+    const auto put = [&](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+        const auto w = word(v);
+        std::copy(w.begin(), w.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    // The skeleton record: name hash, bone count, bones, then the inverse bind matrices' pointer.
+    const auto hash = word(Tools::RcbNameHash("body"));
+    const auto record = static_cast<std::size_t>(
+        std::search(asset.begin() + kRecord, asset.end(), hash.begin(), hash.end()) - asset.begin());
+    ASSERT_LT(record + 16, asset.size());
+    const std::uint32_t matrices = std::uint32_t{asset[record + 12]} << 24 | std::uint32_t{asset[record + 13]} << 16 |
+                                   std::uint32_t{asset[record + 14]} << 8 | asset[record + 15];
+    const std::size_t translation = kRecord + matrices + 64 + 4 * 12;  // bone 1, element 12
+    ASSERT_LT(translation, asset.size());
+    const struct {
+        std::size_t at;
+        std::uint32_t value;
+        const char* reason;
+    } spoils[] = {
+        {translation, 0x7FC00000u, "inverse bind matrix of bone 1 is not finite"},
+        {record + 12, static_cast<std::uint32_t>(asset.size() - kRecord - 64), "inverse bind matrices points outside"},
+    };
+    for (const auto& spoil : spoils) {
+        SCOPED_TRACE(spoil.reason);
+        std::vector<std::uint8_t> bad = asset;
+        put(bad, spoil.at, spoil.value);
+        QV::QRT::CharacterImageStore badStore;
+        EXPECT_EQ(HookCharacter(bad, badStore, error), nullptr);
+        EXPECT_NE(error.find(spoil.reason), std::string::npos) << error;
+    }
+}
+
 TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
     struct Case {
         bool bank;
@@ -404,6 +484,8 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
         {false, "character c\nskeleton s\nbone a -\nlocator 1 l a 0 0 0 1 0 0 0\n", "locator model: "},
         {false, "character c\nskeleton s\nbone a -\nlocator 0 l b 0 0 0 1 0 0 0\n", "no bone 'b'"},
         {false, "character c\nskeleton s\nbone a -\nbinding 0 0 0 1 0 0\n", "binding takes"},
+        {false, "character c\nskeleton s\nbone a -\nrest b 0 0 0 1 0 0 0\n", "no bone 'b'"},
+        {false, "character c\nskeleton s\nbone a -\nrest a 0 0 0 1 0 0\n", "rest takes"},
         {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=zip\n", "line 3: unknown encoding 'zip'"},
         {true, "bank b\ncharacter c\nmotion m frames=5000 positions=1 encoding=diraze\n",
          "motion 'm': frame count of 5000"},
@@ -414,6 +496,7 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
         {false, "character c\nscale nan\nskeleton s\nbone a -\n", "not a finite number"},
         {false, "character c\nskeleton s\nbone a -\nwobble\n", "line 4: 'wobble' is not a directive"},
         {true, "character c\nmotion m frames=1 positions=1\n", "a bank line"},
+        {true, "bank b\ncharacter c\nshared 0\n", "from 1 to"},
         {true, "bank b\ncharacter c\nmotion m positions=1\n", "needs frames="},
         {true, "bank b\ncharacter c\nmotion m frames=1\n", "needs positions="},
         {true, "bank b\ncharacter c\nmotion m frames=0 positions=1\n", "from 1 to"},

@@ -25,6 +25,9 @@ bone root -
 bone arm root
 bone held root bind=none
 bone leg root
+rest arm 0 0.70710678 0 0.70710678 1.4 0 0
+filter 0 all
+filter 5 arm
 )";
 
 constexpr std::string_view kTurnedBank = R"(bank hero_moves
@@ -37,10 +40,13 @@ key 0 held 0 0 0 1 0 0.5 0
 key 0 leg 0 0 0 1 0 0.5 0
 motion short frames=25
 motion mid frames=41
+motion lift frames=30 loop=1 filter=5
+key 0 arm 0 0 0 1 0 1 0
 state Long (motion long)
 state Short (motion short)
 state Half (motion mid)
 state Back (motion mid)
+state Lift (motion lift)
 rule * Short start=0 end=1000 duration=40
 rule * Half start=0 end=1000 toframe=0.5 flags=1
 rule * Back start=0 end=1000 toframe=-0.25 flags=1
@@ -93,8 +99,12 @@ TEST_F(ViewExtensionsTest, SetUpLeavesAPendingViewWithoutAStateThatYieldsTheBind
     EXPECT_EQ(mView.prevStateHeadIndex, 0);
     EXPECT_EQ(mView.prevState[2].transitionInfo.outType, CHRCNTL_LOOP);
     mView.bones[1].BuildTranslation(cVector(5.0f, 5.0f, 5.0f, 1.0f));
+    mView.bones[0].BuildTranslation(cVector(5.0f, 5.0f, 5.0f, 1.0f));
     EXPECT_FALSE(Advance(0.1f)) << "no state: no frame";
-    ExpectAt(mView.boneMatrices[1], 0.0f, 0.0f, 0.0f);
+    // The bind pose: the arm where its rest pose puts it, the root, which has none, at the origin.
+    ExpectAt(mView.boneMatrices[0], 0.0f, 0.0f, 0.0f);
+    ExpectAt(mView.boneMatrices[1], 1.4f, 0.0f, 0.0f);
+    EXPECT_NEAR(mView.boneMatrices[1].za.x, 1.0f, 1e-5f);
     EXPECT_TRUE(Advance(0.0f)) << "a zero step without a tree is no failure";
 
     mCharacter->baseScale = 2.0f;
@@ -353,6 +363,30 @@ TEST_F(ViewExtensionsTest, ASecondaryStepsWithThePrimaryAndBlendsOutWhenItEnds) 
     EXPECT_EQ(secondary.secBlendDirection, -1);
     ASSERT_TRUE(Advance(0.35f));
     EXPECT_EQ(secondary.stateId, -1) << "blended out and idle";
+    QRTUtils::DeinitAnimViewInfo(&secondary);
+    mView.next = nullptr;
+}
+
+// A secondary layer shows in the bone matrices: the arm the layer carries moves from the primary's place
+// towards the layer's by its weight while it blends in, then takes the layer's; the root stays the
+// primary's. The arm hangs from the root's quarter turn, so its local z shows as x.
+TEST_F(ViewExtensionsTest, ASecondaryLayerOverlaysTheBonesItCarriesByItsWeight) {
+    ChrCntl_AnimViewInfo_s secondary;
+    QRTUtils::SetupSecondaryAnimViewInfo(&secondary, &mView, nullptr, "");
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Long"), 1.0f));
+    ASSERT_TRUE(Advance(0.0f));
+    ExpectAt(mView.boneMatrices[1], 1.4f, 0.0f, 0.0f);
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&secondary, Id("Lift"), 1.0f));
+    secondary.secBlendDirection = 1;
+    secondary.secBlendDuration = 0.5f;
+    const float w = 0.70710678f;  // a quarter of a second into half a second's blend
+    ASSERT_TRUE(Advance(0.25f));
+    ExpectAt(mView.boneMatrices[0], 1.0f, 0.0f, 0.0f);
+    ExpectAt(mView.boneMatrices[1], 1.0f + 0.4f * (1.0f - w), w, 0.0f);
+    ASSERT_TRUE(Advance(0.25f));
+    EXPECT_EQ(secondary.secBlendDirection, 0);
+    ExpectAt(mView.boneMatrices[0], 1.0f, 0.0f, 0.0f);
+    ExpectAt(mView.boneMatrices[1], 1.0f, 1.0f, 0.0f);
     QRTUtils::DeinitAnimViewInfo(&secondary);
     mView.next = nullptr;
 }

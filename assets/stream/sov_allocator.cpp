@@ -67,15 +67,39 @@ bool cSovAllocator::Lends(const int bufferId) const {
            mZoneAllocator[static_cast<std::size_t>(zone)].mpLocalAllocator != nullptr;
 }
 
+namespace {
+
+void ShutDown(cSovZoneAllocator& zone) {
+    zone.mpLocalAllocator->DeInit();
+    delete zone.mpLocalAllocator;
+    zone.mpLocalAllocator = nullptr;
+    zone.mpBase = nullptr;
+    zone.mSize = 0;
+}
+
+}  // namespace
+
+bool cSovAllocator::Reclaim(const int bufferId) {
+    if (!Lends(bufferId)) {
+        return true;
+    }
+    cSovZoneAllocator& zone = mZoneAllocator[static_cast<std::size_t>(bufferId - kFirstBuffer)];
+    if (zone.mpLocalAllocator->GetCurrentMemUsage() != 0) {
+        return false;
+    }
+    ShutDown(zone);
+    zone.mbLocked = true;
+    return true;
+}
+
 void cSovAllocator::DeActivate() {
     for (cSovZoneAllocator& zone : mZoneAllocator) {
-        if (zone.mbLocked || zone.mpLocalAllocator == nullptr) {
+        if (zone.mbLocked) {
+            zone.mbLocked = false;  // taken back for a stream while the movie played: lent again next time
             continue;
         }
-        zone.mpLocalAllocator->DeInit();
-        delete zone.mpLocalAllocator;
-        zone.mpLocalAllocator = nullptr;
-        zone.mpBase = nullptr;
-        zone.mSize = 0;
+        if (zone.mpLocalAllocator != nullptr) {
+            ShutDown(zone);
+        }
     }
 }

@@ -32,6 +32,10 @@ public:
     // The buffer of that id is lent to the movie player: its memory holds the player's blocks and the
     // sub-heap's own records, so no stream may load into it until DeActivate gives it back.
     [[nodiscard]] bool Lends(int bufferId) const;
+    // A stream wants the buffer of that id: true when it may load there, giving a lent buffer back when the
+    // movie holds no block in it (its sub-heap goes and it stays locked until DeActivate); false while one
+    // of the movie's blocks lies there.
+    [[nodiscard]] bool Reclaim(int bufferId);
     // All four back to zero (the module's Init).
     void Clear() { mZoneAllocator.fill(cSovZoneAllocator{}); }
 

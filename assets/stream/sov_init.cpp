@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assets/archive/big_vfs.h"
+#include "assets/file/async_file.h"
 #include "assets/file/file_options.h"
 #include "assets/file/file_system.h"
 #include "foundation/threads/thread.h"
@@ -40,6 +41,8 @@ void SOV_init(const char* root, std::uint32_t flags, Location location, DiscType
     options.LargeReadSliceSize = 0xFFFFFFFFu;  // reads are never sliced
     (void)FILE_setopts(&options);
     (void)FILE_init(nullptr, 0);
+    // Whole-file loads (music sub-banks, movies read whole) need their records from the start.
+    (void)ASYNCFILE_init(kSovAsyncFileRecords);
 
     sBigVFS = nullptr;
     sBigVFSID = -1;

@@ -20,6 +20,7 @@ inline constexpr std::uint32_t kSovFlagBigVFS = 1;  // game data comes from BIG 
 // Room for every archive the game services mount (nine; a table of eight would refuse the last).
 inline constexpr int kSovBigArchives = KRELL::kArchiveMountCount;
 inline constexpr int kSovBigOpenMembers = 16;
+inline constexpr int kSovAsyncFileRecords = 8;  // whole-file loads at once
 
 namespace SOV {
 class ErrorHandler;

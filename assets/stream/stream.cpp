@@ -218,9 +218,10 @@ bool Stream::Load(const char* path) {
     if (mWriteBufferId < 0 || mWriteBufferId >= kNumBuffers) {
         return false;
     }
-    // A buffer lent to a playing movie waits for it: loading would overwrite the player's memory. It is
-    // empty, so forcing its unload (below) would free nothing.
-    if (gSovAllocator.Lends(mWriteBufferId)) {
+    // A buffer lent to a playing movie is taken back when the movie keeps nothing there; otherwise the
+    // load waits for the movie, as loading would overwrite the player's memory. The buffer holds no stream,
+    // so forcing its unload (below) would free nothing.
+    if (!gSovAllocator.Reclaim(mWriteBufferId)) {
         return false;
     }
     StreamBuffer& buffer = Buffer(mWriteBufferId);

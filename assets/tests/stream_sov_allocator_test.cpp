@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets/tests/stream_test_fixture.h"
+#include "foundation/memory/local_heap.h"
 #include "platform/os/os_report.h"
 
 namespace stream_sov_allocator_test {
@@ -81,6 +82,46 @@ TEST_F(SovAllocatorTest, AStreamWaitsForTheBufferAPlayingMovieHolds) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(mLog, (Log{"TX.Init env.tx 4096:EEEE..EEEE"}));
     EXPECT_EQ(Stream::It().Buffer(SOV_BUFFER_VANTOR_ENVIRONMENT).mState, BUFFERSTATE_INUSE_LOCKED);
+}
+
+// A stream asked for a lent buffer the movie keeps nothing in loads at once, without waiting for the movie:
+// the buffer is taken back and lent to no one for the rest of the movie, and lent again to the next.
+TEST_F(SovAllocatorTest, AStreamTakesBackALentBufferTheMovieKeepsNothingIn) {
+    Tools::StreamImageWriter writer;
+    writer.AddAsset(writer.AddGroup("TX"), "board.tx", std::vector<std::uint8_t>(4096, 'B'));
+    Write("board.rpk", Pack(writer));
+    stream_test::RecordingHandler texts(mLog, "TX");
+    gVoskAssetManager.AssetHandlerAdd(&texts, "TX");
+
+    gSovAllocator.Activate(false);
+    // The movie all but fills the environment buffer, so that its next large block would come from the
+    // board's.
+    std::int32_t total = 0;
+    std::int32_t largest = 0;
+    gSovAllocator.mZoneAllocator[0].mpLocalAllocator->GrabMemInfo(&total, &largest);
+    const auto movieBytes = static_cast<std::size_t>(largest - 64 * 1024);
+    auto* movie = static_cast<std::uint8_t*>(gSovAllocator.Alloc(movieBytes));
+    ASSERT_NE(movie, nullptr);
+    std::memset(movie, 0xAB, movieBytes);
+
+    (void)SlotLoad(SOV_SLOT_VANTOR_BOARD, "board.str", nullptr, nullptr);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(mLog, (Log{"TX.Init board.tx 4096:BBBB..BBBB"}));
+    EXPECT_FALSE(gSovAllocator.Lends(SOV_BUFFER_VANTOR_BOARD));
+    EXPECT_TRUE(std::all_of(movie, movie + movieBytes, [](std::uint8_t b) { return b == 0xAB; }));
+    void* next = gSovAllocator.Alloc(128 * 1024);
+    ASSERT_NE(next, nullptr);
+    std::byte* pieces = Stream::It().GetpBuffer(SOV_BUFFER_VANTOR_PIECES);
+    EXPECT_GE(static_cast<std::byte*>(next), pieces) << "the board's buffer, taken back, lent again";
+    gSovAllocator.DeAlloc(next);
+    gSovAllocator.DeAlloc(movie);
+
+    gSovAllocator.DeActivate();  // the movie stops: every sub-heap goes, the lock with it
+    (void)SlotUnload(SOV_SLOT_VANTOR_BOARD);
+    ASSERT_TRUE(Settle());
+    gSovAllocator.Activate(false);
+    EXPECT_TRUE(gSovAllocator.Lends(SOV_BUFFER_VANTOR_BOARD)) << "emptied, the board's buffer is lent to the next";
+    gSovAllocator.DeActivate();
 }
 
 }  // namespace stream_sov_allocator_test

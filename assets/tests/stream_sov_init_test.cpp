@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/archive/big_vfs.h"
+#include "assets/file/async_file.h"
 #include "assets/stream/sov_file.h"
 #include "assets/stream/sov_init.h"
 #include "assets/tests/stream_test_fixture.h"
@@ -58,6 +59,21 @@ TEST_F(SovInitTest, SynchronousCallsWaitAndReportFailureByTheirResult) {
     EXPECT_TRUE(SOV_SYNC_read(handle, 0, bytes, 7));
     EXPECT_EQ(bytes[6], 7);
     EXPECT_TRUE(SOV_SYNC_close(handle));
+}
+
+// The file layer's start makes the whole-file loads' records too: a load starts without further set-up.
+TEST_F(SovInitTest, WholeFileLoadsWorkFromTheStart) {
+    Write("whole.bin", {1, 2, 3});
+    std::vector<std::byte> vfs(static_cast<std::size_t>(SOV_getbigvfssize()));
+    SOV_init("", 0, Location_Host, DiscType_Unknown, vfs.data());
+    const int id = ASYNCFILE_load("whole.bin", 0);
+    ASSERT_NE(id, 0);
+    void* buffer = nullptr;
+    int size = 0;
+    EXPECT_EQ(ASYNCFILE_release(id, &buffer, &size), 1);
+    EXPECT_EQ(size, 3);
+    ASYNCFILE_freebuffer(buffer);
+    EXPECT_TRUE(ASYNCFILE_restore());
 }
 
 TEST(SovBigFilePath, RootAndBackslashOrTheNameAlone) {

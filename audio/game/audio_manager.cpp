@@ -5,6 +5,7 @@
 #include "audio/game/audio_debug_sinks.h"
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
+#include "audio/game/vorble2_manager.h"
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/listener_handler.h"
 #include "foundation/memory/global_allocator.h"
@@ -196,6 +197,10 @@ void AudioManagerModule::HoldSnapshot(const std::uint32_t snapshot, const float 
 
 void AudioManagerModule::ReleaseSnapshot(const std::uint32_t snapshot, const float fade) {
     audio::helper::ReleaseSnapshot(snapshot, fade);
+}
+
+void AudioManagerModule::PlaySpeechLine(const std::uint32_t lineHash) {
+    static_cast<void>(gVorble2Manager.Play(lineHash, nullptr, nullptr));
 }
 
 void AudioManagerModule::SetSnapshot(const std::uint32_t snapshot, const std::int32_t fade) {

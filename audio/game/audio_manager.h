@@ -59,6 +59,7 @@ public:
     void HoldSnapshot(std::uint32_t snapshot, float fade) override;
     void ReleaseSnapshot(std::uint32_t snapshot, float fade) override;
     [[nodiscard]] bool AudioPaused() override { return mFades.GetState() == eAudioPaused; }
+    void PlaySpeechLine(std::uint32_t lineHash) override;
 
     [[nodiscard]] audio::AudioModule* GetAudioModule() const { return mpAudioMain; }
     [[nodiscard]] AudioListener* GetListener() const { return mpListener; }

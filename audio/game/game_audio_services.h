@@ -28,6 +28,8 @@ public:
     [[nodiscard]] virtual bool CutsceneStreamTime(std::int32_t& /*time*/) { return false; }
     // AudioManager's pause state is eAudioPaused.
     [[nodiscard]] virtual bool AudioPaused() { return false; }
+    // Vorble2Manager::Play of a speech line by its sound-name hash, with no input, callback or sequence.
+    virtual void PlaySpeechLine(std::uint32_t /*lineHash*/) {}
 };
 
 namespace audio {

@@ -2,7 +2,8 @@
 
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
-#include "audio/game/least_speech_queue.h"
+#include "audio/game/game_speech.h"
+#include "audio/game/vorble2_manager.h"
 #include "framework/clocks/clocks.h"
 #include "render/shader/platform_trace.h"
 #include "world/camera_position_services.h"
@@ -170,35 +171,31 @@ void GameSoundInterface::Speak(const Hash* line, std::int32_t player, std::int32
     if (line == nullptr) {
         return;
     }
-    (void)player;  // the seat and number choose among a line's variants, which the silent queue has not
-    (void)number;
-    IVorble2Sequence* sequence = gLeastSpeechQueue.Play(line->mHash, callback);
+    IVorble2Sequence* sequence = GameSpeech::Play(line->mHash, player, number, callback);
     m_pCurrentSpeech = duck ? sequence : nullptr;
 }
 
 void GameSoundInterface::PlaySpeechLine(std::uint32_t line, std::uint32_t player, std::int32_t number) {
-    (void)player;
-    (void)number;
-    m_pCurrentSpeech = gLeastSpeechQueue.Play(line, nullptr);
+    m_pCurrentSpeech = GameSpeech::Play(line, static_cast<std::int32_t>(player), number, nullptr);
 }
 
 void GameSoundInterface::ClearCallback(const Vorble2Callback* callback) {
-    gLeastSpeechQueue.ClearCallback(callback);
+    gVorble2Manager.ClearCallback(callback);
 }
 
 bool GameSoundInterface::SpeechQueued() {
-    return gLeastSpeechQueue.AnyQueued();
+    return gVorble2Manager.AnyQueued();
 }
 
 void GameSoundInterface::EmergencyStop() {
-    gLeastSpeechQueue.EmergencyStop();
+    GameSpeech::EmergencyStop();
 }
 
 void GameSoundInterface::PauseAll() {
     if (AmbienceManager* manager = BoardAmbienceManager()) {
         manager->Pause(true);
     }
-    gLeastSpeechQueue.Pause(true);
+    GameSpeech::Pause(true);
     for (SfxEmitter& slot : m_SfxEmitter) {
         if (Playing(slot)) {
             slot.m_pEmitter->Pause();
@@ -210,7 +207,7 @@ void GameSoundInterface::UnPauseAll() {
     if (AmbienceManager* manager = BoardAmbienceManager()) {
         manager->Pause(false);
     }
-    gLeastSpeechQueue.Pause(false);
+    GameSpeech::Pause(false);
     for (SfxEmitter& slot : m_SfxEmitter) {
         if (Playing(slot)) {  // a paused emitter counts as playing
             slot.m_pEmitter->UnPause();
@@ -245,6 +242,7 @@ void GameSoundInterface::ResetWiimoteSpeaker(std::uint32_t controller) {
 }
 
 void GameSoundInterface::Initialise() {
+    GameSpeech::Init();
     m_SfxEmitter = {};
     m_pCurrentAmbience = nullptr;
     m_pCurrentMusic = nullptr;
@@ -286,7 +284,7 @@ void GameSoundInterface::Update(std::int32_t) {
 
 void GameSoundInterface::SimUpdate(std::int32_t ticks) {
     const cTime now(ticks);
-    gLeastSpeechQueue.Process();  // the audio manager's step, until that module runs the sequencer itself
+    GameSpeech::Update();  // the audio manager's step, until that module runs the speech itself
     for (SfxEmitter& slot : m_SfxEmitter) {
         if (!Playing(slot)) {
             slot.m_pAudioEventDef = nullptr;

@@ -35,6 +35,7 @@ class Vorble2GameInputData : public Vorble2InputData {
 public:
     static constexpr std::uint32_t kNotGiven = 0xFFFFFFFFu;
 
+    Vorble2GameInputData() : Vorble2GameInputData(kNotGiven, -1) {}
     Vorble2GameInputData(std::uint32_t playerId, std::int32_t number) : m_PlayerId(playerId), m_Number(number) {}
     bool VorbleEvaluateCondition(std::uint32_t condition, const std::uint32_t* args, std::uint32_t count, int& consumed,
                                  Vorble2Element* element) override;

@@ -10,9 +10,9 @@
 class Vorble2Queue;
 
 // A line or emote sounding on one of the speech player's emitters.
-class SpeechEmitter {
+class iSpeechEmitter {
 public:
-    virtual ~SpeechEmitter() = default;
+    virtual ~iSpeechEmitter() = default;
     [[nodiscard]] virtual bool IsPlaying() = 0;
     virtual void Stop(int fadeMs) = 0;
     // How far the stream has played, in ms.
@@ -24,9 +24,9 @@ public:
 class iVorble2Playback {
 public:
     virtual ~iVorble2Playback() = default;
-    virtual SpeechEmitter* PlaySpeechEvent(Vorble2Element& element, const Vorble2Format::BriselPatch* patches,
-                                           const char* bankName, std::int32_t bankId) = 0;
-    virtual SpeechEmitter* PlayEmoteEvent(std::uint32_t category, std::uint32_t id, std::uint8_t speaker) = 0;
+    virtual iSpeechEmitter* PlaySpeechEvent(Vorble2Element& element, const Vorble2Format::BriselPatch* patches,
+                                            const char* bankName, std::int32_t bankId) = 0;
+    virtual iSpeechEmitter* PlayEmoteEvent(std::uint32_t category, std::uint32_t id, std::uint8_t speaker) = 0;
     // 1 when the audio runtime knows the bank, 0 when not, -1 while there is no audio module.
     [[nodiscard]] virtual std::int32_t BankExists(const char* bankName) = 0;
     [[nodiscard]] virtual bool IsCutscenePlaying() { return false; }
@@ -108,7 +108,7 @@ private:
     Vorble2CallState m_CallState;
     std::uint32_t m_QueueTime = 0;
     Status m_Status = CLEAR;
-    SpeechEmitter* m_pEmitter = nullptr;
+    iSpeechEmitter* m_pEmitter = nullptr;
     bool m_SubtitleOverride = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "effects/PyraRuntime/pyra_enum_names.h"
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_tokeniser.h"
@@ -65,16 +66,6 @@ constexpr std::array<sPyraMemberToken, 13> WaveSection(std::size_t offset, const
 inline constexpr const char* kAlphaTestNames[] = {"NEVER", "ALWAYS", "LESS",    "LEQUAL",
                                                   "EQUAL", "GEQUAL", "GREATER", "NOTEQUAL"};
 inline constexpr const char* kZTestNames[] = {"NEVER", "ALWAYS", "GEQUAL", "GREATER", "LEQUAL", "LESS"};
-inline constexpr const char* kBlendModeNames[] = {
-    "COPYRGB",          "SRCALPHA",          "SRCALPHA_KEEP",      "COPYALPHA",         "DESTALPHA",
-    "DESTALPHA_KEEP",   "SRCALPHA_ADD",      "DESTALPHA_ADD",      "SRCALPHA_SUB",      "DESTALPHA_SUB",
-    "SRCDEST_5050",     "SRCALPHA_ADD_KEEP", "DESTALPHA_ADD_KEEP", "COPYRGB_KEEP",      "SRCINVALPHA",
-    "SRCINVALPHA_KEEP", "DESTINVALPHA",      "DESTINVALPHA_KEEP",  "SRCALPHA_LIGHTMAP", "SRCALPHA_LIGHTMAP_KEEP",
-    "ADD_SRCALPHA",     "ADD_SRCALPHA_KEEP", "ZWRITE_ONLY",        "SRCMINUSDEST",      "DESTMINUSSRC",
-    "SRCADDDEST"};
-static_assert(std::size(kBlendModeNames) == 26);
-inline constexpr const char* kWaveTypeNames[] = {"NONE", "NOISE",   "NOISE_SMOOTH", "SQUARE",
-                                                 "SAW",  "SAW_INV", "SIN",          "TRIANGLE"};
 
 // The start-up step of a set of tables: every name hashed once.
 template <std::size_t K, std::size_t T>

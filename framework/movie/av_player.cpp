@@ -82,12 +82,17 @@ void AUDIO_PLAYER::SetSpeed(int multiplier) {
     Sound()->StreamPitchMult(m_sndstreamhandle, multiplier);
 }
 
+void AUDIO_PLAYER::DestroyStream() {
+    if (m_sndstreamhandle != -1) {
+        Sound()->StreamDestroy(m_sndstreamhandle);
+    }
+    m_sndstreamhandle = -1;
+    m_sndrequesthandle = -1;
+}
+
 void AUDIO_PLAYER::restart(STREAMHANDLE tap, int request) {
     iSoundEngineServices* sound = Sound();
-    if (m_sndstreamhandle != -1) {
-        sound->StreamDestroy(m_sndstreamhandle);
-    }
-    m_sndrequesthandle = -1;
+    DestroyStream();
     SNDPLAYOPTS options;
     sound->PlaySetDef(&options);
     m_audiotap = tap;
@@ -270,7 +275,9 @@ std::int32_t AV_PLAYER::SyncedAudioTime() {
     } else if (m_trackingaudio != 0 && m_ap != nullptr) {
         iSoundEngineServices& sound = *Sound();
         SndCriticalSection critical(sound);
-        audio = sound.RequestStatus(sound.StreamStatus(m_ap->Stream())) - sound.OutputLatency();
+        // A negative latency is the engine's "not supported" code, not milliseconds.
+        const std::int32_t latency = sound.OutputLatency();
+        audio = sound.RequestStatus(sound.StreamStatus(m_ap->Stream())) - (latency > 0 ? latency : 0);
         haveAudio = true;
     }
     if (!haveAudio || audio <= m_oldaudiotime) {
@@ -334,9 +341,16 @@ void AV_PLAYER::restart() {
     if (m_VideoStream == nullptr || sVideoData == nullptr) {
         return;
     }
+    // The sound stream lets go of its chunks before the ring they lie in is emptied.
+    if (m_ap != nullptr) {
+        m_ap->DestroyStream();
+    }
     STREAM_kill(m_VideoStream);
     m_VideoStreamRequestID = STREAM_queuemem(m_VideoStream, sVideoData, sVideoSize, 0);
     m_AudioStreamRequestID = m_VideoStreamRequestID;
+    if (m_ap != nullptr) {
+        m_ap->restart(m_AudioStream, m_AudioStreamRequestID);  // the new request serves the sound too
+    }
     m_refms = NowMs();
     m_oldaudiotime = 0;
     m_filterederror = 0;

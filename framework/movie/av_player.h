@@ -37,6 +37,7 @@ public:
     void StartSound();
     void SetSpeed(int multiplier);
     void restart(STREAMHANDLE tap, int request);
+    void DestroyStream();  // the sound stream goes; restart makes it again
     [[nodiscard]] int Stream() const { return m_sndstreamhandle; }
 
     float m_speed = 1.0f;

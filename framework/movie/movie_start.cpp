@@ -1,6 +1,8 @@
 #include "foundation/memory/named_new.h"
+#include "framework/movie/movie_data_manager.h"
 #include "framework/movie/movie_player_controller.h"
 #include "framework/services/movie_start_services.h"
+#include "framework/services/service_hooks.h"
 
 namespace {
 
@@ -18,5 +20,15 @@ public:
 };
 
 cMovieStartServices gMovieStartServices;
+
+// The game services make the data manager that holds the movies preloaded into memory (the title's loop).
+bool OpenFMVDataManager(const char* allocationName) {
+    return KRELL::FMVDataManager::GetSingletonPtr() != nullptr || new (allocationName) KRELL::FMVDataManager != nullptr;
+}
+
+const bool gFMVDataManagerHookInstalled = [] {
+    KRELL::InstallServiceHook(KRELL::ExternalService::FMVDataManager, {&OpenFMVDataManager, nullptr});
+    return true;
+}();
 
 }  // namespace

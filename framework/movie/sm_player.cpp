@@ -60,8 +60,9 @@ void SMPlayer::Play(const SPlayBackConfig& config) {
     const bool separateAudio = config.audioFile != nullptr && config.audioFile[0] != '\0';
     switch (config.loadMode) {
         case FROM_MEM:
+            // With its sound: the title's looping movie carries its own tune, which starts over with it.
             mAVPlayer = MovraNew<AV_PLAYER>("MOVRA::Dynamic::AV_PLAYER", config.Memory.buffer, config.Memory.size,
-                                            kMovieVideoStreamBuffer, nullptr, 0, 0, FROM_MEM, SOUND_OFF);
+                                            kMovieVideoStreamBuffer, nullptr, 0, 0, FROM_MEM, SOUND_ON);
             break;
         case STREAM:
             if (separateAudio) {

@@ -39,7 +39,11 @@ protected:
         InputManager::Update();
         KRELL::Clocks::Time::Reset();
     }
-    void TearDown() override { Host::Wpad::Reset(); }
+    // Leaves player 0 on controller 0 for whichever test runs next, whatever this one mapped.
+    void TearDown() override {
+        Host::Wpad::Reset();
+        InputManager::Init();
+    }
 
     // Connects and lets the pointer-sensor chain complete.
     static void Plug(int chan, std::uint32_t kind) {

@@ -62,7 +62,7 @@ std::filesystem::path SaveRoot(const bool movies) {
         argv.push_back(w.data());
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Host::Wpad::Connect(0, WPAD_DEV_CORE);       // as a script does: plugged in before the game listens
+    Host::Wpad::Connect(0, WPAD_DEV_CORE);  // as a script does: plugged in before the game listens
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
     Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }), "the autosave warning");
@@ -70,8 +70,9 @@ std::filesystem::path SaveRoot(const bool movies) {
     Check(RunUntil([&title] { return (title = Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage)); }),
           "title");
     Check(title != nullptr && RunUntil([title] { return !title->m_HidingStartMessage; }), "the start message");
-    Idle(30);                          // the fade-in and the start message have settled
-    MatchFrame(frames, "boot_title");  // the same with and without movies
+    Idle(30);  // the fade-in and the start message have settled
+    // The looping movie behind the title turns anti-aliasing off while it plays: its own pictures.
+    MatchFrame(frames, movies ? "boot_title_movies" : "boot_title");
     Press(WPAD_BUTTON_A);
 
     const DVDDiskID* disc = DVDGetCurrentDiskID();
@@ -81,7 +82,7 @@ std::filesystem::path SaveRoot(const bool movies) {
     Check(RunUntil([&] { return (select = Showing<cFeGameSelectKPW>(package)); }, 100), "game select");
     Idle(12);
     Check(!VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage), "the title is gone");
-    MatchFrame(frames, "boot_game_select");
+    MatchFrame(frames, movies ? "boot_game_select_movies" : "boot_game_select");
     Press(WPAD_BUTTON_A);  // the edition game is the first button
     Check(select != nullptr && select->m_Flagofbutton == 1, "the edition game chosen");
     if (Failures() > 0) {
@@ -97,7 +98,8 @@ class BootRemoteDeathTest : public testing::TestWithParam<bool> {};
 TEST_P(BootRemoteDeathTest, ARemotePressLeadsFromTheTitleToTheEditionGamesLaunch) {
     const std::filesystem::path frames =
         std::filesystem::temp_directory_path() / ("vantor-boot-remote-" + std::to_string(::getpid()));
-    EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0), "OSExecl\\(/vantor.dol, -edition=tellus\\)");
+    EXPECT_EXIT(BootAndChooseTheEdition(!GetParam(), frames), testing::ExitedWithCode(0),
+                "OSExecl\\(/vantor.dol, -edition=tellus\\)");
     std::filesystem::remove_all(frames);
     std::filesystem::remove_all(SaveRoot(!GetParam()));
 }

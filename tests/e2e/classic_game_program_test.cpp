@@ -231,12 +231,20 @@ std::string PointAndPress(const int frames, const char* x, const char* y, const 
     return "0 " + std::to_string(frames) + " -" + at + "0 2 " + buttons + at;
 }
 
+// The remote points there for `frames` with nothing held.
+std::string Point(const int frames, const char* x, const char* y) {
+    return "0 " + std::to_string(frames) + " - pointer " + x + " " + y + "\n";
+}
+
+// The pointer lights a button of the front end by resting on it; it lets go of the button it lit only on
+// leaving it, so it goes off to a bare spot at the top and back before A presses the button there.
+std::string PointAtButton(const char* x, const char* y) {
+    return Point(30, x, y) + Point(10, "0", "-0.95") + Point(30, x, y) + "0 2 A pointer " + x + " " + y + "\n";
+}
+
 // From the accounts the person trades: the trade button (right of the back button) closes them for the
 // choice of a partner, the top right corner (player 2's) chosen with the pointer, and the accounts come back
 // as the trade with that player; A answers the trade's hint, and B calls the trade off.
-// Not yet played here: the deal itself. In the trade A (the pad's and the pointer's) goes to the lit button
-// whatever the pointer points at until the pointer has passed over a square, and even then the scripted
-// pointer's presses on the cash boxes were not seen to open the calculator.
 TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCallsTheTradeOffWithB) {
     const std::string trade = Step(150, "RIGHT") + Step(20, "A") +      // the trade button
                               PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
@@ -256,6 +264,39 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     EXPECT_NE(run.err.find("Player 1 called the trade off", chosen), std::string::npos) << "B never called it off\n"
                                                                                        << run.err;
     EXPECT_EQ(run.err.find(" a trade", pressed), std::string::npos) << "a deal went out\n" << run.err;
+    EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
+}
+
+// A deal made by a person in the launched run: Glowmill Lamp Works, picked on the board with the pointer, for
+// cash asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer
+// rests; the partner answers the offer, and the cash moves as the money log has it.
+TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndThePartnerAnswers) {
+    const std::string deal = Step(150, "RIGHT") + Step(20, "A") +                 // the trade button
+                             PointAndPress(240, "0.9", "-0.9", "A") +             // player 2's corner
+                             Step(400, "A") +                                     // the trade's hint
+                             PointAndPress(60, "-0.734", "-0.152", "A") +         // Glowmill Lamp Works on the board
+                             PointAtButton("-0.17", "0.42") +                     // "Ask for coin": the calculator
+                             Step(100, "-") + PointAtButton("-0.125", "0.166") +  // 1
+                             PointAtButton("0", "0.25") + PointAtButton("0", "0.25") +  // 0, 0
+                             PointAtButton("0.125", "0.25") +                           // enter
+                             Step(100, "-") + PointAtButton("0.416", "0.527") +         // "Offer the deal"
+                             Step(600, "-");
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-deal", ToTheFirstAccounts() + deal, 8050);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with");
+    ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
+    const std::size_t square = run.err.find("Player 1 put Glowmill Lamp Works into the trade", chosen);
+    ASSERT_NE(square, std::string::npos) << "the pointer never picked the square\n" << run.err;
+    const std::size_t cash = run.err.find("Player 2 is to pay 1000000 in the trade", square);
+    ASSERT_NE(cash, std::string::npos) << "the calculator never took the amount\n" << run.err;
+    const std::size_t offered = run.err.find("Player 1 offered Player 2 a trade", cash);
+    ASSERT_NE(offered, std::string::npos) << "the deal never went out\n" << run.err;
+    const std::size_t accepted = run.err.find("Player 2 accepted the trade with Player 1", offered);
+    const std::size_t refused = run.err.find("Player 2 turned down the trade with Player 1", offered);
+    ASSERT_TRUE(accepted != std::string::npos || refused != std::string::npos) << "no answer\n" << run.err;
+    if (accepted != std::string::npos) {
+        EXPECT_NE(run.err.find("Player 2 paid 1000000 to player 1", accepted), std::string::npos) << run.err;
+    }
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 

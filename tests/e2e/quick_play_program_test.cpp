@@ -1,11 +1,11 @@
-// The engine program on the demo disc, headless, plays a quick-play game of four computer seats from a
-// seed: the game module loads the board and the quick-play screens as after the set-up screens, each
-// round's get-ready screen comes up over the board and its Start begins the round, the table's dice are
-// thrown, the round's mini-game is the one the profile's rotation names, played through the mini-game
-// manager to its results, its places become the dice-pick order the podium shows, the counters are dealt
-// and the presenter walks them, and the leaderboard's Continue ends the round, until the game ends. The
-// game is played twice, the second time pausing while streams load so that loads take fewer passes: both
-// runs match the same golden pictures and leave the same record of the game.
+// The engine program on the demo disc, headless, plays a quick-play game of four computer seats from a seed: the
+// game module loads the board and the quick-play screens as after the set-up screens, each round's get-ready screen
+// comes up over the board and its Start begins the round, the table's dice are thrown, the round's mini-game is the
+// one the profile's rotation names, played through the mini-game manager to its results, its places become the
+// dice-pick order the podium shows, the counters are dealt (each square glowing as its counter falls) and the
+// presenter walks them, and the leaderboard's Continue ends the round, until the game ends. The game is played
+// twice, the second time pausing while streams load so that loads take fewer passes: both runs match the same golden
+// pictures and leave the same record of the game.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -45,6 +45,7 @@
 #include "game/rules/vantor.h"
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/presentation_actions.h"
+#include "game/scene/board/game_scene_board.h"
 #include "input/input_manager.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/png_image.h"
@@ -136,6 +137,21 @@ private:
     std::int32_t mLastState = -1;
 };
 
+// Whether some seat's counter is falling onto a square, the square's glow on (pools of corners included).
+bool SomeSquareGlows() {
+    for (std::int32_t seat = 0; seat < cVNGameSceneBoard::kNumPlayers; ++seat) {
+        for (const auto effect : {cVNGameSceneBoard::ePFX_Placing, cVNGameSceneBoard::ePFX_PlacingCorner}) {
+            EffectArray& pool = gVnGameSceneBoard.GetPlayerEffectArray(effect, seat);
+            for (std::int32_t n = 0; n < pool.Size(); ++n) {
+                if (pool.IsOn(n)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Plays the running mini-game through the manager, the screens pressed for the computer players; true when
 // it reached its results. The golden picture, when named, is of its play a little after it has begun.
 bool PlayMiniGame(const char* golden) {
@@ -202,6 +218,7 @@ bool PlayMiniGame(const char* golden) {
     const std::int32_t rounds = state->GetNumRoundsInGame();
     bool dealt = false;
     bool deedsSeen = false;
+    bool glowSeen = false;
     for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
         record.Note(*state);
         dealt = dealt || state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
@@ -211,6 +228,12 @@ bool PlayMiniGame(const char* golden) {
             deedsSeen = true;
             Idle(6);
             MatchFrame("quick_play_deeds");
+        }
+        // Then the counters dealt onto the board, each square glowing in its seat's colour as one falls.
+        if (deedsSeen && !glowSeen && SomeSquareGlows()) {
+            glowSeen = true;
+            Idle(10);
+            MatchFrame("quick_play_squares_glow");
         }
         if (gMiniGameManager.CurrentGame() != nullptr) {
             const std::int32_t next = kRotation[played.size() % 12];
@@ -230,6 +253,7 @@ bool PlayMiniGame(const char* golden) {
     record.End(*state);
     record.Write(recordPath);
     Check(dealt, "counters dealt and walked");
+    Check(glowSeen, "a square glowing under a falling counter");
     Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
     Check(static_cast<std::int32_t>(played.size()) == rounds,
           std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");

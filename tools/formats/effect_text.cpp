@@ -8,35 +8,21 @@
 #include <functional>
 #include <span>
 
+#include "effects/PyraRuntime/Geom/pyra_geom_records.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_effect.h"
 #include "foundation/hash/elf_hash.h"
+#include "tools/formats/effect_text_plugins.h"
 
 namespace Tools::Effect {
 namespace {
 
 using namespace Pyra::Bin;
 
-enum class Member : std::uint8_t { U8, U32, S32, FP32, Flag, Rgba, String, Vector };
-
-struct Token {
-    Member type;
-    std::uint32_t offset;       // of the member, or of the flag word
-    const char* keyword;
-    std::uint32_t mask = 0;     // flags
-    std::span<const char* const> names = {};  // enumerated members: the value's name is its index
-};
-
 constexpr const char* kShapes[] = {"SPRITE", "QUAD", "BOX", "TILT", "AXIS", "RIBBON_QUAD",
                                    "RIBBON_TILT", "RIBBON_AXIS", "MESH", "MESH_SPRITES", "TILT2"};
 constexpr const char* kAlphaTests[] = {"NEVER", "ALWAYS", "LESS", "LEQUAL", "EQUAL", "GEQUAL", "GREATER", "NOTEQUAL"};
 constexpr const char* kZTests[] = {"NEVER", "ALWAYS", "GEQUAL", "GREATER", "LEQUAL", "LESS"};
-constexpr const char* kBlendModes[] = {
-    "COPYRGB", "SRCALPHA", "SRCALPHA_KEEP", "COPYALPHA", "DESTALPHA", "DESTALPHA_KEEP", "SRCALPHA_ADD",
-    "DESTALPHA_ADD", "SRCALPHA_SUB", "DESTALPHA_SUB", "SRCDEST_5050", "SRCALPHA_ADD_KEEP", "DESTALPHA_ADD_KEEP",
-    "COPYRGB_KEEP", "SRCINVALPHA", "SRCINVALPHA_KEEP", "DESTINVALPHA", "DESTINVALPHA_KEEP", "SRCALPHA_LIGHTMAP",
-    "SRCALPHA_LIGHTMAP_KEEP", "ADD_SRCALPHA", "ADD_SRCALPHA_KEEP", "ZWRITE_ONLY", "SRCMINUSDEST", "DESTMINUSSRC",
-    "SRCADDDEST"};
 constexpr const char* kParticleWaves[] = {"null", "NOISE", "NOISE_SMOOTH", "SQUARE", "SAW", "SAW_INV", "SIN", "TRIANGLE"};
-constexpr const char* kLightWaves[] = {"NONE", "NOISE", "NOISE_SMOOTH", "SQUARE", "SAW", "SAW_INV", "SIN", "TRIANGLE"};
 constexpr const char* kRgbaVariance[] = {"NONE", "INDEPENDENT", "LINEAR"};
 constexpr const char* kUVOptions[] = {"NORMAL", "FLIPPED", "RANDOM"};
 constexpr const char* kLightTypes[] = {"NONE", "AMBIENT", "DIRECTIONAL", "POINT", "SPOTLIGHT"};
@@ -172,7 +158,7 @@ const Token kMaterialTokens[] = {
     {Member::Flag, offsetof(M, mFlags), "FLAG_UVANIMNORMALISE", 0x10000},
     {Member::Flag, offsetof(M, mFlags), "FLAG_PLAYONCE", 0x20000},
     {Member::U8, offsetof(M, mAlphaTestMode), "ALPHA_TEST_MODE", 0, kAlphaTests},
-    {Member::U8, offsetof(M, mBlendMode), "BLEND_MODE", 0, kBlendModes},
+    {Member::U8, offsetof(M, mBlendMode), "BLEND_MODE", 0, kBlendModeNames},
     {Member::U8, offsetof(M, mZTestMode), "Z_TEST_MODE", 0, kZTests},
     {Member::U8, offsetof(M, mFPS), "FPS"},
     {Member::U8, offsetof(M, mXFrames), "XFRAMES"},
@@ -220,7 +206,7 @@ static_assert(std::size(kWaveTokens) == 13);
 
 using LB = cPyraLightBehaviour;
 const Token kLightBehaviourTokens[] = {
-    {Member::U32, offsetof(LB, mRGBAWave) + offsetof(W, mType), "TYPE", 0, kLightWaves},
+    {Member::U32, offsetof(LB, mRGBAWave) + offsetof(W, mType), "TYPE", 0, kWaveTypeNames},
     {Member::FP32, offsetof(LB, mSize), "SIZE"},
     {Member::FP32, offsetof(LB, mConeAngle), "CONEANGLE"},
     {Member::FP32, offsetof(LB, mRGBAWave) + offsetof(W, mAmp), "AMP"},
@@ -476,10 +462,90 @@ private:
                 return h.args[1] == "PYRA_LIGHT_DESCRIPTOR" && LightDescriptor(*effect.mLights, error);
             }, nullptr);
         }
+        if (name == "PYRA_GEOM_EFFECT" || name == "PYRA_POSTPRO_EFFECT") {
+            const bool geometry = name == "PYRA_GEOM_EFFECT";
+            std::uint32_t group = 0;
+            const bool ok = Body(
+                error,
+                [&](const Line& h) {
+                    return geometry
+                               ? h.args[1] == "PYRA_GEOM_DESCRIPTOR" && GeomDescriptor(h, effect.mGeom, error)
+                               : h.args[1] == "PYRA_POSTPRO_DESCRIPTOR" && PostProDescriptor(h, effect.mPostPro, error);
+                },
+                [&](const Line& line) {
+                    if (line.args.size() >= 3 && line.args[0] == "RENDER_GROUP") {
+                        group = static_cast<std::uint32_t>(Integer(line.args[2]));
+                    }
+                });
+            (geometry ? effect.mGeomRenderGroup : effect.mPostProRenderGroup) = group;
+            return ok;
+        }
         if (name == "PYRA_EDITOR_METADATA") {
             return Skip(error);
         }
         return false;
+    }
+
+    // A plug-in's behaviour section: its record, the plug-in's size, read by the plug-in's keywords. An
+    // unknown plug-in has no record to read into.
+    bool PluginBehaviour(const PluginKeywords* plugin, const std::string& pluginName, const Line& header,
+                         std::vector<std::uint8_t>& record, std::string& error) {
+        if (plugin == nullptr) {
+            return Fail(error, header.number, "a behaviour of the unknown plug-in " + pluginName);
+        }
+        record.assign(plugin->size, 0);
+        return Body(error, nullptr,
+                    [&](const Line& line) { (void)MemberBuild(plugin->tokens, line.args, record.data(), nullptr); });
+    }
+
+    // The header's value names the shape.
+    bool GeomDescriptor(const Line& header, std::vector<PluginDescriptor<cPyraGeomDescriptor>>& list,
+                        std::string& error) {
+        PluginDescriptor<cPyraGeomDescriptor> d;
+        Pyra::Geom::DescriptorInit(d.mRecord);
+        d.mPlugin = header.args[4];
+        const PluginKeywords* const plugin = GeomPlugin(d.mPlugin);
+        const bool ok = Body(
+            error,
+            [&](const Line& h) {
+                if (h.args[1] == "MATERIAL") {
+                    d.mMaterial = NewMaterial();
+                    return Material(*d.mMaterial, error);
+                }
+                if (h.args[1] != "PYRA_GEOM_BEHAVIOUR") {
+                    return false;
+                }
+                if (!d.mBehaviours.empty()) {
+                    return Fail(error, h.number, "a shape keeps one behaviour");
+                }
+                return PluginBehaviour(plugin, d.mPlugin, h, d.mBehaviours.emplace_back(), error);
+            },
+            [&](const Line& line) { (void)MemberBuild(GeomDescriptorTokens(), line.args, &d.mRecord, nullptr); });
+        list.push_back(std::move(d));
+        return ok;
+    }
+
+    // The header's value names the plug-in; its behaviours follow one another.
+    bool PostProDescriptor(const Line& header, std::vector<PluginDescriptor<cPyraPostProDescriptor>>& list,
+                           std::string& error) {
+        PluginDescriptor<cPyraPostProDescriptor> d;
+        d.mRecord.mFlags.Set(Pyra::PostPro::kDoInfinite);
+        d.mPlugin = header.args[4];
+        const PluginKeywords* const plugin = PostProPlugin(d.mPlugin);
+        const bool ok = Body(
+            error,
+            [&](const Line& h) {
+                return h.args[1] == "PYRA_POSTPRO_BEHAVIOUR" &&
+                       PluginBehaviour(plugin, d.mPlugin, h, d.mBehaviours.emplace_back(), error);
+            },
+            [&](const Line& line) {
+                (void)MemberBuild(
+                    PostProDescriptorTokens(), line.args, &d.mRecord, [&](std::uint32_t at, const std::string& text) {
+                        (at == offsetof(cPyraPostProDescriptor, mpTextureName) ? d.mTexture : d.mLayerGroup) = text;
+                    });
+            });
+        list.push_back(std::move(d));
+        return ok;
     }
 
     bool Descriptor(std::vector<Tools::Effect::Descriptor>& list, std::string& error) {

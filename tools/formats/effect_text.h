@@ -4,8 +4,10 @@
 // matched against each record's keyword table. A line whose keyword a record does not know is passed over.
 //
 // Read here: the root PYRA_EFFECT with its PYRA_PARTICLES (DESCRIPTOR, BEHAVIOUR, MATERIAL, WAVEFORM,
-// nested DESCRIPTORs), PYRA_FORCES (one force per VECTOR line), PYRA_LIGHT_EFFECT and PYRA_EDITOR_METADATA
-// (passed over). Geometry and post-processing sections are refused until their plug-ins' tables are read.
+// nested DESCRIPTORs), PYRA_FORCES (one force per VECTOR line), PYRA_LIGHT_EFFECT, PYRA_GEOM_EFFECT and
+// PYRA_POSTPRO_EFFECT, and PYRA_EDITOR_METADATA (passed over). A geometry or post-processing descriptor's
+// header names its plug-in ("<PYRA_GEOM_DESCRIPTOR name=Cylinder>"); its behaviours are read by that plug-in's
+// keywords, and a shape keeps one. Their ANIM and CHANNEL sections are refused.
 #pragma once
 #include <string>
 #include <string_view>

@@ -4,9 +4,12 @@
 #include <bit>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "animation/qrt_runtime/chr_data.h"
 #include "animation/qrt_runtime/chr_image_limits.h"
+#include "foundation/maths/float_matrix.h"
+#include "foundation/maths/float_quat.h"
 #include "tools/formats/byte_put.h"
 #include "tools/formats/rcb_writer_text.h"
 
@@ -18,8 +21,8 @@ using rcb_text::At;
 
 constexpr std::uint32_t kAssetRecordBytes = 16;
 constexpr std::int64_t kMaxBones = kChrCntlFrameSlots;
-using QV::QRT::kMaxContainers;
 using QV::QRT::kMaxBindings;
+using QV::QRT::kMaxContainers;
 using QV::QRT::kMaxFilters;
 using QV::QRT::kMaxLocators;
 using QV::QRT::kMaxModels;
@@ -30,6 +33,8 @@ constexpr std::int64_t kMaxAdjustments = QV::QRT::kMaxPoseAdjustments;
 struct BoneSource {
     std::string name;
     QV::QRT::Bone bone{-1, 0, 0, QV::QRT::Bone::kBindAnimated, 0};
+    // The bone's bind pose in the character's space (rotation x y z w, translation), when given.
+    std::optional<std::array<float, 7>> rest;
 };
 
 struct SkeletonSource {
@@ -227,6 +232,24 @@ bool ReadCharacterLine(const rcb_text::Line& line, CharacterSource& character, s
     if (directive == "bone") {
         return ReadBone(line, skeleton, error);
     }
+    if (directive == "rest") {
+        const std::int32_t bone = w.size() == 9 ? BoneIndex(skeleton, w[1]) : -1;
+        if (w.size() != 9) {
+            error = "rest takes a bone, a rotation and a translation";
+            return false;
+        }
+        if (bone < 0) {
+            error = "no bone '" + w[1] + "' in the skeleton";
+            return false;
+        }
+        std::array<float, 7>& rest = skeleton.bones[static_cast<std::size_t>(bone)].rest.emplace();
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (!rcb_text::FloatOf(w[2 + i], rest[i], error)) {
+                return false;
+            }
+        }
+        return true;
+    }
     if (directive == "model") {
         if (skeleton.models.size() >= kMaxModels) {
             error = "more than " + std::to_string(kMaxModels) + " models";
@@ -282,7 +305,8 @@ bool ReadCharacterLine(const rcb_text::Line& line, CharacterSource& character, s
         LocatorSource locator;
         locator.name = w[2];
         locator.bone = BoneIndex(character.skeletons.front(), w[3]);
-        const auto models = static_cast<std::int64_t>(std::max<std::size_t>(character.skeletons.front().models.size(), 1));
+        const auto models =
+            static_cast<std::int64_t>(std::max<std::size_t>(character.skeletons.front().models.size(), 1));
         if (!rcb_text::IntIn(w[1], 0, models - 1, number, error)) {
             error = "locator model: " + error;
             return false;
@@ -353,23 +377,48 @@ void WriteFilters(RelocatedImage& image, std::uint32_t countAt, std::uint32_t ar
     }
 }
 
+// The inverse of a bone's rest pose; the identity for a bone given none.
+std::array<float, 16> InverseBindMatrix(const std::optional<std::array<float, 7>>& rest) {
+    std::array<float, 16> pose{};
+    mat44flt_Identify44(pose.data());
+    if (rest.has_value()) {
+        Quat_ToMatrix34(rest->data(), pose.data());
+        pose[12] = (*rest)[4];
+        pose[13] = (*rest)[5];
+        pose[14] = (*rest)[6];
+    }
+    std::array<float, 16> inverse{};
+    mat44flt_InvertNormalized44(pose.data(), inverse.data());
+    return inverse;
+}
+
 void WriteSkeletons(RelocatedImage& image, std::uint32_t field, const std::vector<SkeletonSource>& skeletons) {
     image.Set(field, image.Here());
     struct Fields {
-        std::uint32_t bones, lookup, mapping;
+        std::uint32_t bones, invBind, lookup, mapping;
     };
     std::vector<Fields> fields;
     for (const SkeletonSource& skeleton : skeletons) {
         image.U32(RcbNameHash(skeleton.name));
         image.U32(static_cast<std::uint32_t>(skeleton.bones.size()));
         const std::uint32_t bones = image.Ptr();
-        image.U32(0);  // no inverse bind matrices: the runtime builds none from us
+        const bool posed = std::any_of(skeleton.bones.begin(), skeleton.bones.end(),
+                                       [](const BoneSource& bone) { return bone.rest.has_value(); });
+        const std::uint32_t invBind = posed ? image.Ptr() : image.U32(0);
         const std::uint32_t lookup = image.Ptr();
         const std::uint32_t mapping = image.Ptr();
-        fields.push_back({bones, lookup, mapping});
+        fields.push_back({bones, posed ? invBind : 0, lookup, mapping});
     }
     for (std::size_t s = 0; s < skeletons.size(); ++s) {
         const SkeletonSource& skeleton = skeletons[s];
+        if (fields[s].invBind != 0) {
+            image.Set(fields[s].invBind, image.Here());
+            for (const BoneSource& bone : skeleton.bones) {
+                for (const float value : InverseBindMatrix(bone.rest)) {
+                    image.F32(value);
+                }
+            }
+        }
         image.Set(fields[s].bones, image.Here());
         for (const BoneSource& source : skeleton.bones) {
             const QV::QRT::Bone& bone = source.bone;
@@ -432,16 +481,16 @@ std::vector<std::uint8_t> WriteCharacterImage(const CharacterSource& source) {
     for (int i = 0; i < 4; ++i) {  // 40: built at run time
         image.U32(0);
     }
-    image.F32(source.scale);                                          // 56
-    image.U32(0);                                                     // 60
+    image.F32(source.scale);                                                              // 56
+    image.U32(0);                                                                         // 60
     const std::uint32_t locators = source.locators.empty() ? image.U32(0) : image.Ptr();  // 64
-    image.U32(static_cast<std::uint32_t>(source.containers.size()));  // 68
+    image.U32(static_cast<std::uint32_t>(source.containers.size()));                      // 68
     const std::uint32_t containers = source.containers.empty() ? image.U32(0) : image.Ptr();
     image.U32(static_cast<std::uint32_t>(source.adjustments.size()));  // 76
     const std::uint32_t adjustments = source.adjustments.empty() ? image.U32(0) : image.Ptr();
     image.U32(static_cast<std::uint32_t>(source.bindings.size()));  // 84
     const std::uint32_t bindings = source.bindings.empty() ? image.U32(0) : image.Ptr();
-    image.U32(0);  // 92: no UV animations
+    image.U32(0);                                      // 92: no UV animations
     const std::uint32_t uvFilterCount = image.U32(0);  // 96
     const std::uint32_t uvFilters = source.uvFilters.empty() ? image.U32(0) : image.Ptr();
     image.U32(0);                                                      // 104
@@ -490,8 +539,9 @@ std::vector<std::uint8_t> WriteCharacterImage(const CharacterSource& source) {
         image.Set(locators, image.Here());
         std::vector<std::uint32_t> locatorFields;
         for (std::size_t m = 0; m < models; ++m) {
-            const auto count = std::count_if(source.locators.begin(), source.locators.end(),
-                                             [m](const LocatorSource& l) { return l.model == static_cast<std::int32_t>(m); });
+            const auto count =
+                std::count_if(source.locators.begin(), source.locators.end(),
+                              [m](const LocatorSource& l) { return l.model == static_cast<std::int32_t>(m); });
             image.U32(static_cast<std::uint32_t>(count));
             locatorFields.push_back(count != 0 ? image.Ptr() : image.U32(0));
         }

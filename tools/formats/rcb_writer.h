@@ -9,6 +9,8 @@
 //   skeleton NAME                  then its bones, in order; more skeletons may follow
 //   bone NAME PARENT [bind=animated|fixed|delta|none] [table=N] [source=N] [flags=N]
 //                                  PARENT is an earlier bone's name or '-'
+//   rest BONE RX RY RZ RW TX TY TZ    the bone's bind pose in the character's space; a skeleton with
+//                                  any rest line gets inverse bind matrices (identity for bones without)
 //   model SLOT...                  a mapping table of the current skeleton (bone i to frame slot i when
 //                                  a skeleton has none)
 //   filter ID BONE...|all          a skeleton filter over the first skeleton's bones (one filter 0 over
@@ -23,6 +25,7 @@
 //   bank NAME                      the bank's own id (shared banks fill containers by it)
 //   character NAME
 //   variables N                    at least N variable slots (more when the trees use more)
+//   shared N                       a zeroed shared decompression buffer of N bytes for the clips
 //   bones NAME...                  names of the clips' bone positions, for key lines
 //   motion NAME frames=N [loop=0|1] [id=N] [filter=N] [uvfilter=N] [model=N] [gmflags=N] [gmbone=N]
 //          [frameflags=N] [positions=N] [encoding=uncompressed|ska|skaold|diraze|quillmoor]

@@ -21,8 +21,8 @@ constexpr std::uint32_t kBankRecordBytes = 16;
 using QV::QRT::kBankVersion;
 constexpr std::int64_t kMaxSlot = kChrCntlMaxInstVarSlot;
 constexpr std::int64_t kMaxPositions = kChrCntlFrameSlots;
-using QV::QRT::kMaxBankStates;
 using QV::QRT::kMaxBankMotions;
+using QV::QRT::kMaxBankStates;
 constexpr std::size_t kMaxBankRules = 0xFFFF;
 constexpr std::size_t kMaxEventsPerOwner = QV::QRT::kMaxEvents;
 constexpr std::size_t kMaxParams = 255;
@@ -153,6 +153,7 @@ struct BankSource {
     std::string name;
     std::string character;
     std::int64_t variables = 0;
+    std::int64_t sharedBytes = 0;  // the clips' shared decompression buffer; none when 0
     std::vector<std::string> bones;
     std::vector<MotionSource> motions;
     std::vector<StateSource> states;
@@ -248,11 +249,10 @@ bool ReadMotion(const std::vector<std::string>& w, BankSource& bank, std::string
     motion.id = static_cast<std::int32_t>(RcbNameHash(w[1]) & 0x7FFFFFFF);
     motion.positions = static_cast<std::int64_t>(bank.bones.size());
     rcb_text::Options options;
-    if (!options.Read(
-            w, 2,
-            {"frames", "loop", "id", "filter", "uvfilter", "model", "gmflags", "gmbone", "frameflags", "positions",
-             "encoding"},
-            error) ||
+    if (!options.Read(w, 2,
+                      {"frames", "loop", "id", "filter", "uvfilter", "model", "gmflags", "gmbone", "frameflags",
+                       "positions", "encoding"},
+                      error) ||
         !options.Int("frames", 1, kMaxFramesPerClip, motion.frames, error) ||
         !options.Int("loop", 0, 1, motion.loop, error) ||
         !options.Int("id", -0x80000000ll, 0x7FFFFFFF, motion.id, error) ||
@@ -376,13 +376,16 @@ bool ReadRule(const rcb_text::Line& line, BankSource& bank, std::string& error) 
 bool ReadBankLine(const rcb_text::Line& line, BankSource& bank, std::string& error) {
     const auto& w = line.words;
     const std::string& directive = w[0];
-    if (directive == "bank" || directive == "character" || directive == "variables") {
+    if (directive == "bank" || directive == "character" || directive == "variables" || directive == "shared") {
         if (w.size() != 2) {
             error = directive + " takes one value";
             return false;
         }
         if (directive == "variables") {
             return rcb_text::IntIn(w[1], 0, kMaxSlot + 1, bank.variables, error);
+        }
+        if (directive == "shared") {
+            return rcb_text::IntIn(w[1], 1, QV::QRT::kMaxSharedBytes, bank.sharedBytes, error);
         }
         (directive == "bank" ? bank.name : bank.character) = w[1];
         return true;
@@ -791,7 +794,7 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
     image.U32(0);
     image.U32(0);
     image.U32(0);
-    image.U32(0);  // 28: no shared buffer
+    image.U32(bank.sharedBytes != 0 ? 1 : 0);  // 28: a shared buffer follows
     const std::uint32_t variables = image.U32(0);
     const auto array = [&](std::size_t count) {
         image.U32(static_cast<std::uint32_t>(count));
@@ -800,8 +803,8 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
     const std::uint32_t states = array(bank.states.size());
     const std::uint32_t motions = array(bank.motions.size());
     const std::uint32_t rules = array(bank.rules.size());
-    image.U32(0);
-    image.U32(0);
+    image.U32(static_cast<std::uint32_t>(bank.sharedBytes));
+    const std::uint32_t shared = bank.sharedBytes != 0 ? image.Ptr() : image.U32(0);
     const auto pointers = [&](std::uint32_t field, std::size_t count) {
         std::vector<std::uint32_t> fields;
         if (count != 0) {
@@ -847,7 +850,8 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
         for (const std::int64_t word :
              {motion.id, std::int64_t{1}, motion.loop, motion.gmFlags, motion.gmBone, motion.filter, motion.uvFilter,
               motion.frames, motion.model,
-              (motion.frameFlags << 16) | static_cast<std::int64_t>(ClipEncodingCode(motion.encoder)), std::int64_t{0}}) {
+              (motion.frameFlags << 16) | static_cast<std::int64_t>(ClipEncodingCode(motion.encoder)),
+              std::int64_t{0}}) {
             image.U32(static_cast<std::uint32_t>(word));
         }
         const std::uint32_t eventCount = image.U32(0);
@@ -889,6 +893,12 @@ bool WriteBankImage(const BankSource& bank, std::vector<std::uint8_t>& out, std:
             image.Set(condition, conditionAt);
         }
         WriteEvents(image, eventCount, events, rule.events);
+    }
+    if (bank.sharedBytes != 0) {
+        image.Align(16);
+        image.Set(shared, image.Here());
+        image.Append(std::vector<std::uint8_t>(static_cast<std::size_t>(bank.sharedBytes), 0));
+        image.Align(4);
     }
     out = image.Finish();
     return true;

@@ -160,6 +160,7 @@ std::vector<std::uint8_t> WriteSoundBank(const std::vector<SoundPatch>& patches,
             if (!t.envelope.empty()) {
                 Item(out, 9, static_cast<std::int64_t>(t.envelope.size()));
                 Item(out, 8, t.releaseSegment);
+                Item(out, 28, t.envelopeStart);
                 Item(out, 25, 0);
                 envelopes.emplace_back(out.size() - 4, &t);
             }

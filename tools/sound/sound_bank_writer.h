@@ -20,6 +20,7 @@ struct SoundTimbre {
     int pan = 64;
     std::vector<std::pair<int, int>> envelope;  // {100 Hz ticks (-1: for ever), level 0..127}; empty: none
     int releaseSegment = -1;
+    int envelopeStart = 127;  // the level the envelope starts from
     std::string userData;
 };
 

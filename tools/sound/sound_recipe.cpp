@@ -133,6 +133,8 @@ Tools::SoundTimbre Timbre(const Line& line, std::istringstream& words) {
             t.loopStart = Whole(line, key, value, 0, 1 << 24);
         } else if (key == "release") {
             t.releaseSegment = Whole(line, key, value, 0, 126);
+        } else if (key == "start") {
+            t.envelopeStart = Whole(line, key, value, 0, 127);
         } else if (key == "user") {
             t.userData = value;
         } else if (key == "envelope") {

@@ -9,7 +9,8 @@
 //
 // Timbre kinds: tone (a sine), note (a sine with two overtones, dying away), noise (white, seeded).
 // Keys: hz, ms, rate, level (0..1), codec (pcm16, adpcm), channels (1..6), keys=low-high, root,
-// priority, volume, pan, loop (the first looped sample), envelope=ticks:level,..., release, user, seed.
+// priority, volume, pan, loop (the first looped sample), envelope=ticks:level,..., start (the envelope's
+// first level, 127 unless given), release, user, seed.
 #pragma once
 #include <string>
 #include <vector>

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/PyraRuntime/Geom/pyra_geom_records.h"
+#include "effects/PyraRuntime/PostPro/pyra_postpro_records.h"
+
 namespace {
 
 using Tools::Effect::Effect;
@@ -140,6 +143,94 @@ TEST(EffectText, ATextBecomesTheRecordsOfItsSections) {
     EXPECT_EQ(image[0] << 24 | image[1] << 16 | image[2] << 8 | image[3], 0x0001000F);
 }
 
+// A ring and a camera shake: the header names the plug-in, whose keywords read its behaviour record.
+constexpr char kRingAndShake[] = R"(<PYRA_EFFECT name="ring.pef">
+{
+  <PYRA_GEOM_EFFECT name="geom">
+  {
+    RENDER_GROUP = 2
+    <PYRA_GEOM_DESCRIPTOR name="Cylinder">
+    {
+      DURATION = 1.5
+      FLAG_INFINITE = 0
+      FLAG_CAMFACE = 1
+      SCALE_BASE = 2, 1, 2
+      POS_WAVEY_TYPE = SAWTOOTH
+      ROT_WAVEZ_CLAMPMAX_VARIANCE = 0.25
+      <PYRA_GEOM_BEHAVIOUR name="0">
+      {
+        SUBDIVISIONS = 12
+        TOP_WIDTH = 0.5
+        DEPTH = 9
+      }
+      <MATERIAL name="m">
+      {
+        TEXTURE = fx_glow
+      }
+    }
+  }
+  <PYRA_POSTPRO_EFFECT name="post">
+  {
+    <PYRA_POSTPRO_DESCRIPTOR name="CameraShake">
+    {
+      DURATION = 0.6
+      DO_INFINITE = 0
+      TEXTURENAME = screen
+      <PYRA_POSTPRO_BEHAVIOUR name="0">
+      {
+        FLAG_DECAY = 1
+        DECAY_RADIUS_MAX = 25
+        POS_BASE = 0, 0.1, 0
+        ROT_WAVEZ_TYPE = SAW_INV
+        POS_WAVEY_FREQ = 12
+      }
+    }
+  }
+}
+)";
+
+TEST(EffectText, GeometryAndPostProcessingReadTheirPlugInsKeywords) {
+    Effect effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffectText(kRingAndShake, effect, error)) << error;
+    EXPECT_EQ(effect.mGeomRenderGroup, 2u);
+    ASSERT_EQ(effect.mGeom.size(), 1u);
+    const auto& ring = effect.mGeom[0];
+    EXPECT_EQ(ring.mPlugin, "CYLINDER");
+    EXPECT_EQ(ring.mRecord.mDuration.Get(), 1.5f);
+    EXPECT_EQ(ring.mRecord.mFlags.Get(), 0x100u);
+    EXPECT_EQ(ring.mRecord.mScale.mPosBase.x.Get(), 2.0f);
+    EXPECT_EQ(ring.mRecord.mPos.mWaveFormY.mType.Get(), 4u);
+    EXPECT_EQ(ring.mRecord.mRot.mWaveFormZ.mClampMaxVariance.Get(), 0.25f);
+    EXPECT_EQ(ring.mRecord.mDotProdMul.Get(), 1.0f);  // a new descriptor's values kept
+    EXPECT_EQ(ring.mRecord.mPivot.y.Get(), 0.5f);
+    ASSERT_EQ(ring.mBehaviours.size(), 1u);
+    const Pyra::Geom::cPyraGeomBehaviourCylinder* cylinder = nullptr;
+    ASSERT_EQ(ring.mBehaviours[0].size(), sizeof *cylinder);
+    cylinder = reinterpret_cast<const Pyra::Geom::cPyraGeomBehaviourCylinder*>(ring.mBehaviours[0].data());
+    EXPECT_EQ(cylinder->mSubdivisions.Get(), 12u);
+    EXPECT_EQ(cylinder->mTopWidth.Get(), 0.5f);
+    EXPECT_EQ(cylinder->mHeight.Get(), 0.0f) << "DEPTH is a cube's";
+    ASSERT_TRUE(ring.mMaterial);
+    EXPECT_EQ(ring.mMaterial->mTexture, "FX_GLOW");
+
+    ASSERT_EQ(effect.mPostPro.size(), 1u);
+    const auto& shake = effect.mPostPro[0];
+    EXPECT_EQ(shake.mPlugin, "CAMERASHAKE");
+    EXPECT_EQ(shake.mRecord.mFlags.Get(), 0u);
+    EXPECT_EQ(shake.mTexture, "SCREEN");
+    ASSERT_EQ(shake.mBehaviours.size(), 1u);
+    ASSERT_EQ(shake.mBehaviours[0].size(), 400u);
+    const auto& record =
+        *reinterpret_cast<const Pyra::PostPro::cPyraPostProBehaviourCameraShake*>(shake.mBehaviours[0].data());
+    EXPECT_EQ(record.mFlags.Get(), 1u);
+    EXPECT_EQ(record.mDecayRadiusMax.Get(), 25.0f);
+    EXPECT_EQ(record.mPosBase.y.Get(), 0.1f);
+    EXPECT_EQ(record.mWaveForms[5].mType.Get(), 5u);
+    EXPECT_EQ(record.mWaveForms[1].mFreq.Get(), 12.0f);
+    EXPECT_FALSE(Tools::Effect::WriteEffectImage(effect).empty());
+}
+
 TEST(EffectText, MalformedTextsAreRefusedWithTheirLine) {
     struct Case {
         const char* text;
@@ -150,8 +241,16 @@ TEST(EffectText, MalformedTextsAreRefusedWithTheirLine) {
         {"NAME = 1\n", "not an effect"},
         {"<PYRA_EFFECT name=x>\nNAME = 1\n", "line 1: section PYRA_EFFECT has no { body"},
         {"<PYRA_EFFECT name=x>\n{\n", "line 1: section PYRA_EFFECT has no closing }"},
-        {"<PYRA_EFFECT name=x>\n{\n<PYRA_GEOM_EFFECT name=g>\n{\n}\n}\n", "line 3: section PYRA_GEOM_EFFECT is not read"},
-        {"<PYRA_EFFECT name=x>\n{\n<PYRA_PARTICLES name=p>\n{\n<MATERIAL name=m>\n{\n}\n}\n}\n", "line 5: section MATERIAL"},
+        {"<PYRA_EFFECT name=x>\n{\n<PYRA_GEOM_EFFECT name=g>\n{\n<PYRA_GEOM_ANIM name=a>\n{\n}\n}\n}\n",
+         "line 5: section PYRA_GEOM_ANIM is not read"},
+        {"<PYRA_EFFECT name=x>\n{\n<PYRA_GEOM_EFFECT name=g>\n{\n<PYRA_GEOM_DESCRIPTOR name=Cube>\n{\n"
+         "<PYRA_GEOM_BEHAVIOUR name=0>\n{\n}\n<PYRA_GEOM_BEHAVIOUR name=1>\n{\n}\n}\n}\n}\n",
+         "line 10: a shape keeps one behaviour"},
+        {"<PYRA_EFFECT name=x>\n{\n<PYRA_POSTPRO_EFFECT name=p>\n{\n<PYRA_POSTPRO_DESCRIPTOR name=SWIRL>\n{\n"
+         "<PYRA_POSTPRO_BEHAVIOUR name=0>\n{\n}\n}\n}\n}\n",
+         "line 7: a behaviour of the unknown plug-in SWIRL"},
+        {"<PYRA_EFFECT name=x>\n{\n<PYRA_PARTICLES name=p>\n{\n<MATERIAL name=m>\n{\n}\n}\n}\n",
+         "line 5: section MATERIAL"},
         {"<PYRA_EFFECT name=x>\n{\n{\n}\n}\n", "line 3: a { without a section header"},
         {"<PYRA_EFFECT name=x>\n{\n}\n}\n", "line 4: text after"},
     };

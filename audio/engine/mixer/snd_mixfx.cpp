@@ -393,22 +393,25 @@ BUSNODE_INSTANCE* MIX_initreverb(int rate, int bus, const std::uint8_t* preset, 
     return node;
 }
 
-int MIX_restorereverb(int bus, BUSNODE_INSTANCE* node) {
+namespace snd_mixfx {
+
+// Takes a node off its bus (clearing the wet signal first when asked); the bus is free again with its last.
+void Remove(int bus, BUSNODE_INSTANCE* node, bool clearWet) {
     BUSNODE_INSTANCE** const list = MIXI_fxlist(bus);
     std::int32_t* const states = SndMix::BusStates();
     if (list == nullptr || node == nullptr || states == nullptr || states[bus] == 0) {
-        return 0;
+        return;
     }
     BUSNODE_INSTANCE** link = list;
     while (*link != nullptr && *link != node) {
         link = &(*link)->next;
     }
     if (*link == nullptr) {
-        return 0;  // not on this bus
+        return;  // not on this bus
     }
-    snd_mixfx::FreeModules(node);
+    FreeModules(node);
     float* const wet = MIX_getwetbuffer(bus);
-    if (wet != nullptr) {
+    if (clearWet && wet != nullptr) {
         std::fill(wet, wet + MIXFX_WET, 0.0f);
     }
     *link = node->next;
@@ -418,6 +421,19 @@ int MIX_restorereverb(int bus, BUSNODE_INSTANCE* node) {
         MIXI_setwetbuffer(bus, nullptr);
         SNDMEMI_free(wet);
     }
+}
+
+}  // namespace snd_mixfx
+
+int MIX_restorereverb(int bus, BUSNODE_INSTANCE* node) {
+    snd_mixfx::Remove(bus, node, true);
+    return 0;
+}
+
+int MIX_restorermtspeakerfx(int bus, BUSNODE_INSTANCE* node) {
+    // Every module goes, not only a chain from module 0, so a graph of another shape leaks nothing. The
+    // remote speakers' output is never switched on here: no speaker buffer exists to release.
+    snd_mixfx::Remove(bus, node, false);
     return 0;
 }
 

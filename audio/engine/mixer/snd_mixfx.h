@@ -62,6 +62,8 @@ struct BUSNODE_INSTANCE {
 BUSNODE_INSTANCE* MIX_initreverb(int rate, int bus, const std::uint8_t* preset, int size);
 // Removes an effect; the bus is free again with its last. Returns 0.
 int MIX_restorereverb(int bus, BUSNODE_INSTANCE* node);
+// Removes a remote-speaker effect as MIX_restorereverb does, leaving the bus's wet signal as it is.
+int MIX_restorermtspeakerfx(int bus, BUSNODE_INSTANCE* node);
 // The new gain of a mixer channel, reached over the next slice's first 16 samples.
 void MIX_setFxOutputLevel(int channel, BUSNODE_INSTANCE* node, float gain);
 // The mixer's post-mix hook: runs every bus's effects and clears its wet buffer.

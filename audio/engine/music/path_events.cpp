@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "audio/engine/core/snd_util.h"
+#include "audio/engine/music/path_node.h"
+#include "audio/engine/music/path_route.h"
+#include "audio/engine/music/path_service.h"
 #include "audio/engine/music/path_track.h"
 #include "audio/engine/music/path_util.h"
 
@@ -146,24 +149,126 @@ const std::uint8_t* FindEvent(const WENDLOSTATE& p, std::uint32_t id, std::uint3
 
 // A node of the project's map, or null for -1 or a node not in it.
 const std::uint8_t* Node(const WENDLOSTATE* project, int node) {
-    if (project == nullptr || node < 0 || node >= project->counts.nodes) {
-        return nullptr;
+    return project != nullptr ? PATHI_nodeptr(*project, node) : nullptr;
+}
+
+// A value of the track's implementation's status.
+std::int32_t Status(PATHTRACK* track, std::int32_t PATHSTATUS::*field) {
+    PATHSTATUS status;
+    if (track->imp == nullptr) {
+        return 0;
     }
-    const std::uint32_t index = SNDI_be32(project->image + kPathMapNodeIndex);
-    return project->image + 4 * SNDI_be16(project->image + index + 2 * static_cast<std::uint32_t>(node));
+    track->imp->GetPathStatus(&status);
+    return status.*field;
 }
 
 // An event started by an action: found in the current project (all 24 bits when the id is the operand's
 // literal, else the low 16), copied into its pool and queued in every project of its id.
 void StartEvent(std::int32_t id, std::uint32_t literal) {
-    WENDLOSTATE* const project = Path::Current();
     const auto wanted = static_cast<std::uint32_t>(id) & 0xFFFFFF;
-    const std::uint32_t mask = wanted == (literal & 0xFFFFFF) ? 0xFFFFFFU : 0xFFFFU;
-    const std::uint8_t* const event = FindEvent(*project, wanted, mask);
-    std::uint8_t* const copy = event != nullptr ? PATHI_copyevent(event) : nullptr;
-    if (copy != nullptr) {
-        static_cast<void>(PATHI_addevent((project->selector & 0x0F000000U) | 0xF0000000U, copy));
+    PATHI_startevent(wanted, wanted == (literal & 0xFFFFFF) ? 0xFFFFFFU : 0xFFFFU);
+}
+
+int SignExtend(std::uint32_t v, int bits) {
+    const auto top = 1U << (bits - 1);
+    return static_cast<int>((v ^ top)) - static_cast<int>(top);
+}
+
+// The time since the action's event began its wait (the next-step time is set when the last action ended).
+std::int64_t SinceWaitBegan(const std::uint8_t* e) {
+    return static_cast<std::int64_t>(PATH_milliseconds()) - static_cast<std::int64_t>(SNDI_be32(e + 8));
+}
+
+// A wait for a time, or while a watched time left (in beat, bar or node) has not wrapped to a new one:
+// true when it is over.
+bool Wait(std::uint8_t* e, std::uint8_t* a, int kind, PATHTRACK* track) {
+    const std::uint32_t c = SNDI_be32(a + 8);
+    const int index = static_cast<int>(c >> 16);
+    std::int64_t t = PATHI_getvalue(index, kind, track, e);
+    int smallest = Signed16(c);
+    if (smallest > 0 && smallest < t) {
+        t = 0;  // the watched time wrapped past its boundary
     }
+    if (kind == 1 && index >= 20 && index <= 22) {
+        if (smallest == 0 || smallest > t) {
+            smallest = static_cast<int>(t);
+            SNDI_putbe32(a + 8, (c & 0xFFFF0000U) | (static_cast<std::uint32_t>(smallest) & 0xFFFFU));
+        }
+        if (t > 0) {
+            t = static_cast<std::int64_t>(PATH_milliseconds()) + 3000;  // still time left: wait on
+        }
+    }
+    return t <= SinceWaitBegan(e);
+}
+
+// A wait for the next beat position, reckoned once from the track's beat information.
+bool BeatWait(std::uint8_t* e, std::uint8_t* a, PATHTRACK* track) {
+    const std::uint32_t c = SNDI_be32(a + 8);
+    int wait = Signed16(c >> 16);
+    if (wait == 0) {
+        track->imp->UpdateStatus();
+        PATHBEATINFO info;
+        if (track->currentNode < 0 || track->section == nullptr || PATHI_beatinfo(track, &info) < 0) {
+            return true;  // not playing
+        }
+        wait = PATHI_calcwaitbeat(static_cast<int>((c >> 12) & 0xF), 1 << ((c >> 8) & 0xF),
+                                  static_cast<int>((c >> 4) & 0xF), &info);
+        if (wait <= 0) {
+            return true;
+        }
+        wait = std::min(wait, 0x7FFF);
+        SNDI_putbe32(a + 8, (c & 0xFFFFU) | (static_cast<std::uint32_t>(wait) << 16));
+    }
+    return wait <= SinceWaitBegan(e);
+}
+
+// The N-th section node (counting from 1) labelled M, or -1.
+int LabelledSection(const WENDLOSTATE& project, int n, int label) {
+    for (int i = 0, seen = 0; i < project.counts.nodes; ++i) {
+        const PathNode node(PATHI_nodeptr(project, i));
+        if (node.Type() == kPathNodeSection && node.Label() == label && ++seen == n) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Sends the track to a node (or a labelled section); true when done, false while it waits to be ready.
+bool GoToNode(std::uint8_t* e, std::uint8_t* a, int kindA, int kindB, PATHTRACK* track) {
+    WENDLOSTATE* const project = Path::Current();
+    const std::uint32_t c = SNDI_be32(a + 8);
+    const PATHTRACK saved = *track;
+    const int queued = project->queued;
+    std::int32_t n = PATHI_getvalue(Signed16(c >> 16), kindA, track, e);
+    const std::int32_t m = PATHI_getvalue(static_cast<std::int8_t>(c >> 8), kindB, track, e);
+    if (n < -1 || n > project->counts.nodes) {
+        n = -1;
+    }
+    int target = -1;
+    if (n >= 0) {
+        target = m < 0 ? n : LabelledSection(*project, n, m);
+        const std::uint8_t* const at = PATHI_nodeptr(*project, target);
+        if (at == nullptr || PathNode(at).Slot() != track->slot) {
+            return false;
+        }
+    }
+    if (track->hold) {
+        return true;  // held: go-to actions leave it alone
+    }
+    if ((c & 0x80) != 0) {
+        PATHI_stop(track);
+    }
+    if (track->imp->ReadyForNewRequest() != 0) {
+        track->startBeat = -1;
+        const int entered = PATHI_enternode(track->currentNode, target, track->control, true);
+        track->currentNode = static_cast<std::int16_t>(entered < 0 ? -1 : entered);
+        if (PATHI_queuenode(track) >= 0) {
+            return true;
+        }
+    }
+    *track = saved;
+    PATHI_dropeventsafter(queued);
+    return false;
 }
 
 // What running an action on one track leaves: go on with the next slot, the event sent back to its
@@ -258,11 +363,52 @@ Run RunOn(std::uint8_t* e, int at, PATHTRACK* track) {
         case 13:
             SetDone(a, true);
             return Run::kNext;
-        default:
-            if (Opcode(op) > 18) {
+        case 2:
+            if (Wait(e, a, kindB, track)) {
+                SNDI_putbe32(a + 8, SNDI_be32(a + 8) & 0xFFFF0000U);  // the remembered value goes
                 SetDone(a, true);
             }
-            return Run::kNext;  // pending until the action's part is built
+            return Run::kNext;
+        case 3:
+            if (BeatWait(e, a, track)) {
+                SNDI_putbe32(a + 8, (SNDI_be32(a + 8) & 0xFFFFU) | 0xFFFF0000U);
+                SetDone(a, true);
+            }
+            return Run::kNext;
+        case 4:
+            if (GoToNode(e, a, kindA, kindB, track)) {
+                SetDone(a, true);
+            }
+            return Run::kNext;
+        case 5:
+        case 6:
+        case 7: {
+            const int target = static_cast<std::int8_t>(c >> 24);
+            const std::int32_t duration = PATHI_getvalue(static_cast<int>(c & 0xFFFF), kindB, track, e);
+            const int curve = SignExtend((c >> 17) & 0x7F, 7);
+            const int which = Opcode(op) == 5 ? kPathFadeVolume : Opcode(op) == 6 ? kPathFadeDry : kPathFadeSend;
+            PATHI_startfade(track, which, target, duration, curve);
+            SetDone(a, true);
+            return Run::kNext;
+        }
+        case 16: {
+            const std::int32_t n = PATHI_getvalue(static_cast<int>(c >> 24), kindB, track, e);
+            static_cast<void>(((c >> 16) & 0xFF) == 0 ? PATHI_loadbank(track, n) : PATHI_unloadbank(track, n));
+            SetDone(a, true);
+            return Run::kNext;
+        }
+        case 17:
+        case 18: {
+            const auto target = static_cast<int>(c >> 18);
+            const std::int32_t duration = PATHI_getvalue(static_cast<int>(c & 0x3FFF), kindB, track, e);
+            const int curve = SignExtend((c >> 15) & 7, 3);
+            PATHI_startfade(track, Opcode(op) == 17 ? kPathFadePitch : kPathFadeStretch, target, duration, curve);
+            SetDone(a, true);
+            return Run::kNext;
+        }
+        default:
+            SetDone(a, true);  // above 18: nothing to do
+            return Run::kNext;
     }
 }
 
@@ -358,6 +504,32 @@ std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t*
             return path_events::Priority(event);
         case 7:
             return track->bus;
+        case 8:
+            return track->dry;
+        case 9:
+            return track->send;
+        case 11: {
+            const int next = PATHI_nextnode(track->currentNode, track->control, false);
+            return next < 0 ? -1 : PATHI_enternode(track->currentNode, next, track->control, false);
+        }
+        case 13:
+            return path_events::Status(track, &PATHSTATUS::nodeduration);
+        case 15:
+            return track->imp != nullptr ? track->imp->GetPitchMult() : 1;
+        case 16:
+            return path_events::Status(track, &PATHSTATUS::playingnode);
+        case 20:
+            return path_events::Status(track, &PATHSTATUS::timeleftinbeat);
+        case 21:
+            return path_events::Status(track, &PATHSTATUS::timeleftinbar);
+        case 22:
+            return path_events::Status(track, &PATHSTATUS::timeleftinnode);
+        case 24:
+            return track->imp != nullptr ? track->imp->GetStretchMult() : 1;
+        case 25:
+            return path_events::Status(track, &PATHSTATUS::barduration);
+        case 26:
+            return path_events::Status(track, &PATHSTATUS::beatduration);
         case 10:
             return track->mainVoice ? 1 : 0;
         case 12:
@@ -410,6 +582,28 @@ void PATHI_setvalue(int index, int kind, std::int32_t value, PATHTRACK* track, s
         }
         case 7:
             track->bus = static_cast<std::uint8_t>(value & 7);
+            break;
+        case 8:
+            track->dry = static_cast<std::int16_t>(std::clamp(value, 0, 127));
+            if (track->imp != nullptr) {
+                track->imp->SetDryLevel(track->dry);
+            }
+            break;
+        case 9:
+            track->send = static_cast<std::int16_t>(std::clamp(value, 0, 127));
+            if (track->imp != nullptr) {
+                track->imp->SetFXSendLevel(track->bus, track->send);
+            }
+            break;
+        case 15:
+            if (track->imp != nullptr) {
+                track->imp->SetPitchMult(value);
+            }
+            break;
+        case 24:
+            if (track->imp != nullptr) {
+                track->imp->SetStretchMult(value);
+            }
             break;
         case 10:
             PATHI_mainvoice(track, value != 0);
@@ -582,4 +776,20 @@ int PATHI_serviceeventqueue() {
         }
     }
     return steps;
+}
+
+void PATHI_startevent(std::uint32_t id, std::uint32_t mask) {
+    WENDLOSTATE* const project = Path::Current();
+    const std::uint8_t* const event = project != nullptr ? path_events::FindEvent(*project, id, mask) : nullptr;
+    std::uint8_t* const copy = event != nullptr ? PATHI_copyevent(event) : nullptr;
+    if (copy != nullptr) {
+        static_cast<void>(PATHI_addevent((project->selector & 0x0F000000U) | 0xF0000000U, copy));
+    }
+}
+
+void PATHI_dropeventsafter(int count) {
+    WENDLOSTATE* const project = Path::Current();
+    while (project != nullptr && project->queued > count) {
+        PATHI_releaseevent(project->queued - 1, kPathEventPreempted);
+    }
 }

@@ -1,8 +1,7 @@
 // Music path events: copied out of the map into their project's pool and queued; the queue service steps
 // each through its actions, releases it when finished, timed out or pre-empted, and closes the pool up
-// behind it. The interpreter here runs the control flow (while, if, else-if, else, end), set value,
-// arithmetic, start event and pause; the wait, node, fade and sub-bank actions stay pending until their
-// parts are built.
+// behind it. The interpreter runs the control flow (while, if, else-if, else, end), waits for times and
+// beat positions, go-to-node, fades, set value, arithmetic, start event, sub-bank loads and pauses.
 #pragma once
 #include <cstdint>
 
@@ -24,3 +23,9 @@ void PATHI_releaseevent(int index, int result);
 // A value by kind: 0 and 3 the index itself, 1 a track value, 2 a project variable.
 [[nodiscard]] std::int32_t PATHI_getvalue(int index, int kind, PATHTRACK* track, std::uint8_t* event);
 void PATHI_setvalue(int index, int kind, std::int32_t value, PATHTRACK* track, std::uint8_t* event);
+// Starts the current project's last event whose id matches under the mask: copied into its pool and
+// queued in every loaded project of its id.
+void PATHI_startevent(std::uint32_t id, std::uint32_t mask);
+// Releases the current project's events queued after the first `count` (a failed node queue takes back
+// the events its walk started).
+void PATHI_dropeventsafter(int count);

@@ -76,7 +76,9 @@ bool Nodes(Checker& c, PathMapCounts& counts) {
                            return c.Fail(at + 4, "a node's branches leave the image");
                        }
                        for (int b = 0; b < branches; ++b) {
-                           if (static_cast<int>(c.Half(at + PATH_NODE_BYTES + 4LL * b + 2)) >= counts.nodes) {
+                           // A negative target (0x8000 and up) is allowed: it ends the walk.
+                           const auto target = static_cast<int>(c.Half(at + PATH_NODE_BYTES + 4LL * b + 2));
+                           if (target < 0x8000 && target >= counts.nodes) {
                                return c.Fail(at + PATH_NODE_BYTES + 4LL * b, "a branch to a node not in the map");
                            }
                        }

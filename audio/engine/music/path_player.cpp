@@ -1,32 +1,41 @@
 #include "audio/engine/music/path_player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "audio/engine/music/path_adapters.h"
+#include "audio/engine/music/path_events.h"
+#include "audio/engine/music/path_route.h"
 #include "audio/engine/music/path_track.h"
 #include "platform/os/os_mutex.h"
 #include "platform/os/os_report.h"
 
 namespace path_player {
 
+// Projects stay where they are made (events queued in one project point into another's pool); the table
+// of pointers is what gets sorted.
 struct Player {
-    WENDLOSTATE projects[PATH_MAX_PROJECTS] = {};
+    WENDLOSTATE storage[PATH_MAX_PROJECTS] = {};
+    WENDLOSTATE* projects[PATH_MAX_PROJECTS] = {};
     std::uint32_t milliseconds = 0;
-    bool used[PATH_MAX_PROJECTS] = {};
+    char bankservice = ' ';
     WENDLOSTATE* current = nullptr;
     bool inited = false;
-    bool paused = false;
+    std::atomic<bool> paused{false};  // read by the services before they try the lock
     int volscale = 100;
 };
 
 Player gPlayer;
 OSMutex gLock;
-bool gLockMade = false;
-int gLockDepth = 0;
+std::atomic<bool> gLockMade{false};
+std::atomic<int> gLockDepth{0};  // read by a service on another thread before it tries the lock
+Path::IPathToOrvik* gFiles = nullptr;
+Path::IPathToSnd* gSound = nullptr;
 QV::Allocator::IAllocator* gAllocator = nullptr;
 QV::TagValuePair gTag;
 
@@ -57,12 +66,12 @@ template <typename Each>
 int ForSelected(std::uint32_t sel, Each each) {
     int n = 0;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        if (!gPlayer.used[k] || !Path::Matches(gPlayer.projects[k], sel)) {
+        if (gPlayer.projects[k] == nullptr || !Path::Matches(*gPlayer.projects[k], sel)) {
             continue;
         }
         for (int t = 0; t < PATH_MAX_TRACKS; ++t) {
-            if ((sel & (1U << t)) != 0 && gPlayer.projects[k].tracks[t] != nullptr) {
-                each(*gPlayer.projects[k].tracks[t]);
+            if ((sel & (1U << t)) != 0 && gPlayer.projects[k]->tracks[t] != nullptr) {
+                each(*gPlayer.projects[k]->tracks[t]);
                 ++n;
             }
         }
@@ -92,7 +101,7 @@ void DisplayName(PATHTRACK& t, int instance, const char* path) {
 void MainVoice(PATHTRACK& track, bool on) {
     PATHTRACK* other = nullptr;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        PATHTRACK* const t = gPlayer.used[k] ? gPlayer.projects[k].tracks[track.slot] : nullptr;
+        PATHTRACK* const t = gPlayer.projects[k] != nullptr ? gPlayer.projects[k]->tracks[track.slot] : nullptr;
         if (t != nullptr && t != &track) {
             if (on) {
                 t->mainVoice = false;
@@ -111,8 +120,8 @@ int CreateTrack(std::uint32_t sel, const char* path, PATHTRACK*& made) {
     const int slot = LowestTrack(sel);
     WENDLOSTATE* project = nullptr;
     for (int k = 0; k < PATH_MAX_PROJECTS && project == nullptr; ++k) {
-        if (gPlayer.used[k] && (sel & 0xF0000000U) != 0 && Path::Matches(gPlayer.projects[k], sel)) {
-            project = &gPlayer.projects[k];
+        if (gPlayer.projects[k] != nullptr && (sel & 0xF0000000U) != 0 && Path::Matches(*gPlayer.projects[k], sel)) {
+            project = gPlayer.projects[k];
         }
     }
     if (slot < 0 || project == nullptr) {
@@ -153,6 +162,9 @@ int CreateTrack(std::uint32_t sel, const char* path, PATHTRACK*& made) {
 }
 
 void DestroyTrack(PATHTRACK*& t) {
+    if (t->fileLoading && t->imp != nullptr && gFiles != nullptr) {
+        gFiles->AbandonLoad(t->loadHandle);  // the read fills a buffer that goes with the track
+    }
     delete t->imp;
     t->~PATHTRACK();
     MemFree(t);
@@ -166,8 +178,7 @@ using path_player::gPlayer;
 namespace Path {
 
 const WENDLOSTATE* Project(int position) {
-    return position >= 0 && position < PATH_MAX_PROJECTS && gPlayer.used[position] ? &gPlayer.projects[position]
-                                                                                   : nullptr;
+    return position >= 0 && position < PATH_MAX_PROJECTS ? gPlayer.projects[position] : nullptr;
 }
 
 bool IsInited() {
@@ -187,7 +198,7 @@ int PATHI_init() {
     if (gPlayer.inited) {
         return kPathTooMany;
     }
-    std::fill(gPlayer.used, gPlayer.used + PATH_MAX_PROJECTS, false);
+    std::fill(gPlayer.projects, gPlayer.projects + PATH_MAX_PROJECTS, nullptr);
     gPlayer.inited = true;
     gPlayer.paused = false;
     return 0;
@@ -207,11 +218,11 @@ int PATH_addmapfile(std::uint8_t* image, int size) {
     int empty = -1;
     int same = 0;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        if (!gPlayer.used[k]) {
+        if (gPlayer.projects[k] == nullptr) {
             empty = empty < 0 ? k : empty;
             continue;
         }
-        const WENDLOSTATE& p = gPlayer.projects[k];
+        const WENDLOSTATE& p = *gPlayer.projects[k];
         if (path_player::ProjectId(p) == counts.projectId) {
             if (p.counts.compatibility != counts.compatibility) {
                 OSReport("PATH_addmapfile: project %d is loaded with another compatibility word; refused\n",
@@ -224,9 +235,17 @@ int PATH_addmapfile(std::uint8_t* image, int size) {
     if (empty < 0) {
         return kPathFailed;
     }
-    WENDLOSTATE& p = gPlayer.projects[empty];
+    WENDLOSTATE* storage = nullptr;
+    for (WENDLOSTATE& candidate : gPlayer.storage) {
+        if (std::find(gPlayer.projects, gPlayer.projects + PATH_MAX_PROJECTS, &candidate) ==
+            gPlayer.projects + PATH_MAX_PROJECTS) {
+            storage = &candidate;
+            break;
+        }
+    }
+    WENDLOSTATE& p = *storage;
     p = WENDLOSTATE{};
-    gPlayer.used[empty] = true;
+    gPlayer.projects[empty] = &p;
     p.selector = (1U << (28 + same)) | (1U << (24 + counts.projectId));
     p.image = image;
     p.size = size;
@@ -245,37 +264,40 @@ int PATH_destroy(int sel) {
     }
     int destroyed = 0;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        WENDLOSTATE& p = gPlayer.projects[k];
-        if (!gPlayer.used[k] || !Path::Matches(p, static_cast<std::uint32_t>(sel))) {
+        WENDLOSTATE* const p = gPlayer.projects[k];
+        if (p == nullptr || !Path::Matches(*p, static_cast<std::uint32_t>(sel))) {
             continue;
         }
         bool holds = false;
         for (int t = 0; t < PATH_MAX_TRACKS; ++t) {
-            if (p.tracks[t] != nullptr && (static_cast<std::uint32_t>(sel) & (1U << t)) != 0) {
-                path_player::DestroyTrack(p.tracks[t]);
+            if (p->tracks[t] != nullptr && (static_cast<std::uint32_t>(sel) & (1U << t)) != 0) {
+                path_player::DestroyTrack(p->tracks[t]);
                 ++destroyed;
             }
-            holds = holds || p.tracks[t] != nullptr;
+            holds = holds || p->tracks[t] != nullptr;
         }
         if (!holds) {
-            gPlayer.used[k] = false;
-            p = WENDLOSTATE{};
+            // Events in its pool leave every queue (other instances may hold them); events of another
+            // project's pool only leave its own queue.
+            Path::SetCurrent(p);
+            while (p->queued > 0) {
+                const std::uint8_t* const e = p->queue[0];
+                if (e >= p->pool && e < p->pool + PATH_EVENT_POOL) {
+                    PATHI_releaseevent(0, 2);
+                } else {
+                    std::copy(p->queue + 1, p->queue + p->queued, p->queue);
+                    p->queue[--p->queued] = nullptr;
+                }
+            }
+            gPlayer.projects[k] = nullptr;
+            *p = WENDLOSTATE{};
         }
     }
     // Occupied entries first, their selectors ascending: the table's order is the projects' priority.
-    WENDLOSTATE sorted[PATH_MAX_PROJECTS] = {};
-    int n = 0;
-    for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        if (gPlayer.used[k]) {
-            sorted[n++] = gPlayer.projects[k];
-        }
-    }
-    std::stable_sort(sorted, sorted + n,
-                     [](const WENDLOSTATE& a, const WENDLOSTATE& b) { return a.selector < b.selector; });
-    for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        gPlayer.used[k] = k < n;
-        gPlayer.projects[k] = k < n ? sorted[k] : WENDLOSTATE{};
-    }
+    WENDLOSTATE** const end = std::remove(gPlayer.projects, gPlayer.projects + PATH_MAX_PROJECTS, nullptr);
+    std::fill(end, gPlayer.projects + PATH_MAX_PROJECTS, nullptr);
+    std::stable_sort(gPlayer.projects, end,
+                     [](const WENDLOSTATE* a, const WENDLOSTATE* b) { return a->selector < b->selector; });
     return destroyed;
 }
 
@@ -283,10 +305,14 @@ bool PATH_shutdown() {
     static_cast<void>(PATH_destroy(0x0F000000));
     const Path::PlayerLock lock;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        if (gPlayer.used[k]) {
+        if (gPlayer.projects[k] != nullptr) {
             return false;  // tracks remain
         }
     }
+    delete path_player::gFiles;
+    delete path_player::gSound;
+    path_player::gFiles = nullptr;
+    path_player::gSound = nullptr;
     gPlayer.inited = false;
     return true;
 }
@@ -294,8 +320,8 @@ bool PATH_shutdown() {
 int PATH_numtracks(unsigned sel) {
     int count = 0;
     for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
-        if (gPlayer.used[k] && (sel & (1U << (24 + k))) != 0) {
-            for (const PATHTRACK* t : gPlayer.projects[k].tracks) {
+        if (gPlayer.projects[k] != nullptr && (sel & (1U << (24 + k))) != 0) {
+            for (const PATHTRACK* t : gPlayer.projects[k]->tracks) {
                 count += t != nullptr ? 1 : 0;
             }
         }
@@ -357,13 +383,7 @@ int PATH_pause(int sel, unsigned char pause) {
 
 int PATH_stop(int sel) {
     const Path::PlayerLock lock;
-    path_player::ForSelected(static_cast<std::uint32_t>(sel), [](PATHTRACK& t) {
-        if (t.imp != nullptr) {
-            t.imp->Stop();
-        }
-        t.currentNode = -1;
-        t.startBeat = -1;
-    });
+    path_player::ForSelected(static_cast<std::uint32_t>(sel), [](PATHTRACK& t) { PATHI_stop(&t); });
     return 0;
 }
 
@@ -434,7 +454,15 @@ Path::IPathTrack* PATH_gettrackimp(int sel) {
 }
 
 std::uint32_t PATH_milliseconds() {
-    return 0;  // no file adapter yet
+    return path_player::gFiles != nullptr ? path_player::gFiles->GetMilliseconds() : 0;
+}
+
+void* PATHI_memalloc(std::size_t size) {
+    return path_player::MemAlloc(size);
+}
+
+void PATHI_memfree(void* p) {
+    path_player::MemFree(p);
 }
 
 namespace Path {
@@ -442,16 +470,16 @@ namespace Path {
 PATHTRACK* TrackOf(std::uint32_t sel) {
     const int slot = path_player::LowestTrack(sel);
     for (int k = 0; slot >= 0 && k < PATH_MAX_PROJECTS; ++k) {
-        const WENDLOSTATE& p = gPlayer.projects[k];
-        if (gPlayer.used[k] && (sel & p.selector) == p.selector) {
-            return p.tracks[slot];
+        const WENDLOSTATE* const p = gPlayer.projects[k];
+        if (p != nullptr && (sel & p->selector) == p->selector) {
+            return p->tracks[slot];
         }
     }
     return nullptr;
 }
 
 bool IsPaused() {
-    return gPlayer.paused;
+    return gPlayer.paused.load();
 }
 
 int VolumeScale() {
@@ -468,19 +496,69 @@ PlayerLock::PlayerLock() {
         path_player::gLockMade = true;
     }
     OSLockMutex(&path_player::gLock);
-    ++path_player::gLockDepth;
+    path_player::gLockDepth.fetch_add(1);
 }
 
 PlayerLock::~PlayerLock() {
-    if (--path_player::gLockDepth == 0) {
+    if (path_player::gLockDepth.fetch_sub(1) == 1) {
         gPlayer.current = nullptr;
     }
     OSUnlockMutex(&path_player::gLock);
 }
 
 WENDLOSTATE* ProjectAt(int position) {
-    return position >= 0 && position < PATH_MAX_PROJECTS && gPlayer.used[position] ? &gPlayer.projects[position]
-                                                                                   : nullptr;
+    return position >= 0 && position < PATH_MAX_PROJECTS ? gPlayer.projects[position] : nullptr;
+}
+
+PlayerTryLock::PlayerTryLock() {
+    if (!path_player::gLockMade || path_player::gLockDepth.load() > 0) {
+        return;
+    }
+    if (OSTryLockMutex(&path_player::gLock)) {
+        if (path_player::gLockDepth.load() > 0) {
+            OSUnlockMutex(&path_player::gLock);  // this thread held it already
+            return;
+        }
+        path_player::gLockDepth.fetch_add(1);
+        mHeld = true;
+    }
+}
+
+PlayerTryLock::~PlayerTryLock() {
+    if (mHeld) {
+        if (path_player::gLockDepth.fetch_sub(1) == 1) {
+            gPlayer.current = nullptr;
+        }
+        OSUnlockMutex(&path_player::gLock);
+    }
+}
+
+void SetBankService(char kind) {
+    gPlayer.bankservice = kind;
+}
+
+char BankService() {
+    return gPlayer.bankservice;
+}
+
+void InstallFileAdapter(IPathToOrvik* adapter) {
+    const PlayerLock lock;
+    delete path_player::gFiles;
+    path_player::gFiles = adapter;
+}
+
+void InstallSoundAdapter(IPathToSnd* adapter) {
+    const PlayerLock lock;
+    delete path_player::gSound;
+    path_player::gSound = adapter;
+}
+
+IPathToOrvik* FileAdapter() {
+    return path_player::gFiles;
+}
+
+IPathToSnd* SoundAdapter() {
+    return path_player::gSound;
 }
 
 WENDLOSTATE* Current() {

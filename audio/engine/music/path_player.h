@@ -2,9 +2,11 @@
 // (project-id bit 24 + id, instance bit 28 + the number of earlier projects of that id). Every public
 // operation takes the player's lock. Tracks, events and the services build on this table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "audio/engine/music/path_map.h"
+#include "audio/engine/music/path_track.h"
 #include "foundation/memory/allocator.h"
 
 inline constexpr int PATH_MAX_PROJECTS = 4;
@@ -65,6 +67,7 @@ struct PATHTRACK {
     std::int32_t loadingSubBank;  // -1 none
     std::uint32_t loadHandle;
     bool fileLoading;
+    std::int32_t attachStatus;  // what attaching the loaded sub-bank answered, handed back to detach its header
     Path::IPathTrack* imp;
     std::int32_t slots;  // sub-bank slots of a bank track
     std::int32_t aramKb, mramKb;
@@ -125,6 +128,13 @@ void PATHI_mainvoice(PATHTRACK* track, bool on);
 void PATHI_volume(PATHTRACK* track, int volume);
 // The file adapter's millisecond clock; 0 while none is installed.
 [[nodiscard]] std::uint32_t PATH_milliseconds();
+// Install the file adapter over the engine's asynchronous file loads and the sound adapter over the sound
+// engine, deleting any earlier one.
+void PATH_vectortoorvik6async();
+void PATH_vectortosnd();
+// The player's allocations, through the installed allocator (null / nothing without one).
+[[nodiscard]] void* PATHI_memalloc(std::size_t size);
+void PATHI_memfree(void* p);
 
 namespace Path {
 // The project at a table position, or null.
@@ -149,6 +159,21 @@ public:
     PlayerLock(const PlayerLock&) = delete;
     PlayerLock& operator=(const PlayerLock&) = delete;
 };
+// The services' lock: taken only when nobody, this thread included, holds it.
+class PlayerTryLock {
+public:
+    PlayerTryLock();
+    ~PlayerTryLock();
+    PlayerTryLock(const PlayerTryLock&) = delete;
+    PlayerTryLock& operator=(const PlayerTryLock&) = delete;
+    [[nodiscard]] bool Held() const { return mHeld; }
+
+private:
+    bool mHeld = false;
+};
+// The kind of the current service: ' ' task, 'B' timer.
+void SetBankService(char kind);
+[[nodiscard]] char BankService();
 [[nodiscard]] WENDLOSTATE* ProjectAt(int position);
 [[nodiscard]] WENDLOSTATE* Current();
 void SetCurrent(WENDLOSTATE* project);

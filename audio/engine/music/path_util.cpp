@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "audio/engine/core/snd_util.h"
+#include "audio/engine/music/path_node.h"
 
 namespace path_util {
 
@@ -91,4 +92,53 @@ int PATHI_bytesperms(const WENDLOSTATE& project, int slot) {
         best = std::max(best, bytes / duration);
     }
     return static_cast<int>(std::lround(best));
+}
+
+const std::uint8_t* PATHI_nodeptr(const WENDLOSTATE& project, int node) {
+    if (project.image == nullptr || node < 0 || node >= project.counts.nodes) {
+        return nullptr;
+    }
+    const std::uint32_t index = SNDI_be32(project.image + kPathMapNodeIndex);
+    return project.image + 4 * SNDI_be16(project.image + index + 2 * static_cast<std::uint32_t>(node));
+}
+
+bool PATHI_nodesample(const WENDLOSTATE& project, int node, std::uint32_t& position, std::uint32_t& durationMs) {
+    const std::uint8_t* const at = PATHI_nodeptr(project, node);
+    const int type = at != nullptr ? static_cast<std::int16_t>(SNDI_be32(at) >> 16) : 0;
+    if (type <= 0 || type - 1 >= project.counts.samples) {
+        return false;
+    }
+    const std::uint8_t* const entry = project.image + SNDI_be32(project.image + kPathMapSamples) +
+                                      PATH_SAMPLE_BYTES * static_cast<std::uint32_t>(type - 1);
+    position = SNDI_be32(entry);
+    durationMs = SNDI_be32(entry + 4);
+    return true;
+}
+
+PATHTRACKINFO PATHI_trackinfo(const WENDLOSTATE& project, int slot) {
+    if (project.image == nullptr || slot < 0 || slot >= project.counts.tracks) {
+        return {};
+    }
+    const std::uint32_t index = SNDI_be32(project.image + kPathMapTrackInfoIndex);
+    return {project.image + 4 * SNDI_be32(project.image + index + 4 * static_cast<std::uint32_t>(slot))};
+}
+
+std::uint32_t PATHTRACKINFO::StartingSample() const {
+    return at != nullptr ? SNDI_be32(at) : 0;
+}
+int PATHTRACKINFO::NumSubBanks() const {
+    return at != nullptr ? static_cast<int>(SNDI_be16(at + 4)) : 0;
+}
+int PATHTRACKINFO::PurgeMode() const {
+    return at != nullptr ? static_cast<int>(SNDI_be16(at + 6)) : 0;
+}
+std::uint32_t PATHTRACKINFO::MaxAram() const {
+    return at != nullptr ? SNDI_be32(at + 12) : 0;
+}
+std::uint32_t PATHTRACKINFO::MaxMram() const {
+    return at != nullptr ? SNDI_be32(at + 16) : 0;
+}
+const std::uint8_t* PATHTRACKINFO::SubBank(int n) const {
+    return at != nullptr && n >= 0 && n < NumSubBanks() ? at + PATH_TRACKINFO_BYTES + PATH_SUBBANKINFO_BYTES * n
+                                                        : nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "audio/engine/tests/path_fakes.h"
 #include "audio/engine/tests/path_map_fixture.h"
+#include "audio/engine/tests/path_project.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
 
@@ -16,16 +17,13 @@ namespace {
 constexpr std::uint32_t kId0 = 1U << 24;
 constexpr std::uint32_t kFirstInstance = 1U << 28;
 
-// Operation words: opcode, operand kinds, control sub-kind and comparison.
-constexpr std::uint32_t Op(std::uint32_t opcode, std::uint32_t kindA = 0, std::uint32_t kindB = 0,
-                           std::uint32_t sub = 0, std::uint32_t compare = 0) {
-    return (opcode << 17) | (kindA << 14) | (kindB << 12) | (sub << 9) | (compare << 6);
-}
+using path_project::Action;
+using path_project::Op;
 constexpr std::uint32_t kVariableKind = 2;
-constexpr std::uint32_t kPendingWait = Op(2);  // a wait: its part is not built, so it holds its event
 
-std::string Action(std::uint32_t target, std::uint32_t op, std::uint32_t operand) {
-    return "action " + std::to_string(target) + " " + std::to_string(op) + " " + std::to_string(operand) + "\n";
+// A wait of a minute: it holds its event through a test.
+std::string Hold() {
+    return Action(1, Op(2), 60000U << 16);
 }
 
 class PathEventsTest : public testing::Test {
@@ -84,8 +82,8 @@ protected:
 
 // Finished, timed-out and refused events; a full queue; the pool closes up behind a released event.
 TEST_F(PathEventsTest, EventsQueueFinishTimeOutAndCloseThePoolUp) {
-    Load("event empty id=1\nevent hidden id=2 nostart\n" + std::string("event brief id=3 lifetime=10\n") +
-         Action(1, kPendingWait, 0) + "event held id=4\n" + Action(1, kPendingWait, 0));
+    Load("event empty id=1\nevent hidden id=2 nostart\n" + std::string("event brief id=3 lifetime=10\n") + Hold() +
+         "event held id=4\n" + Hold());
     EXPECT_EQ(PATH_event(static_cast<int>(kId0 | kFirstInstance), kId0 | 2), kPathBadParameter);
     EXPECT_EQ(PATH_event(static_cast<int>(kId0 | kFirstInstance), kId0 | 9), kPathBadParameter);
     EXPECT_EQ(PATH_event(static_cast<int>(kId0 | kFirstInstance), (1U << 25) | 1),
@@ -116,8 +114,8 @@ TEST_F(PathEventsTest, EventsQueueFinishTimeOutAndCloseThePoolUp) {
 // A positive odd priority displaces later events of equal or lower magnitude, an even one only lower; an
 // event gives way to a later one of higher magnitude.
 TEST_F(PathEventsTest, PrioritiesDecideWhichEventStays) {
-    Load("event two id=2 priority=2\n" + Action(1, kPendingWait, 0) + "event three id=3 priority=3\n" +
-         Action(1, kPendingWait, 0) + "event plain id=9\n" + Action(1, kPendingWait, 0));
+    Load("event two id=2 priority=2\n" + Hold() + "event three id=3 priority=3\n" + Hold() + "event plain id=9\n" +
+         Hold());
     struct Case {
         std::vector<std::uint32_t> ids;
         std::vector<std::uint32_t> stay;
@@ -181,7 +179,7 @@ TEST_F(PathEventsTest, ControlFlowAndValues) {
 // An action starts another event of the project and pauses its track now or schedules a resume.
 TEST_F(PathEventsTest, ActionsStartEventsAndPauseTracks) {
     Load("event starter id=10\n" + Action(1, Op(9), 11U << 8) + Action(1, Op(15), 1U << 15) +
-         Action(1, Op(15), 250U << 16) + "event started id=11\n" + Action(1, kPendingWait, 0));
+         Action(1, Op(15), 250U << 16) + "event started id=11\n" + Hold());
     PATHTRACK* const track = SlotZeroTrack();
     ASSERT_NE(track, nullptr);
     ASSERT_EQ(PATH_event(static_cast<int>(kId0), kId0 | 10), 0);

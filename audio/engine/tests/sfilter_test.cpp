@@ -109,9 +109,9 @@ TEST_F(SFilterTest, EchoIsAnAllPassDelayOfAPrimeLength) {
     impulse[0] = 1.0f;
     const std::vector<float> out = Process(&echo.node, impulse);
     const float g = 63.0f / 127.0f;
-    EXPECT_NEAR(out[0], -g, 1e-6f);            // d - g w with an empty line
+    EXPECT_NEAR(out[0], -g, 1e-6f);             // d - g w with an empty line
     EXPECT_NEAR(out[48], 1.0f - g * g, 1e-5f);  // the impulse comes round: d = 1, w = g
-    EXPECT_NEAR(out[47], 0.0f, 1e-18f);  // only the guard against denormals
+    EXPECT_NEAR(out[47], 0.0f, 1e-18f);         // only the guard against denormals
     echo.node.release(&echo.node);
     EXPECT_EQ(echo.line, nullptr);
 }

@@ -149,7 +149,7 @@ TEST_F(SndBankLoaderTest, ABankLoadsInChunks) {
 }
 
 TEST_F(SndBankLoaderTest, FailedLoadsFreeTheirSlot) {
-    Write("short.bnk", BankFile(20, 50000, 30000));           // says more than the file holds
+    Write("short.bnk", BankFile(20, 50000, 30000));  // says more than the file holds
     Write("bad.bnk", [] {
         Bytes b = BankFile(20, 4000, 4020);
         b[7] = 200;  // a patch table past the end

@@ -26,8 +26,23 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 // A timbre of 16-bit PCM, one channel, 1400 frames at 32 kHz, for keys [low, high], its samples at `samples`.
 Bytes Timbre(int low, int high, std::uint32_t samples, Bytes extra = {}) {
-    Bytes t = {0x84, 2, 0x7D, 0x00, 0x85, 2, 0x05, 0x78, 3, 1, static_cast<std::uint8_t>(low), 4, 1,
-               static_cast<std::uint8_t>(high), 6, 1, 50};
+    Bytes t = {0x84,
+               2,
+               0x7D,
+               0x00,
+               0x85,
+               2,
+               0x05,
+               0x78,
+               3,
+               1,
+               static_cast<std::uint8_t>(low),
+               4,
+               1,
+               static_cast<std::uint8_t>(high),
+               6,
+               1,
+               50};
     t.insert(t.end(), extra.begin(), extra.end());
     t.push_back(0x88);  // channel 0's sample offset
     t.push_back(4);
@@ -76,7 +91,8 @@ protected:
         if (!bank.empty()) {
             std::memcpy(at, bank.data(), bank.size());
         }
-        return Image::ImageView(name, reinterpret_cast<std::byte*>(at), static_cast<std::uint32_t>(bank.size()), kBankAt);
+        return Image::ImageView(name, reinterpret_cast<std::byte*>(at), static_cast<std::uint32_t>(bank.size()),
+                                kBankAt);
     }
     // A bank whose every timbre's samples lie at its end.
     static Image::ImageView PlaceWithSamples(std::vector<std::vector<Bytes>> (*patches)(std::uint32_t)) {
@@ -161,9 +177,10 @@ TEST_F(SndBankTest, BadImagesAreRefusedWhole) {
     // Two channels whose data fits from channel 0's offset, channel 1's placed where its frames leave.
     const Bytes secondChannelPastEnd = [] {
         const auto stereo = [](std::uint32_t first, std::uint32_t second) {
-            return Bank({{Timbre(0, 127, first, {0x82, 1, 2, 0x89, 4, static_cast<std::uint8_t>(second >> 24),
-                                                 static_cast<std::uint8_t>(second >> 16), static_cast<std::uint8_t>(second >> 8),
-                                                 static_cast<std::uint8_t>(second)})}});
+            return Bank({{Timbre(
+                0, 127, first,
+                {0x82, 1, 2, 0x89, 4, static_cast<std::uint8_t>(second >> 24), static_cast<std::uint8_t>(second >> 16),
+                 static_cast<std::uint8_t>(second >> 8), static_cast<std::uint8_t>(second)})}});
         };
         const auto header = static_cast<std::uint32_t>(stereo(0, 0).size());
         Bytes b = stereo(header, header + 2 * kSampleBytes - 100);
@@ -175,7 +192,8 @@ TEST_F(SndBankTest, BadImagesAreRefusedWhole) {
         {"patch before the bank", patched(20, 0xFFFFFF00u), "lies outside the bank"},
         {"patch after the bank", patched(20, 0x00100000u), "lies outside the bank"},
         {"header sizes beyond the bank", patched(12, 0x7FFFFFFFu), "header sizes"},
-        {"samples past the end", Bank({{Timbre(0, 127, static_cast<std::uint32_t>(good.size() - 2))}}), "leaves the bank"},
+        {"samples past the end", Bank({{Timbre(0, 127, static_cast<std::uint32_t>(good.size() - 2))}}),
+         "leaves the bank"},
         {"a bad timbre", Bank({{{0x82, 1, 9}}}), "9 channels"},
         {"a second channel past the end", secondChannelPastEnd, "channel 1's sample data"},
     };
@@ -233,8 +251,9 @@ TEST_F(SndBankTest, PatchesPlayTheirTimbresByKey) {
 // Levels, detunes and volumes from the image beyond their fields' ranges are held at the ends.
 TEST_F(SndBankTest, ValuesBeyondTheirRangesStayAtTheEnds) {
     const Image::ImageView image = PlaceWithSamples([](std::uint32_t s) {
-        return std::vector<std::vector<Bytes>>{{Timbre(
-            0, 127, s, {28, 4, 0x7F, 0xFF, 0xFF, 0xFF, 16, 4, 0x80, 0, 0, 0, 14, 4, 0x7F, 0xFF, 0xFF, 0xFF, 10, 4, 0x7F, 0, 0, 0})}};
+        return std::vector<std::vector<Bytes>>{
+            {Timbre(0, 127, s, {28, 4, 0x7F, 0xFF, 0xFF, 0xFF, 16, 4, 0x80, 0, 0, 0,
+                                14, 4, 0x7F, 0xFF, 0xFF, 0xFF, 10, 4, 0x7F, 0, 0, 0})}};
     });
     int bank = -1;
     ASSERT_EQ(SNDbankadd(&bank, image), SNDBANK_ADDED) << SNDBANKI_refusal();
@@ -300,9 +319,8 @@ TEST_F(SndBankTest, TheHeaderCopyMovesTheBank) {
     EXPECT_EQ(SNDbankheadercopy(copy.data(), 7), -8);
 
     // Samples past the header cannot go with it.
-    const Image::ImageView split = PlaceWithSamples([](std::uint32_t s) {
-        return std::vector<std::vector<Bytes>>{{Timbre(0, 127, s)}};
-    });
+    const Image::ImageView split =
+        PlaceWithSamples([](std::uint32_t s) { return std::vector<std::vector<Bytes>>{{Timbre(0, 127, s)}}; });
     int second = -1;
     ASSERT_EQ(SNDbankadd(&second, split), SNDBANK_ADDED);
     std::vector<std::uint8_t> small(static_cast<std::size_t>(SNDbankheadersize(second)));

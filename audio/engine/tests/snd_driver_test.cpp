@@ -217,7 +217,8 @@ int StartDspVoice(int priority, Timbre& timbre) {
     v.renderFlags = SNDRENDER_DSP;
     engine_start::AtFullLevel(v);
     SNDSYS_entercritical();
-    const int played = SNDPLATFORM_playtimbre(&timbre.header, Host::AddressSpace::ToHost(kSampleAt), voice, 0x1000, 0, 0);
+    const int played =
+        SNDPLATFORM_playtimbre(&timbre.header, Host::AddressSpace::ToHost(kSampleAt), voice, 0x1000, 0, 0);
     SNDSYS_leavecritical();
     return played < 0 ? played : handle;
 }

@@ -210,12 +210,9 @@ TEST(Layer3Decoder, BadPacketsEndTheFeed) {
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
-    } cases[] = {{"version 01", withHeader(0x4C)},
-                 {"rate index 3", withHeader(0xFC)},
-                 {"block type 0", blockTypeZero},
-                 {"cut packet", cut},
-                 {"patch past the end", patchPastEnd},
-                 {"noise", garbage}};
+    } cases[] = {{"version 01", withHeader(0x4C)},     {"rate index 3", withHeader(0xFC)},
+                 {"block type 0", blockTypeZero},      {"cut packet", cut},
+                 {"patch past the end", patchPastEnd}, {"noise", garbage}};
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> bytes = c.bytes;  // exactly sized
         auto d = std::make_unique<Snd::CQVLayer3DecF>();
@@ -369,7 +366,8 @@ TEST_F(Layer3UnpackTest, PacketsContinueOrRestartTheDecoder) {
         const int skip = continues[k] ? 0 : Snd::kLayer3LeadIn;
         for (int i = 0; i < counts[k]; ++i) {
             for (int c = 0; c < 2; ++c) {
-                expected[c].push_back(static_cast<float>(Marked(first + (skip + i) / kGranule, (skip + i) % kGranule, c)));
+                expected[c].push_back(
+                    static_cast<float>(Marked(first + (skip + i) / kGranule, (skip + i) % kGranule, c)));
             }
         }
     }
@@ -394,7 +392,8 @@ TEST_F(Layer3UnpackTest, PacketsContinueOrRestartTheDecoder) {
         for (std::size_t i = 0; i < MIX_SLICE && at + i < total; ++i) {
             for (int c = 0; c < outputs; ++c) {
                 const float want = gains[0][c] * expected[0][at + i] + gains[1][c] * expected[1][at + i];
-                ASSERT_NEAR(static_cast<float>(out[static_cast<std::size_t>(c)][i]), want, 1.0f) << at + i << " channel " << c;
+                ASSERT_NEAR(static_cast<float>(out[static_cast<std::size_t>(c)][i]), want, 1.0f)
+                    << at + i << " channel " << c;
             }
         }
     }

@@ -59,7 +59,9 @@ TEST_F(SndMixTest, GainsRampOverSixteenSamplesAndAStopFadesOut) {
     SNDMIX_setdrygain(0, 0, 0.5f);
     Slice();
     for (int k = 0; k < MIX_RAMP; ++k) {
-        EXPECT_EQ(out[0][static_cast<std::size_t>(k)], static_cast<int>(1000.0f * (1.0f - 0.5f * static_cast<float>(k + 1) / 17.0f))) << k;
+        EXPECT_EQ(out[0][static_cast<std::size_t>(k)],
+                  static_cast<int>(1000.0f * (1.0f - 0.5f * static_cast<float>(k + 1) / 17.0f)))
+            << k;
     }
     for (int k = MIX_RAMP; k < MIX_SLICE; ++k) {
         ASSERT_EQ(out[0][static_cast<std::size_t>(k)], 500) << k;
@@ -67,7 +69,8 @@ TEST_F(SndMixTest, GainsRampOverSixteenSamplesAndAStopFadesOut) {
     MIX_stop(0);
     Slice();
     for (int k = 0; k < MIX_RAMP; ++k) {
-        EXPECT_EQ(out[0][static_cast<std::size_t>(k)], static_cast<int>(500.0f * static_cast<float>(16 - k) / 17.0f)) << k;
+        EXPECT_EQ(out[0][static_cast<std::size_t>(k)], static_cast<int>(500.0f * static_cast<float>(16 - k) / 17.0f))
+            << k;
     }
     EXPECT_EQ(out[0][MIX_RAMP], 0);
     Slice();
@@ -150,7 +153,8 @@ TEST_F(SndMixTest, TheSourceFollowsTheCodecAndTheLoop) {
         int loopEnd;
         SFILTERPROC source;
     };
-    const Case cases[] = {{7, 50, &SFILTER_unpacklf}, {7, 0, &SFILTER_unpackf}, {7, -1, &SFILTER_unpackf}, {18, 50, nullptr}};
+    const Case cases[] = {
+        {7, 50, &SFILTER_unpacklf}, {7, 0, &SFILTER_unpackf}, {7, -1, &SFILTER_unpackf}, {18, 50, nullptr}};
     for (const Case& c : cases) {
         MIX_playinit(2, c.codec, 1, data.data(), data.data(), nullptr, 1, 100, 0, c.loopEnd, 0, 0, 0, 0);
         const SNDMIXVOICE& v = *SndMix::Voice(2);

@@ -194,6 +194,23 @@ TEST_F(MixFxTest, RemovingTheLastEffectFreesTheBus) {
     EXPECT_EQ(MIX_initreverb(32000, 1, bytes.data(), size), nullptr);  // one bus
 }
 
+// A remote-speaker effect leaves as any effect does, but keeps the wet signal the other effects still run on.
+TEST_F(MixFxTest, ARemoteSpeakerEffectLeavesTheWetSignal) {
+    const auto bytes = TwoOutputs().Bytes();
+    const int size = static_cast<int>(bytes.size());
+    BUSNODE_INSTANCE* const first = MIX_initreverb(32000, 0, bytes.data(), size);
+    BUSNODE_INSTANCE* const speaker = MIX_initreverb(32000, 0, bytes.data(), size);
+    ASSERT_NE(speaker, nullptr);
+    MIX_getwetbuffer(0)[3] = 5.0f;
+    EXPECT_EQ(MIX_restorermtspeakerfx(0, speaker), 0);
+    EXPECT_EQ(*MIXI_fxlist(0), first);
+    EXPECT_EQ(MIX_getwetbuffer(0)[3], 5.0f);
+    EXPECT_EQ(MIX_restorermtspeakerfx(0, speaker), 0);  // no longer listed: nothing
+    EXPECT_EQ(MIX_restorermtspeakerfx(0, first), 0);
+    EXPECT_EQ(MIX_getwetbuffer(0), nullptr);
+    EXPECT_EQ(SndMix::BusStates()[0], 0);
+}
+
 // An impulse through an echo comes back as its taps: -g at once, then (1 - g^2) g^(k-1) every line length.
 TEST_F(MixFxTest, AnImpulseThroughAnEchoGivesItsTaps) {
     PresetBytes p;

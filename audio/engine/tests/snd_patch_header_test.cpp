@@ -13,7 +13,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Image::ImageView View(Bytes& bytes, const char* name = "patch.hdr") {
-    return Image::ImageView(name, reinterpret_cast<std::byte*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), 0);
+    return Image::ImageView(name, reinterpret_cast<std::byte*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
+                            0);
 }
 
 TEST(SndPatchHeader, ShortValuesReadBigEndianAndSignExtended) {
@@ -139,9 +140,7 @@ TEST(SndPatchHeader, TruncatedAndMalformedHeadersAreRefusedWhole) {
         {"short decoder block", {0, 0, 0, 0, 0xA0, 1, 18, 0x8F, 2, 0, 0, 0xFF}, "holds 2 bytes"},
         {"loop past the frames", {0, 0, 0, 0, 0x85, 1, 10, 0x86, 1, 0, 0x87, 1, 10, 0xFF}, "outside its 10 frames"},
         {"release past the segments", {0, 0, 0, 0, 8, 1, 1, 0xFF}, "released at 1"},
-        {"five user data blocks",
-         {0, 0, 0, 0, 20, 0, 20, 0, 20, 0, 20, 0, 20, 0, 0xFF},
-         "more than 4 user data"},
+        {"five user data blocks", {0, 0, 0, 0, 20, 0, 20, 0, 20, 0, 20, 0, 20, 0, 0xFF}, "more than 4 user data"},
     };
     for (const Case& c : cases) {
         Bytes bytes = c.bytes;

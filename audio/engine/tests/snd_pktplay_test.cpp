@@ -120,7 +120,7 @@ TEST_F(SndPktPlayTest, TwoChannelsReleaseAPacketWhenBothHaveTakenIt) {
     Slice();  // 100 samples: packet 0 is released when the second channel comes for packet 1
     EXPECT_EQ(heard.released, (std::vector<const void*>{packet(0)}));
     EXPECT_TRUE(heard.played.empty());  // consumed frames are freed at the next request
-    Slice();  // 96 more: packets 1 and 2 used up, 3 begun
+    Slice();                            // 96 more: packets 1 and 2 used up, 3 begun
     EXPECT_EQ(heard.released, (std::vector<const void*>{packet(0), packet(1), packet(2)}));
     EXPECT_EQ(heard.played, (std::vector<int>{100}));  // one channel's count, not two
     EXPECT_EQ(SNDPKTPLAY_framesoutstanding(player), 140);
@@ -156,7 +156,9 @@ TEST_F(SndPktPlayTest, ASineSplitOverPacketsStaysContinuous) {
         heardOut.insert(heardOut.end(), out[0].begin(), out[0].end());
     }
     for (int i = 0; i < at; ++i) {
-        ASSERT_NEAR(heardOut[static_cast<std::size_t>(i)], static_cast<float>(sine[static_cast<std::size_t>(i)]) * gain, 1.0) << i;
+        ASSERT_NEAR(heardOut[static_cast<std::size_t>(i)], static_cast<float>(sine[static_cast<std::size_t>(i)]) * gain,
+                    1.0)
+            << i;
     }
     SNDMIX_setdrygain(mix, 0, 0.25f);
     Slice();  // nothing queued: nothing mixed, the voice lives on

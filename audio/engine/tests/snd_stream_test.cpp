@@ -22,7 +22,8 @@ namespace {
 std::vector<std::int16_t> Sine(int from, int count, int rate) {
     std::vector<std::int16_t> s;
     for (int i = from; i < from + count; ++i) {
-        s.push_back(static_cast<std::int16_t>(std::lround(9000.0 * std::sin(2.0 * std::numbers::pi * 300.0 * i / rate))));
+        s.push_back(
+            static_cast<std::int16_t>(std::lround(9000.0 * std::sin(2.0 * std::numbers::pi * 300.0 * i / rate))));
     }
     return s;
 }
@@ -287,7 +288,7 @@ TEST_F(SndStreamTest, ATapStreamPlaysTheSoundOfAMovieOnceReleased) {
     for (const std::int32_t s : heard) {
         loud += std::abs(s) > 1000 ? 1 : 0;
     }
-    EXPECT_GT(loud, 2500);  // 3200 samples, most of them above 1000
+    EXPECT_GT(loud, 2500);                                               // 3200 samples, most of them above 1000
     EXPECT_EQ(engine.RequestStatus(engine.StreamStatus(tapStream)), 0);  // played out: no current request
     engine.StreamDestroy(tapStream);
     STREAM_destroy(tap);

@@ -37,8 +37,8 @@ TEST(SndSystem, OptionsAreClampedBeforeStartUp) {
 }
 
 TEST(SndSystem, ErrorsTranslateIntoResults) {
-    const int pairs[][2] = {{0, 0},    {-19, -1}, {-18, -7}, {-15, -8}, {-14, -4}, {-10, -9},
-                            {-9, -2},  {-6, -2},  {-8, -10}, {-7, -11}, {-1, -6},  {3, -6}};
+    const int pairs[][2] = {{0, 0},   {-19, -1}, {-18, -7}, {-15, -8}, {-14, -4}, {-10, -9},
+                            {-9, -2}, {-6, -2},  {-8, -10}, {-7, -11}, {-1, -6},  {3, -6}};
     for (const auto& p : pairs) {
         EXPECT_EQ(Snd::SndErrToResult(p[0]), p[1]) << p[0];
     }
@@ -70,7 +70,8 @@ TEST(SndSystem, TheVariableTimerCallsItsClientsWhenItsTickMoves) {
     calls = 0;
     Snd::SetVariableTimerPeriod(20.0f);  // a tick every other step
     Snd::VariableTimerClient a{nullptr, nullptr, [](void*) { ++calls; }, nullptr};
-    Snd::VariableTimerClient b{nullptr, nullptr, [](void* self) {
+    Snd::VariableTimerClient b{nullptr, nullptr,
+                               [](void* self) {
                                    ++calls;
                                    Snd::Util::RemoveVariableTimerClient(static_cast<Snd::VariableTimerClient*>(self));
                                },
@@ -105,7 +106,7 @@ TEST_F(SndHeapTest, FirstFitInSixteenByteUnitsReusesFreedSpace) {
     EXPECT_EQ(SNDMEMI_allocz(16), b);  // the first gap that fits
     SNDMEMI_free(a);
     EXPECT_EQ(SNDMEMI_allocz(17), c + 48);  // too big for the first gap
-    SNDMEMI_free(block + 5);               // not a block: ignored
+    SNDMEMI_free(block + 5);                // not a block: ignored
     EXPECT_EQ(SNDMEMI_allocz(8), a);
 }
 

@@ -14,8 +14,11 @@
 namespace snd_timestretch_test {
 
 std::vector<std::uint8_t> Analysis(int halfFrame, std::uint32_t samples, int frames, std::uint8_t shift) {
-    std::vector<std::uint8_t> a = {0, static_cast<std::uint8_t>(halfFrame), static_cast<std::uint8_t>(samples >> 24),
-                                   static_cast<std::uint8_t>(samples >> 16), static_cast<std::uint8_t>(samples >> 8),
+    std::vector<std::uint8_t> a = {0,
+                                   static_cast<std::uint8_t>(halfFrame),
+                                   static_cast<std::uint8_t>(samples >> 24),
+                                   static_cast<std::uint8_t>(samples >> 16),
+                                   static_cast<std::uint8_t>(samples >> 8),
                                    static_cast<std::uint8_t>(samples)};
     a.insert(a.end(), static_cast<std::size_t>(frames), shift);
     return a;

@@ -33,8 +33,9 @@ protected:
 };
 
 TEST_F(SndVoiceTest, DetuneInCentsBecomesALinearPitch) {
-    const int cases[][2] = {{0, 4096}, {1200, 8192}, {-1200, 2048}, {2400, 16384}, {-2400, 1024}, {100, 4336}, {-100, 3856},
-                             {100000, 33488896}, {-100000, 0}};  // beyond the octaves: the ends, read in range
+    const int cases[][2] = {
+        {0, 4096},   {1200, 8192}, {-1200, 2048},      {2400, 16384}, {-2400, 1024},
+        {100, 4336}, {-100, 3856}, {100000, 33488896}, {-100000, 0}};  // beyond the octaves: the ends, read in range
     for (const auto& c : cases) {
         EXPECT_EQ(iSNDdetunetolinear(c[0]), c[1]) << c[0];
     }
@@ -76,7 +77,7 @@ TEST_F(SndVoiceTest, StealingTakesTheOldestOfLowerPriorityAndNeverAnUnstealableV
     const int stolen = Play(51);
     ASSERT_GE(stolen, 0);
     EXPECT_EQ(stolen & 0xFF, handles[0] & 0xFF);  // the oldest, the first on a tie
-    EXPECT_EQ(SNDover(handles[0]), 1);             // its old handle is stale although the voice plays
+    EXPECT_EQ(SNDover(handles[0]), 1);            // its old handle is stale although the voice plays
     EXPECT_EQ(SNDvol(handles[0], 10), -8);
     EXPECT_EQ(SNDpitchmult(handles[0], 0x2000), -8);
     EXPECT_EQ(SNDover(stolen), 0);

@@ -168,7 +168,8 @@ TEST_F(XaUnpackTest, LoopedLaterVersionsPlayTheBodyFromTheLoopData) {
         heard.insert(heard.end(), out, out + MIX_SLICE);
     }
     for (std::size_t i = 0; i < heard.size(); ++i) {
-        const int at = i < 2 * kBlock ? static_cast<int>(i) : 2 * kBlock + static_cast<int>(i - 2 * kBlock) % (4 * kBlock);
+        const int at =
+            i < 2 * kBlock ? static_cast<int>(i) : 2 * kBlock + static_cast<int>(i - 2 * kBlock) % (4 * kBlock);
         ASSERT_EQ(heard[i], Marked(at)) << i;
     }
 }

@@ -7,8 +7,9 @@
 
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
-#include "audio/game/least_speech_queue.h"
 #include "audio/game/tests/pool_audio_main.h"
+#include "audio/game/tests/speech_test_support.h"
+#include "audio/game/vorble2_manager.h"
 #include "framework/clocks/clocks.h"
 #include "world/camera_position_services.h"
 
@@ -128,16 +129,20 @@ protected:
     void SetUp() override {
         mSavedClock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
         SetSimMs(0);
+        mSound.Initialise();  // before the pool: the speech player makes no emitter, so a line ends at once
         KRELL::Framework::gAudioMain = &mModule;
         gAudioManager.mpAmbienceManager = &mAmbience;
-        gLeastSpeechQueue.Clear();
-        gLeastSpeechQueue.Pause(false);
-        mSound.Initialise();
+        gVorble2Manager.Clear();
+        gVorble2Manager.Pause(false);
+        const std::vector<std::uint8_t> set = SpeechTest::Written(
+            "bank speech/t\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\ngroup Root play=none\n  line Classic-LandOn-Go\n"
+            "  line Classic-LandOn-PassGo\n");
+        gVorble2Manager.AddDataSet("t.vrl", SpeechTest::Loaded(set, 0), static_cast<std::uint32_t>(set.size()));
     }
     void TearDown() override {
         KRELL::Framework::gAudioMain = nullptr;
         gAudioManager.mpAmbienceManager = nullptr;
-        gLeastSpeechQueue.Clear();
+        gVorble2Manager.Clear();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = mSavedClock;
     }
     static void SetSimMs(std::int32_t ms) { KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(ms * 3); }
@@ -260,13 +265,14 @@ TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
     const std::uint32_t duck = audio::SoundNameHash("speech-duck");
     SimAt(150);
     mSound.PlaySpeech(&kLine);
-    SimAt(190);  // the line ends here, but the last change was less than 200 ms ago
+    SimAt(190);  // the line starts, but the last change was less than 200 ms ago
     EXPECT_FALSE(mSound.SpeechDuckHeld());
-    mSound.PlaySpeech(&kLine);
     SimAt(201);
     EXPECT_TRUE(mSound.SpeechDuckHeld());
     EXPECT_EQ(mModule.mMixer.Holds(duck), 1);
-    SimAt(251);  // the line has ended, but the duck stays its time
+    SimAt(220);
+    SimAt(240);
+    EXPECT_FALSE(mSound.SpeechQueued());  // the line has ended, but the duck stays its time
     EXPECT_TRUE(mSound.SpeechDuckHeld());
     SimAt(401);
     EXPECT_TRUE(mSound.SpeechDuckHeld());
@@ -299,7 +305,7 @@ TEST_F(GameSoundInterfaceTest, PauseAllHoldsAmbienceSpeechAndPlayingSounds) {
     Emitter(1).mPlaying = false;
     mSound.PauseAll();
     EXPECT_TRUE(mAmbience.mPaused);
-    EXPECT_TRUE(gLeastSpeechQueue.IsPaused());
+    EXPECT_TRUE(gVorble2Manager.IsPaused());
     EXPECT_TRUE(Emitter(0).mPaused);
     EXPECT_FALSE(Emitter(1).mPaused);
 
@@ -309,7 +315,10 @@ TEST_F(GameSoundInterfaceTest, PauseAllHoldsAmbienceSpeechAndPlayingSounds) {
     mSound.UnPauseAll();
     EXPECT_FALSE(mAmbience.mPaused);
     EXPECT_FALSE(Emitter(0).mPaused);
-    SimAt(32);
+    SimAt(32);  // it starts, sounds for a step and ends
+    SimAt(48);
+    EXPECT_TRUE(mSound.SpeechQueued());
+    SimAt(64);
     EXPECT_FALSE(mSound.SpeechQueued());
 }
 
@@ -346,42 +355,6 @@ TEST_F(GameSoundInterfaceTest, SpeakerSamplesGoByHashToTheRemoteAtTheirVolume) {
     EXPECT_EQ(mHost.mSamples[0].controller, 2u);
     EXPECT_EQ(mHost.mSamples[0].volume, 0.5f);
     EXPECT_EQ(mHost.mLog.back(), "reset 3");
-}
-
-class LineWatch final : public Vorble2Callback {
-public:
-    void VorbleQueued(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("queued " + Id(e)); }
-    void VorblePlayStart(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("start " + Id(e)); }
-    void VorblePlayStreaming(Vorble2Element*, Vorble2CallState&, long percent) override {
-        mLog.push_back("streamed " + std::to_string(percent));
-    }
-    void VorblePlayEnd(Vorble2Element* e, Vorble2CallState&) override { mLog.push_back("end " + Id(e)); }
-    static std::string Id(const Vorble2Element* e) { return e->m_Id == kLine.mHash ? "line" : "other"; }
-    std::vector<std::string> mLog;
-};
-
-TEST(LeastSpeechQueueTest, LinesEndWhollyStreamedAtTheNextStepInQueueOrder) {
-    LeastSpeechQueue speech;
-    LineWatch watch;
-    ASSERT_NE(speech.Play(kLine.mHash, &watch), nullptr);
-    IVorble2Sequence* other = speech.Play(audio::SoundNameHash("Classic-LandOn-PassGo"), &watch);
-    EXPECT_EQ(speech.Play(0, &watch), nullptr);  // no line
-    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::UNPLAYED);
-    speech.Process();
-    EXPECT_EQ(watch.mLog, (std::vector<std::string>{"queued line", "queued other", "start line", "streamed 100",
-                                                    "end line", "start other", "streamed 100", "end other"}));
-    EXPECT_EQ(other->GetStatus(), IVorble2Sequence::PLAYED);
-
-    // A cleared callback hears nothing more; a full queue refuses.
-    (void)speech.Play(kLine.mHash, &watch);
-    speech.ClearCallback(&watch);
-    watch.mLog.clear();
-    speech.Process();
-    EXPECT_TRUE(watch.mLog.empty());
-    for (std::size_t i = 0; i < LeastSpeechQueue::kMaxQueued; ++i) {
-        EXPECT_NE(speech.Play(kLine.mHash, nullptr), nullptr);
-    }
-    EXPECT_EQ(speech.Play(kLine.mHash, nullptr), nullptr);
 }
 
 }  // namespace

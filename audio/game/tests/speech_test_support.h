@@ -48,7 +48,7 @@ inline void SetTimeMs(std::uint32_t ms) {
     KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = cTime(static_cast<std::int32_t>(ms * 3));
 }
 
-class FakeSpeechEmitter final : public SpeechEmitter {
+class FakeSpeechEmitter final : public iSpeechEmitter {
 public:
     bool IsPlaying() override { return mPlaying; }
     void Stop(int fadeMs) override {
@@ -67,12 +67,12 @@ public:
 
 class FakeSpeechPlayback final : public iVorble2Playback {
 public:
-    SpeechEmitter* PlaySpeechEvent(Vorble2Element& element, const Vorble2Format::BriselPatch*, const char* bank,
-                                   std::int32_t bankId) override {
+    iSpeechEmitter* PlaySpeechEvent(Vorble2Element& element, const Vorble2Format::BriselPatch*, const char* bank,
+                                    std::int32_t bankId) override {
         mBanks.push_back(std::string(bank) + ":" + std::to_string(bankId));
         return Start(element.m_Id);
     }
-    SpeechEmitter* PlayEmoteEvent(std::uint32_t category, std::uint32_t id, std::uint8_t) override {
+    iSpeechEmitter* PlayEmoteEvent(std::uint32_t category, std::uint32_t id, std::uint8_t) override {
         mCategory = category;
         return Start(id);
     }

@@ -56,24 +56,6 @@ cPyraGeomPlugin* ShapeOf(const cPyraGeomDescriptor& d) {
     return slot >= 1 && slot <= std::size(kGeomShapes) ? kGeomShapes[slot - 1] : nullptr;
 }
 
-// The defaults of a new descriptor: infinite, no fades, unit scale, centred pivot, waves off.
-void DescriptorDefaults(cPyraGeomDescriptor& d) {
-    d = cPyraGeomDescriptor{};
-    d.mDotProdMax.Set(1.0f);
-    d.mDotProdMin.Set(1.0f);
-    d.mDotProdMul.Set(1.0f);
-    d.mFlags.Set(Pyra::Geom::kFlagInfinite);
-    for (Pyra::Bin::cPyraTrajectory* tr : {&d.mPos, &d.mScale, &d.mRot}) {
-        for (Pyra::Bin::cParticleWaveForm* w : {&tr->mWaveFormX, &tr->mWaveFormY, &tr->mWaveFormZ}) {
-            w->mFreq.Set(1.0f);
-            w->mAmp.Set(1.0f);
-            w->mClampMax.Set(1.0f);
-        }
-    }
-    d.mScale.mPosBase.Set(1.0f, 1.0f, 1.0f, 0.0f);
-    d.mPivot.Set(0.5f, 0.5f, 0.5f, 0.0f);
-}
-
 }  // namespace
 
 namespace Pyra::Geom {
@@ -200,7 +182,7 @@ cPyraGeomDescriptor* cPyraGeomEffectManager::DescriptorAdd(cPyraGeomEffect& effe
     if (d == nullptr) {
         return nullptr;
     }
-    DescriptorDefaults(*d);
+    Pyra::Geom::DescriptorInit(*d);
     if (cPyraGeomPlugin* const shape = cPyraGeomPluginManager::mSingleton.GetpPlugin(pluginName)) {
         d->mpPlugin.Set(static_cast<std::int32_t>(ShapeSlot(shape)));
         Pyra::SetLink(d->mpBehaviourTemp, shape->BehaviourCreate());

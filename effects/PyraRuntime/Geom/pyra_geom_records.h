@@ -3,6 +3,7 @@
 // geometry descriptor.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "effects/PyraRuntime/pyra_image.h"
 
@@ -23,6 +24,25 @@ inline constexpr std::uint32_t kFlagLit = 0x400;
 // The most rings and gores a sphere, and sides a cylinder, is built with: the sphere's strip array holds
 // 2 x 32 + 2 vertices.
 inline constexpr std::uint32_t kMaxSubdivisions = 32;
+
+// The defaults of a new descriptor, for the runtime and the effect text alike: infinite, no fades, unit
+// scale, centred pivot, waves off.
+inline void DescriptorInit(Bin::cPyraGeomDescriptor& d) {
+    d = Bin::cPyraGeomDescriptor{};
+    d.mDotProdMax.Set(1.0f);
+    d.mDotProdMin.Set(1.0f);
+    d.mDotProdMul.Set(1.0f);
+    d.mFlags.Set(kFlagInfinite);
+    for (Bin::cPyraTrajectory* tr : {&d.mPos, &d.mScale, &d.mRot}) {
+        for (Bin::cParticleWaveForm* w : {&tr->mWaveFormX, &tr->mWaveFormY, &tr->mWaveFormZ}) {
+            w->mFreq.Set(1.0f);
+            w->mAmp.Set(1.0f);
+            w->mClampMax.Set(1.0f);
+        }
+    }
+    d.mScale.mPosBase.Set(1.0f, 1.0f, 1.0f, 0.0f);
+    d.mPivot.Set(0.5f, 0.5f, 0.5f, 0.0f);
+}
 
 struct cPyraGeomBehaviourCube {
     Bin::Link mpNext;

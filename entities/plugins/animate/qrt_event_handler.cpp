@@ -10,7 +10,10 @@
 #include "entities/hybrid_system/hybrid.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/animate/plugin_animate.h"
+#include "entities/plugins/information/character_names.h"
 #include "entities/plugins/information/plugin_information.h"
+#include "entities/plugins/physics/plugin_physics.h"
+#include "foundation/core/service.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/mail/post_office.h"
 
@@ -99,6 +102,10 @@ void QRTEventHandler::HandleEvent(const char* eventName, const ChrCntl_EventPara
         }
     } else if (hash == ids.interrupt) {
         HandleInterruptEvent();
+    } else if (hash == ids.speech) {
+        if (const ChrCntl_EventParam* line = Param(*params, 0, true); line != nullptr) {
+            HandleSpeechEvent(line->stringVal);
+        }
     } else if (hash == ids.effect) {
         const ChrCntl_EventParam* name = Param(*params, 0, true);
         const ChrCntl_EventParam* kind = Param(*params, 1, false);
@@ -108,7 +115,6 @@ void QRTEventHandler::HandleEvent(const char* eventName, const ChrCntl_EventPara
             HandlePyraEvent(name->stringVal, kind->intVal, bone->stringVal, attached->intVal);
         }
     }
-    // Speech lines ("vorble") wait for game audio's speech manager to take lines by hash.
 }
 
 void QRTEventHandler::HandleAudioEvent(const char* category, const char* event) {
@@ -131,6 +137,31 @@ void QRTEventHandler::HandleAudioEvent(const char* category, const char* event) 
     mAudioMailboxHandle.SendMail(message);
 }
 
+void QRTEventHandler::HandleSpeechEvent(const char* line) {
+    const auto* information =
+        mpHybrid != nullptr
+            ? static_cast<const PluginInformation*>(gHybridManager.GetpPlugin(mpHybrid, PluginInformation::kEnum))
+            : nullptr;
+    iGameAudioServices* audio = Service<iGameAudioServices>::Get();
+    if (information == nullptr || KRELL::Framework::gAudioMain == nullptr || audio == nullptr) {
+        return;
+    }
+    std::string name;
+    if (!SpeechLineName(information->m_CharId, line, name)) {
+        return;
+    }
+    audio->PlaySpeechLine(audio::helper::MakeHash(name.c_str()));
+}
+
+bool QRTEventHandler::SpeechLineName(std::uint32_t charId, const char* line, std::string& out) {
+    const char* character = character_names::NameOf(charId);
+    if (character == nullptr) {
+        return false;
+    }
+    out = std::string(character) + "-" + line;
+    return out.size() <= kMaxSpeechLineName;
+}
+
 void QRTEventHandler::HandlePyraEvent(const char* effectName, std::int32_t kind, const char* boneName,
                                       std::int32_t attached) {
     auto* animate = mpHybrid != nullptr
@@ -140,9 +171,17 @@ void QRTEventHandler::HandlePyraEvent(const char* effectName, std::int32_t kind,
         return;
     }
     float fraction = 0.0f;
+    std::string footfall;
     if (std::string_view(effectName).starts_with(kFootfallPrefix)) {
         fraction = DrawFootfallFraction();
-        // The physics plug-in tells no surface number yet, so footfall names go out as the motion gives them.
+        // A body on the ground names its surface; without one the name goes out as the motion gives it.
+        if (const auto* physics =
+                static_cast<const PluginPhysics*>(gHybridManager.GetpPlugin(mpHybrid, PluginPhysics::kEnum))) {
+            if (!FootfallEffectName(effectName, physics->m_SurfaceNumber, footfall)) {
+                return;
+            }
+            effectName = footfall.c_str();
+        }
     }
     animate->GetPyraModule().ReceivePyraEvent(mpHybrid, effectName, kind, boneName, attached == 0, fraction);
 }

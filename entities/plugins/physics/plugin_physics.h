@@ -88,6 +88,8 @@ public:
     static constexpr float kMinimumSize = 0.001f;
     static constexpr float kMinimumMass = 0.01f;
     static constexpr float kSpellEffectSeconds = 3.0f;
+    // The number of the surface the body stands on (footfall effects take its suffix); 0 until known.
+    std::int32_t m_SurfaceNumber = 0;
 
     PluginPhysics();
     ~PluginPhysics() override;

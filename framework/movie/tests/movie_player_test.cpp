@@ -184,31 +184,40 @@ TEST_F(MoviePlayer, GoalFrameFollowsTheClockAndPausingHoldsIt) {
     EXPECT_NEAR(player.GoalFrame(), 3.0f, 1e-4f);  // the paused second does not count
 }
 
+// The engine's latency is taken off the sound's position; a negative figure is its "not supported" code
+// (the host's driver answers -15) and takes nothing off.
 TEST_F(MoviePlayer, AudioAheadMovesTheReferenceOnceTheSmoothedErrorIsTooLarge) {
-    Write("m.vp6", Movie(5));
-    FakeSoundEngine sound;
-    sound.latency = 10;
-    MOVRA::AV_PLAYER player("m.vp6", kVideoBuffer, MOVRA::STREAM, MOVRA::SOUND_ON, nullptr);
-    MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
-    ASSERT_NE(first, nullptr);
-    player.Decoder()->ReleaseFrame(first);
-    const std::int32_t ref = player.ReferenceMs();
-    std::vector<std::int32_t> errors;
-    for (int update = 1; update <= 3; ++update) {
-        Host::Clock::AdvanceMilliseconds(40);
-        const std::int32_t now = static_cast<std::int32_t>(KRELL::Clocks::Time::GetTime());
-        sound.position = now - ref + 100 + sound.latency;  // the sound plays 100 ms ahead of the clock
-        (void)player.SyncedAudioTime();
-        errors.push_back(player.FilteredError());
-    }
-    EXPECT_EQ(errors, (std::vector<std::int32_t>{100, 188, 0}));
-    EXPECT_EQ(player.ReferenceMs(), ref - 265 / 8);
+    struct Case {
+        int latency;
+        int subtracted;
+    };
+    for (const Case c : {Case{10, 10}, Case{-15, 0}}) {
+        SCOPED_TRACE(c.latency);
+        Write("m.vp6", Movie(5));
+        FakeSoundEngine sound;
+        sound.latency = c.latency;
+        MOVRA::AV_PLAYER player("m.vp6", kVideoBuffer, MOVRA::STREAM, MOVRA::SOUND_ON, nullptr);
+        MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
+        ASSERT_NE(first, nullptr);
+        player.Decoder()->ReleaseFrame(first);
+        const std::int32_t ref = player.ReferenceMs();
+        std::vector<std::int32_t> errors;
+        for (int update = 1; update <= 3; ++update) {
+            Host::Clock::AdvanceMilliseconds(40);
+            const std::int32_t now = static_cast<std::int32_t>(KRELL::Clocks::Time::GetTime());
+            sound.position = now - ref + 100 + c.subtracted;  // the sound plays 100 ms ahead of the clock
+            (void)player.SyncedAudioTime();
+            errors.push_back(player.FilteredError());
+        }
+        EXPECT_EQ(errors, (std::vector<std::int32_t>{100, 188, 0}));
+        EXPECT_EQ(player.ReferenceMs(), ref - 265 / 8);
 
-    // A position that does not advance is not an update.
-    const std::int32_t moved = player.ReferenceMs();
-    (void)player.SyncedAudioTime();
-    EXPECT_EQ(player.ReferenceMs(), moved);
-    EXPECT_EQ(player.FilteredError(), 0);
+        // A position that does not advance is not an update.
+        const std::int32_t moved = player.ReferenceMs();
+        (void)player.SyncedAudioTime();
+        EXPECT_EQ(player.ReferenceMs(), moved);
+        EXPECT_EQ(player.FilteredError(), 0);
+    }
 }
 
 TEST_F(MoviePlayer, SpeedIsCappedAndPausingStopsTheSound) {
@@ -255,6 +264,36 @@ TEST_F(MoviePlayer, RestartPlaysAMemoryMovieFromItsStart) {
     player.restart();
     EXPECT_EQ(PlayToEnd(player, player.GetFrame(0.0f)), (std::vector<int>{0, 1}));
     EXPECT_EQ(MOVRA::sVideoData, movie.data());
+}
+
+// A memory movie with sound: each start over gives the sound a new stream on the new request, released at
+// once, and its chunks reach the tap again from the first.
+TEST_F(MoviePlayer, AMemoryMovieRestartsItsSoundWithThePicture) {
+    const Bytes movie = Movie(2);
+    FakeSoundEngine sound;
+    MOVRA::AV_PLAYER player(movie.data(), static_cast<int>(movie.size()), kVideoBuffer, nullptr, 0, 0, MOVRA::FROM_MEM,
+                            MOVRA::SOUND_ON);
+    const auto drain = [&sound] {
+        std::vector<int> audio;
+        while (STREAMCHUNKHDR* chunk = STREAM_get(sound.lastTap)) {
+            audio.push_back(reinterpret_cast<const std::uint8_t*>(chunk)[8]);
+            STREAM_release(sound.lastTap, chunk);
+        }
+        return audio;
+    };
+    MOVRA::FRAME* first = player.GetFirstFrame(1, 33);
+    ASSERT_NE(player.AudioPlayer(), nullptr);
+    EXPECT_EQ(PlayToEnd(player, first), (std::vector<int>{0, 1}));
+    EXPECT_EQ(drain(), (std::vector<int>{0, 1}));
+    sound.log.clear();
+    player.restart();
+    ASSERT_EQ(sound.log.size(), 4u);
+    EXPECT_EQ(sound.log[0], "destroy 1");
+    EXPECT_EQ(sound.log[1], "create 1 30 1030");
+    EXPECT_EQ(sound.log[2].rfind("queue ", 0), 0u) << sound.log[2];
+    EXPECT_EQ(sound.log[3], "hold 77 0 (critical)");
+    EXPECT_EQ(PlayToEnd(player, player.GetFrame(0.0f)), (std::vector<int>{0, 1}));
+    EXPECT_EQ(drain(), (std::vector<int>{0, 1}));
 }
 
 }  // namespace movie_player_test

@@ -23,7 +23,13 @@ cFeMenuScreen* CreateXKIntroFMV(const ScreenConstructorData& data) {
 }
 
 const char* BootEndPackage(const char* openingSplash) {
-    switch (ZTS::StartUp::TakeLaunchedEdition()) {
+    const ZTS::StartUp::LaunchedEdition edition = ZTS::StartUp::TakeLaunchedEdition();
+    if (edition != ZTS::StartUp::LaunchedEdition::None) {
+        // The game select ran in the run that launched this one and armed the pointer's hover focus there
+        // (its first button had the focus); without it no pointer could light a button in the whole game.
+        g_EnterOnce = true;
+    }
+    switch (edition) {
         case ZTS::StartUp::LaunchedEdition::Tellus:
             OSReport("vantor: launched into the Tellus edition: %s\n", cFeXKSplash::kPackage);
             gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_Classic;

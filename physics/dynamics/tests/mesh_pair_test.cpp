@@ -266,6 +266,20 @@ TEST(CapsuleMeshHandler, StandingOnTheFaceTouchesUnderItsLowerEnd) {
     EXPECT_NEAR(contacts[0].m_point1.y, 0.005f, 1e-4f);
 }
 
+TEST(CapsuleMeshHandler, StandingOnTheQuadsDiagonalOrItsCornersTouchesTheFloor) {
+    // The quad's two triangles share the diagonal through the origin; the floor's corners are vertices.
+    for (const Vector3 foot : {Vector3(0, 0, 0), Vector3(2, 0, -2), Vector3(-10, 0, 10), Vector3(9.9f, 0, 9.9f)}) {
+        CapsuleOnMesh standing(
+            Matrix44Affine(Vector3(0, 1, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), foot + Vector3(0, 1.255f, 0)));
+        const std::vector<PairHandler::Contact> contacts = standing.Contacts();
+        ASSERT_FALSE(contacts.empty()) << foot.x << ", " << foot.z;
+        for (const PairHandler::Contact& c : contacts) {
+            EXPECT_NEAR(c.m_normal.y, -1.0f, 1e-3f) << foot.x << ", " << foot.z;
+            EXPECT_NEAR(c.m_point2.y, 0.0f, 1e-4f);
+        }
+    }
+}
+
 TEST(CapsuleMeshHandler, ASegmentThroughTheFaceOrBelowAOneSidedFaceGivesNothing) {
     const Matrix44Affine upright(Vector3(0, 1, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(3, 0.2f, 4));
     EXPECT_TRUE(CapsuleOnMesh(upright).Contacts().empty());

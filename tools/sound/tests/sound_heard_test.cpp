@@ -125,6 +125,35 @@ TEST_F(SoundHeardTest, AnEnvelopeShapesTheLevel) {
     EXPECT_EQ(SNDover(handle), 1);
 }
 
+// An envelope rises from its start level: from nothing, the first 20 ms of a 200 ms attack are far below
+// the level it holds; without a start level it begins at full.
+TEST_F(SoundHeardTest, AnEnvelopeBeginsAtItsStartLevel) {
+    const struct {
+        const char* start;
+        double lowest;
+        double highest;
+    } cases[] = {{" start=0", 0.0, 0.2}, {"", 0.9, 1.1}};
+    for (const auto& c : cases) {
+        heard.clear();
+        const int bank = Register(Recipe(std::string("patch\ntimbre tone hz=300 ms=400 codec=pcm16 loop=0 level=0.5 "
+                                                     "envelope=20:127,-1:127") +
+                                         c.start + "\n"));
+        SNDPLAYOPTS opts;
+        SNDplaysetdef(&opts);
+        const int handle = SNDBANK_play(bank, 0, &opts);
+        ASSERT_GE(handle, 0);
+        Play(300);
+        const double ratio = wav::Rms(Stretch(0.0, 0.02)) / wav::Rms(Stretch(0.25, 0.29));
+        EXPECT_GE(ratio, c.lowest) << c.start;
+        EXPECT_LE(ratio, c.highest) << c.start;
+        SNDSYS_entercritical();
+        SNDstop(handle);
+        SNDSYS_leavecritical();
+        Play(9);
+        SNDbankremove(bank);
+    }
+}
+
 // The title's loop played as a stream on the mixer: its notes at their pitches, one after another.
 TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
     std::ifstream in("data/demo/sounds/title_loop.recipe");

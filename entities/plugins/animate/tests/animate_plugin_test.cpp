@@ -22,6 +22,7 @@
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_loader.h"
 #include "entities/plugins/behaviour_services.h"
+#include "entities/plugins/information/plugin_information.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "entities/plugins/tests/loaded_effect_asset.h"
@@ -87,6 +88,41 @@ HybridAttributeTable gRiggedAttributes(nullptr);
 HybridInfo gRiggedInfo("HybridTestRigged", &ConstructHybrid<cHybridTestRigged>, gRiggedOffsets,
                        &cHybridTestRigged::mBaseID, sizeof(cHybridTestRigged), sizeof(HybridSeed), &gRiggedAttributes,
                        nullptr);
+
+// An animated character with a body and a name: its footfalls take the ground's suffix, its lines its name.
+class cHybridTestFooted final : public Hybrid {
+public:
+    PluginAnimate mAnimate;
+    PluginInformation mInformation;
+    PluginPhysics mPhysics;
+    static inline std::uint32_t mBaseID = 0;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+HybridPluginOffset gFootedOffsets[] = {
+    HybridPluginOffset::Entry(offsetof(cHybridTestFooted, mAnimate), PluginAnimate::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridTestFooted, mInformation), PluginInformation::kEnum),
+    HybridPluginOffset::Entry(offsetof(cHybridTestFooted, mPhysics), PluginPhysics::kEnum),
+    HybridPluginOffset::End(),
+};
+#pragma GCC diagnostic pop
+HybridAttributeTable gFootedAttributes(nullptr);
+HybridInfo gFootedInfo("HybridTestFooted", &ConstructHybrid<cHybridTestFooted>, gFootedOffsets,
+                       &cHybridTestFooted::mBaseID, sizeof(cHybridTestFooted), sizeof(HybridSeed), &gFootedAttributes,
+                       nullptr);
+
+// Game audio's speech, recorded.
+class SpokenLines final : public iGameAudioServices {
+public:
+    SpokenLines() : mBefore(Service<iGameAudioServices>::Get()) { Service<iGameAudioServices>::Install(this); }
+    ~SpokenLines() override { Service<iGameAudioServices>::Install(mBefore); }
+    void HoldSnapshot(std::uint32_t, float) override {}
+    void ReleaseSnapshot(std::uint32_t, float) override {}
+    void PlaySpeechLine(std::uint32_t lineHash) override { lines.push_back(lineHash); }
+    std::vector<std::uint32_t> lines;
+    iGameAudioServices* mBefore;
+};
 
 class AcceptAll final : public cVoskAssetHandler {
 public:
@@ -688,6 +724,64 @@ TEST_F(AnimatePluginTest, AudioEventsPostARequestToGameAudio) {
     gHybridManager.DestroyAll();
     EXPECT_EQ(office.ReferencesInUse(), 0u);
     office.PostDeInit();
+}
+
+// A character's speech event plays "<name>-<line>" through game audio; footfalls of a character with a body
+// are named after the surface it stands on, and dropped on a surface without footfalls.
+TEST_F(AnimatePluginTest, SpeechLinesAndFootfallsFollowTheCharacterAndTheGround) {
+    auto* seed = reinterpret_cast<HybridSeed*>(mSeed);
+    ASSERT_NE(CreateHybridSeed(ELFHASH::BuildHash("HybridTestFooted"), seed, sizeof mSeed), nullptr);
+    seed->mpEntityName = "walker";
+    for (HybridSeedHeader* header = seed->Next(); header->mType != kHybridSeedEnd; header = header->Next()) {
+        auto& plugin = *static_cast<HybridPluginSeed*>(header);
+        if (plugin.mID == PluginPhysics::kEnum) {
+            static_cast<PluginSeedPhysics&>(plugin).mPrimitiveType = PrimitiveType::OFF;  // no body in a world
+        } else if (plugin.mID == PluginInformation::kEnum) {
+            static_cast<PluginSeedInformation&>(plugin).m_CharId = 1;
+        }
+    }
+    auto* hybrid = static_cast<cHybridTestFooted*>(gHybridManager.HybridCreate(seed));
+    ASSERT_NE(hybrid, nullptr);
+    gHybridManager.LinkDeferredHybrids();
+    QRTEventHandler& handler = hybrid->mAnimate.m_QRTEventHandler;
+
+    SpokenLines speech;
+    const ChrCntl_EventParam hello[] = {{CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "Hello"}};
+    const ChrCntl_EventParam numbered[] = {{CHRCNTL_EVENT_PARAM_INT, 3, 0.0f, nullptr}};
+    const ChrCntl_EventParamBlock line{1, -1, -1, hello};
+    handler.HandleEvent("vorble", &line);  // no audio module yet
+    KRELL::Framework::AudioMain audio;
+    KRELL::Framework::gAudioMain = &audio;
+    const ChrCntl_EventParamBlock empty{0, -1, -1, hello};
+    const ChrCntl_EventParamBlock wrongType{1, -1, -1, numbered};
+    handler.HandleEvent("vorble", &empty);
+    handler.HandleEvent("vorble", &wrongType);
+    EXPECT_TRUE(speech.lines.empty());
+    handler.HandleEvent("VORBLE", &line);
+    EXPECT_EQ(speech.lines, std::vector<std::uint32_t>{audio::SoundNameHash("Banker-Hello")});
+    const std::string longLine(127 - std::string_view("Banker-").size() + 1, 'x');
+    const ChrCntl_EventParam tooLong[] = {{CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, longLine.c_str()}};
+    const ChrCntl_EventParamBlock overLong{1, -1, -1, tooLong};
+    handler.HandleEvent("vorble", &overLong);
+    hybrid->mInformation.m_CharId = 99;  // a character without a name
+    handler.HandleEvent("vorble", &line);
+    EXPECT_EQ(speech.lines.size(), 1u);
+    KRELL::Framework::gAudioMain = nullptr;
+
+    // A footfall on grass, none on surface 10.
+    PluginAnimatePyraModule& pyra = hybrid->mAnimate.GetPyraModule();
+    const ChrCntl_EventParam step[] = {{CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "EL_FF_step"},
+                                       {CHRCNTL_EVENT_PARAM_INT, 0, 0.0f, nullptr},
+                                       {CHRCNTL_EVENT_PARAM_STRING, 0, 0.0f, "Root"},
+                                       {CHRCNTL_EVENT_PARAM_INT, 0, 0.0f, nullptr}};
+    const ChrCntl_EventParamBlock footfall{4, -1, -1, step};
+    hybrid->mPhysics.m_SurfaceNumber = 10;
+    handler.HandleEvent("particle_trigger", &footfall);
+    EXPECT_EQ(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
+    hybrid->mPhysics.m_SurfaceNumber = 5;
+    handler.HandleEvent("particle_trigger", &footfall);
+    ASSERT_NE(pyra.GetStatus(0), PluginAnimatePyraModule::EFFECT_UNUSED);
+    EXPECT_EQ(pyra.GetEffect(0).GetPefId(), ELFHASH::BuildHash("EL_FF_step_GRASS"));
 }
 
 // Footfall names take their surface's suffix (numbers outside the table as surface 0); surface 10 and

@@ -1,0 +1,163 @@
+#include "audio/engine/music/path_track_snd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/music/path_service.h"
+#include "audio/engine/tests/engine_start.h"
+#include "platform/os/os_address_space.h"
+#include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_music_map_writer.h"
+
+namespace {
+
+// Allocations in console memory (banks play from there), handed out in turn and counted back.
+class ConsoleAllocator : public QV::Allocator::IAllocator {
+public:
+    static constexpr Host::ConsoleAddress kAt = Host::kMem2Base + Host::kMem2Size - 0x80000;
+    void* Alloc(std::size_t size, const QV::TagValuePair*) override {
+        const std::uint32_t at = (mUsed + 31) & ~31U;
+        if (at + size > 0x40000) {
+            return nullptr;
+        }
+        mUsed = at + static_cast<std::uint32_t>(size);
+        ++live;
+        return Host::AddressSpace::ToHost(kAt + at);
+    }
+    void Free(void*, std::size_t) override { --live; }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    int live = 0;
+
+private:
+    std::uint32_t mUsed = 0;
+};
+
+// Files served from memory: the sub-bank's bytes, read at once.
+class MemoryFiles : public Path::IPathToOrvik {
+public:
+    explicit MemoryFiles(std::vector<std::uint8_t> bytes) : mBytes(std::move(bytes)) {}
+    std::uint32_t GetMilliseconds() override { return 0; }
+    int GetMinStreamBufferSize(int) override { return 0; }
+    void* LoadFile(const char* name, std::uint32_t& handle, int size) override {
+        handle = 1;
+        return LoadFileSync(name, size);
+    }
+    int LoadFileDone(std::uint32_t, void*) override { return Path::kLoadDone; }
+    void* LoadFileSync(const char*, int size) override {
+        void* const data = PATHI_memalloc(static_cast<std::size_t>(size));
+        std::memcpy(data, mBytes.data(), std::min(mBytes.size(), static_cast<std::size_t>(size)));
+        return data;
+    }
+    bool FileExists(const char*) override { return true; }
+    int FileSize(const char*) override { return static_cast<int>(mBytes.size()); }
+
+private:
+    std::vector<std::uint8_t> mBytes;
+};
+
+class PathTrackSndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        engine_start::Start();
+        PATH_setallocator(&allocator, QV::TagValuePair{});
+        PATH_vectortosnd();
+    }
+    void TearDown() override {
+        PATH_destroy(-1);
+        EXPECT_TRUE(PATH_shutdown());
+        PATH_setallocator(nullptr, QV::TagValuePair{});
+        EXPECT_EQ(allocator.live, 0);
+        engine_start::Stop();
+    }
+    ConsoleAllocator allocator;
+    std::vector<std::uint32_t> words;
+};
+
+// Two 100 ms beats in one sub-bank: it loads through the player, plays entry position + beat - 1, reports
+// its time and leaves with its bank.
+TEST_F(PathTrackSndTest, ABankTrackPlaysBeatsOutOfItsSubBank) {
+    Tools::SoundTimbre beat;
+    beat.channels = {std::vector<std::int16_t>(3200, 1000)};
+    std::string error;
+    const std::vector<std::uint8_t> bank = Tools::WriteSoundBank({{{beat}}, {{beat}}}, error);
+    ASSERT_FALSE(bank.empty()) << error;
+    Path::InstallFileAdapter(new MemoryFiles(bank));
+    Tools::MusicProjectLayout layout;
+    const std::string kb = std::to_string(bank.size() / 1024 + 1);
+    ASSERT_TRUE(Tools::ParseMusicRecipe("project p\nmap id=0\ntrack perc selector=0 first=0\nsubbank aram=" + kb +
+                                            "\nsample position=0 ms=200\nnode audio sample=0 beats=2 bars=1\n",
+                                        "p", layout, error))
+        << error;
+    const std::vector<std::uint8_t> map = Tools::WriteMusicMap(layout);
+    words.assign(map.size() / 4 + 1, 0);
+    std::memcpy(words.data(), map.data(), map.size());
+    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(map.size())), 0);
+    constexpr int kTrack = (1 << 24) | (1 << 28) | 1;
+    ASSERT_EQ(PATH_createbanktrack(kTrack, "perc.mus", 2), 0);
+    Path::IPathTrack* const imp = PATH_createbankimp(kTrack);
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(Path::TrackOf(kTrack)->lead, 10);
+    ASSERT_EQ(PATH_loadbank(kTrack, 0), 0);
+    const PATHSUBBANKSTATUS* const slot = imp->GetSubBankPtr(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->ready);
+    ASSERT_GE(slot->bankhandle, 0);
+
+    const Path::PlayerLock lock;
+    Path::SetCurrent(Path::ProjectAt(0));
+    EXPECT_EQ(imp->Play(0, 1U << 16, 1, 0, 100), -1);  // no sub-bank 1
+    const int voice = imp->Play(0, 0, 2, 0, 100);      // entry 1
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(imp->GetHandle(), slot->bankhandle);
+    PATHSTATUS status;
+    imp->CheckStatus();
+    imp->GetPathStatus(&status);
+    EXPECT_EQ(status.currentrequest, voice);
+    EXPECT_EQ(status.timebuffered, 100);  // the entry's length
+    EXPECT_GT(status.timeremaining, 0);
+    EXPECT_EQ(imp->SetVolume(127), -1);  // unchanged: nothing to do
+    EXPECT_EQ(imp->SetVolume(128), -8);
+    EXPECT_EQ(imp->SetStretchMult(1000), -8);
+    imp->Pause(1);
+    imp->Pause(1);
+    EXPECT_EQ(imp->GetPitchMult(), 0);
+    imp->Pause(0);
+    EXPECT_EQ(imp->GetPitchMult(), 4096);  // the pitch before the first pause
+    EXPECT_EQ(PATHI_unloadbank(Path::TrackOf(kTrack), 0), 0);
+    EXPECT_EQ(SNDBANKI_valid(slot->bankhandle), -8);
+}
+
+// A stream track made with no seconds has no stream: it plays nothing and stays ready. One with a stream
+// reports every time as endless while paused (pitch 0), and its buffer is the larger of its seconds at the
+// data rate and the file adapter's least.
+TEST_F(PathTrackSndTest, StreamTracksAndTheirBuffers) {
+    Path::InstallFileAdapter(new MemoryFiles({}));
+    Path::IPathTrack* none = nullptr;
+    ASSERT_EQ(Path::SoundAdapter()->CreateStreamTrack(none, 3, 0.0f, 0), 0);
+    EXPECT_EQ(none->Play(0, 0, 0, 0, 100), -1);
+    EXPECT_EQ(none->ReadyForNewRequest(), 1);
+    EXPECT_EQ(none->TimeRemaining(-1), -1);
+    delete none;
+    EXPECT_EQ(Path::PathToSnd::StreamBufferBytes(3, 8.0f, 48), 8000 * 48);
+    EXPECT_EQ(Path::PathToSnd::StreamBufferBytes(3, 8.0f, 0), 8000 * 48);  // 0: 48 bytes a ms
+
+    Path::IPathTrack* stream = nullptr;
+    ASSERT_EQ(Path::SoundAdapter()->CreateStreamTrack(stream, 2, 1.0f, 16), 0);
+    ASSERT_GE(stream->GetHandle(), 0);
+    stream->Pause(1);
+    PATHSTATUS status;
+    stream->GetPathStatus(&status);
+    EXPECT_EQ(status.timeremaining, 0x7FFFFFFF);
+    EXPECT_EQ(status.timebuffered, 0x7FFFFFFF);
+    EXPECT_EQ(status.nodeduration, 0x7FFFFFFF);
+    stream->Pause(0);
+    EXPECT_EQ(stream->GetPitchMult(), 4096);
+    delete stream;
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Every effect text of the demo disc reads and its image loads, and the board's effects have the parts they
+// are made of: the fireworks' light, the set-formed ring and the camera shake.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "effects/PyraRuntime/pyra_image_load.h"
+#include "effects/PyraRuntime/pyra_links.h"
+#include "effects/tests/console_image.h"
+#include "tools/formats/effect_text.h"
+#include "tools/formats/effect_writer.h"
+
+namespace {
+
+TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
+    std::set<std::string> withLights, withShapes, withPostPro;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VANTOR_DEMO_DIR_PATH "/effects")) {
+        if (entry.path().extension() != ".pyra") {
+            continue;
+        }
+        ++count;
+        const std::string name = entry.path().stem().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Tools::Effect::Effect effect;
+        std::string error;
+        ASSERT_TRUE(Tools::Effect::ParseEffectText(text, effect, error)) << name << ": " << error;
+        Image::ImageView view = ConsoleImage(Tools::Effect::WriteEffectImage(effect));
+        const Pyra::Bin::cPyraEffectDefinition* const def = Pyra::ImageLoad(view);
+        ASSERT_NE(def, nullptr) << name;
+        if (def->mpLights.Get() != 0) {
+            withLights.insert(name);
+        }
+        if (def->mpGeom.Get() != 0) {
+            withShapes.insert(name);
+        }
+        if (def->mpPostPro.Get() != 0) {
+            withPostPro.insert(name);
+        }
+    }
+    EXPECT_EQ(count, 19);
+    EXPECT_EQ(withLights, std::set<std::string>{"fx_fireworks"});
+    EXPECT_EQ(withShapes, std::set<std::string>{"fx_vantor_formed"});
+    EXPECT_EQ(withPostPro, std::set<std::string>{"fx_camera_shake"});
+}
+
+}  // namespace
