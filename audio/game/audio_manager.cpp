@@ -35,6 +35,13 @@ void Destroy(QV::Allocator::ITaggedAllocator* allocator, T*& object) {
     }
 }
 
+// A level load pauses the game too; a movie paused then would keep the stream buffers it borrowed, and the
+// level's streams, queued behind it, would never load.
+bool LoadingLevel() {
+    const GameFlowStateController* flow = GameFlowStateController::GetInstance();
+    return flow != nullptr && flow->GetState() == GAMESTATE_LOAD_LEVEL;
+}
+
 std::uint32_t RenderTicks() {
     return static_cast<std::uint32_t>(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER].mTicks);
 }
@@ -119,7 +126,7 @@ eCallResult AudioManagerModule::SimUpdate(const cTime& /*time*/) {
         if (m_aviFlag > 0 && paused) {
             --FE::gUpdateTimes;
             auto* movies = KRELL::FMV::CMoviePlayerController::GetSingletonPtr();
-            if (FE::gUpdateTimes == 0 && movies != nullptr && movies->IsStarted()) {
+            if (FE::gUpdateTimes == 0 && movies != nullptr && movies->IsStarted() && !LoadingLevel()) {
                 movies->Pause();
             }
         }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
+#include "assets/tests/stream_test_fixture.h"
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/tests/pool_audio_main.h"
@@ -15,9 +17,15 @@
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/flow/game_state.h"
+#include "framework/fsm/fsm_state.h"
+#include "framework/movie/movie_player_controller.h"
+#include "framework/movie/tests/fake_movie_render.h"
+#include "framework/movie/tests/test_vp6_backend.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "platform/ax/ax.h"
+#include "platform/os/os_arena.h"
+#include "tools/formats/movie_writer.h"
 
 namespace audio_manager_test {
 
@@ -216,6 +224,75 @@ TEST_F(AudioManagerTest, PauseAndChapterFadesReachTheMixerOnTheRenderClock) {
     gAudioManagerModule.Reset();
     EXPECT_TRUE(music->IsPlaying());
     KRELL::Framework::gAudioMain = module;
+}
+
+template <GameFlowStateId kId>
+class BareState final : public FSMState {
+public:
+    [[nodiscard]] std::int32_t GetFSMStateId() const override { return kId; }
+};
+
+// The first paused step pauses a playing movie, but not while the flow loads a level: the load pauses the
+// game too, and a paused movie would keep the stream buffers the level's streams wait for.
+class AudioManagerMovieTest : public stream_test::StreamFixture {
+protected:
+    void SetUp() override {
+        mArena = {OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi(), OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi()};
+        StreamFixture::SetUp();
+        CommandLine::GetSingleton().Clear();
+        KRELL::Clocks::Time::Reset();
+        mMovies.Initialise();
+    }
+    void TearDown() override {
+        mMovies.Stop();
+        MOVRA::movra_sys = MOVRA::MOVRA_SYSTEM{};
+        GameState::ResetPauseFlags();
+        FE::gUpdateTimes = 1;
+        m_aviFlag = 0;
+        StreamFixture::TearDown();
+        // The stream memory came from the arenas; later tests take their own from there.
+        OSSetMEM1ArenaLo(mArena[0]);
+        OSSetMEM1ArenaHi(mArena[1]);
+        OSSetMEM2ArenaLo(mArena[2]);
+        OSSetMEM2ArenaHi(mArena[3]);
+    }
+
+    movie_test::TestVp6Backend mBackend;
+    movie_test::FakeMovieRender mRender;
+    KRELL::FMV::CMoviePlayerController mMovies;
+    std::array<void*, 4> mArena{};
+};
+
+TEST_F(AudioManagerMovieTest, APausedStepPausesTheMovieUnlessALevelIsLoading) {
+    Tools::MovieWriter writer;
+    writer.Header(16, 8, 1000, 1);
+    for (int i = 0; i < 30; ++i) {
+        writer.KeyFrame({static_cast<std::uint8_t>(i), 0, 0});
+    }
+    Write("Movies/Neutral/intro.vp6", writer.Bytes());
+    KRELL::FMV::SPlayMovieInfo info("intro");
+    info.bCheckForLocalisedData = false;
+    mMovies.Play(info, nullptr);
+    ASSERT_TRUE(mMovies.IsStarted());
+
+    GameFlowStateController flow;
+    FiniteStateMachine& machine = flow.GetStateMachine();  // owns its states
+    ASSERT_TRUE(machine.Initialise(GAMESTATE_AMOUNT, 1, "flow"));
+    ASSERT_TRUE(machine.RegisterState(new BareState<GAMESTATE_LOAD_LEVEL>));
+    ASSERT_TRUE(machine.RegisterState(new BareState<GAMESTATE_GUI_CONTROL_GAME_PAUSED>));
+    GameState::SetPausedONLYCallFromGameFlowStateController(true);
+    m_aviFlag = 2;
+
+    ASSERT_TRUE(machine.SetState(GAMESTATE_LOAD_LEVEL, 0));
+    FE::gUpdateTimes = 1;
+    gAudioManagerModule.SimUpdate(cTime(0));
+    EXPECT_EQ(FE::gUpdateTimes, 0);
+    EXPECT_FALSE(mMovies.IsPaused());
+
+    ASSERT_TRUE(machine.SetState(GAMESTATE_GUI_CONTROL_GAME_PAUSED, 0));
+    FE::gUpdateTimes = 1;
+    gAudioManagerModule.SimUpdate(cTime(0));
+    EXPECT_TRUE(mMovies.IsPaused());
 }
 
 }  // namespace audio_manager_test
