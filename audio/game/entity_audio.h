@@ -1,6 +1,7 @@
-// What the entity plug-ins use of game audio: emitters by sound category, the ambience, collision-sound and
-// music managers of the audio manager. Each manager is absent (null) until game audio installs it, and
-// then the calls do nothing and make no emitters.
+// What the entity plug-ins use of game audio: emitters by sound category from the audio module's sound-effect
+// handler, and the ambience, collision-sound and music managers of the audio manager. The audio manager module
+// ("AudioManager", audio_manager.h) fills this record; each manager is absent (null) until it is made, and
+// without the audio module the calls do nothing and make no emitters.
 #pragma once
 #include <cstdint>
 
@@ -42,27 +43,21 @@ public:
     virtual void ExitedTrigger(std::uint32_t /*id*/) {}
 };
 
-class EmitterPool {
-public:
-    virtual ~EmitterPool() = default;
-    virtual audio::IEmitter* CreateSFXEmitter(std::uint32_t category) = 0;
-    virtual void RemoveEmitter(audio::IEmitter* emitter) = 0;
-};
-
 struct AudioManager {
     MusicConductor* mpMusicConductor = nullptr;
     AmbienceManager* mpAmbienceManager = nullptr;
     AudioCollisionManager* mpCollisionManager = nullptr;
-    EmitterPool* mpEmitters = nullptr;
 };
 
 inline AudioManager gAudioManager;
 
 namespace audio::helper {
 
-// Null without audio.
+// Null without the audio module, its sound-effect handler or room for an emitter.
 [[nodiscard]] inline IEmitter* CreateSFXEmitter(std::uint32_t category) {
-    return gAudioManager.mpEmitters != nullptr ? gAudioManager.mpEmitters->CreateSFXEmitter(category) : nullptr;
+    SFXHandler* sfx = KRELL::Framework::gAudioMain != nullptr ? KRELL::Framework::gAudioMain->GetSFXHandler() : nullptr;
+    int tag = static_cast<int>(category);
+    return sfx != nullptr ? sfx->CreateSFXEmitter(tag) : nullptr;
 }
 [[nodiscard]] inline IEmitter* CreateStreamingEmitter(std::uint32_t category, std::uint32_t event,
                                                       AudioPriority::EAudioPriority priority) {
@@ -71,9 +66,11 @@ namespace audio::helper {
                                                        cVector(0.0f, 0.0f, 0.0f, 1.0f))
                : nullptr;
 }
+// Stops the emitter; destroys it when the sound-effect handler made it.
 inline void RemoveEmitter(IEmitter* emitter) {
-    if (emitter != nullptr && gAudioManager.mpEmitters != nullptr) {
-        gAudioManager.mpEmitters->RemoveEmitter(emitter);
+    SFXHandler* sfx = KRELL::Framework::gAudioMain != nullptr ? KRELL::Framework::gAudioMain->GetSFXHandler() : nullptr;
+    if (emitter != nullptr && sfx != nullptr) {
+        sfx->RemoveEmitter(emitter);
     }
 }
 

@@ -1,33 +1,43 @@
-// The program's sound interface: the audio runtime's music, the cut-scene player's sound and the remotes'
+// The program's sound interface: the audio module's music, the cut-scene player's sound and the remotes'
 // speaker, installed in the iGameSoundServices slot when the program starts.
 #include "audio/game/game_sound_interface.h"
-#include "audio/runtime/audio_runtime.h"
+#include "audio/runtime/audio_runtime_services.h"
 #include "input/speaker/wiimote_speaker.h"
 
 namespace {
 
+// None before the audio module starts, with music off, or without audio.
+audio::MusicHandler* Music() {
+    iAudioRuntimeServices* module = Service<iAudioRuntimeServices>::Get();
+    return module != nullptr ? module->GetMusicHandler() : nullptr;
+}
+
 class RuntimeSoundHost final : public BrimboAudio::GameSoundHost {
 public:
-    bool HasMusicHandler() override { return audio::gAudioRuntime.GetMusicHandler() != nullptr; }
+    bool HasMusicHandler() override { return Music() != nullptr; }
     std::int32_t MusicChannel(std::uint32_t category) override {
-        return HasMusicHandler() ? audio::gAudioRuntime.Music().GetChannel(category) : -1;
+        audio::MusicHandler* music = Music();
+        return music != nullptr ? music->GetChannel(category) : -1;
     }
     void PlayMusicEvent(std::int32_t channel, std::uint32_t event) override {
-        if (HasMusicHandler()) {
-            audio::gAudioRuntime.Music().PlayEvent(channel, static_cast<int>(event));
+        if (audio::MusicHandler* music = Music()) {
+            music->PlayEvent(channel, static_cast<int>(event));
         }
     }
     void PauseMusicChannel(std::int32_t channel) override {
-        if (HasMusicHandler()) {
-            audio::gAudioRuntime.Music().PauseChannel(channel);
+        if (audio::MusicHandler* music = Music()) {
+            music->PauseChannel(channel);
         }
     }
     void UnPauseMusicChannel(std::int32_t channel) override {
-        if (HasMusicHandler()) {
-            audio::gAudioRuntime.Music().UnPauseChannel(channel);
+        if (audio::MusicHandler* music = Music()) {
+            music->UnPauseChannel(channel);
         }
     }
-    bool MusicPlaying() override { return HasMusicHandler() && audio::gAudioRuntime.Music().IsPlaying(); }
+    bool MusicPlaying() override {
+        audio::MusicHandler* music = Music();
+        return music != nullptr && music->IsPlaying();
+    }
     // The runtime's music has one path: a branch leaves it where it is.
     void PathBranch(std::int32_t) override {}
     bool CutscenePlaying() override {

@@ -13,6 +13,11 @@ public:
     virtual void PlayEvent(int channel, int event) = 0;
     // The event playing now on the channel; -1 for none.
     [[nodiscard]] virtual int GetCurrentEvent(int channel) const = 0;
+    virtual void PauseChannel(int /*channel*/) {}
+    virtual void UnPauseChannel(int /*channel*/) {}
+    virtual void StopChannel(int /*channel*/) {}
+    virtual void UnHoldAll() {}
+    [[nodiscard]] virtual bool IsPlaying() const { return false; }
 };
 }  // namespace audio
 
@@ -20,9 +25,9 @@ class iAudioRuntimeServices {
 public:
     virtual ~iAudioRuntimeServices() = default;
     // True when every requested emitter stop has finished.
-    [[nodiscard]] virtual bool AllStopsComplete() = 0;
-    // Drives pending sound-bank loads; non-zero while they still need time.
-    virtual int ProcessBankLoading() = 0;
+    [[nodiscard]] virtual bool AllStopsComplete() const = 0;
+    // Drives pending sound-bank loads; true while they still need time.
+    virtual bool ProcessBankLoading() = 0;
     // Releases spare memory of the mixer and of the static allocators of the audio services.
     virtual void TrimStaticAllocators() = 0;
     // The per-frame audio step: mixer, services and synchronous tasks.

@@ -21,10 +21,10 @@ public:
     // Channel 0 with an event other than 0 plays it (a paused channel resumes); anything else does nothing.
     void PlayEvent(int channel, int event) override;
     [[nodiscard]] int GetCurrentEvent(int channel) const override;
-    void PauseChannel(int channel);
-    void UnPauseChannel(int channel);
-    void StopChannel(int channel);
-    [[nodiscard]] bool IsPlaying() const;
+    void PauseChannel(int channel) override;
+    void UnPauseChannel(int channel) override;
+    void StopChannel(int channel) override;
+    [[nodiscard]] bool IsPlaying() const override;
 
     // Every event played on the channel, in order.
     [[nodiscard]] const std::vector<int>& PlayedEvents() const { return mPlayed; }

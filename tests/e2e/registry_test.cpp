@@ -64,7 +64,8 @@ TEST(Registry, EveryModuleIsRegistered) {
                                    "BrimboTextDisplay",
                                    "DrawSphereAndCircle",
                                    "TheAnimManager",
-                                   "CorvelCLI"};
+                                   "CorvelCLI",
+                                   "AudioManager"};
     for (const char* name : modules) {
         EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
     }

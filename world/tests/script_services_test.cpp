@@ -195,9 +195,9 @@ private:
     std::vector<std::string>& mLog;
 };
 
-class LoggingAudio final : public EmitterPool, public AmbienceManager {
+class LoggingAudio final : public audio::SFXHandler, public AmbienceManager {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override {
+    audio::IEmitter* CreateSFXEmitter(int&) override {
         mLog.push_back("create");
         mEmitters.push_back(std::make_unique<LoggingEmitter>(mLog));
         return mEmitters.back().get();
@@ -226,6 +226,13 @@ public:
     bool mStreamPlays = true;
 };
 
+// An audio module whose sound-effect handler the test switches on.
+class SoundAudioMain final : public KRELL::Framework::AudioMain {
+public:
+    audio::SFXHandler* GetSFXHandler() override { return mpSfx; }
+    audio::SFXHandler* mpSfx = nullptr;
+};
+
 class ScriptSoundsTest : public ScriptServicesTest {
 protected:
     void SetUp() override {
@@ -235,7 +242,7 @@ protected:
     }
     void TearDown() override {
         ScriptServicesTest::TearDown();  // hands the emitters back while the pool is still there
-        gAudioManager.mpEmitters = nullptr;
+        mAudioMain.mpSfx = nullptr;
         gAudioManager.mpAmbienceManager = nullptr;
         KRELL::Framework::gAudioMain = nullptr;
     }
@@ -245,7 +252,7 @@ protected:
         return log;
     }
 
-    KRELL::Framework::AudioMain mAudioMain;
+    SoundAudioMain mAudioMain;
     LoggingAudio mAudio;
 };
 
@@ -254,7 +261,7 @@ TEST_F(ScriptSoundsTest, SoundEffectsFollowTheirHybridAndAreFreedWhenTheyEnd) {
     // use on another caller's sound.
     const std::int32_t unmade = mManager.PlaySoundEffect("sfx", "bell", nullptr, cVector(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(unmade, -1);
-    gAudioManager.mpEmitters = &mAudio;
+    mAudioMain.mpSfx = &mAudio;
 
     Hybrid* cart = Thing("cart", 10.0f);
     ASSERT_NE(cart, nullptr);

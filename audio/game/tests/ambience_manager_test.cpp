@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/game/ambience_manager.h"
+#include "audio/game/tests/pool_audio_main.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ public:
     bool mPaused = false;
 };
 
-class InnerEmitters final : public EmitterPool {
+class InnerEmitters final : public audio::SFXHandler {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t category) override {
+    audio::IEmitter* CreateSFXEmitter(int& category) override {
         mMade.push_back(std::make_unique<InnerEmitter>());
-        mMade.back()->mResource.mCategory = category;
+        mMade.back()->mResource.mCategory = static_cast<std::uint32_t>(category);
         return mMade.back().get();
     }
     void RemoveEmitter(audio::IEmitter*) override {}
@@ -43,13 +44,11 @@ constexpr std::uint32_t kCat = 0x100;
 class AmbienceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gAudioManager.mpEmitters = &mPool;
         KRELL::Framework::gAudioMain = &mModule;
         mAmbience.Init();
     }
     void TearDown() override {
         mAmbience.DeInit();
-        gAudioManager.mpEmitters = nullptr;
         KRELL::Framework::gAudioMain = nullptr;
     }
     void StepAt(std::int32_t ms) { mAmbience.SimUpdate(ms * 3); }
@@ -59,7 +58,7 @@ protected:
     [[nodiscard]] StreamEmitter::EEmitterState State(std::size_t i) const { return mAmbience.Stream(i).mState; }
 
     InnerEmitters mPool;
-    KRELL::Framework::AudioMain mModule;
+    audio_game_test::PoolAudioMain mModule{&mPool};
     StreamAmbienceManager mAmbience;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/game/tests/pool_audio_main.h"
 #include "framework/clocks/clocks.h"
 #include "tools/formats/byte_put.h"
 #include "tools/sound/collision_table_writer.h"
@@ -39,9 +40,9 @@ public:
     std::vector<std::string> mLog;
 };
 
-class CollisionPool final : public EmitterPool {
+class CollisionPool final : public audio::SFXHandler {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override {
+    audio::IEmitter* CreateSFXEmitter(int&) override {
         mEmitters.push_back(std::make_unique<CollisionEmitter>());
         return mEmitters.back().get();
     }
@@ -58,14 +59,6 @@ public:
     }
     std::vector<std::unique_ptr<CollisionEmitter>> mEmitters;
     int mRemoved = 0;
-};
-
-class CollisionAudioMain final : public KRELL::Framework::AudioMain {
-public:
-    bool IsCategoryLoaded(unsigned int category) const override { return mUnloaded.count(category) == 0; }
-    audio::SFXHandler* GetSFXHandler() override { return &mHandler; }
-    audio::SFXHandler mHandler;
-    std::set<std::uint32_t> mUnloaded;
 };
 
 // Dice against the world and things; a ball whose type has only a material-material record.
@@ -87,7 +80,6 @@ protected:
         mSavedClock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
         At(1000);
         KRELL::Framework::gAudioMain = &mAudio;
-        gAudioManager.mpEmitters = &mPool;
         std::string error;
         mTable = Tools::WriteCollisionTable(kTable, "table.txt", error);
         ASSERT_EQ(error, "");
@@ -96,7 +88,6 @@ protected:
     }
     void TearDown() override {
         mManager.DeInit();
-        gAudioManager.mpEmitters = nullptr;
         KRELL::Framework::gAudioMain = nullptr;
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = mSavedClock;
     }
@@ -119,8 +110,8 @@ protected:
     }
 
     cTime mSavedClock{0};
-    CollisionAudioMain mAudio;
     CollisionPool mPool;
+    audio_game_test::PoolAudioMain mAudio{&mPool};
     std::vector<std::uint8_t> mTable;
     AudioCollisionManagerImpl mManager;
 };

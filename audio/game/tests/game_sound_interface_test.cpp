@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/game/audio_snapshots.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_sound_interface.h"
+#include "audio/game/tests/pool_audio_main.h"
 #include "audio/game/tests/speech_test_support.h"
 #include "audio/game/vorble2_manager.h"
 #include "framework/clocks/clocks.h"
@@ -49,14 +49,14 @@ public:
     int mPlays = 0;
 };
 
-class FakeEmitters final : public EmitterPool {
+class FakeEmitters final : public audio::SFXHandler {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t category) override {
+    audio::IEmitter* CreateSFXEmitter(int& category) override {
         if (mFail) {
             return nullptr;
         }
         mEmitters.push_back(std::make_unique<FakeEmitter>());
-        mEmitters.back()->mCategory = category;
+        mEmitters.back()->mCategory = static_cast<std::uint32_t>(category);
         return mEmitters.back().get();
     }
     void RemoveEmitter(audio::IEmitter*) override {}
@@ -130,7 +130,7 @@ protected:
         mSavedClock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME];
         SetSimMs(0);
         mSound.Initialise();  // before the pool: the speech player makes no emitter, so a line ends at once
-        gAudioManager.mpEmitters = &mEmitters;
+        KRELL::Framework::gAudioMain = &mModule;
         gAudioManager.mpAmbienceManager = &mAmbience;
         gVorble2Manager.Clear();
         gVorble2Manager.Pause(false);
@@ -140,7 +140,7 @@ protected:
         gVorble2Manager.AddDataSet("t.vrl", SpeechTest::Loaded(set, 0), static_cast<std::uint32_t>(set.size()));
     }
     void TearDown() override {
-        gAudioManager.mpEmitters = nullptr;
+        KRELL::Framework::gAudioMain = nullptr;
         gAudioManager.mpAmbienceManager = nullptr;
         gVorble2Manager.Clear();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_GAME] = mSavedClock;
@@ -153,6 +153,7 @@ protected:
     [[nodiscard]] FakeEmitter& Emitter(std::size_t i) { return *mEmitters.mEmitters.at(i); }
 
     FakeEmitters mEmitters;
+    audio_game_test::PoolAudioMain mModule{&mEmitters};
     FakeAmbience mAmbience;
     FakeHost mHost;
     GameSoundInterface mSound{mHost};
@@ -238,26 +239,26 @@ TEST_F(GameSoundInterfaceTest, SnapshotRequestsApplyAtTheNextFrame) {
     mSound.HoldSnapshot(pause, 0);
     mSound.ReleaseSnapshot(pause, 0);
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(pause), 0);  // the two cancel
+    EXPECT_EQ(mModule.mMixer.Holds(pause), 0);  // the two cancel
 
     mSound.HoldSnapshot(pause, 100);
     mSound.Update(0);
     mSound.HoldSnapshot(pause, 100);  // already current
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(pause), 1);
+    EXPECT_EQ(mModule.mMixer.Holds(pause), 1);
     EXPECT_EQ(mSound.CurrentSnapshot(), pause);
     mSound.ReleaseSnapshot(pause, 100);
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(pause), 0);
+    EXPECT_EQ(mModule.mMixer.Holds(pause), 0);
     EXPECT_EQ(mSound.CurrentSnapshot(), 0u);
 
     const std::uint32_t mute = audio::SoundNameHash("environment-mute");
     mSound.MuteAll();
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(mute), 1);
+    EXPECT_EQ(mModule.mMixer.Holds(mute), 1);
     mSound.UnMuteAll();
     mSound.Update(0);
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(mute), 0);
+    EXPECT_EQ(mModule.mMixer.Holds(mute), 0);
 }
 
 TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
@@ -268,7 +269,7 @@ TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
     EXPECT_FALSE(mSound.SpeechDuckHeld());
     SimAt(201);
     EXPECT_TRUE(mSound.SpeechDuckHeld());
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(duck), 1);
+    EXPECT_EQ(mModule.mMixer.Holds(duck), 1);
     SimAt(220);
     SimAt(240);
     EXPECT_FALSE(mSound.SpeechQueued());  // the line has ended, but the duck stays its time
@@ -277,7 +278,7 @@ TEST_F(GameSoundInterfaceTest, ASpeechLineDucksTheMixForAtLeastTheDuckTime) {
     EXPECT_TRUE(mSound.SpeechDuckHeld());
     SimAt(402);
     EXPECT_FALSE(mSound.SpeechDuckHeld());
-    EXPECT_EQ(audio::helper::SnapshotHoldCount(duck), 0);
+    EXPECT_EQ(mModule.mMixer.Holds(duck), 0);
 
     mSound.Speak(&kLine, -1, -1, nullptr, false);
     SimAt(1000);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/game/entity_audio.h"
+#include "audio/game/tests/pool_audio_main.h"
 #include "entities/tests/test_arena.h"
 #include "framework/mail/mailbox.h"
 #include "framework/mail/post_office.h"
@@ -34,9 +35,9 @@ public:
     std::uint32_t mEvent = 0, mCategory = 0;
 };
 
-class QRTPool final : public EmitterPool {
+class QRTPool final : public audio::SFXHandler {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override {
+    audio::IEmitter* CreateSFXEmitter(int&) override {
         mEmitters.push_back(std::make_unique<QRTEmitter>());
         return mEmitters.back().get();
     }
@@ -49,12 +50,12 @@ protected:
     void SetUp() override {
         ASSERT_EQ(mOffice.PreInit(&mAllocator), eCALL_SUCCESS);
         ASSERT_EQ(mOffice.Init(), eCALL_SUCCESS);
-        gAudioManager.mpEmitters = &mPool;
+        KRELL::Framework::gAudioMain = &mModule;
         mManager.Init();
     }
     void TearDown() override {
         mManager.DeInit();
-        gAudioManager.mpEmitters = nullptr;
+        KRELL::Framework::gAudioMain = nullptr;
         mOffice.PostDeInit();
     }
     static cQRTAudioMailMessage Request(const char* category, std::uint32_t surface, const char* object, bool player) {
@@ -69,6 +70,7 @@ protected:
     probe::Heap mAllocator;
     cPostOffice mOffice;
     QRTPool mPool;
+    audio_game_test::PoolAudioMain mModule{&mPool};
     QRTAudioManagerImpl mManager;
 };
 

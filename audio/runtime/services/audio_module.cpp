@@ -6,12 +6,18 @@
 
 #include "assets/file/file_operations.h"
 #include "audio/runtime/brisel/audio_debug.h"
+#include "audio/runtime/music_handler.h"
+#include "audio/runtime/services/audio_asset_handlers.h"
 #include "audio/runtime/services/audio_services.h"
+#include "audio/runtime/services/debug_handlers.h"
 #include "audio/runtime/services/listener_handler.h"
+#include "audio/runtime/services/mixer_handler.h"
+#include "audio/runtime/services/reverb_handler.h"
 #include "audio/runtime/services/sfx_handler.h"
 #include "foundation/threads/sync_task.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
+#include "framework/text/locale.h"
 
 namespace audio {
 
@@ -21,6 +27,23 @@ using KRELL::Framework::CommandLine;
 constexpr std::size_t kPathCopy = 256;
 
 }  // namespace
+
+// The mixer handler as the entity plug-ins reach it through the module, below the runtime's own types.
+class AudioModule::MixerSeam final : public ::audio::MixerHandler {
+public:
+    explicit MixerSeam(services::MixerHandler& mixer) : mMixer(mixer) {}
+    void SetFader(std::uint32_t name, float volume, std::uint32_t time) override {
+        mMixer.SetFader(static_cast<int>(name), volume, static_cast<int>(time));
+    }
+    void Mutefader(std::uint32_t name, bool muted) override { mMixer.Mutefader(static_cast<int>(name), muted); }
+    void SoloFader(int name) override { mMixer.SoloFader(name); }
+    void SetSnapshot(unsigned int name, int fade) override { mMixer.SetSnapshot(name, fade); }
+    void HoldSnapshot(unsigned int name, int fade) override { mMixer.HoldSnapshot(name, fade); }
+    void ReleaseSnapshot(unsigned int name, int fade) override { mMixer.ReleaseSnapshot(name, fade); }
+
+private:
+    services::MixerHandler& mMixer;
+};
 
 template <class T, class... Args>
 T* AudioModule::Make(const char* name, Args&&... args) {
@@ -88,6 +111,7 @@ void AudioModule::Init(IDebug* debug) {
     }
     mStarted = true;
     if (mNoAudio) {
+        CreateAssetHandlers();  // they take the data and leave it alone
         return;
     }
     mpAudioServices = Make<AudioServicesHandler>("Audio::AudioMain::Init::AudioServicesHandlerInstance");
@@ -97,6 +121,7 @@ void AudioModule::Init(IDebug* debug) {
         mpDebug = mpDefaultDebug;
     }
     if (mpAudioServices == nullptr) {
+        CreateAssetHandlers();
         return;
     }
     if (mpDebug != nullptr && (CommandLine::FindOption("audiodebug") || CommandLine::FindOption("fullaudiodebug"))) {
@@ -110,13 +135,87 @@ void AudioModule::Init(IDebug* debug) {
         AudioServicesHandler::EnableFullDebug();
     }
     mpAudioServices->StopBankLoading();
+    CreateHandlers();
+    CreateAssetHandlers();
+}
+
+void AudioModule::CreateHandlers() {
     mpSFXHandler = Make<services::SFXHandler>("Audio::AudioMain::Init::SFXHandlerInstance");
+    mpMixerHandler = Make<services::MixerHandler>("Audio::AudioMain::Init::MixerHandlerInstance");
     mpListenerHandler = Make<ListenerHandler>("Audio::AudioMain::Init::ListenerHandlerInstance");
+    if (!mNoMusic) {
+        mpMusicHandler = Make<ChannelMusicHandler>("Audio::AudioMain::Init::MusicHandlerInstance");
+    }
+    mpReverbHandler = Make<services::ReverbHandler>("Audio::AudioMain::Init::ReverbHandlerInstance");
+    if (!mNoMusic) {
+        mpGUIMusicHandler = Make<GUIMusicHandler>("Audio::AudioMain::Init::GUIMusicHandlerInstance");
+    }
+    mpGUISFXHandler = Make<GUISFXHandler>("Audio::AudioMain::Init::GUISFXHandlerInstance");
+    mpGUISpeechHandler = Make<GUISpeechHandler>("Audio::AudioMain::Init::GUISpeechHandlerInstance");
+    mpGUIMixerHandler = Make<GUIMixerHandler>("Audio::AudioMain::Init::GUIMixerHandlerInstance");
+    mpGUIAudioEventHandler = Make<GUIAudioEventHandler>("Audio::AudioMain::Init::GUIAudioEventHandlerInstance");
     if (mpSFXHandler != nullptr) {
         (void)mpSFXHandler->Init(&mpAudioServices->Lists());
     }
-    if (mpListenerHandler != nullptr) {
-        (void)mpListenerHandler->Init(mpAudioServices->Runtime());
+    if (mpMixerHandler != nullptr) {
+        if (mpMixerHandler->Init(mpAudioServices->GetMixerManager(), mpAudioServices->GetMixer(), mpAllocator)) {
+            mpMixerSeam = Make<MixerSeam>("Audio::AudioMain::Init::MixerSeamInstance", *mpMixerHandler);
+        }
+    }
+    if (mpListenerHandler != nullptr && mpListenerHandler->Init(mpAudioServices->Runtime())) {
+        mpListenerHandler->SetGameUnitsInMeters(1.0f);
+    }
+    if (mpReverbHandler != nullptr) {
+        (void)mpReverbHandler->Init(mpAudioServices->GetResourceManager());
+    }
+    if (mpMusicHandler != nullptr) {
+        (void)mpMusicHandler->CreateChannel(MakeHash(kMusicCategory));
+    }
+    if (mpGUIMusicHandler != nullptr) {
+        (void)mpGUIMusicHandler->Init(mpAudioServices, mpMusicHandler);
+    }
+    if (mpGUISFXHandler != nullptr) {
+        (void)mpGUISFXHandler->Init(mpAudioServices, mpSFXHandler);
+    }
+    if (mpGUISpeechHandler != nullptr) {
+        (void)mpGUISpeechHandler->Init(mpAudioServices, mpSFXHandler);
+    }
+    if (mpGUIMixerHandler != nullptr) {
+        (void)mpGUIMixerHandler->Init(mpAudioServices, mpMixerHandler);
+    }
+    if (mpGUIAudioEventHandler != nullptr) {
+        (void)mpGUIAudioEventHandler->Init(mpAudioServices, mpGUISFXHandler, mpGUIMusicHandler, mpGUISpeechHandler,
+                                           mpGUIMixerHandler);
+    }
+}
+
+void AudioModule::CreateAssetHandlers() {
+    using namespace KRELL::audio;
+    constexpr const char* kTypes[kAssetHandlers] = {"SPEECH", "FX", "MXR", "MPF", "SDT", "SDH", "MAP"};
+    mpAssetHandlers[0] = Make<SpeechResourceHandler>("Audio::AudioMain::Init::SpeechResourceHandlerInstance", *this);
+    mpAssetHandlers[1] = Make<ReverbResourceHandler>("Audio::AudioMain::Init::ReverbResourceHandlerInstance", *this);
+    mpAssetHandlers[2] = Make<MixerResourceHandler>("Audio::AudioMain::Init::MixerResourceHandlerInstance", *this);
+    mpAssetHandlers[3] = Make<MusicResourceHandler>("Audio::AudioMain::Init::MusicResourceHandlerInstance", *this);
+    mpAssetHandlers[4] =
+        Make<AudioBankResourceHandler>("Audio::AudioMain::Init::AudioBankResourceHandlerInstance", *this);
+    mpAssetHandlers[5] =
+        Make<BankHeaderResourceHandler>("Audio::AudioMain::Init::BankHeaderResourceHandlerInstance", *this);
+    mpAssetHandlers[6] = Make<AudioResourceHandler>("Audio::AudioMain::Init::AudioResourceHandlerInstance", *this);
+    iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+    for (int i = 0; i < kAssetHandlers; ++i) {
+        if (assets != nullptr && mpAssetHandlers[i] != nullptr) {
+            assets->AssetHandlerAdd(mpAssetHandlers[i], kTypes[i]);
+        }
+    }
+}
+
+void AudioModule::RemoveAssetHandlers() {
+    iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+    for (int i = kAssetHandlers - 1; i >= 0; --i) {
+        if (mpAssetHandlers[i] != nullptr && assets != nullptr) {
+            assets->AssetHandlerRemove(mpAssetHandlers[i]);
+        }
+        Destroy(mpAssetHandlers[i]);
     }
 }
 
@@ -125,13 +224,44 @@ void AudioModule::DeInit() {
         return;
     }
     mStarted = false;
+    RemoveAssetHandlers();
+    if (mpGUIAudioEventHandler != nullptr) {
+        mpGUIAudioEventHandler->DeInit();
+    }
+    Destroy(mpGUIAudioEventHandler);
+    if (mpGUIMixerHandler != nullptr) {
+        mpGUIMixerHandler->DeInit();
+    }
+    Destroy(mpGUIMixerHandler);
+    if (mpGUISpeechHandler != nullptr) {
+        mpGUISpeechHandler->DeInit();
+    }
+    Destroy(mpGUISpeechHandler);
+    if (mpGUISFXHandler != nullptr) {
+        mpGUISFXHandler->DeInit();
+    }
+    Destroy(mpGUISFXHandler);
+    if (mpGUIMusicHandler != nullptr) {
+        mpGUIMusicHandler->DeInit();
+    }
+    Destroy(mpGUIMusicHandler);
+    if (mpReverbHandler != nullptr) {
+        mpReverbHandler->DeInit();
+    }
+    Destroy(mpReverbHandler);
+    Destroy(mpMusicHandler);
     if (mpListenerHandler != nullptr) {
         mpListenerHandler->DeInit();
     }
+    Destroy(mpListenerHandler);
+    Destroy(mpMixerSeam);
+    if (mpMixerHandler != nullptr) {
+        mpMixerHandler->Deinit();
+    }
+    Destroy(mpMixerHandler);
     if (mpSFXHandler != nullptr) {
         mpSFXHandler->DeInit();
     }
-    Destroy(mpListenerHandler);
     Destroy(mpSFXHandler);
     Destroy(mpDefaultDebug);
     mpDebug = nullptr;
@@ -147,6 +277,9 @@ void AudioModule::Update() {
     }
     const std::int32_t ticks = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER].mTicks;
     const auto now = static_cast<unsigned int>(ticks / 3);  // render milliseconds, truncated toward zero
+    if (mpMixerHandler != nullptr) {
+        mpMixerHandler->OnUpdate(now);
+    }
     mpAudioServices->OnUpdate(now);
     SYNCTASK_run();
 }
@@ -155,7 +288,7 @@ bool AudioModule::ProcessBankLoading() {
     if (mNoAudio) {
         return false;
     }
-    const bool loading = mBankLoading.Step(mpAudioServices, nullptr);  // no music source loads banks yet
+    const bool loading = mBankLoading.Step(mpAudioServices, nullptr);  // the music channel loads no banks
     Update();
     return loading;
 }
@@ -171,8 +304,29 @@ bool AudioModule::IsCategoryLoaded(const unsigned int categoryHash) const {
     return mpSFXHandler;
 }
 
+::audio::MixerHandler* AudioModule::GetMixerHandler() {
+    return mpMixerSeam;
+}
+
+::audio::ReverbHandler* AudioModule::GetReverbHandler() {
+    return mpReverbHandler;
+}
+
+const char* AudioModule::GetLanguage() {
+    KRELL::Modules::Locale* locale = KRELL::Modules::Locale::GetSingletonPtr();
+    return locale != nullptr ? locale->Language().Get() : "";
+}
+
+MusicHandler* AudioModule::GetMusicHandler() {
+    return GetNoMusic() ? nullptr : mpMusicHandler;
+}
+
 std::uint32_t AudioModule::MakeHash(const char* name) const {
     return AudioServicesHandler::MakeHash(name);
+}
+
+std::uint32_t AudioModule::MakeHash(const char* name, const std::uint32_t hash) {
+    return AudioServicesHandler::MakeHash(name, hash);
 }
 
 bool AudioModule::BankExists(const char* name) const {
@@ -185,6 +339,12 @@ bool AudioModule::BankExists(const char* name) const {
 void AudioModule::SetDistanceScalar(const float scale) {
     if (mpAudioServices != nullptr && mpAudioServices->Runtime().IsStarted()) {
         (void)mpAudioServices->Runtime().SystemCommand(BriselRT::TbSysCommand::SetDistanceMapping(scale));
+    }
+}
+
+void AudioModule::SetLowPassFilter(const int index, const float value) {
+    if (!mNoAudio && mpAudioServices != nullptr && mpAudioServices->Runtime().IsStarted()) {
+        mpAudioServices->SetLowPassFilter(index, value);
     }
 }
 
@@ -207,6 +367,9 @@ void AudioModule::UnPauseAllSFX() {
 }
 
 void AudioModule::TrimStaticAllocators() {
+    if (mpMixerHandler != nullptr) {
+        mpMixerHandler->TrimMemory();
+    }
     if (mpAudioServices != nullptr) {
         AudioServicesHandler::TrimStaticAllocators();
     }

@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "audio/engine/core/snd_system.h"
 #include "audio/runtime/brisel/mem_alloc.h"
+#include "audio/runtime/services/reverb_handler.h"
 #include "audio/runtime/sound_engine_start.h"
 #include "foundation/hash/fnv.h"
 
@@ -82,8 +84,14 @@ bool AudioServicesHandler::Init(QV::Allocator::IAllocator* alloc, IDebug* debug,
 }
 
 bool AudioServicesHandler::InitSnd() {
-    mSndStarted = StartSoundEngine();
-    return mSndStarted;
+    // The program starts the engine before the movie player, which shares it; the same start is then a
+    // no-op, and the engine stays up for the movies when the services end.
+    const bool running = Snd::System::IsInited();
+    if (!StartSoundEngine()) {
+        return false;
+    }
+    mSndStarted = !running;
+    return true;
 }
 
 bool AudioServicesHandler::InitBrisel() {
@@ -117,6 +125,7 @@ bool AudioServicesHandler::InitServices() {
     CatResource::SetClassAllocator(mpAlloc);
     BankResource::SetClassAllocator(mpAlloc);
     CatEmitter::SetClassAllocator(mpAlloc);
+    ReverbResource::SetClassAllocator(mpAlloc);
     mLists.mpRuntime = &Runtime();
     mLists.mpResources = mpResourceManager.get();
     mLists.mpEmitters = mpEmitterManager.get();
@@ -167,6 +176,7 @@ void AudioServicesHandler::TrimStaticAllocators() {
     CatResource::TrimAllocatorPages();
     BankResource::TrimAllocatorPages();
     CatEmitter::TrimAllocatorPages();
+    ReverbResource::TrimAllocatorPages();
 }
 
 bool AudioServicesHandler::DeInit() {
@@ -181,6 +191,7 @@ bool AudioServicesHandler::DeInit() {
     CatResource::SetClassAllocator(nullptr);
     BankResource::SetClassAllocator(nullptr);
     CatEmitter::SetClassAllocator(nullptr);
+    ReverbResource::SetClassAllocator(nullptr);
     if (mpIBankControl != nullptr) {
         mpIBankControl->BankLoadStart(false);
         mpIBankControl = nullptr;

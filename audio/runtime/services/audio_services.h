@@ -80,7 +80,7 @@ private:
     std::unique_ptr<MixerManager> mpMixerManager;
     std::unique_ptr<KRELL::audio::Mixer> mpMixerObj;
     AudioServiceLists mLists;
-    bool mSndStarted = false;
+    bool mSndStarted = false;  // started by these services, so stopped by them
 
     static char mStrLastBriselMsg[kLastBriselMessage];
 };

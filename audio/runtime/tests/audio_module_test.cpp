@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ TEST_F(Module, StartsTheServicesAndHandlersAndRefusesABadExternalPath) {
     ASSERT_NE(mModule.GetServices(), nullptr);
     ASSERT_NE(mModule.GetSFXHandler(), nullptr);
     ASSERT_NE(mModule.GetListenerHandler(), nullptr);
+    EXPECT_EQ(mModule.GetMusicHandler(), nullptr) << "music off";
+    EXPECT_NE(mModule.GetMixerHandler(), nullptr);
+    EXPECT_NE(mModule.GetReverbHandler(), nullptr);
+    // The debug handlers' idle emitters, before the game makes any.
+    const auto& emitters = mModule.GetServices()->GetEmitterManager()->List();
+    EXPECT_EQ(std::distance(emitters.begin(), emitters.end()), 11);
     rt::BriselMain& runtime = mModule.GetServices()->Runtime();
     EXPECT_TRUE(runtime.IsStarted());
     EXPECT_FALSE(mModule.IsCategoryLoaded(1234));

@@ -31,18 +31,19 @@ public:
 class Sound final : public KRELL::Framework::AudioMain,
                     public audio::MixerHandler,
                     public audio::ReverbHandler,
-                    public EmitterPool,
+                    public audio::SFXHandler,
                     public AmbienceManager,
                     public MusicConductor {
 public:
     audio::MixerHandler* GetMixerHandler() override { return this; }
     audio::ReverbHandler* GetReverbHandler() override { return this; }
+    audio::SFXHandler* GetSFXHandler() override { return this; }
     void SetSnapshot(unsigned int, int) override { log.push_back("mixer"); }
     void UseSWReverb(int, float level) override { log.push_back("reverb " + std::to_string(level)); }
     void Set3DReverbInfo(float a, float b) override {
         log.push_back("3d " + std::to_string(static_cast<int>(a)) + " " + std::to_string(static_cast<int>(b)));
     }
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override { return Make(false); }
+    audio::IEmitter* CreateSFXEmitter(int&) override { return Make(false); }
     void RemoveEmitter(audio::IEmitter*) override {}
     audio::IEmitter* Play(std::uint32_t, std::uint32_t, AudioPriority::EAudioPriority, bool, const cVector&) override {
         log.push_back("ambience");
@@ -71,7 +72,7 @@ protected:
         ASSERT_EQ(mOffice.PreInit(&mHeap), eCALL_SUCCESS);
         ASSERT_EQ(mOffice.Init(), eCALL_SUCCESS);
         KRELL::Framework::gAudioMain = &mSound;
-        gAudioManager = AudioManager{&mSound, &mSound, nullptr, &mSound};
+        gAudioManager = AudioManager{&mSound, &mSound, nullptr};
         mRandom.m_NonCriticalRand.SetSeed(12345);
         cHybridReverbPlayer::smStartReverb = cHybridReverbPlayer::smStopReverb = 0;
     }

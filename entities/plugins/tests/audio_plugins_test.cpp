@@ -43,7 +43,7 @@ public:
 class Audio final : public KRELL::Framework::AudioMain,
                     public audio::MixerHandler,
                     public audio::ReverbHandler,
-                    public EmitterPool,
+                    public audio::SFXHandler,
                     public AmbienceManager,
                     public AudioCollisionManager,
                     public MusicConductor {
@@ -51,6 +51,7 @@ public:
     bool IsCategoryLoaded(unsigned int) const override { return mLoaded; }
     audio::MixerHandler* GetMixerHandler() override { return this; }
     audio::ReverbHandler* GetReverbHandler() override { return this; }
+    audio::SFXHandler* GetSFXHandler() override { return this; }
     void SetFader(std::uint32_t name, float volume, std::uint32_t time) override {
         gCalls.push_back("fader " + std::to_string(name) + " " + std::to_string(volume) + " " + std::to_string(time));
     }
@@ -63,7 +64,7 @@ public:
         gCalls.push_back("sw " + std::to_string(software) + " " + std::to_string(level));
     }
     void UseHWReverb(int hardware, float) override { gCalls.push_back("hw " + std::to_string(hardware)); }
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t category) override {
+    audio::IEmitter* CreateSFXEmitter(int& category) override {
         gCalls.push_back("create " + std::to_string(category));
         mEmitters.push_back(std::make_unique<RecordingEmitter>(static_cast<int>(mEmitters.size())));
         return mEmitters.back().get();
@@ -124,7 +125,7 @@ protected:
         PluginFixture::SetUp();
         gCalls.clear();
         KRELL::Framework::gAudioMain = &mAudio;
-        gAudioManager = AudioManager{&mAudio, &mAudio, &mAudio, &mAudio};
+        gAudioManager = AudioManager{&mAudio, &mAudio, &mAudio};
     }
     void TearDown() override {
         PluginFixture::TearDown();

@@ -214,10 +214,11 @@ public:
     void AttachResource(const audio::ResourceId&) override {}
     int mPlays = 0;
 };
-class ReactionEmitters final : public EmitterPool {
+class ReactionEmitters final : public audio::SFXHandler, public KRELL::Framework::AudioMain {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t category) override {
-        return category < 5 ? &mEmitters[category] : nullptr;
+    audio::SFXHandler* GetSFXHandler() override { return this; }
+    audio::IEmitter* CreateSFXEmitter(int& category) override {
+        return category >= 0 && category < 5 ? &mEmitters[category] : nullptr;
     }
     void RemoveEmitter(audio::IEmitter*) override {}
     ReactionEmitter mEmitters[5];
@@ -231,7 +232,7 @@ public:
 TEST_F(NonCombatPluginTest, EachReactionPlaysAndStopsItsSounds) {
     ReactionEmitters emitters;
     ReactionCollisions collisions;
-    gAudioManager.mpEmitters = &emitters;
+    KRELL::Framework::gAudioMain = &emitters;
     gAudioManager.mpCollisionManager = &collisions;
     cHybridTestNonCombat* target = MakeTarget();
     ASSERT_NE(target, nullptr);
@@ -270,7 +271,7 @@ TEST_F(NonCombatPluginTest, EachReactionPlaysAndStopsItsSounds) {
         a.Stop();
         a.mpEmitter = {};
     }
-    gAudioManager.mpEmitters = nullptr;
+    KRELL::Framework::gAudioMain = nullptr;
     gAudioManager.mpCollisionManager = nullptr;
 }
 

@@ -480,9 +480,10 @@ public:
     bool mPlaying = false;
     cVector mPosition{0.0f, 0.0f, 0.0f, 0.0f};
 };
-class LoopEmitterPool final : public EmitterPool {
+class LoopEmitterPool final : public audio::SFXHandler, public KRELL::Framework::AudioMain {
 public:
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override {
+    audio::SFXHandler* GetSFXHandler() override { return this; }
+    audio::IEmitter* CreateSFXEmitter(int&) override {
         ++mCreated;
         return &mEmitter;
     }
@@ -494,7 +495,7 @@ public:
 
 TEST_F(StatePluginsTest, ARunningTransitionPlaysItsLoopSoundOnceAndStopsItAtTheEnd) {
     LoopEmitterPool pool;
-    gAudioManager.mpEmitters = &pool;
+    KRELL::Framework::gAudioMain = &pool;
     cHybridTestStates* h = MakeTwoStates();
     ASSERT_NE(h, nullptr);
     h->mPosition.wa = cVector(3.0f, 0.0f, 0.0f, 1.0f);
@@ -515,7 +516,7 @@ TEST_F(StatePluginsTest, ARunningTransitionPlaysItsLoopSoundOnceAndStopsItAtTheE
     EXPECT_FALSE(pool.mEmitter.mPlaying);
     EXPECT_EQ(pool.mRemoved, 1);
     EXPECT_EQ(m.m_pAudioEmitter, nullptr);
-    gAudioManager.mpEmitters = nullptr;
+    KRELL::Framework::gAudioMain = nullptr;
 }
 
 }  // namespace

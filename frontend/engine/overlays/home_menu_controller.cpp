@@ -394,6 +394,7 @@ void WiiHomeMenuController::UnPauseGame() {
     }
     m_bPausedTheMovie = false;
     if (m_iPausedTheAudio) {
+        gUpdateTimes = 1;
         if (s_pServices != nullptr) {
             s_pServices->UnPauseAudio();
         }

@@ -26,6 +26,10 @@ struct HomeMenuModuleState {
 
 // What the menu pauses outside the front end (audio, the game module, render and effects modules),
 // which link above it; the game installs it. Without it only the front end is paused.
+// The paused steps the game's audio manager still runs once the opening splash screen has started; the home
+// menu sets it back to 1 when it resumes the game.
+inline std::int32_t gUpdateTimes = 1;
+
 class HomeMenuServices {
 public:
     virtual ~HomeMenuServices() = default;

@@ -21,8 +21,9 @@ public:
 
 }  // namespace
 
-struct FakeEmitterPool::State : EmitterPool {
-    audio::IEmitter* CreateSFXEmitter(std::uint32_t) override {
+struct FakeEmitterPool::State : audio::SFXHandler, KRELL::Framework::AudioMain {
+    audio::SFXHandler* GetSFXHandler() override { return this; }
+    audio::IEmitter* CreateSFXEmitter(int&) override {
         emitters.push_back(std::make_unique<FakeEmitter>());
         return emitters.back().get();
     }
@@ -30,16 +31,17 @@ struct FakeEmitterPool::State : EmitterPool {
 
     std::vector<std::unique_ptr<FakeEmitter>> emitters;
     int removed = 0;
-    EmitterPool* previous = nullptr;
+    KRELL::Framework::AudioMain* previous = nullptr;
 };
 
+// Stands in as the audio module, whose sound-effect handler the helpers reach.
 FakeEmitterPool::FakeEmitterPool() : mState(std::make_unique<State>()) {
-    mState->previous = gAudioManager.mpEmitters;
-    gAudioManager.mpEmitters = mState.get();
+    mState->previous = KRELL::Framework::gAudioMain;
+    KRELL::Framework::gAudioMain = mState.get();
 }
 
 FakeEmitterPool::~FakeEmitterPool() {
-    gAudioManager.mpEmitters = mState->previous;
+    KRELL::Framework::gAudioMain = mState->previous;
 }
 
 int FakeEmitterPool::Created() const {

@@ -1,0 +1,253 @@
+#include "audio/game/audio_manager.h"
+
+#include <new>
+
+#include "audio/game/audio_debug_sinks.h"
+#include "audio/game/audio_snapshots.h"
+#include "audio/game/entity_audio.h"
+#include "audio/game/vorble2_manager.h"
+#include "audio/runtime/services/audio_module.h"
+#include "audio/runtime/services/listener_handler.h"
+#include "foundation/memory/global_allocator.h"
+#include "framework/clocks/clocks.h"
+#include "framework/flow/game_flow_state_controller.h"
+#include "framework/flow/game_state.h"
+#include "framework/movie/movie_player_controller.h"
+#include "frontend/engine/overlays/home_menu_controller.h"
+#include "frontend/screens/boot/opening_splash.h"
+#include "input/speaker/wiimote_asset_handler.h"
+
+namespace {
+
+template <class T, class... Args>
+T* Make(QV::Allocator::ITaggedAllocator* allocator, const char* name, Args&&... args) {
+    const QV::TagValuePair tag{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(name), nullptr};
+    void* memory = allocator->Alloc(sizeof(T), &tag);
+    return memory != nullptr ? ::new (memory) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+template <class T>
+void Destroy(QV::Allocator::ITaggedAllocator* allocator, T*& object) {
+    if (object != nullptr) {
+        object->~T();
+        allocator->Free(object, 0);
+        object = nullptr;
+    }
+}
+
+// A level load pauses the game too; a movie paused then would keep the stream buffers it borrowed, and the
+// level's streams, queued behind it, would never load.
+bool LoadingLevel() {
+    const GameFlowStateController* flow = GameFlowStateController::GetInstance();
+    return flow != nullptr && flow->GetState() == GAMESTATE_LOAD_LEVEL;
+}
+
+std::uint32_t RenderTicks() {
+    return static_cast<std::uint32_t>(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER].mTicks);
+}
+
+}  // namespace
+
+AudioManagerModule gAudioManagerModule;
+
+// Not yet the level flow's audio service: its chapter fades would hold every level load until they end, and
+// the program's runs are not yet checked against that.
+AudioManagerModule::AudioManagerModule() {
+    Service<iGameAudioServices>::Install(this);
+}
+
+AudioManagerModule::~AudioManagerModule() {
+    if (Service<iFlowAudioServices>::Get() == this) {
+        Service<iFlowAudioServices>::Install(nullptr);
+    }
+    if (Service<iGameAudioServices>::Get() == this) {
+        Service<iGameAudioServices>::Install(nullptr);
+    }
+}
+
+std::int32_t AudioManagerModule::Now() {
+    return KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER].mTicks / 3;
+}
+
+eCallResult AudioManagerModule::PreInit(QV::Allocator::ITaggedAllocator* /*allocator*/) {
+    if (mpAudioMain != nullptr) {  // a run that ended without its shut-down passes
+        (void)DeInit();
+        (void)PostDeInit();
+    }
+    mpAllocator = KRELL::GlobalAllocator::GetSingleton();
+    if (mpAllocator == nullptr) {
+        return eCALL_SUCCESS;
+    }
+    mpAudioMain = Make<audio::AudioModule>(mpAllocator, "AudioMain", mpAllocator);
+    KRELL::Framework::gAudioMain = mpAudioMain;
+    mpListener = Make<AudioListener>(mpAllocator, "AudioListener");
+    return eCALL_SUCCESS;
+}
+
+eCallResult AudioManagerModule::Init() {
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->Init(&pav_gamesystems::gAudioDebug);
+        Service<iAudioRuntimeServices>::Install(mpAudioMain);
+    }
+    if (mpListener != nullptr) {
+        mpListener->Init(mpAudioMain != nullptr ? mpAudioMain->GetListenerHandler() : nullptr);
+    }
+    WiimoteAssetHandler_Init();
+    mbPlaySpeech2d = false;
+    mFades.SetState(eAudioUnPaused);
+    return eCALL_SUCCESS;
+}
+
+eCallResult AudioManagerModule::DeInit() {
+    if (mpAudioMain != nullptr) {
+        if (Service<iAudioRuntimeServices>::Get() == mpAudioMain) {
+            Service<iAudioRuntimeServices>::Install(nullptr);
+        }
+        mpAudioMain->DeInit();
+    }
+    return eCALL_SUCCESS;
+}
+
+eCallResult AudioManagerModule::PostDeInit() {
+    if (mpAllocator != nullptr) {
+        Destroy(mpAllocator, mpListener);
+        if (KRELL::Framework::gAudioMain == mpAudioMain) {
+            KRELL::Framework::gAudioMain = nullptr;
+        }
+        Destroy(mpAllocator, mpAudioMain);
+    }
+    mpAllocator = nullptr;
+    return eCALL_SUCCESS;
+}
+
+eCallResult AudioManagerModule::SimUpdate(const cTime& /*time*/) {
+    const bool paused = GameState::IsPaused();
+    if (!paused || FE::gUpdateTimes != 0) {
+        if (m_aviFlag > 0 && paused) {
+            --FE::gUpdateTimes;
+            auto* movies = KRELL::FMV::CMoviePlayerController::GetSingletonPtr();
+            if (FE::gUpdateTimes == 0 && movies != nullptr && movies->IsStarted() && !LoadingLevel()) {
+                movies->Pause();
+            }
+        }
+        UpdateManagers(RenderTicks());
+    }
+    mFades.Step(Now());
+    return eCALL_SUCCESS;
+}
+
+void AudioManagerModule::UpdateManagers(const std::uint32_t /*renderTicks*/) {
+    if (mpListener != nullptr && mpAudioMain != nullptr) {
+        mpListener->Update(mpAudioMain->GetListenerHandler());
+    }
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->SimUpdate();
+    }
+}
+
+eCallResult AudioManagerModule::LoadUpdate(const cTime& time) {
+    GameFlowStateController* flow = GameFlowStateController::GetInstance();
+    const std::int32_t step = flow != nullptr ? flow->GetLoadLevelState().m_LoadLevelState : 0;
+    if (step >= 12 && step <= 15 && !GameState::IsPaused()) {
+        return eCALL_SUCCESS;
+    }
+    return SimUpdate(time);
+}
+
+void AudioManagerModule::PauseGame(const std::int32_t fade) {
+    mFades.PauseGame(fade, Now());
+}
+
+void AudioManagerModule::UnPauseGame() {
+    mFades.UnPauseGame(Now());
+}
+
+void AudioManagerModule::StartChapterEndFade(const std::int32_t milliseconds) {
+    mFades.StartChapterEndFade(milliseconds, Now());
+}
+
+void AudioManagerModule::StartChapterBeginFade(const std::int32_t milliseconds) {
+    mFades.StartChapterBeginFade(milliseconds, Now());
+}
+
+// The music conductor's wander and music, and the collision audio, are reset here once the audio manager
+// makes those managers.
+void AudioManagerModule::ChapterEnd() {}
+
+void AudioManagerModule::Reset() {
+    mFades.Reset(Now());
+}
+
+void AudioManagerModule::TrimStaticAllocators() {
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->TrimStaticAllocators();
+    }
+}
+
+void AudioManagerModule::Update() {
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->Update();
+    }
+}
+
+bool AudioManagerModule::ProcessBankLoading() {
+    return mpAudioMain != nullptr && mpAudioMain->ProcessBankLoading();
+}
+
+bool AudioManagerModule::AllStopsComplete() const {
+    return mpAudioMain == nullptr || mpAudioMain->AllStopsComplete();
+}
+
+void AudioManagerModule::HoldSnapshot(const std::uint32_t snapshot, const float fade) {
+    audio::helper::HoldSnapshot(snapshot, fade);
+}
+
+void AudioManagerModule::ReleaseSnapshot(const std::uint32_t snapshot, const float fade) {
+    audio::helper::ReleaseSnapshot(snapshot, fade);
+}
+
+void AudioManagerModule::PlaySpeechLine(const std::uint32_t lineHash) {
+    static_cast<void>(gVorble2Manager.Play(lineHash, nullptr, nullptr));
+}
+
+void AudioManagerModule::SetSnapshot(const std::uint32_t snapshot, const std::int32_t fade) {
+    audio::helper::SetSnapshot(snapshot, fade);
+}
+
+void AudioManagerModule::PauseAmbience(const bool pause) {
+    if (gAudioManager.mpAmbienceManager != nullptr) {
+        gAudioManager.mpAmbienceManager->Pause(pause);
+    }
+}
+
+void AudioManagerModule::PauseAllSFX() {
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->PauseAllSFX();
+    }
+}
+
+void AudioManagerModule::UnPauseAllSFX() {
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->UnPauseAllSFX();
+    }
+}
+
+void AudioManagerModule::PlayMusicEvent(const std::uint32_t category, const std::uint32_t event) {
+    if (gAudioManager.mpMusicConductor != nullptr) {
+        gAudioManager.mpMusicConductor->PlayMusicEvent(category, event);
+    }
+}
+
+void AudioManagerModule::ResetMusic(const std::uint32_t category) {
+    audio::MusicHandler* music = mpAudioMain != nullptr ? mpAudioMain->GetMusicHandler() : nullptr;
+    if (music != nullptr) {
+        music->UnHoldAll();
+        music->StopChannel(music->GetChannel(category));
+    }
+}
+
+void AudioManagerModule::ResetLowPass() {
+    if (mpAudioMain != nullptr) {
+        mpAudioMain->SetLowPassFilter(44000, 1.0f);
+    }
+}
