@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "frontend/engine/FEng/fe_object.h"
@@ -105,6 +109,55 @@ TEST_F(CalculatorTest, ClosesAtOnceOutsideTradingMode) {
     Step();
     EXPECT_EQ(Running(Calc::kPackage), nullptr);
     EXPECT_FALSE(Calc::smbActive);
+}
+
+// A key a person cannot read cannot be typed on: each carries its label centred over it.
+TEST_F(CalculatorTest, EveryKeyOfTheDemoPackageShowsItsLabel) {
+    ASSERT_NE(OpenCalculator(false), nullptr);
+    struct Labelled {
+        const char* key;
+        const char* label;
+        std::u16string text;
+    };
+    const Labelled keys[] = {{"Key0", "KeyLabel0", u"0"},
+                             {"Key1", "KeyLabel1", u"1"},
+                             {"Key2", "KeyLabel2", u"2"},
+                             {"Key3", "KeyLabel3", u"3"},
+                             {"Key4", "KeyLabel4", u"4"},
+                             {"Key5", "KeyLabel5", u"5"},
+                             {"Key6", "KeyLabel6", u"6"},
+                             {"Key7", "KeyLabel7", u"7"},
+                             {"Key8", "KeyLabel8", u"8"},
+                             {"Key9", "KeyLabel9", u"9"},
+                             {"KeyDelete", "KeyLabelDelete", u"Del"},
+                             {"KeyEnter", "KeyLabelEnter", u"OK"}};
+    std::vector<const FEObject*> found;
+    for (const Labelled& k : keys) {
+        // The first key goes by the hash the screen starts the keypad from, not by its name.
+        const FEObject* key =
+            Running(Calc::kPackage)
+                ->FindObjectByHash(std::string(k.key) == "Key1" ? Calc::kFirstKey : FEHashUpper(k.key));
+        const FEString* label = FindText(Calc::kPackage, k.label);
+        ASSERT_NE(key, nullptr) << k.key;
+        found.push_back(key);
+        ASSERT_NE(label, nullptr) << k.label;
+        ASSERT_NE(label->string.Get(), nullptr) << k.label;
+        EXPECT_EQ(std::u16string(label->string.Get()), k.text) << k.label;
+        EXPECT_EQ(label->GetPosition().x, key->GetPosition().x) << k.label;
+        EXPECT_EQ(label->GetPosition().y, key->GetPosition().y) << k.label;
+        EXPECT_LT(label->GetPosition().z, key->GetPosition().z) << k.label << " lies under its key";
+        EXPECT_GE(label->GetPosition().z, 0.0f) << k.label << " is nearer than the front end draws";
+    }
+    // No key covers part of another, where its label or the pointer's press would land on the wrong key.
+    for (std::size_t a = 0; a < found.size(); ++a) {
+        for (std::size_t b = a + 1; b < found.size(); ++b) {
+            const FEVector3 one = found[a]->GetPosition();
+            const FEVector3 two = found[b]->GetPosition();
+            const FEVector3 size = found[a]->GetSize();
+            EXPECT_TRUE(std::abs(one.x - two.x) >= size.x || std::abs(one.y - two.y) >= size.y)
+                << keys[a].key << " and " << keys[b].key;
+        }
+    }
 }
 
 TEST_F(CalculatorTest, OnTheDemoPackageThePointerTypesOnTheKeys) {
