@@ -9,6 +9,7 @@
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/vantor.h"
 #include "input/input_manager.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/wpad/wpad_host.h"
@@ -28,7 +29,7 @@ EngineStart gEngineStart = EngineStart::NotYet;
 
 void StepMiniGameEngine() {
     ZTS::StartUp::RunOnePass();
-    Host::Clock::AdvanceMilliseconds(kEngineStepMilliseconds);
+    Host::AdvanceTimeMilliseconds(kEngineStepMilliseconds);
 }
 
 // The front end the start-up loads holds the fonts and the texts the games' packages use; its screens
