@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/engine/banks/snd_patch_header.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/core/snd_voice.h"
 #include "audio/engine/mixer/snd_mix.h"
+#include "audio/engine/platform/snd_driver.h"
 #include "audio/engine/streams/snd_pktplay.h"
 #include "platform/ax/ax.h"
 
@@ -50,6 +52,34 @@ inline void HearFrontLeft(std::vector<std::int16_t>* into) {
             }
         },
         into);
+}
+
+// Plays 32 kHz mono PCM16 (`frames` samples, big-endian) at full level on a main-processor voice, as the
+// driver plays a timbre. Answers the sound's handle, or -1 (a failure is reported) when it did not start.
+inline int PlayPcmOnMainCpu(const std::vector<std::uint8_t>& data, int frames) {
+    SNDIPATCHHEADER h{};
+    h.codec = SNDCODEC_PCM16;
+    h.channels = 1;
+    h.sampleRate = 32000;
+    h.frames = frames;
+    h.loopStart = -1;
+    h.loopEnd = -1;
+    int handle = -1;
+    SNDSYS_entercritical();
+    const int voice = SNDVOICEI_alloc(1, 50, &handle, 48, 56);
+    int played = -1;
+    if (voice >= 0) {
+        CHANPUB& v = SNDVOICEI_voice(voice);
+        v.renderFlags = SNDRENDER_MAINCPU;
+        AtFullLevel(v);
+        iSNDcalcvol(voice);
+        iSNDcalcpitch(voice);
+        played = SNDPLATFORM_playtimbre(&h, const_cast<std::uint8_t*>(data.data()), voice, 0x1000, 0xFFFF, 0);
+    }
+    SNDSYS_leavecritical();
+    EXPECT_GE(voice, 0);
+    EXPECT_EQ(played, 0);
+    return voice >= 0 && played == 0 ? handle : -1;
 }
 
 // A packet sound at full volume on the main processor: the packet player made in `memory` and the sound

@@ -291,24 +291,8 @@ TEST_F(SndDriverTest, FramesInABurstEachGetTheirOwnSliceOfTheMix) {
         ramp.push_back(100 + 10 * i);
     }
     const auto data = pcm16::BigEndian(ramp);
-    SNDIPATCHHEADER h{};
-    h.codec = SNDCODEC_PCM16;
-    h.channels = 1;
-    h.sampleRate = 32000;
-    h.frames = kFrames;
-    h.loopStart = -1;
-    h.loopEnd = -1;
-    int handle = -1;
-    SNDSYS_entercritical();
-    const int voice = SNDVOICEI_alloc(1, 50, &handle, 48, 56);
-    ASSERT_GE(voice, 0);
-    CHANPUB& v = SNDVOICEI_voice(voice);
-    v.renderFlags = SNDRENDER_MAINCPU;
-    engine_start::AtFullLevel(v);
-    iSNDcalcvol(voice);
-    iSNDcalcpitch(voice);
-    ASSERT_EQ(SNDPLATFORM_playtimbre(&h, const_cast<std::uint8_t*>(data.data()), voice, 0x1000, 0xFFFF, 0), 0);
-    SNDSYS_leavecritical();
+    const int handle = engine_start::PlayPcmOnMainCpu(data, kFrames);
+    ASSERT_GE(handle, 0);
     RunFrames(3);
     SNDSYS_entercritical();  // the thread waits while five frames pass
     for (int f = 0; f < 5; ++f) {
