@@ -50,10 +50,9 @@ std::uint32_t RenderTicks() {
 
 AudioManagerModule gAudioManagerModule;
 
-// Not yet the level flow's audio service: its chapter fades would hold every level load until they end, and
-// the program's runs are not yet checked against that.
 AudioManagerModule::AudioManagerModule() {
     Service<iGameAudioServices>::Install(this);
+    Service<iFlowAudioServices>::Install(this);
 }
 
 AudioManagerModule::~AudioManagerModule() {

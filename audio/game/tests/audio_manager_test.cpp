@@ -89,6 +89,7 @@ protected:
 TEST_F(AudioManagerTest, MakesTheAudioModuleAndReachesItThroughTheHelpers) {
     EXPECT_STREQ(gAudioManagerModule.GetpModuleName(), "AudioManager");
     EXPECT_EQ(Service<iGameAudioServices>::Get(), &gAudioManagerModule);
+    EXPECT_EQ(Service<iFlowAudioServices>::Get(), &gAudioManagerModule);  // the level flow waits on its fades
     Start();
     audio::AudioModule* module = gAudioManagerModule.GetAudioModule();
     EXPECT_EQ(KRELL::Framework::gAudioMain, module);
