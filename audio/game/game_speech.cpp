@@ -9,8 +9,9 @@
 
 namespace {
 
-// Until the runtime plays streamed speech, a line or emote the emitter pool cannot give an emitter to sounds
-// silently for one step and is then wholly streamed, so that whoever waits for its start and its end hears both.
+// Until the runtime plays streamed speech, a line or emote sounds silently for one step and is then wholly
+// streamed, so that whoever waits for its start and its end hears both. A runtime emitter would play nothing
+// and report no start, and the game's scenes that wait for a line's start would wait for ever.
 class SilentLineEmitter final : public audio::IEmitter {
 public:
     static constexpr std::int32_t kWhollyStreamed = 100;  // ms: past the point where callers take a line as started
@@ -35,10 +36,7 @@ private:
 
 class RuntimeSpeechHost final : public iSpeechAudioHost {
 public:
-    audio::IEmitter* CreateEmitter(std::uint32_t category) override {
-        if (audio::IEmitter* emitter = audio::helper::CreateSFXEmitter(category)) {
-            return emitter;
-        }
+    audio::IEmitter* CreateEmitter(std::uint32_t /*category*/) override {
         for (Silent& silent : mSilent) {
             if (!silent.mTaken) {
                 silent.mTaken = true;
