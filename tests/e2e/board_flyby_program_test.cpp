@@ -4,10 +4,7 @@
 // runner of each mini-game jumping with A, dice and squares picked with the pointer. The leaderboard's A at
 // the end starts the winner's lap of honour, whose camera turn round the board from the disc is looked at
 // halfway along its curve.
-//
-// Disabled: the lap of honour waits for the presenter's opening line to have played 100 ms, and the demo
-// disc has no speech bank, so the line ends at once unheard and the lap never starts (the end of the game
-// stays on that wait). Enable it, and make its golden, once the presenter's lines play.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,7 +276,7 @@ bool FlyingOver() {
     program_run_support::Finish();
 }
 
-TEST(BoardFlyByProgramDeathTest, DISABLED_APersonWhoWinsSeesTheBoardFromTheLapOfHonour) {
+TEST(BoardFlyByProgramDeathTest, APersonWhoWinsSeesTheBoardFromTheLapOfHonour) {
     EXPECT_EXIT(PlayToTheLapOfHonour(), testing::ExitedWithCode(0), "");
 }
 
