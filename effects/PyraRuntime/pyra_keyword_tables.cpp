@@ -10,6 +10,7 @@
 #include "effects/Gropers/groper_keyword_tables.h"
 #include "effects/PyraRuntime/pyra_image.h"
 #include "effects/PyraRuntime/pyra_token_build.h"
+#include "effects/PyraRuntime/pyra_wave_suffixes.h"
 
 namespace PyraKeywordDetail {
 
@@ -358,26 +359,7 @@ static_assert(std::size(gLightDescriptor) == 12 + 1);
 sPyraMemberToken gGeomEffect[] = {Tok(T::U32, offsetof(cPyraGeomEffect, mRenderGroup), "RENDER_GROUP"), kEnd};
 sPyraMemberToken gPostProEffect[] = {Tok(T::U32, offsetof(cPyraPostProEffect, mRenderGroup), "RENDER_GROUP"), kEnd};
 
-// Keywords made of a prefix and a waveform member: the suffixes and their members.
-struct WaveSuffix {
-    const char* mSuffix;
-    std::size_t mOffset;
-};
 using W = Pyra::Bin::cParticleWaveForm;
-constexpr WaveSuffix kWaveSuffixes[] = {
-    {"AMP", offsetof(W, mAmp)},
-    {"BASE", offsetof(W, mBase)},
-    {"CLAMPMIN", offsetof(W, mClampMin)},
-    {"CLAMPMAX", offsetof(W, mClampMax)},
-    {"FREQ", offsetof(W, mFreq)},
-    {"PHASE", offsetof(W, mPhase)},
-    {"AMP_VARIANCE", offsetof(W, mAmpVariance)},
-    {"BASE_VARIANCE", offsetof(W, mBaseVariance)},
-    {"CLAMPMIN_VARIANCE", offsetof(W, mClampMinVariance)},
-    {"CLAMPMAX_VARIANCE", offsetof(W, mClampMaxVariance)},
-    {"FREQ_VARIANCE", offsetof(W, mFreqVariance)},
-    {"PHASE_VARIANCE", offsetof(W, mPhaseVariance)},
-};
 
 struct KeywordText {
     char mText[32]{};

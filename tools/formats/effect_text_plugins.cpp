@@ -11,6 +11,7 @@
 #include "effects/PyraRuntime/Geom/pyra_geom_records.h"
 #include "effects/PyraRuntime/PostPro/pyra_postpro_records.h"
 #include "effects/PyraRuntime/pyra_image.h"
+#include "effects/PyraRuntime/pyra_wave_suffixes.h"
 
 namespace Tools::Effect {
 // Named, not anonymous: a unity build joins this file with the effect text reader.
@@ -28,25 +29,10 @@ constexpr const char* kGeomWaveTypes[] = {"NONE",     "NOISE",        "NOISE_SMO
                                           "SAWTOOTH", "SAWTOOTH_INV", "SIN",          "TRIANGLE"};
 constexpr const char* kTintTypes[] = {"FULL", "QUADRANT", "PROCEDRUAL"};  // spelled so in every file
 
-// Keywords made of a prefix and a waveform member.
+// A keyword's suffix and where its member lies.
 struct Suffix {
     const char* text;
     std::size_t offset;
-};
-using W = cParticleWaveForm;
-constexpr Suffix kWaveSuffixes[] = {
-    {"AMP", offsetof(W, mAmp)},
-    {"BASE", offsetof(W, mBase)},
-    {"CLAMPMIN", offsetof(W, mClampMin)},
-    {"CLAMPMAX", offsetof(W, mClampMax)},
-    {"FREQ", offsetof(W, mFreq)},
-    {"PHASE", offsetof(W, mPhase)},
-    {"AMP_VARIANCE", offsetof(W, mAmpVariance)},
-    {"BASE_VARIANCE", offsetof(W, mBaseVariance)},
-    {"CLAMPMIN_VARIANCE", offsetof(W, mClampMinVariance)},
-    {"CLAMPMAX_VARIANCE", offsetof(W, mClampMaxVariance)},
-    {"FREQ_VARIANCE", offsetof(W, mFreqVariance)},
-    {"PHASE_VARIANCE", offsetof(W, mPhaseVariance)},
 };
 
 // A table whose later keywords are built from prefixes; the texts live as long as the table.
@@ -55,8 +41,8 @@ public:
     BuiltTable() = default;
     explicit BuiltTable(std::initializer_list<Token> fixed) : mTokens(fixed) {}
     void Wave(const std::string& prefix, std::size_t at, std::span<const char* const> types) {
-        for (const Suffix& s : kWaveSuffixes) {
-            Add(Member::FP32, at + s.offset, prefix + "_" + s.text);
+        for (const PyraTokenBuild::WaveSuffix& s : PyraTokenBuild::kWaveSuffixes) {
+            Add(Member::FP32, at + s.mOffset, prefix + "_" + s.mSuffix);
         }
         mTokens.push_back(
             {Member::U32, static_cast<std::uint32_t>(at + offsetof(W, mType)), Keep(prefix + "_TYPE"), 0, types});
