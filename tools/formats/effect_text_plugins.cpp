@@ -44,8 +44,8 @@ public:
         for (const PyraTokenBuild::WaveSuffix& s : PyraTokenBuild::kWaveSuffixes) {
             Add(Member::FP32, at + s.mOffset, prefix + "_" + s.mSuffix);
         }
-        mTokens.push_back(
-            {Member::U32, static_cast<std::uint32_t>(at + offsetof(W, mType)), Keep(prefix + "_TYPE"), 0, types});
+        mTokens.push_back({Member::U32, static_cast<std::uint32_t>(at + offsetof(cParticleWaveForm, mType)),
+                           Keep(prefix + "_TYPE"), 0, types});
     }
     void Add(Member type, std::size_t at, const std::string& keyword) {
         mTokens.push_back({type, static_cast<std::uint32_t>(at), Keep(keyword)});
@@ -190,7 +190,7 @@ const BuiltTable& CameraShakeTable() {
         constexpr const char* kPrefixes[] = {"POS_WAVEX", "POS_WAVEY", "POS_WAVEZ",
                                              "ROT_WAVEX", "ROT_WAVEY", "ROT_WAVEZ"};
         for (std::size_t i = 0; i < std::size(kPrefixes); ++i) {
-            t.Wave(kPrefixes[i], offsetof(Shake, mWaveForms) + i * sizeof(W), kWaveTypeNames);
+            t.Wave(kPrefixes[i], offsetof(Shake, mWaveForms) + i * sizeof(cParticleWaveForm), kWaveTypeNames);
         }
         return t;
     }();
