@@ -806,7 +806,8 @@ namespace {
     DrawTriangleIn(state, tri, target, band);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state,
                                                                     const GXTriangle& tri, const GXTarget& target,
                                                                     GXBand band) {
@@ -822,7 +823,7 @@ namespace {
 }  // namespace
 
 void GXDrawTriangle(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target, GXBand band) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     static const bool v3 = ProcessorHasV3();
     if (v3 && !target.portable) {
         DrawTriangleV3(state, tri, target, band);
