@@ -5,6 +5,7 @@
 #include "audio/game/ambience_manager.h"
 #include "audio/game/audio_debug_sinks.h"
 #include "audio/game/audio_snapshots.h"
+#include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_speech.h"
 #include "audio/game/qrt_audio_manager.h"
@@ -362,4 +363,8 @@ bool AudioManagerModule::SpeechStreamTime(std::int32_t& time) {
     }
     time = line.GetStreamCurrentTime();
     return true;
+}
+
+void AudioManagerModule::KillAllConversations() {
+    gGameVorbleInterface.KillAllConversations();
 }

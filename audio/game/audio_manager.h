@@ -52,7 +52,7 @@ public:
     void StartChapterBeginFade(std::int32_t milliseconds) override;
     void ChapterEnd() override;
     void Reset() override;
-    void KillAllConversations() override {}
+    void KillAllConversations() override;
     void SpeechOnChapterLoad() override {}
     void SpeechOnChapterUnload() override {}
     void TrimStaticAllocators() override;

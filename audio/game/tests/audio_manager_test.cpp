@@ -13,10 +13,12 @@
 #include "assets/tests/stream_test_fixture.h"
 #include "audio/game/ambience_manager.h"
 #include "audio/game/audio_snapshots.h"
+#include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_speech.h"
 #include "audio/game/qrt_audio_manager.h"
 #include "audio/game/tests/pool_audio_main.h"
+#include "audio/game/vorble2_manager.h"
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/audio_services.h"
 #include "entities/tests/test_arena.h"
@@ -479,6 +481,18 @@ TEST_F(AudioManagerManagersTest, TheSpeechStreamTimeIsTheMainLinesWhileItSpeaks)
     GameSpeech::EmergencyStop();
     EXPECT_FALSE(audio->SpeechStreamTime(time));
     GameSpeech::Deinit();
+}
+
+// A level load ends every conversation through the flow's audio service.
+TEST_F(AudioManagerManagersTest, ALevelLoadEndsEveryConversation) {
+    Start();
+    GameVorbleConversation& conversation = gGameVorbleInterface.Conversations()[2];
+    conversation.m_DialogueHandle = reinterpret_cast<std::uintptr_t>(&gVorble2Manager.GetQueue().Sequence(0));
+    conversation.m_State = GameVorbleConversation::eCS_REGISTERED;
+    gGameVorbleInterface.SetCurrentConversation(conversation.m_DialogueHandle);
+    Service<iFlowAudioServices>::Get()->KillAllConversations();
+    EXPECT_EQ(conversation.m_State, GameVorbleConversation::eCS_EMPTY);
+    conversation.m_DialogueHandle = 0;
 }
 
 }  // namespace audio_manager_test
