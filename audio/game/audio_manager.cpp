@@ -2,9 +2,13 @@
 
 #include <new>
 
+#include "audio/game/ambience_manager.h"
 #include "audio/game/audio_debug_sinks.h"
 #include "audio/game/audio_snapshots.h"
+#include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
+#include "audio/game/game_speech.h"
+#include "audio/game/qrt_audio_manager.h"
 #include "audio/game/vorble2_manager.h"
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/listener_handler.h"
@@ -79,7 +83,17 @@ eCallResult AudioManagerModule::PreInit(QV::Allocator::ITaggedAllocator* /*alloc
     }
     mpAudioMain = Make<audio::AudioModule>(mpAllocator, "AudioMain", mpAllocator);
     KRELL::Framework::gAudioMain = mpAudioMain;
+    mpMusicConductor = Make<GameMusicConductor>(mpAllocator, "MusicConductor", mConductorHost);
     mpListener = Make<AudioListener>(mpAllocator, "AudioListener");
+    mpQRTAudioManager = Make<QRTAudioManagerImpl>(mpAllocator, "QRTAudioManager");
+    mpAmbienceManager = Make<StreamAmbienceManager>(mpAllocator, "AmbienceManager");
+    if (mpAmbienceManager != nullptr) {
+        mpAmbienceManager->SetFadeTime(kAmbienceFadeMs);
+        mpAmbienceManager->SetDisabled(false);
+    }
+    gAudioManager.mpMusicConductor = mpMusicConductor;
+    gAudioManager.mpAmbienceManager = mpAmbienceManager;
+    gAudioManager.mpCollisionManager = &mAudioCollisionManager;
     return eCALL_SUCCESS;
 }
 
@@ -91,25 +105,71 @@ eCallResult AudioManagerModule::Init() {
     if (mpListener != nullptr) {
         mpListener->Init(mpAudioMain != nullptr ? mpAudioMain->GetListenerHandler() : nullptr);
     }
+    if (mpQRTAudioManager != nullptr) {
+        mpQRTAudioManager->Init();
+    }
+    mAudioCollisionManager.Init();
+    if (mpAmbienceManager != nullptr) {
+        mpAmbienceManager->Init();
+    }
+    if (iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get();
+        assets != nullptr && !mCollisionHandlerAdded) {
+        assets->AssetHandlerAdd(&mAudioCollisionResourceHandler, "CAD");
+        mCollisionHandlerAdded = true;
+    }
     WiimoteAssetHandler_Init();
+    if (mpMusicConductor != nullptr) {
+        mpMusicConductor->Init();
+    }
     mbPlaySpeech2d = false;
     mFades.SetState(eAudioUnPaused);
     return eCALL_SUCCESS;
 }
 
 eCallResult AudioManagerModule::DeInit() {
+    if (mpMusicConductor != nullptr) {
+        mpMusicConductor->DeInit();
+    }
+    if (mpAmbienceManager != nullptr) {
+        mpAmbienceManager->DeInit();
+    }
+    mAudioCollisionManager.DeInit();
+    if (mpQRTAudioManager != nullptr) {
+        mpQRTAudioManager->DeInit();
+    }
+    // The soundtrack's emitter goes back while its handler is still there.
+    mCutscenePlayer.Stop();
+    mCutscenePlayer.ReleaseEmitter();
     if (mpAudioMain != nullptr) {
         if (Service<iAudioRuntimeServices>::Get() == mpAudioMain) {
             Service<iAudioRuntimeServices>::Install(nullptr);
         }
         mpAudioMain->DeInit();
     }
+    if (mCollisionHandlerAdded) {
+        if (iVoskAssetHandlerRegistry* assets = Service<iVoskAssetHandlerRegistry>::Get()) {
+            assets->AssetHandlerRemove(&mAudioCollisionResourceHandler);
+        }
+        mCollisionHandlerAdded = false;
+    }
     return eCALL_SUCCESS;
 }
 
 eCallResult AudioManagerModule::PostDeInit() {
+    if (gAudioManager.mpMusicConductor == mpMusicConductor) {
+        gAudioManager.mpMusicConductor = nullptr;
+    }
+    if (gAudioManager.mpAmbienceManager == mpAmbienceManager) {
+        gAudioManager.mpAmbienceManager = nullptr;
+    }
+    if (gAudioManager.mpCollisionManager == &mAudioCollisionManager) {
+        gAudioManager.mpCollisionManager = nullptr;
+    }
     if (mpAllocator != nullptr) {
+        Destroy(mpAllocator, mpAmbienceManager);
+        Destroy(mpAllocator, mpQRTAudioManager);
         Destroy(mpAllocator, mpListener);
+        Destroy(mpAllocator, mpMusicConductor);
         if (KRELL::Framework::gAudioMain == mpAudioMain) {
             KRELL::Framework::gAudioMain = nullptr;
         }
@@ -135,12 +195,24 @@ eCallResult AudioManagerModule::SimUpdate(const cTime& /*time*/) {
     return eCALL_SUCCESS;
 }
 
-void AudioManagerModule::UpdateManagers(const std::uint32_t /*renderTicks*/) {
+// The speech sequencer and player are stepped by the game's sound interface.
+void AudioManagerModule::UpdateManagers(const std::uint32_t renderTicks) {
     if (mpListener != nullptr && mpAudioMain != nullptr) {
         mpListener->Update(mpAudioMain->GetListenerHandler());
     }
+    if (mpQRTAudioManager != nullptr) {
+        mpQRTAudioManager->SimUpdate();
+    }
+    mCutscenePlayer.Update(static_cast<std::int32_t>(renderTicks / 3));
+    if (mpAmbienceManager != nullptr) {
+        mpAmbienceManager->SimUpdate(static_cast<std::int32_t>(renderTicks));
+    }
     if (mpAudioMain != nullptr) {
         mpAudioMain->SimUpdate();
+    }
+    mAudioCollisionManager.SimUpdate(renderTicks);
+    if (mpMusicConductor != nullptr) {
+        mpMusicConductor->SimUpdate();
     }
 }
 
@@ -169,9 +241,14 @@ void AudioManagerModule::StartChapterBeginFade(const std::int32_t milliseconds) 
     mFades.StartChapterBeginFade(milliseconds, Now());
 }
 
-// The music conductor's wander and music, and the collision audio, are reset here once the audio manager
-// makes those managers.
-void AudioManagerModule::ChapterEnd() {}
+void AudioManagerModule::ChapterEnd() {
+    if (mpMusicConductor != nullptr) {
+        mpMusicConductor->DeActivateWander();
+        mpMusicConductor->StopMusic();
+    }
+    mAudioCollisionManager.DeInit();
+    mAudioCollisionManager.Init();
+}
 
 void AudioManagerModule::Reset() {
     mFades.Reset(Now());
@@ -249,4 +326,45 @@ void AudioManagerModule::ResetLowPass() {
     if (mpAudioMain != nullptr) {
         mpAudioMain->SetLowPassFilter(44000, 1.0f);
     }
+}
+
+void AudioManagerModule::PauseCutscene() {
+    mCutscenePlayer.Pause();
+}
+
+void AudioManagerModule::ResumeCutscene() {
+    mCutscenePlayer.UnPause();
+}
+
+bool AudioManagerModule::CutscenePlayByMovieName(const char* movieName) {
+    return movieName != nullptr && mCutscenePlayer.PlayByMovieName(movieName);
+}
+
+void AudioManagerModule::CutsceneStop() {
+    mCutscenePlayer.Stop();
+}
+
+bool AudioManagerModule::CutscenePlay(const std::uint32_t categoryHash, const std::uint32_t eventHash) {
+    return mCutscenePlayer.Play(categoryHash, eventHash);
+}
+
+bool AudioManagerModule::CutsceneStreamTime(std::int32_t& time) {
+    if (!mCutscenePlayer.IsPlaying()) {
+        return false;
+    }
+    time = mCutscenePlayer.GetStreamCurrentTime();
+    return true;
+}
+
+bool AudioManagerModule::SpeechStreamTime(std::int32_t& time) {
+    SNDSpeechEmitter& line = GameSpeech::Player().MainEmitter();
+    if (!line.IsPlaying()) {
+        return false;
+    }
+    time = line.GetStreamCurrentTime();
+    return true;
+}
+
+void AudioManagerModule::KillAllConversations() {
+    gGameVorbleInterface.KillAllConversations();
 }

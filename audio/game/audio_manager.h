@@ -10,6 +10,8 @@
 
 #include "audio/game/audio_listener.h"
 #include "audio/game/audio_manager_fades.h"
+#include "audio/game/audio_manager_hosts.h"
+#include "audio/game/collision_audio.h"
 #include "audio/game/game_audio_services.h"
 #include "framework/modules/module.h"
 #include "framework/services/flow_neighbour_services.h"
@@ -17,6 +19,9 @@
 namespace audio {
 class AudioModule;
 }
+
+class QRTAudioManagerImpl;
+class StreamAmbienceManager;
 
 class AudioManagerModule final : public iModule,
                                  public iFlowAudioServices,
@@ -47,7 +52,7 @@ public:
     void StartChapterBeginFade(std::int32_t milliseconds) override;
     void ChapterEnd() override;
     void Reset() override;
-    void KillAllConversations() override {}
+    void KillAllConversations() override;
     void SpeechOnChapterLoad() override {}
     void SpeechOnChapterUnload() override {}
     void TrimStaticAllocators() override;
@@ -66,6 +71,21 @@ public:
 
     bool mbPlaySpeech2d = false;
 
+    // iGameAudioServices: the cut-scene player's soundtrack.
+    bool CutscenePlayByMovieName(const char* movieName) override;
+    void CutsceneStop() override;
+    bool CutscenePlay(std::uint32_t categoryHash, std::uint32_t eventHash) override;
+    [[nodiscard]] MOVRA::iAV_PLAYER_ExternalAudioSync* CutsceneAudioClock() override { return &mCutsceneClock; }
+    [[nodiscard]] bool CutsceneStreamTime(std::int32_t& time) override;
+    // The main speech emitter's line, which the subtitles follow.
+    [[nodiscard]] bool SpeechStreamTime(std::int32_t& time) override;
+
+    [[nodiscard]] GameMusicConductor* GetMusicConductor() const { return mpMusicConductor; }
+    [[nodiscard]] QRTAudioManagerImpl* GetQRTAudioManager() const { return mpQRTAudioManager; }
+    [[nodiscard]] StreamAmbienceManager* GetAmbienceManager() const { return mpAmbienceManager; }
+    [[nodiscard]] AudioCollisionManagerImpl& GetCollisionManager() { return mAudioCollisionManager; }
+    [[nodiscard]] CutscenePlayer& GetCutscenePlayer() { return mCutscenePlayer; }
+
 private:
     // The render clock in milliseconds.
     [[nodiscard]] static std::int32_t Now();
@@ -73,8 +93,8 @@ private:
 
     // audio::IAudioFadeTargets
     void SetSnapshot(std::uint32_t snapshot, std::int32_t fade) override;
-    void PauseCutscene() override {}
-    void ResumeCutscene() override {}
+    void PauseCutscene() override;
+    void ResumeCutscene() override;
     void PauseSpeech() override {}
     void ResumeSpeech() override {}
     void PauseAmbience(bool pause) override;
@@ -89,6 +109,17 @@ private:
     audio::AudioModule* mpAudioMain = nullptr;
     AudioListener* mpListener = nullptr;
     audio::AudioManagerFades mFades{*this};
+
+    RuntimeConductorHost mConductorHost{mpAudioMain};
+    GameMusicConductor* mpMusicConductor = nullptr;
+    QRTAudioManagerImpl* mpQRTAudioManager = nullptr;
+    StreamAmbienceManager* mpAmbienceManager = nullptr;
+    AudioCollisionManagerImpl mAudioCollisionManager;
+    AudioCollisionResourceHandler mAudioCollisionResourceHandler{mAudioCollisionManager};
+    bool mCollisionHandlerAdded = false;
+    RuntimeCutsceneHost mCutsceneHost{mpAudioMain};
+    CutscenePlayer mCutscenePlayer{mCutsceneHost};
+    CutsceneMovieClock mCutsceneClock{mCutscenePlayer};
 };
 
 extern AudioManagerModule gAudioManagerModule;

@@ -7,9 +7,17 @@
 #include "audio/runtime/audio_main.h"
 
 CutscenePlayer::~CutscenePlayer() {
+    ReleaseEmitter();
+}
+
+void CutscenePlayer::ReleaseEmitter() {
     if (m_pEmitter != nullptr) {
         mHost.RemoveEmitter(m_pEmitter);
+        m_pEmitter = nullptr;
     }
+    m_LastPlayedHash = 0;
+    m_DelayedStartTimeStamp = 0;
+    m_DelayedStopTimeStamp = 0;
 }
 
 bool CutscenePlayer::PlayByMovieName(const char* name) {
@@ -36,7 +44,9 @@ bool CutscenePlayer::Play(std::uint32_t category, std::uint32_t event) {
         return false;
     }
     m_pEmitter->PlayEvent(event);
-    // The runtime's emitters start what they are given; whether it sounds shows in the next steps.
+    if (!m_pEmitter->IsPlaying()) {  // the runtime has no such event
+        return false;
+    }
     m_LastPlayedHash = event;
     m_RetryCount = 0;
     return true;

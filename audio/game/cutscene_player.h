@@ -57,6 +57,7 @@ public:
 
     // The row whose movie name begins the given name up to its first dot; category and event 0 without one.
     bool PlayByMovieName(const char* name);
+    // True when the event plays: the runtime found it.
     bool Play(std::uint32_t category, std::uint32_t event);
     // Plays the id as category and event, held until delayMs have passed.
     bool DelayedStart(std::uint32_t id, std::int32_t delayMs);
@@ -69,6 +70,9 @@ public:
     [[nodiscard]] std::int32_t GetStreamCurrentTime() const;
     // nowMs: the render clock.
     void Update(std::int32_t nowMs);
+
+    // Hands the emitter back, before the audio module that made it goes.
+    void ReleaseEmitter();
 
     [[nodiscard]] std::uint32_t GetLastPlayedHash() const { return m_LastPlayedHash; }
     void SetNow(std::int32_t nowMs) { mNowMs = nowMs; }

@@ -5,19 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "assets/tests/stream_test_fixture.h"
+#include "audio/game/ambience_manager.h"
 #include "audio/game/audio_snapshots.h"
+#include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
+#include "audio/game/game_speech.h"
+#include "audio/game/qrt_audio_manager.h"
 #include "audio/game/tests/pool_audio_main.h"
+#include "audio/game/vorble2_manager.h"
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/audio_services.h"
+#include "entities/tests/test_arena.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/flow/game_state.h"
 #include "framework/fsm/fsm_state.h"
+#include "framework/mail/mailbox.h"
+#include "framework/mail/post_office.h"
 #include "framework/movie/movie_player_controller.h"
 #include "framework/movie/tests/fake_movie_render.h"
 #include "framework/movie/tests/test_vp6_backend.h"
@@ -294,6 +305,194 @@ TEST_F(AudioManagerMovieTest, APausedStepPausesTheMovieUnlessALevelIsLoading) {
     FE::gUpdateTimes = 1;
     gAudioManagerModule.SimUpdate(cTime(0));
     EXPECT_TRUE(mMovies.IsPaused());
+}
+
+// The asset manager's handler list as the module sees it.
+class HandlerRegistry final : public iVoskAssetHandlerRegistry {
+public:
+    void AssetHandlerAdd(cVoskAssetHandler* handler, const char* typeName) override { mHandlers[typeName] = handler; }
+    void AssetHandlerRemove(cVoskAssetHandler* handler) override {
+        std::erase_if(mHandlers, [handler](const auto& entry) { return entry.second == handler; });
+    }
+    std::map<std::string, cVoskAssetHandler*> mHandlers;
+};
+
+// Emitters that start whatever they are given, for the managers stepped through the helpers' view.
+class StartingEmitter final : public audio::IEmitter {
+public:
+    void SetPos(const cVector&) override {}
+    void PlayEvent(std::uint32_t event) override {
+        mEvent = event;
+        mPlaying = true;
+    }
+    void Stop() override { mPlaying = false; }
+    [[nodiscard]] bool IsPlaying() const override { return mPlaying; }
+    void AttachResource(const audio::ResourceId&) override {}
+    bool mPlaying = false;
+    std::uint32_t mEvent = 0;
+};
+
+class StartingPool final : public audio::SFXHandler {
+public:
+    audio::IEmitter* CreateSFXEmitter(int&) override { return &mEmitters.emplace_back(); }
+    std::deque<StartingEmitter> mEmitters;
+};
+
+class AudioManagerManagersTest : public AudioManagerTest {
+protected:
+    void SetUp() override {
+        AudioManagerTest::SetUp();
+        mSavedRegistry = Service<iVoskAssetHandlerRegistry>::Install(&mRegistry);
+        ASSERT_EQ(mOffice.PreInit(&mHeap), eCALL_SUCCESS);
+        ASSERT_EQ(mOffice.Init(), eCALL_SUCCESS);
+    }
+    void TearDown() override {
+        KRELL::Framework::gAudioMain = gAudioManagerModule.GetAudioModule();
+        AudioManagerTest::TearDown();
+        mOffice.PostDeInit();
+        Service<iVoskAssetHandlerRegistry>::Install(mSavedRegistry);
+    }
+
+    HandlerRegistry mRegistry;
+    iVoskAssetHandlerRegistry* mSavedRegistry = nullptr;
+    probe::Heap mHeap;
+    cPostOffice mOffice;
+};
+
+TEST_F(AudioManagerManagersTest, TheModuleMakesEveryManagerNamesThemInTheRecordAndTakesCollisionTables) {
+    Start();
+    ASSERT_NE(gAudioManagerModule.GetMusicConductor(), nullptr);
+    ASSERT_NE(gAudioManagerModule.GetAmbienceManager(), nullptr);
+    ASSERT_NE(gAudioManagerModule.GetQRTAudioManager(), nullptr);
+    EXPECT_EQ(gAudioManager.mpMusicConductor, gAudioManagerModule.GetMusicConductor());
+    EXPECT_EQ(gAudioManager.mpAmbienceManager, gAudioManagerModule.GetAmbienceManager());
+    EXPECT_EQ(gAudioManager.mpCollisionManager, &gAudioManagerModule.GetCollisionManager());
+    // The animation events' emitters come from the module at once.
+    EXPECT_NE(gAudioManagerModule.GetQRTAudioManager()->Slot(QRTAudioManagerImpl::kEmitters - 1).mpEmitter, nullptr);
+
+    // A loaded "CAD" table becomes the collision manager's.
+    ASSERT_EQ(mRegistry.mHandlers.count("CAD"), 1u);
+    std::vector<std::uint8_t> table(4 + 2 * sizeof(CollisionSound), 0);
+    table[3] = 2;
+    EXPECT_TRUE(mRegistry.mHandlers["CAD"]->Init(table.data(), static_cast<std::uint32_t>(table.size()), nullptr));
+    EXPECT_EQ(gAudioManagerModule.GetCollisionManager().Database().Count(), 2u);
+    EXPECT_TRUE(mRegistry.mHandlers["CAD"]->DeInit(table.data(), static_cast<std::uint32_t>(table.size()), nullptr));
+    EXPECT_EQ(gAudioManagerModule.GetCollisionManager().Database().Count(), 0u);
+
+    gAudioManagerModule.DeInit();
+    EXPECT_EQ(mRegistry.mHandlers.count("CAD"), 0u);
+    mEmitters = nullptr;
+    gAudioManagerModule.PostDeInit();
+    EXPECT_EQ(gAudioManager.mpMusicConductor, nullptr);
+    EXPECT_EQ(gAudioManager.mpAmbienceManager, nullptr);
+    EXPECT_EQ(gAudioManager.mpCollisionManager, nullptr);
+    EXPECT_EQ(gAudioManagerModule.GetQRTAudioManager(), nullptr);
+}
+
+// One simulation step reaches every manager: the animation events' mailbox is read, a queued ambience
+// starts fading in, the collision reports are played and the conductor leaves its idle state.
+TEST_F(AudioManagerManagersTest, AStepRunsTheAnimationAmbienceCollisionAndMusicManagers) {
+    Start();
+    audio::AudioModule* module = gAudioManagerModule.GetAudioModule();
+    StartingPool pool;
+    audio_game_test::PoolAudioMain view(&pool);  // categories loaded, emitters that start
+
+    cMailboxHandle writer;
+    writer.Init(&QRTAudioManager::smMailbox, false, true);
+    cQRTAudioMailMessage* step = cQRTAudioMailMessage::CreateNewMessage();
+    ASSERT_NE(step, nullptr);
+    step->m_MessageId = 0;
+    step->m_CategoryId = audio::SoundNameHash("door_creak");
+    step->m_SurfaceId = 0;
+    step->m_ObjectType = 0;
+    step->m_PlayerCharacter = true;
+    step->m_EventId = audio::SoundNameHash("creak");
+    step->m_CharacterId = 7;
+    step->m_Position = cMatrix{};
+    writer.SendMail(step);
+
+    KRELL::Framework::gAudioMain = &view;
+    auto* stream = static_cast<audio::StreamEmitter*>(
+        gAudioManager.mpAmbienceManager->Play(audio::SoundNameHash("themed_ambience"), 1, AudioPriority::ePriorityHigh,
+                                              false, cVector(0.0f, 0.0f, 0.0f, 1.0f)));
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->mState, audio::StreamEmitter::eState_Queued);
+    AudioCollisionInfo hit;
+    hit.mMyId = 3;
+    gAudioManager.mpCollisionManager->Notify(&hit, true);
+    ASSERT_EQ(gAudioManagerModule.GetCollisionManager().Queue().Size(), 1);
+    ASSERT_EQ(gAudioManagerModule.GetMusicConductor()->GetState(), GameMusicConductor::eIdle);
+
+    At(100);
+    gAudioManagerModule.SimUpdate(cTime(0));
+    EXPECT_EQ(gAudioManagerModule.GetQRTAudioManager()->Slot(0).mCharacterId, 7u);
+    EXPECT_NE(stream->mState, audio::StreamEmitter::eState_Queued);
+    EXPECT_TRUE(stream->IsPlaying());
+    EXPECT_EQ(gAudioManagerModule.GetCollisionManager().Queue().Size(), 0);
+    EXPECT_EQ(gAudioManagerModule.GetMusicConductor()->GetState(), GameMusicConductor::eWander);
+    writer.Deinit();
+    gAudioManagerModule.GetAmbienceManager()->DeInit();  // its emitters are the pool's
+    KRELL::Framework::gAudioMain = module;
+
+    // A scripted music event goes through the conductor to the module's music.
+    gAudioManager.mpMusicConductor->PlayMusicEvent(audio::SoundNameHash(audio::kMusicCategory),
+                                                   audio::SoundNameHash("theme"));
+    EXPECT_EQ(gAudioManagerModule.GetMusicConductor()->GetState(), GameMusicConductor::eScripted);
+    ASSERT_NE(module->GetMusicHandler(), nullptr);
+    EXPECT_TRUE(module->GetMusicHandler()->IsPlaying());
+
+    // The end of a chapter stops the wander and empties the collision queue.
+    gAudioManager.mpCollisionManager->Notify(&hit, true);
+    gAudioManagerModule.ChapterEnd();
+    EXPECT_EQ(gAudioManagerModule.GetMusicConductor()->GetState(), GameMusicConductor::eIdle);
+    EXPECT_EQ(gAudioManagerModule.GetMusicConductor()->Wander().GetState(), MusicWanderHandler::eWanderState_DeActive);
+    EXPECT_EQ(gAudioManagerModule.GetCollisionManager().Queue().Size(), 0);
+}
+
+// Movies and cut-scenes ask the module for their soundtrack; one the disc does not carry is refused, so the
+// picture keeps its own clock and the cut-scene does not wait for sound.
+TEST_F(AudioManagerManagersTest, ASoundtrackTheDiscLacksIsRefusedAndLeavesTheMovieOnItsOwnClock) {
+    Start();
+    iGameAudioServices* audio = Service<iGameAudioServices>::Get();
+    ASSERT_EQ(audio, &gAudioManagerModule);
+    EXPECT_FALSE(audio->CutscenePlayByMovieName("VantorLogo"));
+    EXPECT_FALSE(audio->CutscenePlay(audio::SoundNameHash("cutscenes"), audio::SoundNameHash("qv_logo")));
+    std::int32_t time = 5;
+    EXPECT_FALSE(audio->CutsceneStreamTime(time));
+    ASSERT_NE(audio->CutsceneAudioClock(), nullptr);
+    EXPECT_EQ(audio->CutsceneAudioClock()->GetAudioTime(), 0);
+    audio->CutsceneStop();
+    gAudioManagerModule.SimUpdate(cTime(0));
+    EXPECT_EQ(gAudioManagerModule.GetCutscenePlayer().GetLastPlayedHash(), 0u);  // nothing retried
+}
+
+// The subtitles follow the presenter's line through the main speech emitter while it speaks.
+TEST_F(AudioManagerManagersTest, TheSpeechStreamTimeIsTheMainLinesWhileItSpeaks) {
+    Start();
+    GameSpeech::Deinit();  // afresh, whoever started it before
+    GameSpeech::Init();
+    iGameAudioServices* audio = Service<iGameAudioServices>::Get();
+    std::int32_t time = 5;
+    EXPECT_FALSE(audio->SpeechStreamTime(time));
+    EXPECT_EQ(time, 5);
+    ASSERT_TRUE(GameSpeech::Player().MainEmitter().Play(audio::SoundNameHash("line"), 1, 0));
+    EXPECT_TRUE(audio->SpeechStreamTime(time));
+    EXPECT_EQ(time, GameSpeech::Player().MainEmitter().GetStreamCurrentTime());
+    GameSpeech::EmergencyStop();
+    EXPECT_FALSE(audio->SpeechStreamTime(time));
+    GameSpeech::Deinit();
+}
+
+// A level load ends every conversation through the flow's audio service.
+TEST_F(AudioManagerManagersTest, ALevelLoadEndsEveryConversation) {
+    Start();
+    GameVorbleConversation& conversation = gGameVorbleInterface.Conversations()[2];
+    conversation.m_DialogueHandle = reinterpret_cast<std::uintptr_t>(&gVorble2Manager.GetQueue().Sequence(0));
+    conversation.m_State = GameVorbleConversation::eCS_REGISTERED;
+    gGameVorbleInterface.SetCurrentConversation(conversation.m_DialogueHandle);
+    Service<iFlowAudioServices>::Get()->KillAllConversations();
+    EXPECT_EQ(conversation.m_State, GameVorbleConversation::eCS_EMPTY);
+    conversation.m_DialogueHandle = 0;
 }
 
 }  // namespace audio_manager_test

@@ -93,9 +93,18 @@ TEST(CutscenePlayerTest, MoviesFindTheirSoundtrackByTheNameBeforeTheDot) {
 
 TEST(CutscenePlayerTest, ASoundtrackThatDoesNotStartIsRetriedFiveTimes) {
     SoundtrackHost host;
-    host.mEmitter.mSounds = false;
     CutscenePlayer player(host);
+    host.mEmitter.mSounds = false;  // an event the runtime does not find: refused, never retried
+    EXPECT_FALSE(player.Play(C("cutscenes"), C("passport_deco")));
+    player.Update(0);
+    EXPECT_EQ(host.mEmitter.mEvents.size(), 1u);
+    EXPECT_EQ(player.GetLastPlayedHash(), 0u);
+
+    host.mEmitter.mSounds = true;
+    host.mEmitter.mEvents.clear();
     ASSERT_TRUE(player.Play(C("cutscenes"), C("passport_deco")));
+    host.mEmitter.mSounds = false;  // it drops out before its stream shows a position
+    host.mEmitter.mPlaying = false;
     for (int step = 0; step < 8; ++step) {
         player.Update(step * 40);
     }

@@ -1,0 +1,69 @@
+#include "audio/game/audio_manager_hosts.h"
+
+#include "audio/game/audio_snapshots.h"
+#include "audio/runtime/services/audio_module.h"
+#include "audio/runtime/services/sfx_handler.h"
+#include "foundation/core/service.h"
+#include "framework/services/flow_neighbour_services.h"
+#include "frontend/engine/overlays/subtitles.h"
+#include "platform/os/os_report.h"
+
+namespace {
+
+// The services' handler: only its emitters report a stream position.
+audio::services::SFXHandler* Effects(audio::AudioModule* module) {
+    return module != nullptr ? module->GetServicesSFXHandler() : nullptr;
+}
+
+}  // namespace
+
+audio::IEmitter* RuntimeCutsceneHost::CreateEmitter(const std::uint32_t category) {
+    audio::services::SFXHandler* sfx = Effects(mModule);
+    int tag = static_cast<int>(category);
+    return sfx != nullptr ? sfx->CreateEmitter(tag) : nullptr;
+}
+
+void RuntimeCutsceneHost::RemoveEmitter(audio::IEmitter* emitter) {
+    if (audio::services::SFXHandler* sfx = Effects(mModule)) {
+        sfx->RemoveEmitter(emitter);
+    }
+}
+
+void RuntimeCutsceneHost::SetSnapshot(const std::uint32_t hash, const std::uint32_t fadeMs) {
+    audio::helper::SetSnapshot(hash, static_cast<int>(fadeMs));
+}
+
+std::int32_t RuntimeCutsceneHost::StreamCurrentTime(audio::IEmitter& emitter) {
+    const audio::services::SFXHandler* sfx = Effects(mModule);
+    return sfx != nullptr ? static_cast<std::int32_t>(sfx->GetStreamCurrentTime(&emitter)) : -1;
+}
+
+void RuntimeCutsceneHost::SubtitlesEnd() {
+    FE::gSubtitles.OnMultiSubtitleEnd();
+}
+
+void RuntimeCutsceneHost::SubtitlesPause() {
+    FE::gSubtitles.Pause();
+}
+
+void RuntimeCutsceneHost::SubtitlesUnpause() {
+    FE::gSubtitles.Unpause();
+}
+
+void RuntimeCutsceneHost::Report(const char* line) {
+    OSReport("%s", line);
+}
+
+audio::MusicHandler* RuntimeConductorHost::GetMusicHandler() {
+    return mModule != nullptr ? mModule->GetMusicHandler() : nullptr;
+}
+
+bool RuntimeConductorHost::IsMusicPlaying() {
+    const audio::MusicHandler* music = GetMusicHandler();
+    return music != nullptr && music->IsPlaying();
+}
+
+std::int32_t RuntimeConductorHost::CurrentChapter() {
+    const iFlowWorldServices* world = Service<iFlowWorldServices>::Get();
+    return world != nullptr ? world->GetCurrentChapter() : -1;
+}
