@@ -9,6 +9,7 @@
 #include "audio/game/vorble2_manager.h"
 #include "foundation/image/image_view.h"
 #include "framework/text/locale.h"
+#include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
 
 using namespace Vorble2Format;

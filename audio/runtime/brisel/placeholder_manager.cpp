@@ -4,6 +4,7 @@
 #include <new>
 
 #include "audio/engine/core/snd_system.h"
+#include "audio/runtime/brisel/map_streamer.h"
 #include "audio/runtime/brisel/runtime_time.h"
 #include "audio/runtime/brisel/sound_semaphore.h"
 #include "foundation/containers/intrusive_chain.h"
