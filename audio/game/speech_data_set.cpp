@@ -1,5 +1,6 @@
 #include "audio/game/speech_data_set.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -137,6 +138,18 @@ bool CheckIndex(const Image::ImageView& view, const Header& header, SpeechFixups
     return true;
 }
 
+// Records that overlap so that one word is a link of two of them would have it rewritten twice, into an
+// address of nothing.
+bool CheckEachFieldOnce(const Image::ImageView& view, std::vector<std::uint32_t> fields) {
+    std::sort(fields.begin(), fields.end());
+    const auto twice = std::adjacent_find(fields.begin(), fields.end());
+    if (twice != fields.end()) {
+        view.Fail(*twice, "one link shared by two records");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Vorble2Element* Vorble2Index::Find(std::uint32_t id) const {
@@ -191,7 +204,8 @@ void Vorble2DataSet::Init(const char* fileName, void* data, std::uint32_t size, 
             view.Fail(static_cast<std::uint32_t>(header->mBankName.Get()), "bank name too long");
         }
     }
-    if (!view.Ok() || !CheckElements(view, *header, fixups) || !CheckIndex(view, *header, fixups)) {
+    if (!view.Ok() || !CheckElements(view, *header, fixups) || !CheckIndex(view, *header, fixups) ||
+        !CheckEachFieldOnce(view, fixups.mFields)) {
         OSReport("speech: %s; registered empty\n", view.Error().c_str());
         return;
     }

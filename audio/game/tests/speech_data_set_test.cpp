@@ -81,6 +81,21 @@ TEST_F(SpeechDataSetTest, RegistrationFixesUpInPlaceAndTheIndexFindsByItsTree) {
     EXPECT_EQ(set.GetIndex().Find(99), nullptr);  // the group is not in this index
 }
 
+// Node 20's right child moved to 0x8C, where its element link is node 10's right link: that word would be
+// rewritten twice.
+TEST_F(SpeechDataSetTest, IndexNodesSharingALinkAreRefused) {
+    std::vector<std::uint8_t> bytes = HandImage();
+    Tools::PatchBe(bytes, 0xAC, 0x8C, 4);
+    Tools::PatchBe(bytes, 0x90, 0xFFFFFFFF, 4);
+    const std::vector<std::uint8_t> before = bytes;
+    void* image = Loaded(bytes, 0);
+    mManager.AddDataSet("speech\\hand.vrl", image, static_cast<std::uint32_t>(bytes.size()));
+    const Vorble2DataSet& set = *mManager.GetDataSet(0);
+    EXPECT_EQ(set.GetRootElement(), nullptr);
+    EXPECT_EQ(set.GetIndex().Find(30), nullptr);
+    EXPECT_EQ(std::memcmp(image, before.data(), before.size()), 0);
+}
+
 TEST_F(SpeechDataSetTest, TheLaterDataSetIsSearchedFirstAndAWrongOneHoldsNothing) {
     const std::string source = "bank speech/a\nvorble\nbrisel 0 0 0 0 0 0 0 0 0\nline Shared\n";
     Vorble2DataSet* first = Register(source, "first.vrl");
