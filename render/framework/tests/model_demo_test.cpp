@@ -2,12 +2,15 @@
 // with one light and a blob shadow, and rasterised.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
 #include "assets/tests/stream_test_fixture.h"
 #include "effects/ParticleRender/particle_render_sc.h"
+#include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/particle_effect_manager.h"
+#include "effects/PyraRuntime/particle_emitter.h"
 #include "effects/PyraRuntime/pyra_asset_handlers.h"
 #include "effects/PyraRuntime/pyra_fx.h"
 #include "effects/pyra_small_alloc.h"
@@ -318,6 +321,79 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
     }
     EXPECT_TRUE(MatchesGolden("presenter_posed", picture));
     mesh.RemoveResource();
+}
+
+// A mesh particle draws the lantern through the effects' renderer, lit and faded, in place of its own prop:
+// the prop stands far out of sight, so everything in the picture is the particle's.
+TEST_F(ModelDemoDrawTest, AMeshParticleDrawsItsModelLitInThePicture) {
+    Lantern lantern;
+    ASSERT_NO_FATAL_FAILURE(Load(lantern));
+    cMatrix away;
+    away.BuildTranslation(cVector(0.0f, 0.0f, 500.0f));
+    lantern.mesh.SetWorldFrameForTeleport(away);
+    cLights& lights = cLights::Singleton;
+    const std::uint32_t sun = lights.world_lights.CreateLight();
+    lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0), 0);
+    lights.world_lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
+    const std::uint32_t sky = lights.world_lights.CreateLight();
+    lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
+    lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
+
+    struct Records {
+        Pyra::Bin::cParticleDescriptor descriptor;
+        std::byte pad[4];
+        Pyra::Bin::cParticleBehaviour behaviour;
+        Pyra::Bin::cParticleMaterial material;
+    };
+    // The records lie in console memory, as a loaded effect's do.
+    KRELL::GlobalAllocator* const heap = KRELL::GlobalAllocator::GetSingleton();
+    auto* records = new (heap->Alloc(sizeof(Records), "records", 0, 32, 0)) Records{};
+    records->descriptor.mpBehaviour.Set(static_cast<std::int32_t>(Host::AddressSpace::ToConsole(&records->behaviour)));
+    records->descriptor.mpMaterial.Set(static_cast<std::int32_t>(Host::AddressSpace::ToConsole(&records->material)));
+    records->descriptor.mShape.Set(Pyra::kMeshShape);
+    cParticleEmitter emitter;
+    emitter.mpDescriptor = &records->descriptor;
+    cParticleRenderSC renderer;
+    renderer.MeshRegister(&records->material, "token_lantern.rpm", 0);
+    while (!cModelRender::IsPrepareComplete()) {
+        cModelRender::Update();
+    }
+    cModelInstance* const mesh = renderer.MeshInstance(records->material.mMeshHandles[0].Get());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->mModel.IsDrawable());
+    EXPECT_EQ(mesh->mLightingType, eLIT);
+
+    sParticle coin{};
+    coin.mPos = cVector(0.0f, 0.0f, 0.0f, 1.0f);
+    coin.mRGBA = 0x80808080u;
+    coin.mSizeX = coin.mSizeY = coin.mSizeZ = 1.0f;
+    coin.mRotY = 0.5f;
+    cMatrix identity;
+    identity.BuildIdentity();
+    std::array<cMatrix*, 1> matrices{&identity};
+
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(Draw(rasteriser, [&](const sRenderView& view) {
+        renderer.SetView(&view);
+        renderer.RenderGroupBegin(0, &emitter);
+        renderer.Render(&coin, matrices.data(), 1, 0, &emitter);
+    }));
+    const Host::GXPicture& picture = rasteriser.FrameBuffer();
+    const Host::GXRgba clear = picture.At(0, 0);
+    std::uint32_t drawn = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const Host::GXRgba p = picture.At(x, y);
+            drawn += p.r != clear.r || p.g != clear.g || p.b != clear.b ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 200u) << "the lantern covers a good part of the picture";
+    EXPECT_TRUE(MatchesGolden("lantern_mesh_particle", picture));
+
+    renderer.SetView(nullptr);
+    renderer.MeshUnRegister(&records->material, 0);
+    heap->Free(records, 0);
+    lantern.mesh.RemoveResource();
 }
 
 }  // namespace
