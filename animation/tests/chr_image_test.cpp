@@ -117,6 +117,7 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
     // The state plays: a frame rate of 2 over 4 frames is 7 frames long; frame 3 shows data frame 1.5.
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
     view.skeletonIndex = 0;
     ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, walk, 3.0f));
     EXPECT_EQ(view.numFrames, 7.0f);
@@ -127,6 +128,7 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
     // The rule (from any state, condition true) is found at any time.
     view.flags = 0;
     EXPECT_EQ(ChrCntl_Transition_ConsiderTransitions(&view, kChrCntlEventAnyTime), 1);
+    ChrCntl_AnimView_DeInitInstVars(&view);
 
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     EXPECT_EQ(QV::QRT::Character_GetStateTree(character.get(), walk), nullptr);
@@ -164,12 +166,14 @@ TEST_F(BankImageTest, ASkaClipIsReadFromTheNextSixteenByteBoundaryOfTheImage) {
         // The state's frame 6 shows data frame 3.
         ChrCntl_AnimViewInfo_s view;
         ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+        ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
         view.skeletonIndex = 0;
         ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("Walk"), 6.0f));
         ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
         ASSERT_NE(frame, nullptr);
         EXPECT_FLOAT_EQ(frame->frame.transform[1].translation.x, 3.0f);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
+        ChrCntl_AnimView_DeInitInstVars(&view);
         QV::QRT::Character_UnregisterMotionBank(*bank, *character);
         QV::QRT::Character_DeInit(character.get());
     }

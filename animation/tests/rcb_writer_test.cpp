@@ -332,6 +332,7 @@ TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
     QV::QRT::Character_RegisterMotionBank(*bank, *character);
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
     view.skeletonIndex = 0;
     const float halfTurn = std::sqrt(0.5f);
     const struct {
@@ -348,6 +349,7 @@ TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
         EXPECT_NEAR(frame->frame.transform[1].rotation.z, c.handRotZ, 2e-2f);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
     }
+    ChrCntl_AnimView_DeInitInstVars(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }
@@ -374,6 +376,7 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
     ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
     view.skeletonIndex = 0;
     for (const char* encoding : encodings) {
         SCOPED_TRACE(encoding);
@@ -385,6 +388,7 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
         EXPECT_NEAR(frame->frame.transform[1].translation.y, 1.0f, 1e-4f);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
     }
+    ChrCntl_AnimView_DeInitInstVars(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }
