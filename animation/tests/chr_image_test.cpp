@@ -139,6 +139,34 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
 
 // A SKA clip starts on the first 16-byte boundary of the image after its record's 64 bytes, so a record 4
 // bytes past a boundary has its clip 12 bytes later than one on a boundary.
+// A bank's relocation list may start on any byte; the image is only read, so hooking it up again gives
+// the same bank and leaves every byte as it was.
+TEST_F(BankImageTest, AnUnalignedRelocationListHooksUpAndASecondHookUpChangesNothing) {
+    std::vector<std::uint8_t> image = BankImage();
+    const std::uint32_t list =
+        std::uint32_t{image[0]} << 24 | std::uint32_t{image[1]} << 16 | std::uint32_t{image[2]} << 8 | image[3];
+    const std::vector<std::uint8_t> entries(image.begin() + list, image.end());
+    const auto moved = static_cast<std::uint32_t>(image.size() + 1);
+    image.push_back(0xEE);
+    image.insert(image.end(), entries.begin(), entries.end());
+    for (int i = 0; i < 4; ++i) {
+        image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(moved >> (24 - 8 * i));
+    }
+    const std::vector<std::uint8_t> before = image;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::string error;
+        auto bank =
+            QV::QRT::MotionBank_HookUpImage("odd.bnk", image.data(), static_cast<std::uint32_t>(image.size()), &error);
+        ASSERT_NE(bank, nullptr) << error;
+        ASSERT_EQ(bank->states.size(), 1u);
+        EXPECT_STREQ(bank->states[0].stateName, "Walk");
+        ASSERT_EQ(bank->motions.size(), 1u);
+        EXPECT_EQ(bank->motions[0]->numEvents, 1);
+        EXPECT_EQ(image, before);
+    }
+}
+
 TEST_F(BankImageTest, ASkaClipIsReadFromTheNextSixteenByteBoundaryOfTheImage) {
     Tools::ClipPoses poses(4, std::vector<Tools::ClipPose>(2));
     for (std::size_t f = 0; f < poses.size(); ++f) {
