@@ -155,11 +155,16 @@ TEST_F(ViewExtensionsTest, AFailedInstanceVariableAllocationFailsTheSetUpAndTear
         ChrCntl_AnimViewInfo_s view;
         EXPECT_EQ(Character_InitAnimViewInfo(&view, nullptr, mCharacter), budget == 4);
         EXPECT_EQ(allocator.mOut, budget);
-        if (budget == 4) {
-            ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&view, Id("Long"), 0.0f));
-            ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, Id("Short"), true, false));
-            EXPECT_EQ(allocator.mOut, 4) << "state changes reuse the records";
-        }
+        // A view short of records, even one whose caller picks its skeleton regardless, changes state but
+        // builds no frame (its snapshots' records are read while it blends); a whole one plays, reusing
+        // its records.
+        view.skeletonIndex = view.modelIndex = 0;
+        ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&view, Id("Long"), 0.0f));
+        ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, Id("Short"), true, false));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        EXPECT_EQ(frame != nullptr, budget == 4);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+        EXPECT_EQ(allocator.mOut, budget);
         Character_DeInitAnimViewInfo(&view);
         EXPECT_EQ(allocator.mOut, 0);
         EXPECT_EQ(view.instVars, nullptr);
