@@ -10,6 +10,7 @@
 #include "foundation/maths/matrix.h"
 #include "foundation/maths/quat.h"
 #include "foundation/maths/vector.h"
+#include "foundation/memory/allocator.h"
 
 struct ChrCntl_AnimViewInfo_s;
 struct ChrCntl_AnimNode_s;
@@ -39,22 +40,21 @@ struct ChrCntl_ChrInfo_s {
     std::uint32_t version = 0;
     std::int32_t mNumBlendShapes = 0;
     std::vector<std::string> mBlendShapeNames;  // version 26 and above, in the order of their hashes
-    std::uint32_t timestamp = 0;  // bank generation last registered into it
-    std::uint32_t nameID[4] = {};  // type, instance, filled container slots, bank stamp
+    std::uint32_t timestamp = 0;                // bank generation last registered into it
+    std::uint32_t nameID[4] = {};               // type, instance, filled container slots, bank stamp
     float baseScale = 1.0f;
     std::vector<std::uint32_t> referencedContainerIds;
     std::vector<std::uint32_t> mBlendShapeHashes;
     std::vector<QV::QRT::Skeleton> skeletons;
     std::vector<ChrCntl_PoseAdjustment_s> poseAdjustments;
-    std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;   // filters by id; storage held by the loader
+    std::vector<QV::QRT::SkeletonFilterRef> skeletonFilterArr;  // filters by id; storage held by the loader
     std::vector<QV::QRT::SkeletonFilterRef> animatedUVFilterArr;
     std::vector<ChrCntl_LocatorHeader_s> locatorTable;  // by model
-    std::vector<ChrCntl_Transform> skeletonBindings;  // fixed local transforms of bound bones
+    std::vector<ChrCntl_Transform> skeletonBindings;    // fixed local transforms of bound bones
     // Made by Character_Init, filled by the banks registered into the character.
     ChrCntl_NameNodeHash* m_nameNodeHash = nullptr;
     ChrCntl_TransitionRulesList* transitionRulesList = nullptr;
 };
-
 
 // Replaces or follows the transform of one model bone while the bone matrices are built.
 struct ChrCntl_BoneMod_s {
@@ -88,17 +88,17 @@ struct ChrCntl_GMCacheEntry_s {
 
 // A node's frame (from the blend stack, or null) at frameNum, and a node's length in frames.
 using ChrCntl_AnimFn = ChrCntl_AnimFrameRef* (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
-                                                  ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
-                                                  std::uint32_t flags, float frameRateScale);
+                                                 ChrCntl_InstVars* vars, float frameNum, float prevFrameNum,
+                                                 std::uint32_t flags, float frameRateScale);
 using ChrCntl_AnimFramesFn = float (*)(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* node,
                                        ChrCntl_InstVars* vars);
 
 struct ChrCntl_AnimViewInfo_s {
     static constexpr std::uint32_t kMorphTargets = 64;
-    static constexpr std::uint32_t kFlagEnded = 0x1;    // the motion reached its last frame
-    static constexpr std::uint32_t kFlagRestart = 0x8;  // set by the game on a restarting start
+    static constexpr std::uint32_t kFlagEnded = 0x1;          // the motion reached its last frame
+    static constexpr std::uint32_t kFlagRestart = 0x8;        // set by the game on a restarting start
     static constexpr std::uint32_t kFlagCheapSlerp = 0x4000;  // frames within 0.333 of a data frame take it alone
-    static constexpr std::int32_t kGMCacheEntries = 8;      // two halves of four, one per motion
+    static constexpr std::int32_t kGMCacheEntries = 8;        // two halves of four, one per motion
     std::uint32_t flags = 0;
     const ChrCntl_ChrInfo_s* character = nullptr;
     std::int32_t stateId = -1;
@@ -115,11 +115,11 @@ struct ChrCntl_AnimViewInfo_s {
     std::int32_t prevStateHeadIndex = 0;
     std::uint32_t optFlags = 0;
     ChrCntl_AnimViewInfo_s* next = nullptr;  // secondary views chained behind this one
-    std::int32_t modelIndex = 0;     // the model whose mapping table places skeleton bones in frame slots
-    std::int32_t skeletonIndex = 0;  // the character's skeleton this view plays
-    float uniformScale = 1.0f;       // scales the game movement's translation
+    std::int32_t modelIndex = 0;             // the model whose mapping table places skeleton bones in frame slots
+    std::int32_t skeletonIndex = 0;          // the character's skeleton this view plays
+    float uniformScale = 1.0f;               // scales the game movement's translation
     float invUniformScale = 1.0f;
-    float curTime = 0.0f;            // stamps the game-movement cache
+    float curTime = 0.0f;  // stamps the game-movement cache
     ChrCntl_GMCacheEntry_s m_GMCache[kGMCacheEntries];
     const ChrCntl_MotionRef_s* m_MotionRef0 = nullptr;  // owner of entries 0 to 3
     const ChrCntl_MotionRef_s* m_MotionRef1 = nullptr;  // owner of entries 4 to 7
@@ -128,10 +128,10 @@ struct ChrCntl_AnimViewInfo_s {
     std::uint32_t m_NumGMCacheHits = 0;
 
     // What the anim tree reads and writes while it plays.
-    float prevFrameNum = -1.0f;                       // position of the last evaluation; -1 before the first
-    const ChrCntl_MotionRef_s* curMotion = nullptr;   // the motion played last
-    std::int32_t loopFlag = 0;                        // non-zero: a looping motion played
-    std::int32_t lastSelectChild = -1;                // selection nodes' cross-fade source
+    float prevFrameNum = -1.0f;                      // position of the last evaluation; -1 before the first
+    const ChrCntl_MotionRef_s* curMotion = nullptr;  // the motion played last
+    std::int32_t loopFlag = 0;                       // non-zero: a looping motion played
+    std::int32_t lastSelectChild = -1;               // selection nodes' cross-fade source
     float lastSelectFrameNum = -1.0f;
     cVector scaleGMTranslation{1.0f, 1.0f, 1.0f, 1.0f};
     ChrCntl_AnimFn m_RagdollAnimFnCallback = nullptr;  // the game's ragdoll, when it plays one
@@ -140,10 +140,11 @@ struct ChrCntl_AnimViewInfo_s {
     // The state machine's own.
     static constexpr std::int32_t kPrevStates = 3;
     const ChrCntl_AnimNode_s* animTreeRoot = nullptr;  // the current state's tree
-    ChrCntl_InstVars* instVars = nullptr;              // its instance variables (currentVars while a state plays)
-    ChrCntl_InstVars currentVars;
+    // The current state's instance variables; this record and the snapshots' come from instVarsAllocator
+    // at set-up and go back to it at tear-down.
+    ChrCntl_InstVars* instVars = nullptr;
     ChrCntl_PrevStateInfo prevState[kPrevStates];
-    ChrCntl_InstVars prevStateVars[kPrevStates];  // the snapshots' variables (prevState[i].instVars)
+    QV::Allocator::IAllocator* instVarsAllocator = nullptr;  // referenced while it holds records
 
     // Motion events: the receiver, and per history slot the view time before which an event stays quiet.
     static constexpr std::int32_t kEventHistory = 4;

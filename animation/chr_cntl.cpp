@@ -237,6 +237,7 @@ bool Character_StateIdFromName(const char* name, const ChrCntl_AnimViewInfo_s* v
 }
 
 bool Character_InitAnimViewInfo(ChrCntl_AnimViewInfo_s* view, void* parentObject, const ChrCntl_ChrInfo_s* character) {
+    ChrCntl_AnimView_DeInitInstVars(view);  // a view set up twice gives back the first set-up's records
     view->next = nullptr;
     view->curTime = 0.0f;
     view->curMotion = nullptr;
@@ -247,6 +248,9 @@ bool Character_InitAnimViewInfo(ChrCntl_AnimViewInfo_s* view, void* parentObject
         entry.m_FrameNum = -1;
     }
     ChrCntl_AnimView_Init(view, character, parentObject);
+    if (!ChrCntl_AnimView_InitInstVars(view)) {
+        return false;
+    }
     ChrCntl_Transition_ClearPreviousAnims(view);
     view->modelIndex = view->skeletonIndex = 0;
     view->maxBones = view->numBlendShapes = 0;
@@ -263,24 +267,20 @@ bool Character_InitAnimViewInfo(ChrCntl_AnimViewInfo_s* view, void* parentObject
 }
 
 void Character_DeInitAnimViewInfo(ChrCntl_AnimViewInfo_s* view) {
-    view->currentVars.mStorage.clear();
-    view->instVars = nullptr;
-    for (ChrCntl_InstVars& vars : view->prevStateVars) {
-        vars.mStorage.clear();
-    }
-    for (ChrCntl_PrevStateInfo& slot : view->prevState) {
-        slot.instVars = nullptr;
-    }
+    ChrCntl_AnimView_DeInitInstVars(view);
 }
 
 void ChrCntl_Transition_ClearPreviousAnims(ChrCntl_AnimViewInfo_s* view) {
     for (std::int32_t i = 0; i < ChrCntl_AnimViewInfo_s::kPrevStates; ++i) {
         ChrCntl_PrevStateInfo& slot = view->prevState[i];
+        ChrCntl_InstVars* const vars = slot.instVars;
         slot = ChrCntl_PrevStateInfo{};
         slot.numFrames = 1.0f;
         slot.transitionInfo.outType = CHRCNTL_LOOP;
-        view->prevStateVars[i].mStorage.clear();
-        slot.instVars = &view->prevStateVars[i];
+        slot.instVars = vars;
+        if (vars != nullptr) {
+            vars->mStorage.clear();
+        }
     }
     view->prevStateHeadIndex = 0;
 }
@@ -291,6 +291,7 @@ void SetupAnimViewInfo(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* ch
     if (view == nullptr) {
         return;
     }
+    Character_DeInitAnimViewInfo(view);
     *view = ChrCntl_AnimViewInfo_s{};
     view->pQRTEventHandler = handler;
     static_cast<void>(Character_InitAnimViewInfo(view, parent, character));
@@ -306,6 +307,7 @@ void SetupSecondaryAnimViewInfo(ChrCntl_AnimViewInfo_s* view, ChrCntl_AnimViewIn
     if (view == nullptr || primary == nullptr || view == primary) {
         return;
     }
+    Character_DeInitAnimViewInfo(view);
     *view = ChrCntl_AnimViewInfo_s{};
     view->pQRTEventHandler = primary->pQRTEventHandler;
     static_cast<void>(

@@ -19,8 +19,8 @@
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/qrt_runtime/frame_cache.h"
-#include "foundation/containers/default_allocator.h"
 #include "bench/osg_anim_support.h"
+#include "foundation/containers/default_allocator.h"
 #include "tools/formats/rcb_writer.h"
 
 namespace {
@@ -104,11 +104,15 @@ struct RuntimeCharacter {
         QV::QRT::Character_Init(character.get());
         QV::QRT::Character_RegisterMotionBank(*bank, *character);
         ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+        if (!ChrCntl_AnimView_InitInstVars(&view)) {
+            return;
+        }
         view.skeletonIndex = 0;
         view.modelIndex = 0;
         ready = ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("Walk"), 0.0f);
     }
     ~RuntimeCharacter() {
+        ChrCntl_AnimView_DeInitInstVars(&view);
         if (character != nullptr && bank != nullptr) {
             QV::QRT::Character_UnregisterMotionBank(*bank, *character);
             QV::QRT::Character_DeInit(character.get());

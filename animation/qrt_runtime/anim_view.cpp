@@ -1,6 +1,8 @@
 #include "animation/qrt_runtime/anim_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "animation/qrt_runtime/skeleton_filter_cache.h"
 #include "animation/qrt_runtime/transition.h"
@@ -111,7 +113,12 @@ std::int32_t ChrCntl_AnimView_NextFrame(ChrCntl_AnimViewInfo_s* view, float step
 }
 
 ChrCntl_AnimFrameRef* ChrCntl_AnimView_CalcFrame(ChrCntl_AnimViewInfo_s* view, ChrCntl_Transform* gameMovement) {
-    if (!ValidTree(view->animTreeRoot) || view->instVars == nullptr) {
+    // A view whose set-up could not have all its variable records plays nothing (the snapshots' are read
+    // while blending).
+    const bool records = view->instVars != nullptr &&
+                         std::all_of(std::begin(view->prevState), std::end(view->prevState),
+                                     [](const ChrCntl_PrevStateInfo& slot) { return slot.instVars != nullptr; });
+    if (!ValidTree(view->animTreeRoot) || !records) {
         return nullptr;
     }
     gNumFramesAdjust = 0.0f;

@@ -20,6 +20,12 @@ inline constexpr std::int32_t kChrCntlEventAnyTime = -4;
 inline constexpr std::int32_t kChrCntlEventEnd = -2;
 
 void ChrCntl_AnimView_Init(ChrCntl_AnimViewInfo_s* view, const ChrCntl_ChrInfo_s* character, void* parentObject);
+// The view's instance-variable records (the current state's and one per snapshot), from the
+// instance-variable allocator: allocates those it lacks, false at the first that cannot be had (those
+// allocated stay, for the tear-down to free).
+[[nodiscard]] bool ChrCntl_AnimView_InitInstVars(ChrCntl_AnimViewInfo_s* view);
+// Frees every record the view holds and clears the pointers.
+void ChrCntl_AnimView_DeInitInstVars(ChrCntl_AnimViewInfo_s* view);
 // Moves the frame position by step frames and asks the rules; the taken rule's position + 1, or 0.
 std::int32_t ChrCntl_AnimView_NextFrame(ChrCntl_AnimViewInfo_s* view, float step);
 // The current state's frame (from the blend stack), or null without a valid tree.

@@ -31,8 +31,7 @@ template <class View>
 auto* UsableBehind(View& view, std::int32_t k) {
     const std::int32_t slot = Behind(k);
     auto& p = view.prevState[slot];
-    return slot != view.prevStateHeadIndex && p.animTree != nullptr && p.flagValidTransition == 1 ? &p
-                                                                                                   : nullptr;
+    return slot != view.prevStateHeadIndex && p.animTree != nullptr && p.flagValidTransition == 1 ? &p : nullptr;
 }
 
 bool SingleFrame(const ChrCntl_AnimNode_s* tree) {
@@ -44,7 +43,7 @@ float Wrap(float frame, float numFrames) {
 }
 
 ChrCntl_AnimFrameRef* EvaluateTree(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimNode_s* tree, ChrCntl_InstVars* vars,
-                               float frame, float prevFrame, std::uint32_t flags) {
+                                   float frame, float prevFrame, std::uint32_t flags) {
     return AnimTree_Evaluate(view, tree, vars, frame, prevFrame, flags, 1.0f);
 }
 
@@ -68,8 +67,7 @@ ChrCntl_AnimFrameRef* FromPrev(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimN
             return EvaluateTree(view, tree, vars, 0.0f, prevFrame, flags);
         }
         const float f = Wrap(frame, numFrames);
-        return EvaluateTree(view, tree, vars, f, PreviousOf(f, frame - prevFrame, prevFrame, frame < numFrames),
-                            flags);
+        return EvaluateTree(view, tree, vars, f, PreviousOf(f, frame - prevFrame, prevFrame, frame < numFrames), flags);
     }
     const std::int32_t older = Behind(prevStateId);
     const float start = p->startFrame;
@@ -108,7 +106,7 @@ ChrCntl_AnimFrameRef* FromPrev(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimN
     const float fB = Wrap(holdFirst ? 0.0f : frame - delay, currentLength);
     view->scaleGMTranslation = cVector(1.0f, 1.0f, 1.0f, view->scaleGMTranslation.w);
     ChrCntl_AnimFrameRef* b = EvaluateTree(view, tree, vars, fB, PreviousOf(fB, delta, prevFrame, fB < currentLength),
-                                       holdFirst ? flags | kChrCntlTreeNoEvents : flags);
+                                           holdFirst ? flags | kChrCntlTreeNoEvents : flags);
     if (cut) {
         return b;
     }
@@ -137,10 +135,14 @@ void Snapshot(ChrCntl_AnimViewInfo_s* view, const ChrCntl_TransitionInfo_s& para
         head = 0;
     }
     ChrCntl_PrevStateInfo& slot = view->prevState[head];
-    ChrCntl_InstVars& vars = view->prevStateVars[head];
-    vars.mStorage = view->currentVars.mStorage;
+    if (slot.instVars != nullptr) {
+        if (view->instVars != nullptr) {
+            slot.instVars->mStorage = view->instVars->mStorage;
+        } else {
+            slot.instVars->mStorage.clear();
+        }
+    }
     slot.animTree = view->animTreeRoot;
-    slot.instVars = &vars;
     slot.frameNum = view->frameNum;
     if (valid && (view->flags & kChrCntlViewLooped) != 0) {
         slot.frameNum = view->prevFrameNum;
@@ -157,11 +159,14 @@ void Enter(ChrCntl_AnimViewInfo_s* view, std::int32_t stateId, const ChrCntl_Ani
            ChrCntl_InstVars& scratch, float frameNum) {
     view->stateId = stateId;
     view->animTreeRoot = root;
-    view->currentVars.mStorage.swap(scratch.mStorage);
-    view->instVars = &view->currentVars;
+    if (view->instVars != nullptr) {
+        view->instVars->mStorage.swap(scratch.mStorage);
+    }
     view->flags = (view->flags & ~kChrCntlViewEnded) | kChrCntlViewNumFramesChanged | kChrCntlViewGmFromStart |
                   kChrCntlViewFirstLengthChange;
-    static_cast<void>(ChrCntl_Transition_EvaluateCurrentNumFrames(view, root, view->instVars));
+    // A view without its records (never set up) measures the state but plays nothing.
+    static_cast<void>(
+        ChrCntl_Transition_EvaluateCurrentNumFrames(view, root, view->instVars != nullptr ? view->instVars : &scratch));
     view->lastSelectChild = -1;
     view->loopFlag = 0;
     view->frameNum = frameNum;

@@ -19,11 +19,14 @@ protected:
         Reinit();
     }
     void TearDown() override {
+        ChrCntl_AnimView_DeInitInstVars(&mView);
         QV::QRT::Character_DeInit(&mCharacter);
         TreeTest::TearDown();
     }
     void Reinit() {
+        ChrCntl_AnimView_DeInitInstVars(&mView);
         ChrCntl_AnimView_Init(&mView, &mCharacter, nullptr);
+        ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&mView));
         mView.skeletonIndex = 0;
         mView.m_RagdollAnimFnCallback = mLeafFrame;
         mView.m_RagdollAnimFramesFnCallback = mLeafLength;

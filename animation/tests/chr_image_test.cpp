@@ -117,6 +117,7 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
     // The state plays: a frame rate of 2 over 4 frames is 7 frames long; frame 3 shows data frame 1.5.
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
     view.skeletonIndex = 0;
     ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, walk, 3.0f));
     EXPECT_EQ(view.numFrames, 7.0f);
@@ -127,6 +128,7 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
     // The rule (from any state, condition true) is found at any time.
     view.flags = 0;
     EXPECT_EQ(ChrCntl_Transition_ConsiderTransitions(&view, kChrCntlEventAnyTime), 1);
+    ChrCntl_AnimView_DeInitInstVars(&view);
 
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     EXPECT_EQ(QV::QRT::Character_GetStateTree(character.get(), walk), nullptr);
@@ -137,6 +139,34 @@ TEST_F(BankImageTest, ABankRegistersItsStatesClipsAndRulesAndPlays) {
 
 // A SKA clip starts on the first 16-byte boundary of the image after its record's 64 bytes, so a record 4
 // bytes past a boundary has its clip 12 bytes later than one on a boundary.
+// A bank's relocation list may start on any byte; the image is only read, so hooking it up again gives
+// the same bank and leaves every byte as it was.
+TEST_F(BankImageTest, AnUnalignedRelocationListHooksUpAndASecondHookUpChangesNothing) {
+    std::vector<std::uint8_t> image = BankImage();
+    const std::uint32_t list =
+        std::uint32_t{image[0]} << 24 | std::uint32_t{image[1]} << 16 | std::uint32_t{image[2]} << 8 | image[3];
+    const std::vector<std::uint8_t> entries(image.begin() + list, image.end());
+    const auto moved = static_cast<std::uint32_t>(image.size() + 1);
+    image.push_back(0xEE);
+    image.insert(image.end(), entries.begin(), entries.end());
+    for (int i = 0; i < 4; ++i) {
+        image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(moved >> (24 - 8 * i));
+    }
+    const std::vector<std::uint8_t> before = image;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::string error;
+        auto bank =
+            QV::QRT::MotionBank_HookUpImage("odd.bnk", image.data(), static_cast<std::uint32_t>(image.size()), &error);
+        ASSERT_NE(bank, nullptr) << error;
+        ASSERT_EQ(bank->states.size(), 1u);
+        EXPECT_STREQ(bank->states[0].stateName, "Walk");
+        ASSERT_EQ(bank->motions.size(), 1u);
+        EXPECT_EQ(bank->motions[0]->numEvents, 1);
+        EXPECT_EQ(image, before);
+    }
+}
+
 TEST_F(BankImageTest, ASkaClipIsReadFromTheNextSixteenByteBoundaryOfTheImage) {
     Tools::ClipPoses poses(4, std::vector<Tools::ClipPose>(2));
     for (std::size_t f = 0; f < poses.size(); ++f) {
@@ -164,12 +194,14 @@ TEST_F(BankImageTest, ASkaClipIsReadFromTheNextSixteenByteBoundaryOfTheImage) {
         // The state's frame 6 shows data frame 3.
         ChrCntl_AnimViewInfo_s view;
         ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+        ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
         view.skeletonIndex = 0;
         ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("Walk"), 6.0f));
         ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
         ASSERT_NE(frame, nullptr);
         EXPECT_FLOAT_EQ(frame->frame.transform[1].translation.x, 3.0f);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
+        ChrCntl_AnimView_DeInitInstVars(&view);
         QV::QRT::Character_UnregisterMotionBank(*bank, *character);
         QV::QRT::Character_DeInit(character.get());
     }

@@ -50,7 +50,10 @@ TEST(FrameSlerpTest, GameMovementExtrapolatesOutsideTheDataFrames) {
         float factor;
     };
     const Case cases[] = {
-        {3.0f, 1.0f, 0, 0, 0.0f}, {-1.5f, 10.0f, 0, 1, -1.5f}, {11.0f, 10.0f, 8, 9, 3.0f}, {4.25f, 10.0f, 4, 5, 0.25f},
+        {3.0f, 1.0f, 0, 0, 0.0f},
+        {-1.5f, 10.0f, 0, 1, -1.5f},
+        {11.0f, 10.0f, 8, 9, 3.0f},
+        {4.25f, 10.0f, 4, 5, 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
@@ -89,7 +92,7 @@ TEST_F(FrameBuilderTest, NearWholePositionsDecodeOneDataFrame) {
     struct Case {
         float position;
         bool cheap;
-        float boneX;       // bone 1's x: the data frame, or the blend of two
+        float boneX;  // bone 1's x: the data frame, or the blend of two
         std::uint32_t decodes;
     };
     const Case cases[] = {
@@ -102,7 +105,8 @@ TEST_F(FrameBuilderTest, NearWholePositionsDecodeOneDataFrame) {
         ChrCntl_AnimFrame_ResetBlendStack();
         mView.flags = c.cheap ? ChrCntl_AnimViewInfo_s::kFlagCheapSlerp : 0;
         ChrCntl_FrameBuilder builder(&mView, &mMotion, &mFilterRef, nullptr);
-        ChrCntl_AnimFrameRef* frame = builder.ConstructFullAnimationFrame(c.position, c.position, 10.0f, 10.0f, 1.0f, 0);
+        ChrCntl_AnimFrameRef* frame =
+            builder.ConstructFullAnimationFrame(c.position, c.position, 10.0f, 10.0f, 1.0f, 0);
         ASSERT_NE(frame, nullptr);
         EXPECT_FLOAT_EQ(frame->frame.transform[1].translation.x, c.boneX);
         EXPECT_EQ(frame->frame.transform[1].translation.y, 1.0f);
@@ -183,8 +187,8 @@ TEST_F(FrameBuilderTest, ConstructFrameNormalisesTheFrameByLooping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         const ChrCntl_MotionRef_s motion = MakeMotion(clip, 9, c.frames, c.looping);
-        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimFrame_ConstructFrame(&mView, &motion, &mFilterRef,
-                                                                       &mCharacter.skeletons[0], c.asked, nullptr);
+        ChrCntl_AnimFrameRef* frame =
+            ChrCntl_AnimFrame_ConstructFrame(&mView, &motion, &mFilterRef, &mCharacter.skeletons[0], c.asked, nullptr);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->frame.transform[2].translation.x, c.decoded);
         EXPECT_EQ(frame->frame.flags, 0u);
@@ -212,6 +216,31 @@ TEST_F(FrameBuilderTest, TheFrameCacheKeepsFiltersApart) {
         EXPECT_EQ(frame->frame.transform[c.bone].translation.x, 4.0f);
         EXPECT_EQ(mCache->NumHits(), c.hits);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+}
+
+// One bone of an uncompressed clip is read from the record the whole frame reads it from, whichever
+// bones the filter picks.
+TEST_F(FrameBuilderTest, ASingleBoneOfAnUncompressedClipIsTheWholeFramesBone) {
+    OwnedFilter arms(3, {0, 2});
+    const QV::QRT::SkeletonFilterRef armsRef{3, &arms.filter};
+    const struct {
+        const QV::QRT::SkeletonFilterRef* filter;
+        std::int32_t bone;
+        float frame;
+    } cases[] = {{&mFilterRef, 1, 3.0f}, {&mFilterRef, 2, 6.5f}, {&armsRef, 2, 3.0f}, {&armsRef, 2, 9.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter->m_ID << " bone " << c.bone << " at " << c.frame);
+        ChrCntl_AnimFrameRef* frame =
+            ChrCntl_AnimFrame_ConstructFrame(&mView, &mMotion, c.filter, &mCharacter.skeletons[0], c.frame, nullptr);
+        ASSERT_NE(frame, nullptr);
+        const ChrCntl_Transform whole = frame->frame.transform[c.bone];
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+        ChrCntl_Transform bone;
+        ASSERT_EQ(ChrCntl_AnimFrame_ConstructBoneTransform(&bone, &mView, &mMotion, c.filter, c.frame, c.bone), &bone);
+        EXPECT_FLOAT_EQ(bone.translation.x, whole.translation.x);
+        EXPECT_FLOAT_EQ(bone.translation.y, static_cast<float>(c.bone));
+        EXPECT_FLOAT_EQ(whole.translation.y, static_cast<float>(c.bone));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_event_handler.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
 #include "animation/tests/frame_fixture.h"
@@ -332,6 +333,7 @@ TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
     QV::QRT::Character_RegisterMotionBank(*bank, *character);
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
     view.skeletonIndex = 0;
     const float halfTurn = std::sqrt(0.5f);
     const struct {
@@ -348,6 +350,7 @@ TEST_F(RcbWriterPlayTest, WrittenStatesPlayTheirKeys) {
         EXPECT_NEAR(frame->frame.transform[1].rotation.z, c.handRotZ, 2e-2f);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
     }
+    ChrCntl_AnimView_DeInitInstVars(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }
@@ -374,6 +377,7 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
     ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
     view.skeletonIndex = 0;
     for (const char* encoding : encodings) {
         SCOPED_TRACE(encoding);
@@ -385,6 +389,7 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
         EXPECT_NEAR(frame->frame.transform[1].translation.y, 1.0f, 1e-4f);
         ChrCntl_AnimFrame_ReleaseFrame(frame);
     }
+    ChrCntl_AnimView_DeInitInstVars(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }
@@ -567,16 +572,18 @@ TEST(RcbWriterTest, EveryPrefixOfASourceIsRefusedOrReadable) {
     }
 }
 
+std::string DemoSource(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path << " (run from the repository root)";
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 // The demo disc's presenter: his character and bank of motions write, hook up and register, every state
 // with its tree.
 TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
-    const auto source = [](const char* path) {
-        std::ifstream file(path, std::ios::binary);
-        EXPECT_TRUE(file) << path << " (run from the repository root)";
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    };
+    const auto source = DemoSource;
     const std::vector<std::uint8_t> characterAsset =
         Write(Tools::WriteCharacterAsset, source("data/demo/presenter_vantor.character"));
     const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, source("data/demo/presenter_vantor.bank"));
@@ -603,6 +610,47 @@ TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
         EXPECT_NE(QV::QRT::Character_GetStateTree(character.get(), QV::QRT::Character_MakeStateId(state)), nullptr)
             << state;
     }
+    QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
+// Names each footfall the view's handler receives by the leg it names.
+class FootfallRecorder final : public IQRTEventHandler {
+public:
+    void HandleEvent(const char* eventName, const ChrCntl_EventParamBlock* block) override {
+        if (std::string_view(eventName) == "particle_trigger" && block->numParams >= 3 &&
+            block->params[2].type == CHRCNTL_EVENT_PARAM_STRING) {
+            mLegs.emplace_back(block->params[2].stringVal);
+        }
+    }
+    std::vector<std::string> mLegs;
+};
+
+// The presenter's walk, played a second at the game's rate of 60 ticks, sets his left foot down as it
+// starts, his right a third of a second later and his left again as the stride comes round; the
+// footfalls reach the view's event handler.
+TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
+    const std::vector<std::uint8_t> characterAsset =
+        Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
+    const std::vector<std::uint8_t> bankAsset =
+        Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
+    QV::QRT::CharacterImageStore store;
+    std::string error;
+    auto character = HookCharacter(characterAsset, store, error);
+    ASSERT_NE(character, nullptr) << error;
+    auto bank = HookBank(bankAsset, error);
+    ASSERT_NE(bank, nullptr) << error;
+    QV::QRT::Character_Init(character.get());
+    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    FootfallRecorder handler;
+    ChrCntl_AnimViewInfo_s view;
+    QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, &handler, 0, 0, "");
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("walk"), false, false));
+    for (int tick = 0; tick < 60; ++tick) {
+        EXPECT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr));
+    }
+    EXPECT_EQ(handler.mLegs, (std::vector<std::string>{"leg_l", "leg_r", "leg_l"}));
+    QRTUtils::DeinitAnimViewInfo(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }

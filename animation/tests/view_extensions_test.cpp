@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_runtime.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/qrt_data_manager.h"
 #include "animation/tests/frame_fixture.h"
@@ -119,6 +120,63 @@ TEST_F(ViewExtensionsTest, SetUpLeavesAPendingViewWithoutAStateThatYieldsTheBind
 }
 
 // Parents before children, local x parent; a bone bound to nothing follows its parent rigidly.
+// Serves the heap until its budget of blocks is spent, then refuses; counts what is still out.
+class BudgetAllocator final : public QV::Allocator::IAllocator {
+public:
+    explicit BudgetAllocator(int blocks) : mBudget(blocks) {}
+    void* Alloc(std::size_t size, const QV::TagValuePair*) override {
+        if (mBudget-- <= 0) {
+            return nullptr;
+        }
+        ++mOut;
+        return ::operator new(size);
+    }
+    void Free(void* block, std::size_t) override {
+        --mOut;
+        ::operator delete(block);
+    }
+    int AddRef() override { return ++mRefs; }
+    int Release() override { return --mRefs; }
+
+    int mBudget;
+    int mOut = 0;
+    int mRefs = 0;
+};
+
+// The view's four instance-variable records come from the instance-variable allocator: a refusal at any
+// of them fails the set-up, and the tear-down gives back those it had.
+TEST_F(ViewExtensionsTest, AFailedInstanceVariableAllocationFailsTheSetUpAndTearsDownCleanly) {
+    QRTUtils::DeinitAnimViewInfo(&mView);
+    QV::Allocator::IAllocator* const before = Character_GetAllocator();
+    for (int budget = 0; budget <= 4; ++budget) {
+        SCOPED_TRACE(budget);
+        BudgetAllocator allocator(budget);
+        Character_SetAllocator(&allocator);
+        ChrCntl_AnimViewInfo_s view;
+        EXPECT_EQ(Character_InitAnimViewInfo(&view, nullptr, mCharacter), budget == 4);
+        EXPECT_EQ(allocator.mOut, budget);
+        // A view short of records, even one whose caller picks its skeleton regardless, changes state but
+        // builds no frame (its snapshots' records are read while it blends); a whole one plays, reusing
+        // its records.
+        view.skeletonIndex = view.modelIndex = 0;
+        ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&view, Id("Long"), 0.0f));
+        ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, Id("Short"), true, false));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        EXPECT_EQ(frame != nullptr, budget == 4);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+        EXPECT_EQ(allocator.mOut, budget);
+        Character_DeInitAnimViewInfo(&view);
+        EXPECT_EQ(allocator.mOut, 0);
+        EXPECT_EQ(view.instVars, nullptr);
+        for (const ChrCntl_PrevStateInfo& slot : view.prevState) {
+            EXPECT_EQ(slot.instVars, nullptr);
+        }
+        Character_SetAllocator(before);
+        EXPECT_EQ(allocator.mRefs, 0);
+    }
+    QRTUtils::SetupAnimViewInfo(&mView, mCharacter, nullptr, nullptr, 0, 0, "");
+}
+
 TEST_F(ViewExtensionsTest, MatricesAreBuiltDownTheSkeletonAndAZeroStepMovesNothing) {
     ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("LONG"), 12.0f));
     ASSERT_TRUE(Advance(0.0f));
@@ -322,9 +380,8 @@ TEST(SecondaryBlendTest, WeightsEaseInAndOut) {
         bool idle;
     };
     const Case cases[] = {
-        {1, 0.5f, 0.25f, 0.7071068f, 1, false}, {1, 0.5f, 0.5f, 1.0f, 0, false},
-        {1, 0.0f, 0.0f, 1.0f, 0, false},        {-1, 0.5f, 0.1f, 0.8660254f, -1, false},
-        {-1, 0.5f, 0.3f, 0.0f, 0, true},        {0, 0.5f, 0.3f, 0.0f, 0, false},
+        {1, 0.5f, 0.25f, 0.7071068f, 1, false},  {1, 0.5f, 0.5f, 1.0f, 0, false}, {1, 0.0f, 0.0f, 1.0f, 0, false},
+        {-1, 0.5f, 0.1f, 0.8660254f, -1, false}, {-1, 0.5f, 0.3f, 0.0f, 0, true}, {0, 0.5f, 0.3f, 0.0f, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.direction << " after " << c.elapsed);

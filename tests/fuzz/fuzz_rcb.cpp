@@ -44,7 +44,11 @@ void PlayCharacterAndBankImages(const std::uint8_t* data, std::size_t size) {
     QV::QRT::Character_RegisterMotionBank(*bank, *character);
     ChrCntl_AnimViewInfo_s view;
     for (const QV::QRT::StateRef& state : bank->states) {
+        ChrCntl_AnimView_DeInitInstVars(&view);
         ChrCntl_AnimView_Init(&view, character.get(), nullptr);
+        if (!ChrCntl_AnimView_InitInstVars(&view)) {
+            break;
+        }
         view.skeletonIndex = 0;
         if (!ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId(state.stateName), 0.0f)) {
             continue;
@@ -55,6 +59,7 @@ void PlayCharacterAndBankImages(const std::uint8_t* data, std::size_t size) {
             static_cast<void>(ChrCntl_AnimView_CalcFrame(&view, nullptr));
         }
     }
+    ChrCntl_AnimView_DeInitInstVars(&view);
     ChrCntl_AnimViewInfo_s played;
     QRTUtils::SetupAnimViewInfo(&played, character.get(), nullptr, nullptr, 0, 0, "");
     bool first = true;
@@ -64,7 +69,8 @@ void PlayCharacterAndBankImages(const std::uint8_t* data, std::size_t size) {
                                 : ChrCntl_Extensions_TransitionToStateById(&played, id, true, false));
         first = false;
         for (int tick = 0; tick < 4; ++tick) {
-            static_cast<void>(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&played, 1.0f / 30.0f, nullptr, -1, nullptr));
+            static_cast<void>(
+                ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&played, 1.0f / 30.0f, nullptr, -1, nullptr));
         }
         static_cast<void>(ChrCntl_Extensions_AnimEnd(&played));
     }
