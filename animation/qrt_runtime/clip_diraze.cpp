@@ -27,17 +27,31 @@ bool DirazeReadHeader(ClipReader& reader, DirazeHeader& header) {
 // Payload bytes of a channel that is not a chain of sub-curves; -1 for an invalid type.
 std::int64_t DirazePayloadBytes(const DirazeHeader& header) {
     switch (header.type) {
-        case 0: return 3;
-        case 1: return 6;
-        case 2: return 9;
-        case 3: return 12;
-        case 4: return 4ll * header.count;
-        case 6: return 6ll + header.count;
-        case 7: return 6ll + 2ll * header.count;
-        case 8: return 2;  // left open: passed over alike whether decoded or stepped over
-        case 9: return 1;
-        case 10: case 11: case 12: case 13: return 0;
-        default: return -1;
+        case 0:
+            return 3;
+        case 1:
+            return 6;
+        case 2:
+            return 9;
+        case 3:
+            return 12;
+        case 4:
+            return 4ll * header.count;
+        case 6:
+            return 6ll + header.count;
+        case 7:
+            return 6ll + 2ll * header.count;
+        case 8:
+            return 2;  // left open: passed over alike whether decoded or stepped over
+        case 9:
+            return 1;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -47,6 +61,10 @@ bool DirazeSkip(ClipReader& reader, int depth) {
 
 float DirazeSampled(const std::uint8_t* samples, const DirazeHeader& header, float t) {
     const ClipSampleAt at = ClipSample(t, header.count);
+    if (header.count == 0) {
+        // No sample to read: a float channel holds 0, a packed one its minimum.
+        return header.type == 4 ? 0.0f : ClipPackedFloat(samples);
+    }
     if (header.type == 4) {
         const float vi = ClipLeF32(samples + 4 * at.i);
         return at.alone ? vi : vi + at.f * (ClipLeF32(samples + 4 * at.next) - vi);
@@ -106,15 +124,23 @@ float DirazeDecode(ClipReader& reader, float t, int depth) {
         return 0.0f;
     }
     switch (header.type) {
-        case 0: return ClipPackedFloat(at);
-        case 1: return ClipPackedFloat(at) * t + ClipPackedFloat(at + 3);
-        case 2: return (ClipPackedFloat(at) * t + ClipPackedFloat(at + 3)) * t + ClipPackedFloat(at + 6);
+        case 0:
+            return ClipPackedFloat(at);
+        case 1:
+            return ClipPackedFloat(at) * t + ClipPackedFloat(at + 3);
+        case 2:
+            return (ClipPackedFloat(at) * t + ClipPackedFloat(at + 3)) * t + ClipPackedFloat(at + 6);
         case 3:
             return ((ClipPackedFloat(at) * t + ClipPackedFloat(at + 3)) * t + ClipPackedFloat(at + 6)) * t +
                    ClipPackedFloat(at + 9);
-        case 4: case 6: case 7: return DirazeSampled(at, header, t);
-        case 13: return 1.0f;
-        default: return 0.0f;
+        case 4:
+        case 6:
+        case 7:
+            return DirazeSampled(at, header, t);
+        case 13:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -130,9 +156,13 @@ void DirazeDecodeBone(ChrCntl_PackedTransform& transform, ClipReader& reader, fl
 
 }  // namespace
 
-float TrickyDecode(ClipReader& reader, float frameNum) { return DirazeDecode(reader, frameNum, 0); }
+float TrickyDecode(ClipReader& reader, float frameNum) {
+    return DirazeDecode(reader, frameNum, 0);
+}
 
-bool TrickySkipChannel(ClipReader& reader) { return DirazeSkip(reader, 0); }
+bool TrickySkipChannel(ClipReader& reader) {
+    return DirazeSkip(reader, 0);
+}
 
 bool TrickySkipChannels(ClipReader& reader, std::uint32_t channelCount) {
     for (std::uint32_t i = 0; i < channelCount; ++i) {
@@ -151,7 +181,9 @@ void TrickyDecodeNextBoneWithoutScale(ChrCntl_PackedTransform& transform, ClipRe
     DirazeDecodeBone(transform, reader, frameNum, 0);
 }
 
-bool TrickySkipNextBone(ClipReader& reader) { return TrickySkipChannels(reader, kDirazeChannelsWithScale); }
+bool TrickySkipNextBone(ClipReader& reader) {
+    return TrickySkipChannels(reader, kDirazeChannelsWithScale);
+}
 
 bool TrickySkipNextBoneWithoutScale(ClipReader& reader) {
     return TrickySkipChannels(reader, kDirazeChannelsWithoutScale);

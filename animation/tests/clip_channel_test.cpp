@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "animation/qrt_runtime/clip_diraze.h"
 #include "animation/qrt_runtime/clip_quillmoor.h"
@@ -30,7 +31,8 @@ TEST(DirazeChannelTest, ValuesAndLengthsByType) {
         std::uint32_t length;
     };
     const Bytes samples = Bytes{}.U8({0x44, 0x00}).LeF32(0.0f).LeF32(10.0f).LeF32(20.0f).LeF32(40.0f);
-    const Bytes subCurves = Bytes{}.U8({0x25, 0x00}).Append(DirazeLine(11, 1.0f, 0.0f)).Append(DirazeLine(21, 1.0f, 100.0f));
+    const Bytes subCurves =
+        Bytes{}.U8({0x25, 0x00}).Append(DirazeLine(11, 1.0f, 0.0f)).Append(DirazeLine(21, 1.0f, 100.0f));
     const Case cases[] = {
         {"header 0x31 0x02: a line over 35 frames", Bytes{}.U8({0x31, 0x02}).Packed(2.0f).Packed(-1.0f), 3.0f, 5.0f, 8},
         {"line between frames", DirazeLine(35, 2.0f, -1.0f), 3.5f, 6.0f, 8},
@@ -65,6 +67,30 @@ TEST(DirazeChannelTest, ValuesAndLengthsByType) {
     }
 }
 
+// A sampled channel of no samples reads nothing past its header and minimum (each channel in a buffer of
+// its own length, so a read past it is caught).
+TEST(DirazeChannelTest, SampledChannelsWithNoSamplesReadNothingPastThemselves) {
+    const struct {
+        const char* name;
+        Bytes channel;
+        float value;
+    } cases[] = {
+        {"floats", Bytes{}.U8({0x04, 0x00}), 0.0f},
+        {"8-bit", Bytes{}.U8({0x06, 0x00}).Packed(1.5f).Packed(0.5f), 1.5f},
+        {"16-bit", Bytes{}.U8({0x07, 0x00}).Packed(-2.0f).Packed(1.0f), -2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const float t : {0.0f, 0.5f, 3.0f}) {
+            const std::vector<std::uint8_t> exact(c.channel.b.begin(), c.channel.b.end());
+            ClipReader decode(exact.data(), static_cast<std::uint32_t>(exact.size()));
+            EXPECT_FLOAT_EQ(QV::QRT::TrickyDecode(decode, t), c.value);
+            EXPECT_TRUE(decode.Ok());
+            EXPECT_EQ(decode.Offset(), exact.size());
+        }
+    }
+}
+
 // Invalid types, nests deeper than eight and channels cut short stop the reader, decoded or stepped over.
 TEST(DirazeChannelTest, WhatCannotBeReadStopsTheReader) {
     Bytes nest9;
@@ -80,8 +106,9 @@ TEST(DirazeChannelTest, WhatCannotBeReadStopsTheReader) {
     ClipReader deep = ReaderOver(nest8);
     EXPECT_FLOAT_EQ(QV::QRT::TrickyDecode(deep, 0.0f), 1.0f);
     EXPECT_TRUE(deep.Ok());
-    for (const Bytes& bad : {Bytes{}.U8({0x0E, 0x00}), Bytes{}.U8({0x0F, 0x00}), nest9,
-                             Bytes{}.U8({0x44, 0x00}).LeF32(1.0f), Bytes{}.U8({0x01, 0x00, 0x00}), Bytes{}.U8({0x00})}) {
+    for (const Bytes& bad :
+         {Bytes{}.U8({0x0E, 0x00}), Bytes{}.U8({0x0F, 0x00}), nest9, Bytes{}.U8({0x44, 0x00}).LeF32(1.0f),
+          Bytes{}.U8({0x01, 0x00, 0x00}), Bytes{}.U8({0x00})}) {
         ClipReader decode = ReaderOver(bad);
         EXPECT_EQ(QV::QRT::TrickyDecode(decode, 0.0f), 0.0f);
         EXPECT_FALSE(decode.Ok());
@@ -115,7 +142,9 @@ TEST(DirazeChannelTest, ABoneIsSevenChannelsAndThreeOfScale) {
     EXPECT_EQ(skipNoScale.Offset(), 35u);
 }
 
-Bytes QHeader(int type, int n) { return Bytes{}.U8({type}).LeU16(n); }
+Bytes QHeader(int type, int n) {
+    return Bytes{}.U8({type}).LeU16(n);
+}
 Bytes QVector(int type, std::initializer_list<float> values) {
     Bytes b = QHeader(type, 0);
     for (const float v : values) {
@@ -138,11 +167,11 @@ TEST(QuillmoorChannelTest, ValuesAndLengthsByType) {
     }
     const Bytes line = QHeader(1, 10).Packed(1.0f).Packed(0.0f);
     const Bytes vectors = QHeader(18, 2).LeF32(0.0f).LeF32(0.0f).LeF32(0.0f).LeF32(2.0f).LeF32(4.0f).LeF32(6.0f);
-    const Bytes bytesVec = QHeader(20, 2)
-                               .LeF32(1.0f).LeF32(1.0f).LeF32(1.0f)
-                               .LeF32(1.0f).LeF32(0.5f).LeF32(2.0f)
-                               .U8({0, 0, 0, 2, 2, 2});
-    const Bytes sub = QHeader(5, 2).Append(QHeader(1, 11).Packed(1.0f).Packed(0.0f)).Append(QHeader(14, 5).LeF32(1.0f).LeF32(2.0f).LeF32(3.0f));
+    const Bytes bytesVec =
+        QHeader(20, 2).LeF32(1.0f).LeF32(1.0f).LeF32(1.0f).LeF32(1.0f).LeF32(0.5f).LeF32(2.0f).U8({0, 0, 0, 2, 2, 2});
+    const Bytes sub = QHeader(5, 2)
+                          .Append(QHeader(1, 11).Packed(1.0f).Packed(0.0f))
+                          .Append(QHeader(14, 5).LeF32(1.0f).LeF32(2.0f).LeF32(3.0f));
     const Case cases[] = {
         {"header 06 0A 00: 8-bit samples, 10 of them", bytes10, 3.5f, {3.5f}, 19},
         {"8-bit samples held at the last", bytes10, 12.0f, {9.0f}, 19},
@@ -160,8 +189,10 @@ TEST(QuillmoorChannelTest, ValuesAndLengthsByType) {
         {"type 13", QHeader(13, 0), 0.0f, {1.0f}, 3},
         {"quaternion constant", QHeader(23, 0).LeU16(0).LeU16(0).LeU16(0).LeU16(32767), 0.0f, {0, 0, 0, 1}, 11},
         {"quaternion samples, 8 bytes apart",
-         QHeader(27, 2).LeU16(0).LeU16(0).LeU16(0).LeU16(32767).LeU16(32767).LeU16(0).LeU16(0).LeU16(0), 1.0f,
-         {1, 0, 0, 0}, 19},
+         QHeader(27, 2).LeU16(0).LeU16(0).LeU16(0).LeU16(32767).LeU16(32767).LeU16(0).LeU16(0).LeU16(0),
+         1.0f,
+         {1, 0, 0, 0},
+         19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
