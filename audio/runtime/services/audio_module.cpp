@@ -169,7 +169,7 @@ void AudioModule::CreateHandlers() {
         (void)mpReverbHandler->Init(mpAudioServices->GetResourceManager());
     }
     if (mpMusicHandler != nullptr) {
-        (void)mpMusicHandler->CreateChannel(MakeHash(kMusicCategory));
+        (void)mpMusicHandler->Init(mpAudioServices);
     }
     if (mpGUIMusicHandler != nullptr) {
         (void)mpGUIMusicHandler->Init(mpAudioServices, mpMusicHandler);
@@ -249,6 +249,9 @@ void AudioModule::DeInit() {
         mpReverbHandler->DeInit();
     }
     Destroy(mpReverbHandler);
+    if (mpMusicHandler != nullptr) {
+        (void)mpMusicHandler->Deinit();
+    }
     Destroy(mpMusicHandler);
     if (mpListenerHandler != nullptr) {
         mpListenerHandler->DeInit();
@@ -288,7 +291,7 @@ bool AudioModule::ProcessBankLoading() {
     if (mNoAudio) {
         return false;
     }
-    const bool loading = mBankLoading.Step(mpAudioServices, nullptr);  // the music channel loads no banks
+    const bool loading = mBankLoading.Step(mpAudioServices, mpMusicHandler);
     Update();
     return loading;
 }

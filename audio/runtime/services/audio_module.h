@@ -32,7 +32,7 @@ class ReverbHandler;
 inline constexpr const char* kDefaultExternalPath = "audio/patch/";
 inline constexpr std::size_t kMaxExternalPath = 200;
 
-// The game's music project: its category names the music channel.
+// The game's music project: its file ("vantor.mpf") names the music channel once it has loaded.
 inline constexpr const char* kMusicCategory = "vantor";
 
 class AudioModule final : public KRELL::Framework::AudioMain, public iAudioRuntimeServices {
@@ -66,6 +66,7 @@ public:
     [[nodiscard]] static const char* GetLanguage();
     // None while music is off.
     [[nodiscard]] MusicHandler* GetMusicHandler() override;
+    [[nodiscard]] ChannelMusicHandler* GetChannelMusicHandler() const { return mpMusicHandler; }
     [[nodiscard]] AudioServicesHandler* GetServices() const { return mpAudioServices; }
     void Set3DReverbInfo(float minDistance, float maxDistance) override;
 
