@@ -25,7 +25,7 @@ const char* PathProjectInfo::NameAt(const std::uint32_t at) const {
     return reinterpret_cast<const char*>(mData + at);
 }
 
-bool PathProjectInfo::HashTable(const std::uint32_t count, const std::uint32_t at, const char* what, char* why) {
+bool PathProjectInfo::CheckTable(const std::uint32_t count, const std::uint32_t at, const char* what, char* why) const {
     if (at > mSize || count > (mSize - at) / kEntryBytes) {
         std::snprintf(why, kWhy, "its %s table (%u entries at %u) runs past its %u bytes", what, count, at, mSize);
         return false;
@@ -36,11 +36,25 @@ bool PathProjectInfo::HashTable(const std::uint32_t count, const std::uint32_t a
             return false;
         }
     }
+    return true;
+}
+
+void PathProjectInfo::HashTable(const std::uint32_t count, const std::uint32_t at) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t entry = at + i * kEntryBytes;
         const std::uint32_t hash = AudioServicesHandler::MakeHash(NameAt(Word(entry)));
         for (std::uint32_t b = 0; b < 4; ++b) {
             mData[entry + 4 + b] = static_cast<std::uint8_t>(hash >> (8 * b));
+        }
+    }
+}
+
+bool PathProjectInfo::TableHolds(const std::uint32_t count, const std::uint32_t at) const {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t entry = at + i * kEntryBytes;
+        const char* name = NameAt(Word(entry));
+        if (name == nullptr || Word(entry + 4) != AudioServicesHandler::MakeHash(name)) {
+            return false;
         }
     }
     return true;
@@ -54,10 +68,13 @@ bool PathProjectInfo::SetData(std::uint8_t* data, const std::uint32_t size, char
     }
     mData = data;
     mSize = size;
-    const std::uint32_t map = Word(4);
-    const std::uint32_t mapSize = Word(8);
-    mMpfName = NameAt(Word(0));
-    bool good = mMpfName != nullptr;
+    std::uint32_t header[kHeaderBytes / 4];
+    for (std::uint32_t w = 0; w < kHeaderBytes / 4; ++w) {
+        header[w] = Word(4 * w);
+    }
+    const std::uint32_t map = header[1];
+    const std::uint32_t mapSize = header[2];
+    bool good = NameAt(header[0]) != nullptr;
     if (!good) {
         std::snprintf(why, kWhy, "its name lies outside it");
     } else if (map > size || mapSize > size - map || mapSize == 0) {
@@ -67,17 +84,31 @@ bool PathProjectInfo::SetData(std::uint8_t* data, const std::uint32_t size, char
         std::snprintf(why, kWhy, "its map image is not on a 4-byte boundary");
         good = false;
     }
-    good = good && HashTable(Word(12), Word(16), "track", why) && HashTable(Word(20), Word(24), "event", why);
+    good = good && CheckTable(header[3], header[4], "track", why) && CheckTable(header[5], header[6], "event", why);
+    if (good) {
+        HashTable(header[3], header[4]);
+        HashTable(header[5], header[6]);
+        // A hash word written over a name, another entry or the header leaves the file meaning something else.
+        bool same = NameAt(header[0]) != nullptr;
+        for (std::uint32_t w = 0; w < kHeaderBytes / 4; ++w) {
+            same = same && Word(4 * w) == header[w];
+        }
+        good = same && TableHolds(header[3], header[4]) && TableHolds(header[5], header[6]);
+        if (!good) {
+            std::snprintf(why, kWhy, "its tables overlap its names or header");
+        }
+    }
     if (!good) {
         Clear();
         return false;
     }
+    mMpfName = NameAt(header[0]);
     mMpfData = data + map;
     mMpfSize = mapSize;
-    mNumberOfTracks = Word(12);
-    mTrackInfos = Word(16);
-    mNumberOfEvents = Word(20);
-    mEvents = Word(24);
+    mNumberOfTracks = header[3];
+    mTrackInfos = header[4];
+    mNumberOfEvents = header[5];
+    mEvents = header[6];
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
     static constexpr std::uint32_t kEntryBytes = 12;
 
     // Takes in a project file of `size` bytes: false, with the reason in `why` (at least 128 characters),
-    // when any name, table or the map image lies outside it or the map is not on a 4-byte boundary.
+    // when any name, table or the map image lies outside it, the map is not on a 4-byte boundary, or the
+    // hash words written overlap a name or the header.
     bool SetData(std::uint8_t* data, std::uint32_t size, char* why);
     void Clear();
 
@@ -42,7 +43,10 @@ private:
     [[nodiscard]] std::uint32_t Word(std::uint32_t at) const;
     // The NUL-terminated name at `at`, or null when it is not wholly inside the file.
     [[nodiscard]] const char* NameAt(std::uint32_t at) const;
-    bool HashTable(std::uint32_t count, std::uint32_t at, const char* what, char* why);
+    bool CheckTable(std::uint32_t count, std::uint32_t at, const char* what, char* why) const;
+    void HashTable(std::uint32_t count, std::uint32_t at);
+    // Every entry's name still terminated inside the file and its hash word its name's hash.
+    [[nodiscard]] bool TableHolds(std::uint32_t count, std::uint32_t at) const;
 
     std::uint8_t* mData = nullptr;
     std::uint32_t mSize = 0;

@@ -104,6 +104,8 @@ TEST(PathProjectFile, FilesThatDoNotHoldTogetherAreRefused) {
         {"track table too long", [](ProjectFile& f) { f.PutWord(12, 0x20000000U); }},
         {"event table past the end", [](ProjectFile& f) { f.PutWord(24, f.size - 4); }},
         {"an event's name outside", [](ProjectFile& f) { f.PutWord(f.Word(24) + 12, 0x7FFFFFFFU); }},
+        {"a hash word over its own name", [](ProjectFile& f) { f.PutWord(f.Word(24), f.Word(24) + 4); }},
+        {"a hash word over the header", [](ProjectFile& f) { f.PutWord(16, 8), f.PutWord(12, 1); }},
     };
     for (const Case& c : cases) {
         ProjectFile file(kStreamTrack);
