@@ -341,7 +341,8 @@ TEST_F(MusicChannel, ASecondProjectBeforeRegistrationIsNotOffered) {
 }
 
 // A pause through the handler holds until an event is played or the channel resumed; UnHoldAll leaves it.
-TEST_F(MusicChannel, APausedChannelResumesOnlyForItsOwnCalls) {
+// Branches reach every track.
+TEST_F(MusicChannel, APausedChannelResumesOnlyForItsOwnCallsAndBranchesReachEveryTrack) {
     ProjectFile& file = File(kStreamTrack);
     Load(file);
     ASSERT_TRUE(LoadBanks());
@@ -360,6 +361,13 @@ TEST_F(MusicChannel, APausedChannelResumesOnlyForItsOwnCalls) {
     mMusic->StopChannel(0);
     EXPECT_FALSE(Track(0)->paused);
     EXPECT_EQ(mMusic->GetCurrentEvent(0), -1);
+
+    // A branch sets every track's control value; 128 and above are refused and said so.
+    mMusic->PathBranch(5);
+    EXPECT_EQ(Track(0)->control, 5);
+    mMusic->PathBranch(128);
+    EXPECT_EQ(Track(0)->control, 5);
+    EXPECT_NE(mReport.Text().find("Failed to jump to PATH position"), std::string::npos);
 }
 
 // The project's bus scales every track: 0.5 gives 63, and the level is sent again after an event.
