@@ -100,10 +100,10 @@ TEST_F(AudioManagerTest, MakesTheAudioModuleAndReachesItThroughTheHelpers) {
     EXPECT_EQ(audio::helper::MakeHash("Vantor"), audio::SoundNameHash("vantor"));
     EXPECT_EQ(audio::AudioModule::MakeHash("tor", audio::helper::MakeHash("Van")), audio::SoundNameHash("vantor"));
 
-    // The module has a music handler; its channel opens when the game's music project loads.
+    // The game's music channel is open on the module's music handler.
     audio::MusicHandler* music = module->GetMusicHandler();
     ASSERT_NE(music, nullptr);
-    EXPECT_EQ(music->GetChannel(audio::SoundNameHash(audio::kMusicCategory)), -1);
+    EXPECT_EQ(music->GetChannel(audio::SoundNameHash(audio::kMusicCategory)), 0);
 
     // Emitters come from the sound-effect handler and go back to it.
     audio::IEmitter* emitter = audio::helper::CreateSFXEmitter(audio::SoundNameHash("common"));
@@ -218,11 +218,12 @@ TEST_F(AudioManagerTest, PauseAndChapterFadesReachTheMixerOnTheRenderClock) {
     EXPECT_EQ(observer.mMixer.mSet, audio::SoundNameHash("default"));
     EXPECT_EQ(gAudioManagerModule.PauseState(), Flow::eAudioFadeToGame);
 
-    // Quitting a game stops the music channel of the legacy category, which is never open: nothing happens.
+    // Quitting a game stops the music channel of the legacy category; the game's own channel plays on.
     audio::MusicHandler* music = module->GetMusicHandler();
     ASSERT_NE(music, nullptr);
+    music->PlayEvent(0, static_cast<int>(audio::SoundNameHash("theme")));
     gAudioManagerModule.Reset();
-    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_TRUE(music->IsPlaying());
     KRELL::Framework::gAudioMain = module;
 }
 

@@ -253,7 +253,10 @@ protected:
 // events by name hash. Other hashes find no channel, and other channels play nothing.
 TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
+    audio::MusicHandler* const recorder = mModule.GetMusicHandler();
+    EXPECT_NE(recorder, mMusic) << "requests are only recorded until the game's project loads";
     Load(file);
+    EXPECT_EQ(mModule.GetMusicHandler(), mMusic);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0);
     EXPECT_EQ(mMusic->GetChannel(Hash("other")), -1);
     EXPECT_EQ(mMusic->GetChannel(0), -1);
@@ -293,6 +296,7 @@ TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0) << "CloseChannel(0) does nothing";
     Unload(file);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
+    EXPECT_EQ(mModule.GetMusicHandler(), recorder);
     EXPECT_EQ(Path::Project(0), nullptr) << "tracks and project gone";
     EXPECT_EQ(mModule.GetServices()->GetResourceManager()->Find(static_cast<int>(Hash("vantor"))), nullptr);
 }
