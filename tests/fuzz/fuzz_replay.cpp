@@ -59,6 +59,7 @@ extern "C" int FuzzSndmtTestOneInput(const std::uint8_t* data, std::size_t size)
 extern "C" int FuzzSndstretchTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndfxpresetTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndpathmapTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzSndprojectTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndcategoryTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSndmixerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzSnduserdataTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -126,6 +127,7 @@ const FuzzTarget kTargets[] = {
     {"sndstretch", FuzzSndstretchTestOneInput},
     {"sndfxpreset", FuzzSndfxpresetTestOneInput},
     {"sndpathmap", FuzzSndpathmapTestOneInput},
+    {"sndproject", FuzzSndprojectTestOneInput},
     {"sndcategory", FuzzSndcategoryTestOneInput},
     {"sndmixer", FuzzSndmixerTestOneInput},
     {"snduserdata", FuzzSnduserdataTestOneInput},

@@ -124,14 +124,28 @@ void BankHeaderResourceHandler::UnRegister(const unsigned long hash) {
     }
 }
 
-// Music projects: the music channel serves the game's project from the start, so a project asset only
-// needs music to be on; its data is not played.
+// Music projects: a path resource and the music channel for each, named by the file's name hash.
 
-bool MusicResourceHandler::Init(void*, std::uint32_t, cVoskFileIdentifier*) {
+::audio::ChannelMusicHandler* MusicResourceHandler::Music() const {
+    return AudioOff() || mModule.GetNoMusic() ? nullptr : mModule.GetChannelMusicHandler();
+}
+
+bool MusicResourceHandler::Init(void* data, const std::uint32_t size, cVoskFileIdentifier* id) {
+    ::audio::ChannelMusicHandler* music = size != 0 ? Music() : nullptr;
+    if (music != nullptr) {
+        const int hash = static_cast<int>(::audio::AudioModule::GetNameHashFromFullPath(PathOf(id)));
+        (void)music->CreateResource(hash, data, size, kMusicFolder);
+        (void)music->CreateChannel(hash);
+    }
     return true;
 }
 
-bool MusicResourceHandler::DeInit(void*, std::uint32_t, cVoskFileIdentifier*) {
+bool MusicResourceHandler::DeInit(void*, std::uint32_t, cVoskFileIdentifier* id) {
+    if (::audio::ChannelMusicHandler* music = Music()) {
+        const int hash = static_cast<int>(::audio::AudioModule::GetNameHashFromFullPath(PathOf(id)));
+        music->CloseChannel(hash);
+        (void)music->RemoveResource(hash);
+    }
     return true;
 }
 

@@ -10,7 +10,8 @@
 
 namespace audio {
 class AudioModule;
-}
+class ChannelMusicHandler;
+}  // namespace audio
 
 namespace KRELL::audio {
 
@@ -70,11 +71,18 @@ protected:
     [[nodiscard]] const char* Key(const char* path) const override;
 };
 
+// The folder of the music projects' stream and sub-bank files.
+inline constexpr const char* kMusicFolder = "Audio/Music/";
+
 class MusicResourceHandler final : public AudioAssetHandler {  // "MPF"
 public:
     using AudioAssetHandler::AudioAssetHandler;
     bool Init(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
     bool DeInit(void* data, std::uint32_t size, cVoskFileIdentifier* id) override;
+
+private:
+    // None with audio or music off.
+    [[nodiscard]] ::audio::ChannelMusicHandler* Music() const;
 };
 
 class MixerResourceHandler final : public AudioAssetHandler {  // "MXR"

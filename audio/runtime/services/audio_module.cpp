@@ -7,6 +7,7 @@
 #include "assets/file/file_operations.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/music_handler.h"
+#include "audio/runtime/music_recorder.h"
 #include "audio/runtime/services/audio_asset_handlers.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/debug_handlers.h"
@@ -145,6 +146,7 @@ void AudioModule::CreateHandlers() {
     mpListenerHandler = Make<ListenerHandler>("Audio::AudioMain::Init::ListenerHandlerInstance");
     if (!mNoMusic) {
         mpMusicHandler = Make<ChannelMusicHandler>("Audio::AudioMain::Init::MusicHandlerInstance");
+        mpMusicRecorder = Make<MusicRecorder>("Audio::AudioMain::Init::MusicRecorderInstance");
     }
     mpReverbHandler = Make<services::ReverbHandler>("Audio::AudioMain::Init::ReverbHandlerInstance");
     if (!mNoMusic) {
@@ -169,7 +171,10 @@ void AudioModule::CreateHandlers() {
         (void)mpReverbHandler->Init(mpAudioServices->GetResourceManager());
     }
     if (mpMusicHandler != nullptr) {
-        (void)mpMusicHandler->CreateChannel(MakeHash(kMusicCategory));
+        (void)mpMusicHandler->Init(mpAudioServices);
+    }
+    if (mpMusicRecorder != nullptr) {
+        (void)mpMusicRecorder->CreateChannel(MakeHash(kMusicCategory));
     }
     if (mpGUIMusicHandler != nullptr) {
         (void)mpGUIMusicHandler->Init(mpAudioServices, mpMusicHandler);
@@ -249,7 +254,11 @@ void AudioModule::DeInit() {
         mpReverbHandler->DeInit();
     }
     Destroy(mpReverbHandler);
+    if (mpMusicHandler != nullptr) {
+        (void)mpMusicHandler->Deinit();
+    }
     Destroy(mpMusicHandler);
+    Destroy(mpMusicRecorder);
     if (mpListenerHandler != nullptr) {
         mpListenerHandler->DeInit();
     }
@@ -288,7 +297,7 @@ bool AudioModule::ProcessBankLoading() {
     if (mNoAudio) {
         return false;
     }
-    const bool loading = mBankLoading.Step(mpAudioServices, nullptr);  // the music channel loads no banks
+    const bool loading = mBankLoading.Step(mpAudioServices, mpMusicHandler);
     Update();
     return loading;
 }
@@ -318,7 +327,12 @@ const char* AudioModule::GetLanguage() {
 }
 
 MusicHandler* AudioModule::GetMusicHandler() {
-    return GetNoMusic() ? nullptr : mpMusicHandler;
+    if (GetNoMusic()) {
+        return nullptr;
+    }
+    // Until the game's project has opened the channel, requests are only recorded.
+    const bool open = mpMusicHandler != nullptr && mpMusicHandler->GetChannel(MakeHash(kMusicCategory)) == 0;
+    return open || mpMusicRecorder == nullptr ? static_cast<MusicHandler*>(mpMusicHandler) : mpMusicRecorder;
 }
 
 std::uint32_t AudioModule::MakeHash(const char* name) const {

@@ -18,6 +18,7 @@ namespace audio {
 class AudioServicesHandler;
 class ListenerHandler;
 class ChannelMusicHandler;
+class MusicRecorder;
 class GUIAudioEventHandler;
 class GUIMixerHandler;
 class GUIMusicHandler;
@@ -32,7 +33,7 @@ class ReverbHandler;
 inline constexpr const char* kDefaultExternalPath = "audio/patch/";
 inline constexpr std::size_t kMaxExternalPath = 200;
 
-// The game's music project: its category names the music channel.
+// The game's music project: its file ("vantor.mpf") names the music channel once it has loaded.
 inline constexpr const char* kMusicCategory = "vantor";
 
 class AudioModule final : public KRELL::Framework::AudioMain, public iAudioRuntimeServices {
@@ -64,8 +65,9 @@ public:
     [[nodiscard]] services::ReverbHandler* GetServicesReverbHandler() const { return mpReverbHandler; }
     // The current language's code, from the locale.
     [[nodiscard]] static const char* GetLanguage();
-    // None while music is off.
+    // None while music is off; the recorder until the game's music project has opened its channel.
     [[nodiscard]] MusicHandler* GetMusicHandler() override;
+    [[nodiscard]] ChannelMusicHandler* GetChannelMusicHandler() const { return mpMusicHandler; }
     [[nodiscard]] AudioServicesHandler* GetServices() const { return mpAudioServices; }
     void Set3DReverbInfo(float minDistance, float maxDistance) override;
 
@@ -108,6 +110,7 @@ private:
     MixerSeam* mpMixerSeam = nullptr;
     ListenerHandler* mpListenerHandler = nullptr;
     ChannelMusicHandler* mpMusicHandler = nullptr;
+    MusicRecorder* mpMusicRecorder = nullptr;  // answers for music while the game's project is not loaded
     services::ReverbHandler* mpReverbHandler = nullptr;
     GUIMusicHandler* mpGUIMusicHandler = nullptr;  // only with music on
     GUISFXHandler* mpGUISFXHandler = nullptr;

@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "audio/engine/core/snd_system.h"
+#include "audio/engine/music/path_player.h"
 #include "audio/runtime/brisel/mem_alloc.h"
+#include "audio/runtime/services/path_emitter.h"
+#include "audio/runtime/services/path_resource.h"
 #include "audio/runtime/services/reverb_handler.h"
 #include "audio/runtime/sound_engine_start.h"
 #include "foundation/hash/fnv.h"
@@ -19,6 +22,8 @@ namespace {
 namespace cmd = BriselRT::TbSysCommand;
 
 constexpr const char* kBriselHeapName = "Audio::AudioServicesHandler::InitBrisel::BriselHeap";
+constexpr const char* kPathAllocationName = "Audio::Wendlo::something";
+constexpr int kEveryTrack = 0x0FFFFFFF;
 
 // Names the runtime's categories for its diagnostics through the services.
 class GameInfo final : public BriselRT::IGameInfo {
@@ -80,7 +85,31 @@ bool AudioServicesHandler::Init(QV::Allocator::IAllocator* alloc, IDebug* debug,
     }
     mpAlloc = alloc;
     mpDebug = debug;
-    return InitSnd() && InitBrisel() && InitServices();  // the music path system has no start here yet
+    return InitSnd() && InitBrisel() && InitPath() && InitServices();
+}
+
+bool AudioServicesHandler::InitPath() {
+    const SNDSYSCRITICAL critical;
+    const QV::TagValuePair name{QV::TagValuePair::kName, reinterpret_cast<std::uintptr_t>(kPathAllocationName),
+                                nullptr};
+    PATH_setallocator(BriselRT::GetBriselAllocator(), name);
+    PATH_vectortoorvik6async();
+    PATH_vectortosnd();
+    (void)PATHI_init();
+    mPathStarted = true;
+    return true;
+}
+
+void AudioServicesHandler::DeInitPath() {
+    if (!mPathStarted) {
+        return;
+    }
+    const SNDSYSCRITICAL critical;
+    (void)PATH_stop(kEveryTrack);
+    (void)PATH_destroy(kEveryTrack);
+    (void)PATH_shutdown();
+    PATH_setallocator(nullptr, QV::TagValuePair{});
+    mPathStarted = false;
 }
 
 bool AudioServicesHandler::InitSnd() {
@@ -126,6 +155,9 @@ bool AudioServicesHandler::InitServices() {
     BankResource::SetClassAllocator(mpAlloc);
     CatEmitter::SetClassAllocator(mpAlloc);
     ReverbResource::SetClassAllocator(mpAlloc);
+    PathResource::SetClassAllocator(mpAlloc);
+    PathEmitter::SetClassAllocator(mpAlloc);
+    PathEmitter::SetServices(this);
     mLists.mpRuntime = &Runtime();
     mLists.mpResources = mpResourceManager.get();
     mLists.mpEmitters = mpEmitterManager.get();
@@ -177,6 +209,8 @@ void AudioServicesHandler::TrimStaticAllocators() {
     BankResource::TrimAllocatorPages();
     CatEmitter::TrimAllocatorPages();
     ReverbResource::TrimAllocatorPages();
+    PathResource::TrimAllocatorPages();
+    PathEmitter::TrimAllocatorPages();
 }
 
 bool AudioServicesHandler::DeInit() {
@@ -192,6 +226,11 @@ bool AudioServicesHandler::DeInit() {
     BankResource::SetClassAllocator(nullptr);
     CatEmitter::SetClassAllocator(nullptr);
     ReverbResource::SetClassAllocator(nullptr);
+    PathResource::SetClassAllocator(nullptr);
+    PathEmitter::SetClassAllocator(nullptr);
+    PathEmitter::SetServices(nullptr);
+    PathResource::SetInitVectors(false);
+    DeInitPath();
     if (mpIBankControl != nullptr) {
         mpIBankControl->BankLoadStart(false);
         mpIBankControl = nullptr;

@@ -70,6 +70,8 @@ public:
 private:
     bool InitSnd();
     bool InitBrisel();
+    bool InitPath();
+    void DeInitPath();
     bool InitServices();
 
     QV::Allocator::IAllocator* mpAlloc = nullptr;
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<KRELL::audio::Mixer> mpMixerObj;
     AudioServiceLists mLists;
     bool mSndStarted = false;  // started by these services, so stopped by them
+    bool mPathStarted = false;
 
     static char mStrLastBriselMsg[kLastBriselMessage];
 };

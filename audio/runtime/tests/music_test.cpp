@@ -1,40 +1,464 @@
-// The music channel: one category on channel 0, what it was asked to play kept in order.
+// The music channel over the music path player: project files taken in and refused, registration in the
+// bank-loading turn, events, pause and the bus level, with tracks that record instead of sounding.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "assets/tests/file_test_disc.h"
+#include "audio/engine/music/path_adapters.h"
+#include "audio/engine/music/path_events.h"
+#include "audio/engine/music/path_player.h"
+#include "audio/engine/music/path_service.h"
+#include "audio/engine/tests/path_fakes.h"
 #include "audio/runtime/music_handler.h"
-#include "foundation/hash/fnv.h"
+#include "audio/runtime/services/audio_asset_handlers.h"
+#include "audio/runtime/services/audio_module.h"
+#include "audio/runtime/services/bank_loading_turn.h"
+#include "audio/runtime/services/mixer_bus.h"
+#include "audio/runtime/services/path_emitter.h"
+#include "audio/runtime/services/path_resource.h"
+#include "audio/runtime/tests/runtime_fixture.h"
+#include "framework/commandline/command_line.h"
+#include "platform/ax/ax.h"
+#include "platform/os/os_report.h"
+#include "tools/sound/sound_music_map_writer.h"
 
-namespace {
+namespace music_test {
 
-const unsigned int kVantor = Hash::Fnv1Folded("vantor");
-const unsigned int kTheme = Hash::Fnv1Folded("minigame_christmas");
+using audio::PathProjectInfo;
+using audio::PathResource;
 
-TEST(MusicChannel, ServesOneCategoryOnChannelZeroOnly) {
-    audio::ChannelMusicHandler music;
-    EXPECT_EQ(music.GetChannel(kVantor), -1) << "closed";
-    EXPECT_EQ(music.CreateChannel(0), -1);
-    EXPECT_EQ(music.CreateChannel(kVantor), 0);
-    EXPECT_EQ(music.CreateChannel(kTheme), -1) << "one channel";
-    EXPECT_EQ(music.GetChannel(kVantor), 0);
-    EXPECT_EQ(music.GetChannel(kTheme), -1);
+constexpr const char* kStreamTrack = "track music selector=0x11000001 first=0\n";
+constexpr const char* kBankTrack = "track perc selector=0x11000002 first=0\nsubbank aram=64\n";
+constexpr const char* kMusic =
+    "sample position=0 ms=2000\n"
+    "node audio sample=0 beats=4 bars=1\n"
+    "event Theme_A id=1\n"
+    "event theme_b id=2\n"
+    "event hidden id=3 nostart\n";
 
-    music.PlayEvent(-1, static_cast<int>(kTheme));
-    music.PlayEvent(1, static_cast<int>(kTheme));
-    music.PlayEvent(0, 0);
-    EXPECT_TRUE(music.PlayedEvents().empty());
-    EXPECT_FALSE(music.IsPlaying());
+// A project file from recipe lines, held on a 4-byte boundary.
+struct ProjectFile {
+    explicit ProjectFile(const std::string& tracks, const std::string& name = "vantor") {
+        Tools::MusicProjectLayout layout;
+        std::string error;
+        EXPECT_TRUE(Tools::ParseMusicRecipe("project " + name + "\nmap id=0\n" + tracks + kMusic, name, layout, error))
+            << error;
+        const std::vector<std::uint8_t> bytes = Tools::WriteMusicProject(layout);
+        size = static_cast<std::uint32_t>(bytes.size());
+        words.assign(bytes.size() / 4 + 1, 0);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+    }
+    [[nodiscard]] std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(words.data()); }
+    void PutWord(std::uint32_t at, std::uint32_t value) {
+        for (int b = 0; b < 4; ++b) {
+            Data()[at + static_cast<std::uint32_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+        }
+    }
+    [[nodiscard]] std::uint32_t Word(std::uint32_t at) {
+        std::uint32_t value = 0;
+        for (int b = 3; b >= 0; --b) {
+            value = value << 8 | Data()[at + static_cast<std::uint32_t>(b)];
+        }
+        return value;
+    }
+    std::vector<std::uint32_t> words;
+    std::uint32_t size = 0;
+};
 
-    music.PlayEvent(0, static_cast<int>(kTheme));
-    music.PauseChannel(0);
-    music.PlayEvent(0, static_cast<int>(kTheme));  // resumes and plays again
-    EXPECT_EQ(music.PlayedEvents().size(), 2u);
-    EXPECT_EQ(music.GetCurrentEvent(0), static_cast<int>(kTheme));
-    music.StopChannel(0);
-    EXPECT_EQ(music.GetCurrentEvent(0), -1);
-    music.CloseChannel(kTheme);
-    EXPECT_EQ(music.GetChannel(kVantor), 0) << "another category's close leaves it open";
-    music.CloseChannel(kVantor);
-    EXPECT_EQ(music.GetChannel(kVantor), -1);
+TEST(PathProjectFile, NamesAreHashedInPlaceAndTablesRead) {
+    ProjectFile file(std::string(kStreamTrack) + kBankTrack);
+    PathProjectInfo info;
+    char why[128] = {};
+    ASSERT_TRUE(info.SetData(file.Data(), file.size, why)) << why;
+    EXPECT_STREQ(info.Name(), "vantor");
+    ASSERT_EQ(info.TrackCount(), 2u);
+    EXPECT_STREQ(info.Track(1).mName, "perc");
+    EXPECT_EQ(info.Track(1).mTrackId, 0x11000002u);
+    ASSERT_EQ(info.EventCount(), 3u);
+    EXPECT_EQ(info.Event(0).mNameHash, audio::AudioServicesHandler::MakeHash("theme_a")) << "folded";
+    EXPECT_EQ(info.Event(1).mPathEvent, 2u | 1u << 24);
+    EXPECT_EQ(file.Word(file.Word(24) + 4), info.Event(0).mNameHash) << "written into the file";
+    EXPECT_EQ(info.Track(5).mName, nullptr);
+    EXPECT_EQ(std::memcmp(info.MapImage(), "WDLx", 4), 0);
 }
 
-}  // namespace
+// Each case spoils a good file; every one is refused and says why, and nothing of it is kept.
+TEST(PathProjectFile, FilesThatDoNotHoldTogetherAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(ProjectFile&)> spoil;
+    };
+    const Case cases[] = {
+        {"shorter than its header", [](ProjectFile& f) { f.size = 27; }},
+        {"name past the end", [](ProjectFile& f) { f.PutWord(0, f.size); }},
+        {"name unterminated", [](ProjectFile& f) { f.PutWord(0, f.size - 1), f.Data()[f.size - 1] = 'x'; }},
+        {"map past the end", [](ProjectFile& f) { f.PutWord(8, f.size); }},
+        {"map offset wraps", [](ProjectFile& f) { f.PutWord(4, 0xFFFFFFF0U); }},
+        {"empty map", [](ProjectFile& f) { f.PutWord(8, 0); }},
+        {"map off its boundary", [](ProjectFile& f) { f.PutWord(4, f.Word(4) + 2), f.PutWord(8, 8); }},
+        {"track table too long", [](ProjectFile& f) { f.PutWord(12, 0x20000000U); }},
+        {"event table past the end", [](ProjectFile& f) { f.PutWord(24, f.size - 4); }},
+        {"an event's name outside", [](ProjectFile& f) { f.PutWord(f.Word(24) + 12, 0x7FFFFFFFU); }},
+        {"a hash word over its own name", [](ProjectFile& f) { f.PutWord(f.Word(24), f.Word(24) + 4); }},
+        {"a hash word over the header", [](ProjectFile& f) { f.PutWord(16, 8), f.PutWord(12, 1); }},
+    };
+    for (const Case& c : cases) {
+        ProjectFile file(kStreamTrack);
+        c.spoil(file);
+        PathProjectInfo info;
+        char why[128] = {};
+        EXPECT_FALSE(info.SetData(file.Data(), file.size, why)) << c.what;
+        EXPECT_NE(why[0], '\0') << c.what;
+        EXPECT_FALSE(info.IsSet()) << c.what;
+        EXPECT_EQ(info.EventCount(), 0u) << c.what;
+    }
+    PathProjectInfo none;
+    char why[128] = {};
+    EXPECT_FALSE(none.SetData(nullptr, 100, why));
+}
+
+TEST(PathErrors, EachResultHasItsText) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {{-1, "General failure performing function"},
+                 {-8, "Error in parameter passed to function"},
+                 {-13, "Too many sequences have been added"},
+                 {-14, "Library/module not initialized."},
+                 {-18, "Device/Module already in use"},
+                 {-39, "Can't open file or other i/o"},
+                 {-43, "Couldn't find what was requested"},
+                 {-108, "Could not allocate memory"},
+                 {-9999, "Pending"},
+                 {-2, "Unknown error"},
+                 {0, "Unknown error"}};
+    for (const auto& c : cases) {
+        char out[64] = {};
+        PathResource::ResolvePathError(c.code, out);
+        EXPECT_STREQ(out, c.text) << c.code;
+    }
+}
+
+// Track implementations that record instead of sounding; a bank track's sub-bank loads at once unless the
+// test holds it or fails it.
+class FakeSound final : public Path::IPathToSnd {
+public:
+    explicit FakeSound(std::vector<std::string>* log) : mLog(log) {}
+    int CreateStreamTrack(Path::IPathTrack*& out, int, float, int) override {
+        out = new path_fakes::FakeTrack(mLog);
+        return 0;
+    }
+    int CreateBankTrack(Path::IPathTrack*& out, int slots) override {
+        auto* track = new path_fakes::FakeTrack(mLog);
+        track->banks.resize(static_cast<std::size_t>(slots));
+        out = track;
+        return 0;
+    }
+    void GetDefaultPlayOpts(SNDPLAYOPTS*) override {}
+
+private:
+    std::vector<std::string>* mLog;
+};
+
+class FakeFiles final : public Path::IPathToOrvik {
+public:
+    std::uint32_t GetMilliseconds() override { return now; }
+    int GetMinStreamBufferSize(int) override { return 0; }
+    void* LoadFile(const char* name, std::uint32_t& handle, int) override {
+        loads.emplace_back(name);
+        handle = static_cast<std::uint32_t>(loads.size());
+        return PATHI_memalloc(16);
+    }
+    int LoadFileDone(std::uint32_t, void*) override { return done; }
+    void* LoadFileSync(const char*, int) override { return nullptr; }
+    bool FileExists(const char*) override { return true; }
+    int FileSize(const char*) override { return 16; }
+    std::uint32_t now = 0;
+    int done = Path::kLoadDone;
+    std::vector<std::string> loads;
+};
+
+// The audio module on a disc holding the music's files, with the player's adapters replaced by the
+// recording ones above.
+class MusicChannel : public file_test::StartedDiscFixture {
+protected:
+    void SetUp() override {
+        StartedDiscFixture::SetUp();
+        Host::Ax::Reset();
+        mModule.Init(nullptr);
+        KRELL::Framework::gAudioMain = &mModule;
+        mFiles = new FakeFiles;
+        Path::InstallFileAdapter(mFiles);
+        Path::InstallSoundAdapter(new FakeSound(&mLog));
+        Write("Audio/Music/music.mus", {1});
+        Write("Audio/Music/perc0.mus", {1});
+        mMusic = mModule.GetChannelMusicHandler();
+        ASSERT_NE(mMusic, nullptr);
+    }
+    void TearDown() override {
+        mModule.DeInit();
+        KRELL::Framework::gAudioMain = nullptr;
+        KRELL::Framework::CommandLine::GetSingleton().Clear();
+        runtime_fixture::TraceChannelsOff();
+        Host::Ax::Reset();
+        StartedDiscFixture::TearDown();
+    }
+    // The asset system hands the project file to the "MPF" handler.
+    void Load(ProjectFile& file, const char* path = "Game/vantor.mpf") {
+        mId.mpFileName = path;
+        ASSERT_TRUE(mHandler.Init(file.Data(), file.size, &mId));
+    }
+    void Unload(ProjectFile& file) { ASSERT_TRUE(mHandler.DeInit(file.Data(), file.size, &mId)); }
+    // The level loader's wait, with the player's task service between passes: true when the turn let go
+    // within the passes.
+    bool LoadBanks(int passes = 10) {
+        for (int pass = 0; pass < passes; ++pass) {
+            PATHI_servicetask();
+            if (!mModule.ProcessBankLoading()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    [[nodiscard]] static int Queued() {
+        const WENDLOSTATE* project = Path::Project(0);
+        return project != nullptr ? project->queued : -1;
+    }
+    static PATHTRACK* Track(int slot) { return Path::TrackOf(0x11000000U | (1U << slot)); }
+    [[nodiscard]] audio::PathEmitter* Emitter() const { return mMusic->GetEmitter(); }
+
+    static std::uint32_t Hash(const char* name) { return audio::AudioServicesHandler::MakeHash(name); }
+
+    // A project file that outlives the module, as the asset system's memory outlives its handlers' calls.
+    ProjectFile& File(const std::string& tracks, const std::string& name = "vantor") {
+        return mProjectFiles.emplace_back(tracks, name);
+    }
+
+    std::list<ProjectFile> mProjectFiles;
+    Host::ReportCapture mReport;
+    audio::AudioModule mModule{TOLV::Common::DefaultIAllocator::GetSingletonPtr()};
+    KRELL::audio::MusicResourceHandler mHandler{mModule};
+    cVoskFileIdentifier mId;
+    audio::ChannelMusicHandler* mMusic = nullptr;
+    FakeFiles* mFiles = nullptr;
+    std::vector<std::string> mLog;
+};
+
+// The channel opens with the file; the project waits for the turn, loads its first sub-bank and then plays
+// events by name hash. Other hashes find no channel, and other channels play nothing.
+TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
+    ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
+    audio::MusicHandler* const recorder = mModule.GetMusicHandler();
+    EXPECT_NE(recorder, mMusic) << "requests are only recorded until the game's project loads";
+    Load(file);
+    EXPECT_EQ(mModule.GetMusicHandler(), mMusic);
+    EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0);
+    EXPECT_EQ(mMusic->GetChannel(Hash("other")), -1);
+    EXPECT_EQ(mMusic->GetChannel(0), -1);
+    ASSERT_NE(mMusic->GetFirstPendingRes(), nullptr);
+    EXPECT_EQ(Path::Project(0), nullptr) << "nothing registers before the turn";
+    EXPECT_EQ(Emitter()->Play(Hash("theme_a")), 0) << "not ready: the request is lost";
+
+    mFiles->done = Path::kLoadPending;
+    EXPECT_TRUE(mModule.ProcessBankLoading());
+    PathResource* const resource = mMusic->GetCurrentRes();
+    ASSERT_NE(resource, nullptr);
+    EXPECT_TRUE(resource->IsValid());
+    EXPECT_STREQ(resource->MusName(), "Audio/Music/music.mus");
+    EXPECT_STREQ(resource->BankMusName(), "Audio/Music/perc.mus");
+    ASSERT_EQ(mFiles->loads, std::vector<std::string>{"Audio/Music/perc0.mus"});
+    EXPECT_TRUE(mModule.ProcessBankLoading()) << "the sub-bank is still loading";
+    EXPECT_EQ(resource->PlayEvent(static_cast<int>(Hash("theme_a"))), -1);
+
+    mFiles->done = Path::kLoadDone;
+    PATHI_servicetask();
+    EXPECT_TRUE(LoadBanks());
+    EXPECT_TRUE(resource->IsReady());
+
+    mMusic->PlayEvent(-1, static_cast<int>(Hash("theme_a")));
+    mMusic->PlayEvent(1, static_cast<int>(Hash("theme_a")));
+    mMusic->PlayEvent(0, 0);
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_EQ(mMusic->GetCurrentEvent(0), -1);
+    mMusic->PlayEvent(0, static_cast<int>(Hash("THEME_A")));
+    EXPECT_EQ(Queued(), 1);
+    EXPECT_EQ(mMusic->GetCurrentEvent(0), static_cast<int>(Hash("theme_a")));
+    EXPECT_EQ(resource->PlayEvent(static_cast<int>(Hash("missing"))), -8);
+    EXPECT_EQ(resource->PlayEvent(static_cast<int>(Hash("hidden"))), -8) << "not to be started directly";
+    EXPECT_EQ(Queued(), 1);
+
+    mMusic->CloseChannel(0);
+    EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0) << "CloseChannel(0) does nothing";
+    Unload(file);
+    EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
+    EXPECT_EQ(mModule.GetMusicHandler(), recorder);
+    EXPECT_EQ(Path::Project(0), nullptr) << "tracks and project gone";
+    EXPECT_EQ(mModule.GetServices()->GetResourceManager()->Find(static_cast<int>(Hash("vantor"))), nullptr);
+}
+
+// The services' banks go first; the music's registration starts in the step in which they finish.
+TEST_F(MusicChannel, RegistrationWaitsForTheServicesBanks) {
+    ProjectFile& file = File(kStreamTrack);
+    Load(file);
+    struct Busy final : audio::IBankLoading {
+        bool Pending() override { return pending; }
+        void AllowBankLoading() override {}
+        void StopBankLoading() override {}
+        bool pending = true;
+    } services;
+    audio::BankLoadingTurn turn;
+    EXPECT_TRUE(turn.Step(&services, mMusic));
+    EXPECT_EQ(turn.Current(), audio::BankLoadingTurn::kServices);
+    EXPECT_EQ(Path::Project(0), nullptr);
+    services.pending = false;
+    EXPECT_TRUE(turn.Step(&services, mMusic));
+    EXPECT_EQ(turn.Current(), audio::BankLoadingTurn::kMusic);
+    ASSERT_NE(Path::Project(0), nullptr);
+    // A one-track project is ready as soon as it registers, so its turn ends at the next step.
+    EXPECT_FALSE(turn.Step(&services, mMusic));
+    EXPECT_NE(Track(0), nullptr);
+    EXPECT_EQ(Track(1), nullptr);
+    EXPECT_TRUE(mFiles->loads.empty());
+    EXPECT_EQ(mMusic->GetCurrentRes(), nullptr);
+}
+
+// Only one project waits at a time: a second file loaded before the first registered is never offered, gets
+// no channel and its events never play.
+TEST_F(MusicChannel, ASecondProjectBeforeRegistrationIsNotOffered) {
+    ProjectFile& first = File(kStreamTrack);
+    ProjectFile& second = File(kStreamTrack, "extra");
+    Load(first);
+    Load(second, "Game/extra.mpf");
+    EXPECT_EQ(mMusic->GetChannel(Hash("extra")), -1);
+    EXPECT_TRUE(LoadBanks());
+    const auto* extra =
+        static_cast<PathResource*>(mModule.GetServices()->GetResourceManager()->Find(static_cast<int>(Hash("extra"))));
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->IsValid());
+    EXPECT_EQ(Path::Project(1), nullptr);
+    EXPECT_FALSE(mModule.ProcessBankLoading());
+}
+
+// A pause through the handler holds until an event is played or the channel resumed; UnHoldAll leaves it.
+// Branches reach every track.
+TEST_F(MusicChannel, APausedChannelResumesOnlyForItsOwnCallsAndBranchesReachEveryTrack) {
+    ProjectFile& file = File(kStreamTrack);
+    Load(file);
+    ASSERT_TRUE(LoadBanks());
+    mMusic->PauseChannel(0);
+    ASSERT_TRUE(Track(0)->paused);
+    mMusic->UnHoldAll();
+    EXPECT_TRUE(Track(0)->paused) << "paused through the handler";
+    mMusic->PlayEvent(0, static_cast<int>(Hash("theme_b")));
+    EXPECT_FALSE(Track(0)->paused);
+    EXPECT_EQ(Queued(), 1);
+
+    Emitter()->Pause();  // held from outside the handler: UnHoldAll resumes it
+    mMusic->UnHoldAll();
+    EXPECT_FALSE(Track(0)->paused);
+    mMusic->PauseChannel(0);
+    mMusic->StopChannel(0);
+    EXPECT_FALSE(Track(0)->paused);
+    EXPECT_EQ(mMusic->GetCurrentEvent(0), -1);
+
+    // A branch sets every track's control value; 128 and above are refused and said so.
+    mMusic->PathBranch(5);
+    EXPECT_EQ(Track(0)->control, 5);
+    mMusic->PathBranch(128);
+    EXPECT_EQ(Track(0)->control, 5);
+    EXPECT_NE(mReport.Text().find("Failed to jump to PATH position"), std::string::npos);
+}
+
+// The project's bus scales every track: 0.5 gives 63, and the level is sent again after an event.
+TEST_F(MusicChannel, TheBusLevelScalesEveryTrack) {
+    ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
+    Load(file);
+    ASSERT_TRUE(LoadBanks());
+    audio::MixerImpl bus(77);
+    audio::MixerManager& buses = *mModule.GetServices()->GetMixerManager();
+    buses.push_front(&bus);
+    Emitter()->AttachMixerBus(77);
+    bus.SetPosition(0.5f);
+    mModule.Update();
+    EXPECT_EQ(Track(0)->volumeScale, 63);
+    EXPECT_EQ(Track(1)->volumeScale, 63);
+    Track(0)->volumeScale = 100;
+    mModule.Update();
+    EXPECT_EQ(Track(0)->volumeScale, 100) << "unchanged level: nothing sent";
+    mMusic->PlayEvent(0, static_cast<int>(Hash("theme_a")));
+    mModule.Update();
+    EXPECT_EQ(Track(0)->volumeScale, 63);
+    buses.remove(&bus);
+}
+
+// Registration that cannot finish is reported and lets the turn go, so a level load goes on without the
+// music; a resource unloaded while it waits is never reached.
+TEST_F(MusicChannel, FailedRegistrationsAreReportedAndEndTheTurn) {
+    struct Case {
+        const char* what;
+        const char* missing;  // a file taken off the disc
+        int done;             // how the sub-bank's read ends
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no stream file", "Audio/Music/music.mus", Path::kLoadDone, "Audio/Music/music.mus"},
+        {"no first sub-bank", "Audio/Music/perc0.mus", Path::kLoadDone, "Audio/Music/perc0.mus"},
+        {"a failed read", nullptr, Path::kLoadFailed, "first sub-bank did not load"},
+    };
+    for (const Case& c : cases) {
+        Write("Audio/Music/music.mus", {1});
+        Write("Audio/Music/perc0.mus", {1});
+        if (c.missing != nullptr) {
+            std::filesystem::remove(mRoot / c.missing);
+        }
+        mFiles->done = c.done;
+        mReport.Clear();
+        ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
+        Load(file);
+        EXPECT_TRUE(LoadBanks()) << c.what;
+        EXPECT_NE(mReport.Text().find(c.said), std::string::npos) << c.what << ": " << mReport.Text();
+        mMusic->PlayEvent(0, static_cast<int>(Hash("theme_a")));
+        EXPECT_LE(Queued(), 0) << c.what;
+        Unload(file);
+        EXPECT_EQ(Path::Project(0), nullptr) << c.what;
+    }
+
+    ProjectFile& file = File(kStreamTrack);
+    Load(file);
+    Unload(file);
+    EXPECT_EQ(mMusic->GetFirstPendingRes(), nullptr);
+    EXPECT_TRUE(LoadBanks());
+}
+
+// Music off takes the file and leaves it alone; a refused file opens the channel but registers nothing.
+TEST_F(MusicChannel, RefusedFilesAndMusicOffLeaveThePlayerAlone) {
+    ProjectFile& bad = File(kStreamTrack);
+    bad.PutWord(8, bad.size);
+    Load(bad);
+    EXPECT_NE(mReport.Text().find("map image"), std::string::npos) << mReport.Text();
+    EXPECT_EQ(mMusic->GetFirstPendingRes(), nullptr);
+    EXPECT_EQ(mModule.GetServices()->GetResourceManager()->Find(static_cast<int>(Hash("vantor"))), nullptr);
+    EXPECT_TRUE(LoadBanks());
+    EXPECT_EQ(Path::Project(0), nullptr);
+    Unload(bad);
+
+    ProjectFile& deep = File(kStreamTrack, "deep");
+    PathResource resource(1);
+    EXPECT_FALSE(resource.OnLoaded(deep.Data(), deep.size, std::string(130, 'd').c_str())) << "folder too long";
+    EXPECT_TRUE(resource.OnLoaded(deep.Data(), deep.size, (std::string(120, 'd') + "/").c_str()));
+    EXPECT_FALSE(resource.OnLoaded(deep.Data(), deep.size, "")) << "a project is held";
+    EXPECT_FALSE(resource.RegisterTrack()) << "its stream's name would not fit the player's";
+
+    mModule.SetNoMusic(true);
+    ProjectFile& file = File(kStreamTrack);
+    Load(file);
+    mModule.SetNoMusic(false);
+    EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
+}
+
+}  // namespace music_test

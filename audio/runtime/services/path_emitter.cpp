@@ -1,0 +1,172 @@
+#include "audio/runtime/services/path_emitter.h"
+
+#include "audio/engine/core/snd_system.h"
+#include "audio/engine/music/path_player.h"
+#include "audio/runtime/services/audio_services.h"
+#include "audio/runtime/services/debug_sink.h"
+#include "audio/runtime/services/path_resource.h"
+#include "platform/os/os_report.h"
+
+namespace audio {
+
+namespace {
+
+constexpr int kAllInstances = static_cast<int>(0xF0000000U);
+
+}  // namespace
+
+void PathEmitter::SetServices(AudioServicesHandler* services) {
+    sServices = services;
+    sTrackHash = AudioServicesHandler::MakeHash("track");
+}
+
+PathEmitter::PathEmitter(const int resourceId) {
+    AttachResource(ResourceId{static_cast<std::uint32_t>(resourceId)});
+}
+
+PathEmitter::~PathEmitter() {
+    if (mpResource != nullptr) {
+        mpResource->DecRef();
+        mpResource = nullptr;
+    }
+}
+
+void PathEmitter::AttachResource(const ResourceId& resource) {
+    if (mpResource != nullptr) {
+        return;
+    }
+    mResId = static_cast<int>(resource.mCategory);
+    ResourceManager* const resources = sServices != nullptr ? sServices->GetResourceManager() : nullptr;
+    Resource* const found = resources != nullptr ? resources->Find(mResId) : nullptr;
+    if (found != nullptr && found->GetTypeId() == PathResource::kTypeId) {
+        mpResource = static_cast<PathResource*>(found);
+        mpResource->AddRef();
+    }
+}
+
+void PathEmitter::DetachResource() {
+    Stop();
+    if (mpResource != nullptr) {
+        mpResource->DecRef();
+        mpResource = nullptr;
+    }
+}
+
+void PathEmitter::AttachMixerBus(const std::uint32_t tag) {
+    mMixId = static_cast<int>(tag);
+    mpMixerBus = nullptr;
+    if (MixerManager* const buses = sServices != nullptr ? sServices->GetMixerManager() : nullptr) {
+        for (IMixerBus* bus : *buses) {
+            if (bus->GetTagId() == mMixId) {
+                mpMixerBus = bus;
+                break;
+            }
+        }
+    }
+}
+
+void PathEmitter::DetachMixerBus() {
+    mpMixerBus = nullptr;
+    mMixId = 0;
+}
+
+void PathEmitter::FindMixerBus() {
+    const KRELL::audio::Mixer* const mixer = sServices != nullptr ? sServices->GetMixer() : nullptr;
+    if (mixer == nullptr) {
+        return;
+    }
+    const int tag = mixer->FindFader(KRELL::audio::CriteriaNode{sTrackHash, static_cast<std::uint32_t>(mResId)});
+    if (tag != 0 && tag != mMixId) {
+        AttachMixerBus(static_cast<std::uint32_t>(tag));
+    }
+}
+
+int PathEmitter::AllTracks() const {
+    return mpResource != nullptr ? mpResource->AllTracksInProject() : 0;
+}
+
+void PathEmitter::LogEvent(const char* what, const std::uint32_t event) const {
+    if (loggy::gLogLevel >= 1 && loggy::IsChannelOn(loggy::kPathEvents)) {
+        OSReport("%s track:%s event:%s\n", what, AudioServicesHandler::GetHashName(static_cast<std::uint32_t>(mResId)),
+                 AudioServicesHandler::GetHashName(event));
+    }
+}
+
+int PathEmitter::Play(const std::uint32_t event) {
+    if (mpResource == nullptr) {
+        AttachResource(ResourceId{static_cast<std::uint32_t>(mResId)});
+    }
+    LogEvent("Trying to play", event);
+    mLogEvent = event;
+    if (mpResource != nullptr && mpResource->IsValid()) {
+        if (mpMixerBus == nullptr) {
+            FindMixerBus();
+        }
+        const int result = mpResource->PlayEvent(static_cast<int>(event));
+        mLastMixBusValue = -1.0f;
+        if (result >= 0) {
+            return 1;
+        }
+    }
+    return sServices != nullptr ? 0 : 1;
+}
+
+void PathEmitter::Update() {
+    if (mpResource == nullptr) {
+        return;
+    }
+    if (!mpResource->IsValid()) {
+        DetachResource();
+        return;
+    }
+    if (mpMixerBus != nullptr) {
+        const float value = mpMixerBus->GetValue();
+        if (value != mLastMixBusValue) {
+            mLastMixBusValue = value;
+            const SNDSYSCRITICAL critical;
+            (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(value * 127.0f)));
+        }
+    }
+    if (mLogEvent != 0 && IsPlaying()) {
+        LogEvent("Playing", mLogEvent);
+        mLogEvent = 0;
+    }
+}
+
+void PathEmitter::SetVolume(const float value) {
+    if (mpResource != nullptr && value >= 0.0f && value <= 127.0f) {
+        const SNDSYSCRITICAL critical;
+        (void)PATH_control(AllTracks(), static_cast<unsigned>(value));
+    }
+}
+
+void PathEmitter::Stop() {
+    if (mpResource != nullptr) {
+        const SNDSYSCRITICAL critical;
+        (void)PATH_stop(AllTracks());
+    }
+}
+
+void PathEmitter::Pause() {
+    if (mpResource != nullptr) {
+        const SNDSYSCRITICAL critical;
+        (void)PATH_pause(AllTracks(), 1);
+    }
+}
+
+void PathEmitter::UnPause() {
+    if (mpResource != nullptr) {
+        const SNDSYSCRITICAL critical;
+        (void)PATH_pause(AllTracks(), 0);
+    }
+}
+
+bool PathEmitter::IsPlaying() const {
+    if (mpResource == nullptr) {
+        return false;
+    }
+    const SNDSYSCRITICAL critical;
+    return PATH_trackstatus(static_cast<unsigned>(AllTracks() | kAllInstances)) > 1;
+}
+
+}  // namespace audio
