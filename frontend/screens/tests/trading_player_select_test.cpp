@@ -10,7 +10,9 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/client/classic_client.h"
 #include "input/input_manager.h"
+#include "input/pad/pad_manager.h"
 #include "platform/os/os_report.h"
+#include "platform/wpad/wpad_host.h"
 
 namespace trading_player_select_test {
 
@@ -56,10 +58,14 @@ protected:
         Service<iBoardSceneServices>::Install(&mBoard);
         Serve("Board.fng", {Picture("Backdrop")});
         ASSERT_NE(Show("Board.fng"), nullptr);
-        ScreenTest::Object panel = Picture("Panel");
-        panel.hash = Select::kPanel;
-        panel.scripts = {"Init", "Show", "Hide"};
-        Serve(kSelect, {panel});
+        if (mDemo) {
+            ServeDemo(kSelect);
+        } else {
+            ScreenTest::Object panel = Picture("Panel");
+            panel.hash = Select::kPanel;
+            panel.scripts = {"Init", "Show", "Hide"};
+            Serve(kSelect, {panel});
+        }
         ASSERT_NE(Show(kSelect), nullptr);
         mScreen = dynamic_cast<Select*>(ScreenOf(kSelect));
         ASSERT_NE(mScreen, nullptr);
@@ -92,6 +98,7 @@ protected:
         }
     }
 
+    bool mDemo = false;  // the demo disc's package in place of a bare panel
     Host::ReportCapture mReport;
     AccountsClient mClient;
     ChoiceBoard mBoard;
@@ -176,6 +183,32 @@ TEST_F(TradingPlayerSelectTest, CancellingOrResigningReturnsToTheAccountsScreen)
         EXPECT_EQ(mClient.opened, 1);
         EXPECT_EQ(cFeTrading::smTradingData.mToPlayerID, -1);
     }
+}
+
+// On the demo disc the remote's B is the way out of the choice: without it a person who opened the choice by
+// mistake could neither choose nor go back to the accounts.
+class DemoTradingPlayerSelectTest : public TradingPlayerSelectTest {
+protected:
+    DemoTradingPlayerSelectTest() { mDemo = true; }
+};
+
+TEST_F(DemoTradingPlayerSelectTest, TheRemotesBGoesBackToTheAccounts) {
+    Plug(0);
+    MapPlayers({0});
+    for (const std::uint16_t held : {std::uint16_t{0}, std::uint16_t{WPAD_BUTTON_B}, std::uint16_t{0}}) {
+        Host::Wpad::Sample sample;
+        sample.buttons = held;
+        sample.dpdValid = 0;
+        Host::Wpad::PushSample(0, sample);
+        PlatformPadManager::Update();
+        InputManager::Update();
+        Step();
+    }
+    Settle();
+    EXPECT_EQ(Running(kSelect), nullptr);
+    EXPECT_FALSE(mBoard.tileActive);
+    EXPECT_FALSE(cFeAccounts::smAccountsData.mbGoingTrading);
+    EXPECT_EQ(mClient.opened, 1);
 }
 
 TEST_F(TradingPlayerSelectTest, ThePanelHidesWhileTheBoardIsZoomedIn) {
