@@ -91,9 +91,18 @@ int PATHI_routenode(int from, int to) {
     }
     const int k = PathNode(at).Routing();
     const std::uint8_t* const image = p->image;
-    const std::uint32_t starts = SNDI_be32(image + kPathMapRoutingStarts);
-    const std::uint32_t first = SNDI_be32(image + starts + 4 * (k - 1));
-    const std::uint32_t last = SNDI_be32(image + starts + 4 * k);
+    const auto size = static_cast<std::uint64_t>(p->size);
+    // The player writes into the image as it plays, so a table the map's check passed may have moved
+    // since: one that no longer lies in the image routes nothing.
+    const std::uint64_t starts = SNDI_be32(image + kPathMapRoutingStarts);
+    if (starts + 4ULL * k + 4 > size) {
+        return to;
+    }
+    const std::uint32_t first = SNDI_be32(image + starts + 4ULL * (k - 1));
+    const std::uint32_t last = SNDI_be32(image + starts + 4ULL * k);
+    if (first > last || 4ULL * last > size) {
+        return to;
+    }
     for (std::uint32_t s = first; s < last; ++s) {
         const std::uint32_t entry = SNDI_be32(image + 4 * s);
         if (static_cast<std::int16_t>(entry >> 16) == to) {

@@ -98,8 +98,14 @@ const std::uint8_t* PATHI_nodeptr(const WENDLOSTATE& project, int node) {
     if (project.image == nullptr || node < 0 || node >= project.counts.nodes) {
         return nullptr;
     }
-    const std::uint32_t index = SNDI_be32(project.image + kPathMapNodeIndex);
-    return project.image + 4 * SNDI_be16(project.image + index + 2 * static_cast<std::uint32_t>(node));
+    // The player writes into the image as it plays (events' state, variables), so the index the map's check
+    // passed may have changed since: a node that no longer lies in the image is none.
+    const std::uint64_t entry = std::uint64_t{SNDI_be32(project.image + kPathMapNodeIndex)} + 2ULL * node;
+    if (entry + 2 > static_cast<std::uint64_t>(project.size)) {
+        return nullptr;
+    }
+    const std::uint64_t at = 4ULL * SNDI_be16(project.image + entry);
+    return at + PATH_NODE_BYTES <= static_cast<std::uint64_t>(project.size) ? project.image + at : nullptr;
 }
 
 bool PATHI_nodesample(const WENDLOSTATE& project, int node, std::uint32_t& position, std::uint32_t& durationMs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/engine/music/path_events.h"
+#include "audio/engine/music/path_map.h"
 #include "audio/engine/music/path_node.h"
 #include "audio/engine/music/path_service.h"
 #include "audio/engine/tests/path_project.h"
@@ -71,6 +72,25 @@ TEST_F(RouteTest, BranchesRoutingTablesAndTheWalksEnd) {
     EXPECT_EQ(PATHI_enternode(1, 6, 0, true), 6);       // node 1 has no routing table
     EXPECT_EQ(PATHI_enternode(1, 0, 25, false), 1);     // through the section node to its audio node
     EXPECT_EQ(PATHI_enternode(1, 14, 0, true), -1);     // a section leading only to itself ends the walk
+}
+
+// The player writes into its image as it plays (an event's action index, variables), so header words the
+// map's check passed can change under it: tables that no longer lie in the image are not read.
+TEST_F(RouteTest, HeaderWordsRewrittenWhilePlayingAreNotReadPast) {
+    Load(kGraph);
+    Track(0, false);
+    const auto put = [this](std::uint32_t at, std::uint32_t value) {
+        auto* b = reinterpret_cast<std::uint8_t*>(words.data()) + at;
+        b[0] = static_cast<std::uint8_t>(value >> 24);
+        b[1] = static_cast<std::uint8_t>(value >> 16);
+        b[2] = static_cast<std::uint8_t>(value >> 8);
+        b[3] = static_cast<std::uint8_t>(value);
+    };
+    const Inside inside;
+    put(kPathMapRoutingStarts, 0x010001F0);        // an event's action index written over it
+    EXPECT_EQ(PATHI_enternode(5, 6, 0, true), 6);  // no routing: node 6 itself
+    put(kPathMapNodeIndex, 0x7FFFFFF0);
+    EXPECT_EQ(PATHI_enternode(5, 6, 0, true), -1);  // no node
 }
 
 // Repeat 2: the choices use the counter values 2, 1 and 0, so the body plays twice and the third visit
