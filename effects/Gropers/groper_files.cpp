@@ -75,19 +75,23 @@ public:
         }
     }
 
+    // A word that loading or attaching writes, or a count the walks rely on: no link or other such word
+    // may share it, and no string may hold it.
+    void Kept(std::uint32_t field) { mKept.push_back(field); }
+
     // After the walk: true when no word is rewritten twice or inside a string.
     bool Sound() {
         if (!mView.Ok()) {
             return false;
         }
-        std::vector<std::uint32_t> fields;
+        std::vector<std::uint32_t> fields = mKept;
         for (const auto& [field, base] : mLinks) {
             fields.push_back(field);
         }
         std::sort(fields.begin(), fields.end());
         const auto twice = std::adjacent_find(fields.begin(), fields.end());
         if (twice != fields.end()) {
-            mView.Fail(*twice, "records overlap where loading rewrites a link");
+            mView.Fail(*twice, "records overlap where loading or attaching writes a word");
             return false;
         }
         for (const auto& [begin, end] : mStrings) {
@@ -111,6 +115,7 @@ private:
     Image::ImageView& mView;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> mLinks;    // field, base
     std::vector<std::pair<std::uint32_t, std::uint32_t>> mStrings;  // begin, end
+    std::vector<std::uint32_t> mKept;
 };
 
 bool VersionIs(Image::ImageView& view, std::uint32_t version, const char* kind) {
@@ -140,7 +145,8 @@ bool GroperCheck(LinkCheck& check, Image::ImageView& view) {
             check.String(at + offsetof(cGroperPass, mpTextureNames) + 4 * t, at, "a texture name");
         }
         for (std::uint32_t w = 0; w < kPassWaves; ++w) {
-            check.Optional<Pyra::Bin::cParticleWaveForm>(at + offsetof(cGroperPass, mpWaveForms) + 4 * w, at, "a waveform");
+            check.Optional<Pyra::Bin::cParticleWaveForm>(at + offsetof(cGroperPass, mpWaveForms) + 4 * w, at,
+                                                         "a waveform");
         }
         constexpr std::uint32_t kSettings = offsetof(cGroperPass, mMaterialSettings);
         check.String(at + kSettings + offsetof(cGroperMaterialSettings, mpRenderRegionName), at, "a region name");
@@ -149,7 +155,7 @@ bool GroperCheck(LinkCheck& check, Image::ImageView& view) {
         for (std::uint32_t u = 0; view.Ok() && u < pass.mUVCount; ++u) {
             // A UV's waveform counts from its pass record, not from the UV.
             check.Optional<Pyra::Bin::cParticleWaveForm>(uvs + u * static_cast<std::uint32_t>(sizeof(cGroperUV)), at,
-                                              "a UV waveform");
+                                                         "a UV waveform");
         }
     }
     return check.Sound();
@@ -166,6 +172,12 @@ bool BindGroupCheck(LinkCheck& check, Image::ImageView& view) {
     }
     check.String(offsetof(cGroperBindGroup, mpBaseTextureName), 0, "the base texture name");
     check.String(offsetof(cGroperBindGroup, mpScubiNodeName), 0, "the node name");
+    for (const std::size_t field :
+         {offsetof(cGroperBindGroup, mBaseTextureHash), offsetof(cGroperBindGroup, mScubiNodeHash),
+          offsetof(cGroperBindGroup, mBindingCount), offsetof(cGroperBindGroup, mpInstanceTemplate),
+          offsetof(cGroperBindGroup, mpNext)}) {
+        check.Kept(static_cast<std::uint32_t>(field));
+    }
     const std::uint32_t count = header->mBindingCount.Get();
     const std::uint32_t bindings =
         check.Array<cGroperBinding>(offsetof(cGroperBindGroup, mpBindings), 0, count, "bindings");
@@ -174,11 +186,14 @@ bool BindGroupCheck(LinkCheck& check, Image::ImageView& view) {
         const cGroperBinding& binding = *view.At<cGroperBinding>(at);
         check.String(at + offsetof(cGroperBinding, mpScubiVarName), at, "a variable name");
         const std::uint32_t stateCount = binding.mStateCount.Get();
+        check.Kept(at + static_cast<std::uint32_t>(offsetof(cGroperBinding, mStateCount)));
         const std::uint32_t states =
             check.Array<cGroperState>(at + offsetof(cGroperBinding, mpStates), at, stateCount, "states");
         for (std::uint32_t s = 0; view.Ok() && s < stateCount; ++s) {
-            // A state's groper name counts from its binding record.
-            check.String(states + s * static_cast<std::uint32_t>(sizeof(cGroperState)), at, "a groper name");
+            const std::uint32_t state = states + s * static_cast<std::uint32_t>(sizeof(cGroperState));
+            // A state's groper name counts from its binding record; attaching writes its groper.
+            check.String(state, at, "a groper name");
+            check.Kept(state + static_cast<std::uint32_t>(offsetof(cGroperState, mpGroper)));
         }
     }
     return check.Sound();

@@ -200,6 +200,18 @@ TEST_F(GroperFilesTest, AStateFindsItsGroperByTheHashInTheFile) {
     EXPECT_EQ(LoadBindGroup(listed), nullptr) << "instances in a file";
 }
 
+// Attaching writes each state's groper: a state laid over its binding so that this word is the binding's
+// state count would turn the count into an address mid-walk.
+TEST_F(GroperFilesTest, AStateWhoseGroperWordIsACountIsRefused) {
+    Bytes bytes = TightBindGroup(ELFHASH::BuildHash("glow", 0));
+    bytes.U32(44 + 20, 56 - 44);  // the state at 56: its groper word at 60 is the state count
+    const std::vector<std::uint8_t> before = bytes.data;
+    EXPECT_EQ(LoadBindGroup(bytes), nullptr);
+    EXPECT_NE(mView.Error().find("overlap"), std::string::npos) << mView.Error();
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(GROPERS::mpBindGroups, nullptr);
+}
+
 // A refused bind group makes the handler fail its Init, and unloading what was never accepted releases
 // nothing; an accepted one is detached and its template released.
 TEST_F(GroperFilesTest, HandlersRememberWhatTheyAccepted) {
