@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/manager/asset_manager.h"
@@ -17,6 +19,7 @@
 #include "audio/game/sound_recording.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/plugins/physics/plugin_physics.h"
 #include "entities/tests/test_arena.h"
 #include "framework/clocks/clocks.h"
 #include "framework/flow/load_level_state.h"
@@ -57,6 +60,7 @@ struct Go {
 
 struct BoardRun {
     bool over = false;
+    std::vector<std::string> displaced;  // bodies other than the dice that moved during the game
     std::int64_t steps = 0;
     std::vector<Go> goes;            // the dice read from the board as each go's roll was shown
     std::vector<std::int32_t> cash;  // every seat's money at the end
@@ -158,6 +162,16 @@ protected:
         } else {
             ADD_FAILURE() << "the level's token, player and general entities";
         }
+        // Where every body of the level but the dice stands once it has loaded.
+        std::vector<std::pair<const Hybrid*, cVector>> bodies;
+        for (Hybrid* h = gHybridManager.ActiveHybrids(); h != nullptr; h = h->mpNext) {
+            const auto* physics = static_cast<const PluginPhysics*>(gHybridManager.GetpPlugin(h, PluginPhysics::kEnum));
+            const std::string_view name = h->mpEntityName != nullptr ? h->mpEntityName : "";
+            const bool die = name.starts_with("Vantor_Die");
+            if (physics != nullptr && physics->HasBody() && !die) {
+                bodies.emplace_back(h, h->mPosition.wa);
+            }
+        }
         board.StartGame();
         for (std::int32_t d = 0; d < cVNGameSceneBoard::kNumDice; ++d) {
             EXPECT_TRUE(board.GetDie(d).IsRegistered()) << d;
@@ -199,6 +213,11 @@ protected:
             shown = zoomed;
         }
         run.over = game.IsOver();
+        for (const auto& [h, position] : bodies) {
+            if ((h->mPosition.wa - position).SquaredLength() > 1e-6f) {
+                run.displaced.emplace_back(h->mpEntityName != nullptr ? h->mpEntityName : "?");
+            }
+        }
         for (std::uint32_t p = 0; p < 4; ++p) {
             run.cash.push_back(game.GetGameState().GetPlayer(p)->GetMoney());
         }
@@ -229,6 +248,8 @@ TEST_F(BoardScenePlay, FourComputerSeatsPlayToTheEndByTheDiceOnTheBoard) {
     const BoardRun first = Play(11, 200000);
     ASSERT_TRUE(first.over) << first.steps << " steps, " << first.goes.size() << " goes";
     ASSERT_GT(first.goes.size(), 20u);
+    // The level's scenery neither falls under the board nor is knocked about by the dice.
+    EXPECT_EQ(first.displaced, std::vector<std::string>{});
     std::set<std::int32_t> totals;
     for (const Go& go : first.goes) {
         EXPECT_TRUE(go.dice[0] >= 1 && go.dice[0] <= 6 && go.dice[1] >= 1 && go.dice[1] <= 6);

@@ -169,8 +169,8 @@ void cVNGameSceneBoard::StartGame() {
         gBoardCameraHooks.resetOverhead();
     }
     mbEndGameStarted = false;
-    if (mbUseMrVantor && gBoardPresenterHooks.startGame != nullptr) {
-        gBoardPresenterHooks.startGame();
+    if (gBoardPresenterHooks.startGame != nullptr) {
+        gBoardPresenterHooks.startGame(mbUseMrVantor);
     }
 }
 

@@ -307,7 +307,8 @@ private:
 // quick play: his step first in each simulation step, his start with each game, his placing on a square.
 struct sBoardPresenterHooks {
     void (*simUpdate)() = nullptr;
-    void (*startGame)() = nullptr;
+    // Every game resets him; only a game he presents registers his entities.
+    void (*startGame)(bool presenting) = nullptr;
     void (*teleport)(std::int32_t tile) = nullptr;
     void (*sayAuctionNewBid)() = nullptr;
     void (*enterAuction)() = nullptr;

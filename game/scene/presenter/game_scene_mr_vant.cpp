@@ -211,6 +211,8 @@ void cVNGameSceneMrVant::WriteEntityMatrix(const cMatrix& m) const {
 
 void cVNGameSceneMrVant::Init() {
     SlotToken().RemoveFromTile();
+    // A new game starts him on go: a square left from the last game would start its first camera path there.
+    mToken.mCurrentTile = 0;
     mToken.mTargetTile = 0;
     mToken.mpNext = nullptr;
     mToken.mInsideBoard = true;
@@ -708,9 +710,11 @@ namespace {
 // The board module below runs the presenter through these once he is linked in.
 const bool s_BoardHooksInstalled = [] {
     gBoardPresenterHooks.simUpdate = [] { Vant::gVNGameSceneMrVant.SimUpdate(); };
-    gBoardPresenterHooks.startGame = [] {
+    gBoardPresenterHooks.startGame = [](bool presenting) {
         Vant::gVNGameSceneMrVant.Init();
-        Vant::gVNGameSceneMrVant.Register();
+        if (presenting) {
+            Vant::gVNGameSceneMrVant.Register();
+        }
     };
     gBoardPresenterHooks.teleport = [](std::int32_t tile) {
         Vant::gVNGameSceneMrVant.mToken.mCurrentTile = tile;

@@ -132,8 +132,11 @@ TEST_F(PresenterTest, HisPieceJoinsTheSlotsOfHisSquare) {
     mPresenter.StartMove(9, false);
     EXPECT_EQ(seven.GetNumTokens(), 0u);
     EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(9)->GetNumTokens(), 1u);
-    mPresenter.Init();  // a new game leaves no piece behind
+    mPresenter.Init();  // a new game leaves no piece behind, and starts him on go
     EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(9)->GetNumTokens(), 0u);
+    EXPECT_EQ(mPresenter.GetCurrentTile(), 0);
+    mPresenter.SetupCamera(2);
+    EXPECT_EQ(mPresenter.GetCameraPath().mPositions.GetNumNodes(), 3) << "a path from go, not from the last square";
 
     Vant::gpMrVantSquare = nullptr;
     const Vant::sMrVantSquare square = Vant::GetMrVantSquare(3);
