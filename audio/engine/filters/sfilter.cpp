@@ -254,7 +254,7 @@ void NoRelease(SFILTERNODE*) {}
 
 int Ft24_32(SFILTERNODE*, int count, float* work, float* out, int) {
     for (int i = 0; i < count; ++i) {
-        const float v = std::trunc(work[i]);
+        const float v = std::isnan(work[i]) ? 0.0f : std::trunc(work[i]);
         const auto sample = static_cast<std::int32_t>(std::clamp(v, -32767.0f, 32767.0f));
         std::memcpy(&out[i], &sample, sizeof(sample));
     }
@@ -352,7 +352,8 @@ void SFILTER_createBPFFIR8(FIR8STATE* s) {
 }
 void SFILTER_modifyBPFFIR8(FIR8STATE* s, const std::int32_t* p) {
     const auto rate = static_cast<float>(p[2] / 256);
-    sfilter::ModifyFir(s, 4, 2.0f * static_cast<float>(p[0] / 256) / rate, 2.0f * static_cast<float>(p[1] / 256) / rate);
+    sfilter::ModifyFir(s, 4, 2.0f * static_cast<float>(p[0] / 256) / rate,
+                       2.0f * static_cast<float>(p[1] / 256) / rate);
 }
 
 void SFILTER_createLPFRC(LPFRCSTATE* s) {
@@ -453,7 +454,8 @@ void SFILTER_ft24_32init(FT24_32STATE* s) {
 float SNDI_fir8(SNDFIRSTATE* f, float x) {
     float* h = f->h;
     const float* c = f->c;
-    const float y = c[0] * (x + h[7]) + c[1] * (h[0] + h[6]) + c[2] * (h[1] + h[5]) + c[3] * (h[2] + h[4]) + c[4] * h[3];
+    const float y =
+        c[0] * (x + h[7]) + c[1] * (h[0] + h[6]) + c[2] * (h[1] + h[5]) + c[3] * (h[2] + h[4]) + c[4] * h[3];
     for (int i = 7; i > 0; --i) {
         h[i] = h[i - 1];
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "audio/engine/core/snd_heap.h"
@@ -184,11 +185,12 @@ TEST_F(SFilterTest, ASplitterPullsOnEveryOtherCallAndAMixerAddsItsInputs) {
 TEST_F(SFilterTest, TheConverterTruncatesAndLimits) {
     FT24_32STATE convert;
     SFILTER_ft24_32init(&convert);
-    std::vector<float> in = {1.9f, -1.9f, 40000.0f, -40000.0f};
-    std::vector<float> out(4);
-    ASSERT_EQ(convert.node.process(&convert.node, 4, in.data(), out.data(), 0), 4);
-    const std::int32_t expected[] = {1, -1, 32767, -32767};
-    for (int i = 0; i < 4; ++i) {
+    // A filter that a bad preset drives to NaN gives silence, not an undefined conversion.
+    std::vector<float> in = {1.9f, -1.9f, 40000.0f, -40000.0f, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> out(5);
+    ASSERT_EQ(convert.node.process(&convert.node, 5, in.data(), out.data(), 0), 5);
+    const std::int32_t expected[] = {1, -1, 32767, -32767, 0};
+    for (int i = 0; i < 5; ++i) {
         std::int32_t got = 0;
         std::memcpy(&got, &out[static_cast<std::size_t>(i)], sizeof(got));
         EXPECT_EQ(got, expected[i]) << i;
