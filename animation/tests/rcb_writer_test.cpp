@@ -115,6 +115,30 @@ std::unique_ptr<QV::QRT::MotionBank> HookBank(const std::vector<std::uint8_t>& a
                                            static_cast<std::uint32_t>(asset.size() - kRecord), &error);
 }
 
+// A character and a bank hooked up from their assets.
+struct RegisteredPair {
+    QV::QRT::CharacterImageStore store;
+    std::unique_ptr<ChrCntl_ChrInfo_s> character;
+    std::unique_ptr<QV::QRT::MotionBank> bank;
+    std::string error;
+};
+
+// Hooks both up, starts the character and registers the bank with it; false, with the error, when a step
+// fails.
+bool HookAndRegister(const std::vector<std::uint8_t>& characterAsset, const std::vector<std::uint8_t>& bankAsset,
+                     RegisteredPair& pair) {
+    pair.character = HookCharacter(characterAsset, pair.store, pair.error);
+    if (pair.character == nullptr) {
+        return false;
+    }
+    pair.bank = HookBank(bankAsset, pair.error);
+    if (pair.bank == nullptr) {
+        return false;
+    }
+    QV::QRT::Character_Init(pair.character.get());
+    return QV::QRT::Character_RegisterMotionBank(*pair.bank, *pair.character, &pair.error);
+}
+
 TEST(RcbWriterTest, CharacterSourceReadsBack) {
     const std::vector<std::uint8_t> asset = Write(Tools::WriteCharacterAsset, kCharacter);
     ASSERT_GE(asset.size(), kRecord);
@@ -367,14 +391,10 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
                       "state " + encoding + " (motion " + encoding + ")\n";
     }
     const std::vector<std::uint8_t> bankAsset = Write(Tools::WriteBankAsset, bankSource);
-    QV::QRT::CharacterImageStore store;
-    std::string error;
-    auto character = HookCharacter(characterAsset, store, error);
-    ASSERT_NE(character, nullptr) << error;
-    auto bank = HookBank(bankAsset, error);
-    ASSERT_NE(bank, nullptr) << error;
-    QV::QRT::Character_Init(character.get());
-    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    RegisteredPair pair;
+    ASSERT_TRUE(HookAndRegister(characterAsset, bankAsset, pair)) << pair.error;
+    const auto& character = pair.character;
+    const auto& bank = pair.bank;
     ChrCntl_AnimViewInfo_s view;
     ChrCntl_AnimView_Init(&view, character.get(), nullptr);
     ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
@@ -634,14 +654,10 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
         Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
     const std::vector<std::uint8_t> bankAsset =
         Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
-    QV::QRT::CharacterImageStore store;
-    std::string error;
-    auto character = HookCharacter(characterAsset, store, error);
-    ASSERT_NE(character, nullptr) << error;
-    auto bank = HookBank(bankAsset, error);
-    ASSERT_NE(bank, nullptr) << error;
-    QV::QRT::Character_Init(character.get());
-    ASSERT_TRUE(QV::QRT::Character_RegisterMotionBank(*bank, *character, &error)) << error;
+    RegisteredPair pair;
+    ASSERT_TRUE(HookAndRegister(characterAsset, bankAsset, pair)) << pair.error;
+    const auto& character = pair.character;
+    const auto& bank = pair.bank;
     FootfallRecorder handler;
     ChrCntl_AnimViewInfo_s view;
     QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, &handler, 0, 0, "");
