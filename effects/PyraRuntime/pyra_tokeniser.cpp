@@ -526,7 +526,12 @@ void cPyraTokenTable::MemberBuild(const cPyraArgsParser& parser, void* record) c
         case ePyraMember::String: {
             const std::uint32_t address = StringCopy(parser.mpArgs[2], token->mpString);
             if (address != 0) {
-                PutBe(member, 4, address);  // a string held before is not released
+                // A keyword given twice keeps the later text. A string member starts empty, so one held before
+                // is a copy made here.
+                if (void* const before = Host::AddressSpace::ToHost(GetBe(member, 4)); before != nullptr) {
+                    PyraSmallAlloc::DeAlloc(before);
+                }
+                PutBe(member, 4, address);
             }
             return;
         }

@@ -11,6 +11,7 @@
 #include "effects/Gropers/groper_files.h"
 #include "effects/Gropers/groper_model.h"
 #include "effects/Gropers/groper_module.h"
+#include "effects/pyra_small_alloc.h"
 #include "effects/tests/console_image.h"
 #include "effects/tests/recording_groper_renderer.h"
 #include "foundation/hash/elf_hash.h"
@@ -210,6 +211,21 @@ TEST_F(GroperFilesTest, AStateWhoseGroperWordIsACountIsRefused) {
     EXPECT_NE(mView.Error().find("overlap"), std::string::npos) << mView.Error();
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(GROPERS::mpBindGroups, nullptr);
+}
+
+// A string keyword given twice to one record keeps the later text and gives the earlier copy back.
+TEST_F(GroperFilesTest, AStringKeywordGivenTwiceKeepsTheLaterText) {
+    const std::uint32_t before = PyraSmallAlloc::UsedCount();
+    constexpr char kGroup[] =
+        "<GROPER_BINDGROUP name=\"g\">\n{\nBASE_TEXTURE = one\nBASE_TEXTURE = two\n"
+        "<GROPER_BINDING name=\"0\">\n{\n<GROPER_STATE name=\"0\">\n{\nGROPER = a\nGROPER = b\n}\n}\n}\n";
+    cGroperBindGroup* const group = Groper::BindGroupTextLoad(kGroup, sizeof kGroup - 1);
+    ASSERT_NE(group, nullptr);
+    EXPECT_STREQ(At<const char>(group->mpBaseTextureName.Get()), "TWO");  // the reader upper-cases
+    const cGroperBinding& binding = *At<cGroperBinding>(group->mpBindings.Get());
+    EXPECT_STREQ(At<const char>(At<cGroperState>(binding.mpStates.Get())->mpGroperName.Get()), "B");
+    Groper::BindGroupUnLoad(group);
+    EXPECT_EQ(PyraSmallAlloc::UsedCount(), before);
 }
 
 // A refused bind group makes the handler fail its Init, and unloading what was never accepted releases
