@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "audio/game/speech_sequence.h"
@@ -22,6 +23,9 @@ namespace {
 struct SpeechFixups {
     std::vector<std::uint32_t> mFields;  // s32 offsets to become addresses (-1 becomes 0)
     std::unordered_set<std::uint32_t> mElements;
+    // Byte ranges read as they are after the fix-up (the header, element headers, condition counts): no
+    // field may be rewritten inside one.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> mKept{{0, sizeof(Header)}};
 };
 
 const char* SpeechLanguageName() {
@@ -63,6 +67,7 @@ bool CheckElements(const Image::ImageView& view, const Header& header, SpeechFix
             return false;
         }
         const std::uint32_t tail = at + kElementHeaderSize;
+        fixups.mKept.emplace_back(at, tail);
         const std::uint32_t words = element->m_NAlternatives + element->m_NChildren;
         const Image::BeU32* fields = words != 0 ? view.At<Image::BeU32>(tail, words) : nullptr;
         if (words != 0 && fields == nullptr) {
@@ -70,6 +75,7 @@ bool CheckElements(const Image::ImageView& view, const Header& header, SpeechFix
         }
         if (element->Has(kHasConditions)) {
             const std::uint32_t countAt = tail + words * 4;
+            fixups.mKept.emplace_back(countAt, countAt + 4);
             const auto* count = view.At<Image::BeU32>(countAt);
             if (count == nullptr ||
                 (count->Get() != 0 && view.At<Image::BeU32>(countAt + 4, count->Get()) == nullptr)) {
@@ -139,13 +145,21 @@ bool CheckIndex(const Image::ImageView& view, const Header& header, SpeechFixups
 }
 
 // Records that overlap so that one word is a link of two of them would have it rewritten twice, into an
-// address of nothing.
-bool CheckEachFieldOnce(const Image::ImageView& view, std::vector<std::uint32_t> fields) {
+// address of nothing; a link rewritten inside a header or a count would turn it into an address.
+bool CheckEachFieldOnce(const Image::ImageView& view, const SpeechFixups& fixups) {
+    std::vector<std::uint32_t> fields = fixups.mFields;
     std::sort(fields.begin(), fields.end());
     const auto twice = std::adjacent_find(fields.begin(), fields.end());
     if (twice != fields.end()) {
         view.Fail(*twice, "one link shared by two records");
         return false;
+    }
+    for (const auto& [begin, end] : fixups.mKept) {
+        const auto inside = std::lower_bound(fields.begin(), fields.end(), begin >= 3 ? begin - 3 : 0);
+        if (inside != fields.end() && *inside < end) {
+            view.Fail(*inside, "a link rewritten inside a header or a count");
+            return false;
+        }
     }
     return true;
 }
@@ -205,7 +219,7 @@ void Vorble2DataSet::Init(const char* fileName, void* data, std::uint32_t size, 
         }
     }
     if (!view.Ok() || !CheckElements(view, *header, fixups) || !CheckIndex(view, *header, fixups) ||
-        !CheckEachFieldOnce(view, fixups.mFields)) {
+        !CheckEachFieldOnce(view, fixups)) {
         OSReport("speech: %s; registered empty\n", view.Error().c_str());
         return;
     }
