@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/runtime/services/audio_services.h"
+#include "foundation/image/byte_order.h"
 
 namespace audio {
 
@@ -14,8 +15,7 @@ constexpr std::size_t kWhy = 128;
 }  // namespace
 
 std::uint32_t PathProjectInfo::Word(const std::uint32_t at) const {
-    return static_cast<std::uint32_t>(mData[at]) | static_cast<std::uint32_t>(mData[at + 1]) << 8 |
-           static_cast<std::uint32_t>(mData[at + 2]) << 16 | static_cast<std::uint32_t>(mData[at + 3]) << 24;
+    return reinterpret_cast<const Image::LeU32*>(mData + at)->Get();
 }
 
 const char* PathProjectInfo::NameAt(const std::uint32_t at) const {
@@ -42,10 +42,7 @@ bool PathProjectInfo::CheckTable(const std::uint32_t count, const std::uint32_t 
 void PathProjectInfo::HashTable(const std::uint32_t count, const std::uint32_t at) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t entry = at + i * kEntryBytes;
-        const std::uint32_t hash = AudioServicesHandler::MakeHash(NameAt(Word(entry)));
-        for (std::uint32_t b = 0; b < 4; ++b) {
-            mData[entry + 4 + b] = static_cast<std::uint8_t>(hash >> (8 * b));
-        }
+        reinterpret_cast<Image::LeU32*>(mData + entry + 4)->Set(AudioServicesHandler::MakeHash(NameAt(Word(entry))));
     }
 }
 

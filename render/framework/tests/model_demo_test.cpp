@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "animation/anim_view_info.h"
 #include "assets/tests/stream_test_fixture.h"
 #include "effects/ParticleRender/particle_render_sc.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
@@ -21,7 +22,6 @@
 #include "platform/vi/vi.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/lights/lights.h"
-#include "animation/anim_view_info.h"
 #include "render/framework/meshes/dynamic_mesh.h"
 #include "render/framework/meshes/skinned_mesh.h"
 #include "render/framework/models/model_asset_manager.h"
@@ -51,6 +51,17 @@ constexpr std::uint32_t kHeight = 72;
 
 testing::AssertionResult MatchesGolden(const std::string& name, const Host::GXPicture& picture) {
     return golden::MatchesPicture("render/framework/tests/golden", name, picture);
+}
+
+// The warm sun (with the given flags) and the cool sky every picture here is lit by.
+void LightTheScene(const std::uint32_t sunFlags) {
+    cLights& lights = cLights::Singleton;
+    const std::uint32_t sun = lights.world_lights.CreateLight();
+    lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0), sunFlags);
+    lights.world_lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
+    const std::uint32_t sky = lights.world_lights.CreateLight();
+    lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
+    lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
 }
 
 class ModelDemoTest : public stream_test::StreamFixture {
@@ -136,10 +147,9 @@ protected:
     template <class BeforeModels>
     void Draw(Host::GXRasteriser& rasteriser, BeforeModels before) {
         ASSERT_TRUE(Scene::Begin());
-        const long region =
-            RenderRegionManager::Create("view", 0, 0, kWidth, kHeight,
-                                        RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1, 0,
-                                        kWidth, kHeight);
+        const long region = RenderRegionManager::Create(
+            "view", 0, 0, kWidth, kHeight, RegionFlags::RR_FLAG_CLEAR_COLOUR | RegionFlags::RR_FLAG_CLEAR_DEPTH, 0, 1,
+            0, kWidth, kHeight);
         ASSERT_GE(region, 0);
         RenderRegionManager::SetClearColour(region, 0x80302018);
         RenderRegionManager::SetActiveRenderRegion(region);
@@ -161,14 +171,7 @@ protected:
 TEST_F(ModelDemoDrawTest, TheLanternTokenDrawnLitWithItsBlobShadow) {
     Lantern lantern;
     ASSERT_NO_FATAL_FAILURE(Load(lantern));
-    cLights& lights = cLights::Singleton;
-    const std::uint32_t sun = lights.world_lights.CreateLight();
-    lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0),
-                                            cLight::FLAG_SHADOW);
-    lights.world_lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
-    const std::uint32_t sky = lights.world_lights.CreateLight();
-    lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
-    lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
+    LightTheScene(cLight::FLAG_SHADOW);
 
     Host::GXRasteriser rasteriser(kWidth, kHeight);
     ASSERT_NO_FATAL_FAILURE(Draw(rasteriser, [](const sRenderView&) {}));
@@ -212,8 +215,8 @@ TEST_F(ModelDemoDrawTest, TheLanternTokenLitByAnEffectsLights) {
     cParticleScaler* scaler = cPyraFX::ScalerRegister(nullptr);
     cParticleTrigger* trigger = cPyraFX::TriggerRegister(nullptr);
     cPyraFX::TriggerUpdate(trigger, 1, cTime{3000});
-    cPyraEffectInstance* fx = cPyraFX::EffectCreate(Pyra::LoadedDefinition(image, static_cast<std::uint32_t>(bytes.size())),
-                                                    locator, scaler, trigger, 0);
+    cPyraEffectInstance* fx = cPyraFX::EffectCreate(
+        Pyra::LoadedDefinition(image, static_cast<std::uint32_t>(bytes.size())), locator, scaler, trigger, 0);
     ASSERT_NE(fx, nullptr);
 
     Host::GXRasteriser rasteriser(kWidth, kHeight);
@@ -257,14 +260,7 @@ TEST_F(ModelDemoTest, ThePresenterPosedBoxByBone) {
     ASSERT_EQ(skin->mModel.Group()->type.Get(), ModelFile::kKindRigidProp);
     EXPECT_EQ(skin->mRigidAnimationFlag, 1u) << "a rigid model animates box by bone";
 
-    cLights& lights = cLights::Singleton;
-    const std::uint32_t sun = lights.world_lights.CreateLight();
-    lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0),
-                                            cLight::FLAG_SHADOW);
-    lights.world_lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
-    const std::uint32_t sky = lights.world_lights.CreateLight();
-    lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
-    lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
+    LightTheScene(cLight::FLAG_SHADOW);
 
     // Bone matrices in the character's space, in the bound order: each at its joint, the head turned, the
     // cane swung up about the hand.
@@ -331,13 +327,7 @@ TEST_F(ModelDemoDrawTest, AMeshParticleDrawsItsModelLitInThePicture) {
     cMatrix away;
     away.BuildTranslation(cVector(0.0f, 0.0f, 500.0f));
     lantern.mesh.SetWorldFrameForTeleport(away);
-    cLights& lights = cLights::Singleton;
-    const std::uint32_t sun = lights.world_lights.CreateLight();
-    lights.world_lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1), cVector(0.5f, 0.8f, -0.3f, 0), 0);
-    lights.world_lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
-    const std::uint32_t sky = lights.world_lights.CreateLight();
-    lights.world_lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1));
-    lights.world_lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
+    LightTheScene(0);
 
     struct Records {
         Pyra::Bin::cParticleDescriptor descriptor;
