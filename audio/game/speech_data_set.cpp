@@ -1,6 +1,5 @@
 #include "audio/game/speech_data_set.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -10,6 +9,7 @@
 #include "audio/game/speech_sequence.h"
 #include "audio/game/vorble2_manager.h"
 #include "foundation/image/image_view.h"
+#include "foundation/image/rewrite_check.h"
 #include "framework/text/locale.h"
 #include "platform/os/os_address_space.h"
 #include "platform/os/os_report.h"
@@ -25,7 +25,7 @@ struct SpeechFixups {
     std::unordered_set<std::uint32_t> mElements;
     // Byte ranges read as they are after the fix-up (the header, element headers, condition counts): no
     // field may be rewritten inside one.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> mKept{{0, sizeof(Header)}};
+    Image::ByteRanges mKept{{0, sizeof(Header)}};
 };
 
 const char* SpeechLanguageName() {
@@ -147,21 +147,8 @@ bool CheckIndex(const Image::ImageView& view, const Header& header, SpeechFixups
 // Records that overlap so that one word is a link of two of them would have it rewritten twice, into an
 // address of nothing; a link rewritten inside a header or a count would turn it into an address.
 bool CheckEachFieldOnce(const Image::ImageView& view, const SpeechFixups& fixups) {
-    std::vector<std::uint32_t> fields = fixups.mFields;
-    std::sort(fields.begin(), fields.end());
-    const auto twice = std::adjacent_find(fields.begin(), fields.end());
-    if (twice != fields.end()) {
-        view.Fail(*twice, "one link shared by two records");
-        return false;
-    }
-    for (const auto& [begin, end] : fixups.mKept) {
-        const auto inside = std::lower_bound(fields.begin(), fields.end(), begin >= 3 ? begin - 3 : 0);
-        if (inside != fields.end() && *inside < end) {
-            view.Fail(*inside, "a link rewritten inside a header or a count");
-            return false;
-        }
-    }
-    return true;
+    return Image::RewritesAreSound(view, fixups.mFields, fixups.mKept, "one link shared by two records",
+                                   "a link rewritten inside a header or a count");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "effects/Gropers/groper_files.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "effects/Gropers/groper_model.h"
 #include "effects/Gropers/gropers_registry.h"
 #include "effects/PyraRuntime/pyra_tokeniser.h"
+#include "foundation/image/rewrite_check.h"
 
 namespace GroperFilesDetail {
 
@@ -88,20 +88,9 @@ public:
         for (const auto& [field, base] : mLinks) {
             fields.push_back(field);
         }
-        std::sort(fields.begin(), fields.end());
-        const auto twice = std::adjacent_find(fields.begin(), fields.end());
-        if (twice != fields.end()) {
-            mView.Fail(*twice, "records overlap where loading or attaching writes a word");
-            return false;
-        }
-        for (const auto& [begin, end] : mStrings) {
-            const auto inside = std::lower_bound(fields.begin(), fields.end(), begin >= 3 ? begin - 3 : 0);
-            if (inside != fields.end() && *inside < end) {
-                mView.Fail(*inside, "a link is rewritten inside a string");
-                return false;
-            }
-        }
-        return true;
+        return Image::RewritesAreSound(mView, std::move(fields), mStrings,
+                                       "records overlap where loading or attaching writes a word",
+                                       "a link is rewritten inside a string");
     }
 
     void Relocate() {
@@ -113,8 +102,8 @@ public:
 
 private:
     Image::ImageView& mView;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> mLinks;    // field, base
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> mStrings;  // begin, end
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> mLinks;  // field, base
+    Image::ByteRanges mStrings;                                   // begin, end
     std::vector<std::uint32_t> mKept;
 };
 
