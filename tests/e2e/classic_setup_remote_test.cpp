@@ -164,8 +164,8 @@ using program_run_support::WaitFor;
     summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
     Check(Choose(summary, FEHashUpper("NEXTBUTTONBODY")), "start");
 
-    // The intro's music ends and the game loads. The disc holds no sounds and the host has no mixer yet, so the
-    // test reports the music's end.
+    // The intro's music ends and the game loads. The disc has no music yet, so the test reports the music's
+    // end.
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
     Idle(12);
     Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
