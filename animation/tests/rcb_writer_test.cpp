@@ -641,14 +641,18 @@ public:
         if (std::string_view(eventName) == "particle_trigger" && block->numParams >= 3 &&
             block->params[2].type == CHRCNTL_EVENT_PARAM_STRING) {
             mLegs.emplace_back(block->params[2].stringVal);
+            if (block->params[0].type == CHRCNTL_EVENT_PARAM_STRING) {
+                mEffects.insert(block->params[0].stringVal);
+            }
         }
     }
     std::vector<std::string> mLegs;
+    std::set<std::string> mEffects;
 };
 
 // The presenter's walk, played a second at the game's rate of 60 ticks, sets his left foot down as it
 // starts, his right a third of a second later and his left again as the stride comes round; the
-// footfalls reach the view's event handler.
+// footfalls reach the view's event handler, naming an effect of the disc.
 TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
     const std::vector<std::uint8_t> characterAsset =
         Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
@@ -666,6 +670,12 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
         EXPECT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr));
     }
     EXPECT_EQ(handler.mLegs, (std::vector<std::string>{"leg_l", "leg_r", "leg_l"}));
+    // He has no body on the ground to name a surface, so each footfall plays the effect it names: the disc
+    // carries it.
+    ASSERT_FALSE(handler.mEffects.empty());
+    for (const std::string& effect : handler.mEffects) {
+        EXPECT_TRUE(std::ifstream("data/demo/effects/" + effect + ".pyra")) << effect;
+    }
     QRTUtils::DeinitAnimViewInfo(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
