@@ -1,7 +1,12 @@
 #include "tools/sound/speech_bank_writer.h"
 
+#include <cstddef>
+#include <cstring>
+
+#include "animation/corvel/sequence_bin.h"
 #include "foundation/hash/fnv.h"
 #include "foundation/strings/utf8.h"
+#include "tools/formats/sequence_writer.h"
 #include "tools/formats/subtitle_writer.h"
 #include "tools/sound/speech_user_data_writer.h"
 
@@ -15,6 +20,17 @@ constexpr std::size_t kCutsceneMaxBytes = 4 + 2048;  // the name hash and the la
 constexpr std::size_t kBlockHeaderBytes = 12;        // "ADAT", format, length: the streamed bank writes these
 
 }  // namespace
+
+std::vector<std::uint8_t> SpeechCutsceneOfSequence(const std::vector<std::uint8_t>& sequenceBin) {
+    constexpr std::size_t kName = offsetof(QV::Corvel::SequenceBin, maName);
+    constexpr std::size_t kNameLength = QV::Corvel::kSequenceNameLength;
+    if (sequenceBin.size() < kName + kNameLength) {
+        return {};
+    }
+    const char* name = reinterpret_cast<const char*>(sequenceBin.data() + kName);
+    const std::string terminated(name, strnlen(name, kNameLength));
+    return WriteSpeechCutsceneBlock(Hash::Fnv1Folded(terminated.c_str()), sequenceBin);
+}
 
 std::string SpeechLineUserData(const SpeechBankLine& line) {
     std::u16string text;

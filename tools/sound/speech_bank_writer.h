@@ -18,6 +18,10 @@ struct SpeechBankLine {
     std::vector<std::uint8_t> cutscene;  // the cut-scene's name hash and sequence binary; empty: none
 };
 
+// The cut-scene record of a sequence binary: the hash of the name inside it, by which the cut-scene manager
+// finds it, then the binary. Empty for a binary too short to hold its name.
+[[nodiscard]] std::vector<std::uint8_t> SpeechCutsceneOfSequence(const std::vector<std::uint8_t>& sequenceBin);
+
 // The user data of one line: the record count and the records, as a streamed section carries them.
 [[nodiscard]] std::string SpeechLineUserData(const SpeechBankLine& line);
 

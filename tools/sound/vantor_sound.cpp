@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/hash/fnv.h"
 #include "tools/formats/sequence_writer.h"
 #include "tools/sound/collision_table_writer.h"
 #include "tools/sound/sound_audio_recipe.h"
@@ -98,7 +97,7 @@ int SpeechBank(char** argv) {
                 std::cerr << "vantor-sound: " << source.string() << ": " << error << "\n";
                 return 1;
             }
-            line.cutscene = Tools::WriteSpeechCutsceneBlock(Hash::Fnv1Folded(source.stem().string().c_str()), bin);
+            line.cutscene = Tools::SpeechCutsceneOfSequence(bin);
         }
         lines.push_back(std::move(line));
     }

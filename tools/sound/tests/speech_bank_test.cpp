@@ -207,6 +207,8 @@ TEST(SpeechBankTest, EachLineIsASectionNamedByItsIdWithItsSubtitleAndCutscene) {
               cutscene);
     EXPECT_EQ(Be(d, Be(bank.header, 16) + 12), 1u);  // the second line: its subtitle only
 
+    EXPECT_TRUE(Tools::SpeechCutsceneOfSequence({1, 2, 3}).empty()) << "a binary too short to hold its name";
+
     std::vector<Tools::SpeechBankLine> bad = lines;
     bad[1].cutscene.assign(4 + 2049, 0);
     EXPECT_FALSE(Tools::WriteSpeechBank(bad, 1280, bank, error));
