@@ -130,6 +130,19 @@ void TrimSilence(SpokenSound& sound) {
     s = std::vector<std::int16_t>(first - before, last + after);
 }
 
+void HalveRate(SpokenSound& sound) {
+    const std::vector<std::int16_t>& in = sound.samples;
+    std::vector<std::int16_t> out((in.size() + 1) / 2);
+    const auto at = [&in](const std::size_t i) { return i < in.size() ? static_cast<int>(in[i]) : 0; };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t j = 2 * i;
+        const int before = j > 0 ? at(j - 1) : 0;
+        out[i] = static_cast<std::int16_t>((before + 2 * at(j) + at(j + 1)) / 4);
+    }
+    sound.samples = std::move(out);
+    sound.sampleRate = std::max(sound.sampleRate / 2, 1);
+}
+
 std::string SpokenCacheName(const std::string& voice, const std::string& text) {
     std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
     const auto mix = [&h](const std::string& s) {
@@ -194,6 +207,8 @@ bool SpeakLines(const std::vector<SpokenLine>& lines, const std::string& voice, 
             std::filesystem::remove(files[i], ec);  // not kept for the next build
         } else if (TrimSilence(sounds[i]); sounds[i].samples.empty()) {
             why = "nothing was spoken";
+        } else {
+            HalveRate(sounds[i]);
         }
         if (!why.empty()) {
             error = lines[i].id + ": " + why;

@@ -22,11 +22,15 @@ struct SpokenSound {
 // line with a long pause, which would hold the queue and the subtitle).
 void TrimSilence(SpokenSound& sound);
 
+// Halves the sample rate through a [1 2 1] low-pass: the presenter's lines need no more than 11 kHz, and the
+// banks are stored as plain 16-bit samples.
+void HalveRate(SpokenSound& sound);
+
 // The cache file's name of a line spoken by `voice`: the same for the same voice and text.
 [[nodiscard]] std::string SpokenCacheName(const std::string& voice, const std::string& text);
 
-// One sound per line, in order; false with the reason (naming the line) when the voice or cache folder is
-// unusable, espeak-ng fails or a line speaks nothing.
+// One sound per line, in order, trimmed and at half espeak-ng's rate; false with the reason (naming the line) when the
+// voice or cache folder is unusable, espeak-ng fails or a line speaks nothing.
 [[nodiscard]] bool SpeakLines(const std::vector<SpokenLine>& lines, const std::string& voice,
                               const std::string& cacheDir, std::vector<SpokenSound>& sounds, std::string& error);
 

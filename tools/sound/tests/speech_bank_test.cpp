@@ -124,6 +124,20 @@ TEST(SpokenLinesTest, SilenceIsTrimmedToShortMargins) {
     EXPECT_TRUE(quiet.samples.empty());
 }
 
+TEST(SpokenLinesTest, HalvingTheRateKeepsLowSoundAndDropsTheHighest) {
+    Tools::SpokenSound steady{std::vector<std::int16_t>(9, 1000), 22050};
+    Tools::HalveRate(steady);
+    EXPECT_EQ(steady.sampleRate, 11025);
+    EXPECT_EQ(steady.samples, (std::vector<std::int16_t>{750, 1000, 1000, 1000, 750}));  // the ends meet silence
+    Tools::SpokenSound highest{{1000, -1000, 1000, -1000, 1000, -1000}, 22050};
+    Tools::HalveRate(highest);
+    EXPECT_EQ(highest.samples, (std::vector<std::int16_t>{250, 0, 0}));
+    Tools::SpokenSound none{{}, 1};
+    Tools::HalveRate(none);
+    EXPECT_TRUE(none.samples.empty());
+    EXPECT_EQ(none.sampleRate, 1);
+}
+
 class SpeakTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -141,19 +155,19 @@ TEST_F(SpeakTest, EachTextIsSpokenOnceAndThenTakenFromTheCache) {
     std::string error;
     ASSERT_TRUE(Tools::SpeakLines(lines, "en-gb", mCache.string(), sounds, error)) << error;
     ASSERT_EQ(sounds.size(), 3u);
-    EXPECT_EQ(sounds[0].sampleRate, 22050);
-    EXPECT_GT(sounds[0].samples.size(), 22050u / 10);
+    EXPECT_EQ(sounds[0].sampleRate, 11025);  // half espeak-ng's rate
+    EXPECT_GT(sounds[0].samples.size(), 11025u / 10);
     EXPECT_EQ(sounds[0].samples, sounds[2].samples);
     EXPECT_NE(sounds[0].samples, sounds[1].samples);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mCache), std::filesystem::directory_iterator()), 2);
 
     // A cached text is read, not spoken again; another voice is another sound.
-    const std::vector<std::uint8_t> mark = Wav(1, 16, 16000, {0, 9000, 0});
+    const std::vector<std::uint8_t> mark = Wav(1, 16, 16000, {0, 0, 9000, 9000, 0});
     std::ofstream(mCache / Tools::SpokenCacheName("en-gb", "Sold!"), std::ios::binary)
         .write(reinterpret_cast<const char*>(mark.data()), static_cast<std::streamsize>(mark.size()));
     ASSERT_TRUE(Tools::SpeakLines(lines, "en-gb", mCache.string(), sounds, error)) << error;
-    EXPECT_EQ(sounds[1].sampleRate, 16000);
-    EXPECT_EQ(sounds[1].samples, (std::vector<std::int16_t>{0, 9000, 0}));
+    EXPECT_EQ(sounds[1].sampleRate, 8000);
+    EXPECT_EQ(sounds[1].samples, (std::vector<std::int16_t>{0, 6750, 2250}));
     EXPECT_NE(Tools::SpokenCacheName("en-gb", "Sold!"), Tools::SpokenCacheName("fr-fr", "Sold!"));
     EXPECT_NE(Tools::SpokenCacheName("a", "bc"), Tools::SpokenCacheName("ab", "c"));
 
