@@ -14,7 +14,7 @@
 # contact-point and rigid-body benchmarks; Irrlicht's particle system (null driver) is the peer of the
 # particle update and evaluation benchmark. SDL2 gives live play its window and input;
 # Xvfb, xdotool and libx11-dev serve only the test that plays in a window on a virtual display and reads
-# the window back.
+# the window back. espeak-ng speaks the presenter's lines into the demo disc's speech banks at build time.
 set -euo pipefail
 
 packages=(
@@ -27,6 +27,7 @@ packages=(
   libgsl-dev libembree-dev libosmesa6-dev
   libbullet-dev libode-dev libsamplerate0-dev libirrlicht-dev libsoundtouch-dev
   libopenscenegraph-dev liborocos-kdl-dev
+  espeak-ng
 )
 
 missing=()

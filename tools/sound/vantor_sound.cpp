@@ -12,6 +12,9 @@
 //   vantor-sound map <recipe> <out.map>       (the project's map image alone)
 //   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
 //   vantor-sound cad <source> <out.cad>     (a collision sound table)
+//   vantor-sound speechbank <lines> <column> <voice> <cache> <out.sdh> <out.sdt>
+//                                           (a streamed speech bank spoken by espeak-ng, sounds cached)
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/formats/sequence_writer.h"
 #include "tools/sound/collision_table_writer.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
@@ -30,6 +34,7 @@
 #include "tools/sound/sound_streamed_bank_writer.h"
 #include "tools/sound/sound_streaming_bank_writer.h"
 #include "tools/sound/sound_stretch_analysis.h"
+#include "tools/sound/speech_bank_writer.h"
 #include "tools/sound/speech_data_set_writer.h"
 
 namespace {
@@ -46,24 +51,85 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+bool ReadText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "vantor-sound: " << path << ": cannot be read\n";
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// speechbank <lines> <column> <voice> <cache> <out.sdh> <out.sdt>
+int SpeechBank(char** argv) {
+    std::string text;
+    if (!ReadText(argv[2], text)) {
+        return 1;
+    }
+    const std::string column = argv[3];
+    std::vector<Tools::SpokenLine> spoken;
+    std::vector<Tools::SpokenSound> sounds;
+    std::string error;
+    if (!Tools::ParseSpokenLines(text, argv[2],
+                                 column == "1"   ? 1
+                                 : column == "2" ? 2
+                                                 : 0,
+                                 spoken, error) ||
+        !Tools::SpeakLines(spoken, argv[4], argv[5], sounds, error)) {
+        std::cerr << "vantor-sound: " << error << "\n";
+        return 1;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[2]).parent_path();
+    std::vector<Tools::SpeechBankLine> lines;
+    for (std::size_t i = 0; i < spoken.size(); ++i) {
+        Tools::SpeechBankLine line{spoken[i].id, spoken[i].text, std::move(sounds[i]), {}};
+        if (!spoken[i].cutscene.empty()) {
+            const std::filesystem::path source = folder / spoken[i].cutscene;
+            std::string sequence;
+            if (!ReadText(source.string(), sequence)) {
+                return 1;
+            }
+            const std::vector<std::uint8_t> bin = Tools::WriteSequenceBin(sequence, error);
+            if (bin.empty()) {
+                std::cerr << "vantor-sound: " << source.string() << ": " << error << "\n";
+                return 1;
+            }
+            line.cutscene = Tools::SpeechCutsceneOfSequence(bin);
+        }
+        lines.push_back(std::move(line));
+    }
+    Tools::StreamedBank bank;
+    if (!Tools::WriteSpeechBank(lines, kStreamFramesPerChunk, bank, error)) {
+        std::cerr << "vantor-sound: " << argv[2] << ": " << error << "\n";
+        return 1;
+    }
+    return WriteFile(argv[6], bank.header) && WriteFile(argv[7], bank.data) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 8 && std::string(argv[1]) == "speechbank") {
+        return SpeechBank(argv);
+    }
     const bool streamBank = argc == 5 && std::string(argv[1]) == "streambank";
     const std::string mode = argc == 4 || streamBank ? argv[1] : "";
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
         mode != "streamingbank" && mode != "fxpreset" && mode != "stretch" && mode != "music" && mode != "map" &&
         mode != "speech" && mode != "cad" && !streamBank) {
-        std::cerr
-            << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
-               "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
-               "       vantor-sound mixer <recipe> <out.mxr>\n"
-               "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
-               "       vantor-sound streamingbank <recipe> <out.bank>\n"
-               "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n"
-               "       vantor-sound music <recipe> <out.mpf>\n       vantor-sound map <recipe> <out.map>\n"
-               "       vantor-sound speech <source> <out.vrl>\n"
-               "       vantor-sound cad <source> <out.cad>\n";
+        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
+                     "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
+                     "       vantor-sound mixer <recipe> <out.mxr>\n"
+                     "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
+                     "       vantor-sound streamingbank <recipe> <out.bank>\n"
+                     "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n"
+                     "       vantor-sound music <recipe> <out.mpf>\n       vantor-sound map <recipe> <out.map>\n"
+                     "       vantor-sound speech <source> <out.vrl>\n"
+                     "       vantor-sound cad <source> <out.cad>\n"
+                     "       vantor-sound speechbank <lines> <column> <voice> <cache> <out.sdh> <out.sdt>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);

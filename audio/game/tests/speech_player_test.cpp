@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "audio/game/tests/speech_test_support.h"
 #include "audio/runtime/audio_main.h"
 #include "entities/hybrid_system/hybrid.h"
+#include "foundation/hash/fnv.h"
+#include "tools/sound/speech_bank_source.h"
 
 namespace {
 
@@ -292,6 +295,24 @@ TEST_F(DiscSpeechTest, TheDiscsDataSetHoldsEveryLineTheGameAsksFor) {
         const Vorble2Element* element = set->GetIndex().Find(line->mHash);
         ASSERT_NE(element, nullptr) << line->mName;
         EXPECT_EQ(element->GetElementType(), Vorble2Format::kLine) << line->mName;
+    }
+}
+
+TEST_F(DiscSpeechTest, EveryLineTheGameAsksForIsSpokenInEachLanguageOfTheDisc) {
+    std::ifstream in(VANTOR_DEMO_DIR_PATH "/sounds/speech_lines.txt");
+    ASSERT_TRUE(in) << "no spoken text on the disc";
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const int column : {1, 2}) {
+        std::vector<Tools::SpokenLine> lines;
+        std::string error;
+        ASSERT_TRUE(Tools::ParseSpokenLines(text.str(), "speech_lines.txt", column, lines, error)) << error;
+        for (const Sounds::Line* line : Sounds::kAllSpeechLines) {
+            const auto spoken = std::find_if(lines.begin(), lines.end(), [line](const Tools::SpokenLine& l) {
+                return Hash::Fnv1Folded(l.id.c_str()) == line->mHash;
+            });
+            EXPECT_NE(spoken, lines.end()) << line->mName << " in column " << column;
+        }
     }
 }
 

@@ -2,12 +2,18 @@
 // handler, other formats ignored, and blocks that run short cut where they end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "audio/game/game_audio_services.h"
 #include "audio/game/speech_cutscene_handler.h"
+#include "audio/runtime/brisel/stream_header.h"
 #include "frontend/engine/overlays/subtitles.h"
+#include "tools/formats/sequence_writer.h"
+#include "tools/sound/speech_bank_writer.h"
 #include "tools/sound/speech_user_data_writer.h"
+#include "world/CorvelIGC/corvel_manager.h"
 
 namespace {
 
@@ -79,6 +85,48 @@ TEST(SpeechUserDataTest, ABlockThatRunsShortIsReadOnlyAsFarAsItGoes) {
     EXPECT_TRUE(heard.mHeard.empty());
     handler.UserDataNotify(nullptr, 0);
     handler.UserDataNotify(longer.data(), -1);
+}
+
+// What the streamed speech banks carry reaches the display and the cut-scene manager as the stream player
+// hands it over: the block up to the section's sound header.
+TEST(SpeechUserDataTest, ASpeechBanksLineHandsItsSubtitleToTheDisplayAndItsCutsceneToTheManager) {
+    std::string error;
+    const std::vector<std::uint8_t> sequence =
+        Tools::WriteSequenceBin("name SpeechLine\nCameraCreate 1 Shot 0\nSequenceWait 0.5\n", error);
+    ASSERT_EQ(error, "");
+    const Tools::SpeechBankLine line{"Classic-Auction-Sold",
+                                     "Sold!",
+                                     {std::vector<std::int16_t>(3200, 900), 32000},
+                                     Tools::SpeechCutsceneOfSequence(sequence)};
+    Tools::StreamedBank bank;
+    ASSERT_TRUE(Tools::WriteSpeechBank({line}, 1280, bank, error)) << error;
+    const audio::BriselRT::StreamHeaderSearch found = audio::BriselRT::FindStreamHeader(
+        bank.data.data(), static_cast<std::uint32_t>(std::min<std::size_t>(bank.data.size(), 9216)));
+    ASSERT_EQ(found.mError, 0);
+    ASSERT_GT(found.mUserDataBytes, 0u);
+
+    NQCorvelManager manager;
+    SpeechUserDataHandler handler;
+    HeardSubtitles heard;
+    handler.SetSubtitleCallbacks(&heard);
+    std::vector<std::uint8_t> block(bank.data.begin(), bank.data.begin() + found.mUserDataBytes);
+    handler.UserDataNotify(block.data(), static_cast<int>(block.size()));
+    ASSERT_EQ(heard.mHeard.size(), 1u);
+    const std::string& sub = heard.mHeard[0];
+    const auto word = [&sub](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(sub[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(sub[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(sub[at + 2])) << 8 |
+               static_cast<std::uint8_t>(sub[at + 3]);
+    };
+    EXPECT_EQ(word(0), 1u);    // one line
+    EXPECT_EQ(word(8), 100u);  // shown for the line's 100 ms
+    EXPECT_EQ(word(16), 5u);
+    EXPECT_EQ(sub.size(), 4u + 16u + 10u);
+    EXPECT_TRUE(handler.GetCorvelHandler().IsActive()) << "the manager found the cut-scene by its name";
+    EXPECT_EQ(handler.GetCorvelHandler().GetHash(), audio::SoundNameHash("SpeechLine"));
+    EXPECT_TRUE(manager.IsIGCRunning());
+    handler.GetCorvelHandler().Abort();
 }
 
 }  // namespace
