@@ -1,8 +1,14 @@
 #include "tools/sound/speech_synth.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +22,11 @@ namespace Tools {
 namespace {
 
 constexpr int kWordsPerMinute = 165;
+const std::string kSpeaker = "espeak-ng";
+const std::string kVoiceFlag = "-v";
+const std::string kRateFlag = "-s";
+const std::string kWavFlag = "-w";
+const std::string kTextFlag = "-f";
 constexpr unsigned kSpeakers = 8;  // espeak-ng runs at once: each mostly waits, using little of a core
 
 std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
@@ -26,12 +37,43 @@ std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) 
     return v;
 }
 
-// Voices and paths go into a shell command: only plain characters pass.
-bool ShellSafe(const std::string& s, bool path) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [path](const char c) {
+// A voice is a plain name: one starting with '-' would read as an option.
+bool PlainVoice(const std::string& s) {
+    return !s.empty() && s.front() != '-' && std::all_of(s.begin(), s.end(), [](const char c) {
         const auto u = static_cast<unsigned char>(c);
-        return std::isalnum(u) != 0 || c == '-' || c == '+' || c == '_' || c == '.' || (path && c == '/');
+        return std::isalnum(u) != 0 || c == '-' || c == '+' || c == '_' || c == '.' || c == '/';
     });
+}
+
+// Runs espeak-ng directly, without a shell, its diagnostics dropped; true when it exits with 0.
+bool RunSpeaker(const std::string& voice, const std::filesystem::path& txt, const std::filesystem::path& wav) {
+    const std::string rate = std::to_string(kWordsPerMinute);
+    const std::string wavPath = wav.string();
+    const std::string txtPath = txt.string();
+    std::vector<char*> argv;
+    for (const std::string* arg :
+         {&kSpeaker, &kVoiceFlag, &voice, &kRateFlag, &rate, &kWavFlag, &wavPath, &kTextFlag, &txtPath}) {
+        argv.push_back(const_cast<char*>(arg->c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, kSpeaker.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return false;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
@@ -50,9 +92,7 @@ bool Speak(const std::string& voice, const std::string& text, const std::filesys
             return false;
         }
     }
-    const std::string command = "espeak-ng -v " + voice + " -s " + std::to_string(kWordsPerMinute) + " -w '" +
-                                part.string() + "' -f '" + txt.string() + "' 2>/dev/null";
-    const bool spoken = std::system(command.c_str()) == 0;
+    const bool spoken = RunSpeaker(voice, txt, part);
     std::error_code ec;
     std::filesystem::remove(txt, ec);
     if (!spoken) {
@@ -163,8 +203,8 @@ bool SpeakLines(const std::vector<SpokenLine>& lines, const std::string& voice, 
                 std::vector<SpokenSound>& sounds, std::string& error) {
     sounds.assign(lines.size(), {});
     error.clear();
-    if (!ShellSafe(voice, false) || !ShellSafe(cacheDir, true)) {
-        error = "the voice and cache folder take only letters, digits and -+_./";
+    if (!PlainVoice(voice)) {
+        error = "a voice is a name of letters, digits and -+_./, not starting with -";
         return false;
     }
     std::error_code ec;

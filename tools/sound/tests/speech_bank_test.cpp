@@ -171,10 +171,14 @@ TEST_F(SpeakTest, EachTextIsSpokenOnceAndThenTakenFromTheCache) {
     EXPECT_NE(Tools::SpokenCacheName("en-gb", "Sold!"), Tools::SpokenCacheName("fr-fr", "Sold!"));
     EXPECT_NE(Tools::SpokenCacheName("a", "bc"), Tools::SpokenCacheName("ab", "c"));
 
-    // Voices and folders reach a shell command only when plain; a cache that cannot be a folder is named.
-    EXPECT_FALSE(Tools::SpeakLines(lines, "en;true", mCache.string(), sounds, error));
-    EXPECT_EQ(error, "the voice and cache folder take only letters, digits and -+_./");
-    EXPECT_FALSE(Tools::SpeakLines(lines, "en", mCache.string() + "/it's", sounds, error));
+    // A voice is a plain name, never an option; no shell reads the folder, so any name serves; a cache that
+    // cannot be a folder is named.
+    for (const char* voice : {"en;true", "-w/tmp/x", ""}) {
+        EXPECT_FALSE(Tools::SpeakLines(lines, voice, mCache.string(), sounds, error)) << voice;
+        EXPECT_EQ(error, "a voice is a name of letters, digits and -+_./, not starting with -") << voice;
+    }
+    EXPECT_TRUE(Tools::SpeakLines(lines, "en-gb", (mCache / "it's $(odd)").string(), sounds, error)) << error;
+    EXPECT_EQ(sounds[0].samples, sounds[2].samples);
     const std::string file = (mCache / Tools::SpokenCacheName("en-gb", "Go!")).string();
     EXPECT_FALSE(Tools::SpeakLines(lines, "en-gb", file, sounds, error));
     EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
