@@ -14,7 +14,13 @@
 #include "foundation/memory/global_allocator.h"
 #include "render/framework/camera_man.h"
 #include "render/framework/layer_manager.h"
+#include "render/shader/engine_material_manager.h"
+#include "render/shader/engine_texture_manager.h"
 #include "render/shader/primitive_builder.h"
+#include "render/shader/render_region_manager.h"
+#include "render/shader/scene.h"
+#include "render/shader/tests/scene_test_setup.h"
+#include "render/shader/tests/texture_test_memory.h"
 
 namespace {
 
@@ -398,6 +404,77 @@ TEST(PostProPlugIns, RecordsHoldASharedMaterialFromRenderInitToRenderDeInit) {
     std::vector<std::uint8_t> blur = Record(gPyraPostProPluginMotionBlur);
     gPyraPostProPluginMotionBlur.RenderInit(blur.data(), descriptor);
     EXPECT_EQ(As<cPyraPostProBehaviourMotionBlur>(blur).mBlurriness.Get(), 0.0f);
+}
+
+// A given-back material waits for the frame's end on the garbage list, with no reference left.
+bool Released(std::int16_t material) {
+    const EngineMaterial* const m = EngineMaterialManager::Find(material);
+    return m == nullptr || m->refcount == 0;
+}
+
+// With the shader core up, the bulge and the texture tint each make their material (and the bulge its
+// texture to be bound) on their render group's layer, set up to draw over the picture, and give everything
+// back when the last record lets go; the tint then draws its overlay with it.
+TEST(PostProPlugIns, TheBulgeAndTintMaterialsHoldShaderCoreResourcesWhileInUse) {
+    KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
+    texture_test::TextureTestMemory memory;
+    ASSERT_TRUE(scene_test::OpenScene(memory));
+    LayerManager::Init();
+    Pyra::Bin::cPyraPostProDescriptor descriptor{};
+    descriptor.mRenderGroup.Set(7);
+
+    std::vector<std::uint8_t> bulge = Record(gPyraPostProPluginBulge);
+    gPyraPostProPluginBulge.RenderInit(bulge.data(), descriptor);
+    const auto* lens =
+        static_cast<const cPyraPostProBulgeMaterials*>(gPyraPostProPluginBulge.RenderMaterial(bulge.data()));
+    ASSERT_NE(lens, nullptr);
+    ASSERT_GT(lens->mMaterial, 0);
+    const EngineTexture* copy = EngineTextureManager::Find(lens->mTexture);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->bind_state, 0u) << "bound only to a copy of the picture";
+    const EngineMaterial* m = EngineMaterialManager::Find(lens->mMaterial);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->rstate.alpha_mode, static_cast<std::uint32_t>(BLENDMODE_COPYRGB));
+    EXPECT_EQ(m->rstate.zdepthtest_method, static_cast<std::uint32_t>(ZDEPTHTEST_ALWAYS));
+    EXPECT_EQ(m->rstate.zwrite_enable, 0u);
+    EXPECT_EQ(m->rstate.frame_mask, 0xFF000000u) << "alpha is left as it is";
+    EXPECT_NE(LayerManager::MaterialLayer(lens->mMaterial), LayerManager::kInvalidLayer);
+    const std::int16_t bulgeMaterial = lens->mMaterial;
+    const std::int32_t bulgeTexture = lens->mTexture;
+    gPyraPostProPluginBulge.RenderDeInit(bulge.data(), descriptor);
+    EXPECT_TRUE(Released(bulgeMaterial));
+    EXPECT_EQ(EngineTextureManager::Find(bulgeTexture), nullptr);
+    EXPECT_EQ(LayerManager::MaterialLayer(bulgeMaterial), LayerManager::kInvalidLayer);
+
+    std::vector<std::uint8_t> tint = Record(gPyraPostProPluginTextureTint);
+    gPyraPostProPluginTextureTint.BehaviourSetDefaults(tint.data());
+    gPyraPostProPluginTextureTint.RenderInit(tint.data(), descriptor);
+    const auto* overlay =
+        static_cast<const cPyraPostProTextureTintMaterial*>(gPyraPostProPluginTextureTint.RenderMaterial(tint.data()));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_GT(overlay->mMaterial, 0);
+    EXPECT_EQ(overlay->mTexture, EngineTextureManager::NOTEXTURE_HANDLE) << "the descriptor names no texture";
+    m = EngineMaterialManager::Find(overlay->mMaterial);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->rstate.alpha_mode, static_cast<std::uint32_t>(BLENDMODE_DESTMINUSSRC));
+    EXPECT_EQ(m->rstate.zdepthtest_enable, 0u);
+    EXPECT_EQ(m->rstate.zwrite_enable, 0u);
+    EXPECT_EQ(m->rstate.frame_mask, 0u);
+
+    long region = -1;
+    ASSERT_TRUE(scene_test::BeginRegionFrame("tint", 64, 48, region));
+    cPyraBindings bindings{};
+    gPyraPostProPluginTextureTint.Render(tint.data(), descriptor, bindings, 0.0f);
+    EXPECT_EQ(m->rstate.alpha_mode, As<cPyraPostProBehaviourTextureTint>(tint).mBlendMode.Get() + 1)
+        << "the tint's own blend mode";
+    EXPECT_NE(RenderRegionManager::RenderRegionList_MaterialMask[overlay->mMaterial], 0u) << "the overlay is queued";
+    Scene::End(true);
+
+    const std::int16_t tintMaterial = overlay->mMaterial;
+    gPyraPostProPluginTextureTint.RenderDeInit(tint.data(), descriptor);
+    EXPECT_TRUE(Released(tintMaterial));
+    EXPECT_EQ(overlay->mMaterial, -1);
+    scene_test::CloseScene();
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include "effects/PyraRuntime/PostPro/pyra_postpro_material.h"
 
 #include <strings.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "render/framework/layer_manager.h"
+#include "render/shader/engine_material.h"
+#include "render/shader/engine_texture_manager.h"
 
 namespace {
 
 cPyraPostProPluginMaterialSC gPyraPostProBloomMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
-cPyraPostProPluginMaterialSC gPyraPostProBulgeMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
+cPyraPostProBulgeMaterials gPyraPostProBulgeMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
 cPyraPostProPluginMaterialSC gPyraPostProFlexibleTintMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
-cPyraPostProPluginMaterialSC gPyraPostProTextureTintMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
+cPyraPostProTextureTintMaterial gPyraPostProTextureTintMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
 cPyraPostProPluginMaterialSC gPyraPostProGloomMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
 cPyraPostProPluginMaterialSC gPyraPostProLensMaterials[cPyraPostProPluginMaterialManagerSC::kMaterials];
 
@@ -29,17 +33,46 @@ bool PostProSameText(const char* a, const char* b) {
     return a != nullptr && b != nullptr && strcasecmp(a, b) == 0;
 }
 
+// Both materials need the shader core's managers: before they are up a material makes nothing.
+bool ShaderCoreUp() {
+    return EngineMaterialManager::init && EngineTextureManager::init;
+}
+
+// The material on the layer of its render group in its layer group, drawn over the picture.
+std::int16_t PostProMaterial(const cPyraPostProPluginMaterialSC& m, std::int32_t texture, std::uint32_t flags) {
+    const char* const group = m.mpLayerGroupName != nullptr ? m.mpLayerGroupName : LayerManager::GROUP_DEFAULT_FSFX;
+    if (LayerManager::RegisterGroup(group, LayerManager::LT_NONE) == nullptr) {
+        return LayerManager::kInvalidMaterial;
+    }
+    const auto unique = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&m));
+    return LayerManager::_Register_Material(texture, group, static_cast<std::int16_t>(m.mRenderGroup), unique, flags,
+                                            LayerManager::LT_TRANSPARENT, __FILE__, __LINE__);
+}
+
+// Gives back the material (its layer leaves the group once empty), then the texture unless it is none.
+void PostProRelease(std::int16_t& material, std::int32_t& texture) {
+    if (material > 0) {
+        (void)LayerManager::UnRegister_Material(material);
+    }
+    material = -1;
+    if (texture != EngineTextureManager::INVALID_TEXTURE_HANDLE && texture != EngineTextureManager::NOTEXTURE_HANDLE &&
+        EngineTextureManager::init) {
+        (void)EngineTextureManager::UnRegister_Texture(texture);
+    }
+    texture = EngineTextureManager::INVALID_TEXTURE_HANDLE;
+}
+
 }  // namespace
 
 cPyraPostProPluginMaterialManagerSC gPyraPostProBloomMaterialManager{
     gPyraPostProBloomMaterials, sizeof(cPyraPostProPluginMaterialSC), cPyraPostProPluginMaterialManagerSC::kMaterials};
 cPyraPostProPluginMaterialManagerSC gPyraPostProBulgeMaterialManager{
-    gPyraPostProBulgeMaterials, sizeof(cPyraPostProPluginMaterialSC), cPyraPostProPluginMaterialManagerSC::kMaterials};
+    gPyraPostProBulgeMaterials, sizeof(cPyraPostProBulgeMaterials), cPyraPostProPluginMaterialManagerSC::kMaterials};
 cPyraPostProPluginMaterialManagerSC gPyraPostProFlexibleTintMaterialManager{
     gPyraPostProFlexibleTintMaterials, sizeof(cPyraPostProPluginMaterialSC),
     cPyraPostProPluginMaterialManagerSC::kMaterials};
 cPyraPostProPluginMaterialManagerSC gPyraPostProTextureTintMaterialManager{
-    gPyraPostProTextureTintMaterials, sizeof(cPyraPostProPluginMaterialSC),
+    gPyraPostProTextureTintMaterials, sizeof(cPyraPostProTextureTintMaterial),
     cPyraPostProPluginMaterialManagerSC::kMaterials};
 cPyraPostProPluginMaterialManagerSC gPyraPostProGloomMaterialManager{
     gPyraPostProGloomMaterials, sizeof(cPyraPostProPluginMaterialSC), cPyraPostProPluginMaterialManagerSC::kMaterials};
@@ -101,4 +134,50 @@ void cPyraPostProPluginMaterialManagerSC::UnRegister(cPyraPostProPluginMaterialS
     if (material != nullptr && material->mRefCount > 0 && --material->mRefCount == 0) {
         material->DeInit();
     }
+}
+
+void cPyraPostProBulgeMaterials::Init() {
+    if (!ShaderCoreUp()) {
+        return;
+    }
+    std::snprintf(mName, sizeof mName, "%08x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+    mTexture = EngineTextureManager::Register_TextureUnBound(mName, 1);
+    const std::int16_t material = PostProMaterial(*this, mTexture, 0);
+    if (material == LayerManager::kInvalidMaterial) {
+        return;
+    }
+    mMaterial = material;
+    EngineMaterialManager::SetAlphaMode(mMaterial, BLENDMODE_COPYRGB);
+    EngineMaterialManager::SetZTestMode(mMaterial, ZDEPTHTEST_ALWAYS);
+    EngineMaterialManager::SetZWriteEnable(mMaterial, false);
+    EngineMaterialManager::SetFramemask(mMaterial, 0xFF000000u);
+    EngineMaterialManager::SetTextureMode(mMaterial, 0);
+    EngineMaterialManager::SetIsWrapping(mMaterial, 0, 0);
+}
+
+void cPyraPostProBulgeMaterials::DeInit() {
+    PostProRelease(mMaterial, mTexture);
+}
+
+void cPyraPostProTextureTintMaterial::Init() {
+    if (!ShaderCoreUp()) {
+        return;
+    }
+    mTexture = mpTextureName != nullptr ? EngineTextureManager::Register_Texture(mpTextureName, 0xC0000u)
+                                        : EngineTextureManager::NOTEXTURE_HANDLE;
+    const std::int16_t material = PostProMaterial(*this, mTexture, 1);
+    if (material == LayerManager::kInvalidMaterial) {
+        return;
+    }
+    mMaterial = material;
+    EngineMaterialManager::SetAlphaMode(mMaterial, BLENDMODE_DESTMINUSSRC);
+    EngineMaterialManager::SetZCompareEnable(mMaterial, false);
+    EngineMaterialManager::SetZTestMode(mMaterial, ZDEPTHTEST_ALWAYS);
+    EngineMaterialManager::SetZWriteEnable(mMaterial, false);
+    EngineMaterialManager::SetFramemask(mMaterial, 0);
+    EngineMaterialManager::SetTextureMode(mMaterial, 1);
+}
+
+void cPyraPostProTextureTintMaterial::DeInit() {
+    PostProRelease(mMaterial, mTexture);
 }

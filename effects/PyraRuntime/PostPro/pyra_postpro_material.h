@@ -44,7 +44,30 @@ private:
     std::uint32_t mMatCount;
 };
 
-// The six plug-ins' materials. Until their plug-ins are drawn the materials are of the shared base class.
+// The bulge's material: an unbound texture named by the material's address, to be bound to a copy of the
+// picture, drawn as it stands over the colour but leaving alpha.
+class cPyraPostProBulgeMaterials final : public cPyraPostProPluginMaterialSC {
+public:
+    void Init() override;
+    void DeInit() override;
+
+    std::int32_t mTexture = -1;
+
+private:
+    char mName[9] = {};
+};
+
+// The texture tint's material: the descriptor's texture (or none), on top of everything; the tint's own
+// blend mode is set at every draw.
+class cPyraPostProTextureTintMaterial final : public cPyraPostProPluginMaterialSC {
+public:
+    void Init() override;
+    void DeInit() override;
+
+    std::int32_t mTexture = -1;
+};
+
+// The six plug-ins' materials. Bloom, gloom, lens and flexible tint make no shader-core resources.
 extern cPyraPostProPluginMaterialManagerSC gPyraPostProBloomMaterialManager;
 extern cPyraPostProPluginMaterialManagerSC gPyraPostProBulgeMaterialManager;
 extern cPyraPostProPluginMaterialManagerSC gPyraPostProFlexibleTintMaterialManager;
