@@ -1,6 +1,6 @@
 // vantor-sound: builds the sound engine's banks and streams from our recipes.
 //   vantor-sound bank <recipe> <out.bnk>
-//   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another)
+//   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another, in Layer III)
 //   vantor-sound layer3 <in.mp3> <out.l3>    (an MP3 coded without a bit reservoir, one packet a granule)
 //   vantor-sound category <recipe> <out.map> (the event runtime's category data)
 //   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
@@ -8,10 +8,13 @@
 //   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
 //   vantor-sound fxpreset <recipe> <out.fxp>  (a bus-effect preset: a filter graph for each configuration)
 //   vantor-sound stretch <recipe> <out.tsa>   (time-stretch analysis of the recipe's run of samples)
-//   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events)
+//   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events; the tunes
+//                                              its samples name go into <stream track>.mus beside it)
 //   vantor-sound map <recipe> <out.map>       (the project's map image alone)
 //   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
 //   vantor-sound cad <source> <out.cad>     (a collision sound table)
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -25,6 +28,7 @@
 #include "tools/sound/sound_fx_preset_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_tunes.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
@@ -35,12 +39,39 @@
 namespace {
 
 constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: one movie frame's sound
+constexpr int kLayer3PacketsPerChunk = 2;    // 1152 samples, near a movie frame's sound
+constexpr int kLayer3Kbps = 96;
 
 bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::cerr << "vantor-sound: " << path << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
+// The stream track's file beside the project, when its samples name tunes (read beside the recipe).
+bool WriteMusicTunes(Tools::MusicProjectLayout& music, const char* recipe, const char* project, std::string& error) {
+    const bool named = std::any_of(music.sampleTunes.begin(), music.sampleTunes.end(),
+                                   [](const std::string& tune) { return !tune.empty(); });
+    if (!named) {
+        return true;
+    }
+    if (music.tracks.empty()) {
+        error = std::string(recipe) + ": tunes need a stream track";
+        return false;
+    }
+    const std::filesystem::path dir = std::filesystem::path(recipe).parent_path();
+    const std::vector<std::uint8_t> packed = Tools::PackMusicTunes(music, dir.string(), kLayer3Kbps, error);
+    if (!error.empty()) {
+        error = std::string(recipe) + ": " + error;
+        return false;
+    }
+    const std::filesystem::path mus = std::filesystem::path(project).parent_path() / (music.tracks[0].name + ".mus");
+    if (!WriteFile(mus.string().c_str(), packed)) {
+        error = "the project's stream track was not written";
         return false;
     }
     return true;
@@ -54,16 +85,15 @@ int main(int argc, char** argv) {
     if (mode != "bank" && mode != "stream" && mode != "layer3" && mode != "category" && mode != "mixer" &&
         mode != "streamingbank" && mode != "fxpreset" && mode != "stretch" && mode != "music" && mode != "map" &&
         mode != "speech" && mode != "cad" && !streamBank) {
-        std::cerr
-            << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
-               "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
-               "       vantor-sound mixer <recipe> <out.mxr>\n"
-               "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
-               "       vantor-sound streamingbank <recipe> <out.bank>\n"
-               "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n"
-               "       vantor-sound music <recipe> <out.mpf>\n       vantor-sound map <recipe> <out.map>\n"
-               "       vantor-sound speech <source> <out.vrl>\n"
-               "       vantor-sound cad <source> <out.cad>\n";
+        std::cerr << "usage: vantor-sound bank <recipe> <out.bnk>\n       vantor-sound stream <recipe> <out.str>\n"
+                     "       vantor-sound layer3 <in.mp3> <out.l3>\n       vantor-sound category <recipe> <out.map>\n"
+                     "       vantor-sound mixer <recipe> <out.mxr>\n"
+                     "       vantor-sound streambank <recipe> <out.sdh> <out.bank>\n"
+                     "       vantor-sound streamingbank <recipe> <out.bank>\n"
+                     "       vantor-sound fxpreset <recipe> <out.fxp>\n       vantor-sound stretch <recipe> <out.tsa>\n"
+                     "       vantor-sound music <recipe> <out.mpf>\n       vantor-sound map <recipe> <out.map>\n"
+                     "       vantor-sound speech <source> <out.vrl>\n"
+                     "       vantor-sound cad <source> <out.cad>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -100,7 +130,8 @@ int main(int argc, char** argv) {
         }
     } else if (mode == "music" || mode == "map") {
         Tools::MusicProjectLayout music;
-        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error)) {
+        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error) &&
+            (mode == "map" || WriteMusicTunes(music, argv[2], argv[3], error))) {
             bytes = mode == "music" ? Tools::WriteMusicProject(music) : Tools::WriteMusicMap(music);
         }
     } else if (mode == "layer3") {
@@ -138,7 +169,7 @@ int main(int argc, char** argv) {
             int rate = 0;
             const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, rate, error);
             if (error.empty()) {
-                bytes = Tools::WriteSoundStream({tune}, rate, kStreamFramesPerChunk, error);
+                bytes = Tools::WriteLayer3TuneStream(tune, rate, kLayer3Kbps, kLayer3PacketsPerChunk, error);
             }
         }
     }
