@@ -72,7 +72,7 @@ std::vector<std::uint8_t> WriteSoundStream(const std::vector<std::vector<std::in
 }
 
 std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, const int packetsPerChunk,
-                                                 std::string& error) {
+                                                 const int samples, std::string& error) {
     error.clear();
     const auto packets = static_cast<std::size_t>(segment.packets);
     if (packets < 2 || segment.packetAt.size() != packets || segment.bytes.empty()) {
@@ -83,11 +83,16 @@ std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, c
         error = "a chunk of " + std::to_string(packetsPerChunk) + " Layer III packets";
         return {};
     }
+    if (samples < 1 || samples > segment.Samples()) {
+        error = "a Layer III stream of " + std::to_string(samples) + " samples from packets that give " +
+                std::to_string(segment.Samples());
+        return {};
+    }
     std::vector<std::uint8_t> out;
-    Chunk(out, "SCHl",
-          WriteGenericSoundHeader(segment.channels, segment.sampleRate, segment.Samples(), kStreamCodecLayer3));
+    Chunk(out, "SCHl", WriteGenericSoundHeader(segment.channels, segment.sampleRate, samples, kStreamCodecLayer3));
     const std::size_t perChunk = static_cast<std::size_t>(packetsPerChunk);
-    for (std::size_t first = 0; first < packets; first += perChunk) {
+    int left = samples;
+    for (std::size_t first = 0; first < packets && left > 0; first += perChunk) {
         const std::size_t n = std::min(packets - first, perChunk);
         // The separator after the last packet goes with it: the decoder stops there.
         const std::size_t from = segment.packetAt[first];
@@ -96,6 +101,8 @@ std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, c
         if (first == 0) {
             frames = std::max(frames - Snd::kLayer3LeadIn, 1);
         }
+        frames = std::min(frames, left);
+        left -= frames;
         std::vector<std::uint8_t> body;
         AppendBe(body, static_cast<std::uint32_t>(frames), 4);
         for (int c = 0; c < segment.channels; ++c) {
@@ -120,7 +127,7 @@ std::vector<std::uint8_t> WriteLayer3TuneStream(const std::vector<std::int16_t>&
     if (!PackLayer3(mp3, segment, error)) {
         return {};
     }
-    return WriteLayer3SoundStream(segment, packetsPerChunk, error);
+    return WriteLayer3SoundStream(segment, packetsPerChunk, static_cast<int>(tune.size()), error);
 }
 
 std::vector<std::uint8_t> PackSoundStreams(const std::vector<std::vector<std::uint8_t>>& streams,

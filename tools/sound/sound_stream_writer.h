@@ -18,9 +18,10 @@ struct SoundPatch;
 
 // A stream of the segment's Layer III packets, `packetsPerChunk` to a data chunk. Each chunk counts the
 // samples the decoder gives of it: the first, which opens the decoder, less its lead-in, so it needs at
-// least two packets.
+// least two packets. The stream ends after `samples` (the encoded sound's own length; the encoder pads its
+// last frame), so tunes queued one after another keep their time.
 [[nodiscard]] std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, int packetsPerChunk,
-                                                               std::string& error);
+                                                               int samples, std::string& error);
 // A tune (one channel) through libmp3lame at `kbps` into such a stream.
 [[nodiscard]] std::vector<std::uint8_t> WriteLayer3TuneStream(const std::vector<std::int16_t>& tune, int rate, int kbps,
                                                               int packetsPerChunk, std::string& error);
