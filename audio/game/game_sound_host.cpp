@@ -38,8 +38,11 @@ public:
         audio::MusicHandler* music = Music();
         return music != nullptr && music->IsPlaying();
     }
-    // The runtime's music has one path: a branch leaves it where it is.
-    void PathBranch(std::int32_t) override {}
+    void PathBranch(std::int32_t branch) override {
+        if (audio::MusicHandler* music = Music()) {
+            music->PathBranch(branch);
+        }
+    }
     bool CutscenePlaying() override {
         iGameAudioServices* audio = Service<iGameAudioServices>::Get();
         std::int32_t time = -1;

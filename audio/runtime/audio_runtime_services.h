@@ -17,6 +17,8 @@ public:
     virtual void UnPauseChannel(int /*channel*/) {}
     virtual void StopChannel(int /*channel*/) {}
     virtual void UnHoldAll() {}
+    // The control value the music's branches choose by.
+    virtual void PathBranch(int /*value*/) {}
     [[nodiscard]] virtual bool IsPlaying() const { return false; }
 };
 }  // namespace audio

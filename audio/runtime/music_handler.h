@@ -47,7 +47,7 @@ public:
     // Resumes the channel unless it was paused through the handler.
     void UnHoldAll() override;
     // The control value of every music track; values of 128 or more change nothing.
-    void PathBranch(int value);
+    void PathBranch(int value) override;
 
     // The registration turn: whether a resource waits or is being registered (one that failed to register
     // is reported and let go, so the turn moves on).

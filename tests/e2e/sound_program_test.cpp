@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,14 +101,59 @@ TEST_F(SoundProgramTest, ASoundDirectoryThatCannotBeWrittenIsSaidAndTheRunGoesOn
 
 TEST_F(SoundProgramTest, TheMiniGameProgramWritesItsMixToo) {
     const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=40", "-sound=" + (mRoot / "sound").string()}, {},
-        300);
+        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=40", "-sound=" + (mRoot / "sound").string()}, {}, 300);
     wav::Sound mix;
     std::string error;
     ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
     EXPECT_EQ(mix.channels, 4);
     EXPECT_GT(mix.Frames(), 0);
     EXPECT_TRUE(fs::exists(mRoot / "sound" / "remote0.wav"));
+}
+
+// GoToJail's music as a user hears it: after the instructions' tune, the project's one-bar tune at 120
+// beats a minute, each of its four notes on a beat of the bar the first G places, bar after bar without
+// drifting; when the game ends, its end music comes in on a bar line (its first note, the G below, opens
+// a bar).
+// Disabled while the disc does not carry the music project: with it on the disc, this test passed, but
+// screens that wait for the music's end move on by themselves, and the scripted remote runs of three other
+// program tests then press on the wrong screens.
+TEST_F(SoundProgramTest, DISABLED_GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
+        300);
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    constexpr std::int64_t kBeat = 32000 / 2;
+    constexpr std::int64_t kHop = 32000 / 100;
+    const double loop[] = {523.25, 659.25, 783.99, 659.25};
+    constexpr double kEndsFirst = 392.0;
+    auto pitch = [&mix](std::int64_t from, std::int64_t length) {
+        return wav::PitchHz(mix.Channel(0, from, from + length), mix.rate);
+    };
+    auto near = [](double hz, double want) { return std::abs(hz - want) < want * 0.02; };
+    // The loop's G is its third beat, and no other tune's: the bar starts two beats before it.
+    std::int64_t g = 0;
+    while (g + kHop <= mix.Frames() && !near(pitch(g, kHop), loop[2])) {
+        g += kHop;
+    }
+    ASSERT_LT(g + kHop, mix.Frames()) << "GoToJail's tune never played";
+    const std::int64_t start = g - 2 * kBeat;
+    std::int64_t endBeat = -1;
+    int bars = 0;
+    for (std::int64_t beat = 0; start + (beat + 1) * kBeat <= mix.Frames() && endBeat < 0; ++beat) {
+        // The beat's first 190 ms, clear of the step into it: the end's first note lasts 250 ms.
+        const double hz = pitch(start + beat * kBeat + kBeat / 16, kBeat * 3 / 8);
+        if (near(hz, kEndsFirst)) {
+            endBeat = beat;
+        } else {
+            EXPECT_NEAR(hz, loop[beat % 4], loop[beat % 4] * 0.02) << "beat " << beat;
+            bars += beat % 4 == 3 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(bars, 4) << "the bar loops";
+    ASSERT_GE(endBeat, 0) << "the end music never came";
+    EXPECT_EQ(endBeat % 4, 0) << "the end enters on beat " << endBeat % 4 + 1 << " of a bar";
 }
 
 }  // namespace

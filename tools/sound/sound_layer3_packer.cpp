@@ -148,7 +148,8 @@ bool PackLayer3(const std::vector<std::uint8_t>& mp3, Layer3Segment& segment, st
         const std::size_t frameEnd = (at + static_cast<std::size_t>(h.length)) * 8;
         for (int g = 0; g < (lsf ? 1 : 2); ++g) {
             BitWriter packet;
-            packet.Put(static_cast<std::uint32_t>((h.version << 6) | (h.rateIndex << 4) | (h.mode << 2) | h.modeExtension), 8);
+            packet.Put(
+                static_cast<std::uint32_t>((h.version << 6) | (h.rateIndex << 4) | (h.mode << 2) | h.modeExtension), 8);
             packet.Put(static_cast<std::uint32_t>(g), 1);
             if (g == 1) {
                 packet.Copy(bits, scfsiAt, 4 * channels);
@@ -165,6 +166,7 @@ bool PackLayer3(const std::vector<std::uint8_t>& mp3, Layer3Segment& segment, st
             }
             packet.Copy(bits, mainAt, mainBits);
             mainAt += static_cast<std::size_t>(mainBits);
+            segment.packetAt.push_back(segment.bytes.size());
             segment.bytes.push_back(0);  // separator
             segment.bytes.insert(segment.bytes.end(), packet.bytes.begin(), packet.bytes.end());
             ++segment.packets;

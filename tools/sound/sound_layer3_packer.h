@@ -13,6 +13,7 @@ struct Layer3Segment {
     int packets = 0;
     int channels = 0;
     int sampleRate = 0;
+    std::vector<std::size_t> packetAt;  // each packet's separator
     // What the engine's decoder delivers of it: every granule less the decoder's lead-in.
     [[nodiscard]] int Samples() const;
 };

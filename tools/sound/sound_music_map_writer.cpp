@@ -182,14 +182,18 @@ void Line(Words& w, MusicProjectLayout& layout) {
         layout.tracks.back().subBanks.push_back(b);
     } else if (kind == "sample") {
         std::array<std::uint32_t, 2> s = {};
+        std::string tune;
         w.Pairs([&](const std::string& key, const std::string& value) {
             if (key == "position" || key == "ms") {
                 s[key == "ms" ? 1 : 0] = static_cast<std::uint32_t>(w.Whole(key, value, 0, 0xFFFFFFFF));
+            } else if (key == "tune" && !value.empty()) {
+                tune = value;
             } else {
                 w.Unknown(key);
             }
         });
         layout.samples.push_back(s);
+        layout.sampleTunes.push_back(tune);
     } else if (kind == "node") {
         NodeLine(w, layout);
     } else if (kind == "branch") {

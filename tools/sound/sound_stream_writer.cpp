@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "audio/engine/codecs/snd_layer3.h"
 #include "tools/formats/byte_put.h"
 #include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_layer3_encoder.h"
+#include "tools/sound/sound_layer3_packer.h"
 
 namespace {
 
 constexpr int kStreamCodecPcm16 = 7;
+constexpr int kStreamCodecLayer3 = 23;
+constexpr std::size_t kStreamAlign = 128;
 constexpr std::size_t kChunkHeader = 8;
 
 void Chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::vector<std::uint8_t>& body) {
@@ -45,7 +50,9 @@ std::vector<std::uint8_t> WriteSoundStream(const std::vector<std::vector<std::in
         return {};
     }
     std::vector<std::uint8_t> out;
-    Chunk(out, "SCHl", WriteGenericSoundHeader(static_cast<int>(channels.size()), sampleRate, static_cast<int>(frames), kStreamCodecPcm16));
+    Chunk(out, "SCHl",
+          WriteGenericSoundHeader(static_cast<int>(channels.size()), sampleRate, static_cast<int>(frames),
+                                  kStreamCodecPcm16));
     for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(framesPerChunk)) {
         const std::size_t n = std::min(frames - at, static_cast<std::size_t>(framesPerChunk));
         std::vector<std::uint8_t> body;
@@ -64,6 +71,77 @@ std::vector<std::uint8_t> WriteSoundStream(const std::vector<std::vector<std::in
     return out;
 }
 
+std::vector<std::uint8_t> WriteLayer3SoundStream(const Layer3Segment& segment, const int packetsPerChunk,
+                                                 const int samples, std::string& error) {
+    error.clear();
+    const auto packets = static_cast<std::size_t>(segment.packets);
+    if (packets < 2 || segment.packetAt.size() != packets || segment.bytes.empty()) {
+        error = "a Layer III stream needs two packets or more";
+        return {};
+    }
+    if (packetsPerChunk < 2 || packetsPerChunk > 4096) {
+        error = "a chunk of " + std::to_string(packetsPerChunk) + " Layer III packets";
+        return {};
+    }
+    if (samples < 1 || samples > segment.Samples()) {
+        error = "a Layer III stream of " + std::to_string(samples) + " samples from packets that give " +
+                std::to_string(segment.Samples());
+        return {};
+    }
+    std::vector<std::uint8_t> out;
+    Chunk(out, "SCHl", WriteGenericSoundHeader(segment.channels, segment.sampleRate, samples, kStreamCodecLayer3));
+    const std::size_t perChunk = static_cast<std::size_t>(packetsPerChunk);
+    int left = samples;
+    for (std::size_t first = 0; first < packets && left > 0; first += perChunk) {
+        const std::size_t n = std::min(packets - first, perChunk);
+        // The separator after the last packet goes with it: the decoder stops there.
+        const std::size_t from = segment.packetAt[first];
+        const std::size_t to = first + n < packets ? segment.packetAt[first + n] : segment.bytes.size() - 1;
+        int frames = static_cast<int>(n) * Snd::kLayer3GranuleSamples;
+        if (first == 0) {
+            frames = std::max(frames - Snd::kLayer3LeadIn, 1);
+        }
+        frames = std::min(frames, left);
+        left -= frames;
+        std::vector<std::uint8_t> body;
+        AppendBe(body, static_cast<std::uint32_t>(frames), 4);
+        for (int c = 0; c < segment.channels; ++c) {
+            AppendBe(body, 0, 4);
+        }
+        body.insert(body.end(), segment.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                    segment.bytes.begin() + static_cast<std::ptrdiff_t>(to + 1));
+        Chunk(out, "SCDl", body);
+    }
+    Chunk(out, "SCEl", {});
+    return out;
+}
+
+std::vector<std::uint8_t> WriteLayer3TuneStream(const std::vector<std::int16_t>& tune, const int rate, const int kbps,
+                                                const int packetsPerChunk, std::string& error) {
+    const std::vector<std::uint8_t> mp3 = EncodeLayer3({tune}, rate, kbps);
+    if (mp3.empty()) {
+        error = "libmp3lame cannot encode " + std::to_string(rate) + " Hz at " + std::to_string(kbps) + " kbps";
+        return {};
+    }
+    Layer3Segment segment;
+    if (!PackLayer3(mp3, segment, error)) {
+        return {};
+    }
+    return WriteLayer3SoundStream(segment, packetsPerChunk, static_cast<int>(tune.size()), error);
+}
+
+std::vector<std::uint8_t> PackSoundStreams(const std::vector<std::vector<std::uint8_t>>& streams,
+                                           std::vector<std::uint32_t>& positions) {
+    std::vector<std::uint8_t> out;
+    positions.clear();
+    for (const std::vector<std::uint8_t>& stream : streams) {
+        out.resize((out.size() + kStreamAlign - 1) / kStreamAlign * kStreamAlign, 0);
+        positions.push_back(static_cast<std::uint32_t>(out.size() / kStreamAlign));
+        out.insert(out.end(), stream.begin(), stream.end());
+    }
+    return out;
+}
+
 std::vector<std::int16_t> SoundRecipeSequence(const std::vector<SoundPatch>& patches, int& rate, std::string& error) {
     error.clear();
     rate = 0;
@@ -71,7 +149,8 @@ std::vector<std::int16_t> SoundRecipeSequence(const std::vector<SoundPatch>& pat
     for (const SoundPatch& patch : patches) {
         for (const SoundTimbre& timbre : patch.timbres) {
             if (rate != 0 && timbre.sampleRate != rate) {
-                error = "a tune's notes differ in rate: " + std::to_string(rate) + " and " + std::to_string(timbre.sampleRate);
+                error = "a tune's notes differ in rate: " + std::to_string(rate) + " and " +
+                        std::to_string(timbre.sampleRate);
                 return {};
             }
             rate = timbre.sampleRate;

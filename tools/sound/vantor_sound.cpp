@@ -1,6 +1,6 @@
 // vantor-sound: builds the sound engine's banks and streams from our recipes.
 //   vantor-sound bank <recipe> <out.bnk>
-//   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another)
+//   vantor-sound stream <recipe> <out.str>   (every timbre's first channel, one after another, in Layer III)
 //   vantor-sound layer3 <in.mp3> <out.l3>    (an MP3 coded without a bit reservoir, one packet a granule)
 //   vantor-sound category <recipe> <out.map> (the event runtime's category data)
 //   vantor-sound mixer <recipe> <out.mxr>    (the event runtime's mixer data)
@@ -8,12 +8,14 @@
 //   vantor-sound streamingbank <recipe> <out.bank>          (a streaming bank: sample blobs behind a directory)
 //   vantor-sound fxpreset <recipe> <out.fxp>  (a bus-effect preset: a filter graph for each configuration)
 //   vantor-sound stretch <recipe> <out.tsa>   (time-stretch analysis of the recipe's run of samples)
-//   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events)
+//   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events; the tunes
+//                                              its samples name go into <stream track>.mus beside it)
 //   vantor-sound map <recipe> <out.map>       (the project's map image alone)
 //   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
 //   vantor-sound cad <source> <out.cad>     (a collision sound table)
 //   vantor-sound speechbank <lines> <column> <voice> <cache> <out.sdh> <out.sdt>
 //                                           (a streamed speech bank spoken by espeak-ng, sounds cached)
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,6 +31,7 @@
 #include "tools/sound/sound_fx_preset_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_tunes.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/sound_streamed_bank_writer.h"
@@ -40,6 +43,8 @@
 namespace {
 
 constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: one movie frame's sound
+constexpr int kLayer3PacketsPerChunk = 2;    // 1152 samples, near a movie frame's sound
+constexpr int kLayer3Kbps = 96;
 
 bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -109,6 +114,31 @@ int SpeechBank(char** argv) {
     return WriteFile(argv[6], bank.header) && WriteFile(argv[7], bank.data) ? 0 : 1;
 }
 
+// The stream track's file beside the project, when its samples name tunes (read beside the recipe).
+bool WriteMusicTunes(Tools::MusicProjectLayout& music, const char* recipe, const char* project, std::string& error) {
+    const bool named = std::any_of(music.sampleTunes.begin(), music.sampleTunes.end(),
+                                   [](const std::string& tune) { return !tune.empty(); });
+    if (!named) {
+        return true;
+    }
+    if (music.tracks.empty()) {
+        error = std::string(recipe) + ": tunes need a stream track";
+        return false;
+    }
+    const std::filesystem::path dir = std::filesystem::path(recipe).parent_path();
+    const std::vector<std::uint8_t> packed = Tools::PackMusicTunes(music, dir.string(), kLayer3Kbps, error);
+    if (!error.empty()) {
+        error = std::string(recipe) + ": " + error;
+        return false;
+    }
+    const std::filesystem::path mus = std::filesystem::path(project).parent_path() / (music.tracks[0].name + ".mus");
+    if (!WriteFile(mus.string().c_str(), packed)) {
+        error = "the project's stream track was not written";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +196,8 @@ int main(int argc, char** argv) {
         }
     } else if (mode == "music" || mode == "map") {
         Tools::MusicProjectLayout music;
-        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error)) {
+        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error) &&
+            (mode == "map" || WriteMusicTunes(music, argv[2], argv[3], error))) {
             bytes = mode == "music" ? Tools::WriteMusicProject(music) : Tools::WriteMusicMap(music);
         }
     } else if (mode == "layer3") {
@@ -204,7 +235,7 @@ int main(int argc, char** argv) {
             int rate = 0;
             const std::vector<std::int16_t> tune = Tools::SoundRecipeSequence(patches, rate, error);
             if (error.empty()) {
-                bytes = Tools::WriteSoundStream({tune}, rate, kStreamFramesPerChunk, error);
+                bytes = Tools::WriteLayer3TuneStream(tune, rate, kLayer3Kbps, kLayer3PacketsPerChunk, error);
             }
         }
     }

@@ -2,9 +2,12 @@
 // bank-loading turn, events, pause and the bus level, with tracks that record instead of sounding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "audio/engine/music/path_player.h"
 #include "audio/engine/music/path_service.h"
 #include "audio/engine/tests/path_fakes.h"
+#include "audio/game/sound_tables.h"
 #include "audio/runtime/music_handler.h"
 #include "audio/runtime/services/audio_asset_handlers.h"
 #include "audio/runtime/services/audio_module.h"
@@ -26,6 +30,7 @@
 #include "platform/ax/ax.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_tunes.h"
 
 namespace music_test {
 
@@ -51,6 +56,10 @@ struct ProjectFile {
         const std::vector<std::uint8_t> bytes = Tools::WriteMusicProject(layout);
         size = static_cast<std::uint32_t>(bytes.size());
         words.assign(bytes.size() / 4 + 1, 0);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+    }
+    explicit ProjectFile(const std::vector<std::uint8_t>& bytes)
+        : words(bytes.size() / 4 + 1, 0), size(static_cast<std::uint32_t>(bytes.size())) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
     }
     [[nodiscard]] std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(words.data()); }
@@ -459,6 +468,94 @@ TEST_F(MusicChannel, RefusedFilesAndMusicOffLeaveThePlayerAlone) {
     Load(file);
     mModule.SetNoMusic(false);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
+}
+
+// Our disc's project, written from its recipe as the disc's build writes it.
+std::vector<std::uint8_t> DiscProject() {
+    std::ifstream in("data/demo/sounds/vantor.music");
+    std::ostringstream text;
+    text << in.rdbuf();
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    EXPECT_TRUE(Tools::ParseMusicRecipe(text.str(), "vantor.music", layout, error)) << error;
+    (void)Tools::PackMusicTunes(layout, "data/demo/sounds", 96, error);
+    EXPECT_EQ(error, "");
+    return Tools::WriteMusicProject(layout);
+}
+
+// Every piece of music the mini-games and the intro ask for is an event of our disc's project. A
+// mini-game's music stops what played and loops its one-bar tune; its end is queued behind the bar playing,
+// so it enters on the bar line; "stop" fades the music out and the next tune fades it in again.
+TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLine) {
+    const std::vector<std::uint8_t> bytes = DiscProject();
+    ProjectFile copy(bytes);
+    PathProjectInfo info;
+    char why[128] = {};
+    ASSERT_TRUE(info.SetData(copy.Data(), copy.size, why)) << why;
+    EXPECT_STREQ(info.Name(), "vantor");
+    namespace M = Sounds::Music::Minigame;
+    const Sounds::Def* asked[] = {&M::g_GetOutOfJail,
+                                  &M::g_GetOutOfJailEnd,
+                                  &M::g_GoToJail,
+                                  &M::g_GoToJailEnd,
+                                  &M::g_GoToHospitalIntro,
+                                  &M::g_GoToHospital,
+                                  &M::g_GoToHospitalEnd,
+                                  &M::g_ElectedChairperson,
+                                  &M::g_DoctorsFee,
+                                  &M::g_DoctorsFeeEnd,
+                                  &M::g_SaleOfStock,
+                                  &M::g_SaleOfStockEnd,
+                                  &M::g_AdvanceToGo,
+                                  &M::g_AdvanceToGoEnd,
+                                  &M::g_ChristmasFund,
+                                  &M::g_ChristmasFundEnd,
+                                  &M::g_AdvanceToNearestRailroad,
+                                  &M::g_AdvanceToNearestRailroadEnd,
+                                  &M::g_BankDividend,
+                                  &M::g_BankDividendEnd,
+                                  &M::g_SchoolTax,
+                                  &M::g_SchoolTaxEnd,
+                                  &M::g_TrainRide,
+                                  &M::g_TrainRideEnd,
+                                  &M::g_Instructions,
+                                  &Sounds::Music::g_ExitToGame,
+                                  &Sounds::Music::g_FadeOut};
+    for (const Sounds::Def* def : asked) {
+        EXPECT_EQ(def->mCategory.mHash, Hash("vantor")) << def->mEvent.mName;
+        bool found = false;
+        for (std::uint32_t e = 0; e < info.EventCount(); ++e) {
+            found = found || info.Event(e).mNameHash == def->mEvent.mHash;
+        }
+        EXPECT_TRUE(found) << def->mEvent.mName;
+    }
+
+    ProjectFile& file = mProjectFiles.emplace_back(bytes);
+    Load(file);
+    ASSERT_TRUE(LoadBanks());
+    ASSERT_NE(Track(0), nullptr);
+    auto* const track = static_cast<path_fakes::FakeTrack*>(Track(0)->imp);
+    track->ready = 1;
+    mMusic->PlayEvent(0, static_cast<int>(M::g_GoToJail.mEvent.mHash));
+    PATHI_servicetask();
+    ASSERT_GE(mLog.size(), 2u);
+    const std::string loop = mLog[1];
+    EXPECT_EQ(mLog[0], "stop") << "what played before stops";
+    EXPECT_EQ(mLog.back(), loop) << "the bar again";
+    EXPECT_EQ(loop.rfind("play 1 at ", 0), 0u) << loop;
+    EXPECT_NE(loop.find(" for 2000"), std::string::npos) << "one bar at 120 beats a minute: " << loop;
+
+    mLog.clear();
+    mMusic->PlayEvent(0, static_cast<int>(M::g_GoToJailEnd.mEvent.mHash));
+    PATHI_servicetask();
+    ASSERT_EQ(mLog.size(), 1u) << "nothing stops: the end waits behind the bar";
+    EXPECT_EQ(mLog[0].rfind("play 3 at ", 0), 0u) << mLog[0];
+    EXPECT_NE(mLog[0], loop);
+
+    mLog.clear();
+    mMusic->PlayEvent(0, static_cast<int>(Sounds::Music::g_FadeOut.mEvent.mHash));
+    PATHI_servicetask();
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "stop"), 0) << "a fade, not a cut";
 }
 
 }  // namespace music_test

@@ -1,6 +1,5 @@
 #include "tools/sound/tests/layer3_references.h"
 
-#include <lame/lame.h>
 #include <mpg123.h>
 
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tools/sound/sound_layer3_encoder.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 
@@ -49,31 +49,7 @@ std::vector<std::int16_t> Tune(const std::string& name, int rate) {
 
 
 std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps, bool reservoir) {
-    lame_global_flags* lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, static_cast<int>(pcm.size()));
-    lame_set_mode(lame, pcm.size() == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(lame, kbps);
-    lame_set_disable_reservoir(lame, reservoir ? 0 : 1);
-    lame_set_bWriteVbrTag(lame, 0);
-    lame_set_quality(lame, 5);
-    std::vector<std::uint8_t> mp3;
-    if (lame_init_params(lame) == 0) {
-        const int n = static_cast<int>(pcm[0].size());
-        std::vector<unsigned char> buffer(static_cast<std::size_t>(n) * 5 / 4 + 7200 + 16384);
-        const int bytes = lame_encode_buffer(lame, pcm[0].data(), pcm.back().data(), n, buffer.data(),
-                                             static_cast<int>(buffer.size()));
-        if (bytes > 0) {
-            mp3.assign(buffer.begin(), buffer.begin() + bytes);
-        }
-        const int tail = lame_encode_flush(lame, buffer.data(), static_cast<int>(buffer.size()));
-        if (tail > 0) {
-            mp3.insert(mp3.end(), buffer.begin(), buffer.begin() + tail);
-        }
-    }
-    lame_close(lame);
-    return mp3;
+    return Tools::EncodeLayer3(pcm, rate, kbps, reservoir);
 }
 
 Channels DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "audio/engine/banks/snd_bank.h"
+#include "audio/engine/mixer/snd_unpackl3.h"
 #include "audio/engine/streams/snd_stream.h"
 #include "audio/engine/tests/engine_start.h"
 #include "platform/ax/ax.h"
@@ -17,6 +19,8 @@
 #include "platform/os/os_thread.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_tunes.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 
@@ -180,6 +184,55 @@ TEST_F(SoundHeardTest, TheTitlesTuneSoundsNoteByNote) {
     }
     EXPECT_GT(wav::Rms(Stretch(0.1, 0.4)), 1000.0);
     SNDSTRM_destroy(s);
+}
+
+// The title's opening and loop packed into one music file as Layer III streams: the loop, queued from the
+// position its sample was given, sounds note by note, and its last note ends where the tune does.
+TEST_F(SoundHeardTest, ATunePackedInLayerIIISoundsFromItsPosition) {
+    SNDSYS_linkqvlayer3();
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe("project p\ntrack music\nsample tune=title_intro.recipe\n"
+                                        "sample tune=title_loop.recipe\nsample tune=title_intro.recipe\n",
+                                        "p", layout, error))
+        << error;
+    alignas(16) static std::array<std::uint8_t, 64 * 1024> packed;
+    const std::vector<std::uint8_t> bytes = Tools::PackMusicTunes(layout, "data/demo/sounds", 96, error);
+    ASSERT_EQ(error, "");
+    ASSERT_LE(bytes.size(), packed.size());
+    std::memcpy(packed.data(), bytes.data(), bytes.size());
+    EXPECT_EQ(layout.samples[0], layout.samples[2]) << "one stream for a tune named twice";
+    EXPECT_EQ(layout.samples[0][0], 0u);
+    EXPECT_EQ(layout.samples[0][1], 1000u);
+    EXPECT_EQ(layout.samples[1][1], 2000u);
+    const std::uint32_t loopAt = layout.samples[1][0] * 128;
+    ASSERT_GT(loopAt, 0u);
+    ASSERT_LT(loopAt, bytes.size());
+
+    alignas(16) static std::array<std::uint8_t, 96 * 1024> memory;
+    SNDPLAYOPTS opts;
+    SNDplaysetdef(&opts);
+    const int s = SNDSTRM_create(&opts, 2, 16, memory.data(), static_cast<int>(memory.size()));
+    ASSERT_GE(s, 0);
+    ASSERT_GE(SNDSTRM_queuemem(s, 0, packed.data() + loopAt), 0);
+    Play(2400);
+    SNDSTRM_destroy(s);
+    // Where the stream's sound begins: the first sample of the first note.
+    std::size_t start = 0;
+    while (start < heard.size() && std::abs(heard[start]) < 500) {
+        ++start;
+    }
+    ASSERT_LT(start, static_cast<std::size_t>(0.2 * kRate));
+    const double begins = static_cast<double>(start) / kRate;
+    const double notes[] = {440.0, 659.25, 554.37, 440.0};
+    const double level = wav::Rms(Stretch(begins + 0.15, begins + 0.35));
+    EXPECT_GT(level, 500.0);
+    for (int n = 0; n < 4; ++n) {
+        const double at = begins + 0.5 * n + 0.15;
+        EXPECT_NEAR(wav::PitchHz(Stretch(at, at + 0.2), kRate), notes[n], notes[n] * 0.02) << n;
+        EXPECT_NEAR(wav::Rms(Stretch(at, at + 0.2)), level, level * 0.1) << "no note drops out: " << n;
+    }
+    EXPECT_LT(wav::Rms(Stretch(begins + 2.05, begins + 2.3)), 100.0) << "silent once the tune is over";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "audio/engine/tests/path_map_fixture.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_tunes.h"
 
 namespace {
 
@@ -127,6 +128,53 @@ TEST(MusicMapWriter, VantorSoundWritesTheProject) {
     std::string error;
     ASSERT_TRUE(Tools::ParseMusicRecipe(kSmallRecipe, "small", layout, error));
     EXPECT_EQ(written, Tools::WriteMusicProject(layout));
+}
+
+// The tunes a project's samples name go, as Layer III streams, into its stream track's file beside the
+// project, and the samples take their positions and lengths from it; a tune that cannot be read fails the
+// whole run, naming it, and writes no project.
+TEST(MusicMapWriter, VantorSoundPacksTheTunesTheSamplesName) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantor-music-tunes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "low.recipe") << "patch\ntimbre note hz=220 ms=500 level=0.5\n";
+    std::ofstream(dir / "high.recipe") << "patch\ntimbre note hz=880 ms=250 level=0.5\n";
+    const std::string recipe =
+        "project p\nmap id=0\ntrack theme selector=0x01000001\nsample tune=low.recipe\nsample tune=high.recipe\n"
+        "node audio sample=0 beats=4 bars=1\nnode audio sample=1 beats=2 bars=1\nevent go id=1\n";
+    std::ofstream(dir / "p.music") << recipe;
+    std::ofstream(dir / "bad.music") << "project p\ntrack theme\nsample tune=gone.recipe\n";
+    const std::string tool = std::string(VANTOR_SOUND_TOOL) + " music ";
+    const std::string good = tool + (dir / "p.music").string() + " " + (dir / "p.mpf").string();
+    const std::string bad = tool + (dir / "bad.music").string() + " " + (dir / "bad.mpf").string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(good.c_str()), 0) << good;
+    EXPECT_NE(std::system(bad.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.mpf"));
+    auto read = [&dir](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::uint8_t> project = read("p.mpf");
+    const std::vector<std::uint8_t> mus = read("theme.mus");
+
+    Tools::MusicProjectLayout layout;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(recipe, "p", layout, error)) << error;
+    EXPECT_EQ(Tools::PackMusicTunes(layout, dir.string(), 96, error), mus);
+    layout.sampleTunes[0] = "gone.recipe";
+    Tools::MusicProjectLayout missing = layout;
+    EXPECT_TRUE(Tools::PackMusicTunes(missing, dir.string(), 96, error).empty());
+    EXPECT_NE(error.find("gone.recipe"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(project, Tools::WriteMusicProject(layout));
+    ASSERT_EQ(layout.samples.size(), 2u);
+    EXPECT_EQ(layout.samples[0], (std::array<std::uint32_t, 2>{0, 500}));
+    EXPECT_EQ(layout.samples[1][1], 250u);
+    const std::size_t second = std::size_t{layout.samples[1][0]} * 128;
+    ASSERT_LT(second + 4, mus.size());
+    EXPECT_EQ(std::string(mus.begin(), mus.begin() + 4), "SCHl");
+    EXPECT_EQ(std::string(mus.begin() + static_cast<std::ptrdiff_t>(second), mus.begin() + static_cast<std::ptrdiff_t>(second) + 4), "SCHl");
 }
 
 }  // namespace
