@@ -15,6 +15,7 @@
 #include "entities/plugins/behaviour_services.h"
 #include "entities/plugins/physics/plugin_collision_mesh.h"
 #include "entities/plugins/physics/plugin_physics_fake.h"
+#include "entities/plugins/tests/board_mesh_dice.h"
 #include "entities/plugins/tests/plugin_fixture.h"
 #include "framework/clocks/dispatcher.h"
 #include "physics/collision/collision_archive_reader.h"
@@ -376,7 +377,8 @@ TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate
     for (const bool withCut : {false, true}) {
         physics.SetStatic(false);
         (void)physics.Activate();
-        ASSERT_EQ((physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER), zt::physics::ACTIVE_BODY) << withCut;
+        ASSERT_EQ((physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER), zt::physics::ACTIVE_BODY)
+            << withCut;
         cMatrix target;
         target.BuildRotateY(1.0f);
         target.wa = cVector(withCut ? 3.0f : -3.0f, 0.0f, 2.0f, 1.0f);
@@ -387,7 +389,8 @@ TEST_F(PhysicsPluginTest, TheBehaviourServicesSetStaticAndTeleportThenDeactivate
         cMatrix placed;
         physics.GetTransform(placed);
         EXPECT_NEAR(placed.xa.z, target.xa.z, 1e-5f) << "turned with the position";
-        EXPECT_EQ((physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER), zt::physics::FROZEN_BODY) << withCut;
+        EXPECT_EQ((physics.m_Entity.GetBody()->mState & zt::physics::STATE_FILTER), zt::physics::FROZEN_BODY)
+            << withCut;
     }
     behaviour->TeleportAndDeactivate(nullptr, cMatrix(), true);
 }
@@ -886,37 +889,6 @@ TEST_F(PhysicsPluginTest, FakePhysicsSizeAndCentre) {
 }  // namespace
 
 namespace board_mesh_dice {
-
-// The board's own collision mesh (its text source, written and read as the disc's asset) under the dice.
-class BoardMeshDice : public dice_scene::DiceScene {
-protected:
-    void SetUp() override {
-        DiceScene::SetUp();
-        PhysicsHelper::RemoveEntity(mFloor);
-        std::ifstream in("data/demo/board_collision.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        Tools::CollisionMeshSource source;
-        std::string error;
-        ASSERT_TRUE(Tools::ParseCollisionMeshText(text.str(), source, error)) << error;
-        mAsset = Tools::WriteCollisionAsset(source);
-        Service<iCollisionArchiveReader>::Install(&zt::collision::GetCollisionArchiveReader());
-        ASSERT_TRUE(mClient.Read(mAsset.data(), static_cast<std::uint32_t>(mAsset.size()), "board_collision.ztc"));
-        (void)zt::collision::AggregateVolume::Initialize(mBoard.m_vol, mClient.GetVolume());
-        mBoard.GetPartDefinition()->m_volume = &mBoard.m_vol;
-        mBoard.InitializePart(1);
-        PhysicsHelper::UpdateCollisionFilter(mBoard, kMeshCollisionFilter);
-        ASSERT_TRUE(PhysicsHelper::AddEntity(mBoard));
-    }
-    void TearDown() override {
-        PhysicsHelper::RemoveEntity(mBoard);
-        DiceScene::TearDown();
-    }
-
-    std::vector<std::uint8_t> mAsset;
-    cPluginPhysicsAssetClient mClient;
-    ZTEntity mBoard;
-};
 
 TEST_F(BoardMeshDice, SeededThrowsSettleOnTheTableWithEveryFaceUp) {
     ExpectEveryFaceInSeededThrows();
