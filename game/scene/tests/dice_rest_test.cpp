@@ -140,10 +140,39 @@ TEST_F(DiceRestTest, ADieLeaningOnTheRimOrADieComesFreeWhicheverSideItLeansOn) {
     }
 }
 
+// A die landing hard on the table while turning, in the state a throw of the board left one die a pass
+// before it hit (its pose as a quaternion, centre, velocity and spin), must stay on the table. Disabled
+// while it fails: the corner it lands on turns it at 36 radians a second, 1.8 radians a step, so each
+// step's contacts are at corners already turning up out of the table. Their predicted separation is
+// reached by the depth projection alone, the velocity channel adds nothing, and the centre keeps its
+// fall while the leading corner, never a contact, digs in; it sinks about 0.13 a step until its centre
+// passes the table's two-sided triangles, which then push it down. Capping the dice's spin at 30 radians
+// a second mends it and the throws below, but would change nearly a third of the board's throws.
+TEST_F(DiceRestTest, DISABLED_AHardLandingDieTurningFastStaysOnTheTable) {
+    const zt::physics::Quaternion q(0.470013916f, -0.372995198f, -0.473603457f, 0.644717932f);
+    cMatrix pose;
+    pose.xa = cVector(1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
+                      2.0f * (q.x * q.z - q.w * q.y), 0.0f);
+    pose.ya = cVector(2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
+                      2.0f * (q.y * q.z + q.w * q.x), 0.0f);
+    pose.za = cVector(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                      1.0f - 2.0f * (q.x * q.x + q.y * q.y), 0.0f);
+    pose.wa = cVector(-11.1507483f, 0.836811781f, 13.1507463f, 1.0f);
+    Throw(mDice[0], pose, zt::physics::Vector3(14.1421366f, -25.7512512f, -14.1421366f),
+          zt::physics::Vector3(0.0f, 0.0f, 0.0f));
+    mDice[0].GetBody()->mOmega = zt::physics::Vector3(5.24998331f, 10.1010628f, -10.4569225f);
+    Place(mDice[1], 0.0f, 0.5f, 30.0f, 0.0f);
+    float lowest = 1.0f;
+    for (int pass = 0; pass < 40; ++pass) {
+        mManager->Step();
+        lowest = std::min(lowest, mDice[0].GetPartTransform().wa.y);
+    }
+    EXPECT_GT(lowest, 0.3f);
+}
+
 // Both dice thrown from each seat's corner as the board throws them, a few hundred times, each roll left
 // to the rolling test. Disabled while it fails: now and then a die that lands fast and turning sinks into
-// the table; from then on the mesh's contacts under it push back no more, so it falls through the
-// one-sided table and rolls for ever (3 of these 400 throws).
+// the table, as the single hard landing above does, and falls through it (3 of these 400 throws).
 TEST_F(DiceRestTest, DISABLED_EveryThrowOfTheBoardComesToRestOnTheTable) {
     g_RandomNumberChannelManager.SetSeed(RAND_DICE, 11);
     struct Corner {
