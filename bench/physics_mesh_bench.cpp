@@ -12,9 +12,7 @@
 #include <ode/ode.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,12 +34,10 @@ constexpr int kCasts = 256;  // a 16 by 16 grid over the board
 // The board's mesh source, its written asset read back, and the manager's world holding it.
 struct Board {
     Board() {
-        std::ifstream in(std::string(VANTOR_BENCH_SOURCE_DIR) + "/../data/demo/board_collision.txt");
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!Tools::ParseCollisionMeshText(text.str(), source, error)) {
-            std::fprintf(stderr, "board_collision.txt: %s\n", error.c_str());
+        if (!Tools::ReadCollisionMeshFile(std::string(VANTOR_BENCH_SOURCE_DIR) + "/../data/demo/board_collision.txt",
+                                          source, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return;
         }
         asset = Tools::WriteCollisionAsset(source);

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "tools/formats/byte_put.h"
@@ -338,6 +339,21 @@ bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, st
             return {};
         },
         [&mesh] { return mesh.triangles.empty(); });
+}
+
+bool ReadCollisionMeshFile(const std::string& path, CollisionMeshSource& mesh, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (!ParseCollisionMeshText(text.str(), mesh, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 bool ParseCollisionPropsText(std::string_view text, CollisionPropsSource& props, std::string& error) {

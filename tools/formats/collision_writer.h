@@ -101,6 +101,9 @@ inline constexpr std::uint32_t kCollisionVolumeBytes = 128;
 // empty or inverted extent, or no shape at all.
 [[nodiscard]] bool ParseCollisionMeshText(std::string_view text, CollisionMeshSource& mesh, std::string& error);
 
+// The same, read from a file: false with the file named when it cannot be read or its text is refused.
+[[nodiscard]] bool ReadCollisionMeshFile(const std::string& path, CollisionMeshSource& mesh, std::string& error);
+
 // A mapped array of volumes from our text source, one volume a line, in the same grammar:
 //   box X0 Y0 Z0 X1 Y1 Z1       an unturned box over that extent
 //   sphere R X Y Z              a ball of radius R at X Y Z

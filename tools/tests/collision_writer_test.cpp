@@ -109,6 +109,10 @@ TEST(CollisionMeshText, ShapesBecomeOutwardTrianglesAndBadLinesAreRefusedByNumbe
         EXPECT_FALSE(Tools::ParseCollisionMeshText(b.text, mesh, error)) << b.text;
         EXPECT_EQ(error, b.error) << b.text;
     }
+    // Read from a file, the file is named: the board's own source reads, a missing one is said.
+    EXPECT_TRUE(Tools::ReadCollisionMeshFile("data/demo/board_collision.txt", mesh, error)) << error;
+    EXPECT_FALSE(Tools::ReadCollisionMeshFile("data/demo/no_such_collision.txt", mesh, error));
+    EXPECT_EQ(error, "data/demo/no_such_collision.txt: cannot be read");
 }
 
 }  // namespace

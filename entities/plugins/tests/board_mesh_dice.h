@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +19,9 @@ protected:
     void SetUp() override {
         DiceScene::SetUp();
         PhysicsHelper::RemoveEntity(mFloor);
-        std::ifstream in("data/demo/board_collision.txt");
-        std::stringstream text;
-        text << in.rdbuf();
         Tools::CollisionMeshSource source;
         std::string error;
-        ASSERT_TRUE(Tools::ParseCollisionMeshText(text.str(), source, error)) << error;
+        ASSERT_TRUE(Tools::ReadCollisionMeshFile("data/demo/board_collision.txt", source, error)) << error;
         mAsset = Tools::WriteCollisionAsset(source);
         Service<iCollisionArchiveReader>::Install(&zt::collision::GetCollisionArchiveReader());
         ASSERT_TRUE(mClient.Read(mAsset.data(), static_cast<std::uint32_t>(mAsset.size()), "board_collision.ztc"));

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +15,11 @@
 #include "entities/plugins/physics/plugin_physics.h"
 #include "foundation/core/service.h"
 #include "physics/collision/collision_archive_reader.h"
-#include "physics/dynamics/physics_manager.h"
-#include "tools/formats/collision_writer.h"
 #include "physics/collision/vol_ref.h"
 #include "physics/collision/volume.h"
 #include "physics/dynamics/physics_helper.h"
+#include "physics/dynamics/physics_manager.h"
+#include "tools/formats/collision_writer.h"
 
 namespace {
 
@@ -335,12 +333,11 @@ TEST_F(RigIkTest, TheWandArmBlendsInAndHoldsTheTipAtItsExtension) {
 class RigIkBoardTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(std::string(VANTOR_DEMO_DIR_PATH) + "/board_collision.txt");
-        std::stringstream text;
-        text << in.rdbuf();
         Tools::CollisionMeshSource source;
         std::string error;
-        ASSERT_TRUE(Tools::ParseCollisionMeshText(text.str(), source, error)) << error;
+        ASSERT_TRUE(
+            Tools::ReadCollisionMeshFile(std::string(VANTOR_DEMO_DIR_PATH) + "/board_collision.txt", source, error))
+            << error;
         mAsset = Tools::WriteCollisionAsset(source);
         ASSERT_TRUE(mClient.Read(mAsset.data(), static_cast<std::uint32_t>(mAsset.size()), "board_collision.ztc"));
         auto* mesh = static_cast<zt::collision::ClusteredMesh*>(mClient.GetVolume());
