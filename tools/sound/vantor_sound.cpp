@@ -162,53 +162,49 @@ int main(int argc, char** argv) {
                      "       vantor-sound speechbank <lines> <column> <voice> <cache> <out.sdh> <out.sdt>\n";
         return 2;
     }
-    std::ifstream in(argv[2], std::ios::binary);
-    if (!in) {
-        std::cerr << "vantor-sound: " << argv[2] << ": cannot be read\n";
+    std::string text;
+    if (!ReadText(argv[2], text)) {
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<Tools::SoundPatch> patches;
     std::string error;
     std::vector<std::uint8_t> bytes;
     if (mode == "cad") {
-        bytes = Tools::WriteCollisionTable(text.str(), argv[2], error);
+        bytes = Tools::WriteCollisionTable(text, argv[2], error);
     } else if (mode == "speech") {
         Tools::SpeechDataSetSource speech;
-        if (Tools::ParseSpeechDataSet(text.str(), argv[2], speech, error)) {
+        if (Tools::ParseSpeechDataSet(text, argv[2], speech, error)) {
             bytes = Tools::WriteSpeechDataSet(speech);
         }
     } else if (mode == "category") {
         Tools::CategoryLayout category;
-        if (Tools::ParseCategoryRecipe(text.str(), argv[2], category, error)) {
+        if (Tools::ParseCategoryRecipe(text, argv[2], category, error)) {
             bytes = Tools::WriteCategoryImage(category);
         }
     } else if (mode == "mixer") {
         Tools::MixerLayout mixer;
-        if (Tools::ParseMixerRecipe(text.str(), argv[2], mixer, error)) {
+        if (Tools::ParseMixerRecipe(text, argv[2], mixer, error)) {
             bytes = Tools::WriteMixerImage(mixer);
         }
     } else if (mode == "fxpreset") {
         Tools::FxPresetLayout preset;
-        if (Tools::ParseFxPresetRecipe(text.str(), argv[2], preset, error)) {
+        if (Tools::ParseFxPresetRecipe(text, argv[2], preset, error)) {
             bytes = Tools::WriteFxPreset(preset);
         }
     } else if (mode == "music" || mode == "map") {
         Tools::MusicProjectLayout music;
-        if (Tools::ParseMusicRecipe(text.str(), argv[2], music, error) &&
+        if (Tools::ParseMusicRecipe(text, argv[2], music, error) &&
             (mode == "map" || WriteMusicTunes(music, argv[2], argv[3], error))) {
             bytes = mode == "music" ? Tools::WriteMusicProject(music) : Tools::WriteMusicMap(music);
         }
     } else if (mode == "layer3") {
-        const std::string mp3 = text.str();
         Tools::Layer3Segment segment;
-        if (Tools::PackLayer3(std::vector<std::uint8_t>(mp3.begin(), mp3.end()), segment, error)) {
+        if (Tools::PackLayer3(std::vector<std::uint8_t>(text.begin(), text.end()), segment, error)) {
             bytes = segment.bytes;
         } else {
             error = std::string(argv[2]) + ": " + error;
         }
-    } else if (Tools::ParseSoundRecipe(text.str(), argv[2], patches, error)) {
+    } else if (Tools::ParseSoundRecipe(text, argv[2], patches, error)) {
         std::vector<Tools::StreamedSection> sections;
         Tools::StreamedBank streamed;
         if (streamBank) {

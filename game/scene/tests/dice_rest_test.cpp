@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "entities/plugins/tests/board_mesh_dice.h"
+#include "foundation/maths/quat.h"
 #include "game/rules/random/random_channels.h"
 #include "game/scene/dice/die.h"
 
@@ -149,14 +150,10 @@ TEST_F(DiceRestTest, ADieLeaningOnTheRimOrADieComesFreeWhicheverSideItLeansOn) {
 // passes the table's two-sided triangles, which then push it down. Capping the dice's spin at 30 radians
 // a second mends it and the throws below, but would change nearly a third of the board's throws.
 TEST_F(DiceRestTest, DISABLED_AHardLandingDieTurningFastStaysOnTheTable) {
-    const zt::physics::Quaternion q(0.470013916f, -0.372995198f, -0.473603457f, 0.644717932f);
+    // The body's orientation (0.470013916, -0.372995198, -0.473603457, 0.644717932) as a row-vector pose:
+    // the game side's matrix of its conjugate.
     cMatrix pose;
-    pose.xa = cVector(1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
-                      2.0f * (q.x * q.z - q.w * q.y), 0.0f);
-    pose.ya = cVector(2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
-                      2.0f * (q.y * q.z + q.w * q.x), 0.0f);
-    pose.za = cVector(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
-                      1.0f - 2.0f * (q.x * q.x + q.y * q.y), 0.0f);
+    cQuat(-0.470013916f, 0.372995198f, 0.473603457f, 0.644717932f).ToMatrix(pose);
     pose.wa = cVector(-11.1507483f, 0.836811781f, 13.1507463f, 1.0f);
     Throw(mDice[0], pose, zt::physics::Vector3(14.1421366f, -25.7512512f, -14.1421366f),
           zt::physics::Vector3(0.0f, 0.0f, 0.0f));

@@ -7,7 +7,6 @@
 #include <memory>
 #include <sstream>
 
-#include "tools/sound/sound_layer3_encoder.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 
@@ -45,11 +44,6 @@ std::vector<std::int16_t> Tune(const std::string& name, int rate) {
         out.push_back(static_cast<std::int16_t>(std::lround(tune[i] * (1 - f) + tune[i + 1] * f)));
     }
     return out;
-}
-
-
-std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps, bool reservoir) {
-    return Tools::EncodeLayer3(pcm, rate, kbps, reservoir);
 }
 
 Channels DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels) {
@@ -145,7 +139,9 @@ std::vector<std::uint8_t> XaSoundGroups(const std::vector<std::uint8_t>& blocks)
     std::vector<std::uint8_t> groups;
     for (std::size_t first = 0; first < count; first += kUnitsAGroup) {
         std::uint8_t g[kGroupBytes] = {};
-        auto param = [&](std::size_t u) { return first + u < count ? blocks[(first + u) * Snd::kXaBlockBytes] : std::uint8_t{0}; };
+        auto param = [&](std::size_t u) {
+            return first + u < count ? blocks[(first + u) * Snd::kXaBlockBytes] : std::uint8_t{0};
+        };
         auto nibble = [&](std::size_t u, int k) {
             if (first + u >= count) {
                 return 0;
@@ -162,7 +158,8 @@ std::vector<std::uint8_t> XaSoundGroups(const std::vector<std::uint8_t>& blocks)
         }
         for (int k = 0; k < Snd::kXaBlockSamples; ++k) {
             for (std::size_t i = 0; i < 4; ++i) {
-                g[16 + 4 * k + static_cast<int>(i)] = static_cast<std::uint8_t>(nibble(2 * i, k) | (nibble(2 * i + 1, k) << 4));
+                g[16 + 4 * k + static_cast<int>(i)] =
+                    static_cast<std::uint8_t>(nibble(2 * i, k) | (nibble(2 * i + 1, k) << 4));
             }
         }
         groups.insert(groups.end(), g, g + kGroupBytes);

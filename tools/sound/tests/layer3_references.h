@@ -1,5 +1,5 @@
-// Our tunes through libmp3lame (no bit reservoir, no tag frame) and back through libmpg123, libavcodec
-// and our own decoder, every decode as floats at 16-bit scale, one vector a channel.
+// Our tunes, encoded by Tools::EncodeLayer3, back through libmpg123, libavcodec and our own decoder, every decode as
+// floats at 16-bit scale, one vector a channel.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,9 +15,6 @@ using Channels = std::vector<std::vector<float>>;
 // rate (linear interpolation), two seconds at most; empty when the recipe cannot be read.
 [[nodiscard]] std::vector<std::int16_t> Tune(const std::string& name, int rate);
 
-// kbps is a bit rate the rate's version allows; mono for one channel, joint stereo for two.
-[[nodiscard]] std::vector<std::uint8_t> Encode(const std::vector<std::vector<std::int16_t>>& pcm, int rate, int kbps,
-                                             bool reservoir = false);
 [[nodiscard]] Channels DecodeMpg123(const std::vector<std::uint8_t>& mp3, int rate, int channels);
 [[nodiscard]] Channels DecodeAvcodec(const std::vector<std::uint8_t>& mp3);
 // Fed in one piece and decoded in requests of `request` samples.

@@ -4,19 +4,20 @@
 // peak under 2^-14) at every sample rate and in both channel layouts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/engine/codecs/snd_layer3.h"
+#include "tools/sound/sound_layer3_encoder.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 #include "tools/sound/tests/layer3_references.h"
@@ -66,15 +67,16 @@ TEST_P(Layer3ReferenceTest, DecodesAsTheReferencesDo) {
         right.resize(pcm[0].size());
         pcm.push_back(right);
     }
-    const std::vector<std::uint8_t> mp3 = layer3_references::Encode(pcm, c.rate, c.kbps);
+    const std::vector<std::uint8_t> mp3 = Tools::EncodeLayer3(pcm, c.rate, c.kbps);
     ASSERT_FALSE(mp3.empty());
     // vantor-sound packs it as the build does.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vantor_layer3_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantor_layer3_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "tune.mp3", std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()),
-                                                             static_cast<std::streamsize>(mp3.size()));
-    const std::string command = std::string(VANTOR_SOUND_TOOL) + " layer3 " + (dir / "tune.mp3").string() + " " +
-                                (dir / "tune.l3").string();
+    std::ofstream(dir / "tune.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+    const std::string command =
+        std::string(VANTOR_SOUND_TOOL) + " layer3 " + (dir / "tune.mp3").string() + " " + (dir / "tune.l3").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream packed(dir / "tune.l3", std::ios::binary);
     Tools::Layer3Segment segment;
@@ -110,9 +112,8 @@ TEST_P(Layer3ReferenceTest, DecodesAsTheReferencesDo) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, Layer3ReferenceTest,
                          testing::Values(Case{44100, 1, 128}, Case{44100, 2, 160}, Case{48000, 2, 192},
-                                         Case{32000, 1, 96}, Case{22050, 2, 64}, Case{24000, 1, 64},
-                                         Case{16000, 1, 48}, Case{11025, 1, 32}, Case{12000, 2, 48},
-                                         Case{8000, 1, 24}),
+                                         Case{32000, 1, 96}, Case{22050, 2, 64}, Case{24000, 1, 64}, Case{16000, 1, 48},
+                                         Case{11025, 1, 32}, Case{12000, 2, 48}, Case{8000, 1, 24}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.rate) + (info.param.channels == 1 ? "Mono" : "Stereo");
                          });
@@ -120,9 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, Layer3ReferenceTest,
 // What vantor-sound refuses: MP3s that lean on the bit reservoir, frames cut short, and no frames.
 TEST(Layer3PackerTest, RefusesWhatItCannotPackOneGranuleAPacket) {
     const std::vector<std::vector<std::int16_t>> pcm = {Tune("title_loop", 44100)};
-    const std::vector<std::uint8_t> withReservoir = layer3_references::Encode(pcm, 44100, 128, true);
-    const std::vector<std::uint8_t> plain = layer3_references::Encode(pcm, 44100, 128);
-    const std::vector<std::uint8_t> cut(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2 + 7));
+    const std::vector<std::uint8_t> withReservoir = Tools::EncodeLayer3(pcm, 44100, 128, true);
+    const std::vector<std::uint8_t> plain = Tools::EncodeLayer3(pcm, 44100, 128);
+    const std::vector<std::uint8_t> cut(plain.begin(),
+                                        plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2 + 7));
     const struct {
         const char* name;
         std::vector<std::uint8_t> mp3;
