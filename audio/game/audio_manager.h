@@ -85,6 +85,8 @@ public:
     [[nodiscard]] StreamAmbienceManager* GetAmbienceManager() const { return mpAmbienceManager; }
     [[nodiscard]] AudioCollisionManagerImpl& GetCollisionManager() { return mAudioCollisionManager; }
     [[nodiscard]] CutscenePlayer& GetCutscenePlayer() { return mCutscenePlayer; }
+    // What the game's speech player plays its lines through.
+    [[nodiscard]] RuntimeSpeechHost& GetSpeechHost() { return mSpeechHost; }
 
 private:
     // The render clock in milliseconds.
@@ -120,6 +122,7 @@ private:
     RuntimeCutsceneHost mCutsceneHost{mpAudioMain};
     CutscenePlayer mCutscenePlayer{mCutsceneHost};
     CutsceneMovieClock mCutsceneClock{mCutscenePlayer};
+    RuntimeSpeechHost mSpeechHost{mpAudioMain};
 };
 
 extern AudioManagerModule gAudioManagerModule;

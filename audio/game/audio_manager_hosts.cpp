@@ -1,7 +1,9 @@
 #include "audio/game/audio_manager_hosts.h"
 
 #include "audio/game/audio_snapshots.h"
+#include "audio/runtime/brisel/brisel_main.h"
 #include "audio/runtime/services/audio_module.h"
+#include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/sfx_handler.h"
 #include "foundation/core/service.h"
 #include "framework/services/flow_neighbour_services.h"
@@ -52,6 +54,48 @@ void RuntimeCutsceneHost::SubtitlesUnpause() {
 
 void RuntimeCutsceneHost::Report(const char* line) {
     OSReport("%s", line);
+}
+
+bool RuntimeSpeechHost::Ready() const {
+    return mModule != nullptr && !mModule->GetNoAudio() && mModule->GetServices() != nullptr &&
+           mModule->GetServices()->Runtime().IsStarted() && Effects(mModule) != nullptr;
+}
+
+audio::IEmitter* RuntimeSpeechHost::CreateEmitter(const std::uint32_t category) {
+    int tag = static_cast<int>(category);
+    return Ready() ? Effects(mModule)->CreateEmitter(tag) : nullptr;
+}
+
+void RuntimeSpeechHost::RemoveEmitter(audio::IEmitter* emitter) {
+    if (audio::services::SFXHandler* sfx = Effects(mModule)) {
+        sfx->RemoveEmitter(emitter);
+    }
+}
+
+bool RuntimeSpeechHost::RegisterImage(const std::uint32_t hash, void* image, const std::uint32_t size) {
+    if (!Ready()) {
+        return false;
+    }
+    audio::services::SFXHandler* sfx = Effects(mModule);
+    const int tag = static_cast<int>(hash);
+    return sfx->CreateAlreadyFixedUpResource(tag) && sfx->RegisterFixedUpResource(nullptr, tag, image, size);
+}
+
+void RuntimeSpeechHost::RemoveResource(const std::uint32_t hash) {
+    if (audio::services::SFXHandler* sfx = Effects(mModule)) {
+        (void)sfx->RemoveResource(static_cast<int>(hash));
+    }
+}
+
+std::int32_t RuntimeSpeechHost::StreamCurrentTime(audio::IEmitter& emitter) {
+    return Ready() ? static_cast<std::int32_t>(Effects(mModule)->GetStreamCurrentTime(&emitter)) : -1;
+}
+
+std::int32_t RuntimeSpeechHost::BankExists(const char* bankName) {
+    if (!Ready() || bankName == nullptr) {
+        return -1;
+    }
+    return mModule->GetServices()->Runtime().GetMapStreamer().BankExists(bankName);
 }
 
 audio::MusicHandler* RuntimeConductorHost::GetMusicHandler() {

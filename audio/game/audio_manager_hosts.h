@@ -5,6 +5,7 @@
 
 #include "audio/game/cutscene_player.h"
 #include "audio/game/music_conductor.h"
+#include "audio/game/speech_player.h"
 #include "framework/movie/av_player.h"
 
 namespace audio {
@@ -24,6 +25,27 @@ public:
     void SubtitlesPause() override;
     void SubtitlesUnpause() override;
     void Report(const char* line) override;
+
+private:
+    audio::AudioModule* const& mModule;
+};
+
+// The speech player's lines over the module's sound-effect handler: its emitters, the one-event category image
+// and the streamed bank's slot. Without a started runtime every call answers "nothing".
+class RuntimeSpeechHost final : public iSpeechAudioHost {
+public:
+    explicit RuntimeSpeechHost(audio::AudioModule* const& module) : mModule(module) {}
+
+    // True while the module's runtime has started and its sound-effect handler takes emitters.
+    [[nodiscard]] bool Ready() const;
+    [[nodiscard]] audio::IEmitter* CreateEmitter(std::uint32_t category) override;
+    void RemoveEmitter(audio::IEmitter* emitter) override;
+    // The image is listed as already fixed up and registered under the hash, with no bank path.
+    bool RegisterImage(std::uint32_t hash, void* image, std::uint32_t size) override;
+    void RemoveResource(std::uint32_t hash) override;
+    [[nodiscard]] std::int32_t StreamCurrentTime(audio::IEmitter& emitter) override;
+    // The bank's slot, which the line's sample is pointed at; -1 while the runtime has no such bank.
+    [[nodiscard]] std::int32_t BankExists(const char* bankName) override;
 
 private:
     audio::AudioModule* const& mModule;

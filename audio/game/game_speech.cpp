@@ -6,12 +6,14 @@
 #include "audio/game/entity_audio.h"
 #include "audio/game/vorble2_manager.h"
 #include "framework/clocks/clocks.h"
+#include "frontend/engine/overlays/subtitles.h"
 
 namespace {
 
-// Until the runtime plays streamed speech, a line or emote sounds silently for one step and is then wholly
-// streamed, so that whoever waits for its start and its end hears both. A runtime emitter would play nothing
-// and report no start, and the game's scenes that wait for a line's start would wait for ever.
+// The game's lines still sound silently for one step and are then wholly streamed, so that whoever waits for
+// their start and end hears both. The audio manager's RuntimeSpeechHost streams them from the disc's banks
+// with their subtitles, but no voice of the mix plays them yet, and their real lengths would move the game's
+// clock with the disc's reads.
 class SilentLineEmitter final : public audio::IEmitter {
 public:
     static constexpr std::int32_t kWhollyStreamed = 100;  // ms: past the point where callers take a line as started
@@ -34,7 +36,7 @@ private:
     bool mPaused = false;
 };
 
-class RuntimeSpeechHost final : public iSpeechAudioHost {
+class SilentSpeechHost final : public iSpeechAudioHost {
 public:
     audio::IEmitter* CreateEmitter(std::uint32_t /*category*/) override {
         for (Silent& silent : mSilent) {
@@ -80,7 +82,7 @@ private:
     std::array<Silent, 1 + SpeechPlayer::kEmoteEmitters> mSilent{};
 };
 
-RuntimeSpeechHost gHost;
+SilentSpeechHost gHost;
 // The input data a sequence was queued with, kept for as long as that sequence may read it.
 std::array<Vorble2GameInputData, Vorble2Queue::kSequences> gInputs{};
 SpeechPlayer gPlayer(gHost);
@@ -99,6 +101,7 @@ void Init() {
     gVorble2Manager.SetPlayback(&gPlayer);
     gGameVorbleInterface.Init();
     gPlayer.Init();
+    gPlayer.UserDataHandler().SetSubtitleCallbacks(&FE::gSubtitles);  // a line's subtitle comes with its stream
 }
 
 void Deinit() {

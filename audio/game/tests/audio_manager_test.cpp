@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -17,11 +18,17 @@
 #include "audio/game/entity_audio.h"
 #include "audio/game/game_speech.h"
 #include "audio/game/qrt_audio_manager.h"
+#include "audio/game/speech_element.h"
+#include "audio/game/speech_player.h"
 #include "audio/game/tests/pool_audio_main.h"
 #include "audio/game/vorble2_manager.h"
+#include "audio/runtime/brisel/user_data_notifier.h"
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/audio_services.h"
+#include "audio/runtime/services/sfx_handler.h"
 #include "entities/tests/test_arena.h"
+#include "foundation/hash/fnv.h"
+#include "foundation/memory/global_allocator.h"
 #include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
@@ -33,10 +40,13 @@
 #include "framework/movie/tests/fake_movie_render.h"
 #include "framework/movie/tests/test_vp6_backend.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
+#include "frontend/engine/overlays/subtitles.h"
 #include "frontend/screens/boot/opening_splash.h"
 #include "platform/ax/ax.h"
 #include "platform/os/os_arena.h"
+#include "platform/os/os_thread.h"
 #include "tools/formats/movie_writer.h"
+#include "tools/sound/speech_bank_writer.h"
 
 namespace audio_manager_test {
 
@@ -493,6 +503,131 @@ TEST_F(AudioManagerManagersTest, ALevelLoadEndsEveryConversation) {
     Service<iFlowAudioServices>::Get()->KillAllConversations();
     EXPECT_EQ(conversation.m_State, GameVorbleConversation::eCS_EMPTY);
     conversation.m_DialogueHandle = 0;
+}
+
+// The presenter's line as the game plays it: the header of a streamed speech bank registered under the bank's
+// name on the disc, the line's sample found by its id in the slot that name has, its sound streamed from the
+// bank's file for as long as it lasts, and its subtitle handed over as the stream starts.
+class AudioManagerSpeechTest : public stream_test::StreamFixture {
+protected:
+    static constexpr const char* kBank = "Game/Speech/Vantor/EN-GB_S.sdt";
+    static constexpr int kToneHz = 440;
+    static constexpr int kLineMs = 600;
+
+    void SetUp() override {
+        // The game's heap first, as in the program: the stream memory then takes the top of the arena.
+        KRELL::GlobalAllocator::GetSingleton()->InitAlloc();
+        mArena = {OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi(), OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi()};
+        StreamFixture::SetUp();
+        CommandLine::GetSingleton().Clear();
+        Host::Ax::Reset();
+        mSavedClock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER];
+    }
+    void TearDown() override {
+        mPlayer.Deinit();
+        gAudioManagerModule.DeInit();
+        gAudioManagerModule.PostDeInit();
+        if (mHeader.first != nullptr) {
+            KRELL::GlobalAllocator::GetSingleton()->Free(mHeader.first, mHeader.second);
+        }
+        Host::Ax::Reset();
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = mSavedClock;
+        StreamFixture::TearDown();
+        OSSetMEM1ArenaLo(mArena[0]);
+        OSSetMEM1ArenaHi(mArena[1]);
+        OSSetMEM2ArenaLo(mArena[2]);
+        OSSetMEM2ArenaHi(mArena[3]);
+    }
+    ~AudioManagerSpeechTest() override {
+        // The test's player took the stream's user data while it lived; the game's takes it back.
+        audio::RegisterUserDataNotifier(&GameSpeech::Player().UserDataHandler());
+    }
+
+    // The game's step of 15 ms: the module, then the player, then the audio frames the time makes due.
+    void Step() {
+        mMs += 15;
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = cTime(mMs * 3);
+        gAudioManagerModule.GetAudioModule()->Update();
+        mPlayer.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER]);
+        for (int f = 0; f < 5; ++f) {
+            Host::Ax::RunFrame();
+            Host::SettleThreads();
+        }
+    }
+
+    class HeardSubtitles final : public FE::SubtitleCallbacks {
+    public:
+        void OnMultiSubtitleStart(const char* data, int size) override { mHeard.emplace_back(data, data + size); }
+        std::vector<std::string> mHeard;
+    };
+
+    std::pair<void*, std::size_t> mHeader{nullptr, 0};
+    SpeechPlayer mPlayer{gAudioManagerModule.GetSpeechHost()};
+    HeardSubtitles mSubtitles;
+    std::int32_t mMs = 0;
+    cTime mSavedClock{0};
+    std::array<void*, 4> mArena{};
+};
+
+TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsStart) {
+    Tools::SpokenSound tone{{}, 11025};
+    for (int i = 0; i < 11025 * kLineMs / 1000; ++i) {
+        tone.samples.push_back(static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * kToneHz * i / 11025.0)));
+    }
+    Tools::StreamedBank bank;
+    std::string error;
+    ASSERT_TRUE(Tools::WriteSpeechBank({{"Classic-Intro-Welcome", "Welcome!", tone, {}}}, 1280, bank, error)) << error;
+    Write(kBank, bank.data);
+
+    ASSERT_EQ(gAudioManagerModule.PreInit(nullptr), eCALL_SUCCESS);
+    ASSERT_EQ(gAudioManagerModule.Init(), eCALL_SUCCESS);
+    RuntimeSpeechHost& host = gAudioManagerModule.GetSpeechHost();
+    ASSERT_TRUE(host.Ready());
+    EXPECT_EQ(host.BankExists(kBank), -1);
+    // The header stays where it was loaded for as long as it is registered.
+    auto* header = static_cast<std::uint8_t*>(
+        KRELL::GlobalAllocator::GetSingleton()->Alloc(bank.header.size(), "SpeechHeader", 0, 32, 0));
+    ASSERT_NE(header, nullptr);
+    mHeader = {header, bank.header.size()};
+    std::copy(bank.header.begin(), bank.header.end(), header);
+    audio::services::SFXHandler* sfx = gAudioManagerModule.GetAudioModule()->GetServicesSFXHandler();
+    // Registered under the name the runtime completes with ".sdt", as the disc's localised stream names it;
+    // two other banks first, so that the line's bank is not in slot 1.
+    const auto size = static_cast<unsigned int>(bank.header.size());
+    ASSERT_TRUE(sfx->CreateBankHeaderResource("Game/Speech/Vantor/", "FR-FR_S", 0x5EEA, header, size));
+    ASSERT_TRUE(sfx->CreateBankHeaderResource("Game/Speech/Vantor/", "DE-DE_S", 0x5EEB, header, size));
+    ASSERT_TRUE(sfx->CreateBankHeaderResource("Game/Speech/Vantor/", "EN-GB_S", 0x5EEC, header, size));
+    const std::int32_t slot = host.BankExists(kBank);
+    EXPECT_EQ(slot, 2);
+
+    mPlayer.Init();
+    mPlayer.UserDataHandler().SetSubtitleCallbacks(&mSubtitles);
+    ASSERT_NE(mPlayer.MainEmitter().GetEmitter(), nullptr);
+    Vorble2Element line;
+    line.m_Id.Set(Hash::Fnv1Folded("Classic-Intro-Welcome"));
+    ASSERT_TRUE(mPlayer.MainEmitter().Play(line, nullptr, kBank, slot));
+
+    std::int32_t startedMs = -1;
+    std::size_t subtitlesAtStart = 0;
+    while (mMs < 3000 && (startedMs < 0 || mPlayer.MainEmitter().IsPlaying())) {
+        Step();
+        if (startedMs < 0 && mPlayer.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED) {
+            startedMs = mMs;
+            subtitlesAtStart = mSubtitles.mHeard.size();
+        }
+    }
+    ASSERT_GE(startedMs, 0) << "the line never started";
+    EXPECT_EQ(subtitlesAtStart, 1u) << "the subtitle comes with the stream's start";
+    ASSERT_EQ(mSubtitles.mHeard.size(), 1u);
+    std::string welcome;  // the subtitle's text is 16-bit, high byte first
+    for (const char c : std::string("Welcome!")) {
+        welcome += '\0';
+        welcome += c;
+    }
+    EXPECT_NE(mSubtitles.mHeard[0].find(welcome), std::string::npos);
+    EXPECT_FALSE(mPlayer.MainEmitter().IsPlaying()) << "the line ends once its sound has played";
+    const std::int32_t endedMs = mMs;
+    EXPECT_GE(endedMs - startedMs, kLineMs - 100) << "the line lasts as long as its sound";
 }
 
 }  // namespace audio_manager_test
