@@ -476,11 +476,13 @@ TEST_F(AudioManagerManagersTest, ASoundtrackTheDiscLacksIsRefusedAndLeavesTheMov
     EXPECT_EQ(gAudioManagerModule.GetCutscenePlayer().GetLastPlayedHash(), 0u);  // nothing retried
 }
 
-// The subtitles follow the presenter's line through the main speech emitter while it speaks.
+// The subtitles take the presenter's line from its stream and follow it through the main speech emitter while it
+// speaks.
 TEST_F(AudioManagerManagersTest, TheSpeechStreamTimeIsTheMainLinesWhileItSpeaks) {
     Start();
     GameSpeech::Deinit();  // afresh, whoever started it before
     GameSpeech::Init();
+    EXPECT_EQ(GameSpeech::Player().UserDataHandler().GetSubtitleCallbacks(), &FE::gSubtitles);
     iGameAudioServices* audio = Service<iGameAudioServices>::Get();
     std::int32_t time = 5;
     EXPECT_FALSE(audio->SpeechStreamTime(time));
