@@ -89,8 +89,20 @@ TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
     ASSERT_NE(Show(cFeQVEditionLeaderboardKPW::kPackage), nullptr);
     auto* board = dynamic_cast<cFeQVEditionLeaderboardKPW*>(ScreenOf(cFeQVEditionLeaderboardKPW::kPackage));
     ASSERT_NE(board, nullptr);
+    const FEObject* first = board->FindObject(cFeQVEditionLeaderboardKPW::kPanels[0]);
+    ASSERT_NE(first, nullptr);
+    const FEVector3 top = first->GetPosition();
     ASSERT_TRUE(StepUntil([&] { return board->FinishedSorting() && board->SpeechToWaitFor() == 0; }));
     EXPECT_EQ(board->SlotPlayers()[0], 1);
+    // The richer seat's panel has moved up to the top slot, carrying its name, wealth and token with it.
+    const auto* panel = dynamic_cast<const FEGroup*>(board->FindObject(cFeQVEditionLeaderboardKPW::kPanels[1]));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(StepUntil([&] { return panel->GetPosition().y == top.y; })) << panel->GetPosition().y;
+    for (const std::uint32_t child :
+         {cFeQVEditionLeaderboardKPW::kFirstNameText + 1, cFeQVEditionLeaderboardKPW::kFirstWealthText + 1,
+          cFeQVEditionLeaderboardKPW::kFirstTokenIcon + 1}) {
+        EXPECT_NE(panel->FindChild(child), nullptr) << std::hex << child;
+    }
     const FEObject* button = board->FindObject(cFeQVEditionLeaderboardKPW::kContinueButton);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Flags & cFeMenuScreen::kFlagIgnore, 0u);
