@@ -84,6 +84,7 @@ TEST_F(EndGameDemoTest, ThePodiumsScriptsCarryTheResultsAndTheCardsThrough) {
 }
 
 TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
+    LoadDemoStrings();  // the button's label comes from the disc's table
     Seat(0).m_Money = 100;
     Seat(1).m_Money = 4000;
     ASSERT_NE(Show(cFeQVEditionLeaderboardKPW::kPackage), nullptr);
@@ -106,6 +107,10 @@ TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
     const FEObject* button = board->FindObject(cFeQVEditionLeaderboardKPW::kContinueButton);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Flags & cFeMenuScreen::kFlagIgnore, 0u);
+    const FEString* prompt = board->FindString(cFeQVEditionLeaderboardKPW::kContinuePrompt);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->Flags & cFeMenuScreen::kFlagHide, 0u);
+    EXPECT_EQ(std::u16string(prompt->string.Get()), u"Continue");  // the button says what it does
     // Accepting the button confirms the screen.
     cFeQVEditionLeaderboardKPW::sm_IsFinished = false;
     gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr,
