@@ -59,6 +59,9 @@ TEST_F(CornersDemoTest, TheDemoPackageHoldsEveryPieceAndItsFlightsLand) {
     EXPECT_TRUE(gSoundRecording.Played(Sounds::SFX::Corners::g_PropertyOn));
     EXPECT_EQ(TextOf("CardNamePosNormal"), u"Mill Row");
     EXPECT_EQ(Corners::QueuedPropertyMoves(), 0);
+    // Once the deed has landed too, nothing of the flight stays over the board.
+    ASSERT_TRUE(Land());
+    EXPECT_EQ(Object("MoveMoneyGroup")->GetColor().a, 0);
 }
 
 class CornersPictureTest : public CornersDemoTest {
@@ -78,7 +81,7 @@ TEST_F(CornersPictureTest, CornersWithNotesInFlight) {
         Step();
     }
     Corners::MoveMoney(1, 3, 1250);
-    for (int i = 0; i < 4 && Corners::sm_bMoneyMoving; ++i) {
+    for (int i = 0; i < 12 && Corners::sm_bMoneyMoving; ++i) {
         Step();
     }
     ASSERT_TRUE(Corners::sm_bMoneyMoving);

@@ -84,16 +84,33 @@ TEST_F(EndGameDemoTest, ThePodiumsScriptsCarryTheResultsAndTheCardsThrough) {
 }
 
 TEST_F(EndGameDemoTest, TheLeaderboardSortsAndOffersTheContinueButton) {
+    LoadDemoStrings();  // the button's label comes from the disc's table
     Seat(0).m_Money = 100;
     Seat(1).m_Money = 4000;
     ASSERT_NE(Show(cFeQVEditionLeaderboardKPW::kPackage), nullptr);
     auto* board = dynamic_cast<cFeQVEditionLeaderboardKPW*>(ScreenOf(cFeQVEditionLeaderboardKPW::kPackage));
     ASSERT_NE(board, nullptr);
+    const FEObject* first = board->FindObject(cFeQVEditionLeaderboardKPW::kPanels[0]);
+    ASSERT_NE(first, nullptr);
+    const FEVector3 top = first->GetPosition();
     ASSERT_TRUE(StepUntil([&] { return board->FinishedSorting() && board->SpeechToWaitFor() == 0; }));
     EXPECT_EQ(board->SlotPlayers()[0], 1);
+    // The richer seat's panel has moved up to the top slot, carrying its name, wealth and token with it.
+    const auto* panel = dynamic_cast<const FEGroup*>(board->FindObject(cFeQVEditionLeaderboardKPW::kPanels[1]));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(StepUntil([&] { return panel->GetPosition().y == top.y; })) << panel->GetPosition().y;
+    for (const std::uint32_t child :
+         {cFeQVEditionLeaderboardKPW::kFirstNameText + 1, cFeQVEditionLeaderboardKPW::kFirstWealthText + 1,
+          cFeQVEditionLeaderboardKPW::kFirstTokenIcon + 1}) {
+        EXPECT_NE(panel->FindChild(child), nullptr) << std::hex << child;
+    }
     const FEObject* button = board->FindObject(cFeQVEditionLeaderboardKPW::kContinueButton);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Flags & cFeMenuScreen::kFlagIgnore, 0u);
+    const FEString* prompt = board->FindString(cFeQVEditionLeaderboardKPW::kContinuePrompt);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->Flags & cFeMenuScreen::kFlagHide, 0u);
+    EXPECT_EQ(std::u16string(prompt->string.Get()), u"Continue");  // the button says what it does
     // Accepting the button confirms the screen.
     cFeQVEditionLeaderboardKPW::sm_IsFinished = false;
     gFEngManager.mpFEngine->QueueMessage(cFeMenuScreen::kMsgAccept, nullptr,

@@ -443,8 +443,11 @@ protected:
     [[nodiscard]] bool DrawsPictures() const override { return true; }
 };
 
+// Owned deeds carry their owners' tags in the seats' own colours, not the white swatch.
 TEST_F(PropInfoPictureTest, TheOverlayOfASite) {
     mGame.m_PropertyTiles[1].SetName(u"Mill Row");
+    mGame.m_PropertyTiles[1].m_pOwnedPlayer = &mGame.mSeats[0];
+    mGame.m_PropertyTiles[2].m_pOwnedPlayer = &mGame.mSeats[2];
     Info* info = Load();
     ASSERT_NE(info, nullptr);
     Info::Show(3, 0, true);

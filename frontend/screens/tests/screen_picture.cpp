@@ -31,7 +31,8 @@ constexpr const char* kSwatchNames[2] = {"FeWhite", "FeShade"};
 // Our pictures the dialogs show, as the disc's build draws them.
 constexpr const char* kDialogPictures[] = {"dialog_card", "card_advance", "card_birthday", "card_surprise",
                                            "card_free",   "card_goback",  "card_great",    "card_jail",
-                                           "card_payup",  "card_repairs", "card_twist"};
+                                           "card_payup",  "card_repairs", "card_twist",    "owner_tag_1",
+                                           "owner_tag_2", "owner_tag_3",  "owner_tag_4"};
 
 // A swatch as our texture tool writes it from its source.
 std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
