@@ -189,6 +189,9 @@ void cVNBoardDie::ThrowDie(const cVector& direction, float power, float spin, bo
     if (!m_pEntity->HasPhysics()) {
         return;
     }
+    // Capped here, where a die is thrown: the level's physics attributes carry no such cap, and a body's
+    // part definition starts uncapped.
+    m_pEntity->SetMaxAngularSpeed(kMaxSpin);
     cVector n(direction.x, direction.y, direction.z, 0.0f);
     if (n.SquaredLength() > 0.0f) {
         n = Normalised(n);
