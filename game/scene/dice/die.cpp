@@ -14,7 +14,9 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kZoomDepth = 4.5f;
+// Our die is one unit across: any nearer, dice in neighbouring slots, 200 screen points apart, cover each
+// other.
+constexpr float kZoomDepth = 9.0f;
 constexpr float kCornerDepth = 12.0f;
 constexpr float kSlotX0 = -300.0f;
 constexpr float kSlotStep = 200.0f;
