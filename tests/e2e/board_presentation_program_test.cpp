@@ -28,7 +28,7 @@ namespace {
 
 using namespace program_run_support;
 
-constexpr std::int32_t kPresentationSeed = 11;
+constexpr std::int32_t kPresentationSeed = 14;
 constexpr int kMaxPresentationPasses = 150000;
 constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
 constexpr int kSwingPasses = 4;         // into the half-second swing before a screen: the next frame is halfway

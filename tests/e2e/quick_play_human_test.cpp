@@ -81,7 +81,7 @@ using namespace quick_play_person;
     Check(PickDie(), "the person's die picked with the pointer");
     Check(RunBoardUntil([state] { return state->GetCurrentState() == Vant::eVNQP_MoveMrVant; }),
           "the counters dealt after the picks");
-    program_run_support::Idle(8);  // the presenter's camera has taken over from the overhead one
+    program_run_support::Idle(12);  // the presenter's camera has taken over from the overhead one
     MatchFrame("quick_human_dealt");
 
     // The presenter walks the board, the leaderboard ends the round and the next begins; its game, the

@@ -149,6 +149,8 @@ public:
     void ChangeOrientationTo(const cQuat& q);
     void ChangeOrientationTo(const cVector& angles);
     void SetCentreOfMass(const cVector& c);
+    // The cap the simulation puts on the body's angular speed (radians per second); bodies start uncapped.
+    void SetMaxAngularSpeed(float radiansPerSecond);
     void GetObjectSize(cVector& size, cVector& centre) override;
     [[nodiscard]] cVector GetObjectLocalAABB() const;
     [[nodiscard]] cVector GetObjectAABB() const;

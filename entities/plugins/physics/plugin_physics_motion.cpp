@@ -230,6 +230,13 @@ void PluginPhysics::SetCentreOfMass(const cVector& c) {
     m_Entity.SetPartTransform(placed);  // the body moves; the part and the entity keep their pose
 }
 
+void PluginPhysics::SetMaxAngularSpeed(float radiansPerSecond) {
+    // The body reads its inertia from the part definition, so the cap holds from the next step.
+    if (zt::physics::PartDefinition* const definition = m_pEntity != nullptr ? m_Entity.GetPartDefinition() : nullptr) {
+        definition->m_inertia.mMaxOmega = radiansPerSecond;
+    }
+}
+
 cVector PluginPhysics::GetObjectLocalAABB() const {
     if (m_pEntity == nullptr) {
         return VectorZero;

@@ -492,6 +492,28 @@ TEST_F(PhysicsPluginTest, AngularChangerStopsAxesOfHugeInertiaAndClampsEachCompo
     ExpectNear(w, cVector(0.5f, -0.2f, 0.0f), "clamped per component");
 }
 
+// A cap set on a live body holds from its next step; a body without one keeps its spin.
+TEST_F(PhysicsPluginTest, ASpinCapHoldsTheLiveBodyFromItsNextStep) {
+    const auto box = [](PluginSeedPhysics& seed) {
+        seed.mPrimitiveType = PrimitiveType::BOX;
+        seed.mSize = cVector(1.0f, 1.0f, 1.0f, 0.0f);
+        seed.mAngularDamping = 0.0f;
+        seed.mForceUpright = 0;
+    };
+    PluginPhysics& capped = Make(box, cVector(0.0f, 0.0f, 0.0f, 1.0f));
+    PluginPhysics& free = Make(box, cVector(10.0f, 0.0f, 0.0f, 1.0f));
+    capped.SetMaxAngularSpeed(30.0f);
+    for (PluginPhysics* physics : {&capped, &free}) {
+        physics->SetAngularVelocity(cVector(0.0f, 60.0f, 80.0f));
+    }
+    mManager->Step();
+    cVector w;
+    capped.GetAngularVelocity(w);
+    ExpectNear(w, cVector(0.0f, 18.0f, 24.0f), "capped along its axis");
+    free.GetAngularVelocity(w);
+    ExpectNear(w, cVector(0.0f, 60.0f, 80.0f), "uncapped");
+}
+
 TEST_F(PhysicsPluginTest, CentreOfMassOrientationAndQueriesWithoutABody) {
     PluginPhysics& die = Make([](PluginSeedPhysics& seed) {
         seed.mPrimitiveType = PrimitiveType::BOX;

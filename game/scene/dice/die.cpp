@@ -14,7 +14,9 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kZoomDepth = 4.5f;
+// Our die is one unit across: any nearer, dice in neighbouring slots, 200 screen points apart, cover each
+// other.
+constexpr float kZoomDepth = 9.0f;
 constexpr float kCornerDepth = 12.0f;
 constexpr float kSlotX0 = -300.0f;
 constexpr float kSlotStep = 200.0f;
@@ -189,6 +191,9 @@ void cVNBoardDie::ThrowDie(const cVector& direction, float power, float spin, bo
     if (!m_pEntity->HasPhysics()) {
         return;
     }
+    // Capped here, where a die is thrown: the level's physics attributes carry no such cap, and a body's
+    // part definition starts uncapped.
+    m_pEntity->SetMaxAngularSpeed(kMaxSpin);
     cVector n(direction.x, direction.y, direction.z, 0.0f);
     if (n.SquaredLength() > 0.0f) {
         n = Normalised(n);

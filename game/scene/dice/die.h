@@ -36,6 +36,10 @@ public:
 
     static constexpr float msDiePower = 20.0f;
     static constexpr float kSpin = 2.0f;
+    // The thrown die's cap on its angular speed, radians per second. Uncapped, a die landing hard while it
+    // turns fast (about 36 rad/s, 1.8 rad a 1/20 s step) meets the table only at corners already turning
+    // up out of it, is never pushed back, sinks through and falls for ever.
+    static constexpr float kMaxSpin = 30.0f;
     static constexpr std::int32_t kZoomDuration = 2250;
     static constexpr float kRestThreshold = 0.05f;
     static constexpr float kFaceThreshold = 0.99f;

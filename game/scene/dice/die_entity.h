@@ -27,6 +27,8 @@ public:
     virtual void SetUpdateWorldMatrix(bool on) = 0;  // physics writes the world matrix
     virtual void SetCentreOfMass(const cVector& c) = 0;
     [[nodiscard]] virtual float GetMass() const = 0;
+    // The body's cap on its angular speed, radians per second.
+    virtual void SetMaxAngularSpeed(float radiansPerSecond) { (void)radiansPerSecond; }
     virtual void ApplyImpulse(const cVector& j) = 0;
     virtual void ApplyTorqueImpulse(const cVector& l) = 0;
     [[nodiscard]] virtual cVector GetLinearVelocity() const = 0;

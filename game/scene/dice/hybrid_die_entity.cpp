@@ -140,6 +140,12 @@ float cHybridDieEntity::GetMass() const {
     return physics != nullptr ? physics->GetMass() : 1.0f;
 }
 
+void cHybridDieEntity::SetMaxAngularSpeed(float radiansPerSecond) {
+    if (PluginPhysics* physics = Physics()) {
+        physics->SetMaxAngularSpeed(radiansPerSecond);
+    }
+}
+
 void cHybridDieEntity::ApplyImpulse(const cVector& j) {
     if (PluginPhysics* physics = Physics()) {
         physics->ApplyImpulse(j);

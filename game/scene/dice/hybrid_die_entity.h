@@ -28,6 +28,7 @@ public:
     void SetUpdateWorldMatrix(bool on) override;
     void SetCentreOfMass(const cVector& c) override;
     [[nodiscard]] float GetMass() const override;
+    void SetMaxAngularSpeed(float radiansPerSecond) override;
     void ApplyImpulse(const cVector& j) override;
     void ApplyTorqueImpulse(const cVector& l) override;
     [[nodiscard]] cVector GetLinearVelocity() const override;

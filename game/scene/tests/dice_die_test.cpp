@@ -179,10 +179,10 @@ TEST_F(DieTest, AFullThrowTakesSixDrawsOfTheDiceChannel) {
 
 TEST_F(DieTest, ZoomSlotsAndCornerPlacesOnTheScreen) {
     cVNBoardDie::Zoom(mDice, mView, 3, 0);
-    // Depth 4.5 past the near plane: 5 units ahead; x maps to -side by 5 * x / 640.
-    ExpectPoint(mDice[0].m_Target, 5.0f * 300.0f / 640.0f, 0.0f, 5.0f);
-    ExpectPoint(mDice[1].m_Target, 5.0f * 100.0f / 640.0f, 0.0f, 5.0f);
-    ExpectPoint(mDice[2].m_Target, -5.0f * 100.0f / 640.0f, 0.0f, 5.0f);
+    // Depth 9 past the near plane: 9.5 units ahead; x maps to -side by 9.5 * x / 640.
+    ExpectPoint(mDice[0].m_Target, 9.5f * 300.0f / 640.0f, 0.0f, 9.5f);
+    ExpectPoint(mDice[1].m_Target, 9.5f * 100.0f / 640.0f, 0.0f, 9.5f);
+    ExpectPoint(mDice[2].m_Target, -9.5f * 100.0f / 640.0f, 0.0f, 9.5f);
     EXPECT_TRUE(cVNBoardDie::AreAllStatesSet(mDice, cVNBoardDie::DIESTATE_ZOOMING, 3));
     EXPECT_TRUE(cVNBoardDie::AreAllStatesSet(mDice, cVNBoardDie::DIESTATE_ZOOMING, 0));
     EXPECT_FALSE(cVNBoardDie::IsStateSet(mDice, cVNBoardDie::DIESTATE_ZOOMING, 0));

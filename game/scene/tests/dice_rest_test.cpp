@@ -28,6 +28,9 @@ public:
         mWorld = m;
     }
     bool HasPhysics() const override { return true; }
+    void SetMaxAngularSpeed(float radiansPerSecond) override {
+        mBody.GetPartDefinition()->m_inertia.mMaxOmega = radiansPerSecond;
+    }
     void SetStatic(bool on) override { mBody.SetStatic(on); }
     void SetUpdateWorldMatrix(bool) override {}
     void SetCentreOfMass(const cVector&) override {}
@@ -141,15 +144,19 @@ TEST_F(DiceRestTest, ADieLeaningOnTheRimOrADieComesFreeWhicheverSideItLeansOn) {
     }
 }
 
-// A die landing hard on the table while turning, in the state a throw of the board left one die a pass
-// before it hit (its pose as a quaternion, centre, velocity and spin), must stay on the table. Disabled
-// while it fails: the corner it lands on turns it at 36 radians a second, 1.8 radians a step, so each
-// step's contacts are at corners already turning up out of the table. Their predicted separation is
-// reached by the depth projection alone, the velocity channel adds nothing, and the centre keeps its
-// fall while the leading corner, never a contact, digs in; it sinks about 0.13 a step until its centre
-// passes the table's two-sided triangles, which then push it down. Capping the dice's spin at 30 radians
-// a second mends it and the throws below, but would change nearly a third of the board's throws.
-TEST_F(DiceRestTest, DISABLED_AHardLandingDieTurningFastStaysOnTheTable) {
+// A die landing hard on the table while turning, in the state an uncapped throw of the board left one die
+// a pass before it hit (its pose as a quaternion, centre, velocity and spin), stays on the table. Unless the
+// throw caps its spin, the corner it lands on turns it at 36 radians a second, 1.8 radians a step, so each
+// step's contacts are at corners already turning up out of the table; their separation is met by the
+// depth projection alone, the leading corner is never a contact, and it sinks until the table's two-sided
+// triangles push it down for ever.
+TEST_F(DiceRestTest, AHardLandingDieTurningFastStaysOnTheTable) {
+    BodyDieEntity entity(mDice[0]);
+    cVNBoardDie die;
+    die.Init();
+    die.m_pEntity = &entity;
+    // The throw caps the die's spin; the state recorded replaces its pose and speeds.
+    die.ThrowDie(cVector(0.707f, 0.0f, 0.707f, 0.0f), cVNBoardDie::msDiePower, cVNBoardDie::kSpin, true);
     // The body's orientation (0.470013916, -0.372995198, -0.473603457, 0.644717932) as a row-vector pose:
     // the game side's matrix of its conjugate.
     cMatrix pose;
@@ -168,9 +175,9 @@ TEST_F(DiceRestTest, DISABLED_AHardLandingDieTurningFastStaysOnTheTable) {
 }
 
 // Both dice thrown from each seat's corner as the board throws them, a few hundred times, each roll left
-// to the rolling test. Disabled while it fails: now and then a die that lands fast and turning sinks into
-// the table, as the single hard landing above does, and falls through it (3 of these 400 throws).
-TEST_F(DiceRestTest, DISABLED_EveryThrowOfTheBoardComesToRestOnTheTable) {
+// to the rolling test; uncapped, three of these dice land as the one above and fall through (the first at
+// throw 94).
+TEST_F(DiceRestTest, EveryThrowOfTheBoardComesToRestOnTheTable) {
     g_RandomNumberChannelManager.SetSeed(RAND_DICE, 11);
     struct Corner {
         float x, z, stepX, stepZ, dirX, dirZ;
