@@ -56,7 +56,8 @@ constexpr const char* kVantorOptions[] = {"live",
                                           ZTS::StartUp::kEditionOption,
                                           Vant::kProgramRemotesOptions[0],
                                           Vant::kProgramRemotesOptions[1],
-                                          Vant::kProgramRemotesOptions[2]};
+                                          Vant::kProgramRemotesOptions[2],
+                                          Vant::kProgramRemotesOptions[3]};
 
 constexpr int kBadOption = 2;
 constexpr int kBadDisc = 1;

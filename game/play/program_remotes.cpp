@@ -1,6 +1,7 @@
 #include "game/play/program_remotes.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
@@ -25,13 +26,49 @@ constexpr std::int64_t kFrameMilliseconds = 50;  // one step of the game's simul
 
 ProgramRemotes* gPlaying = nullptr;  // the remotes a launch carries over
 
+// The console's output since the last frame, for the script's until steps; any thread may write it.
+struct Heard {
+    std::mutex lock;
+    std::string text;
+};
+Heard gHeard;
+
+void Listen(void* /*context*/, const char* text) {
+    std::lock_guard guard(gHeard.lock);
+    gHeard.text += text;
+}
+
+}  // namespace
+
+void HearTheConsole() {
+    Host::SetReportWatch(&Listen, nullptr);
+}
+
+void PassHeardOn(RemoteScript& script) {
+    std::string text;
+    {
+        std::lock_guard guard(gHeard.lock);
+        text.swap(gHeard.text);
+    }
+    if (!text.empty()) {
+        script.Hear(text);
+    }
+    for (const RemoteScript::Unheard& unheard : script.TakeUnheard()) {
+        OSReport("vantor: remote %d's script line %zu waited its frames for \"%s\" in vain; it goes on\n",
+                 unheard.remote, unheard.line, unheard.text.c_str());
+    }
+}
+
+namespace {
+
 // A whole number of frames from 1 (from 0 when `zero`), or false.
 bool ReadFrames(const char* name, const bool zero, std::int64_t& frames, std::string* error) {
     const char* value = nullptr;
     if (!CommandLine::FindOption(name, &value)) {
         return true;
     }
-    if (value == nullptr || !KRELL::ParseWholeNumber(std::string_view(value), std::int64_t{zero ? 0 : 1}, kMaxRunFrames, frames)) {
+    if (value == nullptr ||
+        !KRELL::ParseWholeNumber(std::string_view(value), std::int64_t{zero ? 0 : 1}, kMaxRunFrames, frames)) {
         *error = std::string(name) + " needs a whole number of frames from " + (zero ? "0" : "1");
         return false;
     }
@@ -45,6 +82,7 @@ void CarryRemotesOver(std::vector<std::string>& words) {
         return;
     }
     words.push_back("-remotesat=" + std::to_string(gPlaying->frame));
+    words.push_back("-remotesstep=" + gPlaying->script.Position());
     if (gPlaying->fromInput && !Host::Wpad::FeedStandardInput(gPlaying->text)) {
         OSReport("vantor: the remote script cannot be handed to the launched program\n");
     }
@@ -85,6 +123,14 @@ bool ReadProgramRemotes(ProgramRemotes& remotes, const bool live, std::string* e
     if (!remotes.script.Parse(remotes.text, error)) {
         return false;
     }
+    if (const char* position = nullptr; CommandLine::FindOption("remotesstep", &position)) {
+        if (position == nullptr || !remotes.script.Seek(position)) {
+            *error = "-remotesstep needs a position of the script, <step>.<frame> for each of the four remotes";
+            return false;
+        }
+        remotes.frame = at;
+        return true;
+    }
     for (; remotes.frame < at; ++remotes.frame) {
         for (std::int32_t c = 0; c < RemoteScript::kRemotes; ++c) {
             static_cast<void>(remotes.script.Next(c));
@@ -101,12 +147,14 @@ void StartProgramRemotes(ProgramRemotes& remotes) {
         }
     }
     gPlaying = &remotes;
+    HearTheConsole();
     Host::SetLaunchHook(&CarryRemotesOver);
     Host::SetLaunchRestartsProgram(true);
 }
 
 void RunHeadlessFrame(ProgramRemotes& remotes) {
     Host::SettleThreads();
+    PassHeardOn(remotes.script);
     for (std::int32_t c = 0; c < RemoteScript::kRemotes; ++c) {
         if (Host::Wpad::IsConnected(c)) {
             Host::Wpad::PushSample(c, remotes.script.Next(c));
@@ -123,9 +171,9 @@ void RunHeadless(ProgramRemotes& remotes) {
     while (remotes.maxFrames == 0 || remotes.frame < remotes.maxFrames) {
         RunHeadlessFrame(remotes);
     }
-    Host::EndRunFailed(("vantor: the run reached its limit of " + std::to_string(remotes.maxFrames) +
-                        " frames; it ends unfinished")
-                           .c_str());
+    Host::EndRunFailed(
+        ("vantor: the run reached its limit of " + std::to_string(remotes.maxFrames) + " frames; it ends unfinished")
+            .c_str());
 }
 
 }  // namespace Vant

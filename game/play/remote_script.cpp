@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "foundation/strings/text_lines.h"
 #include "foundation/strings/whole_number.h"
@@ -59,6 +60,21 @@ bool ParseScriptNumber(std::string_view text, const float limit, float& value) {
     return true;
 }
 
+// Whether the trace holds one of the texts an until step waits for ("a|b" waits for either).
+bool HeardOneOf(const std::string& heard, std::string_view until) {
+    while (true) {
+        const std::size_t bar = until.find('|');
+        const std::string_view one = until.substr(0, bar);
+        if (!one.empty() && heard.find(one) != std::string::npos) {
+            return true;
+        }
+        if (bar == std::string_view::npos) {
+            return false;
+        }
+        until.remove_prefix(bar + 1);
+    }
+}
+
 bool Fail(std::string* error, std::size_t line, const std::string& why) {
     if (error != nullptr) {
         *error = "remote script line " + std::to_string(line) + ": " + why;
@@ -85,11 +101,29 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
         if (++steps > kMaxLines) {
             return Fail(error, number, "more than " + std::to_string(kMaxLines) + " steps");
         }
+        if (words.size() >= 3 && words[2] == "until") {
+            std::int32_t remote = 0;
+            Step step;
+            step.line = number;
+            if (words.size() < 4 || !KRELL::ParseWholeNumber(words[0], 0, kRemotes - 1, remote) ||
+                !KRELL::ParseWholeNumber(words[1], std::int64_t{1}, kMaxFrames, step.frames)) {
+                return Fail(
+                    error, number,
+                    "want <remote> <frames> until <text>, remote 0 to 3 and frames 1 to " + std::to_string(kMaxFrames));
+            }
+            const std::string_view& last = words.back();
+            step.until.assign(words[3].data(), static_cast<std::size_t>(last.data() + last.size() - words[3].data()));
+            tracks[remote].steps.push_back(std::move(step));
+            continue;
+        }
         if (words.size() != 3 && words.size() != 5 && words.size() != 6) {
-            return Fail(error, number, "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g> | pointer <x> <y>]");
+            return Fail(error, number,
+                        "want <remote> <frames> <buttons> [<x> <y> <z> | shake <g> | pointer <x> <y>] or <remote> "
+                        "<frames> until <text>");
         }
         std::int32_t remote = 0;
         Step step;
+        step.line = number;
         if (!KRELL::ParseWholeNumber(words[0], 0, kRemotes - 1, remote)) {
             return Fail(error, number, "the remote is 0 to 3, not \"" + std::string(words[0]) + "\"");
         }
@@ -143,6 +177,20 @@ Host::Wpad::Sample RemoteScript::Next(std::int32_t remote) {
         return sample;
     }
     const Step& step = track.steps[track.step];
+    if (!step.until.empty()) {
+        ++track.played;
+        const bool heard = HeardOneOf(track.heard, step.until);
+        if (!heard && ++track.frame < step.frames) {
+            return sample;
+        }
+        if (!heard) {
+            mUnheard.push_back({remote, step.line, step.until});
+        }
+        track.heard.clear();
+        track.frame = 0;
+        ++track.step;
+        return sample;
+    }
     sample.buttons = step.buttons;
     for (int axis = 0; axis < 3; ++axis) {
         sample.acc[axis] = step.acc[axis];
@@ -161,6 +209,67 @@ Host::Wpad::Sample RemoteScript::Next(std::int32_t remote) {
         ++track.step;
     }
     return sample;
+}
+
+void RemoteScript::Hear(const std::string_view text) {
+    for (Track& track : mTracks) {
+        if (track.step >= track.steps.size() || track.steps[track.step].until.empty()) {
+            continue;
+        }
+        const std::string& until = track.steps[track.step].until;
+        if (HeardOneOf(track.heard, until)) {
+            continue;
+        }
+        track.heard += text;
+        // Only a match across the next piece needs what came before it, no longer than the whole texts.
+        if (!HeardOneOf(track.heard, until) && track.heard.size() >= until.size()) {
+            track.heard.erase(0, track.heard.size() - (until.size() - 1));
+        }
+    }
+}
+
+std::vector<RemoteScript::Unheard> RemoteScript::TakeUnheard() {
+    return std::exchange(mUnheard, {});
+}
+
+std::string RemoteScript::Position() const {
+    std::string position;
+    for (const Track& track : mTracks) {
+        position += (position.empty() ? "" : ",") + std::to_string(track.step) + "." + std::to_string(track.frame);
+    }
+    return position;
+}
+
+bool RemoteScript::Seek(std::string_view position) {
+    std::size_t at[kRemotes] = {};
+    std::int64_t frame[kRemotes] = {};
+    for (std::int32_t r = 0; r < kRemotes; ++r) {
+        const std::size_t comma = position.find(',');
+        if ((comma == std::string_view::npos) != (r == kRemotes - 1)) {
+            return false;
+        }
+        const std::string_view one = position.substr(0, comma);
+        const std::size_t dot = one.find('.');
+        const std::vector<Step>& steps = mTracks[r].steps;
+        if (dot == std::string_view::npos ||
+            !KRELL::ParseWholeNumber(one.substr(0, dot), std::size_t{0}, steps.size(), at[r]) ||
+            !KRELL::ParseWholeNumber(one.substr(dot + 1), std::int64_t{0},
+                                     at[r] < steps.size() ? steps[at[r]].frames - 1 : 0, frame[r])) {
+            return false;
+        }
+        position.remove_prefix(comma == std::string_view::npos ? position.size() : comma + 1);
+    }
+    for (std::int32_t r = 0; r < kRemotes; ++r) {
+        Track& track = mTracks[r];
+        track.step = at[r];
+        track.frame = frame[r];
+        track.heard.clear();
+        track.played = frame[r];
+        for (std::size_t s = 0; s < at[r]; ++s) {
+            track.played += track.steps[s].frames;
+        }
+    }
+    return true;
 }
 
 bool RemoteScript::Done() const {

@@ -174,7 +174,7 @@ TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesThe
     ASSERT_NE(left, std::string::npos) << "the accounts never closed\n" << run.err;
     // The question comes back and its second button ends the person's go.
     EXPECT_NE(run.err.find("Player 2 starts a go with ", left), std::string::npos) << "the next go never came\n"
-                                                                                  << run.err;
+                                                                                   << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
     EXPECT_GT(money.goes, 4);
     EXPECT_GT(money.payments, 0);
@@ -187,7 +187,7 @@ TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesThe
 // whose back button (B) gives the menu back, lit where it was; its third quits, once the question that
 // follows says yes, and the game ends on the title, from which the game select launches a game again.
 TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTitle) {
-    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                    // pause, go on
+    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                     // pause, go on
                                Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A") +  // pause, the options
                                Step(150, "B") +                                        // the options closed
                                Step(100, "UP") + Step(20, "A") +                       // go on
@@ -262,7 +262,7 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with", left);
     ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
     EXPECT_NE(run.err.find("Player 1 called the trade off", chosen), std::string::npos) << "B never called it off\n"
-                                                                                       << run.err;
+                                                                                        << run.err;
     EXPECT_EQ(run.err.find(" a trade", pressed), std::string::npos) << "a deal went out\n" << run.err;
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
@@ -297,6 +297,60 @@ TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndT
     if (accepted != std::string::npos) {
         EXPECT_NE(run.err.find("Player 2 paid 1000000 to player 1", accepted), std::string::npos) << run.err;
     }
+    EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
+}
+
+// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
+std::string Until(const int frames, const char* texts) {
+    return "0 " + std::to_string(frames) + " until " + texts + "\n";
+}
+
+// The set-up of a game of the person against one computer seat: the third seat's type stepped to "Empty
+// Seat" ends the seats there.
+std::string TwoSeatsFromTheSplash() {
+    return Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
+           Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
+           Step(100, "A") + Step(100, "A") +                   // one remote, one person
+           Step(100, "A") + Step(100, "A") +                   // the person's seat, the computer's
+           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +  // an empty seat
+           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A") +           // next: the summary
+           Step(100, "A") + Step(100, "A");                                                    // start; the intro
+}
+
+// A person who plays on: waits for the roll or a question of its go, then gives the question's second button
+// (buy, next turn or roll again, roll in jail); a hint or card says nothing in the trace, so a wait that runs
+// out also presses, which closes it.
+std::string PlayOn() {
+    return Until(200, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?") + Step(15, "RIGHT") +
+           Step(10, "A");
+}
+
+// In a game of two seats a person whose script waits for the roll and each question before answering plays
+// its first go: the roll for the order of play, its roll, the square bought and "Next turn" on the question
+// at the end of the go, after which the computer seat plays; the empty seat never does.
+TEST(ClassicGameProgramTest, InAGameOfTwoAPersonWaitsForEachQuestionAndEndsItsGo) {
+    const std::string save = SaveRoot("vantor-classic-two");
+    std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+                         Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+                         TwoSeatsFromTheSplash();
+    for (int i = 0; i < 10; ++i) {
+        script += PlayOn();
+    }
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=4000"}, script, 600);
+    std::filesystem::remove_all(save);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::size_t connected = run.err.find("Player 2 successfully connected");
+    ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
+    const std::size_t go = run.err.find("Player 1 starts a go with 15000000", connected);
+    ASSERT_NE(go, std::string::npos) << "the order of play was never rolled\n" << run.err;
+    const std::size_t bought = run.err.find("Player 1 bought ", go);
+    ASSERT_NE(bought, std::string::npos) << "the buying question was never answered\n" << run.err;
+    const std::size_t question = run.err.find("Accounts or next turn?", bought);
+    ASSERT_NE(question, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Player 2 starts a go", question), std::string::npos) << "the go never ended\n" << run.err;
+    EXPECT_EQ(run.err.find("Started New accounts"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Player 3 starts a go"), std::string::npos) << "an empty seat played\n" << run.err;
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 

@@ -150,6 +150,63 @@ TEST(RemoteScript, PointsAtTheScreenOnlyOnPointerSteps) {
     EXPECT_EQ(script.Next(0).dpdValid, 0) << "a step without a place points off the screen";
 }
 
+// An until step rests until the text turns up in what the game shows after the step began, even split over
+// two frames' output; one that never hears it gives up after its frames and is named with its line.
+TEST(RemoteScript, AnUntilStepWaitsForTheTextOrItsFrames) {
+    Vant::RemoteScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(
+        "0 1 A\n0 50 until Roll again  # the question\n0 1 RIGHT\n0 3 until never|nor\n0 2 until x|Gone\n0 1 B\n",
+        &error))
+        << error;
+    script.Hear("Roll again\n");  // before the step: it does not count
+    EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_A);
+    int waited = 0;
+    for (const char* piece : {"Accounts, Roll", " aga", "in\n"}) {
+        script.Hear(piece);
+        EXPECT_EQ(script.Next(0).buttons, 0) << piece;
+        ++waited;
+    }
+    EXPECT_EQ(waited, 3);
+    EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_RIGHT) << "heard on the third frame";
+    EXPECT_TRUE(script.TakeUnheard().empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(script.Next(0).buttons, 0);
+    }
+    const std::vector<Vant::RemoteScript::Unheard> unheard = script.TakeUnheard();
+    ASSERT_EQ(unheard.size(), 1u);
+    EXPECT_EQ(unheard[0].line, 4u);
+    EXPECT_EQ(unheard[0].text, "never|nor");
+    script.Hear("Going twice, Gone");
+    EXPECT_EQ(script.Next(0).buttons, 0) << "either text ends the wait";
+    EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_B);
+}
+
+// A launched run carries on from the position where the last one stopped, wherever its waits left it.
+TEST(RemoteScript, APositionIsSoughtAgainOrRefused) {
+    const char* text = "0 5 until Gone\n0 2 A\n2 4 B\n";
+    Vant::RemoteScript played;
+    ASSERT_TRUE(played.Parse(text, nullptr));
+    played.Hear("Gone");
+    (void)played.Next(0);
+    (void)played.Next(0);
+    (void)played.Next(2);
+    EXPECT_EQ(played.Position(), "1.1,0.0,0.1,0.0");
+    Vant::RemoteScript launched;
+    ASSERT_TRUE(launched.Parse(text, nullptr));
+    ASSERT_TRUE(launched.Seek(played.Position()));
+    EXPECT_EQ(launched.Next(0).buttons, WPAD_BUTTON_A);
+    EXPECT_EQ(launched.Next(0).buttons, 0) << "past its last step";
+    EXPECT_EQ(launched.Next(2).buttons, WPAD_BUTTON_B);
+    for (const char* bad : {"", "1.1,0.0,0.1", "1.1,0.0,0.1,0.0,0.0", "1.2,0.0,0.1,0.0", "3.0,0.0,0.0,0.0",
+                            "2.1,0.0,0.0,0.0", "1,0.0,0.1,0.0", "-1.0,0.0,0.0,0.0", "1.1;0.0;0.1;0.0"}) {
+        Vant::RemoteScript script;
+        ASSERT_TRUE(script.Parse(text, nullptr));
+        EXPECT_FALSE(script.Seek(bad)) << bad;
+        EXPECT_EQ(script.Position(), "0.0,0.0,0.0,0.0") << bad;
+    }
+}
+
 TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
     const struct {
         const char* text;
@@ -172,6 +229,9 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         {"0 5 - pointer 0 inf", "remote script line 1: want \"pointer"},
         {"0 5 - pointer 0x1 0", "remote script line 1: want \"pointer"},
         {"0 5 - pointer 0 0 0", "remote script line 1: want"},
+        {"0 5 until", "remote script line 1: want <remote> <frames> until <text>"},
+        {"0 0 until Roll", "remote script line 1: want <remote> <frames> until <text>"},
+        {"5 9 until Roll", "remote script line 1: want <remote> <frames> until <text>"},
     };
     for (const auto& c : refused) {
         Vant::RemoteScript script;
@@ -182,7 +242,8 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_A) << "the previous script stands";
     }
     // Every prefix of a good script is a script or a clean refusal; none reads past its end.
-    const std::string good = "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n1 7 B pointer -0.75 0.125\n";
+    const std::string good =
+        "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n1 7 B pointer -0.75 0.125\n2 9 until Player 1 bid\n";
     for (std::size_t n = 0; n <= good.size(); ++n) {
         Vant::RemoteScript script;
         std::string error;

@@ -48,6 +48,7 @@ TEST_F(RemoteScriptProgramTest, AScriptOrLimitTheRunCannotUseIsRefusedBeforeItSt
         {{"-MaxFrames=0"}, {}, "MaxFrames needs a whole number"},
         {{"-MaxFrames=ten"}, {}, "MaxFrames needs a whole number"},
         {{"-remotesat=-1"}, {}, "remotesat needs a whole number"},
+        {{"-remotesstep=3.0,0.0,0.0,0.0"}, "0 5 -\n0 5 A\n", "remotesstep needs a position"},
         {{"-edition=classic"}, {}, "tellus or richest"},
         {{"-live", "-remotes=" + file.string()}, {}, "leave out -live"},
         {{}, std::string((std::size_t{1} << 20) + 1, '#'), "unreadable or longer"},

@@ -204,6 +204,7 @@ void cVNCPlayerClient::ShowTaskPrompt() {
             ShowChoice(m_pPlayer, TitleBarType::GetOutOfJail, kMsgLastTurnOutOfJailBail, {"CLA_Pay_Bail"});
             break;
         case eVNT_ChooseAccounts:
+            VantPrint(MayRollAgain() ? u"Accounts or roll again?\n" : u"Accounts or next turn?\n");
             ClearMessagePause();
             ShowChoice(m_pPlayer, TitleBarType::Default, kMsgChooseAccounts,
                        {"Accounts", MayRollAgain() ? "Rollagain" : "Nextturn"});
