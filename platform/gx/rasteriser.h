@@ -46,6 +46,7 @@
 namespace Host {
 
 class GXBandThreads;
+struct GXBandTimes;  // rasteriser_bands.h
 
 // Rows top to bottom, four bytes a pixel (R, G, B, A).
 struct GXPicture {
@@ -89,6 +90,8 @@ public:
     void SetThreads(std::uint32_t count);
     [[nodiscard]] std::uint32_t Threads() const { return mThreadCount; }
     [[nodiscard]] static std::uint32_t DefaultThreads();
+    // CPU time of the work shared among the drawing threads since they started; nothing on one thread.
+    [[nodiscard]] GXBandTimes BandTimes() const;
     // Shades with the code built for any processor even where this one has a faster path (the pixels are
     // the same either way: tests compare them).
     void SetPortableShading(bool portable) {
