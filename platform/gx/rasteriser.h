@@ -20,8 +20,8 @@
 // Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
 // from the vertex or the register, times its ambient colour when enabled), faces are not culled,
 // projected coordinates are divided at the corners, not at each pixel, indirect stages only repeat the
-// previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode that is not
-// modelled is named once on standard error (see Unmodelled).
+// previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode
+// that is not modelled is named once on standard error (see Unmodelled).
 //
 // Triangles are set up as they come and drawn later, all at once, when something reads the frame buffer
 // (a copy, FrameBuffer, DepthAt): on up to four threads, each drawing every triangle in order over its
