@@ -23,6 +23,7 @@
 #include "platform/gx/gx_recording.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
+#include "platform/gx/rasteriser_bands.h"
 #include "platform/gx/screen_picture.h"
 
 namespace {
@@ -119,10 +120,17 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
         Replay(*replay, rasteriser);
         benchmark::DoNotOptimize(rasteriser.Display().rgba.data());
     }
-    CpuRate(state, replay->displayCopies, ProcessSeconds() - cpuStart);
+    const double cpu = ProcessSeconds() - cpuStart;
+    CpuRate(state, replay->displayCopies, cpu);
+    // The rate on free cores: the work outside the bands as it ran, and of each band run only its slowest
+    // band, all in CPU time, so the machine's load does not enter it.
+    const Host::GXBandTimes bands = rasteriser.BandTimes();
+    state.counters["frames_per_second_on_free_cores"] = static_cast<double>(state.iterations()) *
+                                                        replay->displayCopies /
+                                                        std::max(cpu - bands.all + bands.slowest, 1.0e-9);
     Rates(state, replay->displayCopies, pixels);
-    state.counters["triangles_per_frame"] =
-        static_cast<double>(rasteriser.TrianglesDrawn()) / (static_cast<double>(state.iterations()) * replay->displayCopies);
+    state.counters["triangles_per_frame"] = static_cast<double>(rasteriser.TrianglesDrawn()) /
+                                            (static_cast<double>(state.iterations()) * replay->displayCopies);
 }
 
 void BM_FillLimit(benchmark::State& state, const char* scene) {

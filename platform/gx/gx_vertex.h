@@ -54,6 +54,7 @@ enum GXAttnFn : std::uint32_t { GX_AF_SPEC = 0, GX_AF_SPOT = 1, GX_AF_NONE = 2 }
 enum GXTexGenType : std::uint32_t { GX_TG_MTX3x4 = 0, GX_TG_MTX2x4 = 1 };
 enum GXTexGenSrc : std::uint32_t { GX_TG_POS = 0, GX_TG_NRM = 1, GX_TG_TEX0 = 4 };
 inline constexpr std::uint32_t GX_PNMTX0 = 0;
+inline constexpr std::uint32_t GX_TEXMTX0 = 30;  // matrix n is 30 + 3n
 inline constexpr std::uint32_t GX_TEXMTX4 = 42;
 inline constexpr std::uint32_t GX_TEXMTX6 = 48;
 inline constexpr std::uint32_t GX_IDENTITY = 60;

@@ -50,6 +50,7 @@ namespace {
         case GXOp::TexMtxIndx:
             return 3;
         case GXOp::VtxDesc:
+        case GXOp::ScissorBoxOffset:
         case GXOp::PosMtxIndx:
         case GXOp::LightObjIndx:
         case GXOp::ChanAmbColor:
@@ -127,6 +128,12 @@ GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
     for (auto& m : mPosMtx) {
         m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     }
+    for (auto& m : mTexMtx) {
+        m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    }
+    for (std::uint32_t n = 0; n < kTexCoords; ++n) {
+        mTexGens[n].source = GX_TG_TEX0 + n;
+    }
     for (auto& table : mSwapTables) {
         table = {0, 1, 2, 3};
     }
@@ -157,6 +164,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::Scissor:
             mScissor = {a[0], a[1], a[2], a[3]};
+            break;
+        case GXOp::ScissorBoxOffset:
+            mScissorOffset = {static_cast<std::int32_t>(a[0]), static_cast<std::int32_t>(a[1])};
             break;
         case GXOp::Projection:
             for (int i = 0; i < 16; ++i) {
@@ -230,6 +240,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::PosMtxIndx:
             LoadPosMtxIndx(a[0], a[1]);
+            break;
+        case GXOp::TexMtxIndx:
+            LoadTexMtxIndx(a[0], a[1], a[2]);
             break;
         case GXOp::ChanCtrl:
             if (a[0] == 0 || a[0] == 2) {  // colour 0 and alpha 0 are set together by the renderer
@@ -306,7 +319,7 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::TexCoordGen:
             if (a[0] < kTexCoords) {
-                mTexGenSrc[a[0]] = a[2];
+                mTexGens[a[0]] = {a[1], a[2], a[3]};
             }
             break;
         case GXOp::TevKColor:
@@ -537,8 +550,9 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
             return;  // behind the eye: not clipped, dropped
         }
         const float nx = clip[0] / w, ny = clip[1] / w, nz = clip[2] / w;
-        p[i].x = mViewport[0] + mViewport[2] * (nx + 1.0f) * 0.5f;
-        p[i].y = mViewport[1] + mViewport[3] * (1.0f - ny) * 0.5f;
+        // Frame-buffer positions: the screen's less the scissor box offset.
+        p[i].x = mViewport[0] + mViewport[2] * (nx + 1.0f) * 0.5f - static_cast<float>(mScissorOffset[0]);
+        p[i].y = mViewport[1] + mViewport[3] * (1.0f - ny) * 0.5f - static_cast<float>(mScissorOffset[1]);
         // Clip-space depth runs from -w (near) to 0 (far).
         p[i].depth = mViewport[4] + (mViewport[5] - mViewport[4]) * (nz + 1.0f);
         p[i].invW = 1.0f / w;
@@ -571,12 +585,11 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     const std::array<float, 8> lod =
         used != 0 ? TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated) : std::array<float, 8>{};
 
-    const float minX = std::max({std::min({a.x, b.x, c.x}), static_cast<float>(mScissor[0]), 0.0f});
-    const float minY = std::max({std::min({a.y, b.y, c.y}), static_cast<float>(mScissor[1]), 0.0f});
-    const float maxX = std::min(
-        {std::max({a.x, b.x, c.x}), static_cast<float>(mScissor[0] + mScissor[2]), static_cast<float>(mColour.width)});
-    const float maxY = std::min(
-        {std::max({a.y, b.y, c.y}), static_cast<float>(mScissor[1] + mScissor[3]), static_cast<float>(mColour.height)});
+    const GXArea drawable = DrawableArea();
+    const float minX = std::max(std::min({a.x, b.x, c.x}), static_cast<float>(drawable.x0));
+    const float minY = std::max(std::min({a.y, b.y, c.y}), static_cast<float>(drawable.y0));
+    const float maxX = std::min(std::max({a.x, b.x, c.x}), static_cast<float>(drawable.x1));
+    const float maxY = std::min(std::max({a.y, b.y, c.y}), static_cast<float>(drawable.y1));
     if (minX >= maxX || minY >= maxY) {
         return;
     }
@@ -600,14 +613,58 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     ++mPendingTriangles;
 }
 
+void GXRasteriser::LoadTexMtxIndx(std::uint32_t index, std::uint32_t id, std::uint32_t type) {
+    const Array& array = mArrays[GX_TEX_MTX_ARRAY];
+    if (array.base == nullptr) {
+        return;
+    }
+    if (id < GX_TEXMTX0 || id >= GX_TEXMTX0 + 3 * kTexMatrices || (id - GX_TEXMTX0) % 3 != 0) {
+        Unmodelled("GXLoadTexMtxIndx matrix", id);
+        return;
+    }
+    float m[12];
+    const std::size_t bytes = (type == GX_TG_MTX3x4 ? 12 : 8) * sizeof(float);
+    const std::uint8_t* at = array.base + static_cast<std::size_t>(index) * array.stride;
+    if (!InMemory(at, bytes)) {
+        Refuse("GXLoadTexMtxIndx", "matrix outside memory");
+        return;
+    }
+    std::memcpy(m, at, bytes);  // host floats
+    auto& target = mTexMtx[(id - GX_TEXMTX0) / 3];
+    for (std::size_t i = 0; i < bytes / sizeof(float); ++i) {
+        target[i] = m[i];  // a 2 x 4 load leaves the third row as it was
+    }
+}
+
 GXRasteriser::Coords GXRasteriser::Generate(const Vertex& v) const {
     Coords out{};
     for (std::uint32_t n = 0; n < kTexCoords; ++n) {
-        const std::uint32_t src = mTexGenSrc[n];
-        if (src == GX_TG_POS) {
-            out[n] = {v.pos[0], v.pos[1]};
-        } else if (src >= GX_TG_TEX0 && src < GX_TG_TEX0 + kTexSets) {
-            out[n] = {v.st[src - GX_TG_TEX0][0], v.st[src - GX_TG_TEX0][1]};
+        const TexGen& gen = mTexGens[n];
+        // Positions and normals enter as (x, y, z, 1), coordinate sets as (s, t, 1, 1).
+        float in[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        if (gen.source == GX_TG_POS) {
+            in[0] = v.pos[0], in[1] = v.pos[1], in[2] = v.pos[2];
+        } else if (gen.source == GX_TG_NRM) {
+            in[0] = v.nrm[0], in[1] = v.nrm[1], in[2] = v.nrm[2];
+        } else if (gen.source >= GX_TG_TEX0 && gen.source < GX_TG_TEX0 + kTexSets) {
+            in[0] = v.st[gen.source - GX_TG_TEX0][0], in[1] = v.st[gen.source - GX_TG_TEX0][1];
+        } else {
+            continue;
+        }
+        if (gen.matrix == GX_IDENTITY || gen.matrix < GX_TEXMTX0 || gen.matrix >= GX_TEXMTX0 + 3 * kTexMatrices) {
+            out[n] = {in[0], in[1]};
+            continue;
+        }
+        const auto& m = mTexMtx[(gen.matrix - GX_TEXMTX0) / 3];
+        const auto row = [&m, &in](int r) {
+            return m[r * 4] * in[0] + m[r * 4 + 1] * in[1] + m[r * 4 + 2] * in[2] + m[r * 4 + 3] * in[3];
+        };
+        out[n] = {row(0), row(1)};
+        if (gen.type == GX_TG_MTX3x4) {
+            const float q = row(2);
+            if (q != 0.0f) {
+                out[n] = {out[n][0] / q, out[n][1] / q};
+            }
         }
     }
     return out;

@@ -13,11 +13,15 @@
 // when it halves and writes the copy format's tiles with rows as wide as the destination width; a display
 // copy applies the copy filter's vertical taps and the gamma.
 //
+// Texture coordinates are generated from a vertex's position, normal or coordinate set through the texture
+// matrix the generation names (2 x 4, or 3 x 4 divided by its third row). The scissor box offset moves
+// what is drawn: a pixel at screen position p, inside the scissor box there, lands at p minus the offset.
+//
 // Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
 // from the vertex or the register, times its ambient colour when enabled), faces are not culled,
-// texture matrices are taken as the identity, indirect stages only repeat the previous stage's
-// coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode that is not
-// modelled is named once on standard error (see Unmodelled).
+// projected coordinates are divided at the corners, not at each pixel, indirect stages only repeat the
+// previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode
+// that is not modelled is named once on standard error (see Unmodelled).
 //
 // Triangles are set up as they come and drawn later, all at once, when something reads the frame buffer
 // (a copy, FrameBuffer, DepthAt): on up to four threads, each drawing every triangle in order over its
@@ -42,6 +46,7 @@
 namespace Host {
 
 class GXBandThreads;
+struct GXBandTimes;  // rasteriser_bands.h
 
 // Rows top to bottom, four bytes a pixel (R, G, B, A).
 struct GXPicture {
@@ -85,6 +90,8 @@ public:
     void SetThreads(std::uint32_t count);
     [[nodiscard]] std::uint32_t Threads() const { return mThreadCount; }
     [[nodiscard]] static std::uint32_t DefaultThreads();
+    // CPU time of the work shared among the drawing threads since they started; nothing on one thread.
+    [[nodiscard]] GXBandTimes BandTimes() const;
     // Shades with the code built for any processor even where this one has a faster path (the pixels are
     // the same either way: tests compare them).
     void SetPortableShading(bool portable) {
@@ -211,6 +218,7 @@ private:
     // One vertex of a display list at p (advanced); false when it does not fit before end.
     bool ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const;
     void LoadPosMtxIndx(std::uint32_t index, std::uint32_t id);
+    void LoadTexMtxIndx(std::uint32_t index, std::uint32_t id, std::uint32_t type);
     [[nodiscard]] GXRgba ChannelColour(const Vertex& vertex) const;
     void LoadLight(std::uint32_t index, std::uint32_t lightBit);
 
@@ -263,6 +271,7 @@ private:
 
     float mViewport[6];
     std::array<std::uint32_t, 4> mScissor;
+    std::array<std::int32_t, 2> mScissorOffset{0, 0};
     float mProjection[4][4];
     bool mPerspective = false;
     std::array<std::array<float, 12>, 256> mPosMtx{};
@@ -273,7 +282,15 @@ private:
     std::vector<Vertex> mVertices;
 
     std::array<Texture, 8> mTextures{};
-    std::array<std::uint32_t, kTexCoords> mTexGenSrc{4, 5, 6, 7, 8, 9, 10, 11};  // set n by default
+    struct TexGen {
+        std::uint32_t type = 1;     // GX_TG_MTX2x4
+        std::uint32_t source = 4;   // GX_TG_TEX0
+        std::uint32_t matrix = 60;  // GX_IDENTITY
+    };
+    std::array<TexGen, kTexCoords> mTexGens{};
+    // Texture matrices 0 to 9 (ids 30, 33, ... 57), three rows of four; the identity until loaded.
+    static constexpr std::uint32_t kTexMatrices = 10;
+    std::array<std::array<float, 12>, kTexMatrices> mTexMtx{};
     std::array<Tlut, 16> mTluts{};
     std::uint32_t mNumChans = 1;
     std::uint32_t mNumStages = 1;

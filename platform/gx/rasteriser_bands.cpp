@@ -1,6 +1,27 @@
 #include "platform/gx/rasteriser_bands.h"
 
+#include <algorithm>
+#include <ctime>
+
 namespace Host {
+
+namespace {
+
+[[nodiscard]] double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+void GXBandThreads::Timed(const std::function<void(std::uint32_t)>& work, std::uint32_t band) {
+    const double start = ThreadSeconds();
+    work(band);
+    if (band < kMostBands) {
+        mBandSeconds[band] = ThreadSeconds() - start;
+    }
+}
 
 GXBandThreads::GXBandThreads(std::uint32_t bands) {
     for (std::uint32_t band = 1; band < bands; ++band) {
@@ -27,10 +48,15 @@ void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work) {
         ++mGeneration;
     }
     mStart.notify_all();
-    work(0);
+    Timed(work, 0);
     std::unique_lock<std::mutex> lock(mMutex);
     mDone.wait(lock, [this] { return mBusy == 0; });
     mWork = nullptr;
+    const auto used = mBandSeconds.begin() + std::min<std::size_t>(Bands(), kMostBands);
+    for (auto band = mBandSeconds.begin(); band != used; ++band) {
+        mTimes.all += *band;
+    }
+    mTimes.slowest += *std::max_element(mBandSeconds.begin(), used);
 }
 
 void GXBandThreads::Loop(std::uint32_t band) {
@@ -46,7 +72,7 @@ void GXBandThreads::Loop(std::uint32_t band) {
             seen = mGeneration;
             work = mWork;
         }
-        (*work)(band);
+        Timed(*work, band);
         bool last = false;
         {
             const std::lock_guard<std::mutex> lock(mMutex);

@@ -1,5 +1,6 @@
 // Threads that draw bands of the frame buffer together: the caller draws band 0 and waits for the others.
 #pragma once
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,13 @@
 #include <vector>
 
 namespace Host {
+
+// CPU seconds the bands' work took: all of it, and the sum over the runs of each run's slowest band (what
+// the runs would take on cores of their own).
+struct GXBandTimes {
+    double all = 0.0;
+    double slowest = 0.0;
+};
 
 class GXBandThreads {
 public:
@@ -20,8 +28,17 @@ public:
     // Runs work(band) for every band, band 0 on the calling thread; returns when all have finished.
     void Run(const std::function<void(std::uint32_t band)>& work);
 
+    // Since the threads started.
+    [[nodiscard]] GXBandTimes SpentSoFar() const { return mTimes; }
+
 private:
     void Loop(std::uint32_t band);
+    // Runs work(band) and notes the CPU time the band took.
+    void Timed(const std::function<void(std::uint32_t)>& work, std::uint32_t band);
+
+    static constexpr std::uint32_t kMostBands = 16;
+    std::array<double, kMostBands> mBandSeconds{};  // each band writes its own before it reports done
+    GXBandTimes mTimes;
 
     std::vector<std::thread> mThreads;
     std::mutex mMutex;

@@ -37,11 +37,18 @@ GXArea GXArea::Joined(const GXArea& other) const {
 }
 
 GXArea GXRasteriser::DrawableArea() const {
-    const auto end = [](std::uint32_t at, std::uint32_t size, std::uint32_t limit) {
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{at} + size, limit));
+    // The scissor box is on the screen; the frame buffer holds the screen less the box offset.
+    const auto place = [](std::uint32_t at, std::int32_t offset, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(std::int64_t{at} - offset, 0, static_cast<std::int64_t>(limit)));
     };
-    return {std::min(mScissor[0], mColour.width), std::min(mScissor[1], mColour.height),
-            end(mScissor[0], mScissor[2], mColour.width), end(mScissor[1], mScissor[3], mColour.height)};
+    const auto end = [&place](std::uint32_t at, std::uint32_t size, std::int32_t offset, std::uint32_t limit) {
+        return place(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{at} + size, 0xFFFFFFFFu)), offset,
+                     limit);
+    };
+    return {place(mScissor[0], mScissorOffset[0], mColour.width), place(mScissor[1], mScissorOffset[1], mColour.height),
+            end(mScissor[0], mScissor[2], mScissorOffset[0], mColour.width),
+            end(mScissor[1], mScissor[3], mScissorOffset[1], mColour.height)};
 }
 
 std::size_t GXRasteriser::ImageBytes(const Texture& tex) {
@@ -102,8 +109,8 @@ GXArea GXRasteriser::OverwrittenBy(std::uint32_t primitive, const std::vector<st
             clip[r] = mProjection[r][0] * world[0] + mProjection[r][1] * world[1] + mProjection[r][2] * world[2] +
                       mProjection[r][3] * world[3];
         }
-        screen[i] = {mViewport[0] + mViewport[2] * (clip[0] + 1.0f) * 0.5f,
-                     mViewport[1] + mViewport[3] * (1.0f - clip[1]) * 0.5f};
+        screen[i] = {mViewport[0] + mViewport[2] * (clip[0] + 1.0f) * 0.5f - static_cast<float>(mScissorOffset[0]),
+                     mViewport[1] + mViewport[3] * (1.0f - clip[1]) * 0.5f - static_cast<float>(mScissorOffset[1])};
         const float depth = mViewport[4] + (mViewport[5] - mViewport[4]) * (clip[2] + 1.0f);
         if (!std::isfinite(screen[i][0]) || !std::isfinite(screen[i][1]) || !std::isfinite(depth)) {
             return {};

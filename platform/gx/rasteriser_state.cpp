@@ -35,8 +35,11 @@ constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
 }
 
 [[nodiscard]] GXStageState::Op DecodeOp(const std::array<std::uint32_t, 5>& op) {
-    return {op[0] == GX_TEV_SUB, op[1] == GX_TB_ADDHALF ? 128 : op[1] == GX_TB_SUBHALF ? -128 : 0, op[2], op[3] != 0,
-            op[4] & 3u};
+    return {op[0] == GX_TEV_SUB,
+            op[1] == GX_TB_ADDHALF   ? 128
+            : op[1] == GX_TB_SUBHALF ? -128
+                                     : 0,
+            op[2], op[3] != 0, op[4] & 3u};
 }
 
 [[nodiscard]] bool IsIndexFormat(std::uint32_t format) {
@@ -63,6 +66,10 @@ void GXRasteriser::SetThreads(std::uint32_t count) {
     DrawPending();
     mThreadCount = std::clamp(count, 1u, kMaxThreads);
     mBands.reset();
+}
+
+GXBandTimes GXRasteriser::BandTimes() const {
+    return mBands != nullptr ? mBands->SpentSoFar() : GXBandTimes{};
 }
 
 void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) const {

@@ -816,4 +816,128 @@ TEST_F(RasteriserTest, AModeTheHostDoesNotDrawIsNamedOnce) {
     EXPECT_EQ(r.FrameBuffer().At(1, 1).r, 9 ^ 12);
 }
 
+// Coordinates pass through the matrix their generation names: the half-black, half-white texture shows
+// which texel a pixel's coordinate reached.
+TEST_F(RasteriserTest, TextureCoordinatesAreGeneratedThroughTheirMatrices) {
+    const std::vector<std::uint8_t> texels = TileRgba8({{0, 0, 0, 255}, {255, 255, 255, 255}}, 2, 1);
+    struct Case {
+        const char* what;
+        GXTexGenType type;
+        GXTexGenSrc source;
+        std::uint32_t matrix;  // the generation's
+        std::uint32_t loaded;  // the matrix the rows are loaded into
+        std::array<float, 12> rows;
+        std::uint32_t x;   // pixel looked at, on row 10
+        std::uint8_t red;  // 0 black, 255 white
+    };
+    const std::array<float, 12> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    const std::array<float, 12> halved{0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    const std::array<float, 12> shifted{1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0};
+    const std::array<float, 12> projected{1.0f / kWidth, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f};  // s = x / 32
+    const Case cases[] = {
+        {"the identity", GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_TEXMTX6, halved, 48, 255},
+        {"a loaded identity", GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX6, GX_TEXMTX6, identity, 16, 0},
+        {"halved", GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX6, GX_TEXMTX6, halved, 48, 0},
+        {"another matrix than the one loaded", GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX6, GX_TEXMTX4, halved, 48, 255},
+        {"shifted by the fourth column", GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX4, GX_TEXMTX4, shifted, 16, 255},
+        {"from the position, divided by q", GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX6, GX_TEXMTX6, projected, 24, 255},
+        {"from the position, left of the edge", GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX6, GX_TEXMTX6, projected, 14, 0},
+        {"from the normal", GX_TG_MTX2x4, GX_TG_NRM, GX_TEXMTX6, GX_TEXMTX6, shifted, 16, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host::ResetGX();
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        SetUp();
+        GXTexObj texture;
+        GXInitTexObj(&texture, texels.data(), 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+        GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+        GXLoadTexObj(&texture, GX_TEXMAP0);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevOp(0, GX_REPLACE);
+        GXSetZMode(false, GX_ALWAYS, false);
+        GXSetArray(GX_TEX_MTX_ARRAY, c.rows.data(), 48);
+        GXLoadTexMtxIndx(0, c.loaded, c.type);
+        GXSetTexCoordGen(0, c.type, c.source, c.matrix);
+        // Positions, normals and set 0 direct: the normal's x and the coordinate's s both run 0 to 1.
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        ListWriter list;
+        list.U8(GX_QUADS);
+        list.U16(4);
+        const float corners[4][3] = {{0, 0, 0}, {kWidth, 0, 1}, {kWidth, kHeight, 1}, {0, kHeight, 0}};
+        for (const auto& corner : corners) {
+            list.F32(corner[0]), list.F32(corner[1]), list.F32(-0.5f);
+            list.F32(corner[2]), list.F32(0), list.F32(0);
+            list.F32(corner[2]), list.F32(corner[1] / kHeight);
+        }
+        GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
+        GXRasteriser r(kWidth, kHeight);
+        ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+        EXPECT_EQ(r.FrameBuffer().At(c.x, 10).r, c.red);
+    }
+}
+
+// A matrix whose bytes lie outside the memory is refused, and the matrix keeps what it held.
+TEST_F(RasteriserTest, ATextureMatrixOutsideItsMemoryIsRefused) {
+    const std::vector<std::uint8_t> texels = TileRgba8({{0, 0, 0, 255}, {255, 255, 255, 255}}, 2, 1);
+    const std::array<float, 12> halved{0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    rasteriser.LimitMemory({{texels.data(), texels.size()}, {memory.data(), memory.size()}});
+    GXSetArray(GX_TEX_MTX_ARRAY, halved.data(), 48);
+    GXLoadTexMtxIndx(0, GX_TEXMTX6, GX_TG_MTX2x4);
+    GXSetTexCoordGen(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX6);
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    TexturedQuad(texture, 1.0f, 1.0f);
+    testing::internal::CaptureStderr();
+    GXRasteriser& r = Draw();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GXLoadTexMtxIndx refused"), std::string::npos);
+    EXPECT_EQ(r.Refused(), 1u);
+    EXPECT_EQ(r.FrameBuffer().At(48, 10).r, 255);  // not halved
+}
+
+// The scissor box is on the screen; what is drawn lands at its screen position less the box offset.
+TEST_F(RasteriserTest, TheScissorBoxOffsetMovesWhatIsDrawn) {
+    struct Case {
+        std::int32_t dx, dy;
+        Host::GXArea drawn;  // in the frame buffer
+    };
+    const Case cases[] = {
+        {0, 0, {8, 8, 24, 20}},
+        {4, 2, {4, 6, 20, 18}},
+        {-8, 0, {16, 8, 32, 20}},
+        {12, 10, {0, 0, 12, 10}},  // cut at the frame buffer's top left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.dx << ", " << c.dy);
+        Host::ResetGX();
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        SetUp();
+        GXSetNumTevStages(1);
+        GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(0, GX_PASSCLR);
+        GXSetZMode(false, GX_ALWAYS, false);
+        GXSetScissor(8, 8, 40, 40);
+        GXSetScissorBoxOffset(c.dx, c.dy);
+        Quad(0, 0, 24, 20, -0.5f, {200, 100, 50, 255});  // the scissor cuts its top and left
+        GXRasteriser r(kWidth, kHeight);
+        ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const bool inside = x >= c.drawn.x0 && x < c.drawn.x1 && y >= c.drawn.y0 && y < c.drawn.y1;
+                ASSERT_EQ(r.FrameBuffer().At(x, y).r, inside ? 200 : 0) << x << ", " << y;
+            }
+        }
+    }
+}
+
 }  // namespace rasteriser_test
