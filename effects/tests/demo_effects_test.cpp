@@ -1,5 +1,5 @@
 // Every effect text of the demo disc reads and its image loads, and the board's effects have the parts they
-// are made of: the fireworks' light, the set-formed ring and the camera shake.
+// are made of: the fireworks' light, the set-formed ring, the camera shake, the tokens' ribbon, the coins.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "effects/PyraRuntime/particle_descriptor.h"
 #include "effects/PyraRuntime/pyra_image_load.h"
 #include "effects/PyraRuntime/pyra_links.h"
 #include "effects/tests/console_image.h"
@@ -17,7 +18,7 @@
 namespace {
 
 TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
-    std::set<std::string> withLights, withShapes, withPostPro;
+    std::set<std::string> withLights, withShapes, withPostPro, withRibbons, withMeshes;
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VANTOR_DEMO_DIR_PATH "/effects")) {
         if (entry.path().extension() != ".pyra") {
@@ -30,6 +31,15 @@ TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
         Tools::Effect::Effect effect;
         std::string error;
         ASSERT_TRUE(Tools::Effect::ParseEffectText(text, effect, error)) << name << ": " << error;
+        for (const Tools::Effect::Descriptor& d : effect.mDescriptors) {
+            const std::uint32_t shape = d.mRecord.mShape.Get();
+            if (shape == Pyra::kRibbonQuad || shape == Pyra::kRibbonTilt || shape == Pyra::kRibbonAxis) {
+                withRibbons.insert(name);
+            }
+            if (shape == Pyra::kMeshShape) {
+                withMeshes.insert(name);
+            }
+        }
         Image::ImageView view = ConsoleImage(Tools::Effect::WriteEffectImage(effect));
         const Pyra::Bin::cPyraEffectDefinition* const def = Pyra::ImageLoad(view);
         ASSERT_NE(def, nullptr) << name;
@@ -47,6 +57,8 @@ TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
     EXPECT_EQ(withLights, std::set<std::string>{"fx_fireworks"});
     EXPECT_EQ(withShapes, std::set<std::string>{"fx_vantor_formed"});
     EXPECT_EQ(withPostPro, std::set<std::string>{"fx_camera_shake"});
+    EXPECT_EQ(withRibbons, std::set<std::string>{"fx_token_trail"});
+    EXPECT_EQ(withMeshes, std::set<std::string>{"fx_money_burst"});
 }
 
 }  // namespace

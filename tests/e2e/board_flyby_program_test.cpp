@@ -3,7 +3,7 @@
 // person's remote is scripted as in the quick-play person's run: screens answered with the d-pad and A, the
 // runner of each mini-game jumping with A, dice and squares picked with the pointer. The leaderboard's A at
 // the end starts the winner's lap of honour, whose camera turn round the board from the disc is looked at
-// halfway along its curve.
+// halfway along its curve, after its fireworks have lit the board.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/scene/actions/presentation_actions.h"
 #include "game/scene/camera/camera_system.h"
+#include "render/framework/lights/lights.h"
 #include "tests/e2e/program_run_support.h"
 #include "tests/e2e/quick_play_person_support.h"
 
@@ -25,8 +26,9 @@ constexpr std::int32_t kSeed = 2;  // a seed in which the person ends the riches
 constexpr std::int32_t kMode = 0;  // SuperQuick
 // The test profile's rotation.
 constexpr std::array<std::int32_t, 12> kRotation = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
-constexpr int kFlyOverPasses = 120;  // into the turn round the board (12 s): the next frame is halfway along it
-constexpr int kMaxLapPasses = 2000;  // from the game's end: the leaderboard, the presenter's line, the fade
+constexpr int kFireworksPasses = 15;  // into the lap: the shells burst and light the board
+constexpr int kFlyOverPasses = 120;   // into the turn round the board (12 s): the next frame is halfway along it
+constexpr int kMaxLapPasses = 2000;   // from the game's end: the leaderboard, the presenter's line, the fade
 
 using program_run_support::Check;
 using program_run_support::MatchFrame;
@@ -70,6 +72,11 @@ bool FlyingOver() {
     bool seen = false;
     for (int pass = 0; pass < kMaxLapPasses && !seen; ++pass) {
         flying = FlyingOver() ? flying + 1 : 0;
+        if (flying == kFireworksPasses) {
+            MatchFrame("board_flyby_fireworks");
+            Check(cLights::Singleton.fx_lights.lights > 0, "the fireworks' light on the board");
+            ++flying;  // the picture took a pass of the lap
+        }
         if (flying == kFlyOverPasses) {
             seen = true;
             MatchFrame("board_flyby_lap");

@@ -19,6 +19,7 @@
 #include "audio/game/sound_recording.h"
 #include "entities/hybrid_reference/hybrid_ref.h"
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/plugins/behaviour/plugin_groper.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/tests/test_arena.h"
 #include "framework/clocks/clocks.h"
@@ -136,6 +137,18 @@ protected:
         EXPECT_TRUE(StreamsReach(StreamLoadInfo::LOADED));
         for (const char* name : {"Vantor_Die1", "CollisionPlane", "BoardOffsets", "PlayerBlue", "TokenLantern"}) {
             EXPECT_NE(gHybridManager.GetpHybridFromEntityName(name, 0), nullptr) << name;
+        }
+        // Each die carries the plug-in it publishes its state to the gropers through. (This fixture starts
+        // no channel module, so the writer itself is made only in the programs.)
+        for (int i = 1; i <= 16; ++i) {
+            const std::string name = "Vantor_Die" + std::to_string(i);
+            Hybrid* die = gHybridManager.GetpHybridFromEntityName(name.c_str(), 0);
+            const auto* groper =
+                die != nullptr ? static_cast<const PluginGroper*>(gHybridManager.GetpPlugin(die, PluginGroper::kEnum))
+                               : nullptr;
+            EXPECT_TRUE(groper != nullptr && groper->mpVarName != nullptr &&
+                        std::string_view(groper->mpVarName) == "DIESTATE")
+                << name;
         }
         // Every model the level's entities name came in with the streams the game module loaded.
         auto* token = static_cast<cHybridVNToken*>(gHybridManager.GetpHybridFromEntityName("TokenAnvil", 0));

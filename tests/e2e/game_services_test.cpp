@@ -171,6 +171,9 @@ TEST(GameServicesDeathTest, StartUpCreatesAndOpensEveryGameService) {
             const iModule* office = cModuleManager::GetMe()->FindByName("PostOffice");
             ServicesCheck(office != nullptr && office->mFuncEntries[eMODULE_INIT].mCalledFlag);
             ServicesCheck(cModuleManager::GetMe()->FindByName("PyraModule") == cPyraModule::mSingleton);
+            // The gropers' files are read by the module's handlers, added at its Init.
+            const iModule* gropers = cModuleManager::GetMe()->FindByName("GroperModule");
+            ServicesCheck(gropers != nullptr && gropers->mFuncEntries[eMODULE_INIT].mCalledFlag);
             ServicesFinish();
         },
         testing::ExitedWithCode(0), "");
