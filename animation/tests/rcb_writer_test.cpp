@@ -117,6 +117,8 @@ std::unique_ptr<QV::QRT::MotionBank> HookBank(const std::vector<std::uint8_t>& a
 
 // A character and a bank hooked up from their assets.
 struct RegisteredPair {
+    std::vector<std::uint8_t> characterAsset;  // set only where the pair owns its images
+    std::vector<std::uint8_t> bankAsset;
     QV::QRT::CharacterImageStore store;
     std::unique_ptr<ChrCntl_ChrInfo_s> character;
     std::unique_ptr<QV::QRT::MotionBank> bank;
@@ -634,6 +636,14 @@ TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// The disc's presenter, his character and bank written from their sources (kept in the pair: the bank reads
+// its shared buffer in place), hooked up and registered.
+bool RegisterPresenter(RegisteredPair& pair) {
+    pair.characterAsset = Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
+    pair.bankAsset = Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
+    return HookAndRegister(pair.characterAsset, pair.bankAsset, pair);
+}
+
 // Names each footfall the view's handler receives by the leg it names.
 class FootfallRecorder final : public IQRTEventHandler {
 public:
@@ -654,12 +664,8 @@ public:
 // starts, his right a third of a second later and his left again as the stride comes round; the
 // footfalls reach the view's event handler, naming an effect of the disc.
 TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
-    const std::vector<std::uint8_t> characterAsset =
-        Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
-    const std::vector<std::uint8_t> bankAsset =
-        Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
     RegisteredPair pair;
-    ASSERT_TRUE(HookAndRegister(characterAsset, bankAsset, pair)) << pair.error;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
     const auto& character = pair.character;
     const auto& bank = pair.bank;
     FootfallRecorder handler;
@@ -686,12 +692,8 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
 // now and then leans on his cane (the random choice of his stance); and leaving his walk takes his rule's
 // blend, the stride cycling on under it, where a change without a rule takes the default.
 TEST_F(RcbWriterPlayTest, ThePresenterStandsAtHisSizeChoosesHisStanceAndBlendsByHisRules) {
-    const std::vector<std::uint8_t> characterAsset =
-        Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
-    const std::vector<std::uint8_t> bankAsset =
-        Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
     RegisteredPair pair;
-    ASSERT_TRUE(HookAndRegister(characterAsset, bankAsset, pair)) << pair.error;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
     const auto& character = pair.character;
     ChrCntl_AnimViewInfo_s view;
     QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, nullptr, 0, 0, "");
