@@ -117,6 +117,8 @@ std::unique_ptr<QV::QRT::MotionBank> HookBank(const std::vector<std::uint8_t>& a
 
 // A character and a bank hooked up from their assets.
 struct RegisteredPair {
+    std::vector<std::uint8_t> characterAsset;  // set only where the pair owns its images
+    std::vector<std::uint8_t> bankAsset;
     QV::QRT::CharacterImageStore store;
     std::unique_ptr<ChrCntl_ChrInfo_s> character;
     std::unique_ptr<QV::QRT::MotionBank> bank;
@@ -634,6 +636,14 @@ TEST(RcbWriterTest, ThePresentersCharacterAndBankPlayTogether) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// The disc's presenter, his character and bank written from their sources (kept in the pair: the bank reads
+// its shared buffer in place), hooked up and registered.
+bool RegisterPresenter(RegisteredPair& pair) {
+    pair.characterAsset = Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
+    pair.bankAsset = Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
+    return HookAndRegister(pair.characterAsset, pair.bankAsset, pair);
+}
+
 // Names each footfall the view's handler receives by the leg it names.
 class FootfallRecorder final : public IQRTEventHandler {
 public:
@@ -641,21 +651,21 @@ public:
         if (std::string_view(eventName) == "particle_trigger" && block->numParams >= 3 &&
             block->params[2].type == CHRCNTL_EVENT_PARAM_STRING) {
             mLegs.emplace_back(block->params[2].stringVal);
+            if (block->params[0].type == CHRCNTL_EVENT_PARAM_STRING) {
+                mEffects.insert(block->params[0].stringVal);
+            }
         }
     }
     std::vector<std::string> mLegs;
+    std::set<std::string> mEffects;
 };
 
 // The presenter's walk, played a second at the game's rate of 60 ticks, sets his left foot down as it
 // starts, his right a third of a second later and his left again as the stride comes round; the
-// footfalls reach the view's event handler.
+// footfalls reach the view's event handler, naming an effect of the disc.
 TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
-    const std::vector<std::uint8_t> characterAsset =
-        Write(Tools::WriteCharacterAsset, DemoSource("data/demo/presenter_vantor.character"));
-    const std::vector<std::uint8_t> bankAsset =
-        Write(Tools::WriteBankAsset, DemoSource("data/demo/presenter_vantor.bank"));
     RegisteredPair pair;
-    ASSERT_TRUE(HookAndRegister(characterAsset, bankAsset, pair)) << pair.error;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
     const auto& character = pair.character;
     const auto& bank = pair.bank;
     FootfallRecorder handler;
@@ -666,8 +676,73 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
         EXPECT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr));
     }
     EXPECT_EQ(handler.mLegs, (std::vector<std::string>{"leg_l", "leg_r", "leg_l"}));
+    // He has no body on the ground to name a surface, so each footfall plays the effect it names: the disc
+    // carries it.
+    ASSERT_FALSE(handler.mEffects.empty());
+    for (const std::string& effect : handler.mEffects) {
+        EXPECT_TRUE(std::ifstream("data/demo/effects/" + effect + ".pyra")) << effect;
+    }
     QRTUtils::DeinitAnimViewInfo(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
+// The presenter's own data as the board plays it: his character makes him three times his model's size
+// (his hips at 3 x 0.8 and his head's joint at 3 x 1.7, the bones' axes scaled alike); standing still he
+// now and then leans on his cane (the random choice of his stance); and leaving his walk takes his rule's
+// blend, the stride cycling on under it, where a change without a rule takes the default.
+TEST_F(RcbWriterPlayTest, ThePresenterStandsAtHisSizeChoosesHisStanceAndBlendsByHisRules) {
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    const auto& character = pair.character;
+    ChrCntl_AnimViewInfo_s view;
+    QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, nullptr, 0, 0, "");
+    EXPECT_FLOAT_EQ(view.uniformScale, 3.0f);
+    const auto tick = [&view] {
+        ASSERT_TRUE(ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr));
+    };
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"), false, false));
+    tick();
+    const cMatrix& hips = view.boneMatrices[0];
+    const cMatrix& head = view.boneMatrices[3];
+    EXPECT_NEAR(hips.wa.y, 2.4f, 0.05f);
+    EXPECT_NEAR(head.wa.y, 5.1f, 0.1f);
+    EXPECT_NEAR(hips.ya.Length(), 3.0f, 1e-3f);
+    // Halfway through each two-second turn of his stance the lean has the cane tilted about z.
+    for (int t = 0; t < 60; ++t) {
+        tick();
+    }
+    int leaning = 0, upright = 0;
+    for (int turn = 0; turn < 24; ++turn) {
+        for (int t = 0; t < 120; ++t) {
+            tick();
+        }
+        const cMatrix& cane = view.boneMatrices[6];
+        (std::fabs(cane.xa.y) > 0.3f ? leaning : upright) += 1;
+    }
+    EXPECT_GT(leaning, 0);
+    EXPECT_GT(upright, 0);
+
+    const auto lastBlend = [&view]() -> const ChrCntl_TransitionInfo_s& {
+        return view
+            .prevState[(view.prevStateHeadIndex + ChrCntl_AnimViewInfo_s::kPrevStates - 1) %
+                       ChrCntl_AnimViewInfo_s::kPrevStates]
+            .transitionInfo;
+    };
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("walk"), true, false));
+    EXPECT_FLOAT_EQ(lastBlend().duration, 10.0f);  // no rule leads from idle to walk
+    EXPECT_EQ(lastBlend().outType, CHRCNTL_PLAY_TILL_LAST);
+    for (int t = 0; t < 30; ++t) {
+        tick();
+    }
+    ASSERT_TRUE(
+        ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("outof_walk"), true, false));
+    EXPECT_FLOAT_EQ(lastBlend().duration, 8.0f);
+    EXPECT_EQ(lastBlend().outType, CHRCNTL_LOOP);
+    ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"), true, false));
+    EXPECT_FLOAT_EQ(lastBlend().duration, 15.0f);
+    QRTUtils::DeinitAnimViewInfo(&view);
+    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *character);
     QV::QRT::Character_DeInit(character.get());
 }
 

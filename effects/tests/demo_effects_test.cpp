@@ -53,7 +53,7 @@ TEST(DemoEffects, EveryTextReadsAndItsImageLoads) {
             withPostPro.insert(name);
         }
     }
-    EXPECT_EQ(count, 19);
+    EXPECT_EQ(count, 20);
     EXPECT_EQ(withLights, std::set<std::string>{"fx_fireworks"});
     EXPECT_EQ(withShapes, std::set<std::string>{"fx_vantor_formed"});
     EXPECT_EQ(withPostPro, std::set<std::string>{"fx_camera_shake"});

@@ -9,6 +9,7 @@
 
 #include "assets/stream/stream_buffer.h"
 #include "audio/game/game_sound_services.h"
+#include "foundation/maths/rand_table.h"
 #include "foundation/memory/global_allocator.h"
 #include "foundation/strings/whole_number.h"
 #include "framework/chapters/chapter_manager.h"
@@ -436,6 +437,10 @@ void Vantor::InitGameUpdate() {
     const std::int32_t seed =
         sbRandomNumberSeedRandom ? KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_REAL].mTicks / 3 : sRandomNumberSeed;
     g_RandomNumberChannelManager.SeedGame(seed);
+    // The board's scenery and the presenter's stance draw on the shared table of fractions, whose position
+    // the new profile's defaults left at the clock's value then; that moment moves by a pass or two with how
+    // the save thread is scheduled beside the main one. From the seed, they replay with the game.
+    RandTablePos = static_cast<std::uint32_t>(seed) & RandTableMask;
     m_bAllReady = false;
 }
 

@@ -2,7 +2,8 @@
 // the fly-by, an auction, a celebration of a purchase, a seat sent to jail and the payoff screen at the end
 // are compared with golden pictures, and the outline round a die in play is looked for on the screen. The
 // swing round the presenter before a screen is looked at halfway along its curve from the disc. (The game's
-// end turns round the board only for a person who wins; with no person its swing runs under the wipe.)
+// end turns round the board only for a person who wins; with no person its swing runs under the wipe.) The
+// presenter is looked at walking along the squares into the view of the camera waiting for him.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
+#include "game/scene/game_scene_mr_vant.h"
 #include "save/profile/profile_manager.h"
 #include "tests/e2e/program_run_support.h"
 
@@ -32,6 +34,7 @@ constexpr std::int32_t kPresentationSeed = 14;
 constexpr int kMaxPresentationPasses = 150000;
 constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
 constexpr int kSwingPasses = 4;         // into the half-second swing before a screen: the next frame is halfway
+constexpr float kStrideInView = 12.0f;  // from the square the camera waits on: a square's side and a little
 
 // The die outline's gold, lit: strong red, middling green, little blue.
 bool OutlineGold(const Host::GXRgba& c) {
@@ -65,6 +68,14 @@ bool Swinging(const cVNAnimatedCameraPath& swing) {
     return camera.state == cVNCameraSystem::CameraInfo::INTRO && camera.pIntroOutroCameraTransition == &swing;
 }
 
+// The presenter striding from square to square (not setting off, turning or pulling up), the camera already
+// waiting on the square he walks to (it goes faster than he does) and he about to come into its view.
+bool PresenterStridingIntoView() {
+    const Vant::EMrVantState state = Vant::gVNGameSceneMrVant.mState;
+    return (state == Vant::MR_VANT_WALK || state == Vant::MR_VANT_RUN) && gVNCameraSystem.IsIdle() &&
+           Vant::gVNGameSceneMrVant.DistanceFromTarget() < kStrideInView;
+}
+
 bool Auctioning() {
     return VantorFEng::IsPackagePushed(cFeAuctionScreen::kPackage) ||
            VantorFEng::IsPackagePushed(cFeAuctionTurnBasedScreen::kPackage);
@@ -91,7 +102,7 @@ bool SentToJail() {
         std::_Exit(1);
     }
     bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
-    bool swung = false;
+    bool swung = false, strode = false;
     int celebrating = 0, swinging = 0;
     int pass = 0;
     for (; pass < kMaxPresentationPasses && !paidOff; ++pass) {
@@ -116,6 +127,10 @@ bool SentToJail() {
             swung = true;
             MatchFrame("board_presentation_swing");
         }
+        if (!strode && PresenterStridingIntoView()) {
+            strode = true;
+            MatchFrame("board_presentation_walk");
+        }
         if (!jailed && SentToJail()) {
             jailed = true;
             Idle(10);
@@ -133,6 +148,7 @@ bool SentToJail() {
     Check(celebrated, "a purchase celebrated");
     Check(jailed, "a seat sent to jail");
     Check(swung, "the swing before a screen");
+    Check(strode, "the presenter walking the squares");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
     Finish();
 }

@@ -3,9 +3,9 @@
 // comes up over the board and its Start begins the round, the table's dice are thrown, the round's mini-game is the
 // one the profile's rotation names, played through the mini-game manager to its results, its places become the
 // dice-pick order the podium shows, the counters are dealt (each square glowing as its counter falls) and the
-// presenter walks them, and the leaderboard's Continue ends the round, until the game ends. The game is played
-// twice, the second time pausing while streams load so that loads take fewer passes: both runs match the same golden
-// pictures and leave the same record of the game.
+// presenter walks them (seen striding), and the leaderboard's Continue ends the round, until the game ends. The game is
+// played twice, the second time pausing while streams load so that loads take fewer passes: both runs match the same
+// golden pictures and leave the same record of the game.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -46,6 +46,8 @@
 #include "game/scene/actions/action_manager.h"
 #include "game/scene/actions/presentation_actions.h"
 #include "game/scene/board/game_scene_board.h"
+#include "game/scene/camera/camera_system.h"
+#include "game/scene/game_scene_mr_vant.h"
 #include "input/input_manager.h"
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/png_image.h"
@@ -62,6 +64,7 @@ namespace {
 constexpr std::int32_t kSeed = 11;
 constexpr std::int32_t kMode = 0;  // SuperQuick
 constexpr int kMaxPasses = 4000;
+constexpr float kStrideInView = 12.0f;  // from the square the camera waits on: a square's side and a little
 // The test profile's rotation: GoToJail first.
 constexpr std::array<std::int32_t, 12> kRotation = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
 
@@ -152,6 +155,14 @@ bool SomeSquareGlows() {
     return false;
 }
 
+// The presenter striding along the squares as he walks the dealt counters, the camera already waiting on the
+// square he walks to (it goes faster than he does).
+bool PresenterStridingIntoView() {
+    const Vant::EMrVantState state = Vant::gVNGameSceneMrVant.mState;
+    return (state == Vant::MR_VANT_WALK || state == Vant::MR_VANT_RUN) && gVNCameraSystem.IsIdle() &&
+           Vant::gVNGameSceneMrVant.DistanceFromTarget() < kStrideInView;
+}
+
 // Plays the running mini-game through the manager, the screens pressed for the computer players; true when
 // it reached its results. The golden picture, when named, is of its play a little after it has begun.
 bool PlayMiniGame(const char* golden) {
@@ -219,6 +230,7 @@ bool PlayMiniGame(const char* golden) {
     bool dealt = false;
     bool deedsSeen = false;
     bool glowSeen = false;
+    bool walkSeen = false;
     for (int pass = 0; pass < 40 * kMaxPasses && state->GetCurrentState() != Vant::eVNQP_EndGame; ++pass) {
         record.Note(*state);
         dealt = dealt || state->GetCurrentState() == Vant::eVNQP_MoveMrVant;
@@ -234,6 +246,11 @@ bool PlayMiniGame(const char* golden) {
             glowSeen = true;
             Idle(10);
             MatchFrame("quick_play_squares_glow");
+        }
+        // And the presenter walking along the squares into the camera's view.
+        if (!walkSeen && PresenterStridingIntoView()) {
+            walkSeen = true;
+            MatchFrame("quick_play_presenter_walk");
         }
         if (gMiniGameManager.CurrentGame() != nullptr) {
             const std::int32_t next = kRotation[played.size() % 12];
@@ -254,6 +271,7 @@ bool PlayMiniGame(const char* golden) {
     record.Write(recordPath);
     Check(dealt, "counters dealt and walked");
     Check(glowSeen, "a square glowing under a falling counter");
+    Check(walkSeen, "the presenter walking the squares");
     Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
     Check(static_cast<std::int32_t>(played.size()) == rounds,
           std::to_string(played.size()) + " mini-games in " + std::to_string(rounds) + " rounds");
