@@ -1,6 +1,6 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
-// three computer seats, skips the intro's music, rolls for the order of play, bids and passes at the computer
+// three computer seats, hears the intro's music out, rolls for the order of play, bids and passes at the computer
 // seats' auctions, plays a turn of its own and opens the accounts on the game's question, which its back
 // button closes, and then goes on to the next go by the question's second button (right of the first). The
 // game's log of payments is checked against each seat's cash at every go.
@@ -32,8 +32,9 @@ std::string FromTheSplash() {
            Step(100, "A") +                     // one remote
            Step(100, "A") +                     // one person
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-           Step(100, "A") +                                                     // the summary: start
-           Step(100, "A");                                                      // the intro: its music skipped
+           // The summary's start, then the intro until its music ends by itself (13 frames): the game loads on
+           // the frame, and so with the clock's seed, that the goes scripted below were written for.
+           Step(189, "A") + "0 13 -\n";
 }
 
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
@@ -174,7 +175,7 @@ TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesThe
     ASSERT_NE(left, std::string::npos) << "the accounts never closed\n" << run.err;
     // The question comes back and its second button ends the person's go.
     EXPECT_NE(run.err.find("Player 2 starts a go with ", left), std::string::npos) << "the next go never came\n"
-                                                                                  << run.err;
+                                                                                   << run.err;
     const money_log::Check money = money_log::CheckCash(run.err, kTellusStartCash);
     EXPECT_GT(money.goes, 4);
     EXPECT_GT(money.payments, 0);
@@ -187,7 +188,7 @@ TEST(ClassicGameProgramTest, APersonBidsAndPassesAtAuctionsPlaysItsTurnLeavesThe
 // whose back button (B) gives the menu back, lit where it was; its third quits, once the question that
 // follows says yes, and the game ends on the title, from which the game select launches a game again.
 TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTitle) {
-    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                    // pause, go on
+    const std::string pauses = Step(100, "PLUS") + Step(50, "A") +                     // pause, go on
                                Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "A") +  // pause, the options
                                Step(150, "B") +                                        // the options closed
                                Step(100, "UP") + Step(20, "A") +                       // go on
@@ -262,7 +263,7 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with", left);
     ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
     EXPECT_NE(run.err.find("Player 1 called the trade off", chosen), std::string::npos) << "B never called it off\n"
-                                                                                       << run.err;
+                                                                                        << run.err;
     EXPECT_EQ(run.err.find(" a trade", pressed), std::string::npos) << "a deal went out\n" << run.err;
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
