@@ -1,6 +1,6 @@
 // The engine program driven by a remote script alone, as a person plays a Classic game: started as the game
 // select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game against
-// three computer seats, skips the intro's music, rolls for the order of play, bids and passes at the computer
+// three computer seats, hears the intro's music out, rolls for the order of play, bids and passes at the computer
 // seats' auctions, plays a turn of its own and opens the accounts on the game's question, which its back
 // button closes, and then goes on to the next go by the question's second button (right of the first). The
 // game's log of payments is checked against each seat's cash at every go.
@@ -32,8 +32,9 @@ std::string FromTheSplash() {
            Step(100, "A") +                     // one remote
            Step(100, "A") +                     // one person
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-           Step(100, "A") +                                                     // the summary: start
-           Step(100, "A");                                                      // the intro: its music skipped
+           // The summary's start, then the intro until its music ends by itself (13 frames): the game loads on
+           // the frame, and so with the clock's seed, that the goes scripted below were written for.
+           Step(189, "A") + "0 13 -\n";
 }
 
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.

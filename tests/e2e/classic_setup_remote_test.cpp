@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "audio/game/audio_interface.h"
-#include "audio/game/sound_recording.h"
 #include "framework/startup/startup.h"
 #include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_package.h"
@@ -78,7 +77,6 @@ using program_run_support::WaitFor;
     }
     Host::Clock::SetMode(Host::Clock::Mode::Simulated);
     Host::Wpad::Connect(0, WPAD_DEV_CORE);
-    gSoundRecording.Reset();  // the music's end is reported below
     ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
 
     Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage),
@@ -164,12 +162,10 @@ using program_run_support::WaitFor;
     summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
     Check(Choose(summary, FEHashUpper("NEXTBUTTONBODY")), "start");
 
-    // The intro's music ends and the game loads. The disc has no music yet, so the test reports the music's
-    // end.
+    // The intro plays the disc's music to its end, and then the game loads.
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
-    Idle(12);
     Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
-    gSoundRecording.MusicEnded();
+    Check(RunUntil([] { return !gAudioInterface.IsMusicPlaying(); }, 200), "the intro's music ends by itself");
     // The load request, or the next step of the game module, which leaves the front end's streams for the game.
     Check(RunUntil([] {
               return gVantor.m_State == Vantor::LOAD_GAME ||

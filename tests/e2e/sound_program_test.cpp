@@ -114,10 +114,7 @@ TEST_F(SoundProgramTest, TheMiniGameProgramWritesItsMixToo) {
 // beats a minute, each of its four notes on a beat of the bar the first G places, bar after bar without
 // drifting; when the game ends, its end music comes in on a bar line (its first note, the G below, opens
 // a bar).
-// Disabled while the disc does not carry the music project: with it on the disc, this test passed, but
-// screens that wait for the music's end move on by themselves, and the scripted remote runs of three other
-// program tests then press on the wrong screens.
-TEST_F(SoundProgramTest, DISABLED_GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
+TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
         300);

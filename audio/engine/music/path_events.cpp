@@ -691,6 +691,18 @@ int PATH_event(int sel, unsigned ref) {
     return result;
 }
 
+int PATH_eventsqueued(int sel) {
+    const Path::PlayerLock lock;
+    int count = 0;
+    for (int k = 0; k < PATH_MAX_PROJECTS; ++k) {
+        const WENDLOSTATE* const p = Path::ProjectAt(k);
+        if (p != nullptr && Path::Matches(*p, static_cast<std::uint32_t>(sel))) {
+            count += p->queued;
+        }
+    }
+    return count;
+}
+
 bool PATHI_eventtakespriority(int index) {
     WENDLOSTATE* const project = Path::Current();
     const int p = path_events::Priority(project->queue[index]);

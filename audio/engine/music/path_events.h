@@ -12,6 +12,9 @@ enum : int { kPathEventTimedOut = 1, kPathEventPreempted = 2, kPathEventFinished
 // Queues the event `ref` (id in bits 0-23, project-id bits 24-27) in the projects `sel` matches: 0, -8 for
 // no such event or one that may not be started directly, -13 for a full queue.
 int PATH_event(int sel, unsigned ref);
+// Events queued and not yet finished in the projects `sel` matches: music asked for that has not started
+// yet, or is still being started.
+[[nodiscard]] int PATH_eventsqueued(int sel);
 // The copy of an event at the end of the current project's pool, or null when it does not fit.
 std::uint8_t* PATHI_copyevent(const std::uint8_t* event);
 // Numbers the event's nesting levels and queues it in every project whose selector bits all lie in sel.

@@ -398,8 +398,10 @@ int PathTrackSndStream::Play(int node, std::uint32_t position, int, int flags, s
     if (request < 0) {
         return request;
     }
-    std::rotate(mRequests.begin(), mRequests.begin() + 1, mRequests.end());  // the oldest drops off
-    mRequests.back() = Request{durationMs, request, 0, node, -1};
+    // The newest record is the first, so that the records with a request lie together from record 0 and the
+    // player's sum of TimeRemaining(0), (1), ... counts every request still queued; the oldest drops off.
+    std::rotate(mRequests.rbegin(), mRequests.rbegin() + 1, mRequests.rend());
+    mRequests.front() = Request{durationMs, request, 0, node, -1};
     mActiveRequests = static_cast<int>(
         std::count_if(mRequests.begin(), mRequests.end(), [](const Request& r) { return r.request >= 0; }));
     mStatus.readyforrequest = 0;
@@ -441,14 +443,14 @@ void PathTrackSndStream::CheckStatus() {
             r.node = -1;
         }
     }
-    for (const Request& r : mRequests) {
-        if (r.node >= 0) {
-            mStatus.playingnode = r.node;
-            mStatus.playingbeat = r.beat;
+    for (auto r = mRequests.rbegin(); r != mRequests.rend(); ++r) {  // the oldest with a node is playing
+        if (r->node >= 0) {
+            mStatus.playingnode = r->node;
+            mStatus.playingbeat = r->beat;
             break;
         }
     }
-    const Request& newest = mRequests.back();
+    const Request& newest = mRequests.front();
     mStatus.currentnode = newest.node;
     mStatus.currentrequest = newest.request;
     mStatus.nodeduration = static_cast<int>(newest.duration);
@@ -527,7 +529,7 @@ int PathTrackSndStream::ApplyStretch(int mult) {
 }
 
 int PathTrackSndStream::ModifyHold(int hold) {
-    const Request& newest = mRequests.back();
+    const Request& newest = mRequests.front();
     if (newest.request < 0) {
         return -8;
     }

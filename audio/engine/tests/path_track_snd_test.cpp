@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/os/os_address_space.h"
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_stream_writer.h"
 
 namespace {
 
@@ -157,6 +159,52 @@ TEST_F(PathTrackSndTest, StreamTracksAndTheirBuffers) {
     EXPECT_EQ(status.nodeduration, 0x7FFFFFFF);
     stream->Pause(0);
     EXPECT_EQ(stream->GetPitchMult(), 4096);
+    delete stream;
+}
+
+// Requests queued on a stream track are counted from the newest, record 0, back to the oldest, so the
+// player's sum of TimeRemaining(0), (1), ... holds all the music still to play, not nothing until every
+// record is taken; the oldest drops off when its sound has played.
+TEST_F(PathTrackSndTest, AStreamTrackCountsEveryRequestStillToPlay) {
+    Path::InstallFileAdapter(new MemoryFiles({}));
+    std::string error;
+    const std::vector<std::uint8_t> first =
+        Tools::WriteSoundStream({std::vector<std::int16_t>(3200, 4000)}, 32000, 320, error);  // 100 ms
+    const std::vector<std::uint8_t> second =
+        Tools::WriteSoundStream({std::vector<std::int16_t>(6400, 4000)}, 32000, 320, error);  // 200 ms
+    ASSERT_EQ(error, "");
+    const std::size_t secondAt = (first.size() + 127) / 128 * 128;
+    alignas(16) static std::array<std::uint8_t, 32 * 1024> cache;
+    ASSERT_LE(secondAt + second.size(), cache.size());
+    std::memcpy(cache.data(), first.data(), first.size());
+    std::memcpy(cache.data() + secondAt, second.data(), second.size());
+
+    Path::IPathTrack* stream = nullptr;
+    ASSERT_EQ(Path::SoundAdapter()->CreateStreamTrack(stream, 3, 1.0f, 64), 0);
+    stream->StreamCache(cache.data(), static_cast<int>(cache.size()));
+    ASSERT_GE(stream->Play(1, 0, 0, 0, 100), 0);
+    ASSERT_GE(stream->Play(2, static_cast<std::uint32_t>(secondAt / 128), 0, 0, 200), 0);
+    stream->CheckStatus();
+    EXPECT_EQ(stream->TimeRemaining(0), 200);  // neither has started: their whole lengths
+    EXPECT_EQ(stream->TimeRemaining(1), 100);
+    EXPECT_EQ(stream->TimeRemaining(2), -8);
+    PATHSTATUS status;
+    stream->GetPathStatus(&status);
+    EXPECT_EQ(status.playingnode, 1);
+    EXPECT_EQ(status.currentnode, 2);
+    EXPECT_EQ(status.timeremaining, 300);
+
+    std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
+    for (int slice = 0; slice < 32000 / 5 / MIX_SLICE; ++slice) {  // 200 ms
+        SNDSYS_service();
+        engine_start::MixSlice(out);
+    }
+    stream->CheckStatus();
+    stream->GetPathStatus(&status);
+    EXPECT_EQ(stream->TimeRemaining(1), -8) << "the first has played";
+    EXPECT_GT(stream->TimeRemaining(0), 0);
+    EXPECT_LT(stream->TimeRemaining(0), 200);
+    EXPECT_EQ(status.playingnode, 2);
     delete stream;
 }
 

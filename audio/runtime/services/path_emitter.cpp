@@ -1,6 +1,7 @@
 #include "audio/runtime/services/path_emitter.h"
 
 #include "audio/engine/core/snd_system.h"
+#include "audio/engine/music/path_events.h"
 #include "audio/engine/music/path_player.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/debug_sink.h"
@@ -165,8 +166,11 @@ bool PathEmitter::IsPlaying() const {
     if (mpResource == nullptr) {
         return false;
     }
+    // An event waits in the player's queue until its next service (up to 50 ms): music asked for counts as
+    // playing from the request, so that whoever waits for its end does not see it end before it starts.
     const SNDSYSCRITICAL critical;
-    return PATH_trackstatus(static_cast<unsigned>(AllTracks() | kAllInstances)) > 1;
+    const int tracks = AllTracks() | kAllInstances;
+    return PATH_trackstatus(static_cast<unsigned>(tracks)) > 1 || PATH_eventsqueued(tracks) > 0;
 }
 
 }  // namespace audio

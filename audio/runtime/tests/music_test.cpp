@@ -294,12 +294,17 @@ TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     mMusic->PlayEvent(0, 0);
     EXPECT_EQ(Queued(), 0);
     EXPECT_EQ(mMusic->GetCurrentEvent(0), -1);
+    EXPECT_FALSE(mMusic->IsPlaying());
     mMusic->PlayEvent(0, static_cast<int>(Hash("THEME_A")));
     EXPECT_EQ(Queued(), 1);
+    EXPECT_TRUE(mMusic->IsPlaying()) << "asked for: it plays before the player's service has started it";
     EXPECT_EQ(mMusic->GetCurrentEvent(0), static_cast<int>(Hash("theme_a")));
     EXPECT_EQ(resource->PlayEvent(static_cast<int>(Hash("missing"))), -8);
     EXPECT_EQ(resource->PlayEvent(static_cast<int>(Hash("hidden"))), -8) << "not to be started directly";
     EXPECT_EQ(Queued(), 1);
+    PATHI_servicetask();
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_FALSE(mMusic->IsPlaying()) << "an event that starts no node leaves nothing playing";
 
     mMusic->CloseChannel(0);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0) << "CloseChannel(0) does nothing";
