@@ -41,7 +41,7 @@ bool SpeechEmitter::PlayInternal(std::uint32_t eventId, std::uint8_t speaker, st
     m_pEmitter->PlayEvent(eventId);
     // The runtime's emitters take what they are given; whether it sounds shows in the next steps.
     UpdateSpeakerPosition();
-    m_pEmitter->SetVolume(1.0f);
+    m_pEmitter->SetVolume(100.0f);
     m_CurrentVolume = 100;
     return true;
 }
@@ -84,7 +84,7 @@ void SpeechEmitter::Update(const cTime& now) {
             }
         }
         if (volume != m_CurrentVolume) {
-            m_pEmitter->SetVolume(static_cast<float>(volume) / 100.0f);
+            m_pEmitter->SetVolume(static_cast<float>(volume));
             m_CurrentVolume = volume;
         }
     }

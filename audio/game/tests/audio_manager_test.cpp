@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <string>
@@ -515,6 +517,7 @@ protected:
     static constexpr const char* kBank = "Game/Speech/Vantor/EN-GB_S.sdt";
     static constexpr int kToneHz = 440;
     static constexpr int kLineMs = 600;
+    static constexpr int kHeardFloor = 1000;
 
     void SetUp() override {
         // The game's heap first, as in the program: the stream memory then takes the top of the arena.
@@ -523,6 +526,14 @@ protected:
         StreamFixture::SetUp();
         CommandLine::GetSingleton().Clear();
         Host::Ax::Reset();
+        Host::Ax::SetFrameSink(
+            [](const std::int16_t* samples, void* context) {
+                auto& peak = *static_cast<int*>(context);
+                for (int i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
+                    peak = std::max(peak, std::abs(static_cast<int>(samples[4 * i])));
+                }
+            },
+            &mFrontLeftPeak);
         mSavedClock = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER];
     }
     void TearDown() override {
@@ -532,6 +543,7 @@ protected:
         if (mHeader.first != nullptr) {
             KRELL::GlobalAllocator::GetSingleton()->Free(mHeader.first, mHeader.second);
         }
+        Host::Ax::SetFrameSink(nullptr, nullptr);
         Host::Ax::Reset();
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = mSavedClock;
         StreamFixture::TearDown();
@@ -546,7 +558,9 @@ protected:
     }
 
     // The game's step of 15 ms: the module, then the player, then the audio frames the time makes due.
-    void Step() {
+    // Answers the loudest front-left sample those frames mixed.
+    int Step() {
+        mFrontLeftPeak = 0;
         mMs += 15;
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = cTime(mMs * 3);
         gAudioManagerModule.GetAudioModule()->Update();
@@ -555,6 +569,7 @@ protected:
             Host::Ax::RunFrame();
             Host::SettleThreads();
         }
+        return mFrontLeftPeak;
     }
 
     class HeardSubtitles final : public FE::SubtitleCallbacks {
@@ -567,6 +582,7 @@ protected:
     SpeechPlayer mPlayer{gAudioManagerModule.GetSpeechHost()};
     HeardSubtitles mSubtitles;
     std::int32_t mMs = 0;
+    int mFrontLeftPeak = 0;
     cTime mSavedClock{0};
     std::array<void*, 4> mArena{};
 };
@@ -611,8 +627,12 @@ TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsS
 
     std::int32_t startedMs = -1;
     std::size_t subtitlesAtStart = 0;
+    int loudestHeard = 0;
+    int stepsHeard = 0;  // steps whose mix carried the line
     while (mMs < 3000 && (startedMs < 0 || mPlayer.MainEmitter().IsPlaying())) {
-        Step();
+        const int peak = Step();
+        loudestHeard = std::max(loudestHeard, peak);
+        stepsHeard += peak > kHeardFloor ? 1 : 0;
         if (startedMs < 0 && mPlayer.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED) {
             startedMs = mMs;
             subtitlesAtStart = mSubtitles.mHeard.size();
@@ -630,6 +650,17 @@ TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsS
     EXPECT_FALSE(mPlayer.MainEmitter().IsPlaying()) << "the line ends once its sound has played";
     const std::int32_t endedMs = mMs;
     EXPECT_GE(endedMs - startedMs, kLineMs - 100) << "the line lasts as long as its sound";
+
+    // Heard in the mix at the line's full volume (three quarters of the tone, centred), for as long as it lasts.
+    EXPECT_GT(loudestHeard, 12000 * 3 / 4 * 6 / 10);
+    EXPECT_LT(loudestHeard, 12000 * 3 / 4);
+    EXPECT_GE(stepsHeard * 15, kLineMs - 30);
+    EXPECT_LE(stepsHeard * 15, kLineMs + 30);
+    int after = 0;
+    for (int i = 0; i < 10; ++i) {
+        after = std::max(after, Step());
+    }
+    EXPECT_EQ(after, 0) << "silence once the line has ended";
 }
 
 }  // namespace audio_manager_test

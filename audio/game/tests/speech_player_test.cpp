@@ -26,7 +26,8 @@ using SpeechTest::SetTimeMs;
 class LineEmitter final : public audio::IEmitter {
 public:
     void SetPos(const cVector&) override {}
-    void SetVolume(float volume) override { mVolumes.push_back(static_cast<int>(volume * 100.0f + 0.5f)); }
+    // The runtime's emitters take whole percent.
+    void SetVolume(float volume) override { mVolumes.push_back(static_cast<int>(volume)); }
     void PlayEvent(std::uint32_t event) override {
         mEvents.push_back(event);
         mPlaying = mSounds;
@@ -116,6 +117,7 @@ TEST_F(SpeechPlayerTest, AFadeOutFallsByTheClockAndStopsPastItsEnd) {
     mPlayer.Update(AtMs(1100));
     EXPECT_TRUE(Main().mPlaying);
     EXPECT_EQ(emitter.GetCurrentVolume(), 0);
+    EXPECT_EQ(Main().mVolumes, (std::vector<int>{100, 50, 0}));
     mPlayer.Update(AtMs(1101));
     EXPECT_FALSE(Main().mPlaying);
     EXPECT_EQ(emitter.GetStartState(), SNDSpeechEmitter::NONE);
