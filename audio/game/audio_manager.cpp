@@ -328,6 +328,20 @@ void AudioManagerModule::ResetLowPass() {
     }
 }
 
+void AudioManagerModule::PauseSpeech() {
+    GameSpeech::Pause(true);
+}
+
+void AudioManagerModule::ResumeSpeech() {
+    GameSpeech::Pause(false);
+}
+
+// The sequences end as they see their lines stop; the data sets stay, since the disc registers the game's
+// speech once for the whole run.
+void AudioManagerModule::StopSpeech() {
+    GameSpeech::EmergencyStop();
+}
+
 void AudioManagerModule::PauseCutscene() {
     mCutscenePlayer.Pause();
 }

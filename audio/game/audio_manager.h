@@ -97,13 +97,13 @@ private:
     void SetSnapshot(std::uint32_t snapshot, std::int32_t fade) override;
     void PauseCutscene() override;
     void ResumeCutscene() override;
-    void PauseSpeech() override {}
-    void ResumeSpeech() override {}
+    void PauseSpeech() override;
+    void ResumeSpeech() override;
     void PauseAmbience(bool pause) override;
     void PauseAllSFX() override;
     void UnPauseAllSFX() override;
     void PlayMusicEvent(std::uint32_t category, std::uint32_t event) override;
-    void StopSpeech() override {}
+    void StopSpeech() override;
     void ResetMusic(std::uint32_t category) override;
     void ResetLowPass() override;
 

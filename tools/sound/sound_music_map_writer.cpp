@@ -169,6 +169,10 @@ void Line(Words& w, MusicProjectLayout& layout) {
         }
         MusicSubBank b;
         w.Pairs([&](const std::string& key, const std::string& value) {
+            if (key == "bank" && !value.empty()) {
+                b.bank = value;
+                return;
+            }
             std::uint32_t* const field = key == "priority" ? &b.priority
                                          : key == "aram"   ? &b.aram
                                          : key == "mram"   ? &b.mram

@@ -4,6 +4,8 @@
 //   map id=0 compatibility=1               the map's project id and compatibility word
 //   track music selector=0x01000001 first=0 purge=0 aram=0 mram=0   a track: its name, selector and info
 //   subbank priority=1 aram=64 mram=0      a sub-bank of the last track
+//   subbank bank=drums.recipe              one whose sample bank is that sound recipe's, written as the
+//                                          track's sub-bank file; aram, unless given, is its size in KB
 //   sample position=0 ms=2000              a sample entry (a stream's offset / 128, or sub-bank << 16 | index)
 //   sample tune=theme.recipe               one whose stream is that tune's, packed into the stream track's
 //                                          file, which gives its position and length
@@ -61,6 +63,7 @@ struct MusicSubBank {
     std::uint32_t priority = 0;
     std::uint32_t aram = 0;
     std::uint32_t mram = 0;
+    std::string bank;  // the sound recipe of its sample bank, or empty
 };
 
 struct MusicTrack {

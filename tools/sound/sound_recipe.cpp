@@ -109,10 +109,11 @@ Tools::SoundTimbre Timbre(const Line& line, std::istringstream& words) {
         } else if (key == "seed") {
             s.seed = static_cast<std::uint32_t>(Whole(line, key, value, 0, 1 << 30));
         } else if (key == "codec") {
-            if (value != "pcm16" && value != "adpcm") {
-                line.Fail("codec=" + value + " is neither pcm16 nor adpcm");
+            if (value != "pcm16" && value != "adpcm" && value != "xa") {
+                line.Fail("codec=" + value + " is not pcm16, adpcm or xa");
             }
             t.adpcm = value == "adpcm";
+            t.xa = value == "xa";
         } else if (key == "keys") {
             const auto dash = value.find('-');
             if (dash == std::string::npos) {

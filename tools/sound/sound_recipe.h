@@ -8,9 +8,9 @@
 //   timbre tone hz=440 ms=250 codec=adpcm keys=0-127 root=69 envelope=5:127,20:0 release=1 loop=0
 //
 // Timbre kinds: tone (a sine), note (a sine with two overtones, dying away), noise (white, seeded).
-// Keys: hz, ms, rate, level (0..1), codec (pcm16, adpcm), channels (1..6), keys=low-high, root,
-// priority, volume, pan, loop (the first looped sample), envelope=ticks:level,..., start (the envelope's
-// first level, 127 unless given), release, user, seed.
+// Keys: hz, ms, rate, level (0..1), codec (pcm16, adpcm, xa: XA blocks, which never loop), channels (1..6),
+// keys=low-high, root, priority, volume, pan, loop (the first looped sample), envelope=ticks:level,..., start (the
+// envelope's first level, 127 unless given), release, user, seed.
 #pragma once
 #include <string>
 #include <vector>

@@ -9,7 +9,8 @@
 //   vantor-sound fxpreset <recipe> <out.fxp>  (a bus-effect preset: a filter graph for each configuration)
 //   vantor-sound stretch <recipe> <out.tsa>   (time-stretch analysis of the recipe's run of samples)
 //   vantor-sound music <recipe> <out.mpf>     (a music path project: its map, tracks and events; the tunes
-//                                              its samples name go into <stream track>.mus beside it)
+//                                              its samples name go into <stream track>.mus beside it, and
+//                                              each sub-bank's sound recipe into <bank track><n>.mus)
 //   vantor-sound map <recipe> <out.map>       (the project's map image alone)
 //   vantor-sound speech <source> <out.vrl>  (a speech data set: element tree, patches and index)
 //   vantor-sound cad <source> <out.cad>     (a collision sound table)
@@ -31,6 +32,7 @@
 #include "tools/sound/sound_fx_preset_writer.h"
 #include "tools/sound/sound_layer3_packer.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_subbanks.h"
 #include "tools/sound/sound_music_tunes.h"
 #include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
@@ -139,6 +141,22 @@ bool WriteMusicTunes(Tools::MusicProjectLayout& music, const char* recipe, const
     return true;
 }
 
+// The sample banks of the project's sub-banks that name sound recipes (read beside the recipe), beside it.
+bool WriteMusicSubBanks(Tools::MusicProjectLayout& music, const char* recipe, const char* project, std::string& error) {
+    std::vector<Tools::MusicSubBankFile> files;
+    if (!Tools::MakeMusicSubBanks(music, std::filesystem::path(recipe).parent_path().string(), files, error)) {
+        error = std::string(recipe) + ": " + error;
+        return false;
+    }
+    for (const Tools::MusicSubBankFile& file : files) {
+        if (!WriteFile((std::filesystem::path(project).parent_path() / file.name).string().c_str(), file.bytes)) {
+            error = "the sub-bank " + file.name + " was not written";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,7 +212,8 @@ int main(int argc, char** argv) {
     } else if (mode == "music" || mode == "map") {
         Tools::MusicProjectLayout music;
         if (Tools::ParseMusicRecipe(text, argv[2], music, error) &&
-            (mode == "map" || WriteMusicTunes(music, argv[2], argv[3], error))) {
+            (mode == "map" ||
+             (WriteMusicTunes(music, argv[2], argv[3], error) && WriteMusicSubBanks(music, argv[2], argv[3], error)))) {
             bytes = mode == "music" ? Tools::WriteMusicProject(music) : Tools::WriteMusicMap(music);
         }
     } else if (mode == "layer3") {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "audio/engine/music/path_service.h"
 #include "audio/engine/tests/engine_start.h"
 #include "platform/os/os_address_space.h"
+#include "platform/os/os_thread.h"
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_recipe.h"
 #include "tools/sound/sound_stream_writer.h"
 
 namespace {
@@ -132,6 +136,62 @@ TEST_F(PathTrackSndTest, ABankTrackPlaysBeatsOutOfItsSubBank) {
     EXPECT_EQ(imp->GetPitchMult(), 4096);  // the pitch before the first pause
     EXPECT_EQ(PATHI_unloadbank(Path::TrackOf(kTrack), 0), 0);
     EXPECT_EQ(SNDBANKI_valid(slot->bankhandle), -8);
+}
+
+// Percussion in XA blocks: a sub-bank made from a sound recipe of XA hits loads through the player, and the
+// hit its entry names is heard on a main-processor voice.
+TEST_F(PathTrackSndTest, AnXaPercussionSubBankIsHeard) {
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseSoundRecipe("patch\ntimbre noise ms=60 level=0.8 seed=3 codec=xa\n"
+                                "patch\ntimbre tone hz=110 ms=120 level=0.8 codec=xa\n",
+                                "drums", patches, error))
+        << error;
+    const std::vector<std::uint8_t> bank = Tools::WriteSoundBank(patches, error);
+    ASSERT_FALSE(bank.empty()) << error;
+    Path::InstallFileAdapter(new MemoryFiles(bank));
+    Tools::MusicProjectLayout layout;
+    const std::string kb = std::to_string(bank.size() / 1024 + 1);
+    ASSERT_TRUE(Tools::ParseMusicRecipe("project p\nmap id=0\ntrack perc selector=0 first=0\nsubbank aram=" + kb +
+                                            "\nsample position=0 ms=60\nsample position=1 ms=120\n"
+                                            "node audio sample=0 beats=2 bars=1\n",
+                                        "p", layout, error))
+        << error;
+    const std::vector<std::uint8_t> map = Tools::WriteMusicMap(layout);
+    words.assign(map.size() / 4 + 1, 0);
+    std::memcpy(words.data(), map.data(), map.size());
+    ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(map.size())), 0);
+    constexpr int kTrack = (1 << 24) | (1 << 28) | 1;
+    ASSERT_EQ(PATH_createbanktrack(kTrack, "perc.mus", 2), 0);
+    Path::IPathTrack* const imp = PATH_createbankimp(kTrack);
+    ASSERT_NE(imp, nullptr);
+    ASSERT_EQ(PATH_loadbank(kTrack, 0), 0);
+    ASSERT_TRUE(imp->GetSubBankPtr(0) != nullptr && imp->GetSubBankPtr(0)->ready);
+
+    std::vector<std::int16_t> heard;
+    engine_start::HearFrontLeft(&heard);
+    {
+        const Path::PlayerLock lock;
+        Path::SetCurrent(Path::ProjectAt(0));
+        ASSERT_GE(imp->Play(0, 0, 2, 0, 100), 0);  // the tone
+    }
+    for (int f = 0; f < 40; ++f) {
+        Host::Ax::RunFrame();
+        Host::SettleThreads();
+    }
+    Host::Ax::SetFrameSink(nullptr, nullptr);
+    int peak = 0;
+    int crossings = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(heard[i])));
+        crossings += i > 0 && (heard[i - 1] < 0) != (heard[i] < 0) ? 1 : 0;
+    }
+    EXPECT_GT(peak, 2000);
+    // About 110 Hz for 120 ms: some 26 sign changes, far fewer than the noise would make.
+    EXPECT_GT(crossings, 18);
+    EXPECT_LT(crossings, 40);
+    EXPECT_EQ(PATHI_unloadbank(Path::TrackOf(kTrack), 0), 0);
 }
 
 // A stream track made with no seconds has no stream: it plays nothing and stays ready. One with a stream

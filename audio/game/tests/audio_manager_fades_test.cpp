@@ -69,6 +69,23 @@ TEST(AudioManagerFades, EveryOperationFromEveryState) {
         {Flow::eAudioTransitionPaused, Op::kBeginFade, Flow::eAudioFadeToGame, "default/500", true},
         {Flow::eAudioUnPaused, Op::kBeginFade, Flow::eAudioUnPaused, "", false},
         {Flow::eAudioFadeToGame, Op::kBeginFade, Flow::eAudioFadeToGame, "", false},
+        // The state nothing enters behaves as a pause, and the remaining sources of each row.
+        {Flow::eAudioFadeToUnPause, Op::kPause, Flow::eAudioFadeToPause, "chapter/500 cutscene- speech- sfx-", true},
+        {Flow::eAudioPaused, Op::kUnPause, Flow::eAudioFadeToGame, "default/1000 cutscene+ speech+ ambience+ sfx+",
+         false},
+        {Flow::eAudioFadeToUnPause, Op::kUnPause, Flow::eAudioFadeToGame,
+         "default/1000 cutscene+ speech+ ambience+ sfx+", false},
+        {Flow::eAudioFadeToPause, Op::kEndFade, Flow::eAudioFadeToTransition,
+         "cutscene+ speech+ ambience+ sfx+ chapter/500", true},
+        {Flow::eAudioFadeToUnPause, Op::kEndFade, Flow::eAudioFadeToTransition,
+         "cutscene+ speech+ ambience+ sfx+ chapter/500", true},
+        {Flow::eAudioFadeToTransition, Op::kEndFade, Flow::eAudioFadeToTransition, "chapter/500", true},
+        {Flow::eAudioTransition, Op::kEndFade, Flow::eAudioFadeToTransition, "chapter/500", true},
+        {Flow::eAudioTransitionPaused, Op::kEndFade, Flow::eAudioFadeToTransition, "chapter/500", true},
+        {Flow::eAudioFadeToTransition, Op::kBeginFade, Flow::eAudioFadeToGame, "default/500", true},
+        {Flow::eAudioFadeToPause, Op::kBeginFade, Flow::eAudioFadeToPause, "", false},
+        {Flow::eAudioPaused, Op::kBeginFade, Flow::eAudioPaused, "", false},
+        {Flow::eAudioFadeToUnPause, Op::kBeginFade, Flow::eAudioFadeToUnPause, "", false},
     };
     for (const Case& c : cases) {
         Log log;
@@ -94,6 +111,38 @@ TEST(AudioManagerFades, EveryOperationFromEveryState) {
         if (c.deadline) {
             EXPECT_EQ(fades.GetDeadline(), 10500) << what;
         }
+    }
+}
+
+// A deadline that passed ends the four fading states and nothing else.
+TEST(AudioManagerFades, APassedDeadlineEndsOnlyTheFades) {
+    struct Case {
+        Flow::AudioPauseState from;
+        Flow::AudioPauseState to;
+        const char* effects;
+    };
+    const Case cases[] = {
+        {Flow::eAudioFadeToPause, Flow::eAudioPaused, "ambience-"},
+        {Flow::eAudioPaused, Flow::eAudioPaused, ""},
+        {Flow::eAudioFadeToUnPause, Flow::eAudioUnPaused, ""},
+        {Flow::eAudioUnPaused, Flow::eAudioUnPaused, ""},
+        {Flow::eAudioFadeToTransition, Flow::eAudioTransition, "fadeout speechstop"},
+        {Flow::eAudioTransition, Flow::eAudioTransition, ""},
+        {Flow::eAudioTransitionPaused, Flow::eAudioTransitionPaused, ""},
+        {Flow::eAudioFadeToGame, Flow::eAudioUnPaused, ""},
+    };
+    for (const Case& c : cases) {
+        Log log;
+        audio::AudioManagerFades fades(log);
+        fades.StartChapterEndFade(500, 1000);  // a deadline at 1500
+        log.mText.clear();
+        fades.SetState(c.from);
+        fades.Step(1499);
+        EXPECT_EQ(fades.GetState(), c.from) << c.from;
+        EXPECT_EQ(log.mText, "") << c.from;
+        fades.Step(1500);
+        EXPECT_EQ(fades.GetState(), c.to) << c.from;
+        EXPECT_EQ(log.mText, c.effects) << c.from;
     }
 }
 

@@ -250,6 +250,33 @@ TEST_F(AudioManagerTest, PauseAndChapterFadesReachTheMixerOnTheRenderClock) {
     KRELL::Framework::gAudioMain = module;
 }
 
+// The game's speech holds with a game pause and comes back with it; a pause during a level load's fade
+// leaves it alone, since the fade's end stops it anyway.
+TEST_F(AudioManagerTest, AGamePauseHoldsTheSpeechUntilItEnds) {
+    Start();
+    struct Step {
+        const char* op;
+        bool speechPaused;
+    };
+    const Step steps[] = {{"pause", true},    {"unpause", false}, {"end", false},  {"pause", false},
+                          {"unpause", false}, {"begin", false},   {"pause", true}, {"end", false}};
+    for (const Step& step : steps) {
+        const std::string op = step.op;
+        if (op == "pause") {
+            gAudioManagerModule.PauseGame(500);
+        } else if (op == "unpause") {
+            gAudioManagerModule.UnPauseGame();
+        } else if (op == "end") {
+            gAudioManagerModule.StartChapterEndFade(500);
+        } else {
+            gAudioManagerModule.StartChapterBeginFade(500);
+        }
+        EXPECT_EQ(gVorble2Manager.IsPaused(), step.speechPaused)
+            << op << " in state " << gAudioManagerModule.PauseState();
+    }
+    gVorble2Manager.Pause(false);
+}
+
 template <GameFlowStateId kId>
 class BareState final : public FSMState {
 public:

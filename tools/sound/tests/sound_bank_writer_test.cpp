@@ -95,7 +95,7 @@ TEST(SoundRecipe, BadRecipesAreRefusedNamingTheLine) {
         {"patch\ntimbre tone loop=99999", "past the"},
         {"patch\ntimbre tone envelope=1:127 release=1", "release=1 is past"},
         {"patch\ntimbre tone envelope=1", "not ticks:level"},
-        {"patch\ntimbre tone codec=mp3", "neither pcm16 nor adpcm"},
+        {"patch\ntimbre tone codec=mp3", "is not pcm16, adpcm or xa"},
         {"patch\ntimbre tone colour=red", "unknown key"},
         {"patch\n\nbeep", "line 3: unknown line"},
     };

@@ -16,7 +16,9 @@
 #include "audio/engine/tests/path_map_fixture.h"
 #include "platform/os/os_report.h"
 #include "tools/sound/sound_music_map_writer.h"
+#include "tools/sound/sound_music_subbanks.h"
 #include "tools/sound/sound_music_tunes.h"
+#include "tools/sound/sound_recipe.h"
 
 namespace {
 
@@ -174,7 +176,70 @@ TEST(MusicMapWriter, VantorSoundPacksTheTunesTheSamplesName) {
     const std::size_t second = std::size_t{layout.samples[1][0]} * 128;
     ASSERT_LT(second + 4, mus.size());
     EXPECT_EQ(std::string(mus.begin(), mus.begin() + 4), "SCHl");
-    EXPECT_EQ(std::string(mus.begin() + static_cast<std::ptrdiff_t>(second), mus.begin() + static_cast<std::ptrdiff_t>(second) + 4), "SCHl");
+    EXPECT_EQ(std::string(mus.begin() + static_cast<std::ptrdiff_t>(second),
+                          mus.begin() + static_cast<std::ptrdiff_t>(second) + 4),
+              "SCHl");
+}
+
+// A sub-bank that names a sound recipe gets that recipe's sample bank, XA hits and all, as the file the player
+// loads for it (the track's name and the sub-bank's number) beside the project, and its size in KB in the
+// map; a recipe missing, bad or asking an XA hit to loop fails the run, naming it, and writes no project.
+TEST(MusicMapWriter, VantorSoundWritesTheSubBanksSampleBanks) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantor-music-banks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string drums =
+        "patch\ntimbre noise ms=60 level=0.8 codec=xa\npatch\ntimbre tone hz=110 ms=120 codec=xa\n";
+    std::ofstream(dir / "drums.recipe") << drums;
+    std::ofstream(dir / "codec.recipe") << "patch\ntimbre tone ms=50 codec=mp3\n";
+    std::ofstream(dir / "looped.recipe") << "patch\ntimbre tone ms=50 codec=xa loop=0\n";
+    const std::string recipe =
+        "project p\nmap id=0\ntrack perc selector=0x11000002\nsubbank priority=1\n"
+        "subbank bank=drums.recipe\nsample position=0x10001 ms=120\n"
+        "node audio sample=0 beats=1 bars=1\n";
+    std::ofstream(dir / "p.music") << recipe;
+    std::ofstream(dir / "bad.music") << "project p\ntrack perc\nsubbank bank=looped.recipe\n";
+    const std::string tool = std::string(VANTOR_SOUND_TOOL) + " music ";
+    const std::string good = tool + (dir / "p.music").string() + " " + (dir / "p.mpf").string();
+    const std::string bad = tool + (dir / "bad.music").string() + " " + (dir / "bad.mpf").string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(good.c_str()), 0) << good;
+    EXPECT_NE(std::system(bad.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.mpf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "perc0.mus"));  // the first sub-bank names no recipe
+    auto read = [&dir](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::uint8_t> project = read("p.mpf");
+    const std::vector<std::uint8_t> bank = read("perc1.mus");
+
+    std::string error;
+    std::vector<Tools::SoundPatch> patches;
+    ASSERT_TRUE(Tools::ParseSoundRecipe(drums, "drums", patches, error)) << error;
+    EXPECT_EQ(bank, Tools::WriteSoundBank(patches, error));
+    Tools::MusicProjectLayout layout;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(recipe, "p", layout, error)) << error;
+    layout.tracks[0].subBanks[1].aram = static_cast<std::uint32_t>((bank.size() + 1023) / 1024);
+    EXPECT_EQ(project, Tools::WriteMusicProject(layout));
+
+    const struct {
+        const char* recipe;
+        const char* error;
+    } refused[] = {
+        {"gone.recipe", "gone.recipe: cannot be read"},
+        {"codec.recipe", "codec=mp3"},
+        {"looped.recipe", "an XA timbre does not loop"},
+    };
+    for (const auto& r : refused) {
+        Tools::MusicProjectLayout bad;
+        ASSERT_TRUE(Tools::ParseMusicRecipe(std::string("project p\ntrack perc\nsubbank bank=") + r.recipe + "\n", "p",
+                                            bad, error));
+        std::vector<Tools::MusicSubBankFile> files;
+        EXPECT_FALSE(Tools::MakeMusicSubBanks(bad, dir.string(), files, error)) << r.recipe;
+        EXPECT_NE(error.find(r.recipe), std::string::npos) << error;
+        EXPECT_NE(error.find(r.error), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
