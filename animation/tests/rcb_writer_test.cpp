@@ -625,8 +625,11 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
 
 // Whatever a cut source still says is either refused or written as an image the runtime accepts.
 TEST(RcbWriterTest, EveryPrefixOfASourceIsRefusedOrReadable) {
-    for (const bool isBank : {false, true}) {
-        const std::string_view source = isBank ? kBank : kCharacter;
+    constexpr std::string_view kShapeBank =
+        "bank b\ncharacter c\nbones root\nmotion m frames=12 encoding=ska\nshapekey 0 grow 0.25\n"
+        "shapekey 11 grow -1\nshapekey 3 blink 1\n";
+    const std::pair<bool, std::string_view> sources[] = {{false, kCharacter}, {true, kBank}, {true, kShapeBank}};
+    for (const auto& [isBank, source] : sources) {
         for (std::size_t n = 0; n <= source.size(); ++n) {
             std::vector<std::uint8_t> asset;
             std::string error;
