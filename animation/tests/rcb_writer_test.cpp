@@ -416,6 +416,45 @@ TEST_F(RcbWriterPlayTest, StatesOfEveryEncodingPlayTheirKeys) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// Keyed weights come out by the character's blend-shape table (ordered by name hash, not by line): blended
+// between keys, held after the last, and 0 for a shape the clip does not key.
+TEST_F(RcbWriterPlayTest, KeyedBlendShapeWeightsPlayByTheCharactersTable) {
+    const std::vector<std::uint8_t> characterAsset = Write(Tools::WriteCharacterAsset,
+                                                           "character hero\nskeleton s\nbone root -\nfilter 9 all\n"
+                                                           "blendshape grow\nblendshape frown\nblendshape wink\n");
+    const std::vector<std::uint8_t> bankAsset =
+        Write(Tools::WriteBankAsset,
+              "bank moves\ncharacter hero\nbones root\nmotion m frames=11 filter=9 encoding=ska\n"
+              "shapekey 0 grow 0\nshapekey 10 grow 1\nshapekey 4 frown -0.5\nstate S (motion m)\n");
+    RegisteredPair pair;
+    ASSERT_TRUE(HookAndRegister(characterAsset, bankAsset, pair)) << pair.error;
+    const auto& hashes = pair.character->mBlendShapeHashes;
+    ASSERT_EQ(hashes.size(), 3u);
+    const auto slot = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(hashes.begin(), hashes.end(), Tools::RcbNameHash(name)) -
+                                        hashes.begin());
+    };
+    ChrCntl_AnimViewInfo_s view;
+    ChrCntl_AnimView_Init(&view, pair.character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
+    view.skeletonIndex = 0;
+    view.numBlendShapes = 3;
+    for (const float at : {0.0f, 3.0f, 7.0f, 10.0f}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("S"), at));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        ASSERT_NE(frame, nullptr);
+        const float* weights = frame->frame.blendShapeWeight;
+        EXPECT_NEAR(weights[slot("grow")], at / 10.0f, 0.5f / 127.0f);
+        EXPECT_NEAR(weights[slot("frown")], -0.5f, 0.5f / 127.0f);
+        EXPECT_EQ(weights[slot("wink")], 0.0f);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    ChrCntl_AnimView_DeInitInstVars(&view);
+    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
+    QV::QRT::Character_DeInit(pair.character.get());
+}
+
 // A locator whose bone lies outside the frame is refused at hook-up, naming its offset.
 TEST(RcbWriterTest, ALocatorOutsideTheFrameIsRefused) {
     std::vector<std::uint8_t> asset = Write(Tools::WriteCharacterAsset, kCharacter);
@@ -532,6 +571,18 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
         {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nkey 2 0 0 0 0 1 0 0 0\n", "key frame"},
         {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nkey 0 1 0 0 0 1 0 0 0\n", "positions"},
         {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nkey 0 0 0 0 0 1 0 0\n", "takes a frame"},
+        {true, "bank b\ncharacter c\nshapekey 0 s 1\n", "line 3: shapekey before any motion"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nshapekey 0 s 1\n", "line 4: motion 'm' keys blend"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=ska\nshapekey 0 s\n", "shapekey takes"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=ska\nshapekey 2 s 1\n", "shapekey frame"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=ska\nshapekey 0 s 1.5\n", "from -1 to 1"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=ska\nshapekey 0 s nan\n", "finite"},
+        {true, "bank b\ncharacter c\nmotion m frames=2 positions=1 encoding=ska\nshapekey 1 s 1\nshapekey 1 s 0\n",
+         "line 5: blend shape s keyed twice at frame 1"},
+        {true,
+         "bank b\ncharacter c\nmotion m frames=20000 positions=1 encoding=ska\nshapekey 0 a 1\n"
+         "shapekey 0 b 1\nshapekey 0 c 1\nshapekey 0 d 1\n",
+         "motion 'm': blend-shape block of 80020"},
         {true, "bank b\ncharacter c\nevent 0 x\n", "event before any motion"},
         {true, "bank b\ncharacter c\nmotion m frames=2 positions=1\nevent 0 x colour:red\n", "int:, float:"},
         {true, "bank b\ncharacter c\nstate S (sequence\n", "line 3: a '(' is never closed"},
@@ -574,8 +625,11 @@ TEST(RcbWriterTest, BadSourcesAreRefusedWithTheirLine) {
 
 // Whatever a cut source still says is either refused or written as an image the runtime accepts.
 TEST(RcbWriterTest, EveryPrefixOfASourceIsRefusedOrReadable) {
-    for (const bool isBank : {false, true}) {
-        const std::string_view source = isBank ? kBank : kCharacter;
+    constexpr std::string_view kShapeBank =
+        "bank b\ncharacter c\nbones root\nmotion m frames=12 encoding=ska\nshapekey 0 grow 0.25\n"
+        "shapekey 11 grow -1\nshapekey 3 blink 1\n";
+    const std::pair<bool, std::string_view> sources[] = {{false, kCharacter}, {true, kBank}, {true, kShapeBank}};
+    for (const auto& [isBank, source] : sources) {
         for (std::size_t n = 0; n <= source.size(); ++n) {
             std::vector<std::uint8_t> asset;
             std::string error;

@@ -71,7 +71,49 @@ bool Fits(std::uint64_t value, std::uint64_t limit, const char* what, std::strin
     return true;
 }
 
-bool EncodeSka(const ClipPoses& poses, ClipOut& out, std::string& error) {
+// Type 3 records (id, then a signed byte a frame) and their offsets; the header's counts at 80 and 82.
+bool EncodeSkaShapes(const ClipShapes& shapes, std::size_t frames, ClipOut& out, std::string& error) {
+    if (shapes.empty()) {
+        return true;
+    }
+    std::vector<const ClipShape*> sorted;
+    for (const ClipShape& shape : shapes) {
+        if (shape.weights.size() != frames) {
+            error = "a blend shape has " + std::to_string(shape.weights.size()) + " weights for " +
+                    std::to_string(frames) + " frames";
+            return false;
+        }
+        sorted.push_back(&shape);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ClipShape* a, const ClipShape* b) { return a->hash < b->hash; });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i]->hash == sorted[i - 1]->hash) {
+            error = "two blend shapes of one name hash";
+            return false;
+        }
+    }
+    const std::uint64_t total = sorted.size() * (5 + std::uint64_t{frames});
+    if (!Fits(sorted.size(), 0xFFFE, "blend-shape count", error) || !Fits(total, 0xFFFF, "blend-shape block", error)) {
+        return false;
+    }
+    out.PutBeU16(80, static_cast<std::uint32_t>(sorted.size()));
+    out.PutBeU16(82, static_cast<std::uint32_t>(total));
+    for (const ClipShape* shape : sorted) {
+        out.U8(3);
+        out.LeU16(shape->hash & 0xFFFF);  // the id is little-endian
+        out.LeU16(shape->hash >> 16);
+        for (const float w : shape->weights) {
+            out.U8(static_cast<std::uint32_t>(std::clamp<long>(std::lround(w * 127.0f), -127, 127)) & 0xFF);
+        }
+    }
+    for (std::size_t i = 0; i <= sorted.size(); ++i) {
+        out.BeU16(static_cast<std::uint32_t>(i * (5 + frames)));
+    }
+    return true;
+}
+
+bool EncodeSka(const ClipPoses& poses, const ClipShapes& shapes, ClipOut& out, std::string& error) {
     const std::uint64_t frames = poses.size();
     const std::uint64_t bones = poses.front().size();
     const std::uint64_t pitch = 8 * bones;
@@ -112,7 +154,7 @@ bool EncodeSka(const ClipPoses& poses, ClipOut& out, std::string& error) {
         }
     }
     out.PadTo(quatAt + 16 * quatUnits);
-    return true;
+    return EncodeSkaShapes(shapes, poses.size(), out, error);
 }
 
 // Yaw, pitch and roll in 16-bit units for q = qZ(-yaw) qY(-pitch) qX(-roll).
@@ -234,9 +276,11 @@ bool EncodeQuillmoor(const ClipPoses& poses, ClipOut& out, std::string& error) {
 }  // namespace
 
 bool ClipEncoderByName(const std::string& name, ClipEncoder& encoder) {
-    static const std::pair<const char*, ClipEncoder> kNames[] = {
-        {"uncompressed", ClipEncoder::Uncompressed}, {"ska", ClipEncoder::Ska}, {"skaold", ClipEncoder::SkaOlder},
-        {"diraze", ClipEncoder::Diraze},             {"quillmoor", ClipEncoder::Quillmoor}};
+    static const std::pair<const char*, ClipEncoder> kNames[] = {{"uncompressed", ClipEncoder::Uncompressed},
+                                                                 {"ska", ClipEncoder::Ska},
+                                                                 {"skaold", ClipEncoder::SkaOlder},
+                                                                 {"diraze", ClipEncoder::Diraze},
+                                                                 {"quillmoor", ClipEncoder::Quillmoor}};
     for (const auto& [n, e] : kNames) {
         if (name == n) {
             encoder = e;
@@ -249,27 +293,40 @@ bool ClipEncoderByName(const std::string& name, ClipEncoder& encoder) {
 std::uint32_t ClipEncodingCode(ClipEncoder encoder) {
     switch (encoder) {
         case ClipEncoder::Ska:
-        case ClipEncoder::SkaOlder: return 0;
-        case ClipEncoder::Diraze: return 1;
-        case ClipEncoder::Quillmoor: return 4;
-        case ClipEncoder::Uncompressed: break;
+        case ClipEncoder::SkaOlder:
+            return 0;
+        case ClipEncoder::Diraze:
+            return 1;
+        case ClipEncoder::Quillmoor:
+            return 4;
+        case ClipEncoder::Uncompressed:
+            break;
     }
     return 3;
 }
 
 bool EncodeClip(ClipEncoder encoder, const ClipPoses& poses, bool withoutScale, std::vector<std::uint8_t>& out,
-                std::string& error) {
+                std::string& error, const ClipShapes& shapes) {
     if (poses.empty() || poses.front().empty()) {
         error = "a clip needs a frame and a position";
         return false;
     }
+    if (!shapes.empty() && encoder != ClipEncoder::Ska) {
+        error = "blend-shape weights need the ska encoding";
+        return false;
+    }
     ClipOut clip(out);
     switch (encoder) {
-        case ClipEncoder::Ska: return EncodeSka(poses, clip, error);
-        case ClipEncoder::SkaOlder: return EncodeSkaOlder(poses, clip, error);
-        case ClipEncoder::Diraze: return EncodeDiraze(poses, withoutScale, clip, error);
-        case ClipEncoder::Quillmoor: return EncodeQuillmoor(poses, clip, error);
-        case ClipEncoder::Uncompressed: break;
+        case ClipEncoder::Ska:
+            return EncodeSka(poses, shapes, clip, error);
+        case ClipEncoder::SkaOlder:
+            return EncodeSkaOlder(poses, clip, error);
+        case ClipEncoder::Diraze:
+            return EncodeDiraze(poses, withoutScale, clip, error);
+        case ClipEncoder::Quillmoor:
+            return EncodeQuillmoor(poses, clip, error);
+        case ClipEncoder::Uncompressed:
+            break;
     }
     clip.PadTo(16);
     clip.PutBeU16(4, static_cast<std::uint32_t>(std::min<std::size_t>(poses.front().size(), 255)));

@@ -8,6 +8,8 @@
 //   Quillmoor: a float vector channel for rotation x, y, z, a float scalar for w, a float vector for the
 //           translation.
 // The curve encodings are exact at every data frame; the SKA forms are quantised.
+// Blend-shape weights go only into the newer SKA layout: one record a shape, its name hash as the id and a
+// weight a frame in 127ths, in ascending hash order (the order the runtime matches them in).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,6 +21,13 @@ namespace Tools {
 using ClipPose = std::array<float, 7>;
 using ClipPoses = std::vector<std::vector<ClipPose>>;  // [frame][position]
 
+// The weight of one blend shape at every frame of a clip, each in -1..1.
+struct ClipShape {
+    std::uint32_t hash = 0;
+    std::vector<float> weights;
+};
+using ClipShapes = std::vector<ClipShape>;
+
 enum class ClipEncoder { Uncompressed, Ska, SkaOlder, Diraze, Quillmoor };
 
 // The encoding a bank source names ("uncompressed", "ska", "skaold", "diraze", "quillmoor").
@@ -26,8 +35,9 @@ enum class ClipEncoder { Uncompressed, Ska, SkaOlder, Diraze, Quillmoor };
 // The low 16 bits of a motion's compression word.
 [[nodiscard]] std::uint32_t ClipEncodingCode(ClipEncoder encoder);
 
-// False with a reason when the clip is too long or too wide for the encoding's fields.
+// False with a reason when the clip is too long or too wide for the encoding's fields, or has blend-shape
+// weights an encoding other than the newer SKA layout cannot carry.
 [[nodiscard]] bool EncodeClip(ClipEncoder encoder, const ClipPoses& poses, bool withoutScale,
-                              std::vector<std::uint8_t>& out, std::string& error);
+                              std::vector<std::uint8_t>& out, std::string& error, const ClipShapes& shapes = {});
 
 }  // namespace Tools

@@ -32,6 +32,8 @@
 //                                  a clip of `positions` bones (the `bones` count), uncompressed unless named
 //   key FRAME BONE RX RY RZ RW TX TY TZ    a key of the last motion; frames between keys are blended,
 //                                  frames before the first and after the last hold it
+//   shapekey FRAME SHAPE WEIGHT    a blend shape's weight (-1 to 1) on the last motion, which must be ska;
+//                                  blended between keys and held outside them like key lines
 //   event FRAME NAME [PARAM...] [time=N] [history=N]   on the last motion, or the last rule after one;
 //                                  PARAM is int:N, float:F, enum:N or string:TEXT
 //   state NAME TREE                TREE: (TYPE [key=value...] CHILD...), CHILD a tree; may span lines

@@ -27,6 +27,7 @@ constexpr std::size_t kMaxBankRules = 0xFFFF;
 constexpr std::size_t kMaxEventsPerOwner = QV::QRT::kMaxEvents;
 constexpr std::size_t kMaxParams = 255;
 constexpr std::int64_t kMaxFramesPerClip = 1 << 20;
+constexpr std::size_t kMaxShapesPerMotion = kChrCntlMaxBlendShapes;
 constexpr std::uint32_t kMotionRecordPad = QV::QRT::kMotionDataOffset;
 constexpr std::uint8_t kSingleFrameBit = 0x80;
 
@@ -122,7 +123,8 @@ struct MotionSource {
     std::int64_t frameFlags = 0;
     std::int64_t positions = 0;
     ClipEncoder encoder = ClipEncoder::Uncompressed;
-    std::map<std::int32_t, std::vector<KeySource>> keys;  // by position
+    std::map<std::int32_t, std::vector<KeySource>> keys;             // by position
+    std::map<std::string, std::map<std::int32_t, float>> shapeKeys;  // weights by frame, by blend shape
     std::vector<EventSource> events;
 };
 
@@ -327,6 +329,45 @@ bool ReadKey(const std::vector<std::string>& w, BankSource& bank, std::string& e
     return true;
 }
 
+bool ReadShapeKey(const std::vector<std::string>& w, BankSource& bank, std::string& error) {
+    if (bank.motions.empty()) {
+        error = "shapekey before any motion";
+        return false;
+    }
+    if (w.size() != 4) {
+        error = "shapekey takes a frame, a blend shape and a weight";
+        return false;
+    }
+    MotionSource& motion = bank.motions.back();
+    if (motion.encoder != ClipEncoder::Ska) {
+        error = "motion '" + motion.name + "' keys blend shapes: they need encoding=ska";
+        return false;
+    }
+    std::int64_t frame = 0;
+    if (!rcb_text::IntIn(w[1], 0, motion.frames - 1, frame, error)) {
+        error = "shapekey frame: " + error;
+        return false;
+    }
+    float weight = 0.0f;
+    if (!rcb_text::FloatOf(w[3], weight, error)) {
+        return false;
+    }
+    if (!(weight >= -1.0f && weight <= 1.0f)) {
+        error = "a blend-shape weight is from -1 to 1, not " + w[3];
+        return false;
+    }
+    auto& keys = motion.shapeKeys[w[2]];
+    if (motion.shapeKeys.size() > kMaxShapesPerMotion) {
+        error = "more than " + std::to_string(kMaxShapesPerMotion) + " blend shapes in a motion";
+        return false;
+    }
+    if (!keys.emplace(static_cast<std::int32_t>(frame), weight).second) {
+        error = "blend shape " + w[2] + " keyed twice at frame " + w[1];
+        return false;
+    }
+    return true;
+}
+
 std::int32_t StateIdOf(const std::string& name) {
     return static_cast<std::int32_t>(RcbNameHash(name));
 }
@@ -403,6 +444,9 @@ bool ReadBankLine(const rcb_text::Line& line, BankSource& bank, std::string& err
     }
     if (directive == "key") {
         return ReadKey(w, bank, error);
+    }
+    if (directive == "shapekey") {
+        return ReadShapeKey(w, bank, error);
     }
     if (directive == "event") {
         std::vector<EventSource>* events = bank.LastEvents();
@@ -766,6 +810,24 @@ std::array<float, 7> PoseAt(const std::vector<KeySource>& keys, std::int32_t fra
     return out;
 }
 
+// Weights between keys go straight from one to the next; before the first and after the last they hold.
+std::vector<float> WeightsOf(const std::map<std::int32_t, float>& keys, std::int64_t frames) {
+    std::vector<float> weights;
+    for (std::int32_t f = 0; f < frames; ++f) {
+        const auto after = keys.lower_bound(f);
+        if (after == keys.end()) {
+            weights.push_back(keys.rbegin()->second);
+        } else if (after == keys.begin() || after->first == f) {
+            weights.push_back(after->second);
+        } else {
+            const auto before = std::prev(after);
+            const float t = static_cast<float>(f - before->first) / static_cast<float>(after->first - before->first);
+            weights.push_back(before->second + (after->second - before->second) * t);
+        }
+    }
+    return weights;
+}
+
 bool WriteClip(RelocatedImage& image, const MotionSource& motion, std::string& error) {
     static const std::vector<KeySource> kNoKeys;
     ClipPoses poses(static_cast<std::size_t>(motion.frames));
@@ -775,8 +837,12 @@ bool WriteClip(RelocatedImage& image, const MotionSource& motion, std::string& e
             poses[static_cast<std::size_t>(f)].push_back(PoseAt(keys != motion.keys.end() ? keys->second : kNoKeys, f));
         }
     }
+    ClipShapes shapes;
+    for (const auto& [name, keys] : motion.shapeKeys) {
+        shapes.push_back(ClipShape{RcbNameHash(name), WeightsOf(keys, motion.frames)});
+    }
     std::vector<std::uint8_t> clip;
-    if (!EncodeClip(motion.encoder, poses, (motion.frameFlags & 0x8000) != 0, clip, error)) {
+    if (!EncodeClip(motion.encoder, poses, (motion.frameFlags & 0x8000) != 0, clip, error, shapes)) {
         error = "motion '" + motion.name + "': " + error;
         return false;
     }

@@ -388,6 +388,39 @@ bool WriteRpm7(const RpmModel& model, std::vector<std::uint8_t>& out, std::strin
 namespace {
 
 constexpr std::size_t kMaxSourceBones = 127;  // the skinned mesh binds up to 127 named bones
+constexpr std::size_t kMaxMorphTargets = 64;
+constexpr std::uint32_t kMaxRunVertices = 63;  // six bits of a morph run's header
+
+// The morph of a box moving every vertex on one of its faces: runs of consecutive vertices, each a header
+// (count, step between positions, offset of the first from the primitive's start) and big-endian float
+// deltas.
+std::vector<std::uint8_t> FaceMorph(const RpmPrimitive& prim, std::size_t axis, float face, const RpmVec3& move) {
+    const std::uint32_t stride = 12 + ((prim.format & RpmPrimitive::kNormal) != 0 ? 3 : 0) +
+                                 ((prim.format & RpmPrimitive::kColour32) != 0 ? 4 : 0) +
+                                 ((prim.format & RpmPrimitive::kUv16) != 0 ? 4 : 0);
+    const std::uint32_t first = kPrimitiveHeaderSize + 3;  // after the triangles command and its count
+    std::vector<std::uint8_t> stream;
+    std::size_t v = 0;
+    while (v < prim.triangles.size()) {
+        if (prim.triangles[v].pos[axis] != face) {
+            ++v;
+            continue;
+        }
+        std::uint32_t count = 0;
+        while (v + count < prim.triangles.size() && count < kMaxRunVertices &&
+               prim.triangles[v + count].pos[axis] == face) {
+            ++count;
+        }
+        AppendBe(stream, count << 26 | stride << 20 | (first + stride * static_cast<std::uint32_t>(v)), 4);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            for (const float c : move) {
+                AppendBe(stream, std::bit_cast<std::uint32_t>(c), 4);
+            }
+        }
+        v += count;
+    }
+    return stream;
+}
 
 // Twelve triangles of a box, outward normals, each face textured 0..1.
 void AddBox(RpmPrimitive& prim, const RpmBound& b, std::uint32_t colour) {
@@ -434,6 +467,7 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    std::vector<std::vector<std::uint8_t>> boxMorphs;  // morph targets of each box, in line order
     const auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(number) + ": " + what;
         return false;
@@ -530,6 +564,43 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             sub.levels.push_back(level);
             Grow(model.bounds, b, model.subModels.empty());
             model.subModels.push_back(sub);
+        } else if (word == "morph") {
+            std::string name;
+            unsigned box = 0;
+            std::string face;
+            RpmVec3 move{0, 0, 0};
+            std::string extra;
+            if (!(in >> name >> box >> face >> move[0] >> move[1] >> move[2]) || (in >> extra)) {
+                return fail("morph needs a name, a box, a face (+x, -x, +y, -y, +z or -z) and a move x y z");
+            }
+            static constexpr std::string_view kFaces[] = {"-x", "+x", "-y", "+y", "-z", "+z"};
+            const auto* side = std::find(std::begin(kFaces), std::end(kFaces), face);
+            if (side == std::end(kFaces)) {
+                return fail("morph face " + face + " is not one of +x, -x, +y, -y, +z and -z");
+            }
+            if (box >= model.subModels.size()) {
+                return fail("morph " + name + ": no box " + std::to_string(box));
+            }
+            auto found = std::find(model.morphNames.begin(), model.morphNames.end(), name);
+            if (found == model.morphNames.end()) {
+                if (model.morphNames.size() >= kMaxMorphTargets) {
+                    return fail("more than " + std::to_string(kMaxMorphTargets) + " morph targets");
+                }
+                found = model.morphNames.insert(found, name);
+            }
+            const auto index = static_cast<std::uint8_t>(found - model.morphNames.begin());
+            boxMorphs.resize(model.subModels.size());
+            auto& morphs = boxMorphs[box];
+            if (std::find(morphs.begin(), morphs.end(), index) != morphs.end()) {
+                return fail("morph " + name + " moves box " + std::to_string(box) + " twice");
+            }
+            RpmPrim& prim = model.subModels[box].levels[0].prims[0];
+            const std::size_t axis = static_cast<std::size_t>(side - std::begin(kFaces)) / 2;
+            const bool high = (side - std::begin(kFaces)) % 2 != 0;
+            prim.hasBlendShapes = true;
+            prim.blendShapes.shapes.push_back(FaceMorph(model.primitives[prim.primitive], axis,
+                                                        high ? prim.bounds.max[axis] : prim.bounds.min[axis], move));
+            morphs.push_back(index);
         } else if (word == "bone") {
             std::string name;
             std::string parent;
@@ -561,6 +632,14 @@ bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error
             model.hasBoneMap = true;
         } else {
             return fail("unknown word " + word);
+        }
+    }
+    // Each morphed box's slots in the morph-target table follow the boxes before it.
+    for (std::size_t box = 0; box < boxMorphs.size(); ++box) {
+        if (!boxMorphs[box].empty()) {
+            model.subModels[box].levels[0].prims[0].blendShapes.firstSlot =
+                static_cast<std::uint16_t>(model.morphTable.size());
+            model.morphTable.insert(model.morphTable.end(), boxMorphs[box].begin(), boxMorphs[box].end());
         }
     }
     // A rigidly animated model moves its n-th box with its n-th bone.

@@ -150,6 +150,8 @@ struct RpmChecker {
 //   material <texture index|none> [priority N] [blend N] [shader N] [flags N] [passflags N]
 //   box <material> <min x y z> <max x y z> <colour hex>
 //   bone <name> <parent name|-> <joint x y z>    (a bone map: the n-th bone moves the n-th box rigidly)
+//   morph <name> <box> <face +x|-x|+y|-y|+z|-z> <move x y z>   (a morph target moving that face of an earlier
+//                                  box by the move at weight 1; one name may move several boxes)
 // Each box is one sub-model of one level holding one primitive of twelve lit, textured triangles.
 bool ParseRpmSource(const std::string& text, RpmModel& model, std::string& error,
                     std::vector<RpmChecker>* checkers = nullptr);

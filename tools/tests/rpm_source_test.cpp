@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +52,59 @@ TEST(RpmSource, BonesMakeABoneMapOneBonePerBox) {
     EXPECT_TRUE(Tools::WriteRpm7(model, bytes, error)) << error;
 }
 
+// A morph moves every vertex on one face of its box: each run's positions lie on that face, and together
+// they are all of them. A name morphing several boxes is one morph target; the table gives each box's slots.
+TEST(RpmSource, MorphsMoveTheFacesOfTheirBoxesByName) {
+    Tools::RpmModel model;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseRpmSource("model 2 1\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbox 0 0 1 0 1 2 1 ff\n"
+                              "morph grow 1 +y 0 2 0\nmorph wide 0 +x 1 0 0\nmorph wide 1 -x -1 0 0\n",
+                              model, error))
+        << error;
+    EXPECT_EQ(model.morphNames, (std::vector<std::string>{"grow", "wide"}));
+    EXPECT_EQ(model.morphTable, (std::vector<std::uint8_t>{1, 0, 1}));
+    const Tools::RpmPrim& top = model.subModels[1].levels[0].prims[0];
+    ASSERT_TRUE(top.hasBlendShapes);
+    EXPECT_EQ(top.blendShapes.firstSlot, 1);
+    ASSERT_EQ(top.blendShapes.shapes.size(), 2u);
+    EXPECT_EQ(model.subModels[0].levels[0].prims[0].blendShapes.firstSlot, 0);
+
+    const auto& triangles = model.primitives[top.primitive].triangles;
+    const auto& stream = top.blendShapes.shapes[0];
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{stream[at]} << 24 | std::uint32_t{stream[at + 1]} << 16 |
+               std::uint32_t{stream[at + 2]} << 8 | stream[at + 3];
+    };
+    constexpr std::uint32_t kStride = 23;  // position, normal, colour, texture coordinates
+    constexpr std::uint32_t kFirst = 35;   // primitive header, triangles command and count
+    std::size_t moved = 0;
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::uint32_t run = be32(at);
+        const std::uint32_t count = run >> 26;
+        EXPECT_EQ(run >> 20 & 0x3F, kStride);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t vertex = ((run & 0xFFFFF) - kFirst) / kStride + k;
+            ASSERT_LT(vertex, triangles.size());
+            EXPECT_EQ(triangles[vertex].pos[1], 2.0f) << vertex;
+            EXPECT_EQ(be32(at + 4 + 12 * k + 4), 0x40000000u) << "2.0 up";
+        }
+        moved += count;
+        at += 4 + 12 * count;
+    }
+    EXPECT_EQ(moved,
+              static_cast<std::size_t>(std::count_if(triangles.begin(), triangles.end(),
+                                                     [](const Tools::RpmVertex& v) { return v.pos[1] == 2.0f; })));
+    EXPECT_GT(moved, 0u);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(Tools::WriteRpm7(model, bytes, error)) << error;
+}
+
 TEST(RpmSource, MalformedLinesAreRefusedByLine) {
+    std::string tooMany = "model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\n";
+    for (int m = 0; m <= 64; ++m) {
+        tooMany += "morph m" + std::to_string(m) + " 0 +y 0 1 0\n";
+    }
     struct Case {
         const char* text;
         const char* error;
@@ -65,6 +118,14 @@ TEST(RpmSource, MalformedLinesAreRefusedByLine) {
         {"model 2 0\nmaterial none shine 3\n", "line 2: unknown material key shine"},
         {"cube 0 0 0\n", "line 1: unknown word cube"},
         {"model 2 0\nmaterial none\n", "a model needs a material and a box"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1\n", "line 4: morph needs"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1 0 7\n", "line 4: morph needs"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 up 0 1 0\n", "line 4: morph face up"},
+        {"model 2 0\nmaterial none\nmorph m 0 +y 0 1 0\nbox 0 0 0 0 1 1 1 ff\n", "line 3: morph m: no box 0"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1e99 0\n", "line 4: morph needs"},
+        {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nmorph m 0 +y 0 1 0\nmorph m 0 -y 0 1 0\n",
+         "line 5: morph m moves box 0 twice"},
+        {tooMany.c_str(), "line 68: more than 64 morph targets"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0\n", "line 4: bone needs"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a b 0 0 0\n", "line 4: bone a: no earlier bone b"},
         {"model 2 0\nmaterial none\nbox 0 0 0 0 1 1 1 ff\nbone a - 0 0 0\nbone b a 0 0 0\n",
