@@ -443,8 +443,15 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
         if (st.map != GX_TEXMAP_NULL) {
             LaneWords words{};
             if (st.map < state.maps.size()) {
-                const std::array<Lanes, 2>& coord = coords[st.coord];
-                words = SampleLanes(state.maps[st.map], coord[0], coord[1], tri.lod[st.map], live);
+                const GXMapState& map = state.maps[st.map];
+                if (map.texture != nullptr && map.texture->uniform) {
+                    std::uint32_t word;
+                    std::memcpy(&word, map.texture->levels.front().texels.data(), 4);
+                    words = LaneWords{word, word, word, word};
+                } else {
+                    const std::array<Lanes, 2>& coord = coords[st.coord];
+                    words = SampleLanes(map, coord[0], coord[1], tri.lod[st.map], live);
+                }
             }
             const LaneWords byte = {255, 255, 255, 255};
             const auto channel = [&words, &byte](int c) {
@@ -808,9 +815,8 @@ namespace {
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state,
-                                                                    const GXTriangle& tri, const GXTarget& target,
-                                                                    GXBand band) {
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
+                                                                    const GXTarget& target, GXBand band) {
     DrawTriangleIn(state, tri, target, band);
 }
 
