@@ -686,6 +686,9 @@ namespace {
     }
     v[GX_CC_KONST] = SplatQuad(state.stages[0].konst);
     LaneCoords st{};  // the sets no stage samples stay zero
+    // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
+    Quad shaded;
+    bool haveShaded = false;
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
         if (!band.Holds(y)) {
             continue;
@@ -790,7 +793,16 @@ namespace {
                 }
             }
             Quad src;
-            Shade(state, tri, v, ras, st, live, src);
+            const bool sameShade = used == 0 && (!state.usesRasterised || flatHere);
+            if (sameShade && haveShaded) {
+                src = shaded;
+            } else {
+                Shade(state, tri, v, ras, st, live, src);
+                if (sameShade) {
+                    shaded = src;
+                    haveShaded = true;
+                }
+            }
             if (!state.alphaAlways) {
                 for (std::uint32_t i = 0; i < lanes; ++i) {
                     live[i] = state.alphaPasses[static_cast<std::uint32_t>(src[3][i])];
