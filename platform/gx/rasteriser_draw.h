@@ -29,8 +29,10 @@ struct GXDecodedTexture {
     std::uint32_t paletteFormat = 0, paletteCount = 0;
     HostVector<std::uint8_t> imageBytes;    // the tiled image with its levels, as decoded
     HostVector<std::uint8_t> paletteBytes;  // the palette entries, for the colour-index formats
-    std::uint64_t checked = 0;               // the epoch in which the bytes were last compared
-    std::size_t footprint = 0;               // bytes held
+    std::uint64_t checked = 0;              // the epoch in which the bytes were last compared
+    std::size_t footprint = 0;              // bytes held
+    // Every texel of every level is the same: any filter, wrap, level or coordinate samples it.
+    bool uniform = false;
 };
 
 // One texture map as a draw call samples it.

@@ -443,8 +443,15 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
         if (st.map != GX_TEXMAP_NULL) {
             LaneWords words{};
             if (st.map < state.maps.size()) {
-                const std::array<Lanes, 2>& coord = coords[st.coord];
-                words = SampleLanes(state.maps[st.map], coord[0], coord[1], tri.lod[st.map], live);
+                const GXMapState& map = state.maps[st.map];
+                if (map.texture != nullptr && map.texture->uniform) {
+                    std::uint32_t word;
+                    std::memcpy(&word, map.texture->levels.front().texels.data(), 4);
+                    words = LaneWords{word, word, word, word};
+                } else {
+                    const std::array<Lanes, 2>& coord = coords[st.coord];
+                    words = SampleLanes(map, coord[0], coord[1], tri.lod[st.map], live);
+                }
             }
             const LaneWords byte = {255, 255, 255, 255};
             const auto channel = [&words, &byte](int c) {
@@ -679,6 +686,9 @@ namespace {
     }
     v[GX_CC_KONST] = SplatQuad(state.stages[0].konst);
     LaneCoords st{};  // the sets no stage samples stay zero
+    // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
+    Quad shaded;
+    bool haveShaded = false;
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
         if (!band.Holds(y)) {
             continue;
@@ -783,7 +793,16 @@ namespace {
                 }
             }
             Quad src;
-            Shade(state, tri, v, ras, st, live, src);
+            const bool sameShade = used == 0 && (!state.usesRasterised || flatHere);
+            if (sameShade && haveShaded) {
+                src = shaded;
+            } else {
+                Shade(state, tri, v, ras, st, live, src);
+                if (sameShade) {
+                    shaded = src;
+                    haveShaded = true;
+                }
+            }
             if (!state.alphaAlways) {
                 for (std::uint32_t i = 0; i < lanes; ++i) {
                     live[i] = state.alphaPasses[static_cast<std::uint32_t>(src[3][i])];
@@ -808,9 +827,8 @@ namespace {
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state,
-                                                                    const GXTriangle& tri, const GXTarget& target,
-                                                                    GXBand band) {
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
+                                                                    const GXTarget& target, GXBand band) {
     DrawTriangleIn(state, tri, target, band);
 }
 

@@ -181,6 +181,16 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
             s.maps[st.map] = {Decoded(tex), tex.wrapS, tex.wrapT, tex.minFilter, tex.magFilter, tex.minLod, tex.maxLod};
         }
     }
+    // A coordinate set that only stages reading a uniform texture (or none) sample with is not interpolated.
+    std::uint32_t sampled = 0;
+    for (std::uint32_t n = 0; n < s.numStages; ++n) {
+        const GXStageState& out = s.stages[n];
+        if (out.map < s.maps.size() && s.maps[out.map].texture != nullptr && !s.maps[out.map].texture->uniform) {
+            sampled |= 1u << out.coord;
+            sampled |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
+        }
+    }
+    s.usedCoords &= sampled;
     for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
         s.alphaPasses[alpha] = AlphaPasses(alpha);
     }
@@ -257,6 +267,10 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
         w = std::max(w / 2, 1u);
         h = std::max(h / 2, 1u);
     }
+    d.uniform = !d.levels.empty() && !d.levels.front().texels.empty() &&
+                std::all_of(d.levels.begin(), d.levels.end(), [first = d.levels.front().texels.front()](const auto& l) {
+                    return std::all_of(l.texels.begin(), l.texels.end(), [first](GXRgba t) { return t == first; });
+                });
     mDecoded.push_back(entry);
     // The least recently used go first once the cache is full.
     std::size_t bytes = 0;

@@ -310,6 +310,57 @@ TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedC
     EXPECT_EQ(Draw().FrameBuffer().At(12, 12), (GXRgba{100, 250, 20, 77}));
 }
 
+// A texture of one colour reads as that colour wherever it is sampled; the coordinate set its stage names is
+// still there for a later stage that repeats it.
+TEST_F(RasteriserTest, ATextureOfOneColourLeavesTheCoordinatesOfOtherStagesAlone) {
+    const std::vector<std::uint8_t> pair = TileRgba8({{200, 0, 0, 255}, {0, 100, 0, 255}}, 2, 1);
+    const std::vector<std::uint8_t> blue = TileRgba8(std::vector<GXRgba>(16, GXRgba{0, 0, 50, 255}), 4, 4);
+    GXTexObj textures[2];
+    GXInitTexObj(&textures[0], pair.data(), 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObj(&textures[1], blue.data(), 4, 4, GX_TF_RGBA8, GX_REPEAT, GX_MIRROR, false);
+    GXInitTexObjLOD(&textures[1], GX_LINEAR, GX_LINEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&textures[0], GX_TEXMAP0);
+    GXLoadTexObj(&textures[1], static_cast<GXTexMapID>(GX_TEXMAP0 + 1));
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    for (std::uint32_t set = 0; set < 2; ++set) {
+        const auto attr = static_cast<GXAttr>(GX_VA_TEX0 + set);
+        GXSetVtxDesc(attr, GX_DIRECT);
+        GXSetVtxAttrFmt(0, attr, GX_TEX_ST, GX_F32, 0);
+        GXSetTexCoordGen(set, GX_TG_MTX2x4, static_cast<GXTexGenSrc>(GX_TG_TEX0 + set), GX_IDENTITY);
+    }
+    // Stage 0 reads the blue texture with set 0; stage 1 repeats set 0 on the pair (green); stage 2 reads
+    // the pair with set 1 (red). Set 0 left uninterpolated would read red twice.
+    GXSetNumTevStages(3);
+    const std::uint32_t coords[3] = {0, 1, 1};
+    const std::uint32_t maps[3] = {1, 0, 0};  // map 1 the blue texture
+    for (std::uint32_t s = 0; s < 3; ++s) {
+        GXSetTevOrder(s, coords[s], maps[s], GX_COLOR_NULL);
+        GXSetTevColorIn(s, GX_CC_TEXC, GX_CC_ZERO, GX_CC_ZERO, s == 0 ? GX_CC_ZERO : GX_CC_CPREV);
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+        GXSetTevAlphaIn(s, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    }
+    GXSetTevIndRepeat(1);
+    ListWriter list;
+    list.U8(GX_QUADS);
+    list.U16(4);
+    const float corners[4][4] = {{4, 4, 0, 0}, {20, 4, 7, 0}, {20, 20, 7, 9}, {4, 20, 0, 9}};
+    for (const auto& c : corners) {
+        list.F32(c[0]), list.F32(c[1]), list.F32(-0.5f);
+        list.F32(0.75f + c[2]), list.F32(0.5f + c[3]);  // set 0 moves across the blue texture's repeats
+        list.F32(0.25f), list.F32(0.5f);
+    }
+    GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
+    const GXPicture& frame = Draw().FrameBuffer();
+    for (const auto& [x, y] : {std::pair{5u, 5u}, std::pair{12u, 12u}, std::pair{19u, 18u}}) {
+        const GXRgba got = frame.At(x, y);
+        EXPECT_EQ((std::array<int, 3>{got.r, got.g, got.b}), (std::array<int, 3>{200, 100, 50})) << x << "," << y;
+    }
+}
+
 // A stage's inputs a, b and c are clamped to 0 to 255 before they mix (d is not): registers set outside
 // that range, and a register an earlier stage left unclamped.
 TEST_F(RasteriserTest, RegistersOutsideTheByteRangeAreClampedWhereAStageMixesByThem) {
