@@ -1,8 +1,5 @@
 #include "tools/sound/sound_music_subbanks.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "tools/sound/sound_bank_writer.h"
 #include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_recipe.h"
@@ -20,15 +17,8 @@ bool MakeMusicSubBanks(MusicProjectLayout& layout, const std::string& dir, std::
                 continue;
             }
             const std::string path = dir.empty() ? sub.bank : dir + "/" + sub.bank;
-            std::ifstream in(path, std::ios::binary);
-            if (!in) {
-                error = path + ": cannot be read";
-                return false;
-            }
-            std::ostringstream text;
-            text << in.rdbuf();
             std::vector<SoundPatch> patches;
-            if (!ParseSoundRecipe(text.str(), path, patches, error)) {
+            if (!ReadSoundRecipeFile(path, patches, error)) {
                 return false;
             }
             std::vector<std::uint8_t> bank = WriteSoundBank(patches, error);

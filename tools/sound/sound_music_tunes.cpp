@@ -1,8 +1,6 @@
 #include "tools/sound/sound_music_tunes.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_recipe.h"
@@ -18,15 +16,8 @@ struct Tune {
 };
 
 bool MakeTune(const std::string& path, const int kbps, Tune& tune, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<Tools::SoundPatch> patches;
-    if (!Tools::ParseSoundRecipe(text.str(), path, patches, error)) {
+    if (!Tools::ReadSoundRecipeFile(path, patches, error)) {
         return false;
     }
     int rate = 0;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -236,6 +237,17 @@ bool ParseSoundRecipe(const std::string& text, const std::string& name, std::vec
         patches.insert(patches.begin(), BathPatch(hashes));
     }
     return true;
+}
+
+bool ReadSoundRecipeFile(const std::string& path, std::vector<SoundPatch>& patches, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseSoundRecipe(text.str(), path, patches, error);
 }
 
 }  // namespace Tools

@@ -23,4 +23,8 @@ namespace Tools {
 [[nodiscard]] bool ParseSoundRecipe(const std::string& text, const std::string& name, std::vector<SoundPatch>& patches,
                                     std::string& error);
 
+// The patches of the recipe in the file at `path`; false, the error naming the file, when it cannot be read or
+// its text is refused.
+[[nodiscard]] bool ReadSoundRecipeFile(const std::string& path, std::vector<SoundPatch>& patches, std::string& error);
+
 }  // namespace Tools
