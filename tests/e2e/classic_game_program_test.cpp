@@ -279,25 +279,24 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
-// A deal made by a person in the launched run: Glowmill Lamp Works, picked on the board with the pointer, for
-// cash asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer
-// rests; the partner answers the offer, and the cash moves as the money log has it.
+// A deal made by a person in the launched run: Pewter Row, picked on the board with the pointer, for cash
+// asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer rests;
+// the partner answers the offer, and the cash moves as the money log has it.
 TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndThePartnerAnswers) {
-    const std::string deal = Step(150, "RIGHT") + Step(20, "A") +                 // the trade button
-                             PointAndPress(240, "0.9", "-0.9", "A") +             // player 2's corner
-                             Step(400, "A") +                                     // the trade's hint
-                             PointAndPress(60, "-0.734", "-0.152", "A") +         // Glowmill Lamp Works on the board
+    const std::string deal = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
+                             Until(900, "to trade with") + Step(400, "A") +                   // the trade's hint
+                             Point(200, "-0.703", "0.384") + PointAndPress(20, "-0.703", "0.384", "A") +  // Pewter Row
                              PointAtButton("-0.17", "0.42") +                     // "Ask for coin": the calculator
                              Step(100, "-") + PointAtButton("-0.125", "0.166") +  // 1
                              PointAtButton("0", "0.25") + PointAtButton("0", "0.25") +  // 0, 0
                              PointAtButton("0.125", "0.25") +                           // enter
                              Step(100, "-") + PointAtButton("0.416", "0.527") +         // "Offer the deal"
                              Step(600, "-");
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-deal", ToTheFirstAccounts() + deal, 8050);
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-deal", ToTheFirstAccounts() + deal, 9000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with");
     ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
-    const std::size_t square = run.err.find("Player 1 put Glowmill Lamp Works into the trade", chosen);
+    const std::size_t square = run.err.find("Player 1 put Pewter Row into the trade", chosen);
     ASSERT_NE(square, std::string::npos) << "the pointer never picked the square\n" << run.err;
     const std::size_t cash = run.err.find("Player 2 is to pay 1000000 in the trade", square);
     ASSERT_NE(cash, std::string::npos) << "the calculator never took the amount\n" << run.err;
