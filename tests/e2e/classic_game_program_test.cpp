@@ -216,14 +216,26 @@ TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTit
     EXPECT_EQ(run.err.find("could not open the package"), std::string::npos) << run.err;
 }
 
-// The seeded game's first goes up to the person's accounts, opened at the end of its first go (Glowmill
-// Lamp Works bought) by the question's first button, lit after RIGHT.
+// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
+std::string Until(const int frames, const char* texts) {
+    return "0 " + std::to_string(frames) + " until " + texts + "\n";
+}
+
+// The seeded game's first goes up to the person's accounts, each press made once the trace shows its screen:
+// the person's roll for the order of play (if the presses of the set-up left it), its roll at its go,
+// Pewter Row bought by the question's second button, and the accounts opened by the first button of the
+// question at the end of the go once A has answered the ledger's hint. A wait that runs out presses anyway.
 std::string ToTheFirstAccounts() {
-    std::string goes;
-    for (int i = 0; i < 12; ++i) {
-        goes += AGo();
-    }
-    return goes + Step(50, "A") + Step(50, "B") + Step(100, "RIGHT") + Step(10, "A");
+    return Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
+           Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(10, "A") +
+           Until(2000, "Do you want to buy") + Step(15, "RIGHT") + Step(10, "A") +
+           Until(2000, "Accounts or next turn?|Accounts or roll again?") + Step(200, "A") + Step(150, "A") +
+           Until(1500, "Started New accounts");
+}
+
+// From the accounts, the trade button (right of the back button) closes them for the choice of a partner.
+std::string ToThePartnerChoice() {
+    return Step(200, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2");
 }
 
 // The remote points at the screen there (from -1 to 1) for `frames`, then presses the buttons there.
@@ -247,12 +259,11 @@ std::string PointAtButton(const char* x, const char* y) {
 // choice of a partner, the top right corner (player 2's) chosen with the pointer, and the accounts come back
 // as the trade with that player; A answers the trade's hint, and B calls the trade off.
 TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCallsTheTradeOffWithB) {
-    const std::string trade = Step(150, "RIGHT") + Step(20, "A") +      // the trade button
-                              PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
-                              Step(400, "A") +                          // the trade's hint
-                              Step(200, "B") +                          // the trade called off
+    const std::string trade = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
+                              Until(900, "Started New accounts") + Step(100, "A") +            // the trade's hint
+                              Step(100, "B") +                                                 // the trade called off
                               Step(100, "-");
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-trade", ToTheFirstAccounts() + trade, 7100);
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-trade", ToTheFirstAccounts() + trade, 8000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t accounts = run.err.find("Started New accounts");
     ASSERT_NE(accounts, std::string::npos) << run.err;
@@ -268,25 +279,24 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
-// A deal made by a person in the launched run: Glowmill Lamp Works, picked on the board with the pointer, for
-// cash asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer
-// rests; the partner answers the offer, and the cash moves as the money log has it.
+// A deal made by a person in the launched run: Pewter Row, picked on the board with the pointer, for cash
+// asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer rests;
+// the partner answers the offer, and the cash moves as the money log has it.
 TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndThePartnerAnswers) {
-    const std::string deal = Step(150, "RIGHT") + Step(20, "A") +                 // the trade button
-                             PointAndPress(240, "0.9", "-0.9", "A") +             // player 2's corner
-                             Step(400, "A") +                                     // the trade's hint
-                             PointAndPress(60, "-0.734", "-0.152", "A") +         // Glowmill Lamp Works on the board
+    const std::string deal = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
+                             Until(900, "to trade with") + Step(400, "A") +                   // the trade's hint
+                             Point(200, "-0.703", "0.384") + PointAndPress(20, "-0.703", "0.384", "A") +  // Pewter Row
                              PointAtButton("-0.17", "0.42") +                     // "Ask for coin": the calculator
                              Step(100, "-") + PointAtButton("-0.125", "0.166") +  // 1
                              PointAtButton("0", "0.25") + PointAtButton("0", "0.25") +  // 0, 0
                              PointAtButton("0.125", "0.25") +                           // enter
                              Step(100, "-") + PointAtButton("0.416", "0.527") +         // "Offer the deal"
                              Step(600, "-");
-    const program_process::ProcessRun run = PlayLaunched("vantor-classic-deal", ToTheFirstAccounts() + deal, 8050);
+    const program_process::ProcessRun run = PlayLaunched("vantor-classic-deal", ToTheFirstAccounts() + deal, 9000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with");
     ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
-    const std::size_t square = run.err.find("Player 1 put Glowmill Lamp Works into the trade", chosen);
+    const std::size_t square = run.err.find("Player 1 put Pewter Row into the trade", chosen);
     ASSERT_NE(square, std::string::npos) << "the pointer never picked the square\n" << run.err;
     const std::size_t cash = run.err.find("Player 2 is to pay 1000000 in the trade", square);
     ASSERT_NE(cash, std::string::npos) << "the calculator never took the amount\n" << run.err;
@@ -299,11 +309,6 @@ TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndT
         EXPECT_NE(run.err.find("Player 2 paid 1000000 to player 1", accepted), std::string::npos) << run.err;
     }
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
-}
-
-// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
-std::string Until(const int frames, const char* texts) {
-    return "0 " + std::to_string(frames) + " until " + texts + "\n";
 }
 
 // The set-up of a game of the person against one computer seat: the third seat's type stepped to "Empty
