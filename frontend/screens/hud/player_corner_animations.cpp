@@ -215,6 +215,7 @@ void cPlayerCorners::MoveMoney(const long from, const long to, const long amount
         self->Queue(kMsgInitWide, nullptr);
     }
     self->ShowNotes(notes);
+    self->UnIgnoreAndUnHideObject(kMoveMoneyText);
     Hud::SetMoneyText(self->FindString(kMoveMoneyText), notes);
     gAudioInterface.PlaySFX(&Sounds::SFX::Corners::g_MoneyOn, false);
     self->StartTransfer(from, to, kMoneyFlightLength);
@@ -272,6 +273,8 @@ void cPlayerCorners::StartPropertyMove(const sPropertyMoveInfo& move) {
             IgnoreAndHideObject(GetNoteImage(package, column, row));
         }
     }
+    // The amount is the last payment's: under a deed it would read as the deed's price.
+    IgnoreAndHideObject(kMoveMoneyText);
     UnIgnoreAndUnHideObject(kMovePropertyGroup);
     const std::uint32_t deed = GetPropertyImageIdentifier(square);
     Hud::CopyImageHandle(FindObject(kPropertyCard), deed != kNoName ? FindObject(deed) : nullptr);

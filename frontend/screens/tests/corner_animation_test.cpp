@@ -247,6 +247,7 @@ TEST_F(CornerAnimationTest, AQueuedDeedFliesWhenTheMoneyHasLanded) {
     EXPECT_EQ(Corners::WrittenPropertyMoves(), 0);
     EXPECT_FALSE(Hidden("MovePropertyGroup"));
     EXPECT_TRUE(Grid().empty());
+    EXPECT_TRUE(Hidden("MoveMoneyText"));  // the payment's amount does not fly under the deed
     EXPECT_EQ(Object("PropertyCard")->Handle, 1005u);
     EXPECT_TRUE(Hidden("CardNamePosNormal"));  // a station's name sits higher
     EXPECT_FALSE(Hidden("CardNamePosUp"));
@@ -271,6 +272,13 @@ TEST_F(CornerAnimationTest, AQueuedDeedFliesWhenTheMoneyHasLanded) {
     EXPECT_TRUE(Corners::sm_bMoneyMoving);
     EXPECT_FALSE(Hidden("CardNamePosNormal"));
     EXPECT_EQ(TextOf("CardNamePosNormal"), u"Ferry Lane");
+
+    // The next payment's notes carry their amount again.
+    Done();
+    Corners::MoveMoney(0, -1, 60);
+    EXPECT_TRUE(Hidden("MovePropertyGroup"));
+    EXPECT_FALSE(Hidden("MoveMoneyText"));
+    EXPECT_EQ(TextOf("MoveMoneyText"), u"~60");
 }
 
 TEST_F(CornerAnimationTest, ThePropertyQueueRestartsAndNeverLeavesItsEntries) {
