@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "animation/chr_cntl.h"
@@ -739,6 +740,30 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
     QRTUtils::DeinitAnimViewInfo(&view);
     QV::QRT::Character_UnregisterMotionBank(*bank, *character);
     QV::QRT::Character_DeInit(character.get());
+}
+
+// Resting, the presenter weighs his one blend shape, his hat's crown, up to full halfway through the loop
+// and back down: the keys of his resting motion, played by his character's table.
+TEST_F(RcbWriterPlayTest, ThePresentersCrownRisesAndSettlesWhileHeRests) {
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    ASSERT_EQ(pair.character->mBlendShapeNames, std::vector<std::string>{"hat_tall"});
+    ChrCntl_AnimViewInfo_s view;
+    ChrCntl_AnimView_Init(&view, pair.character.get(), nullptr);
+    ASSERT_TRUE(ChrCntl_AnimView_InitInstVars(&view));
+    view.skeletonIndex = 0;
+    view.numBlendShapes = 1;
+    for (const auto& [at, weight] : {std::pair{0.0f, 0.0f}, {22.5f, 0.5f}, {45.0f, 1.0f}, {89.0f, 0.0f}}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&view, QV::QRT::Character_MakeStateId("rest_idle"), at));
+        ChrCntl_AnimFrameRef* frame = ChrCntl_AnimView_CalcFrame(&view, nullptr);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NEAR(frame->frame.blendShapeWeight[0], weight, 1.0f / 127.0f);
+        ChrCntl_AnimFrame_ReleaseFrame(frame);
+    }
+    ChrCntl_AnimView_DeInitInstVars(&view);
+    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *pair.character);
+    QV::QRT::Character_DeInit(pair.character.get());
 }
 
 // The presenter's own data as the board plays it: his character makes him three times his model's size

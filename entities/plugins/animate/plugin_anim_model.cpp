@@ -10,6 +10,7 @@
 #include "animation/qrt_runtime/qrt_data_manager.h"
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/hybrid_system/hybrid_registry.h"
+#include "entities/plugins/animate/morph_target_names.h"
 #include "framework/clocks/clocks.h"
 #include "framework/clocks/dispatcher.h"
 #include "platform/os/os_report.h"
@@ -163,6 +164,11 @@ void cPluginAnimModel::LoadUpdate() {
     const auto bytes = static_cast<long>(kBonesHeader + kBoneSize * BufferBones());
     (void)m_Bones.Create(mNodeName, "BONESTACK", bytes, true);
     (void)m_BlendShapes.Create(mNodeName, "BLENDSHAPES", kBlendShapesSize, false);
+    // The skin finds each morph target's weight by name; without the names every target reads the
+    // always-zero slot and the weights written here would never show.
+    const char* shapes[kMaxNamedShapes];
+    const std::uint32_t shapeCount = MorphTargetNames(*mpCharacter, shapes);
+    m_BlendShapes.DefineArray("WEIGHTS", shapeCount, shapes);
     cModelSkinManager::SetNode(mpSkin, mNodeName, "BONESTACK", "BLENDSHAPES", GameNow());
     auto names = std::make_unique<BoneNames>();
     BuildBoneNames(mpCharacter, *names);

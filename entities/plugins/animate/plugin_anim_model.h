@@ -8,9 +8,9 @@
 #include <string>
 
 #include "animation/anim_view_info.h"
-#include "entities/plugins/animate/qrt_event_handler.h"
 #include "assets/manager/asset_manager.h"
 #include "entities/hybrid_system/hybrid.h"
+#include "entities/plugins/animate/qrt_event_handler.h"
 #include "render/framework/memory/resources.h"
 #include "render/framework/scubi/scubi_writers.h"
 
@@ -71,6 +71,7 @@ public:
     static constexpr std::uint32_t kBonesHeader = 128;
     static constexpr std::uint32_t kBoneSize = 64;
     static constexpr std::uint32_t kBlendShapesSize = 260;
+    static constexpr std::uint32_t kMaxNamedShapes = 63;  // the record's last weight is the skin's zero slot
 
     cPluginAnimModel() = default;
     ~cPluginAnimModel() override;

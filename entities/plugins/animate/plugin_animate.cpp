@@ -11,6 +11,7 @@
 #include "entities/hybrid_system/hybrid_registry.h"
 #include "entities/plugins/agent/plugin_agent.h"
 #include "entities/plugins/animate/animate_rig_ik.h"
+#include "entities/plugins/animate/morph_target_names.h"
 #include "entities/plugins/physics/plugin_physics.h"
 #include "entities/plugins/rfw/plugin_render.h"
 #include "framework/clocks/dispatcher.h"
@@ -420,16 +421,7 @@ void PluginAnimate::SetupSkeletonAndBindToMesh() {
         vars.m_ExtraBoneMatricesLS.assign(vars.m_ExtraBoneInfo.size(), identity);
     }
     const char* morphs[kMaxNameTable];
-    std::uint32_t morphCount = 0;
-    if (mpCharacter->version >= ChrCntl_ChrInfo_s::kBlendShapeVersion) {
-        morphCount = std::min<std::uint32_t>(static_cast<std::uint32_t>(mpCharacter->mBlendShapeNames.size()),
-                                             kMaxNameTable - 1);
-        for (std::uint32_t i = 0; i < morphCount; ++i) {
-            const std::string& full = mpCharacter->mBlendShapeNames[i];
-            const std::size_t dot = full.rfind('.');
-            morphs[i] = full.c_str() + (dot == std::string::npos ? 0 : dot + 1);
-        }
-    }
+    const std::uint32_t morphCount = MorphTargetNames(*mpCharacter, std::span(morphs, kMaxNameTable - 1));
     m_pRenderSkinned->mSkinnedMesh.BindAnimation(static_cast<long>(GetNumBones()), names, static_cast<long>(morphCount),
                                                  morphs);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "render/framework/scubi/scubi_node.h"
 #include "render/framework/tests/model_render_fixture.h"
 #include "tools/formats/rcb_writer.h"
+#include "tools/formats/rpm7_writer.h"
 
 namespace {
 
@@ -139,8 +141,17 @@ protected:
         mSkinSize = static_cast<std::uint32_t>(skin.size());
         ASSERT_TRUE(gVoskAssetManager.AssetLoad(mSkin, mSkinSize, mSkinFile));
     }
+    void LoadSkin(const Tools::RpmModel& model) {
+        const std::vector<std::uint8_t> skin = model_test::Write(model);
+        mSkin = model_test::ConsoleMemory::Copy(skin);
+        mSkinSize = static_cast<std::uint32_t>(skin.size());
+        ASSERT_TRUE(gVoskAssetManager.AssetLoad(mSkin, mSkinSize, mSkinFile));
+    }
     void LoadCharacter(const std::vector<std::string>& bones) {
         const auto [character, bank] = Character(bones);
+        LoadCharacter(character, bank);
+    }
+    void LoadCharacter(const std::string& character, const std::string& bank) {
         std::string error;
         ASSERT_TRUE(Tools::WriteCharacterAsset(character, mRcb, error)) << error;
         ASSERT_TRUE(Tools::WriteBankAsset(bank, mBnk, error)) << error;
@@ -235,6 +246,34 @@ TEST_F(AnimModelPluginTest, TheSkinsBlendShapeReaderFindsTheModelsWeights) {
     EXPECT_NE(reader->mpVar, nullptr);
     EXPECT_EQ(reader->mpVar, model->BlendShapes().GetWriter()->mpVar);
     SCUBI::ReaderDestroy(reader, cTime(0));
+}
+
+// A keyed weight reaches the skin's morph target of its name: the model names its weights as the skin
+// looks them up (a prefix up to the dot is not part of the name). Unnamed, the target reads the skin's
+// always-zero slot.
+TEST_F(AnimModelPluginTest, AKeyedWeightReachesTheSkinsMorphTargetOfItsName) {
+    Tools::RpmModel skin;
+    std::string error;
+    ASSERT_TRUE(
+        Tools::ParseRpmSource("model 3 1\nmaterial none\nbox 0 0 0 0 1 1 1 ffffffff\nbone Root - 0 0 0\n"
+                              "morph grow 0 +y 0 2 0\n",
+                              skin, error))
+        << error;
+    LoadSkin(skin);
+    cPluginAnimModel* model = Make("Grow");
+    ASSERT_NE(model, nullptr);
+    LoadCharacter("character lantern\nskeleton body\nbone Root -\nfilter 9 all\nblendshape face.grow\n",
+                  "bank lantern_moves\ncharacter lantern\nbones Root\nmotion m frames=11 filter=9 encoding=ska\n"
+                  "key 0 Root 0 0 0 1 0 0 0\nshapekey 0 face.grow 0.5\nstate Grow (motion m)\n");
+    ASSERT_NE(model->View(), nullptr);
+    Tick(*model, 3);
+    const float weight = model->View()->aMorphTargetCtrl[0];
+    EXPECT_NEAR(weight, 0.5f, 1.0f / 127.0f);
+
+    cModelSkin* const drawn = model->Skin();
+    cSkinBlendShapes in{};
+    ASSERT_TRUE(drawn->Update(drawn->mCurrBlends, in, true, false, cTime(0)));
+    EXPECT_EQ(drawn->mCurrBlends.mWeights[0], weight);
 }
 
 TEST_F(AnimModelPluginTest, CharacterDataBeforeTheSkinLeavesTheModelStillForGood) {
