@@ -262,10 +262,11 @@ protected:
 // events by name hash. Other hashes find no channel, and other channels play nothing.
 TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
-    audio::MusicHandler* const recorder = mModule.GetMusicHandler();
-    EXPECT_NE(recorder, mMusic) << "requests are only recorded until the game's project loads";
-    Load(file);
     EXPECT_EQ(mModule.GetMusicHandler(), mMusic);
+    EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1) << "the channel opens with the project";
+    mMusic->PlayEvent(0, static_cast<int>(Hash("theme_a")));
+    EXPECT_FALSE(mMusic->IsPlaying()) << "no channel: nothing to wait for";
+    Load(file);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0);
     EXPECT_EQ(mMusic->GetChannel(Hash("other")), -1);
     EXPECT_EQ(mMusic->GetChannel(0), -1);
@@ -310,7 +311,6 @@ TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0) << "CloseChannel(0) does nothing";
     Unload(file);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
-    EXPECT_EQ(mModule.GetMusicHandler(), recorder);
     EXPECT_EQ(Path::Project(0), nullptr) << "tracks and project gone";
     EXPECT_EQ(mModule.GetServices()->GetResourceManager()->Find(static_cast<int>(Hash("vantor"))), nullptr);
 }
@@ -371,6 +371,9 @@ TEST_F(MusicChannel, APausedChannelResumesOnlyForItsOwnCallsAndBranchesReachEver
     mMusic->PlayEvent(0, static_cast<int>(Hash("theme_b")));
     EXPECT_FALSE(Track(0)->paused);
     EXPECT_EQ(Queued(), 1);
+    // Quitting a game stops the channel of another category, which finds none: the game's plays on.
+    mMusic->StopChannel(mMusic->GetChannel(Hash("vantor-legacy")));
+    EXPECT_EQ(mMusic->GetCurrentEvent(0), static_cast<int>(Hash("theme_b")));
 
     Emitter()->Pause();  // held from outside the handler: UnHoldAll resumes it
     mMusic->UnHoldAll();
