@@ -112,8 +112,8 @@ TEST_F(SoundProgramTest, TheMiniGameProgramWritesItsMixToo) {
 
 // GoToJail's music as a user hears it: after the instructions' tune, the project's one-bar tune at 120
 // beats a minute, each of its four notes on a beat of the bar the first G places, bar after bar without
-// drifting; when the game ends, its end music comes in on a bar line (its first note, the G below, opens
-// a bar).
+// drifting, and a percussion hit from the bank track on each of those beats, none between them; when the
+// game ends, its end music comes in on a bar line (its first note, the G below, opens a bar).
 TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLine) {
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=1400", "-sound=" + (mRoot / "sound").string()}, {},
@@ -125,10 +125,37 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     constexpr std::int64_t kHop = 32000 / 100;
     const double loop[] = {523.25, 659.25, 783.99, 659.25};
     constexpr double kEndsFirst = 392.0;
+    constexpr double kHit = 3000.0;  // a hit's hiss; the notes alone stay under 1000
     auto pitch = [&mix](std::int64_t from, std::int64_t length) {
         return wav::PitchHz(mix.Channel(0, from, from + length), mix.rate);
     };
     auto near = [](double hz, double want) { return std::abs(hz - want) < want * 0.02; };
+    // The loudest 5 ms (or less) of the sound's first differences: the hits' hiss is strong there, the notes
+    // weak.
+    auto hiss = [&mix](std::int64_t from, std::int64_t to) {
+        const std::vector<std::int16_t> part = mix.Channel(0, std::max<std::int64_t>(from - 1, 0), to);
+        const std::size_t kWindow = std::min<std::size_t>(160, part.size() - 1);
+        double loudest = 0.0;
+        for (std::size_t at = 1; at + kWindow <= part.size(); at += kWindow / 2) {
+            double sum = 0.0;
+            for (std::size_t i = at; i < at + kWindow; ++i) {
+                const double d = static_cast<double>(part[i]) - part[i - 1];
+                sum += d * d;
+            }
+            loudest = std::max(loudest, std::sqrt(sum / kWindow));
+        }
+        return loudest;
+    };
+    constexpr std::int64_t kMs = 32;
+    // Where that hiss first passes a hit's level over a millisecond; -1 when it never does.
+    auto onset = [&mix, &hiss](std::int64_t from, std::int64_t to) -> std::int64_t {
+        for (std::int64_t at = from; at + kMs <= to; at += kMs / 4) {
+            if (hiss(at, at + kMs) > kHit) {
+                return at;
+            }
+        }
+        return -1;
+    };
     // The loop's G is its third beat, and no other tune's: the bar starts two beats before it.
     std::int64_t g = 0;
     while (g + kHop <= mix.Frames() && !near(pitch(g, kHop), loop[2])) {
@@ -138,6 +165,8 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     const std::int64_t start = g - 2 * kBeat;
     std::int64_t endBeat = -1;
     int bars = 0;
+    std::vector<double> hits;  // each beat's hiss
+    std::vector<std::int64_t> onsets;
     for (std::int64_t beat = 0; start + (beat + 1) * kBeat <= mix.Frames() && endBeat < 0; ++beat) {
         // The beat's first 190 ms, clear of the step into it: the end's first note lasts 250 ms.
         const double hz = pitch(start + beat * kBeat + kBeat / 16, kBeat * 3 / 8);
@@ -146,11 +175,38 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
         } else {
             EXPECT_NEAR(hz, loop[beat % 4], loop[beat % 4] * 0.02) << "beat " << beat;
             bars += beat % 4 == 3 ? 1 : 0;
+            const std::int64_t at = start + beat * kBeat;
+            hits.push_back(hiss(at - 20 * kMs, at + 30 * kMs));
+            EXPECT_LT(hiss(at + 100 * kMs, at + 400 * kMs), 2000.0)
+                << "a hit between beats " << beat << " and " << beat + 1;
+            onsets.push_back(onset(at - 20 * kMs, at + 30 * kMs));
         }
     }
     EXPECT_GE(bars, 4) << "the bar loops";
     ASSERT_GE(endBeat, 0) << "the end music never came";
     EXPECT_EQ(endBeat % 4, 0) << "the end enters on beat " << endBeat % 4 + 1 << " of a bar";
+
+    // The percussion enters on the tune's next beat and hits every beat of every bar, the bar line the
+    // loudest, until the end is asked for in the last bar; there it stops after the beat it plays.
+    bool stopped = false;
+    for (std::size_t beat = 1; beat < hits.size(); ++beat) {
+        const bool hit = hits[beat] > kHit;
+        if (beat + 4 < static_cast<std::size_t>(endBeat)) {
+            EXPECT_TRUE(hit) << "no hit on beat " << beat << ": " << hits[beat];
+        }
+        EXPECT_FALSE(stopped && hit) << "a hit on beat " << beat << " after the percussion stopped";
+        stopped = stopped || !hit;
+        if (!hit) {
+            continue;
+        }
+        if (beat % 4 == 0) {
+            EXPECT_GT(hits[beat], 2 * hits[beat - 1]) << "the bar line's hit is the accented one, beat " << beat;
+        }
+        // On the tune's beat, bar after bar: the grid is found to 10 ms, and each hit is placed again on the
+        // tune's beat by the player's service, a few milliseconds early or late.
+        const std::int64_t at = start + static_cast<std::int64_t>(beat) * kBeat;
+        EXPECT_NEAR(static_cast<double>(onsets[beat] - at), 0.0, 20.0 * kMs) << "beat " << beat;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "assets/file/file_operations.h"
 #include "audio/runtime/brisel/audio_debug.h"
 #include "audio/runtime/music_handler.h"
-#include "audio/runtime/music_recorder.h"
 #include "audio/runtime/services/audio_asset_handlers.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/debug_handlers.h"
@@ -146,7 +145,6 @@ void AudioModule::CreateHandlers() {
     mpListenerHandler = Make<ListenerHandler>("Audio::AudioMain::Init::ListenerHandlerInstance");
     if (!mNoMusic) {
         mpMusicHandler = Make<ChannelMusicHandler>("Audio::AudioMain::Init::MusicHandlerInstance");
-        mpMusicRecorder = Make<MusicRecorder>("Audio::AudioMain::Init::MusicRecorderInstance");
     }
     mpReverbHandler = Make<services::ReverbHandler>("Audio::AudioMain::Init::ReverbHandlerInstance");
     if (!mNoMusic) {
@@ -172,9 +170,6 @@ void AudioModule::CreateHandlers() {
     }
     if (mpMusicHandler != nullptr) {
         (void)mpMusicHandler->Init(mpAudioServices);
-    }
-    if (mpMusicRecorder != nullptr) {
-        (void)mpMusicRecorder->CreateChannel(MakeHash(kMusicCategory));
     }
     if (mpGUIMusicHandler != nullptr) {
         (void)mpGUIMusicHandler->Init(mpAudioServices, mpMusicHandler);
@@ -258,7 +253,6 @@ void AudioModule::DeInit() {
         (void)mpMusicHandler->Deinit();
     }
     Destroy(mpMusicHandler);
-    Destroy(mpMusicRecorder);
     if (mpListenerHandler != nullptr) {
         mpListenerHandler->DeInit();
     }
@@ -330,9 +324,7 @@ MusicHandler* AudioModule::GetMusicHandler() {
     if (GetNoMusic()) {
         return nullptr;
     }
-    // Until the game's project has opened the channel, requests are only recorded.
-    const bool open = mpMusicHandler != nullptr && mpMusicHandler->GetChannel(MakeHash(kMusicCategory)) == 0;
-    return open || mpMusicRecorder == nullptr ? static_cast<MusicHandler*>(mpMusicHandler) : mpMusicRecorder;
+    return mpMusicHandler;
 }
 
 std::uint32_t AudioModule::MakeHash(const char* name) const {

@@ -18,7 +18,6 @@ namespace audio {
 class AudioServicesHandler;
 class ListenerHandler;
 class ChannelMusicHandler;
-class MusicRecorder;
 class GUIAudioEventHandler;
 class GUIMixerHandler;
 class GUIMusicHandler;
@@ -110,7 +109,6 @@ private:
     MixerSeam* mpMixerSeam = nullptr;
     ListenerHandler* mpListenerHandler = nullptr;
     ChannelMusicHandler* mpMusicHandler = nullptr;
-    MusicRecorder* mpMusicRecorder = nullptr;  // answers for music while the game's project is not loaded
     services::ReverbHandler* mpReverbHandler = nullptr;
     GUIMusicHandler* mpGUIMusicHandler = nullptr;  // only with music on
     GUISFXHandler* mpGUISFXHandler = nullptr;

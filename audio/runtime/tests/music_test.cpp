@@ -157,13 +157,13 @@ TEST(PathErrors, EachResultHasItsText) {
 // test holds it or fails it.
 class FakeSound final : public Path::IPathToSnd {
 public:
-    explicit FakeSound(std::vector<std::string>* log) : mLog(log) {}
+    FakeSound(std::vector<std::string>* log, std::vector<std::string>* bankLog) : mLog(log), mBankLog(bankLog) {}
     int CreateStreamTrack(Path::IPathTrack*& out, int, float, int) override {
         out = new path_fakes::FakeTrack(mLog);
         return 0;
     }
     int CreateBankTrack(Path::IPathTrack*& out, int slots) override {
-        auto* track = new path_fakes::FakeTrack(mLog);
+        auto* track = new path_fakes::FakeTrack(mBankLog);
         track->banks.resize(static_cast<std::size_t>(slots));
         out = track;
         return 0;
@@ -172,6 +172,7 @@ public:
 
 private:
     std::vector<std::string>* mLog;
+    std::vector<std::string>* mBankLog;
 };
 
 class FakeFiles final : public Path::IPathToOrvik {
@@ -203,7 +204,7 @@ protected:
         KRELL::Framework::gAudioMain = &mModule;
         mFiles = new FakeFiles;
         Path::InstallFileAdapter(mFiles);
-        Path::InstallSoundAdapter(new FakeSound(&mLog));
+        Path::InstallSoundAdapter(new FakeSound(&mLog, &mBankLog));
         Write("Audio/Music/music.mus", {1});
         Write("Audio/Music/perc0.mus", {1});
         mMusic = mModule.GetChannelMusicHandler();
@@ -256,16 +257,18 @@ protected:
     audio::ChannelMusicHandler* mMusic = nullptr;
     FakeFiles* mFiles = nullptr;
     std::vector<std::string> mLog;
+    std::vector<std::string> mBankLog;  // the bank tracks'
 };
 
 // The channel opens with the file; the project waits for the turn, loads its first sub-bank and then plays
 // events by name hash. Other hashes find no channel, and other channels play nothing.
 TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     ProjectFile& file = File(std::string(kStreamTrack) + kBankTrack);
-    audio::MusicHandler* const recorder = mModule.GetMusicHandler();
-    EXPECT_NE(recorder, mMusic) << "requests are only recorded until the game's project loads";
-    Load(file);
     EXPECT_EQ(mModule.GetMusicHandler(), mMusic);
+    EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1) << "the channel opens with the project";
+    mMusic->PlayEvent(0, static_cast<int>(Hash("theme_a")));
+    EXPECT_FALSE(mMusic->IsPlaying()) << "no channel: nothing to wait for";
+    Load(file);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0);
     EXPECT_EQ(mMusic->GetChannel(Hash("other")), -1);
     EXPECT_EQ(mMusic->GetChannel(0), -1);
@@ -310,7 +313,6 @@ TEST_F(MusicChannel, AProjectRegistersInTheBankTurnAndPlaysItsEventsOnceReady) {
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), 0) << "CloseChannel(0) does nothing";
     Unload(file);
     EXPECT_EQ(mMusic->GetChannel(Hash("vantor")), -1);
-    EXPECT_EQ(mModule.GetMusicHandler(), recorder);
     EXPECT_EQ(Path::Project(0), nullptr) << "tracks and project gone";
     EXPECT_EQ(mModule.GetServices()->GetResourceManager()->Find(static_cast<int>(Hash("vantor"))), nullptr);
 }
@@ -371,6 +373,9 @@ TEST_F(MusicChannel, APausedChannelResumesOnlyForItsOwnCallsAndBranchesReachEver
     mMusic->PlayEvent(0, static_cast<int>(Hash("theme_b")));
     EXPECT_FALSE(Track(0)->paused);
     EXPECT_EQ(Queued(), 1);
+    // Quitting a game stops the channel of another category, which finds none: the game's plays on.
+    mMusic->StopChannel(mMusic->GetChannel(Hash("vantor-legacy")));
+    EXPECT_EQ(mMusic->GetCurrentEvent(0), static_cast<int>(Hash("theme_b")));
 
     Emitter()->Pause();  // held from outside the handler: UnHoldAll resumes it
     mMusic->UnHoldAll();
@@ -489,8 +494,9 @@ std::vector<std::uint8_t> DiscProject() {
 }
 
 // Every piece of music the mini-games and the intro ask for is an event of our disc's project. A
-// mini-game's music stops what played and loops its one-bar tune; its end is queued behind the bar playing,
-// so it enters on the bar line; "stop" fades the music out and the next tune fades it in again.
+// mini-game's music stops what played and loops its one-bar tune over the percussion; its end is queued
+// behind the bar playing, so it enters on the bar line; "stop" fades the music out and the next tune fades
+// it in again.
 TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLine) {
     const std::vector<std::uint8_t> bytes = DiscProject();
     ProjectFile copy(bytes);
@@ -541,6 +547,9 @@ TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLin
     ASSERT_NE(Track(0), nullptr);
     auto* const track = static_cast<path_fakes::FakeTrack*>(Track(0)->imp);
     track->ready = 1;
+    ASSERT_NE(Track(1), nullptr) << "the percussion's bank track";
+    auto* const perc = static_cast<path_fakes::FakeTrack*>(Track(1)->imp);
+    perc->ready = 1;
     mMusic->PlayEvent(0, static_cast<int>(M::g_GoToJail.mEvent.mHash));
     PATHI_servicetask();
     ASSERT_GE(mLog.size(), 2u);
@@ -549,13 +558,20 @@ TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLin
     EXPECT_EQ(mLog.back(), loop) << "the bar again";
     EXPECT_EQ(loop.rfind("play 1 at ", 0), 0u) << loop;
     EXPECT_NE(loop.find(" for 2000"), std::string::npos) << "one bar at 120 beats a minute: " << loop;
+    // The percussion's bank track loaded its sub-bank and plays the bar beat by beat, its first hit first.
+    ASSERT_FALSE(mBankLog.empty());
+    EXPECT_EQ(mBankLog.back(), "play 6 at 0 beat 1 for 500");
+    EXPECT_EQ(Track(1)->currentNode, 6);
 
     mLog.clear();
+    mBankLog.clear();
     mMusic->PlayEvent(0, static_cast<int>(M::g_GoToJailEnd.mEvent.mHash));
     PATHI_servicetask();
     ASSERT_EQ(mLog.size(), 1u) << "nothing stops: the end waits behind the bar";
     EXPECT_EQ(mLog[0].rfind("play 3 at ", 0), 0u) << mLog[0];
     EXPECT_NE(mLog[0], loop);
+    EXPECT_EQ(std::count(mBankLog.begin(), mBankLog.end(), "stop"), 0) << "the percussion plays out its beat";
+    EXPECT_EQ(Track(1)->currentNode, -1) << "and goes no further";
 
     mLog.clear();
     mMusic->PlayEvent(0, static_cast<int>(Sounds::Music::g_FadeOut.mEvent.mHash));
