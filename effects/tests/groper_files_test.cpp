@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -452,6 +457,71 @@ TEST_F(GroperFilesTest, TheModuleLoadsGropersAndBindGroupsAsAssets) {
     EXPECT_TRUE(mRenderer.mTextures.empty());
     EXPECT_EQ(module.PostDeInit(), eCALL_SUCCESS);
     gVoskAssetManager.Assets().Clear();
+}
+
+// The disc's gropers and bind groups pack and load, every state names a groper of the disc, and every group's base
+// texture is a texture of one of the disc's models, so the slots it dresses exist in the game.
+TEST_F(GroperFilesTest, TheDiscsBindGroupsDressModelTexturesWithItsGropers) {
+    const std::filesystem::path dir = VANTOR_DEMO_DIR_PATH "/gropers";
+    const auto Read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    std::set<std::string> modelTextures;
+    for (const auto& entry : std::filesystem::directory_iterator(VANTOR_DEMO_DIR_PATH "/models")) {
+        std::istringstream lines(Read(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string word, name;
+            if (words >> word >> name && (word == "checker" || word == "texture")) {
+                modelTextures.insert(name);
+            }
+        }
+    }
+    std::vector<cGroper*> gropers;
+    std::vector<std::string> groupTexts;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string text = Read(entry.path());
+        std::vector<std::uint8_t> packed;
+        std::string error;
+        if (entry.path().extension() == ".groper") {
+            // As the disc's build packs it: the name is copied after the passes grew the file.
+            EXPECT_TRUE(Tools::GroperFiles::WriteGroper(text, packed, error)) << entry.path() << ": " << error;
+            std::uint32_t position = 0;
+            gropers.push_back(Groper::GroperTextLoad(text.data(), static_cast<std::uint32_t>(text.size()), position));
+            ASSERT_NE(gropers.back(), nullptr) << entry.path();
+        } else {
+            ASSERT_EQ(entry.path().extension(), ".bindgroup");
+            EXPECT_TRUE(Tools::GroperFiles::WriteBindGroup(text, packed, error)) << entry.path() << ": " << error;
+            groupTexts.push_back(text);
+        }
+    }
+    ASSERT_FALSE(groupTexts.empty());
+    for (const std::string& text : groupTexts) {
+        cGroperBindGroup* const group = Groper::BindGroupTextLoad(text.data(), static_cast<std::uint32_t>(text.size()));
+        ASSERT_NE(group, nullptr) << text;
+        const char* const base = At<const char>(group->mpBaseTextureName.Get());
+        ASSERT_NE(base, nullptr);
+        bool named = false;
+        for (const std::string& texture : modelTextures) {
+            named = named || ELFHASH::BuildHash(texture.c_str(), 0) == group->mBaseTextureHash.Get();
+        }
+        EXPECT_TRUE(named) << base << " is no model's texture";
+        const auto* const bindings = At<cGroperBinding>(group->mpBindings.Get());
+        for (std::uint32_t b = 0; b < group->mBindingCount.Get(); ++b) {
+            const auto* const states = At<cGroperState>(bindings[b].mpStates.Get());
+            for (std::uint32_t s = 0; s < bindings[b].mStateCount.Get(); ++s) {
+                if (states[s].mGroperHash.Get() != 0) {
+                    EXPECT_NE(GROPERS::GroperFind(states[s].mGroperHash.Get()), nullptr)
+                        << base << " state " << s << " names no groper of the disc";
+                }
+            }
+        }
+        Groper::BindGroupUnLoad(group);
+    }
+    for (cGroper* groper : gropers) {
+        Groper::GroperUnLoad(groper);
+    }
 }
 
 }  // namespace GroperFilesTests

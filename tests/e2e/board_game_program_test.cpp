@@ -4,7 +4,8 @@
 // bought square and raises houses while the message box and the players' corners are drawn over the board. Chosen
 // moments of the game are compared with golden pictures, and every roll (when it was thrown, how long its dice tumbled,
 // what they showed) with a golden transcript, so that two runs of the seed are alike. A set's celebration is looked
-// at halfway along the group's fly-over curve from the disc.
+// at halfway along the group's fly-over curve from the disc, and a set formed by a change of owners under its
+// ring of light.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,6 +34,7 @@ using namespace program_run_support;
 constexpr std::int32_t kSeed = 11;
 constexpr int kMaxPasses = 120000;
 constexpr int kSetFlyOverPasses = 45;  // into a set's celebration: along the group's fly-over curve
+constexpr int kRingPasses = 15;        // into a set's ring, formed by a change of owners: risen and widened
 
 bool CelebratingSet() {
     for (std::int32_t slot = 0; slot < cVNActionManager::kSlots; ++slot) {
@@ -130,8 +132,8 @@ bool ShowingGameMessage() {
     }
 
     bool zoomed = false, hopped = false, built = false, message = false, rested = false, burst = false;
-    bool setShown = false;
-    int celebratingSet = 0;
+    bool setShown = false, ringShown = false;
+    int celebratingSet = 0, ringPasses = 0;
     std::string rolls;  // a line a roll: the pass it was thrown, the passes it tumbled, the faces it showed
     int rollStart = -1;
     std::uint32_t rolled = 0;  // the dice of the current roll
@@ -179,6 +181,11 @@ bool ShowingGameMessage() {
             setShown = true;
             MatchFrame("board_set_flyover");
         }
+        ringPasses = gVnGameSceneBoard.GetEffectArray(cVNGameSceneBoard::eFX_VantorFormed).IsOn(0) ? ringPasses + 1 : 0;
+        if (!ringShown && ringPasses == kRingPasses) {
+            ringShown = true;
+            MatchFrame("board_set_ring");
+        }
         if (!built && StandingBuildings() >= 3 && !AnyTokenHopping()) {
             // Classic games raise houses in the accounts, without a fly-over: the square's own camera shows
             // them.
@@ -199,6 +206,7 @@ bool ShowingGameMessage() {
     Check(rested, "dice at rest");
     Check(burst, "a money burst");
     Check(setShown, "a set celebrated");
+    Check(ringShown, "a set's ring");
     Check(golden::Matches("tests/e2e/golden/board_dice_rolls.txt", rolls), "the rolls' transcript");
     std::fprintf(stderr, "%d rolls tumbled %d passes in all\n", rollCount, rollPasses);
     Finish();

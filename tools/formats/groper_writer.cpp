@@ -103,7 +103,9 @@ bool Serialise(const cGroper& groper, Layout& out, std::string& error) {
         out.Record<cGroperPass>(at).mMaterialSettings.mpRenderRegionName.Set(region);
         out.Record<cGroperPass>(at).mMaterialSettings.mpLayerGroupName.Set(group);
     }
-    out.Record<cGroper>(header).mpName.Set(out.String(groper.mpName.Get(), 0));
+    // The name first: copying it can move the bytes a record reference would point into.
+    const std::uint32_t name = out.String(groper.mpName.Get(), 0);
+    out.Record<cGroper>(header).mpName.Set(name);
     return true;
 }
 
