@@ -176,6 +176,26 @@ TEST(ProgramOptions, EachProgramRefusesWhatItCannotUse) {
     std::filesystem::remove_all(scratch);
 }
 
+// The audio module's options are the engine program's too: each is taken and the program plays on.
+TEST(ProgramOptions, TheEngineProgramTakesTheAudioOptions) {
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / ("vantor-audio-options-" + std::to_string(::getpid()));
+    const std::vector<std::vector<std::string>> cases = {
+        {"-audiodebug", "-audiodebug2d", "-audiodebug3d", "-audiodebugmixer", "-fullaudiodebug", "-nomusic",
+         "-audioextpath=patch/"},
+        {"-noaudio", "-fullaudiodebug"}};
+    for (const std::vector<std::string>& options : cases) {
+        std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save.string(), "-MaxFrames=10"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const program_process::ProcessRun run = program_process::RunProcess(argv, {}, 120);
+        EXPECT_EQ(run.status, 1) << options.front() << ": " << run.err;  // the frame limit ends the run
+        EXPECT_NE(run.err.find("reached its limit of 10 frames"), std::string::npos)
+            << options.front() << ": " << run.err;
+        EXPECT_EQ(run.err.find("unknown option"), std::string::npos) << run.err;
+    }
+    std::filesystem::remove_all(save);
+}
+
 // A disc path with a blank in it reaches the program whole.
 TEST(ProgramOptions, ADiscPathWithABlankIsKeptWhole) {
     const std::filesystem::path scratch =

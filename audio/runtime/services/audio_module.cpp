@@ -10,6 +10,7 @@
 #include "audio/runtime/services/audio_asset_handlers.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/debug_handlers.h"
+#include "audio/runtime/services/debug_sink.h"
 #include "audio/runtime/services/listener_handler.h"
 #include "audio/runtime/services/mixer_handler.h"
 #include "audio/runtime/services/reverb_handler.h"
@@ -126,6 +127,7 @@ void AudioModule::Init(IDebug* debug) {
     }
     if (mpDebug != nullptr && (CommandLine::FindOption("audiodebug") || CommandLine::FindOption("fullaudiodebug"))) {
         mpAudioServices->mbHashDebug = true;
+        loggy::SetChannelState(loggy::kSfxEvents, true);
     }
     if (!mpAudioServices->Init(mpAllocator, mpDebug, "")) {
         SetNoAudio(true);

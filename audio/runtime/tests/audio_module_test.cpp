@@ -9,6 +9,7 @@
 #include "audio/runtime/brisel/audio_heap.h"
 #include "audio/runtime/services/audio_services.h"
 #include "audio/runtime/services/bank_loading_turn.h"
+#include "audio/runtime/services/debug_sink.h"
 #include "audio/runtime/services/listener_handler.h"
 #include "audio/runtime/tests/runtime_fixture.h"
 #include "framework/commandline/command_line.h"
@@ -69,6 +70,7 @@ protected:
         KRELL::Framework::gAudioMain = nullptr;
         CommandLine::GetSingleton().Clear();
         runtime_fixture::TraceChannelsOff();
+        audio::loggy::SetChannelState(audio::loggy::kSfxEvents, false);
         Host::Ax::Reset();
     }
     void Options(const std::vector<const char*>& words) {
@@ -95,6 +97,26 @@ TEST_F(Module, NoAudioAnswersAsIfEverySoundsDataWerePresent) {
     EXPECT_TRUE(mModule.BankExists("anything"));
     EXPECT_TRUE(mModule.IsCategoryLoaded(1234));
     mModule.Update();
+}
+
+// -audiodebug logs the sound events by name hash; -fullaudiodebug adds the runtime's traces.
+TEST_F(Module, TheDebugOptionsTurnOnTheEventLogAndTheRuntimesTraces) {
+    const struct {
+        const char* option;
+        bool events;
+        bool traces;
+    } cases[] = {{"-Language=EN-GB", false, false}, {"-audiodebug", true, false}, {"-fullaudiodebug", true, true}};
+    for (const auto& c : cases) {
+        Options({c.option});
+        mModule.Init(nullptr);
+        ASSERT_NE(mModule.GetServices(), nullptr) << c.option;
+        EXPECT_EQ(mModule.GetServices()->mbHashDebug, c.events) << c.option;
+        EXPECT_EQ(audio::loggy::IsChannelOn(audio::loggy::kSfxEvents), c.events) << c.option;
+        EXPECT_EQ(rt::gAudioDebug->IsTraceOn(rt::kTraceMemory), c.traces) << c.option;
+        mModule.DeInit();
+        runtime_fixture::TraceChannelsOff();
+        audio::loggy::SetChannelState(audio::loggy::kSfxEvents, false);
+    }
 }
 
 TEST_F(Module, StartsTheServicesAndHandlersAndRefusesABadExternalPath) {
