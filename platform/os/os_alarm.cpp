@@ -107,26 +107,31 @@ bool IsDue() {
     return head != nullptr && head->fire <= OSGetTime();
 }
 
-// Fires the first alarm when it is due. The interrupt lock and the kernel lock are held; the kernel
-// lock is let go while the handler runs.
+// Fires every due alarm, in order, as one interrupt would. The interrupt lock and the kernel lock are
+// held; the kernel lock is let go while a handler runs, and the threads the handlers wake wait for the
+// last of them (Kernel::MayRun), so that they take the processor by priority, not by when each was woken.
 bool FireDue(std::unique_lock<std::mutex>& lock) {
     AlarmState& s = Alarms();
     if (!IsDue()) {
         return false;
     }
-    OSAlarm* alarm = s.head;
-    Remove(alarm);
-    if (alarm->period > 0) {
-        alarm->fire += alarm->period;
-        Insert(alarm);
-    }
-    const OSAlarmHandler handler = alarm->handler;
+    // Those due when the interrupt came: with the real clock, a slow handler must not keep it going.
+    const OSTime now = OSGetTime();
     ++s.handlersRunning;
-    lock.unlock();
-    if (handler != nullptr) {
-        handler(alarm, nullptr);  // the handler may cancel, set again or free its alarm
+    while (s.head != nullptr && s.head->fire <= now) {
+        OSAlarm* alarm = s.head;
+        Remove(alarm);
+        if (alarm->period > 0) {
+            alarm->fire += alarm->period;
+            Insert(alarm);
+        }
+        const OSAlarmHandler handler = alarm->handler;
+        lock.unlock();
+        if (handler != nullptr) {
+            handler(alarm, nullptr);  // the handler may cancel, set again or free its alarm
+        }
+        lock.lock();
     }
-    lock.lock();
     --s.handlersRunning;
     Kernel::WakeAll();
     return true;
@@ -244,6 +249,10 @@ namespace Host {
 bool Host::Kernel::AlarmsAtRest() {
     os_alarm::SyncEpoch();
     return os_alarm::Alarms().handlersRunning == 0 && !os_alarm::IsDue();
+}
+
+bool Host::Kernel::AlarmsFiring() {
+    return os_alarm::Alarms().handlersRunning > 0;
 }
 
 void AdvanceTime(OSTime ticks) {

@@ -7,12 +7,11 @@
 //
 // Real clock: the alarm thread fires each alarm when its time has come.
 // Simulated clock: an alarm fires when the clock is stepped past it with Host::AdvanceTime, which
-// fires every alarm in time order with the clock set to that alarm's time and lets the threads settle
-// after each one (os_thread.h); or when every operating-system thread waits, in which case the alarm
-// thread moves the clock to the next alarm itself. A bare Host::Clock::Advance also lets due alarms
-// fire, but later, all at the new time, from the alarm thread.
-// When the clock is switched between real and simulated, or set back, alarms keep the time they had
-// left to run.
+// fires the alarms in time order with the clock set to their time, all those due at one time together,
+// and lets the threads settle after each time (os_thread.h); or when every operating-system thread waits, in which case
+// the alarm thread moves the clock to the next alarm itself. A bare Host::Clock::Advance also lets due alarms fire, but
+// later, all at the new time, from the alarm thread. When the clock is switched between real and simulated, or set
+// back, alarms keep the time they had left to run.
 #pragma once
 #include <cstdint>
 
@@ -51,6 +50,8 @@ namespace Host {
 // Steps the simulated clock by `ticks`, firing the alarms on the way (see above), and returns once
 // the threads have settled. Nothing in real mode.
 void AdvanceTime(OSTime ticks);
-inline void AdvanceTimeMilliseconds(std::int64_t ms) { AdvanceTime(OSMillisecondsToTicks(ms)); }
+inline void AdvanceTimeMilliseconds(std::int64_t ms) {
+    AdvanceTime(OSMillisecondsToTicks(ms));
+}
 
 }  // namespace Host

@@ -12,6 +12,7 @@ struct KernelState {
     std::mutex lock;
     std::condition_variable condition;
     OSThread* live = nullptr;  // threads that count for rest: the main thread and created threads
+    std::uint32_t nextOrder = 1;
     OSThread mainRecord{};
     Host::HostThread mainHost;
 
@@ -33,7 +34,9 @@ KernelState& State() {
 
 thread_local Host::HostThread* tCurrentHost = nullptr;
 
-bool IsProcessMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+bool IsProcessMainThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
 
 [[noreturn]] void Park(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
@@ -46,17 +49,33 @@ bool IsProcessMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == g
 }
 
 bool IsAtRest(const OSThread* thread) {
-    return thread->state == OS_THREAD_STATE_WAITING && thread->waitSatisfied != nullptr &&
-           !thread->host->cancelled && !thread->waitSatisfied(thread->waitObject);
+    return thread->state == OS_THREAD_STATE_WAITING && thread->waitSatisfied != nullptr && !thread->host->cancelled &&
+           !thread->waitSatisfied(thread->waitObject);
+}
+
+// Its wait is over, but it has not gone on yet.
+bool IsReady(const OSThread* thread) {
+    return thread->state == OS_THREAD_STATE_WAITING && !IsAtRest(thread);
+}
+
+// Which of two ready threads the console's processor takes first.
+bool IsAhead(const OSThread* thread, const OSThread* other) {
+    return thread->priority < other->priority || (thread->priority == other->priority && thread->order < other->order);
 }
 
 }  // namespace os_kernel
 
 namespace Host::Kernel {
 
-std::mutex& Lock() { return os_kernel::State().lock; }
-std::condition_variable& Condition() { return os_kernel::State().condition; }
-void WakeAll() { os_kernel::State().condition.notify_all(); }
+std::mutex& Lock() {
+    return os_kernel::State().lock;
+}
+std::condition_variable& Condition() {
+    return os_kernel::State().condition;
+}
+void WakeAll() {
+    os_kernel::State().condition.notify_all();
+}
 
 HostThread& CurrentHost() {
     if (os_kernel::tCurrentHost == nullptr) {
@@ -76,7 +95,9 @@ HostThread& CurrentHost() {
     return *os_kernel::tCurrentHost;
 }
 
-void SetCurrentHost(HostThread* host) { os_kernel::tCurrentHost = host; }
+void SetCurrentHost(HostThread* host) {
+    os_kernel::tCurrentHost = host;
+}
 
 void Link(OSThread* thread) {
     os_kernel::KernelState& state = os_kernel::State();
@@ -115,7 +136,8 @@ void EndRecord(OSThread* thread, void* exitValue) {
     if (IsLive(thread)) {
         Unlink(thread);
     }
-    thread->state = (thread->attributes & OS_THREAD_ATTR_DETACH) != 0 ? OS_THREAD_STATE_EXITED : OS_THREAD_STATE_MORIBUND;
+    thread->state =
+        (thread->attributes & OS_THREAD_ATTR_DETACH) != 0 ? OS_THREAD_STATE_EXITED : OS_THREAD_STATE_MORIBUND;
     thread->exitValue = exitValue;
     thread->waitSatisfied = nullptr;
     thread->waitObject = nullptr;
@@ -138,8 +160,8 @@ bool WaitOrCancel(std::unique_lock<std::mutex>& lock, Predicate predicate, const
     record->waitSatisfied = predicate;
     record->waitObject = object;
     record->state = OS_THREAD_STATE_WAITING;
-    WakeAll();  // a settle or the alarm thread may be waiting for this thread to rest
-    while (!self.cancelled && !predicate(object)) {
+    WakeAll();  // a settle, a hand-over or the alarm thread may be waiting for this thread to rest
+    while (!self.cancelled && !(predicate(object) && (!HandsOver(record) || MayRun(record)))) {
         os_kernel::State().condition.wait(lock);
     }
     if (self.cancelled) {
@@ -171,7 +193,9 @@ void TestCancel(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void ParkForGood(std::unique_lock<std::mutex>& lock) { os_kernel::Park(lock); }
+void ParkForGood(std::unique_lock<std::mutex>& lock) {
+    os_kernel::Park(lock);
+}
 
 bool ThreadsAtRest(const OSThread* except) {
     for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
@@ -189,7 +213,7 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock) {
     }
     os_kernel::State().condition.wait(lock, [self] {
         for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
-            if (t != self && t->priority < self->priority && !os_kernel::IsAtRest(t)) {
+            if (t != self && t->priority < self->priority && !t->handedOver && !os_kernel::IsAtRest(t)) {
                 return false;
             }
         }
@@ -197,10 +221,71 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock) {
     });
 }
 
+bool HandsOver(const OSThread* self) {
+    return Host::Clock::IsSimulated() && self != nullptr && !InterruptMutex::HeldHere() && IsLive(self);
+}
+
+bool MayRun(const OSThread* self) {
+    if (AlarmsFiring()) {
+        return false;
+    }
+    for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
+        if (t == self || t->handedOver || os_kernel::IsAtRest(t)) {
+            continue;
+        }
+        // A running thread is not put aside for one of its own priority.
+        const bool holds = os_kernel::IsReady(t) ? os_kernel::IsAhead(t, self) : t->priority <= self->priority;
+        if (holds) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetHandedOver(bool handedOver) {
+    std::lock_guard lock(os_kernel::State().lock);
+    OSThread* self = CurrentHost().record;
+    if (self != nullptr) {
+        self->handedOver = handedOver;
+        if (handedOver) {
+            WakeAll();
+        }
+    }
+}
+
+void YieldToOthers(std::unique_lock<std::mutex>& lock) {
+    OSThread* self = CurrentHost().record;
+    if (!HandsOver(self)) {
+        return;
+    }
+    self->handedOver = true;
+    WakeAll();
+    os_kernel::State().condition.wait(lock, [self] {
+        for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
+            if (t != self && !t->handedOver && !os_kernel::IsAtRest(t)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    self->handedOver = false;
+}
+
+std::uint32_t NextOrder() {
+    return os_kernel::State().nextOrder++;
+}
+
 void Settle(std::unique_lock<std::mutex>& lock) {
-    const OSThread* self = CurrentHost().record;
+    OSThread* self = CurrentHost().record;
+    const bool handsOver = self != nullptr && !self->handedOver;
+    if (handsOver) {
+        self->handedOver = true;  // woken threads of its priority or below may go on meanwhile
+    }
     WakeAll();  // the alarm thread fires what a step of the simulated clock made due now, not at its next poll
     os_kernel::State().condition.wait(lock, [self] { return ThreadsAtRest(self) && AlarmsAtRest(); });
+    if (handsOver) {
+        self->handedOver = false;
+    }
 }
 
 }  // namespace Host::Kernel

@@ -5,6 +5,7 @@
 // Lock order: the interrupt lock (os_interrupt_lock.h) before the kernel lock, never the reverse.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/os/os_thread.h"
@@ -15,7 +16,7 @@ namespace Host {
 struct HostThread {
     OSThread* record = nullptr;  // the live record; null once the record has ended
     bool cancelled = false;
-    bool created = false;        // started by OSCreateThread
+    bool created = false;  // started by OSCreateThread
 };
 
 namespace Kernel {
@@ -61,8 +62,27 @@ void Settle(std::unique_lock<std::mutex>& lock);
 // the caller masks interrupts or is not an operating-system thread.
 void RunThreadsAbove(std::unique_lock<std::mutex>& lock);
 
+// With the simulated clock, the console's hand-over for a woken thread (lock held): whether `self`, whose
+// wait is over, may go on. It may not while an alarm handler runs (the alarms due together all fire
+// first), while a thread above it is running or ready, while a thread of its priority is running, or
+// while one of its priority created before it is ready. Threads at rest or handed over never hold it.
+[[nodiscard]] bool MayRun(const OSThread* self);
+// Whether woken threads take turns by priority now (simulated clock, an operating-system thread that does
+// not mask interrupts).
+[[nodiscard]] bool HandsOver(const OSThread* self);
+// Marks the calling thread as having given the processor away (or taken it back), for a wait the kernel
+// does not see, such as a contended mutex. Takes the lock.
+void SetHandedOver(bool handedOver);
+// With the simulated clock (lock held): the caller gives the processor away until every other thread
+// rests or has handed over too.
+void YieldToOthers(std::unique_lock<std::mutex>& lock);
+// The order of a new thread among threads of its priority.
+[[nodiscard]] std::uint32_t NextOrder();
+
 // Defined with the alarms (lock held): no alarm handler runs and none is due.
 [[nodiscard]] bool AlarmsAtRest();
+// Defined with the alarms (lock held): alarms due together are firing.
+[[nodiscard]] bool AlarmsFiring();
 
 }  // namespace Kernel
 }  // namespace Host

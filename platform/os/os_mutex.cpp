@@ -1,8 +1,16 @@
 #include "platform/os/os_mutex.h"
 
+#include "platform/os/os_kernel.h"
 #include "platform/os/os_report.h"
 
 void OSInitMutex(OSMutex*) {}
+
+void OSLockContendedMutex(OSMutex* mutex) {
+    // A thread the holder waits to see rest must not keep it from running.
+    Host::Kernel::SetHandedOver(true);
+    mutex->lock.lock();
+    Host::Kernel::SetHandedOver(false);
+}
 
 void OSRefuseUnlock(const OSMutex* mutex) {
     OSReport("OSUnlockMutex: mutex %p is not held by this thread; unlock refused\n", static_cast<const void*>(mutex));

@@ -96,8 +96,12 @@ struct OSCond {
 };
 
 void OSInitMutex(OSMutex* mutex);
+// Waits for a mutex another thread holds, as at rest meanwhile (os_thread.h).
+void OSLockContendedMutex(OSMutex* mutex);
 inline void OSLockMutex(OSMutex* mutex) {
-    mutex->lock.lock();
+    if (!mutex->lock.try_lock()) {
+        OSLockContendedMutex(mutex);
+    }
 }
 // An unlock by a thread that does not hold the mutex is refused with a report, never undefined.
 void OSRefuseUnlock(const OSMutex* mutex);

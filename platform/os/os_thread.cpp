@@ -11,7 +11,9 @@ namespace os_thread {
 using Host::HostThread;
 namespace Kernel = Host::Kernel;
 
-bool IsResumed(const void* object) { return static_cast<const OSThread*>(object)->suspendCount <= 0; }
+bool IsResumed(const void* object) {
+    return static_cast<const OSThread*>(object)->suspendCount <= 0;
+}
 
 void* HostThreadEntry(void* argument) {
     HostThread* self = static_cast<HostThread*>(argument);
@@ -39,14 +41,18 @@ void* HostThreadEntry(void* argument) {
     return nullptr;
 }
 
-bool IsValidPriority(std::int32_t priority) { return priority >= OS_PRIORITY_MIN && priority <= OS_PRIORITY_MAX; }
+bool IsValidPriority(std::int32_t priority) {
+    return priority >= OS_PRIORITY_MIN && priority <= OS_PRIORITY_MAX;
+}
 
 struct Sleeper {
     OSAlarm alarm;
     bool woken;
 };
 
-bool IsWoken(const void* object) { return static_cast<const Sleeper*>(object)->woken; }
+bool IsWoken(const void* object) {
+    return static_cast<const Sleeper*>(object)->woken;
+}
 
 void WakeSleeper(OSAlarm* alarm, OSContext*) {
     std::lock_guard lock(Kernel::Lock());
@@ -69,6 +75,7 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc function, void* parameter, vo
     thread->attributes = attributes;
     thread->suspendCount = 1;
     thread->priority = priority;
+    thread->order = Host::Kernel::NextOrder();
     thread->entry = function;
     thread->parameter = parameter;
     thread->stackTop = stackTop;
@@ -163,6 +170,7 @@ bool OSSetThreadPriority(OSThread* thread, std::int32_t priority) {
     }
     std::lock_guard lock(Host::Kernel::Lock());
     thread->priority = priority;
+    Host::Kernel::WakeAll();  // who goes first among woken threads may have changed
     return true;
 }
 
@@ -180,6 +188,10 @@ void OSYieldThread() {
     {
         std::unique_lock lock(Host::Kernel::Lock());
         Host::Kernel::TestCancel(lock);
+        if (Host::Kernel::HandsOver(Host::Kernel::CurrentHost().record)) {
+            Host::Kernel::YieldToOthers(lock);
+            return;
+        }
     }
     sched_yield();
 }

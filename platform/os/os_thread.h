@@ -2,10 +2,13 @@
 // record can be cleared or reused once its thread has ended.
 //
 // On the host every thread is a host thread of its own:
-// - Priorities (0 runs first, 31 last) are checked and recorded, but the host schedules all threads
-//   alike: no code may rely on a higher priority keeping a lower one from running. With the simulated
-//   clock, a thread that resumes a thread, sends it a message or wakes a queue waits until every thread
-//   above it has come to rest (unless it masks interrupts), so that headless runs replay.
+// - Priorities (0 runs first, 31 last) are checked and recorded. With the real clock the host schedules
+//   all threads alike. With the simulated clock a woken thread runs as on the console's one processor,
+//   so that headless runs replay: it goes on only once every thread above it (and every thread of its
+//   own priority that is running, or is ready and was created before it) has come to rest, and no alarm
+//   is firing; a thread that resumes a thread, sends it a message or wakes a queue waits until every
+//   thread above it has come to rest. A thread that yields, settles or waits for a mutex counts as at
+//   rest meanwhile. None of this holds for a thread that masks interrupts.
 // - The caller's stack memory is not used; the host thread gets a host stack of the default size,
 //   which is larger than any stack the engine asks for.
 // - A cancelled thread stops at its next cancellation point: at once when it is waiting in an
@@ -59,6 +62,8 @@ struct OSThread {
     const void* waitObject;
     OSThread* liveNext;
     OSThread* livePrev;
+    std::uint32_t order;  // among equal priorities, the lower order runs first
+    bool handedOver;      // has given the processor away without an operating-system wait
 };
 
 // Creates a thread that stays suspended until OSResumeThread. False when the priority is outside
@@ -83,7 +88,8 @@ bool OSSetThreadPriority(OSThread* thread, std::int32_t priority);
 // The calling thread's record. The process's main thread and threads the host started itself have
 // records of their own.
 [[nodiscard]] OSThread* OSGetCurrentThread();
-// Gives the processor to other ready threads.
+// Gives the processor to other ready threads. With the simulated clock the others run until they rest
+// (or yield too) before the caller goes on.
 void OSYieldThread();
 // Sleeps for a number of time-base ticks (an alarm wakes the thread).
 void OSSleepTicks(OSTime ticks);

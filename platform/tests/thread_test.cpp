@@ -2,6 +2,7 @@
 #include "platform/os/os_message_queue.h"
 #include "platform/os/os_mutex.h"
 #include "platform/os/os_thread.h"
+#include "platform/os/os_thread_queue.h"
 #include "platform/os/os_time.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace thread_test {
 
@@ -168,6 +171,180 @@ TEST(Thread, UnderTheSimulatedClockAThreadAboveTheCallerRunsUntilItRests) {
     Host::SettleThreads();
     EXPECT_EQ(below.started, 1);
     EXPECT_TRUE(OSIsThreadTerminated(&thread));
+}
+
+// Who ran when, across threads.
+class TurnLog {
+public:
+    void Add(int who) {
+        std::lock_guard lock(mMutex);
+        mTurns.push_back(who);
+    }
+    [[nodiscard]] std::vector<int> Turns() {
+        std::lock_guard lock(mMutex);
+        return mTurns;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<int> mTurns;
+};
+
+struct Turn {
+    OSThreadQueue queue{};
+    OSThreadQueue* sleepOn = nullptr;
+    OSAlarm alarm{};
+    int who = 0;
+    TurnLog* log = nullptr;
+};
+
+// Sleeps until woken, then marks its turn twice, slowly in host time, so that two threads running side
+// by side would interleave.
+void* TakeTurn(void* parameter) {
+    auto* turn = static_cast<Turn*>(parameter);
+    OSSleepThread(turn->sleepOn);
+    turn->log->Add(turn->who);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    turn->log->Add(turn->who);
+    return nullptr;
+}
+
+void WakeQueue(OSAlarm* alarm, OSContext*) {
+    OSWakeupThread(static_cast<OSThreadQueue*>(OSGetAlarmUserData(alarm)));
+}
+
+// Under the simulated clock, threads woken together take the console's one processor in turn: the
+// higher priority first, equal priorities in the order they were created, each until it rests, whether
+// one alarm woke them all or alarms due at the same time woke one each.
+TEST(Thread, ThreadsWokenTogetherRunOneAtATimeByPriority) {
+    struct Case {
+        std::vector<std::int32_t> priorities;
+        bool oneAlarm;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {{20, 10}, true, {1, 1, 0, 0}},
+        {{12, 12, 12}, true, {0, 0, 1, 1, 2, 2}},
+        {{24, 12, 24, 8}, false, {3, 3, 1, 1, 0, 0, 2, 2}},
+        {{20, 20, 4}, false, {2, 2, 0, 0, 1, 1}},
+    };
+    Host::ScopedSimulatedClock simulated;
+    for (const Case& c : cases) {
+        TurnLog log;
+        std::vector<Turn> turns(c.priorities.size());
+        std::vector<OSThread> threads(c.priorities.size());
+        for (std::size_t i = 0; i < turns.size(); ++i) {
+            turns[i].who = static_cast<int>(i);
+            turns[i].log = &log;
+            OSInitThreadQueue(&turns[i].queue);
+            // With one alarm every thread sleeps on the first thread's queue.
+            turns[i].sleepOn = c.oneAlarm ? &turns[0].queue : &turns[i].queue;
+            ASSERT_TRUE(
+                OSCreateThread(&threads[i], &TakeTurn, &turns[i], nullptr, 0, c.priorities[i], OS_THREAD_ATTR_DETACH));
+        }
+        for (OSThread& thread : threads) {
+            OSResumeThread(&thread);
+        }
+        Host::SettleThreads();
+        ASSERT_TRUE(log.Turns().empty());
+        for (std::size_t i = 0; i < turns.size(); ++i) {
+            OSCreateAlarm(&turns[i].alarm);
+            OSSetAlarmUserData(&turns[i].alarm, &turns[i].queue);
+            OSSetAlarm(&turns[i].alarm, OSMillisecondsToTicks(1), &WakeQueue);
+            if (c.oneAlarm) {
+                break;
+            }
+        }
+        Host::AdvanceTime(OSMillisecondsToTicks(1));
+        EXPECT_EQ(log.Turns(), c.expected) << "priorities " << ::testing::PrintToString(c.priorities);
+        for (OSThread& thread : threads) {
+            EXPECT_TRUE(OSIsThreadTerminated(&thread));
+        }
+    }
+}
+
+struct Holder {
+    OSMutex* mutex = nullptr;
+    OSThreadQueue* queue = nullptr;
+    TurnLog* log = nullptr;
+    int who = 0;
+    bool holdWhileAsleep = false;
+};
+
+// Sleeps until woken, holding the mutex across the sleep or taking it after.
+void* HoldMutex(void* parameter) {
+    auto* holder = static_cast<Holder*>(parameter);
+    if (holder->holdWhileAsleep) {
+        OSLockMutex(holder->mutex);
+    }
+    OSSleepThread(holder->queue);
+    if (!holder->holdWhileAsleep) {
+        OSLockMutex(holder->mutex);
+    }
+    holder->log->Add(holder->who);
+    OSUnlockMutex(holder->mutex);
+    return nullptr;
+}
+
+struct Spinner {
+    OSMessageQueue work{};
+    std::array<OSMessage, 1> slots{};
+    std::atomic<bool> done{false};
+};
+
+void* SetDone(void* parameter) {
+    auto* spinner = static_cast<Spinner*>(parameter);
+    OSReceiveMessage(&spinner->work, nullptr, OS_MESSAGE_BLOCK);
+    spinner->done = true;
+    return nullptr;
+}
+
+void* SendAndYieldUntilDone(void* parameter) {
+    auto* spinner = static_cast<Spinner*>(parameter);
+    OSSendMessage(&spinner->work, nullptr, OS_MESSAGE_BLOCK);
+    while (!spinner->done) {
+        OSYieldThread();
+    }
+    return nullptr;
+}
+
+// A thread that waits where the kernel does not see it gives the processor away: waiting for a mutex
+// that a thread below it holds, or yielding until a thread below it has done its work. Neither stalls.
+TEST(Thread, AThreadWaitingOnAMutexOrYieldingLetsTheThreadsBelowItRun) {
+    Host::ScopedSimulatedClock simulated;
+    {
+        OSMutex mutex;
+        OSInitMutex(&mutex);
+        OSThreadQueue queue;
+        OSInitThreadQueue(&queue);
+        TurnLog log;
+        Holder above{&mutex, &queue, &log, 0, false};
+        Holder below{&mutex, &queue, &log, 1, true};
+        OSThread threads[2];
+        ASSERT_TRUE(OSCreateThread(&threads[0], &HoldMutex, &above, nullptr, 0, 10, OS_THREAD_ATTR_DETACH));
+        ASSERT_TRUE(OSCreateThread(&threads[1], &HoldMutex, &below, nullptr, 0, 20, OS_THREAD_ATTR_DETACH));
+        OSResumeThread(&threads[1]);
+        OSResumeThread(&threads[0]);
+        Host::SettleThreads();
+        OSWakeupThread(&queue);
+        Host::SettleThreads();
+        EXPECT_EQ(log.Turns(), (std::vector<int>{1, 0}));
+        EXPECT_TRUE(OSIsThreadTerminated(&threads[0]));
+        EXPECT_TRUE(OSIsThreadTerminated(&threads[1]));
+    }
+    {
+        Spinner spinner;
+        OSInitMessageQueue(&spinner.work, spinner.slots.data(), 1);
+        OSThread threads[2];
+        ASSERT_TRUE(
+            OSCreateThread(&threads[0], &SendAndYieldUntilDone, &spinner, nullptr, 0, 10, OS_THREAD_ATTR_DETACH));
+        ASSERT_TRUE(OSCreateThread(&threads[1], &SetDone, &spinner, nullptr, 0, 20, OS_THREAD_ATTR_DETACH));
+        OSResumeThread(&threads[1]);
+        OSResumeThread(&threads[0]);
+        Host::SettleThreads();
+        EXPECT_TRUE(spinner.done);
+        EXPECT_TRUE(OSIsThreadTerminated(&threads[0]));
+    }
 }
 
 // A mutex taken while the process had one thread (plain stores) still holds off a thread started later,
