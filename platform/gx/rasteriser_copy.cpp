@@ -236,10 +236,24 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
                 std::memcpy(line.data(), top, static_cast<std::size_t>(w) * 4);
             } else {  // the box filter: the mean of two by two texels
                 const std::uint8_t* bottom = sourceLine(sy + 1, scratch.data() + static_cast<std::size_t>(texels) * 4);
-                auto* out = reinterpret_cast<std::uint8_t*>(line.data());
-                for (std::size_t i = 0; i < static_cast<std::size_t>(w) * 4; ++i) {
-                    const std::size_t at = (i / 4) * 8 + i % 4;
-                    out[i] = static_cast<std::uint8_t>((top[at] + top[at + 4] + bottom[at] + bottom[at + 4] + 2) / 4);
+                // The four channels of a texel at once, each in 16 bits of a word: the sum of four bytes and the
+                // rounding stay below 1024, so no lane carries into the next.
+                const auto widen = [](const std::uint8_t* p) {
+                    std::uint32_t bytes;
+                    std::memcpy(&bytes, p, 4);
+                    std::uint64_t v = bytes;
+                    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+                    return (v | v << 8) & 0x00FF00FF00FF00FFull;
+                };
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    const std::uint8_t* a = top + 8 * static_cast<std::size_t>(x);
+                    const std::uint8_t* b = bottom + 8 * static_cast<std::size_t>(x);
+                    std::uint64_t mean =
+                        ((widen(a) + widen(a + 4) + widen(b) + widen(b + 4) + 0x0002000200020002ull) >> 2) &
+                        0x00FF00FF00FF00FFull;
+                    mean = (mean | mean >> 8) & 0x0000FFFF0000FFFFull;
+                    const auto texel = static_cast<std::uint32_t>(mean | mean >> 16);
+                    std::memcpy(&line[x], &texel, 4);
                 }
             }
             static_cast<void>(GXWriteRow(format, dest, dw, y, line.data(), w));
