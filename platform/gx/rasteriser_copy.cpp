@@ -31,17 +31,39 @@ constexpr std::uint32_t kMaxTlutEntries = 16384;
     return filter >= GX_NEAR_MIP_NEAR && filter <= GX_LIN_MIP_LIN;
 }
 
-// One channel through the vertical filter's three lines: taps 0 and 1 weigh the line above, 2 to 4 the
-// line itself, 5 and 6 the line below, in 64ths.
-[[nodiscard]] std::uint8_t Filter(const std::array<std::uint32_t, 7>& taps, std::uint32_t above, std::uint32_t at,
-                                  std::uint32_t below) {
-    const std::uint32_t sum =
-        (taps[0] + taps[1]) * above + (taps[2] + taps[3] + taps[4]) * at + (taps[5] + taps[6]) * below;
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>((sum + 32) >> 6, 255));
-}
-
 [[nodiscard]] bool PlainTaps(const std::array<std::uint32_t, 7>& taps) {
     return taps[0] + taps[1] == 0 && taps[5] + taps[6] == 0 && taps[2] + taps[3] + taps[4] == 64;
+}
+
+// A line of texels through the vertical filter's three lines: taps 0 and 1 weigh the line above, 2 to 4
+// the line itself, 5 and 6 the line below, in 64ths. Alpha is the line's own.
+void FilterLine(const std::array<std::uint32_t, 7>& taps, const std::uint8_t* above, const std::uint8_t* at,
+                const std::uint8_t* below, std::uint32_t texels, std::uint8_t* out) {
+    const std::uint32_t up = taps[0] + taps[1], mid = taps[2] + taps[3] + taps[4], down = taps[5] + taps[6];
+    const std::size_t bytes = static_cast<std::size_t>(texels) * 4;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::uint32_t sum = up * above[i] + mid * at[i] + down * below[i];
+        out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>((sum + 32) >> 6, 255));
+    }
+    for (std::size_t i = 3; i < bytes; i += 4) {
+        out[i] = at[i];
+    }
+}
+
+// The video encoder's gamma tables for 1.0, 1.7 and 2.2: 1.0 keeps the colours, the others lift them.
+[[nodiscard]] const std::array<std::uint8_t, 256>& GammaTable(std::uint32_t gamma) {
+    static const auto tables = [] {
+        std::array<std::array<std::uint8_t, 256>, 3> out{};
+        const float exponents[3] = {1.0f, 1.0f / 1.7f, 1.0f / 2.2f};
+        for (std::size_t g = 0; g < 3; ++g) {
+            for (std::uint32_t i = 0; i < 256; ++i) {
+                out[g][i] = static_cast<std::uint8_t>(
+                    std::lround(255.0f * std::pow(static_cast<float>(i) / 255.0f, exponents[g])));
+            }
+        }
+        return out;
+    }();
+    return tables[gamma <= 2 ? gamma : 0];
 }
 
 }  // namespace
@@ -174,42 +196,65 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
     }
     const bool depth = IsDepthFormat(format);
     const bool plain = PlainTaps(mVFilter);
-    // A source texel: the depth's bytes from the top down, or the colour through the vertical filter.
-    const auto source = [&](std::uint32_t x, std::uint32_t y) -> GXRgba {
+    const std::uint32_t texels = w * step;  // of each source line read
+    // A source line from texel r[0] on: the depth's bytes from the top down, or the colour through the
+    // vertical filter (read where it stands when the filter keeps it).
+    const auto sourceLine = [&](std::uint32_t sy, std::uint8_t* scratch) -> const std::uint8_t* {
+        const std::size_t first = static_cast<std::size_t>(sy) * mColour.width + r[0];
         if (depth) {
-            const std::uint32_t z = mDepth[static_cast<std::size_t>(y) * mColour.width + x];
-            return {static_cast<std::uint8_t>(z >> 16), static_cast<std::uint8_t>(z >> 8), static_cast<std::uint8_t>(z),
-                    255};
+            for (std::uint32_t x = 0; x < texels; ++x) {
+                const std::uint32_t z = mDepth[first + x];
+                scratch[4 * x] = static_cast<std::uint8_t>(z >> 16);
+                scratch[4 * x + 1] = static_cast<std::uint8_t>(z >> 8);
+                scratch[4 * x + 2] = static_cast<std::uint8_t>(z);
+                scratch[4 * x + 3] = 255;
+            }
+            return scratch;
         }
-        const GXRgba at = mColour.At(x, y);
+        const std::uint8_t* at = &mColour.rgba[first * 4];
         if (plain) {
             return at;
         }
-        const GXRgba above = mColour.At(x, std::max(y, r[1] + 1) - 1);
-        const GXRgba below = mColour.At(x, std::min(y + 1, r[1] + r[3] - 1));
-        return {Filter(mVFilter, above.r, at.r, below.r), Filter(mVFilter, above.g, at.g, below.g),
-                Filter(mVFilter, above.b, at.b, below.b), at.a};
+        const std::size_t rowBytes = static_cast<std::size_t>(mColour.width) * 4;
+        const std::uint8_t* above = sy > r[1] ? at - rowBytes : at;  // the filter clamps at the rectangle's edges
+        const std::uint8_t* below = sy + 1 < r[1] + r[3] ? at + rowBytes : at;
+        FilterLine(mVFilter, above, at, below, texels, scratch);
+        return scratch;
     };
     // Rows of the destination on the drawing threads: a texel's bytes are its own, and the texels that share
     // a byte lie in one row.
     ForEachBand([&](GXBand band) {
         std::vector<GXRgba> line(w);
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(texels) * 8);
         for (std::uint32_t y = 0; y < h; ++y) {
             if (!band.Holds(y)) {
                 continue;
             }
-            for (std::uint32_t x = 0; x < w; ++x) {
-                const std::uint32_t sx = r[0] + x * step, sy = r[1] + y * step;
-                GXRgba c = source(sx, sy);
-                if (halve) {  // the box filter: the mean of two by two texels
-                    const GXRgba b = source(sx + 1, sy), d = source(sx, sy + 1), e = source(sx + 1, sy + 1);
-                    const auto mean = [](std::uint32_t p, std::uint32_t q, std::uint32_t s, std::uint32_t t) {
-                        return static_cast<std::uint8_t>((p + q + s + t + 2) / 4);
-                    };
-                    c = {mean(c.r, b.r, d.r, e.r), mean(c.g, b.g, d.g, e.g), mean(c.b, b.b, d.b, e.b),
-                         mean(c.a, b.a, d.a, e.a)};
+            const std::uint32_t sy = r[1] + y * step;
+            const std::uint8_t* top = sourceLine(sy, scratch.data());
+            if (!halve) {
+                std::memcpy(line.data(), top, static_cast<std::size_t>(w) * 4);
+            } else {  // the box filter: the mean of two by two texels
+                const std::uint8_t* bottom = sourceLine(sy + 1, scratch.data() + static_cast<std::size_t>(texels) * 4);
+                // The four channels of a texel at once, each in 16 bits of a word: the sum of four bytes and the
+                // rounding stay below 1024, so no lane carries into the next.
+                const auto widen = [](const std::uint8_t* p) {
+                    std::uint32_t bytes;
+                    std::memcpy(&bytes, p, 4);
+                    std::uint64_t v = bytes;
+                    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+                    return (v | v << 8) & 0x00FF00FF00FF00FFull;
+                };
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    const std::uint8_t* a = top + 8 * static_cast<std::size_t>(x);
+                    const std::uint8_t* b = bottom + 8 * static_cast<std::size_t>(x);
+                    std::uint64_t mean =
+                        ((widen(a) + widen(a + 4) + widen(b) + widen(b + 4) + 0x0002000200020002ull) >> 2) &
+                        0x00FF00FF00FF00FFull;
+                    mean = (mean | mean >> 8) & 0x0000FFFF0000FFFFull;
+                    const auto texel = static_cast<std::uint32_t>(mean | mean >> 16);
+                    std::memcpy(&line[x], &texel, 4);
                 }
-                line[x] = c;
             }
             static_cast<void>(GXWriteRow(format, dest, dw, y, line.data(), w));
         }
@@ -240,41 +285,39 @@ void GXRasteriser::CopyDisp(bool clear) {
     const float scaled = std::floor(static_cast<float>(lines) * mYScale);
     const bool scaling = std::isfinite(scaled) && scaled >= 1.0f && scaled <= 1024.0f;
     mDisplay.height = scaling ? static_cast<std::uint32_t>(scaled) : lines;
-    mDisplay.rgba.assign(static_cast<std::size_t>(mDisplay.width) * mDisplay.height * 4, 0);
+    mDisplay.rgba.resize(static_cast<std::size_t>(mDisplay.width) * mDisplay.height * 4);
     const bool plain = PlainTaps(mVFilter);
-    // Gamma 1.0 keeps the colours; 1.7 and 2.2 lift them as the video encoder's table does.
-    std::array<std::uint8_t, 256> gamma{};
-    const float exponent = mGamma == 1 ? 1.0f / 1.7f : mGamma == 2 ? 1.0f / 2.2f : 1.0f;
     if (mGamma > 2) {
         Unmodelled("GXSetDispCopyGamma", mGamma);
     }
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        gamma[i] = static_cast<std::uint8_t>(std::lround(255.0f * std::pow(static_cast<float>(i) / 255.0f, exponent)));
-    }
-    for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
-        const std::uint32_t line =
-            mDisplay.height == lines
-                ? y
-                : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
-        const std::uint32_t sy = y0 + line;
-        const std::uint32_t above = line == 0 ? sy : sy - 1;  // the filter clamps at the top and bottom
-        const std::uint32_t below = line + 1 == lines ? sy : sy + 1;
-        for (std::uint32_t x = 0; x < mDisplay.width; ++x) {
-            const std::uint32_t sx = x0 + x;
-            const GXRgba at = mColour.At(sx, sy);
-            GXRgba c = at;
-            if (!plain) {
-                const GXRgba u = mColour.At(sx, above), d = mColour.At(sx, below);
-                c = {Filter(mVFilter, u.r, at.r, d.r), Filter(mVFilter, u.g, at.g, d.g),
-                     Filter(mVFilter, u.b, at.b, d.b), at.a};
+    const std::array<std::uint8_t, 256>& gamma = GammaTable(mGamma);
+    const bool lifted = mGamma == 1 || mGamma == 2;
+    const std::size_t rowBytes = static_cast<std::size_t>(mColour.width) * 4;
+    const std::size_t outBytes = static_cast<std::size_t>(mDisplay.width) * 4;
+    ForEachBand([&](GXBand band) {
+        for (std::uint32_t y = 0; y < mDisplay.height; ++y) {
+            if (!band.Holds(y)) {
+                continue;
             }
-            std::uint8_t* out = &mDisplay.rgba[(static_cast<std::size_t>(y) * mDisplay.width + x) * 4];
-            out[0] = gamma[c.r];
-            out[1] = gamma[c.g];
-            out[2] = gamma[c.b];
-            out[3] = c.a;
+            const std::uint32_t line =
+                mDisplay.height == lines
+                    ? y
+                    : std::min(lines - 1, static_cast<std::uint32_t>((static_cast<float>(y) + 0.5f) / mYScale));
+            const std::uint8_t* at = &mColour.rgba[(static_cast<std::size_t>(y0 + line) * mColour.width + x0) * 4];
+            std::uint8_t* out = &mDisplay.rgba[static_cast<std::size_t>(y) * outBytes];
+            if (plain) {
+                std::memcpy(out, at, outBytes);
+            } else {  // the filter clamps at the top and bottom
+                FilterLine(mVFilter, line == 0 ? at : at - rowBytes, at, line + 1 == lines ? at : at + rowBytes,
+                           mDisplay.width, out);
+            }
+            if (lifted) {
+                for (std::size_t i = 0; i < outBytes; ++i) {
+                    out[i] = i % 4 == 3 ? out[i] : gamma[out[i]];
+                }
+            }
         }
-    }
+    });
     if (clear) {
         ClearRect(mDispCopySrc);
     }

@@ -680,6 +680,21 @@ namespace {
     // wherever their sum is a normal number (checked for each four pixels).
     const bool flat = state.usesRasterised && tri.colour[0] == tri.colour[1] && tri.colour[1] == tri.colour[2];
     const Quad flatRas = SplatQuad({tri.colour[0].r, tri.colour[0].g, tri.colour[0].b, tri.colour[0].a});
+    // Without depth or coordinates a pixel needs its weights only to check that sum, which holds for the whole
+    // triangle where every corner's 1/w lies well inside the normal range and the triangle is large against
+    // its coordinates: rounding cannot then bring all three edge values of a pixel inside near 0, the largest
+    // staying above a sixth of the area.
+    const bool flatEverywhere = flat && [&tri] {
+        float extent = static_cast<float>(std::max(tri.x1, tri.y1)) + 1.0f;
+        for (const GXTriangle::Corner& c : tri.corner) {
+            if (!(c.invW >= 0x1p-30f && c.invW <= 0x1p30f)) {
+                return false;
+            }
+            extent = std::max({extent, std::fabs(c.x) + 1.0f, std::fabs(c.y) + 1.0f});
+        }
+        return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
+    }();
+    const bool weighed = depthTested || used != 0 || (state.usesRasterised && !flatEverywhere);
     QuadSlots v;
     for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
         v[slot] = SplatQuad(state.initial[slot]);
@@ -735,36 +750,39 @@ namespace {
         }
         // Four pixels at a time: the edge values, weights, depth and interpolated attributes of each.
         for (std::uint32_t x = left; x < right; x += kLanes) {
-            const auto fx = static_cast<float>(x);
-            const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
-            Lanes l[3];
-            for (int e = 0; e < 3; ++e) {
-                const Lanes w = Splat(rowTerm[e]) - Splat(edges[e].dy) * (cx - Splat(edges[e].fromX));
-                l[e] = w / Splat(tri.area);
-            }
-            Lanes depth = Splat(0.0f);
-            if (depthTested) {
-                for (int i = 0; i < 3; ++i) {
-                    depth += l[i] * Splat(tri.corner[i].depth);
-                }
-            }
             const std::uint32_t lanes = std::min(kLanes, right - x);
             bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
-            if (early) {  // hidden pixels are not shaded, nor their weights divided
-                DepthTest(state, depthRow + x, depth, lanes, live);
-                if (!(live[0] || live[1] || live[2] || live[3])) {
-                    continue;
-                }
-            }
-            Lanes invW = Splat(0.0f);
-            for (int i = 0; i < 3; ++i) {
-                invW += l[i] * Splat(tri.corner[i].invW);
-            }
-            const bool flatHere = flat && AllNormal(invW);
+            Lanes depth = Splat(0.0f);
             Lanes k[3] = {};
-            if (used != 0 || (state.usesRasterised && !flatHere)) {
+            bool flatHere = flat;
+            if (weighed) {
+                const auto fx = static_cast<float>(x);
+                const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
+                Lanes l[3];
+                for (int e = 0; e < 3; ++e) {
+                    const Lanes w = Splat(rowTerm[e]) - Splat(edges[e].dy) * (cx - Splat(edges[e].fromX));
+                    l[e] = w / Splat(tri.area);
+                }
+                if (depthTested) {
+                    for (int i = 0; i < 3; ++i) {
+                        depth += l[i] * Splat(tri.corner[i].depth);
+                    }
+                }
+                if (early) {  // hidden pixels are not shaded, nor their weights divided
+                    DepthTest(state, depthRow + x, depth, lanes, live);
+                    if (!(live[0] || live[1] || live[2] || live[3])) {
+                        continue;
+                    }
+                }
+                Lanes invW = Splat(0.0f);
                 for (int i = 0; i < 3; ++i) {
-                    k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
+                    invW += l[i] * Splat(tri.corner[i].invW);
+                }
+                flatHere = flat && (flatEverywhere || AllNormal(invW));
+                if (used != 0 || (state.usesRasterised && !flatHere)) {
+                    for (int i = 0; i < 3; ++i) {
+                        k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
+                    }
                 }
             }
             Quad ras;

@@ -223,9 +223,10 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
                d.levels.size() == tex.levels && d.palette == palette.entries && d.paletteFormat == palette.format &&
                d.paletteCount == palette.count;
     };
+    std::shared_ptr<GXDecodedTexture> entry;
     const auto found = std::find_if(mDecoded.begin(), mDecoded.end(), [&same](const auto& d) { return same(*d); });
     if (found != mDecoded.end()) {
-        std::shared_ptr<GXDecodedTexture> entry = *found;
+        entry = *found;
         mDecoded.erase(found);
         const bool unchanged =
             entry->checked == mEpoch ||
@@ -236,9 +237,16 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
             mDecoded.push_back(entry);
             return entry;
         }
+        // A texture the frame copies to is decoded again in every frame: where no draw still holds the old
+        // decoding, its buffers (of the same sizes) take the new one, without fresh memory to fault in.
+        if (entry.use_count() != 1) {
+            entry.reset();
+        }
     }
-    // Host memory: a movie's picture alone, decoded each frame, would exhaust the game heap.
-    auto entry = std::allocate_shared<GXDecodedTexture>(HostAllocator<GXDecodedTexture>{});
+    if (entry == nullptr) {
+        // Host memory: a movie's picture alone, decoded each frame, would exhaust the game heap.
+        entry = std::allocate_shared<GXDecodedTexture>(HostAllocator<GXDecodedTexture>{});
+    }
     GXDecodedTexture& d = *entry;
     d.image = tex.image;
     d.format = tex.format;
@@ -256,8 +264,9 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     const std::uint8_t* image = d.imageBytes.data();
     std::uint32_t w = tex.width, h = tex.height;
     d.footprint = imageBytes + paletteBytes;
+    d.levels.resize(tex.levels);
     for (std::uint32_t level = 0; level < tex.levels; ++level) {
-        GXDecodedTexture::Level& l = d.levels.emplace_back();
+        GXDecodedTexture::Level& l = d.levels[level];
         l.width = w;
         l.height = h;
         l.texels.resize(static_cast<std::size_t>(w) * h);

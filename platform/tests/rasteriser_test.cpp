@@ -713,6 +713,45 @@ TEST_F(RasteriserTest, HalvedCopiesLandInTheirQuadrantsOfTheSurface) {
     }
 }
 
+// A texture copy through the vertical filter reads only its own rectangle: its top and bottom lines count
+// themselves for the lines beyond, even where the frame buffer holds white there. Rows 10 to 13 are copied,
+// black but for white row 12, between white rows; taps 4 + 8, 12 + 16 + 12 and 8 + 4 in 64ths.
+TEST_F(RasteriserTest, AFilteredTextureCopyClampsAtItsRectangle) {
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetZMode(false, GX_ALWAYS, false);
+    Quad(0, 0, kWidth, kHeight, -0.5f, {255, 255, 255, 255});
+    Quad(0, 10, kWidth, 12, -0.5f, {0, 0, 0, 200});
+    Quad(0, 13, kWidth, 14, -0.5f, {0, 0, 0, 200});
+    const std::uint8_t pattern[12][2] = {};
+    const std::uint8_t taps[7] = {4, 8, 12, 16, 12, 8, 4};
+    GXSetCopyFilter(false, pattern, true, taps);
+    struct Case {
+        bool halve;
+        std::vector<GXRgba> column;  // the texels of column 1, top down
+    };
+    const Case cases[] = {
+        {false, {{0, 0, 0, 200}, {48, 48, 48, 200}, {159, 159, 159, 255}, {48, 48, 48, 200}}},
+        {true, {{24, 24, 24, 200}, {104, 104, 104, 228}}},  // two by two means of the filtered lines
+    };
+    std::vector<std::vector<std::uint8_t>> images;
+    for (const Case& c : cases) {
+        images.emplace_back(8 * 4 * 4, 0);
+        GXSetTexCopySrc(0, 10, 8, 4);
+        GXSetTexCopyDst(c.halve ? 4 : 8, c.halve ? 2 : 4, GX_TF_RGBA8, c.halve);
+        GXCopyTex(images.back().data(), false);
+    }
+    EXPECT_EQ(Draw().Refused(), 0u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        for (std::uint32_t y = 0; y < c.column.size(); ++y) {
+            EXPECT_EQ(Host::GXReadTexel(GX_TF_RGBA8, images[i].data(), c.halve ? 4 : 8, 1, y, {}), c.column[y])
+                << c.halve << " " << y;
+        }
+    }
+}
+
 TEST_F(RasteriserTest, CopiesWriteEachTextureFormatTheySupport) {
     Bars();
     struct Case {
