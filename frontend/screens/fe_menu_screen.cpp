@@ -71,7 +71,18 @@ private:
 cFeMenuScreen::cFeMenuScreen(const ScreenConstructorData& data)
     : PackageFilename(data.PackageFilename), ConstructData(data) {}
 
-cFeMenuScreen::~cFeMenuScreen() = default;
+cFeMenuScreen::~cFeMenuScreen() {
+    ReleaseHoverFocus();
+}
+
+// A package that goes while the pointer rests on its button never hears the pointer leave it (a closing
+// dialog takes no more input), and the pad's directions would stay dead in every later screen.
+void cFeMenuScreen::ReleaseHoverFocus() {
+    if (sm_pHoverFocusScreen == this) {
+        g_flagMouseOrPadD = 0;
+        sm_pHoverFocusScreen = nullptr;
+    }
+}
 
 void cFeMenuScreen::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
                                         FEPackage* package) {
@@ -88,6 +99,7 @@ void cFeMenuScreen::NotificationMessage(const std::uint32_t msg, FEObject* objec
             Initialize();
             break;
         case kMsgUninitialize:
+            ReleaseHoverFocus();
             Uninitialize();
             break;
         case kMsgUpdate:
@@ -113,6 +125,7 @@ void cFeMenuScreen::NotificationMessage(const std::uint32_t msg, FEObject* objec
             break;
         case kMsgPointerLeft:
             g_flagMouseOrPadD = 0;
+            sm_pHoverFocusScreen = nullptr;
             if (g_EnterOnce) {
                 g_flagIfisInCredits = true;
             }
@@ -150,6 +163,7 @@ void cFeMenuScreen::HoverFocus(FEObject* object) {
     }
     SetCurrentButton(object);
     g_flagMouseOrPadD = 1;
+    sm_pHoverFocusScreen = this;
 }
 
 void cFeMenuScreen::Fade(const float level, const std::uint32_t milliseconds, const bool indicator) {

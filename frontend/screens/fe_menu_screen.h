@@ -149,6 +149,10 @@ private:
     void Highlight(FEObject* object) const;
     void Unhighlight(FEObject* object) const;
     void HoverFocus(FEObject* object);
+    void ReleaseHoverFocus();
+
+    // The screen whose button the pointer gave the focus to, while g_flagMouseOrPadD is set.
+    static inline const cFeMenuScreen* sm_pHoverFocusScreen = nullptr;
 };
 
 using ScreenConstructorFunction = cFeMenuScreen* (*)(const ScreenConstructorData& data);

@@ -224,13 +224,14 @@ std::string Until(const int frames, const char* texts) {
 // The seeded game's first goes up to the person's accounts, each press made once the trace shows its screen:
 // the person's roll for the order of play (if the presses of the set-up left it), its roll at its go,
 // Pewter Row bought by the question's second button, and the accounts opened by the first button of the
-// question at the end of the go once A has answered the ledger's hint. A wait that runs out presses anyway.
+// question at the end of the go, A answering the ledger's hint once it shows. A wait that runs out presses
+// anyway.
 std::string ToTheFirstAccounts() {
     return Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
            Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(10, "A") +
            Until(2000, "Do you want to buy") + Step(15, "RIGHT") + Step(10, "A") +
-           Until(2000, "Accounts or next turn?|Accounts or roll again?") + Step(200, "A") + Step(150, "A") +
-           Until(1500, "Started New accounts");
+           Until(2000, "Accounts or next turn?|Accounts or roll again?") + Step(60, "A") + Until(1500, "Hint 36") +
+           Step(60, "A") + Until(1500, "Started New accounts");
 }
 
 // From the accounts, the trade button (right of the back button) closes them for the choice of a partner.
@@ -260,7 +261,7 @@ std::string PointAtButton(const char* x, const char* y) {
 // as the trade with that player; A answers the trade's hint, and B calls the trade off.
 TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCallsTheTradeOffWithB) {
     const std::string trade = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
-                              Until(900, "Started New accounts") + Step(100, "A") +            // the trade's hint
+                              Until(900, "Hint 37") + Step(200, "A") +                         // the trade's hint
                               Step(100, "B") +                                                 // the trade called off
                               Step(100, "-");
     const program_process::ProcessRun run = PlayLaunched("vantor-classic-trade", ToTheFirstAccounts() + trade, 8000);
@@ -284,7 +285,7 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
 // the partner answers the offer, and the cash moves as the money log has it.
 TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndThePartnerAnswers) {
     const std::string deal = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
-                             Until(900, "to trade with") + Step(400, "A") +                   // the trade's hint
+                             Until(900, "Hint 37") + Step(200, "A") +                         // the trade's hint
                              Point(200, "-0.703", "0.384") + PointAndPress(20, "-0.703", "0.384", "A") +  // Pewter Row
                              PointAtButton("-0.17", "0.42") +                     // "Ask for coin": the calculator
                              Step(100, "-") + PointAtButton("-0.125", "0.166") +  // 1

@@ -189,6 +189,24 @@ TEST_F(MenuScreenTest, HoverMovesTheFocusOnlyOnceTheCreditsFlagIsSet) {
     EXPECT_EQ(g_flagMouseOrPadD, 0);
 }
 
+// A dialog closed by A while the pointer rests on its button takes no more input and never hears the
+// pointer leave: its going gives the pad's directions back, but another screen's going does not.
+TEST_F(MenuScreenTest, AScreenThatGoesUnderTheHoveringPointerGivesThePadItsDirectionsBack) {
+    g_EnterOnce = true;
+    Notify(cFeMenuScreen::kMsgPointerLeft, "Bare");
+    Notify(cFeMenuScreen::kMsgPointerStays, "Bare");
+    ASSERT_EQ(g_flagMouseOrPadD, 1);
+
+    CountingScreen other{ScreenConstructorData{}};
+    other.BaseNotify(cFeMenuScreen::kMsgUninitialize, nullptr, 0, nullptr);
+    EXPECT_EQ(g_flagMouseOrPadD, 1);
+
+    Notify(cFeMenuScreen::kMsgUninitialize, nullptr);
+    EXPECT_EQ(g_flagMouseOrPadD, 0);
+    Notify(cFeMenuScreen::kMsgPointerStays, "Plain");  // hovering again, until the screen is gone
+    EXPECT_EQ(g_flagMouseOrPadD, 1);
+}
+
 TEST_F(MenuScreenTest, DpadModeFocusesTheInitialButtonAndPointerModeKeepsAHoveredOne) {
     gLast->SetInitialButton(FEHashUpper("OnOnly"));
     EXPECT_EQ(package->GetCurrentButton(), nullptr);  // pointer mode

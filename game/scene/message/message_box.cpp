@@ -6,6 +6,7 @@
 #include "framework/text/wide_format.h"
 #include "game/rules/board/player_state.h"
 #include "game/rules/format/locale.h"
+#include "game/rules/random/vant_print.h"
 #include "game/scene/message/game_message_table.h"
 #include "save/profile/vantor_profile.h"
 #include "save/save_services.h"
@@ -492,6 +493,7 @@ bool cVNGameSceneMessageBox::DisplayGamePopup(std::uint32_t popup, cVNBasePlayer
     record.m_PlayerId = IsHuman(player) ? player->GetPlayerID() : -1;
     record.m_pCallback = &m_ScalableDialogCallback;
     MessageBoxScreens().PushDialogPackage(kTutorial, false);
+    VantPrint(u"Hint %u shows\n", popup);  // a remote script waits on it to answer the hint
     if (profile != nullptr && !ShowsEveryTime(popup)) {
         profile->mMetaGame.mbfShownPopups.SetShown(popup);
     }
