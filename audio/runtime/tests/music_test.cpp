@@ -23,12 +23,17 @@
 #include "audio/runtime/services/audio_module.h"
 #include "audio/runtime/services/bank_loading_turn.h"
 #include "audio/runtime/services/mixer_bus.h"
+#include "audio/runtime/services/mixer_handler.h"
 #include "audio/runtime/services/path_emitter.h"
 #include "audio/runtime/services/path_resource.h"
+#include "audio/runtime/tests/console_image.h"
 #include "audio/runtime/tests/runtime_fixture.h"
+#include "framework/clocks/clocks.h"
 #include "framework/commandline/command_line.h"
 #include "platform/ax/ax.h"
 #include "platform/os/os_report.h"
+#include "tools/sound/sound_audio_recipe.h"
+#include "tools/sound/sound_mixer_writer.h"
 #include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_music_tunes.h"
 
@@ -577,6 +582,70 @@ TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLin
     mMusic->PlayEvent(0, static_cast<int>(Sounds::Music::g_FadeOut.mEvent.mHash));
     PATHI_servicetask();
     EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "stop"), 0) << "a fade, not a cut";
+}
+
+std::vector<std::uint8_t> DiscMixer() {
+    std::ifstream in("data/demo/sounds/vantor.mixer");
+    std::ostringstream text;
+    text << in.rdbuf();
+    Tools::MixerLayout layout;
+    std::string error;
+    EXPECT_TRUE(Tools::ParseMixerRecipe(text.str(), "vantor.mixer", layout, error)) << error;
+    return Tools::WriteMixerImage(layout);
+}
+
+// The disc's mix gives the project's tracks a fader of their own: a level load's fade ("chapter-cutscene-in")
+// takes every track down to silence over its time and "default" brings them back, while the other sounds'
+// fader stays where it was.
+TEST_F(MusicChannel, TheDiscsMixFadesTheMusicOverAChapterFadeAndBack) {
+    audio_runtime_test::ConsoleImage mix("vantor.mxr", DiscMixer());
+    const auto mixSize = static_cast<std::uint32_t>(mix.Bytes().size());
+    KRELL::audio::MixerResourceHandler mixers{mModule};
+    ASSERT_TRUE(mixers.Init(mix.Data(), mixSize, &mId));
+    ProjectFile& file = mProjectFiles.emplace_back(DiscProject());
+    Load(file);
+    ASSERT_TRUE(LoadBanks());
+    audio::services::MixerHandler* const mixer = mModule.GetServicesMixerHandler();
+    ASSERT_NE(mixer, nullptr);
+    struct ClockBack {  // the render clock is shared by every test
+        ~ClockBack() { KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = saved; }
+        cTime saved = KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER];
+    } clockBack;
+    auto at = [this](std::int32_t ms) {
+        KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = cTime(ms * 3);  // a third of a millisecond a tick
+        mModule.Update();
+        mModule.Update();  // the emitters read the faders before they move, so the tracks follow a frame later
+    };
+    at(1000);
+    mMusic->PlayEvent(0, static_cast<int>(Sounds::Music::Minigame::g_GoToJail.mEvent.mHash));
+    at(1000);
+    EXPECT_EQ(Track(0)->volumeScale, 100) << "the player's own level";
+    const audio::MixerImpl* const sfx = mixer->GetFader(static_cast<int>(Hash("sfx")));
+    ASSERT_NE(sfx, nullptr);
+
+    struct Step {
+        const char* snapshot;  // set before the update, or nullptr
+        std::int32_t fade;
+        std::int32_t ms;
+        int volume;
+    };
+    const Step steps[] = {{"chapter-cutscene-in", 500, 1000, 100},
+                          {nullptr, 0, 1250, 50},
+                          {nullptr, 0, 1500, 0},
+                          {nullptr, 0, 3000, 0},
+                          {"default", 1000, 3000, 0},
+                          {nullptr, 0, 3500, 50},
+                          {nullptr, 0, 4000, 100}};
+    for (const Step& step : steps) {
+        if (step.snapshot != nullptr) {
+            mixer->SetSnapshot(Hash(step.snapshot), step.fade);
+        }
+        at(step.ms);
+        EXPECT_EQ(Track(0)->volumeScale, step.volume) << step.ms << " ms, the tune's track";
+        EXPECT_EQ(Track(1)->volumeScale, step.volume) << step.ms << " ms, the percussion's";
+        EXPECT_EQ(sfx->GetValue(), 1.0f) << step.ms << " ms";
+    }
+    ASSERT_TRUE(mixers.DeInit(mix.Data(), mixSize, &mId));
 }
 
 }  // namespace music_test
