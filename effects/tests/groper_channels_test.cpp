@@ -3,6 +3,7 @@
 // and locator matrices there, and every reader goes back with the instance and the group.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,6 +61,12 @@ protected:
         gScubiModule.PostDeInit();
         SCUBI::mpAllocator = nullptr;
         EXPECT_EQ(PyraSmallAlloc::UsedCount(), mSmallBefore) << "nodes, variables and readers all went back";
+        // Every layer drawn in its own order again, as a fresh scene has it.
+        std::array<std::int8_t, Scene::kLayers> identity{};
+        for (std::size_t i = 0; i < identity.size(); ++i) {
+            identity[i] = static_cast<std::int8_t>(i);
+        }
+        Scene::SetLayerRemapTable(identity.data(), Scene::kLayers);
         scene_test::CloseScene();
     }
 
@@ -230,6 +237,7 @@ TEST_F(GroperChannelTest, TheDiscsFlyingDieGlowsGoldOverItsOwnFace) {
     };
     const std::uint16_t still = Die("Board/Dice/Die1");
     const std::uint16_t flying = Die("Board/Dice/Die2");
+    LayerManager::UpdateLayerMapping();  // the layers' drawing order, as the frame takes it
     Write("Board/Dice/Die2", "DIESTATE", "U32", std::uint32_t{1});
 
     long region = -1;
