@@ -3,9 +3,15 @@
 // and locator matrices there, and every reader goes back with the instance and the group.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "effects/Gropers/groper_files.h"
 #include "effects/Gropers/groper_render_sc.h"
+#include "effects/Gropers/groper_shower.h"
 #include "effects/PyraRuntime/pyra_fog.h"
 #include "effects/pyra_small_alloc.h"
 #include "effects/tests/recording_groper_renderer.h"
@@ -14,6 +20,7 @@
 #include "render/framework/layer_manager.h"
 #include "render/framework/scubi/scubi.h"
 #include "render/framework/scubi/scubi_module.h"
+#include "render/shader/tests/draw_loop_fixture.h"
 #include "render/shader/tests/scene_test_setup.h"
 
 namespace GroperChannelTests {
@@ -54,6 +61,12 @@ protected:
         gScubiModule.PostDeInit();
         SCUBI::mpAllocator = nullptr;
         EXPECT_EQ(PyraSmallAlloc::UsedCount(), mSmallBefore) << "nodes, variables and readers all went back";
+        // Every layer drawn in its own order again, as a fresh scene has it.
+        std::array<std::int8_t, Scene::kLayers> identity{};
+        for (std::size_t i = 0; i < identity.size(); ++i) {
+            identity[i] = static_cast<std::int8_t>(i);
+        }
+        Scene::SetLayerRemapTable(identity.data(), Scene::kLayers);
         scene_test::CloseScene();
     }
 
@@ -191,6 +204,65 @@ TEST_F(GroperChannelTest, PassesReadTheProjectionAndLocatorOfTheirInstance) {
     cGroperRender_SC::SetCamera(cCamera{});
     EXPECT_TRUE(gGroperRender_SC.FogBuild(Control(slot)->mpLocatorHandle, colour));
     EXPECT_EQ(colour, 0x00FFFFFFu) << "distance 5";
+}
+
+// The disc's dice glow, drawn through the shader core: two dice share the die texture, one still and one
+// flying; the flying one shows its face and then the gold pass added over it.
+TEST_F(GroperChannelTest, TheDiscsFlyingDieGlowsGoldOverItsOwnFace) {
+    const auto Read = [](const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const std::string groperText = Read(VANTOR_DEMO_DIR_PATH "/gropers/die_glow.groper");
+    const std::string groupText = Read(VANTOR_DEMO_DIR_PATH "/gropers/dice.bindgroup");
+    std::uint32_t position = 0;
+    cGroper* const glow =
+        Groper::GroperTextLoad(groperText.data(), static_cast<std::uint32_t>(groperText.size()), position);
+    ASSERT_NE(glow, nullptr);
+    cGroperBindGroup* const dice =
+        Groper::BindGroupTextLoad(groupText.data(), static_cast<std::uint32_t>(groupText.size()));
+    ASSERT_NE(dice, nullptr);
+
+    constexpr std::uint16_t kIvory = 0xF2B3;  // RGB5A3 opaque: (231, 173, 156)
+    std::vector<std::uint8_t> texels(8 * 8 * 2);
+    for (std::size_t i = 0; i < texels.size(); i += 2) {
+        texels[i] = kIvory >> 8;
+        texels[i + 1] = kIvory & 0xFF;
+    }
+    (void)EngineTextureManager::Register_Texture("die_0", 8, 8, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    const auto Die = [this](const char* node) {
+        const std::uint16_t slot = GROPERS::TextureRegister("die_0", "PROPS", 0, 0, 0, Instance(node), 0.0f, false);
+        GROPERS::TexturePostRegister(slot);
+        return slot;
+    };
+    const std::uint16_t still = Die("Board/Dice/Die1");
+    const std::uint16_t flying = Die("Board/Dice/Die2");
+    LayerManager::UpdateLayerMapping();  // the layers' drawing order, as the frame takes it
+    Write("Board/Dice/Die2", "DIESTATE", "U32", std::uint32_t{1});
+
+    long region = -1;
+    ASSERT_TRUE(scene_test::BeginRegionFrame("view", draw_loop_fixture::kWidth, draw_loop_fixture::kHeight, region));
+    constexpr std::uint32_t kFlags = PPFLAG_2D | PPFLAG_NO_CULL;
+    GROPERSHOWER::Render(still, draw_loop_fixture::Quad(4, 4, 28, 44, 1, 0x808080FF), nullptr, Scene::ident_ref,
+                         nullptr, 0, 0, nullptr, nullptr, kFlags);
+    GROPERSHOWER::Render(flying, draw_loop_fixture::Quad(36, 4, 60, 44, 1, 0x808080FF), nullptr, Scene::ident_ref,
+                         nullptr, 0, 0, nullptr, nullptr, kFlags);
+    Scene::End(false);
+    Host::GXRasteriser rasteriser(draw_loop_fixture::kWidth, draw_loop_fixture::kHeight);
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    scene_test::FinishFrames();
+
+    const Host::GXRgba face = rasteriser.FrameBuffer().At(16, 24);
+    const Host::GXRgba lit = rasteriser.FrameBuffer().At(48, 24);
+    EXPECT_GT(face.r, 200) << "the still die shows its own face";
+    EXPECT_GT(lit.r, face.r);
+    EXPECT_GT(lit.g - face.g, 20) << "gold added over the face";
+    EXPECT_GT(lit.g - face.g, lit.b - face.b + 20) << "gold, not white";
+
+    GROPERS::TextureUnRegister(still);
+    GROPERS::TextureUnRegister(flying);
+    Groper::BindGroupUnLoad(dice);
+    Groper::GroperUnLoad(glow);
 }
 
 TEST(PyraFog, ColoursTendToTheEntryByItsWeightAndAlphaToNothing) {
