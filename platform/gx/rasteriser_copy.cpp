@@ -316,6 +316,10 @@ void GXRasteriser::CopyDisp(bool clear) {
                     out[i] = i % 4 == 3 ? out[i] : gamma[out[i]];
                 }
             }
+            // The video picture carries no alpha: what the frame buffer leaves undrawn shows as its colour.
+            for (std::size_t i = 3; i < outBytes; i += 4) {
+                out[i] = 0xFF;
+            }
         }
     });
     if (clear) {

@@ -57,7 +57,7 @@ TEST_F(FrameCaptureTest, EveryNthDisplayCopyIsWrittenAsAPicture) {
     Host::GXPicture picture;
     ASSERT_TRUE(Host::ReadPng(File(0), picture));
     EXPECT_EQ(picture.width, 8u);
-    EXPECT_EQ(picture.At(3, 3), (Host::GXRgba{0, 0, 0, 0}));
+    EXPECT_EQ(picture.At(3, 3), (Host::GXRgba{0, 0, 0, 255}));  // the video picture is opaque
     EXPECT_FALSE(std::filesystem::exists(File(1)));
     ASSERT_TRUE(Host::ReadPng(File(2), picture));
     EXPECT_EQ(picture.At(3, 3), (Host::GXRgba{0, 255, 0, 255}));

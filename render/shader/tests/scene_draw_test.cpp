@@ -126,8 +126,8 @@ TEST_F(DrawLoopTest, ADisplayRegionIsClearedThenCopiedOutGreyTintedAndSqueezed) 
     const Host::GXPicture& shown = rasteriser.Display();
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
-    EXPECT_EQ(shown.At(20, 2), (Host::GXRgba{0, 0, 0, 0}));  // the squeeze's border
-    const Host::GXRgba grey = shown.At(20, 24);              // the quad's red (doubled to 255) spread over three
+    EXPECT_EQ(shown.At(20, 2), (Host::GXRgba{0, 0, 0, 255}));  // the squeeze's border, opaque on the screen
+    const Host::GXRgba grey = shown.At(20, 24);                // the quad's red (doubled to 255) spread over three
     EXPECT_NEAR(grey.r, 85, 3);
     EXPECT_EQ(grey.r, grey.b);
     EXPECT_NEAR(grey.g, grey.r * 0x60 / 0x80, 3);
