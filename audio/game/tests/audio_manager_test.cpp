@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -593,6 +595,43 @@ protected:
         return mFrontLeftPeak;
     }
 
+    // Lines of one bank played as the game plays them, each 300 ms of tone; answers the bank's slot.
+    std::int32_t WriteLines(const std::vector<std::string>& ids) {
+        std::vector<Tools::SpeechBankLine> lines;
+        for (const std::string& id : ids) {
+            Tools::SpokenSound tone{{}, 11025};
+            for (int i = 0; i < 11025 * 300 / 1000; ++i) {
+                tone.samples.push_back(static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * 440 * i / 11025.0)));
+            }
+            lines.push_back({id, id, tone, {}});
+        }
+        Tools::StreamedBank bank;
+        std::string error;
+        if (!Tools::WriteSpeechBank(lines, 1280, bank, error)) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        Write(kBank, bank.data);
+        if (gAudioManagerModule.PreInit(nullptr) != eCALL_SUCCESS || gAudioManagerModule.Init() != eCALL_SUCCESS) {
+            ADD_FAILURE() << "no audio module";
+            return -1;
+        }
+        auto* header = static_cast<std::uint8_t*>(
+            KRELL::GlobalAllocator::GetSingleton()->Alloc(bank.header.size(), "SpeechHeader", 0, 32, 0));
+        if (header == nullptr) {
+            ADD_FAILURE() << "no memory for the header";
+            return -1;
+        }
+        mHeader = {header, bank.header.size()};
+        std::copy(bank.header.begin(), bank.header.end(), header);
+        if (!gAudioManagerModule.GetAudioModule()->GetServicesSFXHandler()->CreateBankHeaderResource(
+                "Game/Speech/Vantor/", "EN-GB_S", 0x5EEC, header, static_cast<unsigned int>(bank.header.size()))) {
+            ADD_FAILURE() << "header refused";
+            return -1;
+        }
+        return gAudioManagerModule.GetSpeechHost().BankExists(kBank);
+    }
+
     class HeardSubtitles final : public FE::SubtitleCallbacks {
     public:
         void OnMultiSubtitleStart(const char* data, int size) override { mHeard.emplace_back(data, data + size); }
@@ -682,6 +721,92 @@ TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsS
         after = std::max(after, Step());
     }
     EXPECT_EQ(after, 0) << "silence once the line has ended";
+}
+
+// Lines cut short by the next, stopped before their stream starts or heard to their end give their stream
+// back: the runtime has three, and every line after them still starts.
+TEST_F(AudioManagerSpeechTest, EveryLineStartsAfterLinesCutShortStoppedOrEnded) {
+    const std::vector<std::string> ids{"Classic-Intro-Welcome", "Classic-Intro-Rules", "Classic-Intro-Dice"};
+    const std::int32_t slot = WriteLines(ids);
+    ASSERT_GE(slot, 0);
+    mPlayer.Init();
+    mPlayer.UserDataHandler().SetSubtitleCallbacks(&mSubtitles);
+    enum Follow { kCutByTheNext, kStoppedAtOnce, kHeardOut };
+    const std::vector<Follow> follows{kCutByTheNext, kStoppedAtOnce, kHeardOut,     kCutByTheNext, kStoppedAtOnce,
+                                      kHeardOut,     kCutByTheNext,  kCutByTheNext, kHeardOut};
+    for (std::size_t n = 0; n < follows.size(); ++n) {
+        Vorble2Element line;
+        line.m_Id.Set(Hash::Fnv1Folded(ids[n % ids.size()].c_str()));
+        ASSERT_TRUE(mPlayer.MainEmitter().Play(line, nullptr, kBank, slot)) << "line " << n;
+        if (follows[n] == kStoppedAtOnce) {
+            Step();
+            ASSERT_NE(mPlayer.MainEmitter().GetStartState(), SNDSpeechEmitter::STARTED) << "line " << n;
+            mPlayer.MainEmitter().Stop(0);
+            continue;
+        }
+        const std::int32_t from = mMs;
+        bool started = false;
+        while (mMs - from < 3000 && !(started && follows[n] == kCutByTheNext) &&
+               (!started || mPlayer.MainEmitter().IsPlaying())) {
+            Step();
+            started = started || mPlayer.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED;
+        }
+        EXPECT_TRUE(started) << "line " << n << " never started";
+        if (follows[n] == kHeardOut) {
+            EXPECT_FALSE(mPlayer.MainEmitter().IsPlaying()) << "line " << n << " never ended";
+        }
+    }
+}
+
+// The presenter speaks from where he stands on the board, and a line beyond its reach from the listener never
+// sounds: it waits unheard until the emitter gives it up. The disc's lines reach across the board from any of
+// its cameras.
+TEST_F(AudioManagerSpeechTest, ALineStartsOnlyWithinItsReachAndTheDiscsReachesAcrossTheBoard) {
+    std::ifstream text(std::string(VANTOR_DEMO_DIR_PATH) + "/sounds/speech_vantor.txt");
+    std::string row;
+    std::array<int, 9> disc{};
+    while (std::getline(text, row) && row.rfind("brisel ", 0) != 0) {
+    }
+    std::istringstream numbers(row.substr(7));
+    for (int& n : disc) {
+        ASSERT_TRUE(numbers >> n) << "the disc's speech data set has no brisel patch";
+    }
+    const auto patchOf = [](const std::array<int, 9>& v) {
+        return Vorble2Format::BriselPatch{static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]),
+                                          static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[3]),
+                                          static_cast<std::uint8_t>(v[4]), static_cast<std::int8_t>(v[5]),
+                                          static_cast<std::int8_t>(v[6]),  static_cast<std::uint8_t>(v[7]),
+                                          static_cast<std::uint8_t>(v[8]), {}};
+    };
+    const std::int32_t slot = WriteLines({"Classic-Intro-Welcome"});
+    ASSERT_GE(slot, 0);
+    mPlayer.Init();
+    struct Case {
+        std::array<int, 9> patch;
+        float distance;
+        bool starts;
+    };
+    const Case cases[] = {
+        {{5, 24, 0, 100, 100, 0, 0, 20, 100}, 10.0f, true},
+        {{5, 24, 0, 100, 100, 0, 0, 20, 100}, 60.0f, false},  // the camera over a corner square is farther
+        {disc, 60.0f, true},
+        {disc, 150.0f, true},  // from across the whole board
+    };
+    for (const Case& c : cases) {
+        const Vorble2Format::BriselPatch patch = patchOf(c.patch);
+        Vorble2Element line;
+        line.m_Id.Set(Hash::Fnv1Folded("Classic-Intro-Welcome"));
+        ASSERT_TRUE(mPlayer.MainEmitter().Play(line, &patch, kBank, slot));
+        mPlayer.MainEmitter().GetEmitter()->SetPos(cVector(c.distance, 0.0f, 0.0f));
+        const std::int32_t from = mMs;
+        bool started = false;
+        while (mMs - from < 3000 && (!started || mPlayer.MainEmitter().IsPlaying())) {
+            Step();
+            started = started || mPlayer.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED;
+        }
+        EXPECT_EQ(started, c.starts) << "reach " << c.patch[1] << " at " << c.distance;
+        mPlayer.MainEmitter().Stop(0);  // one that never starts waits for the speech clock's give-up
+    }
 }
 
 }  // namespace audio_manager_test
