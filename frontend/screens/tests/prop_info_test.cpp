@@ -1,20 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
 #include "framework/text/tx_data.h"
+#include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
+#include "frontend/engine/Interfaces/fe_interface.h"
+#include "frontend/engine/Interfaces/fe_text_fit.h"
+#include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/hud/hud_support.h"
 #include "frontend/screens/hud/prop_info.h"
 #include "frontend/screens/tests/corners_fixture.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/board/vantor_set.h"
 #include "game/scene/message/message_box.h"
+#include "tools/formats/tx_source.h"
 
 namespace {
 
@@ -456,6 +465,82 @@ TEST_F(PropInfoPictureTest, TheOverlayOfASite) {
     }
     ASSERT_EQ(info->State(), Info::ES_Visible);
     EXPECT_TRUE(MatchesGolden("prop_info_site"));
+}
+
+struct Deed {
+    std::string key;
+    ePropertyType type;
+};
+
+// The property squares of the demo board, by their text keys.
+std::vector<Deed> DemoDeeds() {
+    std::ifstream in("data/demo/board.csv");
+    std::vector<Deed> deeds;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) {
+            fields.push_back(field);
+        }
+        if (fields.size() >= 5 && fields[0] == "Property") {
+            const ePropertyType type =
+                fields[2] == "Station" ? ePT_Station : (fields[2] == "Utility" ? ePT_Utility : ePT_Site);
+            deeds.push_back({fields[4], type});
+        }
+    }
+    return deeds;
+}
+
+std::map<std::string, std::u16string> DemoTexts(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    std::map<std::string, std::u16string> texts;
+    std::string error;
+    EXPECT_TRUE(Tools::ReadTxSourceEntries(
+        text, [&texts](const std::string& key, std::u16string value) { texts[key] = std::move(value); }, error))
+        << path << ": " << error;
+    return texts;
+}
+
+// A deed's name as the board reads it: the key's first line, then its second if it has one.
+std::u16string DeedName(const std::map<std::string, std::u16string>& texts, const std::string& key) {
+    std::u16string name;
+    for (const char* suffix : {"a", "b"}) {
+        if (const auto it = texts.find(key + suffix); it != texts.end()) {
+            name += name.empty() ? it->second : u" " + it->second;
+        }
+    }
+    return name;
+}
+
+// Every deed of the demo board, in every language of the disc, keeps its name inside the card.
+TEST_F(PropInfoPictureTest, EveryDeedNameFitsInEveryLanguage) {
+    const std::vector<Deed> deeds = DemoDeeds();
+    ASSERT_EQ(deeds.size(), 28u);
+    Info* info = Load();
+    ASSERT_NE(info, nullptr);
+    Info::Show(1, 0, false);
+    for (int i = 0; i < 10 && info->State() != Info::ES_Visible; ++i) {
+        Step();
+    }
+    ASSERT_EQ(info->State(), Info::ES_Visible);
+    FEInterface* const fe = gFEngManager.mpFEInterface;
+    for (const char* path : {"data/demo/strings_en.txt", "data/demo/strings_fr.txt"}) {
+        const std::map<std::string, std::u16string> texts = DemoTexts(path);
+        for (const Deed& deed : deeds) {
+            const long square = deed.type == ePT_Station ? 5 : (deed.type == ePT_Utility ? 12 : 1);
+            const std::u16string name = DeedName(texts, deed.key);
+            ASSERT_FALSE(name.empty()) << path << " " << deed.key;
+            mGame.m_pTiles[square]->SetName(name.c_str());
+            Info::SwitchProperty(square);
+            fe->RenderUpdate();
+            gFEngManager.mpFEngine->Render();
+            EXPECT_EQ(Str("CardName"), name);
+            for (const std::string& fault : FETextFit::Faults(fe->DrawnTexts())) {
+                ADD_FAILURE() << path << " " << deed.key << ": " << fault;
+            }
+        }
+    }
 }
 
 }  // namespace
