@@ -313,7 +313,7 @@ void GXRasteriser::CopyDisp(bool clear) {
             }
             if (lifted) {
                 for (std::size_t i = 0; i < outBytes; ++i) {
-                    out[i] = i % 4 == 3 ? out[i] : gamma[out[i]];
+                    out[i] = gamma[out[i]];
                 }
             }
             // The video picture carries no alpha: what the frame buffer leaves undrawn shows as its colour.

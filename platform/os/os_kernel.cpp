@@ -253,10 +253,10 @@ void SetHandedOver(bool handedOver) {
     }
 }
 
-void YieldToOthers(std::unique_lock<std::mutex>& lock) {
+bool YieldToOthers(std::unique_lock<std::mutex>& lock) {
     OSThread* self = CurrentHost().record;
     if (!HandsOver(self)) {
-        return;
+        return false;
     }
     self->handedOver = true;
     WakeAll();
@@ -269,6 +269,7 @@ void YieldToOthers(std::unique_lock<std::mutex>& lock) {
         return true;
     });
     self->handedOver = false;
+    return true;
 }
 
 std::uint32_t NextOrder() {

@@ -73,9 +73,9 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock);
 // Marks the calling thread as having given the processor away (or taken it back), for a wait the kernel
 // does not see, such as a contended mutex. Takes the lock.
 void SetHandedOver(bool handedOver);
-// With the simulated clock (lock held): the caller gives the processor away until every other thread
-// rests or has handed over too.
-void YieldToOthers(std::unique_lock<std::mutex>& lock);
+// When woken threads take turns (lock held): the caller gives the processor away until every other
+// thread rests or has handed over too. False, doing nothing, when they do not.
+[[nodiscard]] bool YieldToOthers(std::unique_lock<std::mutex>& lock);
 // The order of a new thread among threads of its priority.
 [[nodiscard]] std::uint32_t NextOrder();
 

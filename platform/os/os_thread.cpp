@@ -188,8 +188,7 @@ void OSYieldThread() {
     {
         std::unique_lock lock(Host::Kernel::Lock());
         Host::Kernel::TestCancel(lock);
-        if (Host::Kernel::HandsOver(Host::Kernel::CurrentHost().record)) {
-            Host::Kernel::YieldToOthers(lock);
+        if (Host::Kernel::YieldToOthers(lock)) {
             return;
         }
     }
