@@ -501,7 +501,7 @@ void Vantor::SetupGame() {
             m_pClients[seat]->Init();
             m_pSimulator->AddClient(m_pClients[seat], seat);
         }
-        m_pSimulator->ContinueFromFrontEnd();
+        // The simulator is told to go on when the board's begin-game event ends.
         return;
     }
     cVantorProfile::ClassicGameSlot* slot = GetClassicGameSlot();

@@ -66,7 +66,6 @@ bool cVNQPComputerGame::Start(std::int32_t mode, std::int32_t seed) {
         m_Clients[seat].Init();
         m_Simulator.AddClient(&m_Clients[seat], seat);
     }
-    m_Simulator.ContinueFromFrontEnd();
     m_bStarted = true;
     return true;
 }

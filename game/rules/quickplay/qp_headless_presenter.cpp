@@ -7,6 +7,9 @@ namespace Vant {
 
 void cVNQPHeadlessPresenter::OnEvent(eVNEvent event, const cVNTile* tile) {
     switch (event) {
+        case eVNE_BeginGame:
+            mbBeginningGame = true;
+            break;
         case eVNE_MoveMrVant:
             mbPresenterWalking = true;
             break;
@@ -35,7 +38,7 @@ void cVNQPHeadlessPresenter::OnDiceRoll(std::uint32_t player, std::int32_t numDi
 }
 
 bool cVNQPHeadlessPresenter::IsIdle() const {
-    return !mbPresenterWalking && mThrows.empty() && mCounterDeals.empty();
+    return !mbBeginningGame && !mbPresenterWalking && mThrows.empty() && mCounterDeals.empty();
 }
 
 void cVNQPHeadlessPresenter::Update() {
@@ -59,6 +62,10 @@ void cVNQPHeadlessPresenter::Update() {
     if (mbPresenterWalking) {
         mbPresenterWalking = false;
         mpSimulator->TokenMoveFinished(-1);
+    }
+    if (mbBeginningGame) {
+        mbBeginningGame = false;
+        mpSimulator->ContinueFromFrontEnd();
     }
 }
 

@@ -1,7 +1,8 @@
 // What a board scene without pictures does for a quick-play game: it finishes each presentation the
-// simulator waits for one scene update later. The presenter arrives where he was sent, thrown dice rest
-// on faces from the dice channel, the podium deals a seat's counters one per update, and the Zevaderiz
-// Odive scene action builds or knocks down one building on every property of each qualifying set.
+// simulator waits for one scene update later. The game begins, the presenter arrives where he was
+// sent, thrown dice rest on faces from the dice channel, the podium deals a seat's counters one per
+// update, and the Zevaderiz Odive scene action builds or knocks down one building on every property
+// of each qualifying set.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,7 @@ private:
     void ApplyHouseChange() const;
 
     cVNQPSimulator* mpSimulator = nullptr;
+    bool mbBeginningGame = false;
     bool mbPresenterWalking = false;
     std::deque<Throw> mThrows;
     std::deque<std::int32_t> mCounterDeals;  // one entry per DealCounter call still to make

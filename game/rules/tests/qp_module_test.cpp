@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -161,6 +162,10 @@ TEST(QuickPlayModule, TheModuleCreatesStepsAndEndsAComputerGame) {
         EXPECT_EQ(gVantor.GetClient(seat), gVantor.m_AIClients[seat]) << seat;
     }
     EXPECT_TRUE(game.PlayToTheEnd(40000));
+    // The first round waits for the board's begin-game event to end.
+    ASSERT_FALSE(game.scene.mEvents.empty());
+    EXPECT_EQ(game.scene.mEvents.front(), Vant::eVNE_BeginGame);
+    EXPECT_EQ(std::count(game.scene.mEvents.begin(), game.scene.mEvents.end(), Vant::eVNE_BeginGame), 1);
     EXPECT_EQ(game.State()->GetCurrentTurnIndex(), 8);
     EXPECT_EQ(game.State()->GetGameMode(), Vant::eVNQP_Fast);
 }
