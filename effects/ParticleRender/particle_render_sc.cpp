@@ -127,7 +127,7 @@ void cParticleRenderSC::DistortUpdate() {
 }
 
 void cParticleRenderSC::TextureRegister(Pyra::Bin::cParticleMaterial* material, const char* name) {
-    if (material == nullptr || name == nullptr) {
+    if (material == nullptr) {
         return;
     }
     const std::uint32_t flags = material->mFlags.Get();
@@ -140,7 +140,8 @@ void cParticleRenderSC::TextureRegister(Pyra::Bin::cParticleMaterial* material, 
     } else if ((flags & kLayerGroup) != 0) {
         group = LayerGroupName(Pyra::FollowString(material->mpLayerGroupName));
     }
-    std::int32_t texture = TM::Register_Texture(name, 0xC0000u);
+    // Without a name the material draws on the shader core's own no-texture picture, which is never released.
+    std::int32_t texture = name != nullptr ? TM::Register_Texture(name, 0xC0000u) : TM::NOTEXTURE_HANDLE;
     const std::int16_t m = FxMaterial(texture, layer, Owner(material), group);
     if (m != LayerManager::kInvalidMaterial) {
         MM::SetZWriteEnable(m, (flags & kZWriteEnable) != 0);
@@ -150,7 +151,7 @@ void cParticleRenderSC::TextureRegister(Pyra::Bin::cParticleMaterial* material, 
         MM::SetAlphaMode(m, blend);
         const bool wrapU = (flags & kWrapU) != 0 || material->mRibbonStretch.Get() != 1.0f;
         MM::SetIsWrapping(m, static_cast<unsigned short>((wrapU ? 1u : 0u) | ((flags & kWrapV) != 0 ? 2u : 0u)), 0);
-    } else if (texture != TM::INVALID_TEXTURE_HANDLE) {
+    } else if (texture != TM::INVALID_TEXTURE_HANDLE && texture != TM::NOTEXTURE_HANDLE) {
         (void)TM::UnRegister_Texture(texture);
     }
     material->mMaterialHandle.Set(static_cast<std::uint32_t>(static_cast<std::int32_t>(m)));
@@ -164,7 +165,7 @@ void cParticleRenderSC::TextureUnRegister(Pyra::Bin::cParticleMaterial* material
     auto m = static_cast<std::int16_t>(material->mMaterialHandle.Get() & 0xFFFFu);
     (void)LayerManager::UnRegister_Material(m);
     auto texture = static_cast<std::int32_t>(material->mTextureHandle.Get());
-    if (texture != TM::INVALID_TEXTURE_HANDLE) {
+    if (texture != TM::INVALID_TEXTURE_HANDLE && texture != TM::NOTEXTURE_HANDLE) {
         (void)TM::UnRegister_Texture(texture);
     }
     material->mMaterialHandle.Set(static_cast<std::uint32_t>(static_cast<std::int32_t>(m)));

@@ -277,6 +277,19 @@ void cParticleRenderMaterial::UnRegister(Pyra::Bin::cParticleMaterial& material)
     }
 }
 
+void cParticleRenderMaterial::RegisterUntextured(Pyra::Bin::cParticleMaterial& material) {
+    if (mpRenderer != nullptr && Pyra::FollowString(material.mpTextureName) == nullptr) {
+        mpRenderer->TextureRegister(&material, nullptr);
+    }
+}
+
+void cParticleRenderMaterial::UnRegisterUntextured(Pyra::Bin::cParticleMaterial& material) {
+    if (mpRenderer != nullptr && Pyra::FollowString(material.mpTextureName) == nullptr &&
+        (material.mMaterialHandle.Get() & 0xFFFFu) != 0) {
+        mpRenderer->TextureUnRegister(&material);
+    }
+}
+
 void cParticleRender::AppInit(iParticleRender* renderer) {
     mpRenderer = renderer;
     cParticleRenderMaterial::mpRenderer = renderer;

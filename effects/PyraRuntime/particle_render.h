@@ -25,6 +25,7 @@ public:
     virtual void RenderUpdate() {}
     virtual void MeshRegister(Pyra::Bin::cParticleMaterial*, const char*, std::uint32_t) {}
     virtual void MeshUnRegister(Pyra::Bin::cParticleMaterial*, std::uint32_t) {}
+    // A null name: the material's own settings over no texture.
     virtual void TextureRegister(Pyra::Bin::cParticleMaterial* material, const char* name) = 0;
     virtual void TextureUnRegister(Pyra::Bin::cParticleMaterial* material) = 0;
     virtual void RenderGroupBegin(std::uint32_t, cParticleEmitter*) {}
@@ -50,6 +51,10 @@ public:
 struct cParticleRenderMaterial {
     static void Register(Pyra::Bin::cParticleMaterial& material);
     static void UnRegister(Pyra::Bin::cParticleMaterial& material);
+    // A material that names no texture (a shape's, set back to its defaults when its effect is built) draws
+    // with its own settings over no texture, not with the shader core's invalid material.
+    static void RegisterUntextured(Pyra::Bin::cParticleMaterial& material);
+    static void UnRegisterUntextured(Pyra::Bin::cParticleMaterial& material);
 
     static inline iParticleRender* mpRenderer = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "effects/tests/test_allocator.h"
 #include "foundation/memory/global_allocator.h"
 #include "platform/gx/gx_stream.h"
+#include "platform/gx/rasteriser.h"
 #include "render/framework/layer_manager.h"
 #include "render/framework/render_scene.h"
 #include "render/framework/tests/perspective_view.h"
@@ -284,22 +285,26 @@ protected:
         scene_test::CloseScene();
     }
 
-    // Loading sets a geometry material back to its defaults, with no shader-core material; the frame is drawn
-    // with one of the renderer's effect materials in its place, so that the decoded frame holds the shapes.
     cPyraEffectInstance* Start(Pyra::Bin::cPyraEffectDefinition* def) {
         Pyra::DefinitionStart(def);
-        for (auto* d = Pyra::Follow<cPyraGeomDescriptor>(Pyra::Follow<cPyraGeomEffect>(def->mpGeom)->mpDescriptors);
-             d != nullptr; d = Pyra::Follow<cPyraGeomDescriptor>(d->mpNext)) {
-            if (auto* m = Pyra::Follow<Pyra::Bin::cParticleMaterial>(d->mpMaterial)) {
-                gParticleRenderSC.TextureRegister(m, "fx_geometry");
-                mRegistered.push_back(m);
-            }
-        }
         cPyraFX::TriggerUpdate(mTrigger, 1, GeomAt(0.0f));
         return cPyraFX::EffectCreate(def, mLocator, mScaler, mTrigger, 0);
     }
 
     std::vector<GeomPrimitive> Frame(float at = 1.0f) {
+        Record(at);
+        std::vector<Host::GXCall> calls;
+        EXPECT_TRUE(Host::GXDecode(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], calls));
+        return FramePrimitives(calls);
+    }
+
+    // The frame drawn into a picture.
+    bool Draw(float at, Host::GXRasteriser& rasteriser) {
+        Record(at);
+        return Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser);
+    }
+
+    void Record(float at) {
         EXPECT_TRUE(Scene::Begin());
         const long region = RenderRegionManager::Create("view", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
         RenderRegionManager::SetActiveRenderRegion(region);
@@ -309,9 +314,6 @@ protected:
         gParticleRenderSC.SetView(&mView);
         cPyraFX::Render(GeomAt(at), 0, 0, 63);
         Scene::End(false);
-        std::vector<Host::GXCall> calls;
-        EXPECT_TRUE(Host::GXDecode(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], calls));
-        return FramePrimitives(calls);
     }
 
     // The one primitive of a frame that draws one shape.
@@ -327,16 +329,9 @@ protected:
         return frame.empty() ? GeomPrimitive{} : frame[0];
     }
 
-    void Stop(Pyra::Bin::cPyraEffectDefinition* def) {
-        for (Pyra::Bin::cParticleMaterial* m : mRegistered) {
-            gParticleRenderSC.TextureUnRegister(m);
-        }
-        mRegistered.clear();
-        Pyra::DefinitionStop(def);
-    }
+    void Stop(Pyra::Bin::cPyraEffectDefinition* def) { Pyra::DefinitionStop(def); }
 
     texture_test::TextureTestMemory mMemory;
-    std::vector<Pyra::Bin::cParticleMaterial*> mRegistered;
     sRenderView mView;
     cParticleLocator* mLocator = nullptr;
     cParticleTrigger* mTrigger = nullptr;
@@ -491,20 +486,55 @@ TEST_F(GeomShapes, SpheresAreStripsOfGoresWithTheirTextureRunningBackwards) {
     Stop(def);
 }
 
+// A ring whose material loading set back to its defaults shows in the picture: an opaque grey band over
+// the view, not the shader core's see-through invalid material.
+TEST_F(GeomShapes, ARingWithTheDefaultMaterialShowsOverTheView) {
+    Pyra::Geom::cPyraGeomBehaviourCylinder ring{};
+    ring.mBotWidth.Set(1.5f);
+    ring.mTopWidth.Set(1.5f);
+    ring.mHeight.Set(1.0f);
+    ring.mSubdivisions.Set(16);
+    Pyra::Bin::cPyraEffectDefinition* def = GeomImage({Shape("Cylinder", ring)});
+    ASSERT_NE(def, nullptr);
+    cPyraEffectInstance* fx = Start(def);
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_TRUE(Draw(1.0f, rasteriser));
+    cPyraFX::EffectDestroy(fx);
+    Stop(def);
+    const Host::GXPicture& picture = rasteriser.FrameBuffer();
+    const Host::GXRgba band = picture.At(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(band.a, 255);
+    EXPECT_GT(band.r, 100);
+    EXPECT_EQ(band.r, band.g);
+    EXPECT_EQ(band.g, band.b);
+    const Host::GXRgba above = picture.At(kWidth / 2, 2);
+    EXPECT_EQ(above.r, 0) << "the view above the band";
+}
+
 TEST_F(GeomShapes, EachInstanceDrawsItsShapesAndOnlyNamedShapesWithMaterialsDraw) {
     GeomPart noMaterial = Shape("Cube", Cube());
     noMaterial.mMaterial.reset();
     GeomPart spline = Shape("Spline", Cube());
     Pyra::Bin::cPyraEffectDefinition* def = GeomImage({Shape("Cube", Cube()), noMaterial, spline});
     ASSERT_NE(def, nullptr);
-    // Loading set the material back to its defaults: the texture it named is gone.
+    // Loading set the material back to its defaults: the texture it named is gone, and the shape draws with
+    // the default settings over no texture.
     Pyra::DefinitionStart(def);
     const auto* material = Pyra::Follow<Pyra::Bin::cParticleMaterial>(FirstShape(def).mpMaterial);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->mpTextureName.Get(), 0);
-    EXPECT_EQ(material->mMaterialHandle.Get(), 0u);
     EXPECT_EQ(material->mXFrames, 1);
+    const auto handle = static_cast<std::int16_t>(material->mMaterialHandle.Get() & 0xFFFFu);
+    const EngineMaterial* drawn = EngineMaterialManager::Find(handle);
+    ASSERT_NE(handle, EngineMaterialManager::INVALID_MATERIAL_HANDLE);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->texture_list[0].tex_handle, EngineTextureManager::NOTEXTURE_HANDLE);
+    EXPECT_EQ(drawn->rstate.alpha_mode, static_cast<std::uint32_t>(BLENDMODE_SRCALPHA));
+    EXPECT_EQ(drawn->rstate.zwrite_enable, 0u);
+    EXPECT_EQ(drawn->rstate.zdepthtest_method, static_cast<std::uint32_t>(ZDEPTHTEST_GEQUAL));
     Pyra::DefinitionStop(def);
+    EXPECT_EQ(material->mMaterialHandle.Get() & 0xFFFFu, 0u) << "given back when the effect is unloaded";
+    EXPECT_NE(EngineTextureManager::Find(EngineTextureManager::NOTEXTURE_HANDLE), nullptr);
     cPyraEffectInstance* a = Start(def);
     cPyraEffectInstance* b = cPyraFX::EffectCreate(def, mLocator, mScaler, mTrigger, 0);
     cPyraEffectInstance* elsewhere = cPyraFX::EffectCreate(def, mLocator, mScaler, mTrigger, 1);

@@ -122,9 +122,11 @@ void Build(cPyraGeomEffect* effect) {
          d = Follow<cPyraGeomDescriptor>(d->mpNext)) {
         d->mpPlugin.Set(static_cast<std::int32_t>(
             ShapeSlot(cPyraGeomPluginManager::mSingleton.GetpPlugin(FollowString(d->mpPluginName)))));
-        // Deliberately the defaults: a loaded geometry material's stored values never reach the frame.
+        // Deliberately the defaults: a loaded geometry material's stored values never reach the frame. They
+        // name no texture, so the shape draws with those settings over no texture.
         if (auto* m = Follow<Bin::cParticleMaterial>(d->mpMaterial)) {
             MaterialInit(*m);
+            cParticleRenderMaterial::RegisterUntextured(*m);
         }
     }
 }
@@ -136,6 +138,9 @@ void UnBuild(cPyraGeomEffect* effect) {
     for (auto* d = Follow<cPyraGeomDescriptor>(effect->mpDescriptors); d != nullptr;
          d = Follow<cPyraGeomDescriptor>(d->mpNext)) {
         d->mpPlugin.Set(0);
+        if (auto* m = Follow<Bin::cParticleMaterial>(d->mpMaterial)) {
+            cParticleRenderMaterial::UnRegisterUntextured(*m);
+        }
     }
 }
 
@@ -234,6 +239,7 @@ void cPyraGeomEffectManager::MaterialRemove(cPyraGeomDescriptor& descriptor, Pyr
     const bool own = Follow<Pyra::Bin::cParticleMaterial>(descriptor.mpMaterial) == material;
     if (own) {
         cParticleRenderMaterial::UnRegister(*material);
+        cParticleRenderMaterial::UnRegisterUntextured(*material);
     }
     Pyra::MaterialDeInit(*material);
     Pyra::RecordFree(mpAllocator, material);
