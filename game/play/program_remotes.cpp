@@ -6,6 +6,7 @@
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
 #include "framework/startup/startup.h"
+#include "platform/gx/frame_capture.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
@@ -58,6 +59,20 @@ void PassHeardOn(RemoteScript& script) {
                  unheard.remote, unheard.line, unheard.text.c_str());
     }
 }
+
+namespace {
+
+// The pictures the script's steps asked for are the frame the next pass shows.
+void AskForPictures(RemoteScript& script) {
+    for (const std::string& name : script.TakePictures()) {
+        if (!Host::WriteNextFrameAs(name)) {
+            OSReport("vantor: the script's picture %s is not written: the run writes no frames (-frames)\n",
+                     name.c_str());
+        }
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -160,6 +175,7 @@ void RunHeadlessFrame(ProgramRemotes& remotes) {
             Host::Wpad::PushSample(c, remotes.script.Next(c));
         }
     }
+    AskForPictures(remotes.script);
     ZTS::StartUp::RunOnePass();
     // The alarms due within the step fire in their order as the clock moves, and the threads they wake
     // settle: nothing waits on the host's own clock.

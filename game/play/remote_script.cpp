@@ -75,6 +75,21 @@ bool HeardOneOf(const std::string& heard, std::string_view until) {
     }
 }
 
+// A picture's name is a plain file name: no folder, no dot, nothing a shell or a file system reads apart.
+bool IsPictureName(const std::string_view name) {
+    if (name.empty() || name.size() > RemoteScript::kMaxPictureName) {
+        return false;
+    }
+    for (const char c : name) {
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Fail(std::string* error, std::size_t line, const std::string& why) {
     if (error != nullptr) {
         *error = "remote script line " + std::to_string(line) + ": " + why;
@@ -113,6 +128,22 @@ bool RemoteScript::Parse(std::string_view text, std::string* error) {
             }
             const std::string_view& last = words.back();
             step.until.assign(words[3].data(), static_cast<std::size_t>(last.data() + last.size() - words[3].data()));
+            tracks[remote].steps.push_back(std::move(step));
+            continue;
+        }
+        if (words.size() >= 3 && words[2] == "picture") {
+            std::int32_t remote = 0;
+            Step step;
+            step.line = number;
+            if (words.size() != 4 || !KRELL::ParseWholeNumber(words[0], 0, kRemotes - 1, remote) ||
+                !KRELL::ParseWholeNumber(words[1], std::int64_t{1}, kMaxFrames, step.frames) ||
+                !IsPictureName(words[3])) {
+                return Fail(error, number,
+                            "want <remote> <frames> picture <name>, remote 0 to 3, frames 1 to " +
+                                std::to_string(kMaxFrames) + " and a name of at most " +
+                                std::to_string(kMaxPictureName) + " letters, digits, '_' or '-'");
+            }
+            step.picture = std::string(words[3]);
             tracks[remote].steps.push_back(std::move(step));
             continue;
         }
@@ -205,6 +236,9 @@ Host::Wpad::Sample RemoteScript::Next(std::int32_t remote) {
     }
     ++track.played;
     if (++track.frame >= step.frames) {
+        if (!step.picture.empty()) {
+            mPictures.push_back(step.picture);
+        }
         track.frame = 0;
         ++track.step;
     }
@@ -230,6 +264,10 @@ void RemoteScript::Hear(const std::string_view text) {
 
 std::vector<RemoteScript::Unheard> RemoteScript::TakeUnheard() {
     return std::exchange(mUnheard, {});
+}
+
+std::vector<std::string> RemoteScript::TakePictures() {
+    return std::exchange(mPictures, {});
 }
 
 std::string RemoteScript::Position() const {

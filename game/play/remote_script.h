@@ -3,6 +3,7 @@
 //
 //   <remote> <frames> <buttons> [<x> <y> <z> | shake <g> | pointer <x> <y>]
 //   <remote> <frames> until <text>
+//   <remote> <frames> picture <name>
 //
 // remote 0 to 3; frames 1 to 100000; buttons "-" for none or names joined by '+' (A B 1 2 PLUS MINUS HOME
 // UP DOWN LEFT RIGHT Z C); then the remote's acceleration in g (-8 to 8; resting, 0 0 1, when left out),
@@ -11,7 +12,9 @@
 // "pointer" points off the screen, where a pointer stays as it was. An "until" step rests with no button
 // held until the game's trace has shown the text (the rest of the line; "a|b" for either of two) since the
 // step began, for at most its frames: a person waits for a question to come up before answering it, whatever the
-// machine's pace.
+// machine's pace. A "picture" step rests for its frames and then has the frame shown written as <name>.png
+// (letters, digits, '_' and '-', at most 64) among the run's pictures: taken after an until step, it shows
+// a screen however many frames the game took to reach it (only `vantor` writes them, given -frames).
 // '#' starts a comment. Each remote plays its own lines in order; after its last one it rests with no
 // button held.
 #pragma once
@@ -30,6 +33,7 @@ public:
     static constexpr std::int64_t kMaxFrames = 100000;  // of one line
     static constexpr std::size_t kMaxLines = 100000;
     static constexpr float kMaxAcceleration = 8.0f;
+    static constexpr std::size_t kMaxPictureName = 64;
 
     struct Step {
         std::int64_t frames = 0;
@@ -38,7 +42,8 @@ public:
         bool shake = false;
         bool pointing = false;
         float pointer[2] = {0.0f, 0.0f};
-        std::string until;  // the text an until step waits for; empty for other steps
+        std::string until;    // the text an until step waits for; empty for other steps
+        std::string picture;  // the name a picture step writes the frame under; empty for other steps
         std::size_t line = 0;
     };
 
@@ -59,6 +64,8 @@ public:
     void Hear(std::string_view text);
     // The until steps that gave up since the last call.
     [[nodiscard]] std::vector<Unheard> TakeUnheard();
+    // The names of the pictures the steps that ended since the last call ask for.
+    [[nodiscard]] std::vector<std::string> TakePictures();
     // Where each remote stands, "<step>.<frame>" for each remote joined by ',', and back again: a launched
     // run carries on from there, as frames alone do not say how long its waits took. False for a position
     // that is not this script's.
@@ -77,6 +84,7 @@ private:
     };
     Track mTracks[kRemotes];
     std::vector<Unheard> mUnheard;
+    std::vector<std::string> mPictures;
 };
 
 }  // namespace Vant

@@ -26,6 +26,7 @@ struct Capture {
     std::uint32_t every = 1;
     std::uint32_t first = 0;          // the number of the first picture
     std::vector<std::uint32_t> only;  // when not empty, the only frames written, ascending
+    std::vector<std::string> named;   // the names the next frame is written under as well
     std::uint32_t frames = 0;
     std::uint32_t written = 0;
     std::uint32_t drawn = 0;
@@ -59,13 +60,23 @@ void EndFrame(Capture& c) {
         RunFrame(c, c.held, !DrawingUnread(c.heldReach, reach));
         c.holding = false;
     }
-    if (c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number)) {
+    const bool numbered =
+        c.only.empty() ? number % c.every == 0 : std::binary_search(c.only.begin(), c.only.end(), number);
+    if (numbered || !c.named.empty()) {
         RunFrame(c, c.frame, true);
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06u.png", number);
-        if (WritePng((std::filesystem::path(c.directory) / name).string(), c.rasteriser.Display())) {
-            ++c.written;
+        if (numbered) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06u.png", number);
+            if (WritePng((std::filesystem::path(c.directory) / name).string(), c.rasteriser.Display())) {
+                ++c.written;
+            }
         }
+        for (const std::string& name : c.named) {
+            if (WritePng((std::filesystem::path(c.directory) / (name + ".png")).string(), c.rasteriser.Display())) {
+                ++c.written;
+            }
+        }
+        c.named.clear();
     } else {
         c.held.swap(c.frame);
         c.heldReach = reach;
@@ -102,6 +113,14 @@ void WriteOnlyFrames(std::vector<std::uint32_t> numbers) {
     if (gCapture != nullptr) {
         gCapture->only = std::move(numbers);
     }
+}
+
+bool WriteNextFrameAs(const std::string& name) {
+    if (gCapture == nullptr) {
+        return false;
+    }
+    gCapture->named.push_back(name);
+    return true;
 }
 
 void StopFrameCapture() {

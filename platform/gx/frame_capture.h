@@ -18,6 +18,8 @@ void StopFrameCapture();
 // Of the running capture, only the pictures of these frame numbers (ascending) are written; -frameevery's
 // count no longer counts.
 void WriteOnlyFrames(std::vector<std::uint32_t> numbers);
+// Of the running capture, the next display copy is also written as <name>.png; false when no capture runs.
+bool WriteNextFrameAs(const std::string& name);
 // Display copies seen and pictures written since the capture started.
 [[nodiscard]] std::uint32_t CapturedFrames();
 [[nodiscard]] std::uint32_t WrittenFrames();

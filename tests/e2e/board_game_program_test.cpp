@@ -5,7 +5,9 @@
 // moments of the game are compared with golden pictures, and every roll (when it was thrown, how long its dice tumbled,
 // what they showed) with a golden transcript, so that two runs of the seed are alike. A set's celebration is looked
 // at halfway along the group's fly-over curve from the disc, and a set formed by a change of owners under its
-// ring of light.
+// ring of light. The game is set up and asked for inside the program, not through the set-up screens: they
+// seed a game from the clock and offer no seed, so a scripted set-up could not reach the seeded game whose
+// rolls the transcript holds.
 #include <gtest/gtest.h>
 
 #include <cstdio>

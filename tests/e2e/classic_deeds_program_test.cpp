@@ -1,7 +1,9 @@
 // The engine program on the demo disc, headless, loads a Classic game on the main board: every deed takes its
 // name, price, mortgage value, rents and building cost from the disc's property and names streams, as
-// data/demo's sources give them. The game is set up as the set-up screens leave it and asked for directly:
-// the remote script that walks a person through those screens is not in this program yet.
+// data/demo's sources give them. The game is set up as the set-up screens leave it and asked for directly,
+// and the deeds are read from the game the cards are drawn from: through the program's outputs alone a deed's
+// numbers show only as pixels of its card, one deed at a time and only once a seat lands there, so no script
+// could show all 28. ClassicGameProgramTest plays the set-up screens through a remote script.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -93,21 +93,26 @@ TEST(ClassicGameMoneyLogTest, PaymentsMustGiveEachSeatsCashAtItsNextGo) {
               "line 5: player 1 starts a go with 1650, the payments give 1610");
 }
 
-// The goldens of a scripted game are chosen frames: only those pictures are written, and a list that is not
-// frame numbers is refused before anything runs.
+// The goldens of a scripted game are chosen frames, by number or by the script's picture steps: only those
+// pictures are written, and a list that is not frame numbers is refused before anything runs.
 TEST(ClassicGameFramesTest, OnlyTheChosenFramesAreWritten) {
     const std::string frames = SaveRoot("vantor-chosen-frames");
     const program_process::ProcessRun run =
         program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-frames=" + frames,
                                      "-frameat=30,4,30", "-MaxFrames=40"},
-                                    {}, 300);
+                                    "0 20 picture boot\n", 300);
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(frames)) {
         written.push_back(entry.path().filename().string());
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"frame_000004.png", "frame_000030.png"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"boot.png", "frame_000004.png", "frame_000030.png"}));
+    // Without -frames the script's picture is named as not written, and the run goes on.
+    const program_process::ProcessRun unwritten = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + frames + "-save", "-MaxFrames=30"}, "0 20 picture boot\n", 300);
+    EXPECT_EQ(unwritten.status, 1) << unwritten.err;
+    EXPECT_NE(unwritten.err.find("picture boot is not written"), std::string::npos) << unwritten.err;
     std::filesystem::remove_all(frames);
     std::filesystem::remove_all(frames + "-save");
     for (const char* list : {"-frameat=", "-frameat=4,,30", "-frameat=4;30", "-frameat=-4"}) {

@@ -182,6 +182,22 @@ TEST(RemoteScript, AnUntilStepWaitsForTheTextOrItsFrames) {
     EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_B);
 }
 
+// A picture step rests for its frames and asks for its picture once, as it ends, whatever waited before it.
+TEST(RemoteScript, APictureStepAsksForItsPictureAsItEnds) {
+    Vant::RemoteScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 9 until Gone\n0 2 picture auction_won\n0 1 A\n", &error)) << error;
+    (void)script.Next(0);
+    script.Hear("Gone\n");
+    (void)script.Next(0);
+    EXPECT_EQ(script.Next(0).buttons, 0);
+    EXPECT_TRUE(script.TakePictures().empty()) << "asked before its frames were up";
+    EXPECT_EQ(script.Next(0).buttons, 0);
+    EXPECT_EQ(script.TakePictures(), std::vector<std::string>{"auction_won"});
+    EXPECT_EQ(script.Next(0).buttons, WPAD_BUTTON_A);
+    EXPECT_TRUE(script.TakePictures().empty()) << "asked twice";
+}
+
 // A launched run carries on from the position where the last one stopped, wherever its waits left it.
 TEST(RemoteScript, APositionIsSoughtAgainOrRefused) {
     const char* text = "0 5 until Gone\n0 2 A\n2 4 B\n";
@@ -232,6 +248,13 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
         {"0 5 until", "remote script line 1: want <remote> <frames> until <text>"},
         {"0 0 until Roll", "remote script line 1: want <remote> <frames> until <text>"},
         {"5 9 until Roll", "remote script line 1: want <remote> <frames> until <text>"},
+        {"0 5 picture", "remote script line 1: want <remote> <frames> picture <name>"},
+        {"0 5 picture a b", "remote script line 1: want <remote> <frames> picture <name>"},
+        {"0 0 picture payoff", "remote script line 1: want <remote> <frames> picture <name>"},
+        {"0 5 picture ../payoff", "remote script line 1: want <remote> <frames> picture <name>"},
+        {"0 5 picture pay.off", "remote script line 1: want <remote> <frames> picture <name>"},
+        {"0 5 picture aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "remote script line 1: want <remote> <frames> picture <name>"},
     };
     for (const auto& c : refused) {
         Vant::RemoteScript script;
@@ -243,7 +266,8 @@ TEST(RemoteScript, RefusesMalformedLinesAndKeepsNothing) {
     }
     // Every prefix of a good script is a script or a clean refusal; none reads past its end.
     const std::string good =
-        "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n1 7 B pointer -0.75 0.125\n2 9 until Player 1 bid\n";
+        "0 12 A+PLUS 0.25 -0.5 1\n3 4 - shake 3\n1 7 B pointer -0.75 0.125\n2 9 until Player 1 bid\n0 3 picture "
+        "pay_off-1\n";
     for (std::size_t n = 0; n <= good.size(); ++n) {
         Vant::RemoteScript script;
         std::string error;

@@ -362,6 +362,7 @@ void cFeAccounts2::BackPressed() {
         mbCancelTrade = true;
         CloseScreen();
     } else if (player != nullptr && player->GetMoney() < record.mAmountOwed && record.mbCanBankrupt) {
+        VantPrint(u"Declare bankruptcy?\n");
         if (iBoardSceneServices* board = AccountsBoard()) {
             board->DisplayChoicePopup(const_cast<Vant::cVNPlayerState*>(player), kBankruptConfirmation, "No", "Yes", 0,
                                       nullptr);

@@ -15,6 +15,7 @@
 #include "frontend/screens/vantor_feng.h"
 #include "game/rules/board/game_state.h"
 #include "game/rules/board/player_state.h"
+#include "game/rules/random/vant_print.h"
 #include "game/rules/vantor.h"
 #include "game/scene/end_game_scene_services.h"
 #include "render/framework/render_framework.h"
@@ -95,6 +96,7 @@ void cPayOff_Screen::ShowWinner(const Vant::cVNBasePlayer* winner) {
     if (Hud::FormatKeyWithName(m_WinnerText, 128, "$PlayerXWins", winner->GetName())) {
         SetObjectString(kWinnerText, m_WinnerText);
     }
+    VantPrint(u"The pay-off shows %ls the winner\n", winner->GetName());
     const std::int32_t token = Hud::TableIndex(winner->GetTokenID(), kTokens, "winner's token");
     UnIgnoreAndUnHideObject(PieceHash(token));
     gAudioInterface.PlaySpeechByPlayerId(&Sounds::Voice::Richest::SuperFast::Results::Winner::Px, winner->GetPlayerID(),
@@ -105,6 +107,7 @@ void cPayOff_Screen::NotificationMessage(const std::uint32_t msg, FEObject* obje
                                          FEPackage* package) {
     iEndGameSceneServices* scene = Scene();
     if (msg == kMsgPayoffFinished) {
+        VantPrint(u"The pay-off ends the game\n");
         gAudioInterface.StopSFX(&Sounds::SFX::Leaderboard::g_SparkleLoop);
         VantorFEng::PopPackage(kPackage);
         gVantor.QuitGame();

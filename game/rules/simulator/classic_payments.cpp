@@ -325,6 +325,7 @@ void cVNCSimulator::BankruptPlayer(cVNPlayerState* payer, cVNPlayerState* payee)
     }
     cVNPlayerState* creditor = payee != nullptr ? payee : m_pGameState->GetBanker();
     cVNPlayerState* banker = m_pGameState->GetBanker();
+    VantPrint(u"Player %d went bankrupt\n", payer->GetPlayerID() + 1);
     gAchievementManager.TriggerAchievement(creditor->GetPlayerID(), 13, false);
     gAchievementManager.TriggerAchievement(payer->GetPlayerID(), 14, false);
     cVNBasePlayer* before[28];
