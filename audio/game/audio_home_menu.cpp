@@ -3,8 +3,8 @@
 #include "audio/game/audio_manager.h"
 #include "audio/game/game_sound_services.h"
 #include "audio/game/sound_tables.h"
-#include "framework/modules/module_manager.h"
 #include "foundation/core/service.h"
+#include "framework/modules/module_manager.h"
 
 namespace {
 

@@ -317,8 +317,8 @@ TEST_F(AudioManagerTest, TheHomeMenuHoldsTheGameAudioTheGameAndTheRenderModulesT
     EXPECT_EQ(observer.mMixer.mSet, audio::SoundNameHash("chapter-cutscene-in"));
     EXPECT_EQ(observer.mMixer.mSetFade, 100);
     EXPECT_EQ(gAudioManagerModule.PauseState(), Flow::eAudioFadeToPause);
-    EXPECT_EQ(sounds.mCalls, (std::vector<std::string>{"pause", "mute", "stop diceshake_2dice",
-                                                       "stop diceshake_4dice"}));
+    EXPECT_EQ(sounds.mCalls,
+              (std::vector<std::string>{"pause", "mute", "stop diceshake_2dice", "stop diceshake_4dice"}));
     sounds.mCalls.clear();
     At(1100);
     gAudioManagerModule.SimUpdate(cTime(0));
