@@ -123,10 +123,12 @@ eCallResult AudioManagerModule::Init() {
     }
     mbPlaySpeech2d = false;
     mFades.SetState(eAudioUnPaused);
+    FE::WiiHomeMenuController::SetServices(&mHomeMenu);
     return eCALL_SUCCESS;
 }
 
 eCallResult AudioManagerModule::DeInit() {
+    FE::WiiHomeMenuController::SetServices(nullptr);
     if (mpMusicConductor != nullptr) {
         mpMusicConductor->DeInit();
     }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/game/audio_home_menu.h"
 #include "audio/game/audio_listener.h"
 #include "audio/game/audio_manager_fades.h"
 #include "audio/game/audio_manager_hosts.h"
@@ -123,6 +124,7 @@ private:
     CutscenePlayer mCutscenePlayer{mCutsceneHost};
     CutsceneMovieClock mCutsceneClock{mCutscenePlayer};
     RuntimeSpeechHost mSpeechHost{mpAudioMain};
+    AudioHomeMenuServices mHomeMenu{*this};
 };
 
 extern AudioManagerModule gAudioManagerModule;

@@ -209,5 +209,50 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     }
 }
 
+// HOME pressed by a person in the middle of GoToJail: the music falls silent within the menu's 100 ms fade,
+// stays silent with every other sound while the menu is open, and comes back over a second once it closes,
+// the tune going on where it was.
+TEST_F(SoundProgramTest, HomeHoldsTheGamesSoundAndFadesTheMusicUntilTheMenuCloses) {
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-Humans=0", "-MaxFrames=1000",
+                                     "-sound=" + (mRoot / "sound").string()},
+                                    "0 100 -\n0 2 A\n0 100 -\n0 2 A\n0 200 -\n0 2 HOME\n0 600 -\n", 300);
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    const std::vector<std::int16_t> left = mix.Channel(0);
+    const std::int64_t ms = mix.rate / 1000;
+    const std::vector<std::int64_t> onsets = wav::Onsets(left, 500.0, static_cast<int>(10 * ms));
+    ASSERT_FALSE(onsets.empty()) << "no music";
+    // The silences of a second or more once the music has begun: the menu's alone.
+    std::vector<wav::Run> held;
+    for (const wav::Run& gap : wav::Gaps(left, 1.0, static_cast<int>(10 * ms), 1000 * ms)) {
+        if (gap.from > onsets.front()) {
+            held.push_back(gap);
+        }
+    }
+    ASSERT_EQ(held.size(), 1u) << "the music never fell silent, or fell silent more than once";
+    const wav::Run menu = held.front();
+    ASSERT_LT(menu.to + 2000 * ms, mix.Frames()) << "the music never came back";
+    EXPECT_GT(wav::Rms(mix.Channel(0, menu.from - 1000 * ms, menu.from - 200 * ms)), 1000.0) << "playing until HOME";
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(wav::Peak(mix.Channel(c, menu.from, menu.to)), 0) << "channel " << c << " while the menu is open";
+    }
+    // Faded back in: its first quarter second well under the level a second later.
+    const double back = wav::Rms(mix.Channel(0, menu.to, menu.to + 250 * ms));
+    const double full = wav::Rms(mix.Channel(0, menu.to + 1250 * ms, menu.to + 2250 * ms));
+    EXPECT_GT(full, 1000.0);
+    EXPECT_LT(back, full / 2) << "the music came back at once";
+    const double loop[] = {523.25, 659.25, 783.99};
+    bool tune = false;
+    for (std::int64_t at = menu.to + 1250 * ms; at + 100 * ms <= menu.to + 2250 * ms; at += 50 * ms) {
+        const double hz = wav::PitchHz(mix.Channel(0, at, at + 100 * ms), mix.rate);
+        for (const double note : loop) {
+            tune = tune || std::abs(hz - note) < note * 0.02;
+        }
+    }
+    EXPECT_TRUE(tune) << "GoToJail's tune does not go on after the menu";
+}
+
 }  // namespace
 }  // namespace sound_program_e2e

@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "audio/game/audio_snapshots.h"
 #include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
+#include "audio/game/game_sound_services.h"
 #include "audio/game/game_speech.h"
 #include "audio/game/qrt_audio_manager.h"
 #include "audio/game/speech_element.h"
@@ -40,6 +42,7 @@
 #include "framework/fsm/fsm_state.h"
 #include "framework/mail/mailbox.h"
 #include "framework/mail/post_office.h"
+#include "framework/modules/module_manager.h"
 #include "framework/movie/movie_player_controller.h"
 #include "framework/movie/tests/fake_movie_render.h"
 #include "framework/movie/tests/test_vp6_backend.h"
@@ -271,6 +274,96 @@ TEST_F(AudioManagerTest, AGamePauseHoldsTheSpeechUntilItEnds) {
             << op << " in state " << gAudioManagerModule.PauseState();
     }
     gVorble2Manager.Pause(false);
+}
+
+// What the home menu holds through the services the module installs: the sound interface's calls in order,
+// the game module, and only the render modules that ran.
+class RecordedSounds final : public iGameSoundServices {
+public:
+    std::int32_t PlaySFX(const Def*, bool) override { return -1; }
+    void PlayMusic(const Def*) override {}
+    void PlayAmbience(const Def*) override {}
+    void PlaySpeech(const Hash*) override {}
+    void PlaySpeechByPlayerId(const Hash*, std::uint32_t) override {}
+    void StopSFX(const Def* sound) override { mCalls.push_back(std::string("stop ") + sound->mEvent.mName); }
+    void PauseAll() override { mCalls.emplace_back("pause"); }
+    void UnPauseAll() override { mCalls.emplace_back("unpause"); }
+    void MuteAll() override { mCalls.emplace_back("mute"); }
+    void UnMuteAll() override { mCalls.emplace_back("unmute"); }
+    std::vector<std::string> mCalls;
+};
+
+class NamedModule final : public iModule {
+public:
+    explicit NamedModule(const char* name) : mName(name) {}
+    [[nodiscard]] const char* GetpModuleName() const override { return mName; }
+    const char* mName;
+};
+
+TEST_F(AudioManagerTest, TheHomeMenuHoldsTheGameAudioTheGameAndTheRenderModulesThatRan) {
+    EXPECT_EQ(FE::WiiHomeMenuController::Services(), nullptr);
+    Start();
+    FE::HomeMenuServices* home = FE::WiiHomeMenuController::Services();
+    ASSERT_NE(home, nullptr);
+    audio::AudioModule* module = gAudioManagerModule.GetAudioModule();
+    audio_game_test::PoolAudioMain observer;
+    KRELL::Framework::gAudioMain = &observer;
+    iGameSoundServices* const savedSounds = Service<iGameSoundServices>::Get();
+    RecordedSounds sounds;
+    Service<iGameSoundServices>::Install(&sounds);
+
+    At(1000);
+    home->PauseAudio();
+    EXPECT_EQ(observer.mMixer.mSet, audio::SoundNameHash("chapter-cutscene-in"));
+    EXPECT_EQ(observer.mMixer.mSetFade, 100);
+    EXPECT_EQ(gAudioManagerModule.PauseState(), Flow::eAudioFadeToPause);
+    EXPECT_EQ(sounds.mCalls,
+              (std::vector<std::string>{"pause", "mute", "stop diceshake_2dice", "stop diceshake_4dice"}));
+    sounds.mCalls.clear();
+    At(1100);
+    gAudioManagerModule.SimUpdate(cTime(0));
+    EXPECT_EQ(gAudioManagerModule.PauseState(), Flow::eAudioPaused);
+    home->UnPauseAudio();
+    EXPECT_EQ(observer.mMixer.mSet, audio::SoundNameHash("default"));
+    EXPECT_EQ(observer.mMixer.mSetFade, 1000);
+    EXPECT_EQ(sounds.mCalls, (std::vector<std::string>{"unpause", "unmute"}));
+    Service<iGameSoundServices>::Install(savedSounds);
+    KRELL::Framework::gAudioMain = module;
+
+    NamedModule game(AudioHomeMenuServices::kGameModule);
+    home->SetGameModuleEnabled(false);
+    EXPECT_TRUE(game.IsDisabled());
+    home->SetGameModuleEnabled(true);
+    EXPECT_FALSE(game.IsDisabled());
+
+    std::vector<std::unique_ptr<NamedModule>> made;  // those this binary lacks
+    std::vector<iModule*> render;
+    for (const char* name : AudioHomeMenuServices::kRenderModules) {
+        iModule* found = cModuleManager::GetMe()->FindByName(name);
+        if (found == nullptr) {
+            made.push_back(std::make_unique<NamedModule>(name));
+            found = made.back().get();
+        }
+        render.push_back(found);
+    }
+    render[1]->SetDisabled(true);  // the skins already off, as a movie leaves them
+    const FE::HomeMenuModuleState ran = home->StopRenderModules();
+    EXPECT_TRUE(ran.ModelIns);
+    EXPECT_FALSE(ran.ModelSkin);
+    EXPECT_TRUE(ran.Pyra);
+    for (const iModule* m : render) {
+        EXPECT_TRUE(m->IsDisabled()) << m->GetpModuleName();
+    }
+    home->RestartRenderModules(ran);
+    EXPECT_FALSE(render[0]->IsDisabled());
+    EXPECT_TRUE(render[1]->IsDisabled());
+    EXPECT_FALSE(render[2]->IsDisabled());
+    render[1]->SetDisabled(false);
+
+    (void)mEmitters->Remove(&mCounter);
+    mEmitters = nullptr;
+    gAudioManagerModule.DeInit();
+    EXPECT_EQ(FE::WiiHomeMenuController::Services(), nullptr);
 }
 
 template <GameFlowStateId kId>

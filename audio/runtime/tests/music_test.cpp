@@ -648,4 +648,35 @@ TEST_F(MusicChannel, TheDiscsMixFadesTheMusicOverAChapterFadeAndBack) {
     ASSERT_TRUE(mixers.DeInit(mix.Data(), mixSize, &mId));
 }
 
+// Each snapshot the game holds is a preset of the disc's mix, and its release puts the faders back.
+TEST_F(MusicChannel, TheDiscsMixHoldsTheGamesSnapshots) {
+    audio_runtime_test::ConsoleImage mix("vantor.mxr", DiscMixer());
+    const auto mixSize = static_cast<std::uint32_t>(mix.Bytes().size());
+    KRELL::audio::MixerResourceHandler mixers{mModule};
+    ASSERT_TRUE(mixers.Init(mix.Data(), mixSize, &mId));
+    audio::services::MixerHandler* const mixer = mModule.GetServicesMixerHandler();
+    ASSERT_NE(mixer, nullptr);
+    const audio::MixerImpl* const sfx = mixer->GetFader(static_cast<int>(Hash("sfx")));
+    const audio::MixerImpl* const music = mixer->GetFader(static_cast<int>(Hash("music")));
+    ASSERT_NE(sfx, nullptr);
+    ASSERT_NE(music, nullptr);
+    struct Row {
+        const char* snapshot;
+        float sfx;
+        float music;
+    };
+    const Row rows[] = {{"environment-mute", 0.0f, 0.7875f}, {"speech-duck", 1.0f, 0.4f}};
+    for (const Row& row : rows) {
+        mixer->HoldSnapshot(Hash(row.snapshot), 0);
+        mModule.Update();
+        EXPECT_FLOAT_EQ(sfx->GetValue(), row.sfx) << row.snapshot;
+        EXPECT_FLOAT_EQ(music->GetValue(), row.music) << row.snapshot;
+        mixer->ReleaseSnapshot(Hash(row.snapshot), 0);
+        mModule.Update();
+        EXPECT_FLOAT_EQ(sfx->GetValue(), 1.0f) << row.snapshot << " released";
+        EXPECT_FLOAT_EQ(music->GetValue(), 0.7875f) << row.snapshot << " released";
+    }
+    ASSERT_TRUE(mixers.DeInit(mix.Data(), mixSize, &mId));
+}
+
 }  // namespace music_test

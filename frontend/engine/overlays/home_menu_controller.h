@@ -110,6 +110,7 @@ public:
     bool DrawBanIcon(std::uint32_t nowMs);
 
     static void SetServices(HomeMenuServices* services) { s_pServices = services; }
+    [[nodiscard]] static HomeMenuServices* Services() { return s_pServices; }
 
     static inline bool ms_bRenderMenu = false;
     static inline bool ms_bPrevPointerState[4] = {};

@@ -30,6 +30,12 @@ cFeLanguageSelect::cFeLanguageSelect(const ScreenConstructorData& data) : cFeMen
     }
 }
 
+// The ban keeps HOME out while the language is chosen and its front end loads; outliving the screen, it would
+// keep the home menu shut for the rest of the run.
+cFeLanguageSelect::~cFeLanguageSelect() {
+    FE::gWiiHomeMenuController.BanFor(0.0f, false);
+}
+
 void cFeLanguageSelect::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
                                             FEPackage* package) {
     for (const FlagMapping& mapping : m_FlagMappings) {

@@ -16,6 +16,8 @@ public:
     static constexpr int kFlags = VantorPackages::kLanguages;
 
     explicit cFeLanguageSelect(const ScreenConstructorData& data);
+    // The home menu's ban ends with the screen.
+    ~cFeLanguageSelect() override;
     void NotificationMessage(std::uint32_t msg, FEObject* object, std::uint32_t param, FEPackage* package) override;
     void Initialize() override;
     void Update() override {}
