@@ -501,25 +501,6 @@ TEST_F(AudioManagerManagersTest, ASoundtrackTheDiscLacksIsRefusedAndLeavesTheMov
     EXPECT_EQ(gAudioManagerModule.GetCutscenePlayer().GetLastPlayedHash(), 0u);  // nothing retried
 }
 
-// The subtitles take the presenter's line from its stream and follow it through the main speech emitter while it
-// speaks.
-TEST_F(AudioManagerManagersTest, TheSpeechStreamTimeIsTheMainLinesWhileItSpeaks) {
-    Start();
-    GameSpeech::Deinit();  // afresh, whoever started it before
-    GameSpeech::Init();
-    EXPECT_EQ(GameSpeech::Player().UserDataHandler().GetSubtitleCallbacks(), &FE::gSubtitles);
-    iGameAudioServices* audio = Service<iGameAudioServices>::Get();
-    std::int32_t time = 5;
-    EXPECT_FALSE(audio->SpeechStreamTime(time));
-    EXPECT_EQ(time, 5);
-    ASSERT_TRUE(GameSpeech::Player().MainEmitter().Play(audio::SoundNameHash("line"), 1, 0));
-    EXPECT_TRUE(audio->SpeechStreamTime(time));
-    EXPECT_EQ(time, GameSpeech::Player().MainEmitter().GetStreamCurrentTime());
-    GameSpeech::EmergencyStop();
-    EXPECT_FALSE(audio->SpeechStreamTime(time));
-    GameSpeech::Deinit();
-}
-
 // A level load ends every conversation through the flow's audio service.
 TEST_F(AudioManagerManagersTest, ALevelLoadEndsEveryConversation) {
     Start();
@@ -575,19 +556,15 @@ protected:
         OSSetMEM2ArenaLo(mArena[2]);
         OSSetMEM2ArenaHi(mArena[3]);
     }
-    ~AudioManagerSpeechTest() override {
-        // The test's player took the stream's user data while it lived; the game's takes it back.
-        audio::RegisterUserDataNotifier(&GameSpeech::Player().UserDataHandler());
-    }
-
     // The game's step of 15 ms: the module, then the player, then the audio frames the time makes due.
     // Answers the loudest front-left sample those frames mixed.
-    int Step() {
+    int Step() { return Step(mPlayer); }
+    int Step(SpeechPlayer& player) {
         mFrontLeftPeak = 0;
         mMs += 15;
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = cTime(mMs * 3);
         gAudioManagerModule.GetAudioModule()->Update();
-        mPlayer.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER]);
+        player.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER]);
         for (int f = 0; f < 5; ++f) {
             Host::Ax::RunFrame();
             Host::SettleThreads();
@@ -721,6 +698,45 @@ TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsS
         after = std::max(after, Step());
     }
     EXPECT_EQ(after, 0) << "silence once the line has ended";
+}
+
+// The game's lines stream through the runtime once it has started, and the subtitles follow the line's time
+// while it speaks: never back to the start once it has run, and nothing after.
+TEST_F(AudioManagerSpeechTest, TheGamesLineStreamsAndItsTimeRunsForwardUntilItEnds) {
+    const std::int32_t slot = WriteLines({"Classic-Intro-Welcome"});
+    ASSERT_GE(slot, 0);
+    GameSpeech::Deinit();  // afresh, over this module
+    GameSpeech::Init();
+    SpeechPlayer& game = GameSpeech::Player();
+    EXPECT_EQ(game.UserDataHandler().GetSubtitleCallbacks(), &FE::gSubtitles);
+    std::int32_t time = 5;
+    EXPECT_FALSE(gAudioManagerModule.SpeechStreamTime(time));
+    EXPECT_EQ(time, 5);
+
+    Vorble2Element line;
+    line.m_Id.Set(Hash::Fnv1Folded("Classic-Intro-Welcome"));
+    ASSERT_TRUE(game.MainEmitter().Play(line, nullptr, kBank, slot));
+    std::vector<std::int32_t> times;  // while it speaks
+    bool started = false;
+    while (mMs < 3000 && (!started || game.MainEmitter().IsPlaying())) {
+        Step(game);
+        started = started || game.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED;
+        if (gAudioManagerModule.SpeechStreamTime(time)) {
+            times.push_back(time);
+        }
+    }
+    ASSERT_TRUE(started) << "the game's line never started through the runtime";
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 200) << "the line's time reaches its end";
+    std::int32_t last = -1;
+    for (const std::int32_t t : times) {
+        if (last >= 0) {
+            EXPECT_GE(t, last) << "the line's time went back once it had run";
+        }
+        last = std::max(last, t);
+    }
+    EXPECT_FALSE(gAudioManagerModule.SpeechStreamTime(time));
+    GameSpeech::Deinit();
 }
 
 // Lines cut short by the next, stopped before their stream starts or heard to their end give their stream
