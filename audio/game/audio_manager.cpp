@@ -377,7 +377,7 @@ bool AudioManagerModule::SpeechStreamTime(std::int32_t& time) {
     if (!line.IsPlaying()) {
         return false;
     }
-    time = line.GetStreamCurrentTime();
+    time = line.GetLineTime();
     return true;
 }
 

@@ -57,6 +57,7 @@ public:
         bool mHandedOver = false;
     };
 
+    // The newest handler is the runtime's receiver; when it goes, the newest one left takes the blocks again.
     SpeechUserDataHandler();
     ~SpeechUserDataHandler() override;
     SpeechUserDataHandler(const SpeechUserDataHandler&) = delete;
@@ -73,4 +74,8 @@ public:
 private:
     FE::SubtitleCallbacks* m_pSubtitleCallbacks = nullptr;
     CorvelHandler m_CorvelHandler;
+    // The live handlers, oldest to newest.
+    SpeechUserDataHandler* m_pOlder = nullptr;
+    SpeechUserDataHandler* m_pNewer = nullptr;
+    static inline SpeechUserDataHandler* s_pNewest = nullptr;
 };

@@ -256,6 +256,11 @@ void SNDSpeechEmitter::Update(const cTime& now) {
     }
 }
 
+std::int32_t SNDSpeechEmitter::GetLineTime() {
+    const std::int32_t time = GetStreamCurrentTime();
+    return time != -1 ? time : m_LastStreamTime;
+}
+
 void BRISELSpeechEmitter::Deinit() {
     if (iSpeechAudioHost* host = Host(); host != nullptr && m_pEmitter != nullptr) {
         host->RemoveEmitter(m_pEmitter);

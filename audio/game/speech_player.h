@@ -101,6 +101,9 @@ public:
     void OnChapterLoad() {}
     void OnChapterUnload() {}
 
+    // The stream's position; once a started stream has run out while the emitter still plays, the last position
+    // it reported, so that its subtitles stay where they were rather than start again from 0.
+    [[nodiscard]] std::int32_t GetLineTime();
     [[nodiscard]] StartState GetStartState() const { return m_StartState; }
     [[nodiscard]] std::uint32_t GetLastPlayedHash() const { return m_LastPlayedHash; }
     [[nodiscard]] const DummyBRISELData* GetImage() const { return m_pDummyBRISELData; }

@@ -12,13 +12,25 @@ std::uint32_t SpeechUserDataWord(const std::uint8_t* at) {
 
 }  // namespace
 
-SpeechUserDataHandler::SpeechUserDataHandler() {
+SpeechUserDataHandler::SpeechUserDataHandler() : m_pOlder(s_pNewest) {
+    if (m_pOlder != nullptr) {
+        m_pOlder->m_pNewer = this;
+    }
+    s_pNewest = this;
     audio::RegisterUserDataNotifier(this);
 }
 
 SpeechUserDataHandler::~SpeechUserDataHandler() {
+    if (m_pOlder != nullptr) {
+        m_pOlder->m_pNewer = m_pNewer;
+    }
+    if (m_pNewer != nullptr) {
+        m_pNewer->m_pOlder = m_pOlder;
+    } else {
+        s_pNewest = m_pOlder;
+    }
     if (audio::g_pUserDataNotifier == this) {
-        audio::RegisterUserDataNotifier(nullptr);
+        audio::RegisterUserDataNotifier(s_pNewest);
     }
 }
 

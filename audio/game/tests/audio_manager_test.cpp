@@ -668,19 +668,15 @@ protected:
         OSSetMEM2ArenaLo(mArena[2]);
         OSSetMEM2ArenaHi(mArena[3]);
     }
-    ~AudioManagerSpeechTest() override {
-        // The test's player took the stream's user data while it lived; the game's takes it back.
-        audio::RegisterUserDataNotifier(&GameSpeech::Player().UserDataHandler());
-    }
-
     // The game's step of 15 ms: the module, then the player, then the audio frames the time makes due.
     // Answers the loudest front-left sample those frames mixed.
-    int Step() {
+    int Step() { return Step(mPlayer); }
+    int Step(SpeechPlayer& player) {
         mFrontLeftPeak = 0;
         mMs += 15;
         KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER] = cTime(mMs * 3);
         gAudioManagerModule.GetAudioModule()->Update();
-        mPlayer.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER]);
+        player.Update(KRELL::Clocks::m_Clocks[KRELL::Clocks::CLOCK_RENDER]);
         for (int f = 0; f < 5; ++f) {
             Host::Ax::RunFrame();
             Host::SettleThreads();
@@ -814,6 +810,36 @@ TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsS
         after = std::max(after, Step());
     }
     EXPECT_EQ(after, 0) << "silence once the line has ended";
+}
+
+// The subtitles follow a line's time while it speaks: never back to the start once it has run, though the
+// runtime's stream runs out a little before its emitter ends.
+TEST_F(AudioManagerSpeechTest, ALinesTimeRunsForwardUntilItEnds) {
+    const std::int32_t slot = WriteLines({"Classic-Intro-Welcome"});
+    ASSERT_GE(slot, 0);
+    mPlayer.Init();
+    Vorble2Element line;
+    line.m_Id.Set(Hash::Fnv1Folded("Classic-Intro-Welcome"));
+    ASSERT_TRUE(mPlayer.MainEmitter().Play(line, nullptr, kBank, slot));
+    std::vector<std::int32_t> times;  // while it speaks
+    bool started = false;
+    while (mMs < 3000 && (!started || mPlayer.MainEmitter().IsPlaying())) {
+        Step();
+        started = started || mPlayer.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED;
+        if (mPlayer.MainEmitter().IsPlaying()) {
+            times.push_back(mPlayer.MainEmitter().GetLineTime());
+        }
+    }
+    ASSERT_TRUE(started) << "the line never started";
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 200) << "the line's time reaches its end";
+    std::int32_t last = -1;
+    for (const std::int32_t t : times) {
+        if (last >= 0) {
+            EXPECT_GE(t, last) << "the line's time went back once it had run";
+        }
+        last = std::max(last, t);
+    }
 }
 
 // Lines cut short by the next, stopped before their stream starts or heard to their end give their stream

@@ -151,6 +151,27 @@ TEST_F(SpeechPlayerTest, AStartIsConfirmedByAStreamPositionOrAbandonedAfterFiveS
     EXPECT_EQ(emitter.GetLastPlayedHash(), Id("line"));
 }
 
+// The subtitles follow the line's time: unknown until the stream reports, then its position, and the last one
+// it gave once the stream has run out while the emitter is still ending.
+TEST_F(SpeechPlayerTest, ALinesTimeHoldsItsLastPositionWhenItsStreamRunsOutBeforeTheEmitterEnds) {
+    SNDSpeechEmitter& emitter = mPlayer.MainEmitter();
+    ASSERT_TRUE(emitter.Play(Id("line"), 1, 0));
+    mPlayer.Update(AtMs(1000));
+    EXPECT_EQ(emitter.GetLineTime(), -1);
+    mHost.mTime = 1200;
+    mPlayer.Update(AtMs(2200));
+    EXPECT_EQ(emitter.GetLineTime(), 1200);
+    mHost.mTime = -1;
+    mPlayer.Update(AtMs(2300));
+    EXPECT_EQ(emitter.GetStreamCurrentTime(), -1);
+    EXPECT_EQ(emitter.GetLineTime(), 1200);
+    Main().mPlaying = false;
+    mPlayer.Update(AtMs(2400));
+    EXPECT_EQ(emitter.GetLineTime(), -1);
+    ASSERT_TRUE(emitter.Play(Id("line"), 1, 0));  // a new line starts unknown
+    EXPECT_EQ(emitter.GetLineTime(), -1);
+}
+
 TEST_F(SpeechPlayerTest, WithoutAudioOrWhileDisabledNothingPlays) {
     SpeechPlayer silent(mHost);
     mHost.mHasAudio = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,39 @@ TEST(SpeechUserDataTest, SubtitleRecordsReachTheDisplayInOrderAndOtherTagsAndFor
     handler.UserDataNotify(const_cast<std::uint8_t*>(cutscene.data()), static_cast<int>(cutscene.size()));
     EXPECT_FALSE(handler.GetCorvelHandler().IsActive());
     handler.Process();
+}
+
+// A second speech player (a test's, a tool's) takes the blocks while it lives and gives them back when it goes,
+// in whatever order the handlers end.
+TEST(SpeechUserDataTest, WhenTheReceivingHandlerGoesTheNewestLeftReceivesAgain) {
+    const void* gone = nullptr;
+    {
+        SpeechUserDataHandler game;
+        gone = &game;
+        {
+            auto second = std::make_unique<SpeechUserDataHandler>();
+            auto third = std::make_unique<SpeechUserDataHandler>();
+            EXPECT_EQ(audio::g_pUserDataNotifier, third.get());
+            second.reset();  // not the receiver: nothing changes
+            EXPECT_EQ(audio::g_pUserDataNotifier, third.get());
+            third.reset();
+            EXPECT_EQ(audio::g_pUserDataNotifier, &game);
+            auto fourth = std::make_unique<SpeechUserDataHandler>();
+            EXPECT_EQ(audio::g_pUserDataNotifier, fourth.get());
+        }
+        EXPECT_EQ(audio::g_pUserDataNotifier, &game);
+
+        class Other final : public audio::IUserDataNotifier {
+            void UserDataNotify(void*, int) override {}
+        } other;
+        {
+            SpeechUserDataHandler later;
+            audio::RegisterUserDataNotifier(&other);
+        }
+        EXPECT_EQ(audio::g_pUserDataNotifier, &other);  // a receiver of another kind is left alone
+        audio::RegisterUserDataNotifier(&game);
+    }
+    EXPECT_NE(static_cast<const void*>(audio::g_pUserDataNotifier), gone);  // never left pointing at a gone one
 }
 
 TEST(SpeechUserDataTest, ABlockThatRunsShortIsReadOnlyAsFarAsItGoes) {
