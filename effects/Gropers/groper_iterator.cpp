@@ -129,7 +129,8 @@ bool PassBuildRGBA(const cGroperPass& pass, float t, std::uint32_t& colour, cPar
         const cParticleWaveForm* const wave =
             pass.mAlphaGrope == GROPE_WAVE ? Wave(pass.mpWaveForms[PASSWAVE_ALPHA]) : nullptr;
         const std::uint32_t alpha =
-            wave == nullptr ? alpha0 : Byte(WaveValue(wave, t, seed) * pass.mRGBAVar[3].Get() + static_cast<float>(alpha0));
+            wave == nullptr ? alpha0
+                            : Byte(WaveValue(wave, t, seed) * pass.mRGBAVar[3].Get() + static_cast<float>(alpha0));
         colour = (colour & 0x00FFFFFFu) | (alpha << 24);
         given = true;
     }
@@ -300,7 +301,8 @@ bool cGroperIterator::ControlInit() {
         c->mValueOld = c->mValue;
         c->mValueOldTime = c->mValueChangeTime;
         c->mValue = value;
-        c->mValueChangeTime = mRenderTime - cTime(TruncateToInt32(static_cast<float>(cTime::kTicksPerSecond) * c->mBlendTime));
+        c->mValueChangeTime =
+            mRenderTime - cTime(TruncateToInt32(static_cast<float>(cTime::kTicksPerSecond) * c->mBlendTime));
     } else {
         c->mBlendTime = 0.0f;
     }
@@ -318,7 +320,9 @@ bool cGroperIterator::ControlInit() {
             mCrossCount = 1;
         }
         if (crossFades && (mTimes[0] < fade || mCrossCount == 0)) {
-            c->mBlendTime = fade - mTimes[0];
+            // Time still to run, never less than none: a state that shows nothing keeps its time growing,
+            // and a negative remainder would hold the next change back by as long as it had been shown.
+            c->mBlendTime = std::max(fade - mTimes[0], 0.0f);
             const float w = 2.0f * sinceChange / fade;
             mCrossWeights[0] = std::min(w, 1.0f);
             mCrossWeights[mCrossCount] = std::min(2.0f - w, 1.0f);
@@ -367,7 +371,8 @@ bool cGroperIterator::PassBuild() {
     for (;;) {
         for (; mCrossIndex < mCrossCount; ++mCrossIndex, mMaterialIndex = 0, mPassIndex = 0) {
             const cGroper* const groper = mpGropers[mCrossIndex];
-            const cGroperPass* const passes = groper != nullptr ? At<const cGroperPass>(groper->mpPasses.Get()) : nullptr;
+            const cGroperPass* const passes =
+                groper != nullptr ? At<const cGroperPass>(groper->mpPasses.Get()) : nullptr;
             while (passes != nullptr && mPassIndex < groper->mPassCount.Get()) {
                 const cGroperPass& pass = passes[mPassIndex];
                 float t = mTimes[mCrossIndex];

@@ -265,6 +265,120 @@ TEST_F(GroperChannelTest, TheDiscsFlyingDieGlowsGoldOverItsOwnFace) {
     Groper::GroperUnLoad(glow);
 }
 
+// The disc's tags and rims, drawn as the board draws them: a quad of the model's texture through the
+// groper paths at a render time, rasterised; the colour at a point of it.
+class DiscGroperDrawTest : public GroperChannelTest {
+protected:
+    void TearDown() override {
+        for (std::uint32_t slot = 1; slot < GROPERS::kMaterialCount; ++slot) {
+            GROPERS::TextureUnRegister(static_cast<std::uint16_t>(slot));
+        }
+        for (cGroperBindGroup* group : mDiscGroups) {
+            Groper::BindGroupUnLoad(group);
+        }
+        for (cGroper* groper : mDiscGropers) {
+            Groper::GroperUnLoad(groper);
+        }
+        GROPERSHOWER::SetTime(cTime{0});
+        GroperChannelTest::TearDown();
+    }
+    static std::string Read(const std::string& name) {
+        std::ifstream in(std::string(VANTOR_DEMO_DIR_PATH "/gropers/") + name, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    testing::AssertionResult Load(const char* groper, const char* group) {
+        const std::string groperText = Read(groper);
+        const std::string groupText = Read(group);
+        std::uint32_t position = 0;
+        cGroper* const g =
+            Groper::GroperTextLoad(groperText.data(), static_cast<std::uint32_t>(groperText.size()), position);
+        if (g == nullptr) {
+            return testing::AssertionFailure() << groper << " did not load";
+        }
+        mDiscGropers.push_back(g);
+        cGroperBindGroup* const b =
+            Groper::BindGroupTextLoad(groupText.data(), static_cast<std::uint32_t>(groupText.size()));
+        if (b == nullptr) {
+            return testing::AssertionFailure() << group << " did not load";
+        }
+        mDiscGroups.push_back(b);
+        return testing::AssertionSuccess();
+    }
+    // A 4 x 4 texture in two colours, alternating texel by texel.
+    static void Texture(const char* name, std::uint16_t even, std::uint16_t odd) {
+        std::vector<std::uint8_t> texels;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const std::uint16_t c = (x + y) % 2 == 0 ? even : odd;
+                texels.push_back(static_cast<std::uint8_t>(c >> 8));
+                texels.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            }
+        }
+        (void)EngineTextureManager::Register_Texture(name, 4, 4, texels, {}, TEXPSM_RGB5A3, 0, TEXFLAG_LINEAR, 1);
+    }
+    std::uint16_t Model(const char* texture, const char* node) {
+        const std::uint16_t slot = GROPERS::TextureRegister(texture, "PROPS", 0, 0, 0, Instance(node), 0.0f, false);
+        GROPERS::TexturePostRegister(slot);
+        LayerManager::UpdateLayerMapping();
+        return slot;
+    }
+    // The slot's quad over the whole view, one texel 14 pixels wide, drawn at the time.
+    Host::GXRgba DrawAt(std::uint16_t slot, float seconds, int x, int y) {
+        cTime time;
+        time.SetTimeSeconds(seconds);
+        cGroperRender_SC::SetTime(time);
+        GROPERSHOWER::SetTime(time);
+        long region = -1;
+        EXPECT_TRUE(
+            scene_test::BeginRegionFrame("view", draw_loop_fixture::kWidth, draw_loop_fixture::kHeight, region));
+        GROPERSHOWER::Render(slot, draw_loop_fixture::Quad(4, 4, 60, 60, 1, 0x808080FF), nullptr, Scene::ident_ref,
+                             nullptr, 0, 0, nullptr, nullptr, PPFLAG_2D | PPFLAG_NO_CULL);
+        Scene::End(false);
+        Host::GXRasteriser rasteriser(draw_loop_fixture::kWidth, draw_loop_fixture::kHeight);
+        EXPECT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+        scene_test::FinishFrames();
+        return rasteriser.FrameBuffer().At(x, y);
+    }
+
+    std::vector<cGroper*> mDiscGropers;
+    std::vector<cGroperBindGroup*> mDiscGroups;
+};
+
+// A tag is drawn as it is until its ICON says 1; then it fades to a third of its light over the binding's
+// cross-fade, however long it was lit before, and is dark once that is over.
+TEST_F(DiscGroperDrawTest, TheDiscsTagsDarkenOverTheirCrossFadeWhileTheirIconSaysSo) {
+    ASSERT_TRUE(Load("tag_dark.groper", "tags.bindgroup"));
+    Texture("tag_owner_0", 0xFFFF, 0xFFFF);
+    const std::uint16_t tag = Model("tag_owner_0", "Board/Tags/Tag1");
+    const Host::GXRgba lit = DrawAt(tag, 1.0f, 32, 32);
+    EXPECT_EQ(DrawAt(tag, 1.5f, 32, 32).r, lit.r);  // lit for longer than the cross-fade
+    Write("Board/Tags/Tag1", "ICON", "U32", std::uint32_t{1});
+    (void)DrawAt(tag, 2.0f, 32, 32);  // the change seen
+    const Host::GXRgba fading = DrawAt(tag, 2.1f, 32, 32);
+    const Host::GXRgba dark = DrawAt(tag, 3.0f, 32, 32);
+    EXPECT_GT(lit.r, 200);
+    EXPECT_LT(dark.r, lit.r / 2) << "darkened";
+    EXPECT_NEAR(dark.r, dark.b, 4) << "dimmed, not tinted";
+    EXPECT_GT(fading.r, dark.r) << "still on its way down";
+    EXPECT_LT(fading.r, lit.r);
+}
+
+// A rim's checked gold runs along it, a quarter of the texture a second.
+TEST_F(DiscGroperDrawTest, TheDiscsRimsScrollTheirGold) {
+    ASSERT_TRUE(Load("rim_scroll.groper", "rims.bindgroup"));
+    constexpr std::uint16_t kGold = 0xF2C6;
+    constexpr std::uint16_t kDeepGold = 0xC5A2;
+    Texture("rim_site_0", kGold, kDeepGold);
+    const std::uint16_t rim = Model("rim_site_0", "Board/Rims/Rim1");
+    const Host::GXRgba before = DrawAt(rim, 1.0f, 11, 11);  // the middle of texel (0, 0)
+    const Host::GXRgba after = DrawAt(rim, 2.0f, 11, 11);   // a quarter of the texture on: the next texel
+    for (const Host::GXRgba& c : {before, after}) {
+        EXPECT_GT(c.r, c.b + 40) << "gold";
+        EXPECT_GT(c.g, c.b + 20) << "gold";
+    }
+    EXPECT_GT(before.r, after.r + 30) << "the deeper gold has come under the point";
+}
+
 TEST(PyraFog, ColoursTendToTheEntryByItsWeightAndAlphaToNothing) {
     cPyraFog fog;
     fog.mNearZ = 10.0f;

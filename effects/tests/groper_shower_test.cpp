@@ -2,6 +2,7 @@
 // and for a slot with nothing to show, by path.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "effects/tests/recording_groper_renderer.h"
 #include "platform/os/os_report.h"
 #include "render/framework/layer_manager.h"
+#include "render/shader/engine_material.h"
+#include "render/shader/engine_material_manager.h"
 #include "render/shader/primitive_list.h"
 #include "render/shader/render_region_manager.h"
+#include "render/shader/scene.h"
 #include "render/shader/tests/scene_test_setup.h"
 
 namespace GroperShowerTests {
@@ -51,7 +55,8 @@ protected:
     // The records queued for a material in the active region, in order.
     static std::vector<PrimitiveParameters> Records(std::uint32_t material) {
         std::vector<PrimitiveParameters> out;
-        const auto* at = reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->start[material]);
+        const auto* at =
+            reinterpret_cast<const PrimitiveParameters*>(RenderRegionManager::PrimitiveList->start[material]);
         for (; at != nullptr && out.size() < 16; at = at->next) {
             out.push_back(*at);
         }
@@ -79,8 +84,8 @@ TEST_F(GroperShowerTest, ASlotWithNothingToShowDrawsItsBaseMaterialOnceByPath) {
     const std::uint32_t caller = 0x8000 | 0x2000 | 0x20;
     const struct {
         const char* name;
-        std::function<void(std::uint16_t, const std::uint8_t*, const std::uint8_t*, const cMatrix*,
-                           const std::uint8_t*, const std::uint8_t*)>
+        std::function<void(std::uint16_t, const std::uint8_t*, const std::uint8_t*, const cMatrix*, const std::uint8_t*,
+                           const std::uint8_t*)>
             draw;
         std::uint32_t flags;
         std::uint32_t rgba;
@@ -125,8 +130,8 @@ TEST_F(GroperShowerTest, ASlotWithNothingToShowDrawsItsBaseMaterialOnceByPath) {
          0x8000 | 0x20 | PPFLAG_SKINNED, 0, false, true},
         {"RenderSkinnedBy1LitFade",
          [&](auto slot, auto lights, auto matrix, auto world, auto palette, auto bones) {
-             GROPERSHOWER::RenderSkinnedBy1LitFade(slot, kPrimitive, lights, matrix, world, palette, bones,
-                                                   0x60808080u, 0, 0, caller);
+             GROPERSHOWER::RenderSkinnedBy1LitFade(slot, kPrimitive, lights, matrix, world, palette, bones, 0x60808080u,
+                                                   0, 0, caller);
          },
          0x8000 | 0x20 | PPFLAG_SKINNED | PPFLAG_LIT, 0, true, true},
     };
@@ -231,6 +236,101 @@ TEST_F(GroperShowerTest, TheLitFadePrePassTakesTheFadeAlpha) {
     const std::vector<PrimitiveParameters> base = Records(material.mBaseMaterialHandle);
     ASSERT_EQ(base.size(), 1u);
     EXPECT_EQ(base[0].flags, static_cast<std::uint32_t>(PPFLAG_LIT));
+}
+
+// The reflection set-up of a primitive: its bound's extent over 65535 as the scale, and the camera
+// carried into the primitive's own position space (the stored 16-bit positions when there is a bound).
+TEST_F(GroperShowerTest, TheReflectionScalesByTheBoundAndSeesTheCameraFromThePositions) {
+    cCamera camera;
+    camera.mPos = cVector(10.0f, 20.0f, 30.0f, 0.0f);
+    GROPERSHOWER::SetCamera(camera);
+    cBound packed;
+    packed.min = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+    packed.max = cVector(65535.0f, 131070.0f, 65535.0f, 0.0f);
+    cBound inverted;
+    inverted.min = cVector(2.0f, 0.0f, 0.0f, 0.0f);
+    inverted.max = cVector(1.0f, 65535.0f, 65535.0f, 0.0f);
+    const struct {
+        const char* name;
+        const cMatrix* world;
+        const cBound* bound;
+        cVector scale;
+        bool eyeKnown;
+        cVector eye;
+    } cases[] = {
+        {"bound alone", nullptr, &packed, {1, 2, 1, 0}, true, {10, 10, 30, 0}},
+        {"world alone", &mWorld, nullptr, {1, 1, 1, 0}, true, {9, 18, 27, 0}},
+        {"bound under the world", &mWorld, &packed, {1, 2, 1, 0}, true, {9, 9, 27, 0}},
+        {"inverted bound", nullptr, &inverted, {0, 0, 0, 0}, false, {}},
+        {"neither", nullptr, nullptr, {1, 1, 1, 0}, true, {10, 20, 30, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GROPERSHOWER::Handle record = GROPERSHOWER::GetEnvReflection(c.world, c.bound, true);
+        ASSERT_NE(record, nullptr);
+        float env[16];
+        std::memcpy(env, record, sizeof(env));
+        EXPECT_FLOAT_EQ(env[3], c.scale.x);
+        EXPECT_FLOAT_EQ(env[7], c.scale.y);
+        EXPECT_FLOAT_EQ(env[11], c.scale.z);
+        if (c.eyeKnown) {
+            EXPECT_NEAR(env[12], c.eye.x, 1e-4f);
+            EXPECT_NEAR(env[13], c.eye.y, 1e-4f);
+            EXPECT_NEAR(env[14], c.eye.z, 1e-4f);
+        }
+    }
+    GROPERSHOWER::SetCamera(cCamera{});
+}
+
+// A record whose flags call for no colour, light, matrix or skin takes the short form on a sorted
+// material's list; the unsorted list (an inter-frame blended pass) always takes the long one.
+TEST_F(GroperShowerTest, ARecordIsShortOnlyWhenItsFlagsNeedNothingMore) {
+    constexpr std::uint32_t kShortOnly = 0x10 | 0x20 | 0x400 | 0x8000 | 0x40000000;
+    const auto Rounded = [](std::size_t bytes) { return (bytes + kEntryAlignment - 1) & ~(kEntryAlignment - 1); };
+    const auto Queued = [](const std::function<void()>& draw) {
+        const std::uint8_t* const before = Scene::PrimDmaDataPtr;
+        draw();
+        return static_cast<std::size_t>(Scene::PrimDmaDataPtr - before);
+    };
+    const std::uint16_t plain = Slot("plain");
+    EXPECT_EQ(Queued([&] {
+                  GROPERSHOWER::Render(plain, kPrimitive, nullptr, mMatrix, nullptr, 0, 0, nullptr, nullptr,
+                                       kShortOnly | 0x2 | 0x2000);
+              }),
+              Rounded(kShortEntryBytes))
+        << "the caller's own bits are gone before the size is chosen";
+    EXPECT_EQ(Queued([&] {
+                  GROPERSHOWER::Render(plain, kPrimitive, nullptr, mMatrix, nullptr, 0, 0, nullptr, nullptr,
+                                       kShortOnly | 0x80000);
+              }),
+              Rounded(sizeof(PrimitiveParameters)));
+    EXPECT_EQ(Queued([&] {
+                  GROPERSHOWER::RenderFlat(plain, kPrimitive, mMatrix, nullptr, 0x80808080u, 0, 0, nullptr, nullptr,
+                                           kShortOnly);
+              }),
+              Rounded(sizeof(PrimitiveParameters)))
+        << "the flat colour needs the long form";
+
+    cGroper* const groper = MakeGroper("blend", {{1}});
+    At<cGroperPass>(groper->mpPasses.Get())->mFlags.Set(FLAG_INFINITE | FLAG_INTERFRAMEBLEND);
+    GROPERS::GroperAttach(groper);
+    GROPERS::BindGroupAttach(MakeBindGroup("blended", FLAG_GLOBAL, {{"blend"}}));
+    const std::uint16_t blended = Slot("blended");
+    ASSERT_NE(GROPERS::mMaterials[blended].mpGroperInstance, nullptr);
+    const std::uint32_t handle = GROPERS::mMaterials[blended].mpGroperInstance->Controls()[0].Handles(0)[0];
+    const EngineMaterial* const material = EngineMaterialManager::Find(static_cast<std::int16_t>(handle));
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->sort_type, 1) << "an inter-frame blended pass draws unsorted";
+    EXPECT_EQ(Queued([&] {
+                  GROPERSHOWER::Render(blended, kPrimitive, nullptr, mMatrix, nullptr, 0, 0, nullptr, nullptr,
+                                       kShortOnly);
+              }),
+              Rounded(sizeof(UnsortedPrimitiveParameters)));
+    const auto* unsorted =
+        reinterpret_cast<const UnsortedPrimitiveParameters*>(Scene::m_UnsortedPrim_Start[material->layer]);
+    ASSERT_NE(unsorted, nullptr);
+    EXPECT_EQ(unsorted->flags, kShortOnly);
+    EXPECT_EQ(unsorted->material, static_cast<std::int16_t>(handle));
 }
 
 }  // namespace GroperShowerTests

@@ -19,6 +19,9 @@
 #include "game/minigames/manager/minigame_manager.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/vantor.h"
+#include "game/scene/board/game_scene_board.h"
+#include "game/scene/dice/die.h"
+#include "game/scene/dice/die_entity.h"
 #include "game/scene/selection/board_selections.h"
 #include "tests/e2e/program_run_support.h"
 #include "tests/e2e/quick_play_person_support.h"
@@ -38,6 +41,19 @@ using program_run_support::RunningGameIs;
 using program_run_support::RunUntil;
 using program_run_support::StartQuickPlay;
 using namespace quick_play_person;
+
+// A picked die flying to the side of the screen with more than a pass of its flight to go (it moves a
+// unit a pass).
+bool DieWellOnItsWay() {
+    for (std::int32_t i = 0; i < cVNGameSceneBoard::kNumDice; ++i) {
+        const cVNBoardDie& die = gVnGameSceneBoard.GetDie(i);
+        if (die.m_pEntity != nullptr && die.m_State == cVNBoardDie::DIESTATE_FLYING_TO_SIDE &&
+            (die.m_Target - die.m_pEntity->WorldMatrix().GetAxisW()).SquaredLength() > 9.0f) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Plays the game; ends the process with the result.
 [[noreturn]] void PlayHumanGame() {
@@ -68,8 +84,11 @@ using namespace quick_play_person;
     Check(places[kPerson] < 4 && state->m_iDicePickOrder[places[kPerson]] == kPerson,
           "the person picks in their place");
 
-    // The seats before the person pick theirs; then the person's pick runs with their pointer on, the
-    // dice on offer on the screen under the overhead camera.
+    // The seats before the person pick theirs, each picked die glowing gold as it flies to the side; then
+    // the person's pick runs with their pointer on, the dice on offer on the screen under the overhead camera.
+    Check(RunBoardUntil([] { return DieWellOnItsWay() || PersonPicksDie(); }), "a picked die's flight");
+    Check(DieWellOnItsWay(), "a die picked before the person's flying to the side");
+    MatchFrame("quick_human_die_flying");
     Check(RunBoardUntil(PersonPicksDie), "the person's die pick");
     Check(gFEngManager.mpFEInterface != nullptr && gFEngManager.mpFEInterface->GetPointerEnabled(kPerson),
           "the person's pointer on for the pick");
