@@ -37,7 +37,7 @@ inline constexpr int kMovieAudioStreamBuffer = 204800;
 inline constexpr std::int32_t kMovieVideoLatencyMs = 33;  // 16.666667 x 2.0, truncated
 inline constexpr std::int32_t kRestoredAntiAlias = 4;
 // The render modules a movie switches off while it plays.
-inline constexpr const char* kMovieDisabledModules[3] = {"cPyraModule", "cModelInstanceManager", "cModelSkinManager"};
+inline constexpr const char* kMovieDisabledModules[3] = {"PyraModule", "ModelInstanceManager", "ModelSkinManager"};
 
 // Set by the player when a looping movie restarts; the front-end screens read it.
 extern int g_IsRestartMovie;

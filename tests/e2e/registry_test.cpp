@@ -71,6 +71,12 @@ TEST(Registry, EveryModuleIsRegistered) {
     }
 }
 
+TEST(Registry, EveryModuleAMovieSwitchesOffIsRegistered) {
+    for (const char* name : MOVRA::kMovieDisabledModules) {
+        EXPECT_NE(cModuleManager::GetMe()->FindByName(name), nullptr) << name;
+    }
+}
+
 TEST(Registry, EveryServiceIsInstalled) {
     EXPECT_NE(GAMERENDER, nullptr);
     EXPECT_NE(Service<iShaderCoreServices>::Get(), nullptr);
