@@ -59,7 +59,6 @@ namespace {
         case GXOp::PosMtx:
             return 13;
         case GXOp::CurrentMtx:
-        case GXOp::CullMode:
         case GXOp::NumChans:
         case GXOp::NumTevStages:
         case GXOp::Colour:
@@ -182,9 +181,6 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::CurrentMtx:
             mCurrentMtx = a[0] & 0xFFu;
-            break;
-        case GXOp::CullMode:
-            mCullMode = a[0] & 3u;
             break;
         case GXOp::Begin:
             if (a[0] == GX_LINES || a[0] == GX_LINESTRIP || a[0] == GX_POINTS) {
@@ -448,7 +444,7 @@ void GXRasteriser::Flush() {
             break;
         case GX_TRIANGLESTRIP:
             for (std::size_t i = 0; i + 3 <= v.size(); ++i) {
-                DrawTriangle(v[i], v[i + 1], v[i + 2], i % 2 != 0);
+                DrawTriangle(v[i], v[i + 1], v[i + 2]);
             }
             break;
         case GX_TRIANGLEFAN:
@@ -484,15 +480,15 @@ float GXRasteriser::NearDistance(const Vertex& v) const {
     return z + w;
 }
 
-void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
+void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {
     if (!mPerspective) {
-        DrawInFront(va, vb, vc, reversed);
+        DrawInFront(va, vb, vc);
         return;
     }
     const Vertex* in[3] = {&va, &vb, &vc};
     const float d[3] = {NearDistance(va), NearDistance(vb), NearDistance(vc)};
     if (d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f) {
-        DrawInFront(va, vb, vc, reversed);
+        DrawInFront(va, vb, vc);
         return;
     }
     // Every attribute is affine along an edge, as the clip-space distance is: cut each edge where it is 0.
@@ -526,11 +522,11 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
         }
     }
     for (int k = 1; k + 1 < n; ++k) {
-        DrawInFront(kept[0], kept[k], kept[k + 1], reversed);
+        DrawInFront(kept[0], kept[k], kept[k + 1]);
     }
 }
 
-void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
+void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc) {
     struct Screen {
         float x, y, depth, invW;
     };
@@ -566,13 +562,6 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
         }
     }
     float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-    if (mCullMode != GX_CULL_NONE) {
-        // A front face turns anticlockwise on the picture (rows running down), as the models are wound.
-        const bool front = (area < 0) != reversed;
-        if (mCullMode == GX_CULL_ALL || (mCullMode == GX_CULL_FRONT) == front) {
-            return;
-        }
-    }
     int order[3] = {0, 1, 2};
     if (area < 0) {
         std::swap(order[1], order[2]);

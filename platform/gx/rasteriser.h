@@ -17,14 +17,11 @@
 // matrix the generation names (2 x 4, or 3 x 4 divided by its third row). The scissor box offset moves
 // what is drawn: a pixel at screen position p, inside the scissor box there, lands at p minus the offset.
 //
-// Faces are culled as the cull mode asks: a front face turns anticlockwise on the picture, rows running
-// down (every second triangle of a strip turns the other way and is taken as its strip's).
-//
-// Simplifications, all deterministic: lights are diffuse only, without attenuation or specular terms,
+// Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
+// from the vertex or the register, times its ambient colour when enabled), faces are not culled,
 // projected coordinates are divided at the corners, not at each pixel, indirect stages only repeat the
 // previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode
-// that is not modelled (fog, depth textures, lines and points, the anti-aliased copy's sample pattern) is
-// named once on standard error (see Unmodelled).
+// that is not modelled is named once on standard error (see Unmodelled).
 //
 // Triangles are set up as they come and drawn later, all at once, when something reads the frame buffer
 // (a copy, FrameBuffer, DepthAt): on up to four threads, each drawing every triangle in order over its
@@ -189,9 +186,8 @@ private:
     void Flush();
     // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
     // its part in front.
-    // reversed: the corners run against the primitive's own turn (every second triangle of a strip).
-    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed = false);
-    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed);
+    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c);
     // How far a vertex is inside the near plane: clip z + w (negative behind it).
     [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
@@ -283,7 +279,6 @@ private:
 
     std::uint32_t mPrimitive = 0;
     bool mInPrimitive = false;
-    std::uint32_t mCullMode = 0;  // GX_CULL_NONE
     std::vector<Vertex> mVertices;
 
     std::array<Texture, 8> mTextures{};
