@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_draw.h"
+#include "platform/os/os_arena.h"
 #include "platform/vi/live_video.h"
 #include "platform/vi/vi.h"
 
@@ -95,9 +97,16 @@ void RenderPass(benchmark::State& state, Mode mode) {
     Host::ResetGX();
     Host::ResetVideo();
     static_cast<void>(GXInit(memory.data(), static_cast<std::uint32_t>(memory.size())));
+    // The host GPU reads textures only from console memory, as the game's own do.
     const std::vector<std::uint8_t> texels = ButtonTexels();
+    void* const texelsAt = OSAllocFromMEM2ArenaLo(static_cast<std::uint32_t>(texels.size()), 32);
+    if (texelsAt == nullptr) {
+        state.SkipWithError("no room for the button texture in console memory");
+        return;
+    }
+    std::memcpy(texelsAt, texels.data(), texels.size());
     GXTexObj button;
-    GXInitTexObj(&button, texels.data(), 32, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObj(&button, texelsAt, 32, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
     if (mode == Mode::Rasteriser) {
         Host::SetDisplaySink([](const Host::GXPicture& picture) { benchmark::DoNotOptimize(picture.rgba.data()); });
     } else if (mode == Mode::Window) {
@@ -121,6 +130,7 @@ void RenderPass(benchmark::State& state, Mode mode) {
     Host::SetDisplaySink(nullptr);
     Host::ResetGX();
     Host::ResetVideo();
+    Host::ResetArenas();
 }
 
 void Headless(benchmark::State& state) {

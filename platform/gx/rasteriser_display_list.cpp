@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gx/gx_draw.h"
 #include "platform/gx/gx_vertex.h"
 #include "platform/gx/rasteriser.h"
 
@@ -282,6 +283,9 @@ void GXRasteriser::CallDisplayList(const std::uint8_t* list, std::uint32_t size)
         const std::uint32_t count = Be(p, 2);
         p += 2;
         mPrimitive = command & 0xF8u;
+        if (mPrimitive == GX_LINES || mPrimitive == GX_LINESTRIP || mPrimitive == GX_POINTS) {
+            Unmodelled("GXCallDisplayList primitive", mPrimitive);
+        }
         mVertices.clear();
         for (std::uint32_t i = 0; i < count; ++i) {
             Vertex v;
