@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <sstream>
@@ -805,6 +806,66 @@ TEST_F(CollisionAssetTest, AStaticPropFromTextStandsAsWrittenAtItsHybrid) {
     EXPECT_NEAR(normal.x, -1.0f, 1e-4f);
     EXPECT_FALSE(
         PhysicsHelper::CastRay(cVector(9.0f, 1.0f, -5.0f), cVector(9.0f, 1.0f, 5.0f), false, filter, fraction, normal));
+}
+
+// The jail on the disc: its array of boxes read from the level's text, placed at the jail's corner. A die
+// rolled in through an open side meets the bars on the board's edge; one falling in lands on the floor.
+TEST_F(CollisionAssetTest, TheJailsBarsAndFloorStandAtItsCorner) {
+    Tools::CollisionPropsSource source;
+    std::string error;
+    const std::string path = "data/demo/jail_collision.txt";
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Tools::ParseCollisionPropsText(text, source, error)) << error;
+    PluginPhysics& jail = Make(
+        [](PluginSeedPhysics& seed) {
+            seed.mPrimitiveType = PrimitiveType::MESH;
+            seed.mCollisionMesh.m_Data[0] = 0x25;
+            seed.mStatic = 1;
+        },
+        cVector(-50.0f, 0.0f, 50.0f, 1.0f));
+    (void)Load(Tools::WriteCollisionAsset(source), 0x25);
+    ASSERT_TRUE(jail.HasBody());
+    World().StepTwoStage();
+    const std::uint32_t filter = jail.m_Entity.GetCollisionFilter();
+    struct Case {
+        const char* what;
+        cVector from, to;
+        float fraction;
+        cVector normal;
+    };
+    const Case cases[] = {
+        {"through the open side to the bars",
+         {-40.0f, 1.0f, 50.0f, 0.0f},
+         {-60.0f, 1.0f, 50.0f, 0.0f},
+         0.6925f,
+         {1.0f, 0.0f, 0.0f, 0.0f}},
+        {"through the other open side",
+         {-50.0f, 1.0f, 40.0f, 0.0f},
+         {-50.0f, 1.0f, 60.0f, 0.0f},
+         0.6925f,
+         {0.0f, 0.0f, -1.0f, 0.0f}},
+        {"down onto the floor",
+         {-50.0f, 5.0f, 50.0f, 0.0f},
+         {-50.0f, -1.0f, 50.0f, 0.0f},
+         0.8f,
+         {0.0f, 1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        float fraction = 0.0f;
+        cVector normal;
+        ASSERT_TRUE(PhysicsHelper::CastRay(c.from, c.to, false, filter, fraction, normal)) << c.what;
+        EXPECT_NEAR(fraction, c.fraction, 1e-3f) << c.what;
+        EXPECT_NEAR(normal.x, c.normal.x, 1e-3f) << c.what;
+        EXPECT_NEAR(normal.y, c.normal.y, 1e-3f) << c.what;
+        EXPECT_NEAR(normal.z, c.normal.z, 1e-3f) << c.what;
+    }
+    float fraction = 0.0f;
+    cVector normal;
+    EXPECT_FALSE(PhysicsHelper::CastRay(cVector(-44.0f, 1.0f, 40.0f), cVector(-44.0f, 1.0f, 60.0f), false, filter,
+                                        fraction, normal))
+        << "beside the jail";
 }
 
 TEST_F(CollisionAssetTest, EveryPrefixOfAWrittenAssetIsRefused) {
