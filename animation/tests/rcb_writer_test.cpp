@@ -775,6 +775,17 @@ TEST_F(RcbWriterPlayTest, ThePresentersMovesAlongASideCarryHimTheirSquares) {
             EXPECT_NEAR(view.boneMatrices[0].wa.z, 0.0f, 1e-4f);
         }
         EXPECT_LT(ticks, 600);
+        // The game hears of the end a few ticks late, then blends him into his stance: held on its last frame,
+        // the move carries him no further.
+        for (int t = 0; t < 20; ++t) {
+            if (t == 3) {
+                ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"),
+                                                                     true, false));
+            }
+            ASSERT_TRUE(tick());
+            moved = cVector(moved.x + view.gameMovement.translation.x, moved.y + view.gameMovement.translation.y,
+                            moved.z + view.gameMovement.translation.z, 0.0f);
+        }
         EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
         EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
         EXPECT_NEAR(moved.z, 10.0f * squares, 1e-3f);
