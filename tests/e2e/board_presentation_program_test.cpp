@@ -40,7 +40,7 @@ constexpr int kMaxPresentationPasses = 150000;
 constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
 constexpr int kSwingPasses = 4;         // into the half-second swing before a screen: the next frame is halfway
 constexpr float kStrideInView = 12.0f;  // from the square the camera waits on: a square's side and a little
-constexpr int kStepPasses = 20;         // into a move of a square or two: halfway through his first stride
+constexpr int kStepPasses = 12;         // into a move of a square or two: most of the way over his first square
 
 // The die outline's gold, lit: strong red, middling green, little blue.
 bool OutlineGold(const Host::GXRgba& c) {
