@@ -742,6 +742,60 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
     QV::QRT::Character_DeInit(character.get());
 }
 
+// His moves along a side carry him by their root motion: from his stance, blended in as the game starts
+// them, a one-square move covers a square's width (10 units) and a two-square move two, straight ahead along
+// his own z and without turning, footfalls on the way; his hips stay over the ground he stands on.
+TEST_F(RcbWriterPlayTest, ThePresentersMovesAlongASideCarryHimTheirSquares) {
+    RegisteredPair pair;
+    ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
+    const auto& character = pair.character;
+    for (const auto& [state, squares] : {std::pair{"walk_1sq", 1.0f}, {"walk_2sq", 2.0f}}) {
+        SCOPED_TRACE(state);
+        FootfallRecorder handler;
+        ChrCntl_AnimViewInfo_s view;
+        QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, &handler, 0, 0, "");
+        const auto tick = [&view] {
+            return ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr);
+        };
+        ASSERT_TRUE(
+            ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"), false, false));
+        for (int t = 0; t < 30; ++t) {
+            ASSERT_TRUE(tick());
+        }
+        ASSERT_TRUE(
+            ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId(state), true, false));
+        cVector moved(0.0f, 0.0f, 0.0f, 0.0f);
+        int ticks = 0;
+        for (; ticks < 600 && !ChrCntl_Extensions_AnimEnd(&view); ++ticks) {
+            ASSERT_TRUE(tick());
+            const ChrCntl_Transform& step = view.gameMovement;
+            moved =
+                cVector(moved.x + step.translation.x, moved.y + step.translation.y, moved.z + step.translation.z, 0.0f);
+            EXPECT_NEAR(step.rotation.w, 1.0f, 1e-6f);
+            EXPECT_NEAR(view.boneMatrices[0].wa.z, 0.0f, 1e-4f);
+        }
+        EXPECT_LT(ticks, 600);
+        // The game hears of the end a few ticks late, then blends him into his stance: held on its last frame,
+        // the move carries him no further.
+        for (int t = 0; t < 20; ++t) {
+            if (t == 3) {
+                ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"),
+                                                                     true, false));
+            }
+            ASSERT_TRUE(tick());
+            moved = cVector(moved.x + view.gameMovement.translation.x, moved.y + view.gameMovement.translation.y,
+                            moved.z + view.gameMovement.translation.z, 0.0f);
+        }
+        EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(moved.z, 10.0f * squares, 1e-3f);
+        EXPECT_EQ(handler.mLegs.size(), static_cast<std::size_t>(2 * squares));
+        QRTUtils::DeinitAnimViewInfo(&view);
+    }
+    QV::QRT::Character_UnregisterMotionBank(*pair.bank, *character);
+    QV::QRT::Character_DeInit(character.get());
+}
+
 // Resting, the presenter weighs his one blend shape, his hat's crown, up to full halfway through the loop
 // and back down: the keys of his resting motion, played by his character's table.
 TEST_F(RcbWriterPlayTest, ThePresentersCrownRisesAndSettlesWhileHeRests) {

@@ -3,12 +3,17 @@
 // are compared with golden pictures, and the outline round a die in play is looked for on the screen. The
 // swing round the presenter before a screen is looked at halfway along its curve from the disc. (The game's
 // end turns round the board only for a person who wins; with no person its swing runs under the wipe.) The
-// presenter is looked at walking along the squares into the view of the camera waiting for him.
+// presenter is looked at walking along the squares into the view of the camera waiting for him, and halfway
+// through a move of one or two squares that his motion carries him, after which he stands on the square he
+// walked to, facing along the board.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "entities/hybrid_system/hybrid_manager.h"
+#include "foundation/maths/vector.h"
 #include "frontend/engine/overlays/fade_screen.h"
 #include "frontend/screens/hud/auction.h"
 #include "frontend/screens/hud/auction_turn_based.h"
@@ -35,6 +40,7 @@ constexpr int kMaxPresentationPasses = 150000;
 constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the camera has reached the square
 constexpr int kSwingPasses = 4;         // into the half-second swing before a screen: the next frame is halfway
 constexpr float kStrideInView = 12.0f;  // from the square the camera waits on: a square's side and a little
+constexpr int kStepPasses = 12;         // into a move of a square or two: most of the way over his first square
 
 // The die outline's gold, lit: strong red, middling green, little blue.
 bool OutlineGold(const Host::GXRgba& c) {
@@ -76,6 +82,24 @@ bool PresenterStridingIntoView() {
            Vant::gVNGameSceneMrVant.DistanceFromTarget() < kStrideInView;
 }
 
+bool SteppingAlongASide() {
+    const Vant::EMrVantState state = Vant::gVNGameSceneMrVant.mState;
+    return state == Vant::MR_VANT_MOVE_ONE_TILE || state == Vant::MR_VANT_MOVE_TWO_TILES;
+}
+
+// Where a move along a side leaves him against the pose of the square he walked to: how far off he stands
+// and the cosine between his facing and the square's.
+std::pair<float, float> OffHisSquare(std::int32_t tile) {
+    const Hybrid* const entity = Vant::gVNGameSceneMrVant.GetEntity();
+    if (entity == nullptr) {
+        return {1e9f, -1.0f};
+    }
+    const cMatrix pose = Vant::gVNGameSceneMrVant.GetMrVantPositionFromIndex(tile);
+    const cMatrix& at = entity->mPosition;
+    const cVector off = at.wa - pose.wa;
+    return {cVector(off.x, off.y, off.z, 0.0f).Length(), Normalised(at.za).Dot(Normalised(pose.za))};
+}
+
 bool Auctioning() {
     return VantorFEng::IsPackagePushed(cFeAuctionScreen::kPackage) ||
            VantorFEng::IsPackagePushed(cFeAuctionTurnBasedScreen::kPackage);
@@ -102,8 +126,9 @@ bool SentToJail() {
         std::_Exit(1);
     }
     bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
-    bool swung = false, strode = false;
-    int celebrating = 0, swinging = 0;
+    bool swung = false, strode = false, stepped = false, landed = false;
+    int celebrating = 0, swinging = 0, stepping = 0;
+    std::int32_t stepTarget = -1;
     int pass = 0;
     for (; pass < kMaxPresentationPasses && !paidOff; ++pass) {
         if (!outlined && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
@@ -131,6 +156,22 @@ bool SentToJail() {
             strode = true;
             MatchFrame("board_presentation_walk");
         }
+        if (SteppingAlongASide()) {
+            stepTarget = Vant::gVNGameSceneMrVant.mToken.mTargetTile;
+            if (++stepping == kStepPasses && !stepped) {
+                stepped = true;
+                MatchFrame("board_presentation_step");
+            }
+        } else if (stepping > 0) {
+            stepping = 0;
+            if (!landed && stepped) {
+                landed = true;
+                const auto [off, facing] = OffHisSquare(stepTarget);
+                Check(off < 0.05f && facing > 0.999f, "the presenter on square " + std::to_string(stepTarget) +
+                                                          " after his move (" + std::to_string(off) + " off, facing " +
+                                                          std::to_string(facing) + ")");
+            }
+        }
         if (!jailed && SentToJail()) {
             jailed = true;
             Idle(10);
@@ -149,6 +190,7 @@ bool SentToJail() {
     Check(jailed, "a seat sent to jail");
     Check(swung, "the swing before a screen");
     Check(strode, "the presenter walking the squares");
+    Check(landed, "the presenter's move of a square or two");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
     Finish();
 }

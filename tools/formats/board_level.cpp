@@ -12,7 +12,17 @@ namespace {
 
 constexpr std::uint32_t kPropertyKind = 0;
 
+// Each side's squares are turned a quarter more than the last side's, so that a square's own axes read the
+// same on every side: x along the side (against the way round), z out from the board. What stands on a
+// square (pieces, buildings, tags, the presenter) is placed in those axes.
 void PlaceSquare(std::size_t index, float (&matrix)[16]) {
+    static constexpr float kSideAxes[4][2][3] = {
+        {{1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {-1, 0, 0}}, {{-1, 0, 0}, {0, 0, -1}}, {{0, 0, -1}, {1, 0, 0}}};
+    const auto& axes = kSideAxes[(index / 10) % 4];
+    for (int i = 0; i < 3; ++i) {
+        matrix[i] = axes[0][i];
+        matrix[8 + i] = axes[1][i];
+    }
     const std::array<float, 2> centre = SquareCentre(index);
     matrix[12] = centre[0];
     matrix[13] = 0.0f;

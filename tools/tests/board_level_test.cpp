@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 namespace {
 
 std::vector<Tools::BoardSquare> Squares(std::size_t count) {
@@ -52,6 +55,39 @@ TEST(BoardLevel, SquaresComeFirstRoundTheEdgeThenTheSourcesEntities) {
     EXPECT_EQ(level[40].name, "Vantor_Die1");
     EXPECT_EQ(level[40].matrix[13], 2.0f);
     EXPECT_EQ(level[41].name, "CollisionPlane");
+}
+
+// A square's axes read alike on every side: z points out from the board and x back along the way round,
+// so what stands on a square in its own axes (pieces, buildings, tags, the presenter facing the way round)
+// stands alike on all four sides.
+TEST(BoardLevel, EverySidesSquaresAreTurnedToFaceTheWayRound) {
+    std::vector<Tools::EntitySource> level;
+    std::string error;
+    ASSERT_TRUE(Tools::BuildBoardLevel(Squares(40), "", level, error)) << error;
+    for (std::size_t i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const float* m = level[i].matrix;
+        const std::array<float, 2> here = Tools::SquareCentre(i);
+        // The way round from this square (a corner's from the square before it on its own side).
+        const std::size_t from = i % 10 == 0 ? i : i - 1;
+        const std::array<float, 2> a = Tools::SquareCentre(from);
+        const std::array<float, 2> b = Tools::SquareCentre(from + 1);
+        const float way[2] = {(b[0] - a[0]) / Tools::kSquareStep, (b[1] - a[1]) / Tools::kSquareStep};
+        EXPECT_EQ(m[0], -way[0]);
+        EXPECT_EQ(m[2], -way[1]);
+        EXPECT_EQ((std::array{m[4], m[5], m[6]}), (std::array{0.0f, 1.0f, 0.0f}));
+        // z out from the board: a square between the corners lies on the side its larger coordinate names.
+        if (i % 10 != 0) {
+            const bool onX = std::fabs(here[0]) > std::fabs(here[1]);
+            EXPECT_EQ(m[8], onX ? here[0] / Tools::kBoardEdge : 0.0f);
+            EXPECT_EQ(m[10], onX ? 0.0f : here[1] / Tools::kBoardEdge);
+        }
+        // A turn about y: z is x turned a quarter, and nothing tilts.
+        EXPECT_EQ(m[8], -m[2]);
+        EXPECT_EQ(m[10], m[0]);
+        EXPECT_EQ(m[1], 0.0f);
+        EXPECT_EQ(m[9], 0.0f);
+    }
 }
 
 TEST(BoardLevel, AnotherCountOfSquaresOrABrokenSourceIsRefused) {
