@@ -63,8 +63,10 @@ set(VANTOR_BENCH_SOURCES_sound_decoders_bench ${VANTOR_ROOT}/tools/sound/tests/l
 # Irrlicht's particle system on its null driver is the peer of the effects runtime's particle update and
 # evaluation; memcpy of the same bytes the peer of the particle renderer's quads.
 find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)
-set(VANTOR_BENCH_LIBRARIES_particle_bench vantor_effects vantor_tool_formats ${IRRLICHT_LIBRARY})
+set(VANTOR_BENCH_LIBRARIES_particle_bench vantor_tool_formats ${IRRLICHT_LIBRARY})
 set(VANTOR_BENCH_SOURCES_particle_bench ${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp)
+# Whole, so that the gropers install themselves: mesh particles draw their models through them.
+set(VANTOR_BENCH_WHOLE_particle_bench vantor_effects)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/irrlicht_particles_peer.cpp PROPERTIES COMPILE_OPTIONS -std=gnu++17)
 # The gropers' shading paths have no outside peer: their floor is the base-material path.
 set(VANTOR_BENCH_LIBRARIES_groper_paths_bench vantor_effects)

@@ -1,15 +1,20 @@
 // Particles: the effects runtime's update and evaluation of 512 streaming emitters (about 9,200 live particles,
 // each rebuilt from its seed and age every frame) beside Irrlicht's particle system on its null driver doing
 // the same (512 systems, a point emitter and a gravity affector each, its particles kept and moved every
-// frame and turned into billboards); and the shader-core renderer writing sprite quads and ribbon segments
-// into the frame's display lists beside memcpy of the same bytes.
+// frame and turned into billboards); the shader-core renderer writing sprite quads and ribbon segments
+// into the frame's display lists beside memcpy of the same bytes; and the same renderer drawing mesh
+// particles, the demo disc's coin model a particle, into the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "assets/manager/asset_manager.h"
 #include "bench/irrlicht_particles_peer.h"
 #include "effects/ParticleRender/particle_render_sc.h"
 #include "effects/PyraRuntime/particle_descriptor.h"
@@ -20,8 +25,16 @@
 #include "effects/tests/console_image.h"
 #include "effects/tests/test_allocator.h"
 #include "platform/gx/gx_display.h"
+#include "platform/os/os_arena.h"
 #include "render/framework/layer_manager.h"
+#include "render/framework/lights/lights.h"
+#include "render/framework/models/model_asset_manager.h"
+#include "render/framework/models/model_instance.h"
+#include "render/framework/models/model_render.h"
 #include "render/framework/render_scene.h"
+#include "render/framework/scubi/scubi.h"
+#include "render/framework/scubi/scubi_module.h"
+#include "render/framework/tests/perspective_view.h"
 #include "render/shader/engine_material_manager.h"
 #include "render/shader/engine_texture_manager.h"
 #include "render/shader/render_region_manager.h"
@@ -29,6 +42,7 @@
 #include "render/shader/tests/texture_test_memory.h"
 #include "tools/formats/effect_text.h"
 #include "tools/formats/effect_writer.h"
+#include "tools/formats/rpm7_writer.h"
 
 namespace {
 
@@ -144,11 +158,138 @@ void BM_IrrlichtParticles_UpdateAndBillboards(benchmark::State& state) {
 }
 BENCHMARK(BM_IrrlichtParticles_UpdateAndBillboards)->Unit(benchmark::kMillisecond);
 
-// The shader-core renderer over a real frame: 32 sprites a call, written as quads into the frame's dynamic
-// display lists; the frame is ended and begun again (outside the timing) before its memory runs out.
-class QuadFrame {
+// The money burst's coin from the demo disc, as its stream brings it: the checker texture and the model our
+// tools write from data/demo/models/fx_coin.model, lying in console memory and loaded through the asset
+// manager, whose handlers the model managers add.
+class DemoCoin {
 public:
-    QuadFrame(std::uint32_t frameBytes, std::uint32_t shape) {
+    static constexpr const char* kModel = "fx_coin.rpm";
+
+    DemoCoin() {
+        std::ifstream in(std::string(VANTOR_BENCH_SOURCE_DIR) + "/../data/demo/models/fx_coin.model");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Tools::RpmModel model;
+        std::vector<Tools::RpmChecker> checkers;
+        std::vector<std::uint8_t> bytes;
+        if (!Tools::ParseRpmSource(text, model, mError, &checkers) || checkers.empty() ||
+            !Tools::WriteRpm7(model, bytes, mError)) {
+            mError = "the coin model: " + mError;
+            return;
+        }
+        mTextureId.SetFileName(cVoskFileIdentifier::NameHashOf(checkers[0].name.c_str()), "TGA");
+        mModelId.SetFileName(cVoskFileIdentifier::NameHashOf(kModel), "QV3");
+        mOk = mTexture.Load(Tools::WriteCheckerTexture(checkers[0]), mTextureId) && mModel.Load(bytes, mModelId);
+        if (!mOk) {
+            mError = "the coin did not load";
+        }
+    }
+    ~DemoCoin() {
+        mModel.UnLoad(mModelId);
+        mTexture.UnLoad(mTextureId);
+    }
+    [[nodiscard]] bool Ok() const { return mOk; }
+    [[nodiscard]] const std::string& Error() const { return mError; }
+
+private:
+    // A block of console memory taken once for the run: each load copies the written bytes in afresh, as
+    // loading relocates them in place.
+    class Asset {
+    public:
+        bool Load(const std::vector<std::uint8_t>& bytes, const cVoskFileIdentifier& id) {
+            mSize = static_cast<std::uint32_t>(bytes.size());
+            mData = Block(id, mSize);
+            if (mData == nullptr) {
+                return false;
+            }
+            std::memcpy(mData, bytes.data(), bytes.size());
+            mLoaded = gVoskAssetManager.AssetLoad(mData, mSize, id);
+            return mLoaded;
+        }
+        void UnLoad(const cVoskFileIdentifier& id) {
+            if (mLoaded) {
+                gVoskAssetManager.AssetUnLoad(mData, mSize, id);
+                mLoaded = false;
+            }
+        }
+
+    private:
+        static std::uint8_t* Block(const cVoskFileIdentifier& id, std::uint32_t size) {
+            static std::vector<std::pair<std::uint32_t, std::uint8_t*>> blocks;
+            for (const auto& [hash, block] : blocks) {
+                if (hash == id.mNameHash) {
+                    return block;
+                }
+            }
+            auto* const block = static_cast<std::uint8_t*>(OSAllocFromMEM2ArenaLo(size, 32));
+            if (block != nullptr) {
+                blocks.emplace_back(id.mNameHash, block);
+            }
+            return block;
+        }
+        std::uint8_t* mData = nullptr;
+        std::uint32_t mSize = 0;
+        bool mLoaded = false;
+    };
+
+    cVoskFileIdentifier mTextureId;
+    cVoskFileIdentifier mModelId;
+    Asset mTexture;
+    Asset mModel;
+    std::string mError;
+    bool mOk = false;
+};
+
+// What mesh particles need beside the frame, as the game has it: the value channels, the model managers,
+// a sun and a sky to light the coins, and the coin.
+class MeshStage {
+public:
+    MeshStage() {
+        gScubiModule.PreInit(&mHeap);
+        cModelRender::AppInit(&mHeap);
+        mOk = cModelAssetManager::sInstance.Init() == eCALL_SUCCESS &&
+              cModelInstanceManager::mSingleton.PreInit(&mHeap) == eCALL_SUCCESS &&
+              cLights::Singleton.PreInit(nullptr) == eCALL_SUCCESS;
+        cLightSettings& lights = cLights::Singleton.world_lights;
+        const std::uint32_t sun = lights.CreateLight();
+        lights.SetDirectionalLight(sun, cVector(1.0f, 0.9f, 0.8f, 1.0f), cVector(0.5f, 0.8f, -0.3f, 0.0f), 0);
+        lights.GetLight(sun)->localmask_type = cLight::LOCALMASK_OFF;
+        const std::uint32_t sky = lights.CreateLight();
+        lights.SetAmbientLight(sky, cVector(0.45f, 0.45f, 0.5f, 1.0f));
+        lights.GetLight(sky)->localmask_type = cLight::LOCALMASK_OFF;
+        mCoin.emplace();
+    }
+    ~MeshStage() {
+        mCoin.reset();
+        Prepare();
+        (void)cLights::Singleton.PreInit(nullptr);  // no light left behind
+        (void)cModelInstanceManager::mSingleton.PostDeInit();
+        (void)cModelAssetManager::sInstance.DeInit();
+        gVoskAssetManager.Assets().Clear();
+        cModelRender::AppDeInit();
+        gScubiModule.PostDeInit();
+        SCUBI::mpAllocator = nullptr;
+    }
+    [[nodiscard]] bool Ok() const { return mOk && mCoin->Ok(); }
+    [[nodiscard]] std::string Error() const { return mOk ? mCoin->Error() : "the model managers did not start"; }
+    // Until every model waiting to be prepared is ready to draw.
+    static void Prepare() {
+        while (!cModelRender::IsPrepareComplete()) {
+            cModelRender::Update();
+        }
+    }
+
+private:
+    EffectsTestAllocator mHeap;
+    std::optional<DemoCoin> mCoin;
+    bool mOk = false;
+};
+
+// The shader-core renderer over a real frame, 32 particles a call: sprites written as quads into the frame's
+// dynamic display lists, or the coin drawn a particle. The frame is ended and begun again (outside the
+// timing) before its memory runs out.
+class ParticleFrame {
+public:
+    ParticleFrame(std::uint32_t frameBytes, std::uint32_t shape) {
         Host::ResetGX();
         Scene::s_AntiAlias = Scene::ANTIALIAS_NONE;
         mOk = Scene::Init(&mMemory, &mMemory, frameBytes, 1) && EngineTextureManager::Init(&mMemory, &mMemory);
@@ -179,10 +320,31 @@ public:
             p.mRotZ = 0.1f * static_cast<float>(i);
             p.mPos1.w = 4.0f;  // a released ribbon point; a sprite reads no flip from it
         }
+        if (shape == Pyra::kMeshShape) {
+            for (std::uint32_t i = 0; i < 32; ++i) {
+                mParticles[i].mRotX = 0.2f * static_cast<float>(i);  // each coin tumbles its own way
+            }
+            mMeshes.emplace();
+            if (!mMeshes->Ok()) {
+                mOk = false;
+                mError = mMeshes->Error();
+            }
+            mRenderer.MeshRegister(&mRecords->material, DemoCoin::kModel, 0);
+            MeshStage::Prepare();
+            const cModelInstance* const coin = mRenderer.MeshInstance(mRecords->material.mMeshHandles[0].Get());
+            if (mOk && (coin == nullptr || !coin->mModel.IsDrawable() || coin->mpFadeModel == nullptr)) {
+                mOk = false;
+                mError = "the coin's mesh is not ready to draw";
+            }
+        }
         Begin();
     }
-    ~QuadFrame() {
+    ~ParticleFrame() {
         End();
+        if (mMeshes) {
+            mRenderer.MeshUnRegister(&mRecords->material, 0);
+            mMeshes.reset();
+        }
         mRenderer.DeInit();
         RenderRegionManager::Reset();
         EngineMaterialManager::Close();
@@ -192,28 +354,53 @@ public:
         Host::ResetGX();
     }
     [[nodiscard]] bool Ok() const { return mOk; }
+    [[nodiscard]] const std::string& Error() const { return mError; }
 
     void Begin() {
         (void)Scene::Begin();
-        mRegion = RenderRegionManager::Create("bench", 0, 0, 64, 48, 0, 0, 1, 0, 64, 48);
+        mRegion = RenderRegionManager::Create("bench", 0, 0, kWidth, kHeight, 0, 0, 1, 0, kWidth, kHeight);
         RenderRegionManager::SetActiveRenderRegion(mRegion);
         LayerManager::UpdateLayerMapping();
-        mView.mRegionHandle = mRegion;
-        mView.mCam.mPos = cVector(0.0f, 0.0f, -500.0f, 0.0f);  // far away: the frame's drawing is quick
-        mView.mCam.Update();
-        mView.mRenderMat = mView.mCam.mView;
-        mView.mRenderMatRef = Scene::Add_Matrix(&mView.mRenderMat);
+        if (mMeshes) {
+            // The coins must be in sight, or the models' culling would draw nothing.
+            const cVector eye(3.5f, 1.5f, -9.0f, 0.0f);
+            SetUpPerspectiveView(mView, mRegion, eye, cVector(0.0f, 0.0f, 1.0f, 0.0f), kWidth, kHeight);
+        } else {
+            mView.mRegionHandle = mRegion;
+            mView.mCam.mPos = cVector(0.0f, 0.0f, -500.0f, 0.0f);  // far away: the frame's drawing is quick
+            mView.mCam.Update();
+            mView.mRenderMat = mView.mCam.mView;
+            mView.mRenderMatRef = Scene::Add_Matrix(&mView.mRenderMat);
+        }
         mRenderer.SetView(&mView);
         mRenderer.RenderGroupBegin(0, &mEmitter);
+        mFrameStart = Scene::PrimDmaDataPtr;
     }
     void End() {
+        mBytes += Used();
+        mDropped += Scene::frame_data_dropped;
         Scene::End(false);
         Scene::WaitRender(true);
         RenderRegionManager::Reset();
     }
     void Draw() { mRenderer.Render(mParticles, mMatrices, 32, 0, &mEmitter); }
+    // Room left in the frame's memory.
+    [[nodiscard]] static std::size_t Room() {
+        const std::uint8_t* const limit = Scene::FrameDataLimit();
+        return limit != nullptr && limit > Scene::PrimDmaDataPtr
+                   ? static_cast<std::size_t>(limit - Scene::PrimDmaDataPtr)
+                   : 0;
+    }
+    // Bytes of frame data the draws took, over every frame so far.
+    [[nodiscard]] std::uint64_t Bytes() const { return mBytes + Used(); }
+    // Requests the frames refused for lack of room.
+    [[nodiscard]] std::uint32_t Dropped() const { return mDropped + Scene::frame_data_dropped; }
 
 private:
+    [[nodiscard]] std::uint64_t Used() const { return static_cast<std::uint64_t>(Scene::PrimDmaDataPtr - mFrameStart); }
+
+    static constexpr std::uint32_t kWidth = 64;
+    static constexpr std::uint32_t kHeight = 48;
     struct Records {
         Pyra::Bin::cParticleDescriptor descriptor;
         std::byte pad[4];
@@ -224,6 +411,7 @@ private:
 
     texture_test::TextureTestMemory mMemory;
     cParticleRenderSC mRenderer;
+    std::optional<MeshStage> mMeshes;
     Records* mRecords = nullptr;
     cParticleEmitter mEmitter;
     cMatrix mIdentity;
@@ -231,6 +419,10 @@ private:
     sParticle mParticles[32] = {};
     sRenderView mView;
     long mRegion = -1;
+    const std::uint8_t* mFrameStart = nullptr;
+    std::uint64_t mBytes = 0;
+    std::uint32_t mDropped = 0;
+    std::string mError = "the scene did not start";
     bool mOk = false;
 };
 
@@ -240,9 +432,9 @@ constexpr int kCallsAFrame = 1500;                // 48,000 quads: 4 MB of displ
 // 32 particles a call: 32 sprite quads, or 31 ribbon segments (each its own display list) and the point
 // that continues the strip from the previous call.
 void BM_ParticleQuads(benchmark::State& state, std::uint32_t shape) {
-    QuadFrame frame(8u << 20, shape);
+    ParticleFrame frame(8u << 20, shape);
     if (!frame.Ok()) {
-        state.SkipWithError("the scene did not start");
+        state.SkipWithError(frame.Error().c_str());
         return;
     }
     int calls = 0;
@@ -261,6 +453,39 @@ void BM_ParticleQuads(benchmark::State& state, std::uint32_t shape) {
 }
 BENCHMARK_CAPTURE(BM_ParticleQuads, Sprites, Pyra::kSprite);
 BENCHMARK_CAPTURE(BM_ParticleQuads, Ribbons, Pyra::kRibbonQuad);
+
+// 32 coins a call, lit by the sun and the sky: each particle's matrix, its tinted light set and its model's
+// primitives go into the frame, far more than a quad's bytes, so the frame is closed whenever its room runs low.
+void BM_ParticleMeshes(benchmark::State& state) {
+    ParticleFrame frame(8u << 20, Pyra::kMeshShape);
+    if (!frame.Ok()) {
+        state.SkipWithError(frame.Error().c_str());
+        return;
+    }
+    constexpr std::size_t kReserve = 1u << 20;
+    for (auto _ : state) {
+        frame.Draw();
+        if (ParticleFrame::Room() < kReserve) {
+            state.PauseTiming();
+            frame.End();
+            frame.Begin();
+            state.ResumeTiming();
+        }
+    }
+    if (frame.Dropped() != 0) {
+        state.SkipWithError("the frame ran out of room");
+        return;
+    }
+    const std::uint64_t particles = state.iterations() * 32;
+    if (frame.Bytes() == 0) {
+        state.SkipWithError("no coin was drawn");
+        return;
+    }
+    state.counters["frame_bytes_per_particle"] = static_cast<double>(frame.Bytes()) / static_cast<double>(particles);
+    state.SetItemsProcessed(static_cast<std::int64_t>(particles));
+    state.SetBytesProcessed(static_cast<std::int64_t>(frame.Bytes()));
+}
+BENCHMARK(BM_ParticleMeshes);
 
 void BM_Memcpy_SameBytes(benchmark::State& state) {
     std::vector<std::uint8_t> source(32 * kQuadBytes, 0x5A);
