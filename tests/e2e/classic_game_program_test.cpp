@@ -228,7 +228,7 @@ std::string Until(const int frames, const char* texts) {
 
 // The seeded game's first goes up to the person's accounts, each press made once the trace shows its screen:
 // the person's roll for the order of play (if the presses of the set-up left it), its roll at its go,
-// Pewter Row bought by the question's second button, and the accounts opened by the first button of the
+// Brindle Pier bought by the question's second button, and the accounts opened by the first button of the
 // question at the end of the go, A answering the ledger's hint once it shows. A wait that runs out presses
 // anyway.
 std::string ToTheFirstAccounts() {
@@ -285,13 +285,14 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
-// A deal made by a person in the launched run: Pewter Row, picked on the board with the pointer, for cash
+// A deal made by a person in the launched run: Brindle Pier, picked on the board with the pointer, for cash
 // asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer rests;
 // the partner answers the offer, and the cash moves as the money log has it.
 TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndThePartnerAnswers) {
     const std::string deal = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
                              Until(900, "Hint 37") + Step(200, "A") +                         // the trade's hint
-                             Point(200, "-0.703", "0.384") + PointAndPress(20, "-0.703", "0.384", "A") +  // Pewter Row
+                             Point(200, "-0.688", "0.531") +
+                             PointAndPress(20, "-0.688", "0.531", "A") +          // Brindle Pier
                              PointAtButton("-0.17", "0.42") +                     // "Ask for coin": the calculator
                              Step(100, "-") + PointAtButton("-0.125", "0.166") +  // 1
                              PointAtButton("0", "0.25") + PointAtButton("0", "0.25") +  // 0, 0
@@ -302,7 +303,7 @@ TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndT
     EXPECT_EQ(run.status, 1) << run.err;
     const std::size_t chosen = run.err.find("Player 1 chose Player 2 to trade with");
     ASSERT_NE(chosen, std::string::npos) << "no partner was chosen\n" << run.err;
-    const std::size_t square = run.err.find("Player 1 put Pewter Row into the trade", chosen);
+    const std::size_t square = run.err.find("Player 1 put Brindle Pier into the trade", chosen);
     ASSERT_NE(square, std::string::npos) << "the pointer never picked the square\n" << run.err;
     const std::size_t cash = run.err.find("Player 2 is to pay 1000000 in the trade", square);
     ASSERT_NE(cash, std::string::npos) << "the calculator never took the amount\n" << run.err;
@@ -338,8 +339,8 @@ std::string PlayOn() {
 }
 
 // In a game of two seats a person whose script waits for the roll and each question before answering plays
-// its first go: the roll for the order of play, its roll, the square bought and "Next turn" on the question
-// at the end of the go, after which the computer seat plays; the empty seat never does.
+// its goes: the roll for the order of play, its roll, "Next turn" on the question at the end of its first go,
+// after which the computer seat plays, and a square bought at one of its goes; the empty seat never does.
 TEST(ClassicGameProgramTest, InAGameOfTwoAPersonWaitsForEachQuestionAndEndsItsGo) {
     const std::string save = SaveRoot("vantor-classic-two");
     std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
@@ -356,11 +357,11 @@ TEST(ClassicGameProgramTest, InAGameOfTwoAPersonWaitsForEachQuestionAndEndsItsGo
     ASSERT_NE(connected, std::string::npos) << "the game never loaded\n" << run.err;
     const std::size_t go = run.err.find("Player 1 starts a go with 15000000", connected);
     ASSERT_NE(go, std::string::npos) << "the order of play was never rolled\n" << run.err;
-    const std::size_t bought = run.err.find("Player 1 bought ", go);
-    ASSERT_NE(bought, std::string::npos) << "the buying question was never answered\n" << run.err;
-    const std::size_t question = run.err.find("Accounts or next turn?", bought);
+    const std::size_t question = run.err.find("Accounts or next turn?", go);
     ASSERT_NE(question, std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Player 2 starts a go", question), std::string::npos) << "the go never ended\n" << run.err;
+    EXPECT_NE(run.err.find("Player 1 bought ", go), std::string::npos) << "the buying question was never answered\n"
+                                                                       << run.err;
     EXPECT_EQ(run.err.find("Started New accounts"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Player 3 starts a go"), std::string::npos) << "an empty seat played\n" << run.err;
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
