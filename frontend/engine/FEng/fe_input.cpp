@@ -54,7 +54,20 @@ FEVector2 FEButtonMap::ComputeButtonLocation(const FEObject* object, FEGameInter
     }
     FEVector3 screen;
     FEMultMatrix(screen, context, position);
-    return {screen.x, screen.y};
+    // A group's context ends in the view (context 0), which maps the package onto the screen's pixels, while a
+    // top-level button is measured by its own position: the view is taken back out so that both kinds are
+    // measured in the package's units and a button inside a group can be reached from one outside.
+    FEMatrix4 view;
+    if (!iface->GetContextTransform(0, view)) {
+        return {screen.x, screen.y};
+    }
+    const float det = view.m11 * view.m22 - view.m21 * view.m12;
+    if (det > -1.0e-6f && det < 1.0e-6f) {
+        return {screen.x, screen.y};
+    }
+    const float x = screen.x - view.m41;
+    const float y = screen.y - view.m42;
+    return {(x * view.m22 - y * view.m21) / det, (y * view.m11 - x * view.m12) / det};
 }
 
 FEObject* FEButtonMap::GetButtonFrom(const FEObject* button, const std::int32_t direction, FEGameInterface* iface,

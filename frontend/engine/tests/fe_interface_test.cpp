@@ -6,6 +6,7 @@
 #include "framework/text/tx_data.h"
 #include "frontend/engine/FEng/fe_input.h"
 #include "frontend/engine/FEng/fe_object.h"
+#include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/tests/fe_test_heap.h"
 #include "input/input_manager.h"
@@ -180,6 +181,43 @@ TEST_F(FEInterfaceTest, GroupContextsComposeWithTheParentAndSkipPastTheTable) {
     FEMatrix4 out;
     EXPECT_FALSE(fe->GetContextTransform(128, out));
     EXPECT_EQ(std::memcmp(&before, &fe->ContextMatrix(127), sizeof(before)), 0);
+}
+
+// A button inside a group is placed through its group's context, which carries the view onto the region's
+// pixels; top-level buttons are placed by their own positions. Both must be measured alike for the d-pad to
+// move between them, as on a screen whose only grouped button sits above two top-level ones.
+TEST_F(FEInterfaceTest, TheDpadReachesAButtonInsideAGroupAndBack) {
+    FEPackage p;
+    const auto button = [](const float x, const float y) {
+        FEObject* o = FECreateObjectOfType(FE_Image, "button");
+        o->SetDataSize(kFEImageDataSize);
+        std::memset(o->pData, 0, o->DataSize);
+        o->SetPosition({x, y, 0}, false);
+        o->Flags = FEObjFlags::kButton;
+        return o;
+    };
+    FEObject* back = button(-135, 285);
+    FEObject* next = button(135, 285);
+    auto* group = static_cast<FEGroup*>(Group().object.release());
+    group->SetPosition({0, 202.5f, 0}, false);
+    FEObject* grouped = button(0, 0);
+    group->Children.AddTail(grouped);
+    p.Objects.AddTail(back);
+    p.Objects.AddTail(group);
+    p.Objects.AddTail(next);
+    ASSERT_TRUE(p.BuildButtonMap());
+    ASSERT_EQ(p.ButtonMap.Count, 3u);
+
+    // As a frame's drawing leaves them: the group's context numbered 1, its child drawn in it.
+    fe->BeginPackageRendering(&p);
+    fe->GenerateRenderContext(1, group, &p);
+    grouped->RenderContext = 1;
+    const FEVector2 at = FEButtonMap::ComputeButtonLocation(grouped, fe.get());
+    EXPECT_NEAR(at.x, 0.0f, 1e-2f);
+    EXPECT_NEAR(at.y, 202.5f, 1e-2f);
+    EXPECT_EQ(p.ButtonMap.GetButtonFrom(next, 0, fe.get(), Wrap_None), grouped);
+    EXPECT_EQ(p.ButtonMap.GetButtonFrom(grouped, 2, fe.get(), Wrap_None), next);
+    EXPECT_EQ(p.ButtonMap.GetButtonFrom(grouped, 6, fe.get(), Wrap_None), back);
 }
 
 TEST_F(FEInterfaceTest, ImagesAreCulledByTheirTwoCorners) {
