@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/program_process.h"
@@ -173,7 +174,10 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
         if (near(hz, kEndsFirst)) {
             endBeat = beat;
         } else {
-            EXPECT_NEAR(hz, loop[beat % 4], loop[beat % 4] * 0.02) << "beat " << beat;
+            // The timeline's whistle and siren sound over the first beat, as the tune comes in.
+            if (beat > 0) {
+                EXPECT_NEAR(hz, loop[beat % 4], loop[beat % 4] * 0.02) << "beat " << beat;
+            }
             bars += beat % 4 == 3 ? 1 : 0;
             const std::int64_t at = start + beat * kBeat;
             hits.push_back(hiss(at - 20 * kMs, at + 30 * kMs));
@@ -252,6 +256,80 @@ TEST_F(SoundProgramTest, HomeHoldsTheGamesSoundAndFadesTheMusicUntilTheMenuClose
         }
     }
     EXPECT_TRUE(tune) << "GoToJail's tune does not go on after the menu";
+}
+
+// Where the tone at `hz` first reaches `level` in the front left channel, to a stretch of `hop` frames (each
+// measured over two); -1 when it never does.
+std::int64_t ToneOnset(const wav::Sound& mix, double hz, double level, std::int64_t hop) {
+    for (std::int64_t at = 0; at + 2 * hop <= mix.Frames(); at += hop) {
+        if (wav::ToneLevel(mix.Channel(0, at, at + 2 * hop), mix.rate, hz) >= level) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// TrainRide as its computer drivers play it, heard under its music: as play starts, the horn (311 Hz, 700 ms)
+// and the start's beep (1250 Hz, 300 ms) sound together, and the trains move off, each of the tracks' two
+// loops (110 and 165 Hz) humming from then on while they run. None of it is heard before play.
+TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_MINIGAME_PROGRAM, "-Game=TrainRide", "-MaxFrames=500", "-sound=" + (mRoot / "sound").string()}, {},
+        300);
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    const std::int64_t ms = mix.rate / 1000;
+    const std::int64_t hop = 25 * ms;
+    constexpr double kHorn = 311.13, kBeep = 1250.0, kTracks = 110.0, kTracks2 = 165.0;
+    constexpr double kLevel = 1000.0;  // each is heard at 2000 or more, the music under 400 at each
+    const std::int64_t horn = ToneOnset(mix, kHorn, kLevel, hop);
+    ASSERT_GE(horn, 0) << "no horn";
+    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kBeep, kLevel, hop) - horn), 0.0, static_cast<double>(hop))
+        << "the horn and the beep at once";
+    auto level = [&mix, ms](double hz, std::int64_t from) {
+        return wav::ToneLevel(mix.Channel(0, from, from + 100 * ms), mix.rate, hz);
+    };
+    EXPECT_GT(level(kHorn, horn + 500 * ms), kLevel) << "the horn holds";
+    EXPECT_LT(level(kHorn, horn + 1000 * ms), kLevel / 10) << "the horn plays once";
+    EXPECT_LT(level(kBeep, horn + 500 * ms), kLevel / 10) << "the beep plays once";
+    for (const double hz : {kTracks, kTracks2}) {
+        const std::int64_t hum = ToneOnset(mix, hz, kLevel, hop);
+        ASSERT_GE(hum, 0) << hz << " Hz never heard";
+        EXPECT_NEAR(static_cast<double>(hum - horn), 0.0, static_cast<double>(2 * hop)) << hz << " Hz";
+        int held = 0;  // of twenty tenths of a second, while every train still runs
+        for (std::int64_t at = hum; at < hum + 2000 * ms; at += 100 * ms) {
+            held += level(hz, at) >= kLevel ? 1 : 0;
+        }
+        EXPECT_EQ(held, 20) << hz << " Hz";
+    }
+}
+
+// GoToJail's timeline as play starts, through the mini-games' sound slots: the police whistle (2900 Hz,
+// 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on.
+TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) {
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=500", "-sound=" + (mRoot / "sound").string()}, {},
+        300);
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    const std::int64_t ms = mix.rate / 1000;
+    const std::int64_t hop = 25 * ms;
+    constexpr double kWhistle = 2900.0, kSiren = 1900.0;
+    constexpr double kLevel = 600.0;  // each is heard at 1200 or more
+    const std::int64_t whistle = ToneOnset(mix, kWhistle, kLevel, hop);
+    ASSERT_GE(whistle, 0) << "no whistle";
+    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop) - whistle), 0.0, static_cast<double>(hop))
+        << "the whistle and the siren at once";
+    auto level = [&mix, ms](double hz, std::int64_t from) {
+        return wav::ToneLevel(mix.Channel(0, from, from + 100 * ms), mix.rate, hz);
+    };
+    EXPECT_GT(level(kWhistle, whistle + 150 * ms), kLevel);
+    EXPECT_LT(level(kWhistle, whistle + 450 * ms), kLevel / 10) << "the whistle plays once";
+    EXPECT_GT(level(kSiren, whistle + 450 * ms), kLevel);
+    EXPECT_LT(level(kSiren, whistle + 800 * ms), kLevel / 10) << "the siren plays once";
+    EXPECT_GT(wav::Rms(mix.Channel(0, whistle + 1000 * ms, whistle + 3000 * ms)), 1000.0) << "the music plays on";
 }
 
 }  // namespace

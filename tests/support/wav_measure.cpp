@@ -107,6 +107,25 @@ int Peak(const std::vector<std::int16_t>& samples) {
     return peak;
 }
 
+double ToneLevel(const std::vector<std::int16_t>& samples, const int rate, const double hz) {
+    const std::size_t n = samples.size();
+    if (n < 2 || rate <= 0) {
+        return 0.0;
+    }
+    constexpr double kTwoPi = 6.283185307179586;
+    double re = 0.0;
+    double im = 0.0;
+    double weights = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double phase = kTwoPi * hz * static_cast<double>(i) / rate;
+        re += w * samples[i] * std::cos(phase);
+        im -= w * samples[i] * std::sin(phase);
+        weights += w;
+    }
+    return 2.0 * std::hypot(re, im) / weights;
+}
+
 double PitchHz(const std::vector<std::int16_t>& samples, int rate, double minHz, double maxHz) {
     const auto n = static_cast<std::int64_t>(samples.size());
     const auto shortest = static_cast<std::int64_t>(rate / maxHz);

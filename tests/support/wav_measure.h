@@ -31,6 +31,10 @@ bool Read(const std::string& path, Sound& sound, std::string* error);
 [[nodiscard]] double PitchHz(const std::vector<std::int16_t>& samples, int rate, double minHz = 50.0,
                              double maxHz = 4000.0);
 
+// The amplitude (0 to 32768) of the sine at `hz` in the stretch, Hann-windowed: a tone found beside others,
+// such as a sound effect under music.
+[[nodiscard]] double ToneLevel(const std::vector<std::int16_t>& samples, int rate, double hz);
+
 // Stretches of `window` samples whose level (RMS) is at least `threshold`: loud, or not.
 struct Run {
     std::int64_t from = 0;  // sample index, a multiple of the window

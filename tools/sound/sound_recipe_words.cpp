@@ -9,6 +9,23 @@ Words::Words(const std::string& recipe, int number, std::string& error, const st
     std::istringstream in(text);
     std::string word;
     while (in >> word) {
+        if (mWords.empty() && word.front() == '#') {
+            mWords.push_back(word);  // a comment: the rest is not read
+            return;
+        }
+        // A name in double quotes keeps its spaces (the game's event names have them).
+        if (word.front() == '"') {
+            std::string more;
+            while ((word.size() < 2 || word.back() != '"') && in >> more) {
+                word += ' ' + more;
+            }
+            if (word.size() < 2 || word.back() != '"') {
+                Fail("a quoted name without its closing quote");
+                mWords.clear();
+                return;
+            }
+            word = word.substr(1, word.size() - 2);
+        }
         mWords.push_back(word);
     }
 }

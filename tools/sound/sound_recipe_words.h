@@ -1,5 +1,5 @@
 // The words of one line of our sound recipes: a kind, an optional name, then key=value pairs (or bare
-// keys); each failure names the recipe and the line.
+// keys); each failure names the recipe and the line. A word in double quotes may hold spaces.
 #pragma once
 #include <cstddef>
 #include <cstdint>

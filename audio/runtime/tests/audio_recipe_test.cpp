@@ -30,7 +30,11 @@ TEST(AudioRecipe, ACategoryRecipeReadsBackThroughTheFixUp) {
         "    sample dice_1 index=1 weight=3\n"
         "    sample dice_2 index=2\n"
         "  sound\n"
-        "    sample dice_3 index=3\n";
+        "    sample dice_3 index=3\n"
+        "# a \"comment's quote\n"
+        "event \"Roll  Again\" priority=70\n"
+        "  sound\n"
+        "    sample dice_1\n";
     Tools::CategoryLayout layout;
     std::string error;
     ASSERT_TRUE(Tools::ParseCategoryRecipe(recipe, "dice.recipe", layout, error)) << error;
@@ -50,6 +54,11 @@ TEST(AudioRecipe, ACategoryRecipeReadsBackThroughTheFixUp) {
     EXPECT_EQ(rt::Variation(sounds[1]), nullptr);
     EXPECT_EQ(rt::Samples(sounds[0])[1].mNameHash.Get(), static_cast<std::uint32_t>(H("dice_2")));
     EXPECT_EQ(rt::Samples(sounds[0])[0].mWeight.Get(), 3u);
+    // A quoted name keeps its spaces, one between each word.
+    const rt::CEventData* again =
+        rt::FindEvent(*rt::CategoryRecord(image.Data()), static_cast<std::uint32_t>(H("roll again")));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->mPriority.Get(), 70u);
 }
 
 TEST(AudioRecipe, AMixerRecipeReadsBackThroughTheLoad) {
@@ -125,6 +134,7 @@ TEST(AudioRecipe, BadRecipesNameTheirLine) {
         {false, "bank b\nevent e reverb=90-10\n", "r line 2: reverb=90-10 runs backwards"},
         {false, "bank b\nevent e colour=red\n", "r line 2: unknown key colour"},
         {false, "bank b\nevent\n", "r line 2: event needs a name"},
+        {false, "bank b\nevent \"Go Horn priority=5\n", "r line 2: a quoted name without its closing quote"},
         {false, "bank b\nmusic\n", "r line 2: unknown line music"},
         {false, "bank " + std::string(201, 'x') + "\n", "r line 1: bank name longer than 200 characters"},
         {false, elevenSounds, "r line 13: more than 10 sounds in one event"},
