@@ -285,14 +285,13 @@ TEST(ClassicGameProgramTest, APersonChoosesATradingPartnerWithThePointerAndCalls
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
-// A deal made by a person in the launched run: Brindle Pier, picked on the board with the pointer, for cash
-// asked of the partner on the calculator, whose keys and the cash box are pressed where the pointer rests;
-// the partner answers the offer, and the cash moves as the money log has it.
+// A deal made by a person in the launched run: Brindle Pier, picked on the board with the pointer at its
+// centre, for cash asked of the partner on the calculator, whose keys and the cash box are pressed where the
+// pointer rests; the partner answers the offer, and the cash moves as the money log has it.
 TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndThePartnerAnswers) {
-    const std::string deal = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +  // player 2's corner
-                             Until(900, "Hint 37") + Step(200, "A") +                         // the trade's hint
-                             Point(200, "-0.688", "0.531") +
-                             PointAndPress(20, "-0.688", "0.531", "A") +          // Brindle Pier
+    const std::string deal = ToThePartnerChoice() + PointAndPress(240, "0.9", "-0.9", "A") +      // player 2's corner
+                             Until(900, "Hint 37") + Step(200, "A") +                             // the trade's hint
+                             Point(200, "-0.6", "0.5") + PointAndPress(20, "-0.6", "0.5", "A") +  // Brindle Pier
                              PointAtButton("-0.17", "0.42") +                     // "Ask for coin": the calculator
                              Step(100, "-") + PointAtButton("-0.125", "0.166") +  // 1
                              PointAtButton("0", "0.25") + PointAtButton("0", "0.25") +  // 0, 0
