@@ -171,6 +171,11 @@ bool Open(std::string* error) {
     // The host layer turns signals into the power and reset buttons itself.
     Sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl()->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window only shows what the host's rasteriser drew. A GL renderer (or a GL-backed window surface)
+    // would load the system's GL driver, whose shader compiler allocates through the program's operator
+    // new, that is from the game's own heap, and exhausts it.
+    Sdl()->SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (Sdl()->InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr) {
             *error = Sdl()->GetError();
@@ -194,10 +199,7 @@ bool Open(std::string* error) {
     w->window = Sdl()->CreateWindow("Vantor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, kHeight,
                                     SDL_WINDOW_RESIZABLE);
     if (w->window != nullptr) {
-        w->renderer = Sdl()->CreateRenderer(w->window, -1, 0);
-        if (w->renderer == nullptr) {
-            w->renderer = Sdl()->CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
-        }
+        w->renderer = Sdl()->CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w->renderer == nullptr) {
         if (error != nullptr) {
