@@ -17,8 +17,8 @@
 // matrix the generation names (2 x 4, or 3 x 4 divided by its third row). The scissor box offset moves
 // what is drawn: a pixel at screen position p, inside the scissor box there, lands at p minus the offset.
 //
-// Simplifications, all deterministic: lights are not evaluated (a channel gives its material colour,
-// from the vertex or the register, times its ambient colour when enabled), faces are not culled,
+// Simplifications, all deterministic: a lit channel sums its ambient colour and each of its lights by how
+// squarely the vertex faces the light's position (no spot or distance attenuation), faces are not culled,
 // projected coordinates are divided at the corners, not at each pixel, indirect stages only repeat the
 // previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode
 // that is not modelled is named once on standard error (see Unmodelled).
