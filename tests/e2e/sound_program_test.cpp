@@ -258,6 +258,25 @@ TEST_F(SoundProgramTest, HomeHoldsTheGamesSoundAndFadesTheMusicUntilTheMenuClose
     EXPECT_TRUE(tune) << "GoToJail's tune does not go on after the menu";
 }
 
+// The mix of the mini-game `game` as its computer players play its first 500 frames, its sound written under
+// `root`; false, with the program's log in `why`, when there is none.
+bool HearMiniGame(const char* game, const fs::path& root, wav::Sound& mix, std::string& why) {
+    const program_process::ProcessRun run =
+        program_process::RunProcess({VANTOR_MINIGAME_PROGRAM, std::string("-Game=") + game, "-MaxFrames=500",
+                                     "-sound=" + (root / "sound").string()},
+                                    {}, 300);
+    if (wav::Read((root / "sound" / "mix.wav").string(), mix, &why)) {
+        return true;
+    }
+    why += run.err;
+    return false;
+}
+
+// The level of the tone at `hz` in the front left channel over the 100 ms from `from`.
+double ToneLevelAt(const wav::Sound& mix, double hz, std::int64_t from) {
+    return wav::ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
+}
+
 // Where the tone at `hz` first reaches `level` in the front left channel, to a stretch of `hop` frames (each
 // measured over two); -1 when it never does.
 std::int64_t ToneOnset(const wav::Sound& mix, double hz, double level, std::int64_t hop) {
@@ -273,12 +292,9 @@ std::int64_t ToneOnset(const wav::Sound& mix, double hz, double level, std::int6
 // and the start's beep (1250 Hz, 300 ms) sound together, and the trains move off, each of the tracks' two
 // loops (110 and 165 Hz) humming from then on while they run. None of it is heard before play.
 TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=TrainRide", "-MaxFrames=500", "-sound=" + (mRoot / "sound").string()}, {},
-        300);
     wav::Sound mix;
     std::string error;
-    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    ASSERT_TRUE(HearMiniGame("TrainRide", mRoot, mix, error)) << error;
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t hop = 25 * ms;
     constexpr double kHorn = 311.13, kBeep = 1250.0, kTracks = 110.0, kTracks2 = 165.0;
@@ -287,9 +303,7 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
     ASSERT_GE(horn, 0) << "no horn";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kBeep, kLevel, hop) - horn), 0.0, static_cast<double>(hop))
         << "the horn and the beep at once";
-    auto level = [&mix, ms](double hz, std::int64_t from) {
-        return wav::ToneLevel(mix.Channel(0, from, from + 100 * ms), mix.rate, hz);
-    };
+    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
     EXPECT_GT(level(kHorn, horn + 500 * ms), kLevel) << "the horn holds";
     EXPECT_LT(level(kHorn, horn + 1000 * ms), kLevel / 10) << "the horn plays once";
     EXPECT_LT(level(kBeep, horn + 500 * ms), kLevel / 10) << "the beep plays once";
@@ -308,12 +322,9 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
 // GoToJail's timeline as play starts, through the mini-games' sound slots: the police whistle (2900 Hz,
 // 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on.
 TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) {
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_MINIGAME_PROGRAM, "-Game=GoToJail", "-MaxFrames=500", "-sound=" + (mRoot / "sound").string()}, {},
-        300);
     wav::Sound mix;
     std::string error;
-    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    ASSERT_TRUE(HearMiniGame("GoToJail", mRoot, mix, error)) << error;
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t hop = 25 * ms;
     constexpr double kWhistle = 2900.0, kSiren = 1900.0;
@@ -322,9 +333,7 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     ASSERT_GE(whistle, 0) << "no whistle";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop) - whistle), 0.0, static_cast<double>(hop))
         << "the whistle and the siren at once";
-    auto level = [&mix, ms](double hz, std::int64_t from) {
-        return wav::ToneLevel(mix.Channel(0, from, from + 100 * ms), mix.rate, hz);
-    };
+    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
     EXPECT_GT(level(kWhistle, whistle + 150 * ms), kLevel);
     EXPECT_LT(level(kWhistle, whistle + 450 * ms), kLevel / 10) << "the whistle plays once";
     EXPECT_GT(level(kSiren, whistle + 450 * ms), kLevel);
