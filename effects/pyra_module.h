@@ -6,6 +6,7 @@
 
 #include "foundation/maths/time.h"
 #include "framework/modules/module.h"
+#include "framework/modules/module_names.h"
 
 class cPyraModule final : public iModule {
 public:
@@ -20,7 +21,7 @@ public:
         }
     }
 
-    [[nodiscard]] const char* GetpModuleName() const override { return "PyraModule"; }
+    [[nodiscard]] const char* GetpModuleName() const override { return ModuleNames::kEffects; }
     eCallResult PreInit(QV::Allocator::ITaggedAllocator* allocator) override;  // starts the runtime
     eCallResult PostDeInit() override;                                         // stops it
     eCallResult Init() override;    // the particle renderer and the effect asset handlers

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 
+#include "framework/modules/module_names.h"
 #include "frontend/engine/overlays/home_menu_controller.h"
 
 class AudioManagerModule;
@@ -13,8 +14,8 @@ public:
     static constexpr std::int32_t kPauseFadeMs = 100;
     static constexpr const char* kGameModule = "Vantor";
     // In the order of HomeMenuModuleState's fields.
-    static constexpr std::array<const char*, 3> kRenderModules = {"ModelInstanceManager", "ModelSkinManager",
-                                                                  "PyraModule"};
+    static constexpr std::array<const char*, 3> kRenderModules = {ModuleNames::kModelInstances,
+                                                                  ModuleNames::kModelSkins, ModuleNames::kEffects};
 
     explicit AudioHomeMenuServices(AudioManagerModule& manager) : mManager(manager) {}
 

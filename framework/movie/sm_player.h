@@ -8,6 +8,7 @@
 
 #include "foundation/core/start_up_object.h"
 #include "foundation/maths/vector.h"
+#include "framework/modules/module_names.h"
 #include "framework/movie/av_player.h"
 #include "framework/movie/movie_system.h"
 #include "framework/movie/subtitles.h"
@@ -37,7 +38,8 @@ inline constexpr int kMovieAudioStreamBuffer = 204800;
 inline constexpr std::int32_t kMovieVideoLatencyMs = 33;  // 16.666667 x 2.0, truncated
 inline constexpr std::int32_t kRestoredAntiAlias = 4;
 // The render modules a movie switches off while it plays.
-inline constexpr const char* kMovieDisabledModules[3] = {"PyraModule", "ModelInstanceManager", "ModelSkinManager"};
+inline constexpr const char* kMovieDisabledModules[3] = {ModuleNames::kEffects, ModuleNames::kModelInstances,
+                                                         ModuleNames::kModelSkins};
 
 // Set by the player when a looping movie restarts; the front-end screens read it.
 extern int g_IsRestartMovie;

@@ -17,6 +17,7 @@
 #include "framework/commandline/command_line.h"
 #include "framework/flow/game_flow_state_controller.h"
 #include "framework/modules/module_manager.h"
+#include "framework/modules/module_names.h"
 #include "framework/movie/vantor_movie_player.h"
 #include "framework/services/injected_asset_services.h"
 #include "framework/services/level_stream_services.h"
@@ -86,7 +87,7 @@ iMiniGameServices* ModuleMiniGames() {
 
 // The effects module is switched off while a mini-game is paused, so that its effects hold still.
 void SetEffectsModuleDisabled(bool disabled) {
-    if (iModule* effects = cModuleManager::GetMe()->FindByName("PyraModule")) {
+    if (iModule* effects = cModuleManager::GetMe()->FindByName(ModuleNames::kEffects)) {
         effects->SetDisabled(disabled);
     }
 }

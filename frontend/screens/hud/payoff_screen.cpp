@@ -7,6 +7,7 @@
 #include "entities/entity_services.h"
 #include "foundation/hash/elf_hash.h"
 #include "framework/modules/module_manager.h"
+#include "framework/modules/module_names.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
@@ -23,9 +24,7 @@
 namespace {
 
 // The modules that stand still while the pay-off is up.
-constexpr const char* kModelInstances = "ModelInstanceManager";
 constexpr const char* kStringRender = "StringRenderManager";
-constexpr const char* kEffects = "PyraModule";
 
 void SetModuleDisabled(const char* name, const bool disabled) {
     if (iModule* module = cModuleManager::GetMe()->FindByName(name)) {
@@ -40,7 +39,7 @@ iEndGameSceneServices* Scene() {
 }  // namespace
 
 cPayOff_Screen::~cPayOff_Screen() {
-    SetModuleDisabled(kModelInstances, false);
+    SetModuleDisabled(ModuleNames::kModelInstances, false);
 }
 
 std::uint32_t cPayOff_Screen::PieceHash(const std::int32_t token) {
@@ -60,9 +59,9 @@ void cPayOff_Screen::Initialize() {
     if (iEndGameSceneServices* scene = Scene()) {
         scene->EnterPayoffMode();
     }
-    SetModuleDisabled(kModelInstances, true);
+    SetModuleDisabled(ModuleNames::kModelInstances, true);
     SetModuleDisabled(kStringRender, true);
-    SetModuleDisabled(kEffects, true);
+    SetModuleDisabled(ModuleNames::kEffects, true);
     if (iEntityServices* entities = Service<iEntityServices>::Get()) {
         entities->SwitchOffActiveHybridsOfType(gVNAnimatedEntityTypeID, ELFHASH::BuildHash(kPresenterEntity));
     }
@@ -124,7 +123,7 @@ void cPayOff_Screen::NotificationMessage(const std::uint32_t msg, FEObject* obje
 
 void cPayOff_Screen::Uninitialize() {
     cFeMenuScreen::Uninitialize();
-    SetModuleDisabled(kEffects, false);
+    SetModuleDisabled(ModuleNames::kEffects, false);
     SetModuleDisabled(kStringRender, false);
     if (iEndGameSceneServices* scene = Scene()) {
         scene->LeavePayoffMode();

@@ -5,6 +5,7 @@
 
 #include "assets/manager/asset_manager.h"
 #include "framework/modules/module.h"
+#include "framework/modules/module_names.h"
 #include "render/framework/lights/light.h"
 #include "render/framework/memory/slot_allocator.h"
 #include "render/framework/models/model_render.h"
@@ -73,7 +74,7 @@ public:
 
     static cModelInstanceManager mSingleton;
 
-    [[nodiscard]] const char* GetpModuleName() const override { return "ModelInstanceManager"; }
+    [[nodiscard]] const char* GetpModuleName() const override { return ModuleNames::kModelInstances; }
     eCallResult PreInit(QV::Allocator::ITaggedAllocator* allocator) override;
     eCallResult PostDeInit() override;
     eCallResult Init() override;

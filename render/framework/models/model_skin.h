@@ -5,6 +5,7 @@
 
 #include "assets/manager/asset_manager.h"
 #include "framework/modules/module.h"
+#include "framework/modules/module_names.h"
 #include "render/framework/lights/light.h"
 #include "render/framework/memory/slot_allocator.h"
 #include "render/framework/models/model_render.h"
@@ -126,7 +127,7 @@ public:
     static inline float sModelSkinLightUpdateThresholdDistanceSquared = 1e-5f;
     static cModelSkinManager mSingleton;
 
-    [[nodiscard]] const char* GetpModuleName() const override { return "ModelSkinManager"; }
+    [[nodiscard]] const char* GetpModuleName() const override { return ModuleNames::kModelSkins; }
     eCallResult PreInit(QV::Allocator::ITaggedAllocator* allocator) override;
     eCallResult PostDeInit() override;
     eCallResult RenderUpdate(sRenderScene&, const cTime&) override { return eCALL_SUCCESS; }
