@@ -149,7 +149,8 @@ endfunction()
 # of the run; the whole run is the executable's only entry unless it names SHARDS. An executable whose tests
 # are long program runs (SHARDS) also runs as that many shards side by side, as GoogleTest deals its tests out
 # in turn; its whole run then leaves out the death tests, which run in a fresh process each (the program
-# started again for the one test) and so share nothing, and which are the long program runs. A failure shows
+# started again for the one test) and so share nothing, and which are the long program runs, and the suites
+# named *ProgramTest, whose tests start the programs as processes of their own. A failure shows
 # the entry's output, which names each test as it starts and lists the failed ones at the end.
 function(vantor_add_test_shards name)
     # Temporary files stay in the build tree, so that runs of two build trees never share a directory.
@@ -177,7 +178,7 @@ function(vantor_add_test_shards name)
     endforeach()
     set(whole ${rest})
     if(VANTOR_TEST_SHARDS)
-        list(APPEND whole "*DeathTest.*")
+        list(APPEND whole "*DeathTest.*" "*ProgramTest.*")
     endif()
     set(filter)
     if(rest)
