@@ -309,8 +309,14 @@ std::uint32_t TriangleKDTreeProcedural::BBoxOverlapQueryThis(Aggregate& self, Vo
         walk = query->StartWalk<KDTreeBBoxQuery>(*tree.m_kdtree, LocalBox(query->m_aabb, tm));
     }
     std::uint32_t t = 0;
-    while (query->m_instVolCount < query->m_instVolMax && query->m_primNext < query->m_primBufferSize &&
-           walk->GetNext(t) != 0) {
+    for (;;) {
+        // Out of room in either buffer: the walk waits for the next batch.
+        if (query->m_instVolCount >= query->m_instVolMax || query->m_primNext >= query->m_primBufferSize) {
+            return 0;
+        }
+        if (walk->GetNext(t) == 0) {
+            return 1;
+        }
         if (t >= tree.m_numVolumes) {
             continue;
         }
@@ -321,7 +327,6 @@ std::uint32_t TriangleKDTreeProcedural::BBoxOverlapQueryThis(Aggregate& self, Vo
         (void)query->AddPrimitiveRef(&kept, tm, box, ChildTag(query->m_tag, query->m_numTagBits, t + 1),
                                      ChildBits(query->m_numTagBits, tree.m_numTagBits));
     }
-    return query->m_instVolCount < query->m_instVolMax ? 1 : 0;
 }
 
 const Aggregate::VTable TriangleKDTreeProcedural::sm_vTable = {

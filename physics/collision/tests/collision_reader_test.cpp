@@ -356,6 +356,14 @@ TEST(CollisionReader, BadArraysAreRefused) {
         EXPECT_FALSE(loaded.good) << bad;
         EXPECT_NE(capture.Text().find("volume type"), std::string::npos) << capture.Text();
     }
+    for (const std::size_t at : {std::size_t{12 + 4 * 6}, std::size_t{12 + 4 * 7}}) {  // MappedArray, Aggregate
+        ASSERT_EQ(GetWord(archive, at), 1u) << at;
+        std::vector<std::uint8_t> newer = archive;
+        PutWord(newer, at, 2);
+        Host::ReportCapture capture;
+        EXPECT_FALSE(Loaded(Tools::CollisionEnvelope(memory, newer)).good) << at;
+        EXPECT_NE(capture.Text().find("newer version"), std::string::npos) << capture.Text();
+    }
     std::vector<std::uint8_t> count = archive;
     PutWord(count, 12 + 4 * 3, 0x10000000u);  // the descriptor asks for far more volumes than the memory holds
     {

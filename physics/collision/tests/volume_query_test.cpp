@@ -1,6 +1,7 @@
 // Volume line and box queries over primitives and the mapped aggregates, in batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -131,36 +132,53 @@ void OneBranch(zt::collision::KDTree& tree) {
     tree.m_bbox = AABBox(Vec3(-5, -5, -5), Vec3(5, 5, 5));
 }
 
-TEST(VolumeLineQueries, KdTreeAggregatesBuiltByHand) {
-    const AABBox box(Vec3(-5, -5, -5), Vec3(5, 5, 5));
-    std::unique_ptr<std::uint64_t[]> arrayMemory(
-        new std::uint64_t[zt::collision::KDTreeMappedArray::GetResourceDescriptor(3, 1, box).Size() / 8 + 2]());
-    auto* array = zt::collision::KDTreeMappedArray::Initialize(zt::Resource(arrayMemory.get()), 3, 1, box);
-    OneBranch(*array->m_kdtree);
-    array->m_volumes[0] = Sphere(-3, 0.25f);
-    array->m_volumes[1] = Sphere(-1, 0.25f);
-    array->m_volumes[2] = Sphere(3, 0.25f);
-    array->UpdateThis();
-    Volume arrayInput;
-    ASSERT_TRUE(zt::collision::AggregateVolume::Initialize(arrayInput, array));
+// A KD-tree mapped array of spheres at x = -3, -1 and 3 and a triangle tree of three upward triangles there,
+// each a unit wide around y = 0; triangle 1 one-sided.
+struct KdAggregates {
+    KdAggregates() {
+        const AABBox box(Vec3(-5, -5, -5), Vec3(5, 5, 5));
+        arrayMemory.reset(
+            new std::uint64_t[zt::collision::KDTreeMappedArray::GetResourceDescriptor(3, 1, box).Size() / 8 + 2]());
+        array = zt::collision::KDTreeMappedArray::Initialize(zt::Resource(arrayMemory.get()), 3, 1, box);
+        OneBranch(*array->m_kdtree);
+        array->m_volumes[0] = Sphere(-3, 0.25f);
+        array->m_volumes[1] = Sphere(-1, 0.25f);
+        array->m_volumes[2] = Sphere(3, 0.25f);
+        array->UpdateThis();
+        ready = zt::collision::AggregateVolume::Initialize(arrayInput, array);
 
-    std::unique_ptr<std::uint64_t[]> triMemory(
-        new std::uint64_t[zt::collision::TriangleKDTreeProcedural::GetResourceDescriptor(9, 3, 1, box).Size() / 8 +
-                          2]());
-    auto* tris = zt::collision::TriangleKDTreeProcedural::Initialize(zt::Resource(triMemory.get()), 9, 3, 1, box);
-    OneBranch(*tris->m_kdtree);
-    // Three upward triangles at x = -3, -1 and 3, each a unit wide around y = 0.
-    const float xs[3] = {-3, -1, 3};
-    for (std::uint32_t t = 0; t < 3; ++t) {
-        tris->m_vertices[3 * t] = Vec3(xs[t] - 0.5f, 0, -0.5f);
-        tris->m_vertices[3 * t + 1] = Vec3(xs[t] - 0.5f, 0, 0.5f);
-        tris->m_vertices[3 * t + 2] = Vec3(xs[t] + 0.5f, 0, -0.5f);
-        tris->m_triangles[t] = {{3 * t, 3 * t + 1, 3 * t + 2}, 17 + t};
+        triMemory.reset(
+            new std::uint64_t[zt::collision::TriangleKDTreeProcedural::GetResourceDescriptor(9, 3, 1, box).Size() / 8 +
+                              2]());
+        tris = zt::collision::TriangleKDTreeProcedural::Initialize(zt::Resource(triMemory.get()), 9, 3, 1, box);
+        OneBranch(*tris->m_kdtree);
+        const float xs[3] = {-3, -1, 3};
+        for (std::uint32_t t = 0; t < 3; ++t) {
+            tris->m_vertices[3 * t] = Vec3(xs[t] - 0.5f, 0, -0.5f);
+            tris->m_vertices[3 * t + 1] = Vec3(xs[t] - 0.5f, 0, 0.5f);
+            tris->m_vertices[3 * t + 2] = Vec3(xs[t] + 0.5f, 0, -0.5f);
+            tris->m_triangles[t] = {{3 * t, 3 * t + 1, 3 * t + 2}, 17 + t};
+        }
+        tris->m_triangleFlags[0] = 0x00000010u;
+        tris->UpdateThis();
+        ready = ready && zt::collision::AggregateVolume::Initialize(triInput, tris);
     }
-    tris->m_triangleFlags[0] = 0x00000010u;  // triangle 1 one-sided
-    tris->UpdateThis();
+    std::unique_ptr<std::uint64_t[]> arrayMemory;
+    std::unique_ptr<std::uint64_t[]> triMemory;
+    zt::collision::KDTreeMappedArray* array = nullptr;
+    zt::collision::TriangleKDTreeProcedural* tris = nullptr;
+    Volume arrayInput;
     Volume triInput;
-    ASSERT_TRUE(zt::collision::AggregateVolume::Initialize(triInput, tris));
+    bool ready = false;
+};
+
+TEST(VolumeLineQueries, KdTreeAggregatesBuiltByHand) {
+    KdAggregates k;
+    ASSERT_TRUE(k.ready);
+    auto* array = k.array;
+    auto* tris = k.tris;
+    const Volume& arrayInput = k.arrayInput;
+    const Volume& triInput = k.triInput;
     EXPECT_EQ(tris->GetTriangleFlags(1), 0x13u);
 
     LineQuery q(4, 4, 4);
@@ -186,6 +204,36 @@ TEST(VolumeLineQueries, KdTreeAggregatesBuiltByHand) {
     EXPECT_EQ(hit->vRef.tag, 2u);
     EXPECT_NEAR(hit->position.y, 2.0f, 1e-5f);
     EXPECT_NEAR(hit->normal.y, 1.0f, 1e-5f);
+}
+
+// A box query whose primitive buffer fills before its pool hands out the rest of the walk in the next batch.
+TEST(VolumeBBoxQueries, KdTreeAggregatesHandOutEveryChildInBatches) {
+    KdAggregates k;
+    ASSERT_TRUE(k.ready);
+    const zt::ResourceDescriptor need = zt::collision::VolumeBBoxQuery::GetResourceDescriptor(2, 2, 4);
+    std::unique_ptr<std::uint64_t[]> memory(new std::uint64_t[need.Size() / 8 + 2]());
+    auto* query = zt::collision::VolumeBBoxQuery::Initialize(zt::Resource(memory.get()), 2, 2, 4);
+    ASSERT_NE(query, nullptr);
+    for (const Volume* input : {&k.arrayInput, &k.triInput}) {
+        const Volume* inputs[] = {input};
+        query->Start(inputs, nullptr, 1, AABBox(Vec3(-5, -1, -1), Vec3(5, 1, 1)));
+        std::vector<std::uint32_t> tags;
+        for (std::uint32_t n = query->GetOverlaps(); n != 0; n = query->GetOverlaps()) {
+            EXPECT_LE(n, 2u);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                tags.push_back(query->m_primVRefBuffer[i].tag);
+            }
+        }
+        std::sort(tags.begin(), tags.end());
+        EXPECT_EQ(tags, (std::vector<std::uint32_t>{1, 2, 3})) << (input == &k.triInput ? "triangles" : "spheres");
+
+        // A box over the right-hand child alone.
+        query->Start(inputs, nullptr, 1, AABBox(Vec3(2, -1, -1), Vec3(4, 1, 1)));
+        ASSERT_EQ(query->GetOverlaps(), 1u);
+        EXPECT_EQ(query->m_primVRefBuffer[0].tag, 3u);
+        EXPECT_GE(query->m_primVRefBuffer[0].bBox.m_min.x, 2.49f);
+        EXPECT_EQ(query->GetOverlaps(), 0u);
+    }
 }
 
 TEST(TriangleKDTreeFlags, NibblesByTriangle) {

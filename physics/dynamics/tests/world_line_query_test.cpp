@@ -9,12 +9,14 @@
 #include "physics/collision/tests/mesh_fixture.h"
 #include "physics/dynamics/physics_helper.h"
 #include "physics/dynamics/physics_manager.h"
+#include "physics/dynamics/tests/world_scene.h"
 
 namespace world_line_query_test {
 
 using mesh_fixture::MeshBlock;
 using zt::collision::AABBox;
 using Vec3 = zt::collision::Volume::Vector3;
+using zt::collision::Volume;
 
 constexpr std::uint32_t kBoardFilter = PhysicsHelper::GetCollisionFilter(1, 0, 0, 0);
 
@@ -176,6 +178,46 @@ TEST_F(LineQueryTest, TheLastHitTriangleServesTheNextCastUntilItsMeshLeaves) {
     const Cast far = Ray(cVector(51, 2, 51), cVector(51, -2, 51));
     EXPECT_TRUE(far.hit);
     EXPECT_EQ(far.filter, kBoardFilter);
+}
+
+// A static assembly of two boxes, one at x = 0 (part 0) and one at x = 3 (part 1): its grid box covers
+// both, yet a ray is tested against part 0 alone.
+TEST(WorldLineQuery, OnlyAnAssemblysFirstPartIsTested) {
+    using world_scene::Block;
+    Volume boxes[2];
+    Block defBlock(zt::physics::AssemblyDefinition::SizeFor(2, 0, 0));
+    Block block(zt::physics::Assembly::SizeFor(2, 0, 0));
+    world_scene::WorldScene scene(ZTPWorldParameters(16, 16, 40, 200, 4, 1.0f, 7, 40960));  // goes before them
+    zt::physics::AssemblyDefinition* def =
+        zt::physics::AssemblyDefinition::Initialize(zt::Resource(defBlock.At()), 2, 0, 0);
+    for (std::uint32_t p = 0; p < 2; ++p) {
+        boxes[p].InitBox(0.5f, 0.5f, 0.5f);
+        zt::physics::PartDefinition& part = def->m_partDef[p];
+        part.m_volume = &boxes[p];
+        part.m_isStaticBody = 1;
+        part.m_inertia = zt::physics::Inertia{Vec3(1, 1, 1), 1.0f, 1.0f, 100.0f, 100.0f, 0.0f, 0.0f};
+        part.m_material = zt::physics::Material{0.4f, 0.4f, 0.0f};
+    }
+    zt::physics::Assembly* assembly = zt::physics::Assembly::Initialize(zt::Resource(block.At()), *def);
+    assembly->m_groupID = kBoardFilter;
+    assembly->Part(0)->m_partTM = world_scene::At(Vec3(0, 0, 0));
+    assembly->Part(1)->m_partTM = world_scene::At(Vec3(3, 0, 0));
+    ASSERT_TRUE(scene.World().InsertAssembly(*assembly, zt::physics::ACTIVE_BODY));
+    scene.Tick();
+
+    const zt::ResourceDescriptor need = zt::collision::VolumeLineQuery::GetResourceDescriptor(8, 8);
+    std::unique_ptr<std::uint64_t[]> memory(new std::uint64_t[need.Size() / 8 + 2]());
+    zt::collision::VolumeLineQuery* query =
+        zt::collision::VolumeLineQuery::Initialize(zt::Resource(memory.get()), 8, 8);
+    const auto cast = [&](const Vec3& from, const Vec3& to) {
+        query->Start(nullptr, nullptr, 0, from, to, 0.0f, zt::collision::ALLLINEINTERSECTIONS);
+        zt::collision::VolumeLineSegIntersectResult result;
+        std::uint32_t filter = 0;
+        return scene.World().LineQuery(*query, kBoardFilter, result, filter);
+    };
+    EXPECT_EQ(cast(Vec3(0, 4, 0), Vec3(0, -4, 0)), assembly->Part(0));
+    EXPECT_EQ(cast(Vec3(3, 4, 0), Vec3(3, -4, 0)), nullptr);
+    EXPECT_EQ(cast(Vec3(6, 0, 0), Vec3(-6, 0, 0)), assembly->Part(0));  // through part 1 first
 }
 
 }  // namespace world_line_query_test

@@ -209,6 +209,12 @@ TEST_F(WorldTest, CreatorsBuildBodiesFromTheirParameters) {
     ZTEntity stub;  // no longer than its diameter: a sphere
     PhysicsHelper::CreateZTCapsule(stub, VectorYAxis, cVector(0.0f, 0.0f, 0.0f), 0.5f, 1.0f, {});
     EXPECT_EQ(stub.m_vol.GetType(), zt::collision::Volume::kTypeSphere);
+    // Default parameters: mass 10, friction 0.4, no bounce, no drag.
+    EXPECT_FLOAT_EQ(stub.GetBody()->mInvm, 0.1f);
+    EXPECT_FLOAT_EQ(stub.GetPart()->GetMaterial()->m_mus, 0.4f);
+    EXPECT_EQ(stub.GetPart()->GetMaterial()->m_res, 0.0f);
+    EXPECT_EQ(stub.GetBody()->mInertia->mLinearDrag, 0.0f);
+    EXPECT_EQ(stub.GetBody()->mInertia->mAngularDrag, 0.0f);
     for (ZTEntity* entity : {&box, &capsule, &stub}) {
         ZTPhysicsManager::RemoveEntity(entity);
     }
