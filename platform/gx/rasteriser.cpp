@@ -59,6 +59,7 @@ namespace {
         case GXOp::PosMtx:
             return 13;
         case GXOp::CurrentMtx:
+        case GXOp::CullMode:
         case GXOp::NumChans:
         case GXOp::NumTevStages:
         case GXOp::Colour:
@@ -181,6 +182,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::CurrentMtx:
             mCurrentMtx = a[0] & 0xFFu;
+            break;
+        case GXOp::CullMode:
+            mCullMode = a[0] & 3u;
             break;
         case GXOp::Begin:
             if (a[0] == GX_LINES || a[0] == GX_LINESTRIP || a[0] == GX_POINTS) {
@@ -444,7 +448,7 @@ void GXRasteriser::Flush() {
             break;
         case GX_TRIANGLESTRIP:
             for (std::size_t i = 0; i + 3 <= v.size(); ++i) {
-                DrawTriangle(v[i], v[i + 1], v[i + 2]);
+                DrawTriangle(v[i], v[i + 1], v[i + 2], i % 2 != 0);
             }
             break;
         case GX_TRIANGLEFAN:
@@ -464,6 +468,15 @@ void GXRasteriser::Flush() {
     }
 }
 
+bool GXRasteriser::Culled(const float area, const bool reversed) const {
+    if (mCullMode == GX_CULL_NONE) {
+        return false;
+    }
+    // Rows run down the picture, so a clockwise turn there has a positive area.
+    const bool front = (area > 0) != reversed;
+    return mCullMode == GX_CULL_ALL || (mCullMode == GX_CULL_FRONT) == front;
+}
+
 float GXRasteriser::NearDistance(const Vertex& v) const {
     const auto& m = mPosMtx[mCurrentMtx];
     float world[4];
@@ -480,15 +493,15 @@ float GXRasteriser::NearDistance(const Vertex& v) const {
     return z + w;
 }
 
-void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {
+void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
     if (!mPerspective) {
-        DrawInFront(va, vb, vc);
+        DrawInFront(va, vb, vc, reversed);
         return;
     }
     const Vertex* in[3] = {&va, &vb, &vc};
     const float d[3] = {NearDistance(va), NearDistance(vb), NearDistance(vc)};
     if (d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f) {
-        DrawInFront(va, vb, vc);
+        DrawInFront(va, vb, vc, reversed);
         return;
     }
     // Every attribute is affine along an edge, as the clip-space distance is: cut each edge where it is 0.
@@ -522,11 +535,11 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
         }
     }
     for (int k = 1; k + 1 < n; ++k) {
-        DrawInFront(kept[0], kept[k], kept[k + 1]);
+        DrawInFront(kept[0], kept[k], kept[k + 1], reversed);
     }
 }
 
-void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc) {
+void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
     struct Screen {
         float x, y, depth, invW;
     };
@@ -562,6 +575,9 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
         }
     }
     float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (Culled(area, reversed)) {
+        return;
+    }
     int order[3] = {0, 1, 2};
     if (area < 0) {
         std::swap(order[1], order[2]);

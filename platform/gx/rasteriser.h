@@ -17,8 +17,12 @@
 // matrix the generation names (2 x 4, or 3 x 4 divided by its third row). The scissor box offset moves
 // what is drawn: a pixel at screen position p, inside the scissor box there, lands at p minus the offset.
 //
+// Faces are culled as the cull mode asks: a front face turns clockwise on the picture, rows running
+// down, as the console takes it (every second triangle of a strip turns the other way and counts as its
+// strip's).
+//
 // Simplifications, all deterministic: a lit channel sums its ambient colour and each of its lights by how
-// squarely the vertex faces the light's position (no spot or distance attenuation), faces are not culled,
+// squarely the vertex faces the light's position (no spot or distance attenuation),
 // projected coordinates are divided at the corners, not at each pixel, indirect stages only repeat the
 // previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode
 // that is not modelled is named once on standard error (see Unmodelled).
@@ -186,8 +190,11 @@ private:
     void Flush();
     // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
     // its part in front.
-    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
-    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c);
+    // reversed: the corners run against the primitive's own turn (every second triangle of a strip).
+    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed = false);
+    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed);
+    // Whether the cull mode drops a face of this signed area on the picture (positive: clockwise).
+    [[nodiscard]] bool Culled(float area, bool reversed) const;
     // How far a vertex is inside the near plane: clip z + w (negative behind it).
     [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
@@ -279,6 +286,7 @@ private:
 
     std::uint32_t mPrimitive = 0;
     bool mInPrimitive = false;
+    std::uint32_t mCullMode = 0;  // GX_CULL_NONE
     std::vector<Vertex> mVertices;
 
     std::array<Texture, 8> mTextures{};

@@ -391,6 +391,58 @@ TEST_F(RasteriserTest, RegistersOutsideTheByteRangeAreClampedWhereAStageMixesByT
     EXPECT_EQ(Draw().FrameBuffer().At(24, 8), (GXRgba{255, 155, 255, 255}));
 }
 
+// Each cull mode in a row of its own: a triangle turning clockwise on the picture (a front face), one
+// turning anticlockwise, and a strip of two front faces, whose second triangle's corners run the other way.
+TEST_F(RasteriserTest, FacesAreCulledAsTheCullModeAsks) {
+    struct Case {
+        GXCullMode mode;
+        bool front, back, strip;
+    };
+    const Case cases[] = {{GX_CULL_NONE, true, true, true},
+                          {GX_CULL_FRONT, false, true, false},
+                          {GX_CULL_BACK, true, false, true},
+                          {GX_CULL_ALL, false, false, false}};
+    GXSetZMode(false, GX_ALWAYS, false);
+    const auto shape = [](std::uint8_t primitive, std::initializer_list<std::pair<float, float>> corners) {
+        GXBegin(static_cast<GXPrimitive>(primitive), 0, static_cast<std::uint16_t>(corners.size()));
+        for (const auto& [x, y] : corners) {
+            GXPosition3f32(x, y, -0.5f);
+            GXColor4u8(200, 100, 50, 255);
+        }
+        GXEnd();
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const float y = 12.0f * static_cast<float>(row);
+        GXSetCullMode(cases[row].mode);
+        shape(GX_TRIANGLES, {{2, y + 1}, {12, y + 1}, {2, y + 11}});
+        shape(GX_TRIANGLES, {{18, y + 1}, {18, y + 11}, {28, y + 1}});
+        shape(GX_TRIANGLESTRIP, {{34, y + 1}, {46, y + 1}, {34, y + 11}, {46, y + 11}});
+    }
+    const GXPicture& picture = Draw().FrameBuffer();
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.mode);
+        const auto drawn = [&picture, row](std::uint32_t x, std::uint32_t y) {
+            return picture.At(x, static_cast<std::uint32_t>(12 * row) + y).r == 200;
+        };
+        EXPECT_EQ(drawn(4, 3), c.front);
+        EXPECT_EQ(drawn(20, 3), c.back);
+        EXPECT_EQ(drawn(36, 3), c.strip);
+        EXPECT_EQ(drawn(44, 9), c.strip);
+    }
+}
+
+// A quad the cull mode drops writes nothing, so it cannot stand for the frame's first overwrite.
+TEST_F(RasteriserTest, AQuadTheCullModeDropsOverwritesNothing) {
+    GXSetZMode(true, GX_ALWAYS, true);
+    GXSetCullMode(GX_CULL_BACK);
+    const GXRasteriser& drawn = Draw();
+    const std::vector<std::array<float, 3>> clockwise = {{4, 4, 0}, {20, 4, 0}, {20, 20, 0}, {4, 20, 0}};
+    const std::vector<std::array<float, 3>> anticlockwise = {{4, 4, 0}, {4, 20, 0}, {20, 20, 0}, {20, 4, 0}};
+    EXPECT_FALSE(drawn.OverwrittenBy(GX_QUADS, clockwise).Empty());
+    EXPECT_TRUE(drawn.OverwrittenBy(GX_QUADS, anticlockwise).Empty());
+}
+
 TEST_F(RasteriserTest, SharedEdgesAreDrawnOnce) {
     // Added twice, a pixel would show 2 x 100.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 0);
