@@ -59,6 +59,7 @@ namespace {
         case GXOp::PosMtx:
             return 13;
         case GXOp::CurrentMtx:
+        case GXOp::CullMode:
         case GXOp::NumChans:
         case GXOp::NumTevStages:
         case GXOp::Colour:
@@ -181,6 +182,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::CurrentMtx:
             mCurrentMtx = a[0] & 0xFFu;
+            break;
+        case GXOp::CullMode:
+            mCullMode = a[0] & 3u;
             break;
         case GXOp::Begin:
             if (a[0] == GX_LINES || a[0] == GX_LINESTRIP || a[0] == GX_POINTS) {
@@ -444,7 +448,7 @@ void GXRasteriser::Flush() {
             break;
         case GX_TRIANGLESTRIP:
             for (std::size_t i = 0; i + 3 <= v.size(); ++i) {
-                DrawTriangle(v[i], v[i + 1], v[i + 2]);
+                DrawTriangle(v[i], v[i + 1], v[i + 2], i % 2 != 0);
             }
             break;
         case GX_TRIANGLEFAN:
@@ -464,34 +468,48 @@ void GXRasteriser::Flush() {
     }
 }
 
-float GXRasteriser::NearDistance(const Vertex& v) const {
+bool GXRasteriser::Culled(const float area, const bool reversed) const {
+    if (mCullMode == GX_CULL_NONE) {
+        return false;
+    }
+    // Rows run down the picture, so a clockwise turn there has a positive area.
+    const bool front = (area > 0) != reversed;
+    return mCullMode == GX_CULL_ALL || (mCullMode == GX_CULL_FRONT) == front;
+}
+
+std::array<float, GXRasteriser::kClipPlanes> GXRasteriser::ClipDistances(const Vertex& v) const {
     const auto& m = mPosMtx[mCurrentMtx];
     float world[4];
     for (int r = 0; r < 3; ++r) {
         world[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
     }
     world[3] = 1.0f;
-    float z = 0.0f;
-    float w = 0.0f;
-    for (int c = 0; c < 4; ++c) {
-        z += mProjection[2][c] * world[c];
-        w += mProjection[3][c] * world[c];
+    float clip[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            clip[r] += mProjection[r][c] * world[c];
+        }
     }
-    return z + w;
+    const float band = kGuardBand * clip[3];
+    return {clip[2] + clip[3], band + clip[0], band - clip[0], band + clip[1], band - clip[1]};
 }
 
-void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {
+void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
     if (!mPerspective) {
-        DrawInFront(va, vb, vc);
+        DrawInFront(va, vb, vc, reversed);
         return;
     }
-    const Vertex* in[3] = {&va, &vb, &vc};
-    const float d[3] = {NearDistance(va), NearDistance(vb), NearDistance(vc)};
-    if (d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f) {
-        DrawInFront(va, vb, vc);
+    using Distances = std::array<float, kClipPlanes>;
+    const Distances first[3] = {ClipDistances(va), ClipDistances(vb), ClipDistances(vc)};
+    const auto inside = [](const Distances& d) {
+        return std::all_of(d.begin(), d.end(), [](float x) { return x >= 0.0f; });
+    };
+    if (inside(first[0]) && inside(first[1]) && inside(first[2])) {
+        DrawInFront(va, vb, vc, reversed);
         return;
     }
-    // Every attribute is affine along an edge, as the clip-space distance is: cut each edge where it is 0.
+    // Every attribute is affine along an edge, as the clip-space distances are: cut the polygon at each
+    // plane where its distance is 0, keeping the corners' order and so the face's turn.
     const auto lerp = [](const Vertex& a, const Vertex& b, float t) {
         Vertex v = a;
         const auto mix = [t](float x, float y) { return x + (y - x) * t; };
@@ -510,23 +528,78 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
                           byte(a.colour.a, b.colour.a)};
         return v;
     };
-    Vertex kept[4];
-    int n = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        if (d[i] >= 0.0f) {
-            kept[n++] = *in[i];
+    // Each plane adds at most one corner.
+    constexpr std::size_t kMaxCorners = 3 + kClipPlanes;
+    Vertex corners[kMaxCorners] = {va, vb, vc};
+    Distances distances[kMaxCorners] = {first[0], first[1], first[2]};
+    std::size_t n = 3;
+    for (std::size_t plane = 0; plane < kClipPlanes && n >= 3; ++plane) {
+        Vertex kept[kMaxCorners];
+        Distances keptDistances[kMaxCorners];
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const float di = distances[i][plane], dj = distances[j][plane];
+            if (di >= 0.0f) {
+                kept[m] = corners[i];
+                keptDistances[m++] = distances[i];
+            }
+            if ((di >= 0.0f) != (dj >= 0.0f)) {
+                const float t = di / (di - dj);
+                kept[m] = lerp(corners[i], corners[j], t);
+                for (std::size_t k = 0; k < kClipPlanes; ++k) {
+                    keptDistances[m][k] = distances[i][k] + (distances[j][k] - distances[i][k]) * t;
+                }
+                keptDistances[m++][plane] = 0.0f;
+            }
         }
-        if ((d[i] >= 0.0f) != (d[j] >= 0.0f)) {
-            kept[n++] = lerp(*in[i], *in[j], d[i] / (d[i] - d[j]));
+        std::copy(kept, kept + m, corners);
+        std::copy(keptDistances, keptDistances + m, distances);
+        n = m;
+    }
+    // The pieces sample at the level of detail of the whole cut face, so no seam shows where they meet.
+    LodArea sum;
+    bool placed = true;
+    for (std::size_t k = 1; k + 1 < n && placed; ++k) {
+        float x[3], y[3];
+        const Vertex* piece[3] = {&corners[0], &corners[k], &corners[k + 1]};
+        for (int i = 0; i < 3 && placed; ++i) {
+            placed = ScreenPoint(*piece[i], x[i], y[i]);
+        }
+        if (placed) {
+            const Coords generated[3] = {Generate(*piece[0]), Generate(*piece[1]), Generate(*piece[2])};
+            LodAreas(x, y, generated, sum);
         }
     }
-    for (int k = 1; k + 1 < n; ++k) {
-        DrawInFront(kept[0], kept[k], kept[k + 1]);
+    const std::array<float, 8> lod = Lod(sum);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        DrawInFront(corners[0], corners[k], corners[k + 1], reversed, placed ? &lod : nullptr);
     }
 }
 
-void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc) {
+bool GXRasteriser::ScreenPoint(const Vertex& v, float& x, float& y) const {
+    const auto& m = mPosMtx[mCurrentMtx];
+    float world[4];
+    for (int r = 0; r < 3; ++r) {
+        world[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
+    }
+    world[3] = 1.0f;
+    float clip[4];
+    for (int r = 0; r < 4; ++r) {
+        clip[r] = mProjection[r][0] * world[0] + mProjection[r][1] * world[1] + mProjection[r][2] * world[2] +
+                  mProjection[r][3] * world[3];
+    }
+    const float w = mPerspective ? clip[3] : 1.0f;
+    if (!(w > 0.0f)) {
+        return false;
+    }
+    x = mViewport[0] + mViewport[2] * (clip[0] / w + 1.0f) * 0.5f - static_cast<float>(mScissorOffset[0]);
+    y = mViewport[1] + mViewport[3] * (1.0f - clip[1] / w) * 0.5f - static_cast<float>(mScissorOffset[1]);
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed,
+                               const std::array<float, 8>* const faceLod) {
     struct Screen {
         float x, y, depth, invW;
     };
@@ -562,6 +635,9 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
         }
     }
     float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (Culled(area, reversed)) {
+        return;
+    }
     int order[3] = {0, 1, 2};
     if (area < 0) {
         std::swap(order[1], order[2]);
@@ -582,8 +658,14 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
             used |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
         }
     }
-    const std::array<float, 8> lod =
-        used != 0 ? TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated) : std::array<float, 8>{};
+    std::array<float, 8> lod{};
+    if (used != 0 && faceLod != nullptr) {
+        lod = *faceLod;
+    } else if (used != 0) {
+        LodArea own;
+        LodAreas({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated, own);
+        lod = Lod(own);
+    }
 
     const GXArea drawable = DrawableArea();
     const float minX = std::max(std::min({a.x, b.x, c.x}), static_cast<float>(drawable.x0));

@@ -17,8 +17,12 @@
 // matrix the generation names (2 x 4, or 3 x 4 divided by its third row). The scissor box offset moves
 // what is drawn: a pixel at screen position p, inside the scissor box there, lands at p minus the offset.
 //
+// Faces are culled as the cull mode asks: a front face turns clockwise on the picture, rows running
+// down, as the console takes it (every second triangle of a strip turns the other way and counts as its
+// strip's).
+//
 // Simplifications, all deterministic: a lit channel sums its ambient colour and each of its lights by how
-// squarely the vertex faces the light's position (no spot or distance attenuation), faces are not culled,
+// squarely the vertex faces the light's position (no spot or distance attenuation),
 // projected coordinates are divided at the corners, not at each pixel, indirect stages only repeat the
 // previous stage's coordinate, the frame buffer keeps 8 bits a channel whatever its pixel format. A mode
 // that is not modelled is named once on standard error (see Unmodelled).
@@ -185,16 +189,36 @@ private:
     [[nodiscard]] static std::size_t ImageBytes(const Texture& tex);
     void Flush();
     // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
-    // its part in front.
-    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
-    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c);
-    // How far a vertex is inside the near plane: clip z + w (negative behind it).
-    [[nodiscard]] float NearDistance(const Vertex& v) const;
+    // its part in front; one reaching far outside the picture is cut at a guard band round it, so that no
+    // corner lands so far off the picture that the float weights of the pixels inside lose their precision
+    // (a ground seen at a grazing angle would show streaks).
+    // reversed: the corners run against the primitive's own turn (every second triangle of a strip).
+    void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed = false);
+    // lod: the level of detail of the whole face a cut triangle came from, so that its pieces sample alike;
+    // null to take the triangle's own.
+    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed,
+                     const std::array<float, 8>* lod = nullptr);
+    // Whether the cull mode drops a face of this signed area on the picture (positive: clockwise).
+    [[nodiscard]] bool Culled(float area, bool reversed) const;
+    // Clip-space x and y stay within this many times w: the picture and as much again on each side.
+    static constexpr float kGuardBand = 2.0f;
+    // The planes a perspective triangle is cut at: the near plane, then the guard band's four sides.
+    static constexpr std::size_t kClipPlanes = 5;
+    // How far a vertex is inside each plane (negative outside it): clip z + w, then w times the band
+    // plus or minus clip x and y.
+    [[nodiscard]] std::array<float, kClipPlanes> ClipDistances(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
     [[nodiscard]] Coords Generate(const Vertex& v) const;
-    // The level of detail of each map for a triangle: texels per pixel, log 2, over its area.
-    [[nodiscard]] std::array<float, 8> TriangleLod(const float (&x)[3], const float (&y)[3],
-                                                   const Coords (&coords)[3]) const;
+    // The level of detail of each map for a triangle: texels per pixel, log 2, over its area. LodAreas adds
+    // the screen pixels and texels of each map a triangle covers to a sum, Lod turns the sum into levels.
+    struct LodArea {
+        float pixels = 0.0f;
+        std::array<float, 8> texels{};
+    };
+    void LodAreas(const float (&x)[3], const float (&y)[3], const Coords (&coords)[3], LodArea& sum) const;
+    [[nodiscard]] std::array<float, 8> Lod(const LodArea& sum) const;
+    // Where a vertex lands on the frame buffer; false when it is behind the eye or not finite.
+    [[nodiscard]] bool ScreenPoint(const Vertex& v, float& x, float& y) const;
     // The state the draw call starting now reads at each pixel, its textures decoded.
     [[nodiscard]] std::shared_ptr<const GXDrawState> DecodeDrawState();
     // A map's texels, from the cache while the bytes they came from are unchanged; null for an empty map.
@@ -279,6 +303,7 @@ private:
 
     std::uint32_t mPrimitive = 0;
     bool mInPrimitive = false;
+    std::uint32_t mCullMode = 0;  // GX_CULL_NONE
     std::vector<Vertex> mVertices;
 
     std::array<Texture, 8> mTextures{};

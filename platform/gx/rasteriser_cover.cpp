@@ -116,6 +116,11 @@ GXArea GXRasteriser::OverwrittenBy(std::uint32_t primitive, const std::vector<st
             return {};
         }
     }
+    const float turn = (screen[1][0] - screen[0][0]) * (screen[2][1] - screen[0][1]) -
+                       (screen[1][1] - screen[0][1]) * (screen[2][0] - screen[0][0]);
+    if (Culled(turn, false)) {
+        return {};
+    }
     // Corners in turn round an upright rectangle: each side keeps x or y, the sides alternating, so the
     // quad's two triangles fill it.
     const bool firstKeepsX = screen[0][0] == screen[1][0];

@@ -263,9 +263,118 @@ TEST_F(RasteriserTest, ATriangleCrossingTheNearPlaneIsCutThere) {
     }
     GXEnd();
     const GXRasteriser& r = Draw();
-    EXPECT_EQ(r.TrianglesDrawn(), 2u);                                  // the part in front, as two
+    EXPECT_EQ(r.TrianglesDrawn(), 4u);  // the part in front, cut again where it reaches past the guard band
     EXPECT_EQ(r.FrameBuffer().At(32, 32), (GXRgba{30, 200, 60, 255}));  // (0, -1, -3) on the floor
     EXPECT_EQ(r.FrameBuffer().At(32, 4), (GXRgba{0, 0, 0, 0}));         // above the horizon
+}
+
+// A ground seen from just above it, from an eye with its near plane close, through one quad reaching behind
+// the eye: its corners cut at the near plane land far off the picture. Striped along x, each pixel shows
+// the stripe the ground holds under its centre, found by casting the pixel's ray onto the ground.
+TEST_F(RasteriserTest, AGroundSeenAtAGrazingAngleKeepsItsTextureInPlace) {
+    constexpr std::uint32_t kW = 320, kH = 224;
+    const float n = 0.001f, f = 1000.0f, sy = 1.43f, height = 0.5f, scale = 0.25f;
+    const float perspective[4][4] = {
+        {1, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(perspective, GX_PERSPECTIVE);
+    GXSetViewport(0, 0, kW, kH, 0, 1);
+    GXSetScissor(0, 0, kW, kH);
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    // Two texels, red and green, repeated: a stripe every two units of x.
+    const std::vector<std::uint8_t> texels = TileRgba8({{200, 0, 0, 255}, {0, 200, 0, 255}}, 2, 1);
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 2, 1, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, false);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(0, GX_REPLACE);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXBegin(GX_QUADS, 0, 4);
+    for (const auto& [x, z] : {std::pair{-400.0f, 50.0f}, std::pair{400.0f, 50.0f}, std::pair{400.0f, -800.0f},
+                               std::pair{-400.0f, -800.0f}}) {
+        GXPosition3f32(x, -height, z);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(x * scale, z * scale);
+    }
+    GXEnd();
+    GXRasteriser wide(kW, kH);
+    ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, wide));
+    // Where the ground lies under a pixel's point, in stripes (whole numbers at the stripes' edges).
+    const auto stripe = [&](double px, double py) {
+        const double nx = 2.0 * px / kW - 1.0, ny = 1.0 - 2.0 * py / kH;
+        const double distance = -height * sy / ny;
+        return 2.0 * nx * distance * scale;
+    };
+    std::uint32_t checked = 0, wrong = 0;
+    for (std::uint32_t y = kH / 2 + 8; y < kH; ++y) {  // from some 9 units in front of the eye to the picture's foot
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            const double left = std::floor(stripe(x, y + 0.5)), right = std::floor(stripe(x + 1.0, y + 0.5));
+            if (left != right || std::floor(stripe(x + 0.5, y)) != std::floor(stripe(x + 0.5, y + 1.0))) {
+                continue;  // a stripe's edge passes through the pixel
+            }
+            const bool red = std::fmod(left, 2.0) == 0.0;  // an even stripe, texel 0
+            ++checked;
+            wrong += (wide.FrameBuffer().At(x, y).r == 200) != red ? 1 : 0;
+        }
+    }
+    EXPECT_GT(checked, kW * (kH / 2 - 8) / 2);
+    EXPECT_EQ(wrong, 0u) << "of " << checked;
+}
+
+// One face cut at the near plane and the guard band into pieces samples one mip-map level throughout, as it
+// would uncut: each level of the texture is a colour of its own, so a piece at another level would show.
+TEST_F(RasteriserTest, ThePiecesOfACutFaceSampleOneLevel) {
+    constexpr std::uint32_t kW = 320, kH = 224;
+    const float n = 0.1f, f = 1000.0f, sy = 1.43f;
+    const float perspective[4][4] = {
+        {1, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(perspective, GX_PERSPECTIVE);
+    GXSetViewport(0, 0, kW, kH, 0, 1);
+    GXSetScissor(0, 0, kW, kH);
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    std::vector<std::uint8_t> texels;
+    for (std::uint32_t size = 64, level = 0; size >= 1; size /= 2, ++level) {
+        const auto shade = static_cast<std::uint8_t>(30 * level);
+        const std::vector<std::uint8_t> image =
+            TileRgba8(std::vector<GXRgba>(size * size, GXRgba{shade, static_cast<std::uint8_t>(255 - shade), 0, 255}),
+                      size, size);
+        texels.insert(texels.end(), image.begin(), image.end());
+    }
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 64, 64, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, true);
+    GXInitTexObjLOD(&texture, GX_NEAR_MIP_NEAR, GX_NEAR, 0, 6, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(0, GX_REPLACE);
+    GXSetZMode(false, GX_ALWAYS, false);
+    // A ground two units below the eye, from behind it to far ahead and far to each side.
+    GXBegin(GX_TRIANGLES, 0, 3);
+    for (const auto& [x, z] : {std::pair{-400.0f, 50.0f}, std::pair{400.0f, 50.0f}, std::pair{0.0f, -800.0f}}) {
+        GXPosition3f32(x, -2.0f, z);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(x / 16, z / 16);
+    }
+    GXEnd();
+    GXRasteriser wide(kW, kH);
+    ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, wide));
+    EXPECT_GT(wide.TrianglesDrawn(), 1u) << "cut into pieces";
+    const GXRgba first = wide.FrameBuffer().At(kW / 2, kH - 1);
+    std::uint32_t drawn = 0, other = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            const GXRgba p = wide.FrameBuffer().At(x, y);
+            drawn += p.a != 0 ? 1 : 0;
+            other += p.a != 0 && p != first ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, kW * kH / 3);
+    EXPECT_EQ(other, 0u) << "of " << drawn;
 }
 
 TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedCoordinate) {
@@ -389,6 +498,58 @@ TEST_F(RasteriserTest, RegistersOutsideTheByteRangeAreClampedWhereAStageMixesByT
     GXSetTevAlphaOp(1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
     Quad(16, 0, 32, 16, -0.5f, GXRgba{9, 9, 9, 9});
     EXPECT_EQ(Draw().FrameBuffer().At(24, 8), (GXRgba{255, 155, 255, 255}));
+}
+
+// Each cull mode in a row of its own: a triangle turning clockwise on the picture (a front face), one
+// turning anticlockwise, and a strip of two front faces, whose second triangle's corners run the other way.
+TEST_F(RasteriserTest, FacesAreCulledAsTheCullModeAsks) {
+    struct Case {
+        GXCullMode mode;
+        bool front, back, strip;
+    };
+    const Case cases[] = {{GX_CULL_NONE, true, true, true},
+                          {GX_CULL_FRONT, false, true, false},
+                          {GX_CULL_BACK, true, false, true},
+                          {GX_CULL_ALL, false, false, false}};
+    GXSetZMode(false, GX_ALWAYS, false);
+    const auto shape = [](std::uint8_t primitive, std::initializer_list<std::pair<float, float>> corners) {
+        GXBegin(static_cast<GXPrimitive>(primitive), 0, static_cast<std::uint16_t>(corners.size()));
+        for (const auto& [x, y] : corners) {
+            GXPosition3f32(x, y, -0.5f);
+            GXColor4u8(200, 100, 50, 255);
+        }
+        GXEnd();
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const float y = 12.0f * static_cast<float>(row);
+        GXSetCullMode(cases[row].mode);
+        shape(GX_TRIANGLES, {{2, y + 1}, {12, y + 1}, {2, y + 11}});
+        shape(GX_TRIANGLES, {{18, y + 1}, {18, y + 11}, {28, y + 1}});
+        shape(GX_TRIANGLESTRIP, {{34, y + 1}, {46, y + 1}, {34, y + 11}, {46, y + 11}});
+    }
+    const GXPicture& picture = Draw().FrameBuffer();
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.mode);
+        const auto drawn = [&picture, row](std::uint32_t x, std::uint32_t y) {
+            return picture.At(x, static_cast<std::uint32_t>(12 * row) + y).r == 200;
+        };
+        EXPECT_EQ(drawn(4, 3), c.front);
+        EXPECT_EQ(drawn(20, 3), c.back);
+        EXPECT_EQ(drawn(36, 3), c.strip);
+        EXPECT_EQ(drawn(44, 9), c.strip);
+    }
+}
+
+// A quad the cull mode drops writes nothing, so it cannot stand for the frame's first overwrite.
+TEST_F(RasteriserTest, AQuadTheCullModeDropsOverwritesNothing) {
+    GXSetZMode(true, GX_ALWAYS, true);
+    GXSetCullMode(GX_CULL_BACK);
+    const GXRasteriser& drawn = Draw();
+    const std::vector<std::array<float, 3>> clockwise = {{4, 4, 0}, {20, 4, 0}, {20, 20, 0}, {4, 20, 0}};
+    const std::vector<std::array<float, 3>> anticlockwise = {{4, 4, 0}, {4, 20, 0}, {20, 20, 0}, {20, 4, 0}};
+    EXPECT_FALSE(drawn.OverwrittenBy(GX_QUADS, clockwise).Empty());
+    EXPECT_TRUE(drawn.OverwrittenBy(GX_QUADS, anticlockwise).Empty());
 }
 
 TEST_F(RasteriserTest, SharedEdgesAreDrawnOnce) {

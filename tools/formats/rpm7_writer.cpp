@@ -444,10 +444,11 @@ void AddBox(RpmPrimitive& prim, const RpmBound& b, std::uint32_t colour) {
             c.colour = colour;
             c.uv = {static_cast<std::int16_t>(su ? 4096 : 0), static_cast<std::int16_t>(sv ? 4096 : 0)};
         }
-        // Wound so that the face looks outward.
-        const int order[6] = {0, 1, 2, 0, 2, 3};
-        const int reversed[6] = {0, 2, 1, 0, 3, 2};
-        for (const int k : f.sign > 0 ? order : reversed) {
+        // Wound clockwise seen from outside, the console's front face. Corners 0 to 3 turn anticlockwise
+        // about the axis u x v, which is the face's outward normal on the + side.
+        const int clockwise[6] = {0, 2, 1, 0, 3, 2};
+        const int anticlockwise[6] = {0, 1, 2, 0, 2, 3};
+        for (const int k : f.sign > 0 ? clockwise : anticlockwise) {
             prim.triangles.push_back(corner[k]);
         }
     }

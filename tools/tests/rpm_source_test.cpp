@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/gx/gx_display.h"
+#include "platform/gx/gx_draw.h"
+#include "platform/gx/gx_vertex.h"
+#include "platform/gx/rasteriser.h"
 #include "tools/formats/rpm7_writer.h"
 
 namespace {
@@ -28,6 +34,86 @@ TEST(RpmSource, BoxesBecomeOneSubModelEachWithTheirBounds) {
     ASSERT_EQ(checkers.size(), 1u);
     EXPECT_EQ(model.textures, (std::vector<std::string>{"brass"}));
     EXPECT_EQ(checkers[0].colourB, 0xB103);
+}
+
+// A box's triangles drawn from outside, from above and from below, with back faces culled as the models ask:
+// every pixel shows what the box shows with nothing culled, the faces towards the eye, and only the faces
+// turned away are dropped (wound the other way, the near faces would go and the inside show).
+TEST(RpmSource, BoxesTurnTheirOutsideToTheEye) {
+    Tools::RpmModel model;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseRpmSource("model 2 1\nmaterial none\nbox 0 -1 -1 -1 1 1 1 ffffffff\n", model, error))
+        << error;
+    const std::vector<Tools::RpmVertex>& corners = model.primitives.at(0).triangles;
+    ASSERT_EQ(corners.size(), 36u);
+    constexpr std::uint32_t kSize = 48;
+    const auto draw = [&corners](const std::array<float, 3>& eye, GXCullMode cull) {
+        Host::ResetGX();
+        std::vector<std::uint8_t> memory(1 << 16);
+        GXFifoObj fifo{};
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        GXSetViewport(0, 0, kSize, kSize, 0, 1);
+        const float n = 1.0f, f = 100.0f;
+        const float perspective[4][4] = {
+            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+        GXSetProjection(perspective, GX_PERSPECTIVE);
+        // Looking at the box's centre, y up, the eye looking down its own -z.
+        const auto unit = [](std::array<float, 3> v) {
+            const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            return std::array<float, 3>{v[0] / l, v[1] / l, v[2] / l};
+        };
+        const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                        a[0] * b[1] - a[1] * b[0]};
+        };
+        const auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        };
+        const std::array<float, 3> back = unit(eye);
+        const std::array<float, 3> right = unit(cross({0, 1, 0}, back));
+        const std::array<float, 3> up = cross(back, right);
+        const float view[3][4] = {{right[0], right[1], right[2], -dot(right, eye)},
+                                  {up[0], up[1], up[2], -dot(up, eye)},
+                                  {back[0], back[1], back[2], -dot(back, eye)}};
+        GXLoadPosMtxImm(view, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetZMode(true, GX_LEQUAL, true);
+        GXSetCullMode(cull);
+        GXBegin(GX_TRIANGLES, 0, static_cast<std::uint16_t>(corners.size()));
+        for (const Tools::RpmVertex& v : corners) {
+            GXPosition3f32(v.pos[0], v.pos[1], v.pos[2]);
+            // Each face its own colour, from its outward normal.
+            GXColor4u8(static_cast<std::uint8_t>(128 + v.normal[0]), static_cast<std::uint8_t>(128 + v.normal[1]),
+                       static_cast<std::uint8_t>(128 + v.normal[2]), 255);
+        }
+        GXEnd();
+        Host::GXRasteriser rasteriser(kSize, kSize);
+        EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, rasteriser));
+        std::vector<std::uint32_t> depth;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) {
+                const Host::GXRgba c = rasteriser.FrameBuffer().At(x, y);
+                depth.push_back(rasteriser.DepthAt(x, y));
+                depth.push_back(static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b);
+            }
+        }
+        Host::ResetGX();
+        return std::pair{depth, rasteriser.TrianglesDrawn()};
+    };
+    for (const std::array<float, 3>& eye :
+         {std::array{3.0f, 2.5f, 4.0f}, std::array{-4.0f, -2.0f, 3.0f}, std::array{2.0f, -3.0f, -5.0f}}) {
+        SCOPED_TRACE(std::to_string(eye[0]) + " " + std::to_string(eye[1]) + " " + std::to_string(eye[2]));
+        const auto [whole, all] = draw(eye, GX_CULL_NONE);
+        const auto [culled, front] = draw(eye, GX_CULL_BACK);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            differing += culled[i] != whole[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "depths and colours";
+        EXPECT_EQ(all, 12u);
+        EXPECT_EQ(front, 6u) << "three faces turned to the eye";
+    }
 }
 
 // Each bone moves its box: a root is its own parent, and the model-to-bone matrix takes the joint to the
