@@ -89,9 +89,11 @@ ChrCntl_AnimFrameRef* FromPrev(ChrCntl_AnimViewInfo_s* view, const ChrCntl_AnimN
     ChrCntl_AnimFrameRef* a = nullptr;
     float interp = 1.0f;
     if (!cut) {
+        // Its previous frame is where its out-type had it a step ago: held, it stands still and carries
+        // the root no further.
         const float fA = ChrCntl_Transition_PrevNodeFrameNum(&p->transitionInfo, p->frameNum, p->numFrames, t);
-        a = FromPrev(view, p->animTree, p->instVars, fA, fA - delta, p->numFrames, flags | kChrCntlTreePrevState,
-                     older);
+        const float pA = ChrCntl_Transition_PrevNodeFrameNum(&p->transitionInfo, p->frameNum, p->numFrames, t - delta);
+        a = FromPrev(view, p->animTree, p->instVars, fA, pA, p->numFrames, flags | kChrCntlTreePrevState, older);
         if (duration > 0.0f) {
             interp = (t - delay) / duration;
         }

@@ -17,7 +17,9 @@
 #include "animation/qrt_event_handler.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/chr_image.h"
+#include "animation/qrt_runtime/transition.h"
 #include "animation/tests/frame_fixture.h"
+#include "foundation/maths/vector.h"
 #include "tools/formats/rcb_writer.h"
 
 namespace {
@@ -742,54 +744,76 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
     QV::QRT::Character_DeInit(character.get());
 }
 
-// His moves along a side carry him by their root motion: from his stance, blended in as the game starts
-// them, a one-square move covers a square's width (10 units) and a two-square move two, straight ahead along
-// his own z and without turning, footfalls on the way; his hips stay over the ground he stands on.
-TEST_F(RcbWriterPlayTest, ThePresentersMovesAlongASideCarryHimTheirSquares) {
+// His moves carry him by their root motion: from his stance, blended in as the game starts them, a move
+// along a side covers a square's width (10 units) a square straight ahead along his own z, footfalls on
+// the way. Round a corner he ends where the corner has him stand, on the next side's first square: on
+// along the side and in towards the board (his -x) by a square less his stance's 0.75 in from a square's
+// centre, his hips turned to the corner's facing (the game turns him as the move ends); off the corner
+// he turns on the spot. His hips stay over the ground he stands on, and the blend into his stance after the
+// move carries him no further: held on its last frame, the move stands still under the blend.
+TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
     RegisteredPair pair;
     ASSERT_TRUE(RegisterPresenter(pair)) << pair.error;
     const auto& character = pair.character;
-    for (const auto& [state, squares] : {std::pair{"walk_1sq", 1.0f}, {"walk_2sq", 2.0f}}) {
-        SCOPED_TRACE(state);
+    struct Case {
+        const char* state;
+        float x, z;              // ground covered in his axes as he sets off
+        float facingX, facingZ;  // his hips' facing at the end
+        std::size_t footfalls;
+    };
+    constexpr float kHalf = 0.70710678f;
+    const Case cases[] = {
+        {"walk_1sq", 0.0f, 10.0f, 0.0f, 1.0f, 2},          {"walk_2sq", 0.0f, 20.0f, 0.0f, 1.0f, 4},
+        {"walk_1sq_45", -9.25f, 19.25f, -kHalf, kHalf, 4}, {"walk_2sq_45", -9.25f, 29.25f, -kHalf, kHalf, 6},
+        {"turn_90", -9.25f, 9.25f, -1.0f, 0.0f, 0},        {"turn_45", 0.0f, 0.0f, -kHalf, kHalf, 0},
+    };
+    const std::int32_t idle = QV::QRT::Character_MakeStateId("idle");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
         FootfallRecorder handler;
         ChrCntl_AnimViewInfo_s view;
         QRTUtils::SetupAnimViewInfo(&view, character.get(), nullptr, &handler, 0, 0, "");
-        const auto tick = [&view] {
-            return ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr);
-        };
-        ASSERT_TRUE(
-            ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"), false, false));
-        for (int t = 0; t < 30; ++t) {
-            ASSERT_TRUE(tick());
-        }
-        ASSERT_TRUE(
-            ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId(state), true, false));
         cVector moved(0.0f, 0.0f, 0.0f, 0.0f);
-        int ticks = 0;
-        for (; ticks < 600 && !ChrCntl_Extensions_AnimEnd(&view); ++ticks) {
-            ASSERT_TRUE(tick());
+        const auto tick = [&view, &moved] {
+            const bool played =
+                ChrCntl_Extensions_AdvanceAnimAndBuildMatrices(&view, 1.0f / 60.0f, nullptr, -1, nullptr);
             const ChrCntl_Transform& step = view.gameMovement;
             moved =
                 cVector(moved.x + step.translation.x, moved.y + step.translation.y, moved.z + step.translation.z, 0.0f);
             EXPECT_NEAR(step.rotation.w, 1.0f, 1e-6f);
             EXPECT_NEAR(view.boneMatrices[0].wa.z, 0.0f, 1e-4f);
+            return played;
+        };
+        ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, idle, false, false));
+        for (int t = 0; t < 30; ++t) {
+            ASSERT_TRUE(tick());
+        }
+        moved = cVector(0.0f, 0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(
+            ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId(c.state), true, false));
+        int ticks = 0;
+        for (; ticks < 600 && !ChrCntl_Extensions_AnimEnd(&view); ++ticks) {
+            ASSERT_TRUE(tick());
         }
         EXPECT_LT(ticks, 600);
-        // The game hears of the end a few ticks late, then blends him into his stance: held on its last frame,
-        // the move carries him no further.
-        for (int t = 0; t < 20; ++t) {
-            if (t == 3) {
-                ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, QV::QRT::Character_MakeStateId("idle"),
-                                                                     true, false));
-            }
+        const cVector facing = Normalised(view.boneMatrices[0].za);
+        EXPECT_NEAR(facing.x, c.facingX, 1e-3f);
+        EXPECT_NEAR(facing.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(facing.z, c.facingZ, 1e-3f);
+        // The game hears of the end a few ticks late, then blends him into his stance.
+        for (int t = 0; t < 3; ++t) {
             ASSERT_TRUE(tick());
-            moved = cVector(moved.x + view.gameMovement.translation.x, moved.y + view.gameMovement.translation.y,
-                            moved.z + view.gameMovement.translation.z, 0.0f);
         }
-        EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
+        ASSERT_TRUE(ChrCntl_Extensions_TransitionToStateById(&view, idle, true, false));
+        EXPECT_TRUE(ChrCntl_Transition_CurrentlyTransitioning(&view, view.prevStateHeadIndex));
+        for (int t = 0; t < 30; ++t) {
+            ASSERT_TRUE(tick());
+        }
+        EXPECT_FALSE(ChrCntl_Transition_CurrentlyTransitioning(&view, view.prevStateHeadIndex));
+        EXPECT_NEAR(moved.x, c.x, 1e-3f);
         EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
-        EXPECT_NEAR(moved.z, 10.0f * squares, 1e-3f);
-        EXPECT_EQ(handler.mLegs.size(), static_cast<std::size_t>(2 * squares));
+        EXPECT_NEAR(moved.z, c.z, 1e-3f);
+        EXPECT_EQ(handler.mLegs.size(), c.footfalls);
         QRTUtils::DeinitAnimViewInfo(&view);
     }
     QV::QRT::Character_UnregisterMotionBank(*pair.bank, *character);

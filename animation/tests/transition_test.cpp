@@ -101,22 +101,29 @@ TEST_F(TransitionTest, ABlendRunsOverItsDelayAndDuration) {
     }
 }
 
+// The state left moves on by its out-type, and its previous frame is where the out-type had it a step
+// before: a state held still (at the end of its cycle, or by its out-type) carries its root no further.
 TEST_F(TransitionTest, TheOldStateMovesByItsOutType) {
     struct Case {
         ChrCntl_MotionOut out;
         float from;
         float expected;
+        float previous;
     };
     const Case cases[] = {
-        {CHRCNTL_PLAY_TILL_LAST, 28.0f, 29.0f},  // held at the last frame of its cycle
-        {CHRCNTL_LOOP, 28.0f, 4.0f},             // 33 wrapped into 30 frames
-        {CHRCNTL_HOLD, 28.0f, 28.0f},
+        {CHRCNTL_PLAY_TILL_LAST, 28.0f, 29.0f, 29.0f},  // held at the last frame of its cycle
+        {CHRCNTL_PLAY_TILL_LAST, 20.0f, 25.0f, 24.0f},  // still playing towards it
+        {CHRCNTL_LOOP, 28.0f, 4.0f, 3.0f},              // 33 wrapped into 30 frames
+        {CHRCNTL_HOLD, 28.0f, 28.0f, 28.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.out);
+        SCOPED_TRACE(testing::Message() << "out-type " << c.out << " from " << c.from);
         Blend(c.from, 0.0f, 10.0f, c.out, CHRCNTL_PLAY_LOOP);
         static_cast<void>(FrameAt(5.0f));
-        EXPECT_EQ(FramesOf(mOldLeaf), std::vector<float>{c.expected});
+        const std::vector<tree_test::LeafCall> calls = CallsOf(mOldLeaf);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_FLOAT_EQ(calls[0].frameNum, c.expected);
+        EXPECT_FLOAT_EQ(calls[0].prevFrameNum, c.previous);
     }
 }
 

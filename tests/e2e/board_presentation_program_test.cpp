@@ -4,8 +4,9 @@
 // swing round the presenter before a screen is looked at halfway along its curve from the disc. (The game's
 // end turns round the board only for a person who wins; with no person its swing runs under the wipe.) The
 // presenter is looked at walking along the squares into the view of the camera waiting for him, and halfway
-// through a move of one or two squares that his motion carries him, after which he stands on the square he
-// walked to, facing along the board.
+// through a move of one or two squares that his motion carries him. Once his blend into his stance is
+// over he stands on the square his motion took him to, facing along the board, and after a move round a
+// corner on the corner's square, facing across it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,6 +42,7 @@ constexpr int kCelebrationPasses = 30;  // into a purchase's celebration: the ca
 constexpr int kSwingPasses = 4;         // into the half-second swing before a screen: the next frame is halfway
 constexpr float kStrideInView = 12.0f;  // from the square the camera waits on: a square's side and a little
 constexpr int kStepPasses = 12;         // into a move of a square or two: most of the way over his first square
+constexpr int kSettlePasses = 30;       // standing after a move: his blend into his stance is over
 
 // The die outline's gold, lit: strong red, middling green, little blue.
 bool OutlineGold(const Host::GXRgba& c) {
@@ -87,7 +89,13 @@ bool SteppingAlongASide() {
     return state == Vant::MR_VANT_MOVE_ONE_TILE || state == Vant::MR_VANT_MOVE_TWO_TILES;
 }
 
-// Where a move along a side leaves him against the pose of the square he walked to: how far off he stands
+// A move his own motion carries him through, along a side or round a corner.
+bool CarriedByHisMotion(Vant::EMrVantState state) {
+    return (state >= Vant::MR_VANT_MOVE_ONE_TILE && state <= Vant::MR_VANT_MOVE_THREE_TILES_CORNER) ||
+           state == Vant::MR_VANT_TURN_90;
+}
+
+// Where a move leaves him against the pose of the square he walked to: how far off he stands
 // and the cosine between his facing and the square's.
 std::pair<float, float> OffHisSquare(std::int32_t tile) {
     const Hybrid* const entity = Vant::gVNGameSceneMrVant.GetEntity();
@@ -126,9 +134,10 @@ bool SentToJail() {
         std::_Exit(1);
     }
     bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
-    bool swung = false, strode = false, stepped = false, landed = false;
-    int celebrating = 0, swinging = 0, stepping = 0;
-    std::int32_t stepTarget = -1;
+    bool swung = false, strode = false, stepped = false, landed = false, cornered = false;
+    int celebrating = 0, swinging = 0, stepping = 0, settling = 0;
+    Vant::EMrVantState move = Vant::MR_VANT_INVALID;
+    std::int32_t moveTarget = -1;
     int pass = 0;
     for (; pass < kMaxPresentationPasses && !paidOff; ++pass) {
         if (!outlined && gVnGameSceneBoard.AreAllDiceStatesSet(0, cVNDie::DIESTATE_SELECTION, 2)) {
@@ -156,21 +165,30 @@ bool SentToJail() {
             strode = true;
             MatchFrame("board_presentation_walk");
         }
-        if (SteppingAlongASide()) {
-            stepTarget = Vant::gVNGameSceneMrVant.mToken.mTargetTile;
-            if (++stepping == kStepPasses && !stepped) {
-                stepped = true;
-                MatchFrame("board_presentation_step");
+        stepping = SteppingAlongASide() ? stepping + 1 : 0;
+        if (stepping == kStepPasses && !stepped) {
+            stepped = true;
+            MatchFrame("board_presentation_step");
+        }
+        const Vant::EMrVantState state = Vant::gVNGameSceneMrVant.mState;
+        if (CarriedByHisMotion(state)) {
+            move = state;
+            moveTarget = Vant::gVNGameSceneMrVant.mToken.mTargetTile;
+            settling = 0;
+        } else if (move != Vant::MR_VANT_INVALID && state != Vant::MR_VANT_IDLE) {
+            move = Vant::MR_VANT_INVALID;  // on the move again before he settled
+        } else if (move != Vant::MR_VANT_INVALID && ++settling == kSettlePasses) {
+            const bool corner = move > Vant::MR_VANT_MOVE_TWO_TILES;
+            bool& seen = corner ? cornered : landed;
+            if (!seen) {
+                seen = true;
+                const auto [off, facing] = OffHisSquare(moveTarget);
+                Check(off < 0.05f && facing > 0.999f,
+                      std::string("the presenter on square ") + std::to_string(moveTarget) + " after his move " +
+                          (corner ? "round a corner" : "along a side") + " (" + std::to_string(off) + " off, facing " +
+                          std::to_string(facing) + ")");
             }
-        } else if (stepping > 0) {
-            stepping = 0;
-            if (!landed && stepped) {
-                landed = true;
-                const auto [off, facing] = OffHisSquare(stepTarget);
-                Check(off < 0.05f && facing > 0.999f, "the presenter on square " + std::to_string(stepTarget) +
-                                                          " after his move (" + std::to_string(off) + " off, facing " +
-                                                          std::to_string(facing) + ")");
-            }
+            move = Vant::MR_VANT_INVALID;
         }
         if (!jailed && SentToJail()) {
             jailed = true;
@@ -191,6 +209,7 @@ bool SentToJail() {
     Check(swung, "the swing before a screen");
     Check(strode, "the presenter walking the squares");
     Check(landed, "the presenter's move of a square or two");
+    Check(cornered, "the presenter's move round a corner");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
     Finish();
 }
