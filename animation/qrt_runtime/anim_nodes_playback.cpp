@@ -103,7 +103,11 @@ ChrCntl_AnimFrameRef* AnimTree_TransitionFn(ChrCntl_AnimViewInfo_s* view, const 
     if (info->outType == CHRCNTL_LOOP) {
         frameA = ChrCntl_AnimTree_CycleWrap(frameA, length);
     }
-    ChrCntl_AnimFrameRef* a = AnimTree_Evaluate(view, prevNode, vars, frameA, frameA - step, flags, frameRateScale);
+    // The child left behind was a step ago where its out-type had it then: held, it carries the root no further.
+    const float prevA = info->outType == CHRCNTL_LOOP
+                            ? frameA - step
+                            : ChrCntl_Transition_PrevNodeFrameNum(info, info->delay, length, prevFrameNum);
+    ChrCntl_AnimFrameRef* a = AnimTree_Evaluate(view, prevNode, vars, frameA, prevA, flags, frameRateScale);
     const float frameB = holdFirst ? 0.0f : frameNum - info->delay;
     ChrCntl_AnimFrameRef* b = AnimTree_Evaluate(view, nextNode, vars, frameB, frameB - step, flags, frameRateScale);
     const float interp = (1.0f + (frameNum - info->delay)) / (1.0f + info->duration);

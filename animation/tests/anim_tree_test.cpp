@@ -121,18 +121,19 @@ TEST_F(TreeTest, TransitionHoldsThenBlendsIntoItsSecondChild) {
         ChrCntl_MotionIn in;
         float frame;
         float fromFrame;  // -1: child 0 not evaluated
+        float fromPrev;   // held, child 0 stands still
         float toFrame;    // -1: child 1 not evaluated
         float toPrev;
         float interp;     // slot 0's x reveals the blend
     };
     const Case cases[] = {
-        {CHRCNTL_PLAY_LOOP, 4.5f, 4.5f, -1.0f, 0.0f, 0.0f},
-        {CHRCNTL_PLAY_LOOP, 5.0f, 5.0f, 0.0f, -0.5f, 1.0f / 11.0f},
-        {CHRCNTL_PLAY_LOOP, 14.0f, 5.0f, 9.0f, 8.5f, 10.0f / 11.0f},
-        {CHRCNTL_PLAY_LOOP, 15.0f, -1.0f, 10.0f, 9.5f, 1.0f},
-        {CHRCNTL_HOLD_FIRST, 8.0f, 5.0f, 0.0f, -0.5f, 4.0f / 11.0f},
-        {CHRCNTL_HOLD_FIRST, 15.0f, -1.0f, 0.0f, -0.5f, 1.0f},
-        {CHRCNTL_HOLD_FIRST, 16.0f, -1.0f, 1.0f, 0.5f, 1.0f},
+        {CHRCNTL_PLAY_LOOP, 4.5f, 4.5f, 4.0f, -1.0f, 0.0f, 0.0f},
+        {CHRCNTL_PLAY_LOOP, 5.0f, 5.0f, 5.0f, 0.0f, -0.5f, 1.0f / 11.0f},
+        {CHRCNTL_PLAY_LOOP, 14.0f, 5.0f, 5.0f, 9.0f, 8.5f, 10.0f / 11.0f},
+        {CHRCNTL_PLAY_LOOP, 15.0f, -1.0f, -1.0f, 10.0f, 9.5f, 1.0f},
+        {CHRCNTL_HOLD_FIRST, 8.0f, 5.0f, 5.0f, 0.0f, -0.5f, 4.0f / 11.0f},
+        {CHRCNTL_HOLD_FIRST, 15.0f, -1.0f, -1.0f, 0.0f, -0.5f, 1.0f},
+        {CHRCNTL_HOLD_FIRST, 16.0f, -1.0f, -1.0f, 1.0f, 0.5f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame << (c.in == CHRCNTL_HOLD_FIRST ? " hold first" : ""));
@@ -148,6 +149,7 @@ TEST_F(TreeTest, TransitionHoldsThenBlendsIntoItsSecondChild) {
         EXPECT_EQ(fromCalls.size(), c.fromFrame >= 0.0f ? 1u : 0u);
         if (!fromCalls.empty()) {
             EXPECT_FLOAT_EQ(fromCalls[0].frameNum, c.fromFrame);
+            EXPECT_FLOAT_EQ(fromCalls[0].prevFrameNum, c.fromPrev);
         }
         ASSERT_EQ(toCalls.size(), c.toFrame >= 0.0f ? 1u : 0u);
         if (!toCalls.empty()) {
