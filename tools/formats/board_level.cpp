@@ -14,14 +14,17 @@ constexpr std::uint32_t kPropertyKind = 0;
 
 // Each side's squares are turned a quarter more than the last side's, so that a square's own axes read the
 // same on every side: x along the side (against the way round), z out from the board. What stands on a
-// square (pieces, buildings, tags, the presenter) is placed in those axes.
+// square (pieces, buildings, tags, the presenter) is placed in those axes. The axes carry the square's size,
+// a side across and its thickness up, which the game reads back as the square's extent: its pick box, its
+// dimming quad and frame, the board's extent and the spread of what stands on it.
 void PlaceSquare(std::size_t index, float (&matrix)[16]) {
     static constexpr float kSideAxes[4][2][3] = {
         {{1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {-1, 0, 0}}, {{-1, 0, 0}, {0, 0, -1}}, {{0, 0, -1}, {1, 0, 0}}};
     const auto& axes = kSideAxes[(index / 10) % 4];
     for (int i = 0; i < 3; ++i) {
-        matrix[i] = axes[0][i];
-        matrix[8 + i] = axes[1][i];
+        matrix[i] = axes[0][i] * kSquareStep;
+        matrix[4 + i] = i == 1 ? kSquareThickness : 0.0f;
+        matrix[8 + i] = axes[1][i] * kSquareStep;
     }
     const std::array<float, 2> centre = SquareCentre(index);
     matrix[12] = centre[0];

@@ -24,6 +24,9 @@ struct BoardSquare {
 inline constexpr std::size_t kBoardSquares = 40;
 inline constexpr float kSquareStep = 10.0f;  // world units between square centres, a square's side
 inline constexpr float kBoardEdge = 50.0f;   // the corners' centres are this far out on each axis
+// A square is the picture on the board's face: thin, so that its top is near the face and a slanting pointer
+// ray near its border is not caught by the side of the square beyond it.
+inline constexpr float kSquareThickness = 0.1f;
 
 // The centre (x, z) of a square on the board: round from the start corner, ten squares a side.
 [[nodiscard]] std::array<float, 2> SquareCentre(std::size_t index);

@@ -120,9 +120,18 @@ std::vector<std::uint8_t> WriteEntityAsset(const EntitySource& source) {
 
 namespace {
 
+// A name is one word, or any text in double quotes (the engine's names may hold spaces).
+bool ReadAttributeName(std::istringstream& line, std::string& name) {
+    if (!(line >> std::ws) || line.peek() != '"') {
+        return static_cast<bool>(line >> name);
+    }
+    line.get();
+    return static_cast<bool>(std::getline(line, name, '"')) && !line.eof() && !name.empty();
+}
+
 bool ParseAttribute(std::istringstream& line, EntityAttribute& attribute, std::string& error) {
     std::string kind;
-    if (!(line >> attribute.name >> kind)) {
+    if (!ReadAttributeName(line, attribute.name) || !(line >> kind)) {
         error = "attr needs a name and a kind";
         return false;
     }

@@ -59,7 +59,8 @@ TEST(BoardLevel, SquaresComeFirstRoundTheEdgeThenTheSourcesEntities) {
 
 // A square's axes read alike on every side: z points out from the board and x back along the way round,
 // so what stands on a square in its own axes (pieces, buildings, tags, the presenter facing the way round)
-// stands alike on all four sides.
+// stands alike on all four sides. The axes carry the square's size: a side across, its thickness up, so a
+// box of the square's matrix over the unit cube covers the square and meets its neighbours.
 TEST(BoardLevel, EverySidesSquaresAreTurnedToFaceTheWayRound) {
     std::vector<Tools::EntitySource> level;
     std::string error;
@@ -72,15 +73,15 @@ TEST(BoardLevel, EverySidesSquaresAreTurnedToFaceTheWayRound) {
         const std::size_t from = i % 10 == 0 ? i : i - 1;
         const std::array<float, 2> a = Tools::SquareCentre(from);
         const std::array<float, 2> b = Tools::SquareCentre(from + 1);
-        const float way[2] = {(b[0] - a[0]) / Tools::kSquareStep, (b[1] - a[1]) / Tools::kSquareStep};
+        const float way[2] = {b[0] - a[0], b[1] - a[1]};  // one side's length
         EXPECT_EQ(m[0], -way[0]);
         EXPECT_EQ(m[2], -way[1]);
-        EXPECT_EQ((std::array{m[4], m[5], m[6]}), (std::array{0.0f, 1.0f, 0.0f}));
+        EXPECT_EQ((std::array{m[4], m[5], m[6]}), (std::array{0.0f, Tools::kSquareThickness, 0.0f}));
         // z out from the board: a square between the corners lies on the side its larger coordinate names.
         if (i % 10 != 0) {
             const bool onX = std::fabs(here[0]) > std::fabs(here[1]);
-            EXPECT_EQ(m[8], onX ? here[0] / Tools::kBoardEdge : 0.0f);
-            EXPECT_EQ(m[10], onX ? 0.0f : here[1] / Tools::kBoardEdge);
+            EXPECT_EQ(m[8], onX ? here[0] / Tools::kBoardEdge * Tools::kSquareStep : 0.0f);
+            EXPECT_EQ(m[10], onX ? 0.0f : here[1] / Tools::kBoardEdge * Tools::kSquareStep);
         }
         // A turn about y: z is x turned a quarter, and nothing tilts.
         EXPECT_EQ(m[8], -m[2]);

@@ -56,6 +56,13 @@ constexpr const char* kPlayerEffectNames[cVNGameSceneBoard::ePFX_NumPerPlayer][c
 constexpr std::int32_t kPlayerEffectPools[cVNGameSceneBoard::ePFX_NumPerPlayer] = {40, 4, 1, 1, 40};
 const BrimboAudio::AudioEventDefinition& kBlueLine = Sounds::SFX::Dice::g_BlueLine;
 
+// The money burst stands on the square in its axes, not stretched by the square's size.
+cMatrix MoneyEffectAt(const cVNGameSceneTile& square) {
+    cMatrix m = square.GetWorldMatrix();
+    m.Normalise();
+    return m;
+}
+
 }  // namespace
 
 cVNGameSceneBoard::cVNGameSceneBoard() {
@@ -463,7 +470,7 @@ void cVNGameSceneBoard::PurchaseProperty(Vant::cVNBasePlayer* owner, cVNTile* ti
     }
     const cHybridVNPlayer* marker = owner != nullptr ? GetPlayer(owner->GetPlayerID()) : nullptr;
     if (marker != nullptr) {
-        GetEffectArray(eFX_MoneyBurst).TriggerNext(scene->GetWorldMatrix());
+        GetEffectArray(eFX_MoneyBurst).TriggerNext(MoneyEffectAt(*scene));
         scene->SwitchTag(marker->mOwnershipTagGuid, GetPlayerToken(owner->GetTokenID()));
     } else {
         scene->RemoveTag();
@@ -486,7 +493,7 @@ void cVNGameSceneBoard::ShowPropertyVantorFlag(Vant::cVNBasePlayer* owner, cVNPr
         scene->RemoveTag();
         return;
     }
-    GetEffectArray(eFX_MoneyBurst).TriggerNext(scene->GetWorldMatrix());
+    GetEffectArray(eFX_MoneyBurst).TriggerNext(MoneyEffectAt(*scene));
     scene->SwitchTag(marker->mVantOwnershipTagGuid, GetPlayerToken(owner->GetTokenID()));
     scene->TurnRimOn();
 }

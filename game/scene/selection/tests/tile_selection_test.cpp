@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "frontend/screens/accounts/accounts_records.h"
@@ -8,6 +10,7 @@
 #include "frontend/screens/hud/prop_info.h"
 #include "game/scene/selection/tests/board_fixture.h"
 #include "game/scene/selection/tile_selection.h"
+#include "tools/formats/board_level.h"
 
 namespace selection_test {
 namespace {
@@ -192,6 +195,112 @@ TEST_F(TileSelectionTest, ZoomedInNoCardComesUpAndASecondToggleWhileMovingIsIgno
     Pass();
     EXPECT_EQ(LastCardCommand(), cFePropInfo::EQC_None);
     EXPECT_EQ(mTiles.GetFinalSelectedTileIndex(), 1);
+}
+
+// The squares as the board's writer places them on the disc, seen through a camera that looks down across
+// the board from above one corner as the game's overhead view does, every square listed.
+class TileSelectionOnTheBoardTest : public TileSelectionTest {
+protected:
+    void SetUp() override {
+        TileSelectionTest::SetUp();
+        std::vector<Tools::BoardSquare> squares(Tools::kBoardSquares);
+        for (std::size_t i = 0; i < squares.size(); ++i) {
+            squares[i].key = "Square" + std::to_string(i);
+        }
+        std::vector<Tools::EntitySource> level;
+        std::string error;
+        ASSERT_TRUE(Tools::BuildBoardLevel(squares, "", level, error)) << error;
+        for (std::int32_t i = 0; i < 40; ++i) {
+            const float* m = level[static_cast<std::size_t>(i)].matrix;
+            mSaved[static_cast<std::size_t>(i)] = Square(i).mPosition;
+            Square(i).mPosition.xa = cVector(m[0], m[1], m[2], m[3]);
+            Square(i).mPosition.ya = cVector(m[4], m[5], m[6], m[7]);
+            Square(i).mPosition.za = cVector(m[8], m[9], m[10], m[11]);
+            Square(i).mPosition.wa = cVector(m[12], m[13], m[14], m[15]);
+        }
+        cCamera& camera = mScene.mViews[0].mCam;
+        camera.mPos = cVector(75.0f, 85.0f, 75.0f);
+        camera.mDir = Normalised(cVector(-0.55f, -0.625f, -0.55f));
+        camera.mSide = Normalised(cVector(-0.7071f, 0.0f, 0.7071f));
+        camera.mUp = Normalised(camera.mDir * camera.mSide);  // side x up = dir
+        camera.Update();
+        std::vector<std::int32_t> all(40);
+        for (std::int32_t i = 0; i < 40; ++i) {
+            all[static_cast<std::size_t>(i)] = i;
+        }
+        mAll = Choice(all);
+        mTiles.Enable(&mPlayer, &mAll, false, true);
+    }
+    void TearDown() override {
+        for (std::int32_t i = 0; i < 40; ++i) {
+            Square(i).mPosition = mSaved[static_cast<std::size_t>(i)];
+        }
+        TileSelectionTest::TearDown();
+    }
+    static cHybridVNTile& Square(std::int32_t i) { return *gVnGameSceneBoard.Entities().GetTileHybrid(i); }
+    // A point on square i's top face, (u, v) across it along and out from its side of the board: -0.5 to 0.5
+    // spans the square's ten units.
+    static cVector OnSquare(std::int32_t i, float u, float v) {
+        const cMatrix& m = Square(i).mPosition;
+        const float side = Tools::kSquareStep;
+        return m.wa + Normalised(m.xa) * (u * side) + Normalised(m.za) * (v * side) +
+               cVector(0.0f, 0.5f * Tools::kSquareThickness, 0.0f, 0.0f);
+    }
+    // Which square the pointer picks when it rests where a person sees the world point `at`.
+    std::int32_t PickAt(const cVector& at) {
+        // The pointer ray runs from the eye through the view cone's corner plus u and v of its edges: solve
+        // at - eye = s (corner + u edge1 + v edge2) for s, s u and s v.
+        cVector eye;
+        cVector topLeft;
+        cVector topRight;
+        cVector bottomRight;
+        cVector bottomLeft;
+        mScene.mViews[0].mCam.GetViewcone(eye, topLeft, topRight, bottomRight, bottomLeft);
+        const cVector a = topRight;
+        const cVector b = topLeft - topRight;
+        const cVector c = bottomRight - topRight;
+        const cVector d = at - eye;
+        const auto det = [](const cVector& p, const cVector& q, const cVector& r) { return p.Dot(q * r); };
+        const float s = det(d, b, c) / det(a, b, c);
+        const float u = det(a, d, c) / det(a, b, c) / s;
+        const float v = det(a, b, d) / det(a, b, c) / s;
+        EXPECT_TRUE(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) << "off the screen: " << u << ", " << v;
+        Point(u * kWidth, v * kHeight);
+        Pass();
+        return mTiles.GetFinalSelectedTileIndex();
+    }
+
+    Vant::sPropertyChoiceInfo mAll;
+    std::array<cMatrix, 40> mSaved;
+};
+
+// A square is picked wherever the pointer rests on it, up to half a unit from its edges, on every side of the
+// board, near the camera and far from it.
+TEST_F(TileSelectionOnTheBoardTest, APointerNearASquaresEdgePicksThatSquare) {
+    struct Case {
+        float u;
+        float v;
+    } const spots[] = {{0.0f, 0.0f}, {-0.45f, 0.0f}, {0.45f, 0.0f}, {0.0f, -0.45f}, {0.0f, 0.45f}, {0.45f, 0.45f}};
+    for (const std::int32_t square : {1, 9, 10, 13, 20, 24, 35, 39}) {
+        for (const Case& spot : spots) {
+            EXPECT_EQ(PickAt(OnSquare(square, spot.u, spot.v)), square)
+                << "square " << square << " at " << spot.u << ", " << spot.v;
+        }
+    }
+}
+
+// Either side of the border between two squares, the pointer picks the square it rests on, though the
+// boxes are tried in board order and the first one the ray meets wins.
+TEST_F(TileSelectionOnTheBoardTest, EitherSideOfABorderPicksTheSquareUnderThePointer) {
+    for (const std::int32_t first : {3, 9, 14, 19, 25, 29, 36, 39}) {
+        const std::int32_t second = (first + 1) % 40;
+        const cVector a = OnSquare(first, 0.0f, 0.0f);
+        const cVector b = OnSquare(second, 0.0f, 0.0f);
+        const cVector border = (a + b) * 0.5f;
+        const cVector toSecond = Normalised(b - a) * 0.4f;  // four tenths of a unit off the border
+        EXPECT_EQ(PickAt(border - toSecond), first) << first << " | " << second;
+        EXPECT_EQ(PickAt(border + toSecond), second) << first << " | " << second;
+    }
 }
 
 }  // namespace

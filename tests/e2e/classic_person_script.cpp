@@ -1,0 +1,90 @@
+#include "tests/e2e/classic_person_script.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace classic_person_script {
+
+// Waits `frames` with nothing held, then presses the buttons for two frames.
+std::string Step(const int frames, const char* buttons) {
+    return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
+}
+
+// From the edition's splash to the game: the passport, the board, the seats and the intro.
+std::string FromTheSplash() {
+    return Step(300, "A") +                     // the splash: play
+           Step(100, "A") +                     // a new profile is offered the passport only
+           Step(100, "B") +                     // back from the passport
+           Step(100, "LEFT") + Step(20, "A") +  // the carousel from its second board to the Tellus one
+           Step(100, "A") +                     // one remote
+           Step(100, "A") +                     // one person
+           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
+           // The summary's start, then the intro until its music ends by itself (13 frames): the game loads on
+           // the frame, and so with the clock's seed, that the goes scripted below were written for.
+           Step(189, "A") + "0 13 -\n";
+}
+
+// The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
+std::string SetUpScript() {
+    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+           Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
+           FromTheSplash();
+}
+
+std::string SaveRoot(const char* name) {
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(save);
+    return save.string();
+}
+
+// Runs the program as the game select's launch starts it, on the Tellus edition's splash, with a scratch save
+// root: the set-up, the tutorial's hints and the rolls for the order of play, then `then`.
+program_process::ProcessRun PlayLaunched(const char* name, const std::string& then, const int maxFrames) {
+    const std::string save = SaveRoot(name);
+    std::string script = SetUpScript();
+    for (int i = 0; i < 8; ++i) {
+        script += Step(58, "A");
+    }
+    program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + save, "-edition=tellus", "-MaxFrames=" + std::to_string(maxFrames)},
+        script + then, 600);
+    std::filesystem::remove_all(save);
+    return run;
+}
+
+// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
+std::string Until(const int frames, const char* texts) {
+    return "0 " + std::to_string(frames) + " until " + texts + "\n";
+}
+
+// The seeded game's first goes up to the person's accounts, each press made once the trace shows its screen:
+// the person's roll for the order of play (if the presses of the set-up left it), its roll at its go,
+// Brindle Pier bought by the question's second button, and the accounts opened by the first button of the
+// question at the end of the go, A answering the ledger's hint once it shows. A wait that runs out presses
+// anyway.
+std::string ToTheFirstAccounts() {
+    return Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
+           Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(10, "A") +
+           Until(2000, "Do you want to buy") + Step(15, "RIGHT") + Step(10, "A") +
+           Until(2000, "Accounts or next turn?|Accounts or roll again?") + Step(60, "A") + Until(1500, "Hint 36") +
+           Step(60, "A") + Until(1500, "Started New accounts");
+}
+
+// From the accounts, the trade button (right of the back button) closes them for the choice of a partner.
+std::string ToThePartnerChoice() {
+    return Step(200, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2");
+}
+
+// The remote points at the screen there (from -1 to 1) for `frames`, then presses the buttons there.
+std::string PointAndPress(const int frames, const char* x, const char* y, const char* buttons) {
+    const std::string at = std::string(" pointer ") + x + " " + y + "\n";
+    return "0 " + std::to_string(frames) + " -" + at + "0 2 " + buttons + at;
+}
+
+// The remote points there for `frames` with nothing held.
+std::string Point(const int frames, const char* x, const char* y) {
+    return "0 " + std::to_string(frames) + " - pointer " + x + " " + y + "\n";
+}
+}  // namespace classic_person_script

@@ -1,0 +1,35 @@
+// A person's remote script for the engine program's Classic game, started as the game select's launch starts
+// it on the Tellus edition's splash: the steps of the script and the run itself.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "tests/e2e/program_process.h"
+
+namespace classic_person_script {
+
+inline constexpr std::int64_t kTellusStartCash = 15000000;
+
+// Waits `frames` with nothing held, then presses the buttons for two frames.
+[[nodiscard]] std::string Step(int frames, const char* buttons);
+// From the edition's splash to the game: the passport, the board, the seats and the intro.
+[[nodiscard]] std::string FromTheSplash();
+// The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
+[[nodiscard]] std::string SetUpScript();
+// A scratch directory's path under the temporary directory, emptied.
+[[nodiscard]] std::string SaveRoot(const char* name);
+// Runs the program as the game select's launch starts it, with a scratch save root: the set-up, the
+// tutorial's hints and the rolls for the order of play, then `then`.
+[[nodiscard]] program_process::ProcessRun PlayLaunched(const char* name, const std::string& then, int maxFrames);
+// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
+[[nodiscard]] std::string Until(int frames, const char* texts);
+// The seeded game's first goes up to the person's accounts, Brindle Pier bought on the way.
+[[nodiscard]] std::string ToTheFirstAccounts();
+// From the accounts, the trade button closes them for the choice of a partner.
+[[nodiscard]] std::string ToThePartnerChoice();
+// The remote points at the screen there (from -1 to 1) for `frames`, then presses the buttons there.
+[[nodiscard]] std::string PointAndPress(int frames, const char* x, const char* y, const char* buttons);
+// The remote points there for `frames` with nothing held.
+[[nodiscard]] std::string Point(int frames, const char* x, const char* y);
+
+}  // namespace classic_person_script
