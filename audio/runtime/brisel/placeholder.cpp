@@ -235,17 +235,28 @@ void PlaceHolder::InitFadeIn() {
 }
 
 bool PlaceHolder::ResolveSampleNumber(std::uint32_t& number) {
+    // The record holds the sample's patch in its bank, 0 until known; a bank numbers its samples from 1,
+    // patch p being number p + 1. A sample looked up by name keeps its patch, so that the next play of it
+    // reads the record as the first did.
     CSampleData* sample = mProperties.mpSampleData;
-    std::uint16_t index = sample->mSampleIndex.Get();
-    if (index == 0) {
+    std::uint16_t patch = sample->mSampleIndex.Get();
+    if (patch == 0) {
         Bank::CBank* bank = MapStreamer().GetBank(sample->mBankIndex.Get());
         if (bank != nullptr) {
-            index = bank->ResolveSample(sample->mNameHash.Get());
-            sample->mSampleIndex.Set(index);
+            const std::uint16_t resolved = bank->ResolveSample(sample->mNameHash.Get());
+            if (resolved == 0 || resolved == Bank::kNoSample) {
+                sample->mSampleIndex.Set(Bank::kNoSample);
+                number = 0;
+                return false;
+            }
+            patch = static_cast<std::uint16_t>(resolved - 1);
+            sample->mSampleIndex.Set(patch);
+            number = resolved;
+            return true;
         }
     }
-    number = index;
-    return index != 0 && index != Bank::kNoSample;
+    number = patch == Bank::kNoSample ? 0u : static_cast<std::uint32_t>(patch) + 1u;
+    return patch != 0 && patch != Bank::kNoSample;
 }
 
 bool PlaceHolder::SetLengthms() {
@@ -324,12 +335,16 @@ void PlaceHolder::SetTooManyPlaying(const bool tooMany) {
 bool PlaceHolder::ProcessPositionAndPriority() {
     const float d = ChangeDistPriority();
     SetOutOfRange(d > mProperties.GetMaxDistance(Sound()) && !mProperties.Is2D());
-    const CEventData* event = mProperties.mpEventData;
-    if (mProperties.mpParent == nullptr && !mProperties.IsFlagSet(kPhPlaying) && event != nullptr) {
-        const std::uint8_t limit = event->mInstanceLimit;
-        SetTooManyPlaying(limit != 0 && event->mCurrentlyPlaying >= limit);
+    if (mProperties.mpParent == nullptr && !mProperties.IsFlagSet(kPhPlaying) && mProperties.mpEventData != nullptr) {
+        SetTooManyPlaying(InstanceLimitReached());
     }
     return !mProperties.IsFlagSet(kPhOutOfRange) && mProperties.mFilterFlags == 0;
+}
+
+bool PlaceHolder::InstanceLimitReached() const {
+    const CEventData* event = mProperties.mpEventData;
+    const std::uint8_t limit = event != nullptr ? event->mInstanceLimit : 0;
+    return limit != 0 && event->mCurrentlyPlaying >= limit;
 }
 
 void PlaceHolder::UpdateLoopAutoFade(const std::uint32_t now) {
@@ -680,6 +695,12 @@ void PlaceHolder::ProcessPlaying(const std::uint32_t now) {
     UpdateLoopAutoFade(now);
     if (mProperties.IsFlagSet(kPhPlaying) && !ProcessFinishedVoice()) {
         Respatialise();
+    }
+    // Instances admitted in one pass were all measured against the count before any of them started: each
+    // that would start meets the limit again as the count stands now.
+    if (mProperties.mpParent == nullptr && !mProperties.IsFlagSet(kPhPlaying) && InstanceLimitReached()) {
+        SetTooManyPlaying(true);
+        return;
     }
     PlaySample(now);
 }
