@@ -341,6 +341,37 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     EXPECT_GT(wav::Rms(mix.Channel(0, whistle + 1000 * ms, whistle + 3000 * ms)), 1000.0) << "the music plays on";
 }
 
+// GoToHospital as its computer runners play it, heard under its music: the ambulance's engine (130 Hz) hums
+// through the intro, falls silent for the countdown and comes back with the siren (1700 Hz) as the ambulance
+// drives off, both holding while the runners chase it. The siren is not heard before.
+TEST_F(SoundProgramTest, GoToHospitalsEngineHumsThroughTheIntroAndReturnsWithTheSiren) {
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(HearMiniGame("GoToHospital", mRoot, mix, error)) << error;
+    const std::int64_t ms = mix.rate / 1000;
+    const std::int64_t hop = 25 * ms;
+    constexpr double kEngine = 130.0, kSiren = 1700.0;
+    constexpr double kLevel = 900.0;  // each is heard at 1800 or more, the music under 300 at each
+    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
+    auto held = [&level, ms](double hz, std::int64_t from) {
+        int tenths = 0;  // of twenty tenths of a second
+        for (std::int64_t at = from; at < from + 2000 * ms; at += 100 * ms) {
+            tenths += level(hz, at) >= kLevel ? 1 : 0;
+        }
+        return tenths;
+    };
+    const std::int64_t engine = ToneOnset(mix, kEngine, kLevel, hop);
+    ASSERT_GE(engine, 0) << "no engine";
+    EXPECT_EQ(held(kEngine, engine + hop), 20) << "the engine through the intro";
+    const std::int64_t siren = ToneOnset(mix, kSiren, kLevel, hop);
+    ASSERT_GE(siren, 0) << "no siren";
+    ASSERT_LT(siren + 2500 * ms, mix.Frames()) << "the siren came too late to be heard out";
+    EXPECT_GT(siren - engine, 3000 * ms) << "the siren with the intro";
+    EXPECT_LT(level(kEngine, siren - 1000 * ms), kLevel / 4) << "the engine during the countdown";
+    EXPECT_EQ(held(kSiren, siren + hop), 20) << "the siren while the runners chase";
+    EXPECT_EQ(held(kEngine, siren + hop), 20) << "the engine while the runners chase";
+}
+
 // Waits `frames` with nothing held, then presses the buttons for two frames.
 std::string Step(const int frames, const char* buttons) {
     return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
