@@ -341,5 +341,86 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     EXPECT_GT(wav::Rms(mix.Channel(0, whistle + 1000 * ms, whistle + 3000 * ms)), 1000.0) << "the music plays on";
 }
 
+// GoToHospital as its computer runners play it, heard under its music: the ambulance's engine (130 Hz) hums
+// through the intro, falls silent for the countdown and comes back with the siren (1700 Hz) as the ambulance
+// drives off, both holding while the runners chase it. The siren is not heard before.
+TEST_F(SoundProgramTest, GoToHospitalsEngineHumsThroughTheIntroAndReturnsWithTheSiren) {
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(HearMiniGame("GoToHospital", mRoot, mix, error)) << error;
+    const std::int64_t ms = mix.rate / 1000;
+    const std::int64_t hop = 25 * ms;
+    constexpr double kEngine = 130.0, kSiren = 1700.0;
+    constexpr double kLevel = 900.0;  // each is heard at 1800 or more, the music under 300 at each
+    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
+    auto held = [&level, ms](double hz, std::int64_t from) {
+        int tenths = 0;  // of twenty tenths of a second
+        for (std::int64_t at = from; at < from + 2000 * ms; at += 100 * ms) {
+            tenths += level(hz, at) >= kLevel ? 1 : 0;
+        }
+        return tenths;
+    };
+    const std::int64_t engine = ToneOnset(mix, kEngine, kLevel, hop);
+    ASSERT_GE(engine, 0) << "no engine";
+    EXPECT_EQ(held(kEngine, engine + hop), 20) << "the engine through the intro";
+    const std::int64_t siren = ToneOnset(mix, kSiren, kLevel, hop);
+    ASSERT_GE(siren, 0) << "no siren";
+    ASSERT_LT(siren + 2500 * ms, mix.Frames()) << "the siren came too late to be heard out";
+    EXPECT_GT(siren - engine, 3000 * ms) << "the siren with the intro";
+    EXPECT_LT(level(kEngine, siren - 1000 * ms), kLevel / 4) << "the engine during the countdown";
+    EXPECT_EQ(held(kSiren, siren + hop), 20) << "the siren while the runners chase";
+    EXPECT_EQ(held(kEngine, siren + hop), 20) << "the engine while the runners chase";
+}
+
+// Waits `frames` with nothing held, then presses the buttons for two frames.
+std::string Step(const int frames, const char* buttons) {
+    return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
+}
+
+// The board as a person reaches it, from the boot to a Classic game on the Tellus board against three
+// computer seats: the autosave warning, the new save's question, the splash, the passport, the board's
+// carousel, one remote and one person, the four seats and the summary's start; then `frames` on the board.
+std::string ToTheBoard(const int frames) {
+    return Step(300, "DOWN") + Step(10, "A") + Step(200, "DOWN") + Step(10, "A") + Step(300, "A") +
+           Step(100, "A") + Step(100, "B") + Step(100, "LEFT") + Step(20, "A") + Step(100, "A") + Step(100, "A") +
+           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(189, "A") + "0 " +
+           std::to_string(frames) + " -\n";
+}
+
+// The Tellus board's hum as a person hears it on the board: once the level's sound category has loaded, the
+// hum's entity starts its loop, a 250 Hz pulse of 100 ms every 400 ms, sent to the board's reverb (the hall
+// preset its reverb player applies). The pulses come one after another, and each silence between them opens
+// with the reverb's echoes of the pulse, which die away before the next; the sample itself is silent there.
+TEST_F(SoundProgramTest, TheBoardsHumLoopsUnderItsReverb) {
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-edition=tellus",
+         "-sound=" + (mRoot / "sound").string(), "-MaxFrames=2500"},
+        ToTheBoard(400), 600);
+    EXPECT_EQ(run.status, 1) << run.err;
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+    const std::int64_t ms = mix.rate / 1000;
+    constexpr double kHum = 250.0;
+    constexpr double kLevel = 1000.0;
+    auto level = [&mix, ms](std::int64_t from, std::int64_t length) {
+        return wav::ToneLevel(mix.Channel(0, from, from + length * ms), mix.rate, kHum);
+    };
+    // Found to 10 ms, a little before the first pulse's start.
+    const std::int64_t hum = ToneOnset(mix, kHum, kLevel, 10 * ms);
+    ASSERT_GE(hum, 0) << "the hum never sounded\n" << run.err;
+    ASSERT_LT(hum + 5000 * ms, mix.Frames()) << "the hum started too late to be heard out";
+    // From the third pulse on, clear of the level's first updates.
+    for (int pulse = 2; pulse < 12; ++pulse) {
+        const std::int64_t at = hum + pulse * 400 * ms;
+        const double sounding = level(at + 20 * ms, 60);
+        const double echoes = level(at + 120 * ms, 40);
+        const double after = level(at + 330 * ms, 60);
+        EXPECT_GT(sounding, 2 * kLevel) << "pulse " << pulse;
+        EXPECT_GT(echoes, sounding / 10) << "no reverb after pulse " << pulse;
+        EXPECT_LT(after, echoes / 4) << "the echoes of pulse " << pulse << " do not die away";
+    }
+}
+
 }  // namespace
 }  // namespace sound_program_e2e

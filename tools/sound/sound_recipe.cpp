@@ -55,13 +55,14 @@ struct Synth {
     double hz = 440.0;
     double ms = 250.0;
     double level = 0.5;
+    double gapMs = 0.0;  // silence after the sound, inside the sample (a looped sample then pulses)
     int channels = 1;
     std::uint32_t seed = 1;
 };
 
 std::vector<std::int16_t> Make(const Synth& s, int rate) {
     const auto count = static_cast<std::size_t>(std::lround(s.ms * rate / 1000.0));
-    std::vector<std::int16_t> out(count);
+    std::vector<std::int16_t> out(count + static_cast<std::size_t>(std::lround(s.gapMs * rate / 1000.0)));
     std::uint32_t noise = s.seed;
     for (std::size_t n = 0; n < count; ++n) {
         const double t = static_cast<double>(n) / rate;
@@ -103,6 +104,8 @@ Tools::SoundTimbre Timbre(const Line& line, std::istringstream& words) {
             s.ms = Number(line, key, value, 1, 60000);
         } else if (key == "level") {
             s.level = Number(line, key, value, 0, 1);
+        } else if (key == "gap") {
+            s.gapMs = Number(line, key, value, 0, 60000);
         } else if (key == "rate") {
             t.sampleRate = Whole(line, key, value, 4000, 48000);
         } else if (key == "channels") {

@@ -10,7 +10,8 @@
 // Timbre kinds: tone (a sine), note (a sine with two overtones, dying away), noise (white, seeded).
 // Keys: hz, ms, rate, level (0..1), codec (pcm16, adpcm, xa: XA blocks, which never loop), channels (1..6),
 // keys=low-high, root, priority, volume, pan, loop (the first looped sample), envelope=ticks:level,..., start (the
-// envelope's first level, 127 unless given), release, user, seed.
+// envelope's first level, 127 unless given), release, user, seed, gap (ms of silence after the sound, in the
+// sample: a looped sample then pulses).
 #pragma once
 #include <string>
 #include <vector>

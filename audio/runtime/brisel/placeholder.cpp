@@ -235,17 +235,28 @@ void PlaceHolder::InitFadeIn() {
 }
 
 bool PlaceHolder::ResolveSampleNumber(std::uint32_t& number) {
+    // The record holds the sample's patch in its bank, 0 until known; a bank numbers its samples from 1,
+    // patch p being number p + 1. A sample looked up by name keeps its patch, so that the next play of it
+    // reads the record as the first did.
     CSampleData* sample = mProperties.mpSampleData;
-    std::uint16_t index = sample->mSampleIndex.Get();
-    if (index == 0) {
+    std::uint16_t patch = sample->mSampleIndex.Get();
+    if (patch == 0) {
         Bank::CBank* bank = MapStreamer().GetBank(sample->mBankIndex.Get());
         if (bank != nullptr) {
-            index = bank->ResolveSample(sample->mNameHash.Get());
-            sample->mSampleIndex.Set(index);
+            const std::uint16_t resolved = bank->ResolveSample(sample->mNameHash.Get());
+            if (resolved == 0 || resolved == Bank::kNoSample) {
+                sample->mSampleIndex.Set(Bank::kNoSample);
+                number = 0;
+                return false;
+            }
+            patch = static_cast<std::uint16_t>(resolved - 1);
+            sample->mSampleIndex.Set(patch);
+            number = resolved;
+            return true;
         }
     }
-    number = index;
-    return index != 0 && index != Bank::kNoSample;
+    number = patch == Bank::kNoSample ? 0u : static_cast<std::uint32_t>(patch) + 1u;
+    return patch != 0 && patch != Bank::kNoSample;
 }
 
 bool PlaceHolder::SetLengthms() {

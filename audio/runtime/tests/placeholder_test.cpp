@@ -123,6 +123,27 @@ TEST_F(Runtime, AnInstanceLimitHoldsBackLaterInstances) {
     }
 }
 
+// A sample names its patch in the bank (patch 0 is the bank's name table), or, with patch 0, its name, which
+// the bank turns into the patch; either plays the same patch every time.
+TEST_F(Runtime, ASampleIsPlayedFromItsPatchOrLookedUpByItsName) {
+    const struct {
+        std::uint16_t patch;
+        std::uint32_t hash;
+        std::int32_t lengthMs;
+    } cases[] = {{2, 0, 3000}, {3, 0, 500}, {1, kLong, 1000}, {0, kLong, 3000}, {0, kBrief, 500}};
+    for (const auto& c : cases) {
+        Tools::CategorySound sound = Sound(c.hash);
+        sound.samples[0].sampleIndex = c.patch;
+        const std::uint32_t slot = Load({Event(1, {sound})});
+        for (int play = 0; play < 2; ++play) {
+            const std::uint32_t handle = Play(slot, 1);
+            ASSERT_NE(handle, 0u) << c.patch << " " << c.hash;
+            EXPECT_EQ(Of(handle).mSampleLength, c.lengthMs) << c.patch << " " << c.hash << " play " << play;
+            Player().CategoryStopAll(slot);
+        }
+    }
+}
+
 TEST_F(Runtime, InstancesBeyondTheirRangeFallSilentUnlessTheyKeepAGain) {
     const std::uint32_t slot = Load({Event(1, {Sound(kShort)}, kContinuous), Event(2, {Sound(kShort)}, k2D)});
     const std::uint32_t far = Play(slot, 1, {101, 0, 0});

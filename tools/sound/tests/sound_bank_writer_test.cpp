@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -105,6 +107,25 @@ TEST(SoundRecipe, BadRecipesAreRefusedNamingTheLine) {
         EXPECT_FALSE(Tools::ParseSoundRecipe(c.text, "bad.recipe", patches, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_NE(error.find("bad.recipe"), std::string::npos) << error;
+    }
+}
+
+// A gap is silence after the sound, inside the sample: 100 ms of tone and 300 ms of nothing at 8 kHz.
+TEST(SoundRecipe, AGapFollowsTheSoundInItsSample) {
+    std::vector<Tools::SoundPatch> patches;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseSoundRecipe("patch\ntimbre tone hz=250 ms=100 gap=300 rate=8000 level=0.5 loop=0",
+                                        "pulse.recipe", patches, error))
+        << error;
+    const std::vector<std::int16_t>& sample = patches.at(0).timbres.at(0).channels.at(0);
+    ASSERT_EQ(sample.size(), 3200u);
+    int loudest = 0;
+    for (std::size_t n = 0; n < 800; ++n) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample[n])));
+    }
+    EXPECT_GT(loudest, 16000);
+    for (std::size_t n = 800; n < sample.size(); ++n) {
+        ASSERT_EQ(sample[n], 0) << n;
     }
 }
 
