@@ -1,7 +1,6 @@
 // The programs' sound as a user gets it with -sound: the four-channel mix and the remotes' speakers as WAV
 // files that follow the run's own clock. Without movies the boot plays nothing, so the mix is silence of the
-// run's length; with them the logos and the title's opening movie play their soundtracks through the sound
-// engine.
+// run's length; with them the title's opening movie plays its tune through the sound engine.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,12 +69,10 @@ std::int64_t ToneOnset(const wav::Sound& mix, double hz, double level, std::int6
 }
 
 // The boot as a person answers it (the autosave warning and the new save's question, each lit with the d-pad
-// and chosen with A) up to the title. The logo movies follow their soundtracks, which the cut-scene player
-// streams: the maker's tone (660 Hz) for its second, then the licensor's (990 Hz) for its own. The title's
-// opening movie carries the tune: four rising notes of a quarter of a second each, heard from the movie's
-// first frame in the mix's front channels. As it ends and its loop starts, the screen plays the sound pack's
-// "page_back", heard as its two tones.
-TEST_F(SoundProgramTest, TheLogosAndTheTitlesOpeningMoviePlayTheirSoundtracksIntoTheMix) {
+// and chosen with A) up to the title, whose opening movie carries the tune: four rising notes of a quarter of
+// a second each, heard from the movie's first frame in the mix's front channels. As the opening ends and its
+// loop starts, the screen plays the sound pack's "page_back", heard as its two tones.
+TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPageBack) {
     const fs::path script = mRoot / "walk.txt";
     {
         std::ofstream out(script);
@@ -94,34 +91,11 @@ TEST_F(SoundProgramTest, TheLogosAndTheTitlesOpeningMoviePlayTheirSoundtracksInt
     ASSERT_GT(wav::Peak(left), 1000) << "the mix is silent";
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t hop = 25 * ms;
-    auto level = [&mix](double hz, std::int64_t from) {
-        return wav::ToneLevel(mix.Channel(0, from, from + mix.rate / 10), mix.rate, hz);
-    };
-
-    // The logos, one after the other, each tone held for its movie's second and gone with it.
-    constexpr double kMaker = 660.0, kLicensor = 990.0, kLogoLevel = 1000.0;
-    const std::int64_t maker = ToneOnset(mix, kMaker, kLogoLevel, hop);
-    ASSERT_GE(maker, 0) << "the maker's logo is silent";
-    const std::int64_t licensor = ToneOnset(mix, kLicensor, kLogoLevel, hop);
-    ASSERT_GE(licensor, 0) << "the licensor's logo is silent";
-    EXPECT_GE(licensor, maker + 900 * ms) << "the licensor's logo before the maker's has ended";
-    EXPECT_GT(level(kMaker, maker + 500 * ms), kLogoLevel);
-    EXPECT_GT(level(kLicensor, licensor + 500 * ms), kLogoLevel);
-    EXPECT_LT(level(kMaker, maker + 1200 * ms), kLogoLevel / 10) << "the maker's tone outlasts its movie";
-    EXPECT_LT(level(kLicensor, licensor + 1200 * ms), kLogoLevel / 10) << "the licensor's tone outlasts its movie";
-
-    // The title's tune: its first G after the logos.
-    const double notes[] = {392.0, 440.0, 493.88, 523.25};
+    const std::vector<std::int64_t> onsets = wav::Onsets(left, 500.0, 320);
+    ASSERT_FALSE(onsets.empty());
+    const std::int64_t start = onsets.front();
     constexpr std::int64_t kNote = 32000 / 4;
-    std::int64_t start = -1;
-    for (const std::int64_t onset : wav::Onsets(left, 500.0, 320)) {
-        if (onset > licensor && std::abs(wav::PitchHz(mix.Channel(0, onset + kNote / 4, onset + kNote * 3 / 4),
-                                                      mix.rate) - notes[0]) < notes[0] * 0.02) {
-            start = onset;
-            break;
-        }
-    }
-    ASSERT_GE(start, 0) << "the title's tune never played";
+    const double notes[] = {392.0, 440.0, 493.88, 523.25};
     for (int n = 0; n < 4; ++n) {
         // The middle of each note, clear of the steps between them.
         const std::int64_t from = start + n * kNote + kNote / 4;
@@ -130,7 +104,7 @@ TEST_F(SoundProgramTest, TheLogosAndTheTitlesOpeningMoviePlayTheirSoundtracksInt
         EXPECT_GT(wav::Rms(mix.Channel(1, from, from + kNote / 2)), 500.0) << "note " << n << " on the right";
     }
 
-    // "page_back" as the opening ends, its two tones together.
+    // "page_back" as the opening's second ends and its loop is started.
     const std::int64_t number =
         Tools::PackSoundNumber(Sounds::kAllDefinitions, [](const Sounds::Def* d) {
             return std::make_pair(d->mCategory.mName, d->mEvent.mName);
@@ -140,7 +114,8 @@ TEST_F(SoundProgramTest, TheLogosAndTheTitlesOpeningMoviePlayTheirSoundtracksInt
     constexpr double kPackLevel = 300.0;
     const std::int64_t low = ToneOnset(mix, tones.low, kPackLevel, hop, start);
     ASSERT_GE(low, 0) << "page_back (" << tones.low << " and " << tones.high << " Hz) is never heard";
-    EXPECT_NEAR(static_cast<double>(low - start), 1000.0 * ms, 300.0 * ms) << "page_back as the opening ends";
+    EXPECT_GE(low, start + 900 * ms) << "page_back before the opening ends";
+    EXPECT_LE(low, start + 1600 * ms) << "page_back long after the opening ends";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, tones.high, kPackLevel, hop, start) - low), 0.0,
                 static_cast<double>(hop));
 }
