@@ -42,16 +42,25 @@ std::string PackSampleName(std::size_t n) { return "pack_" + std::to_string(n); 
 
 bool MakeSoundPack(const std::vector<PackSound>& sounds, const std::set<std::string>& leftOut,
                    const std::map<std::string, HandMadeCategory>& handMade, const std::string& bankFolder,
-                   std::vector<PackCategory>& out, std::string& error) {
-    out.clear();
+                   std::string (*bankOf)(const std::string& category), std::vector<PackCategory>& categories,
+                   std::vector<PackBank>& banks, std::string& error) {
+    categories.clear();
+    banks.clear();
     error.clear();
     struct Building {
         std::string name;
         std::set<std::uint32_t> events;  // folded names already served
-        std::string names, patches, category;
+        std::string category;
+        std::string bank;
+    };
+    struct Bank {
+        std::string name;
+        std::string names, patches;
     };
     std::vector<Building> building;
+    std::vector<Bank> bankList;
     std::map<std::uint32_t, std::size_t> byCategory;
+    std::map<std::string, std::size_t> byBank;
     std::set<std::pair<std::uint32_t, std::uint32_t>> numbered;
     for (const PackSound& sound : sounds) {
         const std::size_t n = numbered.size();
@@ -70,15 +79,24 @@ bool MakeSoundPack(const std::vector<PackSound>& sounds, const std::set<std::str
                 for (const CategoryEvent& event : layout.events) {
                     b.events.insert(event.eventId);
                 }
+                b.category = hand->second.category;
+                if (!b.category.empty() && b.category.back() != '\n') {
+                    b.category += '\n';
+                }
+                b.bank = sound.category;
             } else {
-                b.category = "bank " + bankFolder + "/" + sound.category + "\n";
+                b.bank = bankOf(sound.category);
+                b.category = "bank " + bankFolder + "/" + b.bank + "\n";
+            }
+            if (byBank.try_emplace(b.bank, bankList.size()).second) {
+                bankList.push_back({b.bank, {}, {}});
             }
         }
         Building& b = building[at->second];
         if (!b.events.insert(Folded(sound.event)).second) {
             continue;  // served by a recipe of ours
         }
-        if (n == kPackSounds) {
+        if (n >= kPackSounds) {
             error = "more sounds than the pack's " + std::to_string(kPackSounds) + " tone pairs";
             return false;
         }
@@ -89,28 +107,26 @@ bool MakeSoundPack(const std::vector<PackSound>& sounds, const std::set<std::str
         for (const double hz : {tones.low, tones.high}) {
             patch << "timbre tone hz=" << hz << " ms=150 rate=12000 codec=adpcm level=0.06\n";
         }
-        b.names += " " + sample;
-        b.patches += patch.str();
+        Bank& bank = bankList[byBank.at(b.bank)];
+        bank.names += " " + sample;
+        bank.patches += patch.str();
         b.category += "event " + Quoted(sound.event) + " flags=0x200\n  sound volume=127-127\n    sample " + sample +
                       "\n";
     }
     for (Building& b : building) {
-        PackCategory& category = out.emplace_back();
-        category.name = b.name;
-        if (const auto hand = handMade.find(b.name); hand != handMade.end()) {
-            if (!AddNames(hand->second.recipe, b.names, category.recipe)) {
-                error = b.name + ".recipe: its samples are not named";
+        categories.push_back({b.name, b.category});
+    }
+    for (Bank& bank : bankList) {
+        PackBank& made = banks.emplace_back();
+        made.name = bank.name;
+        if (const auto hand = handMade.find(bank.name); hand != handMade.end()) {
+            if (!AddNames(hand->second.recipe, bank.names, made.recipe)) {
+                error = bank.name + ".recipe: its samples are not named";
                 return false;
             }
-            category.recipe += b.patches;
-            category.category = hand->second.category;
-            if (!category.category.empty() && category.category.back() != '\n') {
-                category.category += '\n';
-            }
-            category.category += b.category;
+            made.recipe += bank.patches;
         } else {
-            category.recipe = "names" + b.names + "\n" + b.patches;
-            category.category = b.category;
+            made.recipe = "names" + bank.names + "\n" + bank.patches;
         }
     }
     return true;

@@ -50,11 +50,14 @@ template <class Sounds, class Names>
 // The name of the pack's n-th sample in its bank.
 [[nodiscard]] std::string PackSampleName(std::size_t n);
 
-// A category's recipe texts: the sample bank's and the category's.
+// A category's recipe text, and a sample bank's (the categories sharing it name it `bankFolder`/`name`).
 struct PackCategory {
     std::string name;
-    std::string recipe;
     std::string category;
+};
+struct PackBank {
+    std::string name;
+    std::string recipe;
 };
 struct HandMadeCategory {
     std::string recipe;    // it names its samples ("names" line)
@@ -62,11 +65,14 @@ struct HandMadeCategory {
 };
 
 // One category for each distinct category name (in the order first met) but those left out (which keep
-// their numbers), its bank named `bankFolder` + "/" + the name unless a hand-made one names its own; each
-// sound numbered as PackSoundNumber says. False, with the reason, for more sounds than tone pairs or a
+// their numbers); each sound numbered as PackSoundNumber says. A hand-made category keeps its bank, named
+// as the category, which gains the samples of the events it lacks; the others share banks (the runtime has
+// few bank slots), `bankOf` naming each one's. False, with the reason, for more sounds than tone pairs or a
 // hand-made recipe that does not name its samples.
 [[nodiscard]] bool MakeSoundPack(const std::vector<PackSound>& sounds, const std::set<std::string>& leftOut,
                                  const std::map<std::string, HandMadeCategory>& handMade,
-                                 const std::string& bankFolder, std::vector<PackCategory>& out, std::string& error);
+                                 const std::string& bankFolder, std::string (*bankOf)(const std::string& category),
+                                 std::vector<PackCategory>& categories, std::vector<PackBank>& banks,
+                                 std::string& error);
 
 }  // namespace Tools

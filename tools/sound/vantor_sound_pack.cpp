@@ -1,8 +1,8 @@
 // vantor-sound-pack: the sound pack of the game's sound table, every category's bank and category data.
-//   vantor-sound-pack <sounds> <out> <category>...
+//   vantor-sound-pack <sounds> <out> <category or bank>...
 // Reads the recipes of ours in <sounds> (<category>.recipe and <category>.category) and writes into <out>
-// each category's recipe texts and its ".sdt" bank and ".map" category. The categories named must be the
-// table's, so that the build's list of files never drifts from the table.
+// each category's recipe text and ".map" image and each bank's recipe text and ".sdt" image. The names
+// given must be the table's categories and banks, so that the build's list of files never drifts.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +26,11 @@ namespace fs = std::filesystem;
 constexpr const char* kMusicCategory = "vantor";
 // The folder the banks are keyed by (the runtime keys a bank from its "Chapters" folder on).
 constexpr const char* kBankFolder = "Chapters/Standard";
+
+// The shared banks: the mini-games' in their common stream, the rest in the game stream.
+std::string BankOf(const std::string& category) {
+    return category.starts_with("minigames_") ? "minigames_pack" : "game_pack";
+}
 
 bool ReadText(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -77,8 +82,9 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<Tools::PackCategory> pack;
+    std::vector<Tools::PackBank> banks;
     std::string error;
-    if (!Tools::MakeSoundPack(table, {kMusicCategory}, handMade, kBankFolder, pack, error)) {
+    if (!Tools::MakeSoundPack(table, {kMusicCategory}, handMade, kBankFolder, BankOf, pack, banks, error)) {
         std::cerr << "vantor-sound-pack: " << error << "\n";
         return 1;
     }
@@ -87,15 +93,18 @@ int main(int argc, char** argv) {
     for (const Tools::PackCategory& category : pack) {
         made.insert(category.name);
     }
+    for (const Tools::PackBank& bank : banks) {
+        made.insert(bank.name);
+    }
     if (named != made) {
         for (const std::string& name : made) {
             if (!named.contains(name)) {
-                std::cerr << "vantor-sound-pack: the table's category " << name << " is not in the build's list\n";
+                std::cerr << "vantor-sound-pack: the table's category or bank " << name << " is not in the build's list\n";
             }
         }
         for (const std::string& name : named) {
             if (!made.contains(name)) {
-                std::cerr << "vantor-sound-pack: " << name << " is not a category of the table\n";
+                std::cerr << "vantor-sound-pack: " << name << " is not a category or bank of the table\n";
             }
         }
         return 1;
@@ -103,23 +112,31 @@ int main(int argc, char** argv) {
     std::error_code made_dir;
     fs::create_directories(out, made_dir);
     for (const Tools::PackCategory& category : pack) {
-        std::vector<Tools::SoundPatch> patches;
         Tools::CategoryLayout layout;
         const fs::path base = out / category.name;
-        if (!Tools::ParseSoundRecipe(category.recipe, category.name + ".recipe", patches, error) ||
-            !Tools::ParseCategoryRecipe(category.category, category.name + ".category", layout, error)) {
+        if (!Tools::ParseCategoryRecipe(category.category, category.name + ".category", layout, error)) {
             std::cerr << "vantor-sound-pack: " << error << "\n";
             return 1;
         }
-        const std::vector<std::uint8_t> bank = Tools::WriteSoundBank(patches, error);
-        if (!error.empty()) {
-            std::cerr << "vantor-sound-pack: " << category.name << ": " << error << "\n";
+        if (!WriteFile(fs::path(base).concat(".category"), category.category) ||
+            !WriteFile(fs::path(base).concat(".map"), Tools::WriteCategoryImage(layout))) {
             return 1;
         }
-        if (!WriteFile(fs::path(base).concat(".recipe"), category.recipe) ||
-            !WriteFile(fs::path(base).concat(".category"), category.category) ||
-            !WriteFile(fs::path(base).concat(".sdt"), bank) ||
-            !WriteFile(fs::path(base).concat(".map"), Tools::WriteCategoryImage(layout))) {
+    }
+    for (const Tools::PackBank& bank : banks) {
+        std::vector<Tools::SoundPatch> patches;
+        const fs::path base = out / bank.name;
+        if (!Tools::ParseSoundRecipe(bank.recipe, bank.name + ".recipe", patches, error)) {
+            std::cerr << "vantor-sound-pack: " << error << "\n";
+            return 1;
+        }
+        const std::vector<std::uint8_t> bytes = Tools::WriteSoundBank(patches, error);
+        if (!error.empty()) {
+            std::cerr << "vantor-sound-pack: " << bank.name << ": " << error << "\n";
+            return 1;
+        }
+        if (!WriteFile(fs::path(base).concat(".recipe"), bank.recipe) ||
+            !WriteFile(fs::path(base).concat(".sdt"), bytes)) {
             return 1;
         }
     }

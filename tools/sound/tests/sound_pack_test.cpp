@@ -92,6 +92,8 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
             listed.emplace_back(def->mCategory.mName);
         }
     }
+    listed.emplace_back("game_pack");
+    listed.emplace_back("minigames_pack");
     ASSERT_EQ(RunPack(listed), 0) << ReadText(mOut.string() + ".err");
 
     struct Category {
@@ -111,13 +113,16 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
         Category& category = read->second;
         if (unread) {
             const fs::path base = mOut / def->mCategory.mName;
-            EXPECT_GT(fs::file_size(fs::path(base).concat(".sdt")), 0u) << name;
             EXPECT_GT(fs::file_size(fs::path(base).concat(".map")), 0u) << name;
             std::string error;
             ASSERT_TRUE(Tools::ParseCategoryRecipe(ReadText(fs::path(base).concat(".category")), name,
                                                    category.layout, error))
                 << error;
-            const std::string recipe = ReadText(fs::path(base).concat(".recipe"));
+            // Its bank, named in the pack's folder.
+            const std::string bankName = fs::path(category.layout.bankName).filename().string();
+            ASSERT_EQ(category.layout.bankName, "Chapters/Standard/" + bankName) << name;
+            EXPECT_GT(fs::file_size(mOut / (bankName + ".sdt")), 0u) << name;
+            const std::string recipe = ReadText(mOut / (bankName + ".recipe"));
             category.names = SampleNames(recipe);
             ASSERT_TRUE(Tools::ParseSoundRecipe(recipe, name, category.patches, error)) << error;
         }
@@ -165,57 +170,73 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
     }
 }
 
-TEST_F(SoundPackTest, TheBuildsListMustBeTheTablesCategories) {
+TEST_F(SoundPackTest, TheBuildsListMustBeTheTablesCategoriesAndBanks) {
     EXPECT_NE(RunPack({"GUI", "common"}), 0);
-    EXPECT_NE(ReadText(mOut.string() + ".err").find("the table's category themed_sfx is not in the build's list"),
+    EXPECT_NE(ReadText(mOut.string() + ".err")
+                  .find("the table's category or bank themed_sfx is not in the build's list"),
               std::string::npos);
     std::vector<std::string> extra = {"nonesuch"};
     EXPECT_NE(RunPack(extra), 0);
-    EXPECT_NE(ReadText(mOut.string() + ".err").find("nonesuch is not a category of the table"), std::string::npos);
+    EXPECT_NE(ReadText(mOut.string() + ".err").find("nonesuch is not a category or bank of the table"),
+              std::string::npos);
     fs::remove(mOut.string() + ".err");
 }
 
-// Our own recipe's sounds stay; the events it lacks get the pack's samples after its own; names folding to
-// the same hash are one sound, numbered once; a category left out keeps its numbers but is not made; one
-// without a recipe of ours names its bank in the pack's folder.
-TEST(SoundPackMakeTest, HandMadeCategoriesKeepTheirSoundsAndGainTheRest) {
+std::string SharedBank(const std::string& category) { return category == "third" ? "own" : "shared"; }
+
+// Our own recipe's sounds stay; the events it lacks get the pack's samples after its own in its bank; names
+// folding to the same hash are one sound, numbered once; a category left out keeps its numbers but is not
+// made; the others' samples go into the banks they share.
+TEST(SoundPackMakeTest, HandMadeCategoriesKeepTheirSoundsAndTheRestShareBanks) {
     const std::map<std::string, Tools::HandMadeCategory> hand = {
         {"mine", {"# ours\nnames horn\npatch\ntimbre tone hz=300 ms=100\n",
                   "bank Chapters/Standard/mine\nevent Horn\n  sound\n    sample horn"}}};
-    const std::vector<Tools::PackSound> sounds = {{"mine", "Horn"},   {"music", "main"},  {"mine", "bell"},
-                                                  {"other", "Select"}, {"other", "select"}, {"mine", "horn"}};
+    const std::vector<Tools::PackSound> sounds = {{"mine", "Horn"},   {"music", "main"},   {"mine", "bell"},
+                                                  {"other", "Select"}, {"other", "select"}, {"mine", "horn"},
+                                                  {"third", "a"},      {"fourth", "b"}};
     std::vector<Tools::PackCategory> pack;
+    std::vector<Tools::PackBank> banks;
     std::string error;
-    ASSERT_TRUE(Tools::MakeSoundPack(sounds, {"music"}, hand, "Chapters/Standard", pack, error)) << error;
-    ASSERT_EQ(pack.size(), 2u);
+    ASSERT_TRUE(Tools::MakeSoundPack(sounds, {"music"}, hand, "Chapters/Standard", SharedBank, pack, banks, error))
+        << error;
+    ASSERT_EQ(pack.size(), 4u);
     EXPECT_EQ(pack[0].name, "mine");
-    EXPECT_EQ(pack[0].recipe, "# ours\nnames horn pack_2\npatch\ntimbre tone hz=300 ms=100\npatch\n"
-                              "timbre tone hz=1380 ms=150 rate=12000 codec=adpcm level=0.06\n"
-                              "timbre tone hz=2300 ms=150 rate=12000 codec=adpcm level=0.06\n");
     EXPECT_EQ(pack[0].category, "bank Chapters/Standard/mine\nevent Horn\n  sound\n    sample horn\n"
                                 "event bell flags=0x200\n  sound volume=127-127\n    sample pack_2\n");
-    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/other\nevent Select flags=0x200\n  sound volume=127-127\n"
+    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/shared\nevent Select flags=0x200\n  sound volume=127-127\n"
                                 "    sample pack_3\n");
+    EXPECT_EQ(pack[2].category, "bank Chapters/Standard/own\nevent a flags=0x200\n  sound volume=127-127\n"
+                                "    sample pack_4\n");
+    ASSERT_EQ(banks.size(), 3u);
+    EXPECT_EQ(banks[0].name, "mine");
+    EXPECT_EQ(banks[0].recipe, "# ours\nnames horn pack_2\npatch\ntimbre tone hz=300 ms=100\npatch\n"
+                               "timbre tone hz=1380 ms=150 rate=12000 codec=adpcm level=0.06\n"
+                               "timbre tone hz=2300 ms=150 rate=12000 codec=adpcm level=0.06\n");
+    EXPECT_EQ(banks[1].name, "shared");
+    EXPECT_EQ(banks[1].recipe.substr(0, banks[1].recipe.find('\n')), "names pack_3 pack_5");
+    EXPECT_EQ(banks[2].name, "own");
     const auto names = [](const Tools::PackSound& s) { return std::make_pair(s.category.c_str(), s.event.c_str()); };
     EXPECT_EQ(Tools::PackSoundNumber(sounds, names, "OTHER", "SELECT"), 3);
     EXPECT_EQ(Tools::PackSoundNumber(sounds, names, "other", "none"), -1);
     std::vector<Tools::SoundPatch> patches;
-    EXPECT_TRUE(Tools::ParseSoundRecipe(pack[0].recipe, "mine", patches, error)) << error;
-    EXPECT_TRUE(Tools::ParseSoundRecipe(pack[1].recipe, "other", patches, error)) << error;
+    for (const Tools::PackBank& bank : banks) {
+        EXPECT_TRUE(Tools::ParseSoundRecipe(bank.recipe, bank.name, patches, error)) << error;
+    }
 }
 
 TEST(SoundPackMakeTest, UnnamedHandMadeSamplesAndTooManySoundsAreRefused) {
     std::vector<Tools::PackCategory> pack;
+    std::vector<Tools::PackBank> banks;
     std::string error;
     const std::map<std::string, Tools::HandMadeCategory> unnamed = {
         {"mine", {"patch\ntimbre tone hz=300 ms=100\n", "bank Chapters/Standard/mine\n"}}};
-    EXPECT_FALSE(Tools::MakeSoundPack({{"mine", "bell"}}, {}, unnamed, "Chapters/Standard", pack, error));
+    EXPECT_FALSE(Tools::MakeSoundPack({{"mine", "bell"}}, {}, unnamed, "Chapters/Standard", SharedBank, pack, banks, error));
     EXPECT_EQ(error, "mine.recipe: its samples are not named");
     std::vector<Tools::PackSound> many;
     for (std::size_t i = 0; i <= Tools::kPackSounds; ++i) {
         many.push_back({"c", "e" + std::to_string(i)});
     }
-    EXPECT_FALSE(Tools::MakeSoundPack(many, {}, {}, "Chapters/Standard", pack, error));
+    EXPECT_FALSE(Tools::MakeSoundPack(many, {}, {}, "Chapters/Standard", SharedBank, pack, banks, error));
     EXPECT_EQ(error, "more sounds than the pack's 400 tone pairs");
 }
 
