@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "audio/game/sound_tables.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
+#include "tools/sound/sound_pack.h"
 
 namespace sound_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
@@ -55,10 +57,22 @@ TEST_F(SoundProgramTest, TheEngineProgramWritesItsMixAndSpeakersAlongItsClock) {
     }
 }
 
+// Where the tone at `hz` first reaches `level` in the front left channel, to a stretch of `hop` frames (each
+// measured over two); -1 when it never does.
+std::int64_t ToneOnset(const wav::Sound& mix, double hz, double level, std::int64_t hop, std::int64_t from = 0) {
+    for (std::int64_t at = from; at + 2 * hop <= mix.Frames(); at += hop) {
+        if (wav::ToneLevel(mix.Channel(0, at, at + 2 * hop), mix.rate, hz) >= level) {
+            return at;
+        }
+    }
+    return -1;
+}
+
 // The boot as a person answers it (the autosave warning and the new save's question, each lit with the d-pad
 // and chosen with A) up to the title, whose opening movie carries the tune: four rising notes of a quarter of
-// a second each, heard from the movie's first frame in the mix's front channels.
-TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneIntoTheMix) {
+// a second each, heard from the movie's first frame in the mix's front channels. As the opening ends and its
+// loop starts, the screen plays the sound pack's "page_back", heard as its two tones.
+TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPageBack) {
     const fs::path script = mRoot / "walk.txt";
     {
         std::ofstream out(script);
@@ -75,6 +89,8 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneIntoTheMix) {
     ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error;
     const std::vector<std::int16_t> left = mix.Channel(0);
     ASSERT_GT(wav::Peak(left), 1000) << "the mix is silent";
+    const std::int64_t ms = mix.rate / 1000;
+    const std::int64_t hop = 25 * ms;
     const std::vector<std::int64_t> onsets = wav::Onsets(left, 500.0, 320);
     ASSERT_FALSE(onsets.empty());
     const std::int64_t start = onsets.front();
@@ -87,6 +103,21 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneIntoTheMix) {
             << "note " << n;
         EXPECT_GT(wav::Rms(mix.Channel(1, from, from + kNote / 2)), 500.0) << "note " << n << " on the right";
     }
+
+    // "page_back" as the opening's second ends and its loop is started.
+    const std::int64_t number =
+        Tools::PackSoundNumber(Sounds::kAllDefinitions, [](const Sounds::Def* d) {
+            return std::make_pair(d->mCategory.mName, d->mEvent.mName);
+        }, "GUI", "page_back");
+    ASSERT_GE(number, 0);
+    const Tools::TonePair tones = Tools::PackTonePair(static_cast<std::size_t>(number));
+    constexpr double kPackLevel = 300.0;
+    const std::int64_t low = ToneOnset(mix, tones.low, kPackLevel, hop, start);
+    ASSERT_GE(low, 0) << "page_back (" << tones.low << " and " << tones.high << " Hz) is never heard";
+    EXPECT_GE(low, start + 900 * ms) << "page_back before the opening ends";
+    EXPECT_LE(low, start + 1600 * ms) << "page_back long after the opening ends";
+    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, tones.high, kPackLevel, hop, start) - low), 0.0,
+                static_cast<double>(hop));
 }
 
 TEST_F(SoundProgramTest, ASoundDirectoryThatCannotBeWrittenIsSaidAndTheRunGoesOn) {
@@ -275,17 +306,6 @@ bool HearMiniGame(const char* game, const fs::path& root, wav::Sound& mix, std::
 // The level of the tone at `hz` in the front left channel over the 100 ms from `from`.
 double ToneLevelAt(const wav::Sound& mix, double hz, std::int64_t from) {
     return wav::ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
-}
-
-// Where the tone at `hz` first reaches `level` in the front left channel, to a stretch of `hop` frames (each
-// measured over two); -1 when it never does.
-std::int64_t ToneOnset(const wav::Sound& mix, double hz, double level, std::int64_t hop) {
-    for (std::int64_t at = 0; at + 2 * hop <= mix.Frames(); at += hop) {
-        if (wav::ToneLevel(mix.Channel(0, at, at + 2 * hop), mix.rate, hz) >= level) {
-            return at;
-        }
-    }
-    return -1;
 }
 
 // TrainRide as its computer drivers play it, heard under its music: as play starts, the horn (311 Hz, 700 ms)

@@ -1,0 +1,243 @@
+// The sound pack made from the game's sound table: every definition the game plays resolves, through its
+// category and bank as vantor-sound-pack writes them for the disc, to a sample carrying two tones no other
+// sound has; the recipes of ours keep their sounds; bad input is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/game/sound_tables.h"
+#include "foundation/hash/fnv.h"
+#include "tests/support/wav_measure.h"
+#include "tools/sound/sound_audio_recipe.h"
+#include "tools/sound/sound_pack.h"
+#include "tools/sound/sound_recipe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::pair<const char*, const char*> Names(const Sounds::Def* def) {
+    return {def->mCategory.mName, def->mEvent.mName};
+}
+
+bool IsMusic(const Sounds::Def* def) { return std::string(def->mCategory.mName) == "vantor"; }
+
+// The sample names of a recipe's "names" line, in patch order.
+std::vector<std::uint32_t> SampleNames(const std::string& recipe) {
+    std::istringstream lines(recipe);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string first;
+        if ((words >> first) && first == "names") {
+            std::vector<std::uint32_t> names;
+            for (std::string name; words >> name;) {
+                names.push_back(Hash::Fnv1Folded(name.c_str()));
+            }
+            return names;
+        }
+    }
+    return {};
+}
+
+bool PackSample(std::uint32_t name) {
+    for (std::size_t n = 0; n < Tools::kPackSounds; ++n) {
+        if (Hash::Fnv1Folded(Tools::PackSampleName(n).c_str()) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SoundPackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mOut = fs::temp_directory_path() / ("vantor-sound-pack-" + std::to_string(::getpid()));
+        fs::remove_all(mOut);
+    }
+    void TearDown() override { fs::remove_all(mOut); }
+
+    int RunPack(const std::vector<std::string>& categories) const {
+        std::string command = std::string(VANTOR_SOUND_PACK_TOOL) + " " + VANTOR_DEMO_DIR_PATH "/sounds " +
+                              mOut.string();
+        for (const std::string& category : categories) {
+            command += " " + category;
+        }
+        return std::system((command + " 2>" + (mOut.string() + ".err")).c_str());
+    }
+
+    fs::path mOut;
+};
+
+TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
+    std::vector<std::string> listed;
+    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
+        if (!IsMusic(def) && std::find(listed.begin(), listed.end(), def->mCategory.mName) == listed.end()) {
+            listed.emplace_back(def->mCategory.mName);
+        }
+    }
+    listed.emplace_back("game_pack");
+    listed.emplace_back("minigames_pack");
+    ASSERT_EQ(RunPack(listed), 0) << ReadText(mOut.string() + ".err");
+
+    struct Category {
+        Tools::CategoryLayout layout;
+        std::vector<std::uint32_t> names;
+        std::vector<Tools::SoundPatch> patches;
+    };
+    std::map<std::string, Category> categories;  // as read back
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> samples;  // by folded names
+    std::set<std::uint32_t> distinct;
+    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
+        if (IsMusic(def)) {
+            continue;
+        }
+        const std::string name = std::string(def->mCategory.mName) + "/" + def->mEvent.mName;
+        auto [read, unread] = categories.try_emplace(def->mCategory.mName);
+        Category& category = read->second;
+        if (unread) {
+            const fs::path base = mOut / def->mCategory.mName;
+            EXPECT_GT(fs::file_size(fs::path(base).concat(".map")), 0u) << name;
+            std::string error;
+            ASSERT_TRUE(Tools::ParseCategoryRecipe(ReadText(fs::path(base).concat(".category")), name,
+                                                   category.layout, error))
+                << error;
+            // Its bank, named in the pack's folder.
+            const std::string bankName = fs::path(category.layout.bankName).filename().string();
+            ASSERT_EQ(category.layout.bankName, "Chapters/Standard/" + bankName) << name;
+            EXPECT_GT(fs::file_size(mOut / (bankName + ".sdt")), 0u) << name;
+            const std::string recipe = ReadText(mOut / (bankName + ".recipe"));
+            category.names = SampleNames(recipe);
+            ASSERT_TRUE(Tools::ParseSoundRecipe(recipe, name, category.patches, error)) << error;
+        }
+        const auto event = std::find_if(category.layout.events.begin(), category.layout.events.end(),
+                                        [def](const auto& e) { return e.eventId == def->mEvent.mHash; });
+        ASSERT_NE(event, category.layout.events.end()) << name << " has no event";
+        ASSERT_FALSE(event->sounds.empty() || event->sounds[0].samples.empty()) << name;
+        const std::vector<std::uint32_t>& names = category.names;
+        const auto sample = std::find(names.begin(), names.end(), event->sounds[0].samples[0].nameHash);
+        ASSERT_NE(sample, names.end()) << name << "'s sample is not in its bank";
+        const auto n = static_cast<std::size_t>(sample - names.begin());
+        ASSERT_LT(n + 1, category.patches.size());  // the names' table comes first
+        const Tools::SoundPatch& patch = category.patches[n + 1];
+        if (!PackSample(*sample)) {  // a sound of our own recipes, heard by the program tests
+            EXPECT_TRUE(fs::exists(fs::path(VANTOR_DEMO_DIR_PATH "/sounds") / (def->mCategory.mName + std::string(
+                                                                                   ".recipe"))))
+                << name;
+            continue;
+        }
+        ASSERT_EQ(patch.timbres.size(), 2u) << name;
+        // The pack's: its number's two tones, and neither of its neighbours' in the pack.
+        const std::int64_t number = Tools::PackSoundNumber(Sounds::kAllDefinitions, Names, def->mCategory.mName,
+                                                           def->mEvent.mName);
+        ASSERT_GE(number, 0) << name;
+        EXPECT_EQ(*sample, Hash::Fnv1Folded(Tools::PackSampleName(static_cast<std::size_t>(number)).c_str())) << name;
+        const Tools::TonePair tones = Tools::PackTonePair(static_cast<std::size_t>(number));
+        const int rate = patch.timbres[0].sampleRate;
+        const struct {
+            const std::vector<std::int16_t>& samples;
+            double hz, step;
+        } heard[] = {{patch.timbres[0].channels[0], tones.low, 40.0}, {patch.timbres[1].channels[0], tones.high, 80.0}};
+        for (const auto& tone : heard) {
+            const double level = wav::ToneLevel(tone.samples, rate, tone.hz);
+            EXPECT_GT(level, 1000.0) << name << " at " << tone.hz << " Hz";
+            EXPECT_LT(wav::ToneLevel(tone.samples, rate, tone.hz - tone.step), level / 10) << name;
+            EXPECT_LT(wav::ToneLevel(tone.samples, rate, tone.hz + tone.step), level / 10) << name;
+        }
+        // Equal names are one sound of their category; other sounds have samples of their own.
+        const auto key = std::make_pair(def->mCategory.mHash, def->mEvent.mHash);
+        const auto [seen, first] = samples.try_emplace(key, *sample);
+        EXPECT_EQ(seen->second, *sample) << name;
+        if (first) {
+            EXPECT_TRUE(distinct.insert(*sample).second) << name << " shares its sample";
+        }
+    }
+}
+
+TEST_F(SoundPackTest, TheBuildsListMustBeTheTablesCategoriesAndBanks) {
+    EXPECT_NE(RunPack({"GUI", "common"}), 0);
+    EXPECT_NE(ReadText(mOut.string() + ".err")
+                  .find("the table's category or bank themed_sfx is not in the build's list"),
+              std::string::npos);
+    std::vector<std::string> extra = {"nonesuch"};
+    EXPECT_NE(RunPack(extra), 0);
+    EXPECT_NE(ReadText(mOut.string() + ".err").find("nonesuch is not a category or bank of the table"),
+              std::string::npos);
+    fs::remove(mOut.string() + ".err");
+}
+
+std::string SharedBank(const std::string& category) { return category == "third" ? "own" : "shared"; }
+
+// Our own recipe's sounds stay; the events it lacks get the pack's samples after its own in its bank; names
+// folding to the same hash are one sound, numbered once; a category left out keeps its numbers but is not
+// made; the others' samples go into the banks they share.
+TEST(SoundPackMakeTest, HandMadeCategoriesKeepTheirSoundsAndTheRestShareBanks) {
+    const std::map<std::string, Tools::HandMadeCategory> hand = {
+        {"mine", {"# ours\nnames horn\npatch\ntimbre tone hz=300 ms=100\n",
+                  "bank Chapters/Standard/mine\nevent Horn\n  sound\n    sample horn"}}};
+    const std::vector<Tools::PackSound> sounds = {{"mine", "Horn"},   {"music", "main"},   {"mine", "bell"},
+                                                  {"other", "Select"}, {"other", "select"}, {"mine", "horn"},
+                                                  {"third", "a"},      {"fourth", "b"}};
+    std::vector<Tools::PackCategory> pack;
+    std::vector<Tools::PackBank> banks;
+    std::string error;
+    ASSERT_TRUE(Tools::MakeSoundPack(sounds, {"music"}, hand, "Chapters/Standard", SharedBank, pack, banks, error))
+        << error;
+    ASSERT_EQ(pack.size(), 4u);
+    EXPECT_EQ(pack[0].name, "mine");
+    EXPECT_EQ(pack[0].category, "bank Chapters/Standard/mine\nevent Horn\n  sound\n    sample horn\n"
+                                "event bell flags=0x200\n  sound volume=127-127\n    sample pack_2\n");
+    EXPECT_EQ(pack[1].category, "bank Chapters/Standard/shared\nevent Select flags=0x200\n  sound volume=127-127\n"
+                                "    sample pack_3\n");
+    EXPECT_EQ(pack[2].category, "bank Chapters/Standard/own\nevent a flags=0x200\n  sound volume=127-127\n"
+                                "    sample pack_4\n");
+    ASSERT_EQ(banks.size(), 3u);
+    EXPECT_EQ(banks[0].name, "mine");
+    EXPECT_EQ(banks[0].recipe, "# ours\nnames horn pack_2\npatch\ntimbre tone hz=300 ms=100\npatch\n"
+                               "timbre tone hz=1380 ms=150 rate=12000 codec=adpcm level=0.06\n"
+                               "timbre tone hz=2300 ms=150 rate=12000 codec=adpcm level=0.06\n");
+    EXPECT_EQ(banks[1].name, "shared");
+    EXPECT_EQ(banks[1].recipe.substr(0, banks[1].recipe.find('\n')), "names pack_3 pack_5");
+    EXPECT_EQ(banks[2].name, "own");
+    const auto names = [](const Tools::PackSound& s) { return std::make_pair(s.category.c_str(), s.event.c_str()); };
+    EXPECT_EQ(Tools::PackSoundNumber(sounds, names, "OTHER", "SELECT"), 3);
+    EXPECT_EQ(Tools::PackSoundNumber(sounds, names, "other", "none"), -1);
+    std::vector<Tools::SoundPatch> patches;
+    for (const Tools::PackBank& bank : banks) {
+        EXPECT_TRUE(Tools::ParseSoundRecipe(bank.recipe, bank.name, patches, error)) << error;
+    }
+}
+
+TEST(SoundPackMakeTest, UnnamedHandMadeSamplesAndTooManySoundsAreRefused) {
+    std::vector<Tools::PackCategory> pack;
+    std::vector<Tools::PackBank> banks;
+    std::string error;
+    const std::map<std::string, Tools::HandMadeCategory> unnamed = {
+        {"mine", {"patch\ntimbre tone hz=300 ms=100\n", "bank Chapters/Standard/mine\n"}}};
+    EXPECT_FALSE(Tools::MakeSoundPack({{"mine", "bell"}}, {}, unnamed, "Chapters/Standard", SharedBank, pack, banks, error));
+    EXPECT_EQ(error, "mine.recipe: its samples are not named");
+    std::vector<Tools::PackSound> many;
+    for (std::size_t i = 0; i <= Tools::kPackSounds; ++i) {
+        many.push_back({"c", "e" + std::to_string(i)});
+    }
+    EXPECT_FALSE(Tools::MakeSoundPack(many, {}, {}, "Chapters/Standard", SharedBank, pack, banks, error));
+    EXPECT_EQ(error, "more sounds than the pack's 400 tone pairs");
+}
+
+}  // namespace
