@@ -65,9 +65,9 @@ std::string PointAtButton(const char* x, const char* y) {
 // From the accounts: the trade button, player 2's corner, the trade's hint, Brindle Pier on the board (at
 // its centre), "Ask for coin" and 1, 0, 0 on the calculator, shown, then its enter key.
 std::string TypeTheCash() {
-    return Step(200, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2") +  // the trade button
-           Point(240, "0.9", "-0.9") + "0 2 A pointer 0.9 -0.9\n" +               // player 2's corner
-           Until(900, "Hint 37") + Step(200, "A") +                               // the trade's hint
+    return Step(200, "RIGHT") + Step(20, "A") + Until(600, "Tile selected -2") +                // the trade button
+           Point(240, "0.9", "-0.9") + "0 2 A pointer 0.9 -0.9\n" +                             // player 2's corner
+           Until(900, "Hint 37") + Step(200, "A") +                                             // the trade's hint
            Point(200, "-0.6", "0.5") + Point(20, "-0.6", "0.5") + "0 2 A pointer -0.6 0.5\n" +  // Brindle Pier
            PointAtButton("-0.17", "0.42") + Step(100, "-") +                                    // "Ask for coin"
            PointAtButton("-0.125", "0.166") + PointAtButton("0", "0.25") + PointAtButton("0", "0.25") +  // 1 0 0

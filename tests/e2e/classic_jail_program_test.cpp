@@ -31,7 +31,7 @@ std::string ToTheJailQuestion(const std::string& answer) {
     for (int go = 0; go < 28; ++go) {
         script += PlayOn();
     }
-    return script + Until(2000, "Player 1 moved to Guild Purse") + Picture(30, "classic_card_drawn") +
+    return script + Until(2600, "Player 1 drew a card") + Picture(30, "classic_card_drawn") +
            Until(4000, "Player 1 is in jail") + Until(8000, "leave jail?") + Picture(30, "classic_jail_question") +
            answer + Until(2000, "Player 2 starts a go");
 }
@@ -43,10 +43,10 @@ struct JailRun {
 
 JailRun PlayToTheJail(const char* name, const std::string& answer) {
     const std::filesystem::path root = classic_person_script::ScratchFolder(name);
-    JailRun jail{program_process::RunProcess({VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
-                                              "-frames=" + (root / "frames").string(), "-frameat=1",
-                                              "-edition=tellus", "-MaxFrames=14000"},
-                                             ToTheJailQuestion(answer), 600),
+    JailRun jail{program_process::RunProcess(
+                     {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                      "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=14000"},
+                     ToTheJailQuestion(answer), 600),
                  root / "frames"};
     return jail;
 }
@@ -60,9 +60,9 @@ void ExpectPicture(const std::filesystem::path& frames, const char* name, const 
 // Where the person's jail question comes in the log after the card of the square it reached sent it to jail;
 // npos, with a failure, when it never does.
 std::size_t JailQuestion(const std::string& log) {
-    const std::size_t card = log.find("Player 1 moved to Guild Purse");
+    const std::size_t card = log.find("Player 1 drew a card", log.find("Player 1 moved to Guild Purse"));
     if (card == std::string::npos) {
-        ADD_FAILURE() << "the person never reached the card square\n" << log;
+        ADD_FAILURE() << "the person never drew a card\n" << log;
         return card;
     }
     const std::size_t jailed = log.find("Player 1 is in jail", card);
