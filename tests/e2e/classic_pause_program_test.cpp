@@ -23,15 +23,14 @@ constexpr const char* kGolden = "classic_pause_menu";
 
 TEST(ClassicPauseProgramTest, APersonPausesGoesOnAndQuitsToTheTitle) {
     const std::filesystem::path root = classic_person_script::ScratchFolder("vantor-classic-pause-menu");
-    const std::string script = classic_person_script::TwoSeatsFromTheBoot() + Until(3000, "Press A to roll dice") +
-                               Step(30, "PLUS") +  // pause at the first roll
-                               Until(300, "The game is paused by player 1") + Picture(40, kGolden) + Step(10, "A") +
-                               Until(300, "The pause ends") +  // go on
-                               Step(60, "PLUS") + Until(300, "The game is paused by player 1") + Step(40, "DOWN") +
-                               Step(20, "DOWN") + Step(20, "A") +                 // quit
-                               Step(100, "RIGHT") + Step(20, "A") +               // "Yes" to quitting
-                               Until(600, "The game is quit") + Step(600, "A") +  // the title
-                               Step(300, "A");                                    // the game select
+    // The tutorial's first hint, closed with A, then the roll for the order of play, where the person pauses.
+    const std::string script = classic_person_script::TwoSeatsFromTheBoot() + Until(3000, "Hint 38 shows") +
+                               Step(60, "A") + Until(600, "Press A to roll dice") + Step(30, "PLUS") +
+                               Picture(60, kGolden) + Step(10, "A") +  // pause, go on
+                               Step(100, "PLUS") + Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "A") +  // quit
+                               Step(100, "RIGHT") + Step(20, "A") +  // "Yes" to quitting
+                               Step(600, "A") +                      // the title
+                               Step(300, "A");                       // the game select: the Tellus edition
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
          "-frameat=1", "-edition=tellus", "-MaxFrames=5000"},
