@@ -23,16 +23,17 @@ using classic_person_script::Until;
 
 constexpr std::int64_t kTellusStartCash = 15000000;
 
-// The seeded game's goes, the person playing on, up to its landing on the card square; the card shown, which
-// the person closes with A; the message of its going to jail, closed with A, and "Next turn" on the question
-// at the end of its go; then the jail's question at the person's next go, waited for while the computer seat
-// plays (its auctions end on their timer with the person silent). `answer` presses the question's button.
+// The seeded game's goes, the person playing on, up to its landing on the card square; the card, shown once
+// the square's other message has gone (the trace names no card), which the person closes with A; the message of its
+// going to jail, closed with A, and "Next turn" on the question at the end of its go; then the jail's question at the
+// person's next go, waited for while the computer seat plays (its auctions end on their timer with the person silent).
+// `answer` presses the question's button.
 std::string ToTheJailQuestion(const std::string& answer) {
     std::string script = classic_person_script::TwoSeatsFromTheBoot();
     for (int go = 0; go < 28; ++go) {
         script += PlayOn();
     }
-    return script + Until(2600, "Player 1 drew a card") + Picture(40, "classic_card_drawn") + Step(10, "A") +
+    return script + Until(2600, "Player 1 moved to Guild Purse") + Picture(240, "classic_card_drawn") + Step(10, "A") +
            Until(4000, "Player 1 is in jail") + Step(200, "RIGHT") + Step(10, "A") +
            Until(600, "Accounts or next turn?") + Step(15, "RIGHT") + Step(10, "A") + Until(8000, "leave jail?") +
            Picture(30, "classic_jail_question") + answer + Until(2000, "Player 2 starts a go");
@@ -62,9 +63,9 @@ void ExpectPicture(const std::filesystem::path& frames, const char* name, const 
 // Where the person's jail question comes in the log after the card of the square it reached sent it to jail;
 // npos, with a failure, when it never does.
 std::size_t JailQuestion(const std::string& log) {
-    const std::size_t card = log.find("Player 1 drew a card", log.find("Player 1 moved to Guild Purse"));
+    const std::size_t card = log.find("Player 1 moved to Guild Purse");
     if (card == std::string::npos) {
-        ADD_FAILURE() << "the person never drew a card\n" << log;
+        ADD_FAILURE() << "the person never reached the card square\n" << log;
         return card;
     }
     const std::size_t jailed = log.find("Player 1 is in jail", card);

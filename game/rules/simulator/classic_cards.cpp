@@ -54,7 +54,6 @@ void cVNCSimulator::ProcessDrawCard(const sPacket& packet) {
         }
     }
     if (card != nullptr) {
-        VantPrint(u"%ls drew a card\n", player->GetName());  // a remote script waits on it to see the card
         std::int32_t shown = card->m_Value;
         if (card->m_CardType == cVNCard::eCT_Move || card->m_CardType == cVNCard::eCT_MoveNearestRail ||
             card->m_CardType == cVNCard::eCT_MoveNearestUtility) {
