@@ -27,7 +27,7 @@ constexpr std::int64_t kTellusStartCash = 15000000;
 // the square's other message has gone (the trace names no card), which the person closes with A; the message of its
 // going to jail, closed with A, and "Next turn" on the question at the end of its go; then the jail's question at the
 // person's next go, waited for while the computer seat plays (its auctions end on their timer with the person silent).
-// `answer` presses the question's button.
+// `answer` presses the question's button and plays on.
 std::string ToTheJailQuestion(const std::string& answer) {
     std::string script = classic_person_script::TwoSeatsFromTheBoot();
     for (int go = 0; go < 28; ++go) {
@@ -36,7 +36,7 @@ std::string ToTheJailQuestion(const std::string& answer) {
     return script + Until(2600, "Player 1 moved to Guild Purse") + Picture(240, "classic_card_drawn") + Step(10, "A") +
            Until(4000, "Player 1 is in jail") + Step(200, "RIGHT") + Step(10, "A") +
            Until(600, "Accounts or next turn?") + Step(15, "RIGHT") + Step(10, "A") + Until(8000, "leave jail?") +
-           Picture(30, "classic_jail_question") + answer + Until(2000, "Player 2 starts a go");
+           Picture(30, "classic_jail_question") + answer;
 }
 
 struct JailRun {
@@ -100,7 +100,10 @@ TEST(ClassicJailProgramTest, APersonSeesTheCardThatJailsItAndPaysTheFineToLeave)
 }
 
 TEST(ClassicJailProgramTest, APersonInJailRollsForDoublesInsteadOfPaying) {
-    const JailRun jail = PlayToTheJail("vantor-classic-jail-roll", Step(15, "RIGHT") + Step(10, "A"));  // roll
+    // The second button rolls; "Next turn" on the question at the end of the go.
+    const JailRun jail = PlayToTheJail(
+        "vantor-classic-jail-roll",
+        Step(15, "RIGHT") + Step(10, "A") + Until(2000, "Accounts or next turn?") + Step(15, "RIGHT") + Step(10, "A"));
     const std::string& log = jail.run.err;
     const std::size_t question = JailQuestion(log);
     ASSERT_NE(question, std::string::npos);
