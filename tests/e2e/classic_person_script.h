@@ -31,5 +31,14 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 [[nodiscard]] std::string PointAndPress(int frames, const char* x, const char* y, const char* buttons);
 // The remote points there for `frames` with nothing held.
 [[nodiscard]] std::string Point(int frames, const char* x, const char* y);
+// Rests `frames`, then has the frame shown written as <name>.png.
+[[nodiscard]] std::string Picture(int frames, const char* name);
+
+// The boot's autosave warning and "Keep the ledger now?" on an empty save root, then the set-up from the
+// splash: the Tellus board, one remote, the person's seat and a computer seat, the rest empty, and the intro.
+[[nodiscard]] std::string TwoSeatsFromTheBoot();
+// A person who plays on: waits for the roll or a question of its go, then gives the question's second button
+// (buy, next turn or roll again, roll in jail); a wait that runs out presses anyway, which closes a hint.
+[[nodiscard]] std::string PlayOn();
 
 }  // namespace classic_person_script

@@ -1,0 +1,129 @@
+// The engine program driven by a remote script alone, as a person plays a seeded Classic game against one
+// computer seat: the person lands on a card square, sees the card that sends it to jail, and at its next go
+// answers the jail's question, paying the fine in one run and rolling for doubles in another. The game's log
+// of payments is checked against each seat's cash at every go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/gx/png_image.h"
+#include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/money_log.h"
+#include "tests/e2e/program_process.h"
+#include "tests/support/golden_picture.h"
+
+namespace classic_jail_program_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+using classic_person_script::Picture;
+using classic_person_script::PlayOn;
+using classic_person_script::Step;
+using classic_person_script::Until;
+
+constexpr std::int64_t kTellusStartCash = 15000000;
+
+// The seeded game's goes, the person playing on, up to its landing on the card square; the card, shown once
+// the square's other message has gone (the trace names no card), which the person closes with A; the message of its
+// going to jail, closed with A, and "Next turn" on the question at the end of its go; then the jail's question at the
+// person's next go, waited for while the computer seat plays (its auctions end on their timer with the person silent).
+// `answer` presses the question's button and plays on.
+std::string ToTheJailQuestion(const std::string& answer) {
+    std::string script = classic_person_script::TwoSeatsFromTheBoot();
+    for (int go = 0; go < 28; ++go) {
+        script += PlayOn();
+    }
+    return script + Until(2600, "Player 1 moved to Guild Purse") + Picture(240, "classic_card_drawn") + Step(10, "A") +
+           Until(4000, "Player 1 is in jail") + Step(200, "RIGHT") + Step(10, "A") +
+           Until(600, "Accounts or next turn?") + Step(15, "RIGHT") + Step(10, "A") + Until(8000, "leave jail?") +
+           Picture(30, "classic_jail_question") + answer;
+}
+
+struct JailRun {
+    program_process::ProcessRun run;
+    std::filesystem::path frames;
+};
+
+JailRun PlayToTheJail(const char* name, const std::string& answer) {
+    const std::filesystem::path root = classic_person_script::SaveRoot(name);
+    JailRun jail{program_process::RunProcess(
+                     {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                      "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=14000"},
+                     ToTheJailQuestion(answer), 600),
+                 root / "frames"};
+    return jail;
+}
+
+void ExpectPicture(const std::filesystem::path& frames, const char* name, const std::string& log) {
+    Host::GXPicture picture;
+    ASSERT_TRUE(Host::ReadPng((frames / (std::string(name) + ".png")).string(), picture)) << name << "\n" << log;
+    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture)) << name;
+}
+
+// Where the person's jail question comes in the log after the card of the square it reached sent it to jail;
+// npos, with a failure, when it never does.
+std::size_t JailQuestion(const std::string& log) {
+    const std::size_t card = log.find("Player 1 moved to Guild Purse");
+    if (card == std::string::npos) {
+        ADD_FAILURE() << "the person never reached the card square\n" << log;
+        return card;
+    }
+    const std::size_t jailed = log.find("Player 1 is in jail", card);
+    if (jailed == std::string::npos) {
+        ADD_FAILURE() << "the card never sent the person to jail\n" << log;
+        return jailed;
+    }
+    const std::size_t question = log.find("Pay to leave jail?", jailed);
+    if (question == std::string::npos) {
+        ADD_FAILURE() << "the jail's question never came\n" << log;
+    }
+    return question;
+}
+
+TEST(ClassicJailProgramTest, APersonSeesTheCardThatJailsItAndPaysTheFineToLeave) {
+    const JailRun jail = PlayToTheJail("vantor-classic-jail-pay", Step(10, "A"));  // the first button: pay
+    const std::string& log = jail.run.err;
+    const std::size_t question = JailQuestion(log);
+    ASSERT_NE(question, std::string::npos);
+    ExpectPicture(jail.frames, "classic_card_drawn", log);
+    ExpectPicture(jail.frames, "classic_jail_question", log);
+    const std::size_t fine = log.find("Player 1 paid to get out of jail", question);
+    ASSERT_NE(fine, std::string::npos) << "the fine was never paid\n" << log;
+    const std::size_t paid = log.find("Player 1 paid ", fine + 1);
+    ASSERT_NE(paid, std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find(" to ", paid), 13), " to the bank\n") << log;
+    const std::size_t out = log.find("Player 1 is out of jail", question);
+    ASSERT_NE(out, std::string::npos) << log;
+    EXPECT_NE(log.find("Die 1 roll: ", out), std::string::npos) << "the person never rolled after paying\n" << log;
+    EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
+    std::filesystem::remove_all(jail.frames.parent_path());
+}
+
+TEST(ClassicJailProgramTest, APersonInJailRollsForDoublesInsteadOfPaying) {
+    // The second button rolls; "Next turn" on the question at the end of the go.
+    const JailRun jail = PlayToTheJail(
+        "vantor-classic-jail-roll",
+        Step(15, "RIGHT") + Step(10, "A") + Until(2000, "Accounts or next turn?") + Step(15, "RIGHT") + Step(10, "A"));
+    const std::string& log = jail.run.err;
+    const std::size_t question = JailQuestion(log);
+    ASSERT_NE(question, std::string::npos);
+    const std::size_t rolled = log.find("Total value of dice roll: ", question);
+    ASSERT_NE(rolled, std::string::npos) << "the person never rolled in jail\n" << log;
+    EXPECT_EQ(log.substr(question, rolled - question).find("Player 1 paid "), std::string::npos)
+        << "a fine was paid before the roll\n"
+        << log;
+    // Doubles let the person out to move by them; otherwise it stays in jail and the go passes.
+    const std::size_t die1 = log.rfind("Die 1 roll: ", rolled);
+    const std::size_t die2 = log.find("Die 2 roll: ", die1);
+    const bool doubles = log.substr(die1 + 12, log.find('\n', die1) - die1 - 12) ==
+                         log.substr(die2 + 12, log.find('\n', die2) - die2 - 12);
+    const std::size_t out = log.find("Player 1 is out of jail", question);
+    const std::size_t next = log.find("Player 2 starts a go", question);
+    ASSERT_NE(next, std::string::npos) << "the go never passed\n" << log;
+    EXPECT_EQ(doubles, out < next) << log.substr(question, next - question);
+    EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
+    std::filesystem::remove_all(jail.frames.parent_path());
+}
+
+}  // namespace
+}  // namespace classic_jail_program_e2e
