@@ -92,8 +92,7 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
             listed.emplace_back(def->mCategory.mName);
         }
     }
-    listed.emplace_back("game_pack");
-    listed.emplace_back("minigames_pack");
+    listed.emplace_back("game_pack");  // every mini-game's category has recipes of ours
     ASSERT_EQ(RunPack(listed), 0) << ReadText(mOut.string() + ".err");
 
     struct Category {
