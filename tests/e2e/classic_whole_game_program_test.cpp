@@ -1,0 +1,126 @@
+// The engine program driven by a remote script alone, as a person plays a Classic game to its end: started as
+// the game select's launch starts it, on the Tellus edition's splash, the person at remote 0 sets up a game
+// against one computer seat, lowers the starting cash and the wage in the house rules to the least they
+// allow, and plays each go as the trace shows its questions until a debt it cannot pay leaves it the
+// bankruptcy question, which it answers yes. The computer seat is left alone: the pay-off names it the
+// winner, ends the game by itself, and the program is back on the title, whose game select the person
+// then opens. The game's log of payments is checked against each seat's cash at every go.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/gx/png_image.h"
+#include "tests/e2e/money_log.h"
+#include "tests/e2e/program_process.h"
+#include "tests/support/golden_picture.h"
+
+namespace classic_whole_game_program_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+// Waits `frames` with nothing held, then presses the buttons for two frames.
+std::string Step(const int frames, const char* buttons) {
+    return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
+}
+
+// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
+std::string Until(const int frames, const char* texts) {
+    return "0 " + std::to_string(frames) + " until " + texts + "\n";
+}
+
+// The boot's questions, then the set-up of a game of two from the edition's splash: the passport, the Tellus
+// board, one remote, one person, the person's seat and the computer's, the third seat stepped to "Empty Seat".
+std::string ToTheSummary() {
+    return Step(300, "DOWN") + Step(10, "A") +                 // the autosave warning
+           Step(200, "DOWN") + Step(10, "A") +                 // "Keep the ledger now?" on an empty save root
+           Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
+           Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
+           Step(100, "A") + Step(100, "A") +                   // one remote, one person
+           Step(100, "A") + Step(100, "A") +                   // the person's seat, the computer's
+           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +  // an empty seat
+           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A");            // the summary
+}
+
+// From the summary's start button up to the house rules, whose OK button is lit: up three times to the first
+// rule's minus, pressed twice (the least starting cash), down to the wage's minus, pressed twice (no wage),
+// down twice to OK; back on the summary, right to start, A, and the intro's Start.
+std::string LeastCashAndStart() {
+    return Step(189, "UP") + Step(20, "A") +                                           // the house rules
+           Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +  // cash
+           Step(20, "DOWN") + Step(20, "A") + Step(20, "A") +                                    // wage
+           Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "A") +                                 // OK
+           Step(100, "RIGHT") + Step(20, "A") + Step(100, "A");
+}
+
+// One answer of the person's, once the trace shows what the game asks: B closes what B closes (the accounts a
+// purchase it cannot pay opened) and opens the bankruptcy question on the accounts of a debt; RIGHT moves to
+// the second button (buy, next turn, roll again, "Yes" to bankruptcy) and A presses it, or rolls the dice. A
+// wait that runs out (a hint, a card, an auction's bid window) presses anyway, which closes or passes it.
+std::string Answer() {
+    return Until(300, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?|Started New accounts|"
+                      "Declare bankruptcy?") +
+           Step(15, "B") + Step(15, "RIGHT") + Step(10, "A");
+}
+
+// Remote 1 holds no button: it only waits for the screens that remote 0's answers bring and has them written.
+// The bankruptcy question is taken ten frames after the person's B opens it, before its RIGHT and A.
+std::string Pictures() {
+    return "1 100000 until Declare bankruptcy?\n1 10 picture classic_bankruptcy_question\n"
+           "1 100000 until The pay-off shows\n1 60 picture classic_payoff\n";
+}
+
+constexpr std::int64_t kLeastStartCash = 5000000;  // the Tellus board's 15,000,000 stepped down twice
+
+void ExpectGolden(const std::filesystem::path& frames, const char* name, const std::string& log) {
+    Host::GXPicture picture;
+    ASSERT_TRUE(Host::ReadPng((frames / (std::string(name) + ".png")).string(), picture)) << name << "\n" << log;
+    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
+}
+
+// Disabled: in this game the computer seat wins an auction the person started for more than its cash and
+// mortgages to pay; the person's question at the end of that go ("Accounts or next turn?") then takes no
+// answer, and the game waits there for ever, short of the person's debt. Enabled once that is mended.
+TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::string script = Pictures() + ToTheSummary() + LeastCashAndStart();
+    for (int i = 0; i < 90; ++i) {
+        script += Answer();
+    }
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+         "-frameat=1", "-edition=tellus", "-MaxFrames=30000"},
+        script, 900);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string& log = run.err;
+    const std::size_t go = log.find("Player 1 starts a go with ");
+    ASSERT_NE(go, std::string::npos) << "the game never began\n" << log;
+    EXPECT_EQ(log.substr(go + 26, log.find('\n', go) - go - 26), std::to_string(kLeastStartCash)) << log;
+    EXPECT_EQ(log.find("Player 3 starts a go"), std::string::npos) << "an empty seat played\n" << log;
+    // The debt opens the accounts; their back button asks, and the second button says yes.
+    const std::size_t asked = log.find("Declare bankruptcy?", go);
+    ASSERT_NE(asked, std::string::npos) << "the person was never asked\n" << log;
+    const std::size_t bankrupt = log.find("Player 1 went bankrupt", asked);
+    ASSERT_NE(bankrupt, std::string::npos) << "the answer never made the person bankrupt\n" << log;
+    const std::size_t winner = log.find("The pay-off shows ", bankrupt);
+    ASSERT_NE(winner, std::string::npos) << "the pay-off never came\n" << log;
+    EXPECT_EQ(log.substr(winner, log.find('\n', winner) - winner), "The pay-off shows Player 2 the winner") << log;
+    const std::size_t ended = log.find("The pay-off ends the game", winner);
+    ASSERT_NE(ended, std::string::npos) << log;
+    // The person's last answers after the game fall on the title: its A opens the game select, which
+    // launches the Tellus edition again.
+    EXPECT_NE(log.find("OSExecl(/vantor.dol, -edition=tellus)", ended), std::string::npos)
+        << "the title never came back\n" << log;
+    EXPECT_EQ(log.find(" starts a go with ", ended), std::string::npos) << log;
+    const money_log::Check money = money_log::CheckCash(log.substr(0, ended), kLeastStartCash);
+    EXPECT_GT(money.payments, 0);
+    EXPECT_EQ(money.failure, "");
+    ExpectGolden(root / "frames", "classic_bankruptcy_question", log);
+    ExpectGolden(root / "frames", "classic_payoff", log);
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace classic_whole_game_program_e2e
