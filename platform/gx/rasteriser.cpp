@@ -557,49 +557,12 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
         std::copy(keptDistances, keptDistances + m, distances);
         n = m;
     }
-    // The pieces sample at the level of detail of the whole cut face, so no seam shows where they meet.
-    LodArea sum;
-    bool placed = true;
-    for (std::size_t k = 1; k + 1 < n && placed; ++k) {
-        float x[3], y[3];
-        const Vertex* piece[3] = {&corners[0], &corners[k], &corners[k + 1]};
-        for (int i = 0; i < 3 && placed; ++i) {
-            placed = ScreenPoint(*piece[i], x[i], y[i]);
-        }
-        if (placed) {
-            const Coords generated[3] = {Generate(*piece[0]), Generate(*piece[1]), Generate(*piece[2])};
-            LodAreas(x, y, generated, sum);
-        }
-    }
-    const std::array<float, 8> lod = Lod(sum);
     for (std::size_t k = 1; k + 1 < n; ++k) {
-        DrawInFront(corners[0], corners[k], corners[k + 1], reversed, placed ? &lod : nullptr);
+        DrawInFront(corners[0], corners[k], corners[k + 1], reversed);
     }
 }
 
-bool GXRasteriser::ScreenPoint(const Vertex& v, float& x, float& y) const {
-    const auto& m = mPosMtx[mCurrentMtx];
-    float world[4];
-    for (int r = 0; r < 3; ++r) {
-        world[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
-    }
-    world[3] = 1.0f;
-    float clip[4];
-    for (int r = 0; r < 4; ++r) {
-        clip[r] = mProjection[r][0] * world[0] + mProjection[r][1] * world[1] + mProjection[r][2] * world[2] +
-                  mProjection[r][3] * world[3];
-    }
-    const float w = mPerspective ? clip[3] : 1.0f;
-    if (!(w > 0.0f)) {
-        return false;
-    }
-    x = mViewport[0] + mViewport[2] * (clip[0] / w + 1.0f) * 0.5f - static_cast<float>(mScissorOffset[0]);
-    y = mViewport[1] + mViewport[3] * (1.0f - clip[1] / w) * 0.5f - static_cast<float>(mScissorOffset[1]);
-    return std::isfinite(x) && std::isfinite(y);
-}
-
-void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed,
-                               const std::array<float, 8>* const faceLod) {
+void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
     struct Screen {
         float x, y, depth, invW;
     };
@@ -658,14 +621,8 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
             used |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
         }
     }
-    std::array<float, 8> lod{};
-    if (used != 0 && faceLod != nullptr) {
-        lod = *faceLod;
-    } else if (used != 0) {
-        LodArea own;
-        LodAreas({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated, own);
-        lod = Lod(own);
-    }
+    const std::array<float, 8> lod =
+        used != 0 ? TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated) : std::array<float, 8>{};
 
     const GXArea drawable = DrawableArea();
     const float minX = std::max(std::min({a.x, b.x, c.x}), static_cast<float>(drawable.x0));

@@ -194,10 +194,7 @@ private:
     // (a ground seen at a grazing angle would show streaks).
     // reversed: the corners run against the primitive's own turn (every second triangle of a strip).
     void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed = false);
-    // lod: the level of detail of the whole face a cut triangle came from, so that its pieces sample alike;
-    // null to take the triangle's own.
-    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed,
-                     const std::array<float, 8>* lod = nullptr);
+    void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed);
     // Whether the cull mode drops a face of this signed area on the picture (positive: clockwise).
     [[nodiscard]] bool Culled(float area, bool reversed) const;
     // Clip-space x and y stay within this many times w: the picture and as much again on each side.
@@ -209,16 +206,9 @@ private:
     [[nodiscard]] std::array<float, kClipPlanes> ClipDistances(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
     [[nodiscard]] Coords Generate(const Vertex& v) const;
-    // The level of detail of each map for a triangle: texels per pixel, log 2, over its area. LodAreas adds
-    // the screen pixels and texels of each map a triangle covers to a sum, Lod turns the sum into levels.
-    struct LodArea {
-        float pixels = 0.0f;
-        std::array<float, 8> texels{};
-    };
-    void LodAreas(const float (&x)[3], const float (&y)[3], const Coords (&coords)[3], LodArea& sum) const;
-    [[nodiscard]] std::array<float, 8> Lod(const LodArea& sum) const;
-    // Where a vertex lands on the frame buffer; false when it is behind the eye or not finite.
-    [[nodiscard]] bool ScreenPoint(const Vertex& v, float& x, float& y) const;
+    // The level of detail of each map for a triangle: texels per pixel, log 2, over its area.
+    [[nodiscard]] std::array<float, 8> TriangleLod(const float (&x)[3], const float (&y)[3],
+                                                   const Coords (&coords)[3]) const;
     // The state the draw call starting now reads at each pixel, its textures decoded.
     [[nodiscard]] std::shared_ptr<const GXDrawState> DecodeDrawState();
     // A map's texels, from the cache while the bytes they came from are unchanged; null for an empty map.

@@ -324,59 +324,6 @@ TEST_F(RasteriserTest, AGroundSeenAtAGrazingAngleKeepsItsTextureInPlace) {
     EXPECT_EQ(wrong, 0u) << "of " << checked;
 }
 
-// One face cut at the near plane and the guard band into pieces samples one mip-map level throughout, as it
-// would uncut: each level of the texture is a colour of its own, so a piece at another level would show.
-TEST_F(RasteriserTest, ThePiecesOfACutFaceSampleOneLevel) {
-    constexpr std::uint32_t kW = 320, kH = 224;
-    const float n = 0.1f, f = 1000.0f, sy = 1.43f;
-    const float perspective[4][4] = {
-        {1, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
-    GXSetProjection(perspective, GX_PERSPECTIVE);
-    GXSetViewport(0, 0, kW, kH, 0, 1);
-    GXSetScissor(0, 0, kW, kH);
-    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(identity, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    std::vector<std::uint8_t> texels;
-    for (std::uint32_t size = 64, level = 0; size >= 1; size /= 2, ++level) {
-        const auto shade = static_cast<std::uint8_t>(30 * level);
-        const std::vector<std::uint8_t> image =
-            TileRgba8(std::vector<GXRgba>(size * size, GXRgba{shade, static_cast<std::uint8_t>(255 - shade), 0, 255}),
-                      size, size);
-        texels.insert(texels.end(), image.begin(), image.end());
-    }
-    GXTexObj texture;
-    GXInitTexObj(&texture, texels.data(), 64, 64, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, true);
-    GXInitTexObjLOD(&texture, GX_NEAR_MIP_NEAR, GX_NEAR, 0, 6, 0, false, false, GX_ANISO_1);
-    GXLoadTexObj(&texture, GX_TEXMAP0);
-    GXSetNumTevStages(1);
-    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
-    GXSetTevOp(0, GX_REPLACE);
-    GXSetZMode(false, GX_ALWAYS, false);
-    // A ground two units below the eye, from behind it to far ahead and far to each side.
-    GXBegin(GX_TRIANGLES, 0, 3);
-    for (const auto& [x, z] : {std::pair{-400.0f, 50.0f}, std::pair{400.0f, 50.0f}, std::pair{0.0f, -800.0f}}) {
-        GXPosition3f32(x, -2.0f, z);
-        GXColor4u8(255, 255, 255, 255);
-        GXTexCoord2f32(x / 16, z / 16);
-    }
-    GXEnd();
-    GXRasteriser wide(kW, kH);
-    ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, wide));
-    EXPECT_GT(wide.TrianglesDrawn(), 1u) << "cut into pieces";
-    const GXRgba first = wide.FrameBuffer().At(kW / 2, kH - 1);
-    std::uint32_t drawn = 0, other = 0;
-    for (std::uint32_t y = 0; y < kH; ++y) {
-        for (std::uint32_t x = 0; x < kW; ++x) {
-            const GXRgba p = wide.FrameBuffer().At(x, y);
-            drawn += p.a != 0 ? 1 : 0;
-            other += p.a != 0 && p != first ? 1 : 0;
-        }
-    }
-    EXPECT_GT(drawn, kW * kH / 3);
-    EXPECT_EQ(other, 0u) << "of " << drawn;
-}
-
 TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedCoordinate) {
     // Texel 0 red, texel 1 green; set 0 points at texel 0, set 1 at texel 1.
     const std::vector<std::uint8_t> texels = TileRgba8({{200, 0, 0, 255}, {0, 100, 0, 255}}, 2, 1);
