@@ -477,21 +477,20 @@ bool GXRasteriser::Culled(const float area, const bool reversed) const {
     return mCullMode == GX_CULL_ALL || (mCullMode == GX_CULL_FRONT) == front;
 }
 
-std::array<float, GXRasteriser::kClipPlanes> GXRasteriser::ClipDistances(const Vertex& v) const {
+float GXRasteriser::NearDistance(const Vertex& v) const {
     const auto& m = mPosMtx[mCurrentMtx];
     float world[4];
     for (int r = 0; r < 3; ++r) {
         world[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
     }
     world[3] = 1.0f;
-    float clip[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            clip[r] += mProjection[r][c] * world[c];
-        }
+    float z = 0.0f;
+    float w = 0.0f;
+    for (int c = 0; c < 4; ++c) {
+        z += mProjection[2][c] * world[c];
+        w += mProjection[3][c] * world[c];
     }
-    const float band = kGuardBand * clip[3];
-    return {clip[2] + clip[3], band + clip[0], band - clip[0], band + clip[1], band - clip[1]};
+    return z + w;
 }
 
 void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const bool reversed) {
@@ -499,17 +498,13 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
         DrawInFront(va, vb, vc, reversed);
         return;
     }
-    using Distances = std::array<float, kClipPlanes>;
-    const Distances first[3] = {ClipDistances(va), ClipDistances(vb), ClipDistances(vc)};
-    const auto inside = [](const Distances& d) {
-        return std::all_of(d.begin(), d.end(), [](float x) { return x >= 0.0f; });
-    };
-    if (inside(first[0]) && inside(first[1]) && inside(first[2])) {
+    const Vertex* in[3] = {&va, &vb, &vc};
+    const float d[3] = {NearDistance(va), NearDistance(vb), NearDistance(vc)};
+    if (d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f) {
         DrawInFront(va, vb, vc, reversed);
         return;
     }
-    // Every attribute is affine along an edge, as the clip-space distances are: cut the polygon at each
-    // plane where its distance is 0, keeping the corners' order and so the face's turn.
+    // Every attribute is affine along an edge, as the clip-space distance is: cut each edge where it is 0.
     const auto lerp = [](const Vertex& a, const Vertex& b, float t) {
         Vertex v = a;
         const auto mix = [t](float x, float y) { return x + (y - x) * t; };
@@ -528,37 +523,19 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
                           byte(a.colour.a, b.colour.a)};
         return v;
     };
-    // Each plane adds at most one corner.
-    constexpr std::size_t kMaxCorners = 3 + kClipPlanes;
-    Vertex corners[kMaxCorners] = {va, vb, vc};
-    Distances distances[kMaxCorners] = {first[0], first[1], first[2]};
-    std::size_t n = 3;
-    for (std::size_t plane = 0; plane < kClipPlanes && n >= 3; ++plane) {
-        Vertex kept[kMaxCorners];
-        Distances keptDistances[kMaxCorners];
-        std::size_t m = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = (i + 1) % n;
-            const float di = distances[i][plane], dj = distances[j][plane];
-            if (di >= 0.0f) {
-                kept[m] = corners[i];
-                keptDistances[m++] = distances[i];
-            }
-            if ((di >= 0.0f) != (dj >= 0.0f)) {
-                const float t = di / (di - dj);
-                kept[m] = lerp(corners[i], corners[j], t);
-                for (std::size_t k = 0; k < kClipPlanes; ++k) {
-                    keptDistances[m][k] = distances[i][k] + (distances[j][k] - distances[i][k]) * t;
-                }
-                keptDistances[m++][plane] = 0.0f;
-            }
+    Vertex kept[4];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        if (d[i] >= 0.0f) {
+            kept[n++] = *in[i];
         }
-        std::copy(kept, kept + m, corners);
-        std::copy(keptDistances, keptDistances + m, distances);
-        n = m;
+        if ((d[i] >= 0.0f) != (d[j] >= 0.0f)) {
+            kept[n++] = lerp(*in[i], *in[j], d[i] / (d[i] - d[j]));
+        }
     }
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-        DrawInFront(corners[0], corners[k], corners[k + 1], reversed);
+    for (int k = 1; k + 1 < n; ++k) {
+        DrawInFront(kept[0], kept[k], kept[k + 1], reversed);
     }
 }
 

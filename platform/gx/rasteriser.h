@@ -189,21 +189,14 @@ private:
     [[nodiscard]] static std::size_t ImageBytes(const Texture& tex);
     void Flush();
     // A triangle crossing the near plane is cut there first, so a large face reaching behind the eye keeps
-    // its part in front; one reaching far outside the picture is cut at a guard band round it, so that no
-    // corner lands so far off the picture that the float weights of the pixels inside lose their precision
-    // (a ground seen at a grazing angle would show streaks).
+    // its part in front.
     // reversed: the corners run against the primitive's own turn (every second triangle of a strip).
     void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed = false);
     void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed);
     // Whether the cull mode drops a face of this signed area on the picture (positive: clockwise).
     [[nodiscard]] bool Culled(float area, bool reversed) const;
-    // Clip-space x and y stay within this many times w: the picture and as much again on each side.
-    static constexpr float kGuardBand = 2.0f;
-    // The planes a perspective triangle is cut at: the near plane, then the guard band's four sides.
-    static constexpr std::size_t kClipPlanes = 5;
-    // How far a vertex is inside each plane (negative outside it): clip z + w, then w times the band
-    // plus or minus clip x and y.
-    [[nodiscard]] std::array<float, kClipPlanes> ClipDistances(const Vertex& v) const;
+    // How far a vertex is inside the near plane: clip z + w (negative behind it).
+    [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
     [[nodiscard]] Coords Generate(const Vertex& v) const;
     // The level of detail of each map for a triangle: texels per pixel, log 2, over its area.

@@ -64,8 +64,7 @@ TEST(RpmSource, BoxesTurnTheirOutsideToTheEye) {
             return std::array<float, 3>{v[0] / l, v[1] / l, v[2] / l};
         };
         const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
-            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                        a[0] * b[1] - a[1] * b[0]};
+            return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         };
         const auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
             return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
