@@ -35,7 +35,8 @@ inline testing::AssertionResult MatchesGolden(const std::string& name, const Hos
 inline std::uint32_t* Quad(float x0, float y0, float x1, float y1, float repeat, std::uint32_t colour) {
     PRIMITIVE_BUILDER builder;
     builder.Begin(0x1A, 0, PBT_DYNAMIC);
-    const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+    // Clockwise on the picture, the front face, as the game's own quads turn.
+    const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
     PRIM_VERTEX v[4] = {};
     for (int i = 0; i < 4; ++i) {
         v[i].pos.xyz32[0] = corners[i][0];
