@@ -16,19 +16,15 @@
 namespace classic_calculator_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-using classic_person_script::Picture;
-using classic_person_script::Step;
-using classic_person_script::Until;
+using namespace classic_person_script;
 
-constexpr std::int64_t kTellusStartCash = 15000000;
 constexpr const char* kGolden = "classic_calculator";
 
 // The boot's questions and the set-up of a game of four seats, the person's first; the intro's music ends by
 // itself on the frame, and so with the clock's seed, that the goes below were written for; then A for the
 // tutorial's hints and the rolls for the order of play.
 std::string FourSeatsFromTheBoot() {
-    std::string script = Step(300, "DOWN") + Step(10, "A") +                 // the autosave warning
-                         Step(200, "DOWN") + Step(10, "A") +                 // "Keep the ledger now?"
+    std::string script = BootQuestions() +                                   // the boot's questions
                          Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
                          Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
                          Step(100, "A") + Step(100, "A") +                   // one remote, one person
@@ -38,28 +34,6 @@ std::string FourSeatsFromTheBoot() {
         script += Step(58, "A");
     }
     return script;
-}
-
-// The first goes up to the person's accounts: its roll, the square bought by the question's second button,
-// and the accounts opened by the first button of the question at the end of the go, A closing the ledger's
-// hint.
-std::string ToTheFirstAccounts() {
-    return Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
-           Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(10, "A") +
-           Until(2000, "Do you want to buy") + Step(15, "RIGHT") + Step(10, "A") +
-           Until(2000, "Accounts or next turn?|Accounts or roll again?") + Step(60, "A") + Until(1500, "Hint 36") +
-           Step(60, "A") + Until(1500, "Started New accounts");
-}
-
-// The remote points there (from -1 to 1) for `frames` with nothing held.
-std::string Point(const int frames, const char* x, const char* y) {
-    return "0 " + std::to_string(frames) + " - pointer " + x + " " + y + "\n";
-}
-
-// The pointer lights a button by resting on it and lets go of it only on leaving it, so it goes off to a bare
-// spot at the top and back before A presses the button there.
-std::string PointAtButton(const char* x, const char* y) {
-    return Point(30, x, y) + Point(10, "0", "-0.95") + Point(30, x, y) + "0 2 A pointer " + x + " " + y + "\n";
 }
 
 // From the accounts: the trade button, player 2's corner, the trade's hint, Brindle Pier on the board (at

@@ -174,12 +174,6 @@ TEST(ClassicGameProgramTest, APersonPausesGoesOnClosesTheOptionsAndQuitsToTheTit
     EXPECT_EQ(run.err.find("could not open the package"), std::string::npos) << run.err;
 }
 
-// The pointer lights a button of the front end by resting on it; it lets go of the button it lit only on
-// leaving it, so it goes off to a bare spot at the top and back before A presses the button there.
-std::string PointAtButton(const char* x, const char* y) {
-    return Point(30, x, y) + Point(10, "0", "-0.95") + Point(30, x, y) + "0 2 A pointer " + x + " " + y + "\n";
-}
-
 // From the accounts the person trades: the trade button (right of the back button) closes them for the
 // choice of a partner, the top right corner (player 2's) chosen with the pointer, and the accounts come back
 // as the trade with that player; A answers the trade's hint, and B calls the trade off.
@@ -236,34 +230,12 @@ TEST(ClassicGameProgramTest, APersonOffersASquareForCashTypedOnTheCalculatorAndT
     EXPECT_EQ(money_log::CheckCash(run.err, kTellusStartCash).failure, "");
 }
 
-// The set-up of a game of the person against one computer seat: the third seat's type stepped to "Empty
-// Seat" ends the seats there.
-std::string TwoSeatsFromTheSplash() {
-    return Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
-           Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
-           Step(100, "A") + Step(100, "A") +                   // one remote, one person
-           Step(100, "A") + Step(100, "A") +                   // the person's seat, the computer's
-           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +  // an empty seat
-           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A") +           // next: the summary
-           Step(100, "A") + Step(100, "A");                                                    // start; the intro
-}
-
-// A person who plays on: waits for the roll or a question of its go, then gives the question's second button
-// (buy, next turn or roll again, roll in jail); a hint or card says nothing in the trace, so a wait that runs
-// out also presses, which closes it.
-std::string PlayOn() {
-    return Until(200, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?") + Step(15, "RIGHT") +
-           Step(10, "A");
-}
-
 // In a game of two seats a person whose script waits for the roll and each question before answering plays
 // its goes: the roll for the order of play, its roll, "Next turn" on the question at the end of its first go,
 // after which the computer seat plays, and a square bought at one of its goes; the empty seat never does.
 TEST(ClassicGameProgramTest, InAGameOfTwoAPersonWaitsForEachQuestionAndEndsItsGo) {
     const std::string save = SaveRoot("vantor-classic-two");
-    std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-                         Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
-                         TwoSeatsFromTheSplash();
+    std::string script = TwoSeatsFromTheBoot();
     for (int i = 0; i < 10; ++i) {
         script += PlayOn();
     }

@@ -91,16 +91,30 @@ std::string Picture(const int frames, const char* name) {
     return "0 " + std::to_string(frames) + " picture " + name + "\n";
 }
 
-std::string TwoSeatsFromTheBoot() {
-    return Step(300, "DOWN") + Step(10, "A") +                 // the autosave warning
-           Step(200, "DOWN") + Step(10, "A") +                 // "Keep the ledger now?" on an empty save root
-           Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
+std::string PointAtButton(const char* x, const char* y) {
+    return Point(30, x, y) + Point(10, "0", "-0.95") + Point(30, x, y) + "0 2 A pointer " + x + " " + y + "\n";
+}
+
+std::string BootQuestions() {
+    return Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
+           Step(200, "DOWN") + Step(10, "A");   // "Keep the ledger now?" on an empty save root
+}
+
+std::string TwoSeatsToTheSummary() {
+    return Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
            Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
            Step(100, "A") + Step(100, "A") +                   // one remote, one person
            Step(100, "A") + Step(100, "A") +                   // the person's seat, the computer's
            Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +  // an empty seat
-           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A") +           // next: the summary
-           Step(100, "A") + Step(100, "A");                                                    // start; the intro
+           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A");            // the summary
+}
+
+std::string TwoSeatsFromTheSplash() {
+    return TwoSeatsToTheSummary() + Step(100, "A") + Step(100, "A");  // start; the intro
+}
+
+std::string TwoSeatsFromTheBoot() {
+    return BootQuestions() + TwoSeatsFromTheSplash();
 }
 
 std::string PlayOn() {

@@ -34,8 +34,18 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 // Rests `frames`, then has the frame shown written as <name>.png.
 [[nodiscard]] std::string Picture(int frames, const char* name);
 
-// The boot's autosave warning and "Keep the ledger now?" on an empty save root, then the set-up from the
-// splash: the Tellus board, one remote, the person's seat and a computer seat, the rest empty, and the intro.
+// The pointer lights a front-end button by resting on it and lets go of it only on leaving it, so it goes off
+// to a bare spot at the top and back before A presses the button there.
+[[nodiscard]] std::string PointAtButton(const char* x, const char* y);
+
+// The boot's autosave warning and "Keep the ledger now?" on an empty save root.
+[[nodiscard]] std::string BootQuestions();
+// From the edition's splash to the player summary of a game of the person against one computer seat: the
+// passport, the Tellus board, one remote, the two seats, the third seat's type stepped to "Empty Seat".
+[[nodiscard]] std::string TwoSeatsToTheSummary();
+// That set-up, then the summary's start and the intro.
+[[nodiscard]] std::string TwoSeatsFromTheSplash();
+// The boot's questions, then that set-up from the splash.
 [[nodiscard]] std::string TwoSeatsFromTheBoot();
 // A person who plays on: waits for the roll or a question of its go, then gives the question's second button
 // (buy, next turn or roll again, roll in jail); a wait that runs out presses anyway, which closes a hint.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gx/png_image.h"
+#include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
@@ -19,28 +20,8 @@
 namespace classic_whole_game_program_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-// Waits `frames` with nothing held, then presses the buttons for two frames.
-std::string Step(const int frames, const char* buttons) {
-    return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
-}
-
-// Rests until the game's trace shows one of the texts (joined by '|'), for at most `frames`.
-std::string Until(const int frames, const char* texts) {
-    return "0 " + std::to_string(frames) + " until " + texts + "\n";
-}
-
-// The boot's questions, then the set-up of a game of two from the edition's splash: the passport, the Tellus
-// board, one remote, one person, the person's seat and the computer's, the third seat stepped to "Empty Seat".
-std::string ToTheSummary() {
-    return Step(300, "DOWN") + Step(10, "A") +                 // the autosave warning
-           Step(200, "DOWN") + Step(10, "A") +                 // "Keep the ledger now?" on an empty save root
-           Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
-           Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
-           Step(100, "A") + Step(100, "A") +                   // one remote, one person
-           Step(100, "A") + Step(100, "A") +                   // the person's seat, the computer's
-           Step(100, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") + Step(20, "A") +  // an empty seat
-           Step(50, "DOWN") + Step(20, "DOWN") + Step(20, "RIGHT") + Step(20, "A");            // the summary
-}
+using classic_person_script::Step;
+using classic_person_script::Until;
 
 // From the summary's start button up to the house rules, whose OK button is lit: up three times to the first
 // rule's minus, pressed twice (the least starting cash), down to the wage's minus, pressed twice (no wage),
@@ -85,7 +66,8 @@ TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheW
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
-    std::string script = Pictures() + ToTheSummary() + LeastCashAndStart();
+    std::string script = Pictures() + classic_person_script::BootQuestions() + classic_person_script::TwoSeatsToTheSummary() +
+                         LeastCashAndStart();
     for (int i = 0; i < 90; ++i) {
         script += Answer();
     }
