@@ -24,12 +24,7 @@ constexpr const char* kGolden = "classic_calculator";
 // itself on the frame, and so with the clock's seed, that the goes below were written for; then A for the
 // tutorial's hints and the rolls for the order of play.
 std::string FourSeatsFromTheBoot() {
-    std::string script = BootQuestions() +                                   // the boot's questions
-                         Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
-                         Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board
-                         Step(100, "A") + Step(100, "A") +                   // one remote, one person
-                         Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-                         Step(189, "A") + "0 13 -\n";  // the summary's start, the intro
+    std::string script = BootQuestions() + FourSeatsFromTheSplash() + "0 13 -\n";  // then the intro
     for (int i = 0; i < 8; ++i) {
         script += Step(58, "A");
     }

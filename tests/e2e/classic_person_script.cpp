@@ -113,6 +113,14 @@ std::string TwoSeatsFromTheSplash() {
     return TwoSeatsToTheSummary() + Step(100, "A") + Step(100, "A");  // start; the intro
 }
 
+std::string FourSeatsFromTheSplash() {
+    return Step(300, "A") + Step(100, "A") + Step(100, "B") +                   // the splash, the passport and back
+           Step(100, "LEFT") + Step(20, "A") +                                  // the Tellus board
+           Step(100, "A") + Step(100, "A") +                                    // one remote, one person
+           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
+           Step(189, "A");                                                      // the summary's start
+}
+
 std::string TwoSeatsFromTheBoot() {
     return BootQuestions() + TwoSeatsFromTheSplash();
 }

@@ -47,6 +47,9 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 [[nodiscard]] std::string TwoSeatsFromTheSplash();
 // The boot's questions, then that set-up from the splash.
 [[nodiscard]] std::string TwoSeatsFromTheBoot();
+// From the edition's splash to the summary's start of a game of four seats, the person's first: the
+// passport, the Tellus board, one remote and one person, the four seats as they are offered.
+[[nodiscard]] std::string FourSeatsFromTheSplash();
 // A person who plays on: waits for the roll or a question of its go, then gives the question's second button
 // (buy, next turn or roll again, roll in jail); a wait that runs out presses anyway, which closes a hint.
 [[nodiscard]] std::string PlayOn();

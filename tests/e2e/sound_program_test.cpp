@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/game/sound_tables.h"
+#include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -308,6 +309,16 @@ double ToneLevelAt(const wav::Sound& mix, double hz, std::int64_t from) {
     return wav::ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
 }
 
+// Of the twenty tenths of a second from `from`, how many hold the tone at `level` or more.
+int TenthsHeld(const wav::Sound& mix, double hz, std::int64_t from, double level) {
+    const std::int64_t tenth = 100 * (mix.rate / 1000);
+    int held = 0;
+    for (std::int64_t at = from; at < from + 20 * tenth; at += tenth) {
+        held += ToneLevelAt(mix, hz, at) >= level ? 1 : 0;
+    }
+    return held;
+}
+
 // TrainRide as its computer drivers play it, heard under its music: as play starts, the horn (311 Hz, 700 ms)
 // and the start's beep (1250 Hz, 300 ms) sound together, and the trains move off, each of the tracks' two
 // loops (110 and 165 Hz) humming from then on while they run. None of it is heard before play.
@@ -331,11 +342,7 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
         const std::int64_t hum = ToneOnset(mix, hz, kLevel, hop);
         ASSERT_GE(hum, 0) << hz << " Hz never heard";
         EXPECT_NEAR(static_cast<double>(hum - horn), 0.0, static_cast<double>(2 * hop)) << hz << " Hz";
-        int held = 0;  // of twenty tenths of a second, while every train still runs
-        for (std::int64_t at = hum; at < hum + 2000 * ms; at += 100 * ms) {
-            held += level(hz, at) >= kLevel ? 1 : 0;
-        }
-        EXPECT_EQ(held, 20) << hz << " Hz";
+        EXPECT_EQ(TenthsHeld(mix, hz, hum, kLevel), 20) << hz << " Hz, while every train still runs";
     }
 }
 
@@ -373,13 +380,7 @@ TEST_F(SoundProgramTest, GoToHospitalsEngineHumsThroughTheIntroAndReturnsWithThe
     constexpr double kEngine = 130.0, kSiren = 1700.0;
     constexpr double kLevel = 900.0;  // each is heard at 1800 or more, the music under 300 at each
     auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
-    auto held = [&level, ms](double hz, std::int64_t from) {
-        int tenths = 0;  // of twenty tenths of a second
-        for (std::int64_t at = from; at < from + 2000 * ms; at += 100 * ms) {
-            tenths += level(hz, at) >= kLevel ? 1 : 0;
-        }
-        return tenths;
-    };
+    auto held = [&mix](double hz, std::int64_t from) { return TenthsHeld(mix, hz, from, kLevel); };
     const std::int64_t engine = ToneOnset(mix, kEngine, kLevel, hop);
     ASSERT_GE(engine, 0) << "no engine";
     EXPECT_EQ(held(kEngine, engine + hop), 20) << "the engine through the intro";
@@ -392,18 +393,11 @@ TEST_F(SoundProgramTest, GoToHospitalsEngineHumsThroughTheIntroAndReturnsWithThe
     EXPECT_EQ(held(kEngine, siren + hop), 20) << "the engine while the runners chase";
 }
 
-// Waits `frames` with nothing held, then presses the buttons for two frames.
-std::string Step(const int frames, const char* buttons) {
-    return "0 " + std::to_string(frames) + " -\n0 2 " + buttons + "\n";
-}
-
 // The board as a person reaches it, from the boot to a Classic game on the Tellus board against three
 // computer seats: the autosave warning, the new save's question, the splash, the passport, the board's
 // carousel, one remote and one person, the four seats and the summary's start; then `frames` on the board.
 std::string ToTheBoard(const int frames) {
-    return Step(300, "DOWN") + Step(10, "A") + Step(200, "DOWN") + Step(10, "A") + Step(300, "A") +
-           Step(100, "A") + Step(100, "B") + Step(100, "LEFT") + Step(20, "A") + Step(100, "A") + Step(100, "A") +
-           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(189, "A") + "0 " +
+    return classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash() + "0 " +
            std::to_string(frames) + " -\n";
 }
 
