@@ -626,7 +626,33 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     t.y0 = static_cast<std::uint32_t>(minY);
     t.x1 = static_cast<std::uint32_t>(std::ceil(maxX));
     t.y1 = static_cast<std::uint32_t>(std::ceil(maxY));
+    SetPlanes(t);
     ++mPendingTriangles;
+}
+
+void GXRasteriser::SetPlanes(GXTriangle& t) {
+    // A corner's barycentric weight is the edge value of the side facing it over the area. Worked out from
+    // the bounds' corner, the values on the picture keep their precision however far off the corners lie:
+    // evaluated from a far corner in float, the rounding of the pixel's distance to it showed as columns
+    // of pixels sharing one value, streaks where a ground seen at a grazing angle reaches behind the eye.
+    const double x0 = t.x0, y0 = t.y0;
+    const auto& c = t.corner;
+    const double area = (static_cast<double>(c[1].x) - c[0].x) * (static_cast<double>(c[2].y) - c[0].y) -
+                        (static_cast<double>(c[1].y) - c[0].y) * (static_cast<double>(c[2].x) - c[0].x);
+    double depth[3] = {0.0, 0.0, 0.0};
+    for (int e = 0; e < 3; ++e) {
+        const GXTriangle::Corner& from = c[(e + 1) % 3];
+        const GXTriangle::Corner& to = c[(e + 2) % 3];
+        const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+        const double at = (dx * (y0 - from.y) - dy * (x0 - from.x)) / area;
+        const double perX = -dy / area, perY = dx / area;
+        t.weight[e] = {static_cast<float>(at * c[e].invW), static_cast<float>(perX * c[e].invW),
+                       static_cast<float>(perY * c[e].invW)};
+        depth[0] += at * c[e].depth;
+        depth[1] += perX * c[e].depth;
+        depth[2] += perY * c[e].depth;
+    }
+    t.depth = {static_cast<float>(depth[0]), static_cast<float>(depth[1]), static_cast<float>(depth[2])};
 }
 
 void GXRasteriser::LoadTexMtxIndx(std::uint32_t index, std::uint32_t id, std::uint32_t type) {

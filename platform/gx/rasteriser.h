@@ -193,6 +193,8 @@ private:
     // reversed: the corners run against the primitive's own turn (every second triangle of a strip).
     void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed = false);
     void DrawInFront(const Vertex& a, const Vertex& b, const Vertex& c, bool reversed);
+    // The triangle's weight and depth planes, from its corners and bounds.
+    static void SetPlanes(GXTriangle& t);
     // Whether the cull mode drops a face of this signed area on the picture (positive: clockwise).
     [[nodiscard]] bool Culled(float area, bool reversed) const;
     // How far a vertex is inside the near plane: clip z + w (negative behind it).

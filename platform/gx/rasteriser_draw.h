@@ -88,7 +88,16 @@ struct GXTriangle {
     struct Corner {
         float x, y, depth, invW;
     };
+    // A value affine on the screen: at + dx * (x - x0) + dy * (y - y0) at the point (x, y), (x0, y0) being
+    // the corner of the bounds below. Worked out in double from the corners, so that it stays exact on the
+    // picture when corners lie millions of pixels off it (a face cut at the near plane close to the eye).
+    struct Plane {
+        float at, dx, dy;
+    };
     std::array<Corner, 3> corner;
+    // Each corner's weight over its w, whose sum is 1/w: the perspective-correct weights are their shares.
+    std::array<Plane, 3> weight;
+    Plane depth;
     std::array<GXRgba, 3> colour;
     std::array<std::array<std::array<float, 2>, 8>, 3> coords;  // generated coordinate sets, per corner
     std::array<float, 8> lod;                                   // per map

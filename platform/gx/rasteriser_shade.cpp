@@ -661,15 +661,18 @@ namespace {
                                                   const GXTarget& target, GXBand band) {
     // Edge e runs from one corner to the next; a pixel centre exactly on an edge belongs to one of the
     // two triangles that share it, by the edge's direction, so shared edges are drawn once.
+    // In double, where the differences and products of the corners' floats are exact or nearly so: a
+    // corner may lie millions of pixels off the picture.
     struct Edge {
-        float fromX, fromY, dx, dy;
+        double fromX, fromY, dx, dy;
         bool owns;
     };
     Edge edges[3];
     for (int e = 0; e < 3; ++e) {
         const GXTriangle::Corner& from = tri.corner[(e + 1) % 3];
         const GXTriangle::Corner& to = tri.corner[(e + 2) % 3];
-        edges[e] = {from.x, from.y, to.x - from.x, to.y - from.y, to.y < from.y || (to.y == from.y && to.x > from.x)};
+        edges[e] = {from.x, from.y, static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
+                    to.y < from.y || (to.y == from.y && to.x > from.x)};
     }
     const std::uint32_t used = state.usedCoords;
     // A test that passes every pixel and writes nothing needs no depth.
@@ -682,8 +685,8 @@ namespace {
     const Quad flatRas = SplatQuad({tri.colour[0].r, tri.colour[0].g, tri.colour[0].b, tri.colour[0].a});
     // Without depth or coordinates a pixel needs its weights only to check that sum, which holds for the whole
     // triangle where every corner's 1/w lies well inside the normal range and the triangle is large against
-    // its coordinates: rounding cannot then bring all three edge values of a pixel inside near 0, the largest
-    // staying above a sixth of the area.
+    // its coordinates: rounding cannot then bring all three weights of a pixel inside near 0 together, the
+    // largest staying above a third of their sum.
     const bool flatEverywhere = flat && [&tri] {
         float extent = static_cast<float>(std::max(tri.x1, tri.y1)) + 1.0f;
         for (const GXTriangle::Corner& c : tri.corner) {
@@ -708,17 +711,24 @@ namespace {
         if (!band.Holds(y)) {
             continue;
         }
-        const float cy = static_cast<float>(y) + 0.5f;
-        float rowTerm[3];
+        const double cy = static_cast<double>(y) + 0.5;
+        double rowTerm[3];
         for (int e = 0; e < 3; ++e) {
             rowTerm[e] = edges[e].dx * (cy - edges[e].fromY);
         }
+        // The planes along the row, from the bounds' corner.
+        const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
+        float rowWeight[3];
+        for (int i = 0; i < 3; ++i) {
+            rowWeight[i] = tri.weight[i].at + tri.weight[i].dy * rowY;
+        }
+        const float rowDepth = tri.depth.at + tri.depth.dy * rowY;
         std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
         std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
         // Along a row each edge's value only grows or only falls (float rounding keeps the order), so the
         // pixels inside form one run, found by halving: its ends are those a test of every pixel finds.
         const auto inside = [&rowTerm, &edges](int e, std::uint32_t x) {
-            const float w = rowTerm[e] - edges[e].dy * ((static_cast<float>(x) + 0.5f) - edges[e].fromX);
+            const double w = rowTerm[e] - edges[e].dy * ((static_cast<double>(x) + 0.5) - edges[e].fromX);
             return w > 0 || (w == 0 && edges[e].owns);
         };
         std::uint32_t left = tri.x0, right = tri.x1;
@@ -756,17 +766,10 @@ namespace {
             Lanes k[3] = {};
             bool flatHere = flat;
             if (weighed) {
-                const auto fx = static_cast<float>(x);
+                const auto fx = static_cast<float>(x - tri.x0);
                 const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
-                Lanes l[3];
-                for (int e = 0; e < 3; ++e) {
-                    const Lanes w = Splat(rowTerm[e]) - Splat(edges[e].dy) * (cx - Splat(edges[e].fromX));
-                    l[e] = w / Splat(tri.area);
-                }
                 if (depthTested) {
-                    for (int i = 0; i < 3; ++i) {
-                        depth += l[i] * Splat(tri.corner[i].depth);
-                    }
+                    depth = Splat(rowDepth) + Splat(tri.depth.dx) * cx;
                 }
                 if (early) {  // hidden pixels are not shaded, nor their weights divided
                     DepthTest(state, depthRow + x, depth, lanes, live);
@@ -774,14 +777,15 @@ namespace {
                         continue;
                     }
                 }
-                Lanes invW = Splat(0.0f);
+                Lanes q[3];
                 for (int i = 0; i < 3; ++i) {
-                    invW += l[i] * Splat(tri.corner[i].invW);
+                    q[i] = Splat(rowWeight[i]) + Splat(tri.weight[i].dx) * cx;
                 }
+                const Lanes invW = q[0] + q[1] + q[2];
                 flatHere = flat && (flatEverywhere || AllNormal(invW));
                 if (used != 0 || (state.usesRasterised && !flatHere)) {
                     for (int i = 0; i < 3; ++i) {
-                        k[i] = l[i] * Splat(tri.corner[i].invW) / invW;  // perspective-correct weight
+                        k[i] = q[i] / invW;  // perspective-correct weight
                     }
                 }
             }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -266,6 +267,62 @@ TEST_F(RasteriserTest, ATriangleCrossingTheNearPlaneIsCutThere) {
     EXPECT_EQ(r.TrianglesDrawn(), 2u);                                  // the part in front, as two
     EXPECT_EQ(r.FrameBuffer().At(32, 32), (GXRgba{30, 200, 60, 255}));  // (0, -1, -3) on the floor
     EXPECT_EQ(r.FrameBuffer().At(32, 4), (GXRgba{0, 0, 0, 0}));         // above the horizon
+}
+
+// A ground seen from just above it, from an eye with its near plane close, through one quad reaching behind
+// the eye: its corners cut at the near plane land tens of millions of pixels off the picture. Striped along x,
+// each pixel shows the stripe the ground holds under its centre, found by casting the pixel's ray onto it.
+TEST_F(RasteriserTest, AGroundSeenAtAGrazingAngleKeepsItsTextureInPlace) {
+    constexpr std::uint32_t kW = 320, kH = 224;
+    const float n = 0.001f, f = 1000.0f, sy = 1.43f, height = 0.5f, scale = 0.25f;
+    const float perspective[4][4] = {
+        {1, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(perspective, GX_PERSPECTIVE);
+    GXSetViewport(0, 0, kW, kH, 0, 1);
+    GXSetScissor(0, 0, kW, kH);
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    // Two texels, red and green, repeated: a stripe every two units of x.
+    const std::vector<std::uint8_t> texels = TileRgba8({{200, 0, 0, 255}, {0, 200, 0, 255}}, 2, 1);
+    GXTexObj texture;
+    GXInitTexObj(&texture, texels.data(), 2, 1, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, false);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(0, GX_REPLACE);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXBegin(GX_QUADS, 0, 4);
+    for (const auto& [x, z] : {std::pair{-400.0f, 50.0f}, std::pair{400.0f, 50.0f}, std::pair{400.0f, -800.0f},
+                               std::pair{-400.0f, -800.0f}}) {
+        GXPosition3f32(x, -height, z);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(x * scale, z * scale);
+    }
+    GXEnd();
+    GXRasteriser wide(kW, kH);
+    ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, wide));
+    // Where the ground lies under a point of the picture, in stripes (whole numbers at the stripes' edges).
+    const auto stripe = [&](double px, double py) {
+        const double nx = 2.0 * px / kW - 1.0, ny = 1.0 - 2.0 * py / kH;
+        const double distance = -height * sy / ny;
+        return 2.0 * nx * distance * scale;
+    };
+    std::uint32_t checked = 0, wrong = 0;
+    for (std::uint32_t y = kH / 2 + 8; y < kH; ++y) {  // from some 9 units in front of the eye to the picture's foot
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            const double left = std::floor(stripe(x, y + 0.5)), right = std::floor(stripe(x + 1.0, y + 0.5));
+            if (left != right || std::floor(stripe(x + 0.5, y)) != std::floor(stripe(x + 0.5, y + 1.0))) {
+                continue;  // a stripe's edge passes through the pixel
+            }
+            const bool red = std::fmod(left, 2.0) == 0.0;  // an even stripe, texel 0
+            ++checked;
+            wrong += (wide.FrameBuffer().At(x, y).r == 200) != red ? 1 : 0;
+        }
+    }
+    EXPECT_GT(checked, kW * (kH / 2 - 8) / 2);
+    EXPECT_EQ(wrong, 0u) << "of " << checked;
 }
 
 TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedCoordinate) {
