@@ -325,6 +325,79 @@ TEST_F(RasteriserTest, AGroundSeenAtAGrazingAngleKeepsItsTextureInPlace) {
     EXPECT_EQ(wrong, 0u) << "of " << checked;
 }
 
+// A box round the eye, its faces crossing the eye plane and cut at the near plane, in front of a far wall.
+// From inside every face turns its back to the eye: culling back faces leaves the wall whole, culling front
+// faces or none leaves the box over all of it, with no sliver of one through the other. The eye stands at
+// the origin and far from it, where the faces' corners are large numbers in the vertices' own space.
+TEST_F(RasteriserTest, ABoxRoundTheEyeShowsWholeOrNotAtAll) {
+    constexpr std::uint32_t kW = 160, kH = 112;
+    const float n = 0.1f, f = 1000.0f, sy = 1.43f;
+    const float perspective[4][4] = {
+        {1, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    const GXRgba wall{20, 40, 200, 255}, box{200, 30, 30, 255};
+    struct Case {
+        std::array<float, 3> eye;
+        GXCullMode cull;
+        GXRgba seen;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, GX_CULL_BACK, wall}, Case{{0, 0, 0}, GX_CULL_FRONT, box},
+                          Case{{0, 0, 0}, GX_CULL_NONE, box}, Case{{700, 30, -900}, GX_CULL_BACK, wall},
+                          Case{{700, 30, -900}, GX_CULL_FRONT, box}, Case{{700, 30, -900}, GX_CULL_NONE, box}}) {
+        SCOPED_TRACE(testing::Message() << "eye at " << c.eye[0] << " cull " << c.cull);
+        Host::ResetGX();
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        GXSetProjection(perspective, GX_PERSPECTIVE);
+        GXSetViewport(0, 0, kW, kH, 0, 1);
+        GXSetScissor(0, 0, kW, kH);
+        const float view[3][4] = {{1, 0, 0, -c.eye[0]}, {0, 1, 0, -c.eye[1]}, {0, 0, 1, -c.eye[2]}};
+        GXLoadPosMtxImm(view, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetZMode(true, GX_LEQUAL, true);
+        const auto quad = [](const std::array<std::array<float, 3>, 4>& corners, GXRgba colour) {
+            GXBegin(GX_QUADS, 0, 4);
+            for (const auto& v : corners) {
+                GXPosition3f32(v[0], v[1], v[2]);
+                GXColor4u8(colour.r, colour.g, colour.b, colour.a);
+            }
+            GXEnd();
+        };
+        const auto at = [&c](float x, float y, float z) {
+            return std::array<float, 3>{c.eye[0] + x, c.eye[1] + y, c.eye[2] + z};
+        };
+        GXSetCullMode(GX_CULL_NONE);
+        quad({at(-100, -100, -40), at(100, -100, -40), at(100, 100, -40), at(-100, 100, -40)}, wall);
+        GXSetCullMode(c.cull);
+        // Each face from outside: the corners turn clockwise on the picture, the front's turn.
+        const float cx = 0.3f, cy = -0.2f, cz = 0.4f, h = 1.5f;
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const float side : {-1.0f, 1.0f}) {
+                // u x v points into the box.
+                const int u = side > 0 ? (axis + 2) % 3 : (axis + 1) % 3, v = side > 0 ? (axis + 1) % 3 : (axis + 2) % 3;
+                std::array<std::array<float, 3>, 4> corners{};
+                const float steps[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                for (int k = 0; k < 4; ++k) {
+                    std::array<float, 3> p{cx, cy, cz};
+                    p[axis] += side * h;
+                    p[u] += steps[k][0] * h;
+                    p[v] += steps[k][1] * h;
+                    corners[k] = at(p[0], p[1], p[2]);
+                }
+                quad(corners, box);
+            }
+        }
+        GXRasteriser eye(kW, kH);
+        ASSERT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, eye));
+        std::uint32_t other = 0;
+        for (std::uint32_t y = 0; y < kH; ++y) {
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                other += eye.FrameBuffer().At(x, y) != c.seen ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(other, 0u) << "pixels of " << kW * kH;
+    }
+}
+
 TEST_F(RasteriserTest, StagesReadTheirOwnCoordinatesSignedRegistersAndARepeatedCoordinate) {
     // Texel 0 red, texel 1 green; set 0 points at texel 0, set 1 at texel 1.
     const std::vector<std::uint8_t> texels = TileRgba8({{200, 0, 0, 255}, {0, 100, 0, 255}}, 2, 1);
