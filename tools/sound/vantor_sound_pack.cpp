@@ -2,7 +2,9 @@
 //   vantor-sound-pack <sounds> <out> <category or bank>...
 // Reads the recipes of ours in <sounds> (<category>.recipe and <category>.category) and writes into <out>
 // each category's recipe text and ".map" image and each bank's recipe text and ".sdt" image. The names
-// given must be the table's categories and banks, so that the build's list of files never drifts.
+// given must be the table's categories and banks, so that the build's list of files never drifts. The music
+// project of ours (<sounds>/vantor.music) is written into <out> with the table's music it lacks, beside
+// every tune and percussion recipe it names, for vantor-sound to make.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,9 @@
 #include "audio/game/sound_tables.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_pack.h"
+#include "tools/sound/sound_pack_music.h"
 #include "tools/sound/sound_recipe.h"
 
 namespace {
@@ -55,6 +59,47 @@ bool WriteFile(const fs::path& path, const std::string& bytes) {
 
 bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     return WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The music project with the table's music, and beside it every recipe it names.
+bool WriteMusic(const std::vector<Tools::PackSound>& table, const fs::path& sounds, const fs::path& out) {
+    const std::string file = std::string(kMusicCategory) + ".music";
+    std::string handMade;
+    if (!ReadText(sounds / file, handMade)) {
+        std::cerr << "vantor-sound-pack: " << (sounds / file).string() << ": cannot be read\n";
+        return false;
+    }
+    std::string project, error;
+    std::vector<Tools::PackTune> tunes;
+    Tools::MusicProjectLayout layout;
+    if (!Tools::MakePackMusic(table, kMusicCategory, handMade, project, tunes, error) ||
+        !Tools::ParseMusicRecipe(handMade, file, layout, error)) {
+        std::cerr << "vantor-sound-pack: " << error << "\n";
+        return false;
+    }
+    std::set<std::string> ours(layout.sampleTunes.begin(), layout.sampleTunes.end());
+    for (const Tools::MusicTrack& track : layout.tracks) {
+        for (const Tools::MusicSubBank& bank : track.subBanks) {
+            ours.insert(bank.bank);
+        }
+    }
+    ours.erase("");
+    for (const std::string& name : ours) {
+        std::string recipe;
+        if (!ReadText(sounds / name, recipe)) {
+            std::cerr << "vantor-sound-pack: " << (sounds / name).string() << ": cannot be read\n";
+            return false;
+        }
+        if (!WriteFile(out / name, recipe)) {
+            return false;
+        }
+    }
+    for (const Tools::PackTune& tune : tunes) {
+        if (!WriteFile(out / tune.name, tune.recipe)) {
+            return false;
+        }
+    }
+    return WriteFile(out / file, project);
 }
 
 }  // namespace
@@ -111,6 +156,9 @@ int main(int argc, char** argv) {
     }
     std::error_code made_dir;
     fs::create_directories(out, made_dir);
+    if (!WriteMusic(table, sounds, out)) {
+        return 1;
+    }
     for (const Tools::PackCategory& category : pack) {
         Tools::CategoryLayout layout;
         const fs::path base = out / category.name;

@@ -19,7 +19,9 @@
 #include "foundation/hash/fnv.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_audio_recipe.h"
+#include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_pack.h"
+#include "tools/sound/sound_pack_music.h"
 #include "tools/sound/sound_recipe.h"
 
 namespace {
@@ -169,6 +171,79 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
     }
 }
 
+// Every music event of the table is an event of the project the pack writes: ours keep their tunes; the rest
+// go at once to an audio node of the tune track that loops a bar alternating its number's two tones, and the
+// project is one vantor-sound makes.
+TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
+    std::vector<std::string> listed;
+    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
+        if (!IsMusic(def) && std::find(listed.begin(), listed.end(), def->mCategory.mName) == listed.end()) {
+            listed.emplace_back(def->mCategory.mName);
+        }
+    }
+    listed.emplace_back("game_pack");
+    ASSERT_EQ(RunPack(listed), 0) << ReadText(mOut.string() + ".err");
+    Tools::MusicProjectLayout project;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(ReadText(mOut / "vantor.music"), "vantor.music", project, error)) << error;
+    const std::string made = (mOut / "made.mpf").string();
+    EXPECT_EQ(std::system((std::string(VANTOR_SOUND_TOOL) + " music " + (mOut / "vantor.music").string() + " " +
+                           made + " 2>" + mOut.string() + ".err")
+                              .c_str()),
+              0)
+        << ReadText(mOut.string() + ".err");
+    std::map<std::string, std::uint32_t> tunes;  // the event each pack tune serves
+    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
+        if (!IsMusic(def)) {
+            continue;
+        }
+        const std::string name = def->mEvent.mName;
+        const auto event = std::find_if(project.events.begin(), project.events.end(), [def](const auto& e) {
+            return Hash::Fnv1Folded(e.name.c_str()) == def->mEvent.mHash;
+        });
+        ASSERT_NE(event, project.events.end()) << name << " is not in the project";
+        const std::int64_t number =
+            Tools::PackSoundNumber(Sounds::kAllDefinitions, Names, def->mCategory.mName, def->mEvent.mName);
+        const std::string packTune = Tools::PackTuneName(static_cast<std::size_t>(number));
+        // The go-to of the tune track (mask 1), stopping what it played.
+        const auto goTo = std::find_if(event->actions.begin(), event->actions.end(), [](const auto& a) {
+            return a[0] == 1u && a[1] == 0x00080000u && (a[2] & 0xFFFFu) == 0xFF80u;
+        });
+        if (goTo == event->actions.end() || (*goTo)[2] >> 16 >= project.nodes.size()) {
+            continue;  // ours, which the mini-games' program tests hear
+        }
+        const Tools::MusicNode& node = project.nodes[(*goTo)[2] >> 16];
+        ASSERT_GT(node.type, 0) << name;
+        const auto sample = static_cast<std::size_t>(node.type - 1);
+        ASSERT_LT(sample, project.sampleTunes.size()) << name;
+        if (project.sampleTunes[sample] != packTune) {
+            EXPECT_TRUE(fs::exists(fs::path(VANTOR_DEMO_DIR_PATH "/sounds") / project.sampleTunes[sample])) << name;
+            continue;
+        }
+        // Equal names (the two games' bankrupt music) are one sound; others have tunes of their own.
+        EXPECT_EQ(tunes.try_emplace(packTune, def->mEvent.mHash).first->second, def->mEvent.mHash)
+            << name << " shares its tune";
+        ASSERT_EQ(node.branches.size(), 1u) << name;
+        EXPECT_EQ(static_cast<std::size_t>(node.branches[0].target), static_cast<std::size_t>((*goTo)[2] >> 16))
+            << name << " does not loop";
+        std::vector<Tools::SoundPatch> patches;
+        ASSERT_TRUE(Tools::ReadSoundRecipeFile((mOut / packTune).string(), patches, error)) << error;
+        ASSERT_EQ(patches.size(), 4u) << name;
+        const Tools::TonePair tones = Tools::PackTonePair(static_cast<std::size_t>(number));
+        for (std::size_t beat = 0; beat < patches.size(); ++beat) {
+            const Tools::SoundTimbre& timbre = patches[beat].timbres.at(0);
+            const double hz = beat % 2 == 0 ? tones.low : tones.high;
+            const double level = wav::ToneLevel(timbre.channels[0], timbre.sampleRate, hz);
+            EXPECT_GT(level, 1000.0) << name << " beat " << beat;
+            EXPECT_LT(wav::ToneLevel(timbre.channels[0], timbre.sampleRate, beat % 2 == 0 ? tones.high : tones.low),
+                      level / 10)
+                << name << " beat " << beat;
+        }
+    }
+    // The theme's main music, its win, bankrupt and end-of-round, and the front end's.
+    EXPECT_GE(tunes.size(), 9u * 4u + 2u);
+}
+
 TEST_F(SoundPackTest, TheBuildsListMustBeTheTablesCategoriesAndBanks) {
     EXPECT_NE(RunPack({"GUI", "common"}), 0);
     EXPECT_NE(ReadText(mOut.string() + ".err")
@@ -237,6 +312,38 @@ TEST(SoundPackMakeTest, UnnamedHandMadeSamplesAndTooManySoundsAreRefused) {
     }
     EXPECT_FALSE(Tools::MakeSoundPack(many, {}, {}, "Chapters/Standard", SharedBank, pack, banks, error));
     EXPECT_EQ(error, "more sounds than the pack's 400 tone pairs");
+}
+
+// The pack's music follows our project's samples, nodes and event ids; an event of ours (names folding
+// alike) and a sound of another category get nothing; a project we cannot read is refused.
+TEST(SoundPackMakeTest, MusicTheProjectLacksLoopsItsOwnBar) {
+    const std::string ours =
+        "project tunes\ntrack music selector=1 first=0\ntrack perc selector=2 first=0\nsample tune=a.recipe\n"
+        "node section beats=4 bars=1 note=4\nnode audio sample=0 section=0 beats=4 bars=1 note=4\nevent Intro id=4\n";
+    const std::vector<Tools::PackSound> sounds = {
+        {"gui", "click"}, {"tunes", "intro"}, {"tunes", "Theme"}, {"tunes", "theme"}, {"tunes", "win"}};
+    std::string project, error;
+    std::vector<Tools::PackTune> tunes;
+    ASSERT_TRUE(Tools::MakePackMusic(sounds, "tunes", ours, project, tunes, error)) << error;
+    ASSERT_EQ(tunes.size(), 2u);
+    EXPECT_EQ(tunes[0].name, "pack_2.recipe");
+    EXPECT_EQ(tunes[1].name, "pack_3.recipe");
+    EXPECT_EQ(project.substr(0, ours.size()), ours);
+    EXPECT_NE(project.find("sample tune=pack_2.recipe\nnode audio sample=1 section=0 beats=4 bars=1 note=4\n"
+                           "branch 0-127 2\nevent Theme id=5\naction 3 0x000A0000 0x7F020000\n"
+                           "action 1 0x00080000 0x0002FF80\naction 2 0x00080000 0xFFFFFF80\n"
+                           "sample tune=pack_3.recipe\nnode audio sample=2 section=0 beats=4 bars=1 note=4\n"
+                           "branch 0-127 3\nevent win id=6\n"),
+              std::string::npos)
+        << project;
+    Tools::MusicProjectLayout layout;
+    EXPECT_TRUE(Tools::ParseMusicRecipe(project, "made", layout, error)) << error;
+    EXPECT_NE(tunes[1].recipe.find("hz=1420 ms=500"), std::string::npos) << tunes[1].recipe;
+    EXPECT_NE(tunes[1].recipe.find("hz=2300 ms=500"), std::string::npos) << tunes[1].recipe;
+
+    EXPECT_FALSE(Tools::MakePackMusic(sounds, "tunes", "project tunes\n", project, tunes, error));
+    EXPECT_EQ(error, "tunes.music: no track plays the tunes");
+    EXPECT_FALSE(Tools::MakePackMusic(sounds, "tunes", "project tunes\nnonesuch\n", project, tunes, error));
 }
 
 }  // namespace
