@@ -15,7 +15,7 @@ namespace {
 
 // A bar at the project's 120 beats a minute: the two tones twice, a crotchet each.
 constexpr int kNoteMs = 500;
-constexpr const char* kTuneLevel = "0.3";
+constexpr const char* kTuneLevel = "0.1";  // under the board's sounds
 
 std::string Hex(const std::uint32_t value) {
     char text[16];
