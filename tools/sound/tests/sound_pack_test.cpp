@@ -18,10 +18,12 @@
 #include "audio/game/sound_tables.h"
 #include "foundation/hash/fnv.h"
 #include "tests/support/wav_measure.h"
+#include "tools/formats/wiiwav_writer.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_pack.h"
 #include "tools/sound/sound_pack_music.h"
+#include "tools/sound/sound_pack_speaker.h"
 #include "tools/sound/sound_recipe.h"
 
 namespace {
@@ -67,6 +69,57 @@ bool PackSample(std::uint32_t name) {
     return false;
 }
 
+// The build's list as the table has it: its categories but the music's, the shared bank, the speaker samples.
+std::vector<std::string> TablesList() {
+    std::vector<std::string> listed;
+    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
+        if (!IsMusic(def) && std::find(listed.begin(), listed.end(), def->mCategory.mName) == listed.end()) {
+            listed.emplace_back(def->mCategory.mName);
+        }
+    }
+    listed.emplace_back("game_pack");  // every mini-game's category has recipes of ours
+    for (const Sounds::Line* line : Sounds::kAllSpeakerSamples) {
+        if (std::find(listed.begin(), listed.end(), line->mName) == listed.end()) {
+            listed.emplace_back(line->mName);
+        }
+    }
+    return listed;
+}
+
+// The 16-bit samples of a "WiiWAV" file: its 96-byte big-endian header, then 8-byte ADPCM frames of a
+// predictor-and-scale byte and 14 nibbles, decoded with the predictor pairs every sample of ours carries.
+std::vector<std::int16_t> DecodeWiiWav(const std::string& bytes, int& rate) {
+    const auto be32 = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2])) << 8 |
+               static_cast<std::uint8_t>(bytes[at + 3]);
+    };
+    if (bytes.size() < 96) {
+        return {};
+    }
+    const std::uint32_t count = be32(0);
+    rate = static_cast<int>(be32(8));
+    std::vector<std::int16_t> out;
+    int hist1 = 0, hist2 = 0;
+    for (std::size_t frame = 96; frame + 8 <= bytes.size() && out.size() < count; frame += 8) {
+        const auto header = static_cast<std::uint8_t>(bytes[frame]);
+        const int c1 = Tools::kWiiWavCoefficients[2 * (header >> 4)];
+        const int c2 = Tools::kWiiWavCoefficients[2 * (header >> 4) + 1];
+        for (int i = 0; i < 14 && out.size() < count; ++i) {
+            const auto byte = static_cast<std::uint8_t>(bytes[frame + 1 + i / 2]);
+            int nibble = i % 2 == 0 ? byte >> 4 : byte & 0xF;
+            nibble = nibble >= 8 ? nibble - 16 : nibble;
+            const int value = std::clamp(
+                ((nibble * (1 << (header & 0xF))) * 2048 + c1 * hist1 + c2 * hist2 + 1024) >> 11, -32768, 32767);
+            out.push_back(static_cast<std::int16_t>(value));
+            hist2 = hist1;
+            hist1 = value;
+        }
+    }
+    return out;
+}
+
 class SoundPackTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,14 +141,7 @@ protected:
 };
 
 TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
-    std::vector<std::string> listed;
-    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
-        if (!IsMusic(def) && std::find(listed.begin(), listed.end(), def->mCategory.mName) == listed.end()) {
-            listed.emplace_back(def->mCategory.mName);
-        }
-    }
-    listed.emplace_back("game_pack");  // every mini-game's category has recipes of ours
-    ASSERT_EQ(RunPack(listed), 0) << ReadText(mOut.string() + ".err");
+    ASSERT_EQ(RunPack(TablesList()), 0) << ReadText(mOut.string() + ".err");
 
     struct Category {
         Tools::CategoryLayout layout;
@@ -175,14 +221,7 @@ TEST_F(SoundPackTest, EveryDefinitionResolvesToASampleWithItsOwnTonePair) {
 // go at once to an audio node of the tune track that loops a bar alternating its number's two tones, and the
 // project is one vantor-sound makes.
 TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
-    std::vector<std::string> listed;
-    for (const Sounds::Def* def : Sounds::kAllDefinitions) {
-        if (!IsMusic(def) && std::find(listed.begin(), listed.end(), def->mCategory.mName) == listed.end()) {
-            listed.emplace_back(def->mCategory.mName);
-        }
-    }
-    listed.emplace_back("game_pack");
-    ASSERT_EQ(RunPack(listed), 0) << ReadText(mOut.string() + ".err");
+    ASSERT_EQ(RunPack(TablesList()), 0) << ReadText(mOut.string() + ".err");
     Tools::MusicProjectLayout project;
     std::string error;
     ASSERT_TRUE(Tools::ParseMusicRecipe(ReadText(mOut / "vantor.music"), "vantor.music", project, error)) << error;
@@ -244,14 +283,44 @@ TEST_F(SoundPackTest, EveryMusicEventPlaysItsOwnTonePairOrATuneOfOurs) {
     EXPECT_GE(tunes.size(), 9u * 4u + 2u);
 }
 
+// Every speaker sample the table names is a "WiiWAV" file of that name, played once, whose samples hold its
+// number's two tones together and neither of its neighbours'; names met again are one sample.
+TEST_F(SoundPackTest, EverySpeakerSampleHoldsItsOwnTonePair) {
+    ASSERT_EQ(RunPack(TablesList()), 0) << ReadText(mOut.string() + ".err");
+    std::vector<std::string> numbered;
+    for (const Sounds::Line* line : Sounds::kAllSpeakerSamples) {
+        const std::string name = line->mName;
+        const auto met = std::find(numbered.begin(), numbered.end(), name);
+        const auto n = static_cast<std::size_t>(met - numbered.begin());
+        if (met == numbered.end()) {
+            numbered.push_back(name);
+        }
+        int rate = 0;
+        const std::vector<std::int16_t> pcm = DecodeWiiWav(ReadText(mOut / name), rate);
+        ASSERT_EQ(rate, static_cast<int>(Tools::kSpeakerSampleRate)) << name;
+        ASSERT_EQ(pcm.size(), Tools::kSpeakerSampleRate * Tools::kSpeakerSampleMs / 1000) << name;
+        const Tools::TonePair tones = Tools::SpeakerTonePair(n);
+        const struct {
+            double hz, step;
+        } heard[] = {{tones.low, 40.0}, {tones.high, 60.0}};
+        for (const auto& tone : heard) {
+            const double level = wav::ToneLevel(pcm, rate, tone.hz);
+            EXPECT_GT(level, 4000.0) << name << " at " << tone.hz << " Hz";
+            EXPECT_LT(wav::ToneLevel(pcm, rate, tone.hz - tone.step), level / 10) << name;
+            EXPECT_LT(wav::ToneLevel(pcm, rate, tone.hz + tone.step), level / 10) << name;
+        }
+    }
+    EXPECT_EQ(numbered.size(), 15u);  // the piece prompts past the sixth are the player prompt again
+}
+
 TEST_F(SoundPackTest, TheBuildsListMustBeTheTablesCategoriesAndBanks) {
     EXPECT_NE(RunPack({"GUI", "common"}), 0);
     EXPECT_NE(ReadText(mOut.string() + ".err")
-                  .find("the table's category or bank themed_sfx is not in the build's list"),
+                  .find("the table's category, bank or speaker sample themed_sfx is not in the build's list"),
               std::string::npos);
     std::vector<std::string> extra = {"nonesuch"};
     EXPECT_NE(RunPack(extra), 0);
-    EXPECT_NE(ReadText(mOut.string() + ".err").find("nonesuch is not a category or bank of the table"),
+    EXPECT_NE(ReadText(mOut.string() + ".err").find("nonesuch is not a category, bank or speaker sample of the table"),
               std::string::npos);
     fs::remove(mOut.string() + ".err");
 }
