@@ -313,6 +313,44 @@ TEST_F(SoundPackTest, EverySpeakerSampleHoldsItsOwnTonePair) {
     EXPECT_EQ(numbered.size(), 15u);  // the piece prompts past the sixth are the player prompt again
 }
 
+// Our collision table, as vantor-sound writes it for the disc: every record is a collision type the game
+// looks for and names a definition of the table, which the pack serves (see above) with tones no other
+// record's sound has.
+TEST_F(SoundPackTest, EveryCollisionRecordNamesATableSoundOfItsOwn) {
+    const std::string made = mOut.string() + ".cad";
+    ASSERT_EQ(std::system((std::string(VANTOR_SOUND_TOOL) + " cad " VANTOR_DEMO_DIR_PATH "/sounds/collision.cad " +
+                           made + " 2>" + mOut.string() + ".err")
+                              .c_str()),
+              0)
+        << ReadText(mOut.string() + ".err");
+    const std::string table = ReadText(made);
+    fs::remove(made);
+    ASSERT_GE(table.size(), 4u + 36u);
+    const auto be32 = [&table](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(table[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(table[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(table[at + 2])) << 8 |
+               static_cast<std::uint8_t>(table[at + 3]);
+    };
+    ASSERT_EQ(table.size(), 4u + 36u * be32(0));
+    const std::set<std::uint32_t> types = {Hash::Fnv1Folded("impact"), Hash::Fnv1Folded("move"),
+                                           Hash::Fnv1Folded("scrape")};
+    std::set<std::int64_t> numbers;
+    for (std::size_t record = 4; record < table.size(); record += 36) {
+        EXPECT_TRUE(types.contains(be32(record + 8))) << "record " << record / 36;
+        const auto def = std::find_if(Sounds::kAllDefinitions.begin(), Sounds::kAllDefinitions.end(),
+                                      [&](const Sounds::Def* d) {
+                                          return d->mCategory.mHash == be32(record) && d->mEvent.mHash == be32(record + 4);
+                                      });
+        ASSERT_NE(def, Sounds::kAllDefinitions.end()) << "record " << record / 36 << " names no sound of the table";
+        EXPECT_FALSE(IsMusic(*def));
+        EXPECT_TRUE(numbers.insert(Tools::PackSoundNumber(Sounds::kAllDefinitions, Names, (*def)->mCategory.mName,
+                                                          (*def)->mEvent.mName))
+                        .second)
+            << (*def)->mEvent.mName << " is another record's sound";
+    }
+}
+
 TEST_F(SoundPackTest, TheBuildsListMustBeTheTablesCategoriesAndBanks) {
     EXPECT_NE(RunPack({"GUI", "common"}), 0);
     EXPECT_NE(ReadText(mOut.string() + ".err")
