@@ -1,6 +1,7 @@
 // The programs' sound as a user gets it with -sound: the four-channel mix and the remotes' speakers as WAV
 // files that follow the run's own clock. Without movies the boot plays nothing, so the mix is silence of the
-// run's length; with them the title's opening movie plays its tune through the sound engine.
+// run's length; with them the logos and the title's opening movie play their soundtracks through the sound
+// engine.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,10 +94,18 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPage
     const std::int64_t ms = mix.rate / 1000;
     const std::int64_t hop = 25 * ms;
     const std::vector<std::int64_t> onsets = wav::Onsets(left, 500.0, 320);
-    ASSERT_FALSE(onsets.empty());
-    const std::int64_t start = onsets.front();
     constexpr std::int64_t kNote = 32000 / 4;
     const double notes[] = {392.0, 440.0, 493.88, 523.25};
+    // The tune's first G, after the logos' soundtracks (logo_sound_program_test.cpp).
+    std::int64_t start = -1;
+    for (const std::int64_t onset : onsets) {
+        if (std::abs(wav::PitchHz(mix.Channel(0, onset + kNote / 4, onset + kNote * 3 / 4), mix.rate) - notes[0]) <
+            notes[0] * 0.02) {
+            start = onset;
+            break;
+        }
+    }
+    ASSERT_GE(start, 0) << "the title's tune never played";
     for (int n = 0; n < 4; ++n) {
         // The middle of each note, clear of the steps between them.
         const std::int64_t from = start + n * kNote + kNote / 4;

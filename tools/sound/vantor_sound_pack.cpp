@@ -2,7 +2,10 @@
 //   vantor-sound-pack <sounds> <out> <category or bank>...
 // Reads the recipes of ours in <sounds> (<category>.recipe and <category>.category) and writes into <out>
 // each category's recipe text and ".map" image and each bank's recipe text and ".sdt" image. The names
-// given must be the table's categories and banks, so that the build's list of files never drifts.
+// given must be the table's categories and banks, so that the build's list of files never drifts. The music
+// project of ours (<sounds>/vantor.music) is written into <out> with the table's music it lacks, beside
+// every tune and percussion recipe it names, for vantor-sound to make; and each remote speaker sample the
+// table names, as a "WiiWAV" file of that name, which the build's list must name too.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +18,10 @@
 #include "audio/game/sound_tables.h"
 #include "tools/sound/sound_audio_recipe.h"
 #include "tools/sound/sound_bank_writer.h"
+#include "tools/sound/sound_music_map_writer.h"
 #include "tools/sound/sound_pack.h"
+#include "tools/sound/sound_pack_music.h"
+#include "tools/sound/sound_pack_speaker.h"
 #include "tools/sound/sound_recipe.h"
 
 namespace {
@@ -57,6 +63,47 @@ bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     return WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The music project with the table's music, and beside it every recipe it names.
+bool WriteMusic(const std::vector<Tools::PackSound>& table, const fs::path& sounds, const fs::path& out) {
+    const std::string file = std::string(kMusicCategory) + ".music";
+    std::string handMade;
+    if (!ReadText(sounds / file, handMade)) {
+        std::cerr << "vantor-sound-pack: " << (sounds / file).string() << ": cannot be read\n";
+        return false;
+    }
+    std::string project, error;
+    std::vector<Tools::PackTune> tunes;
+    Tools::MusicProjectLayout layout;
+    if (!Tools::MakePackMusic(table, kMusicCategory, handMade, project, tunes, error) ||
+        !Tools::ParseMusicRecipe(handMade, file, layout, error)) {
+        std::cerr << "vantor-sound-pack: " << error << "\n";
+        return false;
+    }
+    std::set<std::string> ours(layout.sampleTunes.begin(), layout.sampleTunes.end());
+    for (const Tools::MusicTrack& track : layout.tracks) {
+        for (const Tools::MusicSubBank& bank : track.subBanks) {
+            ours.insert(bank.bank);
+        }
+    }
+    ours.erase("");
+    for (const std::string& name : ours) {
+        std::string recipe;
+        if (!ReadText(sounds / name, recipe)) {
+            std::cerr << "vantor-sound-pack: " << (sounds / name).string() << ": cannot be read\n";
+            return false;
+        }
+        if (!WriteFile(out / name, recipe)) {
+            return false;
+        }
+    }
+    for (const Tools::PackTune& tune : tunes) {
+        if (!WriteFile(out / tune.name, tune.recipe)) {
+            return false;
+        }
+    }
+    return WriteFile(out / file, project);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,8 +135,20 @@ int main(int argc, char** argv) {
         std::cerr << "vantor-sound-pack: " << error << "\n";
         return 1;
     }
+    // The speaker samples, numbered in the table's order, names met again being one sample.
+    std::vector<std::string> speaker;
+    for (const Sounds::Line* line : Sounds::kAllSpeakerSamples) {
+        if (std::find(speaker.begin(), speaker.end(), line->mName) == speaker.end()) {
+            speaker.emplace_back(line->mName);
+        }
+    }
+    if (speaker.size() > Tools::kSpeakerSamples) {
+        std::cerr << "vantor-sound-pack: more speaker samples than the pack's " << Tools::kSpeakerSamples
+                  << " tone pairs\n";
+        return 1;
+    }
     const std::set<std::string> named(argv + 3, argv + argc);
-    std::set<std::string> made;
+    std::set<std::string> made(speaker.begin(), speaker.end());
     for (const Tools::PackCategory& category : pack) {
         made.insert(category.name);
     }
@@ -99,18 +158,27 @@ int main(int argc, char** argv) {
     if (named != made) {
         for (const std::string& name : made) {
             if (!named.contains(name)) {
-                std::cerr << "vantor-sound-pack: the table's category or bank " << name << " is not in the build's list\n";
+                std::cerr << "vantor-sound-pack: the table's category, bank or speaker sample " << name
+                          << " is not in the build's list\n";
             }
         }
         for (const std::string& name : named) {
             if (!made.contains(name)) {
-                std::cerr << "vantor-sound-pack: " << name << " is not a category or bank of the table\n";
+                std::cerr << "vantor-sound-pack: " << name << " is not a category, bank or speaker sample of the table\n";
             }
         }
         return 1;
     }
     std::error_code made_dir;
     fs::create_directories(out, made_dir);
+    if (!WriteMusic(table, sounds, out)) {
+        return 1;
+    }
+    for (std::size_t n = 0; n < speaker.size(); ++n) {
+        if (!WriteFile(out / speaker[n], Tools::MakeSpeakerSample(n))) {
+            return 1;
+        }
+    }
     for (const Tools::PackCategory& category : pack) {
         Tools::CategoryLayout layout;
         const fs::path base = out / category.name;
