@@ -59,11 +59,9 @@ void ExpectGolden(const std::filesystem::path& frames, const char* name, const s
     EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
 }
 
-// Disabled until a whole run is seen through: in this game the computer seat wins an auction the person
-// started for more than its cash and mortgages to pay; the person's question at the end of that go
-// ("Accounts or next turn?") came while the computer's purchase notice faded out and was lost with it, and
-// the game waited there for ever. The question now keeps the notice's dialog; the run past that go, to the
-// bankruptcy and the pay-off, and its time on a loaded machine (about a quarter of an hour) are unchecked.
+// Disabled: in this game the computer seat wins an auction the person started for more than its cash and
+// mortgages to pay; the person's question at the end of that go ("Accounts or next turn?") then takes no
+// answer, and the game waits there for ever, short of the person's debt. Enabled once that is mended.
 TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
