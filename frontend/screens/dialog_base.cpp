@@ -78,6 +78,7 @@ void DialogBase::Initialize(const std::uint32_t defaultButtonHash, const std::ui
             if (package != nullptr) {
                 package->bInputEnabled = false;
             }
+            m_SpeechHoldsInput = true;
             IgnoreAndHideObject(m_uiDefaultButtonHash);
             IgnoreAndHideObject(m_uiDefaultButtonTextHash);
         }
@@ -91,6 +92,7 @@ void DialogBase::VorblePlayEnd(Vorble2Element*, Vorble2CallState&) {
     if (m_uiDefaultButtonHash == 0) {
         return;
     }
+    m_SpeechHoldsInput = false;
     if (FEPackage* package = GetPackage(); package != nullptr) {
         package->bInputEnabled = true;
     }
@@ -112,6 +114,12 @@ void DialogBase::NotificationMessage(const std::uint32_t msg, FEObject* object, 
             if (!m_Hidden) {
                 if (m_DialogFadeState == DialogFadeState::FadingDownToClose ||
                     m_DialogFadeState == DialogFadeState::FadingDownToHide) {
+                    // A close called back: the dialog takes input again, unless its speech still holds it.
+                    if (FEPackage* own = GetPackage();
+                        own != nullptr && m_DialogFadeState == DialogFadeState::FadingDownToClose &&
+                        !m_SpeechHoldsInput) {
+                        own->bInputEnabled = true;
+                    }
                     m_DialogFadeState = DialogFadeState::FadingUp;
                     m_DialogRemainingFadeTime = kFadeTime - m_DialogRemainingFadeTime;
                 }

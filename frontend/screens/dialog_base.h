@@ -97,4 +97,5 @@ protected:
     bool m_UnpauseOnExit = false;
     std::int32_t m_TimeoutRemainingMs = 0;
     bool m_Hidden = false;
+    bool m_SpeechHoldsInput = false;  // the opening speech plays: the buttons wait for its end
 };

@@ -135,8 +135,11 @@ void cFeSmallScalableDialog::SetButtonTexts() {
 
 void cFeSmallScalableDialog::NotificationMessage(const std::uint32_t msg, FEObject* object, const std::uint32_t param,
                                                  FEPackage* package) {
-    if (!IsFading()) {
-        DialogData* data = GetSmallScalableData();
+    DialogData* data = GetSmallScalableData();
+    // New content put to a dialog on its way out keeps it: the refresh restarts it, which calls the close back.
+    if (msg == kMsgUpdate && data->m_Refresh && FadeState() == DialogFadeState::FadingDownToClose) {
+        Refresh();
+    } else if (!IsFading()) {
         if (msg == kMsgOk) {
             ClosingDialog(DialogResult::OKBUTTON);
         } else if (msg == kMsgButton1) {
@@ -148,15 +151,20 @@ void cFeSmallScalableDialog::NotificationMessage(const std::uint32_t msg, FEObje
         } else if (msg == kMsgArrowDown) {
             ScrollText(+1);
         } else if (msg == kMsgUpdate && data->m_Refresh) {
-            SetObjectString(m_pTitle, data->m_TitleText);
-            SetObjectString(m_pBody, data->m_BodyText);
-            SetButtonTexts();  // the new content may be a question put to a dialog without buttons
-            SetInternalSize(0.0f);
-            data->m_Restart = true;
-            data->m_Refresh = false;
+            Refresh();
         }
     }
     DialogBase::NotificationMessage(msg, object, param, package);
+}
+
+void cFeSmallScalableDialog::Refresh() {
+    DialogData* data = GetSmallScalableData();
+    SetObjectString(m_pTitle, data->m_TitleText);
+    SetObjectString(m_pBody, data->m_BodyText);
+    SetButtonTexts();  // the new content may be a question put to a dialog without buttons
+    SetInternalSize(0.0f);
+    data->m_Restart = true;
+    data->m_Refresh = false;
 }
 
 void cFeSmallScalableDialog::SetInternalSize(float) {

@@ -84,6 +84,7 @@ public:
 
 protected:
     void SetButtonTexts();  // the OK and button texts of the record
+    void Refresh();         // shows the record's new content and restarts the dialog
 
     FEObject* m_ppPlayerFlashes[4] = {};
     FEObject* m_ppTitleBars[TitleBarType::Count] = {};

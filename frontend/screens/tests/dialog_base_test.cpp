@@ -141,6 +141,7 @@ TEST_F(DialogBaseTest, ARestartReversesAClosingFadeFromTheSameAlphaAndRestartsTh
     EXPECT_EQ(dialog->RemainingFadeTime(), 200);
     EXPECT_EQ(Alpha(), alpha);
     EXPECT_EQ(dialog->TimeoutRemaining(), 1000);
+    EXPECT_TRUE(Running(kDialog)->bInputEnabled);  // open again, so it takes its answer
     Update(dialog, 150);
     EXPECT_LT(Alpha(), 255);
     Update(dialog, 50);

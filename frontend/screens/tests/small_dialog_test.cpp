@@ -193,6 +193,55 @@ TEST_F(SmallDialogTest, ARefreshBringsTheButtonsOfTheNewContent) {
     EXPECT_FALSE(Shown("Button1Body"));
 }
 
+// What the question's owner hears when the dialog closes.
+class Answers final : public IScalableDialogCallback {
+public:
+    void OnUpdate(DialogBase*) override {}
+    bool OnClosing(DialogBase*, DialogResult::Enum) override { return true; }
+    void OnClose(DialogBase*, DialogResult::Enum result) override { closed.push_back(result); }
+    std::vector<DialogResult::Enum> closed;
+};
+
+// A question put to a notice whose time ran out, while it fades away: the notice comes back as the
+// question and takes its answer, where it used to close with the question unshown and unanswered.
+TEST_F(SmallDialogTest, AQuestionPutToANoticeOnItsWayOutIsShownAndAnswered) {
+    small().m_BodyText = u"Player 2 bought Saltmarsh Road";
+    small().m_TimeoutMs = 2000;
+    small().m_bTakePointerControl = false;
+    cFeSmallScalableDialog* dialog = Open();
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 1000, Running(kSmall));
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 999, Running(kSmall));
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 1, Running(kSmall));  // timed out
+    ASSERT_EQ(dialog->FadeState(), DialogFadeState::FadingDownToClose);
+    dialog->BaseNotify(cFeMenuScreen::kMsgUpdate, nullptr, 200, Running(kSmall));
+
+    Answers answers;
+    small().Clear();
+    small().m_BodyText = u"Accounts or next turn?";
+    small().m_Button1Text = u"Accounts";
+    small().m_Button2Text = u"Next turn";
+    small().m_pCallback = &answers;
+    small().m_Refresh = true;
+    for (int i = 0; i < 12; ++i) {  // longer than the rest of the closing fade
+        Step();
+    }
+    ASSERT_NE(Running(kSmall), nullptr) << "the notice closed with the question";
+    ASSERT_EQ(ScreenOf(kSmall), dialog);
+    EXPECT_FALSE(small().m_Refresh);
+    EXPECT_EQ(dialog->FadeState(), DialogFadeState::None);
+    EXPECT_TRUE(Running(kSmall)->bInputEnabled);
+    EXPECT_EQ(std::u16string(FindText(kSmall, "Body")->string.Get()), u"Accounts or next turn?");
+    EXPECT_TRUE(Shown("Button2Body"));
+    EXPECT_TRUE(answers.closed.empty());
+
+    dialog->BaseNotify(cFeSmallScalableDialog::kMsgButton2, nullptr, 0, Running(kSmall));
+    for (int i = 0; i < 12 && Running(kSmall) != nullptr; ++i) {
+        Step();
+    }
+    EXPECT_EQ(Running(kSmall), nullptr);
+    EXPECT_EQ(answers.closed, (std::vector<DialogResult::Enum>{DialogResult::BUTTON2}));
+}
+
 TEST_F(SmallDialogTest, ATutorialHintLendsThePlayersPointerAndTakesItBackOnlyIfItWasOff) {
     FEInterface* iface = gFEngManager.mpFEInterface;
     auto& data = cFeTutorialSmallScalableDialog::sm_TutorialDialogData;
