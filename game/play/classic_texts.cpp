@@ -14,10 +14,12 @@ std::vector<StringManager::TextArgumentCount> ClassicTextArguments() {
         {"GetOutOfJailCardUsed", 1}, {"FinePaidToGetOutOfJail", 1},
         {"CLA_GOTO_JAIL", 1},        {"PayRent", 3},
     };
-    // Every card is shown with two values (an amount or a square, then a second amount).
-    static cVNCCardDeck decks[2];
+    // Every card of both editions is shown with two values (an amount or a square, then a second amount).
+    static cVNCCardDeck decks[4];
     decks[0].CreateClassicZiruruDeck(40);
     decks[1].CreateClassicZevaderizOdiveDeck(40);
+    decks[2].CreateTellusZiruruDeck(40);
+    decks[3].CreateTellusZevaderizOdiveDeck(40);
     for (const cVNCCardDeck& deck : decks) {
         for (std::int32_t i = 0; i < deck.m_NumCards; ++i) {
             if (const cVNCard* card = deck.GetCard(i); card != nullptr && card->m_DescriptionStringID[0] != '\0') {

@@ -166,9 +166,13 @@ void cVNCSimulator::ProcessStartBidding(const sPacket& packet) {
 
 bool cVNCSimulator::ResolveBidToClients(std::int32_t newBid, std::int32_t bidderID) {
     if (!cFeAuction::smAuctionData.mbTurnBased) {
+        // Only seats still in the game bid: an empty seat or a bankrupt one would answer every offer with a pass.
         for (std::int32_t i = 0; i < m_NumLocalPlayers; ++i) {
-            if (static_cast<std::int32_t>(m_pLocalPlayers[i]->m_GlobalPlayerID) != bidderID) {
-                SendBidToClient(m_pLocalPlayers[i]->m_GlobalPlayerID, newBid);
+            const sSimulatorPlayer* seat = m_pLocalPlayers[i];
+            const ePlayerStatus status = seat->m_pPlayer->GetPlayerStatus();
+            if (static_cast<std::int32_t>(seat->m_GlobalPlayerID) != bidderID && status != ePS_Inactive &&
+                status != ePS_Bankrupt) {
+                SendBidToClient(seat->m_GlobalPlayerID, newBid);
             }
         }
         return false;

@@ -75,6 +75,22 @@ TEST(SimulatorAuctionTest, AnAuctionNobodyBidsInLeavesThePropertyWithTheBank) {
     }
 }
 
+TEST(SimulatorAuctionTest, SeatsOutOfTheGameAreOfferedNoBid) {
+    ClassicGame game;
+    game.StartWithoutBuying();
+    game.Player(2)->m_CurrentPlayerStatus = ePS_Inactive;  // an empty seat
+    game.Player(3)->m_CurrentPlayerStatus = ePS_Bankrupt;
+    game.mClients[1].mPolicy.maxBid = 25;
+    game.Place(0, 1);
+    game.EnterGo(0, ePTS_EnterBuyProperty);
+    ASSERT_TRUE(game.RunGo(3000));
+    EXPECT_EQ(game.PropertyAt(1)->m_pOwnedPlayer, game.Player(1));
+    EXPECT_EQ(game.mClients[0].mBidOffers, (std::vector<std::int32_t>{10, 20}));
+    EXPECT_EQ(game.mClients[1].mBidOffers, std::vector<std::int32_t>{10});
+    EXPECT_TRUE(game.mClients[2].mBidOffers.empty());
+    EXPECT_TRUE(game.mClients[3].mBidOffers.empty());
+}
+
 TEST(SimulatorAuctionTest, TheHighestBidderPaysItsBidAndEveryOtherSeatHearsEachBid) {
     ClassicGame game;
     game.StartWithoutBuying();
