@@ -748,7 +748,8 @@ TEST_F(RcbWriterPlayTest, ThePresentersWalkSendsHisFootfallsToTheHandler) {
 // along a side covers a square's width (10 units) a square straight ahead along his own z, footfalls on
 // the way. Round a corner he ends where the corner has him stand, on the next side's first square: on
 // along the side and in towards the board (his -x) by a square less his stance's 7.5 in from a square's
-// centre, his hips turned to the corner's facing (the game turns him as the move ends); off the corner
+// centre, his hips turned to the corner's facing (the game turns him as the move ends); from the square
+// before a corner the step onto it crosses the same ground as the quarter turn round it, and off the corner
 // he turns on the spot. His hips stay over the ground he stands on, and the blend into his stance after the
 // move carries him no further: held on its last frame, the move stands still under the blend.
 TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
@@ -765,7 +766,8 @@ TEST_F(RcbWriterPlayTest, ThePresentersMovesCarryHimToHisSquares) {
     const Case cases[] = {
         {"walk_1sq", 0.0f, 10.0f, 0.0f, 1.0f, 2},          {"walk_2sq", 0.0f, 20.0f, 0.0f, 1.0f, 4},
         {"walk_1sq_45", -2.5f, 12.5f, -kHalf, kHalf, 4}, {"walk_2sq_45", -2.5f, 22.5f, -kHalf, kHalf, 6},
-        {"turn_90", -2.5f, 2.5f, -1.0f, 0.0f, 0},        {"turn_45", 0.0f, 0.0f, -kHalf, kHalf, 0},
+        {"turn_90", -2.5f, 2.5f, -1.0f, 0.0f, 0},        {"turn_45_into_corner", -2.5f, 2.5f, -kHalf, kHalf, 0},
+        {"turn_45", 0.0f, 0.0f, -kHalf, kHalf, 0},
     };
     const std::int32_t idle = QV::QRT::Character_MakeStateId("idle");
     for (const Case& c : cases) {

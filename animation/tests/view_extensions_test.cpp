@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/chr_cntl.h"
+#include "animation/qrt_event_handler.h"
 #include "animation/qrt_runtime.h"
 #include "animation/qrt_runtime/anim_view.h"
 #include "animation/qrt_runtime/qrt_data_manager.h"
@@ -43,7 +44,12 @@ motion short frames=25
 motion mid frames=41
 motion lift frames=30 loop=1 filter=5
 key 0 arm 0 0 0 1 0 1 0
+motion pace frames=40 gmbone=0 gmflags=4
+key 0 root 0 0 0 1 0 0 0
+key 39 root 0 0 0 1 0 0 3.9
+event 0 particle_trigger string:step
 state Long (motion long)
+state Pace (primary pace start=0 end=39)
 state Short (motion short)
 state Half (motion mid)
 state Back (motion mid)
@@ -187,6 +193,42 @@ TEST_F(ViewExtensionsTest, MatricesAreBuiltDownTheSkeletonAndAZeroStepMovesNothi
     ExpectAt(mView.boneMatrices[1], 1.4f, 0.0f, 0.0f);  // the root's quarter turn takes its z to x
     ExpectAt(mView.boneMatrices[2], 1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(mView.boneMatrices[2].za.x, 1.0f, 1e-5f);
+}
+
+// Counts the events the view sends.
+class EventCounter final : public IQRTEventHandler {
+public:
+    void HandleEvent(const char*, const ChrCntl_EventParamBlock*) override { ++mEvents; }
+    int mEvents = 0;
+};
+
+// A zero step rebuilds the pose where the view stands: it takes back the root motion of the step before
+// and fires nothing, leaving an event at the frame the view was just put on to the first real step.
+TEST_F(ViewExtensionsTest, AZeroStepFiresNoEventAndMovesNoRoot) {
+    EventCounter handler;
+    QRTUtils::DeinitAnimViewInfo(&mView);
+    QRTUtils::SetupAnimViewInfo(&mView, mCharacter, nullptr, &handler, 0, 0, "");
+    constexpr float kFrame = 1.0f / 59.94f;
+    ASSERT_TRUE(ChrCntl_Extensions_SetToStateById(&mView, Id("Pace"), 5.0f));
+    ASSERT_TRUE(Advance(0.0f));  // the pending step
+    ASSERT_TRUE(Advance(2.0f * kFrame));
+    EXPECT_NEAR(mView.gameMovement.translation.z, 0.2f, 1e-4f);
+    ASSERT_TRUE(Advance(0.0f));
+    EXPECT_FLOAT_EQ(mView.frameNum, 7.0f);
+    EXPECT_EQ(mView.gameMovement.translation.z, 0.0f);
+    EXPECT_EQ(mView.gameMovement.rotation.w, 1.0f);
+
+    // Put on the event's frame, the first real step fires it, zero steps before it or not.
+    for (const int zeroSteps : {0, 2}) {
+        handler.mEvents = 0;
+        ASSERT_TRUE(ChrCntl_AnimView_EnterState(&mView, Id("Pace"), 0.0f));
+        for (int i = 0; i < zeroSteps; ++i) {
+            ASSERT_TRUE(Advance(0.0f));
+        }
+        EXPECT_EQ(handler.mEvents, 0) << zeroSteps;
+        ASSERT_TRUE(Advance(0.5f * kFrame));
+        EXPECT_EQ(handler.mEvents, 1) << zeroSteps;
+    }
 }
 
 TEST_F(ViewExtensionsTest, FramesAdvanceAt5994ASecondTimesTheSpeed) {

@@ -6,7 +6,7 @@
 // presenter is looked at walking along the squares into the view of the camera waiting for him, and halfway
 // through a move of one or two squares that his motion carries him. Once his blend into his stance is
 // over he stands on the square his motion took him to, facing along the board, and after a move round a
-// corner on the corner's square, facing across it.
+// corner on the corner's square, facing across it; his feet follow his clips, foot placement off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "entities/hybrid_system/hybrid_manager.h"
+#include "entities/plugins/animate/plugin_animate.h"
 #include "foundation/maths/vector.h"
 #include "frontend/engine/overlays/fade_screen.h"
 #include "frontend/screens/hud/auction.h"
@@ -108,6 +109,14 @@ std::pair<float, float> OffHisSquare(std::int32_t tile) {
     return {cVector(off.x, off.y, off.z, 0.0f).Length(), Normalised(at.za).Dot(Normalised(pose.za))};
 }
 
+// His feet follow his clips, not the board: the game keeps foot placement off on his animation.
+bool FootPlacementOff() {
+    Hybrid* const entity = Vant::gVNGameSceneMrVant.GetEntity();
+    HybridPlugin* const plugin = entity != nullptr ? gHybridManager.GetpPlugin(entity, PluginAnimate::kEnum) : nullptr;
+    return plugin != nullptr && plugin->GetTypeID() == PluginAnimate::mBaseID &&
+           !static_cast<const PluginAnimate*>(plugin)->m_FootPlacementOn;
+}
+
 bool Auctioning() {
     return VantorFEng::IsPackagePushed(cFeAuctionScreen::kPackage) ||
            VantorFEng::IsPackagePushed(cFeAuctionTurnBasedScreen::kPackage);
@@ -187,6 +196,7 @@ bool SentToJail() {
                       std::string("the presenter on square ") + std::to_string(moveTarget) + " after his move " +
                           (corner ? "round a corner" : "along a side") + " (" + std::to_string(off) + " off, facing " +
                           std::to_string(facing) + ")");
+                Check(FootPlacementOff(), "the presenter's foot placement off");
             }
             move = Vant::MR_VANT_INVALID;
         }

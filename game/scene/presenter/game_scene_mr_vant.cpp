@@ -185,6 +185,20 @@ std::int32_t Ends(std::int32_t index) {
     return ((index % 10) + 10) % 10;
 }
 
+// The step onto a corner from the square before it shares its state with the turns off a corner, which
+// turn him on the spot; it plays a clip of its own that carries him onto the corner. A character without
+// that clip plays the state's.
+constexpr const char* kOntoCornerAnim = "turn_45_into_corner";
+
+std::int32_t AnimationIdOf(const iMrVantAnimation& animation, EMrVantState state, std::int32_t tile) {
+    if (state == MR_VANT_TURN_45 && Ends(tile) == 0) {
+        if (const std::int32_t id = animation.GetAnimationIdFromName(kOntoCornerAnim); id != -1) {
+            return id;
+        }
+    }
+    return animation.GetAnimationIdFromName(cVNGameSceneMrVant::AnimName(state));
+}
+
 }  // namespace
 
 const char* cVNGameSceneMrVant::AnimName(EMrVantState state) {
@@ -310,7 +324,8 @@ void cVNGameSceneMrVant::UpdateAnimationState() {
         mState = mRequest.mState;
         if (mRequest.mRequestType != ANIM_REQUEST_NONE) {
             mAnimRequestPending = false;
-            const std::int32_t id = mpAnimation->GetAnimationIdFromName(AnimName(mState));
+            // The token already stands on the move's target.
+            const std::int32_t id = AnimationIdOf(*mpAnimation, mState, mToken.mCurrentTile);
             mpAnimation->StartAnimationById(id, true);
             mAnimId = id;
             mStartedAnim = true;

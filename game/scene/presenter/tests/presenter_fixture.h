@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 class ScriptedAnimation final : public Vant::iMrVantAnimation {
 public:
     [[nodiscard]] std::int32_t GetAnimationIdFromName(const char* name) const override {
+        if (mUnknown.contains(name)) {
+            return -1;
+        }
         for (std::size_t i = 0; i < mNames.size(); ++i) {
             if (mNames[i] == name) {
                 return static_cast<std::int32_t>(i);
@@ -42,6 +46,7 @@ public:
 
     mutable std::vector<std::string> mNames;
     std::map<std::string, int> mLengths;
+    std::set<std::string> mUnknown;  // clips the character lacks
     std::vector<std::string> mStarted;
     std::int32_t mCurrent = -1;
     int mLeft = 0;

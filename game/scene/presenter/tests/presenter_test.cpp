@@ -23,24 +23,28 @@ namespace {
 
 class PresenterTest : public PresenterFixture {};
 
+// Each kind of move starts with its state's clip, but for the step onto a corner from the square before it:
+// it shares its state with the turn off a corner, yet crosses to the corner where that turns on the spot.
 TEST_F(PresenterTest, TheFirstAnimationFollowsTheKindOfMove) {
     const struct {
         std::int32_t from, to;
         EMrVantState first;
+        const char* clip;
         float speed;
     } cases[] = {
-        {19, 21, MR_VANT_TURN_90, 0.0f},
-        {20, 21, MR_VANT_TURN_45, 0.0f},
-        {19, 20, MR_VANT_TURN_45, 0.0f},
-        {18, 20, MR_VANT_MOVE_TWO_TILES_CORNER, 0.0f},
-        {17, 20, MR_VANT_MOVE_THREE_TILES_CORNER, 0.0f},
-        {5, 6, MR_VANT_MOVE_ONE_TILE, 0.0f},
-        {5, 7, MR_VANT_MOVE_TWO_TILES, 0.0f},
-        {1, 4, MR_VANT_TURN_INTO_WALK, 0.35f},
-        {1, 5, MR_VANT_TURN_INTO_WALK, 0.35f},
-        {1, 6, MR_VANT_TURN_INTO_RUN, 0.5f},
-        {12, 17, MR_VANT_TURN_INTO_RUN_180, 0.5f},  // his facing across the way: a half turn first
-        {21, 26, MR_VANT_TURN_INTO_RUN_270, 0.5f},  // facing away from the way
+        {19, 21, MR_VANT_TURN_90, "turn_90", 0.0f},
+        {20, 21, MR_VANT_TURN_45, "turn_45", 0.0f},
+        {19, 20, MR_VANT_TURN_45, "turn_45_into_corner", 0.0f},
+        {39, 0, MR_VANT_TURN_45, "turn_45_into_corner", 0.0f},
+        {18, 20, MR_VANT_MOVE_TWO_TILES_CORNER, "walk_1sq_45", 0.0f},
+        {17, 20, MR_VANT_MOVE_THREE_TILES_CORNER, "walk_2sq_45", 0.0f},
+        {5, 6, MR_VANT_MOVE_ONE_TILE, "walk_1sq", 0.0f},
+        {5, 7, MR_VANT_MOVE_TWO_TILES, "walk_2sq", 0.0f},
+        {1, 4, MR_VANT_TURN_INTO_WALK, "into_walk", 0.35f},
+        {1, 5, MR_VANT_TURN_INTO_WALK, "into_walk", 0.35f},
+        {1, 6, MR_VANT_TURN_INTO_RUN, "into_run", 0.5f},
+        {12, 17, MR_VANT_TURN_INTO_RUN_180, "into_run_180", 0.5f},  // his facing across the way: a half turn first
+        {21, 26, MR_VANT_TURN_INTO_RUN_270, "into_walk_180", 0.5f},  // facing away from the way
     };
     for (const auto& c : cases) {
         StandOn(c.from);
@@ -49,10 +53,17 @@ TEST_F(PresenterTest, TheFirstAnimationFollowsTheKindOfMove) {
         EXPECT_FALSE(mPresenter.ReachedTarget());
         Step();
         EXPECT_EQ(mPresenter.mState, c.first) << c.from << " to " << c.to;
-        EXPECT_EQ(mAnimation.mStarted.back(), cVNGameSceneMrVant::AnimName(c.first)) << c.from << " to " << c.to;
+        EXPECT_EQ(mAnimation.mStarted.back(), c.clip) << c.from << " to " << c.to;
         EXPECT_FLOAT_EQ(mPresenter.mSpeed, c.speed) << c.from << " to " << c.to;
         EXPECT_EQ(mPresenter.GetCurrentTile(), c.to % 40);
     }
+    // A character without the step onto a corner plays the state's own clip for it.
+    mAnimation.mUnknown.insert("turn_45_into_corner");
+    StandOn(19);
+    mPresenter.StartMove(20, false);
+    Step();
+    EXPECT_EQ(mPresenter.mState, MR_VANT_TURN_45);
+    EXPECT_EQ(mAnimation.mStarted.back(), "turn_45");
 }
 
 TEST_F(PresenterTest, LeavingACornerStepsOutFirstThenMovesOn) {
