@@ -414,6 +414,8 @@ std::string ToTheBoard(const int frames) {
 // hum's entity starts its loop, a 250 Hz pulse of 100 ms every 400 ms, sent to the board's reverb (the hall
 // preset its reverb player applies). The pulses come one after another, and each silence between them opens
 // with the reverb's echoes of the pulse, which die away before the next; the sample itself is silent there.
+// The loop is streamed from the disc, one pulse a section: each pulse starts 400 ms after the one before, so
+// the stream goes on past every section's end without a gap.
 TEST_F(SoundProgramTest, TheBoardsHumLoopsUnderItsReverb) {
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-edition=tellus",
@@ -442,6 +444,14 @@ TEST_F(SoundProgramTest, TheBoardsHumLoopsUnderItsReverb) {
         EXPECT_GT(sounding, 2 * kLevel) << "pulse " << pulse;
         EXPECT_GT(echoes, sounding / 10) << "no reverb after pulse " << pulse;
         EXPECT_LT(after, echoes / 4) << "the echoes of pulse " << pulse << " do not die away";
+    }
+    const std::int64_t first = ToneOnset(mix, kHum, kLevel, 2 * ms, hum + 750 * ms);
+    ASSERT_GE(first, 0);
+    for (int pulse = 1; pulse <= 10; ++pulse) {
+        const std::int64_t due = first + pulse * 400 * ms;
+        EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kHum, kLevel, 2 * ms, due - 50 * ms) - due), 0.0,
+                    static_cast<double>(4 * ms))
+            << "pulse " << pulse << " after the first measured: a gap at a section's end";
     }
 }
 

@@ -335,12 +335,16 @@ void PlaceHolder::SetTooManyPlaying(const bool tooMany) {
 bool PlaceHolder::ProcessPositionAndPriority() {
     const float d = ChangeDistPriority();
     SetOutOfRange(d > mProperties.GetMaxDistance(Sound()) && !mProperties.Is2D());
-    const CEventData* event = mProperties.mpEventData;
-    if (mProperties.mpParent == nullptr && !mProperties.IsFlagSet(kPhPlaying) && event != nullptr) {
-        const std::uint8_t limit = event->mInstanceLimit;
-        SetTooManyPlaying(limit != 0 && event->mCurrentlyPlaying >= limit);
+    if (mProperties.mpParent == nullptr && !mProperties.IsFlagSet(kPhPlaying) && mProperties.mpEventData != nullptr) {
+        SetTooManyPlaying(InstanceLimitReached());
     }
     return !mProperties.IsFlagSet(kPhOutOfRange) && mProperties.mFilterFlags == 0;
+}
+
+bool PlaceHolder::InstanceLimitReached() const {
+    const CEventData* event = mProperties.mpEventData;
+    const std::uint8_t limit = event != nullptr ? event->mInstanceLimit : 0;
+    return limit != 0 && event->mCurrentlyPlaying >= limit;
 }
 
 void PlaceHolder::UpdateLoopAutoFade(const std::uint32_t now) {
@@ -691,6 +695,12 @@ void PlaceHolder::ProcessPlaying(const std::uint32_t now) {
     UpdateLoopAutoFade(now);
     if (mProperties.IsFlagSet(kPhPlaying) && !ProcessFinishedVoice()) {
         Respatialise();
+    }
+    // Instances admitted in one pass were all measured against the count before any of them started: each
+    // that would start meets the limit again as the count stands now.
+    if (mProperties.mpParent == nullptr && !mProperties.IsFlagSet(kPhPlaying) && InstanceLimitReached()) {
+        SetTooManyPlaying(true);
+        return;
     }
     PlaySample(now);
 }

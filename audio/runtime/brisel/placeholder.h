@@ -93,6 +93,8 @@ protected:
     bool CheckForBankReady();
     void SetOutOfRange(bool out);
     void SetTooManyPlaying(bool tooMany);
+    // The event's limit is set and as many instances as it allows already play.
+    [[nodiscard]] bool InstanceLimitReached() const;
     [[nodiscard]] float ChangeDistPriority();
     void UpdateLoopAutoFade(std::uint32_t now);
     [[nodiscard]] float CalcRandomPan() const;

@@ -123,6 +123,29 @@ TEST_F(Runtime, AnInstanceLimitHoldsBackLaterInstances) {
     }
 }
 
+// Requests made before one update all meet the limit in that update: only as many as it allows sound.
+TEST_F(Runtime, AnInstanceLimitHoldsWhenInstancesStartInTheSameUpdate) {
+    Tools::CategoryEvent loop = Event(1, {Sound(kShort)}, kContinuous);
+    Tools::CategoryEvent shot = Event(2, {Sound(kBrief)});
+    loop.instanceLimit = shot.instanceLimit = 1;
+    const std::uint32_t slot = Load({loop, shot});
+    for (const std::uint32_t id : {1u, 2u}) {
+        const std::uint32_t a = Play(slot, id);
+        const std::uint32_t b = Play(slot, id);
+        Run(10);
+        EXPECT_NE(Playing(a), Playing(b)) << id;
+        EXPECT_EQ(Instances().FindPlaceHolder(a)->Properties().mpEventData->mCurrentlyPlaying, 1) << id;
+        const std::uint32_t sounding = Playing(a) ? a : b;
+        const std::uint32_t held = Playing(a) ? b : a;
+        EXPECT_TRUE(Of(held).IsFilterFlagSet(rt::kPhFilterTooMany)) << id;
+        EXPECT_EQ(Player().StopEvent(sounding), 1);
+        Run(20);
+        EXPECT_EQ(Playing(held), id == 1) << id;  // the held loop takes its turn; a held one-shot never sounds
+        Player().CategoryStopAll(slot);
+        Run(10);
+    }
+}
+
 // A sample names its patch in the bank (patch 0 is the bank's name table), or, with patch 0, its name, which
 // the bank turns into the patch; either plays the same patch every time.
 TEST_F(Runtime, ASampleIsPlayedFromItsPatchOrLookedUpByItsName) {

@@ -2,14 +2,12 @@
 
 #include "audio/game/audio_interface.h"
 #include "game/minigames/common/timeline.h"
-#include "game/minigames/helpers/sfx_slots.h"
 
+// One play, on the sound interface's slots: a second play of its own would start the sound twice, and an
+// event with an instance limit keeps only one of the two.
 void TimelineSoundEvent(const cTimelineEvent* event) {
     if (event == nullptr || event->mpData == nullptr) {
         return;
     }
-    const auto* sound = static_cast<const BrimboAudio::AudioEventDefinition*>(event->mpData);
-    if (gMiniGameSfxSlots.Play(sound->mCategory.mName, sound->mEvent.mName)) {
-        gAudioInterface.PlaySFX(sound, false);
-    }
+    gAudioInterface.PlaySFX(static_cast<const BrimboAudio::AudioEventDefinition*>(event->mpData), false);
 }

@@ -1,5 +1,4 @@
-// The common helpers: distinct random lists from the shared table, and the sixteen sound-effect slots of
-// timeline sounds.
+// The common helpers: distinct random lists from the shared table, and the timeline's sound call-back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include "audio/game/sound_recording.h"
 #include "foundation/maths/rand_table.h"
 #include "game/minigames/common/timeline.h"
-#include "game/minigames/helpers/sfx_slots.h"
 #include "game/minigames/helpers/timeline_sound.h"
 #include "game/minigames/helpers/unique_random_list.h"
 #include "game/minigames/tests/fake_emitter_pool.h"
@@ -50,35 +48,23 @@ TEST(UniqueRandomList, DrawsDistinctValuesInRange) {
     RandTablePos = saved;
 }
 
-TEST(TimelineSound, SeventeenthOverlappingSoundIsDropped) {
+// A timeline sound is one play on the sound interface's slots (which drop a seventeenth while sixteen
+// play), never a second play on emitters of the helper's own.
+TEST(TimelineSound, PlaysItsSoundOnceThroughTheSoundInterface) {
     FakeEmitterPool pool;
     gSoundRecording.Reset();
     static constexpr BrimboAudio::AudioEventDefinition kTick{"Minigame", "tick"};
-    static constexpr BrimboAudio::AudioEventDefinition kBell{"Other", "bell"};
     cTimelineEvent tick;
     tick.mpData = &kTick;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 1; i <= 3; ++i) {
         TimelineSoundEvent(&tick);
+        EXPECT_EQ(gSoundRecording.CountPlayed(kTick), i);
     }
-    EXPECT_EQ(pool.Created(), 16);
-    EXPECT_EQ(gSoundRecording.CountPlayed(kTick), 16);
-    TimelineSoundEvent(&tick);
-    EXPECT_EQ(pool.Created(), 16) << "all sixteen play";
-    EXPECT_EQ(gSoundRecording.CountPlayed(kTick), 16);
-
-    // A finished slot is taken again: the same category keeps its emitter, another gets a new one.
-    pool.Finish(3);
-    TimelineSoundEvent(&tick);
-    EXPECT_EQ(pool.Created(), 16);
-    EXPECT_EQ(pool.Plays(3), 2);
-    pool.Finish(5);
-    cTimelineEvent bell;
-    bell.mpData = &kBell;
-    TimelineSoundEvent(&bell);
-    EXPECT_EQ(pool.Created(), 17);
-    EXPECT_EQ(pool.Removed(), 1);
-    EXPECT_TRUE(gSoundRecording.Played(kBell));
-    gMiniGameSfxSlots.Reset();
+    EXPECT_EQ(pool.Created(), 0) << "the helper started the sound on an emitter of its own too";
+    cTimelineEvent silent;
+    TimelineSoundEvent(&silent);
+    TimelineSoundEvent(nullptr);
+    EXPECT_EQ(gSoundRecording.CountPlayed(kTick), 3);
     gSoundRecording.Reset();
 }
 
