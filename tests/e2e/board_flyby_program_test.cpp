@@ -22,7 +22,7 @@
 namespace board_flyby_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-constexpr std::int32_t kSeed = 11;  // a seed in which the person ends the richest
+constexpr std::int32_t kSeed = 13;  // a seed in which the person ends the richest
 constexpr std::int32_t kMode = 0;  // SuperQuick
 // The test profile's rotation.
 constexpr std::array<std::int32_t, 12> kRotation = {0, 8, 9, 7, 2, 1, 3, 4, 5, 6, 10, 11};
