@@ -25,24 +25,6 @@ Tools::TonePair TonesOf(const Sounds::Def& def) {
     return Tools::PackTonePair(static_cast<std::size_t>(number));
 }
 
-// The level of the tone at `hz` in the front left channel over the 100 ms from `from`.
-double LevelAt(const wav::Sound& mix, double hz, std::int64_t from) {
-    return wav::ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
-}
-
-// Where the tone at `hz` first reaches `level` and holds it for 300 ms, to 25 ms (a click of the board's
-// sounds reaches every tone for a moment); -1 when it never does.
-std::int64_t Onset(const wav::Sound& mix, double hz, double level) {
-    const std::int64_t ms = mix.rate / 1000;
-    for (std::int64_t at = 0; at + 300 * ms <= mix.Frames(); at += 25 * ms) {
-        if (LevelAt(mix, hz, at) >= level && LevelAt(mix, hz, at + 100 * ms) >= level &&
-            LevelAt(mix, hz, at + 200 * ms) >= level) {
-            return at;
-        }
-    }
-    return -1;
-}
-
 // The Tellus board's game, from the boot through the set-up of a person and three computer seats: once the
 // board's round starts, its main music ("main_tellus") is heard, its low tone and then its high one, a
 // crotchet (500 ms) each, the bar coming round again and again while the game goes on.
@@ -65,18 +47,18 @@ TEST(BoardMusicProgramTest, TheThemesMainMusicLoopsItsTonePairOnTheBoard) {
     const std::int64_t ms = mix.rate / 1000;
     const Tools::TonePair tones = TonesOf(Sounds::Music::g_Main[0]);
     constexpr double kLevel = 300.0;
-    const std::int64_t low = Onset(mix, tones.low, kLevel);
+    const std::int64_t low = wav::HeldToneOnset(mix, tones.low, kLevel, 25, 300);
     ASSERT_GE(low, 0) << "main_tellus (" << tones.low << " then " << tones.high << " Hz) is never heard\n" << run.err;
     ASSERT_LT(low + 6000 * ms, mix.Frames()) << "the music started too late to be heard out";
-    const std::int64_t high = Onset(mix, tones.high, kLevel);
+    const std::int64_t high = wav::HeldToneOnset(mix, tones.high, kLevel, 25, 300);
     EXPECT_NEAR(static_cast<double>(high - low), 500.0 * ms, 50.0 * ms) << "the high tone a crotchet after the low";
     // Three bars on, the middle of each crotchet holds its tone and not the other.
     for (int beat = 0; beat < 12; ++beat) {
         const std::int64_t at = low + (beat * 500 + 200) * ms;
         const double hz = beat % 2 == 0 ? tones.low : tones.high;
         const double other = beat % 2 == 0 ? tones.high : tones.low;
-        EXPECT_GT(LevelAt(mix, hz, at), kLevel) << "beat " << beat;
-        EXPECT_LT(LevelAt(mix, other, at), kLevel / 4) << "beat " << beat;
+        EXPECT_GT(wav::ToneLevelAt(mix, hz, at), kLevel) << "beat " << beat;
+        EXPECT_LT(wav::ToneLevelAt(mix, other, at), kLevel / 4) << "beat " << beat;
     }
 }
 

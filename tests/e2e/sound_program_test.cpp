@@ -313,17 +313,12 @@ bool HearMiniGame(const char* game, const fs::path& root, wav::Sound& mix, std::
     return false;
 }
 
-// The level of the tone at `hz` in the front left channel over the 100 ms from `from`.
-double ToneLevelAt(const wav::Sound& mix, double hz, std::int64_t from) {
-    return wav::ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
-}
-
 // Of the twenty tenths of a second from `from`, how many hold the tone at `level` or more.
 int TenthsHeld(const wav::Sound& mix, double hz, std::int64_t from, double level) {
     const std::int64_t tenth = 100 * (mix.rate / 1000);
     int held = 0;
     for (std::int64_t at = from; at < from + 20 * tenth; at += tenth) {
-        held += ToneLevelAt(mix, hz, at) >= level ? 1 : 0;
+        held += wav::ToneLevelAt(mix, hz, at) >= level ? 1 : 0;
     }
     return held;
 }
@@ -343,7 +338,7 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
     ASSERT_GE(horn, 0) << "no horn";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kBeep, kLevel, hop) - horn), 0.0, static_cast<double>(hop))
         << "the horn and the beep at once";
-    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
+    auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     EXPECT_GT(level(kHorn, horn + 500 * ms), kLevel) << "the horn holds";
     EXPECT_LT(level(kHorn, horn + 1000 * ms), kLevel / 10) << "the horn plays once";
     EXPECT_LT(level(kBeep, horn + 500 * ms), kLevel / 10) << "the beep plays once";
@@ -369,7 +364,7 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     ASSERT_GE(whistle, 0) << "no whistle";
     EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop) - whistle), 0.0, static_cast<double>(hop))
         << "the whistle and the siren at once";
-    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
+    auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     EXPECT_GT(level(kWhistle, whistle + 150 * ms), kLevel);
     EXPECT_LT(level(kWhistle, whistle + 450 * ms), kLevel / 10) << "the whistle plays once";
     EXPECT_GT(level(kSiren, whistle + 450 * ms), kLevel);
@@ -388,7 +383,7 @@ TEST_F(SoundProgramTest, GoToHospitalsEngineHumsThroughTheIntroAndReturnsWithThe
     const std::int64_t hop = 25 * ms;
     constexpr double kEngine = 130.0, kSiren = 1700.0;
     constexpr double kLevel = 900.0;  // each is heard at 1800 or more, the music under 300 at each
-    auto level = [&mix](double hz, std::int64_t from) { return ToneLevelAt(mix, hz, from); };
+    auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     auto held = [&mix](double hz, std::int64_t from) { return TenthsHeld(mix, hz, from, kLevel); };
     const std::int64_t engine = ToneOnset(mix, kEngine, kLevel, hop);
     ASSERT_GE(engine, 0) << "no engine";

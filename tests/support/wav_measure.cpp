@@ -204,4 +204,27 @@ std::vector<Run> Gaps(const std::vector<std::int16_t>& samples, double threshold
     return gaps;
 }
 
+double ToneLevelAt(const Sound& mix, const double hz, const std::int64_t from) {
+    return ToneLevel(mix.Channel(0, from, from + 100 * (mix.rate / 1000)), mix.rate, hz);
+}
+
+std::int64_t HeldToneOnset(const Sound& mix, const double hz, const double level, const int stepMs,
+                           const int holdMs) {
+    const std::int64_t ms = mix.rate / 1000;
+    const auto holds = [&](const std::int64_t at) {
+        for (std::int64_t tenth = 0; tenth + 100 <= holdMs; tenth += 100) {
+            if (ToneLevelAt(mix, hz, at + tenth * ms) < level) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::int64_t at = 0; at + std::max(holdMs, 100) * ms <= mix.Frames(); at += stepMs * ms) {
+        if (holds(at)) {
+            return at;
+        }
+    }
+    return -1;
+}
+
 }  // namespace wav

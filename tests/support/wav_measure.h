@@ -34,6 +34,12 @@ bool Read(const std::string& path, Sound& sound, std::string* error);
 // The amplitude (0 to 32768) of the sine at `hz` in the stretch, Hann-windowed: a tone found beside others,
 // such as a sound effect under music.
 [[nodiscard]] double ToneLevel(const std::vector<std::int16_t>& samples, int rate, double hz);
+// The level of the tone at `hz` in the front left channel over the 100 ms from frame `from`.
+[[nodiscard]] double ToneLevelAt(const Sound& mix, double hz, std::int64_t from);
+// Where the tone at `hz` first reaches `level` in the front left channel and holds it for `holdMs` (each
+// tenth of a second measured), looked for every `stepMs`; -1 when it never does. A hold longer than a tenth
+// passes over a click that reaches every tone for a moment.
+[[nodiscard]] std::int64_t HeldToneOnset(const Sound& mix, double hz, double level, int stepMs, int holdMs = 100);
 
 // Stretches of `window` samples whose level (RMS) is at least `threshold`: loud, or not.
 struct Run {
