@@ -20,14 +20,9 @@
 #include "tools/font/sku_source.h"
 #include "tools/formats/text_lines_writer.h"
 #include "tools/formats/ttf_writer.h"
+#include "tools/formats/whole_file.h"
 
 namespace {
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 int MakeFont(const std::string& output, const std::string& face, const int pixels,
              const std::vector<std::string>& tables) {
@@ -63,7 +58,7 @@ int MakeFont(const std::string& output, const std::string& face, const int pixel
         std::fprintf(stderr, "vantor-font: %s: %s\n", face.c_str(), error.c_str());
         return 1;
     }
-    if (!WriteFile(output, Tools::WriteTtf(font))) {
+    if (!Tools::WriteWholeFile(output, Tools::WriteTtf(font))) {
         std::fprintf(stderr, "vantor-font: cannot write %s\n", output.c_str());
         return 1;
     }
@@ -85,7 +80,7 @@ int MakeGlyphs(const std::string& output, const std::string& input) {
         }
         glyphs.emplace_back(line.substr(0, colon), line.substr(colon + 1));
     }
-    if (!WriteFile(output, Tools::WriteGlyphList(glyphs))) {
+    if (!Tools::WriteWholeFile(output, Tools::WriteGlyphList(glyphs))) {
         std::fprintf(stderr, "vantor-font: cannot write %s\n", output.c_str());
         return 1;
     }
@@ -105,7 +100,7 @@ int MakeSku(const std::string& output, const std::string& input) {
         std::fprintf(stderr, "vantor-font: %s\n", error.c_str());
         return 1;
     }
-    if (!WriteFile(output, Tools::WriteSkuAsset(sku.key, sku.code, sku.languages))) {
+    if (!Tools::WriteWholeFile(output, Tools::WriteSkuAsset(sku.key, sku.code, sku.languages))) {
         std::fprintf(stderr, "vantor-font: cannot write %s\n", output.c_str());
         return 1;
     }

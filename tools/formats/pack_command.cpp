@@ -21,6 +21,7 @@
 #include "tools/formats/stream_image_writer.h"
 #include "tools/formats/tx_source.h"
 #include "tools/formats/vts_writer.h"
+#include "tools/formats/whole_file.h"
 
 namespace Tools {
 
@@ -42,19 +43,15 @@ constexpr std::uint32_t kMaxMovieFrames = 3000;  // two minutes
 }
 
 [[nodiscard]] bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!Tools::ReadWholeFile(path, bytes)) {
         error = "cannot read '" + path + "'";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
 [[nodiscard]] bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!Tools::WriteWholeFile(path, bytes)) {
         error = "cannot write '" + path + "'";
         return false;
     }

@@ -11,6 +11,7 @@
 #include "game/scene/least/board_table.h"
 #include "tools/formats/board_level.h"
 #include "tools/formats/pack_command.h"
+#include "tools/formats/whole_file.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ bool ReadAsset(const char* arg, Tools::StreamAsset& asset, std::string& error) {
     asset.name = input.name;
     asset.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-}
-
-bool ReadText(const char* path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return static_cast<bool>(in) || in.eof();
 }
 
 int Fail(const std::string& message) {
@@ -56,10 +51,10 @@ int main(int argc, char** argv) {
     const std::string theme = argv[2];
     std::string table;
     std::string source;
-    if (!ReadText(argv[3], table)) {
+    if (!Tools::ReadWholeFile(argv[3], table)) {
         return Fail(std::string("cannot read '") + argv[3] + "'");
     }
-    if (!ReadText(argv[4], source)) {
+    if (!Tools::ReadWholeFile(argv[4], source)) {
         return Fail(std::string("cannot read '") + argv[4] + "'");
     }
     std::string error;
@@ -67,7 +62,7 @@ int main(int argc, char** argv) {
     for (int i = 5; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--level") {
             std::string more;
-            if (!ReadText(argv[i + 1], more)) {
+            if (!Tools::ReadWholeFile(argv[i + 1], more)) {
                 return Fail(std::string("cannot read '") + argv[i + 1] + "'");
             }
             source += "\n" + more;

@@ -18,10 +18,8 @@
 //                                           (a streamed speech bank spoken by espeak-ng, sounds cached)
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +39,7 @@
 #include "tools/sound/sound_stretch_analysis.h"
 #include "tools/sound/speech_bank_writer.h"
 #include "tools/sound/speech_data_set_writer.h"
+#include "tools/formats/whole_file.h"
 
 namespace {
 
@@ -48,25 +47,19 @@ constexpr int kStreamFramesPerChunk = 1280;  // a 25th of a second at 32000 Hz: 
 constexpr int kLayer3PacketsPerChunk = 2;    // 1152 samples, near a movie frame's sound
 constexpr int kLayer3Kbps = 96;
 
-bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::cerr << "vantor-sound: " << path << ": cannot be written\n";
+bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    if (!Tools::WriteWholeFile(path, bytes)) {
+        std::cerr << "vantor-sound: " << path.string() << ": cannot be written\n";
         return false;
     }
     return true;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "vantor-sound: " << path << ": cannot be read\n";
+bool ReadText(const std::filesystem::path& path, std::string& text) {
+    if (!Tools::ReadWholeFile(path, text)) {
+        std::cerr << "vantor-sound: " << path.string() << ": cannot be read\n";
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
     return true;
 }
 
@@ -96,7 +89,7 @@ int SpeechBank(char** argv) {
         if (!spoken[i].cutscene.empty()) {
             const std::filesystem::path source = folder / spoken[i].cutscene;
             std::string sequence;
-            if (!ReadText(source.string(), sequence)) {
+            if (!ReadText(source, sequence)) {
                 return 1;
             }
             const std::vector<std::uint8_t> bin = Tools::WriteSequenceBin(sequence, error);
@@ -134,7 +127,7 @@ bool WriteMusicTunes(Tools::MusicProjectLayout& music, const char* recipe, const
         return false;
     }
     const std::filesystem::path mus = std::filesystem::path(project).parent_path() / (music.tracks[0].name + ".mus");
-    if (!WriteFile(mus.string().c_str(), packed)) {
+    if (!WriteFile(mus, packed)) {
         error = "the project's stream track was not written";
         return false;
     }
@@ -149,7 +142,7 @@ bool WriteMusicSubBanks(Tools::MusicProjectLayout& music, const char* recipe, co
         return false;
     }
     for (const Tools::MusicSubBankFile& file : files) {
-        if (!WriteFile((std::filesystem::path(project).parent_path() / file.name).string().c_str(), file.bytes)) {
+        if (!WriteFile(std::filesystem::path(project).parent_path() / file.name, file.bytes)) {
             error = "the sub-bank " + file.name + " was not written";
             return false;
         }

@@ -8,10 +8,8 @@
 // table names, as a "WiiWAV" file of that name, which the build's list must name too.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "tools/sound/sound_pack_music.h"
 #include "tools/sound/sound_pack_speaker.h"
 #include "tools/sound/sound_recipe.h"
+#include "tools/formats/whole_file.h"
 
 namespace {
 
@@ -38,21 +37,9 @@ std::string BankOf(const std::string& category) {
     return category.starts_with("minigames_") ? "minigames_pack" : "game_pack";
 }
 
-bool ReadText(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
 
 bool WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!Tools::WriteWholeFile(path, bytes)) {
         std::cerr << "vantor-sound-pack: " << path.string() << ": cannot be written\n";
         return false;
     }
@@ -67,7 +54,7 @@ bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 bool WriteMusic(const std::vector<Tools::PackSound>& table, const fs::path& sounds, const fs::path& out) {
     const std::string file = std::string(kMusicCategory) + ".music";
     std::string handMade;
-    if (!ReadText(sounds / file, handMade)) {
+    if (!Tools::ReadWholeFile(sounds / file, handMade)) {
         std::cerr << "vantor-sound-pack: " << (sounds / file).string() << ": cannot be read\n";
         return false;
     }
@@ -88,7 +75,7 @@ bool WriteMusic(const std::vector<Tools::PackSound>& table, const fs::path& soun
     ours.erase("");
     for (const std::string& name : ours) {
         std::string recipe;
-        if (!ReadText(sounds / name, recipe)) {
+        if (!Tools::ReadWholeFile(sounds / name, recipe)) {
             std::cerr << "vantor-sound-pack: " << (sounds / name).string() << ": cannot be read\n";
             return false;
         }
@@ -123,8 +110,8 @@ int main(int argc, char** argv) {
             continue;
         }
         Tools::HandMadeCategory hand;
-        if (!handMade.contains(sound.category) && ReadText(sounds / (sound.category + ".recipe"), hand.recipe) &&
-            ReadText(sounds / (sound.category + ".category"), hand.category)) {
+        if (!handMade.contains(sound.category) && Tools::ReadWholeFile(sounds / (sound.category + ".recipe"), hand.recipe) &&
+            Tools::ReadWholeFile(sounds / (sound.category + ".category"), hand.category)) {
             handMade.emplace(sound.category, std::move(hand));
         }
     }
