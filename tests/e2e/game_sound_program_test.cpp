@@ -1,0 +1,157 @@
+// The game's own sounds as a person hears them with -sound: every sound of the table is the sound pack's two
+// tones of its own at once, so the mix tells which sound played and when. The title and the game select
+// make their menu sounds as the remote presses; on the board the dice, the players' corners and the auction
+// are heard where the game's trace says it played them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/game/sound_tables.h"
+#include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_process.h"
+#include "tests/support/wav_measure.h"
+#include "tools/sound/sound_pack.h"
+
+namespace game_sound_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPackLevel = 300.0;  // each of a pack sound's tones, heard alone, reaches about 600
+constexpr int kStepMs = 25;
+
+Tools::TonePair TonesOf(const Sounds::Def& def) {
+    const std::int64_t number = Tools::PackSoundNumber(
+        Sounds::kAllDefinitions, [](const Sounds::Def* d) { return std::make_pair(d->mCategory.mName, d->mEvent.mName); },
+        def.mCategory.mName, def.mEvent.mName);
+    EXPECT_GE(number, 0) << def.mCategory.mName << " " << def.mEvent.mName;
+    return Tools::PackTonePair(static_cast<std::size_t>(number));
+}
+
+// Where the sound starts, in frames of the mix: each step (25 ms) at which both its tones reach the level
+// over the next tenth of a second, when they did not at the step before.
+std::vector<std::int64_t> Onsets(const wav::Sound& mix, const Sounds::Def& def) {
+    const Tools::TonePair tones = TonesOf(def);
+    const std::int64_t step = kStepMs * (mix.rate / 1000);
+    std::vector<std::int64_t> onsets;
+    bool sounding = false;
+    for (std::int64_t at = 0; at + mix.rate / 10 <= mix.Frames(); at += step) {
+        const bool both =
+            wav::ToneLevelAt(mix, tones.low, at) >= kPackLevel && wav::ToneLevelAt(mix, tones.high, at) >= kPackLevel;
+        if (both && !sounding) {
+            onsets.push_back(at);
+        }
+        sounding = both;
+    }
+    return onsets;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class GameSoundProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mRoot = fs::temp_directory_path() / ("vantor-game-sound-" + std::to_string(::getpid()));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "sound");
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    // Runs the program headless on the demo disc with the script, writing its sound; the mix, read.
+    program_process::ProcessRun Run(std::vector<std::string> args, const std::string& script, wav::Sound& mix) {
+        args.insert(args.begin(), {VANTOR_PROGRAM, "-saveroot=" + (mRoot / "save").string(),
+                                   "-sound=" + (mRoot / "sound").string()});
+        program_process::ProcessRun run = program_process::RunProcess(args, script, 600);
+        std::string error;
+        EXPECT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error << run.err;
+        return run;
+    }
+
+    fs::path mRoot;
+};
+
+// The boot's questions, then A at the title and, 102 frames on, A at the game select on the edition game,
+// the run ending a few frames later, before the launch starts the program (and its sound files) again. Pressing at the title
+// plays "select" as the game select comes in with its "page_back"; choosing the edition plays
+// "choose_edition", as far after them as the presses are apart.
+TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
+    const std::string script = classic_person_script::BootQuestions() + classic_person_script::Step(200, "A") +
+                               classic_person_script::Step(100, "A") + "0 20 -\n";
+    wav::Sound mix;
+    const program_process::ProcessRun run = Run({"-NoFMV", "-MaxFrames=845"}, script, mix);
+    EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
+    ASSERT_GT(mix.Frames(), 0);
+    const std::int64_t ms = mix.rate / 1000;
+    const std::vector<std::int64_t> select = Onsets(mix, Sounds::SFX::GUI::g_Select);
+    ASSERT_EQ(select.size(), 1u) << "select, once at the title's press";
+    const std::vector<std::int64_t> pageBack = Onsets(mix, Sounds::SFX::GUI::g_PageBack);
+    ASSERT_FALSE(pageBack.empty());
+    EXPECT_NEAR(static_cast<double>(pageBack.back() - select[0]), 0.0, static_cast<double>(kStepMs * ms))
+        << "the game select's page_back as it comes in";
+    const std::vector<std::int64_t> chosen = Onsets(mix, Sounds::SFX::GUI::g_ChooseEdition);
+    ASSERT_EQ(chosen.size(), 1u) << "choose_edition, once at the game select's press";
+    EXPECT_NEAR(static_cast<double>(chosen[0] - select[0]), 102 * 50.0 * ms, static_cast<double>(2 * kStepMs * ms));
+    EXPECT_TRUE(Onsets(mix, Sounds::SFX::GUI::g_ChooseRichest).empty()) << "the other game was not chosen";
+}
+
+// A Classic game on the Tellus board of a person, who plays on, and three computer seats (the set-up screens
+// always seat a person first, so a game of four computer seats cannot be set up from a remote). Each seat's
+// roll for the order of play and each roll of the game lands its dice with "dice_fall"; every payment the
+// trace names shows in a corner with "money_on"; and the auction opens with the crowd and the slow timer
+// together.
+TEST_F(GameSoundProgramTest, TheBoardsDiceCornersAndAuctionAreHeardWhereTheGamePlayedThem) {
+    std::string script = classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash();
+    for (int go = 0; go < 60; ++go) {
+        script += classic_person_script::PlayOn();
+    }
+    wav::Sound mix;
+    const program_process::ProcessRun run = Run({"-NoFMV", "-edition=tellus", "-MaxFrames=5600"}, script, mix);
+    EXPECT_EQ(run.status, 1) << run.err;
+    ASSERT_GT(mix.Frames(), 0);
+    const std::int64_t ms = mix.rate / 1000;
+
+    const std::size_t rolls = Count(run.err, "Total value of dice roll");
+    ASSERT_GE(rolls, 5u) << run.err;
+    const std::size_t dice = Onsets(mix, Sounds::SFX::Dice::g_Fall).size();
+    // The last roll's dice may still be in the air as the run ends.
+    EXPECT_LE(dice, 4 + rolls);
+    EXPECT_GE(dice, 4 + rolls - 1);
+
+    const std::size_t payments = Count(run.err, " paid ");
+    ASSERT_GE(payments, 3u) << run.err;
+    const std::vector<std::int64_t> money = Onsets(mix, Sounds::SFX::PlayerCorners::g_MoneyOn);
+    EXPECT_LE(money.size(), payments);
+    EXPECT_GE(money.size(), payments - 1);
+    // Each payment takes the payer's property or money off its corner a second later.
+    const std::vector<std::int64_t> off = Onsets(mix, Sounds::SFX::PlayerCorners::g_MoneyOff);
+    for (const std::int64_t paid : money) {
+        bool followed = false;
+        for (const std::int64_t at : off) {
+            followed = followed || (at > paid && at < paid + 2000 * ms);
+        }
+        EXPECT_TRUE(followed) << "money_property_off after the money_on at " << paid / ms << " ms";
+    }
+
+    ASSERT_NE(run.err.find("went to auction"), std::string::npos) << run.err;
+    const std::vector<std::int64_t> crowd = Onsets(mix, Sounds::SFX::Auction::g_Crowd);
+    const std::vector<std::int64_t> timer = Onsets(mix, Sounds::SFX::Auction::g_TimerSlow);
+    ASSERT_EQ(crowd.size(), 1u) << "the auction's crowd";
+    ASSERT_EQ(timer.size(), 1u) << "the auction's slow timer";
+    EXPECT_NEAR(static_cast<double>(timer[0] - crowd[0]), 0.0, static_cast<double>(kStepMs * ms));
+    ASSERT_FALSE(money.empty());
+    EXPECT_GT(crowd[0], money.back()) << "the auction after the game's first purchases";
+}
+
+}  // namespace
+}  // namespace game_sound_e2e
