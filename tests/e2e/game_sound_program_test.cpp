@@ -1,11 +1,13 @@
 // The game's own sounds as a person hears them with -sound: every sound of the table is the sound pack's two
 // tones of its own at once, so the mix tells which sound played and when. The title and the game select
-// make their menu sounds as the remote presses; on the board the dice, the players' corners and the auction
-// are heard where the game's trace says it played them.
+// make their menu sounds as the remote presses; on the board the dice, the tokens, the players' corners and
+// the auction are heard where the game's trace says it played them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -49,6 +51,15 @@ std::vector<std::int64_t> Onsets(const wav::Sound& mix, const Sounds::Def& def) 
         sounding = both;
     }
     return onsets;
+}
+
+// The numbers the trace prints after each `what`, in order.
+std::vector<int> Numbers(const std::string& text, const std::string& what) {
+    std::vector<int> numbers;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        numbers.push_back(std::atoi(text.c_str() + at + what.size()));
+    }
+    return numbers;
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -107,10 +118,11 @@ TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
 
 // A Classic game on the Tellus board of a person, who plays on, and three computer seats (the set-up screens
 // always seat a person first, so a game of four computer seats cannot be set up from a remote). Each seat's
-// roll for the order of play and each roll of the game lands its dice with "dice_fall"; every payment the
+// roll for the order of play and each roll of the game lands its dice with "dice_fall", and the token then
+// lands on each square it hops to with its piece's "move", as many as the roll's total; every payment the
 // trace names shows in a corner with "money_on"; and the auction opens with the crowd and the slow timer
 // together.
-TEST_F(GameSoundProgramTest, TheBoardsDiceCornersAndAuctionAreHeardWhereTheGamePlayedThem) {
+TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTheGamePlayedThem) {
     std::string script = classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash();
     for (int go = 0; go < 60; ++go) {
         script += classic_person_script::PlayOn();
@@ -121,12 +133,33 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceCornersAndAuctionAreHeardWhereTheGameP
     ASSERT_GT(mix.Frames(), 0);
     const std::int64_t ms = mix.rate / 1000;
 
-    const std::size_t rolls = Count(run.err, "Total value of dice roll");
-    ASSERT_GE(rolls, 5u) << run.err;
-    const std::size_t dice = Onsets(mix, Sounds::SFX::Dice::g_Fall).size();
+    const std::vector<int> rolls = Numbers(run.err, "Total value of dice roll: ");
+    ASSERT_GE(rolls.size(), 5u) << run.err;
+    const std::vector<std::int64_t> dice = Onsets(mix, Sounds::SFX::Dice::g_Fall);
     // The last roll's dice may still be in the air as the run ends.
-    EXPECT_LE(dice, 4 + rolls);
-    EXPECT_GE(dice, 4 + rolls - 1);
+    ASSERT_LE(dice.size(), 4 + rolls.size());
+    ASSERT_GE(dice.size(), 4 + rolls.size() - 1);
+    // Every piece's landing but those sharing a tone with the board's music, heard through the whole game.
+    const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[0]);
+    std::vector<std::int64_t> landings;
+    for (const Sounds::Def& piece : Sounds::SFX::Pieces::g_Move) {
+        const Tools::TonePair tones = TonesOf(piece);
+        if (tones.low != music.low && tones.high != music.high) {
+            const std::vector<std::int64_t> heard = Onsets(mix, piece);
+            landings.insert(landings.end(), heard.begin(), heard.end());
+        }
+    }
+    for (std::size_t roll = 0; roll + 4 < dice.size(); ++roll) {
+        const std::int64_t from = dice[roll + 4];
+        const std::int64_t to = roll + 5 < dice.size() ? dice[roll + 5] : mix.Frames();
+        const auto hops = std::count_if(landings.begin(), landings.end(),
+                                        [from, to](const std::int64_t at) { return at > from && at < to; });
+        if (roll + 5 < dice.size()) {
+            EXPECT_EQ(hops, rolls[roll]) << "the landings after roll " << roll << " at " << from / ms << " ms";
+        } else {
+            EXPECT_LE(hops, rolls[roll]) << "the landings after the last roll";
+        }
+    }
 
     const std::size_t payments = Count(run.err, " paid ");
     ASSERT_GE(payments, 3u) << run.err;

@@ -7,7 +7,7 @@
 #include "framework/clocks/dispatcher.h"
 #include "frontend/screens/hud/podium.h"
 #include "game/scene/board/game_scene_board.h"
-#include "game/scene/counters/counter_sounds.h"
+#include "audio/game/sound_pieces.h"
 #include "game/scene/end_game_scene_services.h"
 #include "game/scene/entities/board_entities.h"
 
@@ -218,7 +218,7 @@ void cVNGameSceneCounter::Update(const cTime& time) {
             mTargetPosition.wa.y,
             mMinVelocity,
             m_PlayedPieceSFX,
-            Sounds::SFX::Pieces::PieceDown(mpPlayerTag != nullptr ? mpPlayerTag->mPlayerTagIndex : 0)};
+            Sounds::SFX::Pieces::PieceDown(mpPlayerTag != nullptr ? static_cast<std::int32_t>(mpPlayerTag->mPlayerTagIndex) : 0)};
         piece.Move(dt);
         if (piece.Settle(dt)) {
             mState = PLACED;

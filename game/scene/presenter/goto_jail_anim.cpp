@@ -6,7 +6,7 @@
 #include "game/rules/board/tile.h"
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
-#include "game/scene/tokens/token_sounds.h"
+#include "audio/game/sound_pieces.h"
 
 namespace Vant {
 
@@ -31,7 +31,7 @@ cVNGameSceneTile* JailSquare(const cVNTile* dest) {
 }
 
 void Land(GotoJainAnim& anim, const cVNGameSceneToken& token) {
-    gAudioInterface.PlaySFX(Sounds::SFX::Pieces::PieceMove(token.GetTokenIndex()), false);
+    gAudioInterface.PlaySFX(Sounds::SFX::Pieces::PieceMove(static_cast<std::int32_t>(token.GetTokenIndex())), false);
     anim.mReady = GotoJainAnim::eGJA_State_PlayAnim;
     gAudioInterface.PlaySFX(&Sounds::SFX::Jail::g_JailDown, false);
     Hybrid* const jail = JailModel(anim);

@@ -7,7 +7,7 @@
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tests/scene_board_state.h"
 #include "game/scene/tokens/game_scene_token.h"
-#include "game/scene/tokens/token_sounds.h"
+#include "audio/game/sound_pieces.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST_F(SceneTokenTest, ABackwardMovePassesGoTheOtherWay) {
     EXPECT_TRUE(token.IsAtTarget());
     EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(38)->GetHeadToken(), &token);
     EXPECT_EQ(gVnGameSceneBoard.GetSceneTile(2)->GetNumTokens(), 0u);
-    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_PieceMove[0]), 4);  // one landing a square
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_Move[0]), 4);  // one landing a square
 }
 
 TEST_F(SceneTokenTest, AMoveToItsOwnSquareEndsAtOnce) {
@@ -100,7 +100,7 @@ TEST_F(SceneTokenTest, HopsSpeedUpAndEndOnTheSlot) {
     EXPECT_FALSE(token.IsAtTarget());
     Run(seconds + 0.1f);
     EXPECT_TRUE(token.IsAtTarget());
-    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_PieceMove[0]), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(Sounds::SFX::Pieces::g_Move[0]), 1);
 }
 
 // In a Classic game a seat's piece stands in its own place on the square, apart in jail and visiting.

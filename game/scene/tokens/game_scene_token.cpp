@@ -7,7 +7,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/entities/board_entities.h"
 #include "game/scene/tiles/game_scene_tile.h"
-#include "game/scene/tokens/token_sounds.h"
+#include "audio/game/sound_pieces.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void cVNGameSceneToken::MoveEffectOff() {
 
 void cVNGameSceneToken::Landed() const {
     if (!mbTeleport) {
-        gAudioInterface.PlaySFX(Sounds::SFX::Pieces::PieceMove(GetTokenIndex()), false);
+        gAudioInterface.PlaySFX(Sounds::SFX::Pieces::PieceMove(static_cast<std::int32_t>(GetTokenIndex())), false);
     }
 }
 

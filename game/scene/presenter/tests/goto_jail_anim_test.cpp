@@ -10,7 +10,7 @@
 #include "game/scene/board/game_scene_board.h"
 #include "game/scene/camera/camera_system.h"
 #include "game/scene/presenter/tests/presenter_fixture.h"
-#include "game/scene/tokens/token_sounds.h"
+#include "audio/game/sound_pieces.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(GotoJailTest, ThePieceRisesEighteenCallsAndLandsInJailOnTheTwentiethCallD
     }
     EXPECT_EQ(calls, 20);
     EXPECT_EQ(mToken->GetYPos(), mAnim.mOrigYPos);
-    EXPECT_EQ(gSoundRecording.CountPlayed(*Sounds::SFX::Pieces::PieceMove(mToken->GetTokenIndex())), 1);
+    EXPECT_EQ(gSoundRecording.CountPlayed(*Sounds::SFX::Pieces::PieceMove(static_cast<std::int32_t>(mToken->GetTokenIndex()))), 1);
     EXPECT_EQ(gSoundRecording.CountPlayed(kJailDown), 1);
     EXPECT_FALSE(mAnim.mIsOn);
     EXPECT_TRUE(Vant::UpdateGotoJailAnim(mAnim));  // no jail model: over on landing
