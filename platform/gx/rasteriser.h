@@ -159,7 +159,7 @@ public:
         float pos[3];
         GXRgba colour;
         float st[kTexSets][2];
-        float nrm[3];  // as the vertex gives it: the renderer loads the identity as the normal matrix
+        float nrm[3];           // as the vertex gives it: the renderer loads the identity as the normal matrix
         std::uint32_t mtx = 0;  // the position matrix: the vertex's own index where it has one, else the current
         float eye[3] = {};      // pos through that matrix, set when its primitive is drawn
     };

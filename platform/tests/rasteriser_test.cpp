@@ -287,8 +287,7 @@ TEST_F(RasteriserTest, EachVertexIsPlacedByThePositionMatrixItNames) {
         draw(c, false, placed);
         EXPECT_EQ(skinned.TrianglesDrawn(), c.triangles) << c.name;
         for (const auto& [at, drawn] : c.pixels) {
-            EXPECT_EQ(skinned.FrameBuffer().At(at[0], at[1]),
-                      (drawn ? GXRgba{30, 200, 60, 255} : GXRgba{0, 0, 0, 0}))
+            EXPECT_EQ(skinned.FrameBuffer().At(at[0], at[1]), (drawn ? GXRgba{30, 200, 60, 255} : GXRgba{0, 0, 0, 0}))
                 << c.name << " at " << at[0] << ", " << at[1];
         }
         EXPECT_TRUE(skinned.FrameBuffer().rgba == placed.FrameBuffer().rgba) << c.name;
