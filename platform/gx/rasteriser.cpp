@@ -196,7 +196,8 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::Position:
             if (mInPrimitive) {
-                mVertices.push_back(Vertex{{F(a[0]), F(a[1]), F(a[2])}, {255, 255, 255, 255}, {}, {0, 0, 0}});
+                mVertices.push_back(
+                    Vertex{{F(a[0]), F(a[1]), F(a[2])}, {255, 255, 255, 255}, {}, {0, 0, 0}, mCurrentMtx});
             }
             break;
         case GXOp::Colour:
@@ -427,6 +428,7 @@ void GXRasteriser::Flush() {
     mInPrimitive = false;
     for (Vertex& vertex : mVertices) {
         vertex.colour = ChannelColour(vertex);
+        PlaceInEye(vertex);
     }
     const std::vector<Vertex>& v = mVertices;
     if (v.size() < 3) {
@@ -477,13 +479,15 @@ bool GXRasteriser::Culled(const float area, const bool reversed) const {
     return mCullMode == GX_CULL_ALL || (mCullMode == GX_CULL_FRONT) == front;
 }
 
-float GXRasteriser::NearDistance(const Vertex& v) const {
-    const auto& m = mPosMtx[mCurrentMtx];
-    float world[4];
+void GXRasteriser::PlaceInEye(Vertex& v) const {
+    const auto& m = mPosMtx[v.mtx & 0xFFu];
     for (int r = 0; r < 3; ++r) {
-        world[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
+        v.eye[r] = m[r * 4] * v.pos[0] + m[r * 4 + 1] * v.pos[1] + m[r * 4 + 2] * v.pos[2] + m[r * 4 + 3];
     }
-    world[3] = 1.0f;
+}
+
+float GXRasteriser::NearDistance(const Vertex& v) const {
+    const float world[4] = {v.eye[0], v.eye[1], v.eye[2], 1.0f};
     float z = 0.0f;
     float w = 0.0f;
     for (int c = 0; c < 4; ++c) {
@@ -511,6 +515,7 @@ void GXRasteriser::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex
         for (int i = 0; i < 3; ++i) {
             v.pos[i] = mix(a.pos[i], b.pos[i]);
             v.nrm[i] = mix(a.nrm[i], b.nrm[i]);
+            v.eye[i] = mix(a.eye[i], b.eye[i]);  // the corners' matrices may differ: cut where they put them
         }
         for (std::uint32_t s = 0; s < kTexSets; ++s) {
             v.st[s][0] = mix(a.st[s][0], b.st[s][0]);
@@ -545,14 +550,8 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     };
     Screen p[3];
     const Vertex* src[3] = {&va, &vb, &vc};
-    const auto& m = mPosMtx[mCurrentMtx];
     for (int i = 0; i < 3; ++i) {
-        const float* in = src[i]->pos;
-        float world[4];
-        for (int r = 0; r < 3; ++r) {
-            world[r] = m[r * 4] * in[0] + m[r * 4 + 1] * in[1] + m[r * 4 + 2] * in[2] + m[r * 4 + 3];
-        }
-        world[3] = 1.0f;
+        const float world[4] = {src[i]->eye[0], src[i]->eye[1], src[i]->eye[2], 1.0f};
         float clip[4];
         for (int r = 0; r < 4; ++r) {
             clip[r] = mProjection[r][0] * world[0] + mProjection[r][1] * world[1] + mProjection[r][2] * world[2] +

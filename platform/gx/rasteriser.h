@@ -4,9 +4,9 @@
 // texture coordinates generated from them or from the position, the TEV stages, alpha and depth tests,
 // blending, and the copies to textures and to the display picture.
 //
-// Display lists are played back through the vertex descriptors: positions, colour 0 and texture
-// coordinate sets 0 to 3 are used, normals, colour 1, other sets and per-vertex matrix indices are
-// read past.
+// Display lists are played back through the vertex descriptors: positions, colour 0, texture coordinate
+// sets 0 to 3 and each vertex's position matrix index (a skinned model's bones) are used, colour 1 and
+// other sets are read past. Normals light as the vertex gives them: no normal matrix is applied.
 //
 // Textures are sampled as their objects ask: nearest or bilinear, mip-map levels chosen once a triangle
 // from its texel-to-pixel ratio plus the bias, clamped, repeated or mirrored. A copy to a texture box-filters
@@ -159,7 +159,9 @@ public:
         float pos[3];
         GXRgba colour;
         float st[kTexSets][2];
-        float nrm[3];  // as the vertex gives it: the renderer loads the identity as the normal matrix
+        float nrm[3];           // as the vertex gives it: the renderer loads the identity as the normal matrix
+        std::uint32_t mtx = 0;  // the position matrix: the vertex's own index where it has one, else the current
+        float eye[3] = {};      // pos through that matrix, set when its primitive is drawn
     };
     struct Stage {
         std::uint32_t coord = 0xFF, map = 0xFF, channel = 4;    // untextured, vertex colour
@@ -197,6 +199,8 @@ private:
     static void SetPlanes(GXTriangle& t);
     // Whether the cull mode drops a face of this signed area on the picture (positive: clockwise).
     [[nodiscard]] bool Culled(float area, bool reversed) const;
+    // A vertex's position through its own position matrix.
+    void PlaceInEye(Vertex& v) const;
     // How far a vertex is inside the near plane: clip z + w (negative behind it).
     [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;

@@ -194,7 +194,7 @@ void GXRasteriser::LoadPosMtxIndx(std::uint32_t index, std::uint32_t id) {
 }
 
 bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const {
-    v = Vertex{{0, 0, 0}, {255, 255, 255, 255}, {}, {0, 0, 0}};
+    v = Vertex{{0, 0, 0}, {255, 255, 255, 255}, {}, {0, 0, 0}, mCurrentMtx};
     const auto take = [&p, end](std::uint32_t bytes) -> const std::uint8_t* {
         if (static_cast<std::size_t>(end - p) < bytes) {
             return nullptr;
@@ -211,9 +211,12 @@ bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, V
             continue;
         }
         if (attr == GX_VA_PNMTXIDX) {
-            if (take(1) == nullptr) {
+            // The matrix's id, as GXLoadPosMtxIndx names it (GX_PNMTX0 + 3 b for bone b).
+            const std::uint8_t* index = take(1);
+            if (index == nullptr) {
                 return false;
             }
+            v.mtx = *index;
             continue;
         }
         const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;

@@ -205,6 +205,95 @@ TEST_F(RasteriserTest, DisplayListsArePlayedThroughTheVertexDescriptors) {
     EXPECT_EQ(r.FrameBuffer().At(48, 22), (GXRgba{0, 0, 0, 0}));
 }
 
+// A skinned model's vertices each name their bone's position matrix, whatever the current matrix: a face
+// spanning two bones stretches between them, and one reaching behind the eye is cut where the matrices put
+// its corners. Each picture must match the same face given where the matrices put it, through one identity.
+TEST_F(RasteriserTest, EachVertexIsPlacedByThePositionMatrixItNames) {
+    struct Corner {
+        std::array<float, 3> pos;
+        std::uint8_t matrix;  // 0 leaves the point, 3 moves it by the case's move
+    };
+    struct Case {
+        const char* name;
+        bool perspective;
+        std::array<float, 3> move;
+        std::vector<Corner> strip;
+        std::uint32_t triangles;
+        std::vector<std::pair<std::array<std::uint32_t, 2>, bool>> pixels;  // drawn or not
+    };
+    const Case cases[] = {
+        {"a face spanning two bones",
+         false,
+         {30, 0, 0},
+         {{{4, 4, -0.5f}, 0}, {{16, 4, -0.5f}, 0}, {{4, 12, -0.5f}, 3}, {{16, 12, -0.5f}, 3}},
+         2,
+         {{{15, 5}, true}, {{40, 11}, true}, {{10, 11}, false}}},
+        {"a floor cut at the near plane",
+         true,
+         {0, 0, 5},
+         {{{-5, -1, -5}, 0}, {{5, -1, -5}, 0}, {{0, -1, 0}, 3}},
+         2,
+         {{{32, 32}, true}, {{32, 4}, false}}},
+    };
+    constexpr std::uint32_t kMoved = GX_PNMTX0 + 3, kAway = GX_PNMTX0 + 9;  // matrix ids, three rows apart
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const float away[3][4] = {{1, 0, 0, 1000}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const auto draw = [&](const Case& c, bool indexed, GXRasteriser& r) {
+        Host::ResetGX();
+        fifo = GXFifoObj{};
+        GXInitFifoBase(&fifo, memory.data(), static_cast<std::uint32_t>(memory.size()));
+        GXSetCPUFifo(&fifo);
+        const float n = 1.0f, f = 100.0f;
+        const float perspective[4][4] = {
+            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+        const float ortho[4][4] = {{2.0f / kWidth, 0, 0, -1}, {0, -2.0f / kHeight, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        GXSetProjection(c.perspective ? perspective : ortho, c.perspective ? GX_PERSPECTIVE : GX_ORTHOGRAPHIC);
+        GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
+        GXSetZMode(false, GX_ALWAYS, false);
+        const float moved[3][4] = {{1, 0, 0, c.move[0]}, {0, 1, 0, c.move[1]}, {0, 0, 1, c.move[2]}};
+        GXLoadPosMtxImm(identity, GX_PNMTX0);
+        GXLoadPosMtxImm(moved, kMoved);
+        GXLoadPosMtxImm(away, kAway);
+        GXSetCurrentMtx(indexed ? kAway : GX_PNMTX0);
+        GXClearVtxDesc();
+        if (indexed) {
+            GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+        }
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxAttrFmt(0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        ListWriter list;
+        list.U8(GX_TRIANGLESTRIP);
+        list.U16(static_cast<std::uint32_t>(c.strip.size()));
+        for (const Corner& corner : c.strip) {
+            const float shift = corner.matrix == kMoved ? 1.0f : 0.0f;
+            if (indexed) {
+                list.U8(corner.matrix);
+            }
+            for (int i = 0; i < 3; ++i) {
+                list.F32(indexed ? corner.pos[i] : corner.pos[i] + shift * c.move[i]);
+            }
+            list.U32(0x1EC83CFF);
+        }
+        GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
+        EXPECT_EQ(GXGetOverflowCount(), 0u);
+        EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+    };
+    for (const Case& c : cases) {
+        GXRasteriser skinned{kWidth, kHeight};
+        GXRasteriser placed{kWidth, kHeight};
+        draw(c, true, skinned);
+        draw(c, false, placed);
+        EXPECT_EQ(skinned.TrianglesDrawn(), c.triangles) << c.name;
+        for (const auto& [at, drawn] : c.pixels) {
+            EXPECT_EQ(skinned.FrameBuffer().At(at[0], at[1]), (drawn ? GXRgba{30, 200, 60, 255} : GXRgba{0, 0, 0, 0}))
+                << c.name << " at " << at[0] << ", " << at[1];
+        }
+        EXPECT_TRUE(skinned.FrameBuffer().rgba == placed.FrameBuffer().rgba) << c.name;
+    }
+}
+
 // A lit channel adds each light of its mask to the ambient by how squarely the vertex faces it: a face
 // turned to the light takes the light's colour, one turned away keeps the ambient alone.
 TEST_F(RasteriserTest, ALitChannelSumsItsLightsByTheFacingOfTheNormals) {
