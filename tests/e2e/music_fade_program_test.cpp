@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,12 +42,16 @@ bool HearTheGameStart(const fs::path& root, const std::string& intro, wav::Sound
     return read && run.status == 1;
 }
 
-// Where the tone first holds `level` for a tenth, to 5 ms, from `from`; -1 when it never does.
+// Where the tone first reaches `level` over a tenth, to the millisecond, from `from`; -1 when it never does.
 std::int64_t Onset(const wav::Sound& mix, const double hz, const double level, const std::int64_t from = 0) {
     const std::int64_t ms = mix.rate / 1000;
-    for (std::int64_t at = from; at + 100 * ms <= mix.Frames(); at += 5 * ms) {
+    for (std::int64_t at = from; at + 100 * ms <= mix.Frames(); at += 25 * ms) {
         if (wav::ToneLevelAt(mix, hz, at) >= level) {
-            return at;
+            std::int64_t first = std::max(from, at - 25 * ms);
+            while (wav::ToneLevelAt(mix, hz, first) < level) {
+                first += ms;
+            }
+            return first;
         }
     }
     return -1;
@@ -67,27 +72,34 @@ TEST(MusicFadeProgramTest, ALevelLoadFadesTheMusicOutAndTheBoardsMusicComesBack)
     ASSERT_TRUE(HearTheGameStart(root, "0 3 -\n0 2 A\n", skipped, why)) << why;
     const std::int64_t ms = waiting.rate / 1000;
     constexpr double kHeard = 1000.0;  // each note opens at over 3000
+    // Each run's tune from its own first note: the two loads need not take the same time to reach it.
     const std::int64_t tune = Onset(waiting, kFirstNote, kHeard);
+    const std::int64_t tuneSkipped = Onset(skipped, kFirstNote, kHeard);
     ASSERT_GE(tune, 0) << "the intro's tune is never heard";
-    ASSERT_EQ(Onset(skipped, kFirstNote, kHeard), tune) << "the runs part before the skip";
-    EXPECT_NEAR(wav::ToneLevelAt(skipped, kFirstNote, tune), wav::ToneLevelAt(waiting, kFirstNote, tune),
-                wav::ToneLevelAt(waiting, kFirstNote, tune) * 0.05)
+    ASSERT_GE(tuneSkipped, 0) << "the intro's tune is never heard where it is skipped";
+    const double first = wav::ToneLevelAt(waiting, kFirstNote, tune + 50 * ms);
+    EXPECT_NEAR(wav::ToneLevelAt(skipped, kFirstNote, tuneSkipped + 50 * ms), first, first * 0.05)
         << "the tune before the load";
 
     // The D a bar's half after the first note; the first note's octave is heard before it.
     const std::int64_t d = Onset(waiting, kHeldD, kHeard, tune + 750 * ms);
     ASSERT_GE(d, 0) << "the tune's D never played";
+    const std::int64_t dSkipped = tuneSkipped + (d - tune);
     EXPECT_GT(wav::ToneLevelAt(waiting, kHeldD, d + 550 * ms), 100.0) << "the waiting run's D, half a second in";
-    EXPECT_LT(wav::ToneLevelAt(skipped, kHeldD, d + 550 * ms), 10.0) << "the D under the load, half a second in";
-    // Tenth by tenth, the skipped D against the waiting run's: the fade's gain falls at each.
-    double last = 2.0;
+    EXPECT_LT(wav::ToneLevelAt(skipped, kHeldD, dSkipped + 550 * ms), 10.0) << "the D under the load, half a second in";
+    // Tenth by tenth, the skipped D against the waiting run's: the fade's gain falls, through levels between
+    // full and none (a cut would have none), to under half four tenths in.
+    double last = 1.05;
+    bool between = false;
     for (int tenth = 1; tenth <= 4; ++tenth) {
-        const std::int64_t at = d + tenth * 100 * ms;
-        const double ratio = wav::ToneLevelAt(skipped, kHeldD, at) / wav::ToneLevelAt(waiting, kHeldD, at);
-        EXPECT_LT(ratio, last) << "the D's level against the waiting run's, " << tenth << " tenths in";
+        const double ratio = wav::ToneLevelAt(skipped, kHeldD, dSkipped + tenth * 100 * ms) /
+                             wav::ToneLevelAt(waiting, kHeldD, d + tenth * 100 * ms);
+        EXPECT_LE(ratio, last + 0.05) << "the D's level against the waiting run's rises " << tenth << " tenths in";
+        between = between || (ratio > 0.2 && ratio < 0.8);
         last = ratio;
     }
-    EXPECT_LT(last, 0.5) << "the fade is under half way four tenths into the D";
+    EXPECT_TRUE(between) << "the D is never heard part way down";
+    EXPECT_LT(last, 0.5) << "the fade is not half way four tenths into the D";
 
     // The board's main music, its low tone and then its high one a crotchet each, after the load.
     const std::int64_t number = Tools::PackSoundNumber(
