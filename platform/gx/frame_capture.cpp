@@ -43,6 +43,9 @@ std::unique_ptr<Capture> gCapture;
 
 void RunFrame(Capture& c, const std::vector<std::uint32_t>& words, bool draw) {
     c.drawn += draw ? 1 : 0;
+    // An undrawn frame's copies are not read either: its display is not written, and each of its texture
+    // copies is copied to again before anything samples it.
+    c.rasteriser.SetCopyPixels(draw);
     ForEachCommand(words, [&c, draw](GXOp op, std::span<const std::uint32_t> args) {
         if (!draw && IsDrawingCommand(op)) {
             return;
@@ -51,6 +54,7 @@ void RunFrame(Capture& c, const std::vector<std::uint32_t>& words, bool draw) {
         c.call.args.assign(args.begin(), args.end());
         static_cast<void>(c.rasteriser.Run(c.call));
     });
+    c.rasteriser.SetCopyPixels(true);
 }
 
 void EndFrame(Capture& c) {

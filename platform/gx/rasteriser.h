@@ -103,6 +103,11 @@ public:
         mPortable = portable;
     }
 
+    // Whether copies to textures and to the display write their pixels. Off, they still check what they are
+    // given and clear the frame buffer as asked: for a frame whose draws are left out, whose copies nobody
+    // reads (the texture is copied to anew before it is sampled, the display is not looked at).
+    void SetCopyPixels(bool copy) { mCopyPixels = copy; }
+
     // Runs the calls in order and draws all they ask before returning. Calls of other kinds are passed
     // over; false when a drawing call has too few arguments (it is passed over too).
     bool Run(const std::vector<GXCall>& calls);
@@ -185,6 +190,12 @@ public:
     };
 
 private:
+    struct PendingClear {  // a rectangle of the frame buffer and what it is cleared to
+        std::uint32_t x0, y0, x1, y1;
+        GXRgba colour;
+        std::uint32_t z;
+    };
+
     bool Execute(const GXCall& call);
     [[nodiscard]] bool AlphaPasses(std::uint32_t alpha) const;
     // The bytes of a texture's image with its mip-map levels.
@@ -221,6 +232,7 @@ private:
     void CopyTex(std::uint8_t* dest, bool clear);
     void CopyDisp(bool clear);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
+    void Fill(const PendingClear& clear) const;
     // True when [p, p + size) lies in the memory the rasteriser may touch.
     [[nodiscard]] bool InMemory(const void* p, std::size_t size) const;
     // Drops a command: counted, and named on standard error the first time for its call.
@@ -275,8 +287,12 @@ private:
     static constexpr std::size_t kMaxPendingTriangles = 1 << 16;  // drawn then, to bound the memory held
     mutable std::vector<PendingDraw> mPending;
     mutable std::size_t mPendingTriangles = 0;
+    // Clears of copies without pixels, made when something next draws or reads the frame buffer: one that
+    // covers those before it replaces them, so frames left undrawn cost one clear, not one each.
+    mutable std::vector<PendingClear> mPendingClears;
     std::uint32_t mThreadCount = 1;
     bool mPortable = false;
+    bool mCopyPixels = true;
     mutable std::unique_ptr<GXBandThreads> mBands;  // started at the first draw with more than one
     // Decoded textures, most recently used last; an entry is compared with its bytes again once an epoch.
     std::vector<std::shared_ptr<GXDecodedTexture>> mDecoded;

@@ -168,7 +168,9 @@ void GXRasteriser::LoadTlut(const std::vector<std::uint32_t>& a) {
 }
 
 void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
-    DrawPending();
+    if (mCopyPixels) {
+        DrawPending();
+    }
     const auto& r = mTexCopySrc;
     const std::uint32_t dw = mTexCopyDst[0], dh = mTexCopyDst[1], format = mTexCopyDst[2];
     const bool halve = mTexCopyDst[3] != 0;
@@ -192,6 +194,12 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
     const std::uint32_t w = std::min(r[2] / step, dw), h = std::min(r[3] / step, dh);
     if (!InMemory(dest, GXTiledSize(format, dw, std::max(h, 1u)))) {
         Refuse("GXCopyTex", "destination outside memory");
+        return;
+    }
+    if (!mCopyPixels) {
+        if (clear) {
+            ClearRect(mTexCopySrc);
+        }
         return;
     }
     const bool depth = IsDepthFormat(format);
@@ -274,8 +282,19 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
 }
 
 void GXRasteriser::CopyDisp(bool clear) {
-    DrawPending();
+    if (mCopyPixels) {
+        DrawPending();
+    }
     ++mEpoch;  // a new frame: the program may have written texture memory since the last
+    if (mGamma > 2) {
+        Unmodelled("GXSetDispCopyGamma", mGamma);
+    }
+    if (!mCopyPixels) {  // the last picture stays as it was
+        if (clear) {
+            ClearRect(mDispCopySrc);
+        }
+        return;
+    }
     const auto& r = mDispCopySrc;
     const std::uint32_t x0 = std::min(r[0], mColour.width), y0 = std::min(r[1], mColour.height);
     mDisplay.width = std::min(r[2], mColour.width - x0);
@@ -287,9 +306,6 @@ void GXRasteriser::CopyDisp(bool clear) {
     mDisplay.height = scaling ? static_cast<std::uint32_t>(scaled) : lines;
     mDisplay.rgba.resize(static_cast<std::size_t>(mDisplay.width) * mDisplay.height * 4);
     const bool plain = PlainTaps(mVFilter);
-    if (mGamma > 2) {
-        Unmodelled("GXSetDispCopyGamma", mGamma);
-    }
     const std::array<std::uint8_t, 256>& gamma = GammaTable(mGamma);
     const bool lifted = mGamma == 1 || mGamma == 2;
     const std::size_t rowBytes = static_cast<std::size_t>(mColour.width) * 4;
@@ -334,10 +350,26 @@ void GXRasteriser::ClearRect(const std::array<std::uint32_t, 4>& r) {
     if (x0 == x1 || y0 == y1) {
         return;
     }
+    const PendingClear clear{x0, y0, x1, y1, mClearColour, mClearZ};
+    if (mCopyPixels) {
+        Fill(clear);
+        return;
+    }
+    if (!mPending.empty()) {
+        DrawPending();  // the clear comes after the triangles queued before it
+    }
+    std::erase_if(mPendingClears, [&clear](const PendingClear& p) {
+        return clear.x0 <= p.x0 && clear.y0 <= p.y0 && p.x1 <= clear.x1 && p.y1 <= clear.y1;
+    });
+    mPendingClears.push_back(clear);
+}
+
+void GXRasteriser::Fill(const PendingClear& clear) const {
+    const std::uint32_t x0 = clear.x0, y0 = clear.y0, x1 = clear.x1, y1 = clear.y1;
     // One row of the colour, copied to every row.
     std::vector<std::uint8_t> line(static_cast<std::size_t>(x1 - x0) * 4);
     for (std::size_t at = 0; at < line.size(); at += 4) {
-        std::memcpy(&line[at], &mClearColour, 4);
+        std::memcpy(&line[at], &clear.colour, 4);
     }
     ForEachBand([&](GXBand band) {
         for (std::uint32_t y = y0; y < y1; ++y) {
@@ -346,7 +378,7 @@ void GXRasteriser::ClearRect(const std::array<std::uint32_t, 4>& r) {
             }
             const std::size_t first = static_cast<std::size_t>(y) * mColour.width + x0;
             std::memcpy(&mColour.rgba[first * 4], line.data(), line.size());
-            std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, mClearZ);
+            std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, clear.z);
         }
     });
 }

@@ -84,6 +84,10 @@ void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) con
 }
 
 void GXRasteriser::DrawPending() const {
+    for (const PendingClear& clear : mPendingClears) {
+        Fill(clear);
+    }
+    mPendingClears.clear();
     if (mPending.empty()) {
         return;
     }

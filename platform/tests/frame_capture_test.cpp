@@ -121,6 +121,7 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
         {"its display copy leaves the frame buffer uncleared", false, false, false, 3, {255, 0, 0, 255}},
         {"the next frame first paints over all it drew", true, false, true, 2, {0, 255, 0, 255}, 1},
         {"the next frame first paints over all it drew but a row", true, false, true, 3, {0, 255, 0, 255}, 2},
+        {"it clears, and the next frame paints over all but a row", true, true, true, 2, {0, 255, 0, 255}, 2},
     };
     const std::span<std::uint8_t, 8 * 8 * 4> texture = console_bytes::ConsoleArray<8 * 8 * 4>();
     for (const SkipCase& c : cases) {
@@ -162,8 +163,9 @@ TEST_F(FrameCaptureTest, AFrameNotWrittenIsDrawnOnlyWhenALaterFrameReadsWhatItDr
         Host::GXPicture picture;
         ASSERT_TRUE(Host::ReadPng(File(2), picture));
         EXPECT_EQ(picture.At(4, 4), c.shown);
-        if (c.paintFirst == 2) {  // the row left unpainted shows the frame not written
-            EXPECT_EQ(picture.At(4, 7), (Host::GXRgba{255, 0, 0, 255}));
+        if (c.paintFirst == 2) {  // the row left unpainted shows the frame not written, or its clear
+            const Host::GXRgba left = c.clearInSkipped ? Host::GXRgba{0, 0, 255, 255} : Host::GXRgba{255, 0, 0, 255};
+            EXPECT_EQ(picture.At(4, 7), left);
         }
         Host::StopFrameCapture();
         std::filesystem::remove_all(directory);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -1115,6 +1116,41 @@ TEST_F(RasteriserTest, TheDisplayCopyFiltersVerticallyScalesAndAppliesItsGamma) 
         EXPECT_EQ(scaled.At(5, c.whiteTo).r, 255) << c.scale;
         EXPECT_EQ(scaled.At(5, c.whiteTo + 1).r, 0) << c.scale;
     }
+}
+
+// Copies nobody reads (a frame left undrawn) write no pixels, yet clear the frame buffer as asked and refuse
+// what they would refuse: the bars shown first stay the display, the texture keeps its bytes.
+TEST_F(RasteriserTest, CopiesWithoutPixelsStillClearAndRefuse) {
+    Bars();
+    GXSetDispCopySrc(0, 0, kWidth, kHeight);
+    GXCopyDisp(nullptr, false);
+    const GXPicture bars = Draw().Display();
+    ASSERT_EQ(bars.At(5, 5), (GXRgba{240, 30, 30, 255}));
+
+    fifo.write = fifo.flushed = 0;
+    rasteriser.SetCopyPixels(false);
+    std::vector<std::uint8_t> image(kWidth * kHeight * 4, 7);
+    GXSetCopyClear({0, 0, 255, 255}, 0xFFFFFF);
+    GXSetTexCopySrc(0, 0, kWidth, kHeight / 2);
+    GXSetTexCopyDst(kWidth, kHeight / 2, GX_TF_RGBA8, false);
+    GXCopyTex(image.data(), true);  // clears the top half
+    GXSetTexCopySrc(0, 0, 0, 0);
+    GXCopyTex(image.data(), false);  // refused: nothing to copy
+    GXSetDispCopySrc(0, 0, kWidth, kHeight);
+    GXCopyDisp(nullptr, false);
+    GXRasteriser& r = Draw();
+    EXPECT_EQ(r.Refused(), 1u);
+    EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == 7; }));
+    EXPECT_EQ(r.FrameBuffer().At(5, 5), (GXRgba{0, 0, 255, 255}));
+    EXPECT_EQ(r.FrameBuffer().At(5, kHeight - 1), (GXRgba{240, 30, 30, 255}));
+    EXPECT_EQ(r.DepthAt(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(r.Display().rgba, bars.rgba);
+
+    // Written again, the display copy shows the cleared half.
+    fifo.write = fifo.flushed = 0;
+    rasteriser.SetCopyPixels(true);
+    GXCopyDisp(nullptr, false);
+    EXPECT_EQ(Draw().Display().At(5, 5), (GXRgba{0, 0, 255, 255}));
 }
 
 TEST_F(RasteriserTest, CopiesAndTexturesOutsideTheirMemoryAreRefusedWhole) {
