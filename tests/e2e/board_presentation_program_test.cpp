@@ -9,12 +9,14 @@
 // corner on the corner's square, facing across it; his feet follow his clips, foot placement off.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "entities/hybrid_system/hybrid_manager.h"
 #include "entities/plugins/animate/plugin_animate.h"
+#include "entities/plugins/animate/plugin_animate_pyra.h"
 #include "foundation/maths/vector.h"
 #include "frontend/engine/overlays/fade_screen.h"
 #include "frontend/screens/hud/auction.h"
@@ -117,6 +119,22 @@ bool FootPlacementOff() {
            !static_cast<const PluginAnimate*>(plugin)->m_FootPlacementOn;
 }
 
+// A footfall of his walk reached his animation's event handler, which started its dust on a leg.
+bool FootfallStarted() {
+    Hybrid* const entity = Vant::gVNGameSceneMrVant.GetEntity();
+    HybridPlugin* const plugin = entity != nullptr ? gHybridManager.GetpPlugin(entity, PluginAnimate::kEnum) : nullptr;
+    if (plugin == nullptr || plugin->GetTypeID() != PluginAnimate::mBaseID) {
+        return false;
+    }
+    const PluginAnimatePyraModule& effects = static_cast<PluginAnimate*>(plugin)->GetPyraModule();
+    for (std::int32_t slot = 0; slot < PluginAnimatePyraModule::kSlots; ++slot) {
+        if (effects.GetStatus(slot) != PluginAnimatePyraModule::EFFECT_UNUSED) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Auctioning() {
     return VantorFEng::IsPackagePushed(cFeAuctionScreen::kPackage) ||
            VantorFEng::IsPackagePushed(cFeAuctionTurnBasedScreen::kPackage);
@@ -143,7 +161,7 @@ bool SentToJail() {
         std::_Exit(1);
     }
     bool outlined = false, auctioned = false, celebrated = false, jailed = false, paidOff = false;
-    bool swung = false, strode = false, stepped = false, landed = false, cornered = false;
+    bool swung = false, strode = false, stepped = false, landed = false, cornered = false, footfall = false;
     int celebrating = 0, swinging = 0, stepping = 0, settling = 0;
     Vant::EMrVantState move = Vant::MR_VANT_INVALID;
     std::int32_t moveTarget = -1;
@@ -175,6 +193,7 @@ bool SentToJail() {
             MatchFrame("board_presentation_walk");
         }
         stepping = SteppingAlongASide() ? stepping + 1 : 0;
+        footfall = footfall || (stepping > 0 && FootfallStarted());
         if (stepping == kStepPasses && !stepped) {
             stepped = true;
             MatchFrame("board_presentation_step");
@@ -218,6 +237,7 @@ bool SentToJail() {
     Check(jailed, "a seat sent to jail");
     Check(swung, "the swing before a screen");
     Check(strode, "the presenter walking the squares");
+    Check(footfall, "a footfall of the presenter's walk started its dust");
     Check(landed, "the presenter's move of a square or two");
     Check(cornered, "the presenter's move round a corner");
     Check(paidOff, "the payoff after " + std::to_string(pass) + " passes");
