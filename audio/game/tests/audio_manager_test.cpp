@@ -832,6 +832,31 @@ TEST_F(AudioManagerSpeechTest, TheGamesLineStreamsAndItsTimeRunsForwardUntilItEn
     GameSpeech::Deinit();
 }
 
+// The module's end hands the game's speech emitters back while their handler is still there: none is left
+// pointing into the runtime that went, and the next module's player starts afresh with emitters of its own.
+TEST_F(AudioManagerSpeechTest, TheGamesSpeechHandsItsEmittersBackAsTheModuleGoes) {
+    ASSERT_GE(WriteLines({"Classic-Intro-Welcome"}), 0);
+    GameSpeech::Deinit();  // afresh, over this module
+    GameSpeech::Init();
+    SpeechPlayer& game = GameSpeech::Player();
+    ASSERT_NE(game.MainEmitter().GetEmitter(), nullptr);
+    ASSERT_TRUE(game.EmoteEmitter(0).Play(audio::SoundNameHash("emotes"), 1, 0, 0));
+    ASSERT_NE(game.EmoteEmitter(0).GetEmitter(), nullptr);
+
+    ASSERT_EQ(gAudioManagerModule.DeInit(), eCALL_SUCCESS);
+    EXPECT_EQ(game.MainEmitter().GetEmitter(), nullptr);
+    for (std::size_t i = 0; i < SpeechPlayer::kEmoteEmitters; ++i) {
+        EXPECT_EQ(game.EmoteEmitter(i).GetEmitter(), nullptr) << "emote emitter " << i;
+    }
+    ASSERT_EQ(gAudioManagerModule.PostDeInit(), eCALL_SUCCESS);
+
+    ASSERT_EQ(gAudioManagerModule.PreInit(nullptr), eCALL_SUCCESS);
+    ASSERT_EQ(gAudioManagerModule.Init(), eCALL_SUCCESS);
+    GameSpeech::Init();
+    EXPECT_NE(game.MainEmitter().GetEmitter(), nullptr) << "the next module's player has no main emitter";
+    GameSpeech::Deinit();
+}
+
 // Lines cut short by the next, stopped before their stream starts or heard to their end give their stream
 // back: the runtime has three, and every line after them still starts.
 TEST_F(AudioManagerSpeechTest, EveryLineStartsAfterLinesCutShortStoppedOrEnded) {
