@@ -33,6 +33,11 @@ bool VantorFEng::IsPackagePushed(const char* name) {
     return engine != nullptr && name != nullptr && engine->FindRunningPackage(name) != nullptr;
 }
 
+bool VantorFEng::IsPackageBeingPopped(const char* name) {
+    const FEngine* engine = Engine();
+    return engine != nullptr && name != nullptr && engine->IsPackageBeingPopped(name);
+}
+
 void VantorFEng::PushPackage(const char* name, std::uint32_t mask, LoadedCallback callback, void* user) {
     if (FEngine* engine = Engine(); engine != nullptr) {
         engine->QueuePackagePush(name, mask, callback, user);

@@ -11,6 +11,8 @@ public:
     using LoadedCallback = void (*)(FEPackage* package, void* user);
 
     [[nodiscard]] static bool IsPackagePushed(const char* name);
+    // Pushed, with a pop of it queued.
+    [[nodiscard]] static bool IsPackageBeingPopped(const char* name);
     static void PushPackage(const char* name, std::uint32_t mask, LoadedCallback callback, void* user);
     static void PopPackage(FEPackage* package);  // null pops the top package
     static void PopPackage(const char* name);    // nothing unless it is loaded

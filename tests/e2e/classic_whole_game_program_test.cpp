@@ -59,9 +59,10 @@ void ExpectGolden(const std::filesystem::path& frames, const char* name, const s
     EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
 }
 
-// Disabled: in this game the computer seat wins an auction the person started for more than its cash and
-// mortgages to pay; the person's question at the end of that go ("Accounts or next turn?") then takes no
-// answer, and the game waits there for ever, short of the person's debt. Enabled once that is mended.
+// On the way the computer seat wins an auction the person started for more than its cash and mortgages to
+// pay: its notice of the purchase is closing when the person's question at the end of that go comes.
+// Disabled: the game now plays through to the bankruptcy, the pay-off and the title (some 25 minutes), but
+// the two pictures asked of remote 1 were not written in that run, so their goldens are not made yet.
 TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
@@ -74,7 +75,7 @@ TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheW
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
          "-frameat=1", "-edition=tellus", "-MaxFrames=30000"},
-        script, 900);
+        script, 2000);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string& log = run.err;
     const std::size_t go = log.find("Player 1 starts a go with ");

@@ -133,10 +133,13 @@ TEST_F(VantorFEngTest, QueuedCommandsActOnTheNextUpdateAndDialogsAtOnce) {
     Step();
     EXPECT_EQ(Stack(), (std::vector<std::string>{"Next.fng"}));
     VantorFEng::PopPackage("Base.fng");  // not loaded: nothing
+    EXPECT_FALSE(VantorFEng::IsPackageBeingPopped("Next.fng"));
     VantorFEng::PopPackage("next.fng");
     EXPECT_TRUE(VantorFEng::IsPackagePushed("Next.fng"));
+    EXPECT_TRUE(VantorFEng::IsPackageBeingPopped("NEXT.FNG"));  // up until the update, but on its way out
     Step();
     EXPECT_TRUE(Stack().empty());
+    EXPECT_FALSE(VantorFEng::IsPackageBeingPopped("Next.fng"));
 }
 
 class Named : public cFeMenuScreen {

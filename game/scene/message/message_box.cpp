@@ -308,8 +308,8 @@ void cVNGameSceneMessageBox::DisplayMessagePopup(const char16_t* text) {
     if (record.m_OkButtonText == nullptr) {
         record.m_bTakePointerControl = false;
     }
-    if (!screens.IsPackagePushed(kSmall)) {
-        screens.PushDialogPackage(kSmall, false);
+    if (!SmallDialogTakesContent()) {
+        PushSmallDialog();
     } else {
         record.m_Refresh = true;
     }
@@ -390,17 +390,33 @@ void cVNGameSceneMessageBox::DisplayChoicePopup(TitleBarType::Enum titleBar, cVN
     }
     record.m_pCallback = &m_ScalableDialogCallback;
     SetupTitlebar(titleBar);
-    iMessageBoxScreens& screens = MessageBoxScreens();
-    if (!screens.IsPackagePushed(kSmall)) {
-        screens.PushDialogPackage(kSmall, false);
+    if (!SmallDialogTakesContent()) {
+        PushSmallDialog();
     } else if (m_ShowingReminder) {
         // The reminder's dialog lies under the packages pushed since (the property card), which hold the
         // remote: the question replaces it as a dialog of its own, on top and with the remote.
-        screens.PushDialogPackage(kSmall, false);
+        PushSmallDialog();
         m_ShowingReminder = false;
     } else {
         record.m_Refresh = true;  // one small dialog at a time: the open one takes the question
     }
+    m_ChoiceResult = DialogResult::UNINITIALISED;  // not the close of a dialog the push replaced
+}
+
+bool cVNGameSceneMessageBox::SmallDialogTakesContent() const {
+    const iMessageBoxScreens& screens = MessageBoxScreens();
+    // A dialog whose pop is queued would take the new content away with it, unshown.
+    return screens.IsPackagePushed(kSmall) && !screens.IsPackageBeingPopped(kSmall);
+}
+
+void cVNGameSceneMessageBox::PushSmallDialog() {
+    // The push unloads a small dialog still on its way out at once, and its call-back reports that old
+    // close: what the new content set holds.
+    const bool paused = m_bPausedForMessage;
+    const bool showing = m_bShowingDialog;
+    MessageBoxScreens().PushDialogPackage(kSmall, false);
+    m_bPausedForMessage = paused;
+    m_bShowingDialog = showing;
 }
 
 DialogResult::Enum cVNGameSceneMessageBox::GetChoicePopupResult() {

@@ -29,6 +29,8 @@ class iMessageBoxScreens {
 public:
     virtual ~iMessageBoxScreens() = default;
     [[nodiscard]] virtual bool IsPackagePushed(const char* name) const = 0;
+    // Pushed, but its pop is queued: it goes before it shows anything new.
+    [[nodiscard]] virtual bool IsPackageBeingPopped(const char* name) const = 0;
     virtual void PushDialogPackage(const char* name, bool flag) = 0;
     // An ordinary package, with the current control mask.
     virtual void PushPackage(const char* name) = 0;
@@ -183,6 +185,9 @@ private:
     bool FormatMessage(char16_t* out, std::uint32_t capacity, std::uint32_t message, std::uint32_t paramCount,
                        const Param* const* params) const;
     void FillTRCRecord();
+    // Whether the small dialog is up and staying, so that new content can go to it.
+    [[nodiscard]] bool SmallDialogTakesContent() const;
+    void PushSmallDialog();
 
     // Texts the open dialogs point at, kept while they show them.
     char16_t mPopupText[kPopupTextLength] = {};

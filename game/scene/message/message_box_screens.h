@@ -15,6 +15,9 @@ namespace Vant {
 class cMessageBoxScreens final : public iMessageBoxScreens {
 public:
     [[nodiscard]] bool IsPackagePushed(const char* name) const override { return VantorFEng::IsPackagePushed(name); }
+    [[nodiscard]] bool IsPackageBeingPopped(const char* name) const override {
+        return VantorFEng::IsPackageBeingPopped(name);
+    }
     void PushDialogPackage(const char* name, bool flag) override { (void)VantorFEng::PushDialogPackage(name, flag); }
     void PushPackage(const char* name) override {
         VantorFEng::PushPackage(name, VantorFEng::DetermineControlMask(), nullptr, nullptr);

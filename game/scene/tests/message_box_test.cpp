@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/clocks/clocks.h"
@@ -24,7 +25,11 @@ constexpr const char* kTutorial = cFeTutorialSmallScalableDialog::kPackage;
 class FakeScreens final : public Vant::iMessageBoxScreens {
 public:
     [[nodiscard]] bool IsPackagePushed(const char* name) const override { return mUp.count(name) != 0; }
+    [[nodiscard]] bool IsPackageBeingPopped(const char* name) const override { return mClosing.count(name) != 0; }
     void PushDialogPackage(const char* name, bool) override {
+        if (mClosing.erase(name) != 0) {
+            EndClose();  // the push unloads the old dialog at once
+        }
         mUp.insert(name);
         ++mPushes;
     }
@@ -43,8 +48,30 @@ public:
         mUp.erase(name);
         record.m_pCallback->OnClose(nullptr, result);
     }
+    // The dialog has faded out and queued its pop, taking its callback from the record; the pop or a push
+    // over it unloads it, and then the callback hears how it closed.
+    void StartClose(const char* name, SmallScalableDialogData& record, DialogResult::Enum result) {
+        mClosing.insert(name);
+        mClosingCallback = record.m_pCallback;
+        mClosingResult = result;
+        record.m_pCallback = nullptr;
+    }
+    void FinishClose(const char* name) {
+        if (mClosing.erase(name) != 0) {
+            mUp.erase(name);
+            EndClose();
+        }
+    }
+    void EndClose() {
+        if (IScalableDialogCallback* callback = std::exchange(mClosingCallback, nullptr)) {
+            callback->OnClose(nullptr, mClosingResult);
+        }
+    }
 
     std::set<std::string> mUp;
+    std::set<std::string> mClosing;  // up, with their pops queued
+    IScalableDialogCallback* mClosingCallback = nullptr;
+    DialogResult::Enum mClosingResult = DialogResult::UNINITIALISED;
     int mPushes = 0;
     int mFlowPauses = 0;
     int mFlowRestores = 0;
@@ -251,6 +278,34 @@ TEST_F(MessageBoxTest, AQuestionOverTheReminderIsPushedAsItsOwnDialog) {
     Show(&human, 0);
     gVNGameSceneMessageBox.DisplayChoicePopup(&human, 3, "Yes", "No", 0, nullptr);
     EXPECT_TRUE(Record().m_Refresh);
+}
+
+// A computer's notice whose time ran out has faded and queued its pop when the person's question comes: the
+// question gets a dialog of its own, where it used to go to the closing one and leave with it, unshown and
+// the game waiting for its answer. The old dialog's close, heard as the push replaces it, changes nothing.
+TEST_F(MessageBoxTest, AQuestionPutToANoticeWhosePopIsQueuedGetsADialogOfItsOwn) {
+    Show(&computer, 5);
+    ASSERT_TRUE(screens.IsPackagePushed(kSmall));
+    screens.StartClose(kSmall, Record(), DialogResult::OKBUTTON);
+    const int pushes = screens.mPushes;
+    gVNGameSceneMessageBox.DisplayChoicePopup(&human, 3, "Accounts", "Nextturn", 0, nullptr);
+    EXPECT_EQ(screens.mPushes, pushes + 1);
+    EXPECT_FALSE(Record().m_Refresh);
+    EXPECT_TRUE(screens.IsPackagePushed(kSmall));
+    EXPECT_TRUE(gVnGameSceneBoard.IsModalDialogUp());
+    EXPECT_EQ(gVNGameSceneMessageBox.GetChoicePopupResult(), DialogResult::UNINITIALISED);
+    screens.FinishClose(kSmall);  // the old pop went with the push
+    ASSERT_TRUE(screens.IsPackagePushed(kSmall));
+    screens.Close(kSmall, Record(), DialogResult::BUTTON2);
+    EXPECT_EQ(gVNGameSceneMessageBox.GetChoicePopupResult(), DialogResult::BUTTON2);
+
+    // A notice put to a dialog on its way out is shown the same way, and holds the game as it says.
+    Show(&computer, 0);
+    screens.StartClose(kSmall, Record(), DialogResult::UNINITIALISED);
+    const int noticePushes = screens.mPushes;
+    Show(&computer, 0);
+    EXPECT_EQ(screens.mPushes, noticePushes + 1);
+    EXPECT_TRUE(gVNGameSceneMessageBox.m_bPausedForMessage);
 }
 
 TEST_F(MessageBoxTest, TutorialPopupsShowOncePerProfileButSomeEveryTime) {
