@@ -34,9 +34,23 @@ struct Heard {
 };
 Heard gHeard;
 
+// The script's own notices name the texts it waits for: heard back, they would end those waits.
+thread_local bool tNoticeOfTheScript = false;
+
 void Listen(void* /*context*/, const char* text) {
+    if (tNoticeOfTheScript) {
+        return;
+    }
     std::lock_guard guard(gHeard.lock);
     gHeard.text += text;
+}
+
+// Reports on the console what the script did, unheard by its own waits.
+template <typename... Args>
+void ScriptNotice(const char* format, const Args&... args) {
+    tNoticeOfTheScript = true;
+    OSReport(format, args...);
+    tNoticeOfTheScript = false;
 }
 
 }  // namespace
@@ -55,8 +69,8 @@ void PassHeardOn(RemoteScript& script) {
         script.Hear(text);
     }
     for (const RemoteScript::Unheard& unheard : script.TakeUnheard()) {
-        OSReport("vantor: remote %d's script line %zu waited its frames for \"%s\" in vain; it goes on\n",
-                 unheard.remote, unheard.line, unheard.text.c_str());
+        ScriptNotice("vantor: remote %d's script line %zu waited its frames for \"%s\" in vain; it goes on\n",
+                     unheard.remote, unheard.line, unheard.text.c_str());
     }
 }
 
@@ -66,8 +80,8 @@ namespace {
 void AskForPictures(RemoteScript& script) {
     for (const std::string& name : script.TakePictures()) {
         if (!Host::WriteNextFrameAs(name)) {
-            OSReport("vantor: the script's picture %s is not written: the run writes no frames (-frames)\n",
-                     name.c_str());
+            ScriptNotice("vantor: the script's picture %s is not written: the run writes no frames (-frames)\n",
+                         name.c_str());
         }
     }
 }
@@ -170,9 +184,12 @@ void StartProgramRemotes(ProgramRemotes& remotes) {
 void RunHeadlessFrame(ProgramRemotes& remotes) {
     Host::SettleThreads();
     PassHeardOn(remotes.script);
+    // A remote the game has disconnected plays its script on into the void: its waits and pictures go on
+    // with the clock, as a person's hands would.
     for (std::int32_t c = 0; c < RemoteScript::kRemotes; ++c) {
+        const Host::Wpad::Sample sample = remotes.script.Next(c);
         if (Host::Wpad::IsConnected(c)) {
-            Host::Wpad::PushSample(c, remotes.script.Next(c));
+            Host::Wpad::PushSample(c, sample);
         }
     }
     AskForPictures(remotes.script);

@@ -96,5 +96,19 @@ TEST_F(RemoteScriptProgramTest, TheRichestGamesLaunchArgumentOpensItsSplashOnce)
     EXPECT_EQ(run.err.find("launched into", splash + line.size()), std::string::npos) << run.err;
 }
 
+TEST_F(RemoteScriptProgramTest, AWaitIsNotEndedByTheScriptsOwnNoticeOfAnotherWait) {
+    // Remote 0's wait for a text the game never shows runs out first, and its notice names the text; remote
+    // 1, waiting for the same text, must not take that notice for the game's.
+    const std::string script = "0 20 until Zebra crossing\n1 200 until Zebra crossing\n";
+    const program_process::ProcessRun run = Run({"-MaxFrames=300"}, script);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("remote 0's script line 1 waited its frames for \"Zebra crossing\" in vain"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("remote 1's script line 2 waited its frames for \"Zebra crossing\" in vain"),
+              std::string::npos)
+        << run.err;
+}
+
 }  // namespace
 }  // namespace remote_script_program_e2e
