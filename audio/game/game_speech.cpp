@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "audio/game/audio_manager.h"
 #include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/vorble2_manager.h"
@@ -11,8 +10,10 @@
 
 namespace {
 
-// Without a started audio runtime (no audio module, or "-noaudio") a line sounds silently for one step and is
-// then wholly streamed, so that whoever waits for its start and end hears both and the game goes on as it would.
+// The game's lines still sound silently for one step and are then wholly streamed, so that whoever waits for
+// their start and end hears both. The audio manager's RuntimeSpeechHost streams them from the disc's banks
+// with their subtitles, but no voice of the mix plays them yet, and their real lengths would move the game's
+// clock with the disc's reads.
 class SilentLineEmitter final : public audio::IEmitter {
 public:
     static constexpr std::int32_t kWhollyStreamed = 100;  // ms: past the point where callers take a line as started
@@ -35,14 +36,9 @@ private:
     bool mPaused = false;
 };
 
-// The lines stream from the disc's banks through the audio manager's runtime host; an emitter asked for while
-// the runtime has not started is a silent one, and each emitter goes back to the host that gave it.
-class GameSpeechHost final : public iSpeechAudioHost {
+class SilentSpeechHost final : public iSpeechAudioHost {
 public:
-    audio::IEmitter* CreateEmitter(std::uint32_t category) override {
-        if (Runtime().Ready()) {
-            return Runtime().CreateEmitter(category);
-        }
+    audio::IEmitter* CreateEmitter(std::uint32_t /*category*/) override {
         for (Silent& silent : mSilent) {
             if (!silent.mTaken) {
                 silent.mTaken = true;
@@ -52,24 +48,26 @@ public:
         return nullptr;
     }
     void RemoveEmitter(audio::IEmitter* emitter) override {
-        if (Silent* silent = Find(emitter)) {
-            silent->mTaken = false;
-            silent->mEmitter.Stop();
-            return;
+        for (Silent& silent : mSilent) {
+            if (emitter == &silent.mEmitter) {
+                silent.mTaken = false;
+                silent.mEmitter.Stop();
+                return;
+            }
         }
-        Runtime().RemoveEmitter(emitter);
+        audio::helper::RemoveEmitter(emitter);
     }
-    bool RegisterImage(std::uint32_t hash, void* image, std::uint32_t size) override {
-        return Runtime().RegisterImage(hash, image, size);
-    }
-    void RemoveResource(std::uint32_t hash) override { Runtime().RemoveResource(hash); }
+    bool RegisterImage(std::uint32_t, void*, std::uint32_t) override { return false; }
+    void RemoveResource(std::uint32_t) override {}
     std::int32_t StreamCurrentTime(audio::IEmitter& emitter) override {
-        if (Find(&emitter) != nullptr) {
-            return emitter.IsPlaying() ? SilentLineEmitter::kWhollyStreamed : -1;
+        for (const Silent& silent : mSilent) {
+            if (&emitter == &silent.mEmitter) {
+                return emitter.IsPlaying() ? SilentLineEmitter::kWhollyStreamed : -1;
+            }
         }
-        return Runtime().StreamCurrentTime(emitter);
+        return -1;
     }
-    std::int32_t BankExists(const char* bankName) override { return Runtime().BankExists(bankName); }
+    std::int32_t BankExists(const char*) override { return -1; }
     bool CutscenePlaying() override {
         iGameAudioServices* audio = Service<iGameAudioServices>::Get();
         std::int32_t time = -1;
@@ -81,21 +79,10 @@ private:
         SilentLineEmitter mEmitter;
         bool mTaken = false;
     };
-
-    static RuntimeSpeechHost& Runtime() { return gAudioManagerModule.GetSpeechHost(); }
-    Silent* Find(const audio::IEmitter* emitter) {
-        for (Silent& silent : mSilent) {
-            if (emitter == &silent.mEmitter) {
-                return &silent;
-            }
-        }
-        return nullptr;
-    }
-
     std::array<Silent, 1 + SpeechPlayer::kEmoteEmitters> mSilent{};
 };
 
-GameSpeechHost gHost;
+SilentSpeechHost gHost;
 // The input data a sequence was queued with, kept for as long as that sequence may read it.
 std::array<Vorble2GameInputData, Vorble2Queue::kSequences> gInputs{};
 SpeechPlayer gPlayer(gHost);
