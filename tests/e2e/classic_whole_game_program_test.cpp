@@ -45,6 +45,7 @@ std::string Answer() {
 }
 
 // Remote 1 holds no button: it only waits for the screens that remote 0's answers bring and has them written.
+// The set-up's one remote disconnects it, and its script goes on all the same.
 // The bankruptcy question is taken ten frames after the person's B opens it, before its RIGHT and A.
 std::string Pictures() {
     return "1 100000 until Declare bankruptcy?\n1 10 picture classic_bankruptcy_question\n"
@@ -61,9 +62,7 @@ void ExpectGolden(const std::filesystem::path& frames, const char* name, const s
 
 // On the way the computer seat wins an auction the person started for more than its cash and mortgages to
 // pay: its notice of the purchase is closing when the person's question at the end of that go comes.
-// Disabled: the game now plays through to the bankruptcy, the pay-off and the title (some 25 minutes), but
-// the two pictures asked of remote 1 were not written in that run, so their goldens are not made yet.
-TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
+TEST(ClassicWholeGameProgramTest, APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
@@ -75,7 +74,7 @@ TEST(ClassicWholeGameProgramTest, DISABLED_APersonGoesBankruptThePayOffNamesTheW
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
          "-frameat=1", "-edition=tellus", "-MaxFrames=30000"},
-        script, 2000);
+        script, 1700);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string& log = run.err;
     const std::size_t go = log.find("Player 1 starts a go with ");
