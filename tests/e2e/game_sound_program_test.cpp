@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,9 +94,9 @@ protected:
 };
 
 // The boot's questions, then A at the title and, 102 frames on, A at the game select on the edition game,
-// the run ending a few frames later, before the launch starts the program (and its sound files) again. Pressing at the title
-// plays "select" as the game select comes in with its "page_back"; choosing the edition plays
-// "choose_edition", as far after them as the presses are apart.
+// the run ending a few frames later, before the launch starts the program (and its sound files) again.
+// Pressing at the title plays "select" as the game select comes in with its "page_back"; choosing the edition
+// plays "choose_edition", as far after them as the presses are apart.
 TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
     const std::string script = classic_person_script::BootQuestions() + classic_person_script::Step(200, "A") +
                                classic_person_script::Step(100, "A") + "0 20 -\n";
@@ -139,25 +140,48 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
     // The last roll's dice may still be in the air as the run ends.
     ASSERT_LE(dice.size(), 4 + rolls.size());
     ASSERT_GE(dice.size(), 4 + rolls.size() - 1);
-    // Every piece's landing but those sharing a tone with the board's music, heard through the whole game.
+    // Every piece's landings but those of pieces sharing a tone with the board's music, heard through the
+    // whole game. The pieces share their high tone, so the presenter's voice, reaching a piece's low tone as
+    // another piece lands, is heard as that piece too, at the same moment.
     const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[0]);
-    std::vector<std::int64_t> landings;
+    std::vector<std::vector<std::int64_t>> landings;
     for (const Sounds::Def& piece : Sounds::SFX::Pieces::g_Move) {
         const Tools::TonePair tones = TonesOf(piece);
         if (tones.low != music.low && tones.high != music.high) {
-            const std::vector<std::int64_t> heard = Onsets(mix, piece);
-            landings.insert(landings.end(), heard.begin(), heard.end());
+            landings.push_back(Onsets(mix, piece));
         }
     }
+    // One token moves after each roll: the piece heard landing most between the roll and the next is the
+    // mover, landing once a square; any other piece heard then lands with one of its landings.
     for (std::size_t roll = 0; roll + 4 < dice.size(); ++roll) {
         const std::int64_t from = dice[roll + 4];
         const std::int64_t to = roll + 5 < dice.size() ? dice[roll + 5] : mix.Frames();
-        const auto hops = std::count_if(landings.begin(), landings.end(),
-                                        [from, to](const std::int64_t at) { return at > from && at < to; });
+        std::vector<std::vector<std::int64_t>> heard;
+        for (const std::vector<std::int64_t>& piece : landings) {
+            std::vector<std::int64_t>& within = heard.emplace_back();
+            std::copy_if(piece.begin(), piece.end(), std::back_inserter(within),
+                         [from, to](const std::int64_t at) { return at > from && at < to; });
+        }
+        const auto mover = std::max_element(heard.begin(), heard.end(), [](const auto& a, const auto& b) {
+            return a.size() < b.size();
+        });
+        const auto hops = static_cast<int>(mover->size());
         if (roll + 5 < dice.size()) {
             EXPECT_EQ(hops, rolls[roll]) << "the landings after roll " << roll << " at " << from / ms << " ms";
         } else {
             EXPECT_LE(hops, rolls[roll]) << "the landings after the last roll";
+        }
+        for (auto piece = heard.begin(); piece != heard.end(); ++piece) {
+            if (piece == mover) {
+                continue;
+            }
+            for (const std::int64_t at : *piece) {
+                const bool withALanding = std::any_of(mover->begin(), mover->end(), [at, &mix](const std::int64_t hop) {
+                    return std::abs(at - hop) <= mix.rate / 10;
+                });
+                EXPECT_TRUE(withALanding) << "a piece not moving heard alone at " << at / ms << " ms, after roll "
+                                          << roll;
+            }
         }
     }
 
