@@ -12,6 +12,7 @@ struct KernelState {
     std::mutex lock;
     std::condition_variable condition;
     OSThread* live = nullptr;  // threads that count for rest: the main thread and created threads
+    Host::HostThread* waiters = nullptr;  // threads in WaitOrCancel
     std::uint32_t nextOrder = 1;
     OSThread mainRecord{};
     Host::HostThread mainHost;
@@ -63,6 +64,33 @@ bool IsAhead(const OSThread* thread, const OSThread* other) {
     return thread->priority < other->priority || (thread->priority == other->priority && thread->order < other->order);
 }
 
+void AddWaiter(Host::HostThread& waiter) {
+    KernelState& state = State();
+    waiter.prevWaiter = nullptr;
+    waiter.nextWaiter = state.waiters;
+    if (state.waiters != nullptr) {
+        state.waiters->prevWaiter = &waiter;
+    }
+    state.waiters = &waiter;
+}
+
+void RemoveWaiter(Host::HostThread& waiter) {
+    KernelState& state = State();
+    if (waiter.prevWaiter != nullptr) {
+        waiter.prevWaiter->nextWaiter = waiter.nextWaiter;
+    } else {
+        state.waiters = waiter.nextWaiter;
+    }
+    if (waiter.nextWaiter != nullptr) {
+        waiter.nextWaiter->prevWaiter = waiter.prevWaiter;
+    }
+    waiter.nextWaiter = nullptr;
+    waiter.prevWaiter = nullptr;
+    waiter.waitPredicate = nullptr;
+    waiter.waitObject = nullptr;
+    waiter.waitRecord = nullptr;
+}
+
 }  // namespace os_kernel
 
 namespace Host::Kernel {
@@ -74,7 +102,13 @@ std::condition_variable& Condition() {
     return os_kernel::State().condition;
 }
 void WakeAll() {
-    os_kernel::State().condition.notify_all();
+    os_kernel::KernelState& state = os_kernel::State();
+    state.condition.notify_all();
+    for (HostThread* w = state.waiters; w != nullptr; w = w->nextWaiter) {
+        if (MayGoOn(*w)) {
+            w->wake.notify_one();
+        }
+    }
 }
 
 HostThread& CurrentHost() {
@@ -161,9 +195,15 @@ bool WaitOrCancel(std::unique_lock<std::mutex>& lock, Predicate predicate, const
     record->waitObject = object;
     record->state = OS_THREAD_STATE_WAITING;
     WakeAll();  // a settle, a hand-over or the alarm thread may be waiting for this thread to rest
-    while (!self.cancelled && !(predicate(object) && (!HandsOver(record) || MayRun(record)))) {
-        os_kernel::State().condition.wait(lock);
+    self.waitPredicate = predicate;
+    self.waitObject = object;
+    self.waitRecord = record;
+    self.waitMasksInterrupts = InterruptMutex::HeldHere();
+    os_kernel::AddWaiter(self);
+    while (!MayGoOn(self)) {
+        self.wake.wait(lock);
     }
+    os_kernel::RemoveWaiter(self);
     if (self.cancelled) {
         // The canceller has ended a waiting record already.
         if (self.record != nullptr) {
@@ -222,7 +262,20 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock) {
 }
 
 bool HandsOver(const OSThread* self) {
-    return Host::Clock::IsSimulated() && self != nullptr && !InterruptMutex::HeldHere() && IsLive(self);
+    return HandsOver(self, InterruptMutex::HeldHere());
+}
+
+bool HandsOver(const OSThread* self, bool masksInterrupts) {
+    return Host::Clock::IsSimulated() && self != nullptr && !masksInterrupts && IsLive(self);
+}
+
+bool MayGoOn(const HostThread& waiter) {
+    if (waiter.cancelled) {
+        return true;
+    }
+    const OSThread* record = waiter.waitRecord;
+    return waiter.waitPredicate(waiter.waitObject) &&
+           (!HandsOver(record, waiter.waitMasksInterrupts) || MayRun(record));
 }
 
 bool MayRun(const OSThread* self) {

@@ -17,13 +17,26 @@ struct HostThread {
     OSThread* record = nullptr;  // the live record; null once the record has ended
     bool cancelled = false;
     bool created = false;  // started by OSCreateThread
+
+    // While it waits in Kernel::WaitOrCancel (guarded by the kernel lock): what it waits for, and a
+    // condition of its own, so that a change wakes only the waiters it lets go on rather than all of
+    // them (each wake-up is a host context switch, and headless runs make thousands a second).
+    std::condition_variable wake;
+    bool (*waitPredicate)(const void* object) = nullptr;
+    const void* waitObject = nullptr;
+    OSThread* waitRecord = nullptr;
+    bool waitMasksInterrupts = false;
+    HostThread* nextWaiter = nullptr;
+    HostThread* prevWaiter = nullptr;
 };
 
 namespace Kernel {
 
 [[nodiscard]] std::mutex& Lock();
+// The condition of the waits that are not a thread's own (settling, hand-overs, the alarm thread).
 [[nodiscard]] std::condition_variable& Condition();
-// Call after any change a wait may depend on, with the lock held.
+// Call after any change a wait may depend on, with the lock held. Wakes every wait on Condition(), and
+// those threads in WaitOrCancel that may go on now.
 void WakeAll();
 
 using Predicate = bool (*)(const void* object);
@@ -70,6 +83,11 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock);
 // Whether woken threads take turns by priority now (simulated clock, an operating-system thread that does
 // not mask interrupts).
 [[nodiscard]] bool HandsOver(const OSThread* self);
+// As HandsOver, for a thread that masks interrupts or not (another thread's wait is judged from here).
+[[nodiscard]] bool HandsOver(const OSThread* self, bool masksInterrupts);
+// Whether a thread waiting in WaitOrCancel would go on now (lock held): it was cancelled, or its wait
+// is over and, where woken threads take turns, it may run.
+[[nodiscard]] bool MayGoOn(const HostThread& waiter);
 // Marks the calling thread as having given the processor away (or taken it back), for a wait the kernel
 // does not see, such as a contended mutex. Takes the lock.
 void SetHandedOver(bool handedOver);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
+#include <string>
 
 #include "platform/os/os_thread.h"
 
@@ -35,6 +40,57 @@ TEST(ThreadQueue, EachWakeUpRunsTheSleeperOnce) {
     OSWakeupThread(&gQueue);
     Host::SettleThreads();
     EXPECT_EQ(gWakes.load(), 3);
+}
+
+OSThreadQueue gQuietQueue;
+std::atomic<long> gQuietThreadId{0};
+
+void* QuietSleeper(void*) {
+    gQuietThreadId = syscall(SYS_gettid);
+    for (;;) {
+        OSSleepThread(&gQuietQueue);
+    }
+}
+
+// How many times the host thread has given up its processor to wait.
+long VoluntarySwitches(long threadId) {
+    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(key.size()));
+        }
+    }
+    return -1;
+}
+
+// Waking one queue does not wake a thread asleep on another to look: each such wake-up costs the host
+// a context switch, and the game's threads wake one another thousands of times a second.
+TEST(ThreadQueue, AWakeUpLeavesSleepersOfOtherQueuesAsleep) {
+    OSInitThreadQueue(&gQueue);
+    OSInitThreadQueue(&gQuietQueue);
+    gWakes = 0;
+    static OSThread busy;
+    static OSThread quiet;
+    ASSERT_TRUE(OSCreateThread(&busy, &Sleeper, nullptr, nullptr, 0, 1, 0));
+    ASSERT_TRUE(OSCreateThread(&quiet, &QuietSleeper, nullptr, nullptr, 0, 1, 0));
+    OSResumeThread(&busy);
+    OSResumeThread(&quiet);
+    Host::SettleThreads();
+    ASSERT_NE(gQuietThreadId.load(), 0);
+    const long before = VoluntarySwitches(gQuietThreadId);
+    ASSERT_GE(before, 0);
+    constexpr int kWakeUps = 200;
+    for (int i = 0; i < kWakeUps; ++i) {
+        OSWakeupThread(&gQueue);
+        Host::SettleThreads();
+    }
+    EXPECT_EQ(gWakes.load(), kWakeUps);
+    // A few to spare for the host's own reasons to stop a thread; looking at every change made hundreds.
+    EXPECT_LT(VoluntarySwitches(gQuietThreadId) - before, kWakeUps / 10);
+    OSCancelThread(&busy);
+    OSCancelThread(&quiet);
+    Host::SettleThreads();
 }
 
 }  // namespace
