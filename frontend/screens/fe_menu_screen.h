@@ -137,6 +137,8 @@ public:
     ScreenConstructorData ConstructData;
 
 protected:
+    // Lets go of the pointer's hover focus when this screen holds it, so that the pad's directions work again.
+    void ReleaseHoverFocus();
     // The package's current button, with the focus messages sent to its screen.
     void SetCurrentButton(FEObject* button);
 
@@ -149,7 +151,6 @@ private:
     void Highlight(FEObject* object) const;
     void Unhighlight(FEObject* object) const;
     void HoverFocus(FEObject* object);
-    void ReleaseHoverFocus();
 
     // The screen whose button the pointer gave the focus to, while g_flagMouseOrPadD is set.
     static inline const cFeMenuScreen* sm_pHoverFocusScreen = nullptr;

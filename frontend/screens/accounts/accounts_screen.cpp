@@ -261,6 +261,12 @@ void cFeAccounts2::NotificationMessage(const std::uint32_t msg, FEObject* object
     }
     iBoardSceneServices* board = AccountsBoard();
     if (board != nullptr && board->IsModalDialogUp()) {
+        // The question covers the screen: the pointer's hover on a button of ours must not keep the pad's
+        // directions from the question's buttons.
+        ReleaseHoverFocus();
+        if (msg == kMsgPointerStays) {
+            return;
+        }
         return base();
     }
     if (msResignShutdown) {

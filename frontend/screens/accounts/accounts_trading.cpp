@@ -152,6 +152,9 @@ void cFeAccounts2::SetupAddCashBox() {
         if (!trading || (!from && !to)) {
             IgnoreAndHideObject(TradeView::kAddCashGroups[i]);
             IgnoreAndHideObject(TradeView::kAddCashButtons[i]);
+            for (const std::uint32_t card : TradeView::kJailCards[i]) {
+                IgnoreAndHideObject(card);  // hidden with their box, and out of the pad's reach
+            }
             continue;
         }
         SetObjectString(TradeView::kAddCashLabels[i],

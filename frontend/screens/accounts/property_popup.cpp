@@ -578,12 +578,14 @@ void cFePropertyPopup::SetupDialog(cFeAccounts2& screen) {
     screen.ShowButton(false, cFeAccounts2::kBackButton, cFeAccounts2::kBackLabel);
     Open(cFeAccounts2::msTileID, cFeAccounts2::Client());
     CopyToScreen(screen);
+    LightFirstAction(screen);
     cFePropInfo::Hide();
     cFeAccounts2::msbPopupUp = true;
 }
 
 void cFePropertyPopup::DisablePopup(cFeAccounts2& screen) {
     Close();
+    screen.SetInitialButton(cFeAccounts2::kBackButton);
     screen.ShowButton(true, cFeAccounts2::kTradeButton, cFeAccounts2::kTradeLabel);
     screen.ShowButton(true, cFeAccounts2::kBackButton, cFeAccounts2::kBackLabel);
     screen.SetButtonState(!screen.mbDisableTradeButton, cFeAccounts2::kTradeButton, cFeAccounts2::kTradeLabel);
@@ -605,6 +607,22 @@ void cFePropertyPopup::UpdatePopup(cFeAccounts2& screen) {
 void cFePropertyPopup::SetupButtons(cFeAccounts2& screen) {
     SetupButtons();
     CopyToScreen(screen);
+    if (m_bOpen) {
+        LightFirstAction(screen);
+    }
+}
+
+void cFePropertyPopup::LightFirstAction(cFeAccounts2& screen) const {
+    // The pad starts on the first action on offer: the screen's own buttons are hidden under the popup,
+    // and rebuilding the buttons lets go of the lit one.
+    for (const property_popup_detail::SlotObjects& slot : property_popup_detail::kSlotObjects) {
+        const FEObject* image = Find(slot.image);
+        if (image != nullptr && (image->Flags & cFeMenuScreen::kFlagIgnore) == 0) {
+            screen.SetInitialButton(slot.image);
+            return;
+        }
+    }
+    screen.SetInitialButton(property_popup_detail::kButtonsBacking);  // the close bar
 }
 
 void cFePropertyPopup::RefreshCard(cFeAccounts2& /*screen*/) {

@@ -113,6 +113,7 @@ private:
     void ApplyIcons(int slot, const Slot& decided, std::int32_t setSize);
     void SetValueString(std::uint32_t hash, std::int32_t amount);
     void CopyToScreen(cFeAccounts2& screen) const;  // the screen's copies of the slots
+    void LightFirstAction(cFeAccounts2& screen) const;
 
     FEPackage* m_pPackage = nullptr;
     Vant::cVNCClient* m_pClient = nullptr;

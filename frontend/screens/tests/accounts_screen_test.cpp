@@ -7,6 +7,9 @@
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/tests/accounts_fixture.h"
 #include "frontend/screens/tests/remote_pointer.h"
+#include "input/input_manager.h"
+#include "input/pad/pad_manager.h"
+#include "platform/wpad/wpad_host.h"
 
 namespace ScreenTest {
 namespace {
@@ -200,6 +203,98 @@ TEST_F(AccountsScreenTest, OnTheDemoPackageThePointerWorksThePopupAndTheScreensB
 
     press(Accounts::kBackButton);
     EXPECT_TRUE(Accounts::msExitPending);
+}
+
+
+// The same popup by the remote's pad: a direction lights the first action on offer and A presses it; the
+// question that asks first takes the pad's directions even while the pointer rests on the screen's button.
+class AccountsRemoteTest : public AccountsFixture {
+protected:
+    void SetUp() override {
+        AccountsFixture::SetUp();
+        LoadDemoStrings();
+        Own(0, 1);
+        Own(0, 3);
+        mClient.m_iControllerIndex = 0;
+        Plug(0);
+        MapPlayers({0});
+        Hold(0);
+    }
+    void TearDown() override {
+        g_flagMouseOrPadD = 0;
+        g_flagIfisInCredits = false;
+        AccountsFixture::TearDown();
+    }
+    // One frame with remote 0 holding the buttons and pointing off the screen.
+    void Hold(const std::uint16_t buttons) {
+        Host::Wpad::Sample sample;
+        sample.buttons = buttons;
+        sample.dpdValid = 0;
+        Host::Wpad::PushSample(0, sample);
+        PlatformPadManager::Update();
+        InputManager::Update();
+        Step();
+    }
+    void Press(const std::uint16_t buttons) {
+        Hold(buttons);
+        Hold(0);
+    }
+    [[nodiscard]] std::uint32_t Focus() const {
+        const FEObject* button = Running(Accounts::kPackage)->GetCurrentButton();
+        return button != nullptr ? button->NameHash : 0;
+    }
+    const RemotePointer mPointer{0};
+};
+
+TEST_F(AccountsRemoteTest, TheDpadLightsThePopupsFirstActionAndAPressesIt) {
+    ASSERT_NE(OpenAccounts(0), nullptr);
+    Accounts::Enable(1);
+    Step();
+    Step();
+    ASSERT_TRUE(Accounts::msbPopupUp);
+    Press(WPAD_BUTTON_DOWN);
+    EXPECT_EQ(Focus(), 0x8E651580u) << "the mortgage button, the first action on offer";
+    Press(WPAD_BUTTON_DOWN);
+    EXPECT_EQ(Focus(), 0x8E651581u) << "building one, on offer for the whole pair";
+    Press(WPAD_BUTTON_UP);
+    EXPECT_EQ(Focus(), 0x8E651580u);
+    Press(WPAD_BUTTON_A);
+    EXPECT_EQ(mBoard.mChoices, std::vector<std::uint32_t>{30});
+    mBoard.mAnswer = 1;
+    Step();
+    // The rules engine mortgaged it; the rebuilt buttons light the lift of the mortgage.
+    static_cast<cVNPropertyTile*>(mGame.GetTile(1))->m_Mortgaged = true;
+    cFeAccounts::smAccountsData.mbDataDirty = true;
+    Step();
+    EXPECT_EQ(Focus(), 0x8E651580u);
+    Press(WPAD_BUTTON_UP);
+    EXPECT_EQ(Focus(), 0xD79B07A0u) << "the close bar above it";
+    Press(WPAD_BUTTON_A);
+    Step();
+    EXPECT_FALSE(Accounts::msbPopupUp);
+    Press(WPAD_BUTTON_UP);
+    EXPECT_EQ(Focus(), Accounts::kBackButton) << "closed, the screen's back button again";
+}
+
+TEST_F(AccountsRemoteTest, UnderAQuestionThePointersRestOnTheScreenLeavesThePadItsDirections) {
+    ASSERT_NE(OpenAccounts(0), nullptr);
+    g_flagIfisInCredits = true;
+    gFEngManager.mpFEInterface->SetPointerEnabled(0, true);
+    Accounts::Enable(1);
+    Step();
+    Step();
+    const FEObject* mortgage = Object(0x8E651580u);
+    ASSERT_NE(mortgage, nullptr);
+    mPointer.PointAt(mortgage->GetPosition(), false);
+    Step();
+    Step();
+    ASSERT_EQ(Focus(), 0x8E651580u) << "the pointer's rest lights it";
+    ASSERT_EQ(g_flagMouseOrPadD, 1);
+    mBoard.mModal = true;  // the question is up over the screen; the pointer stays where it was
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        EXPECT_EQ(g_flagMouseOrPadD, 0) << i;
+    }
 }
 
 }  // namespace
