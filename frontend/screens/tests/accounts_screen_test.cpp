@@ -225,20 +225,6 @@ protected:
         g_flagIfisInCredits = false;
         AccountsFixture::TearDown();
     }
-    // One frame with remote 0 holding the buttons and pointing off the screen.
-    void Hold(const std::uint16_t buttons) {
-        Host::Wpad::Sample sample;
-        sample.buttons = buttons;
-        sample.dpdValid = 0;
-        Host::Wpad::PushSample(0, sample);
-        PlatformPadManager::Update();
-        InputManager::Update();
-        Step();
-    }
-    void Press(const std::uint16_t buttons) {
-        Hold(buttons);
-        Hold(0);
-    }
     [[nodiscard]] std::uint32_t Focus() const {
         const FEObject* button = Running(Accounts::kPackage)->GetCurrentButton();
         return button != nullptr ? button->NameHash : 0;

@@ -53,18 +53,6 @@ protected:
         mGame.m_CurrentPlayer = 1;
         return OpenTrading();
     }
-    // Remote 0 presses the buttons for a frame and lets go, read the whole way a frame reads it.
-    void Press(const std::uint16_t buttons) {
-        for (const std::uint16_t held : {buttons, std::uint16_t{0}}) {
-            Host::Wpad::Sample sample;
-            sample.buttons = held;
-            sample.dpdValid = 0;
-            Host::Wpad::PushSample(0, sample);
-            PlatformPadManager::Update();
-            InputManager::Update();
-            Step();
-        }
-    }
     static void Expect(const Offer& offer, std::uint32_t give, std::uint32_t want, std::int32_t money, bool bOffer,
                        bool bAccept) {
         EXPECT_EQ(offer.FromPlayerID, 0u);

@@ -29,6 +29,7 @@ constexpr const char* kIntro = "XKIntroFMV.fng";
 
 class QuestionRemoteTest : public QuestionFixture {
 protected:
+    using ScreenFixture::Press;  // the remote's buttons, not the fixture's dialog presses
     void SetUp() override {
         QuestionFixture::SetUp();
         LoadDemoStrings();
@@ -49,20 +50,6 @@ protected:
     }
     [[nodiscard]] bool DemoDialogs() const override { return true; }
 
-    // One frame with remote 0 holding the buttons and pointing off the screen, read as the game reads it.
-    void Hold(const std::uint16_t buttons) {
-        Host::Wpad::Sample sample;
-        sample.buttons = buttons;
-        sample.dpdValid = 0;
-        Host::Wpad::PushSample(0, sample);
-        PlatformPadManager::Update();
-        InputManager::Update();
-        Step();
-    }
-    void Press(const std::uint16_t buttons) {
-        Hold(buttons);
-        Hold(0);
-    }
     // The dialog is up, faded in and taking input.
     bool Asking(const char* name = kWrapper) {
         for (int i = 0; i < 20; ++i) {

@@ -304,6 +304,21 @@ void ScreenFixture::Plug(int chan) {
     }
 }
 
+void ScreenFixture::Hold(const std::uint16_t buttons) {
+    Host::Wpad::Sample sample;
+    sample.buttons = buttons;
+    sample.dpdValid = 0;
+    Host::Wpad::PushSample(0, sample);
+    PlatformPadManager::Update();
+    InputManager::Update();
+    Step();
+}
+
+void ScreenFixture::Press(const std::uint16_t buttons) {
+    Hold(buttons);
+    Hold(0);
+}
+
 void ScreenFixture::MapPlayers(const std::vector<int>& controllers) {
     for (int p = 1; p < 4; ++p) {
         InputManager::ClearPlayerToControllerInputMapping(p);

@@ -119,6 +119,10 @@ protected:
     static void Plug(int chan);
     // Maps the players, in order, to the controllers given (-1: none).
     static void MapPlayers(const std::vector<int>& controllers);
+    // One frame with remote 0 holding the buttons and pointing off the screen, read as the game reads it.
+    void Hold(std::uint16_t buttons);
+    // The buttons held for a frame, then let go for one.
+    void Press(std::uint16_t buttons);
 
     // Tests that look at the picture say so: the region, the demo swatch and font come before the front end.
     [[nodiscard]] virtual bool DrawsPictures() const { return false; }

@@ -195,15 +195,8 @@ protected:
 TEST_F(DemoTradingPlayerSelectTest, TheRemotesBGoesBackToTheAccounts) {
     Plug(0);
     MapPlayers({0});
-    for (const std::uint16_t held : {std::uint16_t{0}, std::uint16_t{WPAD_BUTTON_B}, std::uint16_t{0}}) {
-        Host::Wpad::Sample sample;
-        sample.buttons = held;
-        sample.dpdValid = 0;
-        Host::Wpad::PushSample(0, sample);
-        PlatformPadManager::Update();
-        InputManager::Update();
-        Step();
-    }
+    Hold(0);
+    Press(WPAD_BUTTON_B);
     Settle();
     EXPECT_EQ(Running(kSelect), nullptr);
     EXPECT_FALSE(mBoard.tileActive);
