@@ -112,21 +112,26 @@ std::pair<float, float> OffHisSquare(std::int32_t tile) {
 }
 
 // His feet follow his clips, not the board: the game keeps foot placement off on his animation.
-bool FootPlacementOff() {
+// The presenter's animation plug-in, or null before he is placed.
+PluginAnimate* PresenterAnimation() {
     Hybrid* const entity = Vant::gVNGameSceneMrVant.GetEntity();
     HybridPlugin* const plugin = entity != nullptr ? gHybridManager.GetpPlugin(entity, PluginAnimate::kEnum) : nullptr;
-    return plugin != nullptr && plugin->GetTypeID() == PluginAnimate::mBaseID &&
-           !static_cast<const PluginAnimate*>(plugin)->m_FootPlacementOn;
+    return plugin != nullptr && plugin->GetTypeID() == PluginAnimate::mBaseID ? static_cast<PluginAnimate*>(plugin)
+                                                                               : nullptr;
+}
+
+bool FootPlacementOff() {
+    const PluginAnimate* const animation = PresenterAnimation();
+    return animation != nullptr && !animation->m_FootPlacementOn;
 }
 
 // A footfall of his walk reached his animation's event handler, which started its dust on a leg.
 bool FootfallStarted() {
-    Hybrid* const entity = Vant::gVNGameSceneMrVant.GetEntity();
-    HybridPlugin* const plugin = entity != nullptr ? gHybridManager.GetpPlugin(entity, PluginAnimate::kEnum) : nullptr;
-    if (plugin == nullptr || plugin->GetTypeID() != PluginAnimate::mBaseID) {
+    PluginAnimate* const animation = PresenterAnimation();
+    if (animation == nullptr) {
         return false;
     }
-    const PluginAnimatePyraModule& effects = static_cast<PluginAnimate*>(plugin)->GetPyraModule();
+    const PluginAnimatePyraModule& effects = animation->GetPyraModule();
     for (std::int32_t slot = 0; slot < PluginAnimatePyraModule::kSlots; ++slot) {
         if (effects.GetStatus(slot) != PluginAnimatePyraModule::EFFECT_UNUSED) {
             return true;
