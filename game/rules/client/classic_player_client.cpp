@@ -5,6 +5,7 @@
 #include "frontend/screens/screens_services.h"
 #include "game/rules/board/tile.h"
 #include "game/rules/classic/classic_game_state.h"
+#include "game/rules/client/prompt_sample.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/random/vant_print.h"
 #include "game/rules/vantor.h"
@@ -582,6 +583,9 @@ void cVNCPlayerClient::ResetAccounts() {
 }
 
 void cVNCPlayerClient::PromptPlayer(float seconds) {
+    if (m_pPlayer != nullptr) {
+        PlayPromptSample(*m_pPlayer, m_iControllerIndex);
+    }
     if (m_iControllerIndex < 0 || m_iControllerIndex > 3) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "frontend/screens/accounts/edition_trade.h"
 #include "frontend/screens/screens_services.h"
+#include "game/rules/client/prompt_sample.h"
 #include "game/rules/format/locale.h"
 #include "game/rules/quickplay/qp_game_state.h"
 #include "game/rules/quickplay/qp_messages.h"
@@ -59,6 +60,9 @@ bool cVNQPPlayerClient::Setup(std::int32_t playerIndex, cVNSimulator* simulator)
 }
 
 void cVNQPPlayerClient::PromptPlayer(float seconds) {
+    if (m_pPlayer != nullptr) {
+        PlayPromptSample(*m_pPlayer, m_iControllerIndex);
+    }
     if (m_iControllerIndex < 0 || m_iControllerIndex > 3) {
         return;
     }

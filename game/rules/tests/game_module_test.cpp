@@ -12,6 +12,7 @@
 
 #include "framework/clocks/dispatcher.h"
 #include "framework/commandline/command_line.h"
+#include "audio/game/sound_pieces.h"
 #include "framework/modules/module.h"
 #include "game/rules/ai/classic_computer_game.h"
 #include "game/rules/client/classic_player_client.h"
@@ -365,6 +366,37 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
         world.Step();
     }
     EXPECT_GT(world.State()->GetCurrentTurnIndex(), turn);
+}
+
+// Each roll prompt of the person's seat sounds its token's prompt sample, the Classic board's own for the
+// piece, once on the person's remote at full volume, as the prompt arrives; the computer seats' goes sound
+// nothing on any speaker.
+TEST(GameModule, APersonsRollPromptsSoundTheirTokensPromptOnTheirRemote) {
+    GameModuleWorld world;
+    world.StartGame();
+    Person person(world);
+    std::int32_t prompts = 0;  // the person's roll prompts that have arrived
+    Vant::eVNTransaction last = Vant::eVNT_NumTransactions;
+    for (int i = 0; i < 20000 && person.mRolls < 4; ++i) {
+        person.Act();
+        world.Step();
+        const Vant::eVNTransaction task = world.Human()->GetCurrentTransaction();
+        if (task != last && (task == Vant::eVNT_C_BeginRound || task == Vant::eVNT_RollDiceForIntroPrompt)) {
+            ++prompts;
+            EXPECT_EQ(world.mSounds.mSpeaker.size(), static_cast<std::size_t>(prompts)) << "step " << i;
+        }
+        last = task;
+    }
+    ASSERT_GE(person.mRolls, 4);
+    ASSERT_GE(prompts, 3);
+    ASSERT_EQ(world.mSounds.mSpeaker.size(), static_cast<std::size_t>(prompts));
+    const std::string sample =
+        Sounds::Wiimote::GetPiecePrompt(world.Human()->GetPlayer()->GetTokenID(), LoadData::THEME_CLASSIC)->mName;
+    for (const sim_test::SoundLog::SpeakerPlay& play : world.mSounds.mSpeaker) {
+        EXPECT_EQ(play.sample, sample);
+        EXPECT_EQ(play.controller, 0u);
+        EXPECT_EQ(play.volume, 0x8000);
+    }
 }
 
 // A seat that resigns before its client is bound passes to the computer through the simulator.

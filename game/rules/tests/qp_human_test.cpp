@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
+#include "audio/game/sound_pieces.h"
 #include "frontend/screens/accounts/edition_trade.h"
 #include "game/rules/quickplay/qp_messages.h"
 #include "game/rules/quickplay/qp_player_client.h"
 #include "game/rules/tests/qp_test_support.h"
+#include "game/rules/tests/simulator_test_support.h"
 
 namespace {
 
@@ -77,7 +80,7 @@ public:
 };
 
 struct PersonTable {
-    PersonTable() : slot(&scene) {
+    PersonTable() : slot(&scene), soundSlot(&sounds) {
         person.Init();
         person.m_ClientID = 2;  // the seat-0 mailbox the table bound
         person.m_PacketHandler.Init(true, 2);
@@ -94,6 +97,8 @@ struct PersonTable {
     QPTable table;
     ScriptedPersonScene scene;
     ScopedService<iBoardSceneServices> slot;
+    sim_test::SoundLog sounds;
+    ScopedService<iGameSoundServices> soundSlot;
     cVNQPPlayerClient person;
 };
 
@@ -153,6 +158,22 @@ TEST(QuickPlayHuman, ASingleChoiceIgnoresSquaresNotOffered) {
     EXPECT_FALSE(t.scene.mReminderUp);
     EXPECT_TRUE(t.table.Resolve(0, 0));
     EXPECT_EQ(t.table.At(39)->m_pOwnedPlayer, t.table.Seat(0));
+}
+
+// A request to the person sounds their token's prompt sample once on their remote, at full volume, as it
+// arrives; the ticks while they choose sound it no more.
+TEST(QuickPlayHuman, ARequestSoundsThePersonsPromptOnTheirRemoteOnce) {
+    PersonTable t;
+    t.table.Seat(0)->m_TokenID = 3;
+    EXPECT_FALSE(t.table.Resolve(0, 0));  // the start square: choose an unowned property
+    t.Tick(2);
+    ASSERT_EQ(t.sounds.mSpeaker.size(), 1u);
+    EXPECT_EQ(t.sounds.mSpeaker[0].sample, std::string(Sounds::Wiimote::GetPiecePrompt(3)->mName));
+    EXPECT_EQ(t.sounds.mSpeaker[0].controller, 0u);  // the seat's controller
+    EXPECT_EQ(t.sounds.mSpeaker[0].volume, 0x8000);
+    t.scene.mPicks = {39};
+    t.Tick(3);
+    EXPECT_EQ(t.sounds.mSpeaker.size(), 1u);
 }
 
 // The trade panel reaches the person composing a swap: the selection registers the client, the panel's

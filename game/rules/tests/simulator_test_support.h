@@ -223,6 +223,10 @@ public:
     void PlaySpeechByPlayerId(const BrimboAudio::AudioHash* line, std::uint32_t) override {
         mPlayed.emplace_back(line->mName);
     }
+    void PlayWiimoteSFXUnique(const BrimboAudio::AudioHash* sample, std::uint32_t controller,
+                              std::int32_t volume) override {
+        mSpeaker.push_back({sample->mName, controller, volume});
+    }
     [[nodiscard]] bool Played(const BrimboAudio::AudioHash& line) const { return Count(line.mName) > 0; }
     [[nodiscard]] std::int32_t Count(const std::string& name) const {
         std::int32_t n = 0;
@@ -232,6 +236,13 @@ public:
         return n;
     }
     std::vector<std::string> mPlayed;
+    // The samples played on the remotes' speakers.
+    struct SpeakerPlay {
+        std::string sample;
+        std::uint32_t controller;
+        std::int32_t volume;
+    };
+    std::vector<SpeakerPlay> mSpeaker;
 };
 
 // The player corners and packages: only the corners removed are kept.
