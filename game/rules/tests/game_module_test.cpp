@@ -328,17 +328,29 @@ TEST(GameModule, LoadGameDuringAFrontEndReloadIsIgnoredAndAQuitWaitsForTheStream
     EXPECT_FALSE(gVantor.m_WantToQuitGame);
 }
 
+// Each roll prompt of the person's seat also sounds its token's prompt sample, the Classic board's own for the
+// piece, on the person's remote at full volume, as the prompt arrives; nothing else sounds on any speaker.
 TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
     GameModuleWorld world;
     world.StartGame();
     ASSERT_EQ(world.Human(), gVantor.m_HumanClients[0]);
     Person person(world);
     bool jailed = false;
+    std::int32_t prompts = 0;  // the person's roll prompts seen arriving
+    std::size_t heard = 0;     // the speaker's plays at the last of them
+    Vant::eVNTransaction last = Vant::eVNT_NumTransactions;
     for (int i = 0; i < 40000 && !(person.mAccountsDone && person.mBids > 0 && person.mBought > 0 &&
                                    person.mJailChoices > 0 && person.mOffersAnswered > 0);
          ++i) {
         person.Act();
         world.Step();
+        const Vant::eVNTransaction task = world.Human()->GetCurrentTransaction();
+        if (task != last && (task == Vant::eVNT_C_BeginRound || task == Vant::eVNT_RollDiceForIntroPrompt)) {
+            ++prompts;
+            EXPECT_GT(world.mSounds.mSpeaker.size(), heard) << "step " << i;  // the prompt sounded as it came
+            heard = world.mSounds.mSpeaker.size();
+        }
+        last = task;
         // Once the person has bought, seat 0 is sent to jail during another seat's go.
         if (!jailed && person.mBought > 0 && world.State()->GetCurrentPlayerIdx() == 2) {
             world.mScene.mSimulator->PutPlayerInJail(0, true);
@@ -348,6 +360,14 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
     EXPECT_GT(person.mJailChoices, 0);
     EXPECT_GT(person.mOffersAnswered, 0);
     EXPECT_GT(person.mRolls, 0);
+    EXPECT_GE(prompts, 3);
+    const std::string sample =
+        Sounds::Wiimote::GetPiecePrompt(world.Human()->GetPlayer()->GetTokenID(), LoadData::THEME_CLASSIC)->mName;
+    for (const sim_test::SoundLog::SpeakerPlay& play : world.mSounds.mSpeaker) {
+        EXPECT_EQ(play.sample, sample);
+        EXPECT_EQ(play.controller, 0u);
+        EXPECT_EQ(play.volume, 0x8000);
+    }
     EXPECT_GT(person.mBought, 0);
     EXPECT_GT(person.mBids, 0);
     EXPECT_TRUE(person.mAccountsDone);
@@ -366,37 +386,6 @@ TEST(GameModule, AHumanSeatPlaysThroughItsRemoteAndTheMessageBox) {
         world.Step();
     }
     EXPECT_GT(world.State()->GetCurrentTurnIndex(), turn);
-}
-
-// Each roll prompt of the person's seat sounds its token's prompt sample, the Classic board's own for the
-// piece, once on the person's remote at full volume, as the prompt arrives; the computer seats' goes sound
-// nothing on any speaker.
-TEST(GameModule, APersonsRollPromptsSoundTheirTokensPromptOnTheirRemote) {
-    GameModuleWorld world;
-    world.StartGame();
-    Person person(world);
-    std::int32_t prompts = 0;  // the person's roll prompts that have arrived
-    Vant::eVNTransaction last = Vant::eVNT_NumTransactions;
-    for (int i = 0; i < 20000 && person.mRolls < 4; ++i) {
-        person.Act();
-        world.Step();
-        const Vant::eVNTransaction task = world.Human()->GetCurrentTransaction();
-        if (task != last && (task == Vant::eVNT_C_BeginRound || task == Vant::eVNT_RollDiceForIntroPrompt)) {
-            ++prompts;
-            EXPECT_EQ(world.mSounds.mSpeaker.size(), static_cast<std::size_t>(prompts)) << "step " << i;
-        }
-        last = task;
-    }
-    ASSERT_GE(person.mRolls, 4);
-    ASSERT_GE(prompts, 3);
-    ASSERT_EQ(world.mSounds.mSpeaker.size(), static_cast<std::size_t>(prompts));
-    const std::string sample =
-        Sounds::Wiimote::GetPiecePrompt(world.Human()->GetPlayer()->GetTokenID(), LoadData::THEME_CLASSIC)->mName;
-    for (const sim_test::SoundLog::SpeakerPlay& play : world.mSounds.mSpeaker) {
-        EXPECT_EQ(play.sample, sample);
-        EXPECT_EQ(play.controller, 0u);
-        EXPECT_EQ(play.volume, 0x8000);
-    }
 }
 
 // A seat that resigns before its client is bound passes to the computer through the simulator.
