@@ -142,6 +142,7 @@ eCallResult AudioManagerModule::DeInit() {
     // The soundtrack's emitter goes back while its handler is still there.
     mCutscenePlayer.Stop();
     mCutscenePlayer.ReleaseEmitter();
+    GameSpeech::Deinit();  // so are the speech player's; the next game's sound interface starts it again
     if (mpAudioMain != nullptr) {
         if (Service<iAudioRuntimeServices>::Get() == mpAudioMain) {
             Service<iAudioRuntimeServices>::Install(nullptr);

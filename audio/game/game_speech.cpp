@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "audio/game/audio_manager.h"
 #include "audio/game/conversation_interface.h"
 #include "audio/game/entity_audio.h"
 #include "audio/game/vorble2_manager.h"
@@ -10,10 +11,8 @@
 
 namespace {
 
-// The game's lines still sound silently for one step and are then wholly streamed, so that whoever waits for
-// their start and end hears both. The audio manager's RuntimeSpeechHost streams them from the disc's banks
-// with their subtitles, but no voice of the mix plays them yet, and their real lengths would move the game's
-// clock with the disc's reads.
+// Without a started audio runtime (no audio module, or "-noaudio") a line sounds silently for one step and is
+// then wholly streamed, so that whoever waits for its start and end hears both and the game goes on as it would.
 class SilentLineEmitter final : public audio::IEmitter {
 public:
     static constexpr std::int32_t kWhollyStreamed = 100;  // ms: past the point where callers take a line as started
@@ -36,9 +35,14 @@ private:
     bool mPaused = false;
 };
 
-class SilentSpeechHost final : public iSpeechAudioHost {
+// The lines stream from the disc's banks through the audio manager's runtime host; an emitter asked for while
+// the runtime has not started is a silent one, and each emitter goes back to the host that gave it.
+class GameSpeechHost final : public iSpeechAudioHost {
 public:
-    audio::IEmitter* CreateEmitter(std::uint32_t /*category*/) override {
+    audio::IEmitter* CreateEmitter(std::uint32_t category) override {
+        if (Runtime().Ready()) {
+            return Runtime().CreateEmitter(category);
+        }
         for (Silent& silent : mSilent) {
             if (!silent.mTaken) {
                 silent.mTaken = true;
@@ -48,26 +52,24 @@ public:
         return nullptr;
     }
     void RemoveEmitter(audio::IEmitter* emitter) override {
-        for (Silent& silent : mSilent) {
-            if (emitter == &silent.mEmitter) {
-                silent.mTaken = false;
-                silent.mEmitter.Stop();
-                return;
-            }
+        if (Silent* silent = Find(emitter)) {
+            silent->mTaken = false;
+            silent->mEmitter.Stop();
+            return;
         }
-        audio::helper::RemoveEmitter(emitter);
+        Runtime().RemoveEmitter(emitter);
     }
-    bool RegisterImage(std::uint32_t, void*, std::uint32_t) override { return false; }
-    void RemoveResource(std::uint32_t) override {}
+    bool RegisterImage(std::uint32_t hash, void* image, std::uint32_t size) override {
+        return Runtime().RegisterImage(hash, image, size);
+    }
+    void RemoveResource(std::uint32_t hash) override { Runtime().RemoveResource(hash); }
     std::int32_t StreamCurrentTime(audio::IEmitter& emitter) override {
-        for (const Silent& silent : mSilent) {
-            if (&emitter == &silent.mEmitter) {
-                return emitter.IsPlaying() ? SilentLineEmitter::kWhollyStreamed : -1;
-            }
+        if (Find(&emitter) != nullptr) {
+            return emitter.IsPlaying() ? SilentLineEmitter::kWhollyStreamed : -1;
         }
-        return -1;
+        return Runtime().StreamCurrentTime(emitter);
     }
-    std::int32_t BankExists(const char*) override { return -1; }
+    std::int32_t BankExists(const char* bankName) override { return Runtime().BankExists(bankName); }
     bool CutscenePlaying() override {
         iGameAudioServices* audio = Service<iGameAudioServices>::Get();
         std::int32_t time = -1;
@@ -79,10 +81,21 @@ private:
         SilentLineEmitter mEmitter;
         bool mTaken = false;
     };
+
+    static RuntimeSpeechHost& Runtime() { return gAudioManagerModule.GetSpeechHost(); }
+    Silent* Find(const audio::IEmitter* emitter) {
+        for (Silent& silent : mSilent) {
+            if (emitter == &silent.mEmitter) {
+                return &silent;
+            }
+        }
+        return nullptr;
+    }
+
     std::array<Silent, 1 + SpeechPlayer::kEmoteEmitters> mSilent{};
 };
 
-SilentSpeechHost gHost;
+GameSpeechHost gHost;
 // The input data a sequence was queued with, kept for as long as that sequence may read it.
 std::array<Vorble2GameInputData, Vorble2Queue::kSequences> gInputs{};
 SpeechPlayer gPlayer(gHost);

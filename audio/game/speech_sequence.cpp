@@ -128,6 +128,10 @@ void Vorble2Sequence::SetStatus(Status status, bool quiet) {
         if (callback != nullptr) {
             callback->VorblePlayEnd(GetCurrentElement(), m_CallState);
         }
+    } else if (status == PLAYED && m_Status != CLEAR && callback != nullptr) {
+        // Dropped before it was heard (expired in the queue, or aborted): whoever waits for its end, as a hint
+        // whose button shows once its line is over, hears it all the same.
+        callback->VorblePlayEnd(GetCurrentElement(), m_CallState);
     }
     m_Status = status;
 }

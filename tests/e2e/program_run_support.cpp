@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/startup/startup.h"
+#include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/Interfaces/fe_text_fit.h"
@@ -110,8 +111,12 @@ void Pass(std::uint16_t buttons) {
         PushRemote(buttons);
         return;
     }
-    // The hint answers the d-pad once it is in d-pad mode; a watcher reads it, then presses OK.
-    ++gTutorialPasses;
+    // The hint answers the d-pad once it is in d-pad mode; a watcher reads it, then presses OK. Its button
+    // shows, and takes presses, only once the presenter has spoken its line.
+    const FEPackage* hint = gFEngManager.mpFEngine->FindRunningPackage(cFeTutorialSmallScalableDialog::kPackage);
+    if (hint != nullptr && hint->bInputEnabled) {
+        ++gTutorialPasses;
+    }
     if (gTutorialPasses == kTutorialReadPasses) {
         PushRemote(WPAD_BUTTON_DOWN);
     } else if (gTutorialPasses == kTutorialReadPasses + 2) {

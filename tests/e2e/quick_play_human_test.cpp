@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/game/game_audio_services.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
 #include "frontend/screens/menus/round_start.h"
@@ -28,6 +29,13 @@
 
 namespace quick_human_e2e {  // unity builds join the end-to-end tests' files
 namespace {
+
+// A line of the presenter's streams through the audio runtime.
+bool PresenterSpeaking() {
+    std::int32_t time = 0;
+    iGameAudioServices* audio = Service<iGameAudioServices>::Get();
+    return audio != nullptr && audio->SpeechStreamTime(time);
+}
 
 // A seed whose second round asks the person for a square, picked and confirmed.
 constexpr std::int32_t kSeed = 12;
@@ -154,6 +162,11 @@ bool DieWellOnItsWay() {
     }
     Check(missedPicks == 0, std::to_string(missedPicks) + " presses that missed the squares");
     Check(state->GetCurrentState() == Vant::eVNQP_EndGame, "the game's end");
+    // The presenter's lines over the results hold their button back until they have been heard out; the next
+    // starts a little after the one before ends.
+    int quiet = 0;
+    Check(RunUntil([&quiet] { return (quiet = PresenterSpeaking() ? 0 : quiet + 1) >= 20; }, 600),
+          "the presenter's lines over the results heard out");
     program_run_support::Idle(kPopupReadPasses);
     MatchFrame("quick_human_end");
     Check(static_cast<std::int32_t>(played) == rounds,

@@ -198,9 +198,13 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
         }
         return -1;
     };
-    // The loop's G is its third beat, and no other tune's: the bar starts two beats before it.
+    // The loop's G is its third beat, and no other tune's: the bar starts two beats before it. The countdown's
+    // voice, over the instructions' tune, passes through that pitch now and then, but never holds the G.
+    auto heldG = [&](std::int64_t at) {
+        return near(pitch(at, kHop), loop[2]) && wav::ToneLevel(mix.Channel(0, at, at + 10 * kHop), mix.rate, loop[2]) > 1000.0;
+    };
     std::int64_t g = 0;
-    while (g + kHop <= mix.Frames() && !near(pitch(g, kHop), loop[2])) {
+    while (g + kHop <= mix.Frames() && !heldG(g)) {
         g += kHop;
     }
     ASSERT_LT(g + kHop, mix.Frames()) << "GoToJail's tune never played";
@@ -323,6 +327,24 @@ int TenthsHeld(const wav::Sound& mix, double hz, std::int64_t from, double level
     return held;
 }
 
+// Where the tone at `hz` first reaches `level` and holds it for the next `tenths` tenths of a second; -1 when it
+// never does, placed to a `hop` like ToneOnset (finer than wav::HeldToneOnset's tenth). The mini-games' spoken
+// instructions and countdown pass through a tone's band now and then without holding it.
+std::int64_t HeldOnset(const wav::Sound& mix, double hz, double level, std::int64_t hop, int tenths,
+                      std::int64_t from = 0) {
+    const std::int64_t tenth = 100 * (mix.rate / 1000);
+    for (std::int64_t at = ToneOnset(mix, hz, level, hop, from); at >= 0; at = ToneOnset(mix, hz, level, hop, at + hop)) {
+        int held = 0;
+        while (held < tenths && wav::ToneLevelAt(mix, hz, at + hop + held * tenth) >= level) {
+            ++held;
+        }
+        if (held == tenths) {
+            return at;
+        }
+    }
+    return -1;
+}
+
 // TrainRide as its computer drivers play it, heard under its music: as play starts, the horn (311 Hz, 700 ms)
 // and the start's beep (1250 Hz, 300 ms) sound together, and the trains move off, each of the tracks' two
 // loops (110 and 165 Hz) humming from then on while they run. None of it is heard before play.
@@ -334,16 +356,17 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
     const std::int64_t hop = 25 * ms;
     constexpr double kHorn = 311.13, kBeep = 1250.0, kTracks = 110.0, kTracks2 = 165.0;
     constexpr double kLevel = 1000.0;  // each is heard at 2000 or more, the music under 400 at each
-    const std::int64_t horn = ToneOnset(mix, kHorn, kLevel, hop);
+    const std::int64_t horn = HeldOnset(mix, kHorn, kLevel, hop, 5);
     ASSERT_GE(horn, 0) << "no horn";
-    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kBeep, kLevel, hop) - horn), 0.0, static_cast<double>(hop))
+    const std::int64_t before = std::max<std::int64_t>(horn - 4 * hop, 0);  // past the countdown's voice
+    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kBeep, kLevel, hop, before) - horn), 0.0, static_cast<double>(hop))
         << "the horn and the beep at once";
     auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     EXPECT_GT(level(kHorn, horn + 500 * ms), kLevel) << "the horn holds";
     EXPECT_LT(level(kHorn, horn + 1000 * ms), kLevel / 10) << "the horn plays once";
     EXPECT_LT(level(kBeep, horn + 500 * ms), kLevel / 10) << "the beep plays once";
     for (const double hz : {kTracks, kTracks2}) {
-        const std::int64_t hum = ToneOnset(mix, hz, kLevel, hop);
+        const std::int64_t hum = ToneOnset(mix, hz, kLevel, hop, before);
         ASSERT_GE(hum, 0) << hz << " Hz never heard";
         EXPECT_NEAR(static_cast<double>(hum - horn), 0.0, static_cast<double>(2 * hop)) << hz << " Hz";
         EXPECT_EQ(TenthsHeld(mix, hz, hum, kLevel), 20) << hz << " Hz, while every train still runs";
@@ -351,7 +374,9 @@ TEST_F(SoundProgramTest, TrainRidesHornStartAndTracksAreHeardAsPlayStarts) {
 }
 
 // GoToJail's timeline as play starts, through the mini-games' sound slots: the police whistle (2900 Hz,
-// 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on.
+// 300 ms) and the siren (1900 Hz, 600 ms) together, each played once, while the music plays on. The
+// countdown's voice before them reaches the siren's band now and then, so the siren is looked for at the
+// whistle.
 TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) {
     wav::Sound mix;
     std::string error;
@@ -362,7 +387,9 @@ TEST_F(SoundProgramTest, GoToJailsTimelineSoundsTheWhistleAndSirenAsPlayStarts) 
     constexpr double kLevel = 600.0;  // each is heard at 1200 or more
     const std::int64_t whistle = ToneOnset(mix, kWhistle, kLevel, hop);
     ASSERT_GE(whistle, 0) << "no whistle";
-    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop) - whistle), 0.0, static_cast<double>(hop))
+    EXPECT_NEAR(static_cast<double>(ToneOnset(mix, kSiren, kLevel, hop, std::max<std::int64_t>(whistle - 4 * hop, 0)) -
+                                    whistle),
+                0.0, static_cast<double>(hop))
         << "the whistle and the siren at once";
     auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     EXPECT_GT(level(kWhistle, whistle + 150 * ms), kLevel);
@@ -385,10 +412,9 @@ TEST_F(SoundProgramTest, GoToHospitalsEngineHumsThroughTheIntroAndReturnsWithThe
     constexpr double kLevel = 900.0;  // each is heard at 1800 or more, the music under 300 at each
     auto level = [&mix](double hz, std::int64_t from) { return wav::ToneLevelAt(mix, hz, from); };
     auto held = [&mix](double hz, std::int64_t from) { return TenthsHeld(mix, hz, from, kLevel); };
-    const std::int64_t engine = ToneOnset(mix, kEngine, kLevel, hop);
+    const std::int64_t engine = HeldOnset(mix, kEngine, kLevel, hop, 20);
     ASSERT_GE(engine, 0) << "no engine";
-    EXPECT_EQ(held(kEngine, engine + hop), 20) << "the engine through the intro";
-    const std::int64_t siren = ToneOnset(mix, kSiren, kLevel, hop);
+    const std::int64_t siren = HeldOnset(mix, kSiren, kLevel, hop, 20, engine);
     ASSERT_GE(siren, 0) << "no siren";
     ASSERT_LT(siren + 2500 * ms, mix.Frames()) << "the siren came too late to be heard out";
     EXPECT_GT(siren - engine, 3000 * ms) << "the siren with the intro";

@@ -594,25 +594,6 @@ TEST_F(AudioManagerManagersTest, ASoundtrackTheDiscLacksIsRefusedAndLeavesTheMov
     EXPECT_EQ(gAudioManagerModule.GetCutscenePlayer().GetLastPlayedHash(), 0u);  // nothing retried
 }
 
-// The subtitles take the presenter's line from its stream and follow it through the main speech emitter while it
-// speaks.
-TEST_F(AudioManagerManagersTest, TheSpeechStreamTimeIsTheMainLinesWhileItSpeaks) {
-    Start();
-    GameSpeech::Deinit();  // afresh, whoever started it before
-    GameSpeech::Init();
-    EXPECT_EQ(GameSpeech::Player().UserDataHandler().GetSubtitleCallbacks(), &FE::gSubtitles);
-    iGameAudioServices* audio = Service<iGameAudioServices>::Get();
-    std::int32_t time = 5;
-    EXPECT_FALSE(audio->SpeechStreamTime(time));
-    EXPECT_EQ(time, 5);
-    ASSERT_TRUE(GameSpeech::Player().MainEmitter().Play(audio::SoundNameHash("line"), 1, 0));
-    EXPECT_TRUE(audio->SpeechStreamTime(time));
-    EXPECT_EQ(time, GameSpeech::Player().MainEmitter().GetStreamCurrentTime());
-    GameSpeech::EmergencyStop();
-    EXPECT_FALSE(audio->SpeechStreamTime(time));
-    GameSpeech::Deinit();
-}
-
 // A level load ends every conversation through the flow's audio service.
 TEST_F(AudioManagerManagersTest, ALevelLoadEndsEveryConversation) {
     Start();
@@ -812,25 +793,32 @@ TEST_F(AudioManagerSpeechTest, ALineStreamsFromItsBanksSlotWithItsSubtitleAtItsS
     EXPECT_EQ(after, 0) << "silence once the line has ended";
 }
 
-// The subtitles follow a line's time while it speaks: never back to the start once it has run, though the
-// runtime's stream runs out a little before its emitter ends.
-TEST_F(AudioManagerSpeechTest, ALinesTimeRunsForwardUntilItEnds) {
+// The game's lines stream through the runtime once it has started, and the subtitles follow the line's time
+// while it speaks: never back to the start once it has run, and nothing after.
+TEST_F(AudioManagerSpeechTest, TheGamesLineStreamsAndItsTimeRunsForwardUntilItEnds) {
     const std::int32_t slot = WriteLines({"Classic-Intro-Welcome"});
     ASSERT_GE(slot, 0);
-    mPlayer.Init();
+    GameSpeech::Deinit();  // afresh, over this module
+    GameSpeech::Init();
+    SpeechPlayer& game = GameSpeech::Player();
+    EXPECT_EQ(game.UserDataHandler().GetSubtitleCallbacks(), &FE::gSubtitles);
+    std::int32_t time = 5;
+    EXPECT_FALSE(gAudioManagerModule.SpeechStreamTime(time));
+    EXPECT_EQ(time, 5);
+
     Vorble2Element line;
     line.m_Id.Set(Hash::Fnv1Folded("Classic-Intro-Welcome"));
-    ASSERT_TRUE(mPlayer.MainEmitter().Play(line, nullptr, kBank, slot));
+    ASSERT_TRUE(game.MainEmitter().Play(line, nullptr, kBank, slot));
     std::vector<std::int32_t> times;  // while it speaks
     bool started = false;
-    while (mMs < 3000 && (!started || mPlayer.MainEmitter().IsPlaying())) {
-        Step();
-        started = started || mPlayer.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED;
-        if (mPlayer.MainEmitter().IsPlaying()) {
-            times.push_back(mPlayer.MainEmitter().GetLineTime());
+    while (mMs < 3000 && (!started || game.MainEmitter().IsPlaying())) {
+        Step(game);
+        started = started || game.MainEmitter().GetStartState() == SNDSpeechEmitter::STARTED;
+        if (gAudioManagerModule.SpeechStreamTime(time)) {
+            times.push_back(time);
         }
     }
-    ASSERT_TRUE(started) << "the line never started";
+    ASSERT_TRUE(started) << "the game's line never started through the runtime";
     ASSERT_FALSE(times.empty());
     EXPECT_GE(times.back(), 200) << "the line's time reaches its end";
     std::int32_t last = -1;
@@ -840,6 +828,33 @@ TEST_F(AudioManagerSpeechTest, ALinesTimeRunsForwardUntilItEnds) {
         }
         last = std::max(last, t);
     }
+    EXPECT_FALSE(gAudioManagerModule.SpeechStreamTime(time));
+    GameSpeech::Deinit();
+}
+
+// The module's end hands the game's speech emitters back while their handler is still there: none is left
+// pointing into the runtime that went, and the next module's player starts afresh with emitters of its own.
+TEST_F(AudioManagerSpeechTest, TheGamesSpeechHandsItsEmittersBackAsTheModuleGoes) {
+    ASSERT_GE(WriteLines({"Classic-Intro-Welcome"}), 0);
+    GameSpeech::Deinit();  // afresh, over this module
+    GameSpeech::Init();
+    SpeechPlayer& game = GameSpeech::Player();
+    ASSERT_NE(game.MainEmitter().GetEmitter(), nullptr);
+    ASSERT_TRUE(game.EmoteEmitter(0).Play(audio::SoundNameHash("emotes"), 1, 0, 0));
+    ASSERT_NE(game.EmoteEmitter(0).GetEmitter(), nullptr);
+
+    ASSERT_EQ(gAudioManagerModule.DeInit(), eCALL_SUCCESS);
+    EXPECT_EQ(game.MainEmitter().GetEmitter(), nullptr);
+    for (std::size_t i = 0; i < SpeechPlayer::kEmoteEmitters; ++i) {
+        EXPECT_EQ(game.EmoteEmitter(i).GetEmitter(), nullptr) << "emote emitter " << i;
+    }
+    ASSERT_EQ(gAudioManagerModule.PostDeInit(), eCALL_SUCCESS);
+
+    ASSERT_EQ(gAudioManagerModule.PreInit(nullptr), eCALL_SUCCESS);
+    ASSERT_EQ(gAudioManagerModule.Init(), eCALL_SUCCESS);
+    GameSpeech::Init();
+    EXPECT_NE(game.MainEmitter().GetEmitter(), nullptr) << "the next module's player has no main emitter";
+    GameSpeech::Deinit();
 }
 
 // Lines cut short by the next, stopped before their stream starts or heard to their end give their stream

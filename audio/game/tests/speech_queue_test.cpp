@@ -43,7 +43,7 @@ public:
         if (e == nullptr) {
             return "-";
         }
-        for (const char* name : {"First", "Second", "P10", "P30"}) {
+        for (const char* name : {"First", "Second", "P10", "P30", "Expiring"}) {
             if (e->m_Id == Id(name)) {
                 return name;
             }
@@ -245,6 +245,27 @@ TEST_F(SpeechQueueTest, AWaitingLineExpiresAndNothingMovesWhilePausedOrInACutsce
     mManager.Pause(false);
     mManager.Process();
     EXPECT_EQ(held->GetStatus(), IVorble2Sequence::PLAYING);
+}
+
+// A caller that waits for its line's end (a hint holds its button back until then) hears it also when the line is
+// dropped before it was heard: expired behind a long line, or aborted while it waited.
+TEST_F(SpeechQueueTest, ALineDroppedBeforeItIsHeardStillEndsForItsCallback) {
+    (void)Say("P120");
+    mManager.Process();
+    Watch expired;
+    ASSERT_NE(Say("Expiring", &expired), nullptr);  // queued at 1000 ms, expires after 5000 ms
+    SetTimeMs(11001);
+    EndLine("P120");
+    mManager.Process();
+    mManager.Process();
+    mManager.Process();
+    EXPECT_EQ(expired.mLog, (std::vector<std::string>{"queued Expiring", "end Expiring"}));
+
+    Watch aborted;
+    IVorble2Sequence* waiting = Say("P10", &aborted);
+    ASSERT_NE(waiting, nullptr);
+    waiting->Abort(false);
+    EXPECT_EQ(aborted.mLog, (std::vector<std::string>{"queued P10", "end P10"}));
 }
 
 TEST_F(SpeechQueueTest, AbortAndSkipFromEachState) {
