@@ -20,11 +20,11 @@ using namespace classic_person_script;
 
 constexpr const char* kGolden = "classic_calculator";
 
-// The boot's questions and the set-up of a game of four seats, the person's first; the intro's music ends by
-// itself on the frame, and so with the clock's seed, that the goes below were written for; then A for the
-// tutorial's hints and the rolls for the order of play.
+// The boot's questions and the set-up of a game of four seats, the person's first; the intro's tune skipped on
+// the frame, and so with the clock's seed, that the goes below were written for; then A for the tutorial's
+// hints and the rolls for the order of play.
 std::string FourSeatsFromTheBoot() {
-    std::string script = BootQuestions() + FourSeatsFromTheSplash() + "0 13 -\n";  // then the intro
+    std::string script = BootQuestions() + FourSeatsFromTheSplash() + SkipTheIntroTune();
     for (int i = 0; i < 8; ++i) {
         script += Step(58, "A");
     }

@@ -21,10 +21,10 @@ using namespace classic_person_script;
 
 constexpr const char* kGolden = "classic_accounts_mortgaged";
 
-// The boot's questions and the set-up of a game of four seats, the person's first, the intro's music ending
-// by itself; then A for the tutorial's hints and the rolls for the order of play.
+// The boot's questions and the set-up of a game of four seats, the person's first, the intro's tune skipped
+// where the seeded game loads; then A for the tutorial's hints and the rolls for the order of play.
 std::string FourSeatsFromTheBoot() {
-    std::string script = BootQuestions() + FourSeatsFromTheSplash() + "0 13 -\n";
+    std::string script = BootQuestions() + FourSeatsFromTheSplash() + SkipTheIntroTune();
     for (int i = 0; i < 8; ++i) {
         script += Step(58, "A");
     }

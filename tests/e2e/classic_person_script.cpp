@@ -20,9 +20,7 @@ std::string FromTheSplash() {
            Step(100, "A") +                     // one remote
            Step(100, "A") +                     // one person
            Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
-           // The summary's start, then the intro until its music ends by itself (13 frames): the game loads on
-           // the frame, and so with the clock's seed, that the goes scripted below were written for.
-           Step(189, "A") + "0 13 -\n";
+           Step(189, "A") + SkipTheIntroTune();  // the summary's start, the intro
 }
 
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.
@@ -110,7 +108,8 @@ std::string TwoSeatsToTheSummary() {
 }
 
 std::string TwoSeatsFromTheSplash() {
-    return TwoSeatsToTheSummary() + Step(100, "A") + Step(100, "A");  // start; the intro
+    // Start; the intro; Start on the board's fly-by, 100 frames after the summary's start.
+    return TwoSeatsToTheSummary() + Step(100, "A") + SkipTheIntroTune() + Step(87, "A");
 }
 
 std::string FourSeatsFromTheSplash() {
@@ -123,6 +122,13 @@ std::string FourSeatsFromTheSplash() {
 
 std::string TwoSeatsFromTheBoot() {
     return BootQuestions() + TwoSeatsFromTheSplash();
+}
+
+// The game is seeded from the clock as it loads, once the intro's tune has played out or been skipped. The
+// scripted games load 12 frames after the summary's start, a second and a half before the tune's end: A
+// there skips the rest (the press is read a frame later).
+std::string SkipTheIntroTune() {
+    return "0 11 -\n0 1 A\n0 1 -\n";
 }
 
 std::string PlayOn() {

@@ -50,6 +50,9 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 // From the edition's splash to the summary's start of a game of four seats, the person's first: the
 // passport, the Tellus board, one remote and one person, the four seats as they are offered.
 [[nodiscard]] std::string FourSeatsFromTheSplash();
+// Right after the summary's start: A in the intro, 13 frames in all, skips the rest of its tune so that the
+// game loads, and takes its seed from the clock, on the frame the scripted goes were written for.
+[[nodiscard]] std::string SkipTheIntroTune();
 // A person who plays on: waits for the roll or a question of its go, then gives the question's second button
 // (buy, next turn or roll again, roll in jail); a wait that runs out presses anyway, which closes a hint.
 [[nodiscard]] std::string PlayOn();

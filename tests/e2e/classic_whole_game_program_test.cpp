@@ -25,13 +25,13 @@ using classic_person_script::Until;
 
 // From the summary's start button up to the house rules, whose OK button is lit: up three times to the first
 // rule's minus, pressed twice (the least starting cash), down to the wage's minus, pressed twice (no wage),
-// down twice to OK; back on the summary, right to start, A, and the intro's Start.
+// down twice to OK; back on the summary, right to start, A, the intro's tune skipped and the fly-by's Start.
 std::string LeastCashAndStart() {
     return Step(189, "UP") + Step(20, "A") +                                           // the house rules
            Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "A") + Step(20, "A") +  // cash
            Step(20, "DOWN") + Step(20, "A") + Step(20, "A") +                                    // wage
            Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "A") +                                 // OK
-           Step(100, "RIGHT") + Step(20, "A") + Step(100, "A");
+           Step(100, "RIGHT") + Step(20, "A") + classic_person_script::SkipTheIntroTune() + Step(87, "A");
 }
 
 // One answer of the person's, once the trace shows what the game asks: B closes what B closes (the accounts a

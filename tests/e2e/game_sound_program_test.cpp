@@ -124,7 +124,8 @@ TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
 // trace names shows in a corner with "money_on"; and the auction opens with the crowd and the slow timer
 // together.
 TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTheGamePlayedThem) {
-    std::string script = classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash();
+    std::string script = classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash() +
+                         classic_person_script::SkipTheIntroTune();
     for (int go = 0; go < 60; ++go) {
         script += classic_person_script::PlayOn();
     }

@@ -61,8 +61,9 @@ std::int64_t Onset(const wav::Sound& mix, const double hz, const double level, c
 // load, and its chapter fade of half a second, comes a good part of a second sooner. Heard beside the run that
 // waits: the tune's first note is as loud (the music before the load); its D falls further and further under
 // the waiting run's until it is silent half a second in, where the waiting run's still sounds (the fade, not a
-// cut); once the board is up, its main music is heard at the waiting run's level (the music back). A load
-// that left the music down would already silence the intro's tune, the front end having been loaded too.
+// cut) and is heard to its end (the wait lasts the whole tune); once the board is up, its main music is heard
+// at the waiting run's level (the music back). A load that left the music down would already silence the
+// intro's tune, the front end having been loaded too.
 TEST(MusicFadeProgramTest, ALevelLoadFadesTheMusicOutAndTheBoardsMusicComesBack) {
     const fs::path root = fs::temp_directory_path() / ("vantor-music-fade-" + std::to_string(::getpid()));
     wav::Sound waiting;
@@ -86,6 +87,8 @@ TEST(MusicFadeProgramTest, ALevelLoadFadesTheMusicOutAndTheBoardsMusicComesBack)
     ASSERT_GE(d, 0) << "the tune's D never played";
     const std::int64_t dSkipped = tuneSkipped + (d - tune);
     EXPECT_GT(wav::ToneLevelAt(waiting, kHeldD, d + 550 * ms), 100.0) << "the waiting run's D, half a second in";
+    // The waiting run waits for the whole tune: its D dies away to its written end, the load's fade after it.
+    EXPECT_GT(wav::ToneLevelAt(waiting, kHeldD, d + 900 * ms), 80.0) << "the waiting run's D, 0.9 s in";
     EXPECT_LT(wav::ToneLevelAt(skipped, kHeldD, dSkipped + 550 * ms), 10.0) << "the D under the load, half a second in";
     // Tenth by tenth, the skipped D against the waiting run's: the fade's gain falls, through levels between
     // full and none (a cut would have none), to under half four tenths in.

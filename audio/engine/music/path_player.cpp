@@ -407,6 +407,17 @@ int PATH_trackstatus(unsigned sel) {
     return PATHI_trackstatus(Path::TrackOf(sel));
 }
 
+int PATH_timeremaining(unsigned sel) {
+    const Path::PlayerLock lock;
+    const PATHTRACK* const t = Path::TrackOf(sel);
+    if (t == nullptr || t->imp == nullptr) {
+        return 0;
+    }
+    PATHSTATUS status{};
+    (void)t->imp->GetPathStatus(&status);
+    return std::max(status.timeremaining, 0);
+}
+
 int PATHI_trackstatus(PATHTRACK* t) {
     if (t == nullptr) {
         return 0;

@@ -118,6 +118,9 @@ int PATH_volume(int sel, signed char scale);
 // The selected track's status: 0 no track, 1 stopped, 3 paused, 5 playing (4, 2 and 6 need its
 // implementation).
 int PATH_trackstatus(unsigned sel);
+// What the selected track's implementation still has to play, in milliseconds (its status refreshed): a
+// track whose walk has ended is stopped while its last node plays out. 0 without a track or implementation.
+[[nodiscard]] int PATH_timeremaining(unsigned sel);
 [[nodiscard]] Path::IPathTrack* PATH_gettrackimp(int sel);
 // A track's status (stored in it): as PATH_trackstatus, for the track itself.
 int PATHI_trackstatus(PATHTRACK* track);

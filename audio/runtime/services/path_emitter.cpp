@@ -167,10 +167,13 @@ bool PathEmitter::IsPlaying() const {
         return false;
     }
     // An event waits in the player's queue until its next service (up to 50 ms): music asked for counts as
-    // playing from the request, so that whoever waits for its end does not see it end before it starts.
+    // playing from the request, so that whoever waits for its end does not see it end before it starts. A
+    // track's walk ends a lead time (up to 1.5 s) before its last node's end, and that node plays out: the
+    // music still sounds until the track has nothing left to play.
     const SNDSYSCRITICAL critical;
     const int tracks = AllTracks() | kAllInstances;
-    return PATH_trackstatus(static_cast<unsigned>(tracks)) > 1 || PATH_eventsqueued(tracks) > 0;
+    const auto selected = static_cast<unsigned>(tracks);
+    return PATH_trackstatus(selected) > 1 || PATH_eventsqueued(tracks) > 0 || PATH_timeremaining(selected) > 0;
 }
 
 }  // namespace audio

@@ -584,6 +584,38 @@ TEST_F(MusicChannel, TheDiscsProjectLoopsAMiniGamesBarAndItsEndEntersOnTheBarLin
     EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "stop"), 0) << "a fade, not a cut";
 }
 
+// The intro's exit tune: the track's walk ends a lead time before the tune does (the player wants its next
+// node by then), and the tune plays out. Whoever waits for the music's end hears the whole tune.
+TEST_F(MusicChannel, TheExitTunePlaysUntilItsLastNodeHasPlayedOut) {
+    ProjectFile& file = mProjectFiles.emplace_back(DiscProject());
+    Load(file);
+    ASSERT_TRUE(LoadBanks());
+    ASSERT_NE(Track(0), nullptr);
+    auto* const track = static_cast<path_fakes::FakeTrack*>(Track(0)->imp);
+    track->ready = 1;
+    ASSERT_NE(Track(1), nullptr);
+    static_cast<path_fakes::FakeTrack*>(Track(1)->imp)->ready = 1;  // the percussion stops at once
+    track->left = {2000};
+    track->status.timeremaining = 2000;
+    mMusic->PlayEvent(0, static_cast<int>(Sounds::Music::g_ExitToGame.mEvent.mHash));
+    PATHI_servicetask();
+    ASSERT_GE(Track(0)->currentNode, 0) << "the tune plays";
+    EXPECT_TRUE(mMusic->IsPlaying());
+    EXPECT_EQ(PATH_eventsqueued(0x11000003), 0) << "the event has done all it does";
+
+    track->left = {1400};
+    track->status.timeremaining = 1400;
+    PATHI_servicetask();
+    EXPECT_EQ(Track(0)->currentNode, -1) << "within the lead time the walk ends: the tune has no next node";
+    EXPECT_EQ(PATH_trackstatus(0x11000001U), 1);
+    EXPECT_TRUE(mMusic->IsPlaying()) << "its last 1.4 s still to be heard";
+
+    track->left.clear();
+    track->status.timeremaining = 0;
+    PATHI_servicetask();
+    EXPECT_FALSE(mMusic->IsPlaying()) << "played out";
+}
+
 std::vector<std::uint8_t> DiscMixer() {
     std::ifstream in("data/demo/sounds/vantor.mixer");
     std::ostringstream text;

@@ -187,6 +187,22 @@ TEST_F(AudioPluginsTest, SixPlaysFillTheFiveSlotsAndRestartTheFirst) {
     EXPECT_FALSE(audio.IsPlaying());
 }
 
+// A streamed play goes through the ambience manager; before one is made there is no stream and no emitter.
+TEST_F(AudioPluginsTest, AStreamedPlayNeedsTheAmbienceManager) {
+    PluginAudio& audio = Make().mAudio;
+    gAudioManager.mpAmbienceManager = nullptr;
+    audio.PlayStreamed(AudioPriority::ePriorityHigh);
+    EXPECT_EQ(audio.mpEmitter[0], nullptr);
+    EXPECT_FALSE(audio.IsPlaying());
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(mAudio.mEmitters.empty()) << "no sound-effect emitter in its place";
+
+    gAudioManager.mpAmbienceManager = &mAudio;
+    audio.PlayStreamed(AudioPriority::ePriorityHigh);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"ambience", "e0 SetPos"}));
+    EXPECT_TRUE(audio.IsPlaying());
+}
+
 TEST_F(AudioPluginsTest, AStartOnSoundWaitsUntilItsCategoryHasLoaded) {
     mAudio.mLoaded = false;
     PluginAudio& audio = Make(1).mAudio;
