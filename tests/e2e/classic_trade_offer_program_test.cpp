@@ -1,8 +1,8 @@
 // The engine program driven by a remote script alone, as a person answers a trade a computer seat offers: the
 // person plays a seeded Classic game against one computer seat, buying what it lands on, until the computer,
 // holding two of a set whose third square is the person's, offers one of its own squares for it. The offer
-// opens the accounts as the trade, and the person turns it down with B. The game's log of payments is
-// checked against each seat's cash at every go.
+// opens the accounts as the trade; the person accepts it with the pad in one run and turns it down with B in
+// another. The game's log of payments is checked against each seat's cash at every go.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +63,22 @@ std::size_t Offer(const std::string& log) {
     }
     EXPECT_NE(log.find("Started New accounts", offer), std::string::npos) << "the offer never opened the accounts";
     return offer;
+}
+
+TEST(ClassicTradeOfferProgramTest, APersonAcceptsTheComputersOfferWithTheTradeButton) {
+    // The back button is lit when the accounts open as the trade; the trade button is right of it, along the
+    // bottom row.
+    const OfferRun offer = AnswerTheOffer("vantor-classic-trade-accept", "0 2 RIGHT\n" + Step(20, "A"));
+    const std::string& log = offer.run.err;
+    const std::size_t offered = Offer(log);
+    ASSERT_NE(offered, std::string::npos);
+    const std::size_t accepted = log.find("Player 1 accepted the trade with Player 2", offered);
+    ASSERT_NE(accepted, std::string::npos) << "the trade button never accepted\n" << log.substr(offered);
+    EXPECT_EQ(log.find("turned down the trade", offered), std::string::npos) << log.substr(offered);
+    EXPECT_NE(log.find(" starts a go with ", accepted), std::string::npos) << "the game never went on\n"
+                                                                           << log.substr(offered);
+    EXPECT_EQ(money_log::CheckCash(log, classic_person_script::kTellusStartCash).failure, "");
+    std::filesystem::remove_all(offer.frames.parent_path());
 }
 
 TEST(ClassicTradeOfferProgramTest, APersonTurnsTheComputersOfferDownWithB) {

@@ -74,6 +74,7 @@ cFeAccounts2::~cFeAccounts2() {
     if (smpPopup != nullptr) {
         smpPopup->ScreenGone();
     }
+    UnregisterNav();
     msbPopupUp = false;
     msResignShutdown = false;
     mspActiveScript = nullptr;
@@ -156,8 +157,35 @@ void cFeAccounts2::SetZoomedIn(const bool zoomedIn) {
     }
 }
 
+void cFeAccounts2::UnregisterNav() {
+    if (m_NavRegistered) {
+        (void)ButtonNavManager::Get().RemoveButtonNav(this);
+        m_NavRegistered = false;
+    }
+}
+
+std::uint32_t cFeAccounts2::FindNav(const std::uint32_t from, const ButtonNavDirection::Enum direction,
+                                    std::uint32_t* to, const std::uint32_t capacity) const {
+    if (to == nullptr || capacity < 1) {
+        return 0;
+    }
+    if (from == kBackButton && direction == ButtonNavDirection::Right) {
+        to[0] = kTradeButton;
+        return 1;
+    }
+    if (from == kTradeButton && direction == ButtonNavDirection::Left) {
+        to[0] = kBackButton;
+        return 1;
+    }
+    return 0;  // everything else by the buttons' places
+}
+
 void cFeAccounts2::Initialize() {
     cFeMenuScreen::Initialize();
+    if (!m_NavRegistered) {
+        m_FilenameHash = ButtonNavManager::GetFilenameHash(PackageFilename);
+        m_NavRegistered = ButtonNavManager::Get().AddButtonNav(this);
+    }
     cAccountsData& record = cFeAccounts::smAccountsData;
     mTradeMoney = 2000000000;  // no deal reaches it: the first trade update redraws the cash
     mbDisableTradeButton = false;
@@ -540,6 +568,7 @@ void cFeAccounts2::UpdateStrings() {
 }
 
 void cFeAccounts2::Uninitialize() {
+    UnregisterNav();
     cAccountsData& record = cFeAccounts::smAccountsData;
     cTradingData& deal = cFeTrading::smTradingData;
     if (record.mbTradingMode && mbProposeTrade) {

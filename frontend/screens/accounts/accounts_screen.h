@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frontend/engine/FEng/fe_hash.h"
+#include "frontend/engine/button_nav.h"
 #include "frontend/engine/FEng/fe_maths.h"
 #include "frontend/screens/fe_menu_screen.h"
 
@@ -42,7 +43,7 @@ inline void (*gpTradingPlayerSelectZoomChanged)(bool zoomedIn) = nullptr;
 inline bool (*gpIsPropInfoShowing)() = nullptr;
 inline void (*gpHidePropInfo)() = nullptr;
 
-class cFeAccounts2 : public cFeMenuScreen {
+class cFeAccounts2 : public cFeMenuScreen, public IButtonNav {
 public:
     static constexpr const char* kPackage = "Accounts2.fng";
 
@@ -139,6 +140,12 @@ public:
     void Uninitialize() override;
     void UpdateStrings() override;
 
+    // The back and trade buttons sit side by side at the bottom, the cash boxes of a trade just above them:
+    // left and right keep to that row.
+    [[nodiscard]] bool MatchesFilename(std::uint32_t hash) const override { return hash == m_FilenameHash; }
+    std::uint32_t FindNav(std::uint32_t from, ButtonNavDirection::Enum direction, std::uint32_t* to,
+                          std::uint32_t capacity) const override;
+
     static void Create();
     static void OnAccounts2Loaded(FEPackage* package, void* user);
     static void Destroy();
@@ -214,10 +221,14 @@ public:
     bool mbDisableTradeButton = false;
 
 private:
+    void UnregisterNav();
     void UpdateSteps();
     void BackPressed();
     void TradePressed();
     void CloseScreen() const;
     void SetupTinyCards();
     [[nodiscard]] bool PropInfoHidden() const;
+
+    std::uint32_t m_FilenameHash = 0;
+    bool m_NavRegistered = false;
 };

@@ -5,6 +5,7 @@
 #include "frontend/engine/FEng/fe_object.h"
 #include "frontend/engine/Interfaces/fe_interface.h"
 #include "frontend/engine/manager/fe_manager.h"
+#include "frontend/screens/accounts/trade_view.h"
 #include "frontend/screens/tests/accounts_fixture.h"
 #include "frontend/screens/tests/remote_pointer.h"
 #include "input/input_manager.h"
@@ -281,6 +282,46 @@ TEST_F(AccountsRemoteTest, UnderAQuestionThePointersRestOnTheScreenLeavesThePadI
         Step();
         EXPECT_EQ(g_flagMouseOrPadD, 0) << i;
     }
+}
+
+// A seat's offer as the person receives it: the back button is lit; RIGHT goes along the bottom row to the
+// deal, over the cash boxes just above it, and A there accepts the offer unchanged. LEFT comes back, and UP
+// reaches the cash boxes.
+TEST_F(AccountsRemoteTest, InAReceivedOfferRightFromTheBackButtonLightsTheDealAndAAcceptsIt) {
+    Own(1, 6);
+    const auto bit = [this](const std::int32_t tile) { return 1u << mGame.GetPropertyID(tile); };
+    Vant::cVNC_PropertyList give;
+    give.m_PropertyList = bit(1);
+    Vant::cVNC_PropertyList want;
+    want.m_PropertyList = bit(6);
+    cFeTrading::smTradingData.Clear();
+    cFeTrading::smTradingData.Initialise(0, 1, give, want, -300, 0, &mClient);  // the person pays too
+    mGame.m_CurrentPlayer = 1;
+    ASSERT_NE(OpenTrading(), nullptr);
+    Press(WPAD_BUTTON_RIGHT);
+    ASSERT_EQ(Focus(), Accounts::kBackButton) << "the first direction lights the back button";
+    Press(WPAD_BUTTON_RIGHT);
+    EXPECT_EQ(Focus(), Accounts::kTradeButton);
+    Press(WPAD_BUTTON_LEFT);
+    EXPECT_EQ(Focus(), Accounts::kBackButton);
+    Press(WPAD_BUTTON_UP);
+    EXPECT_TRUE(Focus() == TradeView::kAddCashButtons[0] || Focus() == TradeView::kAddCashButtons[1])
+        << "up, a cash box: " << std::hex << Focus();
+    Press(WPAD_BUTTON_DOWN);
+    EXPECT_EQ(Focus(), Accounts::kBackButton);
+    Press(WPAD_BUTTON_RIGHT);
+    ASSERT_EQ(Focus(), Accounts::kTradeButton);
+    (void)SentOffers();
+    Press(WPAD_BUTTON_A);
+    EXPECT_TRUE(Accounts::msExitPending);
+    AcknowledgeExit();
+    Accounts::Destroy();
+    Step();
+    const std::vector<Vant::TransactionHelper::sCTradeOffer> sent = SentOffers();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bAccept, 1u);
+    EXPECT_EQ(sent[0].bOffer, 0u);
+    EXPECT_EQ(sent[0].Money, -300);
 }
 
 }  // namespace
