@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/button_nav.h"
 #include "frontend/engine/FEng/fe_maths.h"
+#include "frontend/engine/button_nav.h"
 #include "frontend/screens/fe_menu_screen.h"
 
 class FEImage;
