@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <GL/osmesa.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -24,6 +25,7 @@ struct Vertex {
     float pos[3] = {0, 0, 0};
     std::uint8_t colour[4] = {255, 255, 255, 255};
     float st[2] = {0, 0};
+    std::uint32_t mtx = 0;  // its position matrix: its own index where it has one, else the current
 };
 
 std::uint32_t BigEndian(const std::uint8_t* p, std::uint32_t bytes) {
@@ -47,6 +49,39 @@ float Number(const std::uint8_t* p, std::uint32_t comp, std::uint32_t frac) {
             return static_cast<float>(static_cast<std::int16_t>(BigEndian(p, 2))) * scale;
         default:
             return std::bit_cast<float>(BigEndian(p, 4));
+    }
+}
+
+// A vertex colour in any of its formats, reading only its own bytes.
+void VertexColour(const std::uint8_t* p, std::uint32_t comp, std::uint8_t out[4]) {
+    const auto expand = [](std::uint32_t v, int bits) {
+        return static_cast<std::uint8_t>(bits == 4 ? v * 17 : (bits == 5 ? v << 3 | v >> 2 : v << 2 | v >> 4));
+    };
+    switch (comp) {
+        case GX_RGB565: {
+            const std::uint32_t v = BigEndian(p, 2);
+            out[0] = expand(v >> 11, 5), out[1] = expand(v >> 5 & 63, 6), out[2] = expand(v & 31, 5), out[3] = 255;
+            break;
+        }
+        case GX_RGB8:
+        case GX_RGBX8:
+            out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
+            break;
+        case GX_RGBA4: {
+            const std::uint32_t v = BigEndian(p, 2);
+            out[0] = expand(v >> 12, 4), out[1] = expand(v >> 8 & 15, 4), out[2] = expand(v >> 4 & 15, 4);
+            out[3] = expand(v & 15, 4);
+            break;
+        }
+        case GX_RGBA6: {
+            const std::uint32_t v = BigEndian(p, 3);
+            out[0] = expand(v >> 18, 6), out[1] = expand(v >> 12 & 63, 6), out[2] = expand(v >> 6 & 63, 6);
+            out[3] = expand(v & 63, 6);
+            break;
+        }
+        default:
+            std::memcpy(out, p, 4);
+            break;
     }
 }
 
@@ -196,15 +231,34 @@ struct GLPeer::State {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     }
 
-    void SetModelView() {
-        const auto& m = posMtx[currentMtx & 0xFFu];
+    void SetModelView(std::uint32_t mtx) {
+        const auto& m = posMtx[mtx & 0xFFu];
         const GLfloat rows[16] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], 0, 0, 0, 1};
         glMatrixMode(GL_MODELVIEW);
         glLoadTransposeMatrixf(rows);
     }
 
+    // A skinned model's vertices name matrices of their own: those are placed here, each by its matrix.
+    void PlaceByOwnMatrices() {
+        for (Vertex& v : vertices) {
+            const auto& m = posMtx[v.mtx & 0xFFu];
+            const float p[3] = {v.pos[0], v.pos[1], v.pos[2]};
+            for (int r = 0; r < 3; ++r) {
+                v.pos[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
+            }
+        }
+    }
+
     void Draw() {
-        SetModelView();
+        const bool oneMatrix = std::all_of(vertices.begin(), vertices.end(),
+                                           [this](const Vertex& v) { return v.mtx == vertices.front().mtx; });
+        if (oneMatrix) {
+            SetModelView(vertices.empty() ? currentMtx : vertices.front().mtx);
+        } else {
+            PlaceByOwnMatrices();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+        }
         const bool textured = stage0Map < bound.size() && bound[stage0Map] != 0;
         if (textured) {
             glEnable(GL_TEXTURE_2D);
@@ -243,6 +297,7 @@ struct GLPeer::State {
             const std::uint8_t* data = p;
             p += take;
             if (attr == GX_VA_PNMTXIDX) {
+                v.mtx = *data;
                 continue;
             }
             if (d.type != GX_DIRECT) {
@@ -257,8 +312,7 @@ struct GLPeer::State {
                     v.pos[i] = Number(data + i * Host::GXVertexComponentBytes(d.comp), d.comp, d.frac);
                 }
             } else if (attr == GX_VA_CLR0) {
-                const bool four = d.comp == GX_RGBA8;
-                std::memcpy(v.colour, data, four ? 4 : 3);  // the 8-bit formats; the packed ones cost the same
+                VertexColour(data, d.comp, v.colour);
             } else if (attr == GX_VA_TEX0) {
                 for (std::uint32_t i = 0; i < Host::GXVertexComponents(attr, d.count); ++i) {
                     v.st[i] = Number(data + i * Host::GXVertexComponentBytes(d.comp), d.comp, d.frac);
@@ -285,6 +339,7 @@ struct GLPeer::State {
             vertices.clear();
             for (std::uint32_t i = 0; i < count; ++i) {
                 Vertex v;
+                v.mtx = currentMtx;
                 if (!ReadVertex(p, end, v)) {
                     vertices.clear();
                     return;
@@ -377,6 +432,7 @@ struct GLPeer::State {
             case Host::GXOp::Position:
                 if (a.size() >= 3) {
                     vertices.emplace_back();
+                    vertices.back().mtx = currentMtx;
                     vertices.back().pos[0] = f(0), vertices.back().pos[1] = f(1), vertices.back().pos[2] = f(2);
                 }
                 break;

@@ -1,5 +1,7 @@
 #include "platform/os/os_alarm.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -164,8 +166,18 @@ void AlarmThreadMain() {
             lock.lock();
             continue;
         }
-        if (s.head == nullptr) {
-            Kernel::Condition().wait(lock);
+        // Woken only by a change that gives it work (none while handlers fire: that firing takes all that
+        // is due), or by an alarm set to fire before the one it waits for on the real clock (on the
+        // simulated clock it looks at the time at every poll).
+        const OSAlarm* const first = s.head;
+        const OSTime firstFire = first != nullptr ? first->fire : 0;
+        const auto work = [first, firstFire, &s] {
+            const bool sooner = s.head != nullptr &&
+                                (first == nullptr || (!Clock::IsSimulated() && s.head->fire < firstFire));
+            return s.handlersRunning == 0 && (sooner || IsDue() || ShouldJumpToNextAlarm());
+        };
+        if (first == nullptr) {
+            Kernel::WaitUntil(lock, work);
             continue;
         }
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kAlarmPoll);
@@ -174,7 +186,7 @@ void AlarmThreadMain() {
             const OSTime left = std::clamp<OSTime>(s.head->fire - OSGetTime(), 0, OSMillisecondsToTicks(10));
             wait = std::chrono::nanoseconds(left * 1000000000 / kOSTimerClock);
         }
-        Kernel::Condition().wait_for(lock, wait);
+        Kernel::WaitUntil(lock, work, wait);
     }
 }
 
@@ -182,7 +194,9 @@ void StartAlarmThread() {
     AlarmState& s = Alarms();
     if (!s.threadStarted) {
         s.threadStarted = true;
-        std::thread(&AlarmThreadMain).detach();
+        std::thread thread(&AlarmThreadMain);
+        pthread_setname_np(thread.native_handle(), "os-alarm");  // named for a look at its wake-ups in /proc
+        thread.detach();
     }
 }
 

@@ -8,11 +8,20 @@
 
 namespace os_kernel {
 
+// A wait in WaitUntil.
+struct Watcher {
+    std::condition_variable wake;
+    Host::Kernel::Predicate ready = nullptr;
+    const void* object = nullptr;
+    Watcher* next = nullptr;
+    Watcher* prev = nullptr;
+};
+
 struct KernelState {
     std::mutex lock;
-    std::condition_variable condition;
     OSThread* live = nullptr;  // threads that count for rest: the main thread and created threads
     Host::HostThread* waiters = nullptr;  // threads in WaitOrCancel
+    Watcher* watchers = nullptr;          // waits in WaitUntil
     std::uint32_t nextOrder = 1;
     OSThread mainRecord{};
     Host::HostThread mainHost;
@@ -91,6 +100,28 @@ void RemoveWaiter(Host::HostThread& waiter) {
     waiter.waitRecord = nullptr;
 }
 
+void AddWatcher(Watcher& watcher) {
+    KernelState& state = State();
+    watcher.prev = nullptr;
+    watcher.next = state.watchers;
+    if (state.watchers != nullptr) {
+        state.watchers->prev = &watcher;
+    }
+    state.watchers = &watcher;
+}
+
+void RemoveWatcher(Watcher& watcher) {
+    KernelState& state = State();
+    if (watcher.prev != nullptr) {
+        watcher.prev->next = watcher.next;
+    } else {
+        state.watchers = watcher.next;
+    }
+    if (watcher.next != nullptr) {
+        watcher.next->prev = watcher.prev;
+    }
+}
+
 }  // namespace os_kernel
 
 namespace Host::Kernel {
@@ -98,17 +129,41 @@ namespace Host::Kernel {
 std::mutex& Lock() {
     return os_kernel::State().lock;
 }
-std::condition_variable& Condition() {
-    return os_kernel::State().condition;
-}
 void WakeAll() {
     os_kernel::KernelState& state = os_kernel::State();
-    state.condition.notify_all();
+    for (os_kernel::Watcher* w = state.watchers; w != nullptr; w = w->next) {
+        if (w->ready(w->object)) {
+            w->wake.notify_one();
+        }
+    }
     for (HostThread* w = state.waiters; w != nullptr; w = w->nextWaiter) {
         if (MayGoOn(*w)) {
             w->wake.notify_one();
         }
     }
+}
+
+bool WaitUntil(std::unique_lock<std::mutex>& lock, Predicate ready, const void* object,
+               std::optional<std::chrono::nanoseconds> timeout) {
+    if (ready(object)) {
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::nanoseconds{0});
+    os_kernel::Watcher watcher;
+    watcher.ready = ready;
+    watcher.object = object;
+    os_kernel::AddWatcher(watcher);
+    bool holds = false;
+    while (!(holds = ready(object))) {
+        if (!timeout.has_value()) {
+            watcher.wake.wait(lock);
+        } else if (watcher.wake.wait_until(lock, deadline) == std::cv_status::timeout) {
+            holds = ready(object);
+            break;
+        }
+    }
+    os_kernel::RemoveWatcher(watcher);
+    return holds;
 }
 
 HostThread& CurrentHost() {
@@ -251,14 +306,15 @@ void RunThreadsAbove(std::unique_lock<std::mutex>& lock) {
     if (!Host::Clock::IsSimulated() || self == nullptr || InterruptMutex::HeldHere()) {
         return;
     }
-    os_kernel::State().condition.wait(lock, [self] {
+    const auto aboveAtRest = [self] {
         for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
             if (t != self && t->priority < self->priority && !t->handedOver && !os_kernel::IsAtRest(t)) {
                 return false;
             }
         }
         return true;
-    });
+    };
+    WaitUntil(lock, aboveAtRest);
 }
 
 bool HandsOver(const OSThread* self) {
@@ -313,14 +369,15 @@ bool YieldToOthers(std::unique_lock<std::mutex>& lock) {
     }
     self->handedOver = true;
     WakeAll();
-    os_kernel::State().condition.wait(lock, [self] {
+    const auto othersAtRest = [self] {
         for (const OSThread* t = os_kernel::State().live; t != nullptr; t = t->liveNext) {
             if (t != self && !t->handedOver && !os_kernel::IsAtRest(t)) {
                 return false;
             }
         }
         return true;
-    });
+    };
+    WaitUntil(lock, othersAtRest);
     self->handedOver = false;
     return true;
 }
@@ -336,7 +393,8 @@ void Settle(std::unique_lock<std::mutex>& lock) {
         self->handedOver = true;  // woken threads of its priority or below may go on meanwhile
     }
     WakeAll();  // the alarm thread fires what a step of the simulated clock made due now, not at its next poll
-    os_kernel::State().condition.wait(lock, [self] { return ThreadsAtRest(self) && AlarmsAtRest(); });
+    const auto atRest = [self] { return ThreadsAtRest(self) && AlarmsAtRest(); };
+    WaitUntil(lock, atRest);
     if (handsOver) {
         self->handedOver = false;
     }

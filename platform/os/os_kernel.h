@@ -1,12 +1,15 @@
 // The one lock and condition behind every operating-system wait (platform-internal).
 //
-// Threads, message queues and alarms share one mutex and one condition variable, as the console's
-// calls share one processor: every change a wait may depend on wakes all waiters, which look again.
+// Threads, message queues and alarms share one mutex, as the console's calls share one processor. Every
+// change a wait may depend on is announced with WakeAll, which looks at each wait for it and wakes only
+// those it lets go on: each wake-up is a host context switch, and headless runs make thousands a second.
 // Lock order: the interrupt lock (os_interrupt_lock.h) before the kernel lock, never the reverse.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "platform/os/os_thread.h"
 
@@ -33,13 +36,23 @@ struct HostThread {
 namespace Kernel {
 
 [[nodiscard]] std::mutex& Lock();
-// The condition of the waits that are not a thread's own (settling, hand-overs, the alarm thread).
-[[nodiscard]] std::condition_variable& Condition();
-// Call after any change a wait may depend on, with the lock held. Wakes every wait on Condition(), and
-// those threads in WaitOrCancel that may go on now.
+// Call after any change a wait may depend on, with the lock held. Wakes the waits of WaitUntil whose
+// condition holds now, and those threads in WaitOrCancel that may go on now.
 void WakeAll();
 
 using Predicate = bool (*)(const void* object);
+
+// Blocks (lock held) until ready(object) holds after a WakeAll, or the timeout passes when there is one.
+// Whether it holds on return. For the host's own waits: settling, hand-overs, the alarm thread.
+bool WaitUntil(std::unique_lock<std::mutex>& lock, Predicate ready, const void* object,
+               std::optional<std::chrono::nanoseconds> timeout = std::nullopt);
+// As above, for a callable; it is called (lock held) from the threads that change what it reads.
+template <class Ready>
+bool WaitUntil(std::unique_lock<std::mutex>& lock, const Ready& ready,
+               std::optional<std::chrono::nanoseconds> timeout = std::nullopt) {
+    return WaitUntil(
+        lock, [](const void* object) { return (*static_cast<const Ready*>(object))(); }, &ready, timeout);
+}
 
 // Blocks the calling thread until predicate(object) holds; meanwhile the thread is WAITING and counts
 // as at rest while the predicate is false. False when the thread was cancelled: its record has then

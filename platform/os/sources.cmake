@@ -24,6 +24,7 @@ list(APPEND PLATFORM_SOURCES
     os/os_thread.cpp)
 list(APPEND PLATFORM_TESTS
     tests/alarm_test.cpp
+    tests/kernel_wake_test.cpp
     tests/queue_test.cpp
     tests/thread_queue_test.cpp
     tests/thread_test.cpp)

@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <string>
 
 #include "platform/os/os_thread.h"
+#include "platform/tests/thread_switches.h"
 
 namespace {
 
@@ -52,18 +51,6 @@ void* QuietSleeper(void*) {
     }
 }
 
-// How many times the host thread has given up its processor to wait.
-long VoluntarySwitches(long threadId) {
-    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
-    const std::string key = "voluntary_ctxt_switches:";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stol(line.substr(key.size()));
-        }
-    }
-    return -1;
-}
-
 // Waking one queue does not wake a thread asleep on another to look: each such wake-up costs the host
 // a context switch, and the game's threads wake one another thousands of times a second.
 TEST(ThreadQueue, AWakeUpLeavesSleepersOfOtherQueuesAsleep) {
@@ -78,7 +65,7 @@ TEST(ThreadQueue, AWakeUpLeavesSleepersOfOtherQueuesAsleep) {
     OSResumeThread(&quiet);
     Host::SettleThreads();
     ASSERT_NE(gQuietThreadId.load(), 0);
-    const long before = VoluntarySwitches(gQuietThreadId);
+    const long before = thread_switches::Voluntary(gQuietThreadId);
     ASSERT_GE(before, 0);
     constexpr int kWakeUps = 200;
     for (int i = 0; i < kWakeUps; ++i) {
@@ -87,7 +74,7 @@ TEST(ThreadQueue, AWakeUpLeavesSleepersOfOtherQueuesAsleep) {
     }
     EXPECT_EQ(gWakes.load(), kWakeUps);
     // A few to spare for the host's own reasons to stop a thread; looking at every change made hundreds.
-    EXPECT_LT(VoluntarySwitches(gQuietThreadId) - before, kWakeUps / 10);
+    EXPECT_LT(thread_switches::Voluntary(gQuietThreadId) - before, kWakeUps / 10);
     OSCancelThread(&busy);
     OSCancelThread(&quiet);
     Host::SettleThreads();
