@@ -148,7 +148,7 @@ Host::GXPicture RollLineFrame(const char* language, std::string& log) {
     }
     std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
                                      "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
-                                     "-MaxFrames=2600"};
+                                     "-MaxFrames=3000"};
     if (language[0] != 0) {
         argv.push_back(std::string("-Language=") + language);
     }
