@@ -1,7 +1,8 @@
 // The presenter heard in a Classic game with -sound: as the roll for the order of play begins he says "Roll
 // to see who goes first.", and the board's music under him is taken down by the mix's speech duck while he
 // speaks and comes back after. The music is measured on its own tone pair; the voice only as sound where the
-// music has none.
+// music has none. In Swedish, whose players get subtitles unless they turn them off, his line is also shown
+// as a subtitle at the foot of the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +11,13 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/game/sound_tables.h"
+#include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/program_process.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
 
@@ -130,6 +134,63 @@ TEST(BoardSpeechProgramTest, TheMusicIsDuckedUnderThePresentersLineAndComesBackA
     const double after = VoiceBandLevel(mix, back, back + 1000 * ms);
     EXPECT_GT(during, 4.0 * before) << before << " before the duck, " << during << " in it";
     EXPECT_LT(after, 1.5 * before) << before << " before the duck, " << after << " after it";
+}
+
+// The same game in a language: the frame twenty frames after the hint that the roll line comes with, read
+// from the run's pictures (an empty picture when the run never took it).
+Host::GXPicture RollLineFrame(const char* language, std::string& log) {
+    const fs::path root = classic_person_script::SaveRoot((std::string("vantor-board-subtitle-") + language).c_str());
+    std::string script = "1 100000 until Hint 38 shows\n1 20 picture roll_line\n" +
+                         classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash() +
+                         "0 13 -\n";
+    for (int i = 0; i < 8; ++i) {
+        script += classic_person_script::Step(58, "A");
+    }
+    std::vector<std::string> argv = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus",
+                                     "-MaxFrames=3000"};
+    if (language[0] != 0) {
+        argv.push_back(std::string("-Language=") + language);
+    }
+    const program_process::ProcessRun run = program_process::RunProcess(argv, script, 600);
+    log = run.err;
+    Host::GXPicture picture;
+    (void)Host::ReadPng((root / "frames" / "roll_line.png").string(), picture);
+    fs::remove_all(root);
+    return picture;
+}
+
+// English players start with subtitles off, Swedish ones with them on: the two games' frames at the roll line
+// differ only where the subtitle stands, centred above the foot of the screen, and there in many pixels.
+TEST(BoardSpeechProgramTest, ASwedishGameShowsThePresentersLineAsASubtitleAtTheFootOfTheScreen) {
+    std::string englishLog;
+    std::string swedishLog;
+    const Host::GXPicture english = RollLineFrame("", englishLog);
+    const Host::GXPicture swedish = RollLineFrame("SV-SE", swedishLog);
+    ASSERT_FALSE(english.rgba.empty()) << "no frame at the roll line in English\n" << englishLog;
+    ASSERT_FALSE(swedish.rgba.empty()) << "no frame at the roll line in Swedish\n" << swedishLog;
+    ASSERT_EQ(english.width, swedish.width);
+    ASSERT_EQ(english.height, swedish.height);
+
+    // The subtitle's box: a line's height above the baseline 20 under the foot, inside the side margins.
+    const std::uint32_t top = swedish.height - 80;
+    const std::uint32_t bottom = swedish.height - 10;
+    int inside = 0;
+    int outside = 0;
+    for (std::uint32_t y = 0; y < swedish.height; ++y) {
+        for (std::uint32_t x = 0; x < swedish.width; ++x) {
+            const Host::GXRgba a = english.At(x, y);
+            const Host::GXRgba b = swedish.At(x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b) {
+                continue;
+            }
+            const bool inBox = y >= top && y < bottom && x >= 50 && x + 50 < swedish.width;
+            ++(inBox ? inside : outside);
+        }
+    }
+    EXPECT_EQ(outside, 0) << "the languages' games differ away from the subtitle";
+    EXPECT_GT(inside, 1000) << "no subtitle drawn";
+    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", "board_speech_subtitle", swedish));
 }
 
 }  // namespace
