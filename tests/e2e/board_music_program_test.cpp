@@ -9,6 +9,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -17,13 +18,7 @@ namespace board_music_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
 namespace fs = std::filesystem;
-
-Tools::TonePair TonesOf(const Sounds::Def& def) {
-    const std::int64_t number = Tools::PackSoundNumber(
-        Sounds::kAllDefinitions, [](const Sounds::Def* d) { return std::make_pair(d->mCategory.mName, d->mEvent.mName); },
-        def.mCategory.mName, def.mEvent.mName);
-    return Tools::PackTonePair(static_cast<std::size_t>(number));
-}
+using pack_tones::TonesOf;
 
 // The Tellus board's game, from the boot through the set-up of a person and three computer seats: once the
 // board's round starts, its main music ("main_tellus") is heard, its low tone and then its high one, a

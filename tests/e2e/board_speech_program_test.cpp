@@ -16,6 +16,7 @@
 #include "audio/game/sound_tables.h"
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/wav_measure.h"
@@ -30,11 +31,7 @@ namespace fs = std::filesystem;
 constexpr double kDucked = 0.4 / 0.7875;
 
 Tools::TonePair MainMusicTones() {
-    const Sounds::Def& def = Sounds::Music::g_Main[0];
-    const std::int64_t number = Tools::PackSoundNumber(
-        Sounds::kAllDefinitions, [](const Sounds::Def* d) { return std::make_pair(d->mCategory.mName, d->mEvent.mName); },
-        def.mCategory.mName, def.mEvent.mName);
-    return Tools::PackTonePair(static_cast<std::size_t>(number));
+    return pack_tones::TonesOf(Sounds::Music::g_Main[0]);
 }
 
 // The music's level over the half second from `at`: the loudest tenth of whichever of its tones sounds.

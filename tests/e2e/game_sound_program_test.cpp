@@ -16,6 +16,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -24,35 +25,10 @@ namespace game_sound_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr double kPackLevel = 300.0;  // each of a pack sound's tones, heard alone, reaches about 600
-constexpr int kStepMs = 25;
-
-Tools::TonePair TonesOf(const Sounds::Def& def) {
-    const std::int64_t number = Tools::PackSoundNumber(
-        Sounds::kAllDefinitions, [](const Sounds::Def* d) { return std::make_pair(d->mCategory.mName, d->mEvent.mName); },
-        def.mCategory.mName, def.mEvent.mName);
-    EXPECT_GE(number, 0) << def.mCategory.mName << " " << def.mEvent.mName;
-    return Tools::PackTonePair(static_cast<std::size_t>(number));
-}
-
-// Where the sound starts, in frames of the mix: each step (25 ms) at which both its tones reach the level
-// over the next tenth of a second, when they did not at the step before.
-std::vector<std::int64_t> Onsets(const wav::Sound& mix, const Sounds::Def& def) {
-    const Tools::TonePair tones = TonesOf(def);
-    const std::int64_t step = kStepMs * (mix.rate / 1000);
-    std::vector<std::int64_t> onsets;
-    bool sounding = false;
-    for (std::int64_t at = 0; at + mix.rate / 10 <= mix.Frames(); at += step) {
-        const bool both =
-            wav::ToneLevelAt(mix, tones.low, at) >= kPackLevel && wav::ToneLevelAt(mix, tones.high, at) >= kPackLevel;
-        if (both && !sounding) {
-            onsets.push_back(at);
-        }
-        sounding = both;
-    }
-    return onsets;
-}
+using pack_tones::kPackLevel;
+using pack_tones::kStepMs;
+using pack_tones::Onsets;
+using pack_tones::TonesOf;
 
 // The numbers the trace prints after each `what`, in order.
 std::vector<int> Numbers(const std::string& text, const std::string& what) {

@@ -11,6 +11,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -105,12 +106,7 @@ TEST(MusicFadeProgramTest, ALevelLoadFadesTheMusicOutAndTheBoardsMusicComesBack)
     EXPECT_LT(last, 0.5) << "the fade is not half way four tenths into the D";
 
     // The board's main music, its low tone and then its high one a crotchet each, after the load.
-    const std::int64_t number = Tools::PackSoundNumber(
-        Sounds::kAllDefinitions,
-        [](const Sounds::Def* def) { return std::make_pair(def->mCategory.mName, def->mEvent.mName); },
-        Sounds::Music::g_Main[0].mCategory.mName, Sounds::Music::g_Main[0].mEvent.mName);
-    ASSERT_GE(number, 0);
-    const Tools::TonePair main = Tools::PackTonePair(static_cast<std::size_t>(number));
+    const Tools::TonePair main = pack_tones::TonesOf(Sounds::Music::g_Main[0]);
     constexpr double kMainLevel = 300.0;
     const std::int64_t back = wav::HeldToneOnset(skipped, main.low, kMainLevel, 25, 300);
     ASSERT_GT(back, d) << "the board's music never came after the load";

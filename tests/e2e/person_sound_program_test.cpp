@@ -13,6 +13,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -22,38 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace classic_person_script;
-
-constexpr double kPackLevel = 300.0;  // each of a pack sound's tones, heard alone in the mix, reaches about 600
-constexpr int kStepMs = 25;
-
-Tools::TonePair TonesOf(const Sounds::Def& def) {
-    const std::int64_t number = Tools::PackSoundNumber(
-        Sounds::kAllDefinitions, [](const Sounds::Def* d) { return std::make_pair(d->mCategory.mName, d->mEvent.mName); },
-        def.mCategory.mName, def.mEvent.mName);
-    EXPECT_GE(number, 0) << def.mCategory.mName << " " << def.mEvent.mName;
-    return Tools::PackTonePair(static_cast<std::size_t>(number));
-}
-
-// Where the tones start in the sound's first channel: each step (25 ms) at which both reach the level over the
-// next tenth of a second, when they did not at the step before.
-std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Tools::TonePair& tones, const double level) {
-    const std::int64_t step = kStepMs * sound.rate / 1000;
-    std::vector<std::int64_t> onsets;
-    bool sounding = false;
-    for (std::int64_t at = 0; at + sound.rate / 10 <= sound.Frames(); at += step) {
-        const bool both =
-            wav::ToneLevelAt(sound, tones.low, at) >= level && wav::ToneLevelAt(sound, tones.high, at) >= level;
-        if (both && !sounding) {
-            onsets.push_back(at);
-        }
-        sounding = both;
-    }
-    return onsets;
-}
-
-std::vector<std::int64_t> Onsets(const wav::Sound& mix, const Sounds::Def& def) {
-    return Onsets(mix, TonesOf(def), kPackLevel);
-}
+using pack_tones::kPackLevel;
+using pack_tones::kStepMs;
+using pack_tones::Onsets;
+using pack_tones::TonesOf;
 
 class PersonSoundProgramTest : public testing::Test {
 protected:

@@ -14,6 +14,7 @@
 
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
@@ -115,12 +116,7 @@ TEST_F(SoundProgramTest, TheTitlesOpeningMoviePlaysItsTuneAndItsLoopThePacksPage
     }
 
     // "page_back" as the opening's second ends and its loop is started.
-    const std::int64_t number =
-        Tools::PackSoundNumber(Sounds::kAllDefinitions, [](const Sounds::Def* d) {
-            return std::make_pair(d->mCategory.mName, d->mEvent.mName);
-        }, "GUI", "page_back");
-    ASSERT_GE(number, 0);
-    const Tools::TonePair tones = Tools::PackTonePair(static_cast<std::size_t>(number));
+    const Tools::TonePair tones = pack_tones::TonesOf("GUI", "page_back");
     constexpr double kPackLevel = 300.0;
     const std::int64_t low = ToneOnset(mix, tones.low, kPackLevel, hop, start);
     ASSERT_GE(low, 0) << "page_back (" << tones.low << " and " << tones.high << " Hz) is never heard";

@@ -1,0 +1,41 @@
+#include "tests/e2e/pack_tones.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace pack_tones {
+
+Tools::TonePair TonesOf(const char* category, const char* event) {
+    const std::int64_t number = Tools::PackSoundNumber(
+        Sounds::kAllDefinitions, [](const Sounds::Def* d) { return std::make_pair(d->mCategory.mName, d->mEvent.mName); },
+        category, event);
+    EXPECT_GE(number, 0) << category << " " << event << " is not in the sound tables";
+    return number < 0 ? Tools::TonePair{} : Tools::PackTonePair(static_cast<std::size_t>(number));
+}
+
+Tools::TonePair TonesOf(const Sounds::Def& def) {
+    return TonesOf(def.mCategory.mName, def.mEvent.mName);
+}
+
+std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Tools::TonePair& tones, const double level,
+                                 const int stepMs) {
+    const std::int64_t step = static_cast<std::int64_t>(stepMs) * sound.rate / 1000;
+    std::vector<std::int64_t> onsets;
+    bool sounding = false;
+    for (std::int64_t at = 0; at + sound.rate / 10 <= sound.Frames(); at += step) {
+        const bool both =
+            wav::ToneLevelAt(sound, tones.low, at) >= level && wav::ToneLevelAt(sound, tones.high, at) >= level;
+        if (both && !sounding) {
+            onsets.push_back(at);
+        }
+        sounding = both;
+    }
+    return onsets;
+}
+
+std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Sounds::Def& def) {
+    return Onsets(sound, TonesOf(def), kPackLevel, kStepMs);
+}
+
+}  // namespace pack_tones

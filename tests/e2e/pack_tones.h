@@ -1,0 +1,27 @@
+// The tone pairs by which the end-to-end tests hear the disc's sounds: the pack gives each sound two tones of
+// its own, numbered as the sound tables list them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "audio/game/sound_tables.h"
+#include "tests/support/wav_measure.h"
+#include "tools/sound/sound_pack.h"
+
+namespace pack_tones {
+
+inline constexpr double kPackLevel = 300.0;  // each of a pack sound's tones, heard alone in the mix, reaches about 600
+inline constexpr int kStepMs = 25;
+
+// The two tones of the sound with these names (a test failure, and tones of nothing, for one not in the tables).
+[[nodiscard]] Tools::TonePair TonesOf(const char* category, const char* event);
+[[nodiscard]] Tools::TonePair TonesOf(const Sounds::Def& def);
+
+// Where the sound starts in the first channel: each step at which both its tones reach the level over the
+// next tenth of a second, when they did not at the step before.
+[[nodiscard]] std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Tools::TonePair& tones, double level,
+                                               int stepMs);
+// The same for a sound of the tables, at the pack's level, every 25 ms.
+[[nodiscard]] std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Sounds::Def& def);
+
+}  // namespace pack_tones
