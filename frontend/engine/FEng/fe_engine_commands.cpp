@@ -464,6 +464,9 @@ void FEngine::ProcessPackageCommands() {
             if (!HasBit(c, FEPackageCmd::kPush)) {
                 PackList.ReplaceParentLinks(popped, popped->pParentPackage);
             }
+            // A package on its way out holds no controllers, even those a dialog popped before it in this
+            // update gave back to it: they go on down to its parent.
+            popped->Controllers = 0;
             FEPackage* parent = popped->pParentPackage;
             if (parent != nullptr && PackageWillHaveControl(parent)) {
                 parent->Controllers = parent->OldControllers;

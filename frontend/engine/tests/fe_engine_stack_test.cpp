@@ -170,6 +170,21 @@ TEST_F(FEEngineStackTest, DialogsStackAtLeastAtOneHundredAndGiveControlBackWhenP
     EXPECT_TRUE(Stack().empty());
 }
 
+// A dialog over a dialog over a menu, the top two closed in one update, top first: the top's pop gives the
+// middle its controllers back just before the middle goes too, and they must reach the menu beneath.
+TEST_F(FEEngineStackTest, DialogsPoppedTogetherGiveControlBackToThePackageBeneathThem) {
+    FEPackage* menu = Push("A", 7, 0b11);
+    FEPackage* middle = engine->PushDialogPackage("B", 0, false);
+    FEPackage* top = engine->PushDialogPackage("C", 0, false);
+    ASSERT_TRUE(menu && middle && top);
+    engine->QueuePackagePop(top);
+    engine->QueuePackagePop(middle);
+    engine->ProcessPackageCommands();
+    EXPECT_EQ(Stack(), (Names{"A"}));
+    EXPECT_EQ(menu->Controllers, 0b11u);
+    EXPECT_EQ(engine->FindPackageWithControl(), menu);
+}
+
 TEST_F(FEEngineStackTest, ControllersMoveBetweenParentAndChild) {
     FEPackage* parent = Push("A", 0, 0b111);
     FEPackage* child = engine->PushDialogPackage("B", 0b001, false);
