@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/game/sound_tables.h"
@@ -54,8 +55,18 @@ TEST(RemoteSpeakerProgramTest, ThePersonsRemotePlaysTheirPromptSampleAsTheRollIs
     const Tools::TonePair prompt = pack_tones::SpeakerTonesOf(Sounds::Wiimote::g_PlayerPrompt);
     const std::vector<std::int64_t> onsets = pack_tones::Onsets(remote, prompt, kSpeakerLevel, pack_tones::kStepMs);
     ASSERT_FALSE(onsets.empty()) << "remote0.wav holds " << remote.Frames() << " samples, none of the prompt";
+    // The speaker streams only while it plays: the prompt is the first thing it played.
+    EXPECT_LT(onsets.front(), remote.rate / 10) << "the stream began on something else";
     EXPECT_GE(wav::HeldToneOnset(remote, prompt.low, kSpeakerLevel, pack_tones::kStepMs, 200), 0)
         << "the prompt is cut short";
+    for (const Sounds::Line* other : Sounds::kAllSpeakerSamples) {
+        if (std::string_view(other->mName) != Sounds::Wiimote::g_PlayerPrompt.mName) {
+            EXPECT_TRUE(
+                pack_tones::Onsets(remote, pack_tones::SpeakerTonesOf(*other), kSpeakerLevel, pack_tones::kStepMs)
+                    .empty())
+                << other->mName << " played on the person's remote";
+        }
+    }
 }
 
 }  // namespace
