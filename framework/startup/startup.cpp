@@ -41,6 +41,7 @@
 #include "platform/pad/pad.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
+#include "platform/wpad/wpad_host.h"
 #include "render/framework/game_render.h"
 #include "render/framework/render_framework_services.h"
 #include "world/world_services.h"
@@ -188,6 +189,9 @@ void Main(int argc, char** argv) {
 void RunOnePass() {
     // The disc-error thread holds the main thread here, between two passes, while an error lasts.
     OSSafePoint();
+    // The remotes' completions (speaker, pointer sensor, information) the console raised as interrupts
+    // come in here, before the frame reads the remotes.
+    Host::Wpad::RunCallbacks();
     (void)MainLoop::Poll();
     // Off the console the fixed busy wait becomes a short pause, so an idle loop does not spin.
     Host::Clock::Pause();

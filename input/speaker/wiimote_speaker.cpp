@@ -25,6 +25,7 @@ constexpr std::uint32_t kVoicePriority = 15;
 constexpr std::int64_t kAlarmPeriodNs = 6666667;
 constexpr int kEnvelopeSamples = 160;
 constexpr std::uint32_t kZeroBufferBytes = 256;
+constexpr std::int32_t kStaleSamples = 0x7FFFFFFF;  // all the remote mix holds
 
 // Holds the interrupt lock for a scope: the host's one guard of state shared with the callbacks.
 class Masked {
@@ -655,11 +656,13 @@ void WiimoteSpeaker::AlarmUpdateSpeakerHook(OSAlarm*, OSContext*) {
 
 void WiimoteSpeaker::AlarmUpdateSpeakerCallback() {
     bool took = false;
+    bool playing = false;
     for (int c = 0; c < kChannels; ++c) {
         ChannelManager& manager = m_ChannelManager[c];
         if (manager.m_State != kSpeakerState_Playing) {
             continue;
         }
+        playing = true;
         std::int16_t buffer[kPacketSamples];
         if (AXRmtGetSamples(c, buffer, kPacketSamples) < kPacketSamples) {
             continue;
@@ -679,6 +682,10 @@ void WiimoteSpeaker::AlarmUpdateSpeakerCallback() {
     }
     if (took) {
         AXRmtAdvancePtr(kPacketSamples);
+    } else if (!playing) {
+        // Nobody streams: the remote mix is let go as it comes, so a stream starts on the voice just
+        // started rather than on up to a second of what was mixed before.
+        AXRmtAdvancePtr(wiimote_speaker::kStaleSamples);
     }
 }
 

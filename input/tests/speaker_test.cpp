@@ -145,6 +145,26 @@ TEST_F(SpeakerTest, AToneOnRemoteZeroComesOutOfItsSpeakerAtItsFrequency) {
     EXPECT_EQ(header[40] | header[41] << 8 | header[42] << 16 | header[43] << 24, static_cast<int>(out.size() * 2));
 }
 
+TEST_F(SpeakerTest, ATonePlayedAfterALongQuietIsHeardWhole) {
+    // The remote mix runs all along; what it held before the voice started must not be streamed in its place.
+    const Asset tone(Tools::WriteWiiWav(Tone(500.0f, 0.3f, 8000, 16000.0f), {.sampleRate = 8000}));
+    ASSERT_TRUE(Register("Prompt.wiiwav", tone));
+    Plug(0, WPAD_DEV_CORE);
+    Run(3000);
+    const std::size_t before = Host::Wpad::SpeakerOutput(0).size();
+    speaker.PlaySampleUnique(WiimoteSpeaker::HashName("Prompt.wiiwav"), 0, 1.0f, 0);
+    Run(600);
+
+    const std::vector<std::int16_t> out = Host::Wpad::SpeakerOutput(0);
+    std::size_t loud = 0;
+    for (std::size_t i = before; i < out.size(); ++i) {
+        loud += std::abs(out[i]) > 2000 ? 1 : 0;
+    }
+    // About two thirds of a sine's samples lie above an eighth of its peak.
+    EXPECT_GT(static_cast<double>(loud) / Host::Wpad::kSpeakerRate, 0.3 * 0.6);
+    EXPECT_LT(out.size() - before, static_cast<std::size_t>(0.35 * Host::Wpad::kSpeakerRate));
+}
+
 TEST_F(SpeakerTest, VoicesWaitForTheSpeakerAndAreNeitherRepeatedNorOverfilled) {
     const Asset tone(Tools::WriteWiiWav(Tone(440.0f, 2.0f, 16000, 8000.0f), {.sampleRate = 16000}));
     ASSERT_TRUE(Register("a.wiiwav", tone));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace pack_tones {
 
@@ -16,6 +19,19 @@ Tools::TonePair TonesOf(const char* category, const char* event) {
 
 Tools::TonePair TonesOf(const Sounds::Def& def) {
     return TonesOf(def.mCategory.mName, def.mEvent.mName);
+}
+
+Tools::TonePair SpeakerTonesOf(const Sounds::Line& line) {
+    std::vector<std::string> names;
+    for (const Sounds::Line* sample : Sounds::kAllSpeakerSamples) {
+        if (std::find(names.begin(), names.end(), sample->mName) == names.end()) {
+            names.emplace_back(sample->mName);
+        }
+    }
+    const auto at = std::find(names.begin(), names.end(), line.mName);
+    EXPECT_NE(at, names.end()) << line.mName << " is not a speaker sample of the tables";
+    return at == names.end() ? Tools::TonePair{}
+                             : Tools::SpeakerTonePair(static_cast<std::size_t>(at - names.begin()));
 }
 
 std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Tools::TonePair& tones, const double level,

@@ -7,6 +7,7 @@
 #include "audio/game/sound_tables.h"
 #include "tests/support/wav_measure.h"
 #include "tools/sound/sound_pack.h"
+#include "tools/sound/sound_pack_speaker.h"
 
 namespace pack_tones {
 
@@ -16,6 +17,10 @@ inline constexpr int kStepMs = 25;
 // The two tones of the sound with these names (a test failure, and tones of nothing, for one not in the tables).
 [[nodiscard]] Tools::TonePair TonesOf(const char* category, const char* event);
 [[nodiscard]] Tools::TonePair TonesOf(const Sounds::Def& def);
+
+// The two tones of the remote speaker sample, numbered as the pack numbers them: in the table's order, a name
+// met again being the one sample (a test failure, and tones of nothing, for one not in the table).
+[[nodiscard]] Tools::TonePair SpeakerTonesOf(const Sounds::Line& line);
 
 // Where the sound starts in the first channel: each step at which both its tones reach the level over the
 // next tenth of a second, when they did not at the step before.
