@@ -590,15 +590,6 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
     const Screen& b = p[order[1]];
     const Screen& c = p[order[2]];
     const Coords generated[3] = {Generate(*src[order[0]]), Generate(*src[order[1]]), Generate(*src[order[2]])};
-    // Only the coordinates a stage samples with are interpolated.
-    std::uint32_t used = 0;
-    for (std::uint32_t n = 0; n < mNumStages; ++n) {
-        if (mStages[n].map != GX_TEXMAP_NULL) {
-            used |= 1u << (mStages[n].coord < kTexCoords ? mStages[n].coord : 0);
-        }
-    }
-    const std::array<float, 8> lod =
-        used != 0 ? TriangleLod({a.x, b.x, c.x}, {a.y, b.y, c.y}, generated) : std::array<float, 8>{};
 
     const GXArea drawable = DrawableArea();
     const float minX = std::max(std::min({a.x, b.x, c.x}), static_cast<float>(drawable.x0));
@@ -617,7 +608,7 @@ void GXRasteriser::DrawInFront(const Vertex& va, const Vertex& vb, const Vertex&
             t.coords[i][n] = generated[i][n];
         }
     }
-    t.lod = lod;
+    t.affine = a.invW == b.invW && b.invW == c.invW;
     t.area = area;
     // The pixels from the first whose centre may lie inside to the first past the bounds; maxX and maxY
     // are at most the frame buffer's size, where floats hold integers exactly.

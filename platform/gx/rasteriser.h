@@ -8,8 +8,9 @@
 // sets 0 to 3 and each vertex's position matrix index (a skinned model's bones) are used, colour 1 and
 // other sets are read past. Normals light as the vertex gives them: no normal matrix is applied.
 //
-// Textures are sampled as their objects ask: nearest or bilinear, mip-map levels chosen once a triangle
-// from its texel-to-pixel ratio plus the bias, clamped, repeated or mirrored. A copy to a texture box-filters
+// Textures are sampled as their objects ask: nearest or bilinear, clamped, repeated or mirrored, the mip-map
+// level chosen for each 2 x 2 group of pixels from the texture coordinates' differences across it (the larger
+// of the two directions, in texels) plus the bias, between the object's least and greatest levels. A copy to a texture box-filters
 // when it halves and writes the copy format's tiles with rows as wide as the destination width; a display
 // copy applies the copy filter's vertical taps and the gamma.
 //
@@ -216,9 +217,6 @@ private:
     [[nodiscard]] float NearDistance(const Vertex& v) const;
     using Coords = std::array<std::array<float, 2>, kTexCoords>;
     [[nodiscard]] Coords Generate(const Vertex& v) const;
-    // The level of detail of each map for a triangle: texels per pixel, log 2, over its area.
-    [[nodiscard]] std::array<float, 8> TriangleLod(const float (&x)[3], const float (&y)[3],
-                                                   const Coords (&coords)[3]) const;
     // The state the draw call starting now reads at each pixel, its textures decoded.
     [[nodiscard]] std::shared_ptr<const GXDrawState> DecodeDrawState();
     // A map's texels, from the cache while the bytes they came from are unchanged; null for an empty map.

@@ -39,7 +39,10 @@ struct GXDecodedTexture {
 struct GXMapState {
     std::shared_ptr<const GXDecodedTexture> texture;  // null: the map reads as transparent black
     std::uint32_t wrapS = 0, wrapT = 0, minFilter = 1, magFilter = 1;
-    float minLod = 0.0f, maxLod = 0.0f;
+    float minLod = 0.0f, maxLod = 0.0f, lodBias = 0.0f;
+    // The level of detail changes what is sampled: there are mip-map levels, or minifying filters unlike
+    // magnifying.
+    bool lodMatters = false;
 };
 
 // One TEV stage with its inputs turned into places in the per-pixel table of values (GXDrawState::kSlots).
@@ -73,6 +76,8 @@ struct GXDrawState {
     std::array<GXMapState, 8> maps{};
     bool usesRasterised = false;  // some stage reads the rasterised colour
     std::uint32_t usedCoords = 0;
+    std::uint32_t lodStages = 0;  // the stages whose map's level of detail matters
+    std::uint32_t lodCoords = 0;  // the coordinate sets they sample with
 
     std::array<bool, 256> alphaPasses{};
     bool alphaAlways = false;  // every alpha passes: the depth test may come before the shading
@@ -100,7 +105,9 @@ struct GXTriangle {
     Plane depth;
     std::array<GXRgba, 3> colour;
     std::array<std::array<std::array<float, 2>, 8>, 3> coords;  // generated coordinate sets, per corner
-    std::array<float, 8> lod;                                   // per map
+    // One 1/w at every corner: the coordinates are affine on the screen, so every group of pixels has the
+    // same level of detail.
+    bool affine;
     float area;
     std::uint32_t x0, y0, x1, y1;  // the pixels whose centres may be inside: [x0, x1) by [y0, y1)
 };

@@ -289,26 +289,125 @@ struct WideTexels {
     return Narrow(MixWide(top, bottom, WidenWeights(fy)));
 }
 
-// Sample for four pixels, one texel word each; the texels of pixels that are not live mean nothing.
-[[nodiscard]] LaneWords SampleLanes(const GXMapState& map, Lanes s, Lanes t, float lod, const bool (&live)[kLanes]) {
+// SampleLevelLanes with each pixel's own level and filter (linear: all ones), the pixels that share them
+// sampled together.
+[[nodiscard]] LaneWords SampleMixed(const GXMapState& map, LaneInts level, LaneInts linear, Lanes s, Lanes t,
+                                    const bool (&live)[kLanes]) {
+    bool left[kLanes] = {live[0], live[1], live[2], live[3]};
+    LaneWords out{};
+    for (std::uint32_t k = 0; k < kLanes; ++k) {
+        if (!left[k]) {
+            continue;
+        }
+        bool these[kLanes];
+        bool all = true;
+        for (std::uint32_t j = 0; j < kLanes; ++j) {
+            these[j] = left[j] && level[j] == level[k] && linear[j] == linear[k];
+            left[j] = left[j] && !these[j];
+            all = all && these[j] == live[j];
+        }
+        const LaneWords got =
+            SampleLevelLanes(map, static_cast<std::uint32_t>(level[k]), linear[k] != 0, s, t, these);
+        if (all) {
+            return got;
+        }
+        out = LiveMask(these) ? got : out;
+    }
+    return out;
+}
+
+// Sample for four pixels at their levels of detail, one texel word each; the texels of pixels that are not
+// live mean nothing. A pixel at a level of 0 or less is magnified: the base level, the magnifying filter.
+[[nodiscard]] LaneWords SampleLanes(const GXMapState& map, Lanes s, Lanes t, Lanes lod, const bool (&live)[kLanes]) {
     if (map.texture == nullptr) {
         return LaneWords{};
     }
     const auto levels = static_cast<std::uint32_t>(map.texture->levels.size());
-    if (lod <= 0.0f || levels <= 1) {
-        return SampleLevelLanes(map, 0, LinearBase(lod <= 0.0f ? map.magFilter : map.minFilter), s, t, live);
+    const LaneInts minified = lod > Splat(0.0f);
+    const LaneInts linear = minified ? SplatInt(LinearBase(map.minFilter) ? -1 : 0)
+                                     : SplatInt(LinearBase(map.magFilter) ? -1 : 0);
+    if (levels <= 1) {
+        return SampleMixed(map, SplatInt(0), linear, s, t, live);
     }
-    const float top = std::min(map.maxLod, static_cast<float>(levels - 1));
-    const float at = std::clamp(lod, std::max(map.minLod, 0.0f), std::max(top, 0.0f));
-    const bool linear = LinearBase(map.minFilter);
+    const float top = std::max(std::min(map.maxLod, static_cast<float>(levels - 1)), 0.0f);
+    const float bottom = std::max(map.minLod, 0.0f);
+    Lanes at = lod < Splat(bottom) ? Splat(bottom) : lod;
+    at = at > Splat(top) ? Splat(top) : at;
     if (map.minFilter == GX_NEAR_MIP_LIN || map.minFilter == GX_LIN_MIP_LIN) {
-        const auto lower = static_cast<std::uint32_t>(std::floor(at));
-        const std::uint32_t upper = std::min(lower + 1, levels - 1);
-        const auto w = static_cast<std::int32_t>((at - std::floor(at)) * 256.0f);
-        return Narrow(MixWide(Widen(SampleLevelLanes(map, lower, linear, s, t, live)),
-                              Widen(SampleLevelLanes(map, upper, linear, s, t, live)), WidenWeights(SplatInt(w))));
+        const LaneInts floor = FloorLanes(at);
+        const LaneInts lower = minified ? floor : SplatInt(0);
+        const LaneInts last = SplatInt(static_cast<std::int32_t>(levels - 1));
+        const LaneInts next = lower + SplatInt(1);
+        const LaneInts upper = minified ? (next < last ? next : last) : SplatInt(0);
+        const LaneInts w = minified ? __builtin_convertvector((at - __builtin_convertvector(floor, Lanes)) *
+                                                                  Splat(256.0f), LaneInts)
+                                    : SplatInt(0);
+        const LaneWords low = SampleMixed(map, lower, linear, s, t, live);
+        const LaneInts mixes = (w != SplatInt(0)) & LiveMask(live);
+        if (!(mixes[0] || mixes[1] || mixes[2] || mixes[3])) {
+            return low;
+        }
+        return Narrow(
+            MixWide(Widen(low), Widen(SampleMixed(map, upper, linear, s, t, live)), WidenWeights(w)));
     }
-    return SampleLevelLanes(map, static_cast<std::uint32_t>(RoundHalfAway(at)), linear, s, t, live);
+    return SampleMixed(map, minified ? RoundNear(at) : SplatInt(0), linear, s, t, live);
+}
+
+// The differences of a coordinate set across the 2 x 2 group of pixels holding each of four pixels.
+struct LaneGradient {
+    Lanes dsdx, dtdx, dsdy, dtdy;
+};
+using LaneGradients = std::array<LaneGradient, 8>;
+
+// The differences of the sets in coords from each group's top left pixel to the pixel right of it and to
+// the one below it, at the pixels' centres, whether inside the triangle or not. groupX and groupY are the
+// top left pixel's centre relative to the triangle's bounds.
+[[gnu::always_inline]] inline void GroupGradients(const GXTriangle& tri, std::uint32_t coords, Lanes groupX,
+                                                  float groupY, LaneGradients& out) {
+    const Lanes px[3] = {groupX, groupX + Splat(1.0f), groupX};
+    const float py[3] = {groupY, groupY, groupY + 1.0f};
+    std::array<std::array<Lanes, 2>, 8> at[3];
+    for (int p = 0; p < 3; ++p) {
+        Lanes q[3];
+        for (int i = 0; i < 3; ++i) {
+            q[i] = Splat(tri.weight[i].at + tri.weight[i].dy * py[p]) + Splat(tri.weight[i].dx) * px[p];
+        }
+        const Lanes inverse = Splat(1.0f) / (q[0] + q[1] + q[2]);
+        for (std::uint32_t bits = coords; bits != 0; bits &= bits - 1) {
+            const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
+            for (int c = 0; c < 2; ++c) {
+                at[p][n][c] = (q[0] * Splat(tri.coords[0][n][c]) + q[1] * Splat(tri.coords[1][n][c]) +
+                               q[2] * Splat(tri.coords[2][n][c])) *
+                              inverse;
+            }
+        }
+    }
+    for (std::uint32_t bits = coords; bits != 0; bits &= bits - 1) {
+        const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
+        out[n] = {at[1][n][0] - at[0][n][0], at[1][n][1] - at[0][n][1], at[2][n][0] - at[0][n][0],
+                  at[2][n][1] - at[0][n][1]};
+    }
+}
+
+// The level of detail of each stage whose map's level matters: log 2 of the texels a pixel steps over in its
+// group, to the right or down, whichever is more, plus the map's bias. No step at all magnifies.
+[[gnu::always_inline]] inline void StageLods(const GXDrawState& state, const LaneGradients& gradients,
+                                             std::array<Lanes, 16>& lod) {
+    for (std::uint32_t bits = state.lodStages; bits != 0; bits &= bits - 1) {
+        const auto n = static_cast<std::uint32_t>(std::countr_zero(bits));
+        const GXStageState& st = state.stages[n];
+        const GXMapState& map = state.maps[st.map];
+        const LaneGradient& g = gradients[st.coord];
+        const Lanes w = Splat(static_cast<float>(map.texture->levels.front().width));
+        const Lanes h = Splat(static_cast<float>(map.texture->levels.front().height));
+        const Lanes sx = g.dsdx * w, tx = g.dtdx * h, sy = g.dsdy * w, ty = g.dtdy * h;
+        const Lanes across = sx * sx + tx * tx, down = sy * sy + ty * ty;
+        const Lanes most = across > down ? across : down;
+        for (std::uint32_t k = 0; k < kLanes; ++k) {
+            const float l = 0.5f * std::log2(most[k]) + map.lodBias;
+            lod[n][k] = std::isnan(l) ? 0.0f : l;
+        }
+    }
 }
 
 // One TEV combine of four pixels: d plus or minus the mix of a and b by c, biased, scaled and clamped.
@@ -430,8 +529,8 @@ using LaneCoords = std::array<std::array<Lanes, 2>, 8>;
 // The colours the TEV stages give four pixels, before the alpha test; v holds the draw's constant slots,
 // the registers are set here. Only the live pixels sample their textures.
 // With one stage v keeps the registers and the stage's constant as the triangle set them.
-void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const Quad& ras, const LaneCoords& coords,
-           const bool (&live)[kLanes], Quad& src) {
+void Shade(const GXDrawState& state, QuadSlots& v, const Quad& ras, const LaneCoords& coords,
+           const std::array<Lanes, 16>& lod, const bool (&live)[kLanes], Quad& src) {
     const bool single = state.numStages == 1;
     if (!single) {
         for (std::uint32_t slot = 0; slot < GX_CC_TEXC; ++slot) {
@@ -450,7 +549,7 @@ void Shade(const GXDrawState& state, const GXTriangle& tri, QuadSlots& v, const 
                     words = LaneWords{word, word, word, word};
                 } else {
                     const std::array<Lanes, 2>& coord = coords[st.coord];
-                    words = SampleLanes(map, coord[0], coord[1], tri.lod[st.map], live);
+                    words = SampleLanes(map, coord[0], coord[1], lod[n], live);
                 }
             }
             const LaneWords byte = {255, 255, 255, 255};
@@ -704,6 +803,15 @@ namespace {
     }
     v[GX_CC_KONST] = SplatQuad(state.stages[0].konst);
     LaneCoords st{};  // the sets no stage samples stay zero
+    // The level of detail of each stage whose map's level matters: the triangle's where it is the same in
+    // every group of pixels, else each group's own.
+    std::array<Lanes, 16> stageLod{};
+    const bool lodPerGroup = state.lodStages != 0 && !tri.affine;
+    if (state.lodStages != 0 && tri.affine) {
+        LaneGradients gradients;
+        GroupGradients(tri, state.lodCoords, Splat(0.5f), 0.5f, gradients);
+        StageLods(state, gradients, stageLod);
+    }
     // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
     Quad shaded;
     bool haveShaded = false;
@@ -723,6 +831,7 @@ namespace {
             rowWeight[i] = tri.weight[i].at + tri.weight[i].dy * rowY;
         }
         const float rowDepth = tri.depth.at + tri.depth.dy * rowY;
+        const float groupY = static_cast<float>(y & ~1u) - static_cast<float>(tri.y0) + 0.5f;
         std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
         std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
         // Along a row each edge's value only grows or only falls (float rounding keeps the order), so the
@@ -819,7 +928,16 @@ namespace {
             if (sameShade && haveShaded) {
                 src = shaded;
             } else {
-                Shade(state, tri, v, ras, st, live, src);
+                if (lodPerGroup) {
+                    Lanes groupX;
+                    for (std::uint32_t i = 0; i < kLanes; ++i) {
+                        groupX[i] = static_cast<float>((x + i) & ~1u) - static_cast<float>(tri.x0) + 0.5f;
+                    }
+                    LaneGradients gradients;
+                    GroupGradients(tri, state.lodCoords, groupX, groupY, gradients);
+                    StageLods(state, gradients, stageLod);
+                }
+                Shade(state, v, ras, st, stageLod, live, src);
                 if (sameShade) {
                     shaded = src;
                     haveShaded = true;

@@ -955,6 +955,158 @@ TEST_F(RasteriserTest, MipMapLevelsFollowTheTexelToPixelRatioAndTheBias) {
     }
 }
 
+// A ground seen in steep perspective through one quad, its texture's levels each one flat colour. Each
+// 2 x 2 group of pixels reads the level its own texel-to-pixel ratio asks (the coordinates' differences
+// across the group, the larger of the two directions), with the bias and the clamps applied: the near
+// rows read the base, the far rows coarser levels, never one level for the whole quad.
+class QuadLevelTest : public RasteriserTest {
+protected:
+    static constexpr std::uint32_t kSide = 64, kLevels = 7;
+    static constexpr float kEyeHeight = 0.5f, kScale = 0.125f;
+
+    static GXRgba LevelColour(std::uint32_t level) {
+        static constexpr GXRgba kColours[kLevels] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                                     {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
+                                                     {128, 128, 128, 255}};
+        return kColours[level];
+    }
+
+    static std::vector<std::uint8_t> Image() {
+        std::vector<std::uint8_t> image;
+        for (std::uint32_t level = 0, side = kSide; level < kLevels; ++level, side /= 2) {
+            const auto l = TileRgba8(std::vector<GXRgba>(side * side, LevelColour(level)), side, side);
+            image.insert(image.end(), l.begin(), l.end());
+        }
+        return image;
+    }
+
+    // The ground from just above it, reaching from below the picture's foot to near the horizon.
+    static void DrawGround(const GXTexObj& texture) {
+        const float n = 0.1f, f = 1000.0f;
+        const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+        GXSetProjection(perspective, GX_PERSPECTIVE);
+        const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(identity, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXLoadTexObj(&texture, GX_TEXMAP0);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevOp(0, GX_REPLACE);
+        GXSetZMode(false, GX_ALWAYS, false);
+        GXBegin(GX_QUADS, 0, 4);
+        for (const auto& [x, z] : {std::pair{-100.0f, -0.2f}, std::pair{100.0f, -0.2f}, std::pair{100.0f, -200.0f},
+                                   std::pair{-100.0f, -200.0f}}) {
+            GXPosition3f32(x, -kEyeHeight, z);
+            GXColor4u8(255, 255, 255, 255);
+            GXTexCoord2f32(x * kScale, z * kScale);
+        }
+        GXEnd();
+    }
+
+    [[nodiscard]] GXRasteriser Rasterise(std::uint32_t threads) {
+        GXRasteriser r(kWidth, kHeight);
+        r.SetThreads(threads);
+        EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+        return r;
+    }
+
+    // The level of detail of the group of pixels whose top left is (x, y): log 2 of the texels a pixel
+    // steps over, to the right or down, whichever is more, from the ground under the pixels' centres.
+    static double GroupLod(std::uint32_t x, std::uint32_t y) {
+        const auto at = [](double px, double py) {
+            const double nx = 2.0 * px / kWidth - 1.0, ny = 1.0 - 2.0 * py / kHeight;
+            const double distance = -kEyeHeight / ny;
+            return std::array{nx * distance * kScale * kSide, -distance * kScale * kSide};
+        };
+        const auto a = at(x + 0.5, y + 0.5), right = at(x + 1.5, y + 0.5), down = at(x + 0.5, y + 1.5);
+        const double across = std::hypot(right[0] - a[0], right[1] - a[1]);
+        const double along = std::hypot(down[0] - a[0], down[1] - a[1]);
+        return std::log2(std::max(across, along));
+    }
+};
+
+TEST_F(QuadLevelTest, EachGroupOfFourPixelsReadsTheLevelOfItsOwnRatio) {
+    const std::vector<std::uint8_t> image = Image();
+    struct Case {
+        GXTexFilter min;
+        float bias, minLod, maxLod;
+    };
+    const Case cases[] = {
+        {GX_NEAR_MIP_NEAR, 0.0f, 0.0f, 6.0f},  {GX_NEAR_MIP_NEAR, 1.0f, 0.0f, 6.0f},   // a level further down
+        {GX_NEAR_MIP_NEAR, -1.5f, 0.0f, 6.0f}, {GX_NEAR_MIP_NEAR, 0.0f, 0.0f, 2.0f},   // the far rows held at 2
+        {GX_NEAR_MIP_NEAR, 0.0f, 1.0f, 6.0f},  {GX_NEAR_MIP_NEAR, 0.5f, 2.0f, 3.0f},   // none finer than the least
+        {GX_LIN_MIP_LIN, 0.0f, 0.0f, 6.0f},    {GX_LIN_MIP_LIN, -0.75f, 0.0f, 4.0f},  // blends of two levels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.min << " bias " << c.bias << " lod " << c.minLod << " to "
+                                        << c.maxLod);
+        Host::ResetGX();
+        SetUp();
+        GXTexObj texture;
+        GXInitTexObj(&texture, image.data(), kSide, kSide, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, true);
+        GXInitTexObjLOD(&texture, c.min, GX_NEAR, c.minLod, c.maxLod, c.bias, false, true, GX_ANISO_1);
+        DrawGround(texture);
+        const GXRasteriser r = Rasterise(1);
+        const GXPicture& picture = r.FrameBuffer();
+        std::uint32_t checked = 0, wrong = 0, finest = kLevels, coarsest = 0;
+        for (std::uint32_t y = kHeight / 2 + 2; y < kHeight; y += 2) {  // below the horizon's row
+            for (std::uint32_t x = 0; x < kWidth; x += 2) {
+                const double lod = GroupLod(x, y) + c.bias;
+                const double at = std::clamp(lod, static_cast<double>(c.minLod), static_cast<double>(c.maxLod));
+                GXRgba expected;
+                if (c.min == GX_NEAR_MIP_NEAR) {
+                    if (std::fabs(lod) < 0.05 || std::fabs(at - std::floor(at) - 0.5) < 0.05) {
+                        continue;  // by a rounding of the level or of the filter
+                    }
+                    const auto level = lod <= 0.0 ? 0u : static_cast<std::uint32_t>(std::lround(at));
+                    finest = std::min(finest, level);
+                    coarsest = std::max(coarsest, level);
+                    expected = LevelColour(level);
+                } else {
+                    const auto lower = lod <= 0.0 ? 0u : static_cast<std::uint32_t>(std::floor(at));
+                    const double w = lod <= 0.0 ? 0.0 : at - lower;
+                    const GXRgba p = LevelColour(lower), q = LevelColour(std::min(lower + 1, kLevels - 1));
+                    const auto mix = [w](std::uint8_t a, std::uint8_t b) {
+                        return static_cast<std::uint8_t>(std::lround(a * (1.0 - w) + b * w));
+                    };
+                    expected = {mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), 255};
+                    finest = std::min(finest, lower);
+                    coarsest = std::max(coarsest, lower);
+                }
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    const GXRgba got = picture.At(x + k % 2, y + k / 2);
+                    ++checked;
+                    const bool same = std::abs(got.r - expected.r) <= 3 && std::abs(got.g - expected.g) <= 3 &&
+                                      std::abs(got.b - expected.b) <= 3;
+                    if (!same && wrong++ < 4) {
+                        ADD_FAILURE() << "pixel " << x + k % 2 << ", " << y + k / 2 << " lod " << lod << ": "
+                                      << int{got.r} << " " << int{got.g} << " " << int{got.b} << ", expected "
+                                      << int{expected.r} << " " << int{expected.g} << " " << int{expected.b};
+                    }
+                }
+            }
+        }
+        EXPECT_GT(checked, kWidth * (kHeight / 2 - 2) / 2);
+        EXPECT_EQ(wrong, 0u) << "of " << checked;
+        // The near rows read the base, the far rows coarser levels.
+        EXPECT_EQ(finest, 0u);
+        EXPECT_GE(coarsest, 2u);
+    }
+}
+
+// The levels are worked out from each group's own pixels, whichever drawing thread draws its rows.
+TEST_F(QuadLevelTest, TheLevelsDoNotDependOnTheNumberOfDrawingThreads) {
+    const std::vector<std::uint8_t> image = Image();
+    GXTexObj texture;
+    GXInitTexObj(&texture, image.data(), kSide, kSide, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, true);
+    GXInitTexObjLOD(&texture, GX_LIN_MIP_LIN, GX_LINEAR, 0.0f, 6.0f, -0.3f, false, true, GX_ANISO_1);
+    DrawGround(texture);
+    const std::vector<std::uint8_t> one = Rasterise(1).FrameBuffer().rgba;
+    for (const std::uint32_t threads : {2u, 4u}) {
+        EXPECT_EQ(Rasterise(threads).FrameBuffer().rgba, one) << threads << " threads";
+    }
+}
+
 // Four tiles each drawn over the whole frame buffer and halved into their quadrant of one surface, as the
 // anti-aliased scene does; the surface then reads as the four pictures side by side, each box-filtered.
 TEST_F(RasteriserTest, HalvedCopiesLandInTheirQuadrantsOfTheSurface) {
