@@ -153,6 +153,7 @@ struct GLPeer::State {
     OSMesaContext context = nullptr;
     std::vector<std::uint8_t> buffer;
     std::vector<std::uint8_t> display;
+    std::uint32_t displayWidth = 0, displayHeight = 0;  // of the last display copy
     std::uint32_t width = 0, height = 0;
     std::uint64_t triangles = 0;
 
@@ -172,6 +173,7 @@ struct GLPeer::State {
     std::array<std::uint32_t, 4> texCopySrc{}, texCopyDst{}, dispCopySrc{};
     std::uint32_t stage0Map = GX_TEXMAP_NULL;
     std::array<GLuint, 8> bound{};
+    std::array<bool, 8> boundCopy{};  // the map holds a copy of the frame buffer: its rows run bottom to top
     bool matFromVertex = true;
     std::uint8_t matColour[4] = {255, 255, 255, 255};
     std::uint32_t primitive = 0;
@@ -197,8 +199,10 @@ struct GLPeer::State {
         const std::uint8_t* image = Pointer(a[1], a[2]);
         const std::uint32_t w = a[3], h = a[4], format = a[5], tlut = a[8];
         GLuint name = 0;
+        boundCopy[map] = false;
         if (auto copy = copies.find(image); copy != copies.end()) {
             name = copy->second;
+            boundCopy[map] = true;
         } else {
             const auto key = std::make_tuple(image, format, w, h, tlut);
             auto it = textures.find(key);
@@ -263,6 +267,12 @@ struct GLPeer::State {
         if (textured) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, bound[stage0Map]);
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+            if (boundCopy[stage0Map]) {  // t = 0 at the copy's top row
+                glTranslatef(0.0f, 1.0f, 0.0f);
+                glScalef(1.0f, -1.0f, 1.0f);
+            }
         } else {
             glDisable(GL_TEXTURE_2D);
         }
@@ -368,11 +378,25 @@ struct GLPeer::State {
     std::array<std::uint32_t, 3> zMode{1, GX_LEQUAL, 1};
     bool colourUpdate = true, alphaUpdate = true;
 
+    // What the screen shows at p lands at p less the scissor box offset, as the tiles of the anti-aliased
+    // frame draw.
+    std::array<float, 4> viewport{0.0f, 0.0f, 640.0f, 528.0f};
+    std::array<std::int32_t, 2> scissorOffset{};
+
+    void PlaceViewport() {
+        const float x = viewport[0] - static_cast<float>(scissorOffset[0]);
+        const float y = viewport[1] - static_cast<float>(scissorOffset[1]);
+        glViewport(static_cast<GLint>(x), static_cast<GLint>(static_cast<float>(height) - y - viewport[3]),
+                   static_cast<GLsizei>(viewport[2]), static_cast<GLsizei>(viewport[3]));
+    }
+
     void RestoreMasks() {
         glColorMask(colourUpdate, colourUpdate, colourUpdate, alphaUpdate);
         glDepthMask(zMode[2] != 0);
-        glScissor(static_cast<GLint>(scissor[0]), static_cast<GLint>(height - scissor[1] - scissor[3]),
-                  static_cast<GLsizei>(scissor[2]), static_cast<GLsizei>(scissor[3]));
+        const auto x = static_cast<GLint>(scissor[0]) - scissorOffset[0];
+        const auto y = static_cast<GLint>(scissor[1]) - scissorOffset[1];
+        glScissor(x, static_cast<GLint>(height) - y - static_cast<GLint>(scissor[3]), static_cast<GLsizei>(scissor[2]),
+                  static_cast<GLsizei>(scissor[3]));
     }
 
     void Run(const Host::GXCall& call) {
@@ -381,8 +405,15 @@ struct GLPeer::State {
         switch (call.op) {
             case Host::GXOp::Viewport:
                 if (a.size() >= 6) {
-                    glViewport(static_cast<GLint>(f(0)), static_cast<GLint>(static_cast<float>(height) - f(1) - f(3)),
-                               static_cast<GLsizei>(f(2)), static_cast<GLsizei>(f(3)));
+                    viewport = {f(0), f(1), f(2), f(3)};
+                    PlaceViewport();
+                }
+                break;
+            case Host::GXOp::ScissorBoxOffset:
+                if (a.size() >= 2) {
+                    scissorOffset = {static_cast<std::int32_t>(a[0]), static_cast<std::int32_t>(a[1])};
+                    PlaceViewport();
+                    RestoreMasks();
                 }
                 break;
             case Host::GXOp::Scissor:
@@ -579,6 +610,8 @@ struct GLPeer::State {
             case Host::GXOp::CopyDisp:
                 if (a.size() >= 3) {
                     display.resize(static_cast<std::size_t>(dispCopySrc[2]) * dispCopySrc[3] * 4);
+                    displayWidth = dispCopySrc[2];
+                    displayHeight = dispCopySrc[3];
                     glReadPixels(static_cast<GLint>(dispCopySrc[0]),
                                  static_cast<GLint>(height - dispCopySrc[1] - dispCopySrc[3]),
                                  static_cast<GLsizei>(dispCopySrc[2]), static_cast<GLsizei>(dispCopySrc[3]), GL_RGBA,
@@ -639,6 +672,22 @@ void GLPeer::Replay(Host::GXReplay& replay) {
 
 std::uint64_t GLPeer::Triangles() const {
     return mState->triangles;
+}
+
+Host::GXPicture GLPeer::LastDisplay() const {
+    const State& s = *mState;
+    Host::GXPicture picture;
+    if (s.display.empty()) {
+        return picture;
+    }
+    picture.width = s.displayWidth;
+    picture.height = s.displayHeight;
+    picture.rgba.resize(s.display.size());
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+    for (std::uint32_t y = 0; y < picture.height; ++y) {  // OpenGL reads rows bottom to top
+        std::memcpy(picture.rgba.data() + y * row, s.display.data() + (picture.height - 1 - y) * row, row);
+    }
+    return picture;
 }
 
 }  // namespace gx_gl_peer

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gx/gx_recording.h"
+#include "platform/gx/rasteriser.h"
 
 namespace gx_gl_peer {
 
@@ -25,7 +26,8 @@ public:
     // Draws every step of the recording.
     void Replay(Host::GXReplay& replay);
     [[nodiscard]] std::uint64_t Triangles() const;
-
+    // The last display copy, rows top to bottom (empty before the first).
+    [[nodiscard]] Host::GXPicture LastDisplay() const;
 
 private:
     struct State;

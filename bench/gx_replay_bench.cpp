@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -225,6 +227,36 @@ void BM_KeepScreen(benchmark::State& state, const char* scene) {
     state.counters["share_of_frame"] = took.count() / static_cast<double>(state.iterations()) / frame;
 }
 
+// With VANTOR_BENCH_PICTURES naming a directory: each recording's last display copy as the host rasteriser and
+// as OSMesa draw it, <scene>_host.png and <scene>_osmesa.png, to look at side by side.
+void WritePictures(const std::string& directory) {
+    const auto write = [&directory](const std::string& name, const Host::GXPicture& picture) {
+        std::vector<std::uint8_t> png;
+        Host::EncodePng(picture, png);
+        std::ofstream out(directory + "/" + name + ".png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::fprintf(stderr, "%s: %ux%u%s\n", name.c_str(), picture.width, picture.height, out ? "" : " not written");
+    };
+    for (const char* scene : kScenes) {
+        std::string error;
+        Host::GXReplay* replay = Recording(scene, &error);
+        if (replay == nullptr) {
+            std::fprintf(stderr, "%s: %s\n", scene, error.c_str());
+            continue;
+        }
+        Host::GXPicture host;
+        static_cast<void>(SecondsPerFrame(*replay, &host));
+        write(std::string(scene) + "_host", host);
+        gx_gl_peer::GLPeer peer;
+        if (!peer.Open(Host::GXRasteriser::kEfbWidth, Host::GXRasteriser::kEfbHeight, &error)) {
+            std::fprintf(stderr, "%s: %s\n", scene, error.c_str());
+            continue;
+        }
+        peer.Replay(*replay);
+        write(std::string(scene) + "_osmesa", peer.LastDisplay());
+    }
+}
+
 void Register() {
     for (const char* scene : kScenes) {
         benchmark::RegisterBenchmark((std::string("BM_HostRasteriser/") + scene).c_str(), BM_HostRasteriser, scene)
@@ -252,6 +284,9 @@ void Register() {
 
 int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);  // llvmpipe draws on the calling thread, as the host rasteriser does
+    if (const char* pictures = std::getenv("VANTOR_BENCH_PICTURES"); pictures != nullptr) {
+        WritePictures(pictures);
+    }
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
