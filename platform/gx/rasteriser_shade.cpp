@@ -293,6 +293,12 @@ struct WideTexels {
 // sampled together.
 [[nodiscard]] LaneWords SampleMixed(const GXMapState& map, LaneInts level, LaneInts linear, Lanes s, Lanes t,
                                     const bool (&live)[kLanes]) {
+    const std::uint32_t first = live[0] ? 0 : live[1] ? 1 : live[2] ? 2 : 3;
+    const LaneInts same = (level == SplatInt(level[first])) & (linear == SplatInt(linear[first]));
+    const LaneInts alike = same | ~LiveMask(live);
+    if (alike[0] && alike[1] && alike[2] && alike[3]) {  // the common case: one level and filter
+        return SampleLevelLanes(map, static_cast<std::uint32_t>(level[first]), linear[first] != 0, s, t, live);
+    }
     bool left[kLanes] = {live[0], live[1], live[2], live[3]};
     LaneWords out{};
     for (std::uint32_t k = 0; k < kLanes; ++k) {
@@ -321,6 +327,9 @@ struct WideTexels {
 [[nodiscard]] LaneWords SampleLanes(const GXMapState& map, Lanes s, Lanes t, Lanes lod, const bool (&live)[kLanes]) {
     if (map.texture == nullptr) {
         return LaneWords{};
+    }
+    if (!map.lodMatters) {  // one level, and the same filter magnified or minified
+        return SampleLevelLanes(map, 0, LinearBase(map.magFilter), s, t, live);
     }
     const auto levels = static_cast<std::uint32_t>(map.texture->levels.size());
     const LaneInts minified = lod > Splat(0.0f);
