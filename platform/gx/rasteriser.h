@@ -10,7 +10,8 @@
 //
 // Textures are sampled as their objects ask: nearest or bilinear, clamped, repeated or mirrored, the mip-map
 // level chosen for each 2 x 2 group of pixels from the texture coordinates' differences across it (the larger
-// of the two directions, in texels) plus the bias, between the object's least and greatest levels. A copy to a texture box-filters
+// of the two directions, in texels, whatever the edge flag says; no anisotropy) plus the bias, between the
+// object's least and greatest levels. A copy to a texture box-filters
 // when it halves and writes the copy format's tiles with rows as wide as the destination width; a display
 // copy applies the copy filter's vertical taps and the gamma.
 //
