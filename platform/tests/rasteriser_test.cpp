@@ -415,6 +415,48 @@ TEST_F(RasteriserTest, AGroundSeenAtAGrazingAngleKeepsItsTextureInPlace) {
     EXPECT_EQ(wrong, 0u) << "of " << checked;
 }
 
+// A ground of many quads from behind the eye to far ahead, drawn adding one grey each: every pixel below the
+// horizon is drawn exactly once, where the quads' shared edges are cut at the near plane as well as on the
+// picture, so no sliver between neighbours shows the background or is drawn twice.
+TEST_F(RasteriserTest, AGroundOfQuadsCutAtTheNearPlaneLeavesNoGapsNorOverlaps) {
+    const float n = 0.01f, f = 1000.0f;
+    const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(perspective, GX_PERSPECTIVE);
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 0);
+    GXSetZMode(false, GX_ALWAYS, false);
+    constexpr int kColumns = 9, kRows = 12;
+    const auto corner = [](int i, int j) {  // uneven steps, so the corners are not round numbers
+        return std::array{-60.0f + 120.0f * i / kColumns + 0.37f * (j % 3), -0.5f, 3.3f - 0.61f * j * j};
+    };
+    GXBegin(GX_TRIANGLES, 0, kColumns * kRows * 6);
+    for (int j = 0; j < kRows; ++j) {
+        for (int i = 0; i < kColumns; ++i) {
+            for (const auto& [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}}) {
+                const auto p = corner(ci, cj);
+                GXPosition3f32(p[0], p[1], p[2]);
+                GXColor4u8(40, 40, 40, 40);
+            }
+        }
+    }
+    GXEnd();
+    const GXPicture& picture = Draw().FrameBuffer();
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = kHeight / 2 + 4; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            if (picture.At(x, y).r != 40 && wrong++ < 4) {
+                ADD_FAILURE() << x << "," << y << " " << int{picture.At(x, y).r};
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // A box round the eye, its faces crossing the eye plane and cut at the near plane, in front of a far wall.
 // From inside every face turns its back to the eye: culling back faces leaves the wall whole, culling front
 // faces or none leaves the box over all of it, with no sliver of one through the other. The eye stands at
