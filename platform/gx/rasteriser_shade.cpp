@@ -312,8 +312,7 @@ struct WideTexels {
             left[j] = left[j] && !these[j];
             all = all && these[j] == live[j];
         }
-        const LaneWords got =
-            SampleLevelLanes(map, static_cast<std::uint32_t>(level[k]), linear[k] != 0, s, t, these);
+        const LaneWords got = SampleLevelLanes(map, static_cast<std::uint32_t>(level[k]), linear[k] != 0, s, t, these);
         if (all) {
             return got;
         }
@@ -333,8 +332,8 @@ struct WideTexels {
     }
     const auto levels = static_cast<std::uint32_t>(map.texture->levels.size());
     const LaneInts minified = lod > Splat(0.0f);
-    const LaneInts linear = minified ? SplatInt(LinearBase(map.minFilter) ? -1 : 0)
-                                     : SplatInt(LinearBase(map.magFilter) ? -1 : 0);
+    const LaneInts linear =
+        minified ? SplatInt(LinearBase(map.minFilter) ? -1 : 0) : SplatInt(LinearBase(map.magFilter) ? -1 : 0);
     if (levels <= 1) {
         return SampleMixed(map, SplatInt(0), linear, s, t, live);
     }
@@ -348,16 +347,15 @@ struct WideTexels {
         const LaneInts last = SplatInt(static_cast<std::int32_t>(levels - 1));
         const LaneInts next = lower + SplatInt(1);
         const LaneInts upper = minified ? (next < last ? next : last) : SplatInt(0);
-        const LaneInts w = minified ? __builtin_convertvector((at - __builtin_convertvector(floor, Lanes)) *
-                                                                  Splat(256.0f), LaneInts)
-                                    : SplatInt(0);
+        const LaneInts w =
+            minified ? __builtin_convertvector((at - __builtin_convertvector(floor, Lanes)) * Splat(256.0f), LaneInts)
+                     : SplatInt(0);
         const LaneWords low = SampleMixed(map, lower, linear, s, t, live);
         const LaneInts mixes = (w != SplatInt(0)) & LiveMask(live);
         if (!(mixes[0] || mixes[1] || mixes[2] || mixes[3])) {
             return low;
         }
-        return Narrow(
-            MixWide(Widen(low), Widen(SampleMixed(map, upper, linear, s, t, live)), WidenWeights(w)));
+        return Narrow(MixWide(Widen(low), Widen(SampleMixed(map, upper, linear, s, t, live)), WidenWeights(w)));
     }
     return SampleMixed(map, minified ? RoundNear(at) : SplatInt(0), linear, s, t, live);
 }

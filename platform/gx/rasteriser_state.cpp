@@ -183,8 +183,8 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
         if (st.map < mTextures.size()) {
             const Texture& tex = mTextures[st.map];
             GXMapState& map = s.maps[st.map];
-            map = {Decoded(tex), tex.wrapS, tex.wrapT, tex.minFilter, tex.magFilter, tex.minLod, tex.maxLod,
-                   tex.lodBias};
+            map = {Decoded(tex),  tex.wrapS,  tex.wrapT,  tex.minFilter,
+                   tex.magFilter, tex.minLod, tex.maxLod, tex.lodBias};
             const auto linear = [](std::uint32_t filter) {
                 return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
             };

@@ -437,7 +437,8 @@ TEST_F(RasteriserTest, AGroundOfQuadsCutAtTheNearPlaneLeavesNoGapsNorOverlaps) {
     GXBegin(GX_TRIANGLES, 0, kColumns * kRows * 6);
     for (int j = 0; j < kRows; ++j) {
         for (int i = 0; i < kColumns; ++i) {
-            for (const auto& [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}}) {
+            for (const auto& [ci, cj] :
+                 {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}}) {
                 const auto p = corner(ci, cj);
                 GXPosition3f32(p[0], p[1], p[2]);
                 GXColor4u8(40, 40, 40, 40);
@@ -1007,8 +1008,8 @@ protected:
     static constexpr float kEyeHeight = 0.5f, kScale = 0.125f;
 
     static GXRgba LevelColour(std::uint32_t level) {
-        static constexpr GXRgba kColours[kLevels] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
-                                                     {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
+        static constexpr GXRgba kColours[kLevels] = {{255, 0, 0, 255},    {0, 255, 0, 255},   {0, 0, 255, 255},
+                                                     {255, 255, 0, 255},  {0, 255, 255, 255}, {255, 0, 255, 255},
                                                      {128, 128, 128, 255}};
         return kColours[level];
     }
@@ -1025,7 +1026,8 @@ protected:
     // The ground from just above it, reaching from below the picture's foot to near the horizon.
     static void DrawGround(const GXTexObj& texture) {
         const float n = 0.1f, f = 1000.0f;
-        const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+        const float perspective[4][4] = {
+            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
         GXSetProjection(perspective, GX_PERSPECTIVE);
         const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
         GXLoadPosMtxImm(identity, GX_PNMTX0);
@@ -1074,9 +1076,9 @@ TEST_F(QuadLevelTest, EachGroupOfFourPixelsReadsTheLevelOfItsOwnRatio) {
         float bias, minLod, maxLod;
     };
     const Case cases[] = {
-        {GX_NEAR_MIP_NEAR, 0.0f, 0.0f, 6.0f},  {GX_NEAR_MIP_NEAR, 1.0f, 0.0f, 6.0f},   // a level further down
-        {GX_NEAR_MIP_NEAR, -1.5f, 0.0f, 6.0f}, {GX_NEAR_MIP_NEAR, 0.0f, 0.0f, 2.0f},   // the far rows held at 2
-        {GX_NEAR_MIP_NEAR, 0.0f, 1.0f, 6.0f},  {GX_NEAR_MIP_NEAR, 0.5f, 2.0f, 3.0f},   // none finer than the least
+        {GX_NEAR_MIP_NEAR, 0.0f, 0.0f, 6.0f},  {GX_NEAR_MIP_NEAR, 1.0f, 0.0f, 6.0f},  // a level further down
+        {GX_NEAR_MIP_NEAR, -1.5f, 0.0f, 6.0f}, {GX_NEAR_MIP_NEAR, 0.0f, 0.0f, 2.0f},  // the far rows held at 2
+        {GX_NEAR_MIP_NEAR, 0.0f, 1.0f, 6.0f},  {GX_NEAR_MIP_NEAR, 0.5f, 2.0f, 3.0f},  // none finer than the least
         {GX_LIN_MIP_LIN, 0.0f, 0.0f, 6.0f},    {GX_LIN_MIP_LIN, -0.75f, 0.0f, 4.0f},  // blends of two levels
     };
     for (const Case& c : cases) {
