@@ -2,8 +2,7 @@
 // person who plays on patiently against one computer seat, each game's trace read for what a scripted program test
 // needs within a script's reach: the person drawing the card that frees it from jail and being jailed after,
 // and the person owning every square of a set. Run it by hand, a range of seeds a process:
-//   VANTOR_SEEDS=1-20 build/ci/tests/e2e_tests --gtest_also_run_disabled_tests \
-//       --gtest_filter='ClassicSeedSearch.*'
+//   VANTOR_SEEDS=1-20 build/ci/tests/e2e_tests --gtest_also_run_disabled_tests --gtest_filter='ClassicSeed*'
 // VANTOR_SEED_GOES sets how many of the person's presses each game plays (60 unless set).
 #include <gtest/gtest.h>
 
