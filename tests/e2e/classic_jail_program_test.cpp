@@ -1,7 +1,8 @@
 // The engine program driven by a remote script alone, as a person plays a seeded Classic game against one
 // computer seat: the person lands on a card square, sees the card that sends it to jail, and at its next go
-// answers the jail's question, paying the fine in one run and rolling for doubles in another. The game's log
-// of payments is checked against each seat's cash at every go.
+// answers the jail's question, paying the fine in one run and rolling for doubles in another; in a third, a
+// person holding the pardon card uses it to leave. The game's log of payments is checked against each seat's
+// cash at every go.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace {
 
 using classic_person_script::Picture;
 using classic_person_script::PlayOn;
+using classic_person_script::PlayOnPatiently;
 using classic_person_script::Step;
 using classic_person_script::Until;
 
@@ -123,6 +125,56 @@ TEST(ClassicJailProgramTest, APersonInJailRollsForDoublesInsteadOfPaying) {
     EXPECT_EQ(doubles, out < next) << log.substr(question, next - question);
     EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
     std::filesystem::remove_all(jail.frames.parent_path());
+}
+
+// A game seeded by the option a user gives, in which the person draws the harbour master's pardon at its
+// first go and is jailed at its eighth; the person plays on patiently, 29 presses, up to the jail's
+// question, which then offers the card as its third button, below the other two.
+constexpr int kPardonSeed = 52;
+constexpr int kPressesBeforeTheJail = 29;
+constexpr const char* kCardGolden = "classic_jail_card_question";
+
+TEST(ClassicJailProgramTest, APersonUsesItsCardToLeaveJail) {
+    std::string script = classic_person_script::TwoSeatsFromTheBoot();
+    for (int press = 0; press < kPressesBeforeTheJail; ++press) {
+        script += PlayOnPatiently();
+    }
+    // The pointer presses the card's button, under the fine's and the roll's; then the person plays on.
+    script += Until(6000, "Use card to leave jail?") + Picture(60, kCardGolden) +
+              classic_person_script::PointAtButton("0", "0.3") +
+              Until(1000, "Player 1 is out of jail|Player 1 paid to get out of jail|Die 1 roll");
+    for (int press = 0; press < 3; ++press) {
+        script += PlayOnPatiently();
+    }
+    const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-jail-card");
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+         "-frameat=1", "-edition=tellus", "-RandomNumberSeed=" + std::to_string(kPardonSeed), "-MaxFrames=24000"},
+        script, 1500);
+    const std::string& log = run.err;
+    const std::size_t drew = log.find("Player 1 drew XK_Ziruru_GetOutOfJail");
+    ASSERT_NE(drew, std::string::npos) << "the person never drew the pardon\n" << log;
+    const std::size_t jailed = log.find("Player 1 is in jail", drew);
+    ASSERT_NE(jailed, std::string::npos) << "the person was never jailed\n" << log.substr(drew);
+    const std::size_t question = log.find("Use card to leave jail?", jailed);
+    ASSERT_NE(question, std::string::npos) << "the jail's question never offered the card\n" << log.substr(jailed);
+    ExpectPicture(root / "frames", kCardGolden, log);
+    const std::size_t used = log.find("Player 1 used Get Out Of Jail Free Card", question);
+    ASSERT_NE(used, std::string::npos) << "the card's button never used the card\n" << log.substr(question);
+    const std::size_t out = log.find("Player 1 is out of jail", used);
+    ASSERT_NE(out, std::string::npos) << log.substr(question);
+    // Out on the card: no fine, no roll in jail; the person rolls and moves at once.
+    const std::string between = log.substr(question, out - question);
+    EXPECT_EQ(between.find("Player 1 paid"), std::string::npos) << between;
+    EXPECT_EQ(between.find("Die 1 roll: "), std::string::npos) << "the person rolled in jail\n" << between;
+    const std::size_t moved = log.find("Player 1 moved to ", out);
+    ASSERT_NE(moved, std::string::npos) << "the person never moved on\n" << log.substr(out);
+    EXPECT_EQ(log.substr(out, moved - out).find("Player 2 starts a go"), std::string::npos)
+        << "the go passed before the person moved\n"
+        << log.substr(out, moved - out);
+    EXPECT_EQ(log.find("Use card to leave jail?", out), std::string::npos) << "the card was offered again";
+    EXPECT_EQ(money_log::CheckCash(log, kTellusStartCash).failure, "");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -131,9 +131,16 @@ std::string SkipTheIntroTune() {
     return "0 11 -\n0 1 A\n0 1 -\n";
 }
 
+namespace {
+constexpr const char* kPersonsPrompts = "Press A to roll dice|Accounts or|Do you want to buy|leave jail?";
+}  // namespace
+
 std::string PlayOn() {
-    return Until(200, "Press A to roll dice|Accounts or|Do you want to buy|leave jail?") + Step(15, "RIGHT") +
-           Step(10, "A");
+    return Until(200, kPersonsPrompts) + Step(15, "RIGHT") + Step(10, "A");
+}
+
+std::string PlayOnPatiently() {
+    return Until(1000, kPersonsPrompts) + Step(15, "RIGHT") + Step(10, "A");
 }
 
 }  // namespace classic_person_script

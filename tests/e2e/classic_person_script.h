@@ -56,5 +56,8 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 // A person who plays on: waits for the roll or a question of its go, then gives the question's second button
 // (buy, next turn or roll again, roll in jail); a wait that runs out presses anyway, which closes a hint.
 [[nodiscard]] std::string PlayOn();
+// The same, waiting up to 1000 frames for its go: a wait that runs out presses during the computer seat's go,
+// which can stop a long game.
+[[nodiscard]] std::string PlayOnPatiently();
 
 }  // namespace classic_person_script

@@ -54,6 +54,8 @@ void cVNCSimulator::ProcessDrawCard(const sPacket& packet) {
         }
     }
     if (card != nullptr) {
+        // The trace names the card by its text's key: a card's effect shows in the trace only later, if at all.
+        VantPrint(u"%ls drew %hs\n", player->GetName(), card->m_DescriptionStringID);
         std::int32_t shown = card->m_Value;
         if (card->m_CardType == cVNCard::eCT_Move || card->m_CardType == cVNCard::eCT_MoveNearestRail ||
             card->m_CardType == cVNCard::eCT_MoveNearestUtility) {
