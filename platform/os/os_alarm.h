@@ -10,7 +10,8 @@
 // fires the alarms in time order with the clock set to their time, all those due at one time together,
 // and lets the threads settle after each time (os_thread.h); or when every operating-system thread waits, in which case
 // the alarm thread moves the clock to the next alarm itself. A bare Host::Clock::Advance also lets due alarms fire, but
-// later, all at the new time, from the alarm thread. When the clock is switched between real and simulated, or set
+// later, all at the new time, from the alarm thread, and a thread they wake that is not above the stepping thread
+// runs only once the stepping thread waits. When the clock is switched between real and simulated, or set
 // back, alarms keep the time they had left to run.
 #pragma once
 #include <cstdint>

@@ -122,6 +122,54 @@ TEST(Thread, SleepsFollowTheSimulatedClock) {
     EXPECT_EQ(OSGetTime(), before + OSMillisecondsToTicks(250));
 }
 
+struct Stopper {
+    OSThread* target = nullptr;
+    std::atomic<int>* passes = nullptr;
+    std::atomic<bool> held{false};
+    std::atomic<bool> stillWhileHeld{false};
+};
+
+// Sleeps a while, holds the target at its next safe point, checks that it stays there, and lets it go.
+void* HoldAtSafePoint(void* parameter) {
+    auto* stopper = static_cast<Stopper*>(parameter);
+    OSSleepTicks(OSMillisecondsToTicks(120));
+    OSSuspendThread(stopper->target);
+    while (!Host::IsThreadHeld(stopper->target)) {
+        OSSleepTicks(OSMillisecondsToTicks(10));
+    }
+    stopper->held = true;
+    const int passes = *stopper->passes;
+    OSSleepTicks(OSMillisecondsToTicks(50));
+    stopper->stillWhileHeld = Host::IsThreadHeld(stopper->target) && *stopper->passes == passes;
+    OSResumeThread(stopper->target);
+    return nullptr;
+}
+
+// Under the simulated clock a thread of the loop's own priority runs while the loop steps the clock, as
+// it would while the loop waits for its next frame on the console: however idle the host, it holds the
+// loop at the loop's next safe point, keeps it there while the clock moves on, and lets it go.
+TEST(Thread, UnderTheSimulatedClockAThreadOfTheLoopsPriorityHoldsItAtItsSafePoint) {
+    Host::ScopedSimulatedClock simulated;
+    // Static: a thread left behind by a failure must not point into this frame.
+    static std::atomic<int> passes;
+    static Stopper stopper;
+    static OSThread thread;
+    passes = 0;
+    stopper.target = OSGetCurrentThread();
+    stopper.passes = &passes;
+    ASSERT_TRUE(OSCreateThread(&thread, &HoldAtSafePoint, &stopper, nullptr, 0, OSGetThreadPriority(stopper.target),
+                               OS_THREAD_ATTR_DETACH));
+    OSResumeThread(&thread);
+    while (passes < 20 && !OSIsThreadTerminated(&thread)) {
+        OSSafePoint();
+        ++passes;
+        Host::AdvanceTime(OSMillisecondsToTicks(50));
+    }
+    EXPECT_TRUE(stopper.held);
+    EXPECT_TRUE(stopper.stillWhileHeld);
+    EXPECT_TRUE(OSIsThreadTerminated(&thread));
+}
+
 struct Worker {
     OSMessageQueue work{};
     std::array<OSMessage, 4> slots{};

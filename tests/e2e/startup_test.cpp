@@ -31,6 +31,7 @@
 #include "platform/gx/frame_capture.h"
 #include "platform/gx/gx_stream.h"
 #include "platform/gx/png_image.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_leak_check.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
@@ -367,6 +368,9 @@ TEST(StartUpDeathTest, ADiscErrorHoldsTheLoopUntilTheDriveRecovers) {
             OSThread* const main = OSGetCurrentThread();
             std::atomic<bool> recovered{false};
             Host::Disc::SetDriveStatus(DVD_STATE_COVER_OPEN);
+            // The loop steps the clock as the program's frames do, letting the threads it woke run: the
+            // error thread shares the main thread's priority, so a bare step of the clock would leave it
+            // waiting until the main thread happened to wait for a mutex.
             // The drive, as a user would: the cover stays open for a while after the game has stopped.
             std::thread drive([&] {
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -397,20 +401,20 @@ TEST(StartUpDeathTest, ADiscErrorHoldsTheLoopUntilTheDriveRecovers) {
             });
             while (!recovered) {
                 ZTS::StartUp::RunOnePass();
-                Host::Clock::AdvanceMilliseconds(50);
+                Host::AdvanceTimeMilliseconds(50);
             }
             drive.join();
             // The error thread clears the error on its own schedule: under load that can take a few passes.
             const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (SOV_geterrorhandler()->InError() && std::chrono::steady_clock::now() < settle) {
                 ZTS::StartUp::RunOnePass();
-                Host::Clock::AdvanceMilliseconds(50);
+                Host::AdvanceTimeMilliseconds(50);
             }
             Check(!SOV_geterrorhandler()->InError());
             const int before = counter.steps;
             for (int i = 0; i < 3; ++i) {
                 ZTS::StartUp::RunOnePass();
-                Host::Clock::AdvanceMilliseconds(50);
+                Host::AdvanceTimeMilliseconds(50);
             }
             Check(counter.steps > before);
             Finish();
