@@ -52,6 +52,7 @@ namespace {
         case GXOp::VtxDesc:
         case GXOp::ScissorBoxOffset:
         case GXOp::PosMtxIndx:
+        case GXOp::NrmMtxIndx:
         case GXOp::LightObjIndx:
         case GXOp::ChanAmbColor:
         case GXOp::ChanMatColor:
@@ -128,6 +129,9 @@ GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
     mDepth.assign(static_cast<std::size_t>(width) * height, kMaxDepth);
     for (auto& m : mPosMtx) {
         m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    }
+    for (auto& m : mNrmMtx) {
+        m = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     }
     for (auto& m : mTexMtx) {
         m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -245,6 +249,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::PosMtxIndx:
             LoadPosMtxIndx(a[0], a[1]);
+            break;
+        case GXOp::NrmMtxIndx:
+            LoadNrmMtxIndx(a[0], a[1]);
             break;
         case GXOp::TexMtxIndx:
             LoadTexMtxIndx(a[0], a[1], a[2]);
@@ -427,8 +434,8 @@ bool GXRasteriser::Execute(const GXCall& call) {
 void GXRasteriser::Flush() {
     mInPrimitive = false;
     for (Vertex& vertex : mVertices) {
-        vertex.colour = ChannelColour(vertex);
         PlaceInEye(vertex);
+        vertex.colour = ChannelColour(vertex);
     }
     const std::vector<Vertex>& v = mVertices;
     if (v.size() < 3) {
