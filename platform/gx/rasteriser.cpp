@@ -59,6 +59,8 @@ namespace {
             return 2;
         case GXOp::PosMtx:
             return 13;
+        case GXOp::NrmMtx:
+            return 10;
         case GXOp::CurrentMtx:
         case GXOp::CullMode:
         case GXOp::NumChans:
@@ -182,6 +184,11 @@ bool GXRasteriser::Execute(const GXCall& call) {
         case GXOp::PosMtx:
             for (int i = 0; i < 12; ++i) {
                 mPosMtx[a[12] & 0xFFu][i] = F(a[i]);
+            }
+            break;
+        case GXOp::NrmMtx:
+            for (int i = 0; i < 9; ++i) {
+                mNrmMtx[a[9] & 0xFFu][i] = F(a[i]);
             }
             break;
         case GXOp::CurrentMtx:
