@@ -66,6 +66,15 @@ void GXLoadPosMtxImm(const float m[3][4], std::uint32_t id) {
     Host::GXWrite(GXOp::PosMtx, args, 13);
 }
 
+void GXLoadNrmMtxImm(const float m[3][4], std::uint32_t id) {
+    std::uint32_t args[10];
+    for (int i = 0; i < 9; ++i) {
+        args[i] = F(m[i / 3][i % 3]);
+    }
+    args[9] = id;
+    Host::GXWrite(GXOp::NrmMtx, args, 10);
+}
+
 void GXSetCurrentMtx(std::uint32_t id) {
     Put(GXOp::CurrentMtx, {id});
 }

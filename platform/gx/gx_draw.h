@@ -164,6 +164,8 @@ void GXSetScissorBoxOffset(std::int32_t x, std::int32_t y);
 // Rows of the matrix; clip = m x (x, y, z, 1).
 void GXSetProjection(const float m[4][4], GXProjectionType type);
 void GXLoadPosMtxImm(const float m[3][4], std::uint32_t id);
+// The normal matrix under position matrix id: the upper-left 3 x 3 of m.
+void GXLoadNrmMtxImm(const float m[3][4], std::uint32_t id);
 void GXSetCurrentMtx(std::uint32_t id);
 
 void GXBegin(GXPrimitive type, std::uint8_t format, std::uint16_t vertices);

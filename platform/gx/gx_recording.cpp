@@ -70,6 +70,8 @@ std::uint64_t StateSlotKey(GXOp op, const std::uint32_t* a, std::uint32_t count)
     std::uint64_t slot = count > 0 ? a[0] : 0;
     if (op == GXOp::PosMtx && count > 12) {
         slot = a[12];
+    } else if (op == GXOp::NrmMtx && count > 9) {
+        slot = a[9];
     } else if ((op == GXOp::PosMtxIndx || op == GXOp::NrmMtxIndx || op == GXOp::TexMtxIndx ||
                 op == GXOp::LightObjIndx) &&
                count > 1) {

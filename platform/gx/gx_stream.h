@@ -62,6 +62,7 @@ enum class GXOp : std::uint16_t {
     CopyFilter = 0x12C,        // anti-aliased, vertical filter on, 7 vertical taps
     DispCopyGamma = 0x12D,     // gamma
     DispCopyYScale = 0x12E,    // scale (float bits)
+    NrmMtx = 0x12F,            // 9 matrix elements by rows, id
 
     // The draw loop's calls (gx_vertex.h).
     ClearVtxDesc = 0x140,     //

@@ -52,12 +52,15 @@ namespace {
         case GXOp::VtxDesc:
         case GXOp::ScissorBoxOffset:
         case GXOp::PosMtxIndx:
+        case GXOp::NrmMtxIndx:
         case GXOp::LightObjIndx:
         case GXOp::ChanAmbColor:
         case GXOp::ChanMatColor:
             return 2;
         case GXOp::PosMtx:
             return 13;
+        case GXOp::NrmMtx:
+            return 10;
         case GXOp::CurrentMtx:
         case GXOp::CullMode:
         case GXOp::NumChans:
@@ -129,6 +132,9 @@ GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
     for (auto& m : mPosMtx) {
         m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     }
+    for (auto& m : mNrmMtx) {
+        m = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    }
     for (auto& m : mTexMtx) {
         m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     }
@@ -178,6 +184,11 @@ bool GXRasteriser::Execute(const GXCall& call) {
         case GXOp::PosMtx:
             for (int i = 0; i < 12; ++i) {
                 mPosMtx[a[12] & 0xFFu][i] = F(a[i]);
+            }
+            break;
+        case GXOp::NrmMtx:
+            for (int i = 0; i < 9; ++i) {
+                mNrmMtx[a[9] & 0xFFu][i] = F(a[i]);
             }
             break;
         case GXOp::CurrentMtx:
@@ -245,6 +256,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
             break;
         case GXOp::PosMtxIndx:
             LoadPosMtxIndx(a[0], a[1]);
+            break;
+        case GXOp::NrmMtxIndx:
+            LoadNrmMtxIndx(a[0], a[1]);
             break;
         case GXOp::TexMtxIndx:
             LoadTexMtxIndx(a[0], a[1], a[2]);
@@ -427,8 +441,8 @@ bool GXRasteriser::Execute(const GXCall& call) {
 void GXRasteriser::Flush() {
     mInPrimitive = false;
     for (Vertex& vertex : mVertices) {
-        vertex.colour = ChannelColour(vertex);
         PlaceInEye(vertex);
+        vertex.colour = ChannelColour(vertex);
     }
     const std::vector<Vertex>& v = mVertices;
     if (v.size() < 3) {

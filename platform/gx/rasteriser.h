@@ -166,8 +166,9 @@ public:
         float pos[3];
         GXRgba colour;
         float st[kTexSets][2];
-        float nrm[3];           // as the vertex gives it: the renderer loads the identity as the normal matrix
-        std::uint32_t mtx = 0;  // the position matrix: the vertex's own index where it has one, else the current
+        float nrm[3];           // as the vertex gives it (texture coordinates generated from it read it so)
+        std::uint32_t mtx = 0;  // the position and normal matrix: the vertex's own index where it has one, else
+                                // the current
         float eye[3] = {};      // pos through that matrix, set when its primitive is drawn
     };
     struct Stage {
@@ -242,7 +243,9 @@ private:
     // One vertex of a display list at p (advanced); false when it does not fit before end.
     bool ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const;
     void LoadPosMtxIndx(std::uint32_t index, std::uint32_t id);
+    void LoadNrmMtxIndx(std::uint32_t index, std::uint32_t id);
     void LoadTexMtxIndx(std::uint32_t index, std::uint32_t id, std::uint32_t type);
+    // Lights the vertex where its matrices put it: eye set, the normal turned by its normal matrix.
     [[nodiscard]] GXRgba ChannelColour(const Vertex& vertex) const;
     void LoadLight(std::uint32_t index, std::uint32_t lightBit);
 
@@ -303,6 +306,7 @@ private:
     float mProjection[4][4];
     bool mPerspective = false;
     std::array<std::array<float, 12>, 256> mPosMtx{};
+    std::array<std::array<float, 9>, 256> mNrmMtx{};  // 3 x 3 by rows, under the position matrix's id
     std::uint32_t mCurrentMtx = 0;
 
     std::uint32_t mPrimitive = 0;

@@ -128,12 +128,18 @@ void GXRasteriser::LoadLight(const std::uint32_t index, const std::uint32_t ligh
 // A lit channel's colour is its material times the ambient plus each of its lights by how squarely the
 // vertex faces it; an unlit channel passes its material through.
 GXRgba GXRasteriser::ChannelColour(const Vertex& vertex) const {
+    // A skinned vertex's normal turns with its bone as its position moves with it.
+    const auto& turn = mNrmMtx[vertex.mtx & 0xFFu];
+    float nrm[3];
+    for (int r = 0; r < 3; ++r) {
+        nrm[r] = turn[r * 3] * vertex.nrm[0] + turn[r * 3 + 1] * vertex.nrm[1] + turn[r * 3 + 2] * vertex.nrm[2];
+    }
     const auto lighting = [&](const Channel& c) {
         std::array<float, 4> sum{};
         const GXRgba amb = c.ambSrc == GX_SRC_VTX ? vertex.colour : c.amb;
         sum = {static_cast<float>(amb.r), static_cast<float>(amb.g), static_cast<float>(amb.b),
                static_cast<float>(amb.a)};
-        const float n2 = vertex.nrm[0] * vertex.nrm[0] + vertex.nrm[1] * vertex.nrm[1] + vertex.nrm[2] * vertex.nrm[2];
+        const float n2 = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
         for (std::size_t k = 0; k < mLights.size(); ++k) {
             if ((c.lights & (1u << k)) == 0) {
                 continue;
@@ -141,10 +147,10 @@ GXRgba GXRasteriser::ChannelColour(const Vertex& vertex) const {
             const Light& light = mLights[k];
             float facing = 1.0f;
             if (c.diffuse != GX_DF_NONE) {
-                const float l[3] = {light.pos[0] - vertex.pos[0], light.pos[1] - vertex.pos[1],
-                                    light.pos[2] - vertex.pos[2]};
+                const float l[3] = {light.pos[0] - vertex.eye[0], light.pos[1] - vertex.eye[1],
+                                    light.pos[2] - vertex.eye[2]};
                 const float l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
-                const float dot = vertex.nrm[0] * l[0] + vertex.nrm[1] * l[1] + vertex.nrm[2] * l[2];
+                const float dot = nrm[0] * l[0] + nrm[1] * l[1] + nrm[2] * l[2];
                 facing = n2 > 0.0f && l2 > 0.0f ? dot / std::sqrt(n2 * l2) : 0.0f;
                 if (c.diffuse == GX_DF_CLAMP) {
                     facing = std::max(facing, 0.0f);
@@ -191,6 +197,19 @@ void GXRasteriser::LoadPosMtxIndx(std::uint32_t index, std::uint32_t id) {
     for (int i = 0; i < 12; ++i) {
         mPosMtx[id & 0xFFu][static_cast<std::size_t>(i)] = m[i];
     }
+}
+
+void GXRasteriser::LoadNrmMtxIndx(std::uint32_t index, std::uint32_t id) {
+    const Array& array = mArrays[GX_NRM_MTX_ARRAY];
+    if (array.base == nullptr) {
+        return;
+    }
+    const std::uint8_t* const at = array.base + static_cast<std::size_t>(index) * array.stride;
+    if (!InMemory(at, sizeof(float) * 9)) {
+        Refuse("GXLoadNrmMtxIndx3x3", "matrix outside memory");
+        return;
+    }
+    std::memcpy(mNrmMtx[id & 0xFFu].data(), at, sizeof(float) * 9);  // host floats
 }
 
 bool GXRasteriser::ReadVertex(const std::uint8_t*& p, const std::uint8_t* end, Vertex& v) const {

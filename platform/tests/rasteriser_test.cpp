@@ -336,6 +336,131 @@ TEST_F(RasteriserTest, ALitChannelSumsItsLightsByTheFacingOfTheNormals) {
     EXPECT_EQ(r.FrameBuffer().At(40, 10), (GXRgba{31, 16, 8, 255}));    // material x ambient
 }
 
+// A skinned vertex's normal turns with its bone's normal matrix, named by the vertex or by the current
+// matrix, as its position moves with the bone's position matrix: a face whose normals point across the
+// light is lit once its bone turns it to the light. A normal matrix outside the memory is refused and the
+// slot keeps the identity.
+TEST_F(RasteriserTest, ALitVertexTurnsWithTheNormalMatrixItNames) {
+    GXSetZMode(false, GX_ALWAYS, false);
+    std::vector<std::uint8_t> lights(64, 0);
+    GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data());
+    GXInitLightColor(light, {128, 128, 128, 255});
+    GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
+    GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
+    GXLoadLightObjIndx(0, 1u << 0);
+    GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
+    GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+
+    // Bone 1 (matrix id 3) moves 30 pixels right and turns +x to +z; id 6 moves 30 down, its normal matrix
+    // refused. Both normal matrices sit 32 bytes apart in one array, the second past the memory's end.
+    constexpr std::uint32_t kTurned = GX_PNMTX0 + 3, kRefused = GX_PNMTX0 + 6;
+    const float right[3][4] = {{1, 0, 0, 30}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const float down[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 24}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(right, kTurned);
+    GXLoadPosMtxImm(down, kRefused);
+    const std::array<float, 16> turns{0, 0, -1, 0, 1, 0, 1, 0, 0};
+    GXSetArray(GX_NRM_MTX_ARRAY, turns.data(), 32);
+    GXLoadNrmMtxIndx3x3(0, kTurned);
+    GXLoadNrmMtxIndx3x3(1, kRefused);
+
+    // Quads at (4, 4) to (20, 20) with every normal along +x: one through matrix 0, one through the turned
+    // bone and one through the refused slot, each by the vertices' index; then one by the current matrix.
+    const auto quads = [](ListWriter& list, std::initializer_list<std::uint8_t> matrices, bool indexed) {
+        for (const std::uint8_t matrix : matrices) {
+            list.U8(GX_TRIANGLESTRIP);
+            list.U16(4);
+            const float corners[4][2] = {{4, 4}, {20, 4}, {4, 20}, {20, 20}};
+            for (const auto& c : corners) {
+                if (indexed) {
+                    list.U8(matrix);
+                }
+                list.F32(c[0]), list.F32(c[1]), list.F32(-0.5f);
+                list.U8(64), list.U8(0), list.U8(0);
+            }
+        }
+    };
+    ListWriter byVertex;
+    quads(byVertex, {GX_PNMTX0, kTurned, kRefused}, true);
+    ListWriter byCurrent;
+    quads(byCurrent, {0}, false);
+    rasteriser.LimitMemory({{lights.data(), lights.size()},
+                            {reinterpret_cast<const std::uint8_t*>(turns.data()), 9 * sizeof(float)},
+                            {byVertex.bytes.data(), byVertex.bytes.size()},
+                            {byCurrent.bytes.data(), byCurrent.bytes.size()},
+                            {memory.data(), memory.size()}});
+
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
+    GXCallDisplayList(byVertex.bytes.data(), static_cast<std::uint32_t>(byVertex.bytes.size()));
+    const float below[3][4] = {{1, 0, 0, 30}, {0, 1, 0, 24}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(below, kTurned);
+    GXSetCurrentMtx(kTurned);
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_NONE);
+    GXCallDisplayList(byCurrent.bytes.data(), static_cast<std::uint32_t>(byCurrent.bytes.size()));
+
+    testing::internal::CaptureStderr();
+    const GXRasteriser& r = Draw();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GXLoadNrmMtxIndx3x3 refused"), std::string::npos);
+    EXPECT_EQ(r.Refused(), 1u);
+    const GXRgba lit{132, 66, 33, 255}, unlit{31, 16, 8, 255};  // material x (ambient + light), x ambient
+    EXPECT_EQ(r.FrameBuffer().At(10, 10), unlit);  // matrix 0: the identity
+    EXPECT_EQ(r.FrameBuffer().At(40, 10), lit);    // the vertices' turned bone
+    EXPECT_EQ(r.FrameBuffer().At(10, 34), unlit);  // the refused slot keeps the identity
+    EXPECT_EQ(r.FrameBuffer().At(40, 34), lit);    // the current matrix's turned bone
+}
+
+// A normal matrix loaded whole takes the upper-left 3 x 3 of the matrix given, its translation column left
+// out: a face whose normals point across the light is lit once the matrix turns them to it, and a face
+// turned to the light before is turned away. Read as nine floats in a row, the same matrix would turn
+// neither to the light.
+TEST_F(RasteriserTest, AnImmediateNormalMatrixTakesTheTurnOfItsMatrix) {
+    GXSetZMode(false, GX_ALWAYS, false);
+    std::vector<std::uint8_t> lights(64, 0);
+    GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data());
+    GXInitLightColor(light, {128, 128, 128, 255});
+    GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
+    GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
+    GXLoadLightObjIndx(0, 1u << 0);
+    GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
+    GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+
+    // +x turns to +z and +z to -x; the translation column would spoil any row read out of step.
+    const float turn[3][4] = {{0, 0, -1, 9}, {0, 1, 0, 9}, {1, 0, 0, 9}};
+    GXLoadNrmMtxImm(turn, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    ListWriter list;
+    for (const auto& [x, normal] :
+         {std::pair{4.0f, std::array<int, 3>{64, 0, 0}}, std::pair{34.0f, std::array<int, 3>{0, 0, 64}}}) {
+        list.U8(GX_TRIANGLESTRIP);
+        list.U16(4);
+        const float corners[4][2] = {{x, 4}, {x + 16, 4}, {x, 20}, {x + 16, 20}};
+        for (const auto& c : corners) {
+            list.F32(c[0]), list.F32(c[1]), list.F32(-0.5f);
+            for (const int n : normal) {
+                list.U8(static_cast<std::uint8_t>(n));
+            }
+        }
+    }
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
+    GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
+
+    const GXRasteriser& r = Draw();
+    EXPECT_EQ(r.FrameBuffer().At(10, 10), (GXRgba{132, 66, 33, 255}));  // turned to the light
+    EXPECT_EQ(r.FrameBuffer().At(40, 10), (GXRgba{31, 16, 8, 255}));    // turned away: ambient alone
+}
+
 // A face reaching behind the eye keeps the part in front of the near plane, as a floor under a low camera.
 TEST_F(RasteriserTest, ATriangleCrossingTheNearPlaneIsCutThere) {
     const float n = 1.0f, f = 100.0f;

@@ -34,6 +34,9 @@ using namespace RegionFlags;
 constexpr std::uint32_t kMatrixStride = 32;
 constexpr std::uint32_t kLightStride = 64;
 constexpr std::uint32_t kMaxBones = 10;
+// Normal matrix 0 is loaded whole: an indexed normal load reads nine floats in a row, and the frame's
+// 4 x 4 identity read so would flatten every rigid model's normals.
+constexpr float kIdentity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
 [[nodiscard]] std::size_t EntryBytes(std::uint32_t flags, bool unsorted) {
     if (unsorted) {
@@ -462,7 +465,7 @@ void Scene::DrawFrame() {
     GXSetArray(GX_LIGHT_ARRAY, PrimDmaDataBase, scene_draw::kLightStride);
     const std::uint16_t identity = scene_draw::FrameIndex(ident_ref, scene_draw::kMatrixStride);
     GXLoadPosMtxIndx(identity, GX_PNMTX0);
-    GXLoadNrmMtxIndx3x3(identity, GX_PNMTX0);
+    GXLoadNrmMtxImm(scene_draw::kIdentity, GX_PNMTX0);
 
     GXSetDispCopyDst(Screen::current_ScreenWidth, Screen::current_ScreenHeight);
     static_cast<void>(GXSetDispCopyYScale(1.0f));
@@ -725,7 +728,7 @@ void Scene::ProcessPrimitiveListEntry(const PrimitiveParameters* entry, std::uin
         if (LastPrim_CurentMtx != 0) {
             GXSetCurrentMtx(GX_PNMTX0);
             LastPrim_CurentMtx = 0;
-            GXLoadNrmMtxIndx3x3(scene_draw::FrameIndex(ident_ref, scene_draw::kMatrixStride), GX_PNMTX0);
+            GXLoadNrmMtxImm(scene_draw::kIdentity, GX_PNMTX0);
         }
     }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gx/gx_display.h"
 #include "platform/gx/gx_stream.h"
+#include "platform/gx/gx_vertex.h"
 #include "platform/gx/png_image.h"
 #include "platform/gx/rasteriser.h"
 #include "platform/os/os_report.h"
@@ -100,6 +103,86 @@ TEST_F(DrawLoopTest, StatisticsCountTheFramesPrimitivesAndProfilingMarksEachLaye
     gPrintPlatformStats = true;
     EXPECT_EQ(report.Text().find("prims("), std::string::npos) << "the frame line can be silenced";
     EXPECT_EQ(gSceneStats.mTotalPrims, 0u);
+}
+
+// A lit model lights by its own normals, and a skinned one by its normals turned with its bones: a quad
+// facing the light is lit before and after a skinned quad whose bone turns its sideways normals to the
+// light, so normal matrix 0 is back to the identity once the skinned quad is drawn.
+TEST_F(DrawLoopTest, LitQuadsLightByTheirNormalsAndSkinnedOnesByTheirBones) {
+    cSceneLights lights;
+    lights.m_AmbientColour = cVector(0.125f, 0.125f, 0.125f, 1.0f);
+    lights.m_NumDirectionalLights = 1;
+    lights.m_DirectionalLight[0].diffuse_colour = cVector(0.25f, 0.25f, 0.25f, 1.0f);
+    lights.m_DirectionalLight[0].direction = cVector(0.0f, 0.0f, 1.0f);  // towards the viewer
+    const std::uint8_t* const set = Scene::Add_Lights(&lights, 1.0f);
+    ASSERT_NE(set, nullptr);
+    // The bone turns +x to +z; the render matrix turns it back, so the bone's positions stay put while
+    // its normals turn.
+    cMatrix bone;
+    bone.BuildRotateY(1.5707964f);
+    const std::uint8_t* const palette = Scene::Add_MatrixPalette(1, &bone, bone.Invert4x3());
+    ASSERT_NE(palette, nullptr);
+    static const std::uint8_t kBones[3] = {1, 0, 0};
+
+    const auto add = [set](std::int16_t material, std::uint32_t* prim, std::uint32_t flags,
+                           const std::uint8_t* bones = nullptr) {
+        ASSERT_NE(prim, nullptr);
+        PrimitiveParameters fields{};
+        fields.matref1 = Scene::ident_ref;
+        fields.flags = PPFLAG_2D | PPFLAG_NO_CULL | PPFLAG_LIT | flags;
+        fields.litref1 = set;
+        fields.matref3 = bones;
+        fields.matref4 = bones != nullptr ? kBones : nullptr;
+        ASSERT_NE(Scene::AddPrimitiveEntry(material, prim, fields), nullptr);
+    };
+    const auto facing = [](float x0) {  // a rigid quad, its normals along +z
+        PRIMITIVE_BUILDER builder;
+        builder.Begin(PrimFormat::kPosF32 | PrimFormat::kNormalA, 0, PBT_DYNAMIC);
+        PRIM_VERTEX v[4] = {};
+        const float corners[4][2] = {{x0, 4}, {x0 + 12, 4}, {x0 + 12, 20}, {x0, 20}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].pos.xyz32[0] = corners[i][0];
+            v[i].pos.xyz32[1] = corners[i][1];
+            v[i].pos.xyz32[2] = -1.0f;
+            v[i].Set_Normal(0, 0, 127);
+        }
+        builder.AddQuad(v);
+        return builder.End();
+    };
+    // The skinned quad: per vertex its matrix (bone 0), position and a normal along +x. The bone's
+    // chip matrix flips z, so the quad lies at z = +1 to land where the rigid ones do.
+    PRIMITIVE_BUILDER builder;
+    builder.Begin(PrimFormat::kPosF32 | PrimFormat::kNormalA | 0x20000, 0, PBT_DYNAMIC);
+    builder.BeginRawStrip();
+    for (const auto& [x, y] :
+         {std::pair{26.0f, 4.0f}, std::pair{38.0f, 4.0f}, std::pair{26.0f, 20.0f}, std::pair{38.0f, 20.0f}}) {
+        std::uint8_t vertex[16] = {GX_PNMTX0};
+        const float pos[3] = {x, y, 1.0f};
+        for (int i = 0; i < 3; ++i) {
+            const auto bits = std::bit_cast<std::uint32_t>(pos[i]);
+            for (int b = 0; b < 4; ++b) {
+                vertex[1 + 4 * i + b] = static_cast<std::uint8_t>(bits >> (24 - 8 * b));
+            }
+        }
+        vertex[13] = 127;
+        builder.AddRawVertex(vertex, sizeof vertex);
+    }
+    builder.FinishRawStrip();
+    std::uint32_t* const skinned = builder.End();
+
+    add(Material(0, 10), facing(4), 0);
+    add(Material(0, 11), skinned, PPFLAG_SKINNED, palette);
+    add(Material(0, 12), facing(48), 0);
+    static_cast<void>(EndFrame());
+    Host::GXRasteriser rasteriser(kWidth, kHeight);
+    ASSERT_TRUE(Host::GXRasterise(Scene::DisplayListBegin[0], Scene::DisplayListEnd[0], rasteriser));
+    const Host::GXPicture& picture = rasteriser.FrameBuffer();
+    // White x (ambient 16 + light 32), doubled by the stage as the engine's half scale asks; ambient
+    // alone would give 32.
+    const Host::GXRgba lit{96, 96, 96, 255};
+    EXPECT_EQ(picture.At(10, 12), lit) << "before the skinned quad";
+    EXPECT_EQ(picture.At(32, 12), lit) << "the skinned quad, turned by its bone";
+    EXPECT_EQ(picture.At(54, 12), lit) << "after the skinned quad";
 }
 
 TEST_F(DrawLoopTest, ADisplayRegionIsClearedThenCopiedOutGreyTintedAndSqueezed) {
