@@ -36,6 +36,8 @@ const char* BootEndPackage(const char* openingSplash) {
             return cFeXKSplash::kPackage;
         case ZTS::StartUp::LaunchedEdition::Richest:
             OSReport("vantor: launched into the richest game: %s\n", cFeRichestSplash::kPackage);
+            // Its set-up screens and the game they load are the quick-play ones.
+            gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_QuickPlay;
             return cFeRichestSplash::kPackage;
         case ZTS::StartUp::LaunchedEdition::None:
             break;

@@ -48,7 +48,8 @@ public:
 };
 
 // The package the boot flow ends on: the opening splash, or, the first time in a run the game select
-// launched into an edition, that edition's splash (the Tellus one with the Classic game type).
+// launched into an edition, that edition's splash (the Tellus one with the Classic game type,
+// the richest game's with the quick-play one).
 [[nodiscard]] const char* BootEndPackage(const char* openingSplash);
 
 [[nodiscard]] cFeMenuScreen* CreateXKSplash(const ScreenConstructorData& data);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "audio/game/audio_interface.h"
 #include "audio/game/sound_recording.h"
+#include "framework/commandline/command_line.h"
+#include "framework/startup/launch_edition.h"
 #include "frontend/engine/FEng/fe_engine.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/manager/fe_manager.h"
@@ -47,6 +51,27 @@ TEST_F(EditionSplashes, TheRichestSplashGoesOnToTheModeSelectOrBackToTheWideGame
     EXPECT_EQ(Stack().back(), cFeRichestSplash::kAcceptPackage);
 }
 
+// The disc's own splash of the richest game: accepting its first button goes on to the mode select, the
+// remote's back to the game select.
+TEST_F(EditionSplashes, TheDemoDiscsRichestSplashAnswersPlayAndTheRemotesBack) {
+    static constexpr std::uint32_t kMsgPadBack = 0x911AB364u;
+    Serve(cFeRichestSplash::kAcceptPackage, {Picture("Modes")});
+    Serve(kSplashBackPackage, {Picture("Menu")});
+    ServeDemo(cFeRichestSplash::kPackage);
+    for (const bool accept : {true, false}) {
+        FEPackage* package = Show(cFeRichestSplash::kPackage);
+        ASSERT_NE(package, nullptr);
+        FEObject* play = package->FindObjectByHash(kSplashInitialButton);
+        ASSERT_NE(play, nullptr);
+        gFEngManager.mpFEngine->QueueMessage(accept ? cFeMenuScreen::kMsgAccept : kMsgPadBack, nullptr, package,
+                                             accept ? play : nullptr,
+                                             accept ? FEMsgTarget::kBroadcast : FEMsgTarget::kOwnPackage, 1);
+        Step();
+        Step();
+        EXPECT_EQ(Stack().back(), accept ? cFeRichestSplash::kAcceptPackage : kSplashBackPackage) << accept;
+    }
+}
+
 TEST_F(EditionSplashes, TheIntroLoadsTheGameOnTheFirstUpdateAfterItsMusicEnds) {
     FadeLog fades;
     ScopedService<iFrontEndEngineServices> fadeSlot(&fades);
@@ -81,6 +106,38 @@ TEST_F(EditionSplashes, TheIntroLoadsTheGameWhenAPlayerSkipsItsMusic) {
     EXPECT_EQ(gVantor.m_State, Vantor::FRONTEND);
     StepPressingAccept(1);
     EXPECT_EQ(gVantor.m_State, Vantor::LOAD_GAME);
+}
+
+// The run the game select launched opens on the edition's splash with that edition's game type, whatever the
+// type was (the richest game's set-up and game are the quick-play ones), once; the next boot's end is the
+// opening splash again and leaves the type alone.
+TEST_F(EditionSplashes, ALaunchedRunEndsItsFirstBootOnTheEditionsSplashWithItsGameType) {
+    struct Case {
+        const char* argument;
+        const char* splash;
+        Vantor::EGameType type;
+    };
+    const Vantor::EGameType typeBefore = gVantor.m_StartGameOptions.m_GameType;
+    const bool enterBefore = g_EnterOnce;
+    for (const Case c : {Case{"-edition=richest", cFeRichestSplash::kPackage, Vantor::EGT_QuickPlay},
+                         Case{"-edition=tellus", cFeXKSplash::kPackage, Vantor::EGT_Classic}}) {
+        std::string program = "vantor";
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data()};
+        KRELL::Framework::CommandLine::GetSingleton().Parse(2, argv);
+        ZTS::StartUp::ReadLaunchedEdition();
+        gVantor.m_StartGameOptions.m_GameType =
+            c.type == Vantor::EGT_Classic ? Vantor::EGT_QuickPlay : Vantor::EGT_Classic;
+        EXPECT_STREQ(BootEndPackage("Opening.fng"), c.splash) << c.argument;
+        EXPECT_EQ(gVantor.m_StartGameOptions.m_GameType, c.type) << c.argument;
+        gVantor.m_StartGameOptions.m_GameType = Vantor::EGT_MiniGames;
+        EXPECT_STREQ(BootEndPackage("Opening.fng"), "Opening.fng") << c.argument;
+        EXPECT_EQ(gVantor.m_StartGameOptions.m_GameType, Vantor::EGT_MiniGames) << c.argument;
+    }
+    KRELL::Framework::CommandLine::GetSingleton().Clear();
+    ZTS::StartUp::ReadLaunchedEdition();
+    gVantor.m_StartGameOptions.m_GameType = typeBefore;
+    g_EnterOnce = enterBefore;
 }
 
 // A profile whose Classic reset brings the theme-0 rules, so that the start cash differs from what a

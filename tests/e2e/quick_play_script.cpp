@@ -1,0 +1,50 @@
+#include "tests/e2e/quick_play_script.h"
+
+#include "tests/e2e/classic_person_script.h"
+
+namespace quick_play_script {
+
+using classic_person_script::Step;
+using classic_person_script::Until;
+
+std::string FromTheRichestSplash() {
+    std::string script = Step(300, "A") +                     // the splash: play
+                         Step(100, "A") +                     // the mode select's first mode, the shortest
+                         Step(100, "A") +                     // its description: on to the board choice
+                         Step(100, "A") + Step(100, "B") +    // a new profile is offered the passport only
+                         Step(100, "LEFT") + Step(20, "A") +  // the carousel from its second board to the Tellus one
+                         Step(100, "A");                      // one person
+    for (int seat = 0; seat < 4; ++seat) {
+        script += Step(100, "A");  // the person's seat, then the computer's as offered
+    }
+    return script + Step(100, "A") +  // the summary's start
+           Step(100, "A") +           // the intro's tune
+           Step(100, "A");            // the board's fly-by
+}
+
+std::string ToTheFirstResults() {
+    // The get-ready screen's Start, the two hints of the first round, the throw's notice and the mini-game's
+    // title and instructions each take the d-pad and A.
+    std::string script;
+    for (int press = 0; press < 6; ++press) {
+        script += Step(100, "DOWN") + Step(5, "A");
+    }
+    return script + Until(2000, "MiniGame: Player 4, position");
+}
+
+std::string PickTheLastDie() {
+    // The seeded game leaves the person the first die, left of the middle; the pointer lights what it rests on,
+    // so it goes off to a bare spot and back before A.
+    const char* const at = " pointer -0.16 -0.11\n";
+    return Until(2000, "playerprompt") + "0 30 -" + at + "0 10 - pointer 0 -0.95\n0 30 -" + at + "0 2 A" + at;
+}
+
+std::string AnswerOn(const int presses) {
+    std::string script;
+    for (int press = 0; press < presses; ++press) {
+        script += Step(100, "DOWN") + Step(5, "A");
+    }
+    return script;
+}
+
+}  // namespace quick_play_script

@@ -1,0 +1,130 @@
+// A person plays the richest game's quick play in the engine program, headless from a seed with -sound, driven by
+// a remote script alone from the program's first frame: the launch's splash, the set-up walked with the d-pad and
+// A, the first round's get-ready screen and hints, its mini-game, the podium, the person's die picked with the
+// pointer, the counters dealt, the presenter's walk and the leaderboard, on into the second round. Every sound of
+// the tables is the sound pack's two tones of its own, so the mix tells which sound played and when. The
+// round's get-ready screen draws nothing over the board yet, so the podium's dice pick is the picture kept.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/game/sound_tables.h"
+#include "platform/gx/png_image.h"
+#include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_process.h"
+#include "tests/e2e/quick_play_script.h"
+#include "tests/support/golden_picture.h"
+#include "tests/support/wav_measure.h"
+
+namespace quick_play_sound_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+namespace fs = std::filesystem;
+using pack_tones::Onsets;
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The onsets from `from` on, before `to`.
+std::vector<std::int64_t> Within(const std::vector<std::int64_t>& onsets, const std::int64_t from,
+                                 const std::int64_t to) {
+    std::vector<std::int64_t> within;
+    std::copy_if(onsets.begin(), onsets.end(), std::back_inserter(within),
+                 [from, to](const std::int64_t at) { return at >= from && at < to; });
+    return within;
+}
+
+class QuickPlaySoundProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mRoot = fs::temp_directory_path() / ("vantor-quick-sound-" + std::to_string(::getpid()));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "sound");
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    fs::path mRoot;
+};
+
+// The seeded game: the person comes last in the first round's mini-game, Get Out of Jail, so picks last, the die
+// the computer seats left it.
+TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBoardAndPodiumAreHeard) {
+    const std::string script =
+        classic_person_script::BootQuestions() + quick_play_script::FromTheRichestSplash() +
+        quick_play_script::ToTheFirstResults() + classic_person_script::Picture(15, "quick_script_podium") +
+        quick_play_script::PickTheLastDie() + quick_play_script::AnswerOn(30);
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (mRoot / "save").string(), "-sound=" + (mRoot / "sound").string(),
+         "-frames=" + (mRoot / "frames").string(), "-frameat=1", "-edition=richest", "-RandomNumberSeed=11",
+         "-MaxFrames=7500"},
+        script, 900);
+    EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
+    const std::string& log = run.err;
+
+    // The launch's splash, the game set up as a quick-play one of four seats, the hints of its first round.
+    ASSERT_NE(log.find("vantor: launched into the richest game"), std::string::npos) << log;
+    ASSERT_NE(log.find("Set player 4"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hint 34 shows"), std::string::npos) << log;
+    EXPECT_EQ(log.find("in vain"), std::string::npos) << "every wait of the script was answered\n" << log;
+    // The mini-game's places and the dice pick they give, the person's die picked with the pointer, the
+    // counters dealt, and the second round's mini-game after the leaderboard.
+    ASSERT_NE(log.find("MiniGame: Player 1, position 3"), std::string::npos) << log;
+    ASSERT_NE(log.find("Dice pick order: 4 2 3 1"), std::string::npos) << log;
+    const std::size_t picked = log.find("Player 1 picked ");
+    ASSERT_NE(picked, std::string::npos) << "the person's die\n" << log;
+    EXPECT_GT(picked, log.find("playerprompt")) << log;
+    const std::size_t collected = Count(log, " collected ");
+    EXPECT_GE(collected, 4u) << log;
+    EXPECT_GE(Count(log, "MiniGame: Player 4, position"), 2u) << "the second round's mini-game\n" << log;
+
+    Host::GXPicture podium;
+    ASSERT_TRUE(Host::ReadPng((mRoot / "frames" / "quick_script_podium.png").string(), podium)) << log;
+    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", "quick_script_podium", podium));
+
+    wav::Sound mix;
+    std::string error;
+    ASSERT_TRUE(wav::Read((mRoot / "sound" / "mix.wav").string(), mix, &error)) << error;
+    ASSERT_GT(mix.Frames(), 0);
+    const std::int64_t ms = mix.rate / 1000;
+
+    // The board's music from the game's start, and the table's dice thrown and raised before the mini-game.
+    const std::vector<std::int64_t> board = Onsets(mix, Sounds::Music::g_Main[0]);
+    ASSERT_FALSE(board.empty()) << "the Tellus board's music";
+    const std::vector<std::int64_t> win = Onsets(mix, Sounds::SFX::Podium::g_Win);
+    ASSERT_FALSE(win.empty()) << "the podium's fanfare";
+    const std::vector<std::int64_t> thrown = Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), win.front());
+    EXPECT_EQ(thrown.size(), 1u) << "the table's throw, once before the first podium";
+    const std::vector<std::int64_t> raised = Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board.front(), win.front());
+    ASSERT_EQ(raised.size(), 1u) << "the thrown dice raised, once before the first podium";
+    EXPECT_GT(raised.front(), thrown.empty() ? 0 : thrown.front());
+    // The mini-game runs between: a minute of it and its results. The mini-game's own music and sounds are not
+    // checked: the board holds its environment mute over the mini-game, and our mix has every sound but the
+    // music's on the fader that mute silences, so they do not reach the mix yet.
+    EXPECT_GT(win.front() - raised.front(), 20000 * ms) << "the mini-game between the throw and the podium";
+    // Each podium gives its winner's fanfare, one for each mini-game played.
+    EXPECT_EQ(win.size(), Count(log, "MiniGame: Player 4, position")) << "a fanfare for each podium";
+    // After the podium the counters fall onto the board, and the presenter's walk collects the squares, each
+    // showing on its owner's corner, before the next round's podium.
+    const std::int64_t roundEnd = win.size() > 1 ? win[1] : mix.Frames();
+    EXPECT_FALSE(Within(Onsets(mix, Sounds::SFX::Pieces::g_IndicatorDown), win.front(), roundEnd).empty())
+        << "the counters dealt";
+    const std::vector<std::int64_t> propertyOn =
+        Within(Onsets(mix, Sounds::SFX::PlayerCorners::g_PropertyOn), win.front(), roundEnd);
+    EXPECT_LE(propertyOn.size(), collected) << "the squares collected on the corners";
+    EXPECT_GE(propertyOn.size() + 1, collected) << "the squares collected on the corners";
+}
+
+}  // namespace
+}  // namespace quick_play_sound_e2e
