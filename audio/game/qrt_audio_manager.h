@@ -7,29 +7,12 @@
 
 #include "animation/qrt_audio_mail_message.h"
 #include "audio/game/cat_type_remapper.h"
+#include "audio/game/footstep_categories.h"
 #include "audio/game/qrt_audio_mailbox.h"
 
 namespace audio {
 class IEmitter;
 }
-
-// Our names for the footstep categories, by the ground they are heard on.
-namespace QRTFootsteps {
-inline constexpr const char* kStone = "footsteps_stone";
-inline constexpr const char* kWood = "footsteps_wood";
-inline constexpr const char* kCarpet = "footsteps_carpet";
-inline constexpr const char* kLedge = "footsteps_ledge";
-inline constexpr const char* kForest = "footsteps_forest";
-inline constexpr const char* kGravel = "footsteps_gravel";
-inline constexpr const char* kTiles = "footsteps_tiles";
-inline constexpr const char* kSwamp = "footsteps_swamp";
-inline constexpr const char* kParquet = "footsteps_parquet";
-inline constexpr const char* kMetal = "footsteps_metal";
-inline constexpr const char* kStairs = "footsteps_stairs";
-inline constexpr const char* kSlide = "footsteps_slide";
-inline constexpr const char* kPipeSlide = "pipe_slide";
-inline constexpr const char* kPipeSlideIron = "pipe_slide_iron";
-}  // namespace QRTFootsteps
 
 struct QRTAudioEmitter {
     audio::IEmitter* mpEmitter = nullptr;

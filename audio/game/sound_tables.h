@@ -7,6 +7,7 @@
 #include <array>
 
 #include "audio/game/audio_event_definition.h"
+#include "audio/game/footstep_categories.h"
 
 namespace Sounds {
 using Def = BrimboAudio::AudioEventDefinition;
@@ -503,6 +504,12 @@ inline constexpr Def g_Bankrupt[9] = {
 };
 }  // namespace Sounds::Music::Richest
 
+// A character's footfall, which the motions' audio events name: the stone category is the one the footsteps
+// are remapped from, and plays itself where the character reports no ground.
+namespace Sounds::SFX::Footsteps {
+inline constexpr Def g_Step{QRTFootsteps::kStone, "step"};
+}  // namespace Sounds::SFX::Footsteps
+
 namespace Sounds::Wiimote {
 inline constexpr Line g_Test{"fanfare_decode.dsp"};
 inline constexpr Line g_DiceShake{"dice_shake_N.dsp"};
@@ -987,7 +994,7 @@ inline constexpr Line _0436{"EndGame-0436"};
 
 namespace Sounds {
 // Every definition, speech line and sample, in declaration order: what the sound pack is made from.
-inline constexpr std::array<const Def*, 362> kAllDefinitions = {
+inline constexpr std::array<const Def*, 363> kAllDefinitions = {
     &SFX::GUI::g_Select,
     &SFX::GUI::g_Highlight,
     &SFX::GUI::g_ArrowSelect,
@@ -1350,6 +1357,7 @@ inline constexpr std::array<const Def*, 362> kAllDefinitions = {
     &Music::Richest::g_Bankrupt[6],
     &Music::Richest::g_Bankrupt[7],
     &Music::Richest::g_Bankrupt[8],
+    &SFX::Footsteps::g_Step,
 };
 inline constexpr std::array<const Line*, 281> kAllSpeechLines = {
     &Voice::Classic::Boards::NewUnlock::Generic,

@@ -55,7 +55,8 @@ void* cPostOffice::AllocateMessageData(std::uint32_t size) {
     if (mpAllocator == nullptr) {
         return nullptr;
     }
-    return mpAllocator->Alloc(size, "cPostOffice::AllocateMessageData", 1);
+    // Aligned for any member a message class holds (a matrix, say): the heap's plain blocks need not be.
+    return mpAllocator->Alloc(size, "cPostOffice::AllocateMessageData", 1, kMessageAlign, 0);
 }
 
 void cPostOffice::FreeMessageData(void* body, std::uint32_t size) {

@@ -1,6 +1,7 @@
 // The post office: numbers every posted message, keeps the message references in a fixed pool of 64
 // and frees message bodies. A module, so that it gets its allocator with the others.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "effects/pyra_block_alloc.h"
@@ -26,6 +27,8 @@ public:
     eCallResult DeInit() override { return eCALL_SUCCESS; }
 
     // A body of size bytes from the post office's allocator, or null.
+    // Message bodies are aligned to this, whatever the heap's plain blocks are.
+    static constexpr unsigned int kMessageAlign = alignof(std::max_align_t);
     [[nodiscard]] void* AllocateMessageData(std::uint32_t size);
     // Frees a body that never got a reference (the mail system owns every body handed to it).
     void FreeMessageData(void* body, std::uint32_t size);

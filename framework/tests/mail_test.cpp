@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "framework/mail/mailbox.h"
@@ -131,6 +133,57 @@ TEST_F(MailTest, ClassesAreNumberedFromTheMostRecentlyConstructed) {
         EXPECT_STREQ(cPostOffice::GetMessageClassName(2), "TestFirstMessage");
     }
     EXPECT_STREQ(cPostOffice::GetMessageClassName(99), "Unknown message class!");
+}
+
+// A heap like the game's, whose plain blocks are 8 bytes off a 16-byte boundary: only blocks asked for
+// with an alignment are aligned.
+class SkewedAllocator final : public QV::Allocator::ITaggedAllocator {
+public:
+    ~SkewedAllocator() override {
+        for (const auto& [block, base] : mBases) {
+            std::free(base);
+        }
+    }
+    void* Alloc(std::size_t size, const char*, unsigned int) override { return Take(size, 16, 8); }
+    void* Alloc(std::size_t size, const char*, unsigned int, unsigned int align, unsigned int offset) override {
+        return Take(size, align, (align - offset % align) % align);
+    }
+    void* Alloc(std::size_t size, const QV::TagValuePair*) override { return Take(size, 16, 8); }
+    void Free(void* block, std::size_t) override {
+        if (const auto at = mBases.find(block); at != mBases.end()) {
+            std::free(at->second);
+            mBases.erase(at);
+        }
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+
+private:
+    void* Take(std::size_t size, std::size_t align, std::size_t skew) {
+        void* base = std::aligned_alloc(64, (size + align + 64) & ~std::size_t{63});
+        auto* block = static_cast<char*>(base) + skew;
+        mBases.emplace(block, base);
+        return block;
+    }
+    std::map<void*, void*> mBases;
+};
+
+// A message body is aligned for a message class holding a matrix (16 bytes) even from a heap whose plain
+// blocks are not: a misaligned body would be refused by such a class and its message never sent.
+TEST(MailAlignmentTest, MessageBodiesAreAlignedForAnyMessageClass) {
+    SkewedAllocator heap;
+    ASSERT_NE(reinterpret_cast<std::uintptr_t>(heap.Alloc(112, "probe", 1)) % 16, 0u);  // the heap is skewed
+    cPostOffice skewed;
+    ASSERT_EQ(skewed.PreInit(&heap), eCALL_SUCCESS);
+    ASSERT_EQ(skewed.Init(), eCALL_SUCCESS);
+    for (const std::uint32_t size : {12u, 112u, 500u}) {
+        void* body = skewed.AllocateMessageData(size);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(body) % alignof(std::max_align_t), 0u) << size;
+        EXPECT_GE(cPostOffice::kMessageAlign, 16u);
+        skewed.FreeMessageData(body, size);
+    }
+    skewed.PostDeInit();
 }
 
 }  // namespace

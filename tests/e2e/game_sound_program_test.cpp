@@ -118,13 +118,16 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
     ASSERT_LE(dice.size(), 4 + rolls.size());
     ASSERT_GE(dice.size(), 4 + rolls.size() - 1);
     // Every piece's landings but those of pieces sharing a tone with the board's music, heard through the
-    // whole game. The pieces share their high tone, so the presenter's voice, reaching a piece's low tone as
-    // another piece lands, is heard as that piece too, at the same moment.
+    // whole game, or with the presenter's footsteps, heard as he walks beside the moving token. The pieces
+    // share their high tone, so the presenter's voice, reaching a piece's low tone as another piece lands,
+    // is heard as that piece too, at the same moment.
     const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[0]);
+    const Tools::TonePair footsteps = TonesOf(Sounds::SFX::Footsteps::g_Step);
     std::vector<std::vector<std::int64_t>> landings;
     for (const Sounds::Def& piece : Sounds::SFX::Pieces::g_Move) {
         const Tools::TonePair tones = TonesOf(piece);
-        if (tones.low != music.low && tones.high != music.high) {
+        if (tones.low != music.low && tones.high != music.high && tones.low != footsteps.low &&
+            tones.high != footsteps.high) {
             landings.push_back(Onsets(mix, piece));
         }
     }

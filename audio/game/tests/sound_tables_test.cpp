@@ -12,7 +12,7 @@ namespace {
 using LoadData = cVantorProfile::LoadData;
 
 TEST(SoundTablesTest, EverySoundIsOneObjectAndEverySpeechLineIdIsItsOwn) {
-    static_assert(Sounds::kAllDefinitions.size() == 362);
+    static_assert(Sounds::kAllDefinitions.size() == 363);
     static_assert(Sounds::kAllSpeechLines.size() == 281);
     static_assert(Sounds::kAllSpeakerSamples.size() == 17);
     const std::set<const Sounds::Def*> definitions(Sounds::kAllDefinitions.begin(), Sounds::kAllDefinitions.end());
