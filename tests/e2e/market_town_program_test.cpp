@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/game/sound_tables.h"
 #include "platform/gx/png_image.h"
@@ -51,6 +54,19 @@ std::string ToThePersonsFirstQuestion() {
            Until(2000, "Do you want to buy|Accounts or next turn?|Accounts or roll again?");
 }
 
+// The deeds' names of data/demo/names_market_town.txt (the other squares' labels have keys with "00").
+std::set<std::string> MarketTownNames() {
+    std::ifstream in("data/demo/names_market_town.txt", std::ios::binary);
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos && line.find("00") > tab) {
+            names.insert(line.substr(tab + 1));
+        }
+    }
+    return names;
+}
+
 TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbienceOnItsFirstGo) {
     const fs::path root = classic_person_script::SaveRoot("vantor-market-town");
     fs::create_directories(root / "sound");
@@ -69,9 +85,15 @@ TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbien
     fs::remove_all(root);
 
     EXPECT_EQ(log.find("could not open"), std::string::npos) << "every stream of the board is on the disc\n" << log;
-    EXPECT_EQ(log.find("BoardLoadFailed"), std::string::npos) << log;
-    ASSERT_NE(log.find("Player 1 starts a go"), std::string::npos) << "the game never reached the person's go\n"
-                                                                  << log;
+    // The board's money is the plain one, and the square the person lands on is named as Market Town names it.
+    ASSERT_NE(log.find("Player 1 starts a go with 1500\n"), std::string::npos)
+        << "the game never reached the person's go, in the board's money\n"
+        << log;
+    const std::string ask = "Do you want to buy ";
+    const std::size_t buy = log.find(ask);
+    ASSERT_NE(buy, std::string::npos) << log;
+    const std::string deed = log.substr(buy + ask.size(), log.find('?', buy) - buy - ask.size());
+    EXPECT_TRUE(MarketTownNames().count(deed) == 1) << deed << " is not one of Market Town's deeds";
     ASSERT_TRUE(drawn) << log;
     EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", kGolden, picture));
 
