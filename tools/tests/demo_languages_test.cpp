@@ -41,6 +41,7 @@ TEST(DemoLanguages, FrenchTablesMatchTheEnglishKeyForKey) {
         {"minigames/strings_en.txt", "minigames/strings_fr.txt"},
         {"boot/FrontEnd.txt", "boot/FrontEnd_fr.txt"},
         {"boot/theme_tellus.txt", "boot/theme_tellus_fr.txt"},
+        {"boot/theme_classic.txt", "boot/theme_classic_fr.txt"},
         {"language_select/FrontEnd.txt", "language_select/FrontEnd_fr.txt"},
     };
     for (const auto& [english, french] : twins) {

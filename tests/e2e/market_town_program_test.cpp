@@ -1,0 +1,117 @@
+// The board choice's default, Market Town, played from the demo disc: a person takes the carousel's board as it
+// opens, seats three computer seats and plays a first go with -sound. The board's theme picks the music and
+// the ambience (the main board plays no ambience), and its deeds are its own, in plain money.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/game/sound_tables.h"
+#include "platform/gx/png_image.h"
+#include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/pack_tones.h"
+#include "tests/e2e/program_process.h"
+#include "tests/support/golden_picture.h"
+#include "tests/support/wav_measure.h"
+#include "tools/sound/sound_pack.h"
+
+namespace market_town_e2e {  // unity builds join the end-to-end tests' files
+namespace {
+
+namespace fs = std::filesystem;
+using classic_person_script::Picture;
+using classic_person_script::Step;
+using classic_person_script::Until;
+using pack_tones::TonesOf;
+
+constexpr const char* kGolden = "market_town_first_buy";
+constexpr std::int32_t kMarketTown = 2;  // the Classic theme's id
+constexpr double kLevel = 300.0;
+
+// From the edition's splash: the passport offered and closed, A on the board the carousel opens on, one remote,
+// one person, the four seats as they are offered, the summary's start and the intro's tune skipped.
+std::string MarketTownFromTheSplash() {
+    return Step(300, "A") + Step(100, "A") + Step(100, "B") +                   // the splash, the passport and back
+           Step(100, "-") + Step(20, "A") +                                     // the carousel's own board
+           Step(100, "A") + Step(100, "A") +                                    // one remote, one person
+           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // the four seats
+           Step(189, "A") + classic_person_script::SkipTheIntroTune();
+}
+
+// The hints and the rolls for the order of play, then the person's first roll up to the question its square
+// asks.
+std::string ToThePersonsFirstQuestion() {
+    std::string script;
+    for (int i = 0; i < 8; ++i) {
+        script += Step(58, "A");
+    }
+    return script + Until(600, "Press A to roll dice|Player 2 starts a go|Player 3 starts a go|Player 4 starts a go") +
+           Step(10, "A") + Until(4000, "Player 1 starts a go") + Until(300, "Press A to roll dice") + Step(10, "A") +
+           Until(2000, "Do you want to buy|Accounts or next turn?|Accounts or roll again?");
+}
+
+// The deeds' names of data/demo/names_market_town.txt (the other squares' labels have keys with "00").
+std::set<std::string> MarketTownNames() {
+    std::ifstream in("data/demo/names_market_town.txt", std::ios::binary);
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos && line.find("00") > tab) {
+            names.insert(line.substr(tab + 1));
+        }
+    }
+    return names;
+}
+
+TEST(MarketTownProgramTest, APersonPicksTheDefaultBoardAndHearsItsMusicAndAmbienceOnItsFirstGo) {
+    const fs::path root = classic_person_script::SaveRoot("vantor-market-town");
+    fs::create_directories(root / "sound");
+    const std::string script = classic_person_script::BootQuestions() + MarketTownFromTheSplash() +
+                               ToThePersonsFirstQuestion() + Picture(60, kGolden) + "0 100 -\n";
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-sound=" + (root / "sound").string(),
+         "-frames=" + (root / "frames").string(), "-frameat=1", "-edition=tellus", "-MaxFrames=6000"},
+        script, 900);
+    const std::string& log = run.err;
+    wav::Sound mix;
+    std::string error;
+    const bool heard = wav::Read((root / "sound" / "mix.wav").string(), mix, &error);
+    Host::GXPicture picture;
+    const bool drawn = Host::ReadPng((root / "frames" / (std::string(kGolden) + ".png")).string(), picture);
+    fs::remove_all(root);
+
+    EXPECT_EQ(log.find("could not open"), std::string::npos) << "every stream of the board is on the disc\n" << log;
+    // The board's money is the plain one, and the square the person lands on is named as Market Town names it.
+    ASSERT_NE(log.find("Player 1 starts a go with 1500\n"), std::string::npos)
+        << "the game never reached the person's go, in the board's money\n"
+        << log;
+    const std::string ask = "Do you want to buy ";
+    const std::size_t buy = log.find(ask);
+    ASSERT_NE(buy, std::string::npos) << log;
+    const std::string deed = log.substr(buy + ask.size(), log.find('?', buy) - buy - ask.size());
+    EXPECT_TRUE(MarketTownNames().count(deed) == 1) << deed << " is not one of Market Town's deeds";
+    ASSERT_TRUE(drawn) << log;
+    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", kGolden, picture));
+
+    ASSERT_TRUE(heard) << error << log;
+    const std::int64_t ms = mix.rate / 1000;
+    // The theme's main music: its low tone, then its high one a crotchet later.
+    const Tools::TonePair music = TonesOf(Sounds::Music::g_Main[kMarketTown]);
+    const std::int64_t low = wav::HeldToneOnset(mix, music.low, kLevel, 25, 300);
+    ASSERT_GE(low, 0) << "main_classic (" << music.low << " then " << music.high << " Hz) is never heard\n" << log;
+    const std::int64_t high = wav::HeldToneOnset(mix, music.high, kLevel, 25, 300);
+    EXPECT_NEAR(static_cast<double>(high - low), 500.0 * ms, 50.0 * ms) << "the high tone a crotchet after the low";
+    const Tools::TonePair tellus = TonesOf(Sounds::Music::g_Main[0]);
+    EXPECT_LT(wav::HeldToneOnset(mix, tellus.low, kLevel, 25, 300), 0) << "the main board's music is not this one's";
+    // The ambience starts with the main music, as the board's round begins.
+    const std::vector<std::int64_t> ambience = pack_tones::Onsets(mix, Sounds::SFX::g_Ambience);
+    ASSERT_FALSE(ambience.empty()) << "the board's ambience is never heard\n" << log;
+    EXPECT_NEAR(static_cast<double>(ambience.front()), static_cast<double>(low), 1000.0 * ms);
+}
+
+}  // namespace
+}  // namespace market_town_e2e
