@@ -197,7 +197,7 @@ bool PlayMiniGame(const char* golden) {
     // The round's get-ready screen, from the quick-play rules' stream, over the board.
     Check(WaitUntil([] { return VantorFEng::IsPackagePushed(cFeGetReadyToPlay::kPackage); }), "the round screen");
     Idle(30);
-    MatchFrame("quick_round_board");  // the round screen is not drawn over the board yet
+    MatchFrame("quick_round_board");
     Check(state->GetCurrentState() == Vant::eVNQP_BeginRound, "the round waits for its Start");
     Check(AcceptRoundStart(), "the round screen's Start");
     Check(WaitUntil([state] { return state->GetCurrentState() == Vant::eVNQP_RollDice; }), "the table's dice");

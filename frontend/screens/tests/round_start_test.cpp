@@ -56,4 +56,21 @@ TEST_F(RoundStart, TheScreenNamesTheRoundOfTheGameAndStartBeginsIt) {
     }
 }
 
+class RoundStartPicture : public RoundStart {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+};
+
+// The disc's package draws the round over its panel and the Start button under it, not an empty screen.
+TEST_F(RoundStartPicture, TheRoundAndItsStartShow) {
+    mQuick.m_CurrentTurnIndex = 2;
+    mRules.mNumRounds = 8;
+    ASSERT_NE(Show(cFeGetReadyToPlay::kPackage), nullptr);
+    for (int i = 0; i < 24; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(RoundText(), u"Round 3 of 8");
+    EXPECT_TRUE(MatchesGolden("round_start"));
+}
+
 }  // namespace round_start_test

@@ -335,4 +335,32 @@ TEST_F(ScalableDialogTest, APopUpFillsTitleBodyAndSpeechAndAPlayerFillsTheBody) 
     EXPECT_EQ(data().m_TitleText, nullptr);
 }
 
+// The disc's own pop-up texts as the game shows them: only the rent pop-ups are given a number (the rent),
+// every other pop-up comes without one, so its body must not carry a placeholder that stays unfilled.
+class DemoPopupTextTest : public ScalableDialogTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoPopupTextTest, EveryPopUpBodyReadsWholeAsTheGameFillsIt) {
+    LoadDemoStrings(GetParam());
+    using namespace DialogPopup;
+    const auto isRent = [](const std::int32_t popup) {
+        return popup == eQPGP_PayRent || popup == eQPGP_PayRentOnVantor || popup == eQPGP_PayRentOnHouse ||
+               popup == eQPGP_PayRentOnHotel;
+    };
+    for (std::int32_t popup = 0; popup < 42; ++popup) {
+        const Row* row = DialogPopup::Find(popup);
+        // The first-player line is filled with the winner's name by the Classic game itself.
+        if (row == nullptr || popup == eCGP_PlayerOrder) {
+            continue;
+        }
+        SCOPED_TRACE(row->bodyKey);
+        data().InitialiseFromPopup(popup, isRent(popup) ? 7 : -1);
+        ASSERT_NE(data().m_BodyText, nullptr);
+        const std::u16string body(data().m_BodyText);
+        EXPECT_EQ(body.find(u'%'), std::u16string::npos);
+        EXPECT_EQ(body.find(u'7') != std::u16string::npos, isRent(popup));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DemoPopupTextTest, testing::Values("en", "fr"));
+
 }  // namespace

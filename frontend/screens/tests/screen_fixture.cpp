@@ -286,8 +286,8 @@ void ScreenFixture::LoadStrings(const std::vector<std::pair<std::string, std::u1
     ASSERT_GE(KRELL::TxData::Instance().OnLoad(table.data(), static_cast<std::uint32_t>(table.size()), "Test.tx"), 0);
 }
 
-void ScreenFixture::LoadDemoStrings() {
-    std::ifstream in("data/demo/strings_en.txt", std::ios::binary);
+void ScreenFixture::LoadDemoStrings(const std::string& language) {
+    std::ifstream in("data/demo/strings_" + language + ".txt", std::ios::binary);
     ASSERT_TRUE(in) << "the demo disc's strings";
     std::stringstream text;
     text << in.rdbuf();

@@ -113,8 +113,9 @@ protected:
     void SetDpadMode(bool active);
     // Loads a string table of the given keys and texts into the game's tables until the test ends.
     void LoadStrings(const std::vector<std::pair<std::string, std::u16string>>& strings);
-    // The demo disc's string table ("Game.tx"); tests that draw pictures have it from the start.
-    void LoadDemoStrings();
+    // The demo disc's string table ("Game.tx") in the language ("en", "fr"); tests that draw pictures have the
+    // English one from the start.
+    void LoadDemoStrings(const std::string& language = "en");
     // Connects a scripted remote on the channel.
     static void Plug(int chan);
     // Maps the players, in order, to the controllers given (-1: none).
