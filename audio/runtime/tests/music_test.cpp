@@ -717,7 +717,7 @@ TEST_F(MusicChannel, TheDiscsMixHoldsTheGamesSnapshots) {
 }
 
 // A screen over the board holds the environment mute: the board's surroundings fall silent under it, while
-// the screen's own sounds (a mini-game's, the leaderboard's, the menus') and the music play on.
+// a mini-game's sounds, the menus' and the music play on.
 TEST_F(MusicChannel, TheDiscsEnvironmentMuteSilencesTheBoardAloneNotTheScreenOverIt) {
     audio_runtime_test::ConsoleImage mix("vantor.mxr", DiscMixer());
     const auto mixSize = static_cast<std::uint32_t>(mix.Bytes().size());
@@ -740,7 +740,7 @@ TEST_F(MusicChannel, TheDiscsEnvironmentMuteSilencesTheBoardAloneNotTheScreenOve
     };
     const Row rows[] = {
         {"category", "minigames_getoutofjail", true}, {"category", "minigames_common", true},
-        {"category", "common", true},                 {"category", "GUI", true},
+        {"category", "GUI", true},                    {"category", "common", false},
         {"track", "vantor", true},                    {"category", "themed_ambience", false},
         {"category", "themed_sfx", false},            {"category", "board_tellus", false},
     };
