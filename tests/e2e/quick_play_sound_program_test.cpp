@@ -46,6 +46,36 @@ std::vector<std::int64_t> Within(const std::vector<std::int64_t>& onsets, const 
     return within;
 }
 
+// The podium's fanfares: onsets of its two tones at which its low tone goes on to reach twice the pack's
+// level, as a sound of the pack heard alone does, which a mini-game's noises do not (the saws' strokes
+// reach every tone at once for a moment, but at no more than the pack's level).
+std::vector<std::int64_t> Fanfares(const wav::Sound& mix) {
+    const Tools::TonePair tones = pack_tones::TonesOf(Sounds::SFX::Podium::g_Win);
+    const std::int64_t step = pack_tones::kStepMs * (mix.rate / 1000);
+    std::vector<std::int64_t> fanfares;
+    for (const std::int64_t at : Onsets(mix, Sounds::SFX::Podium::g_Win)) {
+        double loudest = 0.0;
+        for (int s = 0; s <= 4; ++s) {
+            loudest = std::max(loudest, wav::ToneLevelAt(mix, tones.low, at + s * step));
+        }
+        if (loudest >= 2 * pack_tones::kPackLevel) {
+            fanfares.push_back(at);
+        }
+    }
+    return fanfares;
+}
+
+// Of the tenths of a second from `from` on, before `to`, how many hold the tone at `level` or more.
+int TenthsAt(const wav::Sound& mix, const double hz, const double level, const std::int64_t from,
+             const std::int64_t to) {
+    const std::int64_t tenth = 100 * (mix.rate / 1000);
+    int held = 0;
+    for (std::int64_t at = from; at + tenth <= to; at += tenth) {
+        held += wav::ToneLevelAt(mix, hz, at) >= level ? 1 : 0;
+    }
+    return held;
+}
+
 class QuickPlaySoundProgramTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -102,17 +132,19 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     // The board's music from the game's start, and the table's dice thrown and raised before the mini-game.
     const std::vector<std::int64_t> board = Onsets(mix, Sounds::Music::g_Main[0]);
     ASSERT_FALSE(board.empty()) << "the Tellus board's music";
-    const std::vector<std::int64_t> win = Onsets(mix, Sounds::SFX::Podium::g_Win);
+    const std::vector<std::int64_t> win = Fanfares(mix);
     ASSERT_FALSE(win.empty()) << "the podium's fanfare";
-    const std::vector<std::int64_t> thrown = Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), win.front());
-    EXPECT_EQ(thrown.size(), 1u) << "the table's throw, once before the first podium";
+    // (The mini-game's noises reach every tone now and then, so the throw is looked for before the dice rise.)
     const std::vector<std::int64_t> raised = Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board.front(), win.front());
     ASSERT_EQ(raised.size(), 1u) << "the thrown dice raised, once before the first podium";
-    EXPECT_GT(raised.front(), thrown.empty() ? 0 : thrown.front());
-    // The mini-game runs between: a minute of it and its results. The mini-game's own music and sounds are not
-    // checked: the board holds its environment mute over the mini-game, and our mix has every sound but the
-    // music's on the fader that mute silences, so they do not reach the mix yet.
+    const std::vector<std::int64_t> thrown = Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), raised.front());
+    EXPECT_EQ(thrown.size(), 1u) << "the table's throw, once before the dice rise";
+    // The mini-game runs between: a minute of it and its results, heard over the board's environment mute.
+    // Its music, a bar around A (440, 523 and 659 Hz), and the saws' strokes, noise heard at every tone (here
+    // midway between two of the pack's tones, clear of the tune's notes), both play.
     EXPECT_GT(win.front() - raised.front(), 20000 * ms) << "the mini-game between the throw and the podium";
+    EXPECT_GE(TenthsAt(mix, 659.25, 400.0, raised.front(), win.front()), 20) << "the mini-game's music";
+    EXPECT_GE(TenthsAt(mix, 1360.0, 100.0, raised.front(), win.front()), 5) << "the saws' strokes";
     // Each podium gives its winner's fanfare, one for each mini-game played.
     EXPECT_EQ(win.size(), Count(log, "MiniGame: Player 4, position")) << "a fanfare for each podium";
     // After the podium the counters fall onto the board, and the presenter's walk collects the squares, each
@@ -124,6 +156,9 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
         Within(Onsets(mix, Sounds::SFX::PlayerCorners::g_PropertyOn), win.front(), roundEnd);
     EXPECT_LE(propertyOn.size(), collected) << "the squares collected on the corners";
     EXPECT_GE(propertyOn.size() + 1, collected) << "the squares collected on the corners";
+    // The leaderboard closes the round over the board's environment mute with the board's end-of-round music.
+    EXPECT_FALSE(Within(Onsets(mix, Sounds::Music::Richest::g_EndRound[0]), win.front(), roundEnd).empty())
+        << "the end-of-round music";
 }
 
 }  // namespace

@@ -689,24 +689,72 @@ TEST_F(MusicChannel, TheDiscsMixHoldsTheGamesSnapshots) {
     audio::services::MixerHandler* const mixer = mModule.GetServicesMixerHandler();
     ASSERT_NE(mixer, nullptr);
     const audio::MixerImpl* const sfx = mixer->GetFader(static_cast<int>(Hash("sfx")));
+    const audio::MixerImpl* const environment = mixer->GetFader(static_cast<int>(Hash("environment")));
     const audio::MixerImpl* const music = mixer->GetFader(static_cast<int>(Hash("music")));
     ASSERT_NE(sfx, nullptr);
+    ASSERT_NE(environment, nullptr);
     ASSERT_NE(music, nullptr);
     struct Row {
         const char* snapshot;
         float sfx;
+        float environment;
         float music;
     };
-    const Row rows[] = {{"environment-mute", 0.0f, 0.7875f}, {"speech-duck", 1.0f, 0.4f}};
+    const Row rows[] = {{"environment-mute", 1.0f, 0.0f, 0.7875f}, {"speech-duck", 1.0f, 1.0f, 0.4f}};
     for (const Row& row : rows) {
         mixer->HoldSnapshot(Hash(row.snapshot), 0);
         mModule.Update();
         EXPECT_FLOAT_EQ(sfx->GetValue(), row.sfx) << row.snapshot;
+        EXPECT_FLOAT_EQ(environment->GetValue(), row.environment) << row.snapshot;
         EXPECT_FLOAT_EQ(music->GetValue(), row.music) << row.snapshot;
         mixer->ReleaseSnapshot(Hash(row.snapshot), 0);
         mModule.Update();
         EXPECT_FLOAT_EQ(sfx->GetValue(), 1.0f) << row.snapshot << " released";
+        EXPECT_FLOAT_EQ(environment->GetValue(), 1.0f) << row.snapshot << " released";
         EXPECT_FLOAT_EQ(music->GetValue(), 0.7875f) << row.snapshot << " released";
+    }
+    ASSERT_TRUE(mixers.DeInit(mix.Data(), mixSize, &mId));
+}
+
+// A screen over the board holds the environment mute: the board's surroundings fall silent under it, while
+// a mini-game's sounds, the menus' and the music play on.
+TEST_F(MusicChannel, TheDiscsEnvironmentMuteSilencesTheBoardAloneNotTheScreenOverIt) {
+    audio_runtime_test::ConsoleImage mix("vantor.mxr", DiscMixer());
+    const auto mixSize = static_cast<std::uint32_t>(mix.Bytes().size());
+    KRELL::audio::MixerResourceHandler mixers{mModule};
+    ASSERT_TRUE(mixers.Init(mix.Data(), mixSize, &mId));
+    audio::services::MixerHandler* const mixer = mModule.GetServicesMixerHandler();
+    const KRELL::audio::Mixer* const data = mModule.GetServices()->GetMixer();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(data, nullptr);
+    // The level a category's sound (or the music track's) is heard at, by the fader the mix gives it.
+    auto level = [&](const char* criterion, const char* name) {
+        const int fader = data->FindFader(KRELL::audio::CriteriaNode{Hash(criterion), Hash(name)});
+        const audio::MixerImpl* const bus = mixer->GetFader(fader);
+        return bus != nullptr ? bus->GetValue() : -1.0f;
+    };
+    struct Row {
+        const char* criterion;
+        const char* name;
+        bool heard;  // under the environment mute
+    };
+    const Row rows[] = {
+        {"category", "minigames_getoutofjail", true}, {"category", "minigames_common", true},
+        {"category", "GUI", true},                    {"category", "common", false},
+        {"track", "vantor", true},                    {"category", "themed_ambience", false},
+        {"category", "themed_sfx", false},            {"category", "board_tellus", false},
+    };
+    mixer->HoldSnapshot(Hash("environment-mute"), 0);
+    mModule.Update();
+    for (const Row& row : rows) {
+        const float held = level(row.criterion, row.name);
+        EXPECT_GE(held, 0.0f) << row.name << " has no fader";
+        EXPECT_EQ(held > 0.5f, row.heard) << row.name << " at " << held;
+    }
+    mixer->ReleaseSnapshot(Hash("environment-mute"), 0);
+    mModule.Update();
+    for (const Row& row : rows) {
+        EXPECT_GT(level(row.criterion, row.name), 0.5f) << row.name << " released";
     }
     ASSERT_TRUE(mixers.DeInit(mix.Data(), mixSize, &mId));
 }
