@@ -89,6 +89,25 @@ protected:
     }
     static void Quad(float x0, float y0, float x1, float y1, float z, GXRgba c) { Quad(x0, y0, x1, y1, z, c, c, c, c); }
 
+    // Light objects far along +z, grey at the engine's half scale, one every 64 bytes of `lights`, each
+    // loaded as its own light; the colour channel lights by light 0 alone, over a dim ambient.
+    static void LightFromTheViewer(std::vector<std::uint8_t>& lights) {
+        const int count = static_cast<int>(lights.size() / 64);
+        for (int k = 0; k < count; ++k) {
+            GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data() + 64 * k);
+            GXInitLightColor(light, {128, 128, 128, 255});
+            GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
+        }
+        GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
+        for (int k = 0; k < count; ++k) {
+            GXLoadLightObjIndx(static_cast<std::uint32_t>(k), 1u << k);
+        }
+        GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
+        GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
+        GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+    }
+
     // Coloured bars for the copy passes.
     static void Bars() {
         GXSetNumTevStages(1);
@@ -314,21 +333,9 @@ TEST_F(RasteriserTest, ALitChannelSumsItsLightsByTheFacingOfTheNormals) {
             list.U8(0), list.U8(0), list.U8(static_cast<std::uint8_t>(facing));
         }
     }
-    // One light object far along +z, grey at the engine's half scale, loaded as light 0; light 1 is
-    // loaded too but not in the channel's mask.
+    // Light 1 is loaded too but not in the channel's mask.
     std::vector<std::uint8_t> lights(128, 0);
-    for (int k = 0; k < 2; ++k) {
-        GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data() + 64 * k);
-        GXInitLightColor(light, {128, 128, 128, 255});
-        GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
-    }
-    GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
-    GXLoadLightObjIndx(0, 1u << 0);
-    GXLoadLightObjIndx(1, 1u << 1);
-    GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
-    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
-    GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+    LightFromTheViewer(lights);
     GXCallDisplayList(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()));
 
     const GXRasteriser& r = Draw();
@@ -343,15 +350,7 @@ TEST_F(RasteriserTest, ALitChannelSumsItsLightsByTheFacingOfTheNormals) {
 TEST_F(RasteriserTest, ALitVertexTurnsWithTheNormalMatrixItNames) {
     GXSetZMode(false, GX_ALWAYS, false);
     std::vector<std::uint8_t> lights(64, 0);
-    GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data());
-    GXInitLightColor(light, {128, 128, 128, 255});
-    GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
-    GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
-    GXLoadLightObjIndx(0, 1u << 0);
-    GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
-    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
-    GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+    LightFromTheViewer(lights);
 
     // Bone 1 (matrix id 3) moves 30 pixels right and turns +x to +z; id 6 moves 30 down, its normal matrix
     // refused. Both normal matrices sit 32 bytes apart in one array, the second past the memory's end.
@@ -422,15 +421,7 @@ TEST_F(RasteriserTest, ALitVertexTurnsWithTheNormalMatrixItNames) {
 TEST_F(RasteriserTest, AnImmediateNormalMatrixTakesTheTurnOfItsMatrix) {
     GXSetZMode(false, GX_ALWAYS, false);
     std::vector<std::uint8_t> lights(64, 0);
-    GXLightObj* light = reinterpret_cast<GXLightObj*>(lights.data());
-    GXInitLightColor(light, {128, 128, 128, 255});
-    GXInitLightPos(light, 0.0f, 0.0f, 1e12f);
-    GXSetArray(GX_LIGHT_ARRAY, lights.data(), 64);
-    GXLoadLightObjIndx(0, 1u << 0);
-    GXSetChanCtrl(GX_COLOR0, true, GX_SRC_REG, GX_SRC_REG, 1u << 0, GX_DF_CLAMP, GX_AF_NONE);
-    GXSetChanCtrl(GX_ALPHA0, false, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetChanAmbColor(GX_COLOR0, {40, 40, 40, 255});
-    GXSetChanMatColor(GX_COLOR0, {200, 100, 50, 255});
+    LightFromTheViewer(lights);
 
     // +x turns to +z and +z to -x; the translation column would spoil any row read out of step.
     const float turn[3][4] = {{0, 0, -1, 9}, {0, 1, 0, 9}, {1, 0, 0, 9}};

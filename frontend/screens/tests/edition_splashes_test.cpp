@@ -18,6 +18,17 @@
 
 namespace edition_splashes_test {
 
+constexpr std::uint32_t kMsgPadBack = 0x911AB364u;
+
+// Queues the engine's message for accept on a splash's initial button, or for the remote's back button.
+void QueueSplashPress(FEPackage* package, const bool accept) {
+    FEObject* play = package->FindObjectByHash(kSplashInitialButton);
+    ASSERT_NE(play, nullptr);
+    gFEngManager.mpFEngine->QueueMessage(accept ? cFeMenuScreen::kMsgAccept : kMsgPadBack, nullptr, package,
+                                         accept ? play : nullptr,
+                                         accept ? FEMsgTarget::kBroadcast : FEMsgTarget::kOwnPackage, 1);
+}
+
 using namespace ScreenTest;
 
 class EditionSplashes : public ScreenFixture {
@@ -54,18 +65,13 @@ TEST_F(EditionSplashes, TheRichestSplashGoesOnToTheModeSelectOrBackToTheWideGame
 // The disc's own splash of the richest game: accepting its first button goes on to the mode select, the
 // remote's back to the game select.
 TEST_F(EditionSplashes, TheDemoDiscsRichestSplashAnswersPlayAndTheRemotesBack) {
-    static constexpr std::uint32_t kMsgPadBack = 0x911AB364u;
     Serve(cFeRichestSplash::kAcceptPackage, {Picture("Modes")});
     Serve(kSplashBackPackage, {Picture("Menu")});
     ServeDemo(cFeRichestSplash::kPackage);
     for (const bool accept : {true, false}) {
         FEPackage* package = Show(cFeRichestSplash::kPackage);
         ASSERT_NE(package, nullptr);
-        FEObject* play = package->FindObjectByHash(kSplashInitialButton);
-        ASSERT_NE(play, nullptr);
-        gFEngManager.mpFEngine->QueueMessage(accept ? cFeMenuScreen::kMsgAccept : kMsgPadBack, nullptr, package,
-                                             accept ? play : nullptr,
-                                             accept ? FEMsgTarget::kBroadcast : FEMsgTarget::kOwnPackage, 1);
+        QueueSplashPress(package, accept);
         Step();
         Step();
         EXPECT_EQ(Stack().back(), accept ? cFeRichestSplash::kAcceptPackage : kSplashBackPackage) << accept;
@@ -177,19 +183,13 @@ protected:
         QuestionFixture::TearDown();
     }
     cVantorProfile::ClassicGameSlot& Classic() { return mSlots.profile.mClassicGameSlot; }
-    // The engine's message for accept on the package's initial button, or for the remote's back button.
     void Press(const bool accept) {
         FEPackage* package = Running(cFeXKSplash::kPackage);
         ASSERT_NE(package, nullptr);
-        FEObject* play = package->FindObjectByHash(kSplashInitialButton);
-        ASSERT_NE(play, nullptr);
-        gFEngManager.mpFEngine->QueueMessage(accept ? cFeMenuScreen::kMsgAccept : kMsgPadBack, nullptr, package,
-                                             accept ? play : nullptr,
-                                             accept ? FEMsgTarget::kBroadcast : FEMsgTarget::kOwnPackage, 1);
+        QueueSplashPress(package, accept);
         Step();
         Step();
     }
-    static constexpr std::uint32_t kMsgPadBack = 0x911AB364u;
     ThemeZeroProfile mSlots;
 };
 
