@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gx/gx_draw.h"
 #include "platform/gx/texel_decode.h"
 #include "platform/os/host_allocator.h"
 
@@ -34,6 +35,11 @@ struct GXDecodedTexture {
     // Every texel of every level is the same: any filter, wrap, level or coordinate samples it.
     bool uniform = false;
 };
+
+// Whether a filter reads the level it samples bilinearly.
+[[nodiscard]] inline bool LinearBase(std::uint32_t filter) {
+    return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
+}
 
 // One texture map as a draw call samples it.
 struct GXMapState {

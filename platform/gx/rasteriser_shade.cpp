@@ -83,10 +83,6 @@ namespace {
             static_cast<std::uint8_t>(v >> 48)};
 }
 
-[[nodiscard]] bool LinearBase(std::uint32_t filter) {
-    return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
-}
-
 // floor for the bounded texel positions (|v| <= 1e9), without the library call.
 [[nodiscard]] float Floor(float v) {
     const auto f = static_cast<float>(static_cast<std::int64_t>(v));

@@ -185,11 +185,8 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
             GXMapState& map = s.maps[st.map];
             map = {Decoded(tex),  tex.wrapS,  tex.wrapT,  tex.minFilter,
                    tex.magFilter, tex.minLod, tex.maxLod, tex.lodBias};
-            const auto linear = [](std::uint32_t filter) {
-                return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
-            };
             map.lodMatters = map.texture != nullptr && !map.texture->uniform &&
-                             (map.texture->levels.size() > 1 || linear(tex.minFilter) != linear(tex.magFilter));
+                             (map.texture->levels.size() > 1 || LinearBase(tex.minFilter) != LinearBase(tex.magFilter));
             if (map.lodMatters) {
                 s.lodStages |= 1u << n;
                 s.lodCoords |= 1u << out.coord;
