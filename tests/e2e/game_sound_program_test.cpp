@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using pack_tones::kPackLevel;
 using pack_tones::kStepMs;
 using pack_tones::Onsets;
+using program_process::Occurrences;
 using pack_tones::TonesOf;
 
 // The numbers the trace prints after each `what`, in order.
@@ -37,14 +38,6 @@ std::vector<int> Numbers(const std::string& text, const std::string& what) {
         numbers.push_back(std::atoi(text.c_str() + at + what.size()));
     }
     return numbers;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
-        ++count;
-    }
-    return count;
 }
 
 class GameSoundProgramTest : public testing::Test {
@@ -165,7 +158,7 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
         }
     }
 
-    const std::size_t payments = Count(run.err, " paid ");
+    const std::size_t payments = Occurrences(run.err, " paid ");
     ASSERT_GE(payments, 3u) << run.err;
     const std::vector<std::int64_t> money = Onsets(mix, Sounds::SFX::PlayerCorners::g_MoneyOn);
     EXPECT_LE(money.size(), payments);

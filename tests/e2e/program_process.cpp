@@ -86,4 +86,12 @@ bool RunOnItsOwn(const std::function<void()>& run) {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::size_t Occurrences(const std::string& printed, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace program_process

@@ -1,6 +1,7 @@
 // Runs one of the built programs as a process of its own, as a user would from a shell: its arguments, a
 // text on standard input, and what it printed and its exit status back.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,5 +24,8 @@ struct ProcessRun {
 // is; true when it ended with status 0. A test's starts follow each other inside one death test, so that
 // they share their save root whichever way the death test starts its process.
 [[nodiscard]] bool RunOnItsOwn(const std::function<void()>& run);
+
+// How many times the text stands in what a run printed, counting from the end of each.
+[[nodiscard]] std::size_t Occurrences(const std::string& printed, const std::string& text);
 
 }  // namespace program_process

@@ -25,11 +25,7 @@ std::string FromTheRichestSplash() {
 std::string ToTheFirstResults() {
     // The get-ready screen's Start, the two hints of the first round, the throw's notice and the mini-game's
     // title and instructions each take the d-pad and A.
-    std::string script;
-    for (int press = 0; press < 6; ++press) {
-        script += Step(100, "DOWN") + Step(5, "A");
-    }
-    return script + Until(2000, "MiniGame: Player 4, position");
+    return AnswerOn(6) + Until(2000, "MiniGame: Player 4, position");
 }
 
 std::string PickTheLastDie() {

@@ -3,7 +3,7 @@
 // A, the first round's get-ready screen and hints, its mini-game, the podium, the person's die picked with the
 // pointer, the counters dealt, the presenter's walk and the leaderboard, on into the second round. Every sound of
 // the tables is the sound pack's two tones of its own, so the mix tells which sound played and when. The
-// round's get-ready screen draws nothing over the board yet, so the podium's dice pick is the picture kept.
+// podium's dice pick is the picture kept.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,14 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using pack_tones::Onsets;
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
-        ++count;
-    }
-    return count;
-}
+using program_process::Occurrences;
 
 // The onsets from `from` on, before `to`.
 std::vector<std::int64_t> Within(const std::vector<std::int64_t>& onsets, const std::int64_t from,
@@ -115,9 +108,9 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     const std::size_t picked = log.find("Player 1 picked ");
     ASSERT_NE(picked, std::string::npos) << "the person's die\n" << log;
     EXPECT_GT(picked, log.find("playerprompt")) << log;
-    const std::size_t collected = Count(log, " collected ");
+    const std::size_t collected = Occurrences(log, " collected ");
     EXPECT_GE(collected, 4u) << log;
-    EXPECT_GE(Count(log, "MiniGame: Player 4, position"), 2u) << "the second round's mini-game\n" << log;
+    EXPECT_GE(Occurrences(log, "MiniGame: Player 4, position"), 2u) << "the second round's mini-game\n" << log;
 
     Host::GXPicture podium;
     ASSERT_TRUE(Host::ReadPng((mRoot / "frames" / "quick_script_podium.png").string(), podium)) << log;
@@ -135,9 +128,11 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     const std::vector<std::int64_t> win = Fanfares(mix);
     ASSERT_FALSE(win.empty()) << "the podium's fanfare";
     // (The mini-game's noises reach every tone now and then, so the throw is looked for before the dice rise.)
-    const std::vector<std::int64_t> raised = Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board.front(), win.front());
+    const std::vector<std::int64_t> raised =
+        Within(Onsets(mix, Sounds::SFX::Podium::g_DiceUp), board.front(), win.front());
     ASSERT_EQ(raised.size(), 1u) << "the thrown dice raised, once before the first podium";
-    const std::vector<std::int64_t> thrown = Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), raised.front());
+    const std::vector<std::int64_t> thrown =
+        Within(Onsets(mix, Sounds::SFX::Dice::g_Fall), board.front(), raised.front());
     EXPECT_EQ(thrown.size(), 1u) << "the table's throw, once before the dice rise";
     // The mini-game runs between: a minute of it and its results, heard over the board's environment mute.
     // Its music, a bar around A (440, 523 and 659 Hz), and the saws' strokes, noise heard at every tone (here
@@ -146,7 +141,7 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     EXPECT_GE(TenthsAt(mix, 659.25, 400.0, raised.front(), win.front()), 20) << "the mini-game's music";
     EXPECT_GE(TenthsAt(mix, 1360.0, 100.0, raised.front(), win.front()), 5) << "the saws' strokes";
     // Each podium gives its winner's fanfare, one for each mini-game played.
-    EXPECT_EQ(win.size(), Count(log, "MiniGame: Player 4, position")) << "a fanfare for each podium";
+    EXPECT_EQ(win.size(), Occurrences(log, "MiniGame: Player 4, position")) << "a fanfare for each podium";
     // After the podium the counters fall onto the board, and the presenter's walk collects the squares, each
     // showing on its owner's corner, before the next round's podium.
     const std::int64_t roundEnd = win.size() > 1 ? win[1] : mix.Frames();
