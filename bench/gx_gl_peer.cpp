@@ -172,20 +172,32 @@ struct GLPeer::State {
     std::array<std::array<std::uint32_t, 5>, 16> tluts{};  // format, entries, address low, high, -
     std::array<std::uint32_t, 4> texCopySrc{}, texCopyDst{}, dispCopySrc{};
     std::uint32_t stage0Map = GX_TEXMAP_NULL;
-    std::array<GLuint, 8> bound{};
-    std::array<bool, 8> boundCopy{};  // the map holds a copy of the frame buffer: its rows run bottom to top
+    // A loaded map; its image is decoded and uploaded when a draw first samples it, as the host does.
+    struct Map {
+        const std::uint8_t* image = nullptr;
+        std::uint32_t width = 0, height = 0, format = 0, tlut = 0;
+        GLint wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+        bool linear = false;
+    };
+    std::array<Map, 8> maps{};
+    // The recording's memory: copies to textures write their texels there, as the host's do.
+    std::uint8_t* memory = nullptr;
+    std::uint64_t memoryBytes = 0;
     bool matFromVertex = true;
     std::uint8_t matColour[4] = {255, 255, 255, 255};
     std::uint32_t primitive = 0;
     std::vector<Vertex> vertices;
-    // Uploaded textures by image address, format, size and palette; copies by destination.
+    // Uploaded textures by image address, format, size and palette.
     std::map<std::tuple<const std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, GLuint> textures;
-    std::map<const std::uint8_t*, GLuint> copies;
-    std::vector<std::uint8_t> rgba;
+    std::vector<Host::GXRgba> rgba;
+    std::vector<std::uint8_t> copied;  // a copy's source rectangle as OpenGL reads it, bottom row first
 
+    // Drops the uploads whose image bytes overlap [begin, end): the memory under them changed.
     void Forget(const std::uint8_t* begin, const std::uint8_t* end) {
         for (auto it = textures.begin(); it != textures.end();) {
-            if (std::get<0>(it->first) >= begin && std::get<0>(it->first) < end) {
+            const auto& [image, format, w, h, tlut] = it->first;
+            const std::uint32_t bytes = std::max(Host::GXTiledSize(format, w, h), 1u);
+            if (image < end && begin < image + bytes) {
                 glDeleteTextures(1, &it->second);
                 it = textures.erase(it);
             } else {
@@ -195,44 +207,33 @@ struct GLPeer::State {
     }
 
     void LoadTexture(const std::vector<std::uint32_t>& a) {
-        const std::uint32_t map = a[0] & 7u;
-        const std::uint8_t* image = Pointer(a[1], a[2]);
-        const std::uint32_t w = a[3], h = a[4], format = a[5], tlut = a[8];
-        GLuint name = 0;
-        boundCopy[map] = false;
-        if (auto copy = copies.find(image); copy != copies.end()) {
-            name = copy->second;
-            boundCopy[map] = true;
-        } else {
-            const auto key = std::make_tuple(image, format, w, h, tlut);
-            auto it = textures.find(key);
-            if (it == textures.end()) {
-                glGenTextures(1, &name);
-                glBindTexture(GL_TEXTURE_2D, name);
-                Host::GXPaletteView palette;
-                if (tlut < tluts.size()) {
-                    palette = {Pointer(tluts[tlut][2], tluts[tlut][3]), tluts[tlut][0], tluts[tlut][1]};
-                }
-                rgba.resize(static_cast<std::size_t>(w) * h * 4);
-                for (std::uint32_t y = 0; y < h && image != nullptr; ++y) {
-                    for (std::uint32_t x = 0; x < w; ++x) {
-                        const Host::GXRgba t = Host::GXReadTexel(format, image, w, x, y, palette);
-                        std::memcpy(&rgba[(static_cast<std::size_t>(y) * w + x) * 4], &t, 4);
-                    }
-                }
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, rgba.data());
-                it = textures.emplace(key, name).first;
-            }
-            name = it->second;
-        }
-        bound[map] = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(a[6]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(a[7]));
         const bool linear = a.size() > 10 && a[10] != 0;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        maps[a[0] & 7u] = {Pointer(a[1], a[2]), a[3], a[4], a[5], a[8], Wrap(a[6]), Wrap(a[7]), linear};
+    }
+
+    // The map's texture, decoded from the memory at its address and uploaded unless an upload of the same
+    // bytes is kept; 0 for an empty map.
+    GLuint Upload(const Map& m) {
+        if (m.image == nullptr || m.width == 0 || m.height == 0) {
+            return 0;
+        }
+        const auto key = std::make_tuple(m.image, m.format, m.width, m.height, m.tlut);
+        if (const auto it = textures.find(key); it != textures.end()) {
+            return it->second;
+        }
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        Host::GXPaletteView palette;
+        if (m.tlut < tluts.size()) {
+            palette = {Pointer(tluts[m.tlut][2], tluts[m.tlut][3]), tluts[m.tlut][0], tluts[m.tlut][1]};
+        }
+        rgba.resize(static_cast<std::size_t>(m.width) * m.height);
+        Host::GXReadImage(m.format, m.image, m.width, m.height, palette, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m.width), static_cast<GLsizei>(m.height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        textures.emplace(key, name);
+        return name;
     }
 
     void SetModelView(std::uint32_t mtx) {
@@ -263,16 +264,15 @@ struct GLPeer::State {
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
         }
-        const bool textured = stage0Map < bound.size() && bound[stage0Map] != 0;
-        if (textured) {
+        const GLuint texture = stage0Map < maps.size() ? Upload(maps[stage0Map]) : 0;
+        if (texture != 0) {
+            const Map& m = maps[stage0Map];
             glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, bound[stage0Map]);
-            glMatrixMode(GL_TEXTURE);
-            glLoadIdentity();
-            if (boundCopy[stage0Map]) {  // t = 0 at the copy's top row
-                glTranslatef(0.0f, 1.0f, 0.0f);
-                glScalef(1.0f, -1.0f, 1.0f);
-            }
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, m.wrapS);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, m.wrapT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m.linear ? GL_LINEAR : GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, m.linear ? GL_LINEAR : GL_NEAREST);
         } else {
             glDisable(GL_TEXTURE_2D);
         }
@@ -371,6 +371,70 @@ struct GLPeer::State {
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Copies the source rectangle into the memory at dest in the destination's format, as the host does:
+    // rows dest-width texels long, halved by the two by two mean when asked, so that copies to nearby
+    // addresses fill parts of one texture. Then the uploads of the bytes written go.
+    void CopyTex(std::uint8_t* dest, bool clear) {
+        const auto& r = texCopySrc;
+        const std::uint32_t dw = texCopyDst[0], dh = texCopyDst[1], format = texCopyDst[2];
+        const std::uint32_t step = texCopyDst[3] != 0 ? 2 : 1;
+        const std::uint32_t w = std::min(r[2] / step, dw), h = std::min(r[3] / step, dh);
+        const bool depth = format == GX_TF_Z8 || format == GX_TF_Z16 || format == GX_TF_Z24X8;
+        const bool writable = Host::GXDecodes(format) && format != GX_TF_C4 && format != GX_TF_C8 &&
+                              format != GX_TF_C14X2;
+        const std::uint64_t bytes = Host::GXTiledSize(format, dw, std::max(h, 1u));
+        const auto at = reinterpret_cast<std::uintptr_t>(dest), base = reinterpret_cast<std::uintptr_t>(memory);
+        const bool inside = at >= base && at - base <= memoryBytes && bytes <= memoryBytes - (at - base);
+        const bool source = std::uint64_t{r[0]} + r[2] <= width && std::uint64_t{r[1]} + r[3] <= height;
+        if (w == 0 || h == 0 || dw > 1024 || dh > 1024 || !source || !writable || !inside) {
+            return;  // the host refuses such a copy
+        }
+        const std::uint32_t texels = w * step;
+        copied.resize(static_cast<std::size_t>(texels) * h * step * 4);
+        const auto x = static_cast<GLint>(r[0]);
+        const auto y = static_cast<GLint>(height - r[1] - h * step);
+        if (depth) {  // 24 bits of depth as the host's red, green and blue
+            std::vector<GLuint> z(static_cast<std::size_t>(texels) * h * step);
+            glReadPixels(x, y, static_cast<GLsizei>(texels), static_cast<GLsizei>(h * step), GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, z.data());
+            for (std::size_t i = 0; i < z.size(); ++i) {
+                const std::uint32_t v = z[i] >> 8;
+                copied[4 * i] = static_cast<std::uint8_t>(v >> 16);
+                copied[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+                copied[4 * i + 2] = static_cast<std::uint8_t>(v);
+                copied[4 * i + 3] = 255;
+            }
+        } else {
+            glReadPixels(x, y, static_cast<GLsizei>(texels), static_cast<GLsizei>(h * step), GL_RGBA, GL_UNSIGNED_BYTE,
+                         copied.data());
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(texels) * 4;
+        const auto line = [&](std::uint32_t sy) { return copied.data() + (h * step - 1 - sy) * rowBytes; };
+        rgba.resize(w);
+        for (std::uint32_t row = 0; row < h; ++row) {
+            const std::uint8_t* top = line(row * step);
+            if (step == 1) {
+                std::memcpy(rgba.data(), top, static_cast<std::size_t>(w) * 4);
+            } else {
+                const std::uint8_t* bottom = line(row * step + 1);
+                for (std::uint32_t t = 0; t < w; ++t) {
+                    std::uint8_t mean[4];
+                    for (std::size_t c = 0; c < 4; ++c) {
+                        const std::size_t i = 8 * static_cast<std::size_t>(t) + c;
+                        mean[c] = static_cast<std::uint8_t>((top[i] + top[i + 4] + bottom[i] + bottom[i + 4] + 2) >> 2);
+                    }
+                    std::memcpy(&rgba[t], mean, 4);
+                }
+            }
+            static_cast<void>(Host::GXWriteRow(format, dest, dw, row, rgba.data(), w));
+        }
+        Forget(dest, dest + bytes);
+        if (clear) {
+            ClearRect(texCopySrc, clearColour, clearDepth);
+            RestoreMasks();
+        }
     }
 
     std::uint32_t clearColour = 0, clearDepth = 0xFFFFFF;
@@ -587,19 +651,8 @@ struct GLPeer::State {
                 }
                 break;
             case Host::GXOp::CopyTex:
-                if (a.size() >= 3 && Pointer(a[0], a[1]) != nullptr) {
-                    GLuint& name = copies[Pointer(a[0], a[1])];
-                    if (name == 0) {
-                        glGenTextures(1, &name);
-                    }
-                    glBindTexture(GL_TEXTURE_2D, name);
-                    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLint>(texCopySrc[0]),
-                                     static_cast<GLint>(height - texCopySrc[1] - texCopySrc[3]),
-                                     static_cast<GLsizei>(texCopySrc[2]), static_cast<GLsizei>(texCopySrc[3]), 0);
-                    if (a[2] != 0) {
-                        ClearRect(texCopySrc, clearColour, clearDepth);
-                        RestoreMasks();
-                    }
+                if (a.size() >= 3) {
+                    CopyTex(const_cast<std::uint8_t*>(Pointer(a[0], a[1])), a[2] != 0);
                 }
                 break;
             case Host::GXOp::DispCopySrc:
@@ -658,6 +711,8 @@ bool GLPeer::Open(std::uint32_t width, std::uint32_t height, std::string* error)
 }
 
 void GLPeer::Replay(Host::GXReplay& replay) {
+    mState->memory = replay.Memory();
+    mState->memoryBytes = replay.MemoryBytes();
     for (const Host::GXReplay::Step& step : replay.steps) {
         if (step.fill) {
             std::uint8_t* at = replay.Memory() + step.offset;

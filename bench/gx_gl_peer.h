@@ -1,8 +1,9 @@
 // The rasteriser benchmark's peer: Mesa's off-screen software OpenGL (OSMesa) drawing a GPU recording's
 // frames as the fixed-function pipeline draws them: the same triangles (positions, matrices, vertex
 // colours and texture coordinate set 0 from the same display lists and arrays), the same textures
-// (decoded to RGBA once per upload), blending, depth and alpha tests, texture copies read back into
-// textures and display copies read out of the frame buffer. The texture environment is one modulate
+// (decoded to RGBA once per upload), blending, depth and alpha tests, texture copies read back and
+// written into the recording's memory in their texture format (where later draws decode them as any
+// texture) and display copies read out of the frame buffer. The texture environment is one modulate
 // stage: the peer draws what the frames cost, not the exact colours.
 #pragma once
 #include <cstdint>
