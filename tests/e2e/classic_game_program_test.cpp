@@ -259,12 +259,7 @@ TEST(ClassicGameProgramTest, InAGameOfTwoAPersonWaitsForEachQuestionAndEndsItsGo
 
 TEST(ClassicGameProgramTest, APersonGoesFromTheTitleThroughTheGameSelectsLaunchToItsFirstRoll) {
     const std::string save = SaveRoot("vantor-classic-title");
-    std::string script = Step(300, "DOWN") + Step(10, "A") +  // the autosave warning
-                         Step(200, "DOWN") + Step(10, "A") +  // "Keep the ledger now?" on an empty save root
-                         Step(300, "A") +                     // the title
-                         Step(200, "A") +                     // the game select: the Tellus edition
-                         Step(600, "DOWN") + Step(10, "A") +  // the launched run's autosave warning
-                         FromTheSplash();
+    std::string script = BootQuestions() + TitleToTheLaunchedSplash() + FromTheSplash();
     // The presenter walks to the first go and the board's loads take longer on a busy machine, so the presses
     // go on for a while after the first roll would come on an idle one.
     for (int i = 0; i < 32; ++i) {

@@ -98,6 +98,12 @@ std::string BootQuestions() {
            Step(200, "DOWN") + Step(10, "A");   // "Keep the ledger now?" on an empty save root
 }
 
+std::string TitleToTheLaunchedSplash() {
+    return Step(300, "A") +                     // the title
+           Step(200, "A") +                     // the game select: the Tellus edition
+           Step(600, "DOWN") + Step(10, "A");   // the launched run's autosave warning
+}
+
 std::string TwoSeatsToTheSummary() {
     return Step(300, "A") + Step(100, "A") + Step(100, "B") +  // the splash, the passport and back
            Step(100, "LEFT") + Step(20, "A") +                 // the Tellus board

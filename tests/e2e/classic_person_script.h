@@ -40,6 +40,9 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 
 // The boot's autosave warning and "Keep the ledger now?" on an empty save root.
 [[nodiscard]] std::string BootQuestions();
+// After the boot's questions, from the title to the launched run's splash: the title's A, the game select's
+// Tellus edition, which launches the program again, and the launched run's autosave warning.
+[[nodiscard]] std::string TitleToTheLaunchedSplash();
 // From the edition's splash to the player summary of a game of the person against one computer seat: the
 // passport, the Tellus board, one remote, the two seats, the third seat's type stepped to "Empty Seat".
 [[nodiscard]] std::string TwoSeatsToTheSummary();

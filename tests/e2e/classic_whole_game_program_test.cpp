@@ -4,12 +4,14 @@
 // allow, and plays each go as the trace shows its questions until a debt it cannot pay leaves it the
 // bankruptcy question, which it answers yes. The computer seat is left alone: the pay-off names it the
 // winner, ends the game by itself, and the program is back on the title, whose game select the person
-// then opens. The game's log of payments is checked against each seat's cash at every go.
+// then opens. The game's log of payments is checked against each seat's cash at every go. A second run plays
+// the same from the title, started as a person starts the program, through the game select and its launch.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
@@ -60,25 +62,26 @@ void ExpectGolden(const std::filesystem::path& frames, const char* name, const s
     EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
 }
 
-// On the way the computer seat wins an auction the person started for more than its cash and mortgages to
-// pay: its notice of the purchase is closing when the person's question at the end of that go comes.
-TEST(ClassicWholeGameProgramTest, APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
+// Plays the whole game from `start` (the script up to the edition's splash) with the program's `launch`
+// options, and checks it from the game's first go to the title after the pay-off, and its `pictures`.
+void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std::string>& launch,
+                                const bool pictures) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vantor-whole-game-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
-    std::string script = Pictures() + classic_person_script::BootQuestions() + classic_person_script::TwoSeatsToTheSummary() +
-                         LeastCashAndStart();
+    std::string script = Pictures() + start + classic_person_script::TwoSeatsToTheSummary() + LeastCashAndStart();
     for (int i = 0; i < 90; ++i) {
         script += Answer();
     }
-    const program_process::ProcessRun run = program_process::RunProcess(
-        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=tellus", "-MaxFrames=30000"},
-        script, 1700);
+    std::vector<std::string> args = {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(),
+                                     "-frames=" + (root / "frames").string(), "-frameat=1", "-MaxFrames=32000"};
+    args.insert(args.end(), launch.begin(), launch.end());
+    const program_process::ProcessRun run = program_process::RunProcess(args, script, 1700);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string& log = run.err;
     const std::size_t go = log.find("Player 1 starts a go with ");
     ASSERT_NE(go, std::string::npos) << "the game never began\n" << log;
+    EXPECT_LT(log.find("launched into the Tellus edition"), go) << log;
     EXPECT_EQ(log.substr(go + 26, log.find('\n', go) - go - 26), std::to_string(kLeastStartCash)) << log;
     EXPECT_EQ(log.find("Player 3 starts a go"), std::string::npos) << "an empty seat played\n" << log;
     // The debt opens the accounts; their back button asks, and the second button says yes.
@@ -99,9 +102,26 @@ TEST(ClassicWholeGameProgramTest, APersonGoesBankruptThePayOffNamesTheWinnerAndT
     const money_log::Check money = money_log::CheckCash(log.substr(0, ended), kLeastStartCash);
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
-    ExpectGolden(root / "frames", "classic_bankruptcy_question", log);
-    ExpectGolden(root / "frames", "classic_payoff", log);
+    if (pictures) {
+        ExpectGolden(root / "frames", "classic_bankruptcy_question", log);
+        ExpectGolden(root / "frames", "classic_payoff", log);
+    }
     std::filesystem::remove_all(root);
+}
+
+// On the way the computer seat wins an auction the person started for more than its cash and mortgages to
+// pay: its notice of the purchase is closing when the person's question at the end of that go comes.
+TEST(ClassicWholeGameProgramTest, APersonGoesBankruptThePayOffNamesTheWinnerAndTheTitleComesBack) {
+    PlayToThePayOffAndTheTitle(classic_person_script::BootQuestions(), {"-edition=tellus"}, true);
+}
+
+// The same as a person starts it: the program with no arguments but a seed, the title, the game select and its
+// launch of the Tellus edition, which keeps the seed. On the clock's seed, taken later in this run, the person
+// may not go bankrupt within the run; the seed's game is another, so its pictures are not compared.
+TEST(ClassicWholeGameProgramTest, FromTheTitleThroughTheGameSelectsLaunchAPersonPlaysToThePayOff) {
+    PlayToThePayOffAndTheTitle(
+        classic_person_script::BootQuestions() + classic_person_script::TitleToTheLaunchedSplash(),
+        {"-RandomNumberSeed=1"}, false);
 }
 
 }  // namespace
