@@ -91,7 +91,7 @@ TEST_F(GameSoundProgramTest, TheTitleAndTheGameSelectSoundTheirPresses) {
 // roll for the order of play and each roll of the game lands its dice with "dice_fall", and the token then
 // lands on each square it hops to with its piece's "move", as many as the roll's total; every payment the
 // trace names shows in a corner with "money_on"; and the auction opens with the crowd and the slow timer
-// together.
+// together, its screen's sounds heard while it shows.
 TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTheGamePlayedThem) {
     std::string script = classic_person_script::BootQuestions() + classic_person_script::FourSeatsFromTheSplash() +
                          classic_person_script::SkipTheIntroTune();
@@ -158,11 +158,32 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
         }
     }
 
-    const std::size_t payments = Occurrences(run.err, " paid ");
+    // The auction opens with the crowd and the slow timer together, and both are heard on over the board's
+    // environment mute that its screen holds from then.
+    const std::size_t auction = run.err.find("went to auction");
+    ASSERT_NE(auction, std::string::npos) << run.err;
+    const std::vector<std::int64_t> crowd = Onsets(mix, Sounds::SFX::Auction::g_Crowd);
+    const std::vector<std::int64_t> timer = Onsets(mix, Sounds::SFX::Auction::g_TimerSlow);
+    ASSERT_FALSE(crowd.empty()) << "the auction's crowd";
+    ASSERT_FALSE(timer.empty()) << "the auction's slow timer";
+    EXPECT_NEAR(static_cast<double>(timer[0] - crowd[0]), 0.0, static_cast<double>(kStepMs * ms));
+    EXPECT_TRUE(pack_tones::HeardOn(mix, Sounds::SFX::Auction::g_Crowd, crowd[0])) << "the crowd, cut short";
+    EXPECT_TRUE(pack_tones::HeardOn(mix, Sounds::SFX::Auction::g_TimerSlow, timer[0])) << "the timer, cut short";
+    // Seconds on, as the seats bid, each bid moving up sounds on the screen.
+    const std::vector<std::int64_t> bids = Onsets(mix, Sounds::SFX::Auction::g_BidMoveStart);
+    ASSERT_GT(Occurrences(run.err.substr(auction), " bid "), 0u) << run.err;
+    ASSERT_FALSE(bids.empty()) << "a bid moving up";
+    EXPECT_GT(bids.front(), crowd[0] + 1000 * ms) << "the bids' sound after the auction opened";
+
+    // Every payment before the auction shows in a corner with "money_on". (Once it opens, its bids' sounds,
+    // which share the corners' high tone, may with the presenter's voice reach both tones of a corner's sound.)
+    const std::size_t payments = Occurrences(run.err.substr(0, auction), " paid ");
     ASSERT_GE(payments, 3u) << run.err;
-    const std::vector<std::int64_t> money = Onsets(mix, Sounds::SFX::PlayerCorners::g_MoneyOn);
+    std::vector<std::int64_t> money = Onsets(mix, Sounds::SFX::PlayerCorners::g_MoneyOn);
+    money.erase(std::lower_bound(money.begin(), money.end(), crowd[0]), money.end());
     EXPECT_LE(money.size(), payments);
     EXPECT_GE(money.size(), payments - 1);
+    ASSERT_FALSE(money.empty()) << "the game's first purchases, before the auction";
     // Each payment takes the payer's property or money off its corner a second later.
     const std::vector<std::int64_t> off = Onsets(mix, Sounds::SFX::PlayerCorners::g_MoneyOff);
     for (const std::int64_t paid : money) {
@@ -172,15 +193,6 @@ TEST_F(GameSoundProgramTest, TheBoardsDiceTokensCornersAndAuctionAreHeardWhereTh
         }
         EXPECT_TRUE(followed) << "money_property_off after the money_on at " << paid / ms << " ms";
     }
-
-    ASSERT_NE(run.err.find("went to auction"), std::string::npos) << run.err;
-    const std::vector<std::int64_t> crowd = Onsets(mix, Sounds::SFX::Auction::g_Crowd);
-    const std::vector<std::int64_t> timer = Onsets(mix, Sounds::SFX::Auction::g_TimerSlow);
-    ASSERT_EQ(crowd.size(), 1u) << "the auction's crowd";
-    ASSERT_EQ(timer.size(), 1u) << "the auction's slow timer";
-    EXPECT_NEAR(static_cast<double>(timer[0] - crowd[0]), 0.0, static_cast<double>(kStepMs * ms));
-    ASSERT_FALSE(money.empty());
-    EXPECT_GT(crowd[0], money.back()) << "the auction after the game's first purchases";
 }
 
 }  // namespace

@@ -54,4 +54,11 @@ std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Sounds::Def& def
     return Onsets(sound, TonesOf(def), kPackLevel, kStepMs);
 }
 
+bool HeardOn(const wav::Sound& sound, const Sounds::Def& def, const std::int64_t onset) {
+    const Tools::TonePair tones = TonesOf(def);
+    const std::int64_t at = onset + 3 * static_cast<std::int64_t>(kStepMs) * sound.rate / 1000;
+    return wav::ToneLevelAt(sound, tones.low, at) >= kPackLevel &&
+           wav::ToneLevelAt(sound, tones.high, at) >= kPackLevel;
+}
+
 }  // namespace pack_tones

@@ -28,5 +28,8 @@ inline constexpr int kStepMs = 25;
                                                int stepMs);
 // The same for a sound of the tables, at the pack's level, every 25 ms.
 [[nodiscard]] std::vector<std::int64_t> Onsets(const wav::Sound& sound, const Sounds::Def& def);
+// Whether the sound of the tables that set in at `onset` is heard on, not cut short: both its tones still at the
+// pack's level three steps on, halfway through the pack's sounds of 150 ms.
+[[nodiscard]] bool HeardOn(const wav::Sound& sound, const Sounds::Def& def, std::int64_t onset);
 
 }  // namespace pack_tones

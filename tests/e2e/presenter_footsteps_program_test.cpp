@@ -14,6 +14,7 @@
 #include "audio/game/sound_tables.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/presenter_footfalls.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/wav_measure.h"
 
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 using classic_person_script::Step;
 using classic_person_script::Until;
 using pack_tones::Onsets;
+using presenter_footfalls::Seconds;
 
 constexpr int kRestAfterTheMove = 400;  // frames of 50 ms: the walk, then a long stand on the square
 constexpr int kMaxFrames = 3300;
@@ -34,14 +36,6 @@ int RollTotal(const std::string& trace) {
     const std::string what = "Total value of dice roll: ";
     const std::size_t at = trace.rfind(what);
     return at == std::string::npos ? 0 : std::atoi(trace.c_str() + at + what.size());
-}
-
-std::string Seconds(const std::vector<std::int64_t>& onsets, int rate) {
-    std::string text;
-    for (const std::int64_t at : onsets) {
-        text += " " + std::to_string(static_cast<double>(at) / rate);
-    }
-    return text;
 }
 
 // The set-up of a game of the person against one computer seat, the hint closed, the rolls for the order of
@@ -67,7 +61,7 @@ TEST(PresenterFootstepsProgramTest, HisFootfallsAreHeardWhileHeWalksAndNoneWhile
     ASSERT_TRUE(read) << error << run.err;
     ASSERT_GT(mix.Frames(), 0);
 
-    const std::vector<std::int64_t> steps = Onsets(mix, Sounds::SFX::Footsteps::g_Step);
+    const std::vector<std::int64_t> steps = presenter_footfalls::Footfalls(mix);
     const std::vector<std::int64_t> dice = Onsets(mix, Sounds::SFX::Dice::g_Fall);
     const std::string heard = "footsteps at" + Seconds(steps, mix.rate) + " s; dice at" + Seconds(dice, mix.rate);
     // Two rolls for the order of play, then the person's roll that moves the counter.
@@ -82,11 +76,8 @@ TEST(PresenterFootstepsProgramTest, HisFootfallsAreHeardWhileHeWalksAndNoneWhile
     EXPECT_GE(steps.size(), static_cast<std::size_t>(2 * squares)) << heard;
     EXPECT_LE(steps.size(), static_cast<std::size_t>(2 * squares + 6)) << heard;
     // One walk, a footfall at a time: each heard apart from the last, and no stop between them.
-    for (std::size_t i = 1; i < steps.size(); ++i) {
-        const double apart = static_cast<double>(steps[i] - steps[i - 1]) / mix.rate;
-        EXPECT_GE(apart, 0.2) << heard;
-        EXPECT_LE(apart, 1.5) << heard;
-    }
+    EXPECT_TRUE(presenter_footfalls::EachApart(steps, mix.rate)) << heard;
+    EXPECT_EQ(presenter_footfalls::Walks(steps, mix.rate).size(), 1u) << heard;
     // Standing on the square at the end of the run, he makes no sound.
     EXPECT_LT(static_cast<double>(steps.back()) / mix.rate, mix.Seconds() - kStandingSeconds) << heard;
 }

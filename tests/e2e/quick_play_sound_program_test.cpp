@@ -1,9 +1,9 @@
 // A person plays the richest game's quick play in the engine program, headless from a seed with -sound, driven by
 // a remote script alone from the program's first frame: the launch's splash, the set-up walked with the d-pad and
 // A, the first round's get-ready screen and hints, its mini-game, the podium, the person's die picked with the
-// pointer, the counters dealt, the presenter's walk and the leaderboard, on into the second round. Every sound of
-// the tables is the sound pack's two tones of its own, so the mix tells which sound played and when. The
-// podium's dice pick is the picture kept.
+// pointer, the counters dealt, the presenter's walk with his footfalls and the leaderboard with its sparkle, on
+// into the second round. Every sound of the tables is the sound pack's two tones of its own, so the mix tells
+// which sound played and when. The podium's dice pick is the picture kept.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/pack_tones.h"
+#include "tests/e2e/presenter_footfalls.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/quick_play_script.h"
 #include "tests/support/golden_picture.h"
@@ -28,7 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using pack_tones::Onsets;
+using presenter_footfalls::Seconds;
 using program_process::Occurrences;
+
+// The presenter's walk of a round goes once round the board: from the start square to each square collected in
+// turn and on to the start square again.
+constexpr std::size_t kLapSquares = 40;
 
 // The onsets from `from` on, before `to`.
 std::vector<std::int64_t> Within(const std::vector<std::int64_t>& onsets, const std::int64_t from,
@@ -145,15 +151,41 @@ TEST_F(QuickPlaySoundProgramTest, APersonPlaysTheFirstRoundFromTheSplashAndTheBo
     // After the podium the counters fall onto the board, and the presenter's walk collects the squares, each
     // showing on its owner's corner, before the next round's podium.
     const std::int64_t roundEnd = win.size() > 1 ? win[1] : mix.Frames();
-    EXPECT_FALSE(Within(Onsets(mix, Sounds::SFX::Pieces::g_IndicatorDown), win.front(), roundEnd).empty())
-        << "the counters dealt";
+    const std::vector<std::int64_t> dealt =
+        Within(Onsets(mix, Sounds::SFX::Pieces::g_IndicatorDown), win.front(), roundEnd);
+    ASSERT_FALSE(dealt.empty()) << "the counters dealt";
     const std::vector<std::int64_t> propertyOn =
         Within(Onsets(mix, Sounds::SFX::PlayerCorners::g_PropertyOn), win.front(), roundEnd);
     EXPECT_LE(propertyOn.size(), collected) << "the squares collected on the corners";
     EXPECT_GE(propertyOn.size() + 1, collected) << "the squares collected on the corners";
     // The leaderboard closes the round over the board's environment mute with the board's end-of-round music.
-    EXPECT_FALSE(Within(Onsets(mix, Sounds::Music::Richest::g_EndRound[0]), win.front(), roundEnd).empty())
-        << "the end-of-round music";
+    const std::vector<std::int64_t> endRound =
+        Within(Onsets(mix, Sounds::Music::Richest::g_EndRound[0]), win.front(), roundEnd);
+    ASSERT_FALSE(endRound.empty()) << "the end-of-round music";
+
+    // The presenter stands while the counters are dealt, then walks his lap, a few footfalls a square. He stands
+    // again while each square is collected, and on the start square from the end of his lap to the leaderboard.
+    const std::vector<std::int64_t> allFootfalls = presenter_footfalls::Footfalls(mix);
+    const std::vector<std::int64_t> footfalls = Within(allFootfalls, dealt.back(), endRound.front());
+    const std::string heard = "footfalls at" + Seconds(footfalls, mix.rate) + " s";
+    EXPECT_TRUE(Within(allFootfalls, win.front(), dealt.back()).empty()) << "while the counters are dealt";
+    ASSERT_FALSE(footfalls.empty()) << "the presenter's walk";
+    EXPECT_GE(footfalls.size(), 2 * kLapSquares) << heard;
+    EXPECT_LE(footfalls.size(), 4 * kLapSquares) << heard;
+    EXPECT_TRUE(presenter_footfalls::EachApart(footfalls, mix.rate)) << heard;
+    // A walk to each square collected and the one back to the start (a turn round a corner may sound none).
+    EXPECT_LE(presenter_footfalls::Walks(footfalls, mix.rate).size(), collected + 1) << heard;
+    for (const std::int64_t at : propertyOn) {
+        EXPECT_TRUE(Within(footfalls, at, at + 2000 * ms).empty())
+            << "a footfall as the square collected at " << at / ms << " ms shows; " << heard;
+    }
+    EXPECT_LT(footfalls.back(), endRound.front() - 3000 * ms) << heard;
+
+    // The leaderboard's sparkle as its places settle, heard over the mute the leaderboard holds.
+    const std::vector<std::int64_t> sparkle =
+        Within(Onsets(mix, Sounds::SFX::Leaderboard::g_SparkleLoop), win.front(), roundEnd);
+    ASSERT_EQ(sparkle.size(), 1u) << "the leaderboard's sparkle";
+    EXPECT_NEAR(static_cast<double>(sparkle[0] - endRound.front()), 0.0, 2000.0 * ms) << "as the leaderboard opens";
 }
 
 }  // namespace

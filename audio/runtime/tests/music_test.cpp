@@ -717,7 +717,8 @@ TEST_F(MusicChannel, TheDiscsMixHoldsTheGamesSnapshots) {
 }
 
 // A screen over the board holds the environment mute: the board's surroundings fall silent under it, while
-// a mini-game's sounds, the menus' and the music play on.
+// a mini-game's sounds, the menus', the music and the screens' own sounds of the common table (the auction's,
+// its deed card's, the leaderboard's, the trading screens' and the podium's) play on.
 TEST_F(MusicChannel, TheDiscsEnvironmentMuteSilencesTheBoardAloneNotTheScreenOverIt) {
     audio_runtime_test::ConsoleImage mix("vantor.mxr", DiscMixer());
     const auto mixSize = static_cast<std::uint32_t>(mix.Bytes().size());
@@ -727,34 +728,71 @@ TEST_F(MusicChannel, TheDiscsEnvironmentMuteSilencesTheBoardAloneNotTheScreenOve
     const KRELL::audio::Mixer* const data = mModule.GetServices()->GetMixer();
     ASSERT_NE(mixer, nullptr);
     ASSERT_NE(data, nullptr);
-    // The level a category's sound (or the music track's) is heard at, by the fader the mix gives it.
-    auto level = [&](const char* criterion, const char* name) {
-        const int fader = data->FindFader(KRELL::audio::CriteriaNode{Hash(criterion), Hash(name)});
-        const audio::MixerImpl* const bus = mixer->GetFader(fader);
-        return bus != nullptr ? bus->GetValue() : -1.0f;
-    };
     struct Row {
         const char* criterion;
         const char* name;
-        bool heard;  // under the environment mute
+        const char* event;  // asked for under a category, or null
+        bool heard;         // under the environment mute
     };
-    const Row rows[] = {
-        {"category", "minigames_getoutofjail", true}, {"category", "minigames_common", true},
-        {"category", "GUI", true},                    {"category", "common", false},
-        {"track", "vantor", true},                    {"category", "themed_ambience", false},
-        {"category", "themed_sfx", false},            {"category", "board_tellus", false},
+    // The level a sound (or the music track) is heard at, by the fader the mix gives it.
+    auto level = [&](const Row& row) {
+        const KRELL::audio::CriteriaNode event{Hash("event"), row.event != nullptr ? Hash(row.event) : 0};
+        const KRELL::audio::CriteriaNode key{Hash(row.criterion), Hash(row.name),
+                                             row.event != nullptr ? &event : nullptr};
+        const audio::MixerImpl* const bus = mixer->GetFader(data->FindFader(key));
+        return bus != nullptr ? bus->GetValue() : -1.0f;
     };
+    std::vector<Row> rows = {
+        {"category", "minigames_getoutofjail", nullptr, true},
+        {"category", "minigames_common", nullptr, true},
+        {"category", "GUI", nullptr, true},
+        {"category", "common", nullptr, false},
+        {"track", "vantor", nullptr, true},
+        {"category", "themed_ambience", nullptr, false},
+        {"category", "themed_sfx", nullptr, false},
+        {"category", "board_tellus", nullptr, false},
+    };
+    auto sound = [&rows](const Sounds::Def& def, const bool heard) {
+        rows.push_back({"category", def.mCategory.mName, def.mEvent.mName, heard});
+    };
+    namespace Sfx = Sounds::SFX;
+    for (const Sounds::Def* screens : {&Sfx::Auction::g_Crowd,          &Sfx::Auction::g_TimerSlow,
+                                       &Sfx::Auction::g_TimerMedium,    &Sfx::Auction::g_TimerFast,
+                                       &Sfx::Auction::g_GoingOnce,      &Sfx::Auction::g_GoingTwice,
+                                       &Sfx::Auction::g_Sold,           &Sfx::Auction::g_P1Bids,
+                                       &Sfx::Auction::g_P2Bids,         &Sfx::Auction::g_P3Bids,
+                                       &Sfx::Auction::g_P4Bids,         &Sfx::Auction::g_BidMoveStart,
+                                       &Sfx::Auction::g_BidMoveEnd,     &Sfx::Properties::g_InfoOpen,
+                                       &Sfx::Properties::g_InfoClose,   &Sfx::Leaderboard::g_BeginMove,
+                                       &Sfx::Leaderboard::g_Move,       &Sfx::Leaderboard::g_Land,
+                                       &Sfx::Leaderboard::g_EndMove,    &Sfx::Leaderboard::g_SparkleLoop,
+                                       &Sfx::Trading::g_SelectProperty, &Sfx::Trading::g_AddToDeal,
+                                       &Sfx::Trading::g_Deal,           &Sfx::Trading::g_Accepted,
+                                       &Sfx::Trading::g_NumbersLoop,    &Sfx::Trading::g_NumbersUp,
+                                       &Sfx::Trading::g_NumbersDown,    &Sfx::Trading::g_Error,
+                                       &Sfx::Trading::g_Rejected,       &Sfx::Podium::g_Win,
+                                       &Sfx::Podium::g_ScoreWhoosh,     &Sfx::Podium::g_ScoreHit,
+                                       &Sfx::Podium::g_CardOn,          &Sfx::Podium::g_CardOff,
+                                       &Sfx::Podium::g_CardDown}) {
+        sound(*screens, true);
+    }
+    // The board's own sounds of the common table, and of the themed tables, stay under the mute.
+    for (const Sounds::Def* board : {&Sfx::PlayerCorners::g_MoneyOn, &Sfx::Tags::g_CoinsFly, &Sfx::Jail::g_JailDown,
+                                     &Sfx::Podium::g_DiceUp, &Sfx::Dice::g_Fall, &Sfx::g_Ambience}) {
+        sound(*board, false);
+    }
     mixer->HoldSnapshot(Hash("environment-mute"), 0);
     mModule.Update();
     for (const Row& row : rows) {
-        const float held = level(row.criterion, row.name);
-        EXPECT_GE(held, 0.0f) << row.name << " has no fader";
-        EXPECT_EQ(held > 0.5f, row.heard) << row.name << " at " << held;
+        const char* const what = row.event != nullptr ? row.event : row.name;
+        const float held = level(row);
+        EXPECT_GE(held, 0.0f) << what << " has no fader";
+        EXPECT_EQ(held > 0.5f, row.heard) << what << " at " << held;
     }
     mixer->ReleaseSnapshot(Hash("environment-mute"), 0);
     mModule.Update();
     for (const Row& row : rows) {
-        EXPECT_GT(level(row.criterion, row.name), 0.5f) << row.name << " released";
+        EXPECT_GT(level(row), 0.5f) << (row.event != nullptr ? row.event : row.name) << " released";
     }
     ASSERT_TRUE(mixers.DeInit(mix.Data(), mixSize, &mId));
 }
