@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -688,50 +689,115 @@ template <class V>
     }
 }
 
-// The blender: the source colours src over the first count pixels at pixels, written where live.
-void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std::uint32_t count,
-           const bool (&live)[kLanes]) {
+// Whether a blend factor reads the destination (the source's colour factor is the destination's colour).
+[[nodiscard]] bool ReadsDestination(std::uint32_t factor, bool source) {
+    return factor == GX_BL_DSTALPHA || factor == GX_BL_INVDSTALPHA ||
+           (source && (factor == GX_BL_SRCCLR || factor == GX_BL_INVSRCCLR));
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneWords Pack(const Quad& q) {
+    const auto w = [&q](int c) { return reinterpret_cast<LaneWords>(q[c]); };
+    return w(0) | w(1) << 8 | w(2) << 16 | w(3) << 24;
+}
+
+// What the blender takes from the source before it reads the destination: the colours, packed, and where
+// neither factor reads the destination, the source's weighted term and the destination's factor.
+struct BlendSource {
+    Quad src;
+    LaneWords packed;
+    bool weighed = false;
+    Lanes srcTerm[4]{}, dstFactor[4]{};
+};
+
+// weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
+[[nodiscard, gnu::always_inline]] inline BlendSource Source(const GXDrawState& state, const Quad& src, bool weigh) {
+    BlendSource out{src, Pack(src)};
+    if (weigh && state.blendMode == GX_BM_BLEND && !ReadsDestination(state.blendSrc, true) &&
+        !ReadsDestination(state.blendDst, false)) {
+        Lanes fs[4];
+        Factors(state.blendSrc, true, src, src, fs);
+        Factors(state.blendDst, false, src, src, out.dstFactor);
+        for (int c = 0; c < 4; ++c) {
+            out.srcTerm[c] = __builtin_convertvector(src[c], Lanes) * fs[c];
+        }
+        out.weighed = true;
+    }
+    return out;
+}
+
+// The bytes of a pixel the draw writes.
+[[nodiscard, gnu::always_inline]] inline std::uint32_t WrittenBytes(const GXDrawState& state) {
+    return (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
+}
+
+// The blender: the source over the first count pixels at pixels, written where live.
+[[gnu::always_inline]] inline void Blend(const GXDrawState& state, const BlendSource& source, std::uint8_t* pixels,
+                                         std::uint32_t count, const bool (&live)[kLanes]) {
     const auto packed = LoadWords<LaneWords>(pixels, count);
-    const LaneWords byte = {255, 255, 255, 255};
-    const auto channel = [&packed, &byte](int c) { return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte); };
-    const Quad dst = {channel(0), channel(1), channel(2), channel(3)};
-    const auto pack = [](const Quad& q) {
-        const auto w = [&q](int c) { return reinterpret_cast<LaneWords>(q[c]); };
-        return w(0) | w(1) << 8 | w(2) << 16 | w(3) << 24;
+    const auto dst = [&packed] {
+        const LaneWords byte = {255, 255, 255, 255};
+        const auto channel = [&packed, &byte](int c) {
+            return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte);
+        };
+        return Quad{channel(0), channel(1), channel(2), channel(3)};
     };
+    const Quad& src = source.src;
     LaneWords result;
     switch (state.blendMode) {
         case GX_BM_BLEND: {
-            Lanes fs[4], fd[4];
-            Factors(state.blendSrc, true, src, dst, fs);
-            Factors(state.blendDst, false, src, dst, fd);
+            const Quad d = dst();
             Quad mixed;
-            for (int c = 0; c < 4; ++c) {
-                mixed[c] = RoundClamp8(
-                    __builtin_convertvector(src[c], Lanes) * fs[c] + __builtin_convertvector(dst[c], Lanes) * fd[c],
-                    kLanes);
+            if (source.weighed) {
+                for (int c = 0; c < 4; ++c) {
+                    mixed[c] = RoundClamp8(source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c],
+                                           kLanes);
+                }
+            } else {
+                Lanes fs[4], fd[4];
+                Factors(state.blendSrc, true, src, d, fs);
+                Factors(state.blendDst, false, src, d, fd);
+                for (int c = 0; c < 4; ++c) {
+                    mixed[c] = RoundClamp8(
+                        __builtin_convertvector(src[c], Lanes) * fs[c] + __builtin_convertvector(d[c], Lanes) * fd[c],
+                        kLanes);
+                }
             }
-            result = pack(mixed);
+            result = Pack(mixed);
             break;
         }
-        case GX_BM_SUBTRACT:
-            result = pack({ClampLanes(dst[0] - src[0], 0, 255), ClampLanes(dst[1] - src[1], 0, 255),
-                           ClampLanes(dst[2] - src[2], 0, 255), ClampLanes(dst[3] - src[3], 0, 255)});
+        case GX_BM_SUBTRACT: {
+            const Quad d = dst();
+            result = Pack({ClampLanes(d[0] - src[0], 0, 255), ClampLanes(d[1] - src[1], 0, 255),
+                           ClampLanes(d[2] - src[2], 0, 255), ClampLanes(d[3] - src[3], 0, 255)});
             break;
+        }
         case GX_BM_LOGIC:
-            result = LogicOp(state.logicOp, pack(src), packed);
+            result = LogicOp(state.logicOp, source.packed, packed);
             break;
         default:
-            result = pack(src);
+            result = source.packed;
             break;
     }
     if (state.alphaUpdate && state.dstAlpha >= 0) {
         result = (result & 0x00FFFFFFu) | (static_cast<std::uint32_t>(state.dstAlpha) << 24);
     }
-    const std::uint32_t written = (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
+    const std::uint32_t written = WrittenBytes(state);
     result = (result & written) | (packed & ~written);
     const LaneInts drawn = LiveMask(live);
     StoreWords(pixels, drawn ? result : packed, count);
+}
+
+// The word a blend that ignores the destination writes whole, or nothing: blending off, every byte written.
+[[nodiscard]] std::optional<std::uint32_t> FillWord(const GXDrawState& state, const BlendSource& source) {
+    if (state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT || state.blendMode == GX_BM_LOGIC ||
+        WrittenBytes(state) != 0xFFFFFFFFu) {
+        return std::nullopt;
+    }
+    std::uint32_t word = source.packed[0];
+    if (state.dstAlpha >= 0) {
+        word = (word & 0x00FFFFFFu) | (static_cast<std::uint32_t>(state.dstAlpha) << 24);
+    }
+    return word;
 }
 
 }  // namespace
@@ -759,23 +825,119 @@ bool GXCompare(std::uint32_t func, std::uint32_t value, std::uint32_t ref) {
 
 namespace {
 
-[[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
-                                                  const GXTarget& target, GXBand band) {
-    // Edge e runs from one corner to the next; a pixel centre exactly on an edge belongs to one of the
-    // two triangles that share it, by the edge's direction, so shared edges are drawn once.
-    // In double, where the differences and products of the corners' floats are exact or nearly so: a
-    // corner may lie millions of pixels off the picture.
+// A triangle's three edges: edge e runs from one corner to the next; a pixel centre exactly on an edge
+// belongs to one of the two triangles that share it, by the edge's direction, so shared edges are drawn once.
+// In double, where the differences and products of the corners' floats are exact or nearly so: a corner may
+// lie millions of pixels off the picture.
+struct Edges {
     struct Edge {
         double fromX, fromY, dx, dy;
         bool owns;
     };
-    Edge edges[3];
-    for (int e = 0; e < 3; ++e) {
-        const GXTriangle::Corner& from = tri.corner[(e + 1) % 3];
-        const GXTriangle::Corner& to = tri.corner[(e + 2) % 3];
-        edges[e] = {from.x, from.y, static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
-                    to.y < from.y || (to.y == from.y && to.x > from.x)};
+    Edge edge[3];
+
+    explicit Edges(const GXTriangle& tri) {
+        for (int e = 0; e < 3; ++e) {
+            const GXTriangle::Corner& from = tri.corner[(e + 1) % 3];
+            const GXTriangle::Corner& to = tri.corner[(e + 2) % 3];
+            edge[e] = {from.x, from.y, static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
+                       to.y < from.y || (to.y == from.y && to.x > from.x)};
+        }
     }
+
+    // The pixels of row y inside, [left, right) within the bounds [x0, x1). Along a row each edge's value only
+    // grows or only falls (float rounding keeps the order), so they form one run, found by halving: its ends
+    // are those a test of every pixel finds.
+    [[gnu::always_inline]] void Run(std::uint32_t y, std::uint32_t x0, std::uint32_t x1, std::uint32_t& left,
+                                    std::uint32_t& right) const {
+        const double cy = static_cast<double>(y) + 0.5;
+        double rowTerm[3];
+        for (int e = 0; e < 3; ++e) {
+            rowTerm[e] = edge[e].dx * (cy - edge[e].fromY);
+        }
+        const auto inside = [this, &rowTerm](int e, std::uint32_t x) {
+            const double w = rowTerm[e] - edge[e].dy * ((static_cast<double>(x) + 0.5) - edge[e].fromX);
+            return w > 0 || (w == 0 && edge[e].owns);
+        };
+        left = x0;
+        right = x1;
+        for (int e = 0; e < 3 && left < right; ++e) {
+            std::uint32_t lo = left, hi = right;
+            if (edge[e].dy < 0) {  // inside from some pixel on
+                while (lo < hi) {
+                    const std::uint32_t mid = lo + (hi - lo) / 2;
+                    if (inside(e, mid)) {
+                        hi = mid;
+                    } else {
+                        lo = mid + 1;
+                    }
+                }
+                left = lo;
+            } else if (edge[e].dy > 0) {  // inside up to some pixel
+                while (lo < hi) {
+                    const std::uint32_t mid = lo + (hi - lo) / 2;
+                    if (inside(e, mid)) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                right = lo;
+            } else if (!inside(e, left)) {
+                right = left;
+            }
+        }
+    }
+};
+
+// The depth plane at four pixels from x on, in row y.
+[[nodiscard, gnu::always_inline]] inline Lanes DepthAt(const GXTriangle& tri, float rowDepth, std::uint32_t x) {
+    const auto fx = static_cast<float>(x - tri.x0);
+    const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
+    return Splat(rowDepth) + Splat(tri.depth.dx) * cx;
+}
+
+// A triangle whose stages give every pixel the same colour src, which passes the alpha test: only the depth
+// test and the blender are left for each pixel, and a run that neither tests depth nor reads what it covers
+// is filled.
+[[gnu::always_inline]] inline void DrawSameColour(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band, const Quad& src,
+                                                  bool depthTested) {
+    const Edges edges(tri);
+    const BlendSource source = Source(state, src, true);
+    const std::optional<std::uint32_t> fill = depthTested ? std::nullopt : FillWord(state, source);
+    for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
+        if (!band.Holds(y)) {
+            continue;
+        }
+        std::uint32_t left = 0, right = 0;
+        edges.Run(y, tri.x0, tri.x1, left, right);
+        std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
+        if (fill.has_value()) {
+            const std::uint32_t word = *fill;
+            for (std::uint32_t x = left; x < right; ++x) {
+                std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, 4);
+            }
+            continue;
+        }
+        std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+        const float rowDepth = tri.depth.at + tri.depth.dy * (static_cast<float>(y - tri.y0) + 0.5f);
+        for (std::uint32_t x = left; x < right; x += kLanes) {
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
+            if (depthTested) {
+                DepthTest(state, depthRow + x, DepthAt(tri, rowDepth, x), lanes, live);
+                if (!(live[0] || live[1] || live[2] || live[3])) {
+                    continue;
+                }
+            }
+            Blend(state, source, row + static_cast<std::size_t>(x) * 4, lanes, live);
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band) {
     const std::uint32_t used = state.usedCoords;
     // A test that passes every pixel and writes nothing needs no depth.
     const bool depthTested = state.zEnable && !(state.zFunc == GX_ALWAYS && !state.zUpdate);
@@ -799,33 +961,40 @@ namespace {
         }
         return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
     }();
-    const bool weighed = depthTested || used != 0 || (state.usesRasterised && !flatEverywhere);
     QuadSlots v;
     for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
         v[slot] = SplatQuad(state.initial[slot]);
     }
     v[GX_CC_KONST] = SplatQuad(state.stages[0].konst);
     LaneCoords st{};  // the sets no stage samples stay zero
+    std::array<Lanes, 16> stageLod{};
+    // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
+    if (used == 0 && (!state.usesRasterised || flatEverywhere)) {
+        const bool all[kLanes] = {true, true, true, true};
+        Quad src;
+        Shade(state, v, state.usesRasterised ? flatRas : Quad{}, st, stageLod, all, src);
+        if (state.alphaAlways || state.alphaPasses[static_cast<std::uint32_t>(src[3][0])]) {
+            DrawSameColour(state, tri, target, band, src, depthTested);
+        }
+        return;
+    }
+    const Edges edges(tri);
+    const bool weighed = depthTested || used != 0 || (state.usesRasterised && !flatEverywhere);
     // The level of detail of each stage whose map's level matters: the triangle's where it is the same in
     // every group of pixels, else each group's own.
-    std::array<Lanes, 16> stageLod{};
     const bool lodPerGroup = state.lodStages != 0 && !tri.affine;
     if (state.lodStages != 0 && tri.affine) {
         LaneGradients gradients;
         GroupGradients(tri, state.lodCoords, Splat(0.5f), 0.5f, gradients);
         StageLods(state, gradients, stageLod);
     }
-    // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
+    // Where the weights of a group allow the corners' one colour, the stages give it the colour they gave the
+    // last such group.
     Quad shaded;
     bool haveShaded = false;
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
         if (!band.Holds(y)) {
             continue;
-        }
-        const double cy = static_cast<double>(y) + 0.5;
-        double rowTerm[3];
-        for (int e = 0; e < 3; ++e) {
-            rowTerm[e] = edges[e].dx * (cy - edges[e].fromY);
         }
         // The planes along the row, from the bounds' corner.
         const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
@@ -837,39 +1006,8 @@ namespace {
         const float groupY = static_cast<float>(y & ~1u) - static_cast<float>(tri.y0) + 0.5f;
         std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
         std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
-        // Along a row each edge's value only grows or only falls (float rounding keeps the order), so the
-        // pixels inside form one run, found by halving: its ends are those a test of every pixel finds.
-        const auto inside = [&rowTerm, &edges](int e, std::uint32_t x) {
-            const double w = rowTerm[e] - edges[e].dy * ((static_cast<double>(x) + 0.5) - edges[e].fromX);
-            return w > 0 || (w == 0 && edges[e].owns);
-        };
-        std::uint32_t left = tri.x0, right = tri.x1;
-        for (int e = 0; e < 3 && left < right; ++e) {
-            std::uint32_t lo = left, hi = right;
-            if (edges[e].dy < 0) {  // inside from some pixel on
-                while (lo < hi) {
-                    const std::uint32_t mid = lo + (hi - lo) / 2;
-                    if (inside(e, mid)) {
-                        hi = mid;
-                    } else {
-                        lo = mid + 1;
-                    }
-                }
-                left = lo;
-            } else if (edges[e].dy > 0) {  // inside up to some pixel
-                while (lo < hi) {
-                    const std::uint32_t mid = lo + (hi - lo) / 2;
-                    if (inside(e, mid)) {
-                        lo = mid + 1;
-                    } else {
-                        hi = mid;
-                    }
-                }
-                right = lo;
-            } else if (!inside(e, left)) {
-                right = left;
-            }
-        }
+        std::uint32_t left = 0, right = 0;
+        edges.Run(y, tri.x0, tri.x1, left, right);
         // Four pixels at a time: the edge values, weights, depth and interpolated attributes of each.
         for (std::uint32_t x = left; x < right; x += kLanes) {
             const std::uint32_t lanes = std::min(kLanes, right - x);
@@ -881,7 +1019,7 @@ namespace {
                 const auto fx = static_cast<float>(x - tri.x0);
                 const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
                 if (depthTested) {
-                    depth = Splat(rowDepth) + Splat(tri.depth.dx) * cx;
+                    depth = DepthAt(tri, rowDepth, x);
                 }
                 if (early) {  // hidden pixels are not shaded, nor their weights divided
                     DepthTest(state, depthRow + x, depth, lanes, live);
@@ -954,7 +1092,7 @@ namespace {
                     DepthTest(state, depthRow + x, depth, lanes, live);
                 }
             }
-            Blend(state, src, row + static_cast<std::size_t>(x) * 4, lanes, live);
+            Blend(state, Source(state, src, false), row + static_cast<std::size_t>(x) * 4, lanes, live);
         }
     }
 }
