@@ -138,15 +138,30 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
     return i;
 }
 
+// Whether every lane of a comparison's mask is set (all ones), in one test rather than one a lane.
+[[nodiscard, gnu::always_inline]] inline bool AllSet(LaneInts mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
+#else
+    return mask[0] && mask[1] && mask[2] && mask[3];
+#endif
+}
+
+[[nodiscard, gnu::always_inline]] inline bool AnySet(LaneInts mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
+    return mask[0] || mask[1] || mask[2] || mask[3];
+#endif
+}
+
 // Every lane a normal number from 1e-30 up, not infinite nor NaN.
 [[nodiscard, gnu::always_inline]] inline bool AllNormal(Lanes v) {
-    const LaneInts normal = (v >= Splat(1.0e-30f)) & (v <= Splat(3.0e38f));
-    return normal[0] && normal[1] && normal[2] && normal[3];
+    return AllSet((v >= Splat(1.0e-30f)) & (v <= Splat(3.0e38f)));
 }
 
 [[nodiscard, gnu::always_inline]] inline bool AllNear(Lanes v) {
-    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
-    return near[0] && near[1] && near[2] && near[3];
+    return AllSet((v < Splat(1.0e9f)) & (v > Splat(-1.0e9f)));  // false for NaN
 }
 
 [[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
@@ -293,7 +308,7 @@ struct WideTexels {
     const std::uint32_t first = live[0] ? 0 : live[1] ? 1 : live[2] ? 2 : 3;
     const LaneInts same = (level == SplatInt(level[first])) & (linear == SplatInt(linear[first]));
     const LaneInts alike = same | ~LiveMask(live);
-    if (alike[0] && alike[1] && alike[2] && alike[3]) {  // the common case: one level and filter
+    if (AllSet(alike)) {  // the common case: one level and filter
         return SampleLevelLanes(map, static_cast<std::uint32_t>(level[first]), linear[first] != 0, s, t, live);
     }
     bool left[kLanes] = {live[0], live[1], live[2], live[3]};
@@ -349,7 +364,7 @@ struct WideTexels {
                      : SplatInt(0);
         const LaneWords low = SampleMixed(map, lower, linear, s, t, live);
         const LaneInts mixes = (w != SplatInt(0)) & LiveMask(live);
-        if (!(mixes[0] || mixes[1] || mixes[2] || mixes[3])) {
+        if (!AnySet(mixes)) {
             return low;
         }
         return Narrow(MixWide(Widen(low), Widen(SampleMixed(map, upper, linear, s, t, live)), WidenWeights(w)));
