@@ -121,6 +121,11 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
                     -static_cast<std::int32_t>(live[2]), -static_cast<std::int32_t>(live[3])};
 }
 
+// All ones in the first count lanes.
+[[nodiscard, gnu::always_inline]] inline LaneInts FirstLanes(std::uint32_t count) {
+    return LaneInts{0, 1, 2, 3} < SplatInt(static_cast<std::int32_t>(count));
+}
+
 [[nodiscard, gnu::always_inline]] inline Quad SplatQuad(const std::array<std::int32_t, 4>& c) {
     return {SplatInt(c[0]), SplatInt(c[1]), SplatInt(c[2]), SplatInt(c[3])};
 }
@@ -650,10 +655,10 @@ template <class V>
     }
 }
 
-// The depth test of the first count pixels of four that are live, and the depth written where it passes;
-// a pixel failing it is no longer live.
+// The depth test of the first count pixels of four that are live (all ones in live), and the depth written
+// where it passes; a pixel failing it is no longer live.
 [[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
-                                             std::uint32_t count, bool (&live)[kLanes]) {
+                                             std::uint32_t count, LaneInts& live) {
     Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
     clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
     const Lanes scaled = clamped * Splat(static_cast<float>(0xFFFFFF));
@@ -694,14 +699,12 @@ template <class V>
             pass = SplatInt(-1);
             break;
     }
-    pass &= LiveMask(live);
+    pass &= live;
     if (state.zUpdate) {
         const LaneInts written = pass ? z : stored;
         StoreWords(depthAt, written, count);
     }
-    for (std::uint32_t i = 0; i < kLanes; ++i) {
-        live[i] = pass[i] != 0;
-    }
+    live = pass;
 }
 
 // Whether a blend factor reads the destination (the source's colour factor is the destination's colour).
@@ -715,18 +718,27 @@ template <class V>
     return w(0) | w(1) << 8 | w(2) << 16 | w(3) << 24;
 }
 
+// The bytes of a pixel the draw writes.
+[[nodiscard, gnu::always_inline]] inline std::uint32_t WrittenBytes(const GXDrawState& state) {
+    return (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
+}
+
 // What the blender takes from the source before it reads the destination: the colours, packed, and where
 // neither factor reads the destination, the source's weighted term and the destination's factor.
 struct BlendSource {
     Quad src;
     LaneWords packed;
+    std::uint32_t written = 0;  // the bytes of a pixel the draw writes
+    bool setsAlpha = false;     // the alpha written is the constant destination alpha, at alphaBits
+    std::uint32_t alphaBits = 0;
     bool weighed = false;
     Lanes srcTerm[4]{}, dstFactor[4]{};
 };
 
 // weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
 [[nodiscard, gnu::always_inline]] inline BlendSource Source(const GXDrawState& state, const Quad& src, bool weigh) {
-    BlendSource out{src, Pack(src)};
+    BlendSource out{src, Pack(src), WrittenBytes(state), state.alphaUpdate && state.dstAlpha >= 0,
+                    static_cast<std::uint32_t>(state.dstAlpha) << 24};
     if (weigh && state.blendMode == GX_BM_BLEND && !ReadsDestination(state.blendSrc, true) &&
         !ReadsDestination(state.blendDst, false)) {
         Lanes fs[4];
@@ -740,14 +752,9 @@ struct BlendSource {
     return out;
 }
 
-// The bytes of a pixel the draw writes.
-[[nodiscard, gnu::always_inline]] inline std::uint32_t WrittenBytes(const GXDrawState& state) {
-    return (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
-}
-
-// The blender: the source over the first count pixels at pixels, written where live.
+// The blender: the source over the first count pixels at pixels, written where live (all ones).
 [[gnu::always_inline]] inline void Blend(const GXDrawState& state, const BlendSource& source, std::uint8_t* pixels,
-                                         std::uint32_t count, const bool (&live)[kLanes]) {
+                                         std::uint32_t count, LaneInts live) {
     const auto packed = LoadWords<LaneWords>(pixels, count);
     const auto dst = [&packed] {
         const LaneWords byte = {255, 255, 255, 255};
@@ -793,13 +800,11 @@ struct BlendSource {
             result = source.packed;
             break;
     }
-    if (state.alphaUpdate && state.dstAlpha >= 0) {
-        result = (result & 0x00FFFFFFu) | (static_cast<std::uint32_t>(state.dstAlpha) << 24);
+    if (source.setsAlpha) {
+        result = (result & 0x00FFFFFFu) | source.alphaBits;
     }
-    const std::uint32_t written = WrittenBytes(state);
-    result = (result & written) | (packed & ~written);
-    const LaneInts drawn = LiveMask(live);
-    StoreWords(pixels, drawn ? result : packed, count);
+    result = (result & source.written) | (packed & ~source.written);
+    StoreWords(pixels, live ? result : packed, count);
 }
 
 // The word a blend that ignores the destination writes whole, or nothing: blending off, every byte written.
@@ -939,10 +944,10 @@ struct Edges {
         const float rowDepth = tri.depth.at + tri.depth.dy * (static_cast<float>(y - tri.y0) + 0.5f);
         for (std::uint32_t x = left; x < right; x += kLanes) {
             const std::uint32_t lanes = std::min(kLanes, right - x);
-            bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
+            LaneInts live = FirstLanes(lanes);
             if (depthTested) {
                 DepthTest(state, depthRow + x, DepthAt(tri, rowDepth, x), lanes, live);
-                if (!(live[0] || live[1] || live[2] || live[3])) {
+                if (!AnySet(live)) {
                     continue;
                 }
             }
@@ -1027,6 +1032,7 @@ struct Edges {
         for (std::uint32_t x = left; x < right; x += kLanes) {
             const std::uint32_t lanes = std::min(kLanes, right - x);
             bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
+            LaneInts liveMask = FirstLanes(lanes);
             Lanes depth = Splat(0.0f);
             Lanes k[3] = {};
             bool flatHere = flat;
@@ -1037,9 +1043,12 @@ struct Edges {
                     depth = DepthAt(tri, rowDepth, x);
                 }
                 if (early) {  // hidden pixels are not shaded, nor their weights divided
-                    DepthTest(state, depthRow + x, depth, lanes, live);
-                    if (!(live[0] || live[1] || live[2] || live[3])) {
+                    DepthTest(state, depthRow + x, depth, lanes, liveMask);
+                    if (!AnySet(liveMask)) {
                         continue;
+                    }
+                    for (std::uint32_t i = 0; i < kLanes; ++i) {
+                        live[i] = liveMask[i] != 0;
                     }
                 }
                 Lanes q[3];
@@ -1103,11 +1112,12 @@ struct Edges {
                 for (std::uint32_t i = 0; i < lanes; ++i) {
                     live[i] = state.alphaPasses[static_cast<std::uint32_t>(src[3][i])];
                 }
+                liveMask = LiveMask(live);
                 if (depthTested) {
-                    DepthTest(state, depthRow + x, depth, lanes, live);
+                    DepthTest(state, depthRow + x, depth, lanes, liveMask);
                 }
             }
-            Blend(state, Source(state, src, false), row + static_cast<std::size_t>(x) * 4, lanes, live);
+            Blend(state, Source(state, src, false), row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
         }
     }
 }
