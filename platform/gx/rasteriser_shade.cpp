@@ -298,8 +298,15 @@ struct WideTexels {
     const LaneInts x = FloorLanes(us), y = FloorLanes(vs);
     const LaneInts fx = __builtin_convertvector((us - __builtin_convertvector(x, Lanes)) * Splat(256.0f), LaneInts);
     const LaneInts fy = __builtin_convertvector((vs - __builtin_convertvector(y, Lanes)) * Splat(256.0f), LaneInts);
-    const LaneInts x0 = WrapLanes(x, w, map.wrapS), x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
-    const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width, row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
+    const LaneInts x0 = WrapLanes(x, w, map.wrapS);
+    const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width;
+    // A mix by a weight of 0 is its first texel exactly: where every live pixel sits on a texel's centre, that
+    // texel is all it reads.
+    if (!AnySet(((fx | fy) != SplatInt(0)) & liveMask)) {
+        return Fetch(texels, row0 + x0);
+    }
+    const LaneInts x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
+    const LaneInts row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
     const WideTexels wx = WidenWeights(fx);
     const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
     const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
