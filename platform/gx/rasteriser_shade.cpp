@@ -776,10 +776,12 @@ struct BlendSource {
         case GX_BM_BLEND: {
             const Quad d = dst();
             Quad mixed;
-            if (source.weighed) {
+            if (source.weighed) {  // both terms lie in [0, 255]: their sum is not negative nor far out
                 for (int c = 0; c < 4; ++c) {
-                    mixed[c] = RoundClamp8(source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c],
-                                           kLanes);
+                    const Lanes sum = source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c];
+                    LaneInts i = __builtin_convertvector(sum, LaneInts);  // toward zero, as RoundNear
+                    i -= (sum - __builtin_convertvector(i, Lanes)) >= Splat(0.5f);
+                    mixed[c] = i > SplatInt(255) ? SplatInt(255) : i;
                 }
             } else {
                 Lanes fs[4], fd[4];
@@ -1019,6 +1021,7 @@ struct Edges {
     // last such group.
     Quad shaded;
     bool haveShaded = false;
+    BlendSource blend = Source(state, Quad{}, false);  // the source's colours set for each group
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
         if (!band.Holds(y)) {
             continue;
@@ -1124,7 +1127,9 @@ struct Edges {
                     DepthTest(state, depthRow + x, depth, lanes, liveMask);
                 }
             }
-            Blend(state, Source(state, src, false), row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
+            blend.src = src;
+            blend.packed = Pack(src);
+            Blend(state, blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
         }
     }
 }
