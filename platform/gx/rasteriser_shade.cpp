@@ -730,6 +730,14 @@ template <class V>
     return (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
 }
 
+// RoundClamp8 of a blend's sums: each of its two terms, a byte by a factor between 0 and 1, lies in [0, 255],
+// so the sum is neither negative nor far out and rounds up from a half without the checks.
+[[nodiscard, gnu::always_inline]] inline LaneInts RoundBlended(Lanes sum) {
+    LaneInts i = __builtin_convertvector(sum, LaneInts);  // toward zero, as RoundNear
+    i -= (sum - __builtin_convertvector(i, Lanes)) >= Splat(0.5f);
+    return i > SplatInt(255) ? SplatInt(255) : i;
+}
+
 // What the blender takes from the source before it reads the destination: the colours, packed, and where
 // neither factor reads the destination, the source's weighted term and the destination's factor.
 struct BlendSource {
@@ -776,21 +784,18 @@ struct BlendSource {
         case GX_BM_BLEND: {
             const Quad d = dst();
             Quad mixed;
-            if (source.weighed) {  // both terms lie in [0, 255]: their sum is not negative nor far out
+            if (source.weighed) {
                 for (int c = 0; c < 4; ++c) {
-                    const Lanes sum = source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c];
-                    LaneInts i = __builtin_convertvector(sum, LaneInts);  // toward zero, as RoundNear
-                    i -= (sum - __builtin_convertvector(i, Lanes)) >= Splat(0.5f);
-                    mixed[c] = i > SplatInt(255) ? SplatInt(255) : i;
+                    mixed[c] =
+                        RoundBlended(source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c]);
                 }
             } else {
                 Lanes fs[4], fd[4];
                 Factors(state.blendSrc, true, src, d, fs);
                 Factors(state.blendDst, false, src, d, fd);
                 for (int c = 0; c < 4; ++c) {
-                    mixed[c] = RoundClamp8(
-                        __builtin_convertvector(src[c], Lanes) * fs[c] + __builtin_convertvector(d[c], Lanes) * fd[c],
-                        kLanes);
+                    mixed[c] = RoundBlended(__builtin_convertvector(src[c], Lanes) * fs[c] +
+                                            __builtin_convertvector(d[c], Lanes) * fd[c]);
                 }
             }
             result = Pack(mixed);
