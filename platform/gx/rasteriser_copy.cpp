@@ -41,12 +41,60 @@ void FilterLine(const std::array<std::uint32_t, 7>& taps, const std::uint8_t* ab
                 const std::uint8_t* below, std::uint32_t texels, std::uint8_t* out) {
     const std::uint32_t up = taps[0] + taps[1], mid = taps[2] + taps[3] + taps[4], down = taps[5] + taps[6];
     const std::size_t bytes = static_cast<std::size_t>(texels) * 4;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        const std::uint32_t sum = up * above[i] + mid * at[i] + down * below[i];
-        out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>((sum + 32) >> 6, 255));
+    std::size_t i = 0;
+    if (up + mid + down <= 256) {  // then no sum of a byte's three weighed lines and the rounding carries past 16 bits
+        using Bytes = std::uint8_t __attribute__((vector_size(8)));
+        using Sums = std::uint16_t __attribute__((vector_size(16)));
+        const Bytes alpha = {0, 0, 0, 255, 0, 0, 0, 255};
+        const auto weigh = [](const std::uint8_t* line, std::uint32_t weight) {
+            Bytes b;
+            std::memcpy(&b, line, sizeof b);
+            return __builtin_convertvector(b, Sums) * static_cast<std::uint16_t>(weight);
+        };
+        for (; i + sizeof(Bytes) <= bytes; i += sizeof(Bytes)) {
+            Sums sum = (weigh(above + i, up) + weigh(at + i, mid) + weigh(below + i, down) + 32) >> 6;
+            sum = sum > 255 ? 255 : sum;
+            Bytes own;
+            std::memcpy(&own, at + i, sizeof own);
+            const Bytes filtered = (__builtin_convertvector(sum, Bytes) & ~alpha) | (own & alpha);
+            std::memcpy(out + i, &filtered, sizeof filtered);
+        }
     }
-    for (std::size_t i = 3; i < bytes; i += 4) {
-        out[i] = at[i];
+    for (; i < bytes; ++i) {
+        const std::uint32_t sum = up * above[i] + mid * at[i] + down * below[i];
+        out[i] = i % 4 == 3 ? at[i] : static_cast<std::uint8_t>(std::min<std::uint32_t>((sum + 32) >> 6, 255));
+    }
+}
+
+// The box filter of a halving copy: texel x of out is the mean of texels 2x and 2x + 1 of the lines top and
+// bottom, channel by channel, rounded to nearest (halves up).
+void HalveLines(const std::uint8_t* top, const std::uint8_t* bottom, std::uint32_t texels, GXRgba* out) {
+    std::uint32_t x = 0;
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Sums = std::uint16_t __attribute__((vector_size(32)));
+    using Halves = std::uint16_t __attribute__((vector_size(16)));
+    using Means = std::uint8_t __attribute__((vector_size(8)));
+    // Two texels of out a step: the channels of the even and the odd source texels side by side.
+    const auto pairs = [](const std::uint8_t* line) {
+        Bytes b;
+        std::memcpy(&b, line, sizeof b);
+        const Sums wide = __builtin_convertvector(b, Sums);
+        return Halves(__builtin_shufflevector(wide, wide, 0, 1, 2, 3, 8, 9, 10, 11)) +
+               Halves(__builtin_shufflevector(wide, wide, 4, 5, 6, 7, 12, 13, 14, 15));
+    };
+    for (; x + 2 <= texels; x += 2) {
+        const std::size_t at = 8 * static_cast<std::size_t>(x);
+        const Means mean = __builtin_convertvector((pairs(top + at) + pairs(bottom + at) + 2) >> 2, Means);
+        std::memcpy(&out[x], &mean, sizeof mean);
+    }
+    for (; x < texels; ++x) {
+        const std::uint8_t* a = top + 8 * static_cast<std::size_t>(x);
+        const std::uint8_t* b = bottom + 8 * static_cast<std::size_t>(x);
+        std::uint8_t mean[4];
+        for (int c = 0; c < 4; ++c) {
+            mean[c] = static_cast<std::uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) >> 2);
+        }
+        std::memcpy(&out[x], mean, 4);
     }
 }
 
@@ -244,25 +292,7 @@ void GXRasteriser::CopyTex(std::uint8_t* dest, bool clear) {
                 std::memcpy(line.data(), top, static_cast<std::size_t>(w) * 4);
             } else {  // the box filter: the mean of two by two texels
                 const std::uint8_t* bottom = sourceLine(sy + 1, scratch.data() + static_cast<std::size_t>(texels) * 4);
-                // The four channels of a texel at once, each in 16 bits of a word: the sum of four bytes and the
-                // rounding stay below 1024, so no lane carries into the next.
-                const auto widen = [](const std::uint8_t* p) {
-                    std::uint32_t bytes;
-                    std::memcpy(&bytes, p, 4);
-                    std::uint64_t v = bytes;
-                    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
-                    return (v | v << 8) & 0x00FF00FF00FF00FFull;
-                };
-                for (std::uint32_t x = 0; x < w; ++x) {
-                    const std::uint8_t* a = top + 8 * static_cast<std::size_t>(x);
-                    const std::uint8_t* b = bottom + 8 * static_cast<std::size_t>(x);
-                    std::uint64_t mean =
-                        ((widen(a) + widen(a + 4) + widen(b) + widen(b + 4) + 0x0002000200020002ull) >> 2) &
-                        0x00FF00FF00FF00FFull;
-                    mean = (mean | mean >> 8) & 0x0000FFFF0000FFFFull;
-                    const auto texel = static_cast<std::uint32_t>(mean | mean >> 16);
-                    std::memcpy(&line[x], &texel, 4);
-                }
+                HalveLines(top, bottom, w, line.data());
             }
             static_cast<void>(GXWriteRow(format, dest, dw, y, line.data(), w));
         }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -120,6 +121,11 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
                     -static_cast<std::int32_t>(live[2]), -static_cast<std::int32_t>(live[3])};
 }
 
+// All ones in the first count lanes.
+[[nodiscard, gnu::always_inline]] inline LaneInts FirstLanes(std::uint32_t count) {
+    return LaneInts{0, 1, 2, 3} < SplatInt(static_cast<std::int32_t>(count));
+}
+
 [[nodiscard, gnu::always_inline]] inline Quad SplatQuad(const std::array<std::int32_t, 4>& c) {
     return {SplatInt(c[0]), SplatInt(c[1]), SplatInt(c[2]), SplatInt(c[3])};
 }
@@ -137,15 +143,30 @@ static_assert(std::endian::native == std::endian::little, "a pixel's bytes are r
     return i;
 }
 
+// Whether every lane of a comparison's mask is set (all ones), in one test rather than one a lane.
+[[nodiscard, gnu::always_inline]] inline bool AllSet(LaneInts mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
+#else
+    return mask[0] && mask[1] && mask[2] && mask[3];
+#endif
+}
+
+[[nodiscard, gnu::always_inline]] inline bool AnySet(LaneInts mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
+    return mask[0] || mask[1] || mask[2] || mask[3];
+#endif
+}
+
 // Every lane a normal number from 1e-30 up, not infinite nor NaN.
 [[nodiscard, gnu::always_inline]] inline bool AllNormal(Lanes v) {
-    const LaneInts normal = (v >= Splat(1.0e-30f)) & (v <= Splat(3.0e38f));
-    return normal[0] && normal[1] && normal[2] && normal[3];
+    return AllSet((v >= Splat(1.0e-30f)) & (v <= Splat(3.0e38f)));
 }
 
 [[nodiscard, gnu::always_inline]] inline bool AllNear(Lanes v) {
-    const LaneInts near = (v < Splat(1.0e9f)) & (v > Splat(-1.0e9f));  // false for NaN
-    return near[0] && near[1] && near[2] && near[3];
+    return AllSet((v < Splat(1.0e9f)) & (v > Splat(-1.0e9f)));  // false for NaN
 }
 
 [[nodiscard, gnu::always_inline]] inline GXRgba SampleLevel(const GXMapState& map, std::uint32_t level, bool linear,
@@ -277,8 +298,15 @@ struct WideTexels {
     const LaneInts x = FloorLanes(us), y = FloorLanes(vs);
     const LaneInts fx = __builtin_convertvector((us - __builtin_convertvector(x, Lanes)) * Splat(256.0f), LaneInts);
     const LaneInts fy = __builtin_convertvector((vs - __builtin_convertvector(y, Lanes)) * Splat(256.0f), LaneInts);
-    const LaneInts x0 = WrapLanes(x, w, map.wrapS), x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
-    const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width, row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
+    const LaneInts x0 = WrapLanes(x, w, map.wrapS);
+    const LaneInts row0 = WrapLanes(y, h, map.wrapT) * width;
+    // A mix by a weight of 0 is its first texel exactly: where every live pixel sits on a texel's centre, that
+    // texel is all it reads.
+    if (!AnySet(((fx | fy) != SplatInt(0)) & liveMask)) {
+        return Fetch(texels, row0 + x0);
+    }
+    const LaneInts x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
+    const LaneInts row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
     const WideTexels wx = WidenWeights(fx);
     const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
     const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
@@ -292,7 +320,7 @@ struct WideTexels {
     const std::uint32_t first = live[0] ? 0 : live[1] ? 1 : live[2] ? 2 : 3;
     const LaneInts same = (level == SplatInt(level[first])) & (linear == SplatInt(linear[first]));
     const LaneInts alike = same | ~LiveMask(live);
-    if (alike[0] && alike[1] && alike[2] && alike[3]) {  // the common case: one level and filter
+    if (AllSet(alike)) {  // the common case: one level and filter
         return SampleLevelLanes(map, static_cast<std::uint32_t>(level[first]), linear[first] != 0, s, t, live);
     }
     bool left[kLanes] = {live[0], live[1], live[2], live[3]};
@@ -348,7 +376,7 @@ struct WideTexels {
                      : SplatInt(0);
         const LaneWords low = SampleMixed(map, lower, linear, s, t, live);
         const LaneInts mixes = (w != SplatInt(0)) & LiveMask(live);
-        if (!(mixes[0] || mixes[1] || mixes[2] || mixes[3])) {
+        if (!AnySet(mixes)) {
             return low;
         }
         return Narrow(MixWide(Widen(low), Widen(SampleMixed(map, upper, linear, s, t, live)), WidenWeights(w)));
@@ -634,10 +662,10 @@ template <class V>
     }
 }
 
-// The depth test of the first count pixels of four that are live, and the depth written where it passes;
-// a pixel failing it is no longer live.
+// The depth test of the first count pixels of four that are live (all ones in live), and the depth written
+// where it passes; a pixel failing it is no longer live.
 [[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
-                                             std::uint32_t count, bool (&live)[kLanes]) {
+                                             std::uint32_t count, LaneInts& live) {
     Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
     clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
     const Lanes scaled = clamped * Splat(static_cast<float>(0xFFFFFF));
@@ -678,60 +706,132 @@ template <class V>
             pass = SplatInt(-1);
             break;
     }
-    pass &= LiveMask(live);
+    pass &= live;
     if (state.zUpdate) {
         const LaneInts written = pass ? z : stored;
         StoreWords(depthAt, written, count);
     }
-    for (std::uint32_t i = 0; i < kLanes; ++i) {
-        live[i] = pass[i] != 0;
-    }
+    live = pass;
 }
 
-// The blender: the source colours src over the first count pixels at pixels, written where live.
-void Blend(const GXDrawState& state, const Quad& src, std::uint8_t* pixels, std::uint32_t count,
-           const bool (&live)[kLanes]) {
+// Whether a blend factor reads the destination (the source's colour factor is the destination's colour).
+[[nodiscard]] bool ReadsDestination(std::uint32_t factor, bool source) {
+    return factor == GX_BL_DSTALPHA || factor == GX_BL_INVDSTALPHA ||
+           (source && (factor == GX_BL_SRCCLR || factor == GX_BL_INVSRCCLR));
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneWords Pack(const Quad& q) {
+    const auto w = [&q](int c) { return reinterpret_cast<LaneWords>(q[c]); };
+    return w(0) | w(1) << 8 | w(2) << 16 | w(3) << 24;
+}
+
+// The bytes of a pixel the draw writes.
+[[nodiscard, gnu::always_inline]] inline std::uint32_t WrittenBytes(const GXDrawState& state) {
+    return (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
+}
+
+// RoundClamp8 of a blend's sums: each of its two terms, a byte by a factor between 0 and 1, lies in [0, 255],
+// so the sum is neither negative nor far out and rounds up from a half without the checks.
+[[nodiscard, gnu::always_inline]] inline LaneInts RoundBlended(Lanes sum) {
+    LaneInts i = __builtin_convertvector(sum, LaneInts);  // toward zero, as RoundNear
+    i -= (sum - __builtin_convertvector(i, Lanes)) >= Splat(0.5f);
+    return i > SplatInt(255) ? SplatInt(255) : i;
+}
+
+// What the blender takes from the source before it reads the destination: the colours, packed, and where
+// neither factor reads the destination, the source's weighted term and the destination's factor.
+struct BlendSource {
+    Quad src;
+    LaneWords packed;
+    std::uint32_t written = 0;  // the bytes of a pixel the draw writes
+    bool setsAlpha = false;     // the alpha written is the constant destination alpha, at alphaBits
+    std::uint32_t alphaBits = 0;
+    bool weighed = false;
+    Lanes srcTerm[4]{}, dstFactor[4]{};
+};
+
+// weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
+[[nodiscard, gnu::always_inline]] inline BlendSource Source(const GXDrawState& state, const Quad& src, bool weigh) {
+    BlendSource out{src, Pack(src), WrittenBytes(state), state.alphaUpdate && state.dstAlpha >= 0,
+                    static_cast<std::uint32_t>(state.dstAlpha) << 24};
+    if (weigh && state.blendMode == GX_BM_BLEND && !ReadsDestination(state.blendSrc, true) &&
+        !ReadsDestination(state.blendDst, false)) {
+        Lanes fs[4];
+        Factors(state.blendSrc, true, src, src, fs);
+        Factors(state.blendDst, false, src, src, out.dstFactor);
+        for (int c = 0; c < 4; ++c) {
+            out.srcTerm[c] = __builtin_convertvector(src[c], Lanes) * fs[c];
+        }
+        out.weighed = true;
+    }
+    return out;
+}
+
+// The blender: the source over the first count pixels at pixels, written where live (all ones).
+[[gnu::always_inline]] inline void Blend(const GXDrawState& state, const BlendSource& source, std::uint8_t* pixels,
+                                         std::uint32_t count, LaneInts live) {
     const auto packed = LoadWords<LaneWords>(pixels, count);
-    const LaneWords byte = {255, 255, 255, 255};
-    const auto channel = [&packed, &byte](int c) { return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte); };
-    const Quad dst = {channel(0), channel(1), channel(2), channel(3)};
-    const auto pack = [](const Quad& q) {
-        const auto w = [&q](int c) { return reinterpret_cast<LaneWords>(q[c]); };
-        return w(0) | w(1) << 8 | w(2) << 16 | w(3) << 24;
+    const auto dst = [&packed] {
+        const LaneWords byte = {255, 255, 255, 255};
+        const auto channel = [&packed, &byte](int c) {
+            return reinterpret_cast<LaneInts>((packed >> (8 * c)) & byte);
+        };
+        return Quad{channel(0), channel(1), channel(2), channel(3)};
     };
+    const Quad& src = source.src;
     LaneWords result;
     switch (state.blendMode) {
         case GX_BM_BLEND: {
-            Lanes fs[4], fd[4];
-            Factors(state.blendSrc, true, src, dst, fs);
-            Factors(state.blendDst, false, src, dst, fd);
+            const Quad d = dst();
             Quad mixed;
-            for (int c = 0; c < 4; ++c) {
-                mixed[c] = RoundClamp8(
-                    __builtin_convertvector(src[c], Lanes) * fs[c] + __builtin_convertvector(dst[c], Lanes) * fd[c],
-                    kLanes);
+            if (source.weighed) {
+                for (int c = 0; c < 4; ++c) {
+                    mixed[c] =
+                        RoundBlended(source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c]);
+                }
+            } else {
+                Lanes fs[4], fd[4];
+                Factors(state.blendSrc, true, src, d, fs);
+                Factors(state.blendDst, false, src, d, fd);
+                for (int c = 0; c < 4; ++c) {
+                    mixed[c] = RoundBlended(__builtin_convertvector(src[c], Lanes) * fs[c] +
+                                            __builtin_convertvector(d[c], Lanes) * fd[c]);
+                }
             }
-            result = pack(mixed);
+            result = Pack(mixed);
             break;
         }
-        case GX_BM_SUBTRACT:
-            result = pack({ClampLanes(dst[0] - src[0], 0, 255), ClampLanes(dst[1] - src[1], 0, 255),
-                           ClampLanes(dst[2] - src[2], 0, 255), ClampLanes(dst[3] - src[3], 0, 255)});
+        case GX_BM_SUBTRACT: {
+            const Quad d = dst();
+            result = Pack({ClampLanes(d[0] - src[0], 0, 255), ClampLanes(d[1] - src[1], 0, 255),
+                           ClampLanes(d[2] - src[2], 0, 255), ClampLanes(d[3] - src[3], 0, 255)});
             break;
+        }
         case GX_BM_LOGIC:
-            result = LogicOp(state.logicOp, pack(src), packed);
+            result = LogicOp(state.logicOp, source.packed, packed);
             break;
         default:
-            result = pack(src);
+            result = source.packed;
             break;
     }
-    if (state.alphaUpdate && state.dstAlpha >= 0) {
-        result = (result & 0x00FFFFFFu) | (static_cast<std::uint32_t>(state.dstAlpha) << 24);
+    if (source.setsAlpha) {
+        result = (result & 0x00FFFFFFu) | source.alphaBits;
     }
-    const std::uint32_t written = (state.colourUpdate ? 0x00FFFFFFu : 0u) | (state.alphaUpdate ? 0xFF000000u : 0u);
-    result = (result & written) | (packed & ~written);
-    const LaneInts drawn = LiveMask(live);
-    StoreWords(pixels, drawn ? result : packed, count);
+    result = (result & source.written) | (packed & ~source.written);
+    StoreWords(pixels, live ? result : packed, count);
+}
+
+// The word a blend that ignores the destination writes whole, or nothing: blending off, every byte written.
+[[nodiscard]] std::optional<std::uint32_t> FillWord(const GXDrawState& state, const BlendSource& source) {
+    if (state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT || state.blendMode == GX_BM_LOGIC ||
+        WrittenBytes(state) != 0xFFFFFFFFu) {
+        return std::nullopt;
+    }
+    std::uint32_t word = source.packed[0];
+    if (state.dstAlpha >= 0) {
+        word = (word & 0x00FFFFFFu) | (static_cast<std::uint32_t>(state.dstAlpha) << 24);
+    }
+    return word;
 }
 
 }  // namespace
@@ -759,23 +859,119 @@ bool GXCompare(std::uint32_t func, std::uint32_t value, std::uint32_t ref) {
 
 namespace {
 
-[[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
-                                                  const GXTarget& target, GXBand band) {
-    // Edge e runs from one corner to the next; a pixel centre exactly on an edge belongs to one of the
-    // two triangles that share it, by the edge's direction, so shared edges are drawn once.
-    // In double, where the differences and products of the corners' floats are exact or nearly so: a
-    // corner may lie millions of pixels off the picture.
+// A triangle's three edges: edge e runs from one corner to the next; a pixel centre exactly on an edge
+// belongs to one of the two triangles that share it, by the edge's direction, so shared edges are drawn once.
+// In double, where the differences and products of the corners' floats are exact or nearly so: a corner may
+// lie millions of pixels off the picture.
+struct Edges {
     struct Edge {
         double fromX, fromY, dx, dy;
         bool owns;
     };
-    Edge edges[3];
-    for (int e = 0; e < 3; ++e) {
-        const GXTriangle::Corner& from = tri.corner[(e + 1) % 3];
-        const GXTriangle::Corner& to = tri.corner[(e + 2) % 3];
-        edges[e] = {from.x, from.y, static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
-                    to.y < from.y || (to.y == from.y && to.x > from.x)};
+    Edge edge[3];
+
+    explicit Edges(const GXTriangle& tri) {
+        for (int e = 0; e < 3; ++e) {
+            const GXTriangle::Corner& from = tri.corner[(e + 1) % 3];
+            const GXTriangle::Corner& to = tri.corner[(e + 2) % 3];
+            edge[e] = {from.x, from.y, static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
+                       to.y < from.y || (to.y == from.y && to.x > from.x)};
+        }
     }
+
+    // The pixels of row y inside, [left, right) within the bounds [x0, x1). Along a row each edge's value only
+    // grows or only falls (float rounding keeps the order), so they form one run, found by halving: its ends
+    // are those a test of every pixel finds.
+    [[gnu::always_inline]] void Run(std::uint32_t y, std::uint32_t x0, std::uint32_t x1, std::uint32_t& left,
+                                    std::uint32_t& right) const {
+        const double cy = static_cast<double>(y) + 0.5;
+        double rowTerm[3];
+        for (int e = 0; e < 3; ++e) {
+            rowTerm[e] = edge[e].dx * (cy - edge[e].fromY);
+        }
+        const auto inside = [this, &rowTerm](int e, std::uint32_t x) {
+            const double w = rowTerm[e] - edge[e].dy * ((static_cast<double>(x) + 0.5) - edge[e].fromX);
+            return w > 0 || (w == 0 && edge[e].owns);
+        };
+        left = x0;
+        right = x1;
+        for (int e = 0; e < 3 && left < right; ++e) {
+            std::uint32_t lo = left, hi = right;
+            if (edge[e].dy < 0) {  // inside from some pixel on
+                while (lo < hi) {
+                    const std::uint32_t mid = lo + (hi - lo) / 2;
+                    if (inside(e, mid)) {
+                        hi = mid;
+                    } else {
+                        lo = mid + 1;
+                    }
+                }
+                left = lo;
+            } else if (edge[e].dy > 0) {  // inside up to some pixel
+                while (lo < hi) {
+                    const std::uint32_t mid = lo + (hi - lo) / 2;
+                    if (inside(e, mid)) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                right = lo;
+            } else if (!inside(e, left)) {
+                right = left;
+            }
+        }
+    }
+};
+
+// The depth plane at four pixels from x on, in row y.
+[[nodiscard, gnu::always_inline]] inline Lanes DepthAt(const GXTriangle& tri, float rowDepth, std::uint32_t x) {
+    const auto fx = static_cast<float>(x - tri.x0);
+    const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
+    return Splat(rowDepth) + Splat(tri.depth.dx) * cx;
+}
+
+// A triangle whose stages give every pixel the same colour src, which passes the alpha test: only the depth
+// test and the blender are left for each pixel, and a run that neither tests depth nor reads what it covers
+// is filled.
+[[gnu::always_inline]] inline void DrawSameColour(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band, const Quad& src,
+                                                  bool depthTested) {
+    const Edges edges(tri);
+    const BlendSource source = Source(state, src, true);
+    const std::optional<std::uint32_t> fill = depthTested ? std::nullopt : FillWord(state, source);
+    for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
+        if (!band.Holds(y)) {
+            continue;
+        }
+        std::uint32_t left = 0, right = 0;
+        edges.Run(y, tri.x0, tri.x1, left, right);
+        std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
+        if (fill.has_value()) {
+            const std::uint32_t word = *fill;
+            for (std::uint32_t x = left; x < right; ++x) {
+                std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, 4);
+            }
+            continue;
+        }
+        std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+        const float rowDepth = tri.depth.at + tri.depth.dy * (static_cast<float>(y - tri.y0) + 0.5f);
+        for (std::uint32_t x = left; x < right; x += kLanes) {
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            LaneInts live = FirstLanes(lanes);
+            if (depthTested) {
+                DepthTest(state, depthRow + x, DepthAt(tri, rowDepth, x), lanes, live);
+                if (!AnySet(live)) {
+                    continue;
+                }
+            }
+            Blend(state, source, row + static_cast<std::size_t>(x) * 4, lanes, live);
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
+                                                  const GXTarget& target, GXBand band) {
     const std::uint32_t used = state.usedCoords;
     // A test that passes every pixel and writes nothing needs no depth.
     const bool depthTested = state.zEnable && !(state.zFunc == GX_ALWAYS && !state.zUpdate);
@@ -799,33 +995,41 @@ namespace {
         }
         return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
     }();
-    const bool weighed = depthTested || used != 0 || (state.usesRasterised && !flatEverywhere);
     QuadSlots v;
     for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
         v[slot] = SplatQuad(state.initial[slot]);
     }
     v[GX_CC_KONST] = SplatQuad(state.stages[0].konst);
     LaneCoords st{};  // the sets no stage samples stay zero
+    std::array<Lanes, 16> stageLod{};
+    // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
+    if (used == 0 && (!state.usesRasterised || flatEverywhere)) {
+        const bool all[kLanes] = {true, true, true, true};
+        Quad src;
+        Shade(state, v, state.usesRasterised ? flatRas : Quad{}, st, stageLod, all, src);
+        if (state.alphaAlways || state.alphaPasses[static_cast<std::uint32_t>(src[3][0])]) {
+            DrawSameColour(state, tri, target, band, src, depthTested);
+        }
+        return;
+    }
+    const Edges edges(tri);
+    const bool weighed = depthTested || used != 0 || (state.usesRasterised && !flatEverywhere);
     // The level of detail of each stage whose map's level matters: the triangle's where it is the same in
     // every group of pixels, else each group's own.
-    std::array<Lanes, 16> stageLod{};
     const bool lodPerGroup = state.lodStages != 0 && !tri.affine;
     if (state.lodStages != 0 && tri.affine) {
         LaneGradients gradients;
         GroupGradients(tri, state.lodCoords, Splat(0.5f), 0.5f, gradients);
         StageLods(state, gradients, stageLod);
     }
-    // With no coordinates to sample by and one rasterised colour the stages give every pixel the same colour.
+    // Where the weights of a group allow the corners' one colour, the stages give it the colour they gave the
+    // last such group.
     Quad shaded;
     bool haveShaded = false;
+    BlendSource blend = Source(state, Quad{}, false);  // the source's colours set for each group
     for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
         if (!band.Holds(y)) {
             continue;
-        }
-        const double cy = static_cast<double>(y) + 0.5;
-        double rowTerm[3];
-        for (int e = 0; e < 3; ++e) {
-            rowTerm[e] = edges[e].dx * (cy - edges[e].fromY);
         }
         // The planes along the row, from the bounds' corner.
         const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
@@ -837,43 +1041,13 @@ namespace {
         const float groupY = static_cast<float>(y & ~1u) - static_cast<float>(tri.y0) + 0.5f;
         std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
         std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
-        // Along a row each edge's value only grows or only falls (float rounding keeps the order), so the
-        // pixels inside form one run, found by halving: its ends are those a test of every pixel finds.
-        const auto inside = [&rowTerm, &edges](int e, std::uint32_t x) {
-            const double w = rowTerm[e] - edges[e].dy * ((static_cast<double>(x) + 0.5) - edges[e].fromX);
-            return w > 0 || (w == 0 && edges[e].owns);
-        };
-        std::uint32_t left = tri.x0, right = tri.x1;
-        for (int e = 0; e < 3 && left < right; ++e) {
-            std::uint32_t lo = left, hi = right;
-            if (edges[e].dy < 0) {  // inside from some pixel on
-                while (lo < hi) {
-                    const std::uint32_t mid = lo + (hi - lo) / 2;
-                    if (inside(e, mid)) {
-                        hi = mid;
-                    } else {
-                        lo = mid + 1;
-                    }
-                }
-                left = lo;
-            } else if (edges[e].dy > 0) {  // inside up to some pixel
-                while (lo < hi) {
-                    const std::uint32_t mid = lo + (hi - lo) / 2;
-                    if (inside(e, mid)) {
-                        lo = mid + 1;
-                    } else {
-                        hi = mid;
-                    }
-                }
-                right = lo;
-            } else if (!inside(e, left)) {
-                right = left;
-            }
-        }
+        std::uint32_t left = 0, right = 0;
+        edges.Run(y, tri.x0, tri.x1, left, right);
         // Four pixels at a time: the edge values, weights, depth and interpolated attributes of each.
         for (std::uint32_t x = left; x < right; x += kLanes) {
             const std::uint32_t lanes = std::min(kLanes, right - x);
             bool live[kLanes] = {lanes > 0, lanes > 1, lanes > 2, lanes > 3};
+            LaneInts liveMask = FirstLanes(lanes);
             Lanes depth = Splat(0.0f);
             Lanes k[3] = {};
             bool flatHere = flat;
@@ -881,12 +1055,15 @@ namespace {
                 const auto fx = static_cast<float>(x - tri.x0);
                 const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
                 if (depthTested) {
-                    depth = Splat(rowDepth) + Splat(tri.depth.dx) * cx;
+                    depth = DepthAt(tri, rowDepth, x);
                 }
                 if (early) {  // hidden pixels are not shaded, nor their weights divided
-                    DepthTest(state, depthRow + x, depth, lanes, live);
-                    if (!(live[0] || live[1] || live[2] || live[3])) {
+                    DepthTest(state, depthRow + x, depth, lanes, liveMask);
+                    if (!AnySet(liveMask)) {
                         continue;
+                    }
+                    for (std::uint32_t i = 0; i < kLanes; ++i) {
+                        live[i] = liveMask[i] != 0;
                     }
                 }
                 Lanes q[3];
@@ -950,11 +1127,14 @@ namespace {
                 for (std::uint32_t i = 0; i < lanes; ++i) {
                     live[i] = state.alphaPasses[static_cast<std::uint32_t>(src[3][i])];
                 }
+                liveMask = LiveMask(live);
                 if (depthTested) {
-                    DepthTest(state, depthRow + x, depth, lanes, live);
+                    DepthTest(state, depthRow + x, depth, lanes, liveMask);
                 }
             }
-            Blend(state, src, row + static_cast<std::size_t>(x) * 4, lanes, live);
+            blend.src = src;
+            blend.packed = Pack(src);
+            Blend(state, blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/gx/texel_decode.h"
 
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "platform/gx/gx_draw.h"
@@ -256,6 +258,55 @@ template <class Each>
     }
 }
 
+// RGBA8 (and Z24X8) rows: in each 4 x 4 tile of 64 bytes a row of four texels is eight bytes of alpha and red
+// pairs in the first half and eight of green and blue pairs in the second, so four texels of a row move as
+// two words of four sixteen-bit pairs.
+using Words = std::uint32_t __attribute__((vector_size(16)));
+using Pairs = std::uint16_t __attribute__((vector_size(16)));
+using Quarter = std::uint16_t __attribute__((vector_size(8)));
+
+// Where row y starts in the image's first tile.
+[[nodiscard]] std::size_t Rgba8RowStart(std::uint32_t width, std::uint32_t y) {
+    return static_cast<std::size_t>(y / 4) * ((width + 3) / 4) * 64 + 8 * (y % 4);
+}
+
+void WriteRgba8Row(std::uint8_t* image, std::uint32_t width, std::uint32_t y, const GXRgba* colours,
+                   std::uint32_t count) {
+    static_assert(std::endian::native == std::endian::little, "a texel's bytes are read as one word");
+    std::uint8_t* tiles = image + Rgba8RowStart(width, y);
+    std::uint32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        Words texels;  // r, g, b, a from the low byte up
+        std::memcpy(&texels, colours + x, sizeof texels);
+        const auto alphaRed = reinterpret_cast<Pairs>((texels >> 24) | (texels & 0xFFu) << 8);
+        const auto greenBlue = reinterpret_cast<Pairs>((texels >> 8) & 0xFFFFu);
+        const Pairs both = __builtin_shufflevector(alphaRed, greenBlue, 0, 2, 4, 6, 8, 10, 12, 14);
+        std::uint8_t* tile = tiles + static_cast<std::size_t>(x / 4) * 64;
+        std::memcpy(tile, &both, 8);
+        std::memcpy(tile + 32, reinterpret_cast<const std::uint8_t*>(&both) + 8, 8);
+    }
+    for (; x < count; ++x) {
+        static_cast<void>(WriteTexelAt(GX_TF_RGBA8, image, width, x, y, colours[x]));
+    }
+}
+
+void ReadRgba8Row(const std::uint8_t* image, std::uint32_t width, std::uint32_t y, GXRgba* out) {
+    const std::uint8_t* tiles = image + Rgba8RowStart(width, y);
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const std::uint8_t* tile = tiles + static_cast<std::size_t>(x / 4) * 64;
+        Quarter alphaRed, greenBlue;
+        std::memcpy(&alphaRed, tile, 8);
+        std::memcpy(&greenBlue, tile + 32, 8);
+        const Words ar = __builtin_convertvector(alphaRed, Words), gb = __builtin_convertvector(greenBlue, Words);
+        const Words texels = (ar >> 8) | gb << 8 | (ar & 0xFFu) << 24;
+        std::memcpy(out + x, &texels, sizeof texels);
+    }
+    for (; x < width; ++x) {
+        out[x] = ReadTexelAt(GX_TF_RGBA8, image, width, x, y, {});
+    }
+}
+
 }  // namespace
 
 bool GXWriteTexel(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t x, std::uint32_t y,
@@ -270,6 +321,12 @@ GXRgba GXReadTexel(std::uint32_t format, const std::uint8_t* image, std::uint32_
 
 void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
                  const GXPaletteView& palette, GXRgba* out) {
+    if (image != nullptr && (format == GX_TF_RGBA8 || format == GX_TF_Z24X8)) {
+        for (std::uint32_t y = 0; y < height; ++y, out += width) {
+            ReadRgba8Row(image, width, y, out);
+        }
+        return;
+    }
     ForEachTexelFormat(format, [&](auto fixed) {
         for (std::uint32_t y = 0; y < height; ++y) {
             for (std::uint32_t x = 0; x < width; ++x) {
@@ -281,6 +338,10 @@ void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t 
 
 bool GXWriteRow(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t y,
                 const GXRgba* colours, std::uint32_t count) {
+    if (format == GX_TF_RGBA8 || format == GX_TF_Z24X8) {
+        WriteRgba8Row(image, width, y, colours, count);
+        return true;
+    }
     bool written = true;
     ForEachTexelFormat(format, [&](auto fixed) {
         for (std::uint32_t x = 0; x < count; ++x) {

@@ -1297,6 +1297,36 @@ TEST_F(RasteriserTest, HalvedCopiesLandInTheirQuadrantsOfTheSurface) {
     }
 }
 
+// Rows of the four-byte formats are written and images read four texels at a time: every byte and texel is
+// the one the texel-by-texel calls give, over whole tiles, the partial tiles at a row's end and rows written
+// short of the image's width.
+TEST(TexelRowsTest, FourByteFormatsWriteAndReadWholeRowsAsTexelByTexel) {
+    constexpr std::uint32_t kW = 10, kH = 6;  // two whole tiles and part of a third across, one and a half down
+    std::vector<GXRgba> colours(kW * kH);
+    for (std::uint32_t i = 0; i < kW * kH; ++i) {
+        colours[i] = {static_cast<std::uint8_t>(i * 7 + 1), static_cast<std::uint8_t>(i * 13 + 2),
+                      static_cast<std::uint8_t>(i * 29 + 3), static_cast<std::uint8_t>(i * 31 + 4)};
+    }
+    for (const std::uint32_t format : {GX_TF_RGBA8, GX_TF_Z24X8}) {
+        SCOPED_TRACE(format);
+        std::vector<std::uint8_t> byRow(Host::GXTiledSize(format, kW, kH), 0), byTexel(byRow.size(), 0);
+        for (std::uint32_t y = 0; y < kH; ++y) {
+            const std::uint32_t count = kW - y % 4;
+            EXPECT_TRUE(Host::GXWriteRow(format, byRow.data(), kW, y, &colours[y * kW], count));
+            for (std::uint32_t x = 0; x < count; ++x) {
+                EXPECT_TRUE(Host::GXWriteTexel(format, byTexel.data(), kW, x, y, colours[y * kW + x]));
+            }
+        }
+        EXPECT_EQ(byRow, byTexel);
+        std::vector<GXRgba> image(kW * kH);
+        Host::GXReadImage(format, byRow.data(), kW, kH, {}, image.data());
+        for (std::uint32_t i = 0; i < kW * kH; ++i) {
+            EXPECT_EQ(image[i], Host::GXReadTexel(format, byRow.data(), kW, i % kW, i / kW, {})) << i;
+        }
+        EXPECT_EQ(image[kW + 3], colours[kW + 3]);
+    }
+}
+
 // A texture copy through the vertical filter reads only its own rectangle: its top and bottom lines count
 // themselves for the lines beyond, even where the frame buffer holds white there. Rows 10 to 13 are copied,
 // black but for white row 12, between white rows; taps 4 + 8, 12 + 16 + 12 and 8 + 4 in 64ths.
