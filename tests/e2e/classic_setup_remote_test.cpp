@@ -36,10 +36,10 @@ std::string Presses(const int count, const int frames, const char* buttons) {
 std::string TurnTheCarousel() {
     return Step(100, "UP") + Picture(20, "setup_board_market_town") +  // nothing above takes the board button
            Step(20, "RIGHT") + Picture(20, "setup_board_turned_right") +
-           Step(20, "LEFT") + Picture(20, "setup_board_turned_back") +   // Market Town again
-           Step(20, "LEFT") + Picture(20, "setup_board_first") +         // the Tellus board, the first
-           Step(20, "LEFT") + Picture(20, "setup_board_wrapped") +       // round to the last
-           Step(20, "RIGHT") + Picture(20, "setup_board");               // and on to the first again
+           Step(20, "LEFT") + Picture(20, "setup_board_turned_back") +  // Market Town again
+           Step(20, "LEFT") + Picture(20, "setup_board_first") +        // the Tellus board, the first
+           Step(20, "LEFT") + Picture(20, "setup_board_wrapped") +      // round to the last
+           Step(20, "RIGHT") + Picture(20, "setup_board");              // and on to the first again
 }
 
 // The first seat lights its Next button: left to Back, up to "Change name". The keyboard lights Done: up five
@@ -52,13 +52,13 @@ std::string TypeTheFirstName() {
 
 std::string SetUpScript() {
     return classic_person_script::BootQuestions() + Picture(290, "setup_tellus_splash") + Step(10, "A") +
-           Step(100, "A") + Picture(100, "setup_passport") + Step(10, "B") +  // the passport, offered alone
-           TurnTheCarousel() + Step(10, "A") +                                   // the Tellus board
-           Picture(100, "setup_controllers") + Step(10, "A") +                   // one remote
-           Step(100, "RIGHT") + Step(20, "A") +                                  // two people
-           Picture(100, "setup_player") + TypeTheFirstName() +                   //
-           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +   // each seat's Next
-           Picture(100, "setup_summary") + Step(10, "UP") + Step(20, "A") +      // the house rules
+           Step(100, "A") + Picture(100, "setup_passport") + Step(10, "B") +    // the passport, offered alone
+           TurnTheCarousel() + Step(10, "A") +                                  // the Tellus board
+           Picture(100, "setup_controllers") + Step(10, "A") +                  // one remote
+           Step(100, "RIGHT") + Step(20, "A") +                                 // two people
+           Picture(100, "setup_player") + TypeTheFirstName() +                  // the first seat's name
+           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // each seat's Next
+           Picture(100, "setup_summary") + Step(10, "UP") + Step(20, "A") +     // the house rules
            // From OK up to the first rule's minus, right to its plus, A; then down to the third rule's plus,
            // left to its minus and down to OK.
            Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "RIGHT") + Step(20, "A") +

@@ -39,9 +39,9 @@ std::string Script() {
            Step(200, "DOWN") + Step(10, "DOWN") + Step(10, "A") +
            Picture(150, "minigame_person_players") + Step(10, "A") +  // one player, lit first
            Picture(150, "minigame_person_choice") + PlayTheGameShown() +
-           Presses(15, 28, "A") +                        // the intro, the instructions, and on through the game
-           Picture(1000, "minigame_person_back") +       // its results gone, the carousel again
-           PlayTheGameShown() + Presses(8, 28, "A") +    // the game again, into its play
+           Presses(15, 28, "A") +                      // the intro, the instructions, and on through the game
+           Picture(1000, "minigame_person_back") +     // its results gone, the carousel again
+           PlayTheGameShown() + Presses(8, 28, "A") +  // the game again, into its play
            Step(60, "PLUS") + Picture(40, "minigame_person_pause") + Picture(20, "minigame_person_paused_on") +
            Step(10, "DOWN") + Step(10, "DOWN") + Step(10, "A") +  // the pause menu lights "Carry on" first
            Picture(300, "minigame_person_left") +
