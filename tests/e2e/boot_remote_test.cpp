@@ -34,7 +34,6 @@ namespace boot_remote_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
 using program_run_support::Check;
-using program_run_support::Choose;
 using program_run_support::Failures;
 using program_run_support::Idle;
 using program_run_support::MatchFrame;

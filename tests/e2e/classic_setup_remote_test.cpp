@@ -1,199 +1,113 @@
-// The engine program from the Tellus board's splash to the load of a Classic game, headless, with one scripted
-// remote: the passport, the board choice, the remotes, the players, the name keyboard, the summary, the house
-// rules and the intro. The run starts as the game select's launch of the edition starts the program, on the
-// edition's splash. Chosen screens are compared with golden pictures.
+// The engine program driven by a remote script alone, as a person sets up a Classic game: started as the game
+// select's launch starts it, on the Tellus edition's splash, the person at remote 0 opens the passport offered
+// alone, turns the board choice's carousel both ways with the d-pad, chooses one remote and two people, types on
+// the first seat's name keyboard, lets the other seats go on as they are, steps up the first house rule from
+// the summary and starts the game; the intro goes on by itself to the board's fly-by. Chosen screens are
+// compared with golden pictures; the game's trace shows the typed name and the raised starting cash. The
+// intro's tune and its wait are heard in tests/e2e/music_fade_program_test.cpp.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
-#include <vector>
+#include <utility>
 
-#include <unistd.h>
-
-#include "audio/game/audio_interface.h"
-#include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_hash.h"
-#include "frontend/engine/FEng/fe_package.h"
-#include "frontend/engine/Interfaces/fe_interface.h"
-#include "frontend/engine/manager/fe_manager.h"
-#include "frontend/engine/manager/fe_package_manager.h"
-#include "frontend/screens/boot/edition_splashes.h"
-#include "frontend/screens/boot/game_select.h"
-#include "frontend/screens/boot/opening_splash.h"
-#include "frontend/screens/menus/passport_info.h"
-#include "frontend/screens/setup/choose_board.h"
-#include "frontend/screens/setup/controllers.h"
-#include "frontend/screens/setup/house_rules.h"
-#include "frontend/screens/setup/player_setup.h"
-#include "frontend/screens/setup/player_summary.h"
-#include "frontend/screens/setup/typewriter.h"
-#include "frontend/screens/vantor_feng.h"
-#include "game/rules/vantor.h"
-#include "platform/dvd/dvd.h"
-#include "platform/gx/frame_capture.h"
 #include "platform/gx/png_image.h"
-#include "platform/os/os_time.h"
-#include "platform/wpad/wpad_host.h"
-#include "render/shader/scene.h"
-#include "render/shader/screen.h"
-#include "save/profile/vantor_profile.h"
-#include "tests/e2e/autosave_warning.h"
-#include "tests/e2e/program_run_support.h"
+#include "tests/e2e/classic_person_script.h"
+#include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
 
 namespace classic_setup_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
-using program_run_support::Check;
-using program_run_support::Choose;
-using program_run_support::Failures;
-using program_run_support::Idle;
-using program_run_support::MatchFrame;
-using program_run_support::Pass;
-using program_run_support::Press;
-using program_run_support::RunUntil;
-using program_run_support::Showing;
-using program_run_support::WaitFor;
+using classic_person_script::Picture;
+using classic_person_script::Step;
 
-[[nodiscard]] std::uint32_t CurrentButton(const cFeMenuScreen* screen) {
-    const FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
-    const FEObject* button = package != nullptr ? package->GetCurrentButton() : nullptr;
-    return button != nullptr ? button->NameHash : 0;
+// `count` presses of the buttons, each after `frames`.
+std::string Presses(const int count, const int frames, const char* buttons) {
+    std::string script;
+    for (int i = 0; i < count; ++i) {
+        script += Step(frames, buttons);
+    }
+    return script;
 }
 
-// Boots, opens the Tellus splash and walks the set-up to the game's load; ends the process with status 0
-// only when every step held.
-[[noreturn]] void SetUpAClassicGame(const std::filesystem::path& frames) {
-    // As the game select's launch starts it: the boot ends on the Tellus edition's splash.
-    std::vector<std::string> words = {"vantor", "-NoFMV", "-saveroot=" + frames.string() + "-save", "-edition=tellus"};
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    Host::Clock::SetMode(Host::Clock::Mode::Simulated);
-    Host::Wpad::Connect(0, WPAD_DEV_CORE);
-    ZTS::StartUp::Main(static_cast<int>(argv.size()), argv.data());
-
-    Check(e2e_autosave_warning::Accept([](std::uint16_t buttons) { Pass(buttons); }, cFeXKSplash::kPackage),
-          "the autosave warning");
-    Check(Showing<cFeOpeningSplashKPW>(cFeOpeningSplashKPW::kPackage) == nullptr, "no title");
-    // The remote steers with its d-pad, its pointer off the screen: each screen starts on its initial button.
-    // Set here, because a d-pad press on the splash would also move its focus.
-    if (FEInterface* fe = gFEngManager.mpFEInterface) {
-        fe->SetDpadModeActive(true);
-    }
-
-    // The splash: accept starts a fresh Classic slot.
-    const auto* splash = WaitFor<cFeXKSplash>(cFeXKSplash::kPackage);
-    MatchFrame(frames, "setup_tellus_splash");
-    Check(CurrentButton(splash) == kSplashInitialButton, "the splash's play button first");
-    Press(WPAD_BUTTON_A);
-
-    // A profile that never opened the passport is offered only the passport.
-    const auto* board = WaitFor<cFeChooseBoard>(cFeChooseBoard::kPackage);
-    Check(CurrentButton(board) == cFeChooseBoard::kPassportButton, "only the passport offered");
-    Press(WPAD_BUTTON_A);
-    WaitFor<cFePassportInfo>(cFePassportInfo::kPackage);
-    MatchFrame(frames, "setup_passport");
-    Press(WPAD_BUTTON_B);
-
-    // Back on the board choice, the d-pad steers the board button: right, then left past the first board.
-    board = WaitFor<cFeChooseBoard>(cFeChooseBoard::kPackage);
-    Press(WPAD_BUTTON_UP);  // nothing above the board button takes the focus from it
-    Check(CurrentButton(board) == cFeChooseBoard::kBoardButton, "the board button steered by the d-pad");
-    const std::vector<std::pair<std::uint16_t, std::uint32_t>> steps = {{WPAD_BUTTON_RIGHT, 2},
-                                                                        {WPAD_BUTTON_LEFT, 1},
-                                                                        {WPAD_BUTTON_LEFT, 0},
-                                                                        {WPAD_BUTTON_LEFT, 8},
-                                                                        {WPAD_BUTTON_RIGHT, 0}};
-    for (const auto& [button, position] : steps) {
-        Press(button);
-        Check(board != nullptr && board->CurrentThemeIdx() == position, "the carousel's position");
-    }
-    Check(CurrentButton(board) == cFeChooseBoard::kBoardButton, "the board button kept");
-    MatchFrame(frames, "setup_board");
-    Press(WPAD_BUTTON_A);
-
-    // One remote passed around, two players.
-    const auto* remotes = WaitFor<cFeHowManyControllers>(cFeHowManyControllers::kPackage);
-    MatchFrame(frames, "setup_controllers");
-    Check(CurrentButton(remotes) == FEHashUpper("BUTTONSINGLE"), "one remote first");
-    Press(WPAD_BUTTON_A);
-    const auto* players = WaitFor<cFeChoosePlayersKPW>(cFeChoosePlayersKPW::kPackage);
-    Press(WPAD_BUTTON_RIGHT);
-    Check(CurrentButton(players) == FEHashUpper("CHOOSE_PLAYER_2"), "two players, one step right");
-    Press(WPAD_BUTTON_A);
-
-    // The first seat's name, typed on the keyboard.
-    const auto* seat = WaitFor<cFePlayerSetup>(cFePlayerSetup::kPackage);
-    MatchFrame(frames, "setup_player");
-    const cVantorProfile::LoadData* options = gVantor.GetProfileLoadOptions();
-    const std::u16string name = (options != nullptr ? std::u16string(options->mPlayerNames[0]) : u"") + u"aa";
-    Check(Choose(seat, FEHashUpper("NAMEEDITBODY")), "the name button");
-    const auto* keyboard = WaitFor<cFeTypeWriter>(cFeTypeWriter::kPackage);
-    Check(Choose(keyboard, FEHashUpper("A0_BOX")), "a key");
-    Press(WPAD_BUTTON_A);
-    MatchFrame(frames, "setup_keyboard");
-    Check(std::u16string(cFeTypeWriter::sPlayerName[0]) == name, "the typed name");
-    Check(Choose(keyboard, cFeTypeWriter::kNextButton), "the keyboard's next button");
-    seat = WaitFor<cFePlayerSetup>(cFePlayerSetup::kPackage);
-
-    // Every seat goes on; the summary follows the last.
-    for (std::uint32_t n = 0;
-         n < cFePlayerSetup::kSeats && Showing<cFePlayerSummary>(cFePlayerSummary::kPackage) == nullptr; ++n) {
-        seat = Showing<cFePlayerSetup>(cFePlayerSetup::kPackage);
-        Check(Choose(seat, cFePlayerSetup::kNextButton), "a seat's next button");
-        Idle(12);
-    }
-    auto* summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
-    MatchFrame(frames, "setup_summary");
-
-    // The house rules: one rule stepped up and accepted.
-    Check(Choose(summary, FEHashUpper("OKBUTTONBODY")), "the house rules button");
-    const auto* rules = WaitFor<cFeClassicHouseRules>(cFeClassicHouseRules::kPackage);
-    Check(Choose(rules, FEHashUpper("RULE1_PLUSBUTTON")), "the first rule's plus");
-    MatchFrame(frames, "setup_house_rules");
-    Check(Choose(rules, FEHashUpper("OKBUTTONBODY")), "the house rules' OK");
-    summary = WaitFor<cFePlayerSummary>(cFePlayerSummary::kPackage);
-    Check(Choose(summary, FEHashUpper("NEXTBUTTONBODY")), "start");
-
-    // The intro plays the disc's music to its end, and then the game loads.
-    Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeXKIntroFMV::kPackage); }), "the intro");
-    Check(gAudioInterface.IsMusicPlaying() && gVantor.m_State != Vantor::LOAD_GAME, "the intro's music first");
-    Check(RunUntil([] { return !gAudioInterface.IsMusicPlaying(); }, 200), "the intro's music ends by itself");
-    // The load request, or the next step of the game module, which leaves the front end's streams for the game.
-    Check(RunUntil([] {
-              return gVantor.m_State == Vantor::LOAD_GAME ||
-                     gVantor.m_State == Vantor::WAIT_FRONTEND_STREAMS_UNLOADING_TO_GAME;
-          }),
-          "the game's load");
-    const cVantorProfile::ClassicGameSlot* slot = gVantor.GetClassicGameSlot();
-    const cVantorProfile::LoadData* load = gVantor.GetProfileLoadOptions();
-    Check(slot != nullptr && load != nullptr, "the Classic slot");
-    if (slot != nullptr && load != nullptr) {
-        Check(load->GetTheme() == cVantorProfile::LoadData::THEME_TELLUS, "the Tellus board");
-        Check(std::u16string(load->mPlayerNames[0]) == name, "the first player's name");
-        Check(slot->mHouseRules.mStartCash == 20000000, "the starting cash stepped up from 15,000,000");
-        Check((slot->mFlags & cVantorProfile::kSlotCustomised) != 0, "the slot marked as customised");
-        Check((slot->mFlags & cVantorProfile::kSlotInProgress) == 0, "no game in progress yet");
-    }
-    if (Failures() == 0) {
-        std::fprintf(stderr, "The Classic game set up by remote is loading\n");
-    }
-    std::_Exit(Failures() > 0 ? 1 : 0);
+// The carousel opens on Market Town, the second of its nine boards; each turn is pictured (a name written
+// twice keeps its last picture, so a screen seen again is pictured under a name of its own).
+std::string TurnTheCarousel() {
+    return Step(100, "UP") + Picture(20, "setup_board_market_town") +  // nothing above takes the board button
+           Step(20, "RIGHT") + Picture(20, "setup_board_turned_right") +
+           Step(20, "LEFT") + Picture(20, "setup_board_turned_back") +  // Market Town again
+           Step(20, "LEFT") + Picture(20, "setup_board_first") +        // the Tellus board, the first
+           Step(20, "LEFT") + Picture(20, "setup_board_wrapped") +      // round to the last
+           Step(20, "RIGHT") + Picture(20, "setup_board");              // and on to the first again
 }
 
-TEST(ClassicSetUpDeathTest, ARemoteWalksFromTheTellusSplashToTheGamesLoad) {
-    const std::filesystem::path frames =
-        std::filesystem::temp_directory_path() / ("vantor-classic-setup-" + std::to_string(::getpid()));
-    EXPECT_EXIT(SetUpAClassicGame(frames), testing::ExitedWithCode(0), "The Classic game set up by remote is loading");
-    std::filesystem::remove_all(frames);
-    std::filesystem::remove_all(frames.string() + "-save");
+// The first seat lights its Next button: left to Back, up to "Change name". The keyboard lights Done: up five
+// rows to "g", left to "a", pressed twice; then right and down again to Done.
+std::string TypeTheFirstName() {
+    return Step(10, "LEFT") + Step(10, "UP") + Step(20, "A") +  // the keyboard
+           Step(100, "UP") + Presses(4, 10, "UP") + Presses(6, 10, "LEFT") + Step(10, "A") + Step(10, "A") +
+           Picture(20, "setup_keyboard") + Presses(6, 10, "RIGHT") + Presses(6, 10, "DOWN") + Step(10, "A");
+}
+
+std::string SetUpScript() {
+    return classic_person_script::BootQuestions() + Picture(290, "setup_tellus_splash") + Step(10, "A") +
+           Step(100, "A") + Picture(100, "setup_passport") + Step(10, "B") +    // the passport, offered alone
+           TurnTheCarousel() + Step(10, "A") +                                  // the Tellus board
+           Picture(100, "setup_controllers") + Step(10, "A") +                  // one remote
+           Step(100, "RIGHT") + Step(20, "A") +                                 // two people
+           Picture(100, "setup_player") + TypeTheFirstName() +                  // the first seat's name
+           Step(100, "A") + Step(100, "A") + Step(100, "A") + Step(100, "A") +  // each seat's Next
+           Picture(100, "setup_summary") + Step(10, "UP") + Step(20, "A") +     // the house rules
+           // From OK up to the first rule's minus, right to its plus, A; then down to the third rule's plus,
+           // left to its minus and down to OK.
+           Step(100, "UP") + Step(20, "UP") + Step(20, "UP") + Step(20, "RIGHT") + Step(20, "A") +
+           Picture(30, "setup_house_rules") + Step(20, "DOWN") + Step(20, "DOWN") + Step(20, "LEFT") +
+           Step(20, "DOWN") + Step(20, "A") +
+           Step(100, "RIGHT") + Step(20, "A") +  // from the house-rules button right to Start
+           Picture(400, "setup_flyby");          // no press: the intro goes on to the board by itself
+}
+
+// Each picture the script writes and the golden picture of its screen.
+constexpr std::pair<const char*, const char*> kPictures[] = {
+    {"setup_tellus_splash", "setup_tellus_splash"},
+    {"setup_passport", "setup_passport"},
+    {"setup_board_market_town", "setup_board_market_town"},
+    {"setup_board_turned_right", "setup_board_turned_right"},
+    {"setup_board_turned_back", "setup_board_market_town"},
+    {"setup_board_first", "setup_board"},
+    {"setup_board_wrapped", "setup_board_wrapped"},
+    {"setup_board", "setup_board"},
+    {"setup_controllers", "setup_controllers"},
+    {"setup_player", "setup_player"},
+    {"setup_keyboard", "setup_keyboard"},
+    {"setup_summary", "setup_summary"},
+    {"setup_house_rules", "setup_house_rules"},
+    {"setup_flyby", "setup_flyby"},
+};
+
+TEST(ClassicSetUpProgramTest, ARemoteWalksFromTheTellusSplashToTheGamesStart) {
+    const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-setup");
+    // Start on the fly-by, then A for the rolls for the order of play and the hints, into the first goes.
+    const std::string script = SetUpScript() + Step(10, "A") + Presses(30, 58, "A");
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+         "-frameat=1", "-edition=tellus", "-MaxFrames=6500"},
+        script, 600);
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const auto& [name, screen] : kPictures) {
+        Host::GXPicture picture;
+        ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
+            << name << "\n"
+            << run.err;
+        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", screen, picture)) << name;
+    }
+    // The seats start with the first rule's raised cash, and the typed name plays the first seat.
+    const std::size_t go = run.err.find(" starts a go with ");
+    ASSERT_NE(go, std::string::npos) << "the game never began\n" << run.err;
+    EXPECT_EQ(run.err.substr(go + 18, run.err.find('\n', go) - go - 18), "20000000") << run.err;
+    EXPECT_NE(run.err.find("Player 1aa "), std::string::npos) << run.err;  // its bids or its moves
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

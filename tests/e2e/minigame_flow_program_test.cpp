@@ -1,7 +1,9 @@
 // The engine program on the demo disc, headless, with two scripted remotes: the game select's mini-games,
 // the number of players, a game from the carousel, its results and back to the carousel with the front
 // end's music; back out to the game select; a game paused by a remote's press and quit from the pause
-// menu; then every mini-game the program registers, played the same way.
+// menu; then every mini-game the program registers, played the same way. The remotes press every button as a
+// person's do, but the run stays in process: a person cannot unlock every game on a fresh profile nor seat only
+// computers, which the test sets from here, and the checks read the flow's state and the music asked for.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,7 +44,6 @@ namespace minigame_flow_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
 using program_run_support::Check;
-using program_run_support::Choose;
 using program_run_support::Failures;
 using program_run_support::Idle;
 using program_run_support::Pass;
@@ -74,15 +75,18 @@ using program_run_support::WaitFor;
     return dynamic_cast<cMiniGameFramework*>(gMiniGameManager.CurrentGame());
 }
 
-// Turns the carousel to the game and presses play; the game is launched.
+// Turns the carousel to the game with the d-pad (the carousel lit, right turns it), then down to Play and A;
+// the game is launched.
 bool PickGame(const eMiniGame game) {
     auto* choice = Showing<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
     for (std::uint32_t step = 0; choice != nullptr && step < kMiniGames; ++step) {
         if (gMinigameInfo[choice->m_uCurrentIdx].id == game) {
-            return Choose(choice, cFeSelectMiniGame::kPlayButton) &&
-                   RunUntil([] { return RunningGame() != nullptr; }, 40);
+            Press(WPAD_BUTTON_DOWN);
+            Press(WPAD_BUTTON_RIGHT);
+            Press(WPAD_BUTTON_A);
+            return RunUntil([] { return RunningGame() != nullptr; }, 40);
         }
-        choice->ChooseNext();
+        Press(WPAD_BUTTON_RIGHT);
     }
     return false;
 }
@@ -105,7 +109,10 @@ void QuitFromTheOpenPause(const std::string& name) {
     auto* pause = WaitFor<DialogBase>(Pause::kPackage);
     Check(pause != nullptr, name + ": the pause menu");
     if (pause != nullptr) {
-        pause->ClosingDialog(DialogResult::BUTTON2);  // quit
+        // The d-pad lights the first button, continue; quit is the next one.
+        Press(WPAD_BUTTON_DOWN);
+        Press(WPAD_BUTTON_DOWN);
+        Press(WPAD_BUTTON_A);
     }
     Check(RunUntil([] { return RunningGame() == nullptr; }, 100), name + ": the quit game is gone");
 }
@@ -175,26 +182,39 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     const char* selectPackage = cFeOpeningSplashKPW::GameSelectPackage(disc != nullptr ? disc->gameName : nullptr,
                                                                        ::Screen::m_TVAspectType == eTVASPECT_16_9);
     const auto* select = WaitFor<cFeGameSelectKPW>(selectPackage);
+    Check(select != nullptr, "the game select");
+    // A fresh profile has only the first game unlocked, and a person unlocks the others only by playing them in
+    // a game: the test unlocks them all in the profile, so that the choice offers every game.
     gVantorProfileManager.GetSlot().mMetaGame.mn16UnlockedMinigames = (1 << eMiniGame_NumGames) - 1;
 
-    // In and straight out again: back twice leaves for the game select.
-    Check(Choose(select, cFeGameSelectKPW::kMiniGamesButton), "the mini-games button");
-    const auto* players = WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
+    // In and straight out again: back twice leaves for the game select. The remote plays as a person's: the
+    // d-pad lights the game select's first button, then the mini-games two below it; each count of players
+    // lights its first, one player.
+    const auto toTheMiniGames = [] {
+        Press(WPAD_BUTTON_DOWN);
+        Press(WPAD_BUTTON_DOWN);
+        Press(WPAD_BUTTON_A);
+        return WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage) != nullptr;
+    };
+    Check(toTheMiniGames(), "the mini-games button");
     Check(gVantor.m_State == Vantor::MINIGAMES_ONLY, "the game module in the mini-games");
-    Check(Choose(players, cFeSelectNumPlayers::kCountButtons[0]), "one player");
-    WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
+    Press(WPAD_BUTTON_A);
+    Check(WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage) != nullptr, "one player");
     Press(WPAD_BUTTON_B);
-    players = WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
+    WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
     Press(WPAD_BUTTON_B);
     select = WaitFor<cFeGameSelectKPW>(cMiniGameFlowManager::kLeavePackage);
     Check(select != nullptr, "back with an empty stack shows the game select");
     Check(gVantor.m_State == Vantor::FRONTEND && !gMiniGameManager.mbIsMinigameOnlyMode, "the mode left");
 
-    // In again with two humans.
-    Check(Choose(select, cFeGameSelectKPW::kMiniGamesButton), "the mini-games button again");
-    players = WaitFor<cFeSelectNumPlayers>(cFeSelectNumPlayers::kPackage);
-    Check(Choose(players, cFeSelectNumPlayers::kCountButtons[1]), "two players");
-    WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage);
+    // In again with two humans. One player chosen kept remote 0 alone, so the count of two is offered only once
+    // the second remote is connected again, as a person's is by its press.
+    Check(toTheMiniGames(), "the mini-games button again");
+    Host::Wpad::Connect(1, WPAD_DEV_CORE);
+    Idle(10);
+    Press(WPAD_BUTTON_RIGHT);
+    Press(WPAD_BUTTON_A);
+    Check(WaitFor<cFeSelectMiniGame>(cFeSelectMiniGame::kPackage) != nullptr, "two players");
 
     std::vector<eMiniGame> games;
     for (std::int32_t g = 0; g < eMiniGame_NumGames; ++g) {
@@ -223,8 +243,9 @@ void CheckBackAtTheChoice(const std::string& name, const std::size_t musicBefore
     QuitFromThePauseByRemote("the first game");
     CheckBackAtTheChoice("the first game, quit", music);
 
-    // Every game the program has, each seat a computer (idle humans would hold some games for ever): each
-    // plays to its results, or, when it has not ended after two and a half minutes of play, is quit.
+    // Every game the program has, each seat a computer (idle humans would hold some games for ever; no count a
+    // person can choose seats no human, so the flow is told so here): each plays to its results, or, when it
+    // has not ended after two and a half minutes of play, is quit.
     std::string unfinished;
     for (const eMiniGame game : games) {
         const std::string name = "game " + std::to_string(game);

@@ -145,17 +145,6 @@ void Press(std::uint16_t buttons) {
     Pass();
 }
 
-bool Choose(const cFeMenuScreen* screen, std::uint32_t button) {
-    FEPackage* package = screen != nullptr ? screen->GetPackage() : nullptr;
-    FEObject* object = package != nullptr ? package->FindObjectByHash(button) : nullptr;
-    if (object == nullptr) {
-        return false;
-    }
-    package->SetCurrentButton(object, true, false, nullptr);
-    Press(WPAD_BUTTON_A);
-    return true;
-}
-
 Host::GXPicture MatchFrame(const char* golden) {
     // Per process: the runs go side by side in other shards.
     return MatchFrame(std::filesystem::temp_directory_path() / ("program_run_frames_" + std::to_string(::getpid())),

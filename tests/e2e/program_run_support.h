@@ -1,5 +1,5 @@
 // What the engine program's runs by remote share: one pass of the program's loop with remote 0, a watcher
-// who presses OK on the tutorial hints a game shows its players, screens waited for and buttons chosen,
+// who presses OK on the tutorial hints a game shows its players, screens waited for,
 // pictures matched with golden ones, and the start of a game on the demo disc up to its fly-by.
 #pragma once
 #include <array>
@@ -56,8 +56,6 @@ Screen* Showing(const char* package);
 // comes.
 template <class Screen>
 Screen* WaitFor(const char* package);
-// Makes the button current, as pointing at it would, and presses A on it; false when the package lacks it.
-bool Choose(const cFeMenuScreen* screen, std::uint32_t button);
 
 // The frame of the next pass, compared with the golden picture of that name in tests/e2e/golden, and its
 // texts checked against the front end's layout (none past its box, none over another of its package); the

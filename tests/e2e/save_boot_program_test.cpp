@@ -25,7 +25,6 @@
 #include <unistd.h>
 
 #include "framework/startup/startup.h"
-#include "frontend/engine/FEng/fe_hash.h"
 #include "frontend/engine/FEng/fe_package.h"
 #include "frontend/engine/manager/fe_package_manager.h"
 #include "frontend/screens/boot/legal_screens.h"
@@ -72,7 +71,6 @@ constexpr std::size_t kProfileHeaderBytes = 56;
 constexpr std::size_t kProfileImageBytes = 8192;
 
 using program_run_support::Check;
-using program_run_support::Choose;
 using program_run_support::Failures;
 using program_run_support::Idle;
 using program_run_support::MatchFrame;
@@ -146,13 +144,16 @@ void BootToTheSaveCheck(const std::filesystem::path& root, const std::filesystem
     Check(RunUntil([] { return !cFeQVLegalFMV::sFirstConstruction; }), "the legal movie");
     Check(RunUntil([] { return Game() != nullptr && Game()->m_Memcard != nullptr; }),
           "the memory card set up by the legal movie");
-    const auto* warning = WaitFor<cFeAutoSaveWarning>(cFeAutoSaveWarning::kPackage);
+    Check(WaitFor<cFeAutoSaveWarning>(cFeAutoSaveWarning::kPackage) != nullptr, "the autosave warning");
     Check(!VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage), "no title before the warning");
     Check(!Presentation::Task_Bootup::sStarted, "no save check before the warning's OK");
     if (warningGolden != nullptr) {
         MatchFrame(frames, warningGolden);
     }
-    Check(Choose(warning, cFeAutoSaveWarning::kOkBody), "the warning's OK");
+    // The d-pad lights the warning's OK, its only button, and A presses it.
+    Press(WPAD_BUTTON_DOWN);
+    Idle(6);
+    Press(WPAD_BUTTON_A);
     Check(Presentation::Task_Bootup::sStarted, "the save check started by the warning's OK");
     Check(!VantorFEng::IsPackagePushed(cFeAutoSaveWarning::kPackage), "the warning gone");
 }
@@ -247,13 +248,20 @@ bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
     Check((gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave) != 0, "saving possible");
     Check(AutosaveEnabled(), "autosave on");
 
-    // The options screen: subtitles the other way, accepted, and saved before the game select.
+    // The options screen: subtitles the other way, accepted, and saved before the game select. A person opens
+    // it only from a game's pause menu (played by remote script in classic_pause_program_test.cpp), which this
+    // run does not reach: it is switched to from the title. On it the remote plays as a person's: from the
+    // accept button up past the credits to the subtitles and A, then down again to accept and A.
     const std::vector<std::uint8_t> before = ReadBytes(home / "KSTRBQ0");
     VantorFEng::SwitchPackage(cFeOptions::kPackage);
     const auto* options = WaitFor<cFeOptions>(cFeOptions::kPackage);
-    Check(Choose(options, FEHashUpper("SUBTITLES_RIGHT_BUTTON")), "the subtitles' right arrow");
+    Press(WPAD_BUTTON_UP);
+    Press(WPAD_BUTTON_UP);
+    Press(WPAD_BUTTON_A);
     Check(options != nullptr && options->mSubtitles != DefaultSubtitles(), "subtitles changed");
-    Check(Choose(options, cFeOptions::kNextButton), "the options accepted");
+    Press(WPAD_BUTTON_DOWN);
+    Press(WPAD_BUTTON_DOWN);
+    Press(WPAD_BUTTON_A);
     Check(RunAnswering([] { return !Task_SaveLoad::sCurrentlyRunning; }), "the manual save's end");
     Check(Task_SaveLoad::sMode == Presentation::PlatformSaveLoad::MODE_MANUAL_SAVE, "a manual save");
     Check(RunUntil([] { return VantorFEng::IsPackagePushed(cFeOptions::kGameSelectPackage); }), "the game select");
@@ -261,6 +269,7 @@ bool RunAnswering(const std::function<bool()>& done, const int passes = 2000) {
     Check(ReadBytes(home / "KSTRBQ0") != before, "the option written");
 
     // An autosave as the game module asks for one, here over the game select: the icon is up while it writes.
+    // Called from here: a person's game autosaves only on the board, where the icon is checked in the next run.
     Idle(12);
     if (iWorldServices* world = Service<iWorldServices>::Get()) {
         world->StartSaveLoad(Presentation::PlatformSaveLoad::MODE_AUTO_SAVE);
@@ -308,7 +317,9 @@ std::string ReadDemo(const char* name) {
     Check((gVantorProfileManager.mFlags & cVantorProfileManager::kFlagCanSave) != 0, "saving possible");
     Check(AutosaveEnabled(), "autosave on");
 
-    // A Classic game: its first round's start autosaves.
+    // A Classic game: its first round's start autosaves. Set up in the profile and loaded from here, so that the
+    // save layer's tasks and the icon can be read as it runs; the set-up screens are played by remote script in
+    // classic_setup_remote_test.cpp.
     VantorFEng::PopPackage(cFeOpeningSplashKPW::kPackage);
     Check(RunUntil([] { return !VantorFEng::IsPackagePushed(cFeOpeningSplashKPW::kPackage); }, 100), "the title gone");
     SetUpFourComputerSeats();
