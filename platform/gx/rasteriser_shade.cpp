@@ -610,6 +610,11 @@ void Shade(const GXDrawState& state, QuadSlots& v, const Quad& ras, const LaneCo
         out[3] = Combine(v[st.alphaIn[0]][3], v[st.alphaIn[1]][3], v[st.alphaIn[2]][3], v[st.alphaIn[3]][3], st.alphaOp,
                          st.clampInputs);
         if (single) {  // the previous register is what the draw shows; the stage may have written another
+            // A clamped combine is in 0 to 255 already.
+            if (st.colourOp.dest == 0 && st.colourOp.clamp && st.alphaOp.dest == 0 && st.alphaOp.clamp) {
+                src = out;
+                return;
+            }
             for (int c = 0; c < 3; ++c) {
                 src[c] = ClampLanes(st.colourOp.dest == 0 ? out[c] : v[0][c], 0, 255);
             }
