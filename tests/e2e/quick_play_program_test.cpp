@@ -10,7 +10,7 @@
 // Why in process and not as a player: the set-up cannot make this game. The choice of players offers one to
 // four people, and the first seat stays a person whatever its type arrows do, so no remote script can start a
 // game of four computer seats; nor can any option of the program hold its passes back while streams load, as
-// the second run does. The person's own quick-play game is played by a remote script in
+// the second run does. Five rounds of a person's own quick-play game are played by a remote script in
 // quick_play_person_program_test.cpp.
 #include <gtest/gtest.h>
 
