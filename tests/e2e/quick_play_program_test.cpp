@@ -6,6 +6,12 @@
 // presenter walks them (seen striding), and the leaderboard's Continue ends the round, until the game ends. The game is
 // played twice, the second time pausing while streams load so that loads take fewer passes: both runs match the same
 // golden pictures and leave the same record of the game.
+//
+// Why in process and not as a player: the set-up cannot make this game. The choice of players offers one to
+// four people, and the first seat stays a person whatever its type arrows do, so no remote script can start a
+// game of four computer seats; nor can any option of the program hold its passes back while streams load, as
+// the second run does. Five rounds of a person's own quick-play game are played by a remote script in
+// quick_play_person_program_test.cpp.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -43,4 +43,23 @@ std::string AnswerOn(const int presses) {
     return script;
 }
 
+std::string PickADie() {
+    // The four dice lie across the middle of the screen, hidden under the deeds the last pick showed.
+    std::string script;
+    for (const char* const x : {"-0.6", "-0.45", "-0.3", "-0.15", "0", "0.15", "0.3", "0.45", "0.6"}) {
+        script += classic_person_script::PointAtButton(x, "-0.11");
+    }
+    return script;
+}
+
+std::string AnswerOrPickADie() {
+    return Until(300, "playerprompt|Hint") + "0 20 -\n" + Step(10, "DOWN") + Step(5, "A") + PickADie();
+}
+
+std::string PickSquare(const char* x, const char* y) {
+    using classic_person_script::Point;
+    return Point(40, x, y) + Point(10, "0", "-0.95") + Point(40, x, y) + "0 2 A pointer " + x + " " + y + "\n" +
+           Point(20, x, y);
+}
+
 }  // namespace quick_play_script

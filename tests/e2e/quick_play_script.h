@@ -20,5 +20,15 @@ namespace quick_play_script {
 // A person who answers what comes up with the d-pad and A, `presses` times about five seconds apart: the
 // hints over the counters dealt, the presenter's walk and the leaderboard's Continue.
 [[nodiscard]] std::string AnswerOn(int presses);
+// The person points in turn along the row where the dice are offered, going off the row and back before A at
+// each place, so that when it is to pick, the first die still on offer is taken.
+[[nodiscard]] std::string PickADie();
+// One turn of a person who plays on: waits up to 300 frames for its remote's prompt or a hint, answers with the
+// d-pad and A, then tries the dice as above. (The leaderboard, the get-ready screen and the mini-games' screens
+// leave no trace of their own: the wait running out is the person looking up at them.)
+[[nodiscard]] std::string AnswerOrPickADie();
+// The person points at a square of the board (from -1 to 1 across and down the screen) and presses A there,
+// going off to a bare spot and back first, as the pointer lights what it rests on.
+[[nodiscard]] std::string PickSquare(const char* x, const char* y);
 
 }  // namespace quick_play_script
