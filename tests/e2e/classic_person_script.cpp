@@ -12,6 +12,15 @@ std::string Step(const int frames, const char* buttons) {
 }
 
 // From the edition's splash to the game: the passport, the board, the seats and the intro.
+// `count` presses of the buttons, each after `frames`.
+std::string Presses(const int count, const int frames, const char* buttons) {
+    std::string script;
+    for (int i = 0; i < count; ++i) {
+        script += Step(frames, buttons);
+    }
+    return script;
+}
+
 std::string FromTheSplash() {
     return Step(300, "A") +                     // the splash: play
            Step(100, "A") +                     // a new profile is offered the passport only

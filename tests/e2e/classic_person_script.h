@@ -12,6 +12,8 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 
 // Waits `frames` with nothing held, then presses the buttons for two frames.
 [[nodiscard]] std::string Step(int frames, const char* buttons);
+// `count` such steps of the buttons, each after `frames`.
+[[nodiscard]] std::string Presses(int count, int frames, const char* buttons);
 // From the edition's splash to the game: the passport, the board, the seats and the intro.
 [[nodiscard]] std::string FromTheSplash();
 // The boot and the set-up, in frames of the simulated clock from the first frame, as the launch starts it.

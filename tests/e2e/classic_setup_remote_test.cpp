@@ -20,16 +20,8 @@ namespace classic_setup_e2e {  // unity builds join the end-to-end tests' files
 namespace {
 
 using classic_person_script::Picture;
+using classic_person_script::Presses;
 using classic_person_script::Step;
-
-// `count` presses of the buttons, each after `frames`.
-std::string Presses(const int count, const int frames, const char* buttons) {
-    std::string script;
-    for (int i = 0; i < count; ++i) {
-        script += Step(frames, buttons);
-    }
-    return script;
-}
 
 // The carousel opens on Market Town, the second of its nine boards; each turn is pictured (a name written
 // twice keeps its last picture, so a screen seen again is pictured under a name of its own).

@@ -17,16 +17,8 @@ namespace minigame_person_e2e {  // unity builds join the end-to-end tests' file
 namespace {
 
 using classic_person_script::Picture;
+using classic_person_script::Presses;
 using classic_person_script::Step;
-
-// `count` presses of the buttons, each after `frames`.
-std::string Presses(const int count, const int frames, const char* buttons) {
-    std::string script;
-    for (int i = 0; i < count; ++i) {
-        script += Step(frames, buttons);
-    }
-    return script;
-}
 
 // The carousel lit, down and right light Play, and A plays the game shown.
 std::string PlayTheGameShown() {
