@@ -183,8 +183,7 @@ void BM_OSMesa(benchmark::State& state, const char* scene) {
 }
 
 // Encoding the recording's last picture as the frame writer does, beside the time the host took to draw
-// the frame. Single-coloured pictures (the anti-aliased frames, until the host draws them) compress far
-// faster than real ones: board_single_sampled gives the figure that counts.
+// the frame. Every recording's picture is a drawn scene, so each gives a real figure.
 void BM_WritePng(benchmark::State& state, const char* scene) {
     Host::GXReplay* replay = RecordingOrSkip(state, scene);
     if (replay == nullptr) {
