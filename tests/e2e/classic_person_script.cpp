@@ -98,8 +98,8 @@ std::string Picture(const int frames, const char* name) {
     return "0 " + std::to_string(frames) + " picture " + name + "\n";
 }
 
-std::string PointAtButton(const char* x, const char* y) {
-    return Point(30, x, y) + Point(10, "0", "-0.95") + Point(30, x, y) + "0 2 A pointer " + x + " " + y + "\n";
+std::string PointAtButton(const char* x, const char* y, const int rest) {
+    return Point(rest, x, y) + Point(10, "0", "-0.95") + Point(rest, x, y) + "0 2 A pointer " + x + " " + y + "\n";
 }
 
 std::string BootQuestions() {

@@ -38,7 +38,8 @@ inline constexpr std::int64_t kTellusStartCash = 15000000;
 
 // The pointer lights a front-end button by resting on it and lets go of it only on leaving it, so it goes off
 // to a bare spot at the top and back before A presses the button there.
-[[nodiscard]] std::string PointAtButton(const char* x, const char* y);
+// `rest` is how long it rests there each time.
+[[nodiscard]] std::string PointAtButton(const char* x, const char* y, int rest = 30);
 
 // The boot's autosave warning and "Keep the ledger now?" on an empty save root.
 [[nodiscard]] std::string BootQuestions();

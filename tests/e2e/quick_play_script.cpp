@@ -29,10 +29,8 @@ std::string ToTheFirstResults() {
 }
 
 std::string PickTheLastDie() {
-    // The seeded game leaves the person the first die, left of the middle; the pointer lights what it rests on,
-    // so it goes off to a bare spot and back before A.
-    const char* const at = " pointer -0.16 -0.11\n";
-    return Until(2000, "playerprompt") + "0 30 -" + at + "0 10 - pointer 0 -0.95\n0 30 -" + at + "0 2 A" + at;
+    // The seeded game leaves the person the first die, left of the middle.
+    return Until(2000, "playerprompt") + classic_person_script::PointAtButton("-0.16", "-0.11");
 }
 
 std::string AnswerOn(const int presses) {
@@ -57,9 +55,7 @@ std::string AnswerOrPickADie() {
 }
 
 std::string PickSquare(const char* x, const char* y) {
-    using classic_person_script::Point;
-    return Point(40, x, y) + Point(10, "0", "-0.95") + Point(40, x, y) + "0 2 A pointer " + x + " " + y + "\n" +
-           Point(20, x, y);
+    return classic_person_script::PointAtButton(x, y, 40) + classic_person_script::Point(20, x, y);
 }
 
 }  // namespace quick_play_script
