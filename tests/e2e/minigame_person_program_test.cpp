@@ -1,7 +1,8 @@
 // The engine program driven by a remote script alone, as a person plays the mini-games on their own: from the
-// title the game select's mini-games, one player, the carousel's first game played through its screens and
-// back to the carousel; the game again, paused by the remote's pause button, which stands it still, and left
-// from the pause menu; back twice to the game select. Each screen is compared with a golden picture.
+// title the game select's mini-games, one player, the carousel (each slot showing its game's picture or the
+// lock) and its first game played through its screens and back to the carousel; the game again, paused by
+// the remote's pause button, which stands it still, and left from the pause menu; back twice to the game
+// select. Each screen is compared with a golden picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,11 @@ namespace {
 using classic_person_script::Picture;
 using classic_person_script::Presses;
 using classic_person_script::Step;
+
+// The carousel's seven slots in its picture, inside their edges: the game in the middle, then three each side.
+constexpr golden::Area kCarouselSlots[] = {{260, 150, 120, 110}, {65, 190, 30, 30},  {125, 190, 30, 30},
+                                           {185, 190, 30, 30},   {425, 190, 30, 30}, {485, 190, 30, 30},
+                                           {545, 190, 30, 30}};
 
 // The carousel lit, down and right light Play, and A plays the game shown.
 std::string PlayTheGameShown() {
@@ -65,6 +71,14 @@ TEST(MiniGamePersonProgramTest, APersonPlaysTheFirstGameLeavesItFromThePauseMenu
     };
     for (const auto& [name, screen] : pictures) {
         EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", screen, read(name))) << name;
+    }
+    // Each slot shows a picture (the first game's, and the lock on the others), never a blank swatch.
+    for (const char* name : {"minigame_person_choice", "minigame_person_back", "minigame_person_left"}) {
+        const Host::GXPicture carousel = read(name);
+        for (const golden::Area& slot : kCarouselSlots) {
+            EXPECT_FALSE(golden::IsSingleColour(carousel, slot))
+                << name << ": the slot at " << slot.x << ", " << slot.y << " is blank";
+        }
     }
     // A second on, the paused game has not moved under its menu.
     const Host::GXPicture pause = read("minigame_person_pause");

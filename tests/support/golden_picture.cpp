@@ -1,5 +1,6 @@
 #include "tests/support/golden_picture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,25 @@ bool IsSingleColour(const Host::GXPicture& picture) {
     for (std::size_t i = 4; i + 4 <= p.size(); i += 4) {
         if (std::memcmp(&p[i], &p[0], 3) != 0) {  // colour only: alpha is not shown
             return false;
+        }
+    }
+    return true;
+}
+
+bool IsSingleColour(const Host::GXPicture& picture, const Area& area) {
+    const std::uint32_t right = std::min(picture.width, area.x + area.width);
+    const std::uint32_t bottom = std::min(picture.height, area.y + area.height);
+    if (picture.rgba.size() < static_cast<std::size_t>(picture.width) * picture.height * 4 || area.x >= right ||
+        area.y >= bottom) {
+        return true;
+    }
+    const Host::GXRgba first = picture.At(area.x, area.y);
+    for (std::uint32_t y = area.y; y < bottom; ++y) {
+        for (std::uint32_t x = area.x; x < right; ++x) {
+            const Host::GXRgba c = picture.At(x, y);
+            if (c.r != first.r || c.g != first.g || c.b != first.b) {  // colour only, as above
+                return false;
+            }
         }
     }
     return true;

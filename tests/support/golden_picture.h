@@ -19,5 +19,15 @@ enum class Flat { Refused, Expected };
                                                       Flat flat = Flat::Refused);
 // True when every pixel of the picture has the same colour, or it has none.
 [[nodiscard]] bool IsSingleColour(const Host::GXPicture& picture);
+// A part of a picture: `width` columns from x, `height` rows from y.
+struct Area {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+// The same for that part of the picture (what lies outside the picture left out): a picture drawn blank in
+// one place of a frame that shows others.
+[[nodiscard]] bool IsSingleColour(const Host::GXPicture& picture, const Area& area);
 
 }  // namespace golden

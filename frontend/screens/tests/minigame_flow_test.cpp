@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/engine/FEng/fe_object.h"
@@ -179,5 +180,30 @@ TEST_F(MiniGameFlow, ALockedGameShowsTheLockAndCannotStart) {
     Send(cFeSelectMiniGame::kPackage, cFeSelectMiniGame::kMsgPrevious);
     EXPECT_EQ(play->Flags & (cFeMenuScreen::kFlagHide | cFeMenuScreen::kFlagIgnore), 0u);
 }
+
+// The carousel as the disc's package draws it with every game open: the pictures the disc's build draws.
+class MiniGameCarouselPicture : public MiniGameFlow,
+                                public testing::WithParamInterface<std::pair<std::uint32_t, const char*>> {
+protected:
+    [[nodiscard]] bool DrawsPictures() const override { return true; }
+};
+
+TEST_P(MiniGameCarouselPicture, EachSlotShowsItsGamesOwnPicture) {
+    const auto [turns, golden] = GetParam();
+    mProfile.profile.mMetaGame.mn16UnlockedMinigames = 0xFFF;
+    ASSERT_NE(Show(cFeSelectMiniGame::kPackage), nullptr);
+    for (std::uint32_t turn = 0; turn < turns; ++turn) {
+        Send(cFeSelectMiniGame::kPackage, cFeSelectMiniGame::kMsgNext);
+    }
+    for (int i = 0; i < 24; ++i) {
+        Step(50);
+    }
+    EXPECT_TRUE(MatchesGolden(golden));
+}
+
+// The first game in the middle, then the seventh: seven games a picture, all twelve between them.
+INSTANTIATE_TEST_SUITE_P(Turned, MiniGameCarouselPicture,
+                         testing::Values(std::pair<std::uint32_t, const char*>{0, "minigame_carousel_first"},
+                                         std::pair<std::uint32_t, const char*>{6, "minigame_carousel_seventh"}));
 
 }  // namespace minigame_flow_test

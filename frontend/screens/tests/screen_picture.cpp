@@ -33,6 +33,12 @@ constexpr const char* kDialogPictures[] = {"dialog_card", "card_advance", "card_
                                            "card_free",   "card_goback",  "card_great",    "card_jail",
                                            "card_payup",  "card_repairs", "card_twist",    "owner_tag_1",
                                            "owner_tag_2", "owner_tag_3",  "owner_tag_4"};
+// The mini-game carousel's pictures (its arrows, which other packages share, are left out, as the boards').
+constexpr const char* kCarouselPictures[] = {
+    "minigame_gotojail",     "minigame_trainride",          "minigame_gotohospital", "minigame_bankdividend",
+    "minigame_getoutofjail", "minigame_electedchairperson", "minigame_advancetogo",  "minigame_nearestrailroad",
+    "minigame_schooltax",    "minigame_doctorsfee",         "minigame_saleofstock",  "minigame_christmasfund",
+    "minigame_locked"};
 
 // A swatch as our texture tool writes it from its source.
 std::vector<std::uint8_t> SwatchFile(const std::string& name, std::string& error) {
@@ -74,7 +80,7 @@ testing::AssertionResult ScreenPicture::Open() {
         mFonts->RegisterFontResource("Body.gfn", mFont.data(), static_cast<std::int32_t>(mFont.size())) < 0) {
         return testing::AssertionFailure() << "the demo disc's font";
     }
-    // The swatches from their sources; the deed and dialog pictures as the disc's build draws them.
+    // The swatches from their sources; the deed, dialog and carousel pictures as the disc's build draws them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const char* name : kSwatchNames) {
         std::string error;
@@ -91,10 +97,18 @@ testing::AssertionResult ScreenPicture::Open() {
             return testing::AssertionFailure() << "the deed picture " << name;
         }
     }
-    for (const char* name : kDialogPictures) {
+    const auto built = [&files](const char* name) {
         files.emplace_back(name, ReadFile(std::string(VANTOR_DEMO_TOOLS_DIR) + "/frontend/" + name + ".tga"));
-        if (files.back().second.empty()) {
+        return !files.back().second.empty();
+    };
+    for (const char* name : kDialogPictures) {
+        if (!built(name)) {
             return testing::AssertionFailure() << "the dialog picture " << name;
+        }
+    }
+    for (const char* name : kCarouselPictures) {
+        if (!built(name)) {
+            return testing::AssertionFailure() << "the carousel picture " << name;
         }
     }
     mSwatches.resize(files.size());
