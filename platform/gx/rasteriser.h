@@ -232,7 +232,8 @@ private:
     void CopyTex(std::uint8_t* dest, bool clear);
     void CopyDisp(bool clear);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
-    void Fill(const PendingClear& clear) const;
+    // Clears the band's rows of the rectangle.
+    void Fill(const PendingClear& clear, GXBand band) const;
     // True when [p, p + size) lies in the memory the rasteriser may touch.
     [[nodiscard]] bool InMemory(const void* p, std::size_t size) const;
     // Drops a command: counted, and named on standard error the first time for its call.
@@ -289,8 +290,9 @@ private:
     static constexpr std::size_t kMaxPendingTriangles = 1 << 16;  // drawn then, to bound the memory held
     mutable std::vector<PendingDraw> mPending;
     mutable std::size_t mPendingTriangles = 0;
-    // Clears of copies without pixels, made when something next draws or reads the frame buffer: one that
-    // covers those before it replaces them, so frames left undrawn cost one clear, not one each.
+    // Clears of copies, made when something next draws or reads the frame buffer, in the drawing threads' run
+    // of the triangles after them: one that covers those before it replaces them, so frames left undrawn
+    // cost one clear, not one each.
     mutable std::vector<PendingClear> mPendingClears;
     std::uint32_t mThreadCount = 1;
     bool mPortable = false;

@@ -84,21 +84,22 @@ void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) con
 }
 
 void GXRasteriser::DrawPending() const {
-    for (const PendingClear& clear : mPendingClears) {
-        Fill(clear);
-    }
-    mPendingClears.clear();
-    if (mPending.empty()) {
+    if (mPending.empty() && mPendingClears.empty()) {
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
+    // A band's rows cleared, then drawn: the clears came before the triangles.
     ForEachBand([this, &target](GXBand rows) {
+        for (const PendingClear& clear : mPendingClears) {
+            Fill(clear, rows);
+        }
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
                 GXDrawTriangle(*pending.state, triangle, target, rows);
             }
         }
     });
+    mPendingClears.clear();
     mPending.clear();
     mPendingTriangles = 0;
 }
