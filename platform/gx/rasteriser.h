@@ -336,6 +336,14 @@ private:
     std::array<std::uint32_t, 4> mBlend{0, 1, 0, 3};
     std::array<std::uint32_t, 3> mZMode{1, 3, 1};
     std::array<std::uint32_t, 5> mAlphaCompare{7, 0, 0, 7, 0};
+    // The alpha test's answer for every alpha, kept for the compare it was worked out for.
+    struct AlphaTable {
+        std::array<std::uint32_t, 5> compare{};
+        bool set = false;
+        std::array<bool, 256> passes{};
+        bool always = false;
+    };
+    AlphaTable mAlphaTable;
     bool mColourUpdate = true;
     bool mAlphaUpdate = true;
     std::int32_t mDstAlpha = -1;  // the constant destination alpha, or -1

@@ -204,10 +204,16 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
         }
     }
     s.usedCoords &= sampled;
-    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-        s.alphaPasses[alpha] = AlphaPasses(alpha);
+    if (!mAlphaTable.set || mAlphaTable.compare != mAlphaCompare) {
+        for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+            mAlphaTable.passes[alpha] = AlphaPasses(alpha);
+        }
+        mAlphaTable.always = std::all_of(mAlphaTable.passes.begin(), mAlphaTable.passes.end(), [](bool p) { return p; });
+        mAlphaTable.compare = mAlphaCompare;
+        mAlphaTable.set = true;
     }
-    s.alphaAlways = std::all_of(s.alphaPasses.begin(), s.alphaPasses.end(), [](bool pass) { return pass; });
+    s.alphaPasses = mAlphaTable.passes;
+    s.alphaAlways = mAlphaTable.always;
     s.zEnable = mZMode[0] != 0;
     s.zFunc = mZMode[1];
     s.zUpdate = mZMode[2] != 0;
