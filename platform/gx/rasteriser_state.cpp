@@ -16,6 +16,8 @@ namespace {
 constexpr std::uint32_t kMaxThreads = 4;
 constexpr std::size_t kDecodedEntries = 256;
 constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
+// Images of this many texels or more are decoded on the drawing threads.
+constexpr std::size_t kBandedDecodeTexels = 64 * 64;
 
 // A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
 [[nodiscard]] std::int32_t Konst(const std::array<GXRgba, 4>& k, std::uint32_t sel, int c) {
@@ -274,26 +276,48 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     d.palette = palette.entries;
     d.paletteFormat = palette.format;
     d.paletteCount = palette.count;
-    d.imageBytes.assign(tex.image, tex.image + imageBytes);
+    d.imageBytes.resize(imageBytes);
     if (paletteBytes != 0) {
         d.paletteBytes.assign(palette.entries, palette.entries + paletteBytes);
         palette.entries = d.paletteBytes.data();
     }
     d.checked = mEpoch;
-    const std::uint8_t* image = d.imageBytes.data();
     std::uint32_t w = tex.width, h = tex.height;
     d.footprint = imageBytes + paletteBytes;
     d.levels.resize(tex.levels);
+    std::vector<std::size_t> starts(tex.levels);  // of each level's tiles in the image
+    std::size_t start = 0;
     for (std::uint32_t level = 0; level < tex.levels; ++level) {
         GXDecodedTexture::Level& l = d.levels[level];
         l.width = w;
         l.height = h;
         l.texels.resize(static_cast<std::size_t>(w) * h);
-        GXReadImage(tex.format, image, w, h, palette, l.texels.data());
         d.footprint += l.texels.size() * sizeof(GXRgba);
-        image += GXTiledSize(tex.format, w, h);
+        starts[level] = start;
+        start += GXTiledSize(tex.format, w, h);
         w = std::max(w / 2, 1u);
         h = std::max(h / 2, 1u);
+    }
+    // Each band keeps its share of the bytes and decodes its rows of every level.
+    const auto decode = [&](GXBand band) {
+        const std::size_t from = imageBytes * band.index / band.count;
+        const std::size_t to = imageBytes * (band.index + 1) / band.count;
+        std::memcpy(d.imageBytes.data() + from, tex.image + from, to - from);
+        for (std::uint32_t level = 0; level < tex.levels; ++level) {
+            GXDecodedTexture::Level& l = d.levels[level];
+            for (std::uint32_t y = 0; y < l.height; ++y) {
+                if (band.Holds(y)) {
+                    GXReadImageRow(tex.format, tex.image + starts[level], l.width, y, palette,
+                                   &l.texels[static_cast<std::size_t>(y) * l.width]);
+                }
+            }
+        }
+    };
+    // A large image (a copy of the frame, decoded again in every frame) on the drawing threads.
+    if (static_cast<std::size_t>(tex.width) * tex.height >= kBandedDecodeTexels) {
+        ForEachBand(decode);
+    } else {
+        decode(GXBand{0, 1});
     }
     d.uniform = !d.levels.empty() && !d.levels.front().texels.empty() &&
                 std::all_of(d.levels.begin(), d.levels.end(), [first = d.levels.front().texels.front()](const auto& l) {
