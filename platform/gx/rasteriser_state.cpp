@@ -1,6 +1,7 @@
 // What a draw call reads at each pixel, decoded once when it starts; the cache of decoded textures; and
 // the drawing of the triangles set up so far, on the band threads.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -75,7 +76,7 @@ GXBandTimes GXRasteriser::BandTimes() const {
     return mBands != nullptr ? mBands->SpentSoFar() : GXBandTimes{};
 }
 
-void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) const {
+void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work, const bool shared) const {
     if (mThreadCount <= 1) {
         work(GXBand{0, 1});
         return;
@@ -83,7 +84,7 @@ void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) con
     if (mBands == nullptr) {
         mBands = std::make_unique<GXBandThreads>(mThreadCount);
     }
-    mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); });
+    mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); }, shared);
 }
 
 void GXRasteriser::DrawPending() const {
@@ -91,17 +92,35 @@ void GXRasteriser::DrawPending() const {
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
-    // A band's rows cleared, then drawn: the clears came before the triangles.
-    ForEachBand([this, &target](GXBand rows) {
+    // Rows cleared, then drawn: the clears came before the triangles.
+    const auto draw = [this, &target](GXBand rows, std::uint32_t top, std::uint32_t bottom) {
         for (const PendingClear& clear : mPendingClears) {
             Fill(clear, rows);
         }
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
-                GXDrawTriangle(*pending.state, triangle, target, rows);
+                if (triangle.y0 < bottom && top < triangle.y1) {
+                    GXDrawTriangle(*pending.state, triangle, target, rows);
+                }
             }
         }
-    });
+    };
+    if (mThreadCount <= 1) {
+        draw(GXBand{0, 1}, 0, mColour.height);
+    } else {
+        // Each thread takes the next group of rows not yet drawn until none is left, and draws every triangle
+        // there: a thread held up by a busier part of the picture takes fewer, and a group's rows stay in its
+        // cache from one triangle to the next.
+        const std::uint32_t groups = (mColour.height + GXBand::kBandRows - 1) / GXBand::kBandRows;
+        std::atomic<std::uint32_t> next{0};
+        ForEachBand(
+            [&draw, &next, groups](GXBand) {
+                for (std::uint32_t group = next++; group < groups; group = next++) {
+                    draw(GXBand{group, groups}, group * GXBand::kBandRows, (group + 1) * GXBand::kBandRows);
+                }
+            },
+            true);
+    }
     mPendingClears.clear();
     mPending.clear();
     mPendingTriangles = 0;
@@ -211,7 +230,8 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
         for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
             mAlphaTable.passes[alpha] = AlphaPasses(alpha);
         }
-        mAlphaTable.always = std::all_of(mAlphaTable.passes.begin(), mAlphaTable.passes.end(), [](bool p) { return p; });
+        const auto& passes = mAlphaTable.passes;
+        mAlphaTable.always = std::all_of(passes.begin(), passes.end(), [](bool pass) { return pass; });
         mAlphaTable.compare = mAlphaCompare;
         mAlphaTable.set = true;
     }
