@@ -290,6 +290,8 @@ private:
     };
     static constexpr std::size_t kMaxPendingTriangles = 1 << 16;  // drawn then, to bound the memory held
     mutable std::vector<PendingDraw> mPending;
+    // The state the last draw call read, for the next ones until a call that may change it.
+    std::shared_ptr<const GXDrawState> mDrawState;
     mutable std::size_t mPendingTriangles = 0;
     // Clears of copies, made when something next draws or reads the frame buffer, in the drawing threads' run
     // of the triangles after them: one that covers those before it replaces them, so frames left undrawn
