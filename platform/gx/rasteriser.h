@@ -30,9 +30,9 @@
 // that is not modelled is named once on standard error (see Unmodelled).
 //
 // Triangles are set up as they come and drawn later, all at once, when something reads the frame buffer
-// (a copy, FrameBuffer, DepthAt): on up to four threads, each taking groups of rows as they come and drawing
-// every triangle in order there, so the pixels do not depend on the number of threads. Textures are decoded once and
-// kept while the bytes they came from stay the same.
+// (a copy, FrameBuffer, DepthAt): on up to four threads, each taking groups of rows as they come and
+// drawing every triangle in order there, so the pixels do not depend on the number of threads. Textures are
+// decoded once and kept while the bytes they came from stay the same.
 //
 // Bad input: a copy or texture whose size or format cannot be read, or, once LimitMemory is given,
 // whose bytes fall outside that memory, is refused whole: the command is dropped, counted and named once.
@@ -225,8 +225,8 @@ private:
     [[nodiscard]] std::shared_ptr<const GXDecodedTexture> Decoded(const Texture& tex);
     // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them).
     void DrawPending() const;
-    // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or, shared,
-    // parts of the work the bands take as they come (GXBandThreads::Run).
+    // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or,
+    // shared, the parts of the work the bands take as they come (GXBandThreads::Run).
     void ForEachBand(const std::function<void(GXBand band)>& work, bool shared = false) const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);

@@ -128,7 +128,7 @@ struct GXTarget {
 
 // Rows of one band: band b of n holds the rows whose group of kBandRows is b modulo n. Groups of 16 rows
 // rather than 4: fewer texture lines are read by two threads where groups meet (the board's replay on four
-// threads takes about a tenth less CPU time), and a frame's rows still share out evenly.
+// threads takes about a tenth less CPU time), and a frame's 448 rows still make 28 groups to share out.
 struct GXBand {
     std::uint32_t index = 0, count = 1;
     static constexpr std::uint32_t kBandRows = 16;
