@@ -187,8 +187,14 @@ struct GLPeer::State {
     std::uint8_t matColour[4] = {255, 255, 255, 255};
     std::uint32_t primitive = 0;
     std::vector<Vertex> vertices;
-    // Uploaded textures by image address, format, size and palette.
-    std::map<std::tuple<const std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, GLuint> textures;
+    // Uploaded textures by image address, format, size and palette slot, with the palette's bytes they were
+    // decoded with (none for a direct format).
+    struct Upload {
+        GLuint name = 0;
+        std::vector<std::uint8_t> palette;
+    };
+    std::map<std::tuple<const std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, Upload>
+        textures;
     std::vector<Host::GXRgba> rgba;
     std::vector<std::uint8_t> copied;  // a copy's source rectangle as OpenGL reads it, bottom row first
 
@@ -198,7 +204,7 @@ struct GLPeer::State {
             const auto& [image, format, w, h, tlut] = it->first;
             const std::uint32_t bytes = std::max(Host::GXTiledSize(format, w, h), 1u);
             if (image < end && begin < image + bytes) {
-                glDeleteTextures(1, &it->second);
+                glDeleteTextures(1, &it->second.name);
                 it = textures.erase(it);
             } else {
                 ++it;
@@ -212,27 +218,37 @@ struct GLPeer::State {
     }
 
     // The map's texture, decoded from the memory at its address and uploaded unless an upload of the same
-    // bytes is kept; 0 for an empty map.
-    GLuint Upload(const Map& m) {
+    // bytes is kept; 0 for an empty map. A colour-index image is uploaded again when its palette's entries
+    // changed (another palette loaded in its slot, or new entries written where it lies).
+    GLuint UploadOf(const Map& m) {
         if (m.image == nullptr || m.width == 0 || m.height == 0) {
             return 0;
         }
+        Host::GXPaletteView palette;
+        if (m.tlut < tluts.size() && (m.format == GX_TF_C4 || m.format == GX_TF_C8 || m.format == GX_TF_C14X2)) {
+            palette = {Pointer(tluts[m.tlut][2], tluts[m.tlut][3]), tluts[m.tlut][0], tluts[m.tlut][1]};
+        }
+        std::vector<std::uint8_t> entries;
+        if (palette.entries != nullptr) {
+            entries.assign(palette.entries, palette.entries + std::size_t{palette.count} * 2);
+            entries.push_back(static_cast<std::uint8_t>(palette.format));
+        }
         const auto key = std::make_tuple(m.image, m.format, m.width, m.height, m.tlut);
         if (const auto it = textures.find(key); it != textures.end()) {
-            return it->second;
+            if (it->second.palette == entries) {
+                return it->second.name;
+            }
+            glDeleteTextures(1, &it->second.name);
+            textures.erase(it);
         }
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        Host::GXPaletteView palette;
-        if (m.tlut < tluts.size()) {
-            palette = {Pointer(tluts[m.tlut][2], tluts[m.tlut][3]), tluts[m.tlut][0], tluts[m.tlut][1]};
-        }
         rgba.resize(static_cast<std::size_t>(m.width) * m.height);
         Host::GXReadImage(m.format, m.image, m.width, m.height, palette, rgba.data());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m.width), static_cast<GLsizei>(m.height), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        textures.emplace(key, name);
+        textures.emplace(key, Upload{name, std::move(entries)});
         return name;
     }
 
@@ -264,7 +280,7 @@ struct GLPeer::State {
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
         }
-        const GLuint texture = stage0Map < maps.size() ? Upload(maps[stage0Map]) : 0;
+        const GLuint texture = stage0Map < maps.size() ? UploadOf(maps[stage0Map]) : 0;
         if (texture != 0) {
             const Map& m = maps[stage0Map];
             glEnable(GL_TEXTURE_2D);

@@ -58,9 +58,11 @@ void Replay(Host::GXReplay& replay, Host::GXRasteriser& rasteriser) {
     }
 }
 
-// Seconds the host rasteriser takes for one display copy of the recording, and its last picture.
-double SecondsPerFrame(Host::GXReplay& replay, Host::GXPicture* last) {
+// Seconds the host rasteriser on that many threads takes for one display copy of the recording, and its
+// last picture.
+double SecondsPerFrame(Host::GXReplay& replay, std::uint32_t threads, Host::GXPicture* last) {
     Host::GXRasteriser rasteriser;
+    rasteriser.SetThreads(threads);
     Replay(replay, rasteriser);  // warm
     const auto start = std::chrono::steady_clock::now();
     Replay(replay, rasteriser);
@@ -102,10 +104,10 @@ Host::GXReplay* RecordingOrSkip(benchmark::State& state, const char* scene) {
     return replay;
 }
 
-// The pixels the recording's display copies show.
-std::uint64_t DisplayPixels(Host::GXReplay& replay) {
+// The pixels the recording's display copies show, replayed on as many threads as the run it is for uses.
+std::uint64_t DisplayPixels(Host::GXReplay& replay, std::uint32_t threads) {
     Host::GXPicture last;
-    static_cast<void>(SecondsPerFrame(replay, &last));
+    static_cast<void>(SecondsPerFrame(replay, threads, &last));
     return static_cast<std::uint64_t>(last.width) * last.height * replay.displayCopies;
 }
 
@@ -114,9 +116,10 @@ void BM_HostRasteriser(benchmark::State& state, const char* scene) {
     if (replay == nullptr) {
         return;
     }
-    const std::uint64_t pixels = DisplayPixels(*replay);
+    const auto threads = static_cast<std::uint32_t>(state.range(0));
+    const std::uint64_t pixels = DisplayPixels(*replay, threads);
     Host::GXRasteriser rasteriser;
-    rasteriser.SetThreads(static_cast<std::uint32_t>(state.range(0)));
+    rasteriser.SetThreads(threads);
     const double cpuStart = ProcessSeconds();
     for (auto _ : state) {
         Replay(*replay, rasteriser);
@@ -140,7 +143,7 @@ void BM_FillLimit(benchmark::State& state, const char* scene) {
     if (replay == nullptr) {
         return;
     }
-    const std::uint64_t pixels = DisplayPixels(*replay);
+    const std::uint64_t pixels = DisplayPixels(*replay, 1);
     std::vector<std::uint32_t> frame(Host::GXRasteriser::kEfbWidth * Host::GXRasteriser::kEfbHeight);
     std::uint32_t colour = 0x80402010u;
     for (auto _ : state) {
@@ -165,7 +168,7 @@ void BM_OSMesa(benchmark::State& state, const char* scene) {
     if (replay == nullptr) {
         return;
     }
-    const std::uint64_t pixels = DisplayPixels(*replay);
+    const std::uint64_t pixels = DisplayPixels(*replay, 1);
     gx_gl_peer::GLPeer peer;
     std::string error;
     if (!peer.Open(Host::GXRasteriser::kEfbWidth, Host::GXRasteriser::kEfbHeight, &error)) {
@@ -190,7 +193,7 @@ void BM_WritePng(benchmark::State& state, const char* scene) {
         return;
     }
     Host::GXPicture picture;
-    const double frame = SecondsPerFrame(*replay, &picture);
+    const double frame = SecondsPerFrame(*replay, Host::GXRasteriser::DefaultThreads(), &picture);
     std::vector<std::uint8_t> png;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -208,7 +211,8 @@ void BM_KeepScreen(benchmark::State& state, const char* scene) {
     if (replay == nullptr) {
         return;
     }
-    const double frame = SecondsPerFrame(*replay, nullptr) * replay->displayCopies;
+    const double frame =
+        SecondsPerFrame(*replay, Host::GXRasteriser::DefaultThreads(), nullptr) * replay->displayCopies;
     Host::ResetScreenPicture();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -244,7 +248,7 @@ void WritePictures(const std::string& directory) {
             continue;
         }
         Host::GXPicture host;
-        static_cast<void>(SecondsPerFrame(*replay, &host));
+        static_cast<void>(SecondsPerFrame(*replay, Host::GXRasteriser::DefaultThreads(), &host));
         write(std::string(scene) + "_host", host);
         gx_gl_peer::GLPeer peer;
         if (!peer.Open(Host::GXRasteriser::kEfbWidth, Host::GXRasteriser::kEfbHeight, &error)) {

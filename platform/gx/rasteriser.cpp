@@ -118,6 +118,46 @@ namespace {
     return static_cast<std::uint16_t>(op) >= 0x100;
 }
 
+// Calls that leave what a draw call reads at each pixel (GXDrawState) as it was: vertices, matrices, lights,
+// the set-up of triangles on the screen and the copies' settings.
+[[nodiscard]] bool KeepsDrawState(GXOp op) {
+    switch (op) {
+        case GXOp::Viewport:
+        case GXOp::Scissor:
+        case GXOp::ScissorBoxOffset:
+        case GXOp::Projection:
+        case GXOp::PosMtx:
+        case GXOp::NrmMtx:
+        case GXOp::CurrentMtx:
+        case GXOp::Begin:
+        case GXOp::Position:
+        case GXOp::Colour:
+        case GXOp::TexCoord:
+        case GXOp::End:
+        case GXOp::ClearVtxDesc:
+        case GXOp::VtxDesc:
+        case GXOp::VtxAttrFmt:
+        case GXOp::Array:
+        case GXOp::CallDisplayList:
+        case GXOp::PosMtxIndx:
+        case GXOp::NrmMtxIndx:
+        case GXOp::TexMtxIndx:
+        case GXOp::LightObjIndx:
+        case GXOp::ChanCtrl:
+        case GXOp::ChanAmbColor:
+        case GXOp::ChanMatColor:
+        case GXOp::CullMode:
+        case GXOp::TexCoordGen:
+        case GXOp::CopyClear:
+        case GXOp::TexCopySrc:
+        case GXOp::TexCopyDst:
+        case GXOp::DispCopySrc:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 GXRasteriser::GXRasteriser(std::uint32_t width, std::uint32_t height)
@@ -162,6 +202,9 @@ bool GXRasteriser::Execute(const GXCall& call) {
     const std::vector<std::uint32_t>& a = call.args;
     if (a.size() < ArgsOf(call.op)) {
         return false;
+    }
+    if (!KeepsDrawState(call.op)) {
+        mDrawState.reset();
     }
     switch (call.op) {
         case GXOp::Viewport:
@@ -449,7 +492,10 @@ void GXRasteriser::Flush() {
         mVertices.clear();
         return;
     }
-    mPending.push_back(PendingDraw{DecodeDrawState(), {}});
+    if (mDrawState == nullptr) {
+        mDrawState = DecodeDrawState();
+    }
+    mPending.push_back(PendingDraw{mDrawState, {}});
     switch (mPrimitive) {
         case GX_QUADS:
             for (std::size_t i = 0; i + 4 <= v.size(); i += 4) {

@@ -30,9 +30,9 @@
 // that is not modelled is named once on standard error (see Unmodelled).
 //
 // Triangles are set up as they come and drawn later, all at once, when something reads the frame buffer
-// (a copy, FrameBuffer, DepthAt): on up to four threads, each drawing every triangle in order over its
-// own bands of rows, so the pixels do not depend on the number of threads. Textures are decoded once and
-// kept while the bytes they came from stay the same.
+// (a copy, FrameBuffer, DepthAt): on up to four threads, each taking groups of rows as they come and
+// drawing every triangle in order there, so the pixels do not depend on the number of threads. Textures are
+// decoded once and kept while the bytes they came from stay the same.
 //
 // Bad input: a copy or texture whose size or format cannot be read, or, once LimitMemory is given,
 // whose bytes fall outside that memory, is refused whole: the command is dropped, counted and named once.
@@ -225,14 +225,16 @@ private:
     [[nodiscard]] std::shared_ptr<const GXDecodedTexture> Decoded(const Texture& tex);
     // Draws the triangles set up so far (the frame buffer is not logically changed by waiting for them).
     void DrawPending() const;
-    // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows.
-    void ForEachBand(const std::function<void(GXBand band)>& work) const;
+    // Runs work(band) for each band of rows on the drawing threads; work touches only its band's rows, or,
+    // shared, the parts of the work the bands take as they come (GXBandThreads::Run).
+    void ForEachBand(const std::function<void(GXBand band)>& work, bool shared = false) const;
     void LoadTexture(const std::vector<std::uint32_t>& a);
     void LoadTlut(const std::vector<std::uint32_t>& a);
     void CopyTex(std::uint8_t* dest, bool clear);
     void CopyDisp(bool clear);
     void ClearRect(const std::array<std::uint32_t, 4>& rect);
-    void Fill(const PendingClear& clear) const;
+    // Clears the band's rows of the rectangle.
+    void Fill(const PendingClear& clear, GXBand band) const;
     // True when [p, p + size) lies in the memory the rasteriser may touch.
     [[nodiscard]] bool InMemory(const void* p, std::size_t size) const;
     // Drops a command: counted, and named on standard error the first time for its call.
@@ -288,9 +290,12 @@ private:
     };
     static constexpr std::size_t kMaxPendingTriangles = 1 << 16;  // drawn then, to bound the memory held
     mutable std::vector<PendingDraw> mPending;
+    // The state the last draw call read, for the next ones until a call that may change it.
+    std::shared_ptr<const GXDrawState> mDrawState;
     mutable std::size_t mPendingTriangles = 0;
-    // Clears of copies without pixels, made when something next draws or reads the frame buffer: one that
-    // covers those before it replaces them, so frames left undrawn cost one clear, not one each.
+    // Clears of copies, made when something next draws or reads the frame buffer, in the drawing threads' run
+    // of the triangles after them: one that covers those before it replaces them, so frames left undrawn
+    // cost one clear, not one each.
     mutable std::vector<PendingClear> mPendingClears;
     std::uint32_t mThreadCount = 1;
     bool mPortable = false;
@@ -334,6 +339,14 @@ private:
     std::array<std::uint32_t, 4> mBlend{0, 1, 0, 3};
     std::array<std::uint32_t, 3> mZMode{1, 3, 1};
     std::array<std::uint32_t, 5> mAlphaCompare{7, 0, 0, 7, 0};
+    // The alpha test's answer for every alpha, kept for the compare it was worked out for.
+    struct AlphaTable {
+        std::array<std::uint32_t, 5> compare{};
+        bool set = false;
+        std::array<bool, 256> passes{};
+        bool always = false;
+    };
+    AlphaTable mAlphaTable;
     bool mColourUpdate = true;
     bool mAlphaUpdate = true;
     std::int32_t mDstAlpha = -1;  // the constant destination alpha, or -1

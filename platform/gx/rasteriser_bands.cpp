@@ -40,7 +40,7 @@ GXBandThreads::~GXBandThreads() {
     }
 }
 
-void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work) {
+void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work, const bool shared) {
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         mWork = &work;
@@ -53,10 +53,13 @@ void GXBandThreads::Run(const std::function<void(std::uint32_t)>& work) {
     mDone.wait(lock, [this] { return mBusy == 0; });
     mWork = nullptr;
     const auto used = mBandSeconds.begin() + std::min<std::size_t>(Bands(), kMostBands);
+    double all = 0.0;
     for (auto band = mBandSeconds.begin(); band != used; ++band) {
-        mTimes.all += *band;
+        all += *band;
     }
-    mTimes.slowest += *std::max_element(mBandSeconds.begin(), used);
+    mTimes.all += all;
+    mTimes.slowest += shared ? all / static_cast<double>(used - mBandSeconds.begin())
+                             : *std::max_element(mBandSeconds.begin(), used);
 }
 
 void GXBandThreads::Loop(std::uint32_t band) {

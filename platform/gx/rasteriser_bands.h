@@ -25,8 +25,10 @@ public:
     GXBandThreads& operator=(const GXBandThreads&) = delete;
 
     [[nodiscard]] std::uint32_t Bands() const { return static_cast<std::uint32_t>(mThreads.size()) + 1; }
-    // Runs work(band) for every band, band 0 on the calling thread; returns when all have finished.
-    void Run(const std::function<void(std::uint32_t band)>& work);
+    // Runs work(band) for every band, band 0 on the calling thread; returns when all have finished. shared:
+    // the bands take parts of the work as they come, so on cores of their own they would finish together, and
+    // the run counts its bands' mean time as its slowest (a band kept off its core takes fewer parts).
+    void Run(const std::function<void(std::uint32_t band)>& work, bool shared = false);
 
     // Since the threads started.
     [[nodiscard]] GXBandTimes SpentSoFar() const { return mTimes; }

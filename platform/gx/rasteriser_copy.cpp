@@ -381,36 +381,31 @@ void GXRasteriser::ClearRect(const std::array<std::uint32_t, 4>& r) {
         return;
     }
     const PendingClear clear{x0, y0, x1, y1, mClearColour, mClearZ};
-    if (mCopyPixels) {
-        Fill(clear);
-        return;
-    }
     if (!mPending.empty()) {
         DrawPending();  // the clear comes after the triangles queued before it
     }
+    // Made with the next draws, in the same run of the drawing threads: each clears the rows it then draws.
     std::erase_if(mPendingClears, [&clear](const PendingClear& p) {
         return clear.x0 <= p.x0 && clear.y0 <= p.y0 && p.x1 <= clear.x1 && p.y1 <= clear.y1;
     });
     mPendingClears.push_back(clear);
 }
 
-void GXRasteriser::Fill(const PendingClear& clear) const {
+void GXRasteriser::Fill(const PendingClear& clear, GXBand band) const {
     const std::uint32_t x0 = clear.x0, y0 = clear.y0, x1 = clear.x1, y1 = clear.y1;
     // One row of the colour, copied to every row.
     std::vector<std::uint8_t> line(static_cast<std::size_t>(x1 - x0) * 4);
     for (std::size_t at = 0; at < line.size(); at += 4) {
         std::memcpy(&line[at], &clear.colour, 4);
     }
-    ForEachBand([&](GXBand band) {
-        for (std::uint32_t y = y0; y < y1; ++y) {
-            if (!band.Holds(y)) {
-                continue;
-            }
-            const std::size_t first = static_cast<std::size_t>(y) * mColour.width + x0;
-            std::memcpy(&mColour.rgba[first * 4], line.data(), line.size());
-            std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, clear.z);
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        if (!band.Holds(y)) {
+            continue;
         }
-    });
+        const std::size_t first = static_cast<std::size_t>(y) * mColour.width + x0;
+        std::memcpy(&mColour.rgba[first * 4], line.data(), line.size());
+        std::fill_n(mDepth.begin() + static_cast<std::ptrdiff_t>(first), x1 - x0, clear.z);
+    }
 }
 
 }  // namespace Host

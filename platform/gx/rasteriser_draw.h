@@ -126,10 +126,12 @@ struct GXTarget {
     bool portable = false;  // the code for any x86-64 even where the processor has a faster path
 };
 
-// Rows of one band: band b of n holds the rows whose group of kBandRows is b modulo n.
+// Rows of one band: band b of n holds the rows whose group of kBandRows is b modulo n. Groups of 16 rows
+// rather than 4: fewer texture lines are read by two threads where groups meet (the board's replay on four
+// threads takes about a tenth less CPU time), and a frame's 448 rows still make 28 groups to share out.
 struct GXBand {
     std::uint32_t index = 0, count = 1;
-    static constexpr std::uint32_t kBandRows = 4;
+    static constexpr std::uint32_t kBandRows = 16;
 
     [[nodiscard]] bool Holds(std::uint32_t row) const { return (row / kBandRows) % count == index; }
 };

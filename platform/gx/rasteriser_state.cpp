@@ -1,6 +1,7 @@
 // What a draw call reads at each pixel, decoded once when it starts; the cache of decoded textures; and
 // the drawing of the triangles set up so far, on the band threads.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,9 @@ namespace {
 constexpr std::uint32_t kMaxThreads = 4;
 constexpr std::size_t kDecodedEntries = 256;
 constexpr std::size_t kDecodedBytes = std::size_t{64} << 20;
+// Images of this many texels or more are decoded, and compared with the memory they came from, on the
+// drawing threads.
+constexpr std::size_t kBandedDecodeTexels = 64 * 64;
 
 // A constant colour or fraction for a stage's selection; component c (0 to 3) of the result.
 [[nodiscard]] std::int32_t Konst(const std::array<GXRgba, 4>& k, std::uint32_t sel, int c) {
@@ -72,7 +76,7 @@ GXBandTimes GXRasteriser::BandTimes() const {
     return mBands != nullptr ? mBands->SpentSoFar() : GXBandTimes{};
 }
 
-void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) const {
+void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work, const bool shared) const {
     if (mThreadCount <= 1) {
         work(GXBand{0, 1});
         return;
@@ -80,25 +84,44 @@ void GXRasteriser::ForEachBand(const std::function<void(GXBand band)>& work) con
     if (mBands == nullptr) {
         mBands = std::make_unique<GXBandThreads>(mThreadCount);
     }
-    mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); });
+    mBands->Run([this, &work](std::uint32_t band) { work(GXBand{band, mThreadCount}); }, shared);
 }
 
 void GXRasteriser::DrawPending() const {
-    for (const PendingClear& clear : mPendingClears) {
-        Fill(clear);
-    }
-    mPendingClears.clear();
-    if (mPending.empty()) {
+    if (mPending.empty() && mPendingClears.empty()) {
         return;
     }
     const GXTarget target{mColour.rgba.data(), mDepth.data(), mColour.width, mPortable};
-    ForEachBand([this, &target](GXBand rows) {
+    // Rows cleared, then drawn: the clears came before the triangles.
+    const auto draw = [this, &target](GXBand rows, std::uint32_t top, std::uint32_t bottom) {
+        for (const PendingClear& clear : mPendingClears) {
+            Fill(clear, rows);
+        }
         for (const PendingDraw& pending : mPending) {
             for (const GXTriangle& triangle : pending.triangles) {
-                GXDrawTriangle(*pending.state, triangle, target, rows);
+                if (triangle.y0 < bottom && top < triangle.y1) {
+                    GXDrawTriangle(*pending.state, triangle, target, rows);
+                }
             }
         }
-    });
+    };
+    if (mThreadCount <= 1) {
+        draw(GXBand{0, 1}, 0, mColour.height);
+    } else {
+        // Each thread takes the next group of rows not yet drawn until none is left, and draws every triangle
+        // there: a thread held up by a busier part of the picture takes fewer, and a group's rows stay in its
+        // cache from one triangle to the next.
+        const std::uint32_t groups = (mColour.height + GXBand::kBandRows - 1) / GXBand::kBandRows;
+        std::atomic<std::uint32_t> next{0};
+        ForEachBand(
+            [&draw, &next, groups](GXBand) {
+                for (std::uint32_t group = next++; group < groups; group = next++) {
+                    draw(GXBand{group, groups}, group * GXBand::kBandRows, (group + 1) * GXBand::kBandRows);
+                }
+            },
+            true);
+    }
+    mPendingClears.clear();
     mPending.clear();
     mPendingTriangles = 0;
 }
@@ -203,10 +226,17 @@ std::shared_ptr<const GXDrawState> GXRasteriser::DecodeDrawState() {
         }
     }
     s.usedCoords &= sampled;
-    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-        s.alphaPasses[alpha] = AlphaPasses(alpha);
+    if (!mAlphaTable.set || mAlphaTable.compare != mAlphaCompare) {
+        for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+            mAlphaTable.passes[alpha] = AlphaPasses(alpha);
+        }
+        const auto& passes = mAlphaTable.passes;
+        mAlphaTable.always = std::all_of(passes.begin(), passes.end(), [](bool pass) { return pass; });
+        mAlphaTable.compare = mAlphaCompare;
+        mAlphaTable.set = true;
     }
-    s.alphaAlways = std::all_of(s.alphaPasses.begin(), s.alphaPasses.end(), [](bool pass) { return pass; });
+    s.alphaPasses = mAlphaTable.passes;
+    s.alphaAlways = mAlphaTable.always;
     s.zEnable = mZMode[0] != 0;
     s.zFunc = mZMode[1];
     s.zUpdate = mZMode[2] != 0;
@@ -240,9 +270,24 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     if (found != mDecoded.end()) {
         entry = *found;
         mDecoded.erase(found);
+        // Bytes a copy wrote (checked 0) most likely differ early; others, a large image compared again in a
+        // new frame, most likely do not, and are compared on the drawing threads, each its share.
+        const auto sameImage = [&] {
+            if (entry->checked == 0 || static_cast<std::size_t>(tex.width) * tex.height < kBandedDecodeTexels ||
+                mThreadCount <= 1) {
+                return std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0;
+            }
+            std::array<bool, kMaxThreads> differs{};
+            ForEachBand([&](GXBand band) {
+                const std::size_t from = imageBytes * band.index / band.count;
+                const std::size_t to = imageBytes * (band.index + 1) / band.count;
+                differs[band.index] = std::memcmp(entry->imageBytes.data() + from, tex.image + from, to - from) != 0;
+            });
+            return std::none_of(differs.begin(), differs.end(), [](bool d) { return d; });
+        };
         const bool unchanged =
             entry->checked == mEpoch ||
-            (std::memcmp(entry->imageBytes.data(), tex.image, imageBytes) == 0 &&
+            (sameImage() &&
              (paletteBytes == 0 || std::memcmp(entry->paletteBytes.data(), palette.entries, paletteBytes) == 0));
         if (unchanged) {
             entry->checked = mEpoch;
@@ -267,26 +312,48 @@ std::shared_ptr<const GXDecodedTexture> GXRasteriser::Decoded(const Texture& tex
     d.palette = palette.entries;
     d.paletteFormat = palette.format;
     d.paletteCount = palette.count;
-    d.imageBytes.assign(tex.image, tex.image + imageBytes);
+    d.imageBytes.resize(imageBytes);
     if (paletteBytes != 0) {
         d.paletteBytes.assign(palette.entries, palette.entries + paletteBytes);
         palette.entries = d.paletteBytes.data();
     }
     d.checked = mEpoch;
-    const std::uint8_t* image = d.imageBytes.data();
     std::uint32_t w = tex.width, h = tex.height;
     d.footprint = imageBytes + paletteBytes;
     d.levels.resize(tex.levels);
+    std::vector<std::size_t> starts(tex.levels);  // of each level's tiles in the image
+    std::size_t start = 0;
     for (std::uint32_t level = 0; level < tex.levels; ++level) {
         GXDecodedTexture::Level& l = d.levels[level];
         l.width = w;
         l.height = h;
         l.texels.resize(static_cast<std::size_t>(w) * h);
-        GXReadImage(tex.format, image, w, h, palette, l.texels.data());
         d.footprint += l.texels.size() * sizeof(GXRgba);
-        image += GXTiledSize(tex.format, w, h);
+        starts[level] = start;
+        start += GXTiledSize(tex.format, w, h);
         w = std::max(w / 2, 1u);
         h = std::max(h / 2, 1u);
+    }
+    // Each band keeps its share of the bytes and decodes its rows of every level.
+    const auto decode = [&](GXBand band) {
+        const std::size_t from = imageBytes * band.index / band.count;
+        const std::size_t to = imageBytes * (band.index + 1) / band.count;
+        std::memcpy(d.imageBytes.data() + from, tex.image + from, to - from);
+        for (std::uint32_t level = 0; level < tex.levels; ++level) {
+            GXDecodedTexture::Level& l = d.levels[level];
+            for (std::uint32_t y = 0; y < l.height; ++y) {
+                if (band.Holds(y)) {
+                    GXReadImageRow(tex.format, tex.image + starts[level], l.width, y, palette,
+                                   &l.texels[static_cast<std::size_t>(y) * l.width]);
+                }
+            }
+        }
+    };
+    // A large image (a copy of the frame, decoded again in every frame) on the drawing threads.
+    if (static_cast<std::size_t>(tex.width) * tex.height >= kBandedDecodeTexels) {
+        ForEachBand(decode);
+    } else {
+        decode(GXBand{0, 1});
     }
     d.uniform = !d.levels.empty() && !d.levels.front().texels.empty() &&
                 std::all_of(d.levels.begin(), d.levels.end(), [first = d.levels.front().texels.front()](const auto& l) {

@@ -336,6 +336,19 @@ void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t 
     });
 }
 
+void GXReadImageRow(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t y,
+                    const GXPaletteView& palette, GXRgba* out) {
+    if (image != nullptr && (format == GX_TF_RGBA8 || format == GX_TF_Z24X8)) {
+        ReadRgba8Row(image, width, y, out);
+        return;
+    }
+    ForEachTexelFormat(format, [&](auto fixed) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            out[x] = ReadTexelAt(fixed, image, width, x, y, palette);
+        }
+    });
+}
+
 bool GXWriteRow(std::uint32_t format, std::uint8_t* image, std::uint32_t width, std::uint32_t y,
                 const GXRgba* colours, std::uint32_t count) {
     if (format == GX_TF_RGBA8 || format == GX_TF_Z24X8) {

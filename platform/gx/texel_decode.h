@@ -26,6 +26,9 @@ struct GXPaletteView {
 // Every texel of an image, rows top to bottom, as GXReadTexel reads them one by one.
 void GXReadImage(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
                  const GXPaletteView& palette, GXRgba* out);
+// Row y of an image (width texels), as GXReadImage reads it.
+void GXReadImageRow(std::uint32_t format, const std::uint8_t* image, std::uint32_t width, std::uint32_t y,
+                    const GXPaletteView& palette, GXRgba* out);
 // True when the host reads (and, but for the colour-index formats, writes) images of the format.
 [[nodiscard]] bool GXDecodes(std::uint32_t format);
 // Stores texel (x, y) of an image `width` texels wide in the format, as a copy from the frame buffer does:

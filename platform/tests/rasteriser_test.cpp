@@ -1297,9 +1297,9 @@ TEST_F(RasteriserTest, HalvedCopiesLandInTheirQuadrantsOfTheSurface) {
     }
 }
 
-// Rows of the four-byte formats are written and images read four texels at a time: every byte and texel is
-// the one the texel-by-texel calls give, over whole tiles, the partial tiles at a row's end and rows written
-// short of the image's width.
+// Rows of the four-byte formats are written and images and rows read four texels at a time: every byte and
+// texel is the one the texel-by-texel calls give, over whole tiles, the partial tiles at a row's end and rows
+// written short of the image's width.
 TEST(TexelRowsTest, FourByteFormatsWriteAndReadWholeRowsAsTexelByTexel) {
     constexpr std::uint32_t kW = 10, kH = 6;  // two whole tiles and part of a third across, one and a half down
     std::vector<GXRgba> colours(kW * kH);
@@ -1324,6 +1324,11 @@ TEST(TexelRowsTest, FourByteFormatsWriteAndReadWholeRowsAsTexelByTexel) {
             EXPECT_EQ(image[i], Host::GXReadTexel(format, byRow.data(), kW, i % kW, i / kW, {})) << i;
         }
         EXPECT_EQ(image[kW + 3], colours[kW + 3]);
+        for (std::uint32_t y = 0; y < kH; ++y) {  // a row read alone, as the drawing threads decode them
+            std::vector<GXRgba> row(kW);
+            Host::GXReadImageRow(format, byRow.data(), kW, y, {}, row.data());
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), image.begin() + y * kW)) << y;
+        }
     }
 }
 
