@@ -634,6 +634,67 @@ void Shade(const GXDrawState& state, QuadSlots& v, const Quad& ras, const LaneCo
     }
 }
 
+// The stage set-up most draws use: one stage whose colour and alpha are the texture's times the rasterised
+// colour's, scaled and clamped, from a map of one level whose texels differ; every alpha passes. Its combine
+// needs neither the table of slots nor the input clamps (a texel and a rasterised channel lie in 0 to 255).
+[[nodiscard]] bool Modulates(const GXDrawState& state) {
+    if (state.numStages != 1 || !state.alphaAlways) {
+        return false;
+    }
+    const GXStageState& st = state.stages[0];
+    if (st.map >= state.maps.size() || !st.lit) {
+        return false;
+    }
+    const GXMapState& map = state.maps[st.map];
+    if (map.texture == nullptr || map.texture->uniform || map.lodMatters) {
+        return false;
+    }
+    constexpr std::array<std::uint32_t, 4> kProduct = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO};
+    constexpr std::array<std::uint32_t, 4> kInOrder = {0, 1, 2, 3};
+    const auto plain = [](const GXStageState::Op& op) {
+        return !op.subtract && op.bias == 0 && op.clamp && op.dest == 0;
+    };
+    return st.colourIn == kProduct && st.alphaIn == kProduct && st.texSwap == kInOrder && st.rasSwap == kInOrder &&
+           plain(st.colourOp) && plain(st.alphaOp);
+}
+
+// A combine's scale as a multiplier of its sum, halved after: 2, 4 and 8, or 1 to halve it.
+[[nodiscard]] std::uint16_t ScaleTimesTwo(std::uint32_t scale) {
+    switch (scale) {
+        case GX_CS_SCALE_2:
+            return 4;
+        case GX_CS_SCALE_4:
+            return 8;
+        case GX_CS_DIVIDE_2:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+// The colours of four pixels under a draw that Modulates: Combine's arithmetic on 16-bit lanes, two pixels'
+// four channels in each half (the product of two bytes and the rounding's sums stay below 65536). ras is the
+// rasterised colour so widened, scale each channel's ScaleTimesTwo.
+[[nodiscard, gnu::always_inline]] inline LaneWords Modulate(LaneWords texels, WideTexels ras, Shorts scale) {
+    const WideTexels tex = Widen(texels);
+    const Shorts round = {127, 127, 127, 127, 127, 127, 127, 127}, one = {1, 1, 1, 1, 1, 1, 1, 1};
+    const Shorts most = {255, 255, 255, 255, 255, 255, 255, 255};
+    const auto channel = [&](Shorts t, Shorts r) {
+        const Shorts sum = t * r + round;
+        const Shorts lerp = (sum + (sum >> 8) + one) >> 8;
+        const Shorts scaled = (lerp * scale) >> 1;
+        return scaled > most ? most : scaled;
+    };
+    return Narrow({channel(tex.low, ras.low), channel(tex.high, ras.high)});
+}
+
+// The four channels of four packed pixels.
+[[nodiscard, gnu::always_inline]] inline Quad Unpack(LaneWords words) {
+    const LaneWords byte = {255, 255, 255, 255};
+    const auto channel = [&words, &byte](int c) { return reinterpret_cast<LaneInts>((words >> (8 * c)) & byte); };
+    return {channel(0), channel(1), channel(2), channel(3)};
+}
+
 // Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
 [[nodiscard, gnu::always_inline]] inline LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
     if (!AllNear(v)) {
@@ -753,12 +814,14 @@ struct BlendSource {
     std::uint32_t alphaBits = 0;
     bool weighed = false;
     Lanes srcTerm[4]{}, dstFactor[4]{};
+    bool alphaMix = false;  // the source's alpha and its complement weigh the source and the destination
 };
 
 // weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
 [[nodiscard, gnu::always_inline]] inline BlendSource Source(const GXDrawState& state, const Quad& src, bool weigh) {
     BlendSource out{src, Pack(src), WrittenBytes(state), state.alphaUpdate && state.dstAlpha >= 0,
                     static_cast<std::uint32_t>(state.dstAlpha) << 24};
+    out.alphaMix = state.blendSrc == GX_BL_SRCALPHA && state.blendDst == GX_BL_INVSRCALPHA;
     if (weigh && state.blendMode == GX_BM_BLEND && !ReadsDestination(state.blendSrc, true) &&
         !ReadsDestination(state.blendDst, false)) {
         Lanes fs[4];
@@ -793,6 +856,12 @@ struct BlendSource {
                 for (int c = 0; c < 4; ++c) {
                     mixed[c] =
                         RoundBlended(source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c]);
+                }
+            } else if (source.alphaMix) {  // Factors' two, the quotient worked out once
+                const Lanes fs = Over255(src[3]), fd = Splat(1.0f) - fs;
+                for (int c = 0; c < 4; ++c) {
+                    mixed[c] = RoundBlended(__builtin_convertvector(src[c], Lanes) * fs +
+                                            __builtin_convertvector(d[c], Lanes) * fd);
                 }
             } else {
                 Lanes fs[4], fd[4];
@@ -975,6 +1044,8 @@ struct Edges {
     }
 }
 
+// The walk over a triangle's pixels; kModulates: the draw Modulates, and its one stage is worked out here.
+template <bool kModulates>
 [[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
                                                   const GXTarget& target, GXBand band) {
     const std::uint32_t used = state.usedCoords;
@@ -1027,6 +1098,16 @@ struct Edges {
         GroupGradients(tri, state.lodCoords, Splat(0.5f), 0.5f, gradients);
         StageLods(state, gradients, stageLod);
     }
+    // A draw that Modulates: its stage's map, filter and scales, and the corners' one colour widened for it.
+    const GXStageState& stage = state.stages[0];
+    const GXMapState& stageMap = state.maps[kModulates ? stage.map : 0];
+    const bool stageLinear = LinearBase(stageMap.magFilter);
+    const std::uint16_t colourScale = ScaleTimesTwo(stage.colourOp.scale);
+    const std::uint16_t alphaScale = ScaleTimesTwo(stage.alphaOp.scale);
+    const Shorts scales = {colourScale, colourScale, colourScale, alphaScale,
+                           colourScale, colourScale, colourScale, alphaScale};
+    const WideTexels flatRasWide = Widen(Pack(flatRas));
+    const bool channelsBlended = state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT;
     // Where the weights of a group allow the corners' one colour, the stages give it the colour they gave the
     // last such group.
     Quad shaded;
@@ -1085,7 +1166,9 @@ struct Edges {
             }
             Quad ras;
             if (flatHere) {
-                ras = flatRas;
+                if constexpr (!kModulates) {
+                    ras = flatRas;
+                }
             } else {
                 Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
                 if (state.usesRasterised) {
@@ -1107,6 +1190,16 @@ struct Edges {
                     st[n][0] += k[i] * Splat(tri.coords[i][n][0]);
                     st[n][1] += k[i] * Splat(tri.coords[i][n][1]);
                 }
+            }
+            if constexpr (kModulates) {
+                const std::array<Lanes, 2>& coord = st[stage.coord];
+                const LaneWords texels = SampleLevelLanes(stageMap, 0, stageLinear, coord[0], coord[1], live);
+                blend.packed = Modulate(texels, flatHere ? flatRasWide : Widen(Pack(ras)), scales);
+                if (channelsBlended) {
+                    blend.src = Unpack(blend.packed);
+                }
+                Blend(state, blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
+                continue;
             }
             Quad src;
             const bool sameShade = used == 0 && (!state.usesRasterised || flatHere);
@@ -1150,14 +1243,22 @@ struct Edges {
 // the same pixels.
 [[gnu::flatten]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
                                            GXBand band) {
-    DrawTriangleIn(state, tri, target, band);
+    if (Modulates(state)) {
+        DrawTriangleIn<true>(state, tri, target, band);
+    } else {
+        DrawTriangleIn<false>(state, tri, target, band);
+    }
 }
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
                                                                     const GXTarget& target, GXBand band) {
-    DrawTriangleIn(state, tri, target, band);
+    if (Modulates(state)) {
+        DrawTriangleIn<true>(state, tri, target, band);
+    } else {
+        DrawTriangleIn<false>(state, tri, target, band);
+    }
 }
 
 [[nodiscard]] bool ProcessorHasV3() {
