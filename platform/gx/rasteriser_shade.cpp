@@ -258,13 +258,13 @@ struct WideTexels {
 
 // Texels at the given indices, all inside the level.
 [[nodiscard, gnu::always_inline]] inline LaneWords Fetch(const GXRgba* texels, LaneInts index) {
-    LaneWords out;
-    for (std::uint32_t k = 0; k < kLanes; ++k) {
+    const auto at = [texels](std::int32_t i) {
         std::uint32_t word;
-        std::memcpy(&word, texels + index[k], 4);
-        out[k] = word;
-    }
-    return out;
+        std::memcpy(&word, texels + i, 4);
+        return word;
+    };
+    // Built in registers: words stored one by one and read back as a vector stall the load.
+    return LaneWords{at(index[0]), at(index[1]), at(index[2]), at(index[3])};
 }
 
 // SampleLevel for four pixels, one texel word each. The pixels that are not live sample at 0 (or not at all)
