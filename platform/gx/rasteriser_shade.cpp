@@ -267,19 +267,18 @@ struct WideTexels {
     return LaneWords{at(index[0]), at(index[1]), at(index[2]), at(index[3])};
 }
 
-// SampleLevel for four pixels, one texel word each. The pixels that are not live sample at 0 (or not at all)
-// and their texels mean nothing.
+// SampleLevel for four pixels, one texel word each. The pixels that are not live (lanes of liveMask not set)
+// sample at 0 (or not at all) and their texels mean nothing.
 [[nodiscard]] LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level, bool linear, Lanes s, Lanes t,
-                                         const bool (&live)[kLanes]) {
+                                         LaneInts liveMask) {
     const GXDecodedTexture::Level& l = map.texture->levels[level];
     const std::uint32_t w = l.width, h = l.height;
-    const LaneInts liveMask = LiveMask(live);
     const Lanes u = liveMask ? s * Splat(static_cast<float>(w)) : Splat(0.0f);
     const Lanes v = liveMask ? t * Splat(static_cast<float>(h)) : Splat(0.0f);
     if (!AllNear(u) || !AllNear(v)) {  // far out or not a number: lane by lane
         LaneWords out{};
         for (std::uint32_t k = 0; k < kLanes; ++k) {
-            if (live[k]) {
+            if (liveMask[k] != 0) {
                 const GXRgba texel = SampleLevel(map, level, linear, s[k], t[k]);
                 std::uint32_t word;
                 std::memcpy(&word, &texel, 4);
@@ -311,6 +310,12 @@ struct WideTexels {
     const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
     const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
     return Narrow(MixWide(top, bottom, WidenWeights(fy)));
+}
+
+[[nodiscard, gnu::always_inline]] inline LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level,
+                                                                   bool linear, Lanes s, Lanes t,
+                                                                   const bool (&live)[kLanes]) {
+    return SampleLevelLanes(map, level, linear, s, t, LiveMask(live));
 }
 
 // SampleLevelLanes with each pixel's own level and filter (linear: all ones), the pixels that share them
@@ -815,6 +820,7 @@ struct BlendSource {
     bool weighed = false;
     Lanes srcTerm[4]{}, dstFactor[4]{};
     bool alphaMix = false;  // the source's alpha and its complement weigh the source and the destination
+    bool replaces = false;  // the packed source is written whole: no blend, every byte written
 };
 
 // weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
@@ -822,6 +828,8 @@ struct BlendSource {
     BlendSource out{src, Pack(src), WrittenBytes(state), state.alphaUpdate && state.dstAlpha >= 0,
                     static_cast<std::uint32_t>(state.dstAlpha) << 24};
     out.alphaMix = state.blendSrc == GX_BL_SRCALPHA && state.blendDst == GX_BL_INVSRCALPHA;
+    out.replaces = state.blendMode != GX_BM_BLEND && state.blendMode != GX_BM_SUBTRACT &&
+                   state.blendMode != GX_BM_LOGIC && out.written == 0xFFFFFFFFu && !out.setsAlpha;
     if (weigh && state.blendMode == GX_BM_BLEND && !ReadsDestination(state.blendSrc, true) &&
         !ReadsDestination(state.blendDst, false)) {
         Lanes fs[4];
@@ -838,6 +846,10 @@ struct BlendSource {
 // The blender: the source over the first count pixels at pixels, written where live (all ones).
 [[gnu::always_inline]] inline void Blend(const GXDrawState& state, const BlendSource& source, std::uint8_t* pixels,
                                          std::uint32_t count, LaneInts live) {
+    if (source.replaces && count == kLanes && AllSet(live)) {  // nothing of the destination stays
+        StoreWords(pixels, source.packed, kLanes);
+        return;
+    }
     const auto packed = LoadWords<LaneWords>(pixels, count);
     const auto dst = [&packed] {
         const LaneWords byte = {255, 255, 255, 255};
@@ -1148,8 +1160,10 @@ template <bool kModulates>
                     if (!AnySet(liveMask)) {
                         continue;
                     }
-                    for (std::uint32_t i = 0; i < kLanes; ++i) {
-                        live[i] = liveMask[i] != 0;
+                    if constexpr (!kModulates) {
+                        for (std::uint32_t i = 0; i < kLanes; ++i) {
+                            live[i] = liveMask[i] != 0;
+                        }
                     }
                 }
                 Lanes q[3];
@@ -1193,7 +1207,7 @@ template <bool kModulates>
             }
             if constexpr (kModulates) {
                 const std::array<Lanes, 2>& coord = st[stage.coord];
-                const LaneWords texels = SampleLevelLanes(stageMap, 0, stageLinear, coord[0], coord[1], live);
+                const LaneWords texels = SampleLevelLanes(stageMap, 0, stageLinear, coord[0], coord[1], liveMask);
                 blend.packed = Modulate(texels, flatHere ? flatRasWide : Widen(Pack(ras)), scales);
                 if (channelsBlended) {
                     blend.src = Unpack(blend.packed);
