@@ -862,6 +862,22 @@ struct BlendSource {
     LaneWords result;
     switch (state.blendMode) {
         case GX_BM_BLEND: {
+            if (source.alphaMix && !source.weighed) {
+                // An alpha of 255 weighs the source by 1 and the destination by 0, one of 0 the other way round:
+                // the mix is then exactly the one or the other.
+                const LaneInts ignored = ~live;
+                if (AllSet((src[3] == SplatInt(255)) | ignored)) {
+                    result = source.packed;
+                    break;
+                }
+                if (AllSet((src[3] == SplatInt(0)) | ignored)) {
+                    if (!source.setsAlpha) {
+                        return;
+                    }
+                    result = packed;
+                    break;
+                }
+            }
             const Quad d = dst();
             Quad mixed;
             if (source.weighed) {
