@@ -735,7 +735,7 @@ template <class V>
 
 // The depth test of the first count pixels of four that are live (all ones in live), and the depth written
 // where it passes; a pixel failing it is no longer live.
-[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
+[[gnu::always_inline]] inline void DepthTest(std::uint32_t zFunc, bool zUpdate, std::uint32_t* depthAt, Lanes depth,
                                              std::uint32_t count, LaneInts& live) {
     Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
     clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
@@ -751,7 +751,7 @@ template <class V>
     // Depths are 24-bit, so the signed comparisons are the unsigned ones.
     const auto stored = LoadWords<LaneInts>(depthAt, count);
     LaneInts pass;
-    switch (state.zFunc) {
+    switch (zFunc) {
         case GX_NEVER:
             pass = LaneInts{};
             break;
@@ -778,11 +778,16 @@ template <class V>
             break;
     }
     pass &= live;
-    if (state.zUpdate) {
+    if (zUpdate) {
         const LaneInts written = pass ? z : stored;
         StoreWords(depthAt, written, count);
     }
     live = pass;
+}
+
+[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
+                                             std::uint32_t count, LaneInts& live) {
+    DepthTest(state.zFunc, state.zUpdate, depthAt, depth, count, live);
 }
 
 // Whether a blend factor reads the destination (the source's colour factor is the destination's colour).
@@ -812,6 +817,8 @@ template <class V>
 // What the blender takes from the source before it reads the destination: the colours, packed, and where
 // neither factor reads the destination, the source's weighted term and the destination's factor.
 struct BlendSource {
+    // The blender's settings, copied: the pixels' stores could otherwise alias the draw state.
+    std::uint32_t mode = 0, srcFactorKind = 0, dstFactorKind = 0, logicOp = 0;
     Quad src;
     LaneWords packed;
     std::uint32_t written = 0;  // the bytes of a pixel the draw writes
@@ -825,7 +832,14 @@ struct BlendSource {
 
 // weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
 [[nodiscard, gnu::always_inline]] inline BlendSource Source(const GXDrawState& state, const Quad& src, bool weigh) {
-    BlendSource out{src, Pack(src), WrittenBytes(state), state.alphaUpdate && state.dstAlpha >= 0,
+    BlendSource out{state.blendMode,
+                    state.blendSrc,
+                    state.blendDst,
+                    state.logicOp,
+                    src,
+                    Pack(src),
+                    WrittenBytes(state),
+                    state.alphaUpdate && state.dstAlpha >= 0,
                     static_cast<std::uint32_t>(state.dstAlpha) << 24};
     out.alphaMix = state.blendSrc == GX_BL_SRCALPHA && state.blendDst == GX_BL_INVSRCALPHA;
     out.replaces = state.blendMode != GX_BM_BLEND && state.blendMode != GX_BM_SUBTRACT &&
@@ -844,8 +858,8 @@ struct BlendSource {
 }
 
 // The blender: the source over the first count pixels at pixels, written where live (all ones).
-[[gnu::always_inline]] inline void Blend(const GXDrawState& state, const BlendSource& source, std::uint8_t* pixels,
-                                         std::uint32_t count, LaneInts live) {
+[[gnu::always_inline]] inline void Blend(const BlendSource& source, std::uint8_t* pixels, std::uint32_t count,
+                                         LaneInts live) {
     if (source.replaces && count == kLanes && AllSet(live)) {  // nothing of the destination stays
         StoreWords(pixels, source.packed, kLanes);
         return;
@@ -860,7 +874,7 @@ struct BlendSource {
     };
     const Quad& src = source.src;
     LaneWords result;
-    switch (state.blendMode) {
+    switch (source.mode) {
         case GX_BM_BLEND: {
             if (source.alphaMix && !source.weighed) {
                 // An alpha of 255 weighs the source by 1 and the destination by 0, one of 0 the other way round:
@@ -893,8 +907,8 @@ struct BlendSource {
                 }
             } else {
                 Lanes fs[4], fd[4];
-                Factors(state.blendSrc, true, src, d, fs);
-                Factors(state.blendDst, false, src, d, fd);
+                Factors(source.srcFactorKind, true, src, d, fs);
+                Factors(source.dstFactorKind, false, src, d, fd);
                 for (int c = 0; c < 4; ++c) {
                     mixed[c] = RoundBlended(__builtin_convertvector(src[c], Lanes) * fs[c] +
                                             __builtin_convertvector(d[c], Lanes) * fd[c]);
@@ -910,7 +924,7 @@ struct BlendSource {
             break;
         }
         case GX_BM_LOGIC:
-            result = LogicOp(state.logicOp, source.packed, packed);
+            result = LogicOp(source.logicOp, source.packed, packed);
             break;
         default:
             result = source.packed;
@@ -1067,13 +1081,120 @@ struct Edges {
                     continue;
                 }
             }
-            Blend(state, source, row + static_cast<std::size_t>(x) * 4, lanes, live);
+            Blend(source, row + static_cast<std::size_t>(x) * 4, lanes, live);
         }
     }
 }
 
-// The walk over a triangle's pixels; kModulates: the draw Modulates, and its one stage is worked out here.
-template <bool kModulates>
+// Without depth or coordinates a pixel of a triangle of one colour needs its weights only to check that their
+// sum is a normal number, which holds for the whole triangle where every corner's 1/w lies well inside the
+// normal range and the triangle is large against its coordinates: rounding cannot then bring all three
+// weights of a pixel inside near 0 together, the largest staying above a third of their sum.
+[[nodiscard]] bool SumNormalEverywhere(const GXTriangle& tri) {
+    float extent = static_cast<float>(std::max(tri.x1, tri.y1)) + 1.0f;
+    for (const GXTriangle::Corner& c : tri.corner) {
+        if (!(c.invW >= 0x1p-30f && c.invW <= 0x1p30f)) {
+            return false;
+        }
+        extent = std::max({extent, std::fabs(c.x) + 1.0f, std::fabs(c.y) + 1.0f});
+    }
+    return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
+}
+
+// A triangle under a draw that Modulates: DrawTriangleIn's walk with the stage worked out in place, every
+// alpha passing, and what the triangle and the draw give every pixel read once into locals (the pixels'
+// stores could otherwise alias them, so they would be read again for each four pixels).
+[[gnu::always_inline]] inline void DrawModulated(const GXDrawState& state, const GXTriangle& tri,
+                                                 const GXTarget& target, GXBand band) {
+    const bool depthTested = state.zEnable && !(state.zFunc == GX_ALWAYS && !state.zUpdate);
+    const std::uint32_t zFunc = state.zFunc;
+    const bool zUpdate = state.zUpdate;
+    const GXStageState& stage = state.stages[0];
+    const GXMapState& map = state.maps[stage.map];
+    const bool linear = LinearBase(map.magFilter);
+    const std::uint16_t colourScale = ScaleTimesTwo(stage.colourOp.scale);
+    const std::uint16_t alphaScale = ScaleTimesTwo(stage.alphaOp.scale);
+    const Shorts scales = {colourScale, colourScale, colourScale, alphaScale,
+                           colourScale, colourScale, colourScale, alphaScale};
+    const bool flat = tri.colour[0] == tri.colour[1] && tri.colour[1] == tri.colour[2];
+    const bool flatEverywhere = flat && SumNormalEverywhere(tri);
+    const WideTexels flatRas = Widen(LaneWords{} + std::bit_cast<std::uint32_t>(tri.colour[0]));
+    const Lanes weightDx[3] = {Splat(tri.weight[0].dx), Splat(tri.weight[1].dx), Splat(tri.weight[2].dx)};
+    Lanes corner[3][4], coordS[3], coordT[3];
+    for (int i = 0; i < 3; ++i) {
+        const GXRgba& c = tri.colour[i];
+        corner[i][0] = Splat(c.r);
+        corner[i][1] = Splat(c.g);
+        corner[i][2] = Splat(c.b);
+        corner[i][3] = Splat(c.a);
+        coordS[i] = Splat(tri.coords[i][stage.coord][0]);
+        coordT[i] = Splat(tri.coords[i][stage.coord][1]);
+    }
+    const Lanes depthDx = Splat(tri.depth.dx);
+    const std::uint32_t x0 = tri.x0;
+    const bool channelsBlended = state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT;
+    BlendSource blend = Source(state, Quad{}, false);
+    const Edges edges(tri);
+    for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
+        if (!band.Holds(y)) {
+            continue;
+        }
+        const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
+        Lanes rowWeight[3];
+        for (int i = 0; i < 3; ++i) {
+            rowWeight[i] = Splat(tri.weight[i].at + tri.weight[i].dy * rowY);
+        }
+        const Lanes rowDepth = Splat(tri.depth.at + tri.depth.dy * rowY);
+        std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
+        std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+        std::uint32_t left = 0, right = 0;
+        edges.Run(y, tri.x0, tri.x1, left, right);
+        for (std::uint32_t x = left; x < right; x += kLanes) {
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            LaneInts live = FirstLanes(lanes);
+            const auto fx = static_cast<float>(x - x0);
+            const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
+            if (depthTested) {  // hidden pixels are not shaded, nor their weights divided
+                DepthTest(zFunc, zUpdate, depthRow + x, rowDepth + depthDx * cx, lanes, live);
+                if (!AnySet(live)) {
+                    continue;
+                }
+            }
+            Lanes q[3];
+            for (int i = 0; i < 3; ++i) {
+                q[i] = rowWeight[i] + weightDx[i] * cx;
+            }
+            const Lanes invW = q[0] + q[1] + q[2];
+            Lanes k[3];
+            for (int i = 0; i < 3; ++i) {
+                k[i] = q[i] / invW;  // perspective-correct weight
+            }
+            WideTexels ras = flatRas;
+            if (!flat || !(flatEverywhere || AllNormal(invW))) {
+                Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
+                for (int i = 0; i < 3; ++i) {
+                    for (int c = 0; c < 4; ++c) {
+                        colour[c] += k[i] * corner[i][c];
+                    }
+                }
+                ras = Widen(Pack({RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes),
+                                  RoundClamp8(colour[2], lanes), RoundClamp8(colour[3], lanes)}));
+            }
+            Lanes s = Splat(0.0f), t = Splat(0.0f);
+            for (int i = 0; i < 3; ++i) {
+                s += k[i] * coordS[i];
+                t += k[i] * coordT[i];
+            }
+            blend.packed = Modulate(SampleLevelLanes(map, 0, linear, s, t, live), ras, scales);
+            if (channelsBlended) {
+                blend.src = Unpack(blend.packed);
+            }
+            Blend(blend, row + static_cast<std::size_t>(x) * 4, lanes, live);
+        }
+    }
+}
+
+// The walk over a triangle's pixels.
 [[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
                                                   const GXTarget& target, GXBand band) {
     const std::uint32_t used = state.usedCoords;
@@ -1085,20 +1206,8 @@ template <bool kModulates>
     // wherever their sum is a normal number (checked for each four pixels).
     const bool flat = state.usesRasterised && tri.colour[0] == tri.colour[1] && tri.colour[1] == tri.colour[2];
     const Quad flatRas = SplatQuad({tri.colour[0].r, tri.colour[0].g, tri.colour[0].b, tri.colour[0].a});
-    // Without depth or coordinates a pixel needs its weights only to check that sum, which holds for the whole
-    // triangle where every corner's 1/w lies well inside the normal range and the triangle is large against
-    // its coordinates: rounding cannot then bring all three weights of a pixel inside near 0 together, the
-    // largest staying above a third of their sum.
-    const bool flatEverywhere = flat && [&tri] {
-        float extent = static_cast<float>(std::max(tri.x1, tri.y1)) + 1.0f;
-        for (const GXTriangle::Corner& c : tri.corner) {
-            if (!(c.invW >= 0x1p-30f && c.invW <= 0x1p30f)) {
-                return false;
-            }
-            extent = std::max({extent, std::fabs(c.x) + 1.0f, std::fabs(c.y) + 1.0f});
-        }
-        return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
-    }();
+    // Without depth or coordinates a pixel needs its weights only to check that sum (SumNormalEverywhere).
+    const bool flatEverywhere = flat && SumNormalEverywhere(tri);
     QuadSlots v;
     for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
         v[slot] = SplatQuad(state.initial[slot]);
@@ -1126,16 +1235,6 @@ template <bool kModulates>
         GroupGradients(tri, state.lodCoords, Splat(0.5f), 0.5f, gradients);
         StageLods(state, gradients, stageLod);
     }
-    // A draw that Modulates: its stage's map, filter and scales, and the corners' one colour widened for it.
-    const GXStageState& stage = state.stages[0];
-    const GXMapState& stageMap = state.maps[kModulates ? stage.map : 0];
-    const bool stageLinear = LinearBase(stageMap.magFilter);
-    const std::uint16_t colourScale = ScaleTimesTwo(stage.colourOp.scale);
-    const std::uint16_t alphaScale = ScaleTimesTwo(stage.alphaOp.scale);
-    const Shorts scales = {colourScale, colourScale, colourScale, alphaScale,
-                           colourScale, colourScale, colourScale, alphaScale};
-    const WideTexels flatRasWide = Widen(Pack(flatRas));
-    const bool channelsBlended = state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT;
     // Where the weights of a group allow the corners' one colour, the stages give it the colour they gave the
     // last such group.
     Quad shaded;
@@ -1176,10 +1275,8 @@ template <bool kModulates>
                     if (!AnySet(liveMask)) {
                         continue;
                     }
-                    if constexpr (!kModulates) {
-                        for (std::uint32_t i = 0; i < kLanes; ++i) {
-                            live[i] = liveMask[i] != 0;
-                        }
+                    for (std::uint32_t i = 0; i < kLanes; ++i) {
+                        live[i] = liveMask[i] != 0;
                     }
                 }
                 Lanes q[3];
@@ -1196,9 +1293,7 @@ template <bool kModulates>
             }
             Quad ras;
             if (flatHere) {
-                if constexpr (!kModulates) {
-                    ras = flatRas;
-                }
+                ras = flatRas;
             } else {
                 Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
                 if (state.usesRasterised) {
@@ -1220,16 +1315,6 @@ template <bool kModulates>
                     st[n][0] += k[i] * Splat(tri.coords[i][n][0]);
                     st[n][1] += k[i] * Splat(tri.coords[i][n][1]);
                 }
-            }
-            if constexpr (kModulates) {
-                const std::array<Lanes, 2>& coord = st[stage.coord];
-                const LaneWords texels = SampleLevelLanes(stageMap, 0, stageLinear, coord[0], coord[1], liveMask);
-                blend.packed = Modulate(texels, flatHere ? flatRasWide : Widen(Pack(ras)), scales);
-                if (channelsBlended) {
-                    blend.src = Unpack(blend.packed);
-                }
-                Blend(state, blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
-                continue;
             }
             Quad src;
             const bool sameShade = used == 0 && (!state.usesRasterised || flatHere);
@@ -1262,7 +1347,7 @@ template <bool kModulates>
             }
             blend.src = src;
             blend.packed = Pack(src);
-            Blend(state, blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
+            Blend(blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
         }
     }
 }
@@ -1274,9 +1359,9 @@ template <bool kModulates>
 [[gnu::flatten]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
                                            GXBand band) {
     if (Modulates(state)) {
-        DrawTriangleIn<true>(state, tri, target, band);
+        DrawModulated(state, tri, target, band);
     } else {
-        DrawTriangleIn<false>(state, tri, target, band);
+        DrawTriangleIn(state, tri, target, band);
     }
 }
 
@@ -1285,9 +1370,9 @@ template <bool kModulates>
 [[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
                                                                     const GXTarget& target, GXBand band) {
     if (Modulates(state)) {
-        DrawTriangleIn<true>(state, tri, target, band);
+        DrawModulated(state, tri, target, band);
     } else {
-        DrawTriangleIn<false>(state, tri, target, band);
+        DrawTriangleIn(state, tri, target, band);
     }
 }
 
