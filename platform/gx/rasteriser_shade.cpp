@@ -312,9 +312,10 @@ struct WideTexels {
     return Narrow(MixWide(top, bottom, WidenWeights(fy)));
 }
 
+// The same with a flag for each pixel.
 [[nodiscard, gnu::always_inline]] inline LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level,
-                                                                   bool linear, Lanes s, Lanes t,
-                                                                   const bool (&live)[kLanes]) {
+                                                                    bool linear, Lanes s, Lanes t,
+                                                                    const bool (&live)[kLanes]) {
     return SampleLevelLanes(map, level, linear, s, t, LiveMask(live));
 }
 
