@@ -307,6 +307,29 @@ struct WideTexels {
     const LaneInts x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
     const LaneInts row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
     const WideTexels wx = WidenWeights(fx);
+    // Where every live pixel's two texels of a row lie side by side, each row's pair is one eight-byte read
+    // (the pixels that are not live read their row's first two).
+    if (w >= 2 && AllSet((x1 == x0 + SplatInt(1)) | ~liveMask)) {
+        const LaneInts first = liveMask ? x0 : SplatInt(0);
+        const auto pairs = [texels](LaneInts at, LaneWords& left, LaneWords& right) {
+            using Pairs = std::uint64_t __attribute__((vector_size(16)));
+            const auto pair = [texels](std::int32_t i) {
+                std::uint64_t words;
+                std::memcpy(&words, texels + i, 8);
+                return words;
+            };
+            const auto low = reinterpret_cast<LaneWords>(Pairs{pair(at[0]), pair(at[1])});
+            const auto high = reinterpret_cast<LaneWords>(Pairs{pair(at[2]), pair(at[3])});
+            left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        };
+        LaneWords topLeft, topRight, bottomLeft, bottomRight;
+        pairs(row0 + first, topLeft, topRight);
+        pairs(row1 + first, bottomLeft, bottomRight);
+        const WideTexels top = MixWide(Widen(topLeft), Widen(topRight), wx);
+        const WideTexels bottom = MixWide(Widen(bottomLeft), Widen(bottomRight), wx);
+        return Narrow(MixWide(top, bottom, WidenWeights(fy)));
+    }
     const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
     const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
     return Narrow(MixWide(top, bottom, WidenWeights(fy)));
