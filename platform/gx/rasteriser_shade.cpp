@@ -258,28 +258,27 @@ struct WideTexels {
 
 // Texels at the given indices, all inside the level.
 [[nodiscard, gnu::always_inline]] inline LaneWords Fetch(const GXRgba* texels, LaneInts index) {
-    LaneWords out;
-    for (std::uint32_t k = 0; k < kLanes; ++k) {
+    const auto at = [texels](std::int32_t i) {
         std::uint32_t word;
-        std::memcpy(&word, texels + index[k], 4);
-        out[k] = word;
-    }
-    return out;
+        std::memcpy(&word, texels + i, 4);
+        return word;
+    };
+    // Built in registers: words stored one by one and read back as a vector stall the load.
+    return LaneWords{at(index[0]), at(index[1]), at(index[2]), at(index[3])};
 }
 
-// SampleLevel for four pixels, one texel word each. The pixels that are not live sample at 0 (or not at all)
-// and their texels mean nothing.
+// SampleLevel for four pixels, one texel word each. The pixels that are not live (lanes of liveMask not set)
+// sample at 0 (or not at all) and their texels mean nothing.
 [[nodiscard]] LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level, bool linear, Lanes s, Lanes t,
-                                         const bool (&live)[kLanes]) {
+                                         LaneInts liveMask) {
     const GXDecodedTexture::Level& l = map.texture->levels[level];
     const std::uint32_t w = l.width, h = l.height;
-    const LaneInts liveMask = LiveMask(live);
     const Lanes u = liveMask ? s * Splat(static_cast<float>(w)) : Splat(0.0f);
     const Lanes v = liveMask ? t * Splat(static_cast<float>(h)) : Splat(0.0f);
     if (!AllNear(u) || !AllNear(v)) {  // far out or not a number: lane by lane
         LaneWords out{};
         for (std::uint32_t k = 0; k < kLanes; ++k) {
-            if (live[k]) {
+            if (liveMask[k] != 0) {
                 const GXRgba texel = SampleLevel(map, level, linear, s[k], t[k]);
                 std::uint32_t word;
                 std::memcpy(&word, &texel, 4);
@@ -308,9 +307,39 @@ struct WideTexels {
     const LaneInts x1 = WrapLanes(x + SplatInt(1), w, map.wrapS);
     const LaneInts row1 = WrapLanes(y + SplatInt(1), h, map.wrapT) * width;
     const WideTexels wx = WidenWeights(fx);
+    // Where every live pixel's two texels of a row lie side by side, each row's pair is one eight-byte read
+    // (the pixels that are not live read their row's first two).
+    if (w >= 2 && AllSet((x1 == x0 + SplatInt(1)) | ~liveMask)) {
+        const LaneInts first = liveMask ? x0 : SplatInt(0);
+        const auto pairs = [texels](LaneInts at, LaneWords& left, LaneWords& right) {
+            using Pairs = std::uint64_t __attribute__((vector_size(16)));
+            const auto pair = [texels](std::int32_t i) {
+                std::uint64_t words;
+                std::memcpy(&words, texels + i, 8);
+                return words;
+            };
+            const auto low = reinterpret_cast<LaneWords>(Pairs{pair(at[0]), pair(at[1])});
+            const auto high = reinterpret_cast<LaneWords>(Pairs{pair(at[2]), pair(at[3])});
+            left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        };
+        LaneWords topLeft, topRight, bottomLeft, bottomRight;
+        pairs(row0 + first, topLeft, topRight);
+        pairs(row1 + first, bottomLeft, bottomRight);
+        const WideTexels top = MixWide(Widen(topLeft), Widen(topRight), wx);
+        const WideTexels bottom = MixWide(Widen(bottomLeft), Widen(bottomRight), wx);
+        return Narrow(MixWide(top, bottom, WidenWeights(fy)));
+    }
     const WideTexels top = MixWide(Widen(Fetch(texels, row0 + x0)), Widen(Fetch(texels, row0 + x1)), wx);
     const WideTexels bottom = MixWide(Widen(Fetch(texels, row1 + x0)), Widen(Fetch(texels, row1 + x1)), wx);
     return Narrow(MixWide(top, bottom, WidenWeights(fy)));
+}
+
+// The same with a flag for each pixel.
+[[nodiscard, gnu::always_inline]] inline LaneWords SampleLevelLanes(const GXMapState& map, std::uint32_t level,
+                                                                    bool linear, Lanes s, Lanes t,
+                                                                    const bool (&live)[kLanes]) {
+    return SampleLevelLanes(map, level, linear, s, t, LiveMask(live));
 }
 
 // SampleLevelLanes with each pixel's own level and filter (linear: all ones), the pixels that share them
@@ -634,6 +663,67 @@ void Shade(const GXDrawState& state, QuadSlots& v, const Quad& ras, const LaneCo
     }
 }
 
+// The stage set-up most draws use: one stage whose colour and alpha are the texture's times the rasterised
+// colour's, scaled and clamped, from a map of one level whose texels differ; every alpha passes. Its combine
+// needs neither the table of slots nor the input clamps (a texel and a rasterised channel lie in 0 to 255).
+[[nodiscard]] bool Modulates(const GXDrawState& state) {
+    if (state.numStages != 1 || !state.alphaAlways) {
+        return false;
+    }
+    const GXStageState& st = state.stages[0];
+    if (st.map >= state.maps.size() || !st.lit) {
+        return false;
+    }
+    const GXMapState& map = state.maps[st.map];
+    if (map.texture == nullptr || map.texture->uniform || map.lodMatters) {
+        return false;
+    }
+    constexpr std::array<std::uint32_t, 4> kProduct = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO};
+    constexpr std::array<std::uint32_t, 4> kInOrder = {0, 1, 2, 3};
+    const auto plain = [](const GXStageState::Op& op) {
+        return !op.subtract && op.bias == 0 && op.clamp && op.dest == 0;
+    };
+    return st.colourIn == kProduct && st.alphaIn == kProduct && st.texSwap == kInOrder && st.rasSwap == kInOrder &&
+           plain(st.colourOp) && plain(st.alphaOp);
+}
+
+// A combine's scale as a multiplier of its sum, halved after: 2, 4 and 8, or 1 to halve it.
+[[nodiscard]] std::uint16_t ScaleTimesTwo(std::uint32_t scale) {
+    switch (scale) {
+        case GX_CS_SCALE_2:
+            return 4;
+        case GX_CS_SCALE_4:
+            return 8;
+        case GX_CS_DIVIDE_2:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+// The colours of four pixels under a draw that Modulates: Combine's arithmetic on 16-bit lanes, two pixels'
+// four channels in each half (the product of two bytes and the rounding's sums stay below 65536). ras is the
+// rasterised colour so widened, scale each channel's ScaleTimesTwo.
+[[nodiscard, gnu::always_inline]] inline LaneWords Modulate(LaneWords texels, WideTexels ras, Shorts scale) {
+    const WideTexels tex = Widen(texels);
+    const Shorts round = {127, 127, 127, 127, 127, 127, 127, 127}, one = {1, 1, 1, 1, 1, 1, 1, 1};
+    const Shorts most = {255, 255, 255, 255, 255, 255, 255, 255};
+    const auto channel = [&](Shorts t, Shorts r) {
+        const Shorts sum = t * r + round;
+        const Shorts lerp = (sum + (sum >> 8) + one) >> 8;
+        const Shorts scaled = (lerp * scale) >> 1;
+        return scaled > most ? most : scaled;
+    };
+    return Narrow({channel(tex.low, ras.low), channel(tex.high, ras.high)});
+}
+
+// The four channels of four packed pixels.
+[[nodiscard, gnu::always_inline]] inline Quad Unpack(LaneWords words) {
+    const LaneWords byte = {255, 255, 255, 255};
+    const auto channel = [&words, &byte](int c) { return reinterpret_cast<LaneInts>((words >> (8 * c)) & byte); };
+    return {channel(0), channel(1), channel(2), channel(3)};
+}
+
 // Clamp8(RoundHalfAway(v)) of every lane, the first count of which are used.
 [[nodiscard, gnu::always_inline]] inline LaneInts RoundClamp8(Lanes v, std::uint32_t count) {
     if (!AllNear(v)) {
@@ -669,7 +759,7 @@ template <class V>
 
 // The depth test of the first count pixels of four that are live (all ones in live), and the depth written
 // where it passes; a pixel failing it is no longer live.
-[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
+[[gnu::always_inline]] inline void DepthTest(std::uint32_t zFunc, bool zUpdate, std::uint32_t* depthAt, Lanes depth,
                                              std::uint32_t count, LaneInts& live) {
     Lanes clamped = depth < Splat(0.0f) ? Splat(0.0f) : depth;
     clamped = Splat(1.0f) < clamped ? Splat(1.0f) : clamped;  // NaN stays NaN, as std::clamp leaves it
@@ -685,7 +775,7 @@ template <class V>
     // Depths are 24-bit, so the signed comparisons are the unsigned ones.
     const auto stored = LoadWords<LaneInts>(depthAt, count);
     LaneInts pass;
-    switch (state.zFunc) {
+    switch (zFunc) {
         case GX_NEVER:
             pass = LaneInts{};
             break;
@@ -712,11 +802,16 @@ template <class V>
             break;
     }
     pass &= live;
-    if (state.zUpdate) {
+    if (zUpdate) {
         const LaneInts written = pass ? z : stored;
         StoreWords(depthAt, written, count);
     }
     live = pass;
+}
+
+[[gnu::always_inline]] inline void DepthTest(const GXDrawState& state, std::uint32_t* depthAt, Lanes depth,
+                                             std::uint32_t count, LaneInts& live) {
+    DepthTest(state.zFunc, state.zUpdate, depthAt, depth, count, live);
 }
 
 // Whether a blend factor reads the destination (the source's colour factor is the destination's colour).
@@ -746,6 +841,8 @@ template <class V>
 // What the blender takes from the source before it reads the destination: the colours, packed, and where
 // neither factor reads the destination, the source's weighted term and the destination's factor.
 struct BlendSource {
+    // The blender's settings, copied: the pixels' stores could otherwise alias the draw state.
+    std::uint32_t mode = 0, srcFactorKind = 0, dstFactorKind = 0, logicOp = 0;
     Quad src;
     LaneWords packed;
     std::uint32_t written = 0;  // the bytes of a pixel the draw writes
@@ -753,12 +850,24 @@ struct BlendSource {
     std::uint32_t alphaBits = 0;
     bool weighed = false;
     Lanes srcTerm[4]{}, dstFactor[4]{};
+    bool alphaMix = false;  // the source's alpha and its complement weigh the source and the destination
+    bool replaces = false;  // the packed source is written whole: no blend, every byte written
 };
 
 // weigh: work out the weighted terms where the factors allow (worth it for a source used many times).
 [[nodiscard, gnu::always_inline]] inline BlendSource Source(const GXDrawState& state, const Quad& src, bool weigh) {
-    BlendSource out{src, Pack(src), WrittenBytes(state), state.alphaUpdate && state.dstAlpha >= 0,
+    BlendSource out{state.blendMode,
+                    state.blendSrc,
+                    state.blendDst,
+                    state.logicOp,
+                    src,
+                    Pack(src),
+                    WrittenBytes(state),
+                    state.alphaUpdate && state.dstAlpha >= 0,
                     static_cast<std::uint32_t>(state.dstAlpha) << 24};
+    out.alphaMix = state.blendSrc == GX_BL_SRCALPHA && state.blendDst == GX_BL_INVSRCALPHA;
+    out.replaces = state.blendMode != GX_BM_BLEND && state.blendMode != GX_BM_SUBTRACT &&
+                   state.blendMode != GX_BM_LOGIC && out.written == 0xFFFFFFFFu && !out.setsAlpha;
     if (weigh && state.blendMode == GX_BM_BLEND && !ReadsDestination(state.blendSrc, true) &&
         !ReadsDestination(state.blendDst, false)) {
         Lanes fs[4];
@@ -773,8 +882,12 @@ struct BlendSource {
 }
 
 // The blender: the source over the first count pixels at pixels, written where live (all ones).
-[[gnu::always_inline]] inline void Blend(const GXDrawState& state, const BlendSource& source, std::uint8_t* pixels,
-                                         std::uint32_t count, LaneInts live) {
+[[gnu::always_inline]] inline void Blend(const BlendSource& source, std::uint8_t* pixels, std::uint32_t count,
+                                         LaneInts live) {
+    if (source.replaces && count == kLanes && AllSet(live)) {  // nothing of the destination stays
+        StoreWords(pixels, source.packed, kLanes);
+        return;
+    }
     const auto packed = LoadWords<LaneWords>(pixels, count);
     const auto dst = [&packed] {
         const LaneWords byte = {255, 255, 255, 255};
@@ -785,8 +898,24 @@ struct BlendSource {
     };
     const Quad& src = source.src;
     LaneWords result;
-    switch (state.blendMode) {
+    switch (source.mode) {
         case GX_BM_BLEND: {
+            if (source.alphaMix && !source.weighed) {
+                // An alpha of 255 weighs the source by 1 and the destination by 0, one of 0 the other way round:
+                // the mix is then exactly the one or the other.
+                const LaneInts ignored = ~live;
+                if (AllSet((src[3] == SplatInt(255)) | ignored)) {
+                    result = source.packed;
+                    break;
+                }
+                if (AllSet((src[3] == SplatInt(0)) | ignored)) {
+                    if (!source.setsAlpha) {
+                        return;
+                    }
+                    result = packed;
+                    break;
+                }
+            }
             const Quad d = dst();
             Quad mixed;
             if (source.weighed) {
@@ -794,10 +923,16 @@ struct BlendSource {
                     mixed[c] =
                         RoundBlended(source.srcTerm[c] + __builtin_convertvector(d[c], Lanes) * source.dstFactor[c]);
                 }
+            } else if (source.alphaMix) {  // Factors' two, the quotient worked out once
+                const Lanes fs = Over255(src[3]), fd = Splat(1.0f) - fs;
+                for (int c = 0; c < 4; ++c) {
+                    mixed[c] = RoundBlended(__builtin_convertvector(src[c], Lanes) * fs +
+                                            __builtin_convertvector(d[c], Lanes) * fd);
+                }
             } else {
                 Lanes fs[4], fd[4];
-                Factors(state.blendSrc, true, src, d, fs);
-                Factors(state.blendDst, false, src, d, fd);
+                Factors(source.srcFactorKind, true, src, d, fs);
+                Factors(source.dstFactorKind, false, src, d, fd);
                 for (int c = 0; c < 4; ++c) {
                     mixed[c] = RoundBlended(__builtin_convertvector(src[c], Lanes) * fs[c] +
                                             __builtin_convertvector(d[c], Lanes) * fd[c]);
@@ -813,7 +948,7 @@ struct BlendSource {
             break;
         }
         case GX_BM_LOGIC:
-            result = LogicOp(state.logicOp, source.packed, packed);
+            result = LogicOp(source.logicOp, source.packed, packed);
             break;
         default:
             result = source.packed;
@@ -970,11 +1105,120 @@ struct Edges {
                     continue;
                 }
             }
-            Blend(state, source, row + static_cast<std::size_t>(x) * 4, lanes, live);
+            Blend(source, row + static_cast<std::size_t>(x) * 4, lanes, live);
         }
     }
 }
 
+// Without depth or coordinates a pixel of a triangle of one colour needs its weights only to check that their
+// sum is a normal number, which holds for the whole triangle where every corner's 1/w lies well inside the
+// normal range and the triangle is large against its coordinates: rounding cannot then bring all three
+// weights of a pixel inside near 0 together, the largest staying above a third of their sum.
+[[nodiscard]] bool SumNormalEverywhere(const GXTriangle& tri) {
+    float extent = static_cast<float>(std::max(tri.x1, tri.y1)) + 1.0f;
+    for (const GXTriangle::Corner& c : tri.corner) {
+        if (!(c.invW >= 0x1p-30f && c.invW <= 0x1p30f)) {
+            return false;
+        }
+        extent = std::max({extent, std::fabs(c.x) + 1.0f, std::fabs(c.y) + 1.0f});
+    }
+    return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
+}
+
+// A triangle under a draw that Modulates: DrawTriangleIn's walk with the stage worked out in place, every
+// alpha passing, and what the triangle and the draw give every pixel read once into locals (the pixels'
+// stores could otherwise alias them, so they would be read again for each four pixels).
+[[gnu::always_inline]] inline void DrawModulated(const GXDrawState& state, const GXTriangle& tri,
+                                                 const GXTarget& target, GXBand band) {
+    const bool depthTested = state.zEnable && !(state.zFunc == GX_ALWAYS && !state.zUpdate);
+    const std::uint32_t zFunc = state.zFunc;
+    const bool zUpdate = state.zUpdate;
+    const GXStageState& stage = state.stages[0];
+    const GXMapState& map = state.maps[stage.map];
+    const bool linear = LinearBase(map.magFilter);
+    const std::uint16_t colourScale = ScaleTimesTwo(stage.colourOp.scale);
+    const std::uint16_t alphaScale = ScaleTimesTwo(stage.alphaOp.scale);
+    const Shorts scales = {colourScale, colourScale, colourScale, alphaScale,
+                           colourScale, colourScale, colourScale, alphaScale};
+    const bool flat = tri.colour[0] == tri.colour[1] && tri.colour[1] == tri.colour[2];
+    const bool flatEverywhere = flat && SumNormalEverywhere(tri);
+    const WideTexels flatRas = Widen(LaneWords{} + std::bit_cast<std::uint32_t>(tri.colour[0]));
+    const Lanes weightDx[3] = {Splat(tri.weight[0].dx), Splat(tri.weight[1].dx), Splat(tri.weight[2].dx)};
+    Lanes corner[3][4], coordS[3], coordT[3];
+    for (int i = 0; i < 3; ++i) {
+        const GXRgba& c = tri.colour[i];
+        corner[i][0] = Splat(c.r);
+        corner[i][1] = Splat(c.g);
+        corner[i][2] = Splat(c.b);
+        corner[i][3] = Splat(c.a);
+        coordS[i] = Splat(tri.coords[i][stage.coord][0]);
+        coordT[i] = Splat(tri.coords[i][stage.coord][1]);
+    }
+    const Lanes depthDx = Splat(tri.depth.dx);
+    const std::uint32_t x0 = tri.x0;
+    const bool channelsBlended = state.blendMode == GX_BM_BLEND || state.blendMode == GX_BM_SUBTRACT;
+    BlendSource blend = Source(state, Quad{}, false);
+    const Edges edges(tri);
+    for (std::uint32_t y = tri.y0; y < tri.y1; ++y) {
+        if (!band.Holds(y)) {
+            continue;
+        }
+        const auto rowY = static_cast<float>(y - tri.y0) + 0.5f;
+        Lanes rowWeight[3];
+        for (int i = 0; i < 3; ++i) {
+            rowWeight[i] = Splat(tri.weight[i].at + tri.weight[i].dy * rowY);
+        }
+        const Lanes rowDepth = Splat(tri.depth.at + tri.depth.dy * rowY);
+        std::uint8_t* row = target.colour + static_cast<std::size_t>(y) * target.width * 4;
+        std::uint32_t* depthRow = target.depth + static_cast<std::size_t>(y) * target.width;
+        std::uint32_t left = 0, right = 0;
+        edges.Run(y, tri.x0, tri.x1, left, right);
+        for (std::uint32_t x = left; x < right; x += kLanes) {
+            const std::uint32_t lanes = std::min(kLanes, right - x);
+            LaneInts live = FirstLanes(lanes);
+            const auto fx = static_cast<float>(x - x0);
+            const Lanes cx = Lanes{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} + Splat(0.5f);
+            if (depthTested) {  // hidden pixels are not shaded, nor their weights divided
+                DepthTest(zFunc, zUpdate, depthRow + x, rowDepth + depthDx * cx, lanes, live);
+                if (!AnySet(live)) {
+                    continue;
+                }
+            }
+            Lanes q[3];
+            for (int i = 0; i < 3; ++i) {
+                q[i] = rowWeight[i] + weightDx[i] * cx;
+            }
+            const Lanes invW = q[0] + q[1] + q[2];
+            Lanes k[3];
+            for (int i = 0; i < 3; ++i) {
+                k[i] = q[i] / invW;  // perspective-correct weight
+            }
+            WideTexels ras = flatRas;
+            if (!flat || !(flatEverywhere || AllNormal(invW))) {
+                Lanes colour[4] = {Splat(0.0f), Splat(0.0f), Splat(0.0f), Splat(0.0f)};
+                for (int i = 0; i < 3; ++i) {
+                    for (int c = 0; c < 4; ++c) {
+                        colour[c] += k[i] * corner[i][c];
+                    }
+                }
+                ras = Widen(Pack({RoundClamp8(colour[0], lanes), RoundClamp8(colour[1], lanes),
+                                  RoundClamp8(colour[2], lanes), RoundClamp8(colour[3], lanes)}));
+            }
+            Lanes s = Splat(0.0f), t = Splat(0.0f);
+            for (int i = 0; i < 3; ++i) {
+                s += k[i] * coordS[i];
+                t += k[i] * coordT[i];
+            }
+            blend.packed = Modulate(SampleLevelLanes(map, 0, linear, s, t, live), ras, scales);
+            if (channelsBlended) {
+                blend.src = Unpack(blend.packed);
+            }
+            Blend(blend, row + static_cast<std::size_t>(x) * 4, lanes, live);
+        }
+    }
+}
+
+// The walk over a triangle's pixels.
 [[gnu::always_inline]] inline void DrawTriangleIn(const GXDrawState& state, const GXTriangle& tri,
                                                   const GXTarget& target, GXBand band) {
     const std::uint32_t used = state.usedCoords;
@@ -986,20 +1230,8 @@ struct Edges {
     // wherever their sum is a normal number (checked for each four pixels).
     const bool flat = state.usesRasterised && tri.colour[0] == tri.colour[1] && tri.colour[1] == tri.colour[2];
     const Quad flatRas = SplatQuad({tri.colour[0].r, tri.colour[0].g, tri.colour[0].b, tri.colour[0].a});
-    // Without depth or coordinates a pixel needs its weights only to check that sum, which holds for the whole
-    // triangle where every corner's 1/w lies well inside the normal range and the triangle is large against
-    // its coordinates: rounding cannot then bring all three weights of a pixel inside near 0 together, the
-    // largest staying above a third of their sum.
-    const bool flatEverywhere = flat && [&tri] {
-        float extent = static_cast<float>(std::max(tri.x1, tri.y1)) + 1.0f;
-        for (const GXTriangle::Corner& c : tri.corner) {
-            if (!(c.invW >= 0x1p-30f && c.invW <= 0x1p30f)) {
-                return false;
-            }
-            extent = std::max({extent, std::fabs(c.x) + 1.0f, std::fabs(c.y) + 1.0f});
-        }
-        return extent <= 0x1p20f && tri.area >= 8.0f * extent * extent * 0x1p-18f;
-    }();
+    // Without depth or coordinates a pixel needs its weights only to check that sum (SumNormalEverywhere).
+    const bool flatEverywhere = flat && SumNormalEverywhere(tri);
     QuadSlots v;
     for (std::uint32_t slot = 0; slot < GXDrawState::kSlots; ++slot) {
         v[slot] = SplatQuad(state.initial[slot]);
@@ -1139,7 +1371,7 @@ struct Edges {
             }
             blend.src = src;
             blend.packed = Pack(src);
-            Blend(state, blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
+            Blend(blend, row + static_cast<std::size_t>(x) * 4, lanes, liveMask);
         }
     }
 }
@@ -1150,14 +1382,22 @@ struct Edges {
 // the same pixels.
 [[gnu::flatten]] void DrawTriangleBaseline(const GXDrawState& state, const GXTriangle& tri, const GXTarget& target,
                                            GXBand band) {
-    DrawTriangleIn(state, tri, target, band);
+    if (Modulates(state)) {
+        DrawModulated(state, tri, target, band);
+    } else {
+        DrawTriangleIn(state, tri, target, band);
+    }
 }
 
 // GCC alone: the clang of the fuzz build knows no "x86-64-v3" processor check, and draws with the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::flatten, gnu::target("arch=x86-64-v3")]] void DrawTriangleV3(const GXDrawState& state, const GXTriangle& tri,
                                                                     const GXTarget& target, GXBand band) {
-    DrawTriangleIn(state, tri, target, band);
+    if (Modulates(state)) {
+        DrawModulated(state, tri, target, band);
+    } else {
+        DrawTriangleIn(state, tri, target, band);
+    }
 }
 
 [[nodiscard]] bool ProcessorHasV3() {

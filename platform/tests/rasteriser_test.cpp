@@ -1684,4 +1684,65 @@ TEST_F(RasteriserTest, TheScissorBoxOffsetMovesWhatIsDrawn) {
     }
 }
 
+// The common stage, the texture's colour times the rasterised colour, has a walk of its own; the same product
+// with its inputs the other way round goes through the general one. Both must draw the same pixels at every
+// scale, blended or not, depth-tested or not, from corners of four colours and texels whose alphas are 0, 255
+// and between (four pixels of one alpha blend without the mix).
+TEST_F(RasteriserTest, TheTextureTimesTheRasterisedColourDrawsAsTheGeneralStageDoes) {
+    std::vector<GXRgba> pixels;
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const auto alpha = static_cast<std::uint8_t>(y < 3 ? 0 : y < 5 ? 255 : 40 + 25 * x);
+            pixels.push_back({static_cast<std::uint8_t>(32 * x), static_cast<std::uint8_t>(32 * y),
+                              static_cast<std::uint8_t>(255 - 16 * x), alpha});
+        }
+    }
+    const std::vector<std::uint8_t> texels = TileRgba8(pixels, 8, 8);
+    struct Case {
+        GXTevScale colourScale, alphaScale;
+        bool blend, dstAlpha, depth;
+    };
+    const Case cases[] = {
+        {GX_CS_SCALE_1, GX_CS_SCALE_1, false, false, false}, {GX_CS_SCALE_2, GX_CS_SCALE_1, true, false, false},
+        {GX_CS_SCALE_4, GX_CS_SCALE_2, true, true, false},   {GX_CS_DIVIDE_2, GX_CS_SCALE_4, false, false, true},
+        {GX_CS_SCALE_2, GX_CS_DIVIDE_2, true, false, true},  {GX_CS_SCALE_1, GX_CS_SCALE_1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scales " << c.colourScale << ", " << c.alphaScale << " blend " << c.blend
+                                        << " destination alpha " << c.dstAlpha << " depth " << c.depth);
+        const auto draw = [&](bool productFirst) {
+            SetUp();
+            Bars();
+            Quad(0, 0, 24, kHeight, -0.9f, {90, 90, 90, 255});  // nearer than the quad below: hides its left
+            GXTexObj texture;
+            GXInitTexObj(&texture, texels.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+            GXInitTexObjLOD(&texture, GX_LINEAR, GX_LINEAR, 0, 0, 0, false, false, GX_ANISO_1);
+            GXLoadTexObj(&texture, GX_TEXMAP0);
+            GXSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+            if (productFirst) {
+                GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+                GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+            } else {
+                GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_RASC, GX_CC_TEXC, GX_CC_ZERO);
+                GXSetTevAlphaIn(0, GX_CA_ZERO, GX_CA_RASA, GX_CA_TEXA, GX_CA_ZERO);
+            }
+            GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, c.colourScale, true, GX_TEVPREV);
+            GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, c.alphaScale, true, GX_TEVPREV);
+            GXSetBlendMode(c.blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0);
+            GXSetDstAlpha(c.dstAlpha, 77);
+            GXSetZMode(c.depth, GX_LEQUAL, c.depth);
+            Quad(2, 3, 61, 45, -0.7f, {255, 255, 255, 255}, {200, 100, 50, 255}, {30, 220, 128, 200},
+                 {128, 128, 128, 255});
+            GXRasteriser r(kWidth, kHeight);
+            EXPECT_TRUE(Host::GXRasterise(fifo.base, fifo.base + fifo.write, r));
+            return r.FrameBuffer().rgba;
+        };
+        const std::vector<std::uint8_t> product = draw(true);
+        EXPECT_EQ(product, draw(false));
+        // The quad is there: its top rows' texels are transparent, the next ones opaque.
+        const std::size_t opaque = (24 * kWidth + 40) * 4;
+        EXPECT_NE(product[opaque + 1], 60);  // the third bar's green
+    }
+}
+
 }  // namespace rasteriser_test
