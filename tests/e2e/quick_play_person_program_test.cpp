@@ -3,11 +3,8 @@
 // walked with the d-pad and A (the person and three computer seats), and then round after round: its screens and
 // hints answered with the d-pad and A, its mini-game, the person's die picked with the pointer, the counters dealt
 // and the presenter's walk, and the leaderboard. The rules ask the person for squares again and again, each pick
-// made with the pointer and confirmed with the question's first button.
-//
-// The script is written up to the fifth round's second square given; the rest of that game (two more squares
-// owed in the fifth round, the sixth round, the pay-off and the title after it) is not scripted yet, so a game
-// to its end is still played in process by quick_play_human_test.cpp (a seeded game of its own).
+// made with the pointer and confirmed with the question's first button. The game is played to its end: the
+// last results, the pay-off and the game left after it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,7 +31,7 @@ using program_process::Occurrences;
 using quick_play_script::AnswerOrPickADie;
 using quick_play_script::PickSquare;
 
-constexpr int kRounds = 5;  // of the shortest mode's six, as far as the script goes
+constexpr int kRounds = 6;  // the shortest mode's
 
 // The person's turns of answering what comes up and picking a die.
 std::string Turns(const int count) {
@@ -96,7 +93,44 @@ std::string Script() {
     // And again: Brindle Pier.
     script += TurnUponAPick("owes_again_in_the_fifth") + PickSquare("-0.603", "0.487") +
               Picture(40, "give_again_in_the_fifth") + Step(20, "DOWN") + Step(10, "A") + Turns(2);
-    return script;
+    // Then two at once, Westwater Pier and Mariners Parade, each picked and looked at; the next turn's A gives
+    // them.
+    script += TurnUponAPick("owes_two") + PickSquare("0.60", "0.518") + Picture(40, "owed_westwater") +
+              "0 600 -\n" + PickSquare("0.6875", "0.371") + Picture(40, "owed_mariners") + "0 600 -\n" + Turns(1);
+    // Once a seat has built on Tallow Lane, one more: Ropewalk. The reminder stays up over the pick, and the
+    // title deed shown for the square given is put away as before; then one more still: Tanners Close.
+    script += Until(300, "playerprompt|Hint") + Picture(20, "owes_ropewalk") + PickSquare("-0.844", "0.170") +
+              Picture(40, "give_ropewalk") + Step(20, "DOWN") + Step(10, "A");
+    script += Until(300, "playerprompt|Hint") + Picture(20, "ropewalk_deed") + Point(30, "0", "-0.95") +
+              Step(10, "DOWN") + Step(5, "A") + Picture(30, "owes_tanners") + PickSquare("-0.906", "0.058") +
+              Picture(40, "give_tanners") + Step(20, "DOWN") + Step(10, "A") + Picture(40, "given_tanners") +
+              Turns(1);
+    // A computer seat lands on Guild Purse, and the person, the poorest, takes three squares back: Brindle Pier,
+    // Mariners Parade and Ropewalk.
+    script += TurnUponAPick("quick_person_takes_last") +
+              TakeSquares({{"-0.603", "0.487"}, {"0.6875", "0.371"}, {"-0.844", "0.170"}}, "taken_last_") +
+              Turns(4);
+    // The sixth and last round: the person owes a square, and gives Brindle Pier; once its deed is put away,
+    // Ropewalk.
+    script += TurnUponAPick("owes_in_the_last") + PickSquare("-0.603", "0.487") + Picture(40, "give_in_the_last") +
+              Step(20, "DOWN") + Step(10, "A");
+    script += Until(300, "playerprompt|Hint") + Picture(20, "last_deed") + Point(30, "0", "-0.95") +
+              Step(10, "DOWN") + Step(5, "A") + Picture(30, "owes_last_again") + PickSquare("-0.844", "0.170") +
+              Picture(40, "give_last_again") + Step(20, "DOWN") + Step(10, "A") + Picture(40, "given_last_again") +
+              Turns(1);
+    // A computer seat, the poorest now, takes three squares, and the person owes one more: Mariners Parade.
+    script += TurnUponAPick("owes_at_the_end") + PickSquare("0.6875", "0.371") + Picture(40, "give_at_the_end") +
+              Step(20, "DOWN") + Step(10, "A");
+    // The person answers on: the game's last results, the pay-off and what follows the game.
+    return script + Turns(40);
+}
+
+// Remote 1 holds no button (the set-up's one remote disconnects it): it waits for the end's screens and has
+// them written, however long the person's turns took to reach them. The last results are taken while the
+// presenter still speaks over them, their Continue held back until he is done.
+std::string EndPictures() {
+    return "1 100000 until wins the game\n1 30 picture quick_person_results\n"
+           "1 100000 until The pay-off shows\n1 60 picture quick_person_payoff\n";
 }
 
 void ExpectGolden(const fs::path& frames, const char* name, const std::string& log) {
@@ -105,13 +139,13 @@ void ExpectGolden(const fs::path& frames, const char* name, const std::string& l
     EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
 }
 
-TEST(QuickPlayPersonProgramTest, APersonPlaysFiveRoundsPickingDiceAndSquaresWithThePointer) {
+TEST(QuickPlayPersonProgramTest, APersonPlaysTheWholeGamePickingDiceAndSquaresWithThePointer) {
     const fs::path root = fs::temp_directory_path() / ("vantor-quick-person-" + std::to_string(::getpid()));
     fs::remove_all(root);
     const program_process::ProcessRun run = program_process::RunProcess(
         {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
-         "-frameat=1", "-edition=richest", "-RandomNumberSeed=12", "-MaxFrames=41500"},
-        Script(), 1700);
+         "-frameat=1", "-edition=richest", "-RandomNumberSeed=12", "-MaxFrames=53000"},
+        EndPictures() + Script(), 1700);
     EXPECT_EQ(run.status, 1) << run.err;  // the limit ends the run
     const std::string& log = run.err;
 
@@ -124,11 +158,26 @@ TEST(QuickPlayPersonProgramTest, APersonPlaysFiveRoundsPickingDiceAndSquaresWith
     EXPECT_EQ(Occurrences(log, "Player 1 picked "), static_cast<std::size_t>(kRounds)) << log;
     // Squares dealt to every seat, the person's among them; the squares given and taken, each pick confirmed.
     EXPECT_GE(Occurrences(log, "Player 1 collected "), 2u) << log;
-    EXPECT_GE(Occurrences(log, "Player 1, pick property to steal"), 2u) << log;
-    EXPECT_GE(Occurrences(log, "Transfer Confirmed"), 7u) << log;
+    EXPECT_EQ(Occurrences(log, "Player 1, pick property to steal"), 3u) << log;
+    EXPECT_EQ(Occurrences(log, "Transfer Confirmed"), 15u) << log;
     EXPECT_EQ(log.find("Transfer refused"), std::string::npos) << log;
 
-    for (const char* name : {"quick_person_owes", "quick_person_give", "quick_person_takes", "quick_person_go"}) {
+    // The game ends after its last round: the richest seat wins, the pay-off shows it, and the game is left.
+    const std::size_t won = log.find(" wins the game\n");
+    ASSERT_NE(won, std::string::npos) << "the game never ended\n" << log;
+    const std::string winner = log.substr(log.rfind('\n', won) + 1, won - log.rfind('\n', won) - 1);
+    EXPECT_EQ(winner, "Player 2") << log;  // the seeded game's
+    EXPECT_GT(won, log.rfind("MiniGame: Player 4, position")) << log;
+    const std::size_t shown = log.find("The pay-off shows " + winner + " the winner", won);
+    ASSERT_NE(shown, std::string::npos) << log;
+    const std::size_t ended = log.find("The pay-off ends the game", shown);
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_NE(log.find("The game is quit", ended), std::string::npos) << log;
+    // The person's answers after it fall on the title, whose game select launches the Tellus edition.
+    EXPECT_NE(log.find("OSExecl(/vantor.dol, -edition=tellus)", ended), std::string::npos) << log;
+
+    for (const char* name : {"quick_person_owes", "quick_person_give", "quick_person_takes", "quick_person_go",
+                             "quick_person_takes_last", "quick_person_results", "quick_person_payoff"}) {
         ExpectGolden(root / "frames", name, log);
     }
     fs::remove_all(root);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -213,14 +214,6 @@ void BoardPass(int& waiting) {
         return;
     }
     Buttons(0);
-}
-
-bool RunBoardUntil(const std::function<bool()>& done, int passes) {
-    int waiting = 0;
-    for (int pass = 0; pass < passes && !done(); ++pass) {
-        BoardPass(waiting);
-    }
-    return done();
 }
 
 }  // namespace quick_play_person

@@ -3,7 +3,6 @@
 // picked with the pointer through the board camera, and the mini-games played with the runner jumping.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "foundation/maths/vector.h"
@@ -53,7 +52,5 @@ bool PlayMiniGame();
 // One pass of the board with the remote idle, or, once a screen that awaits the remote has been read for
 // long enough (waiting counts the passes), its answer with the d-pad and A.
 void BoardPass(int& waiting);
-// Passes of the board until done.
-bool RunBoardUntil(const std::function<bool()>& done, int passes = kMaxPasses);
 
 }  // namespace quick_play_person
