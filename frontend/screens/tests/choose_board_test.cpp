@@ -252,8 +252,8 @@ TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
         bool forced;
     };
     const Case cases[] = {
-        {0, 0, 0, true},                     // never opened
-        {0, 0, 6, true},  {1, 0, 6, true},   // a level waits to be seen
+        {0, 0, 0, true},                    // never opened
+        {0, 0, 6, true},  {1, 0, 6, true},  // a level waits to be seen
         {1, 1, 6, false}, {1, 0, 0, false}, {1, 3, 6, false},
     };
     constexpr std::uint32_t kHighlight = FEHashUpper("HIGHLIGHT");
