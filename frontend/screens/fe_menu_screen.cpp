@@ -200,7 +200,13 @@ void cFeMenuScreen::CheckDpadMode() {
 
 void cFeMenuScreen::SetCurrentButton(FEObject* button) {
     if (FEPackage* package = GetPackage(); package != nullptr) {
-        package->SetCurrentButton(button, true, true, package->pEnginePtr);
+        // The focus messages carry the package: without it they would never reach this screen.
+        if (package->pEnginePtr != nullptr) {
+            FEPackageSink sink(*package->pEnginePtr, package);
+            package->SetCurrentButton(button, true, true, &sink);
+        } else {
+            package->SetCurrentButton(button, true, true, nullptr);
+        }
     }
 }
 

@@ -102,5 +102,38 @@ TEST(ClassicSetUpProgramTest, ARemoteWalksFromTheTellusSplashToTheGamesStart) {
     std::filesystem::remove_all(root);
 }
 
+// The person at remote 0 takes the Tellus board and one remote; on the count of people the d-pad's count is lit,
+// one and then two. On the first seat the token's left arrow, pressed twice, turns from the first token round
+// to the last but one. (The counts a shared remote cannot offer are dimmed only for one remote each, which
+// needs a second remote at the question: the boot lets every remote but player 1's go, and a script cannot
+// plug one in later. The screen test ControllersTest.TheLitCountAndTheCountsNotOfferedDrawApart shows them.)
+std::string CountAndTokenScript() {
+    return classic_person_script::BootQuestions() + Step(300, "A") + Step(100, "A") +
+           Step(110, "B") +                                      // the passport, offered alone
+           Step(100, "UP") + Step(20, "LEFT") + Step(30, "A") +  // the Tellus board
+           Step(110, "A") +                                      // one remote
+           Picture(100, "setup_count") + Step(10, "RIGHT") + Picture(20, "setup_count_two") +
+           Step(10, "A") +                                                     // two people
+           Step(100, "UP") + Step(10, "UP") + Step(10, "A") + Step(10, "A") +  // from Next up to the left arrow
+           Picture(20, "setup_token_29");
+}
+
+TEST(ClassicSetUpProgramTest, TheDpadsCountIsLitAndEveryTokenHasItsPicture) {
+    const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-count");
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+         "-frameat=1", "-edition=tellus", "-MaxFrames=1700"},
+        CountAndTokenScript(), 600);
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* name : {"setup_count", "setup_count_two", "setup_token_29"}) {
+        Host::GXPicture picture;
+        ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
+            << name << "\n"
+            << run.err;
+        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture)) << name;
+    }
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace classic_setup_e2e

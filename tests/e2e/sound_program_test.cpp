@@ -167,6 +167,13 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     auto pitch = [&mix](std::int64_t from, std::int64_t length) {
         return wav::PitchHz(mix.Channel(0, from, from + length), mix.rate);
     };
+    // The beat's note: the pitch estimate slips an octave low now and then on the loop's G, where the hits and
+    // the other sounds in the mix line up with every second period; the note is the one whose tone is heard.
+    auto note = [&mix](std::int64_t from, std::int64_t length) {
+        const std::vector<std::int16_t> part = mix.Channel(0, from, from + length);
+        const double hz = wav::PitchHz(part, mix.rate);
+        return wav::ToneLevel(part, mix.rate, 2 * hz) > wav::ToneLevel(part, mix.rate, hz) ? 2 * hz : hz;
+    };
     auto near = [](double hz, double want) { return std::abs(hz - want) < want * 0.02; };
     // The loudest 5 ms (or less) of the sound's first differences: the hits' hiss is strong there, the notes
     // weak.
@@ -211,7 +218,7 @@ TEST_F(SoundProgramTest, GoToJailsMusicFallsOnTheProjectsBeatsAndItsEndOnABarLin
     std::vector<std::int64_t> onsets;
     for (std::int64_t beat = 0; start + (beat + 1) * kBeat <= mix.Frames() && endBeat < 0; ++beat) {
         // The beat's first 190 ms, clear of the step into it: the end's first note lasts 250 ms.
-        const double hz = pitch(start + beat * kBeat + kBeat / 16, kBeat * 3 / 8);
+        const double hz = note(start + beat * kBeat + kBeat / 16, kBeat * 3 / 8);
         if (near(hz, kEndsFirst)) {
             endBeat = beat;
         } else {

@@ -66,6 +66,14 @@ private:
     std::vector<std::uint8_t> mBytes;
 };
 
+// Memory files with a clock the test moves.
+class ClockedFiles : public MemoryFiles {
+public:
+    ClockedFiles() : MemoryFiles({}) {}
+    std::uint32_t GetMilliseconds() override { return now; }
+    std::uint32_t now = 0;
+};
+
 class PathTrackSndTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -266,6 +274,91 @@ TEST_F(PathTrackSndTest, AStreamTrackCountsEveryRequestStillToPlay) {
     EXPECT_LT(stream->TimeRemaining(0), 200);
     EXPECT_EQ(status.playingnode, 2);
     delete stream;
+}
+
+// A looping one-bar tune (400 ms, 4 beats) on a stream track with a 300 ms lead, and an end asked for with a
+// go-to that does not stop the track, at points through the bar: the end is queued behind the bars already
+// asked for, which play back to back, so it always enters on a bar line: the next, or the one after when
+// the lead has already queued the next bar.
+TEST_F(PathTrackSndTest, AnEndAskedForAnywhereInTheBarEntersOnABarLine) {
+    constexpr int kBar = 12800;  // samples of the 400 ms bar at 32 kHz
+    std::string error;
+    const std::vector<std::uint8_t> loop =
+        Tools::WriteSoundStream({std::vector<std::int16_t>(kBar, 6000)}, 32000, 320, error);
+    const std::vector<std::uint8_t> end =
+        Tools::WriteSoundStream({std::vector<std::int16_t>(kBar, -6000)}, 32000, 320, error);
+    ASSERT_EQ(error, "");
+    const std::size_t endAt = (loop.size() + 127) / 128 * 128;
+    alignas(16) static std::array<std::uint8_t, 128 * 1024> cache;
+    ASSERT_LE(endAt + end.size(), cache.size());
+    std::memcpy(cache.data(), loop.data(), loop.size());
+    std::memcpy(cache.data() + endAt, end.data(), end.size());
+    const std::string map = "project p\nmap id=0\ntrack music selector=0x11000001 first=0\n"
+                            "sample position=0 ms=400\nsample position=" + std::to_string(endAt / 128) +
+                            " ms=400\n"
+                            "node section beats=4 bars=1 note=4\n"
+                            "node audio sample=0 section=0 beats=4 bars=1 note=4\nbranch 0-127 1\n"
+                            "node audio sample=1 section=0 beats=4 bars=1 note=4\n"
+                            "event loop id=1\naction 1 0x00080000 0x0001FF80\n"
+                            "event end id=2\naction 1 0x00080000 0x0002FF00\n";
+    Tools::MusicProjectLayout layout;
+    ASSERT_TRUE(Tools::ParseMusicRecipe(map, "p", layout, error)) << error;
+    const std::vector<std::uint8_t> bytes = Tools::WriteMusicMap(layout);
+    words.assign(bytes.size() / 4 + 1, 0);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+
+    // Early in the bar, mid-bar, just before the bar line and on it.
+    for (const int askedAt : {20, 200, 380, 400}) {
+        auto* files = new ClockedFiles;
+        Path::InstallFileAdapter(files);
+        ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(bytes.size())), 0);
+        constexpr int kSel = (1 << 24) | (1 << 28) | 1;
+        ASSERT_EQ(PATH_createstreamtrack(kSel, "p.mus", 300), 0);
+        Path::IPathTrack* const stream = PATH_createstreamimp(kSel, 3, 0.25f);
+        ASSERT_NE(stream, nullptr);
+        stream->StreamCache(cache.data(), static_cast<int>(cache.size()));
+        ASSERT_EQ(PATH_event(kSel, (1U << 24) | 1), 0);
+
+        std::vector<std::int32_t> heard;
+        std::int64_t first = -1;  // the loop's first sample
+        std::int64_t entry = -1;  // the end's
+        bool endAsked = false;
+        std::array<std::array<std::int32_t, MIX_SLICE>, 4> out{};
+        for (int slice = 0; slice < 32000 * 3 / MIX_SLICE && entry < 0; ++slice) {
+            files->now = static_cast<std::uint32_t>(heard.size() / 32);
+            if (slice % 5 == 0) {
+                PATHI_servicetask();
+            }
+            SNDSYS_service();
+            engine_start::MixSlice(out);
+            for (const std::int32_t v : out[0]) {
+                const auto at = static_cast<std::int64_t>(heard.size());
+                first = first < 0 && v > 3000 ? at : first;
+                entry = entry < 0 && v < -3000 ? at : entry;
+                heard.push_back(v);
+            }
+            // In the loop's second bar, so that the lead has queued bars ahead as it does in play.
+            if (!endAsked && first >= 0 && static_cast<std::int64_t>(heard.size()) >= first + kBar + askedAt * 32) {
+                ASSERT_EQ(PATH_event(kSel, (1U << 24) | 2), 0);
+                endAsked = true;
+            }
+        }
+        ASSERT_GE(first, 0) << "the loop never played";
+        ASSERT_GE(entry, 0) << "the end never came, asked for " << askedAt << " ms into the bar";
+        const std::int64_t into = (entry - first) % kBar;
+        EXPECT_LE(std::min(into, kBar - into), 32) << "the end enters " << into / 32 << " ms into a bar, asked for "
+                                                    << askedAt << " ms into the bar";
+        // At the bar line after the bar playing, or the one after that when the lead has queued it already.
+        const std::int64_t asked = first + kBar + askedAt * 32;
+        const std::int64_t bar = asked - (asked - first) % kBar;
+        EXPECT_GT(entry, asked);
+        EXPECT_LE(entry - bar, 2 * kBar + 32) << "asked for " << askedAt << " ms into the bar";
+        PATH_destroy(-1);
+        for (int slice = 0; slice < 100; ++slice) {  // the next case starts from silence
+            SNDSYS_service();
+            engine_start::MixSlice(out);
+        }
+    }
 }
 
 }  // namespace

@@ -248,3 +248,16 @@ private:
     void TransferControllers(const FEPackageCommand* command);
     void PurgeMessagesOf(const FEPackage* package);
 };
+
+// Queues a package's focus messages on the engine with that package, so that they reach its screen too.
+class FEPackageSink final : public FEMessageSink {
+public:
+    FEPackageSink(FEngine& engine, FEPackage* package) : mEngine(engine), mPackage(package) {}
+    void QueueMessage(std::uint32_t msgID, FEObject* from, std::uint32_t target, FEObject* targetObject) override {
+        mEngine.QueueMessage(msgID, from, mPackage, targetObject, target, 0);
+    }
+
+private:
+    FEngine& mEngine;
+    FEPackage* mPackage;
+};

@@ -65,19 +65,6 @@ void FEngine::PurgeMessagesOf(const FEPackage* package) {
 
 namespace {
 
-// Queues a package's focus messages on the engine with that package.
-class FEPackageSink : public FEMessageSink {
-public:
-    FEPackageSink(FEngine& engine, FEPackage* package) : mEngine(engine), mPackage(package) {}
-    void QueueMessage(std::uint32_t msgID, FEObject* from, std::uint32_t target, FEObject* targetObject) override {
-        mEngine.QueueMessage(msgID, from, mPackage, targetObject, target, 0);
-    }
-
-private:
-    FEngine& mEngine;
-    FEPackage* mPackage;
-};
-
 constexpr std::uint32_t kMsgInputOff = 0x5D4CE32Du;
 constexpr std::uint32_t kMsgInputOn = 0x59BED120u;
 

@@ -97,18 +97,6 @@ bool Answers(const FEPackage* package, std::uint32_t msg) {
     return package->FindResponse(msg) != nullptr;
 }
 
-class FEPackageFocusSink : public FEMessageSink {
-public:
-    FEPackageFocusSink(FEngine& engine, FEPackage* package) : mEngine(engine), mPackage(package) {}
-    void QueueMessage(std::uint32_t msg, FEObject* from, std::uint32_t target, FEObject* object) override {
-        mEngine.QueueMessage(msg, from, mPackage, object, target, 0);
-    }
-
-private:
-    FEngine& mEngine;
-    FEPackage* mPackage;
-};
-
 }  // namespace
 
 bool FEngine::AnyMouseActive() const {
@@ -328,7 +316,7 @@ void FEngine::ProcessPadsForPackage(FEPackage* package) {
             QueueMessage(m, cur, package, nullptr, FEMsgTarget::kSound, mask);
             if (focus != nullptr) {
                 ReleaseHeldButtons(package, cur);
-                FEPackageFocusSink sink(*this, package);
+                FEPackageSink sink(*this, package);
                 package->SetCurrentButton(focus, true, true, &sink);
             }
         } else if (Answers(package, m)) {

@@ -225,17 +225,7 @@ void FEPackage::IssueScriptMessages(FEngine* engine, FEObject* object, const FES
         const FEEvent& e = events.pEvent[i];
         const bool special = e.Target >= FEMsgTarget::kEngine;
         if (e.EventID == kMsgSetButton && !special) {
-            class Sink : public FEMessageSink {
-            public:
-                Sink(FEngine& en, FEPackage* p) : mEngine(en), mPackage(p) {}
-                void QueueMessage(std::uint32_t msg, FEObject* f, std::uint32_t target, FEObject* o) override {
-                    mEngine.QueueMessage(msg, f, mPackage, o, target, 0);
-                }
-
-            private:
-                FEngine& mEngine;
-                FEPackage* mPackage;
-            } sink(*engine, this);
+            FEPackageSink sink(*engine, this);
             SetCurrentButton(FindObjectByGUID(e.Target), true, true, &sink);
         } else if (e.Target == 0) {
             engine->QueueMessage(e.EventID, object, this, nullptr, FEMsgTarget::kBroadcast, 0);

@@ -250,14 +250,12 @@ TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
         std::int16_t viewed;
         std::int32_t stamps;
         bool forced;
-        bool newLevel;
     };
     const Case cases[] = {
-        {0, 0, 0, true, false},                          // never opened
-        {0, 0, 6, true, true},   {1, 0, 6, true, true},  // a level waits to be seen
-        {1, 1, 6, false, false}, {1, 0, 0, false, false}, {1, 3, 6, false, false},
+        {0, 0, 0, true},                    // never opened
+        {0, 0, 6, true},  {1, 0, 6, true},  // a level waits to be seen
+        {1, 1, 6, false}, {1, 0, 0, false}, {1, 3, 6, false},
     };
-    constexpr std::uint32_t kForced = FEHashUpper("FORCED");
     constexpr std::uint32_t kHighlight = FEHashUpper("HIGHLIGHT");
     SetDpadMode(true);
     for (const Case& c : cases) {
@@ -265,7 +263,8 @@ TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
         gSoundRecording.Reset();
         Board* board = Open();
         const std::string at = std::to_string(c.used) + "/" + std::to_string(c.viewed) + "/" + std::to_string(c.stamps);
-        EXPECT_EQ(ScriptOf(Find(kBoard, "BTNPASSPORT")) == kForced, c.newLevel) << at;
+        // The d-pad's focus lights the forced passport, after a waiting level's FORCED script.
+        EXPECT_EQ(ScriptOf(Find(kBoard, "BTNPASSPORT")) == kHighlight, c.forced) << at;
         EXPECT_EQ(board->InitialButtonHash(), c.forced ? Board::kPassportButton : Board::kBoardButton) << at;
         for (const char* name : {"NEXTBUTTONGROUP", "NEXTBUTTONBODY", "BTNCHOOSEPREV", "BTNCHOOSENEXT"}) {
             EXPECT_EQ(Hidden(name), c.forced) << at << " " << name;
@@ -290,6 +289,13 @@ TEST_F(ChooseBoardTest, UntilThePassportIsSeenItIsTheOnlyWayOn) {
         EXPECT_EQ(gSoundRecording.Events().front().kind, SoundRecording::Kind::StopSFX)
             << "the loop stops with the screen";
     }
+}
+
+TEST_F(ChooseBoardTest, ALevelWaitingToBeSeenPlaysThePassportsForcedScript) {
+    SetDpadMode(false);  // nothing takes the focus
+    Passport(1, 0, 6);
+    (void)Open();
+    EXPECT_EQ(ScriptOf(Find(kBoard, "BTNPASSPORT")), FEHashUpper("FORCED"));
 }
 
 TEST_F(ChooseBoardTest, TheArrowsAnswerThePointerAndTheBoardTheDpad) {

@@ -236,6 +236,37 @@ TEST_F(ControllersTest, ButtonsAreToldOnlyWhenTheyChangeAndARemoteArrivingEnable
     EXPECT_EQ(Toggles(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kMsgEnable, Choose::kChoice[1]}}));
 }
 
+// Our package draws the d-pad's count apart from the others and a count not offered at half alpha, also one
+// taken away while lit: ignored, it is sent no Unhighlight that would undim it.
+TEST_F(ControllersTest, TheLitCountAndTheCountsNotOfferedDrawApart) {
+    constexpr const char* kNames[] = {"CHOOSE_PLAYER_1", "CHOOSE_PLAYER_2", "CHOOSE_PLAYER_3", "CHOOSE_PLAYER_4"};
+    const auto colour = [this, &kNames](int n) { return Find(kChoose, kNames[n])->GetColor(); };
+    OnlyRemotes({0, 1});
+    SetUpData().mControllerMode = 1;
+    SetDpadMode(true);
+    ASSERT_NE(Show(kChoose), nullptr);
+    Settle();
+    const FEColor lit = colour(0);
+    const FEColor plain = colour(1);
+    const FEColor dim{plain.b, plain.g, plain.r, 128};
+    EXPECT_NE(lit, plain);
+    EXPECT_EQ(plain.a, 255);
+    EXPECT_EQ(colour(2), dim);
+    EXPECT_EQ(colour(3), dim);
+
+    ScreenOf(kChoose)->SetInitialButton(Choose::kChoice[1]);  // as the d-pad's step right
+    Settle();
+    EXPECT_EQ(colour(0), plain);
+    EXPECT_EQ(colour(1), lit);
+
+    Host::Wpad::Disconnect(1);  // two is no longer offered while lit
+    InputManager::Update();
+    Settle();
+    EXPECT_EQ(CountButtonsEnabled(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(colour(1), dim);
+    EXPECT_EQ(colour(0), lit);  // the focus is back on one
+}
+
 TEST_F(ControllersTest, TooManyPlayersForTheRemotesIsIgnored) {
     Remotes({0, 1, 2});
     SetUpData().mControllerMode = 1;

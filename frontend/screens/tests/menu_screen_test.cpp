@@ -229,6 +229,23 @@ TEST_F(MenuScreenTest, DpadModeFocusesTheInitialButtonAndPointerModeKeepsAHovere
     EXPECT_EQ(gLast->modes.size(), 4u);
 }
 
+// The focus the screen gives itself (its initial button, the d-pad's return, the pointer's hover) comes back
+// to it through the engine's queue, so the lit button shows as the d-pad's does.
+TEST_F(MenuScreenTest, TheFocusTheScreenGivesLightsAndUnlightsItsButtons) {
+    FEObject* plain = Find(kMenu, "Plain");
+    SetDpadMode(true);
+    Step();
+    gLast->SetInitialButton(FEHashUpper("Plain"));
+    Step();
+    ASSERT_NE(plain->pCurrentScript, nullptr);
+    EXPECT_EQ(plain->pCurrentScript->ID, FEHashUpper("Highlight"));
+    EXPECT_EQ(Highlights(), 1);
+
+    gLast->SetInitialButton(FEHashUpper("Bare"));
+    Step();
+    EXPECT_EQ(plain->pCurrentScript->ID, FEHashUpper("Unhighlight"));
+}
+
 TEST_F(MenuScreenTest, ObjectHelpersWriteTracksAndFlagsAndIgnoreMissingObjects) {
     FEObject* bare = Find(kMenu, "Bare");
     bare->Flags &= ~cFeMenuScreen::kFlagDirty;
