@@ -135,5 +135,48 @@ TEST(ClassicSetUpProgramTest, TheDpadsCountIsLitAndEveryTokenHasItsPicture) {
     std::filesystem::remove_all(root);
 }
 
+// The person at remote 0 sets up two people: the first seat's left arrow, pressed twice, turns to the token
+// before the last (the 29th), the second seat's right arrow, pressed five times, on to the 8th (a rest in place
+// of a sixth press keeps the frames, and so the seeded game, of the run this was written for). The computer
+// seats go on as they are; the summary's start, the intro and the rolls for the order of play follow, and the
+// computers' goes, until the person rolls and its piece walks from the start along the board.
+std::string LastTokensScript() {
+    return classic_person_script::BootQuestions() + Step(300, "A") + Step(100, "A") +
+           Step(110, "B") +                                      // the passport, offered alone
+           Step(100, "UP") + Step(20, "LEFT") + Step(30, "A") +  // the Tellus board
+           Step(110, "A") +                                      // one remote
+           Step(100, "RIGHT") + Step(10, "A") +                  // two people
+           Step(100, "UP") + Step(10, "UP") + Step(10, "A") + Step(10, "A") +  // from Next up to the left arrow
+           Picture(20, "setup_token_29") + Step(10, "DOWN") + Step(30, "DOWN") +
+           Step(10, "A") +                                                               // the first seat's Next
+           Step(100, "UP") + Step(10, "UP") + Step(10, "RIGHT") + Presses(5, 10, "A") +  // the right arrow
+           Step(10, "-") + Picture(20, "setup_token_8") + Step(10, "LEFT") + Step(10, "DOWN") + Step(30, "DOWN") +
+           Step(10, "A") +                                    // the second seat's Next
+           Step(100, "A") + Step(100, "A") + Step(189, "A") +  // the computer seats, the summary's start
+           classic_person_script::SkipTheIntroTune() + Step(300, "A") + Presses(12, 58, "A") +
+           classic_person_script::Until(600, "Press A to roll dice") + Step(30, "A") +
+           classic_person_script::Until(900, "Player 1 moved to") + Picture(80, "token_29_on_the_board");
+}
+
+TEST(ClassicSetUpProgramTest, TheLastTokensTheSeatScreenOffersLoadAndWalkOnTheBoard) {
+    const std::filesystem::path root = classic_person_script::SaveRoot("vantor-classic-tokens");
+    const program_process::ProcessRun run = program_process::RunProcess(
+        {VANTOR_PROGRAM, "-NoFMV", "-saveroot=" + (root / "save").string(), "-frames=" + (root / "frames").string(),
+         "-frameat=1", "-edition=tellus", "-MaxFrames=6000"},
+        LastTokensScript(), 600);
+    EXPECT_EQ(run.status, 1) << run.err;
+    // Each seat's piece stream is on the disc, and the person's piece plays.
+    EXPECT_EQ(run.err.find("could not open chapters/standard/pieces_tellus/"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Player 1 moved to "), std::string::npos) << "the person's piece never moved\n" << run.err;
+    for (const char* name : {"setup_token_29", "setup_token_8", "token_29_on_the_board"}) {
+        Host::GXPicture picture;
+        ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
+            << name << "\n"
+            << run.err;
+        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture)) << name;
+    }
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace classic_setup_e2e

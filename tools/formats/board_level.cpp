@@ -1,6 +1,8 @@
 #include "tools/formats/board_level.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 #include "tools/formats/rpk_writer.h"
@@ -161,6 +163,16 @@ constexpr std::uint32_t kAssetAlignment = 32;  // models' and textures' data
 
 }  // namespace
 
+bool ParsePieceNumber(const std::string_view text, std::uint32_t& number) {
+    std::uint32_t parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec != std::errc{} || end != text.data() + text.size() || parsed == 0) {
+        return false;
+    }
+    number = parsed;
+    return true;
+}
+
 bool SplitBoardLevel(const std::vector<EntitySource>& level, BoardLevelStreams& out, std::string& error) {
     out = BoardLevelStreams{};
     for (const EntitySource& entity : level) {
@@ -192,10 +204,17 @@ bool WriteBoardLevelStreams(const BoardLevelStreams& streams, const std::string&
     for (const std::string& language : languages) {
         ok = ok && PackStream(streams.board, {}, "BOARD_" + theme + "/" + language + ".rpk", out, error);
     }
+    for (const auto& [index, assets] : streams.tokenAssets) {
+        if (ok && !streams.tokens.contains(index)) {
+            error = "assets for token " + std::to_string(index) + ", which the level has not";
+            ok = false;
+        }
+    }
     for (const auto& [index, tokens] : streams.tokens) {
-        ok = ok &&
-             PackStream(tokens, {}, "PIECES_" + theme + "/PIECE_" + std::to_string(index + 1) + "_" + theme + ".rpk",
-                        out, error);
+        const auto assets = streams.tokenAssets.find(index);
+        ok = ok && PackStream(tokens, assets != streams.tokenAssets.end() ? assets->second : std::vector<StreamAsset>{},
+                              "PIECES_" + theme + "/PIECE_" + std::to_string(index + 1) + "_" + theme + ".rpk", out,
+                              error);
     }
     if (!ok) {
         out.clear();

@@ -50,7 +50,11 @@ struct BoardLevelStreams {
     std::map<std::uint32_t, std::vector<EntitySource>> tokens;  // by token index: a seat's own stream
     std::vector<StreamAsset> environmentAssets;                 // loaded before the entities that name them
     std::vector<StreamAsset> piecesAssets;
+    std::map<std::uint32_t, std::vector<StreamAsset>> tokenAssets;  // by token index: in that seat's stream
 };
+
+// A token's number as its stream names it (PIECE_<n>): a whole number from 1.
+[[nodiscard]] bool ParsePieceNumber(std::string_view text, std::uint32_t& number);
 
 // False with a reason for a token entity without a whole-number "Index".
 [[nodiscard]] bool SplitBoardLevel(const std::vector<EntitySource>& level, BoardLevelStreams& out, std::string& error);
@@ -62,8 +66,9 @@ struct StreamFile {
 
 // The compressed stream files of a theme's level, named as the game module asks for them:
 // ENV_<theme>, BOARD_<theme>/<language> for each language, PIECES_<theme> and
-// PIECES_<theme>/PIECE_<index + 1>_<theme> for each token. Each entity is the asset "<name>.Entity"; the
-// other assets come first, grouped by type.
+// PIECES_<theme>/PIECE_<index + 1>_<theme> for each token, with the token's own assets. Each entity is the
+// asset "<name>.Entity"; the other assets come first, grouped by type. False with a reason for assets of a
+// token the level has not.
 [[nodiscard]] bool WriteBoardLevelStreams(const BoardLevelStreams& streams, const std::string& theme,
                                           const std::vector<std::string>& languages, std::vector<StreamFile>& out,
                                           std::string& error);

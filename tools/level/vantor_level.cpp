@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     if (argc < 6) {
         std::fputs(
             "usage: vantor-level OUTDIR THEME BOARD_TABLE LEVEL_SOURCE LANGUAGE... "
-            "[--level LEVEL_SOURCE]... [--env TYPE:NAME=FILE]... [--pieces TYPE:NAME=FILE]...\n",
+            "[--level LEVEL_SOURCE]... [--env TYPE:NAME=FILE]... [--pieces TYPE:NAME=FILE]... "
+            "[--piece N TYPE:NAME=FILE]...\n",
             stderr);
         return 2;
     }
@@ -90,15 +91,27 @@ int main(int argc, char** argv) {
             ++i;  // read above
             continue;
         }
-        if (arg != "--env" && arg != "--pieces") {
+        if (arg != "--env" && arg != "--pieces" && arg != "--piece") {
             languages.push_back(arg);
             continue;
+        }
+        // --piece N: an asset of token N's own stream, PIECE_N (token N is the level's Index N - 1).
+        std::uint32_t piece = 0;
+        if (arg == "--piece") {
+            const std::string number = i + 1 < argc ? argv[++i] : "";
+            if (!Tools::ParsePieceNumber(number, piece)) {
+                return Fail("--piece needs a token number from 1, not '" + number + "'");
+            }
         }
         Tools::StreamAsset asset;
         if (i + 1 == argc || !ReadAsset(argv[++i], asset, error)) {
             return Fail(i + 1 == argc && error.empty() ? arg + " needs TYPE:NAME=FILE" : error);
         }
-        (arg == "--env" ? streams.environmentAssets : streams.piecesAssets).push_back(std::move(asset));
+        if (arg == "--piece") {
+            streams.tokenAssets[piece - 1].push_back(std::move(asset));
+        } else {
+            (arg == "--env" ? streams.environmentAssets : streams.piecesAssets).push_back(std::move(asset));
+        }
     }
     if (!Tools::WriteBoardLevelStreams(streams, theme, languages, files, error)) {
         return Fail(error);

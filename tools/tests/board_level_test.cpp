@@ -145,12 +145,36 @@ class HybridPyraEffect
                                                "BOARD_Tellus/FR-FR.rpk", "PIECES_Tellus/PIECE_1_Tellus.rpk",
                                                "PIECES_Tellus/PIECE_5_Tellus.rpk"}));
 
+    // A token's own assets travel in its seat's stream only; assets of a token the level has not are refused.
+    streams.tokenAssets[4].push_back({"TGA", "token_5.tga", std::vector<std::uint8_t>(64, 7)});
+    std::vector<Tools::StreamFile> withPicture;
+    ASSERT_TRUE(Tools::WriteBoardLevelStreams(streams, "Tellus", {"EN-GB"}, withPicture, error)) << error;
+    ASSERT_EQ(withPicture.size(), files.size() - 1);
+    EXPECT_EQ(withPicture[3].path, "PIECES_Tellus/PIECE_1_Tellus.rpk");
+    EXPECT_EQ(withPicture[3].bytes, files[4].bytes);
+    EXPECT_EQ(withPicture[4].path, "PIECES_Tellus/PIECE_5_Tellus.rpk");
+    EXPECT_GT(withPicture[4].bytes.size(), files[5].bytes.size());
+    streams.tokenAssets[5].push_back({"TGA", "token_6.tga", std::vector<std::uint8_t>(64, 7)});
+    EXPECT_FALSE(Tools::WriteBoardLevelStreams(streams, "Tellus", {"EN-GB"}, withPicture, error));
+    EXPECT_NE(error.find("token 5"), std::string::npos) << error;
+    EXPECT_TRUE(withPicture.empty());
+
     // A token must say which seat stream it belongs to.
     for (const char* token : {"entity T\nclass HybridVNToken\n", "entity T\nclass HybridVNToken\nattr Index f32 1\n"}) {
         ASSERT_TRUE(Tools::BuildBoardLevel(Squares(40), token, level, error)) << error;
         EXPECT_FALSE(Tools::SplitBoardLevel(level, streams, error)) << token;
         EXPECT_NE(error.find("token T"), std::string::npos) << error;
         EXPECT_TRUE(streams.tokens.empty());
+    }
+}
+
+TEST(BoardLevel, APieceNumberIsAWholeNumberFromOne) {
+    std::uint32_t number = 0;
+    EXPECT_TRUE(Tools::ParsePieceNumber("29", number));
+    EXPECT_EQ(number, 29u);
+    for (const char* bad : {"", "0", "-1", "2x", " 3", "99999999999"}) {
+        EXPECT_FALSE(Tools::ParsePieceNumber(bad, number)) << bad;
+        EXPECT_EQ(number, 29u) << bad;
     }
 }
 
