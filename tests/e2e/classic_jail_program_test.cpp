@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
 #include "tests/e2e/program_process.h"
@@ -56,12 +55,6 @@ JailRun PlayToTheJail(const char* name, const std::string& answer) {
     return jail;
 }
 
-void ExpectPicture(const std::filesystem::path& frames, const char* name, const std::string& log) {
-    Host::GXPicture picture;
-    ASSERT_TRUE(Host::ReadPng((frames / (std::string(name) + ".png")).string(), picture)) << name << "\n" << log;
-    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture)) << name;
-}
-
 // Where the person's jail question comes in the log after the card of the square it reached sent it to jail;
 // npos, with a failure, when it never does.
 std::size_t JailQuestion(const std::string& log) {
@@ -87,8 +80,8 @@ TEST(ClassicJailProgramTest, APersonSeesTheCardThatJailsItAndPaysTheFineToLeave)
     const std::string& log = jail.run.err;
     const std::size_t question = JailQuestion(log);
     ASSERT_NE(question, std::string::npos);
-    ExpectPicture(jail.frames, "classic_card_drawn", log);
-    ExpectPicture(jail.frames, "classic_jail_question", log);
+    EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_card_drawn", jail.frames)) << log;
+    EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_jail_question", jail.frames)) << log;
     const std::size_t fine = log.find("Player 1 paid to get out of jail", question);
     ASSERT_NE(fine, std::string::npos) << "the fine was never paid\n" << log;
     const std::size_t paid = log.find("Player 1 paid ", fine + 1);
@@ -158,7 +151,7 @@ TEST(ClassicJailProgramTest, APersonUsesItsCardToLeaveJail) {
     ASSERT_NE(jailed, std::string::npos) << "the person was never jailed\n" << log.substr(drew);
     const std::size_t question = log.find("Use card to leave jail?", jailed);
     ASSERT_NE(question, std::string::npos) << "the jail's question never offered the card\n" << log.substr(jailed);
-    ExpectPicture(root / "frames", kCardGolden, log);
+    EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", kCardGolden, root / "frames")) << log;
     const std::size_t used = log.find("Player 1 used Get Out Of Jail Free Card", question);
     ASSERT_NE(used, std::string::npos) << "the card's button never used the card\n" << log.substr(question);
     const std::size_t out = log.find("Player 1 is out of jail", used);

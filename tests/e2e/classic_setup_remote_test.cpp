@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
@@ -88,11 +87,7 @@ TEST(ClassicSetUpProgramTest, ARemoteWalksFromTheTellusSplashToTheGamesStart) {
         script, 600);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const auto& [name, screen] : kPictures) {
-        Host::GXPicture picture;
-        ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
-            << name << "\n"
-            << run.err;
-        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", screen, picture)) << name;
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", screen, root / "frames", name)) << run.err;
     }
     // The seats start with the first rule's raised cash, and the typed name plays the first seat.
     const std::size_t go = run.err.find(" starts a go with ");
@@ -102,17 +97,22 @@ TEST(ClassicSetUpProgramTest, ARemoteWalksFromTheTellusSplashToTheGamesStart) {
     std::filesystem::remove_all(root);
 }
 
+// From the splash with the d-pad: the passport, offered alone, the Tellus board and one remote, to the count
+// of people.
+std::string ToOneRemote() {
+    return classic_person_script::BootQuestions() + Step(300, "A") + Step(100, "A") +
+           Step(110, "B") +                                      // the passport, offered alone
+           Step(100, "UP") + Step(20, "LEFT") + Step(30, "A") +  // the Tellus board
+           Step(110, "A");                                       // one remote
+}
+
 // The person at remote 0 takes the Tellus board and one remote; on the count of people the d-pad's count is lit,
 // one and then two. On the first seat the token's left arrow, pressed twice, turns from the first token round
 // to the last but one. (The counts a shared remote cannot offer are dimmed only for one remote each, which
 // needs a second remote at the question: the boot lets every remote but player 1's go, and a script cannot
 // plug one in later. The screen test ControllersTest.TheLitCountAndTheCountsNotOfferedDrawApart shows them.)
 std::string CountAndTokenScript() {
-    return classic_person_script::BootQuestions() + Step(300, "A") + Step(100, "A") +
-           Step(110, "B") +                                      // the passport, offered alone
-           Step(100, "UP") + Step(20, "LEFT") + Step(30, "A") +  // the Tellus board
-           Step(110, "A") +                                      // one remote
-           Picture(100, "setup_count") + Step(10, "RIGHT") + Picture(20, "setup_count_two") +
+    return ToOneRemote() + Picture(100, "setup_count") + Step(10, "RIGHT") + Picture(20, "setup_count_two") +
            Step(10, "A") +                                                     // two people
            Step(100, "UP") + Step(10, "UP") + Step(10, "A") + Step(10, "A") +  // from Next up to the left arrow
            Picture(20, "setup_token_29");
@@ -126,11 +126,7 @@ TEST(ClassicSetUpProgramTest, TheDpadsCountIsLitAndEveryTokenHasItsPicture) {
         CountAndTokenScript(), 600);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const char* name : {"setup_count", "setup_count_two", "setup_token_29"}) {
-        Host::GXPicture picture;
-        ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
-            << name << "\n"
-            << run.err;
-        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture)) << name;
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", name, root / "frames")) << run.err;
     }
     std::filesystem::remove_all(root);
 }
@@ -141,17 +137,13 @@ TEST(ClassicSetUpProgramTest, TheDpadsCountIsLitAndEveryTokenHasItsPicture) {
 // seats go on as they are; the summary's start, the intro and the rolls for the order of play follow, and the
 // computers' goes, until the person rolls and its piece walks from the start along the board.
 std::string LastTokensScript() {
-    return classic_person_script::BootQuestions() + Step(300, "A") + Step(100, "A") +
-           Step(110, "B") +                                      // the passport, offered alone
-           Step(100, "UP") + Step(20, "LEFT") + Step(30, "A") +  // the Tellus board
-           Step(110, "A") +                                      // one remote
-           Step(100, "RIGHT") + Step(10, "A") +                  // two people
+    return ToOneRemote() + Step(100, "RIGHT") + Step(10, "A") +                // two people
            Step(100, "UP") + Step(10, "UP") + Step(10, "A") + Step(10, "A") +  // from Next up to the left arrow
            Picture(20, "setup_token_29") + Step(10, "DOWN") + Step(30, "DOWN") +
            Step(10, "A") +                                                               // the first seat's Next
            Step(100, "UP") + Step(10, "UP") + Step(10, "RIGHT") + Presses(5, 10, "A") +  // the right arrow
            Step(10, "-") + Picture(20, "setup_token_8") + Step(10, "LEFT") + Step(10, "DOWN") + Step(30, "DOWN") +
-           Step(10, "A") +                                    // the second seat's Next
+           Step(10, "A") +                                     // the second seat's Next
            Step(100, "A") + Step(100, "A") + Step(189, "A") +  // the computer seats, the summary's start
            classic_person_script::SkipTheIntroTune() + Step(300, "A") + Presses(12, 58, "A") +
            classic_person_script::Until(600, "Press A to roll dice") + Step(30, "A") +
@@ -169,11 +161,7 @@ TEST(ClassicSetUpProgramTest, TheLastTokensTheSeatScreenOffersLoadAndWalkOnTheBo
     EXPECT_EQ(run.err.find("could not open chapters/standard/pieces_tellus/"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Player 1 moved to "), std::string::npos) << "the person's piece never moved\n" << run.err;
     for (const char* name : {"setup_token_29", "setup_token_8", "token_29_on_the_board"}) {
-        Host::GXPicture picture;
-        ASSERT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
-            << name << "\n"
-            << run.err;
-        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture)) << name;
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", name, root / "frames")) << run.err;
     }
     std::filesystem::remove_all(root);
 }

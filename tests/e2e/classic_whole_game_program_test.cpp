@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/money_log.h"
 #include "tests/e2e/program_process.h"
@@ -56,12 +55,6 @@ std::string Pictures() {
 
 constexpr std::int64_t kLeastStartCash = 5000000;  // the Tellus board's 15,000,000 stepped down twice
 
-void ExpectGolden(const std::filesystem::path& frames, const char* name, const std::string& log) {
-    Host::GXPicture picture;
-    ASSERT_TRUE(Host::ReadPng((frames / (std::string(name) + ".png")).string(), picture)) << name << "\n" << log;
-    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
-}
-
 // Plays the whole game from `start` (the script up to the edition's splash) with the program's `launch`
 // options, and checks it from the game's first go to the title after the pay-off, and its `pictures`.
 void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std::string>& launch,
@@ -103,8 +96,9 @@ void PlayToThePayOffAndTheTitle(const std::string& start, const std::vector<std:
     EXPECT_GT(money.payments, 0);
     EXPECT_EQ(money.failure, "");
     if (pictures) {
-        ExpectGolden(root / "frames", "classic_bankruptcy_question", log);
-        ExpectGolden(root / "frames", "classic_payoff", log);
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_bankruptcy_question", root / "frames"))
+            << log;
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", "classic_payoff", root / "frames")) << log;
     }
     std::filesystem::remove_all(root);
 }

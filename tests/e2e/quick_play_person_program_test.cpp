@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/quick_play_script.h"
@@ -133,12 +132,6 @@ std::string EndPictures() {
            "1 100000 until The pay-off shows\n1 60 picture quick_person_payoff\n";
 }
 
-void ExpectGolden(const fs::path& frames, const char* name, const std::string& log) {
-    Host::GXPicture picture;
-    ASSERT_TRUE(Host::ReadPng((frames / (std::string(name) + ".png")).string(), picture)) << name << "\n" << log;
-    EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", name, picture));
-}
-
 TEST(QuickPlayPersonProgramTest, APersonPlaysTheWholeGamePickingDiceAndSquaresWithThePointer) {
     const fs::path root = fs::temp_directory_path() / ("vantor-quick-person-" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -178,7 +171,7 @@ TEST(QuickPlayPersonProgramTest, APersonPlaysTheWholeGamePickingDiceAndSquaresWi
 
     for (const char* name : {"quick_person_owes", "quick_person_give", "quick_person_takes", "quick_person_go",
                              "quick_person_takes_last", "quick_person_results", "quick_person_payoff"}) {
-        ExpectGolden(root / "frames", name, log);
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", name, root / "frames")) << log;
     }
     fs::remove_all(root);
 }

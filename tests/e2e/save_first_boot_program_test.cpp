@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gx/png_image.h"
 #include "tests/e2e/classic_person_script.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/golden_picture.h"
@@ -33,11 +32,7 @@ void Boot(const std::filesystem::path& root, const std::string& script,
         script, 300);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const auto& [name, screen] : pictures) {
-        Host::GXPicture picture;
-        EXPECT_TRUE(Host::ReadPng((root / "frames" / (std::string(name) + ".png")).string(), picture))
-            << name << "\n"
-            << run.err;
-        EXPECT_TRUE(golden::MatchesPicture("tests/e2e/golden", screen, picture)) << name;
+        EXPECT_TRUE(golden::MatchesWrittenFrame("tests/e2e/golden", screen, root / "frames", name)) << run.err;
     }
     std::filesystem::remove_all(root / "frames");
 }

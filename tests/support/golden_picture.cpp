@@ -75,4 +75,14 @@ testing::AssertionResult MatchesPicture(const std::string& dir, const std::strin
                                        << "); see " << out << ".actual.png and .diff.png";
 }
 
+testing::AssertionResult MatchesWrittenFrame(const std::string& dir, const std::string& name,
+                                             const std::filesystem::path& frames, const std::string& written) {
+    const std::filesystem::path file = frames / ((written.empty() ? name : written) + ".png");
+    Host::GXPicture picture;
+    if (!Host::ReadPng(file.string(), picture)) {
+        return testing::AssertionFailure() << "the program wrote no frame " << file.string();
+    }
+    return MatchesPicture(dir, name, picture);
+}
+
 }  // namespace golden

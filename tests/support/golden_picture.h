@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/gx/rasteriser.h"
@@ -17,6 +18,11 @@ enum class Flat { Refused, Expected };
 [[nodiscard]] testing::AssertionResult MatchesPicture(const std::string& dir, const std::string& name,
                                                       const Host::GXPicture& picture, std::uint32_t tolerance = 2,
                                                       Flat flat = Flat::Refused);
+// The same for the frame a program wrote as frames/<written>.png (written defaults to name); a frame the
+// program never wrote fails, naming its file.
+[[nodiscard]] testing::AssertionResult MatchesWrittenFrame(const std::string& dir, const std::string& name,
+                                                           const std::filesystem::path& frames,
+                                                           const std::string& written = {});
 // True when every pixel of the picture has the same colour, or it has none.
 [[nodiscard]] bool IsSingleColour(const Host::GXPicture& picture);
 // A part of a picture: `width` columns from x, `height` rows from y.
