@@ -1,10 +1,10 @@
 #include "tools/formats/board_level.h"
 
-#include <charconv>
 #include <cstdio>
-#include <system_error>
+#include <limits>
 #include <utility>
 
+#include "foundation/strings/whole_number.h"
 #include "tools/formats/rpk_writer.h"
 #include "tools/formats/stream_image_writer.h"
 
@@ -164,13 +164,7 @@ constexpr std::uint32_t kAssetAlignment = 32;  // models' and textures' data
 }  // namespace
 
 bool ParsePieceNumber(const std::string_view text, std::uint32_t& number) {
-    std::uint32_t parsed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (ec != std::errc{} || end != text.data() + text.size() || parsed == 0) {
-        return false;
-    }
-    number = parsed;
-    return true;
+    return KRELL::ParseWholeNumber(text, std::uint32_t{1}, std::numeric_limits<std::uint32_t>::max(), number);
 }
 
 bool SplitBoardLevel(const std::vector<EntitySource>& level, BoardLevelStreams& out, std::string& error) {
