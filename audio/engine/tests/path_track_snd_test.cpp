@@ -43,11 +43,11 @@ private:
     std::uint32_t mUsed = 0;
 };
 
-// Files served from memory: the sub-bank's bytes, read at once.
+// Files served from memory: the sub-bank's bytes, read at once; the clock stands where the test puts it.
 class MemoryFiles : public Path::IPathToOrvik {
 public:
     explicit MemoryFiles(std::vector<std::uint8_t> bytes) : mBytes(std::move(bytes)) {}
-    std::uint32_t GetMilliseconds() override { return 0; }
+    std::uint32_t GetMilliseconds() override { return now; }
     int GetMinStreamBufferSize(int) override { return 0; }
     void* LoadFile(const char* name, std::uint32_t& handle, int size) override {
         handle = 1;
@@ -61,17 +61,10 @@ public:
     }
     bool FileExists(const char*) override { return true; }
     int FileSize(const char*) override { return static_cast<int>(mBytes.size()); }
+    std::uint32_t now = 0;
 
 private:
     std::vector<std::uint8_t> mBytes;
-};
-
-// Memory files with a clock the test moves.
-class ClockedFiles : public MemoryFiles {
-public:
-    ClockedFiles() : MemoryFiles({}) {}
-    std::uint32_t GetMilliseconds() override { return now; }
-    std::uint32_t now = 0;
 };
 
 class PathTrackSndTest : public testing::Test {
@@ -309,7 +302,7 @@ TEST_F(PathTrackSndTest, AnEndAskedForAnywhereInTheBarEntersOnABarLine) {
 
     // Early in the bar, mid-bar, just before the bar line and on it.
     for (const int askedAt : {20, 200, 380, 400}) {
-        auto* files = new ClockedFiles;
+        auto* files = new MemoryFiles({});
         Path::InstallFileAdapter(files);
         ASSERT_EQ(PATH_addmapfile(reinterpret_cast<std::uint8_t*>(words.data()), static_cast<int>(bytes.size())), 0);
         constexpr int kSel = (1 << 24) | (1 << 28) | 1;
