@@ -142,6 +142,8 @@ bool AudioServicesHandler::InitBrisel() {
     (void)runtime.SystemCommand(cmd::QueryBankControl(mpIBankControl));
     (void)runtime.GetBriselPlayer().SetListenerOrientation(0, 1, {}, {0, 1, 0}, {0, 0, 1}, {});
     (void)runtime.SystemCommand(cmd::SetOffScreenDucking({1, 5, 40, 80, 30, 60, 50}));
+    mpStreamingDebug = std::make_unique<TbSysStreamingDebug>();
+    (void)runtime.SystemCommand(cmd::SetStreamingDebugHandler(mpStreamingDebug.get()));
     (void)runtime.SystemCommand(cmd::SetGameInfo(&gGameInfo));
     return true;
 }
@@ -239,6 +241,7 @@ bool AudioServicesHandler::DeInit() {
         (void)Runtime().SystemCommand(cmd::SetGameInfo(nullptr));
     }
     Runtime().Deinit();
+    mpStreamingDebug.reset();  // after the runtime that held it
     if (mSndStarted) {
         StopSoundEngine();
         mSndStarted = false;
