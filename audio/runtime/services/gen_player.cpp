@@ -1,12 +1,10 @@
 #include "audio/runtime/services/gen_player.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "assets/file/file_operations.h"
 #include "audio/engine/core/snd_system.h"
 #include "audio/engine/streams/snd_generic_player.h"
-#include "platform/os/os_report.h"
 
 namespace audio {
 
@@ -40,13 +38,7 @@ bool GenPlayerResource::OnLoaded(void* data, const std::uint32_t size, const cha
         return false;
     }
     const char* const folder = dir != nullptr ? dir : "";
-    if (std::strlen(folder) >= static_cast<std::size_t>(kNameBytes) / 2) {
-        OSReport("music project refused: its folder \"%.40s...\" is too long\n", folder);
-        return false;
-    }
-    char why[128] = {};
-    if (!mProject.SetData(static_cast<std::uint8_t*>(data), size, why)) {
-        OSReport("music project refused: %s\n", why);
+    if (!TakeInProject(mProject, data, size, folder)) {
         return false;
     }
     std::snprintf(mDir, sizeof mDir, "%s", folder);
@@ -119,9 +111,8 @@ void GenPlayerEmitter::AttachResource(const ResourceId& resource) {
         return;
     }
     mResId = static_cast<int>(resource.mCategory);
-    Resource* const found = mpResourceManager != nullptr ? mpResourceManager->Find(mResId) : nullptr;
-    if (found != nullptr && found->GetTypeId() == GenPlayerResource::kTypeId) {
-        mpResource = static_cast<GenPlayerResource*>(found);
+    mpResource = mpResourceManager != nullptr ? mpResourceManager->FindOfType<GenPlayerResource>(mResId) : nullptr;
+    if (mpResource != nullptr) {
         mpResource->AddRef();
     }
 }
@@ -136,15 +127,7 @@ void GenPlayerEmitter::DetachResource() {
 
 void GenPlayerEmitter::AttachMixerBus(const std::uint32_t tag) {
     mMixId = static_cast<int>(tag);
-    mpMixerBus = nullptr;
-    if (mpMixerManager != nullptr) {
-        for (IMixerBus* bus : *mpMixerManager) {
-            if (bus->GetTagId() == mMixId) {
-                mpMixerBus = bus;
-                break;
-            }
-        }
-    }
+    mpMixerBus = FindBusByTag(mpMixerManager, mMixId);
 }
 
 void GenPlayerEmitter::DetachMixerBus() {

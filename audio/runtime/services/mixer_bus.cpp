@@ -44,4 +44,16 @@ void MixerImpl::SetSoloMuteState(const bool muted) {
     }
 }
 
+IMixerBus* FindBusByTag(const MixerManager* buses, const int tag) {
+    if (buses == nullptr) {
+        return nullptr;
+    }
+    for (IMixerBus* bus : *buses) {
+        if (bus->GetTagId() == tag) {
+            return bus;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace audio

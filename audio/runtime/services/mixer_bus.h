@@ -79,4 +79,7 @@ private:
 // The bus list, newest first.
 using MixerManager = std::forward_list<IMixerBus*>;
 
+// The first bus of the list with that tag, or null (also without a list).
+[[nodiscard]] IMixerBus* FindBusByTag(const MixerManager* buses, int tag);
+
 }  // namespace audio

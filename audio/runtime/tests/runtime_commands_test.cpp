@@ -8,8 +8,8 @@
 
 #include "audio/engine/platform/snd_globalfx.h"
 #include "audio/runtime/brisel/brisel_main.h"
+#include "audio/runtime/tests/fx_preset_fixture.h"
 #include "audio/runtime/tests/runtime_fixture.h"
-#include "tools/sound/sound_fx_preset_writer.h"
 
 namespace runtime_commands_test {
 
@@ -116,15 +116,6 @@ TEST_F(Commands, QueriesAndSettingsAnswerAsTheirTableSays) {
 
 namespace {
 
-std::vector<std::uint8_t> Hall() {
-    Tools::FxPresetLayout layout;
-    std::string error;
-    EXPECT_TRUE(Tools::ParseFxPresetRecipe("configuration 1\nsource\necho feedback=0.5 delay=37 out=1\nlink 0 1\n",
-                                           "hall", layout, error))
-        << error;
-    return Tools::WriteFxPreset(layout);
-}
-
 struct Hooks final : rt::IStreamingDebug, rt::ICriticalDebug, rt::IFileFat {
     void OnStreamingProcess(rt::TStreamingProperties&) override {}
     void OnBankLoadFailed(const char*) override {}
@@ -184,7 +175,7 @@ TEST_F(Commands, ReverbIsSetUpFromARegisteredPreset) {
     EXPECT_EQ(orvik.GetSoftwareReverb(), nullptr);
     EXPECT_TRUE(Send(cmd::SetReverbLevel(0.3f)));  // no processor: nothing fails
 
-    runtime_fixture::ConsoleImage hall("hall", Hall());
+    runtime_fixture::ConsoleImage hall("hall", audio_runtime_test::HallPreset());
     const int size = static_cast<int>(hall.Bytes().size());
     EXPECT_FALSE(Send(cmd::RegisterReverbPresetData({reinterpret_cast<char*>(hall.Data()), rt::eMaxReverb, size})));
     EXPECT_FALSE(Send(cmd::RegisterReverbPresetData({reinterpret_cast<char*>(hall.Data()), rt::eHall, 0})));

@@ -189,6 +189,23 @@ protected:
         return rt::SectionStart(mBank, static_cast<std::uint32_t>(sample));
     }
 
+    // The back end with its own stream player in place of the fixture's.
+    void StartBackEnd(rt::TbOrvik& backEnd) {
+        mPlayer.Deinit();
+        rt::TbSoundSystemInfo system;
+        system.mNumberOfBanks = 4;
+        ASSERT_TRUE(backEnd.Init(system));
+    }
+
+    // The bank's second sample, looped for ever.
+    [[nodiscard]] rt::TbSoundSampleInfo LoopOfSample2() {
+        rt::TbSoundSampleInfo info;
+        info.mpBank = &mBank;
+        info.mNumber = 2;
+        info.mLoopCount = 9999;
+        return info;
+    }
+
     [[nodiscard]] const rt::Stream* Slot(std::int32_t handle) const {
         for (int i = 0; i < rt::kStreamSlots; ++i) {
             if (mPlayer.GetSlot(i).mHandle == handle) {
@@ -354,15 +371,9 @@ TEST_F(StreamPlayerTest, SectionsThatCannotPlayFlagTheirSlotAndLeaveTheLoaderFre
 
 // The back end hands streamed-bank samples to the player and stops a stream that failed.
 TEST_F(StreamPlayerTest, TheBackEndStreamsStreamedBanksAndEndsFailedStreams) {
-    mPlayer.Deinit();  // the back end has its own
     rt::TbOrvik backEnd;
-    rt::TbSoundSystemInfo system;
-    system.mNumberOfBanks = 4;
-    ASSERT_TRUE(backEnd.Init(system));
-    rt::TbSoundSampleInfo info;
-    info.mpBank = &mBank;
-    info.mNumber = 2;
-    info.mLoopCount = 9999;
+    StartBackEnd(backEnd);
+    rt::TbSoundSampleInfo info = LoopOfSample2();
     const int handle = backEnd.PlaySample(info);
     EXPECT_EQ(handle, 0x40000001);
     EXPECT_TRUE(backEnd.IsHandleValid(handle));
@@ -397,15 +408,9 @@ TEST_F(StreamPlayerTest, TheBackEndStreamsStreamedBanksAndEndsFailedStreams) {
 // A streamed sound is placed like a voice: its 3-D position becomes an azimuth in degrees for the
 // stream, and the stream's voice turns to it; a 2-D pan does the same.
 TEST_F(StreamPlayerTest, TheBackEndPlacesAStreamedSound) {
-    mPlayer.Deinit();
     rt::TbOrvik backEnd;
-    rt::TbSoundSystemInfo system;
-    system.mNumberOfBanks = 4;
-    ASSERT_TRUE(backEnd.Init(system));
-    rt::TbSoundSampleInfo info;
-    info.mpBank = &mBank;
-    info.mNumber = 2;
-    info.mLoopCount = 9999;
+    StartBackEnd(backEnd);
+    rt::TbSoundSampleInfo info = LoopOfSample2();
     info.mPosition = {10.0f, 0.0f, 0.0f};  // on the listener's right vector: the engine's left
     info.mMask = rt::TbSoundSampleInfo::kMaskPosition;
     const int handle = backEnd.PlaySample(info);
