@@ -306,6 +306,16 @@ int TbOrvik::GetPercentageMemUsed() const {
     return SNDMEM_gethighwater();
 }
 
+float TbOrvik::GetIOPCPUUsage() const {
+    return SNDPROFILE_iopcpu();
+}
+
+int TbOrvik::GetNumberOfPlayingChannels() const {
+    SNDPROFVOICES voices{};
+    (void)SNDPROFILE_voices(&voices);
+    return static_cast<std::uint16_t>(voices.currentmaincpu);
+}
+
 bool TbOrvik::SetListenerPosition(const std::uint32_t count, const TbSoundPosition* positions) {
     if (count == 0 || count > kMaxListeners || positions == nullptr) {
         return false;

@@ -22,6 +22,7 @@ class GlobalFxProcessor;
 namespace audio::BriselRT {
 
 class ISndCallback;
+class TbSoundPipeChannel;
 
 enum EReverbPreset : std::int32_t {
     eNoReverb = 0,
@@ -175,6 +176,12 @@ public:
     bool Init(const TbSoundSystemInfo& info);
     void Process();
     void Close();
+    // These do nothing on this back end.
+    void Start() {}
+    int StreamData(TbSoundPipeChannel*) { return 0; }
+    void ConvertToCinematicPanning(TbSoundPosition&) {}
+    int StopAll() { return 0; }
+    int SetListenerDopplerScale(std::uint32_t, float) { return 0; }
 
     // The new channel handle, 0 when the bank can't play, or negative.
     int PlaySample(TbSoundSampleInfo& info);
@@ -189,6 +196,9 @@ public:
     void SetLowPassFilter(int cutoff) { mLowPassCutoff = cutoff; }
     void SetUsedChannels(int count);
     [[nodiscard]] int GetPercentageMemUsed() const;
+    [[nodiscard]] float GetIOPCPUUsage() const;
+    // The sound engine's count of main-processor voices in use.
+    [[nodiscard]] int GetNumberOfPlayingChannels() const;
     // Volume goes through SetChannelInfo: reported, 0.
     int SetChannelVolume(std::uint32_t handle, TbSoundSampleInfo& info);
 

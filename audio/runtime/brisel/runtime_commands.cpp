@@ -217,10 +217,7 @@ bool SetDistanceMapping(BriselMain& main, const float& multiplier) {
 
 bool GetNumberOfPlayingChannels(BriselMain& main, std::uint32_t& answer) {
     const CMTLockMain guard(__FILE__, __LINE__);
-    int playing = 0;
-    main.GetPlaceHolderManager().ForEachInUse(
-        [&](PlaceHolder& instance) { playing += instance.Properties().mVoiceHandle >= 0 ? 1 : 0; });
-    answer = static_cast<std::uint32_t>(playing);
+    answer = static_cast<std::uint32_t>(main.GetOrvikModule().GetNumberOfPlayingChannels());
     return true;
 }
 

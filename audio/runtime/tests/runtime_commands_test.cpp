@@ -97,6 +97,15 @@ TEST_F(Commands, QueriesAndSettingsAnswerAsTheirTableSays) {
     std::uint32_t channels = 77;
     EXPECT_TRUE(Send(cmd::GetMaxNumberOfChannels(channels)));
     EXPECT_EQ(channels, 77u);
+    const std::uint32_t slot = Load({Event(1, {Sound(runtime_fixture::kLong)})});
+    ASSERT_NE(Play(slot, 1), 0u);
+    Run(2);
+    EXPECT_TRUE(Send(cmd::GetNumberOfPlayingChannels(channels)));
+    SNDPROFVOICES voices{};
+    SNDPROFILE_voices(&voices);
+    // The engine's main-processor voices, not the instances: the bank's sound plays on a DSP voice.
+    EXPECT_EQ(channels, static_cast<std::uint32_t>(voices.currentmaincpu));
+    EXPECT_EQ(voices.currentdsp, 1);
     bool loaded = false;
     EXPECT_TRUE(Send(cmd::GetCategoryLoadInfo(loaded)));
     EXPECT_TRUE(loaded);
