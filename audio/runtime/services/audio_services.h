@@ -84,7 +84,7 @@ public:
     [[nodiscard]] MixerManager* GetMixerManager() const { return mpMixerManager.get(); }
     [[nodiscard]] KRELL::audio::Mixer* GetMixer() const { return mpMixerObj.get(); }
     [[nodiscard]] BriselRT::BriselMain& Runtime() const { return BriselRT::gBriselMain; }
-    [[nodiscard]] TbSysStreamingDebug* GetStreamingDebug() const { return mpStreamingDebug.get(); }
+    [[nodiscard]] TbSysStreamingDebug* GetStreamingDebug() const { return mpStreamingDebug; }
 
     static IDebug* mpDebug;
     bool mbHashDebug = false;
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<EmitterManager> mpEmitterManager;
     std::unique_ptr<MixerManager> mpMixerManager;
     std::unique_ptr<KRELL::audio::Mixer> mpMixerObj;
-    std::unique_ptr<TbSysStreamingDebug> mpStreamingDebug;
+    TbSysStreamingDebug* mpStreamingDebug = nullptr;  // from the allocator, named
     AudioServiceLists mLists;
     bool mSndStarted = false;  // started by these services, so stopped by them
     bool mPathStarted = false;
