@@ -143,13 +143,9 @@ void GenPlayerEmitter::Update() {
         DetachResource();
         return;
     }
-    if (mpMixerBus != nullptr) {
-        const float value = mpMixerBus->GetValue();
-        if (value != mLastMixBusValue) {
-            mLastMixBusValue = value;
-            const SNDSYSCRITICAL critical;
-            (void)Snd::GenericPlayer::SetVolume(mpPlayer, value);
-        }
+    if (BusLevelChanged(mpMixerBus, mLastMixBusValue)) {
+        const SNDSYSCRITICAL critical;
+        (void)Snd::GenericPlayer::SetVolume(mpPlayer, mLastMixBusValue);
     }
 }
 

@@ -56,4 +56,12 @@ IMixerBus* FindBusByTag(const MixerManager* buses, const int tag) {
     return nullptr;
 }
 
+bool BusLevelChanged(const IMixerBus* bus, float& last) {
+    if (bus == nullptr || bus->GetValue() == last) {
+        return false;
+    }
+    last = bus->GetValue();
+    return true;
+}
+
 }  // namespace audio

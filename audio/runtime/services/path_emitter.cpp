@@ -111,13 +111,9 @@ void PathEmitter::Update() {
         DetachResource();
         return;
     }
-    if (mpMixerBus != nullptr) {
-        const float value = mpMixerBus->GetValue();
-        if (value != mLastMixBusValue) {
-            mLastMixBusValue = value;
-            const SNDSYSCRITICAL critical;
-            (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(value * 127.0f)));
-        }
+    if (BusLevelChanged(mpMixerBus, mLastMixBusValue)) {
+        const SNDSYSCRITICAL critical;
+        (void)PATH_volume(AllTracks(), static_cast<signed char>(static_cast<int>(mLastMixBusValue * 127.0f)));
     }
     if (mLogEvent != 0 && IsPlaying()) {
         LogEvent("Playing", mLogEvent);

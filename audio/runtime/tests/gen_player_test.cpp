@@ -12,6 +12,7 @@
 #include "audio/engine/streams/snd_generic_player.h"
 #include "audio/engine/streams/snd_pktplay.h"
 #include "audio/engine/tests/engine_start.h"
+#include "audio/engine/tests/generic_player_stream.h"
 #include "audio/runtime/services/mixer_bus.h"
 #include "foundation/containers/default_allocator.h"
 #include "platform/os/os_thread.h"
@@ -92,11 +93,7 @@ protected:
     void SetUp() override {
         StartedDiscFixture::SetUp();
         engine_start::Start();
-        const int size = OrvikFile::Stream::Overhead(4, 1, 1, 4) + 8192;
-        mBlock.assign(static_cast<std::size_t>(size), 0);
-        mPlayer.stream = OrvikFile::Stream::Create(4, 1, 1, 4, mBlock.data(), size, &Snd::gp_GenericParser, &mPlayer);
-        ASSERT_NE(mPlayer.stream, nullptr);
-        mPlayer.formatContext = 1;
+        ASSERT_TRUE(engine_start::OpenGenericPlayerStream(mPlayer, mBlock));
         mSavedHandlers = Snd::memFormatHandlers.head;
         mEntry.probe = [](const void*, unsigned long, const Snd::GenericHandlerOps** ops, std::int32_t*) {
             *ops = &kOps;

@@ -55,18 +55,10 @@ public:
 };
 
 // The back end over a disc whose archive "bf:" holds three banks, c.bnk first, then a.bnk, then b.bnk.
-class BankLoads : public file_test::DiscFixture {
+class BankLoads : public file_test::ArchiveDiscFixture {
 protected:
     void SetUp() override {
-        DiscFixture::SetUp();
-        gFileSysOpts.nSearchLocs = 4;
-        gFileSysOpts.MaxOpenFiles = 32;
-        Start();
-        mVfsMemory.resize(static_cast<std::size_t>(OrvikFile::BigVFS::GetInstanceSize(8, 16)));
-        OrvikFile::DeviceDriver* vfs = OrvikFile::BigVFS::Create(8, 16, mVfsMemory.data());
-        ASSERT_NE(vfs, nullptr);
-        ASSERT_GE(OrvikFile::AddDevice(vfs, 0), 0);
-        ASSERT_TRUE(OrvikFile::AddSearchLocation("bf:", true));
+        ArchiveDiscFixture::SetUp();
         Tools::BigWriter writer;
         writer.Add("c.bnk", file_test::Pattern(100));
         writer.Add("a.bnk", file_test::Pattern(100));
@@ -88,8 +80,7 @@ protected:
         mOrvik.reset();
         rt::gHeap.Close();
         engine_start::Stop();
-        OrvikFile::BigVFS::Reset();
-        DiscFixture::TearDown();
+        ArchiveDiscFixture::TearDown();
     }
 
     [[nodiscard]] std::vector<std::string> Names() const {
@@ -102,7 +93,6 @@ protected:
     }
 
     audio_runtime_test::TraceCapture mCapture;
-    std::vector<std::uint8_t> mVfsMemory;
     std::unique_ptr<rt::TbOrvik> mOrvik;
     std::vector<std::string> mLog;
 };
