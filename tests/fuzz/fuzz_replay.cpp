@@ -76,6 +76,7 @@ extern "C" int FuzzVp6libavTestOneInput(const std::uint8_t* data, std::size_t si
 extern "C" int FuzzRemotescriptTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzCommandlineTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzUnparsedTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzDolTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -153,6 +154,7 @@ const FuzzTarget kTargets[] = {
     {"remotescript", FuzzRemotescriptTestOneInput},
     {"commandline", FuzzCommandlineTestOneInput},
     {"unparsed", FuzzUnparsedTestOneInput},
+    {"dol", FuzzDolTestOneInput},
 };
 
 }  // namespace
