@@ -97,13 +97,33 @@ class Result:
         self.dropped = 0
         self.dropped_at_start = 0
         self.aborted = None
-        self.heap = []
+        self.heap_at = {}  # goes played: the game heap's bytes in use then
+        self.high_water = None
+        self.least_free = None
         self.seconds = 0.0
         self.log = None
 
     @property
     def passed(self):
         return self.winner is not None and self.title and not self.stalls and not self.dropped and not self.aborted
+
+
+# The program's report of the game heap (-heapreport), where it has one.
+HEAP_REPORT = re.compile(r"game heap: (\d+) bytes in use, high-water (\d+), largest free block (\d+) of (\d+)")
+
+
+def reports_heap(program):
+    try:
+        with open(program, "rb") as f:
+            return b"heapreport" in f.read()
+    except OSError:
+        return False
+
+
+def heap_after(result, goes):
+    """The heap's use at the first report after that many goes."""
+    later = [g for g in result.heap_at if g >= goes]
+    return result.heap_at[min(later)] if later else None
 
 
 def frames_of(pid):
@@ -137,6 +157,8 @@ def play(program, game, seed, draw, max_frames, keep):
         f.write(game_script(game))
     args = [program, f"-RandomNumberSeed={seed}", f"-remotes={script}", f"-saveroot={work}/save",
             f"-MaxFrames={max_frames}"]
+    if reports_heap(program):
+        args.append("-heapreport")
     stop = threading.Event()
     sweeper = None
     if draw != "none":
@@ -185,8 +207,12 @@ def play(program, game, seed, draw, max_frames, keep):
                 result.winner = line.strip()[len("The pay-off shows "):]
             elif "The pay-off ends the game" in line:
                 ended = True
-            if re.search(r"heap", line, re.IGNORECASE) and ("high" in line or "largest" in line):
-                result.heap.append(line.strip())
+            heap = HEAP_REPORT.search(line)
+            if heap:
+                used, high, free = (int(heap.group(i)) for i in (1, 2, 3))
+                result.heap_at.setdefault(result.goes, used)
+                result.high_water = max(result.high_water or 0, high)
+                result.least_free = free if result.least_free is None else min(result.least_free, free)
         status = process.wait()
     stop.set()
     if sweeper:
@@ -227,7 +253,11 @@ def row(result):
         why.append("no pay-off")
     elif not result.title:
         why.append("no title after the pay-off")
-    heap = result.heap[-1] if result.heap else ""
+    def mb(value):
+        return "" if value is None else f"{value / 1e6:.2f}"
+
+    heap = (f"{mb(heap_after(result, 10))} | {mb(heap_after(result, 100))} | {mb(result.high_water)} | "
+            f"{mb(result.least_free)}")
     return (f"| {result.game} | {result.seed} | {result.draw} | {verdict} | {result.goes} | {frames} | "
             f"{result.seconds:.0f} | {heap} | {'; '.join(why)} |")
 
@@ -251,8 +281,9 @@ def main():
         return 77
     runs = [(game, seed, draw) for draw in options.draw.split(",") for game in options.games.split(",")
             for seed in seeds_of(options.seeds)]
-    print("| game | seed | drawn | verdict | goes | frames | seconds | heap at exit | why |", flush=True)
-    print("|---|---|---|---|---|---|---|---|---|", flush=True)
+    print("| game | seed | drawn | verdict | goes | frames | seconds | heap MB after go 10 | after go 100 | "
+          "high-water MB | least largest free MB | why |", flush=True)
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|", flush=True)
     results = []
     lock = threading.Lock()
 
