@@ -92,7 +92,12 @@ def main():
         return 1
     ended = titled = False
     goes = 0
-    lines = [line.split() for line in soak.game_script(options.game).splitlines()]
+    # The window's frames come as fast as the machine draws them, so the launched run is waited for by its
+    # trace before the rest of the script plays.
+    script = (soak.boot_to_the_launch() + "0 6000 until launched into the Tellus edition\n" +
+              soak.launch_to_the_splash() + soak.classic_set_up(soak.GAMES[options.game]["people"]) +
+              soak.answers(4000))
+    lines = [line.split() for line in script.splitlines()]
     for words in lines:
         if words[0] != "0" or game.poll() is not None or time.monotonic() > deadline:
             continue

@@ -47,11 +47,15 @@ def until(frames, texts, remote=0):
     return f"{remote} {frames} until {texts}\n"
 
 
-def boot_to_the_splash():
-    """The boot's autosave warning and new save's question, the title, the game select's first edition (Tellus),
-    and the launched run's warning."""
-    return (step(300, "DOWN") + step(10, "A") + step(200, "DOWN") + step(10, "A") + step(300, "A") + step(200, "A") +
-            step(600, "DOWN") + step(10, "A"))
+def boot_to_the_launch():
+    """The boot's autosave warning and new save's question, the title and the game select's first edition
+    (Tellus), whose launch starts the program again."""
+    return step(300, "DOWN") + step(10, "A") + step(200, "DOWN") + step(10, "A") + step(300, "A") + step(200, "A")
+
+
+def launch_to_the_splash():
+    """The launched run's autosave warning."""
+    return step(600, "DOWN") + step(10, "A")
 
 
 def classic_set_up(people):
@@ -83,7 +87,7 @@ GAMES = {
 
 def game_script(game):
     people = GAMES[game]["people"]
-    return boot_to_the_splash() + classic_set_up(people) + answers(4000) + watcher(3000)
+    return boot_to_the_launch() + launch_to_the_splash() + classic_set_up(people) + answers(4000) + watcher(3000)
 
 
 class Result:
