@@ -74,9 +74,11 @@ def answers(count):
 
 
 def watcher(goes):
-    """Remote 1 waits for the first go through the boot and set-up, then for each next go within the limit."""
+    """Remote 1 waits for the first go through the boot and set-up, then for each next go within the limit. A
+    bid in an auction starts the limit again: people who bid at every turn (as the answers here do) raise the
+    price a step at a time until one of them cannot pay, for as long as their cash lasts."""
     script = until(20000, "starts a go with", 1)
-    return script + until(GO_LIMIT_FRAMES, "starts a go with|The pay-off shows", 1) * goes
+    return script + until(GO_LIMIT_FRAMES, "starts a go with|The pay-off shows| bid ", 1) * goes
 
 
 GAMES = {
@@ -87,7 +89,7 @@ GAMES = {
 
 def game_script(game):
     people = GAMES[game]["people"]
-    return boot_to_the_launch() + launch_to_the_splash() + classic_set_up(people) + answers(4000) + watcher(3000)
+    return boot_to_the_launch() + launch_to_the_splash() + classic_set_up(people) + answers(4000) + watcher(6000)
 
 
 class Result:
