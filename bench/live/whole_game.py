@@ -54,8 +54,17 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display_pipe_w), "-screen", "0", "1024x768x24", "-nolisten",
                              "tcp", "-noreset"], pass_fds=(display_pipe_w,), stderr=subprocess.DEVNULL)
     os.close(display_pipe_w)
-    display = ":" + os.read(display_pipe_r, 16).decode().strip()
+    number = b""
+    while not number.endswith(b"\n"):  # written once the server takes clients
+        piece = os.read(display_pipe_r, 16)
+        if not piece:
+            break
+        number += piece
     os.close(display_pipe_r)
+    if not number.strip():
+        print("Xvfb did not start")
+        return 1
+    display = ":" + number.decode().strip()
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     env.pop("WAYLAND_DISPLAY", None)
     err_path = os.path.join(work, "stderr.log")
