@@ -176,6 +176,7 @@ def play(program, game, seed, draw, max_frames, keep):
     log_path = os.path.join(work, "stderr.log")
     started = time.monotonic()
     ended = False
+    before = None
     with open(log_path, "w") as log:
         process = subprocess.Popen(args, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, text=True, errors="replace")
@@ -188,7 +189,7 @@ def play(program, game, seed, draw, max_frames, keep):
                         if result.title:
                             break
                         result.frames = frames_of(process.pid)
-                        if result.frames is not None:
+                        if result.frames not in (None, before):
                             break
                         time.sleep(0.05)
                     if not result.title:
@@ -213,6 +214,7 @@ def play(program, game, seed, draw, max_frames, keep):
                 result.winner = line.strip()[len("The pay-off shows "):]
             elif "The pay-off ends the game" in line:
                 ended = True
+                before = frames_of(process.pid)  # the launch from the title at the start
             heap = HEAP_REPORT.search(line)
             if heap:
                 used, high, free = (int(heap.group(i)) for i in (1, 2, 3))
