@@ -119,15 +119,17 @@ TEST_F(MainLoopTest, AHandlerLinkedTwiceForDeletionIsDeletedOnce) {
     EXPECT_EQ(FirstLinkedHandler(iMsgDeleteEntity), nullptr);
 }
 
+// The resolve primitive goes to the active region: the full-screen region is made active first, or the
+// first frame's resolve has no region and is dropped.
 TEST_F(MainLoopTest, AntiAliasChangeWaitsDropsSurfacesAndUnbinds) {
     MainLoop::Poll();
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"Begin", "Region:fullscreen:2102:800x450", "Bind", "Resolve", "End"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"Begin", "Region:fullscreen:2102:800x450", "Active", "Bind",
+                                                  "Resolve", "End"}));
     fake.log.clear();
     fake.antiAlias = 0;
     Pass();
-    EXPECT_EQ(fake.log,
-              (std::vector<std::string>{"WaitRender", "DestroySurfaces", "UnBind", "Begin", "Region:fullscreen:54:800x450",
-                                        "End"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"WaitRender", "DestroySurfaces", "UnBind", "Begin",
+                                                  "Region:fullscreen:54:800x450", "Active", "End"}));
 }
 
 TEST_F(MainLoopTest, TheFirstPassesRegisterTheResolveTarget) {
