@@ -169,3 +169,25 @@ TEST_F(MainLoopTest, SwitchingRenderingOnSkipsFiveRenderCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeapReportOption, TheValueIsTheFramesBetweenReports) {
+    struct Case {
+        const char* value;
+        bool taken;
+        std::uint32_t frames;
+    };
+    for (const Case c : {Case{nullptr, true, ZTS::MainLoop::kHeapReportDefaultFrames}, Case{"1", true, 1},
+                         Case{"300", true, 300}, Case{"0", false, 0}, Case{"-5", false, 0}, Case{"", false, 0},
+                         Case{"12x", false, 0}, Case{"99999999999", false, 0}}) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(none)");
+        std::uint32_t frames = 0;
+        EXPECT_EQ(ZTS::MainLoop::ParseHeapReportFrames(c.value, frames), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(frames, c.frames);
+        }
+    }
+}
+
+}  // namespace
