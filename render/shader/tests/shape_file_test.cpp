@@ -63,7 +63,7 @@ TEST_F(ShapeFileTest, LevelsFollowTheDescriptorInEitherByteOrder) {
         EXPECT_EQ(shapes->ShapeCount, 1u);
         const cSHAPE_IMAGE& image = shapes->pImages[0];
         const auto* descriptor = reinterpret_cast<const std::uint8_t*>(image.ShapeInfo);
-        EXPECT_EQ(descriptor, file.data() + 32);
+        EXPECT_EQ(descriptor, file.data() + 48);  // after the table, so that its texels start at 64
         EXPECT_EQ(image.ShapeInfo->Width.Get(), 64);
         EXPECT_EQ(image.ShapeInfo->MipMaps(), 2u);
         EXPECT_EQ(image.ShapeInfo->Tag.GetPSM(), 5u);
