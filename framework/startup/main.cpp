@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/memory/game_heap_report.h"
 #include "foundation/strings/whole_number.h"
 #include "framework/commandline/command_line.h"
+#include "framework/loop/main_loop.h"
 #include "framework/startup/frame_list.h"
 #include "framework/startup/launch_edition.h"
 #include "framework/startup/startup.h"
@@ -49,6 +51,7 @@ constexpr const char* kVantorOptions[] = {"live",
                                           "nozonewaiting",
                                           "showfps",
                                           "memorylwm",
+                                          ZTS::MainLoop::kHeapReportOption,
                                           "nowiispeaker",
                                           "nofade",
                                           "Navigation",
@@ -95,6 +98,11 @@ int ReadCommandLine(int argc, char** argv, Vant::ProgramRemotes& remotes) {
     if (error.empty() && CommandLine::FindOption(ZTS::StartUp::kFrameAtOption, &value) &&
         (value == nullptr || !ZTS::StartUp::ParseFrameList(value, frames))) {
         error = "frameat needs the numbers of the frames to write, joined by commas";
+    }
+    std::uint32_t heapReportFrames = 0;
+    if (error.empty() && CommandLine::FindOption(ZTS::MainLoop::kHeapReportOption, &value) &&
+        !ZTS::MainLoop::ParseHeapReportFrames(value, heapReportFrames)) {
+        error = "heapreport takes the number of frames between reports, a whole number from 1, or no value";
     }
     if (error.empty()) {
         static_cast<void>(Vant::ReadProgramRemotes(remotes, CommandLine::FindOption("live"), &error));
@@ -148,6 +156,8 @@ int main(int argc, char** argv) {
     }
     if (!live) {
         Vant::StartProgramRemotes(remotes);
+        // Whatever ends a headless run, its last line says how the game heap stood.
+        Host::SetEndOfRunReport(&KRELL::ReportGameHeap);
     }
     OSReport("vantor: running; Ctrl-C powers off, SIGHUP resets\n");
     ZTS::StartUp::Main(argc, argv);
