@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,9 +53,23 @@ TEST(CommandLine, QuotesKeepSpacesAndUnquotedValuesEndAtTheSpace) {
     ASSERT_TRUE(CommandLine::FindOption("theme", &value));
     EXPECT_STREQ(value, "it's");
 
-    ParseWords({"-theme='open to the end"});  // an unterminated quote takes the rest
-    ASSERT_TRUE(CommandLine::FindOption("theme", &value));
-    EXPECT_STREQ(value, "open to the end ");
+    // A quote the argument opens and does not close stays in it, and the options after it are still read.
+    const std::vector<std::pair<std::string, std::string>> unclosed = {
+        {"-theme='open to the end", "'open to the end"}, {"-theme='x", "'x"},
+        {"-theme=\"it's", "\"it's"},                   {"-theme='a'b'", "'a'b'"},
+        {"-theme='", "'"},
+    };
+    for (const auto& [word, kept] : unclosed) {
+        ParseWords({word, "-MaxFrames=5"});
+        ASSERT_TRUE(CommandLine::FindOption("theme", &value)) << word;
+        EXPECT_EQ(std::string(value), kept) << word;
+        ASSERT_TRUE(CommandLine::FindOption("MaxFrames", &value)) << word;
+        EXPECT_STREQ(value, "5") << word;
+    }
+    CommandLine& item = ParseWords({"'x", "-MaxFrames=5"});
+    ASSERT_EQ(item.m_ItemCount, 1);
+    EXPECT_STREQ(item.m_Items[0], "'x");
+    EXPECT_TRUE(CommandLine::FindOption("MaxFrames"));
 }
 
 TEST(CommandLine, EmptyValueFirstMatchAndEmptyLine) {
@@ -115,6 +130,7 @@ TEST(CommandLine, ACommandLineThatCannotBeHeldWholeIsRefusedBeforeItIsParsed) {
         {{"-x y=z"}, false},           // a blank in an option's name
         {{"-x=it's \"two\""}, false},  // both quotes beside a blank
         {{"-x='it is'"}, true},        // quoted by the caller
+        {{"-x='it's \"two"}, false},   // an unclosed quote that both kinds of quote stop from wrapping
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"vantor"};
