@@ -503,14 +503,11 @@ bool Stream::VoskParse() {
     StreamBuffer& read = Buffer(mReadBufferId);
     read.mState = BUFFERSTATE_INUSE_LOCKED;
     read.mParseState = PARSESTATE_READ;
-    // An asset its handler refused is damaged data: in a needed stream the game would go on without it
-    // (a dialog without its texts), so the file counts as unreadable. The stream itself stays loaded, so
-    // that it unloads as any other.
+    // The game goes on without an asset its handler refused (some refuse what they have no use for, such
+    // as sound with the sound off): the stream's file is named, as its data may be damaged.
     if (const std::string& refused = reader.FirstRefused(); !refused.empty()) {
-        OSReport("SOV::Stream - ERROR %s holds an asset that was refused (%s)\n", mPath, refused.c_str());
-        if (BufferIsNeeded(mReadBufferId)) {
-            SOV_geterrorhandler()->ReportUnreadableFile(mPath);
-        }
+        OSReport("SOV::Stream - %s holds an asset that was refused (%s); the game goes on without it\n", mPath,
+                 refused.c_str());
     }
     return true;
 }
