@@ -118,7 +118,7 @@ fi
 if [ -n "$files" ]; then
     list="$files"
 elif [ "$short" -eq 1 ]; then
-    list="Game.rpk Chapters/Standard/ENV_Tellus.rpk Chapters/Standard/PROPERTY_Tellus_1.rpk"
+    list=""
 else
     list="$(cd "$healthy" && find . -type f | sed 's|^\./||' | sort)"
     if [ -n "$trace" ]; then
@@ -128,7 +128,7 @@ else
 fi
 if [ "$short" -eq 1 ] && [ -z "$files" ]; then
     # Each damage once, on the streams the issue of a stalled board named, and on the game's database.
-    plan="Game.rpk:flip Game.rpk:delete Chapters/Standard/ENV_Tellus.rpk:cut Chapters/Standard/PROPERTY_Tellus_1.rpk:zero"
+    plan="Game.rpk:flip Game.rpk:delete Chapters/Standard/ENV_Tellus.rpk:cut Chapters/Standard/THEME_Tellus.rpk:zero"
 else
     plan=""
     for file in $list; do
