@@ -4,7 +4,8 @@
 # two-seat Classic game headless from a remote script, and sorts out what each run did:
 #
 #   named      the run ended with status 1 under "the disc could not be read", naming the file
-#   played on  the game reached the computer seat's first go, the file named on standard error
+#   played on  the game reached the computer seat's first go, the file named on standard error, or went on
+#              without what it holds (a board not offered) with the file named as missing
 #   unseen     the game played on and said nothing of a file whose bytes were flipped or zeroed: damage
 #              that still reads as good data (a changed sample, a changed letter), which nothing on the
 #              disc can tell from the real thing
@@ -174,6 +175,8 @@ classify() {
         echo crash
     elif [ "$end" = limit ]; then
         echo stall
+    elif [ "$rc" -eq 1 ] && grep -q -F "reached its limit of" "$err" && grep -q -i -F "$file is missing from the disc" "$err"; then
+        echo "played-on"  # the game went on without what the file holds (a board not offered), and said so
     elif [ "$end" = marker ]; then
         if grep -q -i -F "$file" "$err"; then
             echo "played-on"
