@@ -22,7 +22,7 @@
 #
 # --short damages a few chosen files only (the CTest entry); without it every file read is tried in every
 # way (the developers' run: build/ci/vantor and build/ci/disc take some minutes on four jobs).
-set -uo pipefail
+set -o pipefail
 
 short=0
 jobs=2
@@ -189,6 +189,8 @@ classify() {
         echo crash
     elif [ "$rc" -eq 1 ] && grep -q -i -F "the disc could not be read: $file " "$err"; then
         echo named
+    elif [ "$rc" -eq 1 ] && grep -q -F "nothing to play" "$err" && grep -q -i -F "$file'" "$err"; then
+        echo named  # refused before the game starts (the disc's game code)
     elif [ "$rc" -eq 1 ] && grep -q -F "reached its limit of" "$err"; then
         echo stall
     else
