@@ -198,22 +198,6 @@ bool CommandLine::Find(const char* name, const char** value) const {
     return false;
 }
 
-std::string CommandLine::FirstUnknown(std::span<const char* const> known) const {
-    for (std::int32_t i = 0; i < m_OptionCount; ++i) {
-        bool listed = false;
-        for (const char* name : known) {
-            listed = listed || strcasecmp(m_Options[i], name) == 0;
-        }
-        if (!listed) {
-            return std::string("unknown option -") + m_Options[i];
-        }
-    }
-    if (m_ItemCount > 0) {
-        return std::string("\"") + m_Items[0] + "\" is not an option: options start with '-'";
-    }
-    return {};
-}
-
 bool CommandLine::FindOption(const char* name, const char** value) {
     return GetSingleton().Find(name, value);
 }

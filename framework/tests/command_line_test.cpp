@@ -1,8 +1,10 @@
 #include "framework/commandline/command_line.h"
+#include "framework/commandline/option_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -144,12 +146,38 @@ TEST(CommandLine, ACommandLineThatCannotBeHeldWholeIsRefusedBeforeItIsParsed) {
     }
 }
 
-TEST(CommandLine, TheFirstUnknownOptionOrPlainWordIsNamed) {
-    constexpr const char* kKnown[] = {"disc", "Seats"};
-    EXPECT_EQ(ParseWords({"-DISC=d", "-seats=2"}).FirstUnknown(kKnown), "");
-    EXPECT_EQ(ParseWords({"-disc=d", "-Seat=2", "-Levls"}).FirstUnknown(kKnown), "unknown option -Seat");
-    EXPECT_EQ(ParseWords({"-disc=d", "extra"}).FirstUnknown(kKnown),
-              "\"extra\" is not an option: options start with '-'");
+bool IsEven(std::string_view text) {
+    return !text.empty() && (text.back() - '0') % 2 == 0;
+}
+
+TEST(CommandLine, EachOptionIsCheckedAgainstItsRule) {
+    using KRELL::Framework::OptionRule;
+    using KRELL::Framework::OptionValue;
+    constexpr OptionRule kRules[] = {{"live"},
+                                     {"disc", OptionValue::Text, "a directory"},
+                                     {"Seats", OptionValue::Whole, "a number from 2 to 4", 2, 4},
+                                     {"even", OptionValue::Checked, "an even digit", 0, 0, &IsEven},
+                                     {"own", OptionValue::Any}};
+    struct Case {
+        std::vector<std::string> words;
+        const char* refusal;
+    };
+    const Case kCases[] = {
+        {{"-DISC=d", "-seats=2", "-LIVE", "-even=4", "-own", "-own=x"}, ""},
+        {{"-disc=d", "-Seat=2", "-Levls"}, "unknown option -Seat"},
+        {{"-disc=d", "extra"}, "\"extra\" is not an option: options start with '-'"},
+        {{"-disc="}, "-disc needs a directory, -disc=<value>"},
+        {{"-disc"}, "-disc needs a directory, -disc=<value>"},
+        {{"-disc=a", "-disc="}, "-disc needs a directory, -disc=<value>"},  // every occurrence
+        {{"-live=no"}, "-live takes no value, not \"no\""},
+        {{"-Seats=5"}, "-Seats needs a number from 2 to 4, not \"5\""},
+        {{"-Seats=99999999999999999999999"}, "-Seats needs a number from 2 to 4, not \"99999999999999999999999\""},
+        {{"-Seats=+3"}, "-Seats needs a number from 2 to 4, not \"+3\""},
+        {{"-even=3"}, "-even needs an even digit, not \"3\""},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(KRELL::Framework::CheckOptions(ParseWords(c.words), kRules), c.refusal) << c.words[0];
+    }
 }
 
 TEST(CommandLine, ALoneMinusAtTheEndAddsNothing) {

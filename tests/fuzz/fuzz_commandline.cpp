@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/commandline/command_line.h"
+#include "framework/commandline/option_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using KRELL::Framework::CommandLine;
@@ -54,8 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    static constexpr const char* kKnown[] = {"disc", "saveroot", "frames", "MaxFrames", "RandomNumberSeed"};
-    static_cast<void>(line.FirstUnknown(kKnown));
+    using KRELL::Framework::OptionRule;
+    using KRELL::Framework::OptionValue;
+    static constexpr OptionRule kKnown[] = {{"disc", OptionValue::Text},
+                                            {"saveroot", OptionValue::Text},
+                                            {"frames"},
+                                            {"MaxFrames", OptionValue::Whole, "a whole number", 1, 1000000},
+                                            {"RandomNumberSeed", OptionValue::Any}};
+    static_cast<void>(KRELL::Framework::CheckOptions(line, kKnown));
     line.Clear();
     return 0;
 }
