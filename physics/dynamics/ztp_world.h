@@ -171,6 +171,8 @@ public:
     std::uint32_t* m_nextIndex;
     zt::BitArray m_assemblyAlloc, m_assemblyHasBBox, m_assemblyDirty;
     zt::BitArray m_alloc, m_hasBBox, m_isStatic, m_dirty, m_needFreeze, m_done, m_needThaw, m_seen;
+    zt::BitArray m_pairsLost;  // parts that missed a pair to a full pool: paired again next step
+    bool m_pairDropReported;   // the first drop is named on standard error, once per world
     zt::BitTable* m_groupCullingTable;
     ZTPContactCallbackDispatcher* m_contactCallbackDispatcher;
     zt::physics::RigidBody* m_worldRigidBody;

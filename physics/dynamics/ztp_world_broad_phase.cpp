@@ -3,6 +3,7 @@
 #include "physics/dynamics/collision_flag_filter.h"
 #include "physics/dynamics/pair_handler.h"
 #include "physics/dynamics/ztp_world.h"
+#include "platform/os/os_report.h"
 
 using zt::collision::AABBox;
 using zt::physics::Part;
@@ -88,9 +89,26 @@ void ZTPWorld::ComputeBBoxForAssemblyAndUpdateInOctree(std::uint32_t a) {
 std::uint32_t ZTPWorld::BuildAssemblyOverlaps(std::uint32_t a, const AABBox& bbox) {
     std::uint32_t linked = 0;
     const auto link = [&](std::uint32_t f, std::uint32_t g) {
-        if (m_partBBox[f].Overlaps(m_partBBox[g]) &&
-            m_overlapPairs->LinkParts(f, g, zt::physics::Pair::kNewPair) != zt::physics::PairSet::kNone) {
+        if (!m_partBBox[f].Overlaps(m_partBBox[g])) {
+            return;
+        }
+        if (m_overlapPairs->LinkParts(f, g, zt::physics::Pair::kNewPair) != zt::physics::PairSet::kNone) {
             ++linked;
+            return;
+        }
+        // The pool is full: the moving parts are paired again from scratch next step, so that a pair lost
+        // now (a body and the floor under it) is not lost for as long as their boxes stay put.
+        for (const std::uint32_t p : {f, g}) {
+            if (m_isStatic[p] == 0) {
+                m_pairsLost.Set(p);  // a static part never moves: its moving partner's retry pairs them
+            }
+        }
+        if (!m_pairDropReported) {
+            m_pairDropReported = true;
+            OSReport(
+                "physics: all %u overlap pairs are in use; parts %u and %u go unpaired this step and are "
+                "paired again later (further drops are not reported)\n",
+                m_maxPair, f, g);
         }
     };
     const zt::physics::Assembly& assembly = *m_assembly[a];
@@ -153,14 +171,22 @@ std::uint32_t ZTPWorld::BuildAssemblyOverlaps(std::uint32_t a, const AABBox& bbo
 
 void ZTPWorld::RecomputeBBoxesForDirtyParts() {
     m_assemblyDirty.ClearAll();
+    // A part that missed a pair is treated as moved: its pairs are unlinked, which gives their room back,
+    // and it is paired again with everything its box meets, the overflow list (the floor) first.
+    m_pairsLost.ForEachSet([this](std::uint32_t p) {
+        if (m_alloc[p] != 0) {
+            m_dirty.Set(p);
+        }
+    });
     m_dirty.ForEachSet([this](std::uint32_t p) {
-        if (ComputeBBoxForPart(*m_part[p], p)) {
+        if (ComputeBBoxForPart(*m_part[p], p) || m_pairsLost[p] != 0) {
             (void)m_overlapPairs->UnlinkPart(p);
             m_assemblyDirty.Set(m_partToAssemblyIndex[p]);
         } else {
             m_dirty.Clear(p);
         }
     });
+    m_pairsLost.ClearAll();
 }
 
 void ZTPWorld::RecomputeBBoxesForDirtyAssemblies() {
