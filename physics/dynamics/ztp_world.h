@@ -105,6 +105,10 @@ public:
     void ComputeBBoxForAssemblyAndUpdateInOctree(std::uint32_t assemblyIndex);
     std::uint32_t BuildAssemblyOverlaps(std::uint32_t assemblyIndex, const zt::collision::AABBox& bbox);
     void RecomputeBBoxesForDirtyParts();
+    // With the overlap pool full: frees a pair of two moving bodies, the part's own first; false when none.
+    bool FreeMovingPair(std::uint32_t part);
+    // The moving parts of a pair that could not be kept are paired again from scratch next step.
+    void MarkPairLost(std::uint32_t f, std::uint32_t g);
     void RecomputeBBoxesForDirtyAssemblies();
     void RecomputeOverlapsForDirty();
 

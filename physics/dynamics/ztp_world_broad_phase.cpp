@@ -96,20 +96,23 @@ std::uint32_t ZTPWorld::BuildAssemblyOverlaps(std::uint32_t a, const AABBox& bbo
             ++linked;
             return;
         }
-        // The pool is full: the moving parts are paired again from scratch next step, so that a pair lost
-        // now (a body and the floor under it) is not lost for as long as their boxes stay put.
-        for (const std::uint32_t p : {f, g}) {
-            if (m_isStatic[p] == 0) {
-                m_pairsLost.Set(p);  // a static part never moves: its moving partner's retry pairs them
-            }
-        }
         if (!m_pairDropReported) {
             m_pairDropReported = true;
             OSReport(
-                "physics: all %u overlap pairs are in use; parts %u and %u go unpaired this step and are "
-                "paired again later (further drops are not reported)\n",
+                "physics: all %u overlap pairs are in use; parts %u and %u go unpaired (further drops are "
+                "not reported)\n",
                 m_maxPair, f, g);
         }
+        // The pool is full. A body's pair with the static world (the floor under it) takes the room of a pair
+        // of two moving bodies; whatever goes unpaired is paired again from scratch next step, so that a pair
+        // lost now is not lost for as long as the boxes stay put.
+        const bool fStatic = m_isStatic[f] != 0;
+        if (fStatic != (m_isStatic[g] != 0) && FreeMovingPair(fStatic ? g : f) &&
+            m_overlapPairs->LinkParts(f, g, zt::physics::Pair::kNewPair) != zt::physics::PairSet::kNone) {
+            ++linked;
+            return;
+        }
+        MarkPairLost(f, g);
     };
     const zt::physics::Assembly& assembly = *m_assembly[a];
     const auto consider = [&](std::uint32_t o) {
@@ -167,6 +170,38 @@ std::uint32_t ZTPWorld::BuildAssemblyOverlaps(std::uint32_t a, const AABBox& bbo
         walk(m_spatialMap->CellNumber(i, j, k));
     }
     return linked;
+}
+
+void ZTPWorld::MarkPairLost(std::uint32_t f, std::uint32_t g) {
+    for (const std::uint32_t p : {f, g}) {
+        if (m_isStatic[p] == 0) {
+            m_pairsLost.Set(p);  // a static part never moves: its moving partner's retry pairs them
+        }
+    }
+}
+
+bool ZTPWorld::FreeMovingPair(std::uint32_t part) {
+    zt::physics::PairSet& set = *m_overlapPairs;
+    constexpr std::uint32_t kNone = zt::physics::PairSet::kNone;
+    const auto moving = [&](std::uint32_t pair) {
+        const std::uint32_t a = set.m_links[2 * pair].partIndex;
+        const std::uint32_t b = set.m_links[2 * pair + 1].partIndex;
+        return a != kNone && m_isStatic[a] == 0 && m_isStatic[b] == 0;
+    };
+    std::uint32_t pair = kNone;
+    // One of the part's own pairs with another moving body if it has one, else the last such pair of all.
+    for (std::uint32_t h = set.m_linkLists[part]; h != kNone && pair == kNone; h = set.m_links[h].next) {
+        pair = moving(h / 2) ? h / 2 : kNone;
+    }
+    for (std::uint32_t k = set.m_maxPairs; k-- > 0 && pair == kNone;) {
+        pair = moving(k) ? k : kNone;
+    }
+    if (pair == kNone) {
+        return false;
+    }
+    MarkPairLost(set.m_links[2 * pair].partIndex, set.m_links[2 * pair + 1].partIndex);
+    set.UnlinkPair(pair);
+    return true;
 }
 
 void ZTPWorld::RecomputeBBoxesForDirtyParts() {

@@ -100,7 +100,7 @@ TEST_F(DiceScene, DiceInLayersOutnumberingThePairPoolAllLandAboveTheFloor) {
     for (std::size_t i = 0; i < pile.size(); ++i) {
         CreateDie(pile[i]);
         const float layer = static_cast<float>(i / 10);
-        const float x = 1.15f * static_cast<float>(i % 5) - 2.3f;
+        const float x = 1.15f * static_cast<float>(i % 5) + 10.0f;  // clear of the fixture's two dice
         const float z = 1.15f * static_cast<float>((i / 5) % 2) + 0.2f * layer;
         Throw(pile[i],
               Pose(cVector(0.1f * layer, 0.3f * static_cast<float>(i % 3), 0.0f), cVector(x, 1.0f + 1.2f * layer, z)),
